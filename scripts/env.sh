@@ -1,0 +1,18 @@
+# Shared settings of the build scripts; sourced, not run.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${SEQ_BUILD_DIR:-$top/build}
+jobs=$(nproc)
+# The compiler cache lives outside the checkout so that clean clones rebuild fast.
+if [ -z "${CCACHE_DIR:-}" ]; then
+  if mkdir -p /var/cache/marrick-ccache 2>/dev/null && [ -w /var/cache/marrick-ccache ]; then
+    export CCACHE_DIR=/var/cache/marrick-ccache
+  else
+    export CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/marrick-ccache
+  fi
+fi
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+configure_and_build() {
+  cmake -S "$top" -B "$build_dir" -G Ninja "$@" >/dev/null
+  cmake --build "$build_dir" -j "$jobs"
+}
