@@ -1,0 +1,721 @@
+// Level-9 kernels: 256-bit vectors, compiled with -mavx2 -mfma. Every function here has
+// internal linkage and nothing from a shared header is instantiated, so no AVX code can leak
+// into callers on older processors. Products and sums are rounded separately (the file is
+// compiled without contraction), and the last samples of a block go to the generic base class,
+// so results equal the generic kernels bit for bit.
+#include "sequencer/audio/dsp/dspkernelsavx2.h"
+
+#include <cstring>
+#include <immintrin.h>
+
+namespace {
+
+__m256 absVector(__m256 v) {
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
+}
+__m256d absVector(__m256d v) {
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+float foldPeak(__m256 lanes, float peak) {
+    alignas(32) float values[8];
+    _mm256_store_ps(values, lanes);
+    for (float v : values)
+        if (v > peak) peak = v;
+    return peak;
+}
+
+double foldPeak(__m256d lanes, double peak) {
+    alignas(32) double values[4];
+    _mm256_store_pd(values, lanes);
+    for (double v : values)
+        if (v > peak) peak = v;
+    return peak;
+}
+
+float largerPeak(float a, float b) {
+    return a > b ? a : b;
+}
+
+__m256 zeroNan(__m256 v) {
+    return _mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q));
+}
+
+__m256i roundHalfAway(__m256 v) {
+    __m256i t = _mm256_cvttps_epi32(v);
+    __m256 rest = _mm256_sub_ps(v, _mm256_cvtepi32_ps(t));
+    t = _mm256_sub_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ)));
+    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ)));
+}
+
+__m256i quantize16(__m256 v) {
+    v = _mm256_min_ps(_mm256_max_ps(zeroNan(v), _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
+    return roundHalfAway(v);
+}
+
+__m256i quantize24(__m256 v) {
+    v = _mm256_min_ps(_mm256_max_ps(zeroNan(v), _mm256_set1_ps(-2147483648.0f)),
+                      _mm256_set1_ps(2147483392.0f));
+    return _mm256_srai_epi32(roundHalfAway(v), 8);
+}
+
+__m256i swapBytes16(__m256i x) {
+    return _mm256_or_si256(_mm256_slli_epi16(x, 8), _mm256_srli_epi16(x, 8));
+}
+
+__m256i swapBytes32(__m256i x) {
+    const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0,
+                                           7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    return _mm256_shuffle_epi8(x, order);
+}
+
+void store12(uint8* p, __m128i packed) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
+    int32 last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+    std::memcpy(p + 8, &last, 4);
+}
+
+// Eight 24-bit samples (low three bytes of each lane) to 24 bytes, nothing written beyond.
+void store24(uint8* p, __m256i s, bool bigEndian) {
+    const __m256i little = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
+                                            4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i big = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                         5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    __m256i packed = _mm256_shuffle_epi8(s, bigEndian ? big : little);
+    store12(p, _mm256_castsi256_si128(packed));
+    store12(p + 12, _mm256_extracti128_si256(packed, 1));
+}
+
+void clearDone(const float* src, int32 done, bool clear) {
+    if (clear && done > 0) std::memset(const_cast<float*>(src), 0, sizeof(float) * size_t(done));
+}
+
+int32 encode16Blocks(const float* src, uint8* dst, int32 count, float k, bool bigEndian, float* peak) {
+    __m256 kv = _mm256_set1_ps(k);
+    __m256 lanes = _mm256_set1_ps(*peak);
+    int32 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256 v0 = _mm256_mul_ps(_mm256_loadu_ps(src + i), kv);
+        __m256 v1 = _mm256_mul_ps(_mm256_loadu_ps(src + i + 8), kv);
+        lanes = _mm256_max_ps(absVector(v0), lanes);
+        lanes = _mm256_max_ps(absVector(v1), lanes);
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(quantize16(v0), quantize16(v1)), 0xD8);
+        if (bigEndian) packed = swapBytes16(packed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i), packed);
+    }
+    *peak = foldPeak(lanes, *peak);
+    return i;
+}
+
+int32 encode24Blocks(const float* src, uint8* dst, int32 count, float k, bool bigEndian, float* peak) {
+    __m256 kv = _mm256_set1_ps(k);
+    __m256 lanes = _mm256_set1_ps(*peak);
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), kv);
+        lanes = _mm256_max_ps(absVector(v), lanes);
+        store24(dst + 3 * i, quantize24(v), bigEndian);
+    }
+    *peak = foldPeak(lanes, *peak);
+    return i;
+}
+
+int32 encode32Blocks(const float* src, uint8* dst, int32 count, float k, int32 shift, bool bigEndian,
+                     float* peak) {
+    float full = static_cast<float>(int64(1) << (31 - shift));
+    const __m256 kv = _mm256_set1_ps(k), fullv = _mm256_set1_ps(full), minusFull = _mm256_set1_ps(-full);
+    const __m256 ceiling = _mm256_set1_ps(full < 2147483520.0f ? full : 2147483520.0f);
+    const __m256i top = _mm256_set1_epi32(static_cast<int32>(0x7FFFFFFFu >> shift));
+    __m256 lanes = _mm256_set1_ps(*peak);
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), kv);
+        lanes = _mm256_max_ps(absVector(v), lanes);
+        __m256 above = _mm256_cmp_ps(v, fullv, _CMP_GE_OQ);
+        __m256 bounded = _mm256_min_ps(_mm256_max_ps(zeroNan(v), minusFull), ceiling);
+        __m256i r = _mm256_min_epi32(roundHalfAway(bounded), top);
+        r = _mm256_blendv_epi8(r, top, _mm256_castps_si256(above));
+        if (bigEndian) r = swapBytes32(r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+    }
+    *peak = foldPeak(lanes, *peak);
+    return i;
+}
+
+int32 clampShift(int32 shift) {
+    return shift < 0 ? 0 : shift > 31 ? 31 : shift;
+}
+
+int32 decode16Blocks(const uint8* src, float* dst, int32 count, float k, bool bigEndian) {
+    const __m256 kv = _mm256_set1_ps(k);
+    const __m128i swap = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    int32 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i + 16));
+        if (bigEndian) a = _mm_shuffle_epi8(a, swap), b = _mm_shuffle_epi8(b, swap);
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(a)), kv));
+        _mm256_storeu_ps(dst + i + 8, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(b)), kv));
+    }
+    return i;
+}
+
+// Eight samples read as two 16-byte loads at bytes 0 and 12 of the group: the loop stops while
+// at least 28 bytes are left, so nothing beyond the source is read.
+int32 decode24Blocks(const uint8* src, float* dst, int32 count, float k, bool bigEndian) {
+    const __m256 kv = _mm256_set1_ps(k);
+    const __m256i little = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
+                                            -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    const __m256i big = _mm256_setr_epi8(-1, 2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0,
+                                         -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9);
+    const __m256i order = bigEndian ? big : little;
+    int32 i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const uint8* p = src + 3 * i;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+        __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+        __m256i s = _mm256_srai_epi32(_mm256_shuffle_epi8(x, order), 8);
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_cvtepi32_ps(s), kv));
+    }
+    return i;
+}
+
+int32 decode32Blocks(const uint8* src, float* dst, int32 count, float k, int32 shift, bool bigEndian) {
+    const __m256 kv = _mm256_set1_ps(k);
+    const __m128i shiftCount = _mm_cvtsi32_si128(shift);
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+        if (bigEndian) x = swapBytes32(x);
+        x = _mm256_sll_epi32(x, shiftCount);
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_cvtepi32_ps(x), kv));
+    }
+    return i;
+}
+
+void accumulateFloat(int32 count, const float* src, float* dst, float gain) {
+    const __m256 g = _mm256_set1_ps(gain);
+    int32 i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256 a = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(src + i), g), _mm256_loadu_ps(dst + i));
+        __m256 b =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(src + i + 8), g), _mm256_loadu_ps(dst + i + 8));
+        __m256 c =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(src + i + 16), g), _mm256_loadu_ps(dst + i + 16));
+        __m256 d =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(src + i + 24), g), _mm256_loadu_ps(dst + i + 24));
+        _mm256_storeu_ps(dst + i, a);
+        _mm256_storeu_ps(dst + i + 8, b);
+        _mm256_storeu_ps(dst + i + 16, c);
+        _mm256_storeu_ps(dst + i + 24, d);
+    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(dst + i,
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(src + i), g), _mm256_loadu_ps(dst + i)));
+    for (; i < count; ++i) dst[i] = src[i] * gain + dst[i];
+}
+
+void accumulateDouble(int32 count, const double* src, double* dst, float gain) {
+    double gd = gain;
+    const __m256d g = _mm256_set1_pd(gd);
+    int32 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(src + i), g), _mm256_loadu_pd(dst + i));
+        __m256d b =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(src + i + 4), g), _mm256_loadu_pd(dst + i + 4));
+        __m256d c =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(src + i + 8), g), _mm256_loadu_pd(dst + i + 8));
+        __m256d d =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(src + i + 12), g), _mm256_loadu_pd(dst + i + 12));
+        _mm256_storeu_pd(dst + i, a);
+        _mm256_storeu_pd(dst + i + 4, b);
+        _mm256_storeu_pd(dst + i + 8, c);
+        _mm256_storeu_pd(dst + i + 12, d);
+    }
+    for (; i + 4 <= count; i += 4)
+        _mm256_storeu_pd(dst + i,
+                         _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(src + i), g), _mm256_loadu_pd(dst + i)));
+    for (; i < count; ++i) dst[i] = src[i] * gd + dst[i];
+}
+
+void scaleFloat(int32 count, const float* src, float* dst, float gain) {
+    if (count <= 0) return;
+    if (gain == 1.0f) {
+        if (src != dst) std::memmove(dst, src, sizeof(float) * size_t(count));
+        return;
+    }
+    const __m256 g = _mm256_set1_ps(gain);
+    int32 i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256 a = _mm256_mul_ps(_mm256_loadu_ps(src + i), g);
+        __m256 b = _mm256_mul_ps(_mm256_loadu_ps(src + i + 8), g);
+        __m256 c = _mm256_mul_ps(_mm256_loadu_ps(src + i + 16), g);
+        __m256 d = _mm256_mul_ps(_mm256_loadu_ps(src + i + 24), g);
+        _mm256_storeu_ps(dst + i, a);
+        _mm256_storeu_ps(dst + i + 8, b);
+        _mm256_storeu_ps(dst + i + 16, c);
+        _mm256_storeu_ps(dst + i + 24, d);
+    }
+    for (; i + 8 <= count; i += 8) _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_loadu_ps(src + i), g));
+    for (; i < count; ++i) dst[i] = src[i] * gain;
+}
+
+void scaleDouble(int32 count, const double* src, double* dst, float gain) {
+    if (count <= 0) return;
+    if (gain == 1.0f) {
+        if (src != dst) std::memmove(dst, src, sizeof(double) * size_t(count));
+        return;
+    }
+    double gd = gain;
+    const __m256d g = _mm256_set1_pd(gd);
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256d a = _mm256_mul_pd(_mm256_loadu_pd(src + i), g);
+        __m256d b = _mm256_mul_pd(_mm256_loadu_pd(src + i + 4), g);
+        _mm256_storeu_pd(dst + i, a);
+        _mm256_storeu_pd(dst + i + 4, b);
+    }
+    for (; i < count; ++i) dst[i] = src[i] * gd;
+}
+
+// Distribution, as in the level-2 kernels but eight frames per step.
+float absScalar(float v) {
+    return __builtin_fabsf(v);
+}
+
+float rampEnd(float start, float increment, int32 rampFrames) {
+    float span = static_cast<float>(rampFrames) * increment;
+    float end = start + span;
+    float a = absScalar(start), b = absScalar(span);
+    float reference = a > b ? a : (b == b ? b : a);
+    if (absScalar(end) <= reference * 0x1p-20f) end = 0.0f;
+    return end;
+}
+
+template <typename S> struct Lane {
+    S* out;
+    float start;
+    float increment;
+    float held;
+    bool ramp;
+};
+
+// Frames [from, to) of one output: frames before rampEndFrame carry start + (i + 1) x increment,
+// the others the held gain.
+void runLane(const Lane<float>& lane, const float* source, int32 from, int32 to, int32 rampEndFrame) {
+    float* out = lane.out;
+    int32 i = from;
+    if (lane.ramp) {
+        int32 end = rampEndFrame < to ? rampEndFrame : to;
+        const __m256 start = _mm256_set1_ps(lane.start), increment = _mm256_set1_ps(lane.increment);
+        const __m256i steps = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+        for (; i + 8 <= end; i += 8) {
+            __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
+            __m256 g = _mm256_add_ps(start, _mm256_mul_ps(index, increment));
+            _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), g));
+        }
+        for (; i < end; ++i) out[i] = source[i] * (lane.start + static_cast<float>(i + 1) * lane.increment);
+    }
+    const __m256 held = _mm256_set1_ps(lane.held);
+    for (; i + 32 <= to; i += 32) {
+        __m256 a = _mm256_mul_ps(_mm256_loadu_ps(source + i), held);
+        __m256 b = _mm256_mul_ps(_mm256_loadu_ps(source + i + 8), held);
+        __m256 c = _mm256_mul_ps(_mm256_loadu_ps(source + i + 16), held);
+        __m256 d = _mm256_mul_ps(_mm256_loadu_ps(source + i + 24), held);
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+        _mm256_storeu_ps(out + i + 16, c);
+        _mm256_storeu_ps(out + i + 24, d);
+    }
+    for (; i + 8 <= to; i += 8) _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), held));
+    for (; i < to; ++i) out[i] = source[i] * lane.held;
+}
+
+void runLane(const Lane<double>& lane, const double* source, int32 from, int32 to, int32 rampEndFrame) {
+    double* out = lane.out;
+    int32 i = from;
+    if (lane.ramp) {
+        int32 end = rampEndFrame < to ? rampEndFrame : to;
+        const __m128 start = _mm_set1_ps(lane.start), increment = _mm_set1_ps(lane.increment);
+        const __m128i steps = _mm_setr_epi32(1, 2, 3, 4);
+        for (; i + 4 <= end; i += 4) {
+            __m128 index = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), steps));
+            __m256d g = _mm256_cvtps_pd(_mm_add_ps(start, _mm_mul_ps(index, increment)));
+            _mm256_storeu_pd(out + i, _mm256_mul_pd(_mm256_loadu_pd(source + i), g));
+        }
+        for (; i < end; ++i)
+            out[i] = source[i] * static_cast<double>(lane.start + static_cast<float>(i + 1) * lane.increment);
+    }
+    const __m256d held = _mm256_set1_pd(static_cast<double>(lane.held));
+    for (; i + 8 <= to; i += 8) {
+        __m256d a = _mm256_mul_pd(_mm256_loadu_pd(source + i), held);
+        __m256d b = _mm256_mul_pd(_mm256_loadu_pd(source + i + 4), held);
+        _mm256_storeu_pd(out + i, a);
+        _mm256_storeu_pd(out + i + 4, b);
+    }
+    for (; i < to; ++i) out[i] = source[i] * static_cast<double>(lane.held);
+}
+
+template <typename S> Lane<S> makeLane(S* out, float start, float increment, bool ramp, int32 rampFrames) {
+    bool ramps = ramp && rampFrames > 0;
+    return Lane<S>{out, start, increment, ramps ? rampEnd(start, increment, rampFrames) : start, ramps};
+}
+
+// Output by output over chunks of frames that stay in the second-level cache, gains kept in
+// locals (the caller's array is never written); the destination (when given) comes last in each
+// chunk, so that it is written after every output has read the source.
+template <typename S>
+void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
+                     const float* increments, int32 outputCount, S* destination, float destinationGain,
+                     float destinationIncrement) {
+    constexpr int32 kChunk = 65536 / int32(sizeof(S));
+    if (frames <= 0) return;
+    if (outputCount < 0) outputCount = 0;
+    int32 ramp = rampFrames < 0 ? 0 : rampFrames > frames ? frames : rampFrames;
+    bool outputsRamp = false;
+    for (int32 k = 0; k < outputCount && !outputsRamp; ++k) outputsRamp = !(increments[k] == 0.0f);
+    bool destinationRamps = !(destinationIncrement == 0.0f);
+    int32 rampEndFrame = ramp > 0 ? ramp - 1 : 0;
+    for (int32 from = 0; from < frames; from += kChunk) {
+        int32 to = frames - from > kChunk ? from + kChunk : frames;
+        for (int32 k = 0; k < outputCount; ++k)
+            runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp), source, from, to,
+                    rampEndFrame);
+        if (destination)
+            runLane(makeLane(destination, destinationGain, destinationIncrement, destinationRamps, ramp),
+                    source, from, to, rampEndFrame);
+    }
+}
+
+float peakOf(const float* source, int32 frames, float peak) {
+    int32 i = 0;
+    if (frames >= 16) {
+        __m256 m0 = _mm256_set1_ps(peak), m1 = m0;
+        for (; i + 16 <= frames; i += 16) {
+            m0 = _mm256_max_ps(absVector(_mm256_loadu_ps(source + i)), m0);
+            m1 = _mm256_max_ps(absVector(_mm256_loadu_ps(source + i + 8)), m1);
+        }
+        peak = foldPeak(m1, foldPeak(m0, peak));
+    }
+    for (; i < frames; ++i) {
+        float magnitude = absScalar(source[i]);
+        if (magnitude > peak) peak = magnitude;
+    }
+    return peak;
+}
+
+double peakOf(const double* source, int32 frames, double peak) {
+    int32 i = 0;
+    if (frames >= 8) {
+        __m256d m0 = _mm256_set1_pd(peak), m1 = m0;
+        for (; i + 8 <= frames; i += 8) {
+            m0 = _mm256_max_pd(absVector(_mm256_loadu_pd(source + i)), m0);
+            m1 = _mm256_max_pd(absVector(_mm256_loadu_pd(source + i + 4)), m1);
+        }
+        peak = foldPeak(m1, foldPeak(m0, peak));
+    }
+    for (; i < frames; ++i) {
+        double magnitude = __builtin_fabs(source[i]);
+        if (magnitude > peak) peak = magnitude;
+    }
+    return peak;
+}
+
+template <typename S>
+int32 distributeAndCopyLanes(int32 frames, int32 rampFrames, const S* source, S* destination,
+                             S* const* outputs, const float* gains, const float* increments,
+                             int32 outputCount, S* peak) {
+    distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
+                       0.0f);
+    S m = peakOf(source, frames, *peak);
+    if (frames > 0 && destination != source) std::memmove(destination, source, sizeof(S) * size_t(frames));
+    *peak = m;
+    return 1;
+}
+
+} // namespace
+
+DspFloatToIntAvx2::DspFloatToIntAvx2() = default;
+
+float DspFloatToIntAvx2::toInt16LE(const float* src, void* dst, int32 count, float gain, bool clear) {
+    float peak = 0.0f;
+    uint8* out = static_cast<uint8*>(dst);
+    int32 done = encode16Blocks(src, out, count, gain * 32768.0f, false, &peak);
+    float tail = DspFloatToIntGeneric::toInt16LE(src + done, out + 2 * done, count - done, gain, clear);
+    clearDone(src, done, clear);
+    return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
+}
+
+float DspFloatToIntAvx2::toInt16BE(const float* src, void* dst, int32 count, float gain, bool clear) {
+    float peak = 0.0f;
+    uint8* out = static_cast<uint8*>(dst);
+    int32 done = encode16Blocks(src, out, count, gain * 32768.0f, true, &peak);
+    float tail = DspFloatToIntGeneric::toInt16BE(src + done, out + 2 * done, count - done, gain, clear);
+    clearDone(src, done, clear);
+    return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
+}
+
+float DspFloatToIntAvx2::toInt24LE(const float* src, void* dst, int32 count, float gain, bool clear) {
+    float peak = 0.0f;
+    uint8* out = static_cast<uint8*>(dst);
+    int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, false, &peak);
+    float tail = DspFloatToIntGeneric::toInt24LE(src + done, out + 3 * done, count - done, gain, clear);
+    clearDone(src, done, clear);
+    return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
+}
+
+float DspFloatToIntAvx2::toInt24BE(const float* src, void* dst, int32 count, float gain, bool clear) {
+    float peak = 0.0f;
+    uint8* out = static_cast<uint8*>(dst);
+    int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, true, &peak);
+    float tail = DspFloatToIntGeneric::toInt24BE(src + done, out + 3 * done, count - done, gain, clear);
+    clearDone(src, done, clear);
+    return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
+}
+
+float DspFloatToIntAvx2::toInt32LE(const float* src, void* dst, int32 count, float gain, bool clear,
+                                   int32 shift) {
+    int32 s = clampShift(shift);
+    float full = static_cast<float>(int64(1) << (31 - s));
+    float peak = 0.0f;
+    uint8* out = static_cast<uint8*>(dst);
+    int32 done = encode32Blocks(src, out, count, gain * full, s, false, &peak);
+    float tail =
+        DspFloatToIntGeneric::toInt32LE(src + done, out + 4 * done, count - done, gain, clear, shift);
+    clearDone(src, done, clear);
+    return done > 0 ? largerPeak(peak / full, tail) : tail;
+}
+
+float DspFloatToIntAvx2::toInt32BE(const float* src, void* dst, int32 count, float gain, bool clear,
+                                   int32 shift) {
+    int32 s = clampShift(shift);
+    float full = static_cast<float>(int64(1) << (31 - s));
+    float peak = 0.0f;
+    uint8* out = static_cast<uint8*>(dst);
+    int32 done = encode32Blocks(src, out, count, gain * full, s, true, &peak);
+    float tail =
+        DspFloatToIntGeneric::toInt32BE(src + done, out + 4 * done, count - done, gain, clear, shift);
+    clearDone(src, done, clear);
+    return done > 0 ? largerPeak(peak / full, tail) : tail;
+}
+
+DspIntToFloatAvx2::DspIntToFloatAvx2() = default;
+
+void DspIntToFloatAvx2::fromInt16LE(const void* src, float* dst, int32 count, float gain) {
+    const uint8* in = static_cast<const uint8*>(src);
+    int32 done = decode16Blocks(in, dst, count, gain * 0x1p-15f, false);
+    DspIntToFloatGeneric::fromInt16LE(in + 2 * done, dst + done, count - done, gain);
+}
+
+void DspIntToFloatAvx2::fromInt16BE(const void* src, float* dst, int32 count, float gain) {
+    const uint8* in = static_cast<const uint8*>(src);
+    int32 done = decode16Blocks(in, dst, count, gain * 0x1p-15f, true);
+    DspIntToFloatGeneric::fromInt16BE(in + 2 * done, dst + done, count - done, gain);
+}
+
+void DspIntToFloatAvx2::fromInt24LE(const void* src, float* dst, int32 count, float gain) {
+    const uint8* in = static_cast<const uint8*>(src);
+    int32 done = decode24Blocks(in, dst, count, gain * 0x1p-23f, false);
+    DspIntToFloatGeneric::fromInt24LE(in + 3 * done, dst + done, count - done, gain);
+}
+
+void DspIntToFloatAvx2::fromInt24BE(const void* src, float* dst, int32 count, float gain) {
+    const uint8* in = static_cast<const uint8*>(src);
+    int32 done = decode24Blocks(in, dst, count, gain * 0x1p-23f, true);
+    DspIntToFloatGeneric::fromInt24BE(in + 3 * done, dst + done, count - done, gain);
+}
+
+void DspIntToFloatAvx2::fromInt32LE(const void* src, float* dst, int32 count, float gain, int32 shift) {
+    const uint8* in = static_cast<const uint8*>(src);
+    int32 done = decode32Blocks(in, dst, count, gain * 0x1p-31f, clampShift(shift), false);
+    DspIntToFloatGeneric::fromInt32LE(in + 4 * done, dst + done, count - done, gain, shift);
+}
+
+void DspIntToFloatAvx2::fromInt32BE(const void* src, float* dst, int32 count, float gain, int32 shift) {
+    const uint8* in = static_cast<const uint8*>(src);
+    int32 done = decode32Blocks(in, dst, count, gain * 0x1p-31f, clampShift(shift), true);
+    DspIntToFloatGeneric::fromInt32BE(in + 4 * done, dst + done, count - done, gain, shift);
+}
+
+DspFloatIeeeAvx2::DspFloatIeeeAvx2() = default;
+
+void DspFloatIeeeAvx2::fromFloat32LE(const void* src, float* dst, int32 count, float gain) {
+    if (count <= 0) return;
+    if (gain == 1.0f) {
+        std::memmove(dst, src, sizeof(float) * size_t(count));
+        return;
+    }
+    // File data may sit at any byte offset: whole vectors use unaligned loads, the rest goes
+    // to the generic code, which reads bytes.
+    const uint8* in = static_cast<const uint8*>(src);
+    const __m256 g = _mm256_set1_ps(gain);
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(dst + i,
+                         _mm256_mul_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(in + 4 * i)), g));
+    DspFloatIeeeGeneric::fromFloat32LE(in + 4 * i, dst + i, count - i, gain);
+}
+
+float DspFloatIeeeAvx2::toFloat32LE(const float* src, void* dst, int32 count, float gain, bool clear) {
+    float* out = static_cast<float*>(dst);
+    const __m256 g = _mm256_set1_ps(gain), one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f);
+    __m256 lanes = _mm256_setzero_ps();
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), g);
+        lanes = _mm256_max_ps(absVector(v), lanes);
+        v = _mm256_blendv_ps(v, one, _mm256_cmp_ps(v, one, _CMP_GT_OQ));
+        v = _mm256_blendv_ps(v, minusOne, _mm256_cmp_ps(v, minusOne, _CMP_LT_OQ));
+        _mm256_storeu_ps(out + i, v);
+    }
+    float tail = DspFloatIeeeGeneric::toFloat32LE(src + i, out + i, count - i, gain, clear);
+    clearDone(src, i, clear);
+    return i > 0 ? largerPeak(foldPeak(lanes, 0.0f), tail) : tail;
+}
+
+DspDoubleToIntAvx2::DspDoubleToIntAvx2() = default;
+DspIntToDoubleAvx2::DspIntToDoubleAvx2() = default;
+
+DspFloatAccumulatorAvx2::DspFloatAccumulatorAvx2() = default;
+
+bool DspFloatAccumulatorAvx2::accumulate(int32 count, const float* src, float* dst, float gain) {
+    accumulateFloat(count, src, dst, gain);
+    return true;
+}
+
+bool DspFloatAccumulatorAvx2::accumulateUnaligned(int32 count, const float* src, float* dst, float gain) {
+    accumulateFloat(count, src, dst, gain);
+    return true;
+}
+
+DspDoubleAccumulatorAvx2::DspDoubleAccumulatorAvx2() = default;
+
+bool DspDoubleAccumulatorAvx2::accumulate(int32 count, const double* src, double* dst, float gain) {
+    accumulateDouble(count, src, dst, gain);
+    return true;
+}
+
+bool DspDoubleAccumulatorAvx2::accumulateUnaligned(int32 count, const double* src, double* dst, float gain) {
+    accumulateDouble(count, src, dst, gain);
+    return true;
+}
+
+DspFloatScalerAvx2::DspFloatScalerAvx2() = default;
+
+bool DspFloatScalerAvx2::scale(int32 count, const float* src, float* dst, float gain) {
+    scaleFloat(count, src, dst, gain);
+    return true;
+}
+
+bool DspFloatScalerAvx2::scaleUnaligned(int32 count, const float* src, float* dst, float gain) {
+    scaleFloat(count, src, dst, gain);
+    return true;
+}
+
+DspDoubleScalerAvx2::DspDoubleScalerAvx2() = default;
+
+bool DspDoubleScalerAvx2::scale(int32 count, const double* src, double* dst, float gain) {
+    scaleDouble(count, src, dst, gain);
+    return true;
+}
+
+bool DspDoubleScalerAvx2::scaleUnaligned(int32 count, const double* src, double* dst, float gain) {
+    scaleDouble(count, src, dst, gain);
+    return true;
+}
+
+DspFloatUtilityAvx2::DspFloatUtilityAvx2() = default;
+
+bool DspFloatUtilityAvx2::scaleWithPeak(int32 count, const float* src, float* dst, float* peak, float gain) {
+    float m = *peak;
+    int32 i = 0;
+    if (count >= 8) {
+        const __m256 g = _mm256_set1_ps(gain);
+        __m256 lanes = _mm256_set1_ps(m);
+        for (; i + 8 <= count; i += 8) {
+            __m256 d = _mm256_mul_ps(_mm256_loadu_ps(src + i), g);
+            _mm256_storeu_ps(dst + i, d);
+            lanes = _mm256_max_ps(absVector(d), lanes);
+        }
+        m = foldPeak(lanes, m);
+    }
+    for (; i < count; ++i) {
+        float d = src[i] * gain;
+        dst[i] = d;
+        float magnitude = absScalar(d);
+        if (magnitude > m) m = magnitude;
+    }
+    *peak = m;
+    return true;
+}
+
+bool DspFloatUtilityAvx2::exceedsThreshold(int32 count, const float* buf, float threshold) {
+    const __m256 t = _mm256_set1_ps(threshold);
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8)
+        if (_mm256_movemask_ps(_mm256_cmp_ps(absVector(_mm256_loadu_ps(buf + i)), t, _CMP_GT_OQ)))
+            return true;
+    for (; i < count; ++i)
+        if (absScalar(buf[i]) > threshold) return true;
+    return false;
+}
+
+DspDoubleUtilityAvx2::DspDoubleUtilityAvx2() = default;
+
+DspRampDistributorAvx2::DspRampDistributorAvx2() = default;
+DspRampDistributorAvx2::~DspRampDistributorAvx2() = default;
+
+int32 DspRampDistributorAvx2::distribute(int32 frames, int32 rampFrames, const float* source,
+                                         float* const* outputs, const float* gains, const float* increments,
+                                         int32 outputCount) {
+    distributeLanes<float>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
+                           0.0f);
+    return 1;
+}
+
+int32 DspRampDistributorAvx2::distributeAndScale(int32 frames, int32 rampFrames, const float* source,
+                                                 float* destination, float* const* outputs,
+                                                 const float* gains, const float* increments,
+                                                 int32 outputCount, float destinationGain,
+                                                 float destinationIncrement) {
+    distributeLanes<float>(frames, rampFrames, source, outputs, gains, increments, outputCount, destination,
+                           destinationGain, destinationIncrement);
+    return 1;
+}
+
+int32 DspRampDistributorAvx2::distributeAndCopy(int32 frames, int32 rampFrames, const float* source,
+                                                float* destination, float* const* outputs, const float* gains,
+                                                const float* increments, int32 outputCount, float* peak) {
+    return distributeAndCopyLanes<float>(frames, rampFrames, source, destination, outputs, gains, increments,
+                                         outputCount, peak);
+}
+
+DspRampDistributorDoubleAvx2::DspRampDistributorDoubleAvx2() = default;
+DspRampDistributorDoubleAvx2::~DspRampDistributorDoubleAvx2() = default;
+
+int32 DspRampDistributorDoubleAvx2::distribute(int32 frames, int32 rampFrames, const double* source,
+                                               double* const* outputs, const float* gains,
+                                               const float* increments, int32 outputCount) {
+    distributeLanes<double>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr,
+                            0.0f, 0.0f);
+    return 1;
+}
+
+int32 DspRampDistributorDoubleAvx2::distributeAndScale(int32 frames, int32 rampFrames, const double* source,
+                                                       double* destination, double* const* outputs,
+                                                       const float* gains, const float* increments,
+                                                       int32 outputCount, float destinationGain,
+                                                       float destinationIncrement) {
+    distributeLanes<double>(frames, rampFrames, source, outputs, gains, increments, outputCount, destination,
+                            destinationGain, destinationIncrement);
+    return 1;
+}
+
+int32 DspRampDistributorDoubleAvx2::distributeAndCopy(int32 frames, int32 rampFrames, const double* source,
+                                                      double* destination, double* const* outputs,
+                                                      const float* gains, const float* increments,
+                                                      int32 outputCount, double* peak) {
+    return distributeAndCopyLanes<double>(frames, rampFrames, source, destination, outputs, gains, increments,
+                                          outputCount, peak);
+}

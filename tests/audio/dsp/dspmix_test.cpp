@@ -1,0 +1,189 @@
+// Gain-ramped distribution: ramp shapes, side effects and the generic bits at every level.
+#include "dsptesthelpers.h"
+
+namespace {
+
+class DspMixTest : public DspLevelTest {
+protected:
+    void SetUp() override {
+        DspLevelTest::SetUp();
+        if (IsSkipped()) return;
+        mix.reset(createMixKernel(GetParam()));
+        reference.reset(createMixKernel(kDspLevelNone));
+    }
+    std::unique_ptr<DspMixImpl> mix;
+    std::unique_ptr<DspMixImpl> reference;
+};
+
+TEST_P(DspMixTest, rampAdvancesBeforeUseAndHoldsItsEnd) {
+    const float source[6] = {1, 1, 1, 1, 1, 1};
+    float out[6];
+    float* outputs[] = {out};
+    const float gains[] = {1.0f}, increments[] = {-0.25f};
+    EXPECT_EQ(mix->floatDistributor().distribute(6, 4, source, outputs, gains, increments, 1), 1);
+    EXPECT_EQ(std::vector<float>(out, out + 6), (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f}));
+}
+
+TEST_P(DspMixTest, rampToZeroEndsAtExactlyZero) {
+    for (int32 ramp : {3, 7, 100, 441}) {
+        std::vector<float> source(ramp + 20, 0.8f), out(ramp + 20, 5.0f);
+        float* outputs[] = {out.data()};
+        const float gains[] = {0.7f};
+        const float increments[] = {-0.7f * (1.0f / float(ramp))};
+        mix->floatDistributor().distribute(ramp + 20, ramp, source.data(), outputs, gains, increments, 1);
+        for (int32 i = ramp - 1; i < ramp + 20; ++i)
+            ASSERT_EQ(bitsOf(out[i]), 0u) << "ramp " << ramp << " frame " << i;
+        std::vector<float> fade(ramp + 20);
+        mix->floatDistributor().distributeAndScale(ramp + 20, ramp, source.data(), fade.data(), nullptr,
+                                                   nullptr, nullptr, 0, 1.0f, -1.0f / float(ramp));
+        ASSERT_EQ(fade[ramp - 1], 0.0f);
+        ASSERT_EQ(fade[ramp + 19], 0.0f);
+    }
+}
+
+TEST_P(DspMixTest, staticOutputsUseStartGainsAndNanIncrementsRamp) {
+    const float source[4] = {1, 2, 3, 4};
+    float a[4], b[4];
+    float* outputs[] = {a, b};
+    const float gains[] = {0.5f, 2.0f};
+    const float still[] = {0.0f, -0.0f};
+    mix->floatDistributor().distribute(4, 4, source, outputs, gains, still, 2);
+    EXPECT_EQ(std::vector<float>(b, b + 4), (std::vector<float>{2, 4, 6, 8}));
+    const float withNan[] = {0.0f, std::numeric_limits<float>::quiet_NaN()};
+    mix->floatDistributor().distribute(4, 2, source, outputs, gains, withNan, 2);
+    EXPECT_TRUE(std::isnan(b[0]));
+    EXPECT_EQ(a[3], 2.0f);
+}
+
+TEST_P(DspMixTest, distributeAndScaleInPlaceFeedsOutputsTheUnscaledSource) {
+    std::vector<float> buffer(21, 1.0f), out(21);
+    float* outputs[] = {out.data()};
+    const float gains[] = {1.0f}, increments[] = {0.0f};
+    mix->floatDistributor().distributeAndScale(21, 8, buffer.data(), buffer.data(), outputs, gains,
+                                               increments, 1, 1.0f, -0.125f);
+    for (float v : out) EXPECT_EQ(v, 1.0f);
+    EXPECT_EQ(buffer[0], 0.875f);
+    EXPECT_EQ(buffer[7], 0.0f);
+    EXPECT_EQ(buffer[20], 0.0f);
+}
+
+TEST_P(DspMixTest, distributeAndCopyAlwaysWritesThePeakBack) {
+    std::vector<float> source = {0.25f, -0.75f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, dst(4);
+    float peak = 0.0f;
+    mix->floatDistributor().distributeAndCopy(4, 0, source.data(), dst.data(), nullptr, nullptr, nullptr, 0,
+                                              &peak);
+    EXPECT_EQ(peak, 0.75f);
+    EXPECT_EQ(std::memcmp(source.data(), dst.data(), 16), 0);
+    peak = 9.0f;
+    mix->floatDistributor().distributeAndCopy(4, 0, source.data(), dst.data(), nullptr, nullptr, nullptr, 0,
+                                              &peak);
+    EXPECT_EQ(peak, 9.0f);
+    double dpeak = 0.5;
+    mix->doubleDistributor().distributeAndCopy(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &dpeak);
+    EXPECT_EQ(dpeak, 0.5);
+}
+
+TEST_P(DspMixTest, zeroOutputsTouchNothingButTheDestination) {
+    GuardedSamples<float> dst(0, 0);
+    float source = 1.0f;
+    EXPECT_EQ(mix->floatDistributor().distribute(1, 1, &source, nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(mix->floatDistributor().distributeAndScale(0, 0, &source, dst.data(), nullptr, nullptr, nullptr,
+                                                         0, 1.0f, 0.5f),
+              1);
+    EXPECT_TRUE(dst.guardsIntact());
+}
+
+// Every output count, ramp length, frame count and alignment against the generic kernels, bit
+// for bit, with guards around every output and the caller's gains left as they were.
+template <typename S, class Distributor> void compareDistribution(Distributor& level, Distributor& generic) {
+    const std::vector<S> source = testSignal<S>(160, 31);
+    std::vector<float> gains(20), increments(20);
+    for (int32 k = 0; k < 20; ++k) {
+        gains[k] = 0.1f * float(k) - 0.3f;
+        increments[k] = (k % 3 == 1) ? 0.0f : 0.013f * float(k % 5) - 0.02f;
+    }
+    const std::vector<float> gainsBefore = gains;
+    const std::vector<float> still(20, 0.0f);
+    for (int32 outputs : {0, 1, 2, 3, 7, 8, 9, 16, 17}) {
+        for (int32 frames : {0, 1, 7, 13, 16, 17, 64, 65, 130}) {
+            for (int32 ramp : {-1, 0, 1, 2, 5, 8, 9, frames, frames + 3}) {
+                for (int32 offset : {0, 1, 3}) {
+                    for (int32 op = 0; op < 3; ++op) {
+                        for (bool moving : {true, false}) {
+                            SCOPED_TRACE("outputs " + std::to_string(outputs) + " frames " +
+                                         std::to_string(frames) + " ramp " + std::to_string(ramp) +
+                                         " offset " + std::to_string(offset) + " op " + std::to_string(op));
+                            const float* inc = moving ? increments.data() : still.data();
+                            std::vector<GuardedSamples<S>> outs, refs;
+                            std::vector<S*> outPtrs, refPtrs;
+                            for (int32 k = 0; k < outputs; ++k) {
+                                outs.emplace_back(frames, (offset + k) % 4);
+                                refs.emplace_back(frames, 0);
+                            }
+                            for (int32 k = 0; k < outputs; ++k) {
+                                outPtrs.push_back(outs[k].data());
+                                refPtrs.push_back(refs[k].data());
+                            }
+                            GuardedSamples<S> dst(frames, offset), refDst(frames, 0);
+                            S peak = S(0.25), refPeak = S(0.25);
+                            const S* src = source.data() + offset;
+                            if (op == 0) {
+                                level.distribute(frames, ramp, src, outPtrs.data(), gains.data(), inc,
+                                                 outputs);
+                                generic.distribute(frames, ramp, src, refPtrs.data(), gains.data(), inc,
+                                                   outputs);
+                            } else if (op == 1) {
+                                level.distributeAndScale(frames, ramp, src, dst.data(), outPtrs.data(),
+                                                         gains.data(), inc, outputs, 0.9f, -0.9f / 7.0f);
+                                generic.distributeAndScale(frames, ramp, src, refDst.data(), refPtrs.data(),
+                                                           gains.data(), inc, outputs, 0.9f, -0.9f / 7.0f);
+                            } else {
+                                level.distributeAndCopy(frames, ramp, src, dst.data(), outPtrs.data(),
+                                                        gains.data(), inc, outputs, &peak);
+                                generic.distributeAndCopy(frames, ramp, src, refDst.data(), refPtrs.data(),
+                                                          gains.data(), inc, outputs, &refPeak);
+                            }
+                            for (int32 k = 0; k < outputs; ++k) {
+                                ASSERT_EQ(outs[k].bytes(), refs[k].bytes()) << "output " << k;
+                                ASSERT_TRUE(outs[k].guardsIntact()) << "output " << k;
+                            }
+                            if (op != 0) {
+                                ASSERT_EQ(dst.bytes(), refDst.bytes());
+                                ASSERT_TRUE(dst.guardsIntact());
+                            }
+                            ASSERT_EQ(bitsOf(peak), bitsOf(refPeak));
+                            ASSERT_EQ(gains, gainsBefore);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_P(DspMixTest, floatDistributionGivesGenericBitsForEveryShape) {
+    compareDistribution<float>(mix->floatDistributor(), reference->floatDistributor());
+}
+
+TEST_P(DspMixTest, doubleDistributionGivesGenericBitsForEveryShape) {
+    compareDistribution<double>(mix->doubleDistributor(), reference->doubleDistributor());
+}
+
+TEST_P(DspMixTest, moreThanEightOutputsMatchTheFirstEight) {
+    std::vector<float> source = testSignal<float>(40, 41);
+    std::vector<std::vector<float>> outs(9, std::vector<float>(40)), eight(8, std::vector<float>(40));
+    std::vector<float*> ptrs, eightPtrs;
+    for (auto& o : outs) ptrs.push_back(o.data());
+    for (auto& o : eight) eightPtrs.push_back(o.data());
+    std::vector<float> gains = {1, 0.5f, 0.25f, 0, 1, 1, 1, 1, 1}, increments(9, -1.0f / 16);
+    mix->floatDistributor().distribute(40, 16, source.data(), ptrs.data(), gains.data(), increments.data(),
+                                       9);
+    mix->floatDistributor().distribute(40, 16, source.data(), eightPtrs.data(), gains.data(),
+                                       increments.data(), 8);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(std::memcmp(outs[k].data(), eight[k].data(), 160), 0) << k;
+    EXPECT_EQ(gains[8], 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DspMixTest, ::testing::ValuesIn(allDspLevels()), DspLevelName());
+
+} // namespace
