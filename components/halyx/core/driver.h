@@ -1,0 +1,102 @@
+// The library's internal driver interface: what the manager asks of a driver, whatever drives
+// the hardware (JACK, the dummy device).
+//
+// A driver is one entry of the manager's driver list and, while open, the one device of that
+// driver. It owns its Engine (client slot, counters), its channel lists and its EventBoard.
+// Every operation here runs on the main thread unless it says otherwise; the audio thread
+// only runs the driver's cycle.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "components/halyx/core/channel.h"
+#include "components/halyx/core/engine.h"
+#include "components/halyx/core/eventboard.h"
+
+namespace halyx {
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    // The name used to open, store and compare ("Halyx Dummy", "JACK") and the shown title.
+    virtual const char8* getName() const = 0;
+    virtual const char16* getTitle() const = 0;
+
+    // Device life. open() fills errorText with a reason when it fails.
+    virtual bool open(std::string& errorText) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Stops, re-reads the configuration, keeps the channel objects that keep their names and
+    // restores the running state.
+    virtual bool reset(std::string& errorText) = 0;
+    // True once the hardware is gone behind the program's back, until it is opened again.
+    virtual bool isLost() const = 0;
+
+    // Processing. stop() is synchronous: no cycle runs after it returns.
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+    // Started, alive and not resetting.
+    virtual bool isRunning() const = 0;
+    virtual void refresh() {}
+
+    virtual int32 getChannelCount(int32 direction) const;
+    // Null out of range.
+    virtual Channel* getChannel(int32 direction, int32 index) const;
+
+    virtual int32 getBlockSize() const = 0;
+    virtual double getSampleRate() const = 0;
+    virtual bool isSampleRateSupported(double rate) const = 0;
+    virtual bool setSampleRate(double rate) = 0;
+    // In samples; false when unknown.
+    virtual bool getLatencies(int64& input, int64& output) const = 0;
+
+    virtual int32 getClockSourceCount() const = 0;
+    // 128 bytes at most, terminated; false for an invalid index.
+    virtual bool getClockSourceName(int32 index, char8* buffer, int32 size) const = 0;
+    virtual int32 getClockSource() const = 0;
+    virtual bool setClockSource(int32 index) = 0;
+    // 0 when known (flag set), non-zero when the driver cannot tell.
+    virtual int32 getExternalClock(bool& flag) const = 0;
+
+    virtual bool supportsDirectMonitoring() const { return false; }
+    virtual bool setDirectMonitoring(bool) { return false; }
+    virtual bool getDirectMonitoring() const { return false; }
+    virtual bool canRouteDirectly(const Channel*, const Channel*) const { return false; }
+    virtual void setDirectRoute(const Channel*, const Channel*, double) {}
+    // Publishes the pending routes; answers the CLOCK_MONOTONIC time from which they sound.
+    virtual int64 commitDirectRoutes();
+
+    virtual bool isPullFactorSupported(double factor) const = 0;
+    virtual double getPullFactor() const { return 1.0; }
+    virtual bool setPullFactor(double factor) = 0;
+
+    // Returns at once on drivers without a panel.
+    virtual void showControlPanel() {}
+
+    // Exchanges the process client; returns the previous one once no cycle uses it.
+    ProcessClient* setProcessClient(ProcessClient* client) { return engine.getClientSlot().exchange(client); }
+    virtual void setAudioBoost(bool on) { boost = on; }
+    bool getAudioBoost() const { return boost; }
+    // 0 when the audio thread has run and its policy is known.
+    int32 getProcessThreadScheduling(int32& policy, int32& priority) const;
+    // 0 pins the audio thread to processor 0, -1 lifts it.
+    virtual bool setDriverThreadProcessor(int32 processor) = 0;
+
+    // Called on the "Halyx Notify" thread before each delivery pass: drivers that watch
+    // something outside (a returning JACK server) do it here.
+    virtual void onNotifyPass() {}
+
+    Engine& getEngine() { return engine; }
+    const Engine& getEngine() const { return engine; }
+    EventBoard& getEvents() { return events; }
+
+protected:
+    Engine engine;
+    EventBoard events;
+    std::vector<ChannelRef> channels[2];
+    bool boost = false;
+};
+
+} // namespace halyx

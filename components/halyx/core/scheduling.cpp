@@ -1,0 +1,64 @@
+#include "components/halyx/core/scheduling.h"
+
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+namespace halyx {
+
+bool applyRealtimeScheduling(pthread_t thread, int32 priority) {
+    sched_param param{};
+    param.sched_priority = priority;
+    return pthread_setschedparam(thread, SCHED_FIFO, &param) == 0;
+}
+
+ThreadScheduling readCurrentScheduling() {
+    ThreadScheduling result;
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) == 0) {
+        result.policy = policy;
+        result.priority = param.sched_priority;
+    }
+    return result;
+}
+
+bool setThreadProcessor(pthread_t thread, int32 processor) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const long count = sysconf(_SC_NPROCESSORS_CONF);
+    if (processor >= 0) {
+        if (processor >= count) return false;
+        CPU_SET(processor, &set);
+    } else {
+        for (long i = 0; i < count && i < CPU_SETSIZE; ++i) CPU_SET(i, &set);
+    }
+    return pthread_setaffinity_np(thread, sizeof(set), &set) == 0;
+}
+
+void enableDenormalFlushing() {
+#if defined(__x86_64__) || defined(__i386__)
+    // FTZ (bit 15) and DAZ (bit 6).
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#elif defined(__aarch64__)
+    uint64_t fpcr;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    fpcr |= (1ull << 24);
+    asm volatile("msr fpcr, %0" : : "r"(fpcr));
+#endif
+}
+
+bool lockProcessMemory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' shadow memory is too large to lock.
+    return false;
+#else
+    return mlockall(MCL_CURRENT | MCL_FUTURE) == 0;
+#endif
+}
+
+} // namespace halyx

@@ -1,0 +1,31 @@
+// Scheduling of the library's threads: SCHED_FIFO where the system permits it, otherwise
+// SCHED_OTHER with identical behaviour; processor pinning; denormal flushing.
+//
+// Plain functions, safe on any thread. readCurrentScheduling and enableDenormalFlushing are
+// meant for the audio thread's first cycle (one system call, no allocation).
+#pragma once
+
+#include <pthread.h>
+
+#include "sequencer/base/ftypes.h"
+
+namespace halyx {
+
+struct ThreadScheduling {
+    int32 policy = 0; // SCHED_OTHER
+    int32 priority = 0;
+};
+
+// Tries SCHED_FIFO at `priority` for `thread`; false (thread unchanged) where RLIMIT_RTPRIO
+// and CAP_SYS_NICE do not allow it.
+bool applyRealtimeScheduling(pthread_t thread, int32 priority);
+// The real policy of the calling thread: JACK reports realtime even where the kernel refused.
+ThreadScheduling readCurrentScheduling();
+// processor >= 0 pins the thread to that processor, -1 lifts the restriction.
+bool setThreadProcessor(pthread_t thread, int32 processor);
+// Flush-to-zero and denormals-are-zero for the calling thread.
+void enableDenormalFlushing();
+// mlockall where permitted; false when refused (the library runs on regardless).
+bool lockProcessMemory();
+
+} // namespace halyx

@@ -1,0 +1,520 @@
+#include "components/halyx/jack/jackdriver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "components/halyx/core/channelcopy.h"
+#include "components/halyx/core/monotonicclock.h"
+#include "components/halyx/core/scheduling.h"
+
+namespace halyx::jack {
+
+namespace {
+
+constexpr int64 kProbeIntervalNs = 1000000000; // a server that went away is looked for once a second
+constexpr int64 kPortDebounceNs = 500000000;   // physical ports settle before a reset
+
+// libjack reports every failed connection attempt on stderr; the driver answers with its own
+// texts instead.
+void silent(const char*) {}
+
+std::vector<std::string> physicalPorts(jack_client_t* client, unsigned long flags) {
+    std::vector<std::string> names;
+    if (const char** list =
+            jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | flags)) {
+        for (const char** p = list; *p; ++p) names.emplace_back(*p);
+        jack_free(list);
+    }
+    return names;
+}
+
+int32 countAllPorts(jack_client_t* client) {
+    int32 n = 0;
+    if (const char** list = jack_get_ports(client, nullptr, nullptr, 0)) {
+        while (list[n]) ++n;
+        jack_free(list);
+    }
+    return n;
+}
+
+std::u16string widen(const std::string& text) {
+    // Port names are UTF-8; the program's display names are UTF-16.
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t cp = c;
+        int extra = 0;
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        }
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i) cp = (cp << 6) | (text[i] & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16>(cp));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+JackDriver::JackDriver() {
+    jack_set_error_function(silent);
+    jack_set_info_function(silent);
+}
+
+JackDriver::~JackDriver() {
+    close();
+}
+
+void JackDriver::setMinimumChannels(int32 capture, int32 playback) {
+    minimum[kCapture] = std::clamp(capture, 0, 4096);
+    minimum[kPlayback] = std::clamp(playback, 0, 4096);
+}
+
+int32 JackDriver::getChannelCount(int32 direction) const {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return Driver::getChannelCount(direction);
+}
+
+Channel* JackDriver::getChannel(int32 direction, int32 index) const {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return Driver::getChannel(direction, index);
+}
+
+bool JackDriver::isOpen() const {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return client != nullptr;
+}
+
+bool JackDriver::open(std::string& errorText) {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    if (client) {
+        stopLocked();
+        closeClient();
+    }
+    for (auto& list : channels) list.clear();
+    if (!openClient(errorText, false)) return false;
+    lost.store(false, std::memory_order_release);
+    return true;
+}
+
+bool JackDriver::openClient(std::string& errorText, bool keepChannels) {
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    // A server that is just starting, or busy, may fail the hand-shake once; a missing server
+    // fails at once and is not asked again.
+    for (int32 attempt = 0; !c && (status & JackServerError) && !(status & JackServerFailed) && attempt < 3;
+         ++attempt) {
+        const timespec pause{0, 200000000};
+        nanosleep(&pause, nullptr);
+        c = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    }
+    if (!c) {
+        if (status & JackServerFailed) {
+            errorText = "The JACK server is not running (start it, for example with jackd -d alsa, or choose "
+                        "another driver).";
+        } else {
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          (status & JackServerError)
+                              ? "Communication with the JACK server failed (status 0x%x)."
+                              : "The JACK server refused the client (status 0x%x).",
+                          static_cast<unsigned>(status));
+            errorText = text;
+        }
+        return false;
+    }
+    physical[kCapture] = physicalPorts(c, JackPortIsOutput);
+    physical[kPlayback] = physicalPorts(c, JackPortIsInput);
+    const int32 frames = static_cast<int32>(jack_get_buffer_size(c));
+    // Kept channels never shrink, and every channel of one device has the same capacity.
+    const int32 room = keepChannels ? std::max(capacity.load(std::memory_order_acquire), frames) : frames;
+    const char* prefixes[2] = {"capture_", "playback_"};
+    const unsigned long flags[2] = {JackPortIsInput, JackPortIsOutput};
+    std::vector<jack_port_t*> registered[2];
+    std::vector<ChannelRef> next[2];
+    for (int32 dir = 0; dir < 2; ++dir) {
+        const int32 count = std::max<int32>(static_cast<int32>(physical[dir].size()), minimum[dir]);
+        for (int32 k = 0; k < count; ++k) {
+            const std::string name = prefixes[dir] + std::to_string(k + 1);
+            jack_port_t* port = jack_port_register(c, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags[dir], 0);
+            if (!port) {
+                char text[256];
+                std::snprintf(
+                    text, sizeof(text),
+                    "JACK could not register port %s: the server's port limit is reached with %d ports in "
+                    "use (start the server with jackd -p 4096).",
+                    name.c_str(), countAllPorts(c));
+                errorText = text;
+                jack_client_close(c);
+                return false;
+            }
+            registered[dir].push_back(port);
+            std::u16string display =
+                widen(k < static_cast<int32>(physical[dir].size()) ? physical[dir][k]
+                                                                   : std::string(jack_port_name(port)));
+            ChannelRef channel;
+            if (keepChannels) {
+                for (const ChannelRef& old : channels[dir]) {
+                    if (old->getName() == name) channel = old;
+                }
+            }
+            if (channel) {
+                channel->ensureCapacity(room);
+                channel->setDisplayName(std::move(display));
+            } else {
+                channel = ChannelRef(new Channel(dir, k, name, std::move(display), room));
+            }
+            next[dir].push_back(std::move(channel));
+        }
+    }
+    client = c;
+    for (int32 dir = 0; dir < 2; ++dir) {
+        ports[dir] = std::move(registered[dir]);
+        channels[dir] = std::move(next[dir]);
+    }
+    bufferSize.store(frames, std::memory_order_release);
+    capacity.store(room, std::memory_order_release);
+    sampleRate.store(jack_get_sample_rate(c), std::memory_order_release);
+    shutdownSeen.store(false, std::memory_order_release);
+    positionValid = false;
+
+    jack_set_process_callback(c, processCallback, this);
+    jack_set_buffer_size_callback(c, bufferSizeCallback, this);
+    jack_set_sample_rate_callback(c, sampleRateCallback, this);
+    jack_set_xrun_callback(c, xrunCallback, this);
+    jack_set_latency_callback(c, latencyCallback, this);
+    jack_on_info_shutdown(c, shutdownCallback, this);
+    jack_set_port_registration_callback(c, portRegistrationCallback, this);
+    updateLatencies(false);
+    return true;
+}
+
+void JackDriver::closeClient() {
+    if (!client) return;
+    jack_client_close(client);
+    client = nullptr;
+    ports[0].clear();
+    ports[1].clear();
+}
+
+void JackDriver::close() {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    stopLocked();
+    closeClient();
+    wasStarted = false;
+    for (auto& list : channels) list.clear();
+}
+
+bool JackDriver::reset(std::string& errorText) {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    if (!client) {
+        errorText = "The device is not open.";
+        return false;
+    }
+    const bool restart = engine.isStarted();
+    resetting.store(true, std::memory_order_release);
+    stopLocked();
+    closeClient();
+    const bool ok = openClient(errorText, true);
+    resetting.store(false, std::memory_order_release);
+    return ok && (!restart || startLocked());
+}
+
+bool JackDriver::start() {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return startLocked();
+}
+
+bool JackDriver::startLocked() {
+    if (!client || shutdownSeen.load(std::memory_order_acquire)) return false;
+    if (engine.isStarted()) return true;
+    engine.resetThreadSetup();
+    engine.setStarted(true);
+    if (jack_activate(client) != 0) {
+        engine.setStarted(false);
+        return false;
+    }
+    for (int32 k = 0;
+         k < static_cast<int32>(ports[kCapture].size()) && k < static_cast<int32>(physical[kCapture].size());
+         ++k) {
+        jack_connect(client, physical[kCapture][k].c_str(), jack_port_name(ports[kCapture][k]));
+    }
+    for (int32 k = 0; k < static_cast<int32>(ports[kPlayback].size()) &&
+                      k < static_cast<int32>(physical[kPlayback].size());
+         ++k) {
+        jack_connect(client, jack_port_name(ports[kPlayback][k]), physical[kPlayback][k].c_str());
+    }
+    const int32 cpu = processor.load(std::memory_order_acquire);
+    if (cpu >= 0) setThreadProcessor(jack_client_thread_id(client), cpu);
+    wasStarted = true;
+    return true;
+}
+
+void JackDriver::stop() {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    stopLocked();
+    wasStarted = false;
+}
+
+void JackDriver::stopLocked() {
+    if (!engine.isStarted()) return;
+    engine.setStarted(false);
+    // jack_deactivate returns once the process callback can no longer run.
+    if (client && !shutdownSeen.load(std::memory_order_acquire)) jack_deactivate(client);
+}
+
+bool JackDriver::isRunning() const {
+    return engine.isStarted() && !shutdownSeen.load(std::memory_order_acquire) &&
+           !resetting.load(std::memory_order_acquire) && !lost.load(std::memory_order_acquire);
+}
+
+void JackDriver::refresh() {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    if (!client) return;
+    sampleRate.store(jack_get_sample_rate(client), std::memory_order_release);
+    updateLatencies(false);
+}
+
+int32 JackDriver::getBlockSize() const {
+    const int32 frames = bufferSize.load(std::memory_order_acquire);
+    return frames > 0 ? frames : 64;
+}
+
+double JackDriver::getSampleRate() const {
+    return sampleRate.load(std::memory_order_acquire);
+}
+
+bool JackDriver::isSampleRateSupported(double rate) const {
+    return rate > 0 && rate == getSampleRate();
+}
+
+bool JackDriver::setSampleRate(double rate) {
+    return isSampleRateSupported(rate);
+}
+
+bool JackDriver::getLatencies(int64& input, int64& output) const {
+    if (bufferSize.load(std::memory_order_acquire) == 0) return false;
+    input = latency[kCapture].load(std::memory_order_acquire);
+    output = latency[kPlayback].load(std::memory_order_acquire);
+    return true;
+}
+
+bool JackDriver::getClockSourceName(int32 index, char8* buffer, int32 size) const {
+    if (index != 0 || !buffer || size <= 0) return false;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", "JACK Server");
+    return true;
+}
+
+int32 JackDriver::getExternalClock(bool& flag) const {
+    // The server cannot tell whether its hardware follows an outside clock.
+    flag = false;
+    return kResultFalse;
+}
+
+bool JackDriver::setDriverThreadProcessor(int32 next) {
+    processor.store(next, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(lifecycle);
+    if (client && engine.isStarted()) return setThreadProcessor(jack_client_thread_id(client), next);
+    return true;
+}
+
+std::string JackDriver::getPortName(int32 direction, int32 index) const {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    if (direction < 0 || direction > 1 || index < 0 || index >= static_cast<int32>(ports[direction].size()))
+        return {};
+    return jack_port_name(ports[direction][index]);
+}
+
+bool JackDriver::requestBufferSize(int32 frames) {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return client && jack_set_buffer_size(client, static_cast<jack_nframes_t>(frames)) == 0;
+}
+
+void JackDriver::updateLatencies(bool announce) {
+    int64 found[2] = {0, 0};
+    const jack_latency_callback_mode_t modes[2] = {JackCaptureLatency, JackPlaybackLatency};
+    for (int32 dir = 0; dir < 2; ++dir) {
+        for (jack_port_t* port : ports[dir]) {
+            jack_latency_range_t range{};
+            jack_port_get_latency_range(port, modes[dir], &range);
+            found[dir] = std::max<int64>(found[dir], range.max);
+        }
+    }
+    const bool changed = found[0] != latency[0].load() || found[1] != latency[1].load();
+    latency[0].store(found[0], std::memory_order_release);
+    latency[1].store(found[1], std::memory_order_release);
+    if (announce && changed) events.raise(Event::kLatencyChanged);
+}
+
+bool JackDriver::serverAnswers() {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("Halyx probe", JackNoStartServer, &status);
+    if (!probe) return false;
+    jack_client_close(probe);
+    return true;
+}
+
+void JackDriver::onNotifyPass() {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    const int64 now = monotonicNow();
+    if (shutdownSeen.load(std::memory_order_acquire) && client) {
+        // The server dropped us. The old client is only closed here, off its own threads.
+        // When the server still answers, the device is reopened under the same channels and
+        // the program is told to start again.
+        engine.setStarted(false);
+        closeClient();
+        std::string error;
+        if (serverAnswers() && openClient(error, true)) {
+            wasStarted = false;
+            events.raise(Event::kHalyxStopped);
+        } else {
+            lost.store(true, std::memory_order_release);
+            lastProbe = now;
+            events.raise(Event::kDeviceWasRemoved);
+        }
+        return;
+    }
+    if (lost.load(std::memory_order_acquire) && !client && now - lastProbe >= kProbeIntervalNs) {
+        lastProbe = now;
+        if (serverAnswers()) {
+            lost.store(false, std::memory_order_release);
+            events.raise(Event::kRegisteredDeviceArrived);
+        }
+        return;
+    }
+    const int64 changed = portsChangedAt.load(std::memory_order_acquire);
+    if (client && changed && now - changed >= kPortDebounceNs) {
+        portsChangedAt.store(0, std::memory_order_release);
+        const size_t counts[2] = {physicalPorts(client, JackPortIsOutput).size(),
+                                  physicalPorts(client, JackPortIsInput).size()};
+        if (counts[0] != physical[0].size() || counts[1] != physical[1].size()) {
+            const bool restart = engine.isStarted();
+            resetting.store(true, std::memory_order_release);
+            stopLocked();
+            closeClient();
+            std::string error;
+            const bool ok = openClient(error, true);
+            resetting.store(false, std::memory_order_release);
+            if (ok && restart) startLocked();
+            events.raise(Event::kDeviceWasReset);
+        }
+    }
+}
+
+int JackDriver::processCallback(jack_nframes_t frames, void* self) {
+    return static_cast<JackDriver*>(self)->process(frames);
+}
+
+int JackDriver::process(jack_nframes_t frames) noexcept {
+    cycleFrames = frames;
+    jack_nframes_t frameTime = 0;
+    jack_time_t cycleStart = 0, nextStart = 0;
+    float periodUs = 0;
+    if (jack_get_cycle_times(client, &frameTime, &cycleStart, &nextStart, &periodUs) != 0) {
+        frameTime = jack_last_frame_time(client);
+        cycleStart = jack_get_time();
+    }
+    // JACK's clock is CLOCK_MONOTONIC_RAW: carry the cycle's age over to our clock instead.
+    const int64 systemTime = monotonicNow() - static_cast<int64>(jack_get_time() - cycleStart) * 1000;
+    if (!positionValid) {
+        position = frameTime;
+        positionValid = true;
+    } else {
+        // Difference modulo 2^32: the frame time wraps after 12.4 h at 96 kHz. Forward jumps
+        // (xruns) pass through. A frame time that did not advance (seen on a loaded non-RT
+        // server) still starts a new block, so the position moves on by the block.
+        const auto delta = static_cast<int32>(frameTime - lastFrameTime);
+        position += delta > 0 ? delta : static_cast<int64>(frames);
+    }
+    lastFrameTime = frameTime;
+    // Until the engine is set up for a changed buffer size, copy what fits.
+    const int32 copied =
+        std::min<int32>(static_cast<int32>(frames), capacity.load(std::memory_order_acquire));
+    engine.runCycle(*this, copied, systemTime, position);
+    return 0;
+}
+
+void JackDriver::readCapture(int32 frames) noexcept {
+    for (size_t k = 0; k < ports[kCapture].size(); ++k) {
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(ports[kCapture][k], cycleFrames));
+        copyCaptureIn(*channels[kCapture][k].get(), in, frames);
+    }
+}
+
+void JackDriver::writePlayback(int32 frames) noexcept {
+    for (size_t k = 0; k < ports[kPlayback].size(); ++k) {
+        auto* out = static_cast<float*>(jack_port_get_buffer(ports[kPlayback][k], cycleFrames));
+        copyPlaybackOut(*channels[kPlayback][k].get(), out, frames, static_cast<int32>(cycleFrames));
+    }
+}
+
+void JackDriver::writeSilence(int32) noexcept {
+    for (jack_port_t* port : ports[kPlayback]) {
+        std::memset(jack_port_get_buffer(port, cycleFrames), 0, sizeof(float) * cycleFrames);
+    }
+}
+
+int JackDriver::bufferSizeCallback(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<JackDriver*>(arg);
+    const int32 size = static_cast<int32>(frames);
+    const int32 previous = self->bufferSize.exchange(size, std::memory_order_acq_rel);
+    // At activation this runs on the process thread with the size of open(): nothing to grow.
+    // Later it runs on the notification thread with no cycle in flight, where growing may
+    // allocate; the old buffers live on in their channels.
+    if (size > self->capacity.load(std::memory_order_acquire)) {
+        for (auto& list : self->channels) {
+            for (ChannelRef& channel : list) channel->ensureCapacity(size);
+        }
+        self->capacity.store(size, std::memory_order_release);
+    }
+    if (previous != 0 && previous != size) self->events.raise(Event::kDeviceWasReset);
+    return 0;
+}
+
+int JackDriver::sampleRateCallback(jack_nframes_t rate, void* arg) {
+    auto* self = static_cast<JackDriver*>(arg);
+    const double previous = self->sampleRate.exchange(static_cast<double>(rate), std::memory_order_acq_rel);
+    if (previous != 0 && previous != rate) self->events.raise(Event::kSampleRateChanged);
+    return 0;
+}
+
+int JackDriver::xrunCallback(void* arg) {
+    auto* self = static_cast<JackDriver*>(arg);
+    self->engine.getCounters().xruns.fetch_add(1, std::memory_order_relaxed);
+    self->events.raise(Event::kOverloadDetected);
+    return 0;
+}
+
+void JackDriver::latencyCallback(jack_latency_callback_mode_t, void* arg) {
+    static_cast<JackDriver*>(arg)->updateLatencies(true);
+}
+
+void JackDriver::shutdownCallback(jack_status_t, const char*, void* arg) {
+    auto* self = static_cast<JackDriver*>(arg);
+    // isRunning() answers false from here on, before anything is posted.
+    self->shutdownSeen.store(true, std::memory_order_release);
+    self->events.poke();
+}
+
+void JackDriver::portRegistrationCallback(jack_port_id_t id, int, void* arg) {
+    auto* self = static_cast<JackDriver*>(arg);
+    jack_port_t* port = jack_port_by_id(self->client, id);
+    if (port && !(jack_port_flags(port) & JackPortIsPhysical)) return;
+    self->portsChangedAt.store(monotonicNow(), std::memory_order_release);
+}
+
+} // namespace halyx::jack

@@ -1,0 +1,128 @@
+// The JACK driver: the default JACK server (libjack honours JACK_DEFAULT_SERVER) as one
+// device with "capture_k" input ports and "playback_k" output ports.
+//
+// Per direction there are as many channels as the server has physical ports at open, but at
+// least the configured minimum; start() activates the client and connects our port k to
+// physical port k. The process callback is the shared cycle: JACK's per-cycle buffers move
+// with connections, so they are copied to and from the channels' own stable buffers and
+// never handed out. Times are converted from JACK's clock (CLOCK_MONOTONIC_RAW) to
+// CLOCK_MONOTONIC; the 32-bit frame time is extended to a 64-bit position, jumps included.
+//
+// Threads: open/close/start/stop/reset on the main thread; the process callback on JACK's
+// process thread (no allocation, no lock, no I/O); buffer-size, rate, latency, xrun, port
+// and shutdown callbacks on JACK's notification thread, which only record and raise; the
+// "Halyx Notify" thread (onNotifyPass) reopens after a shutdown and polls, once a second,
+// for a server that went away. Main and notify thread serialise on one lifecycle mutex.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <jack/jack.h>
+
+#include "components/halyx/core/driver.h"
+
+namespace halyx::jack {
+
+class JackDriver : public Driver, private CycleIo {
+public:
+    JackDriver();
+    ~JackDriver() override;
+
+    const char8* getName() const override { return "JACK"; }
+    const char16* getTitle() const override { return u"JACK"; }
+
+    // The least channel count per direction (the driver's settings group); main thread,
+    // before open.
+    void setMinimumChannels(int32 capture, int32 playback);
+    void setClientName(std::string name) { clientName = std::move(name); }
+
+    bool open(std::string& errorText) override;
+    void close() override;
+    bool isOpen() const override;
+    bool reset(std::string& errorText) override;
+    bool isLost() const override { return lost.load(std::memory_order_acquire); }
+
+    // Locked: the notify thread may rebuild the lists after a server shutdown.
+    int32 getChannelCount(int32 direction) const override;
+    Channel* getChannel(int32 direction, int32 index) const override;
+
+    bool start() override;
+    void stop() override;
+    bool isRunning() const override;
+    void refresh() override;
+
+    int32 getBlockSize() const override;
+    double getSampleRate() const override;
+    bool isSampleRateSupported(double rate) const override;
+    bool setSampleRate(double rate) override;
+    bool getLatencies(int64& input, int64& output) const override;
+
+    int32 getClockSourceCount() const override { return 1; }
+    bool getClockSourceName(int32 index, char8* buffer, int32 size) const override;
+    int32 getClockSource() const override { return 0; }
+    bool setClockSource(int32 index) override { return index == 0; }
+    int32 getExternalClock(bool& flag) const override;
+
+    bool isPullFactorSupported(double factor) const override { return factor == 1.0; }
+    bool setPullFactor(double factor) override { return factor == 1.0; }
+
+    bool setDriverThreadProcessor(int32 processor) override;
+    void onNotifyPass() override;
+
+    // The full JACK name of our port ("Halyx:capture_1"), empty when there is none.
+    std::string getPortName(int32 direction, int32 index) const;
+    // The server's own buffer-size change (tests use it; the program never asks).
+    bool requestBufferSize(int32 frames);
+
+private:
+    bool openClient(std::string& errorText, bool keepChannels);
+    void closeClient();
+    bool startLocked();
+    void stopLocked();
+    void updateLatencies(bool announce);
+    bool serverAnswers();
+
+    static int processCallback(jack_nframes_t frames, void* self);
+    static int bufferSizeCallback(jack_nframes_t frames, void* self);
+    static int sampleRateCallback(jack_nframes_t rate, void* self);
+    static int xrunCallback(void* self);
+    static void latencyCallback(jack_latency_callback_mode_t mode, void* self);
+    static void shutdownCallback(jack_status_t code, const char* reason, void* self);
+    static void portRegistrationCallback(jack_port_id_t port, int registered, void* self);
+
+    int process(jack_nframes_t frames) noexcept;
+    // CycleIo, process thread.
+    void readCapture(int32 frames) noexcept override;
+    void writePlayback(int32 frames) noexcept override;
+    void writeSilence(int32 frames) noexcept override;
+
+    mutable std::mutex lifecycle;
+    std::string clientName = "Halyx";
+    int32 minimum[2] = {2, 2};
+    jack_client_t* client = nullptr;
+    std::vector<jack_port_t*> ports[2];
+    std::vector<std::string> physical[2]; // physical port names, our channel k <-> entry k
+    bool wasStarted = false;              // what a reopen after shutdown restores
+
+    std::atomic<bool> lost{false};
+    std::atomic<bool> shutdownSeen{false};
+    std::atomic<bool> resetting{false};
+    std::atomic<int32> bufferSize{0};
+    std::atomic<int32> capacity{0};
+    std::atomic<double> sampleRate{0.0};
+    std::atomic<int64> latency[2] = {};
+    std::atomic<int64> portsChangedAt{0};
+    std::atomic<int32> processor{-1};
+    int64 lastProbe = 0;
+
+    // Process thread only.
+    jack_nframes_t cycleFrames = 0;
+    bool positionValid = false;
+    jack_nframes_t lastFrameTime = 0;
+    int64 position = 0;
+};
+
+} // namespace halyx::jack

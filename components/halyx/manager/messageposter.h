@@ -1,0 +1,26 @@
+// The seam through which the manager's notifications leave the component as listener
+// messages.
+//
+// The manager calls post() on the "Halyx Notify" thread (never on an audio thread) with the
+// listener message id ("deviceWasRemoved", "registeredDeviceArrived", "halyxStopped",
+// "deviceWasReset", "sampleRateChanged", "latencyChanged", "overloadDetected",
+// "resyncRequested") and the device it is about. The implementation that builds an FMessage
+// ("devicePointer" = the device, "deviceIndex" = 0) and posts it through the messenger to the
+// listener on the main thread plugs in here once the messenger exists; "overloadDetected" is
+// to be posted unique. Owned by whoever installs it; it must outlive the manager's use.
+#pragma once
+
+#include "sequencer/base/ftypes.h"
+
+class IHalyxDevice;
+
+namespace halyx {
+
+class MessagePoster {
+public:
+    virtual ~MessagePoster() = default;
+    // device: null when the message concerns no open device; held for the call's duration.
+    virtual void post(const char8* messageId, IHalyxDevice* device) = 0;
+};
+
+} // namespace halyx

@@ -1,0 +1,46 @@
+#include "sequencer/foundation/uprogressnotifier.h"
+
+bool UProgressNotifier::isCancelled() const {
+    return cancelFlag && cancelFlag->load(std::memory_order_acquire);
+}
+
+void UProgressNotifier::setPosition(int32 newPosition) {
+    position = newPosition;
+}
+
+int32 UProgressNotifier::getPosition() const {
+    return position;
+}
+
+void UProgressNotifier::setCancelFlag(std::atomic<bool>* flag) {
+    cancelFlag = flag;
+}
+
+std::atomic<bool>* UProgressNotifier::getCancelFlag() const {
+    return cancelFlag;
+}
+
+void UProgressNotifier::beginProgress() {
+    ++depth;
+}
+
+void UProgressNotifier::endProgress() {
+    if (depth > 0) --depth;
+}
+
+void UProgressNotifier::setInfoText(const ConstString& text) {
+    infoText = text;
+}
+
+void UProgressNotifier::setRange(int32 newMinimum, int32 newMaximum) {
+    minimum = newMinimum;
+    maximum = newMaximum;
+}
+
+int32 UProgressNotifier::getDivisor() const {
+    return divisor;
+}
+
+void UProgressNotifier::setDivisor(int32 newDivisor) {
+    divisor = newDivisor > 0 ? newDivisor : 1;
+}

@@ -1,0 +1,50 @@
+// The progress link handed to long file and archive operations (streams, copies, archives).
+//
+// The base library only reads and moves its position and asks for cancellation; the UI binds a
+// notifier to a progress value and a dialog's cancel flag by deriving from this class. The cancel
+// flag belongs to whoever shows the progress and may be set from another thread, so it is an
+// atomic the notifier only points to. Operations that take a notifier never own it; everything
+// else is called on the thread that runs the operation.
+#pragma once
+
+#include "sequencer/base/fobject.h"
+#include "sequencer/base/fstring.h"
+
+#include <atomic>
+
+class UProgressNotifier : public FObject {
+public:
+    FOBJECT_TYPE(UProgressNotifier, FObject)
+
+    // False when no cancel flag is installed.
+    virtual bool isCancelled() const;
+    virtual void setPosition(int32 position);
+    virtual int32 getPosition() const;
+
+    // The flag is not owned; null removes it.
+    virtual void setCancelFlag(std::atomic<bool>* flag);
+    virtual std::atomic<bool>* getCancelFlag() const;
+
+    // A nested operation: begin and end pair up; the UI may show a sub-progress meanwhile.
+    virtual void beginProgress();
+    virtual void endProgress();
+    virtual void setInfoText(const ConstString& text);
+    virtual void setRange(int32 minimum, int32 maximum);
+    // The current value is the position; the divisor scales 64-bit amounts into it.
+    virtual int32 getDivisor() const;
+    virtual void setDivisor(int32 divisor);
+
+    int32 getMinimum() const { return minimum; }
+    int32 getMaximum() const { return maximum; }
+    int32 getDepth() const { return depth; }
+    const String& getInfoText() const { return infoText; }
+
+private:
+    std::atomic<bool>* cancelFlag = nullptr;
+    int32 position = 0;
+    int32 minimum = 0;
+    int32 maximum = 0;
+    int32 divisor = 1;
+    int32 depth = 0;
+    String infoText;
+};

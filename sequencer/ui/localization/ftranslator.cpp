@@ -1,0 +1,23 @@
+#include "sequencer/ui/localization/ftranslator.h"
+
+#include "sequencer/base/ftranslatedstring.h"
+
+namespace {
+
+const char16* translateKey(const char16* key) {
+    return FTranslator::instance()->translate(key);
+}
+
+// Installed while static data is initialised; the area is linked whole, so this always runs.
+const bool hookInstalled = (FTranslatedString::setTranslateHook(&translateKey), true);
+
+} // namespace
+
+FTranslator* FTranslator::instance() {
+    static FTranslator translator;
+    return &translator;
+}
+
+const char16* FTranslator::translate(const char16* key) const {
+    return key;
+}

@@ -1,0 +1,21 @@
+// The translator: answers the text of an English UI string in the chosen language.
+//
+// One process-wide object, made on first use and never destroyed. It installs its lookup into
+// `FTranslatedString` while static data is initialised, so translated constants of the base
+// library reach it. Until translation tables are loaded it is inactive and answers every key
+// with the key itself. Any thread may call `translate`.
+#pragma once
+
+#include "sequencer/base/ftypes.h"
+
+class FTranslator {
+public:
+    static FTranslator* instance();
+
+    // The translated text for key; the key itself when untranslated or while inactive.
+    const char16* translate(const char16* key) const;
+    bool isActive() const { return false; }
+
+private:
+    FTranslator() = default;
+};

@@ -1,0 +1,25 @@
+#include "sequencer/ui/ucontroller.h"
+
+#include "sequencer/base/flock.h"
+#include "sequencer/base/messagedispatch.h"
+#include "sequencer/base/updatehandler.h"
+
+UController::UController() = default;
+
+UController::~UController() = default;
+
+void UController::idle() {
+    if (inIdle) return;
+    FReentrancyGuard guard(&inIdle);
+    if (!idleSuspended) deliverPending();
+}
+
+void UController::deliverPending() {
+    if (idleSuspended) return;
+    // Made on demand, but not once the singletons were released at exit.
+    UpdateHandler* handler = UpdateHandler::instance(true);
+    if (handler) handler->deliverDeferedChanges(nullptr);
+    dispatchPostedMessages();
+    // Messages often defer changes of their own; they arrive in the same step.
+    if (handler) handler->deliverDeferedChanges(nullptr);
+}

@@ -1,0 +1,42 @@
+// The edition configuration: the product's feature switches and limits as named numbers.
+//
+// One process-wide store, filled once at start-up from the product's fixed table and only read
+// afterwards (from any thread). A name that is asked for but not in the store answers the
+// not-found entry (the text "undefined") and is remembered in the list of missing names, which
+// is kept under a lock because lookups may come from any thread. The application object offers
+// the three operations by forwarding to this store.
+#pragma once
+
+#include "sequencer/base/ftaggedvalue.h"
+
+#include <string>
+#include <vector>
+
+class EditionStore {
+public:
+    // One row of an edition table: a name and its value.
+    struct Row {
+        const char8* name;
+        float value;
+    };
+
+    static constexpr int32 kBucketCount = 40;
+
+    // Adds each row whose name is not in the store yet, its float widened to a double; a name
+    // that is present keeps its first value.
+    static void loadEditionTable(const Row* table, int32 count);
+    // True when the value is a number equal to 0, or not a number at all (also for a missing
+    // name); a NaN gives false.
+    static bool isEditionValueOff(const char8* name);
+    // 0 with the value copied out; 1 for a missing name, leaving value unchanged.
+    static int32 getEditionValue(const char8* name, FTaggedValue& value);
+
+    // The names asked for that the store does not hold, each once, in the order first asked.
+    static std::vector<std::string> getMissingNames();
+    // Empties the store and the missing names (tests only).
+    static void clear();
+
+    // The product's own table and its row count.
+    static const Row kProductTable[];
+    static const int32 kProductTableCount;
+};

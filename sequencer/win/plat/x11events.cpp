@@ -1,0 +1,598 @@
+// The X connection of the seam: opening and closing it, and turning X events into the
+// messages of the queue.
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/keytranslator.h"
+#include "sequencer/win/plat/queuebackend.h"
+#include "sequencer/win/plat/virtualkeys.h"
+#include "sequencer/win/plat/window.h"
+#include "sequencer/win/plat/x11state.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+namespace plat {
+
+using namespace x11;
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    // Foreign windows come and go between our requests (a drop source, a closed peer);
+    // Xlib's default handler would end the process for that.
+    return 0;
+}
+
+void internAtoms(State& s) {
+    struct Entry {
+        Atom* atom;
+        const char* name;
+    };
+    Atoms& a = s.atoms;
+    const Entry entries[] = {
+        {&a.wmProtocols, "WM_PROTOCOLS"},
+        {&a.wmDeleteWindow, "WM_DELETE_WINDOW"},
+        {&a.wmTakeFocus, "WM_TAKE_FOCUS"},
+        {&a.wmClientLeader, "WM_CLIENT_LEADER"},
+        {&a.wmState, "WM_STATE"},
+        {&a.netWmName, "_NET_WM_NAME"},
+        {&a.utf8String, "UTF8_STRING"},
+        {&a.netWmPid, "_NET_WM_PID"},
+        {&a.netWmUserTime, "_NET_WM_USER_TIME"},
+        {&a.netWmWindowOpacity, "_NET_WM_WINDOW_OPACITY"},
+        {&a.netWmState, "_NET_WM_STATE"},
+        {&a.stateAbove, "_NET_WM_STATE_ABOVE"},
+        {&a.stateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
+        {&a.stateModal, "_NET_WM_STATE_MODAL"},
+        {&a.stateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&a.stateHidden, "_NET_WM_STATE_HIDDEN"},
+        {&a.stateMaxVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&a.stateMaxHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&a.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
+        {&a.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&a.typeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
+        {&a.typeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {&a.typePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {&a.typeDropdownMenu, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"},
+        {&a.typeTooltip, "_NET_WM_WINDOW_TYPE_TOOLTIP"},
+        {&a.typeDnd, "_NET_WM_WINDOW_TYPE_DND"},
+        {&a.typeNotification, "_NET_WM_WINDOW_TYPE_NOTIFICATION"},
+        {&a.motifWmHints, "_MOTIF_WM_HINTS"},
+        {&a.netFrameExtents, "_NET_FRAME_EXTENTS"},
+        {&a.netRequestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"},
+        {&a.netWorkarea, "_NET_WORKAREA"},
+        {&a.netActiveWindow, "_NET_ACTIVE_WINDOW"},
+        {&a.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+        {&a.xsettingsSettings, "_XSETTINGS_SETTINGS"},
+    };
+    constexpr size_t count = sizeof entries / sizeof entries[0];
+    char* names[count];
+    Atom atoms[count];
+    for (size_t i = 0; i < count; ++i) names[i] = const_cast<char*>(entries[i].name);
+    XInternAtoms(s.display, names, static_cast<int>(count), False, atoms);
+    for (size_t i = 0; i < count; ++i) *entries[i].atom = atoms[i];
+    const std::string selection = "_XSETTINGS_S" + std::to_string(s.screen);
+    a.xsettingsSelection = XInternAtom(s.display, selection.c_str(), False);
+}
+
+bool windowManagerRuns(State& s) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(s.display, s.root, s.atoms.netSupportingWmCheck, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                       count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+// Input reaches a window only while it and every window above it are enabled.
+bool acceptsInput(HWnd hwnd) {
+    for (WindowRecord* rec = record(hwnd); rec; rec = rec->topLevel() ? nullptr : record(rec->parent)) {
+        if (!rec->enabled || rec->destroying) return false;
+    }
+    return record(hwnd) != nullptr;
+}
+
+uint64 mouseKeys(unsigned int xState) {
+    uint64 bits = 0;
+    if (xState & Button1Mask) bits |= MK_LBUTTON;
+    if (xState & Button2Mask) bits |= MK_MBUTTON;
+    if (xState & Button3Mask) bits |= MK_RBUTTON;
+    if (xState & ShiftMask) bits |= MK_SHIFT;
+    if (xState & ControlMask) bits |= MK_CONTROL;
+    return bits;
+}
+
+void queueInput(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam, int xRoot, int yRoot) {
+    Msg msg;
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = getTickCount();
+    msg.pt = {xRoot, yRoot};
+    detail::setMessagePoint(msg.pt);
+    detail::pushInput(msg);
+}
+
+// Tells the window manager when the user last used our window, for its focus-stealing rules.
+void noteUserTime(HWnd hwnd, Time time) {
+    State& s = state();
+    WindowRecord* top = topLevelOf(hwnd);
+    if (!top) return;
+    const long value = static_cast<long>(time);
+    XChangeProperty(s.display, top->hwnd, s.atoms.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void sendSetCursor(HWnd hwnd, uint32 mouseMessage) {
+    if (state().capture) return;
+    send(hwnd, WM_SETCURSOR, hwnd, static_cast<int64>(static_cast<uint32>(HTCLIENT) | (mouseMessage << 16)));
+}
+
+void handleButton(const XButtonEvent& e, bool press) {
+    State& s = state();
+    s.lastInputTime = e.time;
+    const HWnd hwnd = static_cast<HWnd>(e.window);
+    WindowRecord* rec = record(hwnd);
+    if (!rec || !acceptsInput(hwnd)) return;
+    s.mouseWindow = hwnd;
+    const int32 x = e.x;
+    const int32 y = e.y - rec->strip;
+    uint64 keys = mouseKeys(e.state);
+
+    if (e.button == 4 || e.button == 5 || e.button == 6 || e.button == 7) {
+        if (!press) return;
+        const bool horizontal = e.button >= 6;
+        const int32 delta = (e.button == 4 || e.button == 7) ? 120 : -120;
+        queueInput(hwnd, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                   (static_cast<uint64>(static_cast<uint16>(delta)) << 16) | keys,
+                   makeLParam(e.x_root, e.y_root), e.x_root, e.y_root);
+        return;
+    }
+    uint32 message = 0;
+    uint64 button = 0;
+    switch (e.button) {
+    case 1:
+        message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP, button = MK_LBUTTON;
+        break;
+    case 2:
+        message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP, button = MK_MBUTTON;
+        break;
+    case 3:
+        message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP, button = MK_RBUTTON;
+        break;
+    case 8:
+        message = press ? WM_XBUTTONDOWN : WM_XBUTTONUP, button = MK_XBUTTON1;
+        break;
+    case 9:
+        message = press ? WM_XBUTTONDOWN : WM_XBUTTONUP, button = MK_XBUTTON2;
+        break;
+    default:
+        return;
+    }
+    keys = press ? (keys | button) : (keys & ~button);
+    uint64 wParam = keys;
+    if (e.button >= 8) wParam |= static_cast<uint64>(e.button == 8 ? 1 : 2) << 16;
+    if (press && y < 0) return; // the menu strip handles its own presses
+
+    if (press) {
+        noteUserTime(hwnd, e.time);
+        sendSetCursor(hwnd, message);
+        WindowRecord* top = topLevelOf(hwnd);
+        if (top && top->hwnd != s.active && !(top->exStyle & WS_EX_NOACTIVATE)) {
+            const HWnd topHwnd = top->hwnd;
+            const int64 answer = send(hwnd, WM_MOUSEACTIVATE, topHwnd,
+                                      static_cast<int64>(static_cast<uint32>(HTCLIENT) | (message << 16)));
+            if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) {
+                s.clickActivated = topHwnd;
+                activate(topHwnd);
+            }
+            if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return;
+        }
+        // Every parent above a child hears of the press, in its own client coordinates.
+        int32 px = x, py = y;
+        for (WindowRecord* child = record(hwnd); child && !child->topLevel();) {
+            if (child->exStyle & WS_EX_NOPARENTNOTIFY) break;
+            px += child->client.left;
+            py += child->client.top;
+            const HWnd parent = child->parent;
+            send(parent, WM_PARENTNOTIFY, message, makeLParam(px, py));
+            child = record(parent);
+        }
+        if (!record(hwnd)) return;
+    }
+    queueInput(hwnd, message, wParam, makeLParam(x, y), e.x_root, e.y_root);
+}
+
+void handleMotion(HWnd hwnd, int x, int y, int xRoot, int yRoot, unsigned int xState, Time time) {
+    (void)time; // moves are no user action: they must not date a later focus request
+    WindowRecord* rec = record(hwnd);
+    if (!rec || !acceptsInput(hwnd)) return;
+    state().mouseWindow = hwnd;
+    sendSetCursor(hwnd, WM_MOUSEMOVE);
+    if (!record(hwnd)) return;
+    queueInput(hwnd, WM_MOUSEMOVE, mouseKeys(xState), makeLParam(x, y - rec->strip), xRoot, yRoot);
+}
+
+void handleKey(const XKeyEvent& e, bool press) {
+    State& s = state();
+    KeyTranslator* t = KeyTranslator::current();
+    if (!t) return;
+    s.lastInputTime = e.time;
+    t->setServerState(e.state);
+    const KeyTranslator::Key key = t->virtualKey(e.keycode);
+    const bool wasDown = t->keyDown(key.vk);
+    auto altHeld = [t] { return t->keyDown(VK_LMENU) || (t->keyDown(VK_RMENU) && !t->hasAltGr()); };
+    const bool altBefore = altHeld();
+    t->keyEvent(e.keycode, press);
+    if (key.vk == 0) return;
+    const bool alt = press ? altHeld() : altBefore;
+    const bool ctrl = t->keyDown(VK_CONTROL);
+    const bool sys = (alt && !ctrl) || key.vk == VK_F10;
+
+    HWnd target = static_cast<HWnd>(e.window);
+    if (s.focus && getRoot(s.focus) == getRoot(target)) target = s.focus;
+    if (!acceptsInput(target)) return;
+    if (press) noteUserTime(target, e.time);
+    const uint32 message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    queueInput(target, message, key.vk,
+               KeyTranslator::keyLParam(e.keycode, key.extended, alt, wasDown, !press), e.x_root, e.y_root);
+}
+
+void appActivate(bool active) {
+    State& s = state();
+    if (s.appActive == active) return;
+    s.appActive = active;
+    std::vector<HWnd> tops = s.zOrder;
+    for (HWnd hwnd : tops) send(hwnd, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+void setActive(HWnd next) {
+    State& s = state();
+    const HWnd old = s.active;
+    if (old == next) return;
+    s.active = next;
+    if (old && record(old)) {
+        send(old, WM_NCACTIVATE, 0, 0);
+        send(old, WM_ACTIVATE, WA_INACTIVE, next);
+        if (s.focus && getRoot(s.focus) == old) {
+            const HWnd lost = s.focus;
+            s.focus = 0;
+            send(lost, WM_KILLFOCUS, 0, 0);
+        }
+    }
+    WindowRecord* rec = record(next);
+    if (!rec) return;
+    const uint64 how = s.clickActivated == next ? WA_CLICKACTIVE : WA_ACTIVE;
+    s.clickActivated = 0;
+    send(next, WM_NCACTIVATE, 1, 0);
+    send(next, WM_ACTIVATE, how, old);
+    rec = record(next);
+    if (!rec || s.active != next) return;
+    HWnd target = rec->focusChild && isChild(next, rec->focusChild) ? rec->focusChild : next;
+    if (s.focus != target && acceptsInput(target)) {
+        const HWnd lost = s.focus;
+        s.focus = target;
+        if (lost) send(lost, WM_KILLFOCUS, target, 0);
+        send(target, WM_SETFOCUS, lost, 0);
+    }
+}
+
+// Activation is decided once per batch of events: focus passing between two of our
+// windows shows up as FocusOut then FocusIn and must not deactivate the application.
+void settleActivation() {
+    State& s = state();
+    if (s.focusInThisBatch) {
+        s.focusLeftAt = -1;
+        appActivate(true);
+        setActive(s.focusInThisBatch);
+    } else if (s.focusOutThisBatch) {
+        setActive(0);
+        s.focusLeftAt = nowMs();
+    }
+    s.focusInThisBatch = 0;
+    s.focusOutThisBatch = false;
+    // Deactivating the application waits a little: a window of ours may be about to take
+    // the focus (a popup opening, a window being shown).
+    if (s.focusLeftAt >= 0 && nowMs() - s.focusLeftAt >= 100) {
+        s.focusLeftAt = -1;
+        appActivate(false);
+    }
+}
+
+void readNetState(WindowRecord& rec) {
+    State& s = state();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool hidden = false, maxV = false, maxH = false;
+    if (XGetWindowProperty(s.display, rec.hwnd, s.atoms.netWmState, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            hidden |= atoms[i] == s.atoms.stateHidden;
+            maxV |= atoms[i] == s.atoms.stateMaxVert;
+            maxH |= atoms[i] == s.atoms.stateMaxHorz;
+        }
+    }
+    if (data) XFree(data);
+    noteState(rec, hidden || rec.iconic, maxV && maxH);
+}
+
+void readFrameExtents(WindowRecord& rec) {
+    State& s = state();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(s.display, rec.hwnd, s.atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        auto clamp = [](long value) { return static_cast<int32>(std::clamp<long>(value, 0, 1000)); };
+        rec.extents = {clamp(v[0]), clamp(v[2]), clamp(v[1]), clamp(v[3])};
+    }
+    if (data) XFree(data);
+}
+
+void handleConfigure(const XConfigureEvent& e) {
+    State& s = state();
+    if (e.window == s.root) {
+        sendDisplayChange();
+        return;
+    }
+    WindowRecord* rec = record(static_cast<HWnd>(e.window));
+    if (!rec || !rec->topLevel()) return;
+    int x = e.x, y = e.y;
+    Window child = 0;
+    // A reparenting window manager reports positions inside its frame; ask for the real one.
+    if (!e.send_event) XTranslateCoordinates(s.display, e.window, s.root, 0, 0, &x, &y, &child);
+    const std::pair<int32, int32> size{e.width, e.height};
+    auto ours = std::find(rec->pendingSizes.begin(), rec->pendingSizes.end(), size);
+    if (ours != rec->pendingSizes.end()) {
+        rec->pendingSizes.erase(rec->pendingSizes.begin(), ours + 1);
+    } else if (e.width != rec->client.width() || e.height != rec->client.height() + rec->strip) {
+        // Resized from outside: the window manager's resize loop, told as Windows tells its
+        // own (ENTERSIZEMOVE now; SIZING and EXITSIZEMOVE once it has been quiet).
+        rec->lastForeignSize = nowMs();
+        if (!rec->sizeMoving) {
+            rec->sizeMoving = true;
+            const HWnd hwnd = rec->hwnd;
+            send(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+            rec = record(hwnd);
+            if (!rec) return;
+        }
+    }
+    noteGeometry(*rec, {x, y + rec->strip, x + e.width, y + e.height});
+}
+
+// After 150 ms without a foreign resize, the procedure may correct the size once
+// (WM_SIZING), and the resize ends.
+void settleSizeMoves() {
+    State& s = state();
+    std::vector<HWnd> settled;
+    for (const auto& [hwnd, rec] : s.windows) {
+        if (rec->sizeMoving && nowMs() - rec->lastForeignSize >= 150) settled.push_back(hwnd);
+    }
+    for (HWnd hwnd : settled) {
+        WindowRecord* rec = record(hwnd);
+        if (!rec) continue;
+        rec->sizeMoving = false;
+        Rect outer;
+        getWindowRect(hwnd, outer);
+        Rect asked = outer;
+        constexpr uint64 kBottomRight = 8; // WMSZ_BOTTOMRIGHT: the edge a resize grip drags
+        send(hwnd, WM_SIZING, kBottomRight, static_cast<int64>(reinterpret_cast<intptr_t>(&asked)));
+        if (record(hwnd) && !(asked == outer) && !asked.empty())
+            setWindowPos(hwnd, HWND_TOP, asked.left, asked.top, asked.width(), asked.height(),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        send(hwnd, WM_EXITSIZEMOVE, 0, 0);
+    }
+}
+
+void handleEvent(XEvent& ev) {
+    State& s = state();
+    switch (ev.type) {
+    case Expose: {
+        WindowRecord* rec = record(static_cast<HWnd>(ev.xexpose.window));
+        if (!rec) return;
+        const Rect area{ev.xexpose.x, ev.xexpose.y - rec->strip, ev.xexpose.x + ev.xexpose.width,
+                        ev.xexpose.y + ev.xexpose.height - rec->strip};
+        if (!area.empty()) invalidate(rec->hwnd, &area);
+        return;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+        handleButton(ev.xbutton, ev.type == ButtonPress);
+        return;
+    case MotionNotify:
+        handleMotion(static_cast<HWnd>(ev.xmotion.window), ev.xmotion.x, ev.xmotion.y, ev.xmotion.x_root,
+                     ev.xmotion.y_root, ev.xmotion.state, ev.xmotion.time);
+        return;
+    case EnterNotify:
+        if (ev.xcrossing.mode == NotifyNormal && !s.capture)
+            handleMotion(static_cast<HWnd>(ev.xcrossing.window), ev.xcrossing.x, ev.xcrossing.y,
+                         ev.xcrossing.x_root, ev.xcrossing.y_root, ev.xcrossing.state, ev.xcrossing.time);
+        return;
+    case KeyPress:
+    case KeyRelease:
+        handleKey(ev.xkey, ev.type == KeyPress);
+        return;
+    case FocusIn: {
+        if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab ||
+            ev.xfocus.detail == NotifyPointer)
+            return;
+        if (WindowRecord* top = topLevelOf(static_cast<HWnd>(ev.xfocus.window)))
+            s.focusInThisBatch = top->hwnd;
+        return;
+    }
+    case FocusOut:
+        if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab ||
+            ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior)
+            return;
+        if (topLevelOf(static_cast<HWnd>(ev.xfocus.window))) s.focusOutThisBatch = true;
+        return;
+    case ConfigureNotify:
+        handleConfigure(ev.xconfigure);
+        return;
+    case MapNotify:
+        if (WindowRecord* rec = record(static_cast<HWnd>(ev.xmap.window)); rec && rec->topLevel())
+            noteState(*rec, false, rec->zoomed);
+        return;
+    case UnmapNotify:
+        // Unmapped while we still count it as shown: the window manager iconified it.
+        if (WindowRecord* rec = record(static_cast<HWnd>(ev.xunmap.window));
+            rec && rec->topLevel() && rec->visible)
+            noteState(*rec, true, rec->zoomed);
+        return;
+    case PropertyNotify: {
+        // Panels and docks changed the work area: the monitors' work rectangles follow.
+        if (ev.xproperty.window == s.root && ev.xproperty.atom == s.atoms.netWorkarea)
+            s.monitorsValid = false;
+        WindowRecord* rec = record(static_cast<HWnd>(ev.xproperty.window));
+        if (!rec) return;
+        if (ev.xproperty.atom == s.atoms.netWmState) readNetState(*rec);
+        if (ev.xproperty.atom == s.atoms.netFrameExtents) readFrameExtents(*rec);
+        return;
+    }
+    case ClientMessage: {
+        const HWnd hwnd = static_cast<HWnd>(ev.xclient.window);
+        WindowRecord* rec = record(hwnd);
+        if (!rec || ev.xclient.message_type != s.atoms.wmProtocols || ev.xclient.format != 32) return;
+        const Atom protocol = static_cast<Atom>(ev.xclient.data.l[0]);
+        if (protocol == s.atoms.wmDeleteWindow) {
+            postMessage(hwnd, WM_CLOSE, 0, 0);
+        } else if (protocol == s.atoms.wmTakeFocus && rec->enabled && !(rec->exStyle & WS_EX_NOACTIVATE)) {
+            XSetInputFocus(s.display, hwnd, RevertToParent, static_cast<Time>(ev.xclient.data.l[1]));
+        }
+        return;
+    }
+    case MappingNotify:
+        XRefreshKeyboardMapping(&ev.xmapping);
+        if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier) {
+            if (auto translator = KeyTranslator::fromX11(XGetXCBConnection(s.display)))
+                KeyTranslator::setCurrent(std::move(translator));
+        }
+        return;
+    default:
+        if (s.hasRandr && ev.type == s.randrEventBase + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&ev);
+            sendDisplayChange();
+        }
+        return;
+    }
+}
+
+void drainEvents() {
+    State& s = state();
+    if (!s.display) return;
+    while (XEventsQueued(s.display, QueuedAfterReading) > 0) {
+        XEvent ev;
+        XNextEvent(s.display, &ev);
+        handleEvent(ev);
+        if (!s.display) return;
+    }
+    settleActivation();
+    settleSizeMoves();
+}
+
+void flushConnection() {
+    if (state().display) XFlush(state().display);
+}
+
+bool eventsBuffered() {
+    return state().display && XEventsQueued(state().display, QueuedAlready) > 0;
+}
+
+detail::EventSource gSource;
+
+} // namespace
+
+namespace detail {
+
+bool openDisplay(const char* name) {
+    State& s = state();
+    // Plug-ins may use Xlib on their own threads; this must come before any other Xlib call
+    // (the main function calls it first; a second call does nothing).
+    XInitThreads();
+    Display* display = XOpenDisplay(name && *name ? name : nullptr);
+    if (!display) return false;
+    s.display = display;
+    s.screen = DefaultScreen(display);
+    s.root = RootWindow(display, s.screen);
+    XSetErrorHandler(ignoreErrors);
+    internAtoms(s);
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display, True, &supported);
+    XSelectInput(display, s.root, StructureNotifyMask | PropertyChangeMask);
+    int errorBase = 0;
+    s.hasRandr = XRRQueryExtension(display, &s.randrEventBase, &errorBase);
+    if (s.hasRandr) XRRSelectInput(display, s.root, RRScreenChangeNotifyMask);
+    s.hasWindowManager = windowManagerRuns(s);
+    KeyTranslator::setCurrent(KeyTranslator::fromX11(XGetXCBConnection(display)));
+    gSource = {ConnectionNumber(display), drainEvents, flushConnection, eventsBuffered};
+    setEventSource(&gSource);
+    return true;
+}
+
+void closeDisplay() {
+    State& s = state();
+    if (!s.display) return;
+    setEventSource(nullptr);
+    if (s.capture) XUngrabPointer(s.display, CurrentTime);
+    for (const auto& [id, cursor] : s.stockCursors) XFreeCursor(s.display, cursor);
+    for (uint32 cursor : s.madeCursors) XFreeCursor(s.display, cursor);
+    if (s.blankCursor) XFreeCursor(s.display, s.blankCursor);
+    for (auto& [hwnd, rec] : s.windows) {
+        releaseBuffer(*rec);
+        if (rec->update) cairo_region_destroy(rec->update);
+        if (rec->gc) XFreeGC(s.display, rec->gc);
+        if (rec->colormap) XFreeColormap(s.display, rec->colormap);
+    }
+    for (auto& [hwnd, rec] : s.windows) {
+        if (rec->topLevel()) XDestroyWindow(s.display, hwnd);
+    }
+    KeyTranslator::setCurrent(nullptr);
+    XCloseDisplay(s.display);
+    // Registered classes stay, as they stay registered on Windows for the process.
+    auto classes = std::move(s.classes);
+    s = State{};
+    s.classes = std::move(classes);
+}
+
+} // namespace detail
+
+bool translateMessage(const Msg& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    KeyTranslator* t = KeyTranslator::current();
+    if (!t) return false;
+    uint8 keys[256];
+    t->keyboardState(keys);
+    char16 text[8];
+    const uint32 scan = static_cast<uint32>((msg.lParam >> 16) & 0xFF);
+    const int32 count = t->toUnicode(static_cast<uint32>(msg.wParam), scan, keys, text, 8, 0);
+    if (count == 0) return false;
+    const bool sys = msg.message == WM_SYSKEYDOWN;
+    const uint32 charMessage =
+        count < 0 ? (sys ? WM_SYSDEADCHAR : WM_DEADCHAR) : (sys ? WM_SYSCHAR : WM_CHAR);
+    const int32 units = count < 0 ? 1 : count;
+    // Pushed to the front in reverse, so that they come out in order right after the key.
+    for (int32 i = units; i-- > 0;) {
+        Msg ch = msg;
+        ch.message = charMessage;
+        ch.wParam = text[i];
+        detail::pushFrontPosted(ch);
+    }
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,68 @@
+#include "sequencer/win/uapplication.h"
+
+#include "sequencer/base/metaclass.h"
+#include "sequencer/base/onetimeprocedure.h"
+
+#include <chrono>
+#include <thread>
+
+UApplication::UApplication() = default;
+
+UApplication::~UApplication() = default;
+
+tresult UApplication::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IHostContext::iid) {
+        addRef();
+        *obj = static_cast<IHostContext*>(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+tresult UApplication::requestService(const TUID& classId, void** obj) {
+    ClassFactory* factory = ClassFactory::instance(true);
+    FUnknown* service = factory ? factory->createInstance(classId) : nullptr;
+    *obj = service;
+    return service ? kResultOk : kResultFalse;
+}
+
+void UApplication::run() {
+    if (isQuitRequested()) return;
+    initialize();
+    showSplash();
+    // A failed level-0 procedure ends start-up like any later one: without this test the levels
+    // up to 99 would find the list already gone and the program would carry on half started.
+    bool started = startup();
+    if (isQuitRequested()) {
+        closeSplash();
+        discardProcedures();
+    } else if (!started || !runInitProcedures(99)) {
+        closeSplash();
+        discardProcedures();
+        requestQuit();
+    } else {
+        finishStartup();
+        if (!isQuitRequested()) postStartup();
+    }
+    if (!isQuitRequested()) runMainLoop();
+    shutdown();
+}
+
+bool UApplication::startup() {
+    return runInitProcedures(0);
+}
+
+void UApplication::postStartup() {
+    runInitProcedures(100);
+    StartupState state;
+    while ((state = getStartupState()) == kStartupBusy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStartupPollMilliseconds));
+    if (state == kStartupFailed) requestQuit();
+    closeSplash();
+}
+
+void UApplication::shutdown() {
+    runExitProcedures();
+    releaseGlobals();
+    discardProcedures();
+}

@@ -1,0 +1,61 @@
+// The application object's platform part: the order in which the program starts, runs its main
+// loop and shuts down, and the host interface it offers to plug-in modules.
+//
+// One instance per process, made by the main function, which calls `run` and releases it. The
+// start-up runs the registered one-time procedures in three steps (levels up to 0 in `startup`, up
+// to 99 in `run`, up to 100 in `postStartup`); the first failure ends start-up and the program
+// quits. Derived applications fill in the hooks (fonts and language, splash window, menu bar, the
+// UI main loop, their start-up state). Everything here runs on the main thread.
+#pragma once
+
+#include "sequencer/base/fobject.h"
+#include "sequencer/win/ihostcontext.h"
+
+class UApplication : public CmObject, public IHostContext {
+public:
+    FOBJECT_TYPE(UApplication, CmObject)
+
+    // What a derived application reports while its own start-up work runs after the procedures.
+    enum StartupState { kStartupDone, kStartupBusy, kStartupFailed };
+
+    UApplication();
+    ~UApplication() override;
+
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    uint32 addRef() override { return CmObject::addRef(); }
+    uint32 release() override { return CmObject::release(); }
+    tresult requestService(const TUID& classId, void** obj) override;
+
+    // Start-up, the main loop until quit is requested, then the shut-down clean-up. Returns at once
+    // when quit was requested before.
+    virtual void run();
+    // Runs the start-up procedures of level 0; false when one of them failed.
+    virtual bool startup();
+    // Runs the remaining start-up procedures up to level 100 (their failures are ignored), then
+    // waits while the application's own start-up is busy.
+    virtual void postStartup();
+    // Runs the shut-down procedures, releases the application's global objects and drops what is
+    // left of the procedure lists.
+    virtual void shutdown();
+
+    virtual void requestQuit() { quitRequested = true; }
+    virtual bool isQuitRequested() const { return quitRequested; }
+
+    // Poll interval of the start-up state wait.
+    static constexpr int32 kStartupPollMilliseconds = 100;
+
+protected:
+    // Loads fonts, chooses the language and calls the initialisation hook.
+    virtual void initialize() {}
+    virtual void showSplash() {}
+    virtual void closeSplash() {}
+    // Builds and installs the menu bar, then waits while the splash window is shown.
+    virtual void finishStartup() {}
+    virtual StartupState getStartupState() const { return kStartupDone; }
+    // The UI main loop; returns when quit is requested.
+    virtual void runMainLoop() {}
+    virtual void releaseGlobals() {}
+
+private:
+    bool quitRequested = false;
+};

@@ -1,0 +1,65 @@
+// Helpers of the XML tests: memory streams over literal documents and a recorder that turns the
+// events of the standards-conforming parser into one line of text each.
+#pragma once
+
+#include "sequencer/base/fstring.h"
+#include "sequencer/base/istring.h"
+#include "sequencer/foundation/fmemorystream.h"
+#include "sequencer/foundation/xmlhandler.h"
+
+#include <string>
+#include <vector>
+
+inline void fillStream(FMemoryStream& stream, const std::string& bytes) {
+    stream.reset();
+    stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    stream.rewind();
+}
+
+inline std::string streamText(FMemoryStream& stream) {
+    return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
+}
+
+// Records "start name a=1 b=2", "end name", "text ..." (adjacent pieces merged) and "comment ...".
+class XmlEventRecorder : public XmlHandler {
+public:
+    void startElement(IXmlParser* parser, const char8* name, const char8** attributes) override {
+        std::string line = std::string("start ") + name;
+        for (int32 i = 0; attributes && attributes[i]; i += 2)
+            line += std::string(" ") + attributes[i] + "=" + attributes[i + 1];
+        events.push_back(line);
+        if (suspendAt == name) parser->suspend();
+        if (stopAt == name) parser->stop();
+        if (encodingDuringParse) encodingAccepted = parser->setEncoding("ISO-8859-1");
+    }
+    void endElement(IXmlParser*, const char8* name) override { events.push_back(std::string("end ") + name); }
+    void characterData(IXmlParser*, const char8* text, int32 length) override {
+        if (!events.empty() && events.back().rfind("text ", 0) == 0)
+            events.back().append(text, static_cast<size_t>(length));
+        else
+            events.push_back("text " + std::string(text, static_cast<size_t>(length)));
+    }
+    void comment(IXmlParser*, const char8* text) override {
+        events.push_back(std::string("comment ") + text);
+    }
+
+    std::vector<std::string> events;
+    std::string suspendAt;
+    std::string stopAt;
+    bool encodingDuringParse = false;
+    bool encodingAccepted = true;
+};
+
+// A text receiver on the stack.
+class TextReceiver : public IStringResult {
+public:
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    void setText(const char8* value) override { text = value ? value : ""; }
+
+    std::string text;
+};

@@ -1,0 +1,306 @@
+// The JACK driver against real jackd servers (dummy backend). Tests that change or kill a
+// server start a private one; the others use JACK_DEFAULT_SERVER when it answers. Every test
+// skips when no server can be reached or started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <jack/jack.h>
+
+#include "components/halyx/core/monotonicclock.h"
+#include "components/halyx/core/notifythread.h"
+#include "components/halyx/jack/jackdriver.h"
+#include "components/halyx/testsig/checker.h"
+#include "components/halyx/testsig/identity.h"
+#include "halyx/jack/jackserver.h"
+
+using namespace halyx;
+using halyx::jack::JackDriver;
+using halyxtest::JackServer;
+
+namespace {
+
+class Events : public Notifier {
+public:
+    void notify(Event event, Driver* driver) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(event);
+        running.push_back(driver->isRunning());
+    }
+    bool waitFor(Event event, int64 timeoutMs) {
+        for (int64 t = 0; t < timeoutMs; t += 10) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (size_t i = 0; i < seen.size(); ++i) {
+                    if (seen[i] == event) {
+                        runningAtEvent = running[i];
+                        return true;
+                    }
+                }
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+    bool runningAtEvent = true;
+
+private:
+    std::mutex mutex;
+    std::vector<Event> seen;
+    std::vector<bool> running;
+};
+
+// Uses the shared server when it answers, else a private one.
+std::unique_ptr<JackServer> serverForSharedUse(std::vector<std::string> options = {"-p", "4096"}) {
+    if (std::getenv("JACK_DEFAULT_SERVER") && JackServer::defaultServerAnswers()) return nullptr;
+    auto server = std::make_unique<JackServer>(std::move(options),
+                                               std::vector<std::string>{"-r", "48000", "-p", "256"});
+    if (!server->start())
+        return std::make_unique<JackServer>(std::vector<std::string>{}, std::vector<std::string>{});
+    return server;
+}
+
+// Writes the identity code of channel 0 to playback_1 once `go` is set, and records capture_1.
+class LoopClient : public ProcessClient {
+public:
+    // The driver's channel lists are locked for the main thread; the buffers are taken here,
+    // before the client runs, as the engine binds them.
+    explicit LoopClient(JackDriver& d)
+        : d(d), in(d.getChannel(kCapture, 0)->getBuffer()), out(d.getChannel(kPlayback, 0)->getBuffer()),
+          captured(1 << 20) {}
+    int32 onAudioBlock(int64 systemTime, int64 position) override {
+        const int32 frames = d.getBlockSize();
+        const int64 n = count.load(std::memory_order_relaxed);
+        if (n + frames <= static_cast<int64>(captured.size())) {
+            std::copy_n(in, frames, captured.begin() + n);
+            count.store(n + frames, std::memory_order_release);
+        }
+        if (go.load(std::memory_order_acquire)) {
+            testsig::fill(out, 0, written, frames, 24);
+            written += frames;
+        } else {
+            std::fill_n(out, frames, 0.0f);
+        }
+        const int64 k = ageCount.load(std::memory_order_relaxed);
+        if (k < static_cast<int64>(ages.size())) {
+            ages[k] = monotonicNow() - systemTime;
+            ageCount.store(k + 1, std::memory_order_release);
+        }
+        if (lastPosition >= 0 && position <= lastPosition) backwards.fetch_add(1);
+        lastPosition = position;
+        return 0;
+    }
+    JackDriver& d;
+    float* in;
+    float* out;
+    std::vector<float> captured;
+    std::atomic<int64> count{0};
+    std::atomic<bool> go{false};
+    int64 written = 0;
+    int64 lastPosition = -1;
+    std::vector<int64> ages = std::vector<int64>(4096);
+    std::atomic<int64> ageCount{0};
+    std::atomic<int32> backwards{0};
+};
+
+void connect(const std::string& from, const std::string& to) {
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open("halyx-test-patch", JackNoStartServer, &status);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(jack_connect(c, from.c_str(), to.c_str()), 0) << from << " -> " << to;
+    jack_client_close(c);
+}
+
+} // namespace
+
+TEST(JackDriver, reportsAServerThatIsNotRunning) {
+    setenv("JACK_DEFAULT_SERVER", "halyx-no-such-server", 1);
+    JackDriver d;
+    std::string error;
+    EXPECT_FALSE(d.open(error));
+    EXPECT_NE(error.find("not running"), std::string::npos) << error;
+    EXPECT_EQ(d.getBlockSize(), 64);
+    EXPECT_FALSE(d.start());
+}
+
+TEST(JackDriver, loopsIdentityBackThroughTheServerAfterOnePeriod) {
+    auto server = serverForSharedUse();
+    if (!JackServer::defaultServerAnswers()) GTEST_SKIP() << "no JACK server";
+    JackDriver d;
+    d.setClientName("halyx-loop");
+    std::string error;
+    ASSERT_TRUE(d.open(error)) << error;
+    ASSERT_GE(d.getChannelCount(kCapture), 1);
+    LoopClient client(d);
+    d.setProcessClient(&client);
+    ASSERT_TRUE(d.start());
+    connect(d.getPortName(kPlayback, 0), d.getPortName(kCapture, 0));
+    usleep(100000);
+    client.go.store(true, std::memory_order_release);
+    const int64 block = d.getBlockSize();
+    for (int i = 0; i < 500 && client.count.load() < 200 * block; ++i) usleep(10000);
+    d.stop();
+    d.setProcessClient(nullptr);
+    const int64 n = client.count.load();
+    ASSERT_GE(n, 100 * block);
+    int64 first = -1;
+    for (int64 i = 0; i < n; ++i) {
+        if (client.captured[i] == testsig::sample(0, 0, 24)) {
+            first = i;
+            break;
+        }
+    }
+    ASSERT_GE(first, 0) << "the looped signal never arrived";
+    // The signal started on a block boundary and returns one period later, whole.
+    EXPECT_EQ(first % block, 0);
+    testsig::Checker checker(0, 0, 24);
+    checker.feed(client.captured.data() + first, n - first);
+    EXPECT_EQ(checker.finish().faults, 0) << checker.describe();
+    // The system time is the cycle's start converted to CLOCK_MONOTONIC nanoseconds. On a
+    // loaded non-RT server blocks run tens of milliseconds after their start, so the bound
+    // only catches a wrong unit or JACK's own time passed through (its clock counts in µs).
+    std::vector<int64> ages(client.ages.begin(), client.ages.begin() + client.ageCount.load());
+    ASSERT_FALSE(ages.empty());
+    std::nth_element(ages.begin(), ages.begin() + ages.size() / 2, ages.end());
+    const int64 median = ages[ages.size() / 2];
+    EXPECT_GT(median, -1000000000);
+    EXPECT_LT(median, 1000000000);
+    EXPECT_EQ(client.backwards.load(), 0);
+}
+
+TEST(JackDriver, bufferSizeChangeReportsResetWithValidBuffers) {
+    JackServer server({}, {"-r", "48000", "-p", "256"});
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
+    Events events;
+    JackDriver d;
+    NotifyThread notify(&events);
+    notify.addDriver(&d);
+    std::string error;
+    ASSERT_TRUE(d.open(error)) << error;
+    ASSERT_EQ(d.getBlockSize(), 256);
+    ASSERT_TRUE(d.start());
+    ASSERT_TRUE(d.requestBufferSize(1024));
+    ASSERT_TRUE(events.waitFor(Event::kDeviceWasReset, 5000));
+    EXPECT_EQ(d.getBlockSize(), 1024);
+    for (int32 dir : {kCapture, kPlayback}) {
+        Channel* c = d.getChannel(dir, 0);
+        ASSERT_NE(c, nullptr);
+        EXPECT_GE(c->getCapacity(), 1024);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(c->getBuffer()) % 64, 0u);
+    }
+    const uint64 cycles = d.getEngine().getCounters().cycles.load();
+    for (int i = 0; i < 300 && d.getEngine().getCounters().cycles.load() < cycles + 5; ++i) usleep(10000);
+    EXPECT_GE(d.getEngine().getCounters().cycles.load(), cycles + 5);
+    EXPECT_EQ(d.getEngine().getCounters().lastFrames.load(), 1024);
+    d.stop();
+    notify.removeDriver(&d);
+}
+
+TEST(JackDriver, killedAndRestartedServerIsRemovedThenArrives) {
+    auto server = std::make_unique<JackServer>(std::vector<std::string>{},
+                                               std::vector<std::string>{"-r", "48000", "-p", "256"});
+    if (!server->start()) GTEST_SKIP() << "jackd cannot be started";
+    Events events;
+    JackDriver d;
+    NotifyThread notify(&events);
+    notify.addDriver(&d);
+    std::string error;
+    ASSERT_TRUE(d.open(error)) << error;
+    ASSERT_TRUE(d.start());
+    ASSERT_TRUE(d.isRunning());
+    const std::string name = server->getName();
+    server->kill();
+    ASSERT_TRUE(events.waitFor(Event::kDeviceWasRemoved, 10000));
+    EXPECT_FALSE(events.runningAtEvent);
+    EXPECT_FALSE(d.isRunning());
+    EXPECT_TRUE(d.isLost());
+
+    // The same name again, as a restarted server would have.
+    server.reset();
+    JackServer again({}, {"-r", "48000", "-p", "256"}, name);
+    ASSERT_TRUE(again.start());
+    EXPECT_TRUE(events.waitFor(Event::kRegisteredDeviceArrived, 10000));
+    EXPECT_TRUE(d.open(error)) << error;
+    EXPECT_TRUE(d.start());
+    d.close();
+    notify.removeDriver(&d);
+}
+
+TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
+    {
+        JackServer big({"-p", "4096"}, {"-r", "96000", "-p", "256"});
+        if (!big.start()) GTEST_SKIP() << "jackd cannot be started";
+        // A starved non-RT server can hang a client with 2048 ports in jack_client_close; the
+        // watchdog kills the server then, so that the test fails instead of hanging.
+        std::atomic<bool> finished{false};
+        std::thread watchdog([&finished, pid = big.getPid()] {
+            for (int i = 0; i < 600 && !finished.load(); ++i) usleep(100000);
+            if (!finished.load()) ::kill(pid, SIGKILL);
+        });
+        struct Join {
+            std::atomic<bool>& finished;
+            std::thread& thread;
+            ~Join() {
+                finished.store(true);
+                thread.join();
+            }
+        } join{finished, watchdog};
+        JackDriver d;
+        d.setMinimumChannels(1024, 1024);
+        std::string error;
+        ASSERT_TRUE(d.open(error)) << error;
+        EXPECT_EQ(d.getChannelCount(kCapture), 1024);
+        EXPECT_EQ(d.getChannelCount(kPlayback), 1024);
+        EXPECT_EQ(d.getChannel(kPlayback, 1023)->getName(), "playback_1024");
+        ASSERT_TRUE(d.start());
+        const uint64 cycles = d.getEngine().getCounters().cycles.load();
+        for (int i = 0; i < 300 && d.getEngine().getCounters().cycles.load() < cycles + 10; ++i)
+            usleep(10000);
+        EXPECT_GE(d.getEngine().getCounters().cycles.load(), cycles + 10);
+        d.close();
+    }
+    JackServer small({}, {"-r", "96000", "-p", "256"});
+    ASSERT_TRUE(small.start());
+    JackDriver d;
+    d.setMinimumChannels(1024, 1024);
+    std::string error;
+    EXPECT_FALSE(d.open(error));
+    EXPECT_NE(error.find("port limit is reached"), std::string::npos) << error;
+    EXPECT_NE(error.find("jackd -p 4096"), std::string::npos) << error;
+}
+
+TEST(JackDriver, answersTheServersRateAndOneClockSource) {
+    auto server = serverForSharedUse();
+    if (!JackServer::defaultServerAnswers()) GTEST_SKIP() << "no JACK server";
+    JackDriver d;
+    std::string error;
+    ASSERT_TRUE(d.open(error)) << error;
+    const double rate = d.getSampleRate();
+    EXPECT_GT(rate, 0);
+    EXPECT_TRUE(d.isSampleRateSupported(rate));
+    EXPECT_FALSE(d.isSampleRateSupported(rate * 2));
+    EXPECT_TRUE(d.setSampleRate(rate));
+    EXPECT_FALSE(d.setSampleRate(rate * 2));
+    char8 name[128];
+    ASSERT_EQ(d.getClockSourceCount(), 1);
+    ASSERT_TRUE(d.getClockSourceName(0, name, sizeof(name)));
+    EXPECT_STREQ(name, "JACK Server");
+    bool flag = true;
+    EXPECT_NE(d.getExternalClock(flag), kResultOk);
+    EXPECT_TRUE(d.isPullFactorSupported(1.0));
+    EXPECT_FALSE(d.isPullFactorSupported(1.001));
+    int64 in = -1, out = -1;
+    EXPECT_TRUE(d.getLatencies(in, out));
+    EXPECT_GE(in, 0);
+    // Display names follow the physical ports.
+    EXPECT_EQ(d.getChannel(kCapture, 0)->getDisplayName().substr(0, 7), u"system:");
+    d.close();
+}

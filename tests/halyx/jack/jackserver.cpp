@@ -1,0 +1,102 @@
+#include "halyx/jack/jackserver.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <jack/jack.h>
+
+namespace halyxtest {
+
+namespace {
+std::atomic<int> serial{0};
+
+void silent(const char*) {}
+
+bool answers() {
+    jack_set_error_function(silent);
+    jack_set_info_function(silent);
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open("halyx-test-probe", JackNoStartServer, &status);
+    if (!c) return false;
+    jack_client_close(c);
+    return true;
+}
+} // namespace
+
+JackServer::JackServer(std::vector<std::string> serverOptions, std::vector<std::string> backendOptions,
+                       std::string fixedName)
+    : name(fixedName.empty() ? "halyx-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++)
+                             : std::move(fixedName)),
+      serverOptions(std::move(serverOptions)), backendOptions(std::move(backendOptions)) {}
+
+JackServer::~JackServer() {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    removeFiles();
+}
+
+bool JackServer::defaultServerAnswers() {
+    return answers();
+}
+
+bool JackServer::start() {
+    // A generous client time-out: the tests share the processors with many others.
+    std::vector<std::string> args = {"jackd", "-n", name, "-r", "-t", "5000"};
+    args.insert(args.end(), serverOptions.begin(), serverOptions.end());
+    args.insert(args.end(), {"-d", "dummy"});
+    args.insert(args.end(), backendOptions.begin(), backendOptions.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        // The server goes with the test, even when the test dies without cleaning up.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp("jackd", argv.data());
+        _exit(127);
+    }
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    for (int i = 0; i < 100; ++i) {
+        if (answers()) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        usleep(50000);
+    }
+    return false;
+}
+
+void JackServer::kill() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    removeFiles();
+}
+
+void JackServer::removeFiles() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.find(name) != std::string::npos) fs::remove_all(entry.path(), ec);
+    }
+}
+
+} // namespace halyxtest

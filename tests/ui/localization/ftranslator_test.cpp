@@ -1,0 +1,26 @@
+#include "sequencer/ui/localization/ftranslator.h"
+
+#include "sequencer/base/ftranslatedstring.h"
+#include "sequencer/base/wideliteralcache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+FTranslatedString kCancel = {WideLiteralCache::instance()->wideString("Cancel"), nullptr};
+
+TEST(FTranslator, installsItselfBeforeMain) {
+    EXPECT_NE(FTranslatedString::getTranslateHook(), nullptr);
+}
+
+TEST(FTranslator, answersTheKeyWhileInactive) {
+    const char16* key = WideLiteralCache::instance()->wideString("Replace");
+    EXPECT_FALSE(FTranslator::instance()->isActive());
+    EXPECT_EQ(FTranslator::instance()->translate(key), key);
+    EXPECT_EQ(FTranslatedString::get(kCancel), kCancel.key);
+    EXPECT_EQ(std::u16string(FTranslatedString::get(kCancel)), u"Cancel");
+}
+
+} // namespace

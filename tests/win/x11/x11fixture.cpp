@@ -1,0 +1,119 @@
+#include "tests/win/x11/x11fixture.h"
+
+#include <X11/extensions/XTest.h>
+
+using namespace plat;
+
+namespace seamtest {
+
+std::function<void(HWnd)> gPaint;
+std::function<bool(HWnd, uint32, uint64, int64, int64&)> gAnswer;
+
+namespace {
+
+std::vector<Seen> gSeen;
+
+int64 recordingProc(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
+    gSeen.push_back({hwnd, message, wParam, lParam});
+    int64 answer = 0;
+    if (gAnswer && gAnswer(hwnd, message, wParam, lParam, answer)) return answer;
+    if (message == WM_PAINT) {
+        if (gPaint) {
+            gPaint(hwnd);
+            return 0;
+        }
+    }
+    if (message == WM_CLOSE) return 0; // the program decides; closing never destroys by itself
+    return defWindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+void X11Test::SetUp() {
+    gSeen.clear();
+    gPaint = nullptr;
+    gAnswer = nullptr;
+    if (!plat::open("")) GTEST_SKIP() << "no X display";
+    tester = XOpenDisplay(nullptr);
+    if (!tester) GTEST_SKIP() << "no second X connection";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(tester, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+    ASSERT_TRUE(registerClass("SeamTest", recordingProc));
+}
+
+void X11Test::TearDown() {
+    plat::close();
+    unregisterClass("SeamTest");
+    if (tester) XCloseDisplay(tester);
+    tester = nullptr;
+    gPaint = nullptr;
+    gAnswer = nullptr;
+}
+
+HWnd X11Test::makeWindow(const Rect& client, Role role) {
+    CreateParams params;
+    params.cls = "SeamTest";
+    params.title = u"seam test";
+    params.style = WS_POPUP | WS_VISIBLE;
+    params.role = role;
+    params.client = client;
+    const HWnd hwnd = createWindow(params);
+    EXPECT_NE(hwnd, 0u);
+    EXPECT_TRUE(pumpUntil([&] { return hasSeen(WM_PAINT, hwnd); })) << "the window was never exposed";
+    return hwnd;
+}
+
+bool X11Test::pumpUntil(const std::function<bool()>& pred, uint32 timeoutMs) {
+    const uint32 end = getTickCount() + timeoutMs;
+    // A heartbeat bounds every wait, so that the deadline is checked even when nothing comes.
+    const uint64 heartbeat = setTimer(0, 0, 20, nullptr);
+    bool ok = true;
+    while (!pred()) {
+        if (static_cast<int32>(getTickCount() - end) >= 0) {
+            ok = false;
+            break;
+        }
+        Msg msg;
+        if (getMessage(msg)) {
+            translateMessage(msg);
+            dispatchMessage(msg);
+        }
+    }
+    killTimer(0, heartbeat);
+    return ok;
+}
+
+std::vector<Seen> X11Test::seen(uint32 message, HWnd hwnd) const {
+    std::vector<Seen> out;
+    for (const Seen& s : gSeen) {
+        if ((message == 0 || s.message == message) && (hwnd == 0 || s.hwnd == hwnd)) out.push_back(s);
+    }
+    return out;
+}
+
+void X11Test::clearSeen() {
+    gSeen.clear();
+}
+
+void X11Test::moveMouse(int x, int y) {
+    XTestFakeMotionEvent(tester, -1, x, y, CurrentTime);
+    XSync(tester, False);
+}
+
+void X11Test::button(unsigned int number, bool press) {
+    XTestFakeButtonEvent(tester, number, press ? True : False, CurrentTime);
+    XSync(tester, False);
+}
+
+void X11Test::click(int x, int y, unsigned int number) {
+    moveMouse(x, y);
+    button(number, true);
+    button(number, false);
+}
+
+void X11Test::key(unsigned long keysym, bool press) {
+    XTestFakeKeyEvent(tester, XKeysymToKeycode(tester, keysym), press ? True : False, CurrentTime);
+    XSync(tester, False);
+}
+
+} // namespace seamtest

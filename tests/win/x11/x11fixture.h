@@ -1,0 +1,53 @@
+// Fixture of the tests that need an X server: the seam on its own connection, a second
+// connection that drives the server with XTest the way a user would, and a window class
+// that records every message it gets. Skips when no display can be opened.
+#pragma once
+
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/window.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <vector>
+
+namespace seamtest {
+
+struct Seen {
+    plat::HWnd hwnd;
+    uint32 message;
+    uint64 wParam;
+    int64 lParam;
+};
+
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A visible top-level window with the given client rectangle, painted once.
+    plat::HWnd makeWindow(const plat::Rect& client, plat::Role role = plat::Role::Popup);
+    // Pumps the seam (translate and dispatch) until pred holds; false after timeoutMs.
+    bool pumpUntil(const std::function<bool()>& pred, uint32 timeoutMs = 2000);
+    // Messages seen since the last clear, optionally only one kind.
+    std::vector<Seen> seen(uint32 message = 0, plat::HWnd hwnd = 0) const;
+    bool hasSeen(uint32 message, plat::HWnd hwnd = 0) const { return !seen(message, hwnd).empty(); }
+    void clearSeen();
+
+    // Driving the server from the second connection; each call ends with XSync.
+    void moveMouse(int x, int y);
+    void button(unsigned int button, bool press);
+    void click(int x, int y, unsigned int button = 1);
+    void key(unsigned long keysym, bool press);
+
+    Display* tester = nullptr;
+};
+
+// What the test window class does for WM_PAINT; the default fills nothing and validates.
+extern std::function<void(plat::HWnd)> gPaint;
+// Answer the test window class gives for a message, when set.
+extern std::function<bool(plat::HWnd, uint32, uint64, int64, int64&)> gAnswer;
+
+} // namespace seamtest
