@@ -26,6 +26,11 @@ void appendPart(String& result, uint32 count, FTranslatedString& one, FTranslate
 
 } // namespace
 
+String& String::setDuration(uint32 seconds, bool coarse) {
+    ::setDuration(*this, seconds, coarse);
+    return *this;
+}
+
 void setDuration(String& result, uint32 seconds, bool coarse) {
     result.assign(u"");
     if (seconds <= 60) {

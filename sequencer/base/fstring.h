@@ -148,6 +148,9 @@ public:
     String(const FTaggedValue& value);
     ~String() override;
 
+    // Replaces the text with a duration in words (see durationtext.h).
+    String& setDuration(uint32 seconds, bool coarse);
+
     String& operator=(const String& other) { return assign(other); }
     String& operator=(const ConstString& other) { return assign(other); }
     String& operator=(String&& other) noexcept;

@@ -8,8 +8,8 @@ std::atomic<PostedMessageDispatcher> dispatcher{nullptr};
 
 } // namespace
 
-void setPostedMessageDispatcher(PostedMessageDispatcher newDispatcher) {
-    dispatcher.store(newDispatcher, std::memory_order_release);
+PostedMessageDispatcher setPostedMessageDispatcher(PostedMessageDispatcher newDispatcher) {
+    return dispatcher.exchange(newDispatcher, std::memory_order_acq_rel);
 }
 
 bool dispatchPostedMessages() {

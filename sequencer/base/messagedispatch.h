@@ -9,7 +9,8 @@
 // Delivers every posted message that is due.
 using PostedMessageDispatcher = void (*)();
 
-void setPostedMessageDispatcher(PostedMessageDispatcher dispatcher);
+// Returns the dispatcher it replaces, so that a temporary replacement can be undone.
+PostedMessageDispatcher setPostedMessageDispatcher(PostedMessageDispatcher dispatcher);
 
 // Runs the registered dispatcher; false when no messenger is there.
 bool dispatchPostedMessages();

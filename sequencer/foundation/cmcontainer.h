@@ -52,6 +52,8 @@ public:
     virtual CmObject* at(int32 index) const;
     // The first entry e with query.isEqual(e).
     virtual CmObject* find(CmObject* query) const;
+    // Visits the entries on several threads at once (concurrencyiteratorthread.h).
+    bool forEachConcurrently(CmObjectFilter& filter, int32 threadCount, int32 minimumPerThread) const;
     virtual bool containsEqual(CmObject* query) const;
     virtual bool containsIdentical(CmObject* object) const;
     virtual int32 countEqual(CmObject* query) const;

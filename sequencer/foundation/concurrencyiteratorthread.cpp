@@ -78,3 +78,8 @@ bool forEachConcurrently(const CmContainer& container, CmObjectFilter& filter, i
     }
     return !stop.load();
 }
+
+bool CmContainer::forEachConcurrently(CmObjectFilter& filter, int32 threadCount,
+                                      int32 minimumPerThread) const {
+    return ::forEachConcurrently(*this, filter, threadCount, minimumPerThread);
+}

@@ -155,7 +155,9 @@ TEST(TOrderedArray, findsTheFirstOfARunInLargeArrays) {
         int32 index = array.indexOf(Leveled{level, -1});
         ASSERT_GE(index, 0);
         EXPECT_EQ(array.at(index).tag, int32(level)) << "level " << level;
-        if (index > 0) EXPECT_LT(array.at(index - 1).level, level);
+        if (index > 0) {
+            EXPECT_LT(array.at(index - 1).level, level);
+        }
     }
     for (int32 i = 1; i < array.getCount(); i++) EXPECT_LE(array.at(i - 1).level, array.at(i).level);
 }

@@ -268,7 +268,9 @@ TEST(CmContainer, binaryFormRoundTrips) {
         EXPECT_EQ(keysOf(*copy), keysOf(*source)) << c.name;
         EXPECT_EQ(copy->ownership, CmContainer::kOwning);
         EXPECT_EQ(copy->at(0)->getRefCount(), 1);
-        if (c.delta) EXPECT_EQ(static_cast<CmArray*>(copy)->getDelta(), 10);
+        if (c.delta) {
+            EXPECT_EQ(static_cast<CmArray*>(copy)->getDelta(), 10);
+        }
         read->release();
         source->release();
     }

@@ -35,14 +35,17 @@ protected:
         ASSERT_NE(handler, nullptr);
         ASSERT_EQ(FObject::getUpdateHandler(), static_cast<IUpdateHandler*>(handler));
         model.addDependent(&view);
+        // The messenger of the test program stays cut off only while a test runs.
+        previousDispatcher = setPostedMessageDispatcher(nullptr);
     }
     void TearDown() override {
-        setPostedMessageDispatcher(nullptr);
+        setPostedMessageDispatcher(previousDispatcher);
         messageTarget = nullptr;
         model.removeDependent(nullptr);
     }
 
     UpdateHandler* handler = nullptr;
+    PostedMessageDispatcher previousDispatcher = nullptr;
     UController controller;
     Model model;
     View view;
