@@ -17,8 +17,6 @@ CMOBJECT_REGISTER_ABSTRACT(FFileArchiveNode, CmILink, 0)
 
 namespace {
 
-constexpr int32 kMaxProgress = 2147483647;
-
 // The non-empty components of a path's full text.
 std::vector<String> splitPath(const FPath& path) {
     std::vector<String> parts;
@@ -49,31 +47,6 @@ FFileArchiveNode* findChild(FFileArchiveNode* folder, const ConstString& name, b
     }
     return nullptr;
 }
-
-int64 progressDivisor(int64 total) {
-    int64 divisor = 1;
-    while (total / divisor > kMaxProgress) divisor *= 10;
-    return divisor;
-}
-
-// Adds the progress reached before the present file to every value a copy reports.
-class ForwardingProgress : public UProgressNotifier {
-public:
-    ForwardingProgress(UProgressNotifier* target, int32 base) : target(target), base(base) {
-        setCancelFlag(target->getCancelFlag());
-        setDivisor(target->getDivisor());
-    }
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
-        target->setPosition(base + position);
-    }
-    bool isCancelled() const override { return target->isCancelled(); }
-    void setInfoText(const ConstString&) override {}
-
-private:
-    UProgressNotifier* target;
-    int32 base;
-};
 
 } // namespace
 

@@ -43,36 +43,10 @@ constexpr int32 kMaxNameChars = 255;
 constexpr int64 kInt32Max = 0x7FFFFFFF;
 // deflate never packs more than about 1032 bytes into one; larger claims are false.
 constexpr int64 kMaxDeflateRatio = 1032;
-constexpr int32 kMaxProgress = 2147483647;
 
 const char8 kMagicV1[4] = {'T', 'R', 'F', 'F'};
 const char8 kMagicV2[4] = {'T', 'R', 'F', '2'};
 const char8 kMagicV3[4] = {'T', 'R', 'F', '3'};
-
-int64 progressDivisor(int64 total) {
-    int64 divisor = 1;
-    while (total / divisor > kMaxProgress) divisor *= 10;
-    return divisor;
-}
-
-// Adds the progress reached before the present file to every value reported.
-class ForwardingProgress : public UProgressNotifier {
-public:
-    ForwardingProgress(UProgressNotifier* target, int32 base) : target(target), base(base) {
-        setCancelFlag(target->getCancelFlag());
-        setDivisor(target->getDivisor());
-    }
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
-        target->setPosition(base + position);
-    }
-    bool isCancelled() const override { return target->isCancelled(); }
-    void setInfoText(const ConstString&) override {}
-
-private:
-    UProgressNotifier* target;
-    int32 base;
-};
 
 bool writeName(FMemoryStream& out, const String& name) {
     String text(name);

@@ -44,3 +44,24 @@ int32 UProgressNotifier::getDivisor() const {
 void UProgressNotifier::setDivisor(int32 newDivisor) {
     divisor = newDivisor > 0 ? newDivisor : 1;
 }
+
+int64 progressDivisor(int64 total) {
+    constexpr int64 kMaxProgress = 2147483647;
+    int64 divisor = 1;
+    while (total / divisor > kMaxProgress) divisor *= 10;
+    return divisor;
+}
+
+ForwardingProgress::ForwardingProgress(UProgressNotifier* target, int32 base) : target(target), base(base) {
+    setCancelFlag(target->getCancelFlag());
+    setDivisor(target->getDivisor());
+}
+
+void ForwardingProgress::setPosition(int32 position) {
+    UProgressNotifier::setPosition(position);
+    target->setPosition(base + position);
+}
+
+bool ForwardingProgress::isCancelled() const {
+    return target->isCancelled();
+}

@@ -48,3 +48,20 @@ private:
     int32 depth = 0;
     String infoText;
 };
+
+// The smallest power of ten that scales a 64-bit total into the int32 range of a progress value.
+int64 progressDivisor(int64 total);
+
+// Reports a nested step's progress to target, offset by what the earlier steps reached, and
+// shares target's cancel flag and divisor; for operations made of several copies in a row.
+class ForwardingProgress : public UProgressNotifier {
+public:
+    ForwardingProgress(UProgressNotifier* target, int32 base);
+    void setPosition(int32 position) override;
+    bool isCancelled() const override;
+    void setInfoText(const ConstString&) override {}
+
+private:
+    UProgressNotifier* target;
+    int32 base;
+};
