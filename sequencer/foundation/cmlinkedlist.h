@@ -112,8 +112,11 @@ public:
 
     CmObject* clone() const override { return new CmQueue(*this); }
 
+    // put/get and enqueue/dequeue are the same operations under the two names callers use.
     bool put(CmObject* object) { return append(object); }
-    // The caller takes over the queue's reference.
+    bool enqueue(CmObject* object) { return append(object); }
+    // The caller takes over the queue's reference; null when the queue is empty.
     CmObject* get() { return removeFirst(); }
+    CmObject* dequeue() { return removeFirst(); }
     CmObject* peek() const { return getFirst(); }
 };

@@ -264,6 +264,13 @@ bool FAttributeValue::save(CmArchive& archive) {
     return archive.checkStream() == 0;
 }
 
+bool FAttributeValue::failShortNumber(CmArchive& archive) {
+    clear();
+    flags = uint16(flags & kMarkMask);
+    archive.setError(CmArchive::kStreamError, getClassName());
+    return false;
+}
+
 bool FAttributeValue::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     uint16 stored = 0;
@@ -288,9 +295,10 @@ bool FAttributeValue::load(CmArchive& archive) {
         flags = uint16((flags & kMarkMask) | kString);
         if (!value.pointer) flags = uint16(flags & kMarkMask);
     } else if (kind == kInteger && !(flags & (kInterface | kPointer))) {
-        stream->readInt64(value.integer);
+        // A memory stream reports no error at its end, so a cut-off number shows only here.
+        if (!stream->readInt64(value.integer)) return failShortNumber(archive);
     } else if (kind == kFloat && !(flags & (kInterface | kPointer))) {
-        stream->readDouble(value.real);
+        if (!stream->readDouble(value.real)) return failShortNumber(archive);
     } else {
         flags = uint16(flags & kMarkMask);
         archive.setError(CmArchive::kNegativeLength, getClassName());

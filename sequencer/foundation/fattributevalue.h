@@ -121,6 +121,8 @@ public:
 
 protected:
     void setFlags(uint16 newFlags) { flags = uint16((flags & kMarkMask) | (newFlags & ~kMarkMask)); }
+    // Empties the cell and records a stream error for a number the stream cut off.
+    bool failShortNumber(CmArchive& archive);
 
     union {
         int64 integer;

@@ -319,3 +319,40 @@ TEST(CmArray, refusesStoredGrowthStepsThatCannotBeReal) {
         EXPECT_EQ(array.getDelta(), 10);
     }
 }
+
+TEST(CmQueue, handsObjectsOutInTheOrderTheyCameIn) {
+    TestItem a(1), b(2), c(3);
+    CmQueue queue;
+    EXPECT_EQ(queue.dequeue(), nullptr);
+    EXPECT_EQ(queue.count(), 0);
+    EXPECT_FALSE(queue.enqueue(nullptr));
+    EXPECT_EQ(queue.count(), 0);
+
+    EXPECT_TRUE(queue.enqueue(&a));
+    EXPECT_TRUE(queue.put(&b));
+    EXPECT_TRUE(queue.enqueue(&c));
+    EXPECT_EQ(queue.peek(), &a);
+    EXPECT_EQ(queue.dequeue(), &a);
+    EXPECT_EQ(queue.get(), &b);
+    EXPECT_EQ(queue.dequeue(), &c);
+    EXPECT_EQ(queue.count(), 0);
+
+    // After the last entry left, a new one is both head and tail.
+    EXPECT_TRUE(queue.enqueue(&b));
+    EXPECT_EQ(queue.peek(), &b);
+    EXPECT_EQ(queue.dequeue(), &b);
+    EXPECT_EQ(queue.dequeue(), nullptr);
+}
+
+TEST(CmQueue, dequeueHandsTheQueuesReferenceToTheCaller) {
+    auto* item = new TestItem(7);
+    CmQueue queue;
+    queue.setOwnership(CmContainer::kSharing);
+    queue.enqueue(item);
+    EXPECT_EQ(item->getRefCount(), 2);
+    CmObject* out = queue.dequeue();
+    ASSERT_EQ(out, item);
+    EXPECT_EQ(item->getRefCount(), 2);
+    out->release();
+    item->release();
+}

@@ -313,3 +313,33 @@ TEST(BinaryAttributeForm, roundTripsCellsInTheirArchiveForm) {
     EXPECT_FALSE(broken.load(reader));
     EXPECT_EQ(reader.getStatus(), CmArchive::kNegativeLength);
 }
+
+// A memory stream reports no error at its end, so a number cut off by the end of the data must be
+// caught by the cell itself.
+TEST(BinaryAttributeForm, refusesANumberCutOffByTheEndOfTheData) {
+    struct Case {
+        const char* name;
+        void (*fill)(FAttributeValue&);
+    };
+    const Case cases[] = {
+        {"integer", [](FAttributeValue& cell) { cell.setInt(0x0102030405060708); }},
+        {"float", [](FAttributeValue& cell) { cell.setFloat(2.5); }},
+    };
+    for (const Case& c : cases) {
+        FAttributeValue cell;
+        c.fill(cell);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            ASSERT_TRUE(cell.save(writer)) << c.name;
+        }
+        stream.seek(stream.getSize() - 3, 0);
+        ASSERT_TRUE(stream.truncate()) << c.name;
+        stream.rewind();
+        CmBinaryArchive reader(&stream, false);
+        FAttributeValue copy;
+        EXPECT_FALSE(copy.load(reader)) << c.name;
+        EXPECT_EQ(reader.getStatus(), CmArchive::kStreamError) << c.name;
+        EXPECT_FALSE(copy.isInteger() || copy.isFloat()) << c.name;
+    }
+}
