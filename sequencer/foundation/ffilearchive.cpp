@@ -494,22 +494,12 @@ bool FFileArchive::extractFolder(FPath* archiveFolder, FPath* nativeFolder, UPro
     if (ok && progress) {
         int64 total = 0;
         node->countFiles(false, true, &total);
-        divisor = progressDivisor(total);
-        previousFlag = progress->getCancelFlag();
-        progress->setCancelFlag(previousFlag ? previousFlag : &cancel);
-        progress->setDivisor(static_cast<int32>(divisor));
-        progress->setInfoText(ConstString(""));
-        progress->setRange(0, static_cast<int32>(total / divisor));
-        progress->setPosition(0);
-        progress->beginProgress();
+        divisor = beginScaledProgress(*progress, total, &cancel, previousFlag);
     }
     int64 done = 0;
     bool cancelled = false;
     if (ok) ok = extractInto(node, target, progress, cancel, done, divisor, cancelled);
-    if (progress) {
-        progress->endProgress();
-        progress->setCancelFlag(previousFlag);
-    }
+    if (progress) endScaledProgress(*progress, previousFlag);
     activeLog = outerLog;
     if (cancelled) {
         log.undo();

@@ -399,23 +399,13 @@ bool FResourceArchive::pack(FNPath* nativeFolder, int32 packOptions, UProgressNo
         int64 total = 0;
         FNFileSystem::instance()->countEntries(nativeFolder, false, (packOptions & kPackRecursive) != 0,
                                                &total);
-        int64 divisor = progressDivisor(total);
-        previousFlag = progress->getCancelFlag();
-        progress->setCancelFlag(previousFlag ? previousFlag : &cancel);
-        progress->setDivisor(static_cast<int32>(divisor));
-        progress->setInfoText(ConstString(""));
-        progress->setRange(0, static_cast<int32>(total / divisor));
-        progress->setPosition(0);
-        progress->beginProgress();
+        beginScaledProgress(*progress, total, &cancel, previousFlag);
     }
     int64 done = 0;
     bool failed = false;
     addEntries(static_cast<FResourceEntry*>(getRoot()), nativeFolder, packOptions, progress, done, failed);
     bool written = writeDirectory();
-    if (progress) {
-        progress->endProgress();
-        progress->setCancelFlag(previousFlag);
-    }
+    if (progress) endScaledProgress(*progress, previousFlag);
     getStream()->flush();
     return !failed && written;
 }

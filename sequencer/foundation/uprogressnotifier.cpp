@@ -52,6 +52,24 @@ int64 progressDivisor(int64 total) {
     return divisor;
 }
 
+int64 beginScaledProgress(UProgressNotifier& progress, int64 total, std::atomic<bool>* fallbackCancel,
+                          std::atomic<bool>*& previousFlag) {
+    int64 divisor = progressDivisor(total);
+    previousFlag = progress.getCancelFlag();
+    progress.setCancelFlag(previousFlag ? previousFlag : fallbackCancel);
+    progress.setDivisor(static_cast<int32>(divisor));
+    progress.setInfoText(ConstString(""));
+    progress.setRange(0, static_cast<int32>(total / divisor));
+    progress.setPosition(0);
+    progress.beginProgress();
+    return divisor;
+}
+
+void endScaledProgress(UProgressNotifier& progress, std::atomic<bool>* previousFlag) {
+    progress.endProgress();
+    progress.setCancelFlag(previousFlag);
+}
+
 ForwardingProgress::ForwardingProgress(UProgressNotifier* target, int32 base) : target(target), base(base) {
     setCancelFlag(target->getCancelFlag());
     setDivisor(target->getDivisor());

@@ -52,6 +52,14 @@ private:
 // The smallest power of ten that scales a 64-bit total into the int32 range of a progress value.
 int64 progressDivisor(int64 total);
 
+// Begins a progress over a 64-bit total scaled into the int32 range, starting at 0. A notifier
+// without a cancel flag of its own gets fallbackCancel for the time of the operation; its previous
+// flag is stored in previousFlag for `endScaledProgress`. Answers the divisor.
+int64 beginScaledProgress(UProgressNotifier& progress, int64 total, std::atomic<bool>* fallbackCancel,
+                          std::atomic<bool>*& previousFlag);
+// Ends what `beginScaledProgress` began and gives the notifier its previous cancel flag back.
+void endScaledProgress(UProgressNotifier& progress, std::atomic<bool>* previousFlag);
+
 // Reports a nested step's progress to target, offset by what the earlier steps reached, and
 // shares target's cancel flag and divisor; for operations made of several copies in a row.
 class ForwardingProgress : public UProgressNotifier {
