@@ -514,6 +514,23 @@ static bool renameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool FNFileSystem::replaceFile(FPath* source, FPath* target) {
+    std::string from, to;
+    if (!toNativePath(source, from) || !toNativePath(target, to)) return false;
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced || ::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The rename itself lasts only once the folder's entry is on the disk too.
+    std::string folder = to.substr(0, to.find_last_of('/') + 1);
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 bool FNFileSystem::rename(FPath* path, const char16* newName) {
     FNPath* source = nativePath(path);
     if (!source || !newName) return false;

@@ -81,6 +81,10 @@ public:
     bool deleteFile(FPath* path) override;
     bool fileExists(FPath* path) override;
     bool rename(FPath* path, const char16* newName) override;
+    // The last step of a save written beside its file: brings source's data to the disk and moves
+    // it over target in one step, so target is either the old file or the whole new one. Unlike
+    // `rename`, an existing target is replaced. False leaves both files as they were.
+    bool replaceFile(FPath* source, FPath* target);
     bool move(FPath* path, FPath* destination, bool updatePath) override;
     FPath* copy(FPath* path, FPath* destination, UProgressNotifier* progress, int32* error) override;
     bool createFolder(FPath* path) override;

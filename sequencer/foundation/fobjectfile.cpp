@@ -9,8 +9,6 @@
 #include "sequencer/foundation/fnpath.h"
 #include "sequencer/foundation/fstream.h"
 
-#include <cstdio>
-#include <string>
 
 namespace {
 
@@ -35,9 +33,6 @@ bool saveObjectFile(const char16* name, CmObject* object) {
     String besideName(path.getName());
     besideName.append(".saving");
     beside.setName(besideName.text16());
-    std::string finalPath, temporaryPath;
-    if (!FNFileSystem::toNativePath(&path, finalPath) || !FNFileSystem::toNativePath(&beside, temporaryPath))
-        return false;
     FNFileSystem* files = FNFileSystem::instance();
     FStream* stream = files->createStream(&beside, 0x02, nullptr);
     if (!stream) return false;
@@ -47,7 +42,7 @@ bool saveObjectFile(const char16* name, CmObject* object) {
         saved = object->save(archive) && archive.checkStream() == 0;
     }
     files->closeStream(stream);
-    if (saved && std::rename(temporaryPath.c_str(), finalPath.c_str()) == 0) return true;
+    if (saved && files->replaceFile(&beside, &path)) return true;
     files->deleteFile(&beside);
     return false;
 }

@@ -99,13 +99,6 @@ bool registerAtStartUp() {
 
 OneTimeProcedure resourceProcedure(true, &registerAtStartUp, "FResourceArchive", 0);
 
-bool syncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 } // namespace
 
 CmObject* FResourceEntry::clone() const {
@@ -661,9 +654,7 @@ bool FResourceArchive::save(int32 packOptions, FPath* target, UProgressNotifier*
         // The old file stays as it was; the half-written copy goes.
         fs->deleteFile(&newPath);
     } else if (!explicitTarget) {
-        std::string from, to;
-        ok = FNFileSystem::toNativePath(&newPath, from) && FNFileSystem::toNativePath(path, to) &&
-             syncFile(from) && ::rename(from.c_str(), to.c_str()) == 0;
+        ok = fs->replaceFile(&newPath, path);
         if (!ok) fs->deleteFile(&newPath);
     }
     bool reopened = open();

@@ -8,7 +8,6 @@
 #include "sequencer/foundation/fstream.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -233,10 +232,6 @@ bool FRootArchive::saveFile(FPath* path, int32 formType, int16 byteOrder) {
     String name(target->getName());
     name.append(".saving");
     beside.setName(name.text16());
-    std::string finalPath, temporaryPath;
-    if (!FNFileSystem::toNativePath(target, finalPath) || !FNFileSystem::toNativePath(&beside, temporaryPath))
-        return false;
-
     FNFileSystem* files = FNFileSystem::instance();
     FStream* file = files->createStream(&beside, 0x02, nullptr);
     if (!file) return false;
@@ -249,9 +244,8 @@ bool FRootArchive::saveFile(FPath* path, int32 formType, int16 byteOrder) {
         file->flush();
         written = written && file->isOk();
     }
-    // Closing flushes the data to the disk before the rename makes them the file.
     files->closeStream(file);
-    if (written && std::rename(temporaryPath.c_str(), finalPath.c_str()) == 0) return true;
+    if (written && files->replaceFile(&beside, target)) return true;
     files->deleteFile(&beside);
     return false;
 }

@@ -358,3 +358,19 @@ TEST(FNFileSystem, movesFilesToTheUsersTrash) {
 }
 
 } // namespace
+
+TEST(FNFileSystem, replaceFileMovesASaveOverItsFileOrLeavesBothAlone) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.writeFile("settings.xml", "old");
+    temp.writeFile("settings.xml.saving", "new");
+    FNPath target = temp.path("settings.xml");
+    FNPath beside = temp.path("settings.xml.saving");
+    EXPECT_TRUE(fs().replaceFile(&beside, &target));
+    EXPECT_EQ(temp.readFile("settings.xml"), "new");
+    EXPECT_FALSE(fs().fileExists(&beside));
+
+    // Without a save beside it the file stays as it was.
+    EXPECT_FALSE(fs().replaceFile(&beside, &target));
+    EXPECT_EQ(temp.readFile("settings.xml"), "new");
+}
