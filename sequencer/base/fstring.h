@@ -19,6 +19,8 @@
 
 #include <cstdarg>
 
+class CmArchive;
+class FStream;
 class String;
 class IStringResult;
 class IString;
@@ -241,6 +243,14 @@ public:
     void toUpper(uint32 index);
 
     void fromPascalString(const uint8* in);
+
+    // One string record of the archive form (FStream::writeStringRecord/readStringRecord): a
+    // narrow string as its bytes, a wide one as UTF-8 with a marker. Reading replaces the text and
+    // fails on a broken record; the archive variants use the archive's stream.
+    bool writeToStream(FStream& stream) const;
+    bool readFromStream(FStream& stream);
+    bool writeToArchive(CmArchive& archive) const;
+    bool readFromArchive(CmArchive& archive);
 
     // Base64 (RFC 4648 section 4) over the narrow form of the text; the result is narrow.
     bool encodeBase64();

@@ -70,6 +70,10 @@ void CmArchive::setError(int32 code, const char8* name) {
     if (!errors->contains(code)) errors->add(code);
 }
 
+void CmArchive::resetStatus() {
+    if (status != kStreamError) status = 0;
+}
+
 CmObject* CmArchive::createObject(const MetaClass* metaClass, const char8* expectedClass) {
     FUnknown* made = metaClass ? metaClass->createInstance() : nullptr;
     CmObject* object = made ? castToCmObject(made) : nullptr;

@@ -62,6 +62,10 @@ public:
     // load and save calls it after its fields and succeeds only when it answers 0.
     int32 checkStream();
     void setError(int32 code, const char8* name);
+    // Back to 0 after an error the reader has dealt with (an object it skipped), so later checks
+    // see only new errors. The stream error stays: the data behind it cannot be trusted. The list
+    // of codes met keeps its history.
+    void resetStatus();
 
     // Makes an object of a class found by a stored name and type-tests it: null (and error -99
     // with expectedClass) when the class cannot be created, is no `CmObject`, or is not of

@@ -208,7 +208,7 @@ const MetaClass* CmBinaryArchive::readClassRecord(int32& marker, int16& version,
 
 CmObject* CmBinaryArchive::readObject(const char8* className, bool) {
     if (isWriting() || !stream) return nullptr;
-    if (status != kStreamError) status = 0;
+    resetStatus();
     if (checkStream() != 0) return nullptr;
     if (nesting >= kMaxNesting) {
         setError(kStreamError, className);

@@ -111,7 +111,10 @@ public:
     FAttributes* findAttributes(const char8* path);
     bool findValue(const char8* path, FTaggedValue& out);
 
-    // An attribute list member of another class as one nested tree, and back.
+    // An attribute list member of another class as one nested tree, and back. byName false: a
+    // by-id list, whose ids become four-character keys or "IntID:<id>"; true: a sorted by-name
+    // list. Storing skips cells marked not stored and pointer cells, and the tree borrows texts
+    // and objects from the list; restoring copies them back (onlyMissing keeps what the list has).
     bool storeAdditionalAttributes(CmOrderedArray* const* idList, const char8* name = "Additional Attributes",
                                    bool byName = false);
     bool restoreAdditionalAttributes(CmOrderedArray** list, const char8* name = "Additional Attributes",

@@ -1,7 +1,9 @@
 #include "sequencer/foundation/fattrlist.h"
 
+#include "sequencer/base/cmbuffer.h"
 #include "sequencer/foundation/cmarray.h"
 #include "sequencer/foundation/fattributes.h"
+#include "sequencer/foundation/fmemorystream.h"
 
 #include <cstring>
 
@@ -57,4 +59,20 @@ int32 FObjectList::count() const {
 
 FAttributes* FSubList::treeAt(int32 index) const {
     return castToFAttributes(items->at(index));
+}
+
+bool binaryContentOf(CmObject* object, const void*& data, uint32& size) {
+    if (object->isTypeOf("CmBuffer")) {
+        data = static_cast<CmBuffer*>(object)->getMemory();
+        size = static_cast<CmBuffer*>(object)->getSize();
+    } else if (object->isTypeOf("FAttrBuffer")) {
+        data = static_cast<FAttrBuffer*>(object)->data;
+        size = static_cast<FAttrBuffer*>(object)->size;
+    } else if (object->isTypeOf("FMemoryStream")) {
+        data = static_cast<FMemoryStream*>(object)->getData();
+        size = uint32(static_cast<FMemoryStream*>(object)->getSize());
+    } else {
+        return false;
+    }
+    return true;
 }

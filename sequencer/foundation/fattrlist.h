@@ -108,3 +108,7 @@ public:
     const void* data;
     uint32 size;
 };
+
+// The bytes of an object that archives store as one binary entry: a `CmBuffer`, an
+// `FAttrBuffer` or an `FMemoryStream`. False (and nothing set) for any other object.
+bool binaryContentOf(CmObject* object, const void*& data, uint32& size);

@@ -86,18 +86,8 @@ bool FBinaryRootArchive::writeEntryObject(CmObject* object) {
         if (object->isTypeOf("FObjectList")) {
             auto* items = static_cast<FObjectList*>(object)->items;
             if (!stream->writeUInt16(kObjectList) || !stream->writeInt32(n)) return false;
-            for (int32 i = 0; i < n; i++) {
-                CmObject* item = items->at(i);
-                if (item->isTypeOf("FXmlReference") && static_cast<FXmlReference*>(item)->getInstance())
-                    item = static_cast<FXmlReference*>(item)->getInstance();
-                auto known = written.find(keyOf(item));
-                if (known == written.end() && !item->isTypeOf("FXmlReference")) {
-                    if (!stream->writeUInt16(kObjectRecord) || !writeObjectRecord(item)) return false;
-                } else {
-                    uint64 id = known == written.end() ? 0 : known->second;
-                    if (!stream->writeUInt16(kObjectId) || !stream->writeUInt64(id)) return false;
-                }
-            }
+            for (int32 i = 0; i < n; i++)
+                if (!writeListItem(items->at(i))) return false;
             list->cursor = 0;
             return true;
         }
@@ -125,16 +115,7 @@ bool FBinaryRootArchive::writeEntryObject(CmObject* object) {
     }
     const void* data = nullptr;
     uint32 size = 0;
-    if (object->isTypeOf("CmBuffer")) {
-        data = static_cast<CmBuffer*>(object)->getMemory();
-        size = static_cast<CmBuffer*>(object)->getSize();
-    } else if (object->isTypeOf("FAttrBuffer")) {
-        data = static_cast<FAttrBuffer*>(object)->data;
-        size = static_cast<FAttrBuffer*>(object)->size;
-    } else if (object->isTypeOf("FMemoryStream")) {
-        data = static_cast<FMemoryStream*>(object)->getData();
-        size = uint32(static_cast<FMemoryStream*>(object)->getSize());
-    } else {
+    if (!binaryContentOf(object, data, size)) {
         if (object->isTypeOf("FXmlReference") && static_cast<FXmlReference*>(object)->getInstance())
             object = static_cast<FXmlReference*>(object)->getInstance();
         auto known = written.find(keyOf(object));
@@ -147,6 +128,16 @@ bool FBinaryRootArchive::writeEntryObject(CmObject* object) {
     if (size > uint32(INT32_MAX)) return false;
     return stream->writeUInt16(kBinary) && stream->writeInt32(int32(size)) &&
            (size == 0 || stream->writeRaw(data, size) == int64(size));
+}
+
+bool FBinaryRootArchive::writeListItem(CmObject* item) {
+    if (item->isTypeOf("FXmlReference") && static_cast<FXmlReference*>(item)->getInstance())
+        item = static_cast<FXmlReference*>(item)->getInstance();
+    auto known = written.find(keyOf(item));
+    if (known == written.end() && !item->isTypeOf("FXmlReference"))
+        return stream->writeUInt16(kObjectRecord) && writeObjectRecord(item);
+    uint64 id = known == written.end() ? 0 : known->second;
+    return stream->writeUInt16(kObjectId) && stream->writeUInt64(id);
 }
 
 bool FBinaryRootArchive::writeObjectRecord(CmObject* object) {
@@ -275,6 +266,55 @@ CmObject* makeNamedObject(const String& className, FAttributes& tree) {
 
 } // namespace
 
+CmObject* FBinaryRootArchive::readListItem(int32 depth) {
+    uint16 code = 0;
+    if (!stream->readUInt16(code)) return nullptr;
+    if (code == kObjectRecord) return readObjectRecord(depth);
+    if (code == kObjectId) return readReference();
+    return nullptr;
+}
+
+bool FBinaryRootArchive::writeRoots(CmObject* const* roots, int32 count) {
+    if (!writing || count < 0 || (count > 0 && !roots)) return false;
+    for (int32 i = 0; i < count; i++)
+        if (!roots[i]) return false;
+    if (!stream->writeInt32(count)) return false;
+    for (int32 i = 0; i < count; i++)
+        if (!writeListItem(roots[i])) return false;
+    return stream->isOk();
+}
+
+bool FBinaryRootArchive::readRoots(CmArray& out, const char8* expectedClass) {
+    // The array must take over the reference each root is handed out with.
+    if (writing || out.getOwnership() != CmContainer::kOwning) return false;
+    int32 count = 0;
+    if (!stream->readInt32(count) || !fits(count, 2)) return false;
+    std::vector<CmObject*> items;
+    bool done = true;
+    for (int32 i = 0; i < count && done; i++) {
+        CmObject* item = readListItem(0);
+        if (item)
+            items.push_back(item);
+        else
+            done = false;
+    }
+    resolveReferences();
+    // Made only once every record is in, so that a root stored inside another one comes out as
+    // the same object. A root of an unknown class or of another type is left out alone.
+    for (size_t i = 0; done && i < items.size(); i++) {
+        CmObject* item = items[i];
+        FXmlInstance* instance = item->isTypeOf("FXmlReference")
+                                     ? static_cast<FXmlReference*>(item)->getInstance()
+                                     : static_cast<FXmlInstance*>(item);
+        CmObject* object = instance ? instance->makeObject(expectedClass) : nullptr;
+        if (!object || (expectedClass && !object->isTypeOf(expectedClass, true))) continue;
+        object->addRef();
+        if (!out.add(object)) object->release();
+    }
+    for (CmObject* item : items) item->release();
+    return done;
+}
+
 bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, int32 depth) {
     uint16 code = 0;
     if (!stream->readUInt16(code)) return false;
@@ -362,15 +402,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
         auto* list = new FObjectList(CmContainer::kOwning);
         tree.setObject(key, list, true, kAppend);
         for (int32 i = 0; i < count; i++) {
-            uint16 itemCode = 0;
-            if (!stream->readUInt16(itemCode)) return false;
-            CmObject* item = nullptr;
-            if (itemCode == kObjectRecord)
-                item = readObjectRecord(depth);
-            else if (itemCode == kObjectId)
-                item = readReference();
-            else
-                return false;
+            CmObject* item = readListItem(depth);
             if (!item) return false;
             list->items->add(item);
         }

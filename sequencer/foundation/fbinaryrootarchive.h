@@ -16,6 +16,7 @@
 #include <vector>
 
 class CmArchive;
+class CmArray;
 class CmObject;
 class FAttributes;
 class FStream;
@@ -56,9 +57,23 @@ public:
     // Sets the instance of every reference read so far whose id was read as an object record.
     void resolveReferences();
 
+    // A whole archive of root objects: an int32 count, then each root as an object-list item (an
+    // object record, or the id of a root already written). Objects shared between roots are
+    // written once, so they read back as one object.
+    bool writeRoots(CmObject* const* roots, int32 count);
+    // Reads such an archive and appends each root object, made by its class name and of
+    // expectedClass (any class when null), to out, which must own its entries. A root of an
+    // unknown class or another type is left out (unknown classes are reported, -98); false when
+    // the records themselves are broken (the roots read before stay unmade).
+    bool readRoots(CmArray& out, const char8* expectedClass = nullptr);
+
 private:
     bool writeEntryObject(CmObject* object);
     bool writeObjectRecord(CmObject* object);
+    // One item of an object list: code 20 and a record, or code 21 and the id written before.
+    bool writeListItem(CmObject* item);
+    // An instance or a reference with one reference for the caller; null for anything else.
+    CmObject* readListItem(int32 depth);
     // The id an object or wrapper stands for while writing (its id, or its address).
     static uint64 keyOf(CmObject* object);
     bool readTreeAt(FAttributes& tree, int32 depth);

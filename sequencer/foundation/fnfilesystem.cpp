@@ -2,8 +2,10 @@
 
 #include "sequencer/base/codepage.h"
 #include "sequencer/base/ftranslatedstring.h"
+#include "sequencer/base/onetimeprocedure.h"
 #include "sequencer/base/wideliteralcache.h"
 #include "sequencer/foundation/cmlinkedlist.h"
+#include "sequencer/foundation/fdefaultpool.h"
 #include "sequencer/foundation/ffilestream.h"
 #include "sequencer/foundation/fnfileiterator.h"
 #include "sequencer/foundation/fnpath.h"
@@ -231,11 +233,40 @@ FNFileSystem* FNFileSystem::instance() {
 FNFileSystem::FNFileSystem() {
     volumeListeners = new CmLinkedList;
     volumeListeners->setOwnership(CmContainer::kNotOwning);
+    globalDefaultPath = new FNPath(FPath::kFolder);
 }
 
 FNFileSystem::~FNFileSystem() {
+    globalDefaultPath->release();
     delete volumeListeners;
 }
+
+namespace {
+
+constexpr const char8* kGlobalDefaultKey = "Global Default";
+
+bool restoreGlobalDefaultPath() {
+    FNFileSystem::instance()->getGlobalDefaultPath()->restoreDefaultPath(kGlobalDefaultKey);
+    return true;
+}
+
+bool storeGlobalDefaultPath() {
+    FNFileSystem::instance()->getGlobalDefaultPath()->storeAsDefaultPath(kGlobalDefaultKey);
+    return true;
+}
+
+// The last chosen folder follows the defaults file: read back after it is loaded, written into
+// it before it is saved.
+bool registerDefaultPathCallbacks() {
+    if (!FDefaultPool::instance()) return true;
+    FDefaultPool::addAfterLoadCallback(&restoreGlobalDefaultPath);
+    FDefaultPool::addBeforeSaveCallback(&storeGlobalDefaultPath);
+    return true;
+}
+
+OneTimeProcedure fileSystemProcedure(true, &registerDefaultPathCallbacks, "FNFileSystem", 50);
+
+} // namespace
 
 bool FNFileSystem::toNativePath(const FPath* path, std::string& out) {
     out.clear();

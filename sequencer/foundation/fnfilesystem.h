@@ -71,6 +71,9 @@ public:
     enum IoDirection { kIoOther = 0, kIoRead = 1, kIoWrite = 2 };
 
     static FNFileSystem* instance();
+    // The last folder the user chose, kept in the defaults pool under "Global Default" across
+    // runs; owned by the file system, used on the main thread.
+    FNPath* getGlobalDefaultPath() const { return globalDefaultPath; }
 
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
@@ -153,4 +156,5 @@ private:
     bool existsNative(FPath* path, bool wantFolder);
 
     CmLinkedList* volumeListeners = nullptr;
+    FNPath* globalDefaultPath = nullptr;
 };

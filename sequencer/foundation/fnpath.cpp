@@ -5,6 +5,7 @@
 #include "sequencer/base/wideliteralcache.h"
 #include "sequencer/foundation/cmarchive.h"
 #include "sequencer/foundation/fattributes.h"
+#include "sequencer/foundation/fdefaultpool.h"
 #include "sequencer/foundation/ffilesystem.h"
 #include "sequencer/foundation/fnfilesystem.h"
 #include "sequencer/foundation/fstream.h"
@@ -489,4 +490,39 @@ void FNPath::setApplicationFolderNames(const char16* maker, const char16* applic
 
 FNPath* castToFNPath(CmObject* object) {
     return object && object->isTypeOf("FNPath") ? static_cast<FNPath*>(object) : nullptr;
+}
+
+namespace {
+
+constexpr const char8* kDefaultPathGroup = "Default Paths";
+
+} // namespace
+
+void FNPath::storeAsDefaultPath(const char8* key) const {
+    if (!key || !key[0]) return;
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(kDefaultPathGroup) : nullptr;
+    if (!group) return;
+    String text;
+    getFullPath(text);
+    group->setString(key, text.text16());
+}
+
+bool FNPath::restoreDefaultPath(const char8* key) {
+    if (!key || !key[0]) return false;
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(kDefaultPathGroup, 0, false) : nullptr;
+    const char16* stored = group ? group->getString(key) : nullptr;
+    if (!stored) return false;
+    // Copied first: parsing must not read the pool's buffer while the path changes.
+    String text(stored);
+    int16 keptKind = kind;
+    int16 keptFlags = flags;
+    folder.assign(static_cast<const char16*>(nullptr));
+    name.assign(static_cast<const char16*>(nullptr));
+    parse(text.text16());
+    kind = keptKind;
+    flags = keptFlags;
+    fileType.clear();
+    return true;
 }

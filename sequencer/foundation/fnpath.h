@@ -81,6 +81,13 @@ public:
 
     void setCachedSize(int32 size) { cachedSize = size; }
 
+    // Remembered folders in the group "Default Paths" of the defaults pool: the full path text
+    // under key. Nothing is stored for a null or empty key or while the pool is closed.
+    void storeAsDefaultPath(const char8* key) const;
+    // Folder and name from the text stored under key; kind and flags stay, the file type is
+    // cleared. False, with the path unchanged, when nothing is stored.
+    bool restoreDefaultPath(const char8* key);
+
     static FNPath* fromUnknown(FUnknown* unknown);
 
     // The provider is not owned; null restores the defaults.

@@ -1,10 +1,16 @@
 #include "sequencer/foundation/fregistry.h"
 
+#include "sequencer/base/buffer.h"
 #include "sequencer/base/codepage.h"
 #include "sequencer/base/fstring.h"
+#include "sequencer/foundation/fmemorystream.h"
 #include "sequencer/foundation/fnpath.h"
+#include "sequencer/foundation/fxmlentities.h"
+#include "sequencer/foundation/fxmlreader.h"
+#include "sequencer/foundation/fxmlwriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +29,9 @@ namespace {
 // A store file larger than this is taken as broken rather than read into memory.
 constexpr size_t kMaxStoreFileSize = 64u << 20;
 constexpr const char8* kHeader = "TolvaneRegistry 1";
-constexpr const char8* kRootFileNames[3] = {"LocalMachine.registry", "CurrentUser.registry",
-                                            "ClassesRoot.registry"};
+constexpr const char8* kRootFileNames[3] = {"LocalMachine.xml", "CurrentUser.xml", "ClassesRoot.xml"};
+// Earlier versions kept each root in the line form under this extension instead of ".xml".
+constexpr const char8* kLegacyExtension = ".registry";
 
 struct RegValue {
     std::u16string name;
@@ -85,24 +92,6 @@ RegValue* findValue(RegKey& key, const std::u16string& name) {
 
 // ---- store file text ------------------------------------------------------------------------
 
-std::string escapeName(const std::u16string& name) {
-    if (name.empty()) return "-";
-    std::string utf8 = utf16ToUtf8(name.c_str(), static_cast<int32>(name.size()));
-    if (utf8 == "-") return "%2D";
-    std::string out;
-    static const char8 hex[] = "0123456789ABCDEF";
-    for (unsigned char c : utf8) {
-        if (c <= 0x20 || c == 0x7F || c == '%') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char8>(c);
-        }
-    }
-    return out;
-}
-
 int hexDigit(char8 c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -129,39 +118,8 @@ bool unescapeName(const std::string& text, std::u16string& out) {
     return utf8ToUtf16(utf8.c_str(), out, static_cast<int32>(utf8.size()));
 }
 
-void writeKey(std::string& out, const RegKey& key, const std::u16string& path) {
-    if (!path.empty()) {
-        out += "K ";
-        out += escapeName(path);
-        out += '\n';
-        static const char8 hex[] = "0123456789ABCDEF";
-        for (const auto& value : key.values) {
-            out += "V ";
-            out += escapeName(value.name);
-            out += ' ';
-            out += std::to_string(value.type);
-            out += ' ';
-            for (uint8 b : value.data) {
-                out += hex[b >> 4];
-                out += hex[b & 15];
-            }
-            if (value.data.empty()) out += '-';
-            out += '\n';
-        }
-    }
-    for (const auto& [folded, child] : key.keys)
-        writeKey(out, *child, path.empty() ? child->name : path + u"\\" + child->name);
-}
-
-std::string serialize(const RegKey& root) {
-    std::string out = kHeader;
-    out += '\n';
-    writeKey(out, root, std::u16string());
-    out += "END\n";
-    return out;
-}
-
-bool parse(const std::string& text, RegKey& root) {
+// The line form of earlier versions; read once, the next change rewrites the store as XML.
+bool parseLines(const std::string& text, RegKey& root) {
     size_t pos = 0;
     bool first = true;
     bool ended = false;
@@ -213,6 +171,199 @@ bool parse(const std::string& text, RegKey& root) {
         }
     }
     return ended;
+}
+
+// ---- store file XML ----------------------------------------------------------------------
+//
+// <Registry version="1">, then one <key name="..."> element per key, nested as the keys are, and
+// in each key one <value name="..." type="N"> per value with the data as hexadecimal digits for
+// content (self-closing when there is no data). Names are UTF-8 with the XML references of the
+// writer's escape.
+
+constexpr const char8* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+constexpr const char8* kRootElement = "Registry";
+// Hex digits per content line.
+constexpr size_t kHexLine = 64;
+
+// The name as an attribute value; false when the reader could not take it back.
+bool escapedName(const std::u16string& name, std::string& out) {
+    Buffer buffer;
+    if (!appendEscapedUtf8(buffer, name.c_str())) return false;
+    out.assign(buffer.str8() ? buffer.str8() : "", buffer.getFillSize());
+    return out.size() <= size_t(FXmlReader::kMaxAttributeValue);
+}
+
+bool writeKeyXml(FXmlWriter& writer, const RegKey& key) {
+    static const char8 hex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const auto& value : key.values) {
+        if (!escapedName(value.name, name)) return false;
+        std::string type = std::to_string(value.type);
+        const char8* names[] = {"name", "type"};
+        const char8* texts[] = {name.c_str(), type.c_str()};
+        if (!writer.startElement("value", 2, names, texts, value.data.empty())) return false;
+        if (value.data.empty()) continue;
+        std::string digits;
+        digits.reserve(value.data.size() * 2 + value.data.size() / (kHexLine / 2) + 1);
+        for (size_t i = 0; i < value.data.size(); i++) {
+            if (i > 0 && i % (kHexLine / 2) == 0) digits += '\n';
+            digits += hex[value.data[i] >> 4];
+            digits += hex[value.data[i] & 15];
+        }
+        if (!writer.characters(digits.c_str(), int32(digits.size())) || !writer.endElement("value"))
+            return false;
+    }
+    for (const auto& [folded, child] : key.keys) {
+        if (!escapedName(child->name, name)) return false;
+        const char8* names[] = {"name"};
+        const char8* texts[] = {name.c_str()};
+        bool empty = child->values.empty() && child->keys.empty();
+        if (!writer.startElement("key", 1, names, texts, empty)) return false;
+        if (!empty && (!writeKeyXml(writer, *child) || !writer.endElement("key"))) return false;
+    }
+    return true;
+}
+
+// False when a name is too long for the reader to take back.
+bool serialize(const RegKey& root, std::string& out) {
+    FMemoryStream stream;
+    bool done =
+        stream.writeRaw(kDeclaration, int64(std::strlen(kDeclaration))) == int64(std::strlen(kDeclaration));
+    {
+        FXmlWriter writer(&stream);
+        const char8* names[] = {"version"};
+        const char8* texts[] = {"1"};
+        done = done && writer.startElement(kRootElement, 1, names, texts, false) &&
+               writeKeyXml(writer, root) && writer.endElement(kRootElement);
+    }
+    if (!done || !stream.isOk()) return false;
+    out.assign(static_cast<const char8*>(stream.getData()), size_t(stream.getSize()));
+    return true;
+}
+
+// Reads the XML store strictly: anything the writer does not write makes the store broken.
+class RegistryXmlReader : public FXmlReader {
+public:
+    RegistryXmlReader(FStream* stream, RegKey& root) : FXmlReader(stream), root(root) {}
+
+    bool read() { return parse(nullptr) && !bad && rootSeen && rootClosed; }
+
+    bool startElement(const char8* name, CmContainer* attributes, bool empty, void*) override {
+        if (!rootSeen) {
+            if (std::strcmp(name, kRootElement) != 0) return refuse();
+            rootSeen = true;
+            rootClosed = empty;
+            return true;
+        }
+        if (rootClosed || inValue) return refuse();
+        std::u16string entryName;
+        if (!nameOf(attributes, entryName)) return refuse();
+        RegKey& parent = keys.empty() ? root : *keys.back();
+        if (!std::strcmp(name, "key")) {
+            if (entryName.empty() || entryName.find(u'\\') != std::u16string::npos) return refuse();
+            RegKey* child = findKey(parent, {entryName}, true);
+            if (!empty) keys.push_back(child);
+            return true;
+        }
+        if (std::strcmp(name, "value") != 0 || keys.empty()) return refuse();
+        const char8* type = attribute(attributes, "type");
+        char8* typeEnd = nullptr;
+        long t = type ? std::strtol(type, &typeEnd, 10) : -1;
+        if (!type || !type[0] || *typeEnd != 0 || t < 0 || t > 0x7FFFFFFF) return refuse();
+        if (findValue(parent, entryName)) return refuse();
+        pending = RegValue();
+        pending.name = entryName;
+        pending.type = int32(t);
+        digits.clear();
+        if (empty) {
+            parent.values.push_back(std::move(pending));
+            return true;
+        }
+        inValue = true;
+        return true;
+    }
+
+    bool endElement(const char8* name, void*) override {
+        if (!std::strcmp(name, "value") && inValue) {
+            inValue = false;
+            return takeValue();
+        }
+        if (!std::strcmp(name, "key") && !keys.empty()) {
+            keys.pop_back();
+            return true;
+        }
+        if (!std::strcmp(name, kRootElement) && keys.empty()) {
+            rootClosed = true;
+            return true;
+        }
+        return refuse();
+    }
+
+    void characterData(const char8* text, int64 length, void*) override {
+        if (inValue) {
+            digits.append(text, size_t(length));
+            return;
+        }
+        for (int64 i = 0; i < length; i++)
+            if (!isspace(uint8(text[i]))) bad = true;
+    }
+
+private:
+    bool refuse() {
+        bad = true;
+        return false;
+    }
+
+    static const char8* attribute(CmContainer* attributes, const char8* name) {
+        for (int32 i = 0; attributes && i < attributes->count(); i++) {
+            auto* a = static_cast<FXmlAttribute*>(attributes->at(i));
+            if (!std::strcmp(a->name.text8(), name)) return a->value.text8();
+        }
+        return nullptr;
+    }
+
+    static bool nameOf(CmContainer* attributes, std::u16string& out) {
+        const char8* text = attribute(attributes, "name");
+        return text && utf8ToUtf16(text, out);
+    }
+
+    bool takeValue() {
+        int high = -1;
+        for (char8 c : digits) {
+            if (isspace(uint8(c))) continue;
+            int digit = hexDigit(c);
+            if (digit < 0) return refuse();
+            if (high < 0) {
+                high = digit;
+            } else {
+                pending.data.push_back(uint8(high * 16 + digit));
+                high = -1;
+            }
+        }
+        if (high >= 0) return refuse();
+        RegKey& key = *keys.back();
+        key.values.push_back(std::move(pending));
+        return true;
+    }
+
+    RegKey& root;
+    std::vector<RegKey*> keys;
+    RegValue pending;
+    std::string digits;
+    bool inValue = false;
+    bool rootSeen = false;
+    bool rootClosed = false;
+    bool bad = false;
+};
+
+bool parse(const std::string& text, RegKey& root) {
+    if (text.compare(0, std::strlen(kHeader) + 1, std::string(kHeader) + "\n") == 0)
+        return parseLines(text, root);
+    FMemoryStream stream;
+    if (stream.writeRaw(text.data(), int64(text.size())) != int64(text.size())) return false;
+    stream.rewind();
+    RegistryXmlReader reader(&stream, root);
+    return reader.read();
 }
 
 // ---- store files ----------------------------------------------------------------------------
@@ -280,6 +431,20 @@ LoadResult loadStore(const std::string& file, RegKey& root) {
     return LoadResult::kLoaded;
 }
 
+std::string legacyFile(const std::string& file) {
+    return file.substr(0, file.size() - 4) + kLegacyExtension;
+}
+
+// The XML store, or, while there is none, the store an earlier version left (legacy set).
+LoadResult loadCurrentStore(const std::string& file, RegKey& root, bool& legacy) {
+    legacy = false;
+    LoadResult result = loadStore(file, root);
+    if (result != LoadResult::kMissing) return result;
+    result = loadStore(legacyFile(file), root);
+    legacy = result != LoadResult::kMissing;
+    return result;
+}
+
 bool writeAll(int fd, const char8* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -294,7 +459,8 @@ bool writeAll(int fd, const char8* data, size_t size) {
 // Temporary file, fsync, rename over the old file, fsync of the folder: a crash at any point
 // leaves either the old or the new store.
 bool saveStore(const std::string& file, const RegKey& root) {
-    std::string text = serialize(root);
+    std::string text;
+    if (!serialize(root, text)) return false;
     std::string temp = file + ".tmp-" + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
@@ -344,7 +510,8 @@ template <typename Reader> auto readStore(int32 root, Reader reader) {
     std::lock_guard<std::mutex> guard(storeMutex);
     RegKey tree;
     std::string file = storeFile(root);
-    if (!file.empty()) loadStore(file, tree);
+    bool legacy = false;
+    if (!file.empty()) loadCurrentStore(file, tree, legacy);
     return reader(tree);
 }
 
@@ -357,13 +524,20 @@ template <typename Change> bool changeStore(int32 root, Change change) {
     StoreLock lock(file);
     if (!lock.isLocked()) return false;
     RegKey tree;
-    if (loadStore(file, tree) == LoadResult::kBroken) {
-        std::string aside = file + ".broken";
-        if (rename(file.c_str(), aside.c_str()) != 0 && errno != ENOENT) return false;
+    bool legacy = false;
+    if (loadCurrentStore(file, tree, legacy) == LoadResult::kBroken) {
+        std::string broken = legacy ? legacyFile(file) : file;
+        std::string aside = broken + ".broken";
+        if (rename(broken.c_str(), aside.c_str()) != 0 && errno != ENOENT) return false;
+        legacy = false;
     }
     bool changed = false;
     if (!change(tree, changed)) return false;
-    return !changed || saveStore(file, tree);
+    if (!changed) return true;
+    if (!saveStore(file, tree)) return false;
+    // The earlier version's store now lives on in the XML store.
+    if (legacy) unlink(legacyFile(file).c_str());
+    return true;
 }
 
 std::u16string toU16(const ConstString& text) {

@@ -10,12 +10,10 @@
 // leaves the previous store intact. A store file that cannot be parsed reads as empty; the
 // first change moves it aside (".broken") before it writes a new one.
 //
-// The store file is UTF-8 text, one record a line:
-//   "TolvaneRegistry 1"                      first line
-//   "K <key path>"                           a key, components joined by "\"
-//   "V <name> <type> <data as hex>"          a value of the key named last (empty name: "-")
-//   "END"                                    last line; a file without it is broken
-// Names escape '%', blanks, control characters and "-" alone as %XX.
+// The store is one XML file per root ("<Root>.xml"): a `<Registry version="1">` element holding
+// nested `<key name="...">` elements, each with `<value name="..." type="...">` children whose
+// content is the data in hex. A store of the earlier line form ("<Root>.registry") is read once
+// and replaced by the XML store on the next change.
 //
 // The one instance lives for the whole process (`FRegistry::instance`); any thread may call it.
 // Operations never keep anything open between calls and report every failure as 0 or false.

@@ -225,6 +225,26 @@ bool FRootArchive::replaceRoot(const char8* name, CmObject* object) {
     return appendRoot(name, object);
 }
 
+CmObject* FRootArchive::readRootFrom(FStream* stream, const char8* name, const char8* expectedClass) {
+    FRootArchive archive(stream);
+    return archive.isValid() ? archive.getRoot(name, nullptr, expectedClass) : nullptr;
+}
+
+bool FRootArchive::removeRootFrom(FStream* stream, const char8* name) {
+    FRootArchive archive(stream);
+    return archive.removeRoot(name);
+}
+
+bool FRootArchive::addRootTo(FStream* stream, const char8* name, CmObject* object) {
+    FRootArchive archive(stream);
+    return archive.appendRoot(name, object);
+}
+
+bool FRootArchive::replaceRootIn(FStream* stream, const char8* name, CmObject* object) {
+    FRootArchive archive(stream);
+    return archive.replaceRoot(name, object);
+}
+
 bool FRootArchive::saveFile(FPath* path, int32 formType, int16 byteOrder) {
     FNPath* target = path ? castToFNPath(path) : nullptr;
     if (!target) return false;

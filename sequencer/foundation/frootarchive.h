@@ -49,6 +49,14 @@ public:
     bool removeRoot(const char8* name);
     bool replaceRoot(const char8* name, CmObject* object);
 
+    // Conveniences over a stream, each through a temporary container that accepts whatever form
+    // type the file carries. readRootFrom hands its root to the caller with one reference (null
+    // when it is absent or cannot be read); addRootTo refuses a name that is already there.
+    static CmObject* readRootFrom(FStream* stream, const char8* name, const char8* expectedClass = nullptr);
+    static bool removeRootFrom(FStream* stream, const char8* name);
+    static bool addRootTo(FStream* stream, const char8* name, CmObject* object);
+    static bool replaceRootIn(FStream* stream, const char8* name, CmObject* object);
+
     int32 countRoots() const { return int32(roots.size()); }
     const char8* getRootName(int32 index) const;
     const char8* getRootClassName(int32 index) const;

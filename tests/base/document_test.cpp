@@ -64,7 +64,9 @@ TEST(Document, savesWithoutAndWithIndent) {
     auto* root = new Element(u"a", nullptr);
     Document document(root);
     root->release();
-    EXPECT_FALSE(root->insertChild(0, new Element(u"never", root)));
+    auto* never = new Element(u"never", root);
+    EXPECT_FALSE(root->insertChild(0, never));
+    never->release();
     addElement(root, u"b");
     EXPECT_EQ(saved(document, false), kHead + "<a><b/></a>");
     addElement(root, u"c");

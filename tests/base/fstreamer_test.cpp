@@ -20,14 +20,14 @@ public:
 
     int64 readRaw(void* buffer, int64 size) override {
         const int64 n = std::clamp<int64>(int64(data.size()) - position, 0, size);
-        memcpy(buffer, data.data() + position, size_t(n));
+        if (n > 0) memcpy(buffer, data.data() + position, size_t(n));
         position += n;
         return n;
     }
     int64 writeRaw(const void* buffer, int64 size) override {
         const int64 n = std::clamp<int64>(capacity - position, 0, size);
         if (int64(data.size()) < position + n) data.resize(size_t(position + n));
-        memcpy(data.data() + position, buffer, size_t(n));
+        if (n > 0) memcpy(data.data() + position, buffer, size_t(n));
         position += n;
         return n;
     }

@@ -41,6 +41,22 @@ TEST(CmArchive, streamErrorIsStickyAndCodesAreListedOnce) {
     EXPECT_EQ(archive.heard.size(), 3u);
 }
 
+TEST(CmArchive, resetStatusClearsAllButTheStreamError) {
+    FailingStream stream;
+    TestArchive archive(&stream, false);
+    archive.setError(CmArchive::kUnknownClass, "Nope");
+    archive.resetStatus();
+    EXPECT_EQ(archive.getStatus(), 0);
+    EXPECT_EQ(archive.checkStream(), 0);
+    ASSERT_EQ(archive.countErrors(), 1);
+    EXPECT_EQ(archive.getError(0), CmArchive::kUnknownClass);
+
+    stream.failed = true;
+    EXPECT_EQ(archive.checkStream(), CmArchive::kStreamError);
+    archive.resetStatus();
+    EXPECT_EQ(archive.getStatus(), CmArchive::kStreamError);
+}
+
 TEST(CmArchive, checkStreamWithoutStreamKeepsStatus) {
     TestArchive archive(nullptr, false);
     archive.setError(CmArchive::kUnknownClass, "Nope");

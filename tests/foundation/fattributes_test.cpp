@@ -275,3 +275,117 @@ TEST(FAttributes, answersThroughTheAttributeStoreInterface) {
     EXPECT_STREQ(store->getAttributeID(1), "list");
     EXPECT_EQ(store->getAttributeID(2), nullptr);
 }
+
+TEST(FAttributesAdditional, storesIdListUnderReadableOrNumberedKeysAndRestoresIt) {
+    const int32 name = 0x656D614E; // "Name", least significant byte first
+    const int32 high = int32(0x80000000u);
+    CmOrderedArray* list = nullptr;
+    setAttributeIntById(&list, name, 42);
+    setAttributeFloatById(&list, 5, 2.5);
+    setAttributeStringById(&list, high, u"wide \u00e9", false);
+    setAttributeIntById(&list, 9, 1, FAttributeValue::kCreateNotStored);
+    auto* pointer = new FIntIDAttribute(11);
+    pointer->setPointer(&list);
+    getOrCreateAttributeList(&list)->add(pointer);
+
+    FAttributes tree;
+    ASSERT_TRUE(tree.storeAdditionalAttributes(&list));
+    FAttributes* stored = tree.getAttributes("Additional Attributes");
+    ASSERT_NE(stored, nullptr);
+    std::vector<std::string> keys;
+    for (int32 i = 0; i < stored->countAttributes(); i++) keys.push_back(stored->getAttributeID(i));
+    // In the list's unsigned id order; the not-stored and the pointer cell are left out.
+    EXPECT_EQ(keys, (std::vector<std::string>{"IntID:5", "Name", "IntID:2147483648"}));
+    EXPECT_EQ(stored->getIntValue("Name"), 42);
+
+    CmOrderedArray* back = nullptr;
+    ASSERT_TRUE(tree.restoreAdditionalAttributes(&back));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->count(), 3);
+    ASSERT_NE(findAttributeById(back, name), nullptr);
+    EXPECT_EQ(findAttributeById(back, name)->getInt(), 42);
+    ASSERT_NE(findAttributeById(back, 5), nullptr);
+    EXPECT_DOUBLE_EQ(findAttributeById(back, 5)->getFloat(), 2.5);
+    ASSERT_NE(findAttributeById(back, high), nullptr);
+    EXPECT_TRUE(findAttributeById(back, high)->isWide());
+    EXPECT_EQ(String(findAttributeById(back, high)->getString16()), u"wide \u00e9");
+    EXPECT_EQ(findAttributeById(back, 9), nullptr);
+    back->release();
+    list->release();
+}
+
+TEST(FAttributesAdditional, onlyMissingKeepsWhatTheListHolds) {
+    CmOrderedArray* list = nullptr;
+    setAttributeIntById(&list, 1, 10);
+    setAttributeIntById(&list, 2, 20);
+    FAttributes tree;
+    tree.storeAdditionalAttributes(&list, "Extra");
+    list->release();
+
+    CmOrderedArray* target = nullptr;
+    setAttributeIntById(&target, 1, 99);
+    ASSERT_TRUE(tree.restoreAdditionalAttributes(&target, "Extra", true));
+    EXPECT_EQ(target->count(), 2);
+    EXPECT_EQ(findAttributeById(target, 1)->getInt(), 99);
+    EXPECT_EQ(findAttributeById(target, 2)->getInt(), 20);
+    // Without onlyMissing the stored values win, updated in place.
+    ASSERT_TRUE(tree.restoreAdditionalAttributes(&target, "Extra"));
+    EXPECT_EQ(target->count(), 2);
+    EXPECT_EQ(findAttributeById(target, 1)->getInt(), 10);
+    target->release();
+
+    CmOrderedArray* none = nullptr;
+    EXPECT_FALSE(tree.restoreAdditionalAttributes(&none, "Missing"));
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(FAttributesAdditional, byNameListKeepsWidthAndRetainsObjectsOnRestore) {
+    CmOrderedArray* list = nullptr;
+    setAttributeValueString8(&list, "narrow", "abc", false);
+    setAttributeValueString(&list, "wide", u"\u00e9", false);
+    auto* node = new ArchiveNode(7);
+    setAttributeValueObject(&list, "node", node, 1);
+
+    FAttributes tree;
+    ASSERT_TRUE(tree.storeAdditionalAttributes(&list, "Additional Attributes", true));
+    FAttributes* stored = tree.getAttributes("Additional Attributes");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->find("narrow")->isWide());
+    EXPECT_TRUE(stored->find("wide")->isWide());
+    EXPECT_EQ(node->getRefCount(), 1); // the tree borrows the object
+
+    CmOrderedArray* back = nullptr;
+    ASSERT_TRUE(tree.restoreAdditionalAttributes(&back, "Additional Attributes", false, true));
+    EXPECT_STREQ(findAttributeValue(back, "narrow")->getString8(), "abc");
+    EXPECT_FALSE(findAttributeValue(back, "narrow")->isWide());
+    EXPECT_TRUE(findAttributeValue(back, "wide")->isWide());
+    EXPECT_EQ(findAttributeValue(back, "node")->getObject(), node);
+    EXPECT_EQ(node->getRefCount(), 2);
+    // Restoring again over the same object takes no further reference.
+    ASSERT_TRUE(tree.restoreAdditionalAttributes(&back, "Additional Attributes", false, true));
+    EXPECT_EQ(node->getRefCount(), 2);
+    back->release();
+    EXPECT_EQ(node->getRefCount(), 1);
+    tree.removeAll();
+    list->release();
+}
+
+TEST(FAttributesAdditional, restoresObjectsFromArchiveWrappers) {
+    CmOrderedArray* list = nullptr;
+    setAttributeObjectById(&list, 0x65646F4E, new ArchiveNode(31), 1); // "Node"
+    FAttributes tree;
+    tree.storeAdditionalAttributes(&list);
+    // Preparing for storage turns the borrowed object into an instance wrapper, as a file read
+    // gives it back.
+    ASSERT_TRUE(tree.convertObjectsForArchive());
+    list->release();
+
+    CmOrderedArray* back = nullptr;
+    ASSERT_TRUE(tree.restoreAdditionalAttributes(&back));
+    FIntIDAttribute* cell = findAttributeById(back, 0x65646F4E);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->getObject(), nullptr);
+    ASSERT_TRUE(cell->getObject()->isTypeOf("ArchiveNode"));
+    EXPECT_EQ(static_cast<ArchiveNode*>(cell->getObject())->value, 31);
+    back->release();
+}

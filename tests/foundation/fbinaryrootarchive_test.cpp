@@ -1,5 +1,6 @@
 #include "archivenode.h"
 
+#include "sequencer/foundation/cmarray.h"
 #include "sequencer/foundation/cmbinaryarchive.h"
 #include "sequencer/foundation/fattributes.h"
 #include "sequencer/foundation/fattributevalue.h"
@@ -341,5 +342,88 @@ TEST(BinaryAttributeForm, refusesANumberCutOffByTheEndOfTheData) {
         EXPECT_FALSE(copy.load(reader)) << c.name;
         EXPECT_EQ(reader.getStatus(), CmArchive::kStreamError) << c.name;
         EXPECT_FALSE(copy.isInteger() || copy.isFloat()) << c.name;
+    }
+}
+
+TEST(BinaryRootArchive, wholeArchiveOfRootsKeepsObjectsSharedBetweenThem) {
+    auto* a = new ArchiveNode(1);
+    auto* b = new ArchiveBranch(2);
+    auto* c = new ArchiveNode(3);
+    a->add(c);
+    b->add(c);
+    a->add(b);
+    FMemoryStream stream;
+    {
+        FBinaryRootArchive writer(&stream, true);
+        CmObject* roots[] = {a, b};
+        ASSERT_TRUE(writer.writeRoots(roots, 2));
+    }
+    a->release();
+    b->release();
+    c->release();
+
+    stream.rewind();
+    CmArray out;
+    out.setOwnership(CmContainer::kOwning);
+    {
+        FBinaryRootArchive reader(&stream, false);
+        ASSERT_TRUE(reader.readRoots(out));
+    }
+    ASSERT_EQ(out.count(), 2);
+    auto* first = static_cast<ArchiveNode*>(out.at(0));
+    auto* second = static_cast<ArchiveNode*>(out.at(1));
+    EXPECT_EQ(first->value, 1);
+    EXPECT_EQ(second->value, 2);
+    EXPECT_TRUE(second->isTypeOf("ArchiveBranch"));
+    ASSERT_EQ(first->children.size(), 2u);
+    ASSERT_EQ(second->children.size(), 1u);
+    EXPECT_EQ(first->children[1], second);
+    EXPECT_EQ(first->children[0], second->children[0]);
+    EXPECT_EQ(first->children[0]->value, 3);
+    // The cycle-free graph is released by the array alone.
+    EXPECT_EQ(first->getRefCount(), 1);
+}
+
+TEST(BinaryRootArchive, wholeArchiveLeavesOutRootsOfAnotherTypeAndFailsBrokenRecords) {
+    auto* node = new ArchiveNode(1);
+    auto* branch = new ArchiveBranch(2);
+    FMemoryStream stream;
+    {
+        FBinaryRootArchive writer(&stream, true);
+        CmObject* roots[] = {node, branch};
+        ASSERT_TRUE(writer.writeRoots(roots, 2));
+        CmObject* withNull[] = {node, nullptr};
+        EXPECT_FALSE(writer.writeRoots(withNull, 2));
+    }
+    node->release();
+    branch->release();
+    std::vector<uint8> good = bytesOf(stream);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8> bytes;
+        bool read;
+        int32 roots;
+        bool owning;
+    };
+    std::vector<uint8> badCode = good;
+    badCode[4] = 99; // the first item's code
+    std::vector<uint8> truncated(good.begin(), good.end() - 3);
+    for (const Case& c :
+         {Case{"filtered", good, true, 1, true}, Case{"not owning", good, false, 0, false},
+          Case{"unknown item code", badCode, false, 0, true}, Case{"truncated", truncated, false, 0, true},
+          Case{"huge count", {0xFF, 0xFF, 0xFF, 0x7F}, false, 0, true},
+          Case{"negative count", {0xFF, 0xFF, 0xFF, 0xFF}, false, 0, true}}) {
+        FMemoryStream input;
+        input.writeRaw(c.bytes.data(), int64(c.bytes.size()));
+        input.rewind();
+        CmArray out;
+        if (c.owning) out.setOwnership(CmContainer::kOwning);
+        FBinaryRootArchive reader(&input, false);
+        EXPECT_EQ(reader.readRoots(out, "ArchiveBranch"), c.read) << c.what;
+        EXPECT_EQ(out.count(), c.roots) << c.what;
+        if (c.roots) {
+            EXPECT_TRUE(out.at(0)->isTypeOf("ArchiveBranch"));
+        }
     }
 }

@@ -230,3 +230,25 @@ TEST(FNPath, findsTheXdgStandardFolders) {
 }
 
 } // namespace
+
+TEST(FNPathDefaults, restoresRememberedFolderKeepingKindAndFlags) {
+    FNPath chosen(u"\\home\\user\\Audio\\Take.wav", FPath::kFile);
+    chosen.storeAsDefaultPath("Default Path for \".wav\" Files");
+    chosen.storeAsDefaultPath("");
+    chosen.storeAsDefaultPath(nullptr);
+
+    FNPath path(u"\\old\\place", FPath::kFolder);
+    path.setHidden(true);
+    EXPECT_FALSE(path.restoreDefaultPath("Never Stored"));
+    EXPECT_EQ(path.getFolder(), "\\old\\");
+    EXPECT_FALSE(path.restoreDefaultPath(""));
+
+    ASSERT_TRUE(path.restoreDefaultPath("Default Path for \".wav\" Files"));
+    EXPECT_EQ(path.getFolder(), "\\home\\user\\Audio\\");
+    EXPECT_EQ(path.getName(), "Take.wav");
+    EXPECT_EQ(path.getKind(), FPath::kFolder);
+    EXPECT_TRUE(path.getFlags() & FPath::kHidden);
+
+    ASSERT_NE(FNFileSystem::instance()->getGlobalDefaultPath(), nullptr);
+    EXPECT_EQ(FNFileSystem::instance()->getGlobalDefaultPath()->getKind(), FPath::kFolder);
+}

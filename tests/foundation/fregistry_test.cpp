@@ -4,6 +4,7 @@
 #include "sequencer/foundation/fnpath.h"
 #include "sequencer/foundation/fregistryentry.h"
 #include "tempfolder.h"
+#include "xmltesting.h"
 
 #include <gtest/gtest.h>
 
@@ -320,4 +321,95 @@ TEST_F(FRegistryTest, entriesApplyThroughABackupAndAreMadeByName) {
     copy->release();
     EXPECT_TRUE(entry.restore(&backup));
     EXPECT_FALSE(entry.isApplied());
+}
+
+TEST_F(FRegistryTest, storeIsOneWellFormedXmlFilePerRoot) {
+    const char16* names[] = {u"with blank", u"quote \" amp & lt <", u"tab\there",
+                             u"\u00dcn\u00efcode \u20ac"};
+    for (const char16* name : names) {
+        String text(u"Software\\Odd & Key\\");
+        text.append(name);
+        ASSERT_TRUE(registry.writeString(kRegCurrentUser, valuePath(text.text16()), name));
+    }
+    std::vector<uint8> big(5000);
+    for (size_t i = 0; i < big.size(); i++) big[i] = uint8(i * 7);
+    ASSERT_EQ(
+        registry.writeBinary(kRegCurrentUser, valuePath(u"Software\\Big"), big.data(), int32(big.size())),
+        int32(big.size()));
+    ASSERT_TRUE(registry.writeInt(kRegLocalMachine, valuePath(u"Software\\Other\\Number"), 3));
+
+    std::string file = storeFile(kRegCurrentUser);
+    EXPECT_EQ(file.substr(file.size() - 15), "CurrentUser.xml");
+    std::string text = readAll(file);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Registry version=\"1\">\r\n", 0),
+              0u);
+    EXPECT_NE(text.find("<key name=\"Odd &amp; Key\">"), std::string::npos);
+    EXPECT_TRUE(passesXmllint(text));
+    EXPECT_TRUE(passesXmllint(readAll(storeFile(kRegLocalMachine))));
+
+    std::vector<uint8> back(big.size());
+    EXPECT_EQ(
+        registry.readBinary(kRegCurrentUser, valuePath(u"Software\\Big"), back.data(), int32(back.size())),
+        int32(big.size()));
+    EXPECT_EQ(back, big);
+    for (const char16* name : names) {
+        String path(u"SOFTWARE\\odd & key\\");
+        path.append(name);
+        String out;
+        EXPECT_TRUE(registry.readString(kRegCurrentUser, valuePath(path.text16()), out));
+        EXPECT_EQ(out.compare(String(name)), 0);
+    }
+}
+
+TEST_F(FRegistryTest, storeOfTheEarlierLineFormIsReadOnceAndRewrittenAsXml) {
+    std::string file = storeFile(kRegCurrentUser);
+    std::string legacy = file.substr(0, file.size() - 4) + ".registry";
+    temp.makeFolder("config");
+    temp.makeFolder("config/Tolvane");
+    // "Name" = u"old" as REG_SZ with its terminator.
+    std::ofstream(legacy, std::ios::binary)
+        << "TolvaneRegistry 1\nK Software\\Keep\nV Name 1 6F006C0064000000\nEND\n";
+    String out;
+    ASSERT_TRUE(registry.readString(kRegCurrentUser, valuePath(u"Software\\Keep\\Name"), out));
+    EXPECT_EQ(out.compare(String(u"old")), 0);
+    ASSERT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\Keep\\Count"), 2));
+    EXPECT_FALSE(temp.exists("config/Tolvane/CurrentUser.registry"));
+    EXPECT_TRUE(passesXmllint(readAll(file)));
+    ASSERT_TRUE(registry.readString(kRegCurrentUser, valuePath(u"Software\\Keep\\Name"), out));
+    EXPECT_EQ(out.compare(String(u"old")), 0);
+}
+
+TEST_F(FRegistryTest, brokenXmlStoresReadEmpty) {
+    ASSERT_TRUE(registry.writeString(kRegCurrentUser, valuePath(u"Software\\A\\B"), u"x"));
+    std::string file = storeFile(kRegCurrentUser);
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?>\r\n<Registry>\r\n<key name=\"A\">\r\n",
+        "<?xml version=\"1.0\"?>\r\n<Registry><value name=\"top\" type=\"1\">00</value></Registry>\r\n",
+        "<?xml version=\"1.0\"?>\r\n<Registry><key name=\"A\"><value name=\"v\" "
+        "type=\"1\">0</value></key></Registry>",
+        "<?xml version=\"1.0\"?>\r\n<Registry><key name=\"A\"><value name=\"v\" "
+        "type=\"x\"/></key></Registry>",
+        "<?xml version=\"1.0\"?>\r\n<Registry><key name=\"A\"><other/></key></Registry>",
+        "<?xml version=\"1.0\"?>\r\n<Other/>",
+    };
+    for (const std::string& broken : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+        String out;
+        EXPECT_FALSE(registry.readString(kRegCurrentUser, valuePath(u"Software\\A\\B"), out)) << broken;
+        EXPECT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\A\\C"), 5));
+        EXPECT_EQ(readAll(file + ".broken"), broken);
+    }
+}
+
+TEST_F(FRegistryTest, nameTooLongForTheStoreIsRefusedAndTheStoreKept) {
+    ASSERT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\Keep\\Count"), 1));
+    std::string before = readAll(storeFile(kRegCurrentUser));
+    std::u16string name(3000, u'n');
+    String path(u"Software\\Keep\\");
+    path.append(name.c_str());
+    EXPECT_FALSE(registry.writeInt(kRegCurrentUser, valuePath(path.text16()), 2));
+    EXPECT_EQ(readAll(storeFile(kRegCurrentUser)), before);
+    int32 value = 0;
+    EXPECT_TRUE(registry.readInt(kRegCurrentUser, valuePath(u"Software\\Keep\\Count"), value));
+    EXPECT_EQ(value, 1);
 }

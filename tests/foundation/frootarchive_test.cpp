@@ -274,3 +274,48 @@ TEST(FRootArchive, appendsRemovesAndReplacesRootsInPlace) {
     one->release();
     two->release();
 }
+
+TEST(FRootArchive, staticConveniencesEditAFileOfAnyFormType) {
+    const int32 poolType = 0x504F4F4C; // "POOL"
+    auto* first = new ArchiveNode(1);
+    auto* second = new ArchiveNode(2);
+    FMemoryStream stream;
+    stream.setByteOrder(1);
+    {
+        FRootArchive writer(&stream);
+        writer.addRoot("Pool1", first);
+        ASSERT_TRUE(writer.save(poolType));
+    }
+    EXPECT_TRUE(FRootArchive::addRootTo(&stream, "Extra", second));
+    EXPECT_FALSE(FRootArchive::addRootTo(&stream, "Extra", first));
+    EXPECT_TRUE(FRootArchive::replaceRootIn(&stream, "Pool1", second));
+    EXPECT_TRUE(FRootArchive::replaceRootIn(&stream, "Fresh", first));
+
+    struct Case {
+        const char8* name;
+        int32 value;
+    };
+    for (Case c : {Case{"Pool1", 2}, Case{"Extra", 2}, Case{"Fresh", 1}}) {
+        CmObject* back = FRootArchive::readRootFrom(&stream, c.name, "ArchiveNode");
+        ASSERT_NE(back, nullptr) << c.name;
+        EXPECT_EQ(static_cast<ArchiveNode*>(back)->value, c.value) << c.name;
+        back->release();
+    }
+    EXPECT_EQ(FRootArchive::readRootFrom(&stream, "Pool1", "CmString"), nullptr);
+    EXPECT_EQ(FRootArchive::readRootFrom(&stream, "Missing"), nullptr);
+
+    EXPECT_TRUE(FRootArchive::removeRootFrom(&stream, "Extra"));
+    EXPECT_FALSE(FRootArchive::removeRootFrom(&stream, "Extra"));
+    FRootArchive reader(&stream);
+    ASSERT_TRUE(reader.open(poolType));
+    ASSERT_EQ(reader.countRoots(), 2);
+    EXPECT_STREQ(reader.getRootName(0), "Pool1");
+    EXPECT_STREQ(reader.getRootName(1), "Fresh");
+
+    FMemoryStream notAContainer;
+    notAContainer.writeInt32(5);
+    EXPECT_EQ(FRootArchive::readRootFrom(&notAContainer, "Pool1"), nullptr);
+    EXPECT_FALSE(FRootArchive::addRootTo(&notAContainer, "Pool1", first));
+    first->release();
+    second->release();
+}

@@ -1,3 +1,5 @@
+#include "testarchive.h"
+
 #include "sequencer/foundation/fbufferstream.h"
 #include "sequencer/foundation/fmemorystream.h"
 
@@ -227,6 +229,39 @@ TEST(FStreamStringRecord, refusesCraftedLengthsWithoutAllocatingThem) {
         EXPECT_FALSE(stream.readStringRecord(text)) << c.what;
         EXPECT_TRUE(text.isEmpty()) << c.what;
     }
+}
+
+TEST(FStreamStringRecord, stringMembersKeepTheWidthThroughStreamAndArchive) {
+    FMemoryStream stream;
+    String narrow("abc");
+    String wide(u"\u00e9t\u00e9");
+    String empty;
+    ASSERT_TRUE(narrow.writeToStream(stream));
+    {
+        TestArchive writer(&stream, true);
+        ASSERT_TRUE(wide.writeToArchive(writer));
+        ASSERT_TRUE(empty.writeToArchive(writer));
+    }
+    EXPECT_EQ(bytesOf(stream).size(), 8u + 4u + 9u + 4u);
+
+    stream.rewind();
+    String text("old");
+    ASSERT_TRUE(text.readFromStream(stream));
+    EXPECT_FALSE(text.isWide());
+    EXPECT_EQ(text, "abc");
+    TestArchive reader(&stream, false);
+    ASSERT_TRUE(text.readFromArchive(reader));
+    EXPECT_TRUE(text.isWide());
+    EXPECT_EQ(text, u"\u00e9t\u00e9");
+    ASSERT_TRUE(text.readFromArchive(reader));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(text.readFromArchive(reader));
+
+    TestArchive streamless(nullptr, false);
+    text = "old";
+    EXPECT_FALSE(text.readFromArchive(streamless));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(narrow.writeToArchive(streamless));
 }
 
 TEST(FStream, readLineTrimsAndSkipsBlankLines) {

@@ -44,19 +44,6 @@ public:
     std::vector<std::u16string> values;
 };
 
-bool xmllintAccepts(const std::string& text) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
-    char path[] = "/tmp/xmlagreementXXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    const bool ok =
-        written && std::system((std::string("xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
-    std::remove(path);
-    return ok;
-}
-
 TEST(XmlAgreement, escapedAttributeValuesReadBackEqualByBothReaders) {
     const std::vector<std::string> texts = {
         "$ ^ ` \r\n end",
@@ -81,7 +68,7 @@ TEST(XmlAgreement, escapedAttributeValuesReadBackEqualByBothReaders) {
         ASSERT_TRUE(writer.endElement("root"));
     }
     const std::string document = streamText(stream);
-    EXPECT_TRUE(xmllintAccepts(document)) << document;
+    EXPECT_TRUE(passesXmllint(document)) << document;
 
     stream.rewind();
     OwnValues own(&stream);

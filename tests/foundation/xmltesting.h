@@ -7,6 +7,10 @@
 #include "sequencer/foundation/fmemorystream.h"
 #include "sequencer/foundation/xmlhandler.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,3 +67,17 @@ public:
 
     std::string text;
 };
+
+// True when xmllint finds the document well-formed (and when xmllint is not installed).
+inline bool passesXmllint(const std::string& text) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
+    char path[] = "/tmp/xmlcheckXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    const bool ok =
+        written && std::system((std::string("xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
+    std::remove(path);
+    return ok;
+}
