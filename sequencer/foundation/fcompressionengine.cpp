@@ -2,11 +2,13 @@
 
 #include "sequencer/base/ibstream.h"
 #include "sequencer/base/onetimeprocedure.h"
+#include "sequencer/foundation/fcomponentregistry.h"
 
 #include <zlib.h>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -202,7 +204,15 @@ private:
     Bytef input[kBlockSize];
 };
 
-std::atomic<bool> zlibRegistered{false};
+std::once_flag zlibOnce;
+
+FUnknown* createZlibEngine(FObject*, FComponentDescription*) {
+    return static_cast<FObject*>(new (std::nothrow) FZlibEngine);
+}
+
+FCompressionEngine* engineOf(FObject* object) {
+    return static_cast<FCompressionEngine*>(object);
+}
 
 bool registerAtStartUp() {
     registerZlibCompressor();
@@ -234,19 +244,28 @@ FUnknown* FZlibEngine::newInstance() {
 }
 
 FCompressionEngine* createCompressionEngine(const FUID& classId) {
-    if (classId == FZlibEngine::classId) return new FZlibEngine;
-    return nullptr;
+    registerZlibCompressor();
+    return engineOf(
+        FComponentRegistry::instance().createInstanceOfClass("FCompressionEngine", nullptr, classId));
 }
 
 int32 countCompressionEngines() {
-    return 1;
+    registerZlibCompressor();
+    return FComponentRegistry::instance().countComponents(kCompressionEngineCategory);
 }
 
 FCompressionEngine* createCompressionEngineAt(int32 index) {
-    return index == 0 ? new FZlibEngine : nullptr;
+    registerZlibCompressor();
+    return engineOf(FComponentRegistry::instance().createInstanceOfClass("FCompressionEngine", nullptr,
+                                                                         kCompressionEngineCategory, index));
 }
 
 bool registerZlibCompressor() {
-    bool expected = false;
-    return zlibRegistered.compare_exchange_strong(expected, true);
+    bool registered = false;
+    std::call_once(zlibOnce, [&registered]() {
+        registered = FComponentRegistry::instance().registerCompiledIn(
+            kCompressionEngineCategory, u"Zlib Compressor", FComponentDescription::kManyInstances,
+            &createZlibEngine, &FZlibEngine::classId);
+    });
+    return registered;
 }

@@ -80,10 +80,10 @@ public:
 inline constexpr const char8* kCompressionEngineCategory = "Compression Engine";
 inline constexpr const char8* kZlibCompressorName = "Zlib Compressor";
 
-// Creates the engine with that class id (one reference), or null when no engine has it. Until the
-// component registry carries the engines this knows the compiled-in engine only.
+// Creates the engine with that class id (one reference), or null when no component of the
+// registry's "Compression Engine" category has it. The zlib engine is registered on first use.
 FCompressionEngine* createCompressionEngine(const FUID& classId);
-// The number of engines known and the engine at an index (one reference, or null).
+// The number of engines in the category and the engine at an index (one reference, or null).
 int32 countCompressionEngines();
 FCompressionEngine* createCompressionEngineAt(int32 index);
 // Registers the zlib engine once per process; later calls do nothing.

@@ -3,6 +3,7 @@
 #include "sequencer/base/metaclass.h"
 #include "sequencer/foundation/fnfilesystem.h"
 #include "sequencer/foundation/fnpath.h"
+#include "sequencer/foundation/fregistry.h"
 #include "sequencer/foundation/fstream.h"
 
 #include <cstdio>
@@ -168,6 +169,39 @@ int32 KeyStore::loadFromFolder(const FNPath& folder) {
         std::memset(data, 0, sizeof(data));
     }
     iterator->release();
+    return countKeys();
+}
+
+namespace {
+
+String& makerName() {
+    static String* name = new String(u"Tolvane");
+    return *name;
+}
+
+} // namespace
+
+void KeyStore::setMakerName(const char16* maker) {
+    makerName() = maker && maker[0] ? maker : u"Tolvane";
+}
+
+int32 KeyStore::loadFromRegistry() {
+    String keyText;
+    keyText.printf(u"Software\\%s\\%s", makerName().text16(), name.text16());
+    FNPath keyPath(keyText.text16(), FPath::kFolder);
+    FRegistry& registry = FRegistry::instance();
+    int32 count = registry.countEntries(kRegLocalMachine, keyPath, true);
+    for (int32 i = 0; i < count; i++) {
+        FNPath valuePath;
+        if (!registry.enumerate(valuePath, kRegLocalMachine, keyPath, i, true)) continue;
+        uint8 data[kMaxKeySize];
+        int32 got = registry.readBinary(kRegLocalMachine, valuePath, data, kMaxKeySize);
+        if (got > 0) {
+            FEncryptionKey key(data, got);
+            addKey(valuePath.getName(), key);
+        }
+        std::memset(data, 0, sizeof(data));
+    }
     return countKeys();
 }
 

@@ -68,6 +68,12 @@ public:
     // Adds the keys of the key files in folder (name without extension); files larger than
     // kMaxKeySize and files that others than the owner may read are skipped. Returns the count.
     int32 loadFromFolder(const FNPath& folder);
+    // Adds the binary values (up to kMaxKeySize bytes each) of the registry key
+    // "Software\<maker>\<store name>" under the local-machine root, each under its value's name.
+    // Returns the count.
+    int32 loadFromRegistry();
+    // The maker's name in that key; "Tolvane" unless the application sets another.
+    static void setMakerName(const char16* maker);
     // Writes one key as folder\name.key, readable by the user only, replacing the file at once.
     static bool saveKeyFile(const FNPath& folder, const ConstString& name, const FEncryptionKey& key);
 

@@ -2,13 +2,19 @@
 
 #include "sequencer/base/metaclass.h"
 #include "sequencer/base/onetimeprocedure.h"
+#include "sequencer/foundation/fhostcontext.h"
 
 #include <chrono>
 #include <thread>
 
-UApplication::UApplication() = default;
+// Modules reach the application through the host context, after the host services.
+UApplication::UApplication() {
+    FHostContext::instance().addProvider(static_cast<CmObject*>(this));
+}
 
-UApplication::~UApplication() = default;
+UApplication::~UApplication() {
+    FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+}
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {
     if (iid == IHostContext::iid) {

@@ -5,7 +5,8 @@
 // start-up runs the registered one-time procedures in three steps (levels up to 0 in `startup`, up
 // to 99 in `run`, up to 100 in `postStartup`); the first failure ends start-up and the program
 // quits. Derived applications fill in the hooks (fonts and language, splash window, menu bar, the
-// UI main loop, their start-up state). Everything here runs on the main thread.
+// UI main loop, their start-up state). While it lives the application is a provider of the host
+// context that modules are given. Everything here runs on the main thread.
 #pragma once
 
 #include "sequencer/base/fobject.h"

@@ -1,3 +1,4 @@
+#include "sequencer/foundation/fcomponentregistry.h"
 #include "sequencer/foundation/fcompressionengine.h"
 #include "sequencer/foundation/fcompressionstream.h"
 #include "sequencer/foundation/fmemorystream.h"
@@ -64,6 +65,29 @@ TEST(FCompressionEngine, classIdHasItsTextForm) {
     FZlibEngine engine;
     EXPECT_TRUE(engine.isEngine(FZlibEngine::classId));
     EXPECT_EQ(engine.getFlags(), FCompressionEngine::kEngineCompresses);
+}
+
+TEST(FCompressionEngine, enginesAreComponentsOfTheRegistry) {
+    registerZlibCompressor();
+    EXPECT_FALSE(registerZlibCompressor()) << "only the first registration counts";
+    FComponentRegistry& registry = FComponentRegistry::instance();
+    FComponentDescription* zlib =
+        registry.findComponent(kCompressionEngineCategory, String(kZlibCompressorName));
+    ASSERT_NE(zlib, nullptr);
+    EXPECT_EQ(zlib->getClassID(), FZlibEngine::classId);
+    EXPECT_EQ(zlib->getCardinality(), FComponentDescription::kManyInstances);
+    EXPECT_EQ(countCompressionEngines(), registry.countComponents(kCompressionEngineCategory));
+
+    FCompressionEngine* engine = createCompressionEngine(FZlibEngine::classId);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->isEngine(FZlibEngine::classId));
+    EXPECT_EQ(engine->getRefCount(), 1);
+    engine->release();
+    EXPECT_EQ(createCompressionEngine(FUID(1, 2, 3, 4)), nullptr);
+    FCompressionEngine* first = createCompressionEngineAt(0);
+    ASSERT_NE(first, nullptr);
+    first->release();
+    EXPECT_EQ(createCompressionEngineAt(countCompressionEngines()), nullptr);
 }
 
 TEST(FCompressionEngine, roundTripsAtEveryLevelAsZlibStream) {

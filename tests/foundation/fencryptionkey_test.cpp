@@ -1,5 +1,6 @@
 #include "sequencer/foundation/fencryptionkey.h"
 #include "sequencer/foundation/fnpath.h"
+#include "sequencer/foundation/fregistry.h"
 #include "tests/foundation/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -98,3 +99,38 @@ TEST(KeyStore, keyFilesAreTheUsersAlone) {
 }
 
 } // namespace
+
+TEST(KeyStore, loadsTheBinaryValuesOfItsRegistryKey) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    FRegistry::setStoreFolder(temp.native.c_str());
+    FRegistry& registry = FRegistry::instance();
+    const uint8 first[] = {1, 2, 3, 4};
+    const uint8 second[] = {0xAA, 0xBB};
+    std::string tooLong(KeyStore::kMaxKeySize + 1, 'x');
+    ASSERT_GT(registry.writeBinary(kRegLocalMachine, FNPath(u"Software\\Tolvane\\Vault\\First", FPath::kFile),
+                                   first, sizeof(first)),
+              0);
+    ASSERT_GT(registry.writeBinary(kRegLocalMachine,
+                                   FNPath(u"Software\\Tolvane\\Vault\\Second", FPath::kFile), second,
+                                   sizeof(second)),
+              0);
+    registry.writeBinary(kRegLocalMachine, FNPath(u"Software\\Tolvane\\Vault\\Large", FPath::kFile),
+                         tooLong.data(), int32(tooLong.size()));
+    registry.writeBinary(kRegLocalMachine, FNPath(u"Software\\Tolvane\\Other\\Elsewhere", FPath::kFile),
+                         first, sizeof(first));
+
+    KeyStore store(u"Vault");
+    EXPECT_EQ(store.loadFromRegistry(), 2);
+    FEncryptionKey* key = store.findKey(String(u"First"));
+    ASSERT_NE(key, nullptr);
+    FEncryptionKey expected(first, sizeof(first));
+    EXPECT_TRUE(key->isEqual(&expected));
+    ASSERT_NE(store.findKey(String(u"Second")), nullptr);
+    EXPECT_EQ(store.findKey(String(u"Large")), nullptr);
+    EXPECT_EQ(store.findKey(String(u"Elsewhere")), nullptr);
+
+    KeyStore empty(u"Missing");
+    EXPECT_EQ(empty.loadFromRegistry(), 0);
+    FRegistry::setStoreFolder(nullptr);
+}

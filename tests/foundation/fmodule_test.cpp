@@ -41,6 +41,7 @@ protected:
 
 TEST_F(FModuleTest, bindsTheFactoryAndCreatesTheServiceClass) {
     int hostContextDummy = 0;
+    FUnknown* previousContext = FModule::getHostContext();
     FModule::setHostContext(reinterpret_cast<FUnknown*>(&hostContextDummy));
     FNPath path = modulePath();
     FModule module(&path);
@@ -53,7 +54,7 @@ TEST_F(FModuleTest, bindsTheFactoryAndCreatesTheServiceClass) {
     EXPECT_TRUE(module.getLoadError().isEmpty());
     EXPECT_TRUE(module.getFlags() & FModuleBase::kKeepLoaded);
     EXPECT_EQ(call<void*>(module, "TestModuleContext"), &hostContextDummy);
-    EXPECT_EQ(factory->countClasses(), 1);
+    EXPECT_EQ(factory->countClasses(), 2);
 
     void* object = nullptr;
     ASSERT_EQ(factory->createInstance(reinterpret_cast<const char8*>(serviceCid.bytes),
@@ -78,7 +79,7 @@ TEST_F(FModuleTest, bindsTheFactoryAndCreatesTheServiceClass) {
     module.addUser();
     EXPECT_EQ(module.removeUser(), 0);
     EXPECT_FALSE(module.isLoaded());
-    FModule::setHostContext(nullptr);
+    FModule::setHostContext(previousContext);
 }
 
 TEST_F(FModuleTest, refusesModulesThatFailTheOwnershipCheck) {

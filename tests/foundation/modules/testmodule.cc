@@ -1,6 +1,7 @@
-// A small plug-in module for the module tests: one service class "TestService" of the category
-// "Service" behind a factory with wide class information. It links nothing of the program and
-// counts its entry calls so that the tests can see what the host called.
+// A small plug-in module for the module tests: two service classes of the category "Service",
+// "TestService" and "StubbornService" (whose terminate refuses while the test asks it to),
+// behind a factory with wide class information. It links nothing of the program and counts its
+// entry calls and created objects so that the tests can see what the host called.
 #include "sequencer/foundation/ipluginfactory.h"
 
 #include <atomic>
@@ -12,9 +13,19 @@ namespace {
 std::atomic<int> initCalls{0};
 std::atomic<int> exitCalls{0};
 std::atomic<int> liveObjects{0};
+std::atomic<int> createCalls{0};
+std::atomic<bool> refuseTerminate{false};
 FUnknown* receivedContext = nullptr;
 
 constexpr TUID serviceCid = makeTUID(0x5E1F0C2A, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4051);
+constexpr TUID stubbornCid = makeTUID(0x5E1F0C2B, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4052);
+
+struct ClassRecord {
+    const TUID* cid;
+    const char* name;
+};
+constexpr ClassRecord classes[] = {{&serviceCid, "TestService"}, {&stubbornCid, "StubbornService"}};
+constexpr int classCount = 2;
 
 bool sameId(const TUID& a, const TUID& b) {
     return std::memcmp(a.bytes, b.bytes, 16) == 0;
@@ -22,7 +33,7 @@ bool sameId(const TUID& a, const TUID& b) {
 
 class TestService : public IPluginBase {
 public:
-    TestService() { liveObjects++; }
+    explicit TestService(bool stubborn = false) : stubborn(stubborn) { liveObjects++; }
     virtual ~TestService() { liveObjects--; }
     tresult queryInterface(const TUID& iid, void** obj) override {
         if (sameId(iid, FUnknown::iid) || sameId(iid, IPluginBase::iid)) {
@@ -44,6 +55,7 @@ public:
         return initialized ? kResultOk : kResultFalse;
     }
     tresult terminate() override {
+        if (stubborn && refuseTerminate) return kResultFalse;
         initialized = false;
         return kResultOk;
     }
@@ -51,6 +63,7 @@ public:
 private:
     std::atomic<uint32> refs{1};
     bool initialized = false;
+    bool stubborn;
 };
 
 void copyWide(char16* out, const char* text, int size) {
@@ -81,39 +94,41 @@ public:
         info->flags = FactoryInfo::kUnicode;
         return kResultOk;
     }
-    int32 countClasses() override { return 1; }
+    int32 countClasses() override { return classCount; }
     tresult getClassInfo(int32 index, ClassInfoBasic* info) override {
-        if (index != 0) return kInvalidArgument;
+        if (index < 0 || index >= classCount) return kInvalidArgument;
         std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, serviceCid.bytes, 16);
+        std::memcpy(info->cid, classes[index].cid->bytes, 16);
         info->cardinality = ClassInfoBasic::kManyInstances;
         std::strcpy(info->category, "Service");
-        std::strcpy(info->name, "TestService");
+        std::strcpy(info->name, classes[index].name);
         return kResultOk;
     }
     tresult getClassInfoExtended(int32 index, ClassInfoExtended* info) override {
-        if (index != 0) return kInvalidArgument;
+        if (index < 0 || index >= classCount) return kInvalidArgument;
         std::memset(info, 0, sizeof(*info));
         ClassInfoBasic basic;
-        getClassInfo(0, &basic);
+        getClassInfo(index, &basic);
         std::memcpy(info, &basic, sizeof(basic));
         std::strcpy(info->version, "1.0");
         return kResultOk;
     }
     tresult getClassInfoWide(int32 index, ClassInfoWide* info) override {
-        if (index != 0) return kInvalidArgument;
+        if (index < 0 || index >= classCount) return kInvalidArgument;
         std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, serviceCid.bytes, 16);
+        std::memcpy(info->cid, classes[index].cid->bytes, 16);
         info->cardinality = ClassInfoBasic::kManyInstances;
         std::strcpy(info->category, "Service");
-        copyWide(info->name, "TestService", 64);
+        copyWide(info->name, classes[index].name, 64);
         copyWide(info->version, "1.0", 64);
         return kResultOk;
     }
     tresult createInstance(const char8* cid, const char8* iid, void** object) override {
         *object = nullptr;
-        if (std::memcmp(cid, serviceCid.bytes, 16) != 0) return kInvalidArgument;
-        TestService* service = new TestService;
+        bool stubborn = std::memcmp(cid, stubbornCid.bytes, 16) == 0;
+        if (!stubborn && std::memcmp(cid, serviceCid.bytes, 16) != 0) return kInvalidArgument;
+        createCalls++;
+        TestService* service = new TestService(stubborn);
         TUID wanted;
         std::memcpy(wanted.bytes, iid, 16);
         tresult result = service->queryInterface(wanted, object);
@@ -157,5 +172,11 @@ __attribute__((visibility("default"))) int TestModuleLiveObjects() {
 }
 __attribute__((visibility("default"))) void* TestModuleContext() {
     return receivedContext;
+}
+__attribute__((visibility("default"))) int TestModuleCreateCalls() {
+    return createCalls;
+}
+__attribute__((visibility("default"))) void TestModuleRefuseTerminate(bool refuse) {
+    refuseTerminate = refuse;
 }
 }

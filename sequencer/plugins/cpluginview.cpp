@@ -1,0 +1,70 @@
+#include "sequencer/plugins/cpluginview.h"
+
+CPluginView::CPluginView(const ViewRect* initial) {
+    if (initial) rect = *initial;
+}
+
+tresult CPluginView::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IPluginEditorView::iid) {
+        addRef();
+        *obj = static_cast<IPluginEditorView*>(this);
+        return kResultOk;
+    }
+    return FObject::queryInterface(iid, obj);
+}
+
+tresult CPluginView::isPlatformTypeSupported(const char8*) {
+    return kNotImplemented;
+}
+
+tresult CPluginView::attached(void* parentWindow, const char8*) {
+    parent = parentWindow;
+    parentAttached();
+    return kResultOk;
+}
+
+tresult CPluginView::removed() {
+    parent = nullptr;
+    parentRemoved();
+    return kResultOk;
+}
+
+tresult CPluginView::onWheel(float) {
+    return kResultFalse;
+}
+
+tresult CPluginView::onKeyDown(char16, int16, int16) {
+    return kResultFalse;
+}
+
+tresult CPluginView::onKeyUp(char16, int16, int16) {
+    return kResultFalse;
+}
+
+tresult CPluginView::getSize(ViewRect* size) {
+    if (!size) return kInvalidArgument;
+    *size = rect;
+    return kResultOk;
+}
+
+tresult CPluginView::onSize(ViewRect* newSize) {
+    if (newSize) rect = *newSize;
+    return kResultOk;
+}
+
+tresult CPluginView::onFocus(bool) {
+    return kResultFalse;
+}
+
+tresult CPluginView::setFrame(IPluginEditorFrame* hostFrame) {
+    frame = hostFrame;
+    return kResultOk;
+}
+
+tresult CPluginView::canResize() {
+    return kResultFalse;
+}
+
+tresult CPluginView::checkSizeConstraint(ViewRect*) {
+    return kResultFalse;
+}

@@ -1,0 +1,56 @@
+#include "sequencer/ui/ucomponentmenu.h"
+
+#include "sequencer/foundation/fcomponentregistry.h"
+#include "sequencer/foundation/fmodule.h"
+#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/ustringlistvalue.h"
+
+UMenu* makeComponentMenu(FComponentRegistry& registry, const char8* category, FObject* target) {
+    int32 count = registry.countComponents(category);
+    if (count <= 0) return nullptr;
+    auto* menu = new UMenu;
+    for (int32 i = 0; i < count; i++) {
+        FComponentDescription* description = registry.getComponent(category, i);
+        if (!description) continue;
+        UMenuItem* item = menu->addItem(description->getName(), i, target);
+        char8 text[33];
+        description->getClassID().toString(text);
+        item->setSecondText(String(text));
+    }
+    return menu;
+}
+
+UMenu* makeModuleMenu(FModuleManager& manager, FObject* target) {
+    if (manager.countModules() <= 0) return nullptr;
+    auto* menu = new UMenu;
+    for (int32 i = 0; i < manager.countModules(); i++) {
+        String name;
+        manager.getModule(i)->getName(name);
+        menu->addItem(name, i, target);
+    }
+    return menu;
+}
+
+UStringListValue* makeComponentNameList(FComponentRegistry& registry, const char8* category) {
+    int32 count = registry.countComponents(category);
+    if (count <= 0) return nullptr;
+    auto* list = new UStringListValue;
+    for (int32 i = 0; i < count; i++)
+        if (FComponentDescription* description = registry.getComponent(category, i))
+            list->addString(description->getName());
+    return list;
+}
+
+UStringListValue* makeModuleNameList(FModuleManager& manager, const char16* firstEntry) {
+    auto* list = new UStringListValue;
+    if (firstEntry) {
+        list->addString(String(firstEntry));
+        list->addString(String(u"~-~"));
+    }
+    for (int32 i = 0; i < manager.countModules(); i++) {
+        String name;
+        manager.getModule(i)->getName(name);
+        list->addString(name);
+    }
+    return list;
+}

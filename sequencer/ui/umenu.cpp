@@ -1,0 +1,84 @@
+#include "sequencer/ui/umenu.h"
+
+UMenuItem::UMenuItem(const ConstString& text, int32 tag, FObject* target, int32 flags)
+    : tag(tag), target(target), flags(flags) {
+    setTitle(text);
+}
+
+UMenuItem::~UMenuItem() {
+    if (subMenu) subMenu->release();
+}
+
+void UMenuItem::setTitle(const ConstString& text) {
+    title = text;
+    if (title.length() > kMaxTitleLength) {
+        title.remove(96);
+        title.append(u"...");
+    }
+}
+
+void UMenuItem::setSubMenu(UMenu* menu) {
+    if (subMenu) subMenu->release();
+    subMenu = menu;
+}
+
+UMenu::UMenu(const ConstString& text, int32 tag, const ConstString& iconName) : UMenuItem(text, tag) {
+    icon = iconName;
+}
+
+UMenu::~UMenu() {
+    for (UMenuItem* item : items) item->release();
+}
+
+UMenuItem* UMenu::addItem(const ConstString& text, int32 itemTag, FObject* itemTarget,
+                          const ConstString& iconName, int32 itemFlags) {
+    auto* item = new UMenuItem(text, itemTag, itemTarget, itemFlags);
+    item->setIcon(iconName);
+    items.push_back(item);
+    return item;
+}
+
+bool UMenu::insertItem(UMenuItem* item, int32 index) {
+    if (!item) return false;
+    if (index < 0 || index >= countItems())
+        items.push_back(item);
+    else
+        items.insert(items.begin() + index, item);
+    return true;
+}
+
+UMenuItem* UMenu::findItemByTag(int32 wanted) const {
+    for (UMenuItem* item : items)
+        if (item->getTag() == wanted) return item;
+    return nullptr;
+}
+
+UMenu* UMenu::findSubMenu(const ConstString& wanted) const {
+    for (UMenuItem* item : items)
+        if (item->getSubMenu() && item->getSubMenu()->getTitle() == wanted) return item->getSubMenu();
+    return nullptr;
+}
+
+UMenuItem* UMenu::getItem(int32 index, bool visibleOnly) const {
+    if (index < 0) return nullptr;
+    if (!visibleOnly) return index < countItems() ? items[size_t(index)] : nullptr;
+    for (UMenuItem* item : items) {
+        if (!item->isVisible()) continue;
+        if (index-- == 0) return item;
+    }
+    return nullptr;
+}
+
+bool UMenu::removeItem(UMenuItem* item) {
+    for (size_t i = 0; i < items.size(); i++)
+        if (items[i] == item) return removeItemAt(static_cast<int32>(i));
+    return false;
+}
+
+bool UMenu::removeItemAt(int32 index) {
+    if (index < 0 || index >= countItems()) return false;
+    UMenuItem* item = items[size_t(index)];
+    items.erase(items.begin() + index);
+    item->release();
+    return true;
+}

@@ -1,0 +1,84 @@
+// Menus of the UI: `UMenuItem`, one entry, and `UMenu`, an entry with a list of entries.
+//
+// An item has a title (longer than 100 characters it is cut to 96 and ends in "..."), a tag, a
+// target that receives the choice, an icon name, a flags word, an identifier name, a key, a
+// second text (for example a class id) and an optional submenu. A menu owns its items and an
+// item owns its submenu; the target and the icon are borrowed. Main thread only.
+#pragma once
+
+#include "sequencer/base/fobject.h"
+#include "sequencer/base/fstring.h"
+
+#include <vector>
+
+class UMenu;
+
+class UMenuItem : public CmObject {
+public:
+    FOBJECT_TYPE(UMenuItem, CmObject)
+
+    enum Flags : int32 { kDisabled = 1 << 0, kChecked = 1 << 1, kSeparator = 1 << 2, kHidden = 1 << 3 };
+    static constexpr int32 kMaxTitleLength = 100;
+
+    UMenuItem(const ConstString& title = String(), int32 tag = 0, FObject* target = nullptr, int32 flags = 0);
+    ~UMenuItem() override;
+    UMenuItem(const UMenuItem&) = delete;
+    UMenuItem& operator=(const UMenuItem&) = delete;
+
+    void setTitle(const ConstString& text);
+    const String& getTitle() const { return title; }
+    int32 getTag() const { return tag; }
+    void setTag(int32 value) { tag = value; }
+    FObject* getTarget() const { return target; }
+    void setTarget(FObject* object) { target = object; }
+    const String& getIcon() const { return icon; }
+    void setIcon(const ConstString& name) { icon = name; }
+    int32 getFlags() const { return flags; }
+    void setFlags(int32 value) { flags = value; }
+    const String& getName() const { return name; }
+    void setName(const ConstString& text) { name = text; }
+    const String& getKey() const { return key; }
+    void setKey(const ConstString& text) { key = text; }
+    const String& getSecondText() const { return secondText; }
+    void setSecondText(const ConstString& text) { secondText = text; }
+    UMenu* getSubMenu() const { return subMenu; }
+    // Takes the caller's reference.
+    void setSubMenu(UMenu* menu);
+    bool isVisible() const { return !(flags & kHidden); }
+
+protected:
+    String title;
+    int32 tag = 0;
+    FObject* target = nullptr;
+    String icon;
+    int32 flags = 0;
+    String name;
+    String key;
+    String secondText;
+    UMenu* subMenu = nullptr;
+};
+
+class UMenu : public UMenuItem {
+public:
+    FOBJECT_TYPE(UMenu, UMenuItem)
+
+    explicit UMenu(const ConstString& title = String(), int32 tag = 0, const ConstString& icon = String());
+    ~UMenu() override;
+
+    // The new item (owned by the menu).
+    UMenuItem* addItem(const ConstString& title, int32 tag, FObject* target,
+                       const ConstString& icon = String(), int32 flags = 0);
+    // Takes the caller's reference; index -1 appends.
+    bool insertItem(UMenuItem* item, int32 index = -1);
+    UMenuItem* findItemByTag(int32 tag) const;
+    // The submenu of the first item whose submenu has that title.
+    UMenu* findSubMenu(const ConstString& title) const;
+    int32 countItems() const { return static_cast<int32>(items.size()); }
+    // With visibleOnly the index counts visible items only.
+    UMenuItem* getItem(int32 index, bool visibleOnly = false) const;
+    bool removeItem(UMenuItem* item);
+    bool removeItemAt(int32 index);
+
+private:
+    std::vector<UMenuItem*> items;
+};
