@@ -234,7 +234,16 @@ uint32 FThread::run() {
     return 0;
 }
 
+namespace {
+std::atomic<ThreadStartHook> threadStartHook{nullptr};
+} // namespace
+
+void setThreadStartHook(ThreadStartHook hook) {
+    threadStartHook.store(hook);
+}
+
 void* FThread::entry(void* argument) {
+    if (ThreadStartHook hook = threadStartHook.load()) hook();
     auto* self = static_cast<FThread*>(argument);
     State* state = self->state;
     pthread_mutex_lock(&state->mutex);

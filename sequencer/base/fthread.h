@@ -73,6 +73,12 @@ private:
     String name;
 };
 
+// Runs on every new FThread, on that thread, before its body: the crash handler (which this
+// layer may not know) gives each thread its alternate signal stack here. Null for none; set
+// during start-up, read by every thread.
+using ThreadStartHook = void (*)();
+void setThreadStartHook(ThreadStartHook hook);
+
 // Applies a priority level to any thread of the process (the table of `FThread::setPriority`).
 bool setThreadPriorityLevel(ThreadHandle thread, int32 level);
 

@@ -1,6 +1,7 @@
 #include "sequencer/win/fcrashhandler.h"
 
 #include "sequencer/base/fstring.h"
+#include "sequencer/base/fthread.h"
 #include "sequencer/base/ftranslatedstring.h"
 #include "sequencer/base/metaclass.h"
 #include "sequencer/base/wideliteralcache.h"
@@ -365,6 +366,8 @@ FCrashHandler::FCrashHandler() {
     s.installed = this;
     readIdentity();
     prepareThread();
+    // Every FThread started from now on gets its own alternate stack before its body runs.
+    setThreadStartHook(&FCrashHandler::prepareThread);
     for (int32 i = 0; i < kSignalCount; i++) {
         struct sigaction action;
         std::memset(&action, 0, sizeof(action));
@@ -380,6 +383,7 @@ FCrashHandler::~FCrashHandler() {
     State& s = state();
     if (s.installed != this) return;
     s.installed = nullptr;
+    setThreadStartHook(nullptr);
     for (int32 i = 0; i < kSignalCount; i++) sigaction(kSignals[i], &s.previous[i], nullptr);
     std::set_terminate(s.previousTerminate);
     s.previousTerminate = nullptr;

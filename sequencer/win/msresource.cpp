@@ -2,6 +2,7 @@
 
 #include "sequencer/foundation/cmarchive.h"
 #include "sequencer/foundation/fmemorystream.h"
+#include "sequencer/win/plat/desktop.h"
 
 #include <limits>
 
@@ -30,6 +31,13 @@ MsResource::MsResource(int16 kind, const char16* name, HInstance module)
 
 const ModuleResourceEntry* MsResource::findEntry() const {
     return ModuleResources::find(module, kind, id, name);
+}
+
+uint32 MsResource::loadCursor() {
+    if (kind != kCursor) return 0;
+    const ModuleResourceEntry* entry = findEntry();
+    if (!entry) return 0;
+    return plat::cursorFromFile(entry->begin, static_cast<size_t>(entry->end - entry->begin));
 }
 
 int32 MsResource::getSize() {

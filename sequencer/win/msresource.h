@@ -20,6 +20,10 @@ public:
     MsResource(int16 kind, const char16* name, HInstance module);
     virtual ~MsResource() = default;
 
+    // A cursor resource as a cursor of the display (a plat::HCursor, alive until the display
+    // closes; the same resource gives the same cursor). 0 for other kinds, a missing
+    // resource, data that is no cursor file, or without a display.
+    uint32 loadCursor();
     // The size in bytes, looked up once and cached; 0 when the resource is not found.
     int32 getSize();
     // A new stream (one reference, released by the caller) that reads the bytes in place; it

@@ -1,3 +1,4 @@
+#include "sequencer/base/fthread.h"
 #include "sequencer/win/crashreport.h"
 #include "sequencer/win/fcrashhandler.h"
 
@@ -258,6 +259,20 @@ int recurse(int depth) {
 void overflowStack() {
     recurse(0);
 }
+// The handler gives each FThread its alternate stack: without one a thread's overflow has
+// nowhere to run the report and the process dies silently.
+struct OverflowingThread : FThread {
+    OverflowingThread() : FThread("overflow") {}
+    uint32 run() override {
+        overflowStack();
+        return 0;
+    }
+};
+void overflowStackOnAThread() {
+    OverflowingThread thread;
+    thread.start();
+    thread.waitDone(-1);
+}
 void faultWhileReporting() {
     // The first fault's report runs; a fault raised inside it would end in the default action.
     std::raise(SIGTRAP);
@@ -304,6 +319,11 @@ TEST_F(CrashDeath, abortIsReportedOnceAndStillAborts) {
 
 TEST_F(CrashDeath, stackOverflowIsReportedFromTheAlternateStack) {
     EXPECT_EQ(runChild(&overflowStack), SIGSEGV);
+    EXPECT_NE(readLog().find("Exception code: C00000FD STACK_OVERFLOW"), std::string::npos);
+}
+
+TEST_F(CrashDeath, stackOverflowOnAProgramThreadIsReported) {
+    EXPECT_EQ(runChild(&overflowStackOnAThread), SIGSEGV);
     EXPECT_NE(readLog().find("Exception code: C00000FD STACK_OVERFLOW"), std::string::npos);
 }
 

@@ -1,7 +1,10 @@
 #include "components/halyx/core/scheduling.h"
 
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -52,12 +55,31 @@ void enableDenormalFlushing() {
 #endif
 }
 
+namespace {
+
+bool hasIpcLockCapability() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_TO_INDEX(CAP_IPC_LOCK)].effective & CAP_TO_MASK(CAP_IPC_LOCK)) != 0;
+}
+
+} // namespace
+
+bool mayLockAllMemory() {
+    // With MCL_FUTURE every later allocation counts against RLIMIT_MEMLOCK, and one that would
+    // pass it fails (malloc answers null). Lock only where nothing can run into that limit.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY) return true;
+    return hasIpcLockCapability();
+}
+
 bool lockProcessMemory() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizers' shadow memory is too large to lock.
     return false;
 #else
-    return mlockall(MCL_CURRENT | MCL_FUTURE) == 0;
+    return mayLockAllMemory() && mlockall(MCL_CURRENT | MCL_FUTURE) == 0;
 #endif
 }
 

@@ -25,7 +25,12 @@ ThreadScheduling readCurrentScheduling();
 bool setThreadProcessor(pthread_t thread, int32 processor);
 // Flush-to-zero and denormals-are-zero for the calling thread.
 void enableDenormalFlushing();
-// mlockall where permitted; false when refused (the library runs on regardless).
+// Whether locking all present and future memory is safe: RLIMIT_MEMLOCK is unlimited or the
+// process holds CAP_IPC_LOCK. Under a finite limit, later allocations past it would fail.
+bool mayLockAllMemory();
+// mlockall (present and future pages) where mayLockAllMemory() allows it; false when skipped
+// or refused (the library runs on regardless, only with page faults possible on the audio
+// thread). Main thread; not on an audio thread (it faults every page in).
 bool lockProcessMemory();
 
 } // namespace halyx

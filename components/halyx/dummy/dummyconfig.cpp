@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "sequencer/foundation/fdefaultpool.h"
 
 namespace halyx::dummy {
 
@@ -204,6 +207,51 @@ bool DummyConfig::applyEnvironment(std::string& error) {
     if (parse(text, error)) return true;
     error = "HALYX_DUMMY: " + error;
     return false;
+}
+
+bool DummyConfig::applySettings(FDefaults& group, std::string& error) {
+    static constexpr const char8* kKeys[] = {"in",      "out",   "rate",   "block", "speed",
+                                             "periods", "latin", "latout", "clock", "monitor",
+                                             "pull",    "bits",  "signal"};
+    DummyConfig next = *this;
+    auto apply = [&](const char8* key) {
+        if (!group.contains(key)) return true;
+        std::string value;
+        if (const char8* text = group.getString8(key)) {
+            value = text;
+        } else {
+            // An integer cell reads 0 as a float and a float cell 0 as an integer, so the
+            // non-zero one is the value. Floats as exact text: a stored pull factor stays standard.
+            char buffer[40];
+            const int64 integer = group.getInt(key);
+            if (integer != 0) {
+                std::snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(integer));
+            } else {
+                std::snprintf(buffer, sizeof(buffer), "%.17g", group.getFloat(key));
+            }
+            value = buffer;
+        }
+        return next.set(key, value, error);
+    };
+    bool ok = true;
+    for (const char8* key : kKeys) ok = ok && apply(key);
+    char key[16];
+    for (int32 k = 1; ok && k <= kMaxChannels; ++k) {
+        std::snprintf(key, sizeof(key), "signal%d", k);
+        ok = apply(key);
+    }
+    if (!ok || !next.validate(error)) {
+        error = std::string(kSettingsGroup) + " settings: " + error;
+        return false;
+    }
+    *this = next;
+    return true;
+}
+
+bool DummyConfig::applyDefaults(std::string& error) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, false) : nullptr;
+    return !group || applySettings(*group, error);
 }
 
 InputSignal DummyConfig::signalOf(int32 input) const {

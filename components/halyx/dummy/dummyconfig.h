@@ -1,8 +1,9 @@
 // The dummy device's configuration, parsed in this one place.
 //
-// Sources: the "Halyx Dummy" settings group (each entry through set()), the HALYX_DUMMY
-// environment variable and halyx::dummy::Control in tests (both through parse()). The text
-// form is a comma-separated list of key=value pairs, e.g.
+// Sources: the "Halyx Dummy" settings group of the defaults pool (each value through set(),
+// under the same keys; numbers or texts), the HALYX_DUMMY environment variable and
+// halyx::dummy::Control in tests (both through parse()). The text form is a comma-separated list of key=value
+// pairs, e.g.
 //   "in=64,out=8,rate=96000,block=256,speed=1,signal=identity,signal3=loop(2,1)"
 // Keys: in, out (0..4096 channels), rate (one of the 12 standard rates), block (16..8192),
 // speed (1 realtime, k times faster, 0 free-running), periods (bufferPeriods, 2..1024),
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "sequencer/base/ftypes.h"
+
+class FDefaults;
 
 namespace halyx::dummy {
 
@@ -62,6 +65,14 @@ struct DummyConfig {
     bool validate(std::string& error) const;
     // Applies HALYX_DUMMY when it is set; true when unset or valid.
     bool applyEnvironment(std::string& error);
+    // Applies the values the group holds (keys it lacks keep their value), then validates;
+    // on failure nothing is changed and error names the group and the key.
+    bool applySettings(FDefaults& group, std::string& error);
+    // applySettings with the kSettingsGroup group of the program's defaults pool; true when
+    // there is no such group.
+    bool applyDefaults(std::string& error);
+
+    static constexpr const char8* kSettingsGroup = "Halyx Dummy";
 
     InputSignal signalOf(int32 input) const;
     int64 effectiveInputLatency() const { return inputLatency < 0 ? blockSize : inputLatency; }

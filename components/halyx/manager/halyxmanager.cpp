@@ -6,12 +6,15 @@
 #include "components/halyx/core/driver.h"
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/notifythread.h"
+#include "components/halyx/core/scheduling.h"
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/jack/jackdriver.h"
 #include "components/halyx/manager/halyxchannel.h"
 #include "components/halyx/manager/halyxdevice.h"
 #include "components/halyx/manager/messageposter.h"
+#include "components/halyx/manager/messengerposter.h"
 #include "sequencer/base/fstring.h"
+#include "sequencer/foundation/fmessage.h"
 
 namespace halyx {
 
@@ -53,14 +56,23 @@ tresult HalyxManager::initialize(FUnknown* context) {
     hostContext = context;
     jackDriver = std::make_unique<jack::JackDriver>();
     dummyDriver = std::make_unique<dummy::DummyDriver>();
-    // HALYX_DUMMY shapes the dummy device for scripts and benchmarks; a bad value is
-    // reported when the dummy is opened.
+    // The dummy device is shaped by its settings group, and over that by HALYX_DUMMY (for
+    // scripts and benchmarks); a bad value is reported when the dummy is opened.
     dummy::DummyConfig config;
     dummyConfigError.clear();
-    if (config.applyEnvironment(dummyConfigError)) dummyDriver->setConfig(config);
+    if (config.applyDefaults(dummyConfigError) && config.applyEnvironment(dummyConfigError))
+        dummyDriver->setConfig(config);
     // JACK first: where no server runs, opening it fails and the device layer falls back to
     // the next driver.
     drivers = {jackDriver.get(), dummyDriver.get()};
+    // Notifications become messages for the listener, delivered on the main thread; without a
+    // messenger they are dropped (the library works on, unheard).
+    if (IMessengerService* service = MessengerPoster::findMessenger(context)) {
+        messengerPoster = std::make_unique<MessengerPoster>(service);
+        messengerPoster->setReceiver(listener);
+        std::lock_guard<std::mutex> lock(posterLock);
+        poster = messengerPoster.get();
+    }
     notifyThread = std::make_unique<NotifyThread>(static_cast<Notifier*>(this));
     for (Driver* d : drivers) notifyThread->addDriver(d);
     initialized = true;
@@ -87,6 +99,15 @@ tresult HalyxManager::terminate() {
     if (notifyThread) {
         for (Driver* d : drivers) notifyThread->removeDriver(d);
         notifyThread.reset();
+    }
+    if (messengerPoster) {
+        {
+            std::lock_guard<std::mutex> lock(posterLock);
+            if (poster == messengerPoster.get()) poster = nullptr;
+        }
+        // What is still queued names handles of this manager, which are gone now.
+        messengerPoster->cancelPending();
+        messengerPoster.reset();
     }
     for (Driver* d : drivers) d->setProcessClient(nullptr);
     delete client;
@@ -120,7 +141,12 @@ Driver* HalyxManager::currentDriver() const {
 
 int32 HalyxManager::start() {
     Driver* d = currentDriver();
-    return d && d->start() ? 0 : 1;
+    if (!d) return 1;
+    // Before the first audio thread runs, so that neither its stack nor the buffers it reads
+    // fault in the middle of a cycle. Once per process; a refusal only leaves that risk.
+    static std::once_flag memoryLocked;
+    std::call_once(memoryLocked, [] { lockProcessMemory(); });
+    return d->start() ? 0 : 1;
 }
 
 int32 HalyxManager::stop(bool) {
@@ -300,6 +326,11 @@ tresult HalyxManager::getProcessThreadScheduling(int32* policy, int32* priority)
     if (policy) *policy = p;
     if (priority) *priority = q;
     return kResultOk;
+}
+
+void HalyxManager::addListener(IMessageHandler* next) {
+    listener = next;
+    if (messengerPoster) messengerPoster->setReceiver(next);
 }
 
 void HalyxManager::setMessagePoster(MessagePoster* next) {

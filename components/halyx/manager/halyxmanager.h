@@ -19,6 +19,7 @@ namespace halyx {
 class Driver;
 class HalyxDevice;
 class MessagePoster;
+class MessengerPoster;
 class NotifyThread;
 class ProcessClient;
 namespace dummy {
@@ -27,6 +28,10 @@ class DummyDriver;
 namespace jack {
 class JackDriver;
 }
+
+// Where the component registry finds the manager.
+inline constexpr const char8* kComponentCategory = "Halyx";
+inline constexpr const char8* kComponentName = "Device Manager";
 
 class HalyxManager : public FObject, public IHalyxManager, public IHalyxManagerExtra, private Notifier {
 public:
@@ -60,7 +65,8 @@ public:
     bool setAudioBoost(bool on) override;
     int32 getProcessLevel() override;
     void setMultiprocessing(int32 value) override { multiprocessing = value; }
-    void addListener(IMessageHandler* next) override { listener = next; }
+    // No reference is taken: the listener is the component's owner and outlives terminate().
+    void addListener(IMessageHandler* next) override;
     int32 getBlockSize() override;
     bool isSampleRateSupported(double rate) override;
     double getSampleRate() override;
@@ -69,8 +75,12 @@ public:
     tresult setDriverThreadProcessor(int32 processor) override;
     tresult getProcessThreadScheduling(int32* policy, int32* priority) override;
 
-    // Where notifications go (see MessagePoster); null drops them.
+    // Where notifications go (see MessagePoster); null drops them. initialize() installs the
+    // poster over the program's messenger, which delivers to the listener on the main thread;
+    // tests may put their own in its place.
     void setMessagePoster(MessagePoster* poster);
+    // The messenger poster made by initialize(); null when no messenger was found.
+    MessengerPoster* getMessengerPoster() const { return messengerPoster.get(); }
     // The dummy driver, for tests and the "Halyx Dummy" settings group.
     dummy::DummyDriver* getDummyDriver() const { return dummyDriver.get(); }
     jack::JackDriver* getJackDriver() const { return jackDriver.get(); }
@@ -97,6 +107,7 @@ private:
     HalyxDevice* current = nullptr;
     std::mutex posterLock; // taken after devicesLock is released, never with it
     MessagePoster* poster = nullptr;
+    std::unique_ptr<MessengerPoster> messengerPoster;
 
     Client* client = nullptr;
     bool initialized = false;
@@ -105,7 +116,7 @@ private:
     int32 multiprocessing = 0;
     IMessageHandler* listener = nullptr;
     FUnknown* hostContext = nullptr;
-    std::string dummyConfigError; // why HALYX_DUMMY was refused
+    std::string dummyConfigError; // why the settings group or HALYX_DUMMY was refused
 };
 
 } // namespace halyx

@@ -4,10 +4,10 @@
 // The manager calls post() on the "Halyx Notify" thread (never on an audio thread) with the
 // listener message id ("deviceWasRemoved", "registeredDeviceArrived", "halyxStopped",
 // "deviceWasReset", "sampleRateChanged", "latencyChanged", "overloadDetected",
-// "resyncRequested") and the device it is about. The implementation that builds an FMessage
-// ("devicePointer" = the device, "deviceIndex" = 0) and posts it through the messenger to the
-// listener on the main thread plugs in here once the messenger exists; "overloadDetected" is
-// to be posted unique. Owned by whoever installs it; it must outlive the manager's use.
+// "resyncRequested") and the device it is about. MessengerPoster is the implementation the
+// manager installs: it posts an FMessage through the program's messenger to the listener,
+// which runs on the main thread. Tests may install their own. Owned by whoever installs it;
+// it must outlive the manager's use.
 #pragma once
 
 #include "sequencer/base/ftypes.h"

@@ -1,4 +1,6 @@
 #include "sequencer/win/plat/desktop.h"
+
+#include "sequencer/win/plat/cursorfile.h"
 #include "sequencer/win/plat/x11state.h"
 
 #include <X11/Xutil.h>
@@ -146,6 +148,24 @@ HCursor cursorFromArgb(int32 hotX, int32 hotY, int32 width, int32 height, const 
     XRenderFreePicture(s.display, picture);
     XFreePixmap(s.display, pixmap);
     if (cursor) s.madeCursors.push_back(cursor);
+    return cursor;
+}
+
+HCursor cursorFromFile(const uint8* data, size_t size) {
+    State& s = state();
+    if (!s.display || !data) return 0;
+    auto known = s.fileCursors.find(data);
+    if (known != s.fileCursors.end()) return known->second;
+    CursorImage image;
+    if (!decodeCursorFile(data, size, image)) return 0;
+    HCursor cursor = cursorFromArgb(image.hotX, image.hotY, image.width, image.height, image.argb.data());
+    if (!cursor) {
+        std::vector<uint8> andPlane, xorPlane;
+        cursorPlanesFromArgb(image, andPlane, xorPlane);
+        cursor = cursorFromMasks(image.hotX, image.hotY, image.width, image.height, andPlane.data(),
+                                 xorPlane.data());
+    }
+    if (cursor) s.fileCursors.emplace(data, cursor);
     return cursor;
 }
 

@@ -56,6 +56,9 @@ HCursor cursorFromMasks(int32 hotX, int32 hotY, int32 width, int32 height, const
                         const uint8* xorPlane);
 // Premultiplied ARGB32 pixels, rows of width * 4 bytes; 0 when the server cannot do it.
 HCursor cursorFromArgb(int32 hotX, int32 hotY, int32 width, int32 height, const uint32* argb);
+// A cursor from the bytes of a Windows cursor file (a cursor resource), made once for the
+// same bytes; 0 when the data is no cursor file this seam reads.
+HCursor cursorFromFile(const uint8* data, size_t size);
 // The cursor of the window under the mouse (of the capture while there is one); answers
 // the one before.
 HCursor setCursor(HCursor cursor);

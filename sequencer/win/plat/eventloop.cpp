@@ -1,6 +1,8 @@
 #include "sequencer/win/plat/eventloop.h"
 
+#include "sequencer/base/threadtimerqueue.h"
 #include "sequencer/base/timerqueue.h"
+#include "sequencer/win/fcrashhandler.h"
 #include "sequencer/win/plat/queuebackend.h"
 
 #include <algorithm>
@@ -89,6 +91,7 @@ uint32 inputKind(uint32 message) {
     if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
     if (message == WM_MOUSEMOVE) return QS_MOUSEMOVE;
     if (message > WM_MOUSEFIRST && message <= WM_MOUSELAST) return QS_MOUSEBUTTON;
+    if (message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONUP) return QS_MOUSEBUTTON;
     return QS_POSTMESSAGE;
 }
 
@@ -183,6 +186,26 @@ void collect(int timeoutMs) {
     std::erase_if(l.watches, [](const Watch& w) { return w.removed; });
 }
 
+// One procedure call for the crash handler's exception guard.
+struct Dispatch {
+    WndProc proc;
+    const Msg& msg;
+    int64 result;
+    static void run(void* context) {
+        auto* call = static_cast<Dispatch*>(context);
+        call->result = call->proc(call->msg.hwnd, call->msg.message, call->msg.wParam, call->msg.lParam);
+    }
+};
+
+struct TimerDispatch {
+    TimerProc proc;
+    const Msg& msg;
+    static void run(void* context) {
+        auto* call = static_cast<TimerDispatch*>(context);
+        call->proc(call->msg.hwnd, WM_TIMER, call->msg.wParam, getTickCount());
+    }
+};
+
 struct TimerFilter {
     HWnd hwnd;
 };
@@ -231,6 +254,14 @@ bool take(Msg& msg, HWnd hwnd, uint32 min, uint32 max, uint32 flags) {
         TimerFilter filter{hwnd};
         const bool due =
             hwnd == 0 ? l.timers.firstDue(now, key) : l.timers.firstDue(now, key, acceptTimer, &filter);
+        // The UI thread's own timers (`Timer`, without a window) share the slot; the
+        // earlier deadline goes first. They are rearmed when dispatched, not when taken.
+        const int64 threadDeadline = hwnd == 0 ? ThreadTimerQueue::nextDeadline() : -1;
+        if (threadDeadline >= 0 && threadDeadline <= now &&
+            (!due || threadDeadline < l.timers.nextDeadline())) {
+            msg = makeMessage(0, WM_TIMER, 0, 0);
+            return true;
+        }
         if (due) {
             const TimerProc proc = l.timerProcs[key];
             msg = makeMessage(timerWindow(key), WM_TIMER, timerId(key),
@@ -243,10 +274,17 @@ bool take(Msg& msg, HWnd hwnd, uint32 min, uint32 max, uint32 flags) {
 }
 
 int timeoutUntilNextTimer() {
-    const int64 deadline = loop().timers.nextDeadline();
+    int64 deadline = loop().timers.nextDeadline();
+    const int64 threadDeadline = ThreadTimerQueue::nextDeadline();
+    if (deadline < 0 || (threadDeadline >= 0 && threadDeadline < deadline)) deadline = threadDeadline;
     if (deadline < 0) return -1;
     const int64 wait = deadline - nowMs();
-    return wait <= 0 ? 0 : static_cast<int>(std::min<int64>(wait, 1 << 30));
+    // Called after the queue had nothing for the caller: a timer that is already due was
+    // filtered out (another window's, in a loop that waits for one window), and a zero
+    // wait would spin until the caller's message comes. The loop checks again at the
+    // frame tick's pace instead.
+    if (wait <= 0) return static_cast<int>(kMinTimerInterval);
+    return static_cast<int>(std::min<int64>(wait, 1 << 30));
 }
 
 // Sleeps until something may have arrived. Xlib may hold events already read from the
@@ -342,6 +380,12 @@ bool peekMessage(Msg& msg, HWnd hwnd, uint32 min, uint32 max, uint32 flags) {
 
 int64 dispatchMessage(const Msg& msg) {
     Loop& l = loop();
+    if (msg.message == WM_TIMER && msg.hwnd == 0 && msg.wParam == 0 && msg.lParam == 0) {
+        // A tick of the thread's own timers: only a timer that is due runs, so a posted
+        // copy of this message cannot make one tick early.
+        FCrashHandler::guardedDispatch([](void*) { ThreadTimerQueue::dispatchNext(nowMs()); }, nullptr);
+        return 0;
+    }
     if (msg.message == WM_TIMER && msg.lParam != 0) {
         // Only the procedure of a running timer is called: a posted WM_TIMER must not be
         // able to make the loop jump to an address of its choosing.
@@ -349,13 +393,18 @@ int64 dispatchMessage(const Msg& msg) {
         if (it == l.timerProcs.end() || !it->second ||
             reinterpret_cast<intptr_t>(it->second) != static_cast<intptr_t>(msg.lParam))
             return 0;
-        it->second(msg.hwnd, WM_TIMER, msg.wParam, getTickCount());
+        TimerDispatch call{it->second, msg};
+        FCrashHandler::guardedDispatch(&TimerDispatch::run, &call);
         return 0;
     }
     if (msg.hwnd == 0) return 0;
     const WndProc proc = detail::windowProcOf(msg.hwnd);
     if (!proc) return 0;
-    return proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    Dispatch call{proc, msg, 0};
+    // An exception a handler lets out is logged and costs this one message only; the loop
+    // (and every nested loop) goes on, as the program did under its structured handler.
+    if (!FCrashHandler::guardedDispatch(&Dispatch::run, &call)) return 0;
+    return call.result;
 }
 
 const Msg& currentMessage() {
@@ -416,7 +465,9 @@ uint32 getQueueStatus(uint32 flags) {
     for (const Msg& msg : l.input) present |= inputKind(msg.message);
     if (!l.paints.empty()) present |= QS_PAINT;
     TimerQueue::Key key;
-    if (l.timers.firstDue(nowMs(), key)) present |= QS_TIMER;
+    const int64 threadDeadline = ThreadTimerQueue::nextDeadline();
+    if (l.timers.firstDue(nowMs(), key) || (threadDeadline >= 0 && threadDeadline <= nowMs()))
+        present |= QS_TIMER;
     flags &= 0xFFFF;
     const uint32 arrived = (l.arrivedKinds | (present & QS_TIMER)) & flags;
     l.arrivedKinds &= ~flags;

@@ -2,7 +2,9 @@
 //
 // One queue per process, run by the UI thread: the thread that called `plat::open`. It
 // hands out messages in the order Windows does: posted messages, then input, then WM_PAINT
-// for the first window that needs it, then WM_TIMER for the earliest due timer. While
+// for the first window that needs it, then WM_TIMER for the earliest due timer (window
+// timers, the seam's hwnd-0 timers and the UI thread's `ThreadTimerQueue` alike; a tick of
+// the latter is a WM_TIMER with hwnd, wParam and lParam 0 that dispatchMessage runs). While
 // nothing is ready it sleeps in poll() over the X connection, the wake-up eventfd and the
 // registered watches, until the next timer deadline.
 //

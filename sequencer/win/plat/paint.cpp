@@ -42,6 +42,36 @@ bool ensureBuffer(WindowRecord& rec) {
 
 } // namespace
 
+void x11::paintStrip(WindowRecord& rec) {
+    State& s = state();
+    if (!s.display || rec.strip <= 0 || !rec.visible) return;
+    const HWnd hwnd = rec.hwnd;
+    const int32 width = std::max(1, rec.client.width());
+    const int32 height = rec.strip;
+    const int depth = rec.depth;
+    GC gc = rec.gc;
+    // Drawn off screen first, so that the strip never shows half painted.
+    const Pixmap pixmap = XCreatePixmap(s.display, hwnd, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), static_cast<unsigned>(depth));
+    cairo_surface_t* surface = cairo_xlib_surface_create(s.display, pixmap, rec.visual, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (rec.stripPainter) {
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_clip(cr);
+        rec.stripPainter(hwnd, cr, width, height, rec.stripContext);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    // The painter may have destroyed the window.
+    if (record(hwnd))
+        XCopyArea(s.display, pixmap, hwnd, gc, 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), 0, 0);
+    XFreePixmap(s.display, pixmap);
+}
+
 bool invalidate(HWnd hwnd, const Rect* rect) {
     WindowRecord* rec = record(hwnd);
     if (!rec) return false;

@@ -1,5 +1,9 @@
 #include "sequencer/win/plat/window.h"
 
+#include "sequencer/base/codepage.h"
+
+#include "sequencer/win/moduleresources.h"
+
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/queuebackend.h"
 #include "sequencer/win/plat/x11state.h"
@@ -81,32 +85,7 @@ void setAtomProperty(Window window, Atom property, const std::vector<Atom>& valu
 }
 
 std::string utf8(std::u16string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32 cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (cp >= 0xD800 && cp < 0xE000) {
-            cp = 0xFFFD; // an unpaired surrogate
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return utf16ToUtf8(text.data(), static_cast<int32>(text.size()));
 }
 
 std::string lower(const char* name) {
@@ -228,6 +207,62 @@ Atom windowTypeOf(const WindowRecord& rec) {
     return type;
 }
 
+struct PngReader {
+    const uint8* at;
+    const uint8* end;
+    static cairo_status_t read(void* context, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<PngReader*>(context);
+        if (static_cast<size_t>(r->end - r->at) < length) return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(r->at, length, data);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
+};
+
+// The program's icon: the PNG of bitmap (or data) resource 1 of the program's module, as
+// _NET_WM_ICON wants it (width, height, then non-premultiplied ARGB rows). Empty without one.
+const std::vector<long>& programIcon() {
+    State& s = state();
+    if (s.iconLoaded) return s.icon;
+    s.iconLoaded = true;
+    const HInstance module = ModuleResources::programModule();
+    const ModuleResourceEntry* entry = ModuleResources::find(module, 0, 1, nullptr);
+    if (!entry) entry = ModuleResources::find(module, 2, 1, nullptr);
+    if (!entry) return s.icon;
+    PngReader reader{entry->begin, entry->end};
+    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(&PngReader::read, &reader);
+    constexpr int kMaxSide = 512; // window managers show icons small; a huge one only costs
+    const cairo_format_t format = cairo_image_surface_get_format(image);
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(image) <= kMaxSide &&
+        cairo_image_surface_get_height(image) <= kMaxSide &&
+        (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)) {
+        cairo_surface_flush(image);
+        const int width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const uint8* data = cairo_image_surface_get_data(image);
+        s.icon.reserve(2 + static_cast<size_t>(width) * height);
+        s.icon.push_back(width);
+        s.icon.push_back(height);
+        for (int y = 0; y < height; ++y) {
+            const uint32* row = reinterpret_cast<const uint32*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < width; ++x) {
+                const uint32 p = row[x];
+                // Cairo premultiplies; a PNG without alpha decodes as RGB24, all opaque.
+                const uint32 a = format == CAIRO_FORMAT_RGB24 ? 255 : p >> 24;
+                auto channel = [a](uint32 c) {
+                    return a ? std::min<uint32>(255, (c * 255 + a / 2) / a) : 0u;
+                };
+                s.icon.push_back(static_cast<long>((a << 24) | (channel((p >> 16) & 0xFF) << 16) |
+                                                   (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF)));
+            }
+        }
+    }
+    cairo_surface_destroy(image);
+    return s.icon;
+}
+
 void writeTopLevelProperties(WindowRecord& rec) {
     State& s = state();
     const Atoms& a = s.atoms;
@@ -258,6 +293,11 @@ void writeTopLevelProperties(WindowRecord& rec) {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
 
     setAtomProperty(rec.hwnd, a.netWmWindowType, {windowTypeOf(rec)});
+    const std::vector<long>& icon = programIcon();
+    if (!icon.empty())
+        XChangeProperty(s.display, rec.hwnd, XInternAtom(s.display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        static_cast<int>(icon.size()));
     // The hidden frame leads the group and is never transient for anyone.
     if ((rec.role == Role::Utility || rec.role == Role::Dialog) && rec.owner && rec.owner != s.leader)
         XSetTransientForHint(s.display, rec.hwnd, rec.owner);
@@ -274,6 +314,34 @@ void writeTopLevelProperties(WindowRecord& rec) {
         ev.xclient.format = 32;
         XSendEvent(s.display, s.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     }
+}
+
+bool matchFrameExtents(const XEvent& ev, void* context) {
+    return ev.type == PropertyNotify && ev.xproperty.window == *static_cast<Window*>(context) &&
+           ev.xproperty.atom == state().atoms.netFrameExtents;
+}
+
+// With NorthWest gravity the window manager puts its frame, not our window, where the
+// window stands at mapping; so the window first moves out by the frame widths, which the
+// manager tells in answer to the request made at creation.
+void placeFrameBeforeMap(HWnd hwnd) {
+    State& s = state();
+    WindowRecord* rec = record(hwnd);
+    if (!rec) return;
+    if (!readFrameExtents(*rec)) {
+        // Other events are handled during the wait; a procedure may destroy the window.
+        Window window = hwnd;
+        XEvent ev;
+        waitForXEvent(matchFrameExtents, &window, ev, 1000);
+        rec = record(hwnd);
+        if (!rec) return;
+    }
+    rec->placedWithoutFrame = !readFrameExtents(*rec);
+    const int32 x = rec->client.left - rec->extents.left;
+    const int32 y = rec->client.top - rec->strip - rec->extents.top;
+    XMoveWindow(s.display, hwnd, x, y);
+    if (rec->pendingPositions.size() < 64)
+        rec->pendingPositions.push_back({rec->client.left, rec->client.top - rec->strip});
 }
 
 void raiseInZOrder(HWnd hwnd) {
@@ -345,12 +413,16 @@ void setLeaderWindow(HWnd hwnd) {
     state().leader = hwnd;
 }
 
-bool registerClass(const char* name, WndProc proc) {
+bool registerClass(const char* name, WndProc proc, uint32 classStyle) {
     if (!name || !*name || !proc) return false;
-    return state().classes.emplace(lower(name), proc).second;
+    State& s = state();
+    if (!s.classes.emplace(lower(name), proc).second) return false;
+    s.classStyles[lower(name)] = classStyle;
+    return true;
 }
 
 bool unregisterClass(const char* name) {
+    state().classStyles.erase(lower(name));
     return state().classes.erase(lower(name)) != 0;
 }
 
@@ -401,6 +473,7 @@ HWnd createWindow(const CreateParams& params) {
     rec.hwnd = static_cast<HWnd>(window);
     rec.cls = params.cls;
     rec.proc = cls->second;
+    rec.classStyle = s.classStyles[lower(params.cls)];
     rec.style = params.style & ~WS_VISIBLE;
     rec.exStyle = params.exStyle;
     rec.role = params.role;
@@ -481,6 +554,7 @@ bool destroyWindow(HWnd hwnd) {
         if (s.focus == h) s.focus = 0;
         if (s.active == h) s.active = 0;
         if (s.clickActivated == h) s.clickActivated = 0;
+        if (s.lastPress.hwnd == h) s.lastPress = {};
         if (s.mouseWindow == h) s.mouseWindow = 0;
         for (auto& [other, otherRec] : s.windows) {
             if (otherRec->focusChild == h) otherRec->focusChild = 0;
@@ -652,6 +726,11 @@ bool showWindow(HWnd hwnd, int32 command) {
     }
     if (command == SW_RESTORE && rec->zoomed)
         requestNetState(*rec, false, s.atoms.stateMaxVert, s.atoms.stateMaxHorz);
+    if (!wasVisible && rec->topLevel() && s.hasWindowManager && !overrideRedirect(rec->role)) {
+        placeFrameBeforeMap(hwnd); // still hidden: what the wait reads leaves the geometry alone
+        rec = record(hwnd);
+        if (!rec) return wasVisible;
+    }
     rec->visible = true;
     if (!wasVisible) {
         if (rec->topLevel()) {
@@ -696,6 +775,9 @@ bool setWindowPos(HWnd hwnd, HWnd insertAfter, int32 x, int32 y, int32 cx, int32
         const std::pair<int32, int32> size{std::max(1, client.width()),
                                            std::max(1, client.height() + rec->strip)};
         if (rec->pendingSizes.size() < 64) rec->pendingSizes.push_back(size);
+        // Where the X window itself lands: inside the frame, if a window manager adds one.
+        if (rec->topLevel() && rec->pendingPositions.size() < 64)
+            rec->pendingPositions.push_back({client.left, client.top - rec->strip});
         XMoveResizeWindow(s.display, hwnd, xPos, yPos, static_cast<unsigned>(std::max(1, client.width())),
                           static_cast<unsigned>(std::max(1, client.height() + rec->strip)));
         noteGeometry(*rec, client);
@@ -713,7 +795,10 @@ bool setWindowPos(HWnd hwnd, HWnd insertAfter, int32 x, int32 y, int32 cx, int32
             }
         } else if (insertAfter == HWND_TOP) {
             XRaiseWindow(s.display, hwnd);
-            if (rec->topLevel()) raiseInZOrder(hwnd);
+            if (rec->topLevel()) {
+                raiseInZOrder(hwnd);
+                restackOverlays(hwnd);
+            }
         } else if (record(insertAfter)) {
             XWindowChanges changes{};
             changes.sibling = insertAfter;
@@ -847,6 +932,7 @@ bool activate(HWnd hwnd) {
     if (!rec || !rec->visible) return false;
     XRaiseWindow(s.display, rec->hwnd);
     raiseInZOrder(rec->hwnd);
+    restackOverlays(rec->hwnd);
     if (s.hasWindowManager && !overrideRedirect(rec->role)) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
@@ -903,6 +989,58 @@ bool setTopmost(HWnd hwnd, bool topmost) {
     return true;
 }
 
+bool setModalState(HWnd hwnd, bool modal) {
+    WindowRecord* rec = record(hwnd);
+    if (!rec || !rec->topLevel()) return false;
+    if (rec->modal == modal) return true;
+    rec->modal = modal;
+    if (rec->visible && state().hasWindowManager && !overrideRedirect(rec->role))
+        requestNetState(*rec, modal, state().atoms.stateModal);
+    else
+        writeNetState(*rec);
+    return true;
+}
+
+void x11::restackOverlays(HWnd owner) {
+    State& s = state();
+    WindowRecord* ownerRec = record(owner);
+    if (!s.display || !ownerRec || !ownerRec->topLevel()) return;
+    std::vector<HWnd> overlays;
+    for (const auto& [hwnd, rec] : s.windows) {
+        if (rec->role == Role::Overlay && rec->owner == owner && rec->visible && !rec->destroying)
+            overlays.push_back(hwnd);
+    }
+    if (overlays.empty()) return;
+    // The owner's frame is its ancestor among the root's children (itself without a manager).
+    Window frame = owner;
+    for (int depth = 0; depth < 16; ++depth) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(s.display, frame, &root, &parent, &children, &count)) return;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        frame = parent;
+    }
+    std::sort(overlays.begin(), overlays.end());
+    for (HWnd hwnd : overlays) {
+        XWindowChanges changes{};
+        changes.sibling = frame;
+        changes.stack_mode = Above;
+        XConfigureWindow(s.display, hwnd, CWSibling | CWStackMode, &changes);
+        frame = hwnd; // the next one above this one
+    }
+}
+
+HWnd x11::modalWindow() {
+    State& s = state();
+    for (HWnd hwnd : s.zOrder) {
+        WindowRecord* rec = record(hwnd);
+        if (rec && rec->modal && rec->visible && rec->enabled && !rec->destroying) return hwnd;
+    }
+    return 0;
+}
+
 HWnd setCapture(HWnd hwnd) {
     State& s = state();
     const HWnd old = s.capture;
@@ -930,13 +1068,28 @@ HWnd getCapture() {
     return state().capture;
 }
 
-bool setNonClientTop(HWnd hwnd, int32 pixels) {
+bool setNonClientTop(HWnd hwnd, int32 pixels, StripPainter painter, void* context) {
     WindowRecord* rec = record(hwnd);
     if (!rec || !rec->topLevel() || pixels < 0) return false;
-    // The outer rectangle stays; the client area gives up the strip.
-    rec->client.top += pixels - rec->strip;
-    rec->strip = pixels;
-    noteGeometry(*rec, rec->client);
+    rec->stripPainter = painter;
+    rec->stripContext = context;
+    if (pixels != rec->strip) {
+        // The outer rectangle stays; the client area gives up the strip.
+        Rect client = rec->client;
+        client.top = std::min(client.bottom, client.top + pixels - rec->strip);
+        rec->strip = pixels;
+        noteGeometry(*rec, client);
+        rec = record(hwnd);
+        if (!rec) return true;
+    }
+    paintStrip(*rec);
+    return true;
+}
+
+bool redrawNonClientTop(HWnd hwnd) {
+    WindowRecord* rec = record(hwnd);
+    if (!rec || !rec->topLevel()) return false;
+    paintStrip(*rec);
     return true;
 }
 

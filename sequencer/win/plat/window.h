@@ -13,6 +13,7 @@
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace plat {
 
@@ -66,7 +67,8 @@ struct MinMaxInfo {
 // hidden frame window); the first window made with Role::Hidden sets itself.
 void setLeaderWindow(HWnd hwnd);
 
-bool registerClass(const char* name, WndProc proc);
+// classStyle: CS_* bits; CS_DBLCLKS makes the class's windows get double-click messages.
+bool registerClass(const char* name, WndProc proc, uint32 classStyle = 0);
 bool unregisterClass(const char* name);
 HWnd createWindow(const CreateParams& params);
 bool destroyWindow(HWnd hwnd);
@@ -114,8 +116,15 @@ bool setModalState(HWnd hwnd, bool modal);
 HWnd setCapture(HWnd hwnd);
 bool releaseCapture();
 HWnd getCapture();
-// Height of the strip above the client area in which the window's menu bar is drawn.
-bool setNonClientTop(HWnd hwnd, int32 pixels);
+// Draws the menu strip: cr has its origin at the strip's top-left corner and is clipped to
+// it (width x height). Called whenever the strip was exposed, set or redrawn.
+using StripPainter = void (*)(HWnd hwnd, cairo_t* cr, int32 width, int32 height, void* context);
+// Height of the strip above the client area in which the window's menu bar is drawn, and
+// its painter (null: the strip stays blank). Presses in the strip arrive as WM_NC*BUTTONDOWN
+// with HTMENU and screen coordinates, for the menus.
+bool setNonClientTop(HWnd hwnd, int32 pixels, StripPainter painter = nullptr, void* context = nullptr);
+// DrawMenuBar: paints the strip again now.
+bool redrawNonClientTop(HWnd hwnd);
 // AdjustWindowRectEx: the outer rectangle around a client rectangle.
 Rect outerFromClient(HWnd hwnd, const Rect& client);
 

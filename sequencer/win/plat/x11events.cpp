@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+#include <poll.h>
+
 namespace plat {
 
 using namespace x11;
@@ -136,12 +139,52 @@ void sendSetCursor(HWnd hwnd, uint32 mouseMessage) {
     send(hwnd, WM_SETCURSOR, hwnd, static_cast<int64>(static_cast<uint32>(HTCLIENT) | (mouseMessage << 16)));
 }
 
+uint32 doubleClickOf(uint32 downMessage) {
+    switch (downMessage) {
+    case WM_LBUTTONDOWN:
+        return WM_LBUTTONDBLCLK;
+    case WM_RBUTTONDOWN:
+        return WM_RBUTTONDBLCLK;
+    case WM_MBUTTONDOWN:
+        return WM_MBUTTONDBLCLK;
+    case WM_XBUTTONDOWN:
+        return WM_XBUTTONDBLCLK;
+    default:
+        return downMessage;
+    }
+}
+
+// Notes the press and tells whether it completes a double click. As on Windows, the press
+// that completes one starts no new pair: a third quick press is a plain press again.
+bool isDoubleClick(const WindowRecord& rec, const XButtonEvent& e) {
+    State& s = state();
+    const State::LastPress last = s.lastPress;
+    const Point at{e.x_root, e.y_root};
+    // The time comes last: it may ask the settings manager.
+    const bool within = last.hwnd == rec.hwnd && last.button == e.button &&
+                        std::abs(at.x - last.at.x) <= metric(SM_CXDOUBLECLK) / 2 &&
+                        std::abs(at.y - last.at.y) <= metric(SM_CYDOUBLECLK) / 2 &&
+                        e.time - last.time <= doubleClickTime();
+    if (within && (rec.classStyle & CS_DBLCLKS)) {
+        s.lastPress = {};
+        return true;
+    }
+    s.lastPress = {rec.hwnd, e.button, e.time, at};
+    return false;
+}
+
 void handleButton(const XButtonEvent& e, bool press) {
     State& s = state();
     s.lastInputTime = e.time;
     const HWnd hwnd = static_cast<HWnd>(e.window);
     WindowRecord* rec = record(hwnd);
-    if (!rec || !acceptsInput(hwnd)) return;
+    if (!rec) return;
+    if (!acceptsInput(hwnd)) {
+        // A press on a window that a modal dialog disables brings the dialog forward.
+        const HWnd modal = modalWindow();
+        if (press && modal && modal != hwnd && !isChild(modal, hwnd)) activate(modal);
+        return;
+    }
     s.mouseWindow = hwnd;
     const int32 x = e.x;
     const int32 y = e.y - rec->strip;
@@ -180,7 +223,19 @@ void handleButton(const XButtonEvent& e, bool press) {
     keys = press ? (keys | button) : (keys & ~button);
     uint64 wParam = keys;
     if (e.button >= 8) wParam |= static_cast<uint64>(e.button == 8 ? 1 : 2) << 16;
-    if (press && y < 0) return; // the menu strip handles its own presses
+    if (y < 0 && !s.capture) {
+        // The menu strip: its presses are for the menus, as presses on a Windows menu bar.
+        // Under a capture everything goes to the capturing window, in client coordinates.
+        uint32 ncMessage = 0;
+        if (e.button == 1) ncMessage = press ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP;
+        if (e.button == 2) ncMessage = press ? WM_NCMBUTTONDOWN : WM_NCMBUTTONUP;
+        if (e.button == 3) ncMessage = press ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP;
+        if (ncMessage)
+            queueInput(hwnd, ncMessage, static_cast<uint64>(HTMENU), makeLParam(e.x_root, e.y_root), e.x_root,
+                       e.y_root);
+        return;
+    }
+    if (press && isDoubleClick(*rec, e)) message = doubleClickOf(message);
 
     if (press) {
         noteUserTime(hwnd, e.time);
@@ -270,6 +325,8 @@ void setActive(HWnd next) {
     }
     WindowRecord* rec = record(next);
     if (!rec) return;
+    // The window manager raised it when it gave it the focus.
+    restackOverlays(next);
     const uint64 how = s.clickActivated == next ? WA_CLICKACTIVE : WA_ACTIVE;
     s.clickActivated = 0;
     send(next, WM_NCACTIVATE, 1, 0);
@@ -328,7 +385,10 @@ void readNetState(WindowRecord& rec) {
     noteState(rec, hidden || rec.iconic, maxV && maxH);
 }
 
-void readFrameExtents(WindowRecord& rec) {
+} // namespace
+
+bool x11::readFrameExtents(WindowRecord& rec) {
+    bool found = false;
     State& s = state();
     Atom type = 0;
     int format = 0;
@@ -340,8 +400,27 @@ void readFrameExtents(WindowRecord& rec) {
         const long* v = reinterpret_cast<const long*>(data);
         auto clamp = [](long value) { return static_cast<int32>(std::clamp<long>(value, 0, 1000)); };
         rec.extents = {clamp(v[0]), clamp(v[2]), clamp(v[1]), clamp(v[3])};
+        found = true;
     }
     if (data) XFree(data);
+    return found;
+}
+
+namespace {
+
+// The window manager told its frame widths only after the window was mapped, so it put the
+// frame where the window was to be: move the frame out by its widths, so that the client
+// area stands where it was asked to, and take the manager's first placement as ours.
+void placeLateFrame(WindowRecord& rec) {
+    State& s = state();
+    rec.placedWithoutFrame = false;
+    const int32 top = rec.client.top - rec.strip;
+    auto& pending = rec.pendingPositions;
+    if (pending.size() < 62) {
+        pending.push_back({rec.client.left + rec.extents.left, top + rec.extents.top});
+        pending.push_back({rec.client.left, top});
+    }
+    XMoveWindow(s.display, rec.hwnd, rec.client.left - rec.extents.left, top - rec.extents.top);
 }
 
 void handleConfigure(const XConfigureEvent& e) {
@@ -351,18 +430,34 @@ void handleConfigure(const XConfigureEvent& e) {
         return;
     }
     WindowRecord* rec = record(static_cast<HWnd>(e.window));
-    if (!rec || !rec->topLevel()) return;
+    // While a window is hidden its geometry is ours alone: a window manager answers the
+    // frame-extents request with a made-up position before the window is mapped.
+    if (!rec || !rec->topLevel() || !rec->visible) return;
     int x = e.x, y = e.y;
     Window child = 0;
-    // A reparenting window manager reports positions inside its frame; ask for the real one.
-    if (!e.send_event) XTranslateCoordinates(s.display, e.window, s.root, 0, 0, &x, &y, &child);
+    // A reparenting window manager reports positions inside its frame, and its synthetic
+    // events are not always current (openbox answers the frame-extents request with a
+    // made-up position, which may arrive after the mapping): ask the server.
+    XTranslateCoordinates(s.display, e.window, s.root, 0, 0, &x, &y, &child);
     const std::pair<int32, int32> size{e.width, e.height};
+    bool foreign = false;
     auto ours = std::find(rec->pendingSizes.begin(), rec->pendingSizes.end(), size);
     if (ours != rec->pendingSizes.end()) {
         rec->pendingSizes.erase(rec->pendingSizes.begin(), ours + 1);
     } else if (e.width != rec->client.width() || e.height != rec->client.height() + rec->strip) {
-        // Resized from outside: the window manager's resize loop, told as Windows tells its
-        // own (ENTERSIZEMOVE now; SIZING and EXITSIZEMOVE once it has been quiet).
+        foreign = rec->foreignSized = true;
+    }
+    const std::pair<int32, int32> position{x, y};
+    auto ourPosition = std::find(rec->pendingPositions.begin(), rec->pendingPositions.end(), position);
+    if (ourPosition != rec->pendingPositions.end()) {
+        rec->pendingPositions.erase(rec->pendingPositions.begin(), ourPosition + 1);
+    } else if (rec->visible && !rec->iconic && (x != rec->client.left || y != rec->client.top - rec->strip)) {
+        foreign = true;
+    }
+    if (foreign) {
+        // Moved or resized from outside: the window manager's move or resize loop, told as
+        // Windows tells its own (ENTERSIZEMOVE now; SIZING or MOVING, and EXITSIZEMOVE, once
+        // it has been quiet).
         rec->lastForeignSize = nowMs();
         if (!rec->sizeMoving) {
             rec->sizeMoving = true;
@@ -375,8 +470,8 @@ void handleConfigure(const XConfigureEvent& e) {
     noteGeometry(*rec, {x, y + rec->strip, x + e.width, y + e.height});
 }
 
-// After 150 ms without a foreign resize, the procedure may correct the size once
-// (WM_SIZING), and the resize ends.
+// After 150 ms without a foreign move or resize, the procedure may correct the rectangle
+// once (WM_SIZING after a resize, WM_MOVING after a move), and the size-move ends.
 void settleSizeMoves() {
     State& s = state();
     std::vector<HWnd> settled;
@@ -387,11 +482,16 @@ void settleSizeMoves() {
         WindowRecord* rec = record(hwnd);
         if (!rec) continue;
         rec->sizeMoving = false;
+        const bool sized = rec->foreignSized;
+        rec->foreignSized = false;
         Rect outer;
         getWindowRect(hwnd, outer);
         Rect asked = outer;
         constexpr uint64 kBottomRight = 8; // WMSZ_BOTTOMRIGHT: the edge a resize grip drags
-        send(hwnd, WM_SIZING, kBottomRight, static_cast<int64>(reinterpret_cast<intptr_t>(&asked)));
+        if (sized)
+            send(hwnd, WM_SIZING, kBottomRight, static_cast<int64>(reinterpret_cast<intptr_t>(&asked)));
+        else
+            send(hwnd, WM_MOVING, 0, static_cast<int64>(reinterpret_cast<intptr_t>(&asked)));
         if (record(hwnd) && !(asked == outer) && !asked.empty())
             setWindowPos(hwnd, HWND_TOP, asked.left, asked.top, asked.width(), asked.height(),
                          SWP_NOZORDER | SWP_NOACTIVATE);
@@ -407,6 +507,15 @@ void handleEvent(XEvent& ev) {
         if (!rec) return;
         const Rect area{ev.xexpose.x, ev.xexpose.y - rec->strip, ev.xexpose.x + ev.xexpose.width,
                         ev.xexpose.y + ev.xexpose.height - rec->strip};
+        // The last expose of a series repaints the strip once if any part of it was hit.
+        if (area.top < 0) rec->stripExposed = true;
+        if (ev.xexpose.count == 0 && rec->stripExposed) {
+            rec->stripExposed = false;
+            const HWnd hwnd = rec->hwnd;
+            paintStrip(*rec);
+            rec = record(hwnd);
+            if (!rec) return;
+        }
         if (!area.empty()) invalidate(rec->hwnd, &area);
         return;
     }
@@ -431,8 +540,16 @@ void handleEvent(XEvent& ev) {
         if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab ||
             ev.xfocus.detail == NotifyPointer)
             return;
-        if (WindowRecord* top = topLevelOf(static_cast<HWnd>(ev.xfocus.window)))
+        if (WindowRecord* top = topLevelOf(static_cast<HWnd>(ev.xfocus.window))) {
+            // The window manager focused a window that a modal dialog disables: the focus
+            // goes on to the dialog, which then reports its own FocusIn.
+            const HWnd modal = top->enabled ? 0 : modalWindow();
+            if (modal && modal != top->hwnd) {
+                XSetInputFocus(s.display, modal, RevertToParent, CurrentTime);
+                return;
+            }
             s.focusInThisBatch = top->hwnd;
+        }
         return;
     }
     case FocusOut:
@@ -461,21 +578,33 @@ void handleEvent(XEvent& ev) {
         WindowRecord* rec = record(static_cast<HWnd>(ev.xproperty.window));
         if (!rec) return;
         if (ev.xproperty.atom == s.atoms.netWmState) readNetState(*rec);
-        if (ev.xproperty.atom == s.atoms.netFrameExtents) readFrameExtents(*rec);
+        if (ev.xproperty.atom == s.atoms.netFrameExtents && readFrameExtents(*rec) && rec->placedWithoutFrame)
+            placeLateFrame(*rec);
         return;
     }
     case ClientMessage: {
+        if (handleXdnd(ev.xclient)) return;
         const HWnd hwnd = static_cast<HWnd>(ev.xclient.window);
         WindowRecord* rec = record(hwnd);
         if (!rec || ev.xclient.message_type != s.atoms.wmProtocols || ev.xclient.format != 32) return;
         const Atom protocol = static_cast<Atom>(ev.xclient.data.l[0]);
         if (protocol == s.atoms.wmDeleteWindow) {
             postMessage(hwnd, WM_CLOSE, 0, 0);
-        } else if (protocol == s.atoms.wmTakeFocus && rec->enabled && !(rec->exStyle & WS_EX_NOACTIVATE)) {
-            XSetInputFocus(s.display, hwnd, RevertToParent, static_cast<Time>(ev.xclient.data.l[1]));
+        } else if (protocol == s.atoms.wmTakeFocus && !(rec->exStyle & WS_EX_NOACTIVATE)) {
+            const Time time = static_cast<Time>(ev.xclient.data.l[1]);
+            if (rec->enabled)
+                XSetInputFocus(s.display, hwnd, RevertToParent, time);
+            else if (const HWnd modal = modalWindow())
+                XSetInputFocus(s.display, modal, RevertToParent, time);
         }
         return;
     }
+    case SelectionRequest:
+        handleSelectionRequest(ev.xselectionrequest);
+        return;
+    case SelectionClear:
+        handleSelectionClear(ev.xselectionclear);
+        return;
     case MappingNotify:
         XRefreshKeyboardMapping(&ev.xmapping);
         if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier) {
@@ -517,6 +646,28 @@ detail::EventSource gSource;
 
 } // namespace
 
+bool x11::waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 timeoutMs) {
+    State& s = state();
+    if (!s.display) return false;
+    const int64 deadline = nowMs() + timeoutMs;
+    for (;;) {
+        while (s.display && XPending(s.display) > 0) {
+            XEvent ev;
+            XNextEvent(s.display, &ev);
+            if (match(ev, context)) {
+                out = ev;
+                return true;
+            }
+            handleEvent(ev);
+        }
+        if (!s.display) return false;
+        const int64 left = deadline - nowMs();
+        if (left <= 0) return false;
+        pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
 namespace detail {
 
 bool openDisplay(const char* name) {
@@ -548,6 +699,8 @@ void closeDisplay() {
     State& s = state();
     if (!s.display) return;
     setEventSource(nullptr);
+    closeSelections();
+    closeDragDrop();
     if (s.capture) XUngrabPointer(s.display, CurrentTime);
     for (const auto& [id, cursor] : s.stockCursors) XFreeCursor(s.display, cursor);
     for (uint32 cursor : s.madeCursors) XFreeCursor(s.display, cursor);
@@ -565,8 +718,10 @@ void closeDisplay() {
     XCloseDisplay(s.display);
     // Registered classes stay, as they stay registered on Windows for the process.
     auto classes = std::move(s.classes);
+    auto classStyles = std::move(s.classStyles);
     s = State{};
     s.classes = std::move(classes);
+    s.classStyles = std::move(classStyles);
 }
 
 } // namespace detail

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "sequencer/win/plat/desktop.h"
+#include "sequencer/win/plat/dragdrop.h"
+#include "sequencer/win/plat/selection.h"
 #include "sequencer/win/plat/window.h"
 
 #include <X11/Xlib.h>
@@ -38,6 +40,7 @@ struct WindowRecord {
     int64 id = 0;
     uint32 style = 0;
     uint32 exStyle = 0;
+    uint32 classStyle = 0; // CS_* of its class
     Role role = Role::Normal;
     bool enabled = true;
     bool visible = false;
@@ -51,13 +54,21 @@ struct WindowRecord {
     Rect normal;  // outer rectangle while neither maximised nor minimised
     Rect extents; // frame widths the window manager adds: left, top, right, bottom
     int32 strip = 0;
+    DropTarget* dropTarget = nullptr; // registerDragDrop; not owned
+    StripPainter stripPainter = nullptr;
+    bool stripExposed = false;
+    void* stripContext = nullptr;
     std::u16string title;
     HWnd focusChild = 0; // the window that gets the focus when this top-level is activated
     // Sizes we asked the server for and whose ConfigureNotify has not come back yet; a
     // size that is not among them was set by someone else (the window manager, the user).
     std::vector<std::pair<int32, int32>> pendingSizes;
-    bool sizeMoving = false; // inside ENTERSIZEMOVE .. EXITSIZEMOVE for a foreign resize
-    int64 lastForeignSize = 0;
+    // Positions (of the X window, root coordinates) asked for in the same way.
+    std::vector<std::pair<int32, int32>> pendingPositions;
+    bool placedWithoutFrame = false; // mapped before the window manager told its frame widths
+    bool sizeMoving = false;         // inside ENTERSIZEMOVE .. EXITSIZEMOVE for a foreign move or resize
+    bool foreignSized = false;       // that size-move changed the size, not only the position
+    int64 lastForeignSize = 0;       // when the last foreign change of it came
 
     Visual* visual = nullptr;
     int depth = 0;
@@ -83,8 +94,9 @@ struct State {
     int randrEventBase = 0;
 
     std::unordered_map<HWnd, std::unique_ptr<WindowRecord>> windows;
-    std::unordered_map<std::string, WndProc> classes; // keys in lower case: class names ignore case
-    std::vector<HWnd> zOrder;                         // top-level windows, front first
+    std::unordered_map<std::string, WndProc> classes;    // keys in lower case: class names ignore case
+    std::unordered_map<std::string, uint32> classStyles; // CS_* of the classes, same keys
+    std::vector<HWnd> zOrder;                            // top-level windows, front first
     HWnd leader = 0;
     HWnd active = 0;
     HWnd focus = 0;
@@ -95,6 +107,15 @@ struct State {
     int32 cursorCount = 0;
     std::unordered_map<uint32, uint32> stockCursors;
     std::vector<uint32> madeCursors;
+    std::unordered_map<const uint8*, uint32> fileCursors; // cursorFromFile, by the data's address
+    // The last press, for double clicks: a second press of the same button on the same
+    // window within the double-click time and rectangle becomes WM_xBUTTONDBLCLK.
+    struct LastPress {
+        HWnd hwnd = 0;
+        unsigned int button = 0;
+        Time time = 0;
+        Point at;
+    } lastPress;
     HWnd clickActivated = 0; // top-level activated by our own click: WA_CLICKACTIVE
     bool appActive = false;
     int64 focusLeftAt = -1; // when the X focus left our windows, -1 while one of ours has it
@@ -104,6 +125,20 @@ struct State {
 
     bool monitorsValid = false;
     std::vector<MonitorInfo> monitorCache;
+
+    bool iconLoaded = false;
+    std::vector<long> icon; // _NET_WM_ICON of every top-level: width, height, ARGB pixels
+
+    // Selections: an unmapped window of our own that owns what we offer and receives what
+    // we ask for; made on first use.
+    Window transferWindow = 0;
+    struct SelectionAtoms {
+        Atom clipboard, targets, timestamp, incr, multiple, text, utf8Mime, transfer;
+    } selectionAtoms{};
+    bool ownsClipboard = false;
+    HWnd clipboardOwner = 0;
+    Time clipboardTime = 0;
+    std::vector<ClipboardItem> clipboard;
 };
 
 State& state();
@@ -117,6 +152,34 @@ void noteGeometry(WindowRecord& rec, const Rect& client);
 void noteState(WindowRecord& rec, bool iconic, bool zoomed);
 void releaseBuffer(WindowRecord& rec);
 void sendDisplayChange();
+// The front-most visible dialog whose modal loop runs (setModalState), 0 for none: input
+// and focus meant for a window it disables go to it.
+HWnd modalWindow();
+
+// Reads events until one passes match or timeoutMs has passed; every other event is handled
+// as the loop handles it (queued, answered), never dispatched. False on timeout.
+using EventMatch = bool (*)(const XEvent& event, void* context);
+bool waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 timeoutMs);
+// Selection events, answered as they are read.
+void handleSelectionRequest(const XSelectionRequestEvent& request);
+void handleSelectionClear(const XSelectionClearEvent& clear);
+// Reads _NET_FRAME_EXTENTS into rec.extents; false while the window manager has not set it.
+bool readFrameExtents(WindowRecord& rec);
+// Puts the visible overlays owned by owner right above the owner's frame: an override-
+// redirect window stays where it was stacked when the owner is raised.
+void restackOverlays(HWnd owner);
+// Paints the menu strip through its painter.
+void paintStrip(WindowRecord& rec);
+// Asks the owner of selection for target (dated time) and waits for the data; false when
+// nobody owns it, it refused, did not answer in time or sent more than 64 MiB.
+bool convertSelection(Atom selection, Atom target, Time time, Atom& type, int& format,
+                      std::vector<uint8>& out, uint32 timeoutMs);
+// XDND messages to our windows, answered as they are read; true when ev was one.
+bool handleXdnd(const XClientMessageEvent& ev);
+// Forgets the drag in progress and the connection's XDND atoms.
+void closeDragDrop();
+// Frees the transfer window before the connection closes.
+void closeSelections();
 int64 nowMs();
 
 } // namespace plat::x11

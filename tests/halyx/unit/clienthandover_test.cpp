@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "components/halyx/dummy/dummydriver.h"
+#include "components/halyx/manager/halyxmanager.h"
+#include "halyx/halyxcontract.h"
 
 using namespace halyx;
 
@@ -65,4 +67,72 @@ TEST(ClientHandOver, silenceWithoutClientStillCountsCycles) {
     d.stop();
     EXPECT_EQ(d.getEngine().getCounters().clientCalls.load(), 0u);
     EXPECT_GE(d.control().getFramesPlayed(), 100u * 16);
+}
+
+namespace {
+
+// The engine's callback as the manager gets it: reference counted, freed by its last release.
+class Callback final : public FObject, public IProcessCallback {
+public:
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == IProcessCallback::iid) {
+            addRef();
+            *obj = static_cast<IProcessCallback*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    int32 onAudioBlock(int64, int64) override {
+        if (released.load(std::memory_order_acquire)) callsAfterRelease.fetch_add(1);
+        calls.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+
+    std::atomic<bool> released{false};
+    std::atomic<int64> calls{0};
+};
+
+} // namespace
+
+// Through the component: once setProcessClient(null) returned, the manager has let go of the
+// callback and no block enters it; half of them are freed at once (ASan sees any late call).
+TEST(ClientHandOver, managerNeverEntersACallbackItLetGo) {
+    callsAfterRelease.store(0);
+    auto* manager = new HalyxManager;
+    ASSERT_EQ(manager->initialize(nullptr), kResultOk);
+    std::string error;
+    ASSERT_TRUE(manager->getDummyDriver()->control().configure("in=2,out=2,block=16,speed=0", error))
+        << error;
+    String text;
+    IHalyxDevice* device = manager->openDevice("Halyx Dummy", &text);
+    ASSERT_NE(device, nullptr) << halyxtest::text(text);
+    ASSERT_EQ(manager->start(), 0);
+    dummy::Control& control = manager->getDummyDriver()->control();
+    std::vector<Callback*> kept;
+    int64 entered = 0;
+    for (int32 i = 0; i < 2000; ++i) {
+        auto* callback = new Callback;
+        manager->setProcessClient(callback);
+        if (i % 8 == 0) control.waitForCycles(control.getCycles() + 2, 1000);
+        manager->setProcessClient(nullptr);
+        EXPECT_EQ(callback->getRefCount(), 1) << "the manager still holds the callback";
+        callback->released.store(true, std::memory_order_release);
+        entered += callback->calls.load() > 0;
+        if (i % 2) {
+            callback->release();
+        } else {
+            kept.push_back(callback);
+        }
+    }
+    // Give a late call every chance to happen before the count is read.
+    control.waitForCycles(control.getCycles() + 100, 1000);
+    EXPECT_EQ(manager->stop(false), 0);
+    EXPECT_EQ(callsAfterRelease.load(), 0);
+    EXPECT_GT(entered, 0);
+    for (Callback* c : kept) c->release();
+    manager->closeDevice(device);
+    manager->terminate();
+    manager->release();
 }

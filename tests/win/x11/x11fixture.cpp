@@ -33,26 +33,30 @@ void X11Test::SetUp() {
     gSeen.clear();
     gPaint = nullptr;
     gAnswer = nullptr;
-    if (!plat::open("")) GTEST_SKIP() << "no X display";
-    tester = XOpenDisplay(nullptr);
+    const char* name = displayName();
+    if (!name) GTEST_SKIP() << "no display for this test";
+    if (!plat::open(name)) GTEST_SKIP() << "no X display";
+    tester = XOpenDisplay(*name ? name : nullptr);
     if (!tester) GTEST_SKIP() << "no second X connection";
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(tester, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
     ASSERT_TRUE(registerClass("SeamTest", recordingProc));
+    ASSERT_TRUE(registerClass("SeamTestDbl", recordingProc, CS_DBLCLKS));
 }
 
 void X11Test::TearDown() {
     plat::close();
     unregisterClass("SeamTest");
+    unregisterClass("SeamTestDbl");
     if (tester) XCloseDisplay(tester);
     tester = nullptr;
     gPaint = nullptr;
     gAnswer = nullptr;
 }
 
-HWnd X11Test::makeWindow(const Rect& client, Role role) {
+HWnd X11Test::makeWindow(const Rect& client, Role role, const char* cls) {
     CreateParams params;
-    params.cls = "SeamTest";
+    params.cls = cls;
     params.title = u"seam test";
     params.style = WS_POPUP | WS_VISIBLE;
     params.role = role;

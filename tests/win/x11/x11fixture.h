@@ -26,9 +26,13 @@ class X11Test : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The display both connections open: "" is $DISPLAY; null skips the test.
+    virtual const char* displayName() const { return ""; }
 
     // A visible top-level window with the given client rectangle, painted once.
-    plat::HWnd makeWindow(const plat::Rect& client, plat::Role role = plat::Role::Popup);
+    // Class "SeamTest" records; "SeamTestDbl" records too and has CS_DBLCLKS.
+    plat::HWnd makeWindow(const plat::Rect& client, plat::Role role = plat::Role::Popup,
+                          const char* cls = "SeamTest");
     // Pumps the seam (translate and dispatch) until pred holds; false after timeoutMs.
     bool pumpUntil(const std::function<bool()>& pred, uint32 timeoutMs = 2000);
     // Messages seen since the last clear, optionally only one kind.

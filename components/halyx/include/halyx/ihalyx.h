@@ -10,7 +10,12 @@
 #include "sequencer/base/fobject.h"
 
 class String;
-class IMessageHandler;
+class IMessageReceiver;
+
+// The listener through which the component reports its events: the program's message-receiver
+// interface (sequencer/foundation/fmessage.h, same id), called on the main thread with each
+// message ("deviceWasRemoved", ...) the component posted.
+using IMessageHandler = IMessageReceiver;
 
 // The engine's block entry, called once per block on the driver's audio thread (no
 // allocation, no lock, no I/O in an implementation).
@@ -148,6 +153,8 @@ public:
     // 0 on, -1 off.
     virtual void setMultiprocessing(int32 value) = 0;
 
+    // The one listener (a later call replaces it, null removes it); no reference is taken, so
+    // it must stay alive until terminate(). Its messages arrive on the main thread.
     virtual void addListener(IMessageHandler* listener) = 0;
     // Samples; 64 without a device.
     virtual int32 getBlockSize() = 0;

@@ -1,0 +1,27 @@
+// Makes the manager creatable through the component registry: category "Halyx" (compared
+// exactly), name "Device Manager" (compared ignoring case). Done by static initialisation,
+// which is why the halyx library is linked whole.
+#include "components/halyx/manager/halyxmanager.h"
+#include "sequencer/foundation/fcomponentregistry.h"
+
+namespace halyx {
+
+namespace {
+
+FUnknown* createManager(FObject*, FComponentDescription*) {
+    return static_cast<FObject*>(new HalyxManager);
+}
+
+struct Registration {
+    Registration() {
+        // {3E537319-2002-407B-A784-7CB07242B3B6}
+        const FUID classId(0x3E537319, 0x2002407B, 0xA7847CB0, 0x7242B3B6);
+        FComponentRegistry::instance().registerCompiledIn(kComponentCategory, kComponentName,
+                                                          FComponentDescription::kOneInstance, &createManager,
+                                                          &classId);
+    }
+} registration;
+
+} // namespace
+
+} // namespace halyx

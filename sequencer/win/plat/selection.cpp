@@ -1,0 +1,348 @@
+#include "sequencer/win/plat/selection.h"
+
+#include "sequencer/win/plat/x11state.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+namespace plat {
+
+using namespace x11;
+
+namespace {
+
+// More than this is refused on reading: a peer must not make us hold unbounded memory.
+constexpr size_t kMaxTransferBytes = 64u << 20;
+
+State::SelectionAtoms& atoms() {
+    State& s = state();
+    State::SelectionAtoms& a = s.selectionAtoms;
+    if (a.clipboard) return a;
+    struct Entry {
+        Atom* atom;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {&a.clipboard, "CLIPBOARD"},
+        {&a.targets, "TARGETS"},
+        {&a.timestamp, "TIMESTAMP"},
+        {&a.incr, "INCR"},
+        {&a.multiple, "MULTIPLE"},
+        {&a.text, "TEXT"},
+        {&a.utf8Mime, "text/plain;charset=utf-8"},
+        {&a.transfer, "SEQ_TRANSFER"},
+    };
+    for (const Entry& e : entries) *e.atom = XInternAtom(s.display, e.name, False);
+    return a;
+}
+
+Window transferWindow() {
+    State& s = state();
+    if (!s.transferWindow) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        attributes.override_redirect = True;
+        s.transferWindow = XCreateWindow(s.display, s.root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                         CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+    }
+    return s.transferWindow;
+}
+
+std::string atomName(Atom atom) {
+    char* name = atom ? XGetAtomName(state().display, atom) : nullptr;
+    std::string out = name ? name : "";
+    if (name) XFree(name);
+    return out;
+}
+
+bool isTextAlias(Atom target) {
+    const State::SelectionAtoms& a = atoms();
+    return target == a.utf8Mime || target == XA_STRING || target == a.text;
+}
+
+// The offered item that answers target: its own name, or for the text aliases the
+// UTF8_STRING item.
+const ClipboardItem* offeredItem(Atom target) {
+    State& s = state();
+    const std::string name = atomName(target);
+    for (const ClipboardItem& item : s.clipboard) {
+        if (item.target == name) return &item;
+    }
+    if (!isTextAlias(target)) return nullptr;
+    for (const ClipboardItem& item : s.clipboard) {
+        if (item.target == "UTF8_STRING") return &item;
+    }
+    return nullptr;
+}
+
+// STRING is Latin-1: characters beyond it become '?'.
+std::vector<uint8> latin1FromUtf8(const std::vector<uint8>& in) {
+    std::vector<uint8> out;
+    for (size_t i = 0; i < in.size();) {
+        const uint8 c = in[i];
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (length == 2 && i + 1 < in.size() && (c & 0x1F) <= 3)
+            out.push_back(static_cast<uint8>(((c & 0x1F) << 6) | (in[i + 1] & 0x3F)));
+        else
+            out.push_back(length == 1 && c < 0x80 ? c : '?');
+        i += std::min(length, in.size() - i);
+    }
+    return out;
+}
+
+std::vector<Atom> offeredTargets() {
+    State& s = state();
+    const State::SelectionAtoms& a = atoms();
+    std::vector<Atom> list{a.targets, a.timestamp};
+    for (const ClipboardItem& item : s.clipboard) {
+        list.push_back(XInternAtom(s.display, item.target.c_str(), False));
+        if (item.target == "UTF8_STRING") {
+            list.push_back(a.utf8Mime);
+            list.push_back(XA_STRING);
+            list.push_back(a.text);
+        }
+    }
+    return list;
+}
+
+// The largest property one request can carry, less room for the request's own fields.
+size_t maxPropertyBytes() {
+    Display* d = state().display;
+    long units = XExtendedMaxRequestSize(d);
+    if (units <= 0) units = XMaxRequestSize(d);
+    return static_cast<size_t>(units) * 4 - 1024;
+}
+
+bool matchTimestamp(const XEvent& ev, void* context) {
+    return ev.type == PropertyNotify && ev.xproperty.window == *static_cast<Window*>(context) &&
+           ev.xproperty.atom == state().selectionAtoms.transfer;
+}
+
+// A server time stamp for taking ownership: ICCCM asks owners not to use CurrentTime.
+Time serverTime() {
+    State& s = state();
+    Window window = transferWindow();
+    const unsigned char nothing = 0;
+    XChangeProperty(s.display, window, atoms().transfer, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XEvent ev;
+    return waitForXEvent(matchTimestamp, &window, ev, 1000) ? ev.xproperty.time : CurrentTime;
+}
+
+struct NotifyMatch {
+    Window window;
+    Atom selection;
+};
+
+bool matchNotify(const XEvent& ev, void* context) {
+    const auto* m = static_cast<NotifyMatch*>(context);
+    return ev.type == SelectionNotify && ev.xselection.requestor == m->window &&
+           ev.xselection.selection == m->selection;
+}
+
+struct PropertyMatch {
+    Window window;
+    Atom property;
+};
+
+bool matchNewValue(const XEvent& ev, void* context) {
+    const auto* m = static_cast<PropertyMatch*>(context);
+    return ev.type == PropertyNotify && ev.xproperty.window == m->window &&
+           ev.xproperty.atom == m->property && ev.xproperty.state == PropertyNewValue;
+}
+
+// Reads and deletes a property; format-32 items come as longs, as Xlib hands them out.
+bool takeProperty(Window window, Atom property, Atom& type, int& format, std::vector<uint8>& out) {
+    Display* d = state().display;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const long maxUnits = static_cast<long>(kMaxTransferBytes / 4);
+    if (XGetWindowProperty(d, window, property, 0, maxUnits, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success) {
+        if (data) XFree(data);
+        return false;
+    }
+    const size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+    const bool fits = after == 0;
+    if (data && fits) out.assign(data, data + count * unit);
+    if (data) XFree(data);
+    if (!fits) XDeleteProperty(d, window, property);
+    return fits;
+}
+
+} // namespace
+
+// Asks the owner of a selection for target and waits for the data, also when it comes in
+// INCR chunks.
+bool x11::convertSelection(Atom selection, Atom target, Time time, Atom& type, int& format,
+                           std::vector<uint8>& out, uint32 timeoutMs) {
+    State& s = state();
+    const State::SelectionAtoms& a = atoms();
+    const Window window = transferWindow();
+    if (XGetSelectionOwner(s.display, selection) == 0) return false;
+    XDeleteProperty(s.display, window, a.transfer);
+    XConvertSelection(s.display, selection, target, a.transfer, window, time);
+    NotifyMatch notify{window, selection};
+    XEvent ev;
+    if (!waitForXEvent(matchNotify, &notify, ev, timeoutMs) || ev.xselection.property == 0) return false;
+    out.clear();
+    if (!takeProperty(window, a.transfer, type, format, out)) return false;
+    if (type != a.incr) return true;
+    // INCR: each chunk arrives as a new value of the property once we deleted the last one
+    // (takeProperty did); an empty chunk ends the transfer.
+    out.clear();
+    PropertyMatch chunkMatch{window, a.transfer};
+    for (;;) {
+        if (!waitForXEvent(matchNewValue, &chunkMatch, ev, timeoutMs)) return false;
+        std::vector<uint8> chunk;
+        if (!takeProperty(window, a.transfer, type, format, chunk)) return false;
+        if (chunk.empty()) return true;
+        if (out.size() + chunk.size() > kMaxTransferBytes) return false;
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+}
+
+namespace {
+
+bool convert(Atom target, Atom& type, int& format, std::vector<uint8>& out, uint32 timeoutMs) {
+    return convertSelection(atoms().clipboard, target, CurrentTime, type, format, out, timeoutMs);
+}
+
+} // namespace
+
+namespace x11 {
+
+void handleSelectionRequest(const XSelectionRequestEvent& r) {
+    State& s = state();
+    const State::SelectionAtoms& a = atoms();
+    XEvent reply{};
+    XSelectionEvent& n = reply.xselection;
+    n.type = SelectionNotify;
+    n.display = r.display;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.time = r.time;
+    n.property = 0;                                           // refused unless filled below
+    const Atom property = r.property ? r.property : r.target; // clients before ICCCM 2 send none
+    // A request dated before we took the selection is for the previous owner.
+    const bool current = r.time == CurrentTime || static_cast<int32>(r.time - s.clipboardTime) >= 0;
+    if (r.selection == a.clipboard && r.owner == s.transferWindow && s.ownsClipboard && current &&
+        r.target != a.multiple) {
+        if (r.target == a.targets) {
+            const std::vector<Atom> list = offeredTargets();
+            XChangeProperty(s.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()),
+                            static_cast<int>(list.size()));
+            n.property = property;
+        } else if (r.target == a.timestamp) {
+            const long time = static_cast<long>(s.clipboardTime);
+            XChangeProperty(s.display, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&time), 1);
+            n.property = property;
+        } else if (const ClipboardItem* item = offeredItem(r.target)) {
+            const std::vector<uint8> latin =
+                r.target == XA_STRING ? latin1FromUtf8(item->bytes) : std::vector<uint8>{};
+            const std::vector<uint8>& bytes = r.target == XA_STRING ? latin : item->bytes;
+            // Larger data would need the INCR protocol, which we do not offer: refused
+            // rather than cut.
+            if (bytes.size() <= maxPropertyBytes()) {
+                const Atom type = r.target == a.text ? state().atoms.utf8String : r.target;
+                XChangeProperty(s.display, r.requestor, property, type, 8, PropModeReplace, bytes.data(),
+                                static_cast<int>(bytes.size()));
+                n.property = property;
+            }
+        }
+    }
+    XSendEvent(s.display, r.requestor, False, NoEventMask, &reply);
+    XFlush(s.display);
+}
+
+void handleSelectionClear(const XSelectionClearEvent& clear) {
+    State& s = state();
+    if (clear.selection != atoms().clipboard || clear.window != s.transferWindow || !s.ownsClipboard) return;
+    s.ownsClipboard = false;
+    s.clipboard.clear();
+    const HWnd owner = s.clipboardOwner;
+    s.clipboardOwner = 0;
+    send(owner, WM_DESTROYCLIPBOARD, 0, 0);
+}
+
+void closeSelections() {
+    State& s = state();
+    if (s.transferWindow) XDestroyWindow(s.display, s.transferWindow);
+    s.transferWindow = 0;
+    s.ownsClipboard = false;
+    s.clipboard.clear();
+}
+
+} // namespace x11
+
+bool setClipboard(HWnd owner, const std::vector<ClipboardItem>& items) {
+    State& s = state();
+    if (!s.display) return false;
+    const State::SelectionAtoms& a = atoms();
+    const HWnd previousOwner = s.ownsClipboard ? s.clipboardOwner : 0;
+    const Time time = serverTime();
+    XSetSelectionOwner(s.display, a.clipboard, transferWindow(), time);
+    if (XGetSelectionOwner(s.display, a.clipboard) != s.transferWindow) return false;
+    s.ownsClipboard = true;
+    s.clipboardTime = time;
+    s.clipboard = items;
+    s.clipboardOwner = owner;
+    if (previousOwner && previousOwner != owner) send(previousOwner, WM_DESTROYCLIPBOARD, 0, 0);
+    return true;
+}
+
+void clearClipboard() {
+    State& s = state();
+    if (!s.display || !s.ownsClipboard) return;
+    XSetSelectionOwner(s.display, atoms().clipboard, 0, s.clipboardTime);
+    XFlush(s.display);
+    s.ownsClipboard = false;
+    s.clipboard.clear();
+    s.clipboardOwner = 0;
+}
+
+bool ownsClipboard() {
+    return state().ownsClipboard;
+}
+
+std::vector<std::string> clipboardTargets(uint32 timeoutMs) {
+    State& s = state();
+    std::vector<std::string> names;
+    if (!s.display) return names;
+    if (s.ownsClipboard) {
+        for (Atom atom : offeredTargets()) names.push_back(atomName(atom));
+        return names;
+    }
+    Atom type = 0;
+    int format = 0;
+    std::vector<uint8> bytes;
+    if (!convert(atoms().targets, type, format, bytes, timeoutMs) || format != 32) return names;
+    const size_t count = bytes.size() / sizeof(long);
+    for (size_t i = 0; i < count; ++i) {
+        long value = 0;
+        std::copy_n(bytes.data() + i * sizeof(long), sizeof(long), reinterpret_cast<uint8*>(&value));
+        const std::string name = atomName(static_cast<Atom>(value));
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs) {
+    State& s = state();
+    if (!s.display || target.empty()) return false;
+    const Atom atom = XInternAtom(s.display, target.c_str(), False);
+    if (s.ownsClipboard) {
+        const ClipboardItem* item = offeredItem(atom);
+        if (!item) return false;
+        out = atom == XA_STRING ? latin1FromUtf8(item->bytes) : item->bytes;
+        return true;
+    }
+    Atom type = 0;
+    int format = 0;
+    return convert(atom, type, format, out, timeoutMs) && format == 8;
+}
+
+} // namespace plat

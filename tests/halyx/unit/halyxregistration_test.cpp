@@ -1,0 +1,44 @@
+// The device layer finds the component through the registry, by category and name.
+#include <gtest/gtest.h>
+
+#include "halyx/halyxcontract.h"
+#include "sequencer/foundation/fcomponentregistry.h"
+
+namespace {
+
+struct Lookup {
+    const char8* category;
+    const char8* name;
+    bool found;
+};
+
+class HalyxRegistration : public testing::TestWithParam<Lookup> {};
+
+} // namespace
+
+TEST_P(HalyxRegistration, findsTheManagerByExactCategoryAndNameInAnyCase) {
+    const Lookup& c = GetParam();
+    FComponentRegistry& registry = FComponentRegistry::instance();
+    EXPECT_EQ(registry.findComponent(c.category, String(c.name)) != nullptr, c.found);
+    FUnknown* made = registry.createInstance(nullptr, c.category, String(c.name));
+    ASSERT_EQ(made != nullptr, c.found);
+    if (!made) return;
+    void* manager = nullptr;
+    ASSERT_EQ(made->queryInterface(IHalyxManager::iid, &manager), kResultOk);
+    made->release();
+    auto* halyx = static_cast<IHalyxManager*>(manager);
+    ASSERT_EQ(halyx->initialize(nullptr), kResultOk);
+    String error;
+    IHalyxDevice* device = halyx->openDevice("Halyx Dummy", &error);
+    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    EXPECT_EQ(halyx->closeDevice(device), 0);
+    EXPECT_EQ(halyx->terminate(), kResultOk);
+    halyx->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, HalyxRegistration,
+    testing::Values(Lookup{"Halyx", "Device Manager", true}, Lookup{"Halyx", "device manager", true},
+                    Lookup{"Halyx", "DEVICE MANAGER", true}, Lookup{"halyx", "Device Manager", false},
+                    Lookup{"HALYX", "Device Manager", false}, Lookup{"Halyx", "Device Manager ", false},
+                    Lookup{"Halyx", "Manager", false}));

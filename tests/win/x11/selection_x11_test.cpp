@@ -1,0 +1,153 @@
+#include "tests/win/x11/x11fixture.h"
+
+#include "sequencer/win/plat/selection.h"
+
+#include <X11/Xatom.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+extern char** environ;
+
+using namespace plat;
+
+namespace {
+
+// Runs xclip with the arguments while the seam's loop keeps running, so that the loop can
+// answer the requests xclip sends us. Answers what xclip printed; false when it could not
+// be started or did not end in time.
+class Clipboard : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        seamtest::X11Test::SetUp();
+        if (IsSkipped()) return;
+        if (::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+    }
+
+    bool runXclip(std::vector<std::string> args, const std::string& input, std::string& output) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        args.insert(args.begin(), "xclip");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        if (spawned != 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            return false;
+        }
+        [[maybe_unused]] ssize_t written = ::write(toChild[1], input.data(), input.size());
+        ::close(toChild[1]);
+        struct Reader {
+            std::string* out;
+            bool done = false;
+        } reader{&output};
+        const uint32 watch = addWatch(
+            fromChild[0], 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
+            [](int fd, uint32, void* context) {
+                auto* r = static_cast<Reader*>(context);
+                char buffer[4096];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    r->out->append(buffer, static_cast<size_t>(n));
+                else
+                    r->done = true;
+            },
+            &reader);
+        const bool ended = pumpUntil([&] { return reader.done; }, 5000);
+        removeWatch(watch);
+        ::close(fromChild[0]);
+        if (!ended) ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Waits until a client other than us owns the clipboard.
+    bool foreignOwner() {
+        const Atom clipboard = XInternAtom(tester, "CLIPBOARD", False);
+        return pumpUntil([&] {
+            const Window owner = XGetSelectionOwner(tester, clipboard);
+            return owner != 0 && !ownsClipboard();
+        });
+    }
+};
+
+std::vector<uint8> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+TEST_F(Clipboard, otherClientsReadWhatWeOfferWhileTheLoopRuns) {
+    const HWnd hwnd = makeWindow({100, 100, 200, 200});
+    const std::string text = "take \xE2\x82\xAC 5"; // with a euro sign
+    ASSERT_TRUE(setClipboard(
+        hwnd, {{"UTF8_STRING", bytesOf(text)}, {"text/uri-list", bytesOf("file:///tmp/a\r\n")}}));
+    std::string out;
+    ASSERT_TRUE(runXclip({"-o", "-selection", "clipboard", "-target", "UTF8_STRING"}, "", out));
+    EXPECT_EQ(out, text);
+    ASSERT_TRUE(runXclip({"-o", "-selection", "clipboard", "-target", "text/uri-list"}, "", out = ""));
+    EXPECT_EQ(out, "file:///tmp/a\r\n");
+    ASSERT_TRUE(runXclip({"-o", "-selection", "clipboard", "-target", "TARGETS"}, "", out = ""));
+    EXPECT_NE(out.find("text/plain;charset=utf-8"), std::string::npos);
+    EXPECT_NE(out.find("text/uri-list"), std::string::npos);
+    // A target we do not offer is refused, not answered with something else.
+    EXPECT_FALSE(runXclip({"-o", "-selection", "clipboard", "-target", "image/png"}, "", out = ""));
+}
+
+TEST_F(Clipboard, weReadWhatAnotherClientOffersAndHearWhenWeLoseOurs) {
+    const HWnd hwnd = makeWindow({100, 100, 200, 200});
+    ASSERT_TRUE(setClipboard(hwnd, {{"UTF8_STRING", bytesOf("ours")}}));
+    clearSeen();
+    // xclip takes the clipboard and serves one request, then ends.
+    std::string ignored;
+    int toChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    const std::string given = "from xclip \xC3\xA9";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        ::close(toChild[1]);
+        execlp("xclip", "xclip", "-i", "-quiet", "-loops", "1", "-selection", "clipboard",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(toChild[0]);
+    [[maybe_unused]] ssize_t written = ::write(toChild[1], given.data(), given.size());
+    ::close(toChild[1]);
+    ASSERT_TRUE(foreignOwner());
+    EXPECT_TRUE(hasSeen(WM_DESTROYCLIPBOARD, hwnd));
+    std::vector<uint8> bytes;
+    const bool read = getClipboard("UTF8_STRING", bytes, 3000);
+    int status = 0;
+    if (!read) ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), given);
+}
+
+TEST_F(Clipboard, readingAClipboardNobodyOwnsFailsAtOnce) {
+    const Atom clipboard = XInternAtom(tester, "CLIPBOARD", False);
+    XSetSelectionOwner(tester, clipboard, 0, CurrentTime);
+    XSync(tester, False);
+    std::vector<uint8> bytes;
+    const uint32 start = getTickCount();
+    EXPECT_FALSE(getClipboard("UTF8_STRING", bytes, 2000));
+    EXPECT_LT(getTickCount() - start, 1000u);
+    EXPECT_TRUE(clipboardTargets(200).empty());
+}
