@@ -5,10 +5,13 @@
 #include "sequencer/base/onetimeprocedure.h"
 #include "sequencer/base/wideliteralcache.h"
 #include "sequencer/foundation/cmlinkedlist.h"
+#include "sequencer/foundation/farchivemanager.h"
 #include "sequencer/foundation/fdefaultpool.h"
 #include "sequencer/foundation/ffilestream.h"
+#include "sequencer/foundation/ffilesysteminterface.h"
 #include "sequencer/foundation/fnfileiterator.h"
 #include "sequencer/foundation/fnpath.h"
+#include "sequencer/foundation/fshellactions.h"
 #include "sequencer/foundation/uprogressnotifier.h"
 
 #include <dirent.h>
@@ -46,6 +49,32 @@ std::u16string units(const ConstString& text) {
 FNPath* nativePath(FPath* path) {
     return castToFNPath(path);
 }
+
+bool isArchive(const FPath* path) {
+    return path && FArchiveManager::isArchivePath(path);
+}
+
+// The file system that serves an archive path and the path inside that archive, both released
+// when the holder goes out of scope. Empty when no mounted archive serves the path.
+class ArchiveTarget {
+public:
+    explicit ArchiveTarget(FPath* path) {
+        FArchiveManager* manager = path ? FArchiveManager::instance() : nullptr;
+        fileSystem = manager ? manager->resolveFileSystem(path) : nullptr;
+        if (fileSystem) inner = FArchiveManager::getInnerPath(path);
+    }
+    ~ArchiveTarget() {
+        if (inner) inner->release();
+        if (fileSystem) fileSystem->release();
+    }
+    ArchiveTarget(const ArchiveTarget&) = delete;
+    ArchiveTarget& operator=(const ArchiveTarget&) = delete;
+
+    bool ok() const { return fileSystem && inner; }
+
+    FFileSystem* fileSystem = nullptr;
+    FPath* inner = nullptr;
+};
 
 // Retries the call with the text in precomposed form when that differs; on success the path
 // takes the precomposed text.
@@ -271,7 +300,8 @@ OneTimeProcedure fileSystemProcedure(true, &registerDefaultPathCallbacks, "FNFil
 bool FNFileSystem::toNativePath(const FPath* path, std::string& out) {
     out.clear();
     const FNPath* native = castToFNPath(const_cast<FPath*>(path));
-    if (!native) return false;
+    // An archive path as disk text would name a relative file such as "pluxsound:/...".
+    if (!native || isArchive(native)) return false;
     char16 text[FNPath::kMaxNativePath];
     native->getNativePath(text);
     if (!text[0]) return false;
@@ -483,6 +513,16 @@ FStream* FNFileSystem::createStream(FPath* path, int32 flags, int32* error) {
 }
 
 FStream* FNFileSystem::openStream(FPath* path, int32 flags, int32* error) {
+    if (!path) return nullptr;
+    // Any path a mounted archive serves, whatever its protocol; archive streams are read-only.
+    ArchiveTarget archive(path);
+    if (archive.fileSystem || isArchive(path)) {
+        if (!archive.ok() || (flags & kUnbuffered)) {
+            if (error) *error = kWinPathNotFound;
+            return nullptr;
+        }
+        return archive.fileSystem->openStream(archive.inner, kRead | kShareRead, error);
+    }
     if (!nativePath(path) || path->isFolder()) return nullptr;
     return openFile(path, flags, false, error);
 }
@@ -518,10 +558,20 @@ bool FNFileSystem::existsNative(FPath* path, bool wantFolder) {
 }
 
 bool FNFileSystem::fileExists(FPath* path) {
+    if (isArchive(path)) {
+        if (!path->isFile()) return false;
+        ArchiveTarget archive(path);
+        return archive.ok() && archive.fileSystem->fileExists(archive.inner);
+    }
     return path && existsNative(path, false);
 }
 
 bool FNFileSystem::folderExists(FPath* path) {
+    if (isArchive(path)) {
+        if (!path->isFolder()) return false;
+        ArchiveTarget archive(path);
+        return archive.ok() && archive.fileSystem->fileExists(archive.inner);
+    }
     return path && existsNative(path, true);
 }
 
@@ -616,9 +666,32 @@ FPath* FNFileSystem::copy(FPath* path, FPath* destination, UProgressNotifier* pr
     } else if (target->isFolder()) {
         return nullptr;
     }
-    FPath* result = copyFileBetween(*this, source, *this, target, progress, false, error);
-    if (!result && made) made->release();
-    return result;
+    // Either side may lie in an archive; that side is copied through the archive's file system.
+    std::unique_ptr<ArchiveTarget> sourceArchive, targetArchive;
+    FFileSystem* sourceSystem = this;
+    FFileSystem* targetSystem = this;
+    FPath* from = source;
+    FPath* to = target;
+    bool served = true;
+    if (isArchive(source)) {
+        sourceArchive = std::make_unique<ArchiveTarget>(source);
+        served = sourceArchive->ok();
+        sourceSystem = sourceArchive->fileSystem;
+        from = sourceArchive->inner;
+    }
+    if (served && isArchive(target)) {
+        targetArchive = std::make_unique<ArchiveTarget>(target);
+        served = targetArchive->ok();
+        targetSystem = targetArchive->fileSystem;
+        to = targetArchive->inner;
+    }
+    FPath* result =
+        served ? copyFileBetween(*sourceSystem, from, *targetSystem, to, progress, false, error) : nullptr;
+    if (!result) {
+        if (made) made->release();
+        return nullptr;
+    }
+    return target;
 }
 
 bool FNFileSystem::createFolder(FPath* path) {
@@ -663,6 +736,10 @@ bool FNFileSystem::deleteFolder(FPath* path, bool recursive) {
 }
 
 bool FNFileSystem::getFileTimes(FPath* path, int64& modified, int64& created) {
+    if (isArchive(path)) {
+        ArchiveTarget archive(path);
+        return archive.ok() && archive.fileSystem->getFileTimes(archive.inner, modified, created);
+    }
     std::string native;
     if (!toNativePath(path, native)) return false;
     struct statx info;
@@ -685,6 +762,10 @@ int64 FNFileSystem::getStreamSize(FStream* stream) {
 }
 
 int64 FNFileSystem::getFileSize(FPath* path) {
+    if (isArchive(path)) {
+        ArchiveTarget archive(path);
+        return archive.ok() ? archive.fileSystem->getFileSize(archive.inner) : 0;
+    }
     std::string native;
     if (!toNativePath(path, native)) return 0;
     struct stat info;
@@ -765,6 +846,8 @@ bool FNFileSystem::makeValidFolderPath(String& folder, char16 replacement) {
 
 FFileIterator* FNFileSystem::newIterator(FPath* folder, int32 flags) {
     if (!folder) return nullptr;
+    FArchiveManager* manager = FArchiveManager::instance();
+    if (FFileIterator* archived = manager ? manager->newIterator(folder) : nullptr) return archived;
     return new FNFileIterator(folder, flags, false);
 }
 
@@ -978,6 +1061,9 @@ bool FNFileSystem::removeVolumeListener(FObject* listener) {
 }
 
 bool FNFileSystem::listVolumes(CmContainer& list, int32 kinds) {
+    if (kinds != kListUnknownVolumes && (kinds & kVolumeManaged)) {
+        if (FArchiveManager* manager = FArchiveManager::instance()) manager->listMounts(list);
+    }
     for (const MountEntry& mount : readMounts()) {
         int32 kind = classifyMount(mount);
         bool wanted = kinds == kListUnknownVolumes ? kind == kVolumeUnknown : (kind & kinds) != 0;
@@ -989,6 +1075,7 @@ bool FNFileSystem::listVolumes(CmContainer& list, int32 kinds) {
 }
 
 int32 FNFileSystem::getVolumeKind(FPath* path) {
+    if (isArchive(path)) return kVolumeManaged;
     std::string native;
     if (!toNativePath(path, native)) return kVolumeUnknown;
     MountEntry mount;
@@ -1011,6 +1098,11 @@ const char16* FNFileSystem::getVolumeKindText(int32 kind) {
 }
 
 FNPath* FNFileSystem::getRoot(FPath* path) {
+    if (isArchive(path)) {
+        String root;
+        return FArchiveManager::getArchiveRoot(path, root) ? new FNPath(root.text16(), FPath::kFolder)
+                                                           : nullptr;
+    }
     std::string native;
     if (!toNativePath(path, native)) return nullptr;
     MountEntry mount;
@@ -1021,6 +1113,10 @@ FNPath* FNFileSystem::getRoot(FPath* path) {
 
 bool FNFileSystem::getFreeSpace(FPath* path, uint64* freeBytes, uint64* totalBytes) {
     if (totalBytes) *totalBytes = 0;
+    if (isArchive(path)) {
+        if (freeBytes) *freeBytes = 0;
+        return true;
+    }
     std::string native;
     if (!toNativePath(path, native)) return false;
     struct statvfs info;
@@ -1031,6 +1127,7 @@ bool FNFileSystem::getFreeSpace(FPath* path, uint64* freeBytes, uint64* totalByt
 }
 
 bool FNFileSystem::isWritable(FPath* path) {
+    if (isArchive(path)) return false;
     std::string native;
     if (!toNativePath(path, native)) return false;
     struct stat info;
@@ -1042,6 +1139,7 @@ bool FNFileSystem::isWritable(FPath* path) {
 }
 
 bool FNFileSystem::setWritable(FPath* path, bool writable) {
+    if (isArchive(path)) return false;
     std::string native;
     if (!toNativePath(path, native)) return false;
     struct stat info;
@@ -1054,6 +1152,7 @@ bool FNFileSystem::setWritable(FPath* path, bool writable) {
 }
 
 bool FNFileSystem::isHidden(FPath* path) {
+    if (isArchive(path)) return !path->isVisible();
     std::string native;
     if (!toNativePath(path, native)) return true;
     struct stat info;
@@ -1064,23 +1163,73 @@ bool FNFileSystem::isHidden(FPath* path) {
 
 bool FNFileSystem::isAbsolutePath(FPath* path) {
     if (!path) return false;
+    if (isArchive(path)) return true;
     const String& folder = path->getFolder();
     if (folder.startsWith(ConstString(u"..")) && folder.length() > 2) return false;
     return folder.startsWith(ConstString(u"\\"));
 }
 
 bool FNFileSystem::isRootPath(const char16* text) {
+    if (text && FArchiveManager::isArchivePath(ConstString(text)))
+        return FArchiveManager::isArchiveRootPath(ConstString(text));
     return text && text[0] == u'\\' && text[1] == 0;
 }
 
 bool FNFileSystem::isOutsideContainer(FPath* path) {
-    if (!path) return true;
-    String full, extension;
-    path->getFullPath(full);
-    if (!full.startsWith(ConstString(u"vfs:"))) return true;
-    if (!path->getExtension(extension)) return true;
-    return !(extension.compare(ConstString(u"aaf"), ConstString::kCaseInsensitive) == 0 ||
-             extension.compare(ConstString(u"mxf"), ConstString::kCaseInsensitive) == 0);
+    return FArchiveManager::isOutsideContainer(path);
+}
+
+bool FNFileSystem::isVolumeLocked(FPath* path) {
+    FArchiveManager* manager = isArchive(path) ? FArchiveManager::instance() : nullptr;
+    return manager && manager->isVolumeLocked(path);
+}
+
+tresult FNFileSystem::queryInterface(const TUID& id, void** obj) {
+    if (obj && (id == IFileSystem::iid || id == IFileSystem::kSecondIid || id == IFileSystem::kThirdIid))
+        return FFileSystemInterface::instance().queryInterface(id, obj);
+    return FFileSystem::queryInterface(id, obj);
+}
+
+void FNFileSystem::revealInShell(FPath* path) {
+    FShellActions::revealInShell(path);
+}
+
+bool FNFileSystem::openWith(const char16* program, FPath* path) {
+    return FShellActions::openWith(program, path);
+}
+
+bool FNFileSystem::shellOpen(const char16* item) {
+    return FShellActions::shellOpen(item);
+}
+
+bool FNFileSystem::resolveShellLink(FPath* path) {
+    return FShellActions::resolveShellLink(path);
+}
+
+FNPath* FNFileSystem::selectFileToOpen(const char16* title, FFileType* type, FPath* start) {
+    return FShellActions::selectFileToOpen(title, type, start);
+}
+
+int32 FNFileSystem::selectFiles(const char16* title, CmContainer& results, const CmContainer* types,
+                                int16 initialType, FPath* start, FObject* setting1, FObject* setting2) {
+    return FShellActions::selectFiles(title, results, types, initialType, start, setting1, setting2);
+}
+
+FNPath* FNFileSystem::selectFileToSave(const char16* title, const CmContainer* types, int16 initialType,
+                                       FPath* start, FObject* setting1, FObject* setting2) {
+    return FShellActions::selectFileToSave(title, types, initialType, start, setting1, setting2);
+}
+
+FNPath* FNFileSystem::selectFileToSave(const char16* title, FFileType* type, FPath* start) {
+    return FShellActions::selectFileToSave(title, type, start);
+}
+
+FNPath* FNFileSystem::selectFolder(const char16* title, FPath* start) {
+    return FShellActions::selectFolder(title, start);
+}
+
+bool FNFileSystem::defaultPathKey(const CmContainer* types, int16 index, String& key, FNPath*& start) {
+    return FShellActions::defaultPathKey(types, index, key, start);
 }
 
 void FNFileSystem::notifyChange(int32, FPath*, FPath*) {}
@@ -1113,6 +1262,7 @@ uint32 FNFileSystem::getVolumeSerial(FPath* path) {
 }
 
 bool FNFileSystem::getVolumeName(FPath* path, String& out) {
+    if (isArchive(path)) return FArchiveManager::getArchiveRoot(path, out);
     std::string native, label;
     MountEntry mount;
     if (toNativePath(path, native) && findMount(native, mount) &&

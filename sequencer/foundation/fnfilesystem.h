@@ -7,6 +7,11 @@
 // knows (`mapErrno`) and turned into the program's file error codes by `mapWin32Error`. The object
 // has no lock of its own: every operation works on its arguments and the operating system, so
 // any thread may call it. The volume listener list belongs to the main thread.
+//
+// Paths of mounted archives ("pluxsound:\\...", "vfs:\\..." and the other archive protocols) never
+// reach the disk: the operations that serve them hand them to the archive manager, every other
+// operation fails for them. Shell actions and file selection are `FShellActions`, offered here
+// too; plug-ins reach the object through `IFileSystem`.
 #pragma once
 
 #include "sequencer/foundation/ffilesystem.h"
@@ -77,6 +82,8 @@ public:
 
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
+    // Also answers the ids of `IFileSystem` with the plug-in interface of this file system.
+    tresult queryInterface(const TUID& iid, void** obj) override;
 
     FStream* createStream(FPath* path, int32 flags, int32* error) override;
     FStream* openStream(FPath* path, int32 flags, int32* error) override;
@@ -97,6 +104,8 @@ public:
     bool getFileTimes(FPath* path, int64& modified, int64& created) override;
     int64 getStreamSize(FStream* stream) override;
     int64 getFileSize(FPath* path) override;
+    // Archive paths ask the archive's file system; every other path is not locked.
+    bool isVolumeLocked(FPath* path) override;
     bool makeValidName(String& name, char16 replacement, bool trim) override;
     FFileIterator* newIterator(FPath* folder, int32 flags) override;
 
@@ -134,13 +143,28 @@ public:
     // 1 written or created, 2 deleted, 4 renamed; does nothing here.
     virtual void notifyChange(int32 what, FPath* path, FPath* previous);
 
+    // Shell actions and file selection (`FShellActions`); main thread only. Paths handed out carry
+    // a reference for the caller.
+    void revealInShell(FPath* path);
+    bool openWith(const char16* program, FPath* path);
+    bool shellOpen(const char16* item);
+    bool resolveShellLink(FPath* path);
+    FNPath* selectFileToOpen(const char16* title, FFileType* type, FPath* start);
+    int32 selectFiles(const char16* title, CmContainer& results, const CmContainer* types, int16 initialType,
+                      FPath* start, FObject* setting1 = nullptr, FObject* setting2 = nullptr);
+    FNPath* selectFileToSave(const char16* title, const CmContainer* types, int16 initialType, FPath* start,
+                             FObject* setting1 = nullptr, FObject* setting2 = nullptr);
+    FNPath* selectFileToSave(const char16* title, FFileType* type, FPath* start);
+    FNPath* selectFolder(const char16* title, FPath* start);
+    bool defaultPathKey(const CmContainer* types, int16 index, String& key, FNPath*& start);
+
     void resolveKind(FPath* path);
     bool makeValidFolderPath(String& folder, char16 replacement);
     bool isFat32(FPath* path);
     uint32 getVolumeSerial(FPath* path);
 
     // The operating-system text of a native path ("/" separators, UTF-8); false for paths that
-    // are not native or whose text is empty or too long.
+    // are not native, name an archive, or whose text is empty or too long.
     static bool toNativePath(const FPath* path, std::string& out);
     // The program form ("\" separators, UTF-16) of an operating-system text.
     static String fromNativePath(const char8* text);

@@ -3,6 +3,7 @@
 #include "sequencer/base/ftranslatedstring.h"
 #include "sequencer/base/metaclass.h"
 #include "sequencer/base/wideliteralcache.h"
+#include "sequencer/foundation/fpathinterface.h"
 
 #include <unicode/uchar.h>
 
@@ -300,6 +301,15 @@ const FFileType& FPath::getFileType() {
         updateFileType(true);
     }
     return fileType;
+}
+
+tresult FPath::queryInterface(const TUID& id, void** obj) {
+    if (!obj) return kInvalidArgument;
+    if (id == IPath::iid || id == IPath::kAlternativeIid) {
+        *obj = FPathInterface::make(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(id, obj);
 }
 
 FPath* FPath::fromUnknown(FUnknown* unknown) {

@@ -5,7 +5,7 @@
 // folder is normally held as its parent folder plus its own name in `name`, a root in `folder`
 // with an empty name. `FPath` knows no disk: operations that need one answer neutral defaults
 // that the native path `FNPath` overrides. Paths are reference-counted value objects used by one
-// thread at a time.
+// thread at a time. Plug-ins see a path through its second interface `IPath` (fpathinterface.h).
 #pragma once
 
 #include "sequencer/foundation/ffiletype.h"
@@ -25,6 +25,10 @@ public:
     // A path below parent when that is a folder, a sibling of it when it is a file.
     FPath(const char16* name, const FPath& parent, int16 kind);
     FPath& operator=(const FPath& other) { return assign(other); }
+
+    // Also answers `IPath` (both of its ids) with a new interface object that holds a reference on
+    // this path, so that any path handed to a plug-in can be used through it.
+    tresult queryInterface(const TUID& iid, void** obj) override;
 
     bool isEqual(const CmObject* other) const override;
     int32 compare(const CmObject* other) const override;

@@ -3,7 +3,8 @@
 // implement them (`FPathInterface` over an `FPath`, `FFolderIteratorObject`).
 //
 // Plug-in modules do not link against the program's classes; they get these interfaces by id.
-// Every object handed out is reference counted and owned by the receiver, who releases it. The
+// Every object handed out is reference counted and owned by the receiver, who releases it. Every
+// path answers `IPath` from its own `queryInterface` with a new `FPathInterface`. The
 // interface object of a path holds a reference on its path and answers the object query of
 // `FObject` with the path, so `FPath::fromUnknown` finds the path behind it. Texts are copied
 // into caller buffers of `kPathBufferSize` characters at most. One thread uses a path at a time.

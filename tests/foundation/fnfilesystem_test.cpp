@@ -1,14 +1,22 @@
 #include "sequencer/foundation/fnfilesystem.h"
 
 #include "sequencer/foundation/cmlinkedlist.h"
+#include "sequencer/foundation/farchivemanager.h"
 #include "sequencer/foundation/ffilestream.h"
+#include "sequencer/foundation/ffilesysteminterface.h"
+#include "sequencer/foundation/ffiletype.h"
+#include "sequencer/foundation/fshellactions.h"
+#include "sequencer/foundation/fvirtualfilesystem.h"
 #include "sequencer/foundation/uprogressnotifier.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -355,6 +363,252 @@ TEST(FNFileSystem, movesFilesToTheUsersTrash) {
         unsetenv("XDG_DATA_HOME");
     else
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// A folder of the test served as the archive pluxsound:\\A1B2 of the process-wide manager.
+class FNFileSystemArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.ok());
+        temp.makeFolder("archive");
+        temp.makeFolder("archive/Drums");
+        temp.writeFile("archive/Drums/Kick.wav", "kick");
+        temp.makeFolder("out");
+        FNPath root = temp.path("archive", FPath::kFolder);
+        archive = new FVFileSystem(&root, false);
+        ASSERT_TRUE(FArchiveManager::instance()->mount(archive, u"pluxsound", u"a1b2"));
+    }
+    void TearDown() override {
+        FArchiveManager::instance()->unmountFileSystem(archive);
+        archive->release();
+    }
+    static std::string text(const FPath& path) {
+        String full;
+        path.getFullPath(full);
+        return utf8(full);
+    }
+    TempFolder temp;
+    FVFileSystem* archive = nullptr;
+    FNPath kick{u"pluxsound:\\\\a1b2\\Drums\\Kick.wav", FPath::kFile};
+    FNPath drums{u"pluxsound:\\\\a1b2\\Drums", FPath::kFolder};
+};
+
+TEST_F(FNFileSystemArchive, testsReadsAndListsArchivePathsThroughTheArchive) {
+    EXPECT_TRUE(fs().fileExists(&kick));
+    EXPECT_FALSE(fs().folderExists(&kick));
+    EXPECT_TRUE(fs().folderExists(&drums));
+    // A folder path is not asked as a file.
+    EXPECT_FALSE(fs().fileExists(&drums));
+    FNPath missing(u"pluxsound:\\\\a1b2\\Drums\\Snare.wav", FPath::kFile);
+    EXPECT_FALSE(fs().fileExists(&missing));
+    EXPECT_EQ(fs().getFileSize(&kick), 4);
+    int64 modified = 0, created = 0;
+    EXPECT_TRUE(fs().getFileTimes(&kick, modified, created));
+    EXPECT_GT(modified, 0);
+
+    int32 error = -1;
+    FStream* stream = fs().openStream(&kick, FFileSystem::kRead, &error);
+    ASSERT_NE(stream, nullptr);
+    char buffer[16] = {};
+    int32 got = 0;
+    stream->read(buffer, sizeof(buffer), &got);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "kick");
+    EXPECT_TRUE(fs().closeStream(stream));
+    // Unbuffered access has no meaning inside an archive.
+    error = 0;
+    EXPECT_EQ(fs().openStream(&kick, FFileSystem::kRead | FFileSystem::kUnbuffered, &error), nullptr);
+    EXPECT_NE(error, 0);
+
+    std::unique_ptr<FFileIterator> iterator(fs().newIterator(&drums, 0));
+    ASSERT_NE(iterator, nullptr);
+    std::vector<std::string> names;
+    while (FPath* entry = iterator->next()) names.push_back(text(*entry));
+    EXPECT_EQ(names, (std::vector<std::string>{"pluxsound:\\\\A1B2\\Drums\\Kick.wav"}));
+}
+
+TEST_F(FNFileSystemArchive, copiesIntoAndOutOfArchives) {
+    FNPath out = temp.path("out", FPath::kFolder);
+    FPath* copied = fs().copy(&kick, &out, nullptr, nullptr);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(utf8(copied->getName()), "Kick.wav");
+    copied->release();
+    EXPECT_EQ(temp.readFile("out/Kick.wav"), "kick");
+
+    temp.writeFile("snare.wav", "snare");
+    FNPath snare = temp.path("snare.wav");
+    copied = fs().copy(&snare, &drums, nullptr, nullptr);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(text(*copied), "pluxsound:\\\\a1b2\\Drums\\snare.wav");
+    copied->release();
+    EXPECT_EQ(temp.readFile("archive/Drums/snare.wav"), "snare");
+    // No copy replaces an existing file, inside an archive either.
+    EXPECT_EQ(fs().copy(&snare, &drums, nullptr, nullptr), nullptr);
+
+    FNPath unknown(u"pluxsound:\\\\ffff\\x.wav", FPath::kFile);
+    EXPECT_EQ(fs().copy(&unknown, &out, nullptr, nullptr), nullptr);
+    EXPECT_EQ(fs().copy(&snare, &unknown, nullptr, nullptr), nullptr);
+}
+
+TEST_F(FNFileSystemArchive, answersVolumeAndRootQueriesForArchives) {
+    EXPECT_EQ(fs().getVolumeKind(&kick), kVolumeManaged);
+    String name;
+    EXPECT_TRUE(fs().getVolumeName(&kick, name));
+    EXPECT_EQ(utf8(name), "pluxsound:\\\\A1B2");
+    FNPath* root = fs().getRoot(&kick);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(text(*root), "pluxsound:\\\\A1B2");
+    EXPECT_TRUE(root->isFolder());
+    EXPECT_TRUE(root->isRoot());
+    root->release();
+    EXPECT_FALSE(fs().isWritable(&kick));
+    EXPECT_FALSE(fs().setWritable(&kick, true));
+    EXPECT_FALSE(fs().isHidden(&kick));
+    EXPECT_FALSE(fs().isVolumeLocked(&kick));
+    EXPECT_TRUE(fs().isAbsolutePath(&kick));
+    EXPECT_TRUE(kick.isAbsolute());
+    uint64 freeBytes = 1, totalBytes = 1;
+    EXPECT_TRUE(fs().getFreeSpace(&kick, &freeBytes, &totalBytes));
+    EXPECT_EQ(freeBytes, 0u);
+    EXPECT_EQ(totalBytes, 0u);
+
+    struct Case {
+        const char16* text;
+        bool root;
+    } cases[] = {
+        {u"pluxsound:\\\\A1B2", true},
+        {u"pluxsound:\\\\A1B2\\", true},
+        {u"pluxsound:\\\\A1B2\\x", false},
+        {u"pluxsound:\\\\", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fs().isRootPath(c.text), c.root) << utf8(String(c.text));
+    // A parsed archive root is a folder root with an empty name.
+    FNPath parsed(u"pluxsound:\\\\A1B2\\", FPath::kFile);
+    EXPECT_TRUE(parsed.isFolder());
+    EXPECT_TRUE(parsed.getName().isEmpty());
+
+    auto listed = [](int32 kinds) {
+        CmLinkedList list;
+        list.setOwnership(CmContainer::kOwning);
+        EXPECT_TRUE(fs().listVolumes(list, kinds));
+        std::vector<std::string> texts;
+        for (int32 i = 0; i < list.count(); ++i) texts.push_back(text(*castToFNPath(list.at(i))));
+        return texts;
+    };
+    std::vector<std::string> managed = listed(kVolumeManaged);
+    EXPECT_NE(std::find(managed.begin(), managed.end(), "pluxsound:\\\\A1B2"), managed.end());
+    std::vector<std::string> disks = listed(kVolumeHardDisk);
+    EXPECT_EQ(std::find(disks.begin(), disks.end(), "pluxsound:\\\\A1B2"), disks.end());
+}
+
+TEST_F(FNFileSystemArchive, archivePathsNeverReachTheDisk) {
+    // Run in the test's folder, where an archive text taken as a relative disk name would land.
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+    ASSERT_EQ(chdir(temp.native.c_str()), 0);
+    FNPath unknown(u"pluxsound:\\\\ffff\\Drums\\x.wav", FPath::kFile);
+    FNPath unknownFolder(u"pluxsound:\\\\ffff\\Drums", FPath::kFolder);
+    FNPath fresh(u"pluxsound:\\\\a1b2\\new.wav", FPath::kFile);
+    int32 error = 0;
+    EXPECT_FALSE(fs().fileExists(&unknown));
+    EXPECT_FALSE(fs().folderExists(&unknownFolder));
+    EXPECT_EQ(fs().openStream(&unknown, FFileSystem::kRead, &error), nullptr);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(fs().createStream(&unknown, FFileSystem::kWrite, nullptr), nullptr);
+    EXPECT_EQ(fs().createStream(&fresh, FFileSystem::kWrite, nullptr), nullptr);
+    EXPECT_FALSE(fs().createFolder(&unknownFolder));
+    EXPECT_FALSE(fs().deleteFile(&kick));
+    EXPECT_EQ(fs().getFileSize(&unknown), 0);
+    std::string native;
+    EXPECT_FALSE(FNFileSystem::toNativePath(&kick, native));
+    EXPECT_EQ(chdir(saved), 0);
+    EXPECT_FALSE(temp.exists("pluxsound:"));
+    EXPECT_EQ(temp.readFile("archive/Drums/Kick.wav"), "kick");
+    EXPECT_FALSE(temp.exists("archive/new.wav"));
+}
+
+TEST(FNFileSystem, asksTheArchiveManagerWhetherAPathIsOutsideAContainer) {
+    struct Case {
+        const char16* text;
+        bool outside;
+    } cases[] = {
+        {u"vfs:\\\\D:\\a.pack\\\\clip.aaf", false},
+        {u"vfs:\\\\D:\\a.pack\\\\clip.mxf", false},
+        // The test is case-sensitive.
+        {u"vfs:\\\\D:\\a.pack\\\\clip.AAF", true},
+        {u"vfs:\\\\D:\\a.pack\\\\clip.wav", true},
+        {u"\\home\\clip.aaf", true},
+    };
+    for (const Case& c : cases) {
+        FNPath path(c.text, FPath::kFile);
+        EXPECT_EQ(fs().isOutsideContainer(&path), c.outside) << utf8(String(c.text));
+        EXPECT_EQ(fs().isOutsideContainer(&path), FArchiveManager::isOutsideContainer(&path));
+    }
+    EXPECT_TRUE(fs().isOutsideContainer(nullptr));
+}
+
+TEST(FNFileSystem, answersThePluginFileSystemInterface) {
+    for (const TUID& id : {IFileSystem::iid, IFileSystem::kSecondIid, IFileSystem::kThirdIid}) {
+        void* face = nullptr;
+        ASSERT_EQ(fs().queryInterface(id, &face), kResultOk);
+        EXPECT_EQ(face, static_cast<IFileSystem*>(&FFileSystemInterface::instance()));
+    }
+    void* object = nullptr;
+    EXPECT_EQ(fs().queryInterface(FObject::iid, &object), kResultOk);
+    EXPECT_EQ(object, static_cast<FObject*>(&fs()));
+}
+
+std::vector<std::vector<std::string>> nativeSpawns;
+
+bool recordNativeSpawn(const std::vector<std::string>& argv) {
+    nativeSpawns.push_back(argv);
+    return true;
+}
+
+class ChooseOne : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16& chosenType) override {
+        modes.push_back(request.mode);
+        chosen.add(new FNPath(answer));
+        chosenType = 0;
+        return 1;
+    }
+    std::vector<int32> modes;
+    FNPath answer;
+};
+
+TEST(FNFileSystem, offersShellActionsAndFileSelection) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.writeFile("take.wav", "x");
+    temp.makeFolder("Rec");
+    FNPath take = temp.path("take.wav");
+    nativeSpawns.clear();
+    FShellActions::setSpawner(&recordNativeSpawn);
+    fs().revealInShell(&take);
+    EXPECT_TRUE(fs().openWith(u"audacity", &take));
+    FShellActions::setSpawner(nullptr);
+    ASSERT_EQ(nativeSpawns.size(), 2u);
+    EXPECT_EQ(nativeSpawns[1], (std::vector<std::string>{"audacity", temp.nativeOf("take.wav")}));
+
+    ChooseOne selector;
+    FShellActions::setFileSelector(&selector);
+    selector.answer = temp.path("Rec", FPath::kFolder);
+    FNPath start = temp.folder();
+    FNPath* folder = fs().selectFolder(u"Folder", &start);
+    ASSERT_NE(folder, nullptr);
+    folder->release();
+    selector.answer = take;
+    FFileType wav(u"Wave File", u"WAVE", u"wav");
+    FNPath* opened = fs().selectFileToOpen(u"Open", &wav, &start);
+    ASSERT_NE(opened, nullptr);
+    opened->release();
+    FNPath* saved = fs().selectFileToSave(u"Save", &wav, &start);
+    ASSERT_NE(saved, nullptr);
+    saved->release();
+    FShellActions::setFileSelector(nullptr);
+    EXPECT_EQ(selector.modes,
+              (std::vector<int32>{FileSelectorRequest::kSelectFolder, FileSelectorRequest::kOpenFile,
+                                  FileSelectorRequest::kSaveFile}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sequencer/foundation/fpath.h"
 
+#include "sequencer/foundation/fpathinterface.h"
+
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,34 @@ TEST(FPath, isInsideOnlyAtAComponentBoundary) {
     EXPECT_FALSE(FPath(u"x.wav", u"\\data\\Audio2\\", FPath::kFile).isInside(folder));
     EXPECT_FALSE(FPath(u"Audio", u"\\data\\", FPath::kFolder).isInside(folder));
     EXPECT_FALSE(FPath(u"x.wav", u"\\data\\audio\\", FPath::kFile).isInside(folder));
+}
+
+TEST(FPath, answersIPathWithAnInterfaceThatKeepsThePath) {
+    auto* path = new FPath(u"\\Audio\\take.wav", FPath::kFile);
+    for (const TUID& id : {IPath::iid, IPath::kAlternativeIid}) {
+        void* queried = nullptr;
+        ASSERT_EQ(path->queryInterface(id, &queried), kResultOk);
+        ASSERT_NE(queried, nullptr);
+        auto* ipath = static_cast<IPath*>(queried);
+        EXPECT_EQ(path->getRefCount(), 2);
+        EXPECT_EQ(FPath::fromUnknown(ipath), path);
+        char16 buffer[kPathBufferSize];
+        ASSERT_EQ(ipath->getFullPath(buffer), kResultOk);
+        EXPECT_EQ(std::u16string(buffer), u"\\Audio\\take.wav");
+        // Changes through the interface are changes of the path.
+        ipath->setName(u"mix.wav");
+        EXPECT_EQ(path->getName(), u"mix.wav");
+        path->setName(u"take.wav");
+        ipath->release();
+        EXPECT_EQ(path->getRefCount(), 1);
+    }
+    // Other ids still reach the object.
+    void* object = nullptr;
+    ASSERT_EQ(path->queryInterface(FObject::iid, &object), kResultOk);
+    EXPECT_EQ(object, static_cast<FObject*>(path));
+    path->release();
+    EXPECT_EQ(path->queryInterface(IPath::iid, nullptr), kInvalidArgument);
+    path->release();
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "sequencer/foundation/fpathinterface.h"
 
 #include "sequencer/base/metaclass.h"
+#include "sequencer/foundation/cmcontainer.h"
+#include "sequencer/foundation/ffilesysteminterface.h"
 #include "sequencer/foundation/ffiletype.h"
+#include "sequencer/foundation/fshellactions.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +155,66 @@ TEST(FPathInterface, classIdsCreatePathsAndIterators) {
 
     iterator->release();
     iteratorObject->release();
+}
+
+TEST(FPathInterface, nativePathsAnswerIPathThemselvesAndReadKindsFromTheDisk) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.makeFolder("dir");
+    auto* path = new FNPath(FPath::kFile);
+    void* queried = nullptr;
+    ASSERT_EQ(path->queryInterface(IPath::iid, &queried), kResultOk);
+    InterfaceRef ipath(static_cast<IPath*>(queried));
+    // The path may go away first: the interface keeps it.
+    path->release();
+    String folderText;
+    temp.path("dir", FPath::kFolder).getFullPath(folderText);
+    ipath->setFullPath(folderText.text16(), -1);
+    int32 kind = -5;
+    ipath->getKind(&kind);
+    EXPECT_EQ(kind, 1);
+    EXPECT_NE(castToFNPath(FPathInterface::toPath(ipath.path)), nullptr);
+}
+
+// Chooses the given paths in every run.
+class ChooseAll : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest&, CmContainer& chosen, int16& chosenType) override {
+        for (const FNPath& path : answer) chosen.add(new FNPath(path));
+        chosenType = 0;
+        return static_cast<int32>(answer.size());
+    }
+    std::vector<FNPath> answer;
+};
+
+TEST(FPathInterface, pathsInTheSelectedObjectListAnswerIPath) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    ChooseAll selector;
+    selector.answer = {temp.path("a.wav"), temp.path("b.wav")};
+    FShellActions::setFileSelector(&selector);
+    FileTypeRecord wav = {};
+    memcpy(wav.extension, "wav", 4);
+    FUnknown* list = nullptr;
+    tresult result = FFileSystemInterface::instance().selectFiles(u"Open", &wav, 1, 0, nullptr, 0, &list);
+    FShellActions::setFileSelector(nullptr);
+    ASSERT_EQ(result, kResultOk);
+    ASSERT_NE(list, nullptr);
+    CmObject* object = castToCmObject(list);
+    ASSERT_TRUE(object && object->isTypeOf("CmContainer"));
+    auto* container = static_cast<CmContainer*>(object);
+    ASSERT_EQ(container->count(), 2);
+    for (int32 i = 0; i < 2; ++i) {
+        void* queried = nullptr;
+        ASSERT_EQ(container->at(i)->queryInterface(IPath::iid, &queried), kResultOk);
+        InterfaceRef entry(static_cast<IPath*>(queried));
+        char16 buffer[kPathBufferSize];
+        ASSERT_EQ(entry->getFullPath(buffer), kResultOk);
+        String expected;
+        selector.answer[static_cast<size_t>(i)].getFullPath(expected);
+        EXPECT_EQ(std::u16string(buffer), std::u16string(expected.text16()));
+    }
+    list->release();
 }
 
 } // namespace
