@@ -3,7 +3,6 @@
 #include "sequencer/base/metaclass.h"
 #include "sequencer/base/onetimeprocedure.h"
 #include "sequencer/foundation/cmlinkedlist.h"
-#include "sequencer/foundation/ffilestream.h"
 #include "sequencer/foundation/fnfilesystem.h"
 #include "sequencer/foundation/fnpath.h"
 #include "sequencer/foundation/fresourcearchive.h"
@@ -147,19 +146,11 @@ FPath* FVFileSystem::toVirtualPath(FPath* path) const {
                      path->isFolder() ? FPath::kFolder : FPath::kFile);
 }
 
-FStream* FVFileSystem::finishOpen(FStream* stream) {
-    // The inner file system reports changes of written files by path after the file is closed,
-    // so the path must outlive the stream; `closeStream` drops this reference.
-    if (stream && stream->isTypeOf("FFileStream"))
-        if (FPath* streamPath = static_cast<FFileStream*>(stream)->getPath()) streamPath->addRef();
-    return stream;
-}
-
 FStream* FVFileSystem::createStream(FPath* path, int32 flags, int32* error) {
     if (!inner || !isWritable()) return nullptr;
     MappedPath mapped(*this, path);
     if (!mapped) return nullptr;
-    return finishOpen(inner->createStream(mapped.get(), flags, error));
+    return inner->createStream(mapped.get(), flags, error);
 }
 
 FStream* FVFileSystem::openStream(FPath* path, int32 flags, int32* error) {
@@ -168,16 +159,14 @@ FStream* FVFileSystem::openStream(FPath* path, int32 flags, int32* error) {
     if ((flags & kWrite) && !isWritable()) return nullptr;
     MappedPath mapped(*this, path);
     if (!mapped) return nullptr;
-    return finishOpen(inner->openStream(mapped.get(), flags, error));
+    return inner->openStream(mapped.get(), flags, error);
 }
 
 bool FVFileSystem::closeStream(FStream* stream) {
-    if (!inner || !stream) return false;
-    FPath* streamPath = nullptr;
-    if (stream->isTypeOf("FFileStream")) streamPath = static_cast<FFileStream*>(stream)->getPath();
-    bool closed = inner->closeStream(stream);
-    if (streamPath) streamPath->release();
-    return closed;
+    // A file stream holds its own reference on its path, so the path stays valid for the inner
+    // file system's change report until the stream is released; streams opened here may also be
+    // closed through the native file system, which serves archive paths through this one.
+    return inner && stream && inner->closeStream(stream);
 }
 
 bool FVFileSystem::deleteFile(FPath* path) {

@@ -88,8 +88,6 @@ public:
     FNPath* getRootFolder() const { return rootFolder; }
 
 private:
-    FStream* finishOpen(FStream* stream);
-
     FPath* rootPath = nullptr;
     FFileSystem* inner = nullptr;
     bool borrowed = false;

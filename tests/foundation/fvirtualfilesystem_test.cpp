@@ -142,22 +142,23 @@ TEST_F(FVFileSystemFolder, listsVirtualPathsAndRefusesMissingFolders) {
     iterator->release();
 }
 
-TEST_F(FVFileSystemFolder, fileStreamPathOutlivesTheClose) {
+TEST_F(FVFileSystemFolder, fileStreamPathIsReleasedWhicheverFileSystemCloses) {
     FVFileSystem vfs(&root, false);
-    FPath file(u"\\written.txt", FPath::kFile);
-    FStream* stream = vfs.createStream(&file, FFileSystem::kWrite, nullptr);
-    ASSERT_NE(stream, nullptr);
-    ASSERT_TRUE(stream->isTypeOf("FFileStream"));
-    FPath* streamPath = static_cast<FFileStream*>(stream)->getPath();
-    ASSERT_NE(streamPath, nullptr);
-    streamPath->addRef();
-    int32 during = streamPath->getRefCount();
-    EXPECT_EQ(stream->writeRaw("abc", 3), 3);
-    EXPECT_TRUE(vfs.closeStream(stream));
-    EXPECT_EQ(streamPath->getRefCount(), 1);
-    EXPECT_GE(during, 3);
-    streamPath->release();
-    EXPECT_EQ(temp.readFile("Dark/written.txt"), "abc");
+    // The native file system closes streams of archive paths that a virtual one opened.
+    for (FFileSystem* closer : {static_cast<FFileSystem*>(&vfs), vfs.getInner()}) {
+        FPath file(u"\\written.txt", FPath::kFile);
+        FStream* stream = vfs.createStream(&file, FFileSystem::kWrite, nullptr);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->isTypeOf("FFileStream"));
+        FPath* streamPath = static_cast<FFileStream*>(stream)->getPath();
+        ASSERT_NE(streamPath, nullptr);
+        streamPath->addRef();
+        EXPECT_EQ(stream->writeRaw("abc", 3), 3);
+        EXPECT_TRUE(closer->closeStream(stream));
+        EXPECT_EQ(streamPath->getRefCount(), 1);
+        streamPath->release();
+        EXPECT_EQ(temp.readFile("Dark/written.txt"), "abc");
+    }
 }
 
 // A container file system that records the paths it is asked about.
