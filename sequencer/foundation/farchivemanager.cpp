@@ -85,24 +85,10 @@ bool isVfs(const ConstString& protocol) {
     return protocol == u"vfs";
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 String percentDecoded(const ConstString& text) {
     std::string in = utf16ToUtf8(text.text16(), text.length());
     std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(in[i]);
-        }
-    }
+    FNFileSystem::percentDecode(in, out, false);
     String result;
     if (!result.fromUTF8(out.c_str())) result = text;
     return result;
@@ -152,6 +138,13 @@ ArchiveEntry::ArchiveEntry(const ConstString& protocol, const ConstString& key, 
 
 ArchiveEntry::~ArchiveEntry() {
     if (fileSystem) fileSystem->release();
+}
+
+String ArchiveEntry::getRootText() const {
+    String text(protocol);
+    text.append(FArchiveManager::kSeparator);
+    text.append(key);
+    return text;
 }
 
 FArchiveManager* FArchiveManager::instance() {
@@ -400,10 +393,7 @@ FNPath* FArchiveManager::getMountPath(const ConstString& key) {
     FLockGuard guard(lock);
     ArchiveEntry* entry = findEntry(key);
     if (!entry) return nullptr;
-    String text(entry->protocol);
-    text.append(kSeparator);
-    text.append(entry->key);
-    return new FNPath(text.text16(), FPath::kFolder);
+    return new FNPath(entry->getRootText().text16(), FPath::kFolder);
 }
 
 int32 FArchiveManager::getMountCount(const ConstString& key) {
@@ -501,14 +491,10 @@ FFileIterator* FArchiveManager::newIterator(const FPath* path) {
 void FArchiveManager::listMounts(CmContainer& list) {
     FLockGuard guard(lock);
     for (ArchiveEntry* entry : entries) {
-        if (!isVfs(entry->protocol)) {
-            String text(entry->protocol);
-            text.append(kSeparator);
-            text.append(entry->key);
-            list.add(new FNPath(text.text16(), FPath::kFolder));
-        } else if (!entry->key.startsWith(ConstString(u"vfs"))) {
+        if (!isVfs(entry->protocol))
+            list.add(new FNPath(entry->getRootText().text16(), FPath::kFolder));
+        else if (!entry->key.startsWith(ConstString(u"vfs")))
             list.add(new FNPath(entry->key.text16(), FPath::kFolder));
-        }
     }
 }
 
@@ -548,12 +534,9 @@ void FArchiveManager::unmountUnused() {
 FFileIteratorUrlWrapper::FFileIteratorUrlWrapper() = default;
 
 FFileIteratorUrlWrapper::FFileIteratorUrlWrapper(FPath* innerFolder, ArchiveEntry* entry)
-    : FFileIterator(innerFolder), currentEntry(new FNPath(FPath::kFile)), folder2(innerFolder) {
-    if (folder2) folder2->addRef();
+    : FFileIterator(innerFolder), currentEntry(new FNPath(FPath::kFile)) {
     if (!entry) return;
-    prefix = entry->protocol;
-    prefix.append(FArchiveManager::kSeparator);
-    prefix.append(entry->key);
+    prefix = entry->getRootText();
     fileSystem = entry->fileSystem;
     if (fileSystem) {
         fileSystem->addRef();
@@ -565,7 +548,6 @@ FFileIteratorUrlWrapper::~FFileIteratorUrlWrapper() {
     if (inner) inner->release();
     if (fileSystem) fileSystem->release();
     if (currentEntry) currentEntry->release();
-    if (folder2) folder2->release();
 }
 
 FPath* FFileIteratorUrlWrapper::convert(FPath* entry) {

@@ -40,9 +40,8 @@ public:
 
     CmObject* clone() const override { return nullptr; }
 
-    const String& getProtocol() const { return protocol; }
-    const String& getKey() const { return key; }
-    FFileSystem* getFileSystem() const { return fileSystem; }
+    // The text of the archive's root folder: protocol, separator, key.
+    String getRootText() const;
 
     String protocol;
     String key;
@@ -149,7 +148,6 @@ private:
     FPath* convert(FPath* entry);
 
     FNPath* currentEntry = nullptr;
-    FPath* folder2 = nullptr;
     String prefix;
     FFileIterator* inner = nullptr;
     FFileSystem* fileSystem = nullptr;

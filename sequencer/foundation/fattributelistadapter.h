@@ -42,9 +42,6 @@ public:
     bool setObject(const char8* name, FUnknown* object) override;
     CmObject* getObject(const char8* name) override;
 
-    // The member the adapter works on.
-    CmOrderedArray** getMember() const { return member; }
-
 private:
     FStringIDAttribute* find(const char8* name) const;
 

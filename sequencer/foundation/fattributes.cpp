@@ -549,37 +549,10 @@ void FAttributes::rewindLists() {
     }
 }
 
-namespace {
-
-bool blockOf(CmObject* object, const void*& data, uint32& size) {
-    if (!object) return false;
-    if (object->isTypeOf("FMemoryStream")) {
-        auto* stream = static_cast<FMemoryStream*>(object);
-        data = stream->getData();
-        size = uint32(stream->getSize());
-        return true;
-    }
-    if (object->isTypeOf("CmBuffer")) {
-        auto* buffer = static_cast<CmBuffer*>(object);
-        data = buffer->getMemory();
-        size = buffer->getSize();
-        return true;
-    }
-    if (object->isTypeOf("FAttrBuffer")) {
-        auto* buffer = static_cast<FAttrBuffer*>(object);
-        data = buffer->data;
-        size = buffer->size;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 bool FAttributes::getBinary(const char8* name, void* dest, uint32 size) const {
     const void* data = nullptr;
     uint32 available = 0;
-    if (!dest || !blockOf(objectOf(name), data, available) || available < size) return false;
+    if (!dest || !binaryContentOf(objectOf(name), data, available) || available < size) return false;
     if (size) std::memcpy(dest, data, size);
     return true;
 }
@@ -587,13 +560,13 @@ bool FAttributes::getBinary(const char8* name, void* dest, uint32 size) const {
 const void* FAttributes::getBinaryData(const char8* name) const {
     const void* data = nullptr;
     uint32 size = 0;
-    return blockOf(objectOf(name), data, size) ? data : nullptr;
+    return binaryContentOf(objectOf(name), data, size) ? data : nullptr;
 }
 
 uint32 FAttributes::getBinarySize(const char8* name) {
     const void* data = nullptr;
     uint32 size = 0;
-    return blockOf(objectOf(name), data, size) ? size : 0;
+    return binaryContentOf(objectOf(name), data, size) ? size : 0;
 }
 
 bool FAttributes::contains(const char8* name) const {

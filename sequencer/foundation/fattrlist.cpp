@@ -62,6 +62,7 @@ FAttributes* FSubList::treeAt(int32 index) const {
 }
 
 bool binaryContentOf(CmObject* object, const void*& data, uint32& size) {
+    if (!object) return false;
     if (object->isTypeOf("CmBuffer")) {
         data = static_cast<CmBuffer*>(object)->getMemory();
         size = static_cast<CmBuffer*>(object)->getSize();

@@ -110,5 +110,5 @@ public:
 };
 
 // The bytes of an object that archives store as one binary entry: a `CmBuffer`, an
-// `FAttrBuffer` or an `FMemoryStream`. False (and nothing set) for any other object.
+// `FAttrBuffer` or an `FMemoryStream`. False (and nothing set) for null or any other object.
 bool binaryContentOf(CmObject* object, const void*& data, uint32& size);

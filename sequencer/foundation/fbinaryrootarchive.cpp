@@ -1,6 +1,5 @@
 #include "sequencer/foundation/fbinaryrootarchive.h"
 
-#include "sequencer/base/cmbuffer.h"
 #include "sequencer/base/fstring.h"
 #include "sequencer/base/metaclass.h"
 #include "sequencer/foundation/cmarchive.h"

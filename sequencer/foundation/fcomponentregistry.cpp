@@ -342,30 +342,23 @@ void FComponentRegistry::addAlwaysLoadClass(const char16* name) {
     if (name) alwaysLoadClasses.emplace_back(name);
 }
 
-FComponentDescription* FComponentRegistry::categoryEntry(const char8* category, int32 index,
-                                                         int32* count) const {
-    int32 found = 0;
-    for (FComponentDescription* description : components) {
-        if (sameCategory(description->getCategory(), category)) {
-            if (found == index) return description;
-            found++;
-        } else if (found > 0) {
-            break;
-        }
-    }
-    if (count) *count = found;
-    return nullptr;
+std::span<FComponentDescription* const> FComponentRegistry::categoryRun(const char8* category) const {
+    auto inCategory = [category](const FComponentDescription* description) {
+        return sameCategory(description->getCategory(), category);
+    };
+    auto first = std::find_if(components.begin(), components.end(), inCategory);
+    auto last = std::find_if_not(first, components.end(), inCategory);
+    return {first, last};
 }
 
 int32 FComponentRegistry::countComponents(const char8* category) {
-    int32 count = 0;
-    categoryEntry(category, -1, &count);
-    return count;
+    return static_cast<int32>(categoryRun(category).size());
 }
 
 FComponentDescription* FComponentRegistry::getComponent(const char8* category, int32 index) const {
-    if (index < 0) return nullptr;
-    return categoryEntry(category, index, nullptr);
+    std::span<FComponentDescription* const> run = categoryRun(category);
+    if (index < 0 || size_t(index) >= run.size()) return nullptr;
+    return run[size_t(index)];
 }
 
 FComponentDescription* FComponentRegistry::getComponentAt(int32 index) const {
@@ -375,15 +368,8 @@ FComponentDescription* FComponentRegistry::getComponentAt(int32 index) const {
 
 FComponentDescription* FComponentRegistry::findComponent(const char8* category,
                                                          const ConstString& name) const {
-    bool matched = false;
-    for (FComponentDescription* description : components) {
-        if (sameCategory(description->getCategory(), category)) {
-            matched = true;
-            if (description->getName().compare(name, ConstString::kCaseInsensitive) == 0) return description;
-        } else if (matched) {
-            break;
-        }
-    }
+    for (FComponentDescription* description : categoryRun(category))
+        if (description->getName().compare(name, ConstString::kCaseInsensitive) == 0) return description;
     return nullptr;
 }
 
@@ -394,38 +380,18 @@ FComponentDescription* FComponentRegistry::findComponent(const FUID& cid) const 
 }
 
 FComponentDescription* FComponentRegistry::findComponentByNumber(const char8* category, int32 number) const {
-    bool matched = false;
-    for (FComponentDescription* description : components) {
-        if (sameCategory(description->getCategory(), category)) {
-            matched = true;
-            if (description->getNumber() == number) return description;
-        } else if (matched) {
-            break;
-        }
-    }
+    for (FComponentDescription* description : categoryRun(category))
+        if (description->getNumber() == number) return description;
     return nullptr;
 }
 
 FComponentDescription* FComponentRegistry::findComponentFor(FObject* target, const char8* category) const {
     if (!target) return nullptr;
-    std::vector<FComponentDescription*> others;
-    bool matched = false;
-    for (FComponentDescription* description : components) {
-        if (sameCategory(description->getCategory(), category)) {
-            matched = true;
-            String className(description->getName());
-            className.toMultiByte();
-            if (target->isA(className.text8())) return description;
-            others.push_back(description);
-        } else if (matched) {
-            break;
-        }
-    }
-    for (FComponentDescription* description : others) {
-        String className(description->getName());
-        className.toMultiByte();
-        if (target->isTypeOf(className.text8(), true)) return description;
-    }
+    std::span<FComponentDescription* const> run = categoryRun(category);
+    for (FComponentDescription* description : run)
+        if (target->isA(description->getName8())) return description;
+    for (FComponentDescription* description : run)
+        if (target->isTypeOf(description->getName8(), true)) return description;
     return nullptr;
 }
 
@@ -437,15 +403,8 @@ bool FComponentRegistry::isActive(const FUID& cid) const {
 void FComponentRegistry::saveActiveFlags(const char8* category) {
     String group;
     activeFlagsGroup(String(category ? category : ""), group);
-    bool matched = false;
-    for (FComponentDescription* description : components) {
-        if (sameCategory(description->getCategory(), category)) {
-            matched = true;
-            writeComponentDefault(group, description->getName(), description->isActive() ? 1 : 0);
-        } else if (matched) {
-            break;
-        }
-    }
+    for (FComponentDescription* description : categoryRun(category))
+        writeComponentDefault(group, description->getName(), description->isActive() ? 1 : 0);
 }
 
 const char8* FComponentRegistry::getComponentName(const char8* category, int32 index) {

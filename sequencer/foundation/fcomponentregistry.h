@@ -17,6 +17,8 @@
 #include "sequencer/foundation/fmodulemanager.h"
 #include "sequencer/foundation/ipluginfactory.h"
 
+#include <span>
+
 class CmDelegatingUnknown;
 class FComponentDescription;
 class FDefaults;
@@ -265,8 +267,8 @@ public:
     static const std::vector<IComponentClassListener*>& getClassListeners();
 
 private:
-    // Walks the run of a category in the sorted list; returns the index-th entry or counts.
-    FComponentDescription* categoryEntry(const char8* category, int32 index, int32* count) const;
+    // The run of a category in the list, which is sorted by category first; empty for null.
+    std::span<FComponentDescription* const> categoryRun(const char8* category) const;
     void addFailedModule(const FPath* path, const ConstString& reason);
 
     struct FailedModule {

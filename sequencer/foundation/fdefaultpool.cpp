@@ -86,26 +86,12 @@ int32 FDefaults::compare(const CmObject* other) const {
 bool FDefaults::storeAttributes(FAttributes& attributes) {
     attributes.setString("Group", name);
     if (version != 0) attributes.setInt("Version", version);
+    // The set borrows the values: the pool writes it out before any of them changes.
+    attributes.storeAdditionalAttributes(&values, "Values", true);
+    // A group whose values are all kept out of the file still writes its empty set.
+    if (attributes.getAttributes("Values")) return true;
     auto* tree = new (std::nothrow) FAttributes;
-    if (!tree) return false;
-    for (int32 i = 0; values && i < values->count(); i++) {
-        auto* cell = static_cast<FStringIDAttribute*>(values->at(i));
-        if (cell->hasMark(FAttributeValue::kNotStored)) continue;
-        const char8* key = cell->getName();
-        if (cell->isInteger()) {
-            tree->setInt(key, cell->getIntRaw());
-        } else if (cell->isFloat()) {
-            tree->setFloat(key, cell->getFloatRaw());
-        } else if (cell->isString()) {
-            tree->setString(key, cell->textView());
-        } else if (CmObject* object = cell->getObject()) {
-            // The tree lives only while the pool is written; it holds its own reference anyway.
-            object->addRef();
-            if (!tree->setObject(key, object, true)) object->release();
-        }
-        // Interface and pointer values have no stored form.
-    }
-    return attributes.setObject("Values", tree, true);
+    return tree && attributes.setObject("Values", tree, true);
 }
 
 bool FDefaults::restoreAttributes(FAttributes& attributes) {

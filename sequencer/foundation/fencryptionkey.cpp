@@ -209,11 +209,13 @@ bool KeyStore::saveKeyFile(const FNPath& folder, const ConstString& keyName, con
     String fileName(keyName);
     fileName.append(u".key");
     FNPath target(fileName.text16(), folder, FPath::kFile);
+    fileName.append(u".tmp");
+    FNPath temporary(fileName.text16(), folder, FPath::kFile);
     std::string native;
-    if (!FNFileSystem::toNativePath(&target, native)) return false;
-    std::string temporary = native + ".tmp";
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (!FNFileSystem::toNativePath(&temporary, native)) return false;
+    // Created here rather than through a stream so that the file is the user's alone from the start.
+    ::unlink(native.c_str());
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     const uint8* data = key.getData();
@@ -227,9 +229,8 @@ bool KeyStore::saveKeyFile(const FNPath& folder, const ConstString& keyName, con
         data += n;
         remaining -= static_cast<int32>(n);
     }
-    ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), native.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
+    if (ok) ok = FNFileSystem::instance()->replaceFile(&temporary, &target);
+    if (!ok) ::unlink(native.c_str());
     return ok;
 }

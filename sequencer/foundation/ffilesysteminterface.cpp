@@ -46,13 +46,6 @@ bool isPlainName(const char16* name) {
     return text.findNext(0, u'\\') < 0 && text.findNext(0, u'/') < 0 && text != u"." && text != u"..";
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The decoded file part of a "file:" URL in program form; false for other texts.
 bool fileUrlPart(const char16* text, String& out) {
     std::string url = utf16ToUtf8(text);
@@ -63,27 +56,11 @@ bool fileUrlPart(const char16* text, String& out) {
         if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
     }
     std::string decoded;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
-            hexValue(rest[i + 2]) >= 0) {
-            char c = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
-            if (c == 0) return false;
-            decoded.push_back(c);
-            i += 2;
-        } else {
-            decoded.push_back(rest[i]);
-        }
-    }
-    if (decoded.empty()) return false;
+    FNFileSystem::percentDecode(rest, decoded, false);
+    // An escaped zero byte would cut the path short.
+    if (decoded.empty() || decoded.find('\0') != std::string::npos) return false;
     out = FNFileSystem::fromNativePath(decoded.c_str());
     return true;
-}
-
-IPath* handOut(FNPath* path) {
-    if (!path) return nullptr;
-    IPath* made = FPathInterface::make(path);
-    path->release();
-    return made;
 }
 
 tresult stringObject(const String& text, FUnknown** out) {
@@ -182,7 +159,7 @@ tresult FFileSystemInterface::createPath(const char16* text, IPath** out) {
     String filePart;
     const char16* source = text ? text : u"";
     if (fileUrlPart(source, filePart)) source = filePart.text16();
-    *out = handOut(new FNPath(source, FPath::kFile));
+    *out = FPathInterface::adopt(new FNPath(source, FPath::kFile));
     return kResultOk;
 }
 
@@ -192,7 +169,7 @@ tresult FFileSystemInterface::selectFile(bool save, const char16* title, FileTyp
     if (type) fileTypeFromRecord(fileType, *type);
     FNPath* chosen = save ? FShellActions::selectFileToSave(title, &fileType, nullptr)
                           : FShellActions::selectFileToOpen(title, &fileType, nullptr);
-    *out = handOut(chosen);
+    *out = FPathInterface::adopt(chosen);
     return result(*out != nullptr);
 }
 
@@ -216,7 +193,7 @@ tresult FFileSystemInterface::getVolumeSerial(IPath* path, int32* out) {
 
 tresult FFileSystemInterface::selectFolder(const char16* title, IPath* start, IPath** out) {
     if (!out) return kInvalidArgument;
-    *out = handOut(FShellActions::selectFolder(title, nativeOf(start)));
+    *out = FPathInterface::adopt(FShellActions::selectFolder(title, nativeOf(start)));
     return result(*out != nullptr);
 }
 

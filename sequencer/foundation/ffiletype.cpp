@@ -4,7 +4,6 @@
 #include "sequencer/base/tarray.h"
 #include "sequencer/foundation/cmarchive.h"
 #include "sequencer/foundation/fattributes.h"
-#include "sequencer/foundation/fpathinterface.h"
 #include "sequencer/foundation/fstream.h"
 
 #include <cstring>
@@ -90,14 +89,6 @@ void FFileType::clear() {
     mimeType.assign(u"");
     uniformTypeId.assign(u"");
     description.assign(u"");
-}
-
-void FFileType::fromRecord(const FileTypeRecord& record) {
-    fileTypeFromRecord(*this, record);
-}
-
-void FFileType::toRecord(FileTypeRecord& record) const {
-    fileTypeToRecord(*this, record);
 }
 
 bool FFileType::isSet() const {

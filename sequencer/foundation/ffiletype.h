@@ -12,7 +12,6 @@
 #include "sequencer/base/fstring.h"
 
 class FStream;
-struct FileTypeRecord;
 
 class FFileType : public CmObject {
 public:
@@ -42,9 +41,6 @@ public:
 
     FFileType& assign(const FFileType& other);
     void clear();
-    // The plain record through which types cross to plug-in code (fpathinterface.h).
-    void fromRecord(const FileTypeRecord& record);
-    void toRecord(FileTypeRecord& record) const;
     // A code or any identifying text; the description does not count.
     bool isSet() const;
     // Equal non-empty extension, else second extension, else MIME type.

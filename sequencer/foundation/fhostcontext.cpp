@@ -55,10 +55,6 @@ int32 FHostContext::countProviders() {
 
 namespace {
 
-bool sameId(const TUID& a, const TUID& b) {
-    return std::memcmp(a.bytes, b.bytes, 16) == 0;
-}
-
 // The product texts, copied once on first request in each width.
 struct ProductTexts {
     bool filled = false;
@@ -79,10 +75,15 @@ struct ProductTexts {
     }
 };
 
-ProductTexts& productTexts() {
+ProductTexts& productTextStore() {
     static ProductTexts* texts = new ProductTexts;
-    texts->fill();
     return *texts;
+}
+
+ProductTexts& productTexts() {
+    ProductTexts& texts = productTextStore();
+    texts.fill();
+    return texts;
 }
 
 // The program file's folder as native text; empty when unknown.
@@ -99,6 +100,14 @@ template <typename C> void copyBounded(C* out, int32 capacity, const C* text, si
     if (length >= size_t(capacity)) length = 0;
     std::memcpy(out, text, length * sizeof(C));
     out[length] = 0;
+}
+
+// A native path as wide text in a buffer of kHostPathCapacity units.
+void copyNativeWide(char16* out, const char8* native) {
+    String text;
+    text.fromUTF8(native);
+    text.toWideString();
+    copyBounded(out, kHostPathCapacity, text.text16(), size_t(text.length()));
 }
 
 FNPath* pathFromText(const char16* text) {
@@ -202,10 +211,7 @@ public:
             if (buffer) buffer[0] = 0;
             return kResultFalse;
         }
-        String text;
-        text.fromUTF8(native.c_str());
-        text.toWideString();
-        copyBounded(buffer, kHostPathCapacity, text.text16(), size_t(text.length()));
+        copyNativeWide(buffer, native.c_str());
         return kResultOk;
     }
 };
@@ -217,10 +223,7 @@ public:
     const char16* version() override { return productTexts().wide[1].text16(); }
     const char16* build() override { return productTexts().wide[2].text16(); }
     tresult programFolder(char16* buffer) override {
-        String text;
-        text.fromUTF8(programFolderText().c_str());
-        text.toWideString();
-        copyBounded(buffer, kHostPathCapacity, text.text16(), size_t(text.length()));
+        copyNativeWide(buffer, programFolderText().c_str());
         return kResultOk;
     }
     tresult reserved() override { return kResultOk; }
@@ -288,20 +291,19 @@ class HostServices : public FUnknown {
 public:
     tresult queryInterface(const TUID& iid, void** obj) override {
         void* answer = nullptr;
-        if (sameId(iid, FUnknown::iid) || sameId(iid, IHostApplication::iid) ||
-            sameId(iid, IHostApplication::kOlderIid))
+        if (iid == FUnknown::iid || iid == IHostApplication::iid || iid == IHostApplication::kOlderIid)
             answer = static_cast<IHostApplication*>(&application);
-        else if (sameId(iid, IHostDocumentOpener::iid))
+        else if (iid == IHostDocumentOpener::iid)
             answer = static_cast<IHostDocumentOpener*>(&opener);
-        else if (sameId(iid, IApplicationInfo::iid))
+        else if (iid == IApplicationInfo::iid)
             answer = static_cast<IApplicationInfo*>(&info);
-        else if (sameId(iid, IApplicationExtension::iid))
+        else if (iid == IApplicationExtension::iid)
             answer = static_cast<IApplicationExtension*>(&extension);
-        else if (sameId(iid, IStartupMessage::iid))
+        else if (iid == IStartupMessage::iid)
             answer = static_cast<IStartupMessage*>(&startup);
-        else if (sameId(iid, IStartupMessageWide::iid))
+        else if (iid == IStartupMessageWide::iid)
             answer = static_cast<IStartupMessageWide*>(&startupWide);
-        else if (sameId(iid, IHostServiceProvider::iid))
+        else if (iid == IHostServiceProvider::iid)
             answer = static_cast<IHostServiceProvider*>(&provider);
         *obj = answer;
         return answer ? kResultOk : kNoInterface;
@@ -343,6 +345,5 @@ FUnknown* FHostServices::instance() {
 }
 
 void FHostServices::resetTexts() {
-    static_cast<void>(productTexts());
-    productTexts().filled = false;
+    productTextStore().filled = false;
 }

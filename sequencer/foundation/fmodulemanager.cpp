@@ -165,16 +165,7 @@ int32 FModuleManager::scanFolder(FPath* folder, const FFileType* fileType) {
         } else {
             isModule = isModuleFile(entry);
         }
-        if (isModule) {
-            FModuleBase* module = createModule(entry);
-            if (module) {
-                bool known = false;
-                for (FModuleBase* existing : modules)
-                    if (existing->isEqual(module)) known = true;
-                if (!known && (restoreFromCache(module) || registerAndCache(module))) count++;
-                module->release();
-            }
-        }
+        if (isModule && addModule(entry)) count++;
         if (target) target->release();
     }
     scanRoot->release();

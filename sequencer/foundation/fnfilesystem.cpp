@@ -324,6 +324,29 @@ String FNFileSystem::fromNativePath(const char8* text) {
     return String(wide.c_str());
 }
 
+bool FNFileSystem::percentDecode(std::string_view text, std::string& out, bool strict) {
+    auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool escape =
+            text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0;
+        if (escape) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else if (text[i] == '%' && strict) {
+            return false;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return true;
+}
+
 int32 FNFileSystem::mapErrno(int errorNumber, IoDirection direction) {
     switch (errorNumber) {
     case 0:
@@ -573,6 +596,10 @@ bool FNFileSystem::folderExists(FPath* path) {
         return archive.ok() && archive.fileSystem->fileExists(archive.inner);
     }
     return path && existsNative(path, true);
+}
+
+bool FNFileSystem::exists(FPath* path) {
+    return path->isFolder() ? folderExists(path) : fileExists(path);
 }
 
 bool FNFileSystem::deleteFile(FPath* path) {

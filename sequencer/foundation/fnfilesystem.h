@@ -17,6 +17,7 @@
 #include "sequencer/foundation/ffilesystem.h"
 
 #include <string>
+#include <string_view>
 
 class CmContainer;
 class CmLinkedList;
@@ -119,6 +120,8 @@ public:
     // Gives the path the type's extension and renames the file; false when the rename fails.
     virtual bool changeFileType(FPath* path, const FFileType& type);
     virtual bool folderExists(FPath* path);
+    // `folderExists` for a folder path, `fileExists` for any other.
+    bool exists(FPath* path);
     virtual bool findRecursive(const char16* name, FPath* folder, CmContainer& results);
     virtual bool matchCase(FPath* path);
     // largestUnit: 0 any, 1 bytes, 2 KB, 3 MB, 4 GB.
@@ -168,6 +171,9 @@ public:
     static bool toNativePath(const FPath* path, std::string& out);
     // The program form ("\" separators, UTF-16) of an operating-system text.
     static String fromNativePath(const char8* text);
+    // Decodes the "%XX" escapes of URL text into bytes; an escaped zero byte is decoded like any
+    // other. A "%" without two hex digits is kept as it is, or fails the call when strict.
+    static bool percentDecode(std::string_view text, std::string& out, bool strict);
     static int32 mapErrno(int errorNumber, IoDirection direction = kIoOther);
     static int32 mapWin32Error(int32 windowsError);
     static void formatSystemError(int32 windowsError, String& out);

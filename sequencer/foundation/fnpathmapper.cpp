@@ -89,11 +89,6 @@ FNPath* FNPathMapper::getRoot(int32 index) const {
     return castToFNPath(roots->at(index));
 }
 
-bool FNPathMapper::exists(FNPath* path) {
-    FNFileSystem* fs = FNFileSystem::instance();
-    return path->isFolder() ? fs->folderExists(path) : fs->fileExists(path);
-}
-
 FNPath* FNPathMapper::mapByPrefix(FPath* path) const {
     if (!hasMapping || path->getFolder().isEmpty()) return nullptr;
     String text;
@@ -132,7 +127,7 @@ FNPath* FNPathMapper::find(FPath* path, bool anyParent) {
     FNPath* answer = mapByPrefix(path);
     int32 count = roots->count();
     for (int32 i = 0; i <= count; ++i) {
-        if (answer && exists(answer)) return answer;
+        if (answer && FNFileSystem::instance()->exists(answer)) return answer;
         if (answer) answer->release();
         answer = candidateInRoot(path, i, anyParent);
     }

@@ -52,7 +52,6 @@ private:
     FNPath* candidateInRoot(FPath* path, int32 index, bool anyParent) const;
     // Adds a copy unless an equal path is there already.
     void addUniqueRoot(const FNPath& folder);
-    static bool exists(FNPath* path);
 
     bool hasMapping = false;
     String oldPrefix;

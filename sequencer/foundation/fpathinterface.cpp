@@ -10,18 +10,13 @@
 namespace {
 
 FUnknown* newPathInterface() {
-    auto* path = new FNPath(FPath::kFile);
-    IPath* made = FPathInterface::make(path);
-    path->release();
-    return made;
+    return FPathInterface::adopt(new FNPath(FPath::kFile));
 }
 
 FUnknown* newUserDataFolderInterface() {
     auto* path = new FNPath(FPath::kFolder);
     path->setStandardFolder(FNPath::kUserDataFolder, nullptr, false);
-    IPath* made = FPathInterface::make(path);
-    path->release();
-    return made;
+    return FPathInterface::adopt(path);
 }
 
 FUnknown* newFolderIterator() {
@@ -93,6 +88,12 @@ FPathInterface::~FPathInterface() {
 
 IPath* FPathInterface::make(FPath* path) {
     return path ? new FPathInterface(path) : nullptr;
+}
+
+IPath* FPathInterface::adopt(FPath* path) {
+    IPath* made = make(path);
+    if (path) path->release();
+    return made;
 }
 
 FPath* FPathInterface::toPath(FUnknown* unknown) {
@@ -193,8 +194,7 @@ tresult FPathInterface::clone(IPath** out) {
     *out = nullptr;
     auto* copy = static_cast<FPath*>(path->clone());
     if (!copy) return kResultFalse;
-    *out = make(copy);
-    copy->release();
+    *out = adopt(copy);
     return kResultOk;
 }
 
@@ -242,10 +242,7 @@ tresult FFolderIteratorObject::open(IPath* folder, bool flags) {
 IPath* FFolderIteratorObject::next() {
     FPath* entry = iterator ? iterator->next() : nullptr;
     if (!entry) return nullptr;
-    auto* copy = static_cast<FPath*>(entry->clone());
-    IPath* made = FPathInterface::make(copy);
-    if (copy) copy->release();
-    return made;
+    return FPathInterface::adopt(static_cast<FPath*>(entry->clone()));
 }
 
 tresult FFolderIteratorObject::reset() {

@@ -77,6 +77,8 @@ public:
 
     // A new interface (one reference) for the path, or null for no path.
     static IPath* make(FPath* path);
+    // The same, taking over the caller's reference on the path.
+    static IPath* adopt(FPath* path);
     // The path behind an interface of this program, or null; no reference is added.
     static FPath* toPath(FUnknown* unknown);
 

@@ -16,14 +16,8 @@ CMOBJECT_REGISTER(FPluginComponent, FComponentDescription, 0)
 
 namespace {
 
-// Copies a narrow field into a narrow text, never reading beyond the field.
-String fieldText(const char8* field, int32 width) {
-    int32 n = 0;
-    while (n < width && field[n]) n++;
-    return String(field, n, false);
-}
-
-String wideFieldText(const char16* field, int32 width) {
+// The text of a fixed-width field (narrow or wide), never reading beyond the field.
+template <typename C> String fieldText(const C* field, int32 width) {
     int32 n = 0;
     while (n < width && field[n]) n++;
     return String(field, n, false);
@@ -121,14 +115,14 @@ bool getClassInfoWide(IPluginFactory* factory, int32 index, ClassInfoWide& out) 
 FPluginComponent::FPluginComponent(FModule* module, const ClassInfoWide& info, FNPath* ownPath)
     : module(module), ownPath(ownPath) {
     cardinality = info.cardinality == kOneInstance ? kOneInstance : kManyInstances;
-    name = wideFieldText(info.name, 64);
+    name = fieldText(info.name, 64);
     category = fieldText(info.category, 32);
     classID = FUID(info.cid);
     classFlags = static_cast<int32>(info.classFlags);
     subCategories = fieldText(info.subCategories, 128);
-    vendor = wideFieldText(info.vendor, 64);
-    version = wideFieldText(info.version, 64);
-    sdkVersion = wideFieldText(info.sdkVersion, 64);
+    vendor = fieldText(info.vendor, 64);
+    version = fieldText(info.version, 64);
+    sdkVersion = fieldText(info.sdkVersion, 64);
     if (module) {
         const FactoryInfo& factoryInfo = module->getFactoryInfo();
         if (vendor.isEmpty()) vendor = fieldText(factoryInfo.vendor, 64);
@@ -310,15 +304,14 @@ bool FComponentRegistry::registerModule(FDefaults* entry, FModuleBase* base) {
                 entry->setString(classKey(i, "CID").text8(), wideCid.text16());
                 entry->setInt(classKey(i, "Cardinality").text8(), classInfo.cardinality);
                 entry->setString(classKey(i, "Category").text8(), fieldText(classInfo.category, 32).text8());
-                entry->setString(classKey(i, "Name").text8(), wideFieldText(classInfo.name, 64).text16());
+                entry->setString(classKey(i, "Name").text8(), fieldText(classInfo.name, 64).text16());
                 entry->setInt(classKey(i, "ClassFlags").text8(), static_cast<int32>(classInfo.classFlags));
                 entry->setString(classKey(i, "SubCategories").text8(),
                                  fieldText(classInfo.subCategories, 128).text8());
-                entry->setString(classKey(i, "Vendor").text8(), wideFieldText(classInfo.vendor, 64).text16());
-                entry->setString(classKey(i, "Version").text8(),
-                                 wideFieldText(classInfo.version, 64).text16());
+                entry->setString(classKey(i, "Vendor").text8(), fieldText(classInfo.vendor, 64).text16());
+                entry->setString(classKey(i, "Version").text8(), fieldText(classInfo.version, 64).text16());
                 entry->setString(classKey(i, "SdkVersion").text8(),
-                                 wideFieldText(classInfo.sdkVersion, 64).text16());
+                                 fieldText(classInfo.sdkVersion, 64).text16());
             }
             auto* component = new FPluginComponent(module, classInfo);
             component->subFolder = subFolder;

@@ -35,8 +35,6 @@ public:
     using FStream::seek;
     using FStream::tell;
 
-    IBStream* getWrapped() const { return wrapped; }
-
 protected:
     IBStream* wrapped = nullptr;
 };
@@ -53,8 +51,6 @@ public:
     ~FPluginStreamProxy() override;
 
     CmObject* clone() const override { return new FPluginStreamProxy(*this); }
-
-    FRemovableFileSystem* getFileSystem() const { return fileSystem; }
 
 private:
     FRemovableFileSystem* fileSystem = nullptr;

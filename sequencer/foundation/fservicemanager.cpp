@@ -198,11 +198,15 @@ String folderWithoutSeparator(const FPath* path) {
     return folder;
 }
 
-FTranslatedString failedText = {u"The Component failed to initialize!", nullptr};
-
 } // namespace
 
 const char16* FServiceTable::kFailedText = u"The Component failed to initialize!";
+
+namespace {
+
+FTranslatedString failedText = {FServiceTable::kFailedText, nullptr};
+
+} // namespace
 
 FServiceTable::FServiceTable(FServiceManager& manager, IActions* actions)
     : manager(manager), actions(actions) {

@@ -115,27 +115,39 @@ void dropEntriesAfter(FAttributes& tree, int32 count) {
     while (entries && entries->count() > count) entries->removeAtIndex(entries->count() - 1);
 }
 
-// Reads the first candidate that holds a readable document: the settings file, then the backup a
-// save left when it stopped between its two renames, then the copy shipped in the program folder.
+// The files a settings name is read from, best first: the settings file, then the backup a save
+// left when it stopped between its two renames, then the copy shipped in the program folder.
+struct ReadCandidates {
+    explicit ReadCandidates(const char16* name)
+        : paths{settingsPath(name, kSettings), settingsPath(name, kPrevious),
+                settingsPath(name, kSettings, true)} {}
+    ReadCandidates(const ReadCandidates&) = delete;
+    ReadCandidates& operator=(const ReadCandidates&) = delete;
+    ~ReadCandidates() {
+        for (FNPath* path : paths)
+            if (path) path->release();
+    }
+
+    FNPath* paths[3];
+};
+
+// Reads the first candidate that holds a readable document.
 bool readFirstGood(const char16* name, const char8* rootName, FAttributes& tree) {
     if (!rootName) return false;
     FNFileSystem* system = FNFileSystem::instance();
-    FNPath* candidates[] = {settingsPath(name, kSettings), settingsPath(name, kPrevious),
-                            settingsPath(name, kSettings, true)};
+    ReadCandidates candidates(name);
     const int32 before = tree.countAttributes();
-    bool done = false;
-    for (FNPath* path : candidates) {
-        if (done || !path) continue;
+    for (FNPath* path : candidates.paths) {
+        if (!path) continue;
         FStream* stream = system->openStream(path, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
         if (!stream) continue;
         FXmlRootArchive archive(stream, 0);
-        done = archive.readTree(rootName, &tree);
+        bool done = archive.readTree(rootName, &tree);
         system->closeStream(stream);
-        if (!done) dropEntriesAfter(tree, before);
+        if (done) return true;
+        dropEntriesAfter(tree, before);
     }
-    for (FNPath* path : candidates)
-        if (path) path->release();
-    return done;
+    return false;
 }
 
 } // namespace
@@ -226,15 +238,13 @@ bool restoreSettingsBackup(const char16* name) {
 
 FStream* openSettingsFileForReading(const char16* name) {
     FNFileSystem* system = FNFileSystem::instance();
-    FNPath* candidates[] = {settingsPath(name, kSettings), settingsPath(name, kPrevious),
-                            settingsPath(name, kSettings, true)};
-    FStream* stream = nullptr;
-    for (FNPath* path : candidates) {
-        if (!stream && path)
-            stream = system->openStream(path, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
-        if (path) path->release();
+    ReadCandidates candidates(name);
+    for (FNPath* path : candidates.paths) {
+        FStream* stream =
+            path ? system->openStream(path, FFileSystem::kRead | FFileSystem::kShareRead, nullptr) : nullptr;
+        if (stream) return stream;
     }
-    return stream;
+    return nullptr;
 }
 
 FStream* openSettingsFileForWriting(const char16* name, bool ask, FNPath*& pending) {

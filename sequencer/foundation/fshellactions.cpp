@@ -50,11 +50,6 @@ bool nativeText(FPath* path, std::string& out) {
     return path && FNFileSystem::toNativePath(path, out) && !out.empty();
 }
 
-bool existsAsGiven(FPath* path) {
-    FNFileSystem* fs = FNFileSystem::instance();
-    return path->isFolder() ? fs->folderExists(path) : fs->fileExists(path);
-}
-
 // Control characters have no place in a program name or an address (nor blanks in an address):
 // an opener could split or misread them.
 bool isUnsafeInArgument(const std::string& text, bool isAddress) {
@@ -63,31 +58,12 @@ bool isUnsafeInArgument(const std::string& text, bool isAddress) {
     return false;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The native path of a "file://" URL of the local host; false for other hosts and broken escapes.
 bool decodeFileUrl(const std::string& url, std::string& out) {
     std::string rest = url.substr(7);
     if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
     if (rest.empty() || rest[0] != '/') return false;
-    out.clear();
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != '%') {
-            out.push_back(rest[i]);
-            continue;
-        }
-        if (i + 2 >= rest.size() || hexValue(rest[i + 1]) < 0 || hexValue(rest[i + 2]) < 0) return false;
-        char decoded = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
-        if (decoded == 0) return false;
-        out.push_back(decoded);
-        i += 2;
-    }
-    return true;
+    return FNFileSystem::percentDecode(rest, out, true) && out.find('\0') == std::string::npos;
 }
 
 bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
@@ -197,7 +173,7 @@ std::string FShellActions::fileUrl(const std::string& nativePath) {
 
 void FShellActions::revealInShell(FPath* path) {
     std::string native;
-    if (!nativeText(path, native) || !existsAsGiven(path)) return;
+    if (!nativeText(path, native) || !FNFileSystem::instance()->exists(path)) return;
     // The file manager is opened on the item's folder: xdg-open has no way to select an item.
     if (!path->isFolder()) {
         FNPath folder(*asNative(path));

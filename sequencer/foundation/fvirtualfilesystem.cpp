@@ -70,7 +70,6 @@ FVFileSystem::FVFileSystem() = default;
 FVFileSystem::FVFileSystem(FPath* path, bool readOnly)
     : permissions(readOnly ? kVfsRead : kVfsRead | kVfsWrite) {
     if (!path) return;
-    rootPath = static_cast<FPath*>(path->clone());
     FNPath* native = castToFNPath(path);
     if (native && native->isFolder()) {
         inner = FNFileSystem::instance();
@@ -93,7 +92,6 @@ FVFileSystem::FVFileSystem(FFileSystem* fileSystem, bool readOnly)
       permissions(readOnly ? kVfsRead : kVfsRead | kVfsWrite) {}
 
 FVFileSystem::~FVFileSystem() {
-    if (rootPath) rootPath->release();
     if (inner && !borrowed) inner->release();
     if (rootFolder) rootFolder->release();
 }

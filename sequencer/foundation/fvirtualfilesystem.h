@@ -88,7 +88,6 @@ public:
     FNPath* getRootFolder() const { return rootFolder; }
 
 private:
-    FPath* rootPath = nullptr;
     FFileSystem* inner = nullptr;
     bool borrowed = false;
     FNPath* rootFolder = nullptr;

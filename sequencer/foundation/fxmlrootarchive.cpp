@@ -2,7 +2,6 @@
 
 #include "sequencer/base/buffer.h"
 #include "sequencer/base/clocalescope.h"
-#include "sequencer/base/cmbuffer.h"
 #include "sequencer/base/codepage.h"
 #include "sequencer/base/metaclass.h"
 #include "sequencer/foundation/cmarray.h"
@@ -21,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -181,24 +179,27 @@ private:
         if (object->isTypeOf("FAttrList")) return writeList(name, static_cast<FAttrList*>(object), level);
         const void* data = nullptr;
         uint32 size = 0;
-        if (!binaryContentOf(object, data, size)) {
-            return writeObjectReferenceOrDefinition(name, object, level);
-        }
+        if (!binaryContentOf(object, data, size)) return writeObjectOrId(object, &name, level);
         return line(level, "<bin" + name + ">") &&
                writeHex(static_cast<const uint8*>(data), size, level + 1) && line(level, "</bin>");
     }
 
-    bool writeObjectReferenceOrDefinition(const std::string& name, CmObject* object, int32 level) {
+    // The object of an entry (with its name attribute) or of an object list (name null): defined
+    // where it is first met, unless it lies too deep, then after the roots; otherwise its id. A
+    // reference whose definition never was read stays a null object: id 0.
+    bool writeObjectOrId(CmObject* object, const std::string* name, int32 level) {
         object = standIn(object);
-        // A reference whose definition never was read stays a null object: id 0.
-        if (isUnresolvedReference(object)) return line(level, "<obj" + name + attribute("ID", "0") + "/>");
-        uint64 id = known(object);
-        if (id == 0) {
-            id = enter(object);
-            if (level < FXmlRootArchive::kDeferLevel) return writeDefinition(object, &name, level);
-            defer(object);
+        uint64 id = 0;
+        if (!isUnresolvedReference(object)) {
+            id = known(object);
+            if (id == 0) {
+                id = enter(object);
+                if (level < FXmlRootArchive::kDeferLevel) return writeDefinition(object, name, level);
+                defer(object);
+            }
         }
-        return line(level, "<obj" + name + attribute("ID", unsignedNumber(id)) + "/>");
+        if (name) return line(level, "<obj" + *name + attribute("ID", unsignedNumber(id)) + "/>");
+        return line(level, "<item" + attribute("value", unsignedNumber(id)) + "/>");
     }
 
     bool writeHex(const uint8* data, uint32 size, int32 tabs) {
@@ -231,7 +232,7 @@ private:
         } else if (list->isTypeOf("FObjectList")) {
             CmArray* items = static_cast<FObjectList*>(list)->items;
             done = line(level, "<list" + name + attribute("type", "obj") + ">");
-            for (int32 i = 0; done && i < n; i++) done = writeListObject(items->at(i), level + 1);
+            for (int32 i = 0; done && i < n; i++) done = writeObjectOrId(items->at(i), nullptr, level + 1);
         } else if (list->isTypeOf("FIntList")) {
             done = line(level, "<list" + name + attribute("type", "int") + ">");
             for (int64 value : static_cast<FIntList*>(list)->items)
@@ -257,19 +258,6 @@ private:
         }
         list->cursor = 0;
         return done && line(level, "</list>");
-    }
-
-    bool writeListObject(CmObject* item, int32 level) {
-        item = standIn(item);
-        if (isUnresolvedReference(item)) return line(level, "<item" + attribute("value", "0") + "/>");
-        uint64 id = known(item);
-        if (id == 0) {
-            id = enter(item);
-            if (level < FXmlRootArchive::kDeferLevel) return writeDefinition(item, nullptr, level);
-            // Deep lists of objects refer to a definition after the roots, as deep entries do.
-            defer(item);
-        }
-        return line(level, "<item" + attribute("value", unsignedNumber(id)) + "/>");
     }
 
 public:
@@ -479,6 +467,17 @@ private:
         return -1;
     }
 
+    // A reference for the caller, resolved after the document is read. Id 0 is an object whose
+    // definition was missing when it was written: it stays null, with nothing to resolve.
+    FXmlReference* newReference(uint64 id) {
+        auto* reference = new FXmlReference(id);
+        if (id != 0) {
+            reference->addRef();
+            references.push_back(reference);
+        }
+        return reference;
+    }
+
     // The text of an element's content, without the writer's closing line, references decoded.
     bool readContentText(std::string& text) {
         ReadContext inner{ReadContext::kStringText};
@@ -501,10 +500,7 @@ private:
                 if (std::strcmp(entryName, wantedRootName) != 0) return true;
                 wantedRootId = id;
             }
-            auto* reference = new FXmlReference(id);
-            reference->addRef();
-            references.push_back(reference);
-            setAttributeObject(rootReferences, entryName, reference, 1, kAppend);
+            setAttributeObject(rootReferences, entryName, newReference(id), 1, kAppend);
             return true;
         }
         auto* root = new FAttributes;
@@ -583,14 +579,7 @@ private:
         }
         case ReadContext::kObjectList: {
             if (!empty) return fail();
-            uint64 id = scanId(value);
-            auto* reference = new FXmlReference(id);
-            // Id 0 is an object whose definition was missing when it was written: a null object.
-            if (id != 0) {
-                reference->addRef();
-                references.push_back(reference);
-            }
-            return static_cast<FObjectList*>(context.object)->items->add(reference);
+            return static_cast<FObjectList*>(context.object)->items->add(newReference(scanId(value)));
         }
         case ReadContext::kTreeList: {
             if (empty) return fail();
@@ -626,14 +615,8 @@ private:
             if (done && wantedRootId != 0 && id == wantedRootId && references.size() == 1) setStop(true);
             return done;
         }
-        if (!entryName && !inList) return true;
         if (!(tree && entryName) && !inList) return true;
-        // Id 0: an object whose definition was missing when it was written; it stays null.
-        auto* reference = new FXmlReference(id);
-        if (id != 0) {
-            reference->addRef();
-            references.push_back(reference);
-        }
+        FXmlReference* reference = newReference(id);
         if (tree && entryName) return tree->setObject(entryName, reference, true, kAppend);
         return static_cast<FObjectList*>(context.object)->items->add(reference);
     }
@@ -689,10 +672,8 @@ bool FXmlRootArchive::write(const char8* rootName) {
             id = writer.enter(object);
             writer.defer(object);
         }
-        char8 idText[32];
-        snprintf(idText, sizeof(idText), "%" PRIu64, id);
-        if (!writer.line(2, "<root name=\"" + escapeNarrow(cell->getName()) + "\" ID=\"" + idText + "\"/>"))
-            return false;
+        std::string name = attribute("name", escapeNarrow(cell->getName()));
+        if (!writer.line(2, "<root" + name + attribute("ID", unsignedNumber(id)) + "/>")) return false;
     }
     for (int32 i = 0; roots && i < roots->count(); i++) {
         auto* cell = static_cast<FStringIDAttribute*>(roots->at(i));
@@ -700,7 +681,7 @@ bool FXmlRootArchive::write(const char8* rootName) {
         if (!object) return false;
         FAttributes state;
         if (!object->storeAttributes(state)) return false;
-        if (!writer.line(2, "<root name=\"" + escapeNarrow(cell->getName()) + "\">") ||
+        if (!writer.line(2, "<root" + attribute("name", escapeNarrow(cell->getName())) + ">") ||
             !writer.writeEntries(state, 3) || !writer.line(2, "</root>"))
             return false;
     }

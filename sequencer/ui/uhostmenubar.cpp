@@ -57,16 +57,8 @@ tresult UHostMenuBar::addMenuItem(uint64 id, const char8* menuName, bool flag, i
     if (!bar) return kResultFailed;
     UMenu* menu = menuName ? bar->findSubMenu(String(menuName)) : nullptr;
     if (!menu) return kInvalidArgument;
-    int32 index = -1;
-    int32 visible = 0;
-    for (int32 i = 0; i < menu->countItems(); i++) {
-        if (!menu->getItem(i)->isVisible()) continue;
-        if (visible == position) {
-            index = i;
-            break;
-        }
-        visible++;
-    }
+    // The position counts visible items; past them the item is appended.
+    int32 index = menu->indexOfItem(menu->getItem(position, true));
     menuSupport->registerCommand(category, name);
     if (UMenuItem* item = menuSupport->insertMenuItem(menu, category, name, flag, index)) {
         item->setName(idText(id));

@@ -69,10 +69,14 @@ UMenuItem* UMenu::getItem(int32 index, bool visibleOnly) const {
     return nullptr;
 }
 
-bool UMenu::removeItem(UMenuItem* item) {
+int32 UMenu::indexOfItem(const UMenuItem* item) const {
     for (size_t i = 0; i < items.size(); i++)
-        if (items[i] == item) return removeItemAt(static_cast<int32>(i));
-    return false;
+        if (items[i] == item) return static_cast<int32>(i);
+    return -1;
+}
+
+bool UMenu::removeItem(UMenuItem* item) {
+    return removeItemAt(indexOfItem(item));
 }
 
 bool UMenu::removeItemAt(int32 index) {

@@ -76,6 +76,8 @@ public:
     int32 countItems() const { return static_cast<int32>(items.size()); }
     // With visibleOnly the index counts visible items only.
     UMenuItem* getItem(int32 index, bool visibleOnly = false) const;
+    // The item's index among all items; -1 when the menu does not hold it.
+    int32 indexOfItem(const UMenuItem* item) const;
     bool removeItem(UMenuItem* item);
     bool removeItemAt(int32 index);
 

@@ -260,6 +260,29 @@ TEST(FNFileSystem, formatsSizesWithBytesAsBytes) {
     EXPECT_FALSE(fs().formatSize(&missing, text, 0));
 }
 
+TEST(FNFileSystem, percentDecodesLenientlyOrStrictly) {
+    struct Case {
+        std::string text;
+        bool strict;
+        bool ok;
+        std::string decoded;
+    } cases[] = {
+        {"/a%20b/%C3%A4%3b", true, true, "/a b/\xC3\xA4;"},
+        {"100%", false, true, "100%"},
+        {"100%", true, false, ""},
+        {"%4g%41", false, true, "%4gA"},
+        {"%4g", true, false, ""},
+        {"a%00b", true, true, std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(FNFileSystem::percentDecode(c.text, out, c.strict), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.decoded) << c.text;
+        }
+    }
+}
+
 TEST(FNFileSystem, hiddenOnlyForExistingDotNames) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());

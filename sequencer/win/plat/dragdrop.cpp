@@ -49,12 +49,8 @@ DragState& dragState() {
         instance = DragState{};
         instance.display = s.display;
         if (s.display) {
-            struct Entry {
-                Atom* atom;
-                const char* name;
-            };
             XdndAtoms& a = instance.atoms;
-            const Entry entries[] = {
+            const AtomName entries[] = {
                 {&a.aware, "XdndAware"},           {&a.enter, "XdndEnter"},
                 {&a.position, "XdndPosition"},     {&a.status, "XdndStatus"},
                 {&a.leave, "XdndLeave"},           {&a.drop, "XdndDrop"},
@@ -63,17 +59,10 @@ DragState& dragState() {
                 {&a.actionMove, "XdndActionMove"}, {&a.actionLink, "XdndActionLink"},
                 {&a.actionAsk, "XdndActionAsk"},   {&a.actionPrivate, "XdndActionPrivate"},
             };
-            for (const Entry& e : entries) *e.atom = XInternAtom(s.display, e.name, False);
+            internAtoms(entries, std::size(entries));
         }
     }
     return instance;
-}
-
-std::string nameOf(Atom atom) {
-    char* name = atom ? XGetAtomName(state().display, atom) : nullptr;
-    std::string out = name ? name : "";
-    if (name) XFree(name);
-    return out;
 }
 
 class XdndOffer final : public DropOffer {
@@ -106,10 +95,9 @@ uint32 effectsOf(Atom action) {
 // target's own choice.
 Atom actionOf(uint32 effect, Atom requested) {
     const XdndAtoms& a = dragState().atoms;
-    if ((effect & effectsOf(requested)) && requested != a.actionAsk && requested != a.actionPrivate &&
-        ((requested == a.actionMove && (effect & DROPEFFECT_MOVE)) ||
-         (requested == a.actionLink && (effect & DROPEFFECT_LINK)) ||
-         (requested == a.actionCopy && (effect & DROPEFFECT_COPY))))
+    if ((requested == a.actionMove && (effect & DROPEFFECT_MOVE)) ||
+        (requested == a.actionLink && (effect & DROPEFFECT_LINK)) ||
+        (requested == a.actionCopy && (effect & DROPEFFECT_COPY)))
         return requested;
     if (effect & DROPEFFECT_COPY) return a.actionCopy;
     if (effect & DROPEFFECT_MOVE) return a.actionMove;
@@ -123,14 +111,7 @@ uint32 keyState() {
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     XQueryPointer(s.display, s.root, &root, &child, &rx, &ry, &wx, &wy, &mask);
-    uint32 keys = 0;
-    if (mask & Button1Mask) keys |= MK_LBUTTON;
-    if (mask & Button2Mask) keys |= MK_MBUTTON;
-    if (mask & Button3Mask) keys |= MK_RBUTTON;
-    if (mask & ShiftMask) keys |= MK_SHIFT;
-    if (mask & ControlMask) keys |= MK_CONTROL;
-    if (mask & Mod1Mask) keys |= MK_ALT;
-    return keys;
+    return static_cast<uint32>(mouseKeys(mask)) | ((mask & Mod1Mask) ? MK_ALT : 0u);
 }
 
 DropTarget* targetOf(HWnd hwnd) {
@@ -165,7 +146,7 @@ void readTypeList(Drag& drag) {
         data && format == 32) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) {
-            std::string name = nameOf(atoms[i]);
+            std::string name = atomName(atoms[i]);
             if (!name.empty()) drag.types.push_back(std::move(name));
         }
     }
@@ -210,7 +191,7 @@ bool x11::handleXdnd(const XClientMessageEvent& ev) {
             readTypeList(drag);
         } else {
             for (int i = 2; i < 5; ++i) {
-                std::string name = nameOf(static_cast<Atom>(ev.data.l[i]));
+                std::string name = atomName(static_cast<Atom>(ev.data.l[i]));
                 if (!name.empty()) drag.types.push_back(std::move(name));
             }
         }

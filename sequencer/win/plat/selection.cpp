@@ -19,11 +19,7 @@ State::SelectionAtoms& atoms() {
     State& s = state();
     State::SelectionAtoms& a = s.selectionAtoms;
     if (a.clipboard) return a;
-    struct Entry {
-        Atom* atom;
-        const char* name;
-    };
-    const Entry entries[] = {
+    const AtomName entries[] = {
         {&a.clipboard, "CLIPBOARD"},
         {&a.targets, "TARGETS"},
         {&a.timestamp, "TIMESTAMP"},
@@ -33,7 +29,7 @@ State::SelectionAtoms& atoms() {
         {&a.utf8Mime, "text/plain;charset=utf-8"},
         {&a.transfer, "SEQ_TRANSFER"},
     };
-    for (const Entry& e : entries) *e.atom = XInternAtom(s.display, e.name, False);
+    internAtoms(entries, std::size(entries));
     return a;
 }
 
@@ -47,13 +43,6 @@ Window transferWindow() {
                                          CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
     }
     return s.transferWindow;
-}
-
-std::string atomName(Atom atom) {
-    char* name = atom ? XGetAtomName(state().display, atom) : nullptr;
-    std::string out = name ? name : "";
-    if (name) XFree(name);
-    return out;
 }
 
 bool isTextAlias(Atom target) {

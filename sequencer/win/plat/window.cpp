@@ -415,14 +415,10 @@ void setLeaderWindow(HWnd hwnd) {
 
 bool registerClass(const char* name, WndProc proc, uint32 classStyle) {
     if (!name || !*name || !proc) return false;
-    State& s = state();
-    if (!s.classes.emplace(lower(name), proc).second) return false;
-    s.classStyles[lower(name)] = classStyle;
-    return true;
+    return state().classes.emplace(lower(name), State::WindowClass{proc, classStyle}).second;
 }
 
 bool unregisterClass(const char* name) {
-    state().classStyles.erase(lower(name));
     return state().classes.erase(lower(name)) != 0;
 }
 
@@ -472,8 +468,8 @@ HWnd createWindow(const CreateParams& params) {
     WindowRecord& rec = *owned;
     rec.hwnd = static_cast<HWnd>(window);
     rec.cls = params.cls;
-    rec.proc = cls->second;
-    rec.classStyle = s.classStyles[lower(params.cls)];
+    rec.proc = cls->second.proc;
+    rec.classStyle = cls->second.style;
     rec.style = params.style & ~WS_VISIBLE;
     rec.exStyle = params.exStyle;
     rec.role = params.role;

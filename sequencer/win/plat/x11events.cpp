@@ -31,12 +31,8 @@ int ignoreErrors(Display*, XErrorEvent*) {
 }
 
 void internAtoms(State& s) {
-    struct Entry {
-        Atom* atom;
-        const char* name;
-    };
     Atoms& a = s.atoms;
-    const Entry entries[] = {
+    const AtomName entries[] = {
         {&a.wmProtocols, "WM_PROTOCOLS"},
         {&a.wmDeleteWindow, "WM_DELETE_WINDOW"},
         {&a.wmTakeFocus, "WM_TAKE_FOCUS"},
@@ -72,12 +68,7 @@ void internAtoms(State& s) {
         {&a.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
         {&a.xsettingsSettings, "_XSETTINGS_SETTINGS"},
     };
-    constexpr size_t count = sizeof entries / sizeof entries[0];
-    char* names[count];
-    Atom atoms[count];
-    for (size_t i = 0; i < count; ++i) names[i] = const_cast<char*>(entries[i].name);
-    XInternAtoms(s.display, names, static_cast<int>(count), False, atoms);
-    for (size_t i = 0; i < count; ++i) *entries[i].atom = atoms[i];
+    x11::internAtoms(entries, std::size(entries));
     const std::string selection = "_XSETTINGS_S" + std::to_string(s.screen);
     a.xsettingsSelection = XInternAtom(s.display, selection.c_str(), False);
 }
@@ -102,7 +93,9 @@ bool acceptsInput(HWnd hwnd) {
     return record(hwnd) != nullptr;
 }
 
-uint64 mouseKeys(unsigned int xState) {
+} // namespace
+
+uint64 x11::mouseKeys(unsigned int xState) {
     uint64 bits = 0;
     if (xState & Button1Mask) bits |= MK_LBUTTON;
     if (xState & Button2Mask) bits |= MK_MBUTTON;
@@ -111,6 +104,8 @@ uint64 mouseKeys(unsigned int xState) {
     if (xState & ControlMask) bits |= MK_CONTROL;
     return bits;
 }
+
+namespace {
 
 void queueInput(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam, int xRoot, int yRoot) {
     Msg msg;
@@ -451,7 +446,7 @@ void handleConfigure(const XConfigureEvent& e) {
     auto ourPosition = std::find(rec->pendingPositions.begin(), rec->pendingPositions.end(), position);
     if (ourPosition != rec->pendingPositions.end()) {
         rec->pendingPositions.erase(rec->pendingPositions.begin(), ourPosition + 1);
-    } else if (rec->visible && !rec->iconic && (x != rec->client.left || y != rec->client.top - rec->strip)) {
+    } else if (!rec->iconic && (x != rec->client.left || y != rec->client.top - rec->strip)) {
         foreign = true;
     }
     if (foreign) {
@@ -646,6 +641,21 @@ detail::EventSource gSource;
 
 } // namespace
 
+void x11::internAtoms(const AtomName* entries, size_t count) {
+    std::vector<char*> names(count);
+    std::vector<Atom> atoms(count);
+    for (size_t i = 0; i < count; ++i) names[i] = const_cast<char*>(entries[i].name);
+    XInternAtoms(state().display, names.data(), static_cast<int>(count), False, atoms.data());
+    for (size_t i = 0; i < count; ++i) *entries[i].atom = atoms[i];
+}
+
+std::string x11::atomName(Atom atom) {
+    char* name = atom ? XGetAtomName(state().display, atom) : nullptr;
+    std::string out = name ? name : "";
+    if (name) XFree(name);
+    return out;
+}
+
 bool x11::waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 timeoutMs) {
     State& s = state();
     if (!s.display) return false;
@@ -718,10 +728,8 @@ void closeDisplay() {
     XCloseDisplay(s.display);
     // Registered classes stay, as they stay registered on Windows for the process.
     auto classes = std::move(s.classes);
-    auto classStyles = std::move(s.classStyles);
     s = State{};
     s.classes = std::move(classes);
-    s.classStyles = std::move(classStyles);
 }
 
 } // namespace detail

@@ -94,9 +94,12 @@ struct State {
     int randrEventBase = 0;
 
     std::unordered_map<HWnd, std::unique_ptr<WindowRecord>> windows;
-    std::unordered_map<std::string, WndProc> classes;    // keys in lower case: class names ignore case
-    std::unordered_map<std::string, uint32> classStyles; // CS_* of the classes, same keys
-    std::vector<HWnd> zOrder;                            // top-level windows, front first
+    struct WindowClass {
+        WndProc proc = nullptr;
+        uint32 style = 0; // CS_*
+    };
+    std::unordered_map<std::string, WindowClass> classes; // keys in lower case: class names ignore case
+    std::vector<HWnd> zOrder;                             // top-level windows, front first
     HWnd leader = 0;
     HWnd active = 0;
     HWnd focus = 0;
@@ -155,6 +158,17 @@ void sendDisplayChange();
 // The front-most visible dialog whose modal loop runs (setModalState), 0 for none: input
 // and focus meant for a window it disables go to it.
 HWnd modalWindow();
+
+// The MK_* bits of the buttons, Shift and Control held in an X key-and-button state.
+uint64 mouseKeys(unsigned int xState);
+// Interns all the names in one round trip.
+struct AtomName {
+    Atom* atom;
+    const char* name;
+};
+void internAtoms(const AtomName* entries, size_t count);
+// The atom's name; empty for None or an unknown atom.
+std::string atomName(Atom atom);
 
 // Reads events until one passes match or timeoutMs has passed; every other event is handled
 // as the loop handles it (queued, answered), never dispatched. False on timeout.

@@ -169,6 +169,16 @@ TEST_F(Input, disabledOwnerEatsClicksAndHandsClicksAndFocusToItsModalDialog) {
 }
 
 namespace {
+void paintRed(HWnd hwnd) {
+    std::vector<Rect> rects;
+    beginPaint(hwnd, rects);
+    cairo_t* cr = cairo_create(windowSurface(hwnd));
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    endPaint(hwnd);
+}
+
 int gStripPaints = 0;
 void paintStripBlue(HWnd, cairo_t* cr, int32 width, int32 height, void*) {
     ++gStripPaints;
@@ -179,15 +189,7 @@ void paintStripBlue(HWnd, cairo_t* cr, int32 width, int32 height, void*) {
 } // namespace
 
 TEST_F(Input, menuStripIsPaintedByItsPainterAndItsPressesGoToTheMenus) {
-    seamtest::gPaint = [](HWnd hwnd) {
-        std::vector<Rect> rects;
-        beginPaint(hwnd, rects);
-        cairo_t* cr = cairo_create(windowSurface(hwnd));
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        endPaint(hwnd);
-    };
+    seamtest::gPaint = paintRed;
     const HWnd hwnd = makeWindow(kClient);
     gStripPaints = 0;
     ASSERT_TRUE(setNonClientTop(hwnd, 20, paintStripBlue, nullptr));
@@ -229,15 +231,7 @@ TEST_F(Input, menuStripIsPaintedByItsPainterAndItsPressesGoToTheMenus) {
 }
 
 TEST_F(Input, overlayStaysAboveItsOwnerWhenTheOwnerIsRaised) {
-    seamtest::gPaint = [](HWnd hwnd) {
-        std::vector<Rect> rects;
-        beginPaint(hwnd, rects);
-        cairo_t* cr = cairo_create(windowSurface(hwnd));
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        endPaint(hwnd);
-    };
+    seamtest::gPaint = paintRed;
     const HWnd owner = makeWindow({100, 100, 400, 300});
     CreateParams params;
     params.cls = "SeamTest";
