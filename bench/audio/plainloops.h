@@ -5,7 +5,7 @@
 // vector width, since -march=native may choose wider vectors than the kernels use.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 #define PLAIN_LOOPS_DECLARE(NAME)                                                                            \
     void NAME(plainToInt16)(const float* src, int16* dst, int32 count, float gain);                          \

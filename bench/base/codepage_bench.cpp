@@ -1,8 +1,8 @@
 // Text conversion speed: UTF-16 <-> Windows-1252 and UTF-16 <-> UTF-8, for short and long texts,
 // against a reference (a plain widening or narrowing loop for the single-byte page, ICU for UTF-8).
 // Prints the Google Benchmark lines and then a table in MB/s of input text.
-#include "sequencer/base/codepage.h"
-#include "sequencer/base/fstring.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstring.h"
 
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>

@@ -3,9 +3,9 @@
 // creation of objects by class name, by class id and with a plain `new` (the reference).
 // Figures are Google Benchmark lines: "Time" is the wall time of one operation (one addRef/release
 // pair) as each thread sees it, "pairs/s" counts the pairs of all threads together.
-#include "sequencer/base/cmuid.h"
-#include "sequencer/base/fobject.h"
-#include "sequencer/base/metaclass.h"
+#include "sequencer/base/objects/cmuid.h"
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/metaclass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Binary object archives and binary attribute trees of 10k, 100k and 1M objects, written to and
 // read from memory. Each row reports the time per object; the memcpy rows copy the same number of
 // bytes as the archive holds and serve as the reference.
-#include "sequencer/base/metaclass.h"
-#include "sequencer/foundation/cmbinaryarchive.h"
-#include "sequencer/foundation/fattributes.h"
-#include "sequencer/foundation/fattributevalue.h"
-#include "sequencer/foundation/fmemorystream.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Hand-over latency of the thread barriers: the time for one cycle in which every participant
 // arrives and leaves again, with the benchmark's thread as one participant and helper threads
 // as the others. References: std::barrier and pthread_barrier_t for the same group.
-#include "sequencer/foundation/fbarrier.h"
+#include "sequencer/base/threads/fbarrier.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // 1 so that the host handles them. Reference counted through `FObject`; main thread only.
 #pragma once
 
-#include "sequencer/foundation/ipluginview.h"
+#include "sequencer/foundation/modules/ipluginview.h"
 
 class CPluginView : public FObject, public IPluginEditorView {
 public:

@@ -1,6 +1,6 @@
 #include "sequencer/ui/ualertcontroller.h"
 
-#include "sequencer/base/alerthook.h"
+#include "sequencer/base/objects/alerthook.h"
 
 namespace {
 

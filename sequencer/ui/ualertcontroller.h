@@ -6,7 +6,7 @@
 // the base library (alerthook.h) while static data is initialised. Main thread only.
 #pragma once
 
-#include "sequencer/base/fstring.h"
+#include "sequencer/base/strings/fstring.h"
 
 class UAlertController {
 public:

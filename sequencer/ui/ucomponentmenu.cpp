@@ -1,7 +1,7 @@
 #include "sequencer/ui/ucomponentmenu.h"
 
-#include "sequencer/foundation/fcomponentregistry.h"
-#include "sequencer/foundation/fmodule.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/ustringlistvalue.h"
 

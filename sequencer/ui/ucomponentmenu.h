@@ -6,7 +6,7 @@
 // thread only.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 class FComponentRegistry;
 class FModuleManager;

@@ -1,8 +1,8 @@
 #include "sequencer/ui/ucontroller.h"
 
-#include "sequencer/base/flock.h"
-#include "sequencer/base/messagedispatch.h"
-#include "sequencer/base/updatehandler.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/threads/flock.h"
+#include "sequencer/base/threads/messagedispatch.h"
 
 UController::UController() = default;
 

@@ -6,7 +6,7 @@
 // themselves. One controller per program, made by the application; main thread only.
 #pragma once
 
-#include "sequencer/base/fobject.h"
+#include "sequencer/base/objects/fobject.h"
 
 class UController : public FObject {
 public:

@@ -1,6 +1,6 @@
 #include "sequencer/ui/uhostmenubar.h"
 
-#include "sequencer/base/metaclass.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/umenu.h"
 
 #include <cinttypes>

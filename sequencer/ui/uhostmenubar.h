@@ -7,7 +7,7 @@
 // `kModuleItem`. Reference counted; main thread only.
 #pragma once
 
-#include "sequencer/foundation/ihostservices.h"
+#include "sequencer/foundation/modules/ihostservices.h"
 
 class UMenu;
 class UMenuItem;

@@ -6,8 +6,8 @@
 // item owns its submenu; the target and the icon are borrowed. Main thread only.
 #pragma once
 
-#include "sequencer/base/fobject.h"
-#include "sequencer/base/fstring.h"
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 // value keeps it within the range; a string list's range follows its strings. Main thread only.
 #pragma once
 
-#include "sequencer/base/fobject.h"
-#include "sequencer/base/fstring.h"
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
 
 #include <vector>
 

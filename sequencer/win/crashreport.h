@@ -5,7 +5,7 @@
 // open, read, pread, close and process_vm_readv. The caller owns every buffer. Any thread.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 struct CrashReportInput {
     const char8* programName = "";

@@ -1,7 +1,7 @@
 #include "sequencer/win/edithistorytexts.h"
 
-#include "sequencer/base/wideliteralcache.h"
-#include "sequencer/foundation/cmarray.h"
+#include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/containers/cmarray.h"
 
 #define EDIT_HISTORY_TEXT(name, text)                                                                        \
     FTranslatedString name = {WideLiteralCache::instance()->wideString(text), nullptr}

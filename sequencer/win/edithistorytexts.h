@@ -5,7 +5,7 @@
 // dialog's controller and is used on the main thread only.
 #pragma once
 
-#include "sequencer/base/ftranslatedstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 
 class CmArray;
 

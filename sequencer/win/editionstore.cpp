@@ -1,7 +1,7 @@
 #include "sequencer/win/editionstore.h"
 
-#include "sequencer/base/textfunctions.h"
-#include "sequencer/base/thashtable.h"
+#include "sequencer/base/containers/thashtable.h"
+#include "sequencer/base/strings/textfunctions.h"
 
 #include <bit>
 #include <cstring>

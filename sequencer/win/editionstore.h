@@ -7,7 +7,7 @@
 // the three operations by forwarding to this store.
 #pragma once
 
-#include "sequencer/base/ftaggedvalue.h"
+#include "sequencer/base/values/ftaggedvalue.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "sequencer/win/fcrashhandler.h"
 
-#include "sequencer/base/fstring.h"
-#include "sequencer/base/fthread.h"
-#include "sequencer/base/ftranslatedstring.h"
-#include "sequencer/base/metaclass.h"
-#include "sequencer/base/wideliteralcache.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/base/threads/fthread.h"
 #include "sequencer/win/crashreport.h"
 #include "sequencer/win/plat/commandline.h"
 

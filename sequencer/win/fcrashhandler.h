@@ -12,7 +12,7 @@
 // that a stack overflow on them can still be reported.
 #pragma once
 
-#include "sequencer/base/fobject.h"
+#include "sequencer/base/objects/fobject.h"
 
 // What a dumper receives about a fault: the code in the Windows numbering the logs use, the
 // instruction address and, for signals, the signal number with its siginfo_t and ucontext_t

@@ -1,6 +1,6 @@
 #include "sequencer/win/fileselectortexts.h"
 
-#include "sequencer/base/wideliteralcache.h"
+#include "sequencer/base/strings/wideliteralcache.h"
 
 #define FILE_SELECTOR_TEXT(name, text)                                                                       \
     FTranslatedString name = {WideLiteralCache::instance()->wideString(text), nullptr}

@@ -4,7 +4,7 @@
 // Process-lifetime constants; any thread may read them through `FTranslatedString::get`.
 #pragma once
 
-#include "sequencer/base/ftranslatedstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 
 // First entry of the file-type list, followed by the patterns of all types.
 extern FTranslatedString kFileSelectorAllTypes;

@@ -4,7 +4,7 @@
 // is given. The created service belongs to the caller (one reference). Called on the main thread.
 #pragma once
 
-#include "sequencer/base/fobject.h"
+#include "sequencer/base/objects/fobject.h"
 
 class IHostContext : public FUnknown {
 public:

@@ -7,7 +7,7 @@
 // by a lock. The data itself is read-only and lives as long as the module.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 // A module handle: the address of a module's `__dso_handle`.
 using HInstance = const void*;

@@ -1,7 +1,7 @@
 #include "sequencer/win/msresource.h"
 
-#include "sequencer/foundation/cmarchive.h"
-#include "sequencer/foundation/fmemorystream.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/win/plat/desktop.h"
 
 #include <limits>

@@ -6,7 +6,7 @@
 // Any thread.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 #include "sequencer/win/moduleresources.h"
 
 class FMemoryStream;

@@ -1,8 +1,8 @@
 #include "sequencer/win/uapplication.h"
 
-#include "sequencer/base/metaclass.h"
-#include "sequencer/base/onetimeprocedure.h"
-#include "sequencer/foundation/fhostcontext.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/foundation/modules/fhostcontext.h"
 
 #include <chrono>
 #include <thread>

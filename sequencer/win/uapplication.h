@@ -9,7 +9,7 @@
 // context that modules are given. Everything here runs on the main thread.
 #pragma once
 
-#include "sequencer/base/fobject.h"
+#include "sequencer/base/objects/fobject.h"
 #include "sequencer/win/ihostcontext.h"
 
 class UApplication : public CmObject, public IHostContext {

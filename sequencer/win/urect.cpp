@@ -1,9 +1,9 @@
 #include "sequencer/win/urect.h"
 
-#include "sequencer/base/metaclass.h"
-#include "sequencer/foundation/cmarchive.h"
-#include "sequencer/foundation/fattributes.h"
-#include "sequencer/foundation/fstream.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fstream.h"
 
 CMOBJECT_REGISTER(URect, CmObject, 0)
 

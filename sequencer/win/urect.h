@@ -5,8 +5,8 @@
 // A reference-counted `CmObject` like any other; one thread at a time.
 #pragma once
 
-#include "sequencer/base/fobject.h"
-#include "sequencer/base/frect.h"
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/values/frect.h"
 
 class URect : public CmObject {
 public:

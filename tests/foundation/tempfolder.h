@@ -3,9 +3,9 @@
 // POSIX calls) and as program paths ("\" separators).
 #pragma once
 
-#include "sequencer/base/codepage.h"
-#include "sequencer/foundation/fnfilesystem.h"
-#include "sequencer/foundation/fnpath.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

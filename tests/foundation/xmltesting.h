@@ -2,10 +2,10 @@
 // events of the standards-conforming parser into one line of text each.
 #pragma once
 
-#include "sequencer/base/fstring.h"
-#include "sequencer/base/istring.h"
-#include "sequencer/foundation/fmemorystream.h"
-#include "sequencer/foundation/xmlhandler.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/istring.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/xml/xmlhandler.h"
 
 #include <unistd.h>
 

@@ -12,7 +12,7 @@
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/manager/halyxmanager.h"
 #include "halyx/ihalyx.h"
-#include "sequencer/base/fstring.h"
+#include "sequencer/base/strings/fstring.h"
 
 namespace halyxtest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "halyx/ihalyx.h"
-#include "sequencer/foundation/fmessage.h"
+#include "sequencer/foundation/messages/fmessage.h"
 
 namespace halyxtest {
 

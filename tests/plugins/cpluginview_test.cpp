@@ -1,6 +1,6 @@
 #include "sequencer/plugins/cpluginview.h"
 
-#include "sequencer/base/sharedptr.h"
+#include "sequencer/base/objects/sharedptr.h"
 
 #include <gtest/gtest.h>
 

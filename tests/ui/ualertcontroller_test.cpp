@@ -1,4 +1,4 @@
-#include "sequencer/base/alerthook.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/ui/ualertcontroller.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "sequencer/ui/ucontroller.h"
 
-#include "sequencer/base/messagedispatch.h"
-#include "sequencer/base/updatehandler.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/threads/messagedispatch.h"
 
 #include <gtest/gtest.h>
 

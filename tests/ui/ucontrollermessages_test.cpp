@@ -1,5 +1,5 @@
-#include "sequencer/foundation/fmessage.h"
-#include "sequencer/foundation/fmessenger.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/ucontroller.h"
 
 #include <gtest/gtest.h>

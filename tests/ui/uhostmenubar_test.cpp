@@ -1,8 +1,8 @@
 #include "sequencer/ui/uhostmenubar.h"
 
-#include "sequencer/base/codepage.h"
-#include "sequencer/base/metaclass.h"
-#include "sequencer/base/sharedptr.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/codepage.h"
 #include "sequencer/ui/umenu.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/ustringlistvalue.h"
 
-#include "sequencer/base/codepage.h"
-#include "sequencer/foundation/fcomponentregistry.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/ucomponentmenu.h"
 
 #include <gtest/gtest.h>

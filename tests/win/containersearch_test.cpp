@@ -1,7 +1,7 @@
 // The search operations every container shares, over a list and an array of strings.
-#include "sequencer/foundation/cmarray.h"
-#include "sequencer/foundation/cmlinkedlist.h"
-#include "sequencer/foundation/cmstring.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/containers/cmstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "sequencer/base/fthread.h"
+#include "sequencer/base/threads/fthread.h"
 #include "sequencer/win/crashreport.h"
 #include "sequencer/win/fcrashhandler.h"
 
-#include "sequencer/base/metaclass.h"
+#include "sequencer/base/objects/metaclass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sequencer/win/msresource.h"
 
-#include "sequencer/foundation/fmemorystream.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 
 #include <gtest/gtest.h>
 

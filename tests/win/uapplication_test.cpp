@@ -1,8 +1,8 @@
 #include "sequencer/win/uapplication.h"
 
-#include "sequencer/base/metaclass.h"
-#include "sequencer/base/onetimeprocedure.h"
-#include "sequencer/base/sharedptr.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/objects/sharedptr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "sequencer/base/sharedptr.h"
-#include "sequencer/foundation/fhostcontext.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/win/uapplication.h"
 
 #include <gtest/gtest.h>

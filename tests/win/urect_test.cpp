@@ -1,9 +1,9 @@
 #include "sequencer/win/urect.h"
 
-#include "sequencer/base/metaclass.h"
-#include "sequencer/foundation/cmbinaryarchive.h"
-#include "sequencer/foundation/fattributes.h"
-#include "sequencer/foundation/fmemorystream.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 

@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 

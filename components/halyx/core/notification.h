@@ -7,7 +7,7 @@
 // audio or slave thread; an implementation may lock and allocate (it posts messages).
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 

@@ -5,7 +5,7 @@
 // on the audio thread only, so an implementation must not allocate, lock, wait or do I/O.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 

@@ -7,7 +7,7 @@
 
 #include <pthread.h>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 

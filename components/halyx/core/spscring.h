@@ -9,7 +9,7 @@
 #include <atomic>
 #include <vector>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 

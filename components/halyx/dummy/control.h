@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
 class SpscRing;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "sequencer/foundation/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 
 namespace halyx::dummy {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 class FDefaults;
 

@@ -13,8 +13,8 @@
 #include "components/halyx/manager/halyxdevice.h"
 #include "components/halyx/manager/messageposter.h"
 #include "components/halyx/manager/messengerposter.h"
-#include "sequencer/base/fstring.h"
-#include "sequencer/foundation/fmessage.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
 
 namespace halyx {
 

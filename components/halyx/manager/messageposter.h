@@ -10,7 +10,7 @@
 // it must outlive the manager's use.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 class IHalyxDevice;
 

@@ -4,10 +4,10 @@
 
 #include "components/halyx/core/notification.h"
 #include "halyx/ihalyx.h"
-#include "sequencer/base/metaclass.h"
-#include "sequencer/foundation/fmessage.h"
-#include "sequencer/foundation/fmessenger.h"
-#include "sequencer/foundation/ihostservices.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/ihostservices.h"
 
 namespace halyx {
 

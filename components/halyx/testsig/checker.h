@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx::testsig {
 

@@ -7,7 +7,7 @@
 // Plain functions, safe on the audio thread.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace halyx::testsig {
 

@@ -8,7 +8,7 @@
 // to run every implementation this processor can execute. Any thread may call these functions.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 // 9 AVX2 with FMA, 8 AVX, 7 SSE4.2, 4 SSE3, 2 SSE, 1 MMX, 0 none. 3, 5 and 6 are never
 // produced.

@@ -13,7 +13,7 @@
 // kernel-set implementations cannot drift apart. Within each list the order is the slot order.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 // Integer file data to engine samples (no results).
 #define DSP_INT_TO_SAMPLE_OPS(X, S)                                                                          \

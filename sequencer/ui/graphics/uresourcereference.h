@@ -5,7 +5,7 @@
 // and the destructor frees nothing. Any thread.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 class UResourceReference {
 public:

@@ -1,6 +1,6 @@
 #include "sequencer/ui/localization/ftranslator.h"
 
-#include "sequencer/base/ftranslatedstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // with the key itself. Any thread may call `translate`.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 class FTranslator {
 public:

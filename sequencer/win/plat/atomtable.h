@@ -5,7 +5,7 @@
 // delete.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 #include <string_view>
 

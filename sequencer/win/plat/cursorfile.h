@@ -5,7 +5,7 @@
 // Pure functions over caller memory; any thread.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "sequencer/win/plat/droplist.h"
 
-#include "sequencer/base/codepage.h"
+#include "sequencer/base/strings/codepage.h"
 
 #include "sequencer/win/plat/commandline.h"
 

@@ -5,7 +5,7 @@
 // Pure functions; any thread.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 #include <string>
 #include <string_view>

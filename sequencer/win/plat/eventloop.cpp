@@ -1,7 +1,7 @@
 #include "sequencer/win/plat/eventloop.h"
 
-#include "sequencer/base/threadtimerqueue.h"
-#include "sequencer/base/timerqueue.h"
+#include "sequencer/base/threads/threadtimerqueue.h"
+#include "sequencer/base/threads/timerqueue.h"
 #include "sequencer/win/fcrashhandler.h"
 #include "sequencer/win/plat/queuebackend.h"
 

@@ -5,7 +5,7 @@
 // opens; tests make their own from layout names). UI thread only.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 #include <memory>
 #include <vector>

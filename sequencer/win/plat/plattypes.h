@@ -6,7 +6,7 @@
 // (Status, None, Bool, Success) clash with the program's names.
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace plat {
 

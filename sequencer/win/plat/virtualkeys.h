@@ -3,7 +3,7 @@
 // their upper-case ASCII codes ('A' .. 'Z', '0' .. '9').
 #pragma once
 
-#include "sequencer/base/ftypes.h"
+#include "sequencer/base/objects/ftypes.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
 #include "sequencer/win/plat/window.h"
 
-#include "sequencer/base/codepage.h"
+#include "sequencer/base/strings/codepage.h"
 
 #include "sequencer/win/moduleresources.h"
 

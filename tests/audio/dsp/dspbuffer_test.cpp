@@ -1,6 +1,6 @@
 // Buffer kernels (accumulate, scale, utilities): behaviour at every processor level and the
 // generic bits for every count and alignment.
-#include "dsptesthelpers.h"
+#include "tests/audio/dsp/dsptesthelpers.h"
 
 namespace {
 

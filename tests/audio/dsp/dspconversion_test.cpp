@@ -1,6 +1,6 @@
 // Sample-format conversion kernels: golden bytes at every processor level, and every level
 // against the generic kernels for all counts, offsets and gains.
-#include "dsptesthelpers.h"
+#include "tests/audio/dsp/dsptesthelpers.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Processor level, factories and entry objects.
-#include "dsptesthelpers.h"
+#include "tests/audio/dsp/dsptesthelpers.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Gain-ramped distribution: ramp shapes, side effects and the generic bits at every level.
-#include "dsptesthelpers.h"
+#include "tests/audio/dsp/dsptesthelpers.h"
 
 namespace {
 

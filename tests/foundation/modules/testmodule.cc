@@ -2,7 +2,7 @@
 // "TestService" and "StubbornService" (whose terminate refuses while the test asks it to),
 // behind a factory with wide class information. It links nothing of the program and counts its
 // entry calls and created objects so that the tests can see what the host called.
-#include "sequencer/foundation/ipluginfactory.h"
+#include "sequencer/foundation/modules/ipluginfactory.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 #include "halyx/halyxcontract.h"
 #include "halyx/halyxlistener.h"
 #include "halyx/jack/jackserver.h"
-#include "sequencer/base/messagedispatch.h"
-#include "sequencer/foundation/fmessenger.h"
+#include "sequencer/base/threads/messagedispatch.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 
 using namespace halyx;
 

@@ -12,10 +12,10 @@
 #include "components/halyx/manager/messengerposter.h"
 #include "halyx/halyxcontract.h"
 #include "halyx/halyxlistener.h"
-#include "sequencer/base/messagedispatch.h"
-#include "sequencer/foundation/fmessage.h"
-#include "sequencer/foundation/fmessenger.h"
-#include "sequencer/foundation/ihostservices.h"
+#include "sequencer/base/threads/messagedispatch.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/ihostservices.h"
 
 using namespace halyx;
 using halyxtest::Listener;

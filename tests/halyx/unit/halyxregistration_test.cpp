@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "halyx/halyxcontract.h"
-#include "sequencer/foundation/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 
 namespace {
 

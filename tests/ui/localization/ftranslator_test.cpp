@@ -1,7 +1,7 @@
 #include "sequencer/ui/localization/ftranslator.h"
 
-#include "sequencer/base/ftranslatedstring.h"
-#include "sequencer/base/wideliteralcache.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
 
 #include <gtest/gtest.h>
 

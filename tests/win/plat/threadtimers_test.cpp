@@ -1,6 +1,6 @@
 // The UI thread's own timers (`ThreadTimerQueue`, under `Timer`) run from the seam's loop.
-#include "sequencer/base/threadtimerqueue.h"
-#include "sequencer/base/timer.h"
+#include "sequencer/base/threads/threadtimerqueue.h"
+#include "sequencer/base/threads/timer.h"
 #include "sequencer/win/fcrashhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 

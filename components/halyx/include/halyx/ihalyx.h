@@ -7,7 +7,7 @@
 // audio thread.
 #pragma once
 
-#include "sequencer/base/fobject.h"
+#include "sequencer/base/objects/fobject.h"
 
 class String;
 class IMessageReceiver;

@@ -1,0 +1,254 @@
+#include "sequencer/base/containers/cmilinkedlist.h"
+
+#include "sequencer/base/objects/metaclass.h"
+
+#include <memory>
+
+CMOBJECT_REGISTER(CmILink, CmObject, 0)
+CMOBJECT_REGISTER(CmILinkedList, CmContainer, 0)
+
+namespace {
+
+CmILink* asLink(CmObject* object) {
+    return object && object->isTypeOf("CmILink") ? static_cast<CmILink*>(object) : nullptr;
+}
+
+} // namespace
+
+CmILinkedList::CmILinkedList(const CmILinkedList& other) : CmContainer(other) {
+    copyFrom(other);
+}
+
+CmILinkedList::~CmILinkedList() {
+    removeAll();
+}
+
+void CmILinkedList::copyFrom(const CmContainer& other) {
+    if (&other == this) return;
+    ownership = kOwning;
+    std::unique_ptr<CmIterator> it(other.newIterator());
+    while (!it->isDone()) {
+        CmObject* copy = it->next()->clone();
+        if (!copy) continue;
+        CmILink* link = asLink(copy);
+        if (link) {
+            link->next = nullptr;
+            link->list = nullptr;
+        }
+        if (!link || !append(link)) copy->release();
+    }
+}
+
+bool CmILinkedList::linkAfter(CmILink* prev, CmILink* link) {
+    if (!link || link->list) return false;
+    if (prev) {
+        link->next = prev->next;
+        prev->next = link;
+        if (tail == prev) tail = link;
+    } else {
+        link->next = head;
+        head = link;
+        if (!tail) tail = link;
+    }
+    link->list = this;
+    sizeField++;
+    retainEntry(link);
+    return true;
+}
+
+CmILink* CmILinkedList::predecessor(const CmILink* link) const {
+    CmILink* prev = nullptr;
+    for (CmILink* walk = head; walk && walk != link; walk = walk->next) prev = walk;
+    return prev;
+}
+
+bool CmILinkedList::add(CmObject* object) {
+    return append(asLink(object));
+}
+
+bool CmILinkedList::append(CmILink* link) {
+    return linkAfter(tail, link);
+}
+
+bool CmILinkedList::prepend(CmILink* link) {
+    return linkAfter(nullptr, link);
+}
+
+bool CmILinkedList::insertAt(int32 index, CmILink* link) {
+    if (!link || index < 0 || index >= sizeField) return false;
+    CmILink* at = head;
+    CmILink* prev = nullptr;
+    for (int32 i = 0; i < index; i++) {
+        prev = at;
+        at = at->next;
+    }
+    return linkAfter(prev, link);
+}
+
+bool CmILinkedList::replaceAt(int32 index, CmILink* newLink) {
+    if (!newLink || newLink->list || index < 0 || index >= sizeField) return false;
+    CmILink* prev = nullptr;
+    CmILink* old = head;
+    for (int32 i = 0; i < index; i++) {
+        prev = old;
+        old = old->next;
+    }
+    newLink->next = old->next;
+    newLink->list = this;
+    if (prev)
+        prev->next = newLink;
+    else
+        head = newLink;
+    if (tail == old) tail = newLink;
+    old->next = nullptr;
+    old->list = nullptr;
+    retainEntry(newLink);
+    releaseEntry(old);
+    return true;
+}
+
+bool CmILinkedList::insertAfter(CmILink* link, CmILink* newLink) {
+    if (!link || link->list != this || !newLink) return false;
+    return linkAfter(link, newLink);
+}
+
+bool CmILinkedList::insertBefore(CmILink* link, CmILink* newLink) {
+    if (!link || link->list != this || !newLink) return false;
+    return linkAfter(predecessor(link), newLink);
+}
+
+bool CmILinkedList::insertAfter(CmIterator& iterator, CmILink* newLink) {
+    return insertAfter(asLink(iterator.current()), newLink);
+}
+
+bool CmILinkedList::insertBefore(CmIterator& iterator, CmILink* newLink) {
+    return insertBefore(asLink(iterator.current()), newLink);
+}
+
+bool CmILinkedList::remove(CmILink* link) {
+    if (!link || link->list != this) return false;
+    if (link == tail) {
+        removeLast();
+        releaseEntry(link);
+        return true;
+    }
+    CmILink* prev = predecessor(link);
+    if (prev)
+        prev->next = link->next;
+    else
+        head = link->next;
+    link->next = nullptr;
+    link->list = nullptr;
+    sizeField--;
+    releaseEntry(link);
+    return true;
+}
+
+bool CmILinkedList::remove(CmObject* object) {
+    CmILink* link = asLink(object);
+    return link && containsEqual(object) && remove(link);
+}
+
+bool CmILinkedList::remove(CmIterator& iterator) {
+    return remove(asLink(iterator.current()));
+}
+
+bool CmILinkedList::removeAtIndex(int32 index) {
+    return remove(asLink(at(index)));
+}
+
+void CmILinkedList::removeAll() {
+    CmILink* link = head;
+    head = tail = nullptr;
+    sizeField = 0;
+    while (link) {
+        CmILink* next = link->next;
+        link->list = nullptr;
+        releaseEntry(link);
+        link = next;
+    }
+}
+
+CmILink* CmILinkedList::removeFirst() {
+    CmILink* link = head;
+    if (!link) return nullptr;
+    head = link->next;
+    if (!head) tail = nullptr;
+    link->next = nullptr;
+    link->list = nullptr;
+    sizeField--;
+    return link;
+}
+
+CmILink* CmILinkedList::removeLast() {
+    CmILink* link = tail;
+    if (!link) return nullptr;
+    CmILink* prev = predecessor(link);
+    tail = prev;
+    if (prev)
+        prev->next = nullptr;
+    else
+        head = nullptr;
+    link->list = nullptr;
+    sizeField--;
+    return link;
+}
+
+CmObject* CmILinkedList::at(int32 index) const {
+    if (index < 0 || index >= sizeField) return nullptr;
+    CmILink* link = head;
+    for (int32 i = 0; i < index && link; i++) link = link->next;
+    return link;
+}
+
+int32 CmILinkedList::indexOf(CmObject* query) const {
+    if (!query) return -1;
+    int32 index = 0;
+    for (CmILink* link = head; link; link = link->next, index++)
+        if (link->isEqual(query)) return index;
+    return -1;
+}
+
+int32 CmILinkedList::indexOf(CmIterator& iterator) const {
+    CmObject* object = iterator.current();
+    if (!object) return -1;
+    int32 index = 0;
+    for (CmILink* link = head; link; link = link->next, index++)
+        if (link == object) return index;
+    return -1;
+}
+
+CmILink* CmILinkedList::findEqual(CmObject* query) const {
+    if (!query) return nullptr;
+    for (CmILink* link = head; link; link = link->next)
+        if (link->isEqual(query)) return link;
+    return nullptr;
+}
+
+int32 CmILinkedList::countEqualLinks(CmObject* query) const {
+    if (!query) return 0;
+    int32 found = 0;
+    for (CmILink* link = head; link; link = link->next)
+        if (link->isEqual(query)) found++;
+    return found;
+}
+
+CmIterator* CmILinkedList::newIterator() const {
+    return new CmILinkedListIterator(this);
+}
+
+CmObject* CmILinkedListIterator::next() {
+    if (!link) return nullptr;
+    CmILink* object = link;
+    link = link->getNext();
+    return object;
+}
+
+CmObject* CmILinkedListIterator::previous() {
+    if (!link) return nullptr;
+    CmILink* object = link;
+    CmILink* prev = nullptr;
+    for (CmILink* walk = list()->getHead(); walk && walk != link; walk = walk->getNext()) prev = walk;
+    link = prev;
+    return object;
+}

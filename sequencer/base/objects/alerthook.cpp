@@ -1,0 +1,19 @@
+#include "sequencer/base/objects/alerthook.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<AlertHook> alertHook{nullptr};
+
+} // namespace
+
+void setAlertHook(AlertHook hook) {
+    alertHook.store(hook, std::memory_order_release);
+}
+
+int32 askUser(const char16* text, int32 kind, const char16* button1, const char16* button2,
+              const char16* button3) {
+    AlertHook hook = alertHook.load(std::memory_order_acquire);
+    return hook ? hook(text, kind, button1, button2, button3) : 0;
+}

@@ -1,0 +1,19 @@
+// The seam through which code below the UI asks the user a question: the settings save asks
+// before it replaces a file. The UI's alert controller installs itself at start-up; without it
+// `askUser` answers 0 (no button chosen), and callers then leave everything as it is.
+//
+// Installed while static data is initialised or on the main thread at start-up; called on the
+// main thread.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+// Shows a modal question with up to three buttons (null for none) and answers the chosen
+// button's number (1 = button1).
+using AlertHook = int32 (*)(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                            const char16* button3);
+
+// Null removes the hook.
+void setAlertHook(AlertHook hook);
+int32 askUser(const char16* text, int32 kind, const char16* button1, const char16* button2 = nullptr,
+              const char16* button3 = nullptr);

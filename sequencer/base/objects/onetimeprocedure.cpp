@@ -1,0 +1,69 @@
+#include "sequencer/base/objects/onetimeprocedure.h"
+
+#include "sequencer/base/containers/tarray.h"
+
+namespace {
+
+// Orders the procedures by level as an unsigned number; a negative level sorts after every other.
+struct OneTimeProcedureSorter {
+    const OneTimeProcedure* procedure = nullptr;
+
+    uint32 key() const { return procedure ? procedure->getLevel() : 0; }
+    bool operator==(const OneTimeProcedureSorter& other) const { return key() == other.key(); }
+};
+
+using ProcedureList = TOrderedArray<OneTimeProcedureSorter>;
+
+ProcedureList* initProcedures = nullptr;
+ProcedureList* exitProcedures = nullptr;
+bool startupBegun = false;
+
+ProcedureList* makeList() {
+    return new ProcedureList(64, 64);
+}
+
+} // namespace
+
+OneTimeProcedure::OneTimeProcedure(bool isInit, Callback callback, const char8* name, int32 level)
+    : name(name), level(level), callback(callback) {
+    ProcedureList*& list = isInit ? initProcedures : exitProcedures;
+    if (!list) list = makeList();
+    list->add(OneTimeProcedureSorter{this});
+}
+
+bool runInitProcedures(uint32 maxLevel) {
+    startupBegun = true;
+    if (!initProcedures) return true;
+    bool result = true;
+    for (int32 i = 0; i < initProcedures->getCount(); i++) {
+        const OneTimeProcedure* procedure = initProcedures->at(i).procedure;
+        if (procedure->getLevel() > maxLevel) {
+            // The rest waits for a later step; the ones that ran leave the list.
+            if (i > 0) initProcedures->removeRange(0, i - 1);
+            return true;
+        }
+        if (!procedure->run()) {
+            result = false;
+            break;
+        }
+    }
+    delete initProcedures;
+    initProcedures = nullptr;
+    return result;
+}
+
+bool runExitProcedures() {
+    if (!exitProcedures) return true;
+    if (startupBegun)
+        for (int32 i = 0; i < exitProcedures->getCount(); i++) exitProcedures->at(i).procedure->run();
+    delete exitProcedures;
+    exitProcedures = nullptr;
+    return true;
+}
+
+void discardProcedures() {
+    delete initProcedures;
+    initProcedures = nullptr;
+    delete exitProcedures;
+    exitProcedures = nullptr;
+}

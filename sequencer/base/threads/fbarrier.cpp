@@ -1,0 +1,167 @@
+#include "sequencer/base/threads/fbarrier.h"
+
+#include "sequencer/base/threads/fatomic.h"
+#include "sequencer/base/threads/fsyncevent.h"
+#include "sequencer/base/time/systemclock.h"
+
+#include <atomic>
+#include <sched.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+int32 barrierSpinTime = -1;
+
+namespace {
+
+inline void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Flags that other threads write with plain stores in the original layout; read and written
+// through atomic references so that the spin loops always see fresh values.
+inline int32 loadFlag(const int32* flag) {
+    return std::atomic_ref<int32>(*const_cast<int32*>(flag)).load(std::memory_order_seq_cst);
+}
+inline void storeFlag(int32* flag, int32 value) {
+    std::atomic_ref<int32>(*flag).store(value, std::memory_order_seq_cst);
+}
+
+// The processors set in this process's affinity mask.
+int32 usableProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        int32 n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int32>(online) : 1;
+}
+
+void computeBarrierSpinTime() {
+    if (loadFlag(&barrierSpinTime) >= 0) return;
+    int32 half = usableProcessorCount() / 2;
+    storeFlag(&barrierSpinTime, 25 * (half > 2 ? half : 2));
+}
+
+} // namespace
+
+bool spinWaitForZero(const int32* flag, int32 microseconds) {
+    if (loadFlag(flag) == 0) return true;
+    int64 start = getSystemNanoseconds();
+    int64 limit = static_cast<int64>(microseconds) * 1000;
+    while (true) {
+        cpuPause();
+        if (loadFlag(flag) == 0) return true;
+        if (microseconds >= 0 && getSystemNanoseconds() - start >= limit) return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FBarrier::FBarrier(int32 count) : count(count) {
+    semaphores[0] = new FSemaphore(0);
+    semaphores[1] = new FSemaphore(0);
+}
+
+FBarrier::~FBarrier() {
+    delete semaphores[0];
+    delete semaphores[1];
+}
+
+bool FBarrier::isValid() const {
+    return semaphores[0]->isValid() && semaphores[1]->isValid();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void FSemaphoreBarrier::wait() {
+    int32 i = loadFlag(&phase);
+    int32 a = atomicIncrement(&arrived);
+    if (a == count - 1) {
+        storeFlag(&arrived, 0);
+        if (count > 1) semaphores[i]->release(count - 1);
+    } else {
+        semaphores[i]->wait(-1);
+    }
+    // Every participant flips the phase before it leaves, so one that comes back for the next
+    // cycle already waits on the other semaphore and cannot take a release of this one.
+    atomicCompareExchange(&phase, i, 1 - i);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FThresholdBarrier::FThresholdBarrier(int32 count, int32 sleepers)
+    : FBarrier(count), sleepers(sleepers), sleepersInit(sleepers), progress(new int32(0)) {
+    calibrateCycleCounter();
+    computeBarrierSpinTime();
+}
+
+FThresholdBarrier::~FThresholdBarrier() {
+    delete progress;
+}
+
+void FThresholdBarrier::setSleeperCount(int32 n) {
+    storeFlag(&sleepersInit, n);
+    storeFlag(&sleepers, n);
+}
+
+void FThresholdBarrier::setThreshold(int32 value) {
+    storeFlag(&threshold, value);
+}
+int32 FThresholdBarrier::getThreshold() const {
+    return loadFlag(&threshold);
+}
+int32 FThresholdBarrier::advanceProgress() {
+    return atomicIncrement(progress) + 1;
+}
+void FThresholdBarrier::setProgress(int32 value) {
+    storeFlag(progress, value);
+}
+
+void FThresholdBarrier::sleep() {
+    // Registered as blocked before it leaves `inside`: the opener waits until `inside` is 0 and
+    // then sees every sleeper it has to release.
+    atomicIncrement(&blocked);
+    atomicDecrement(&inside);
+    semaphores[0]->wait(-1);
+}
+
+void FThresholdBarrier::wait() {
+    if (!progress) return;
+    atomicIncrement(&inside);
+    if (loadFlag(progress) < loadFlag(&threshold)) {
+        int32 s = atomicDecrement(&sleepers);
+        if (s > 0) {
+            sleep();
+        } else if (spinWaitForZero(&go, loadFlag(&barrierSpinTime))) {
+            atomicDecrement(&inside);
+        } else {
+            sleep();
+        }
+    } else {
+        atomicDecrement(&inside);
+        if (atomicCompareExchange(&opened, 0, 1)) {
+            storeFlag(&go, 0);
+            while (loadFlag(&inside) != 0) cpuPause();
+            storeFlag(&go, 1);
+            int32 n = std::atomic_ref<int32>(blocked).exchange(0);
+            if (n > 0) semaphores[0]->release(n);
+        }
+    }
+    if (atomicIncrement(&arrived) == count - 1) reset();
+}
+
+void FThresholdBarrier::reset() {
+    storeFlag(&arrived, 0);
+    storeFlag(&inside, 0);
+    storeFlag(&sleepers, loadFlag(&sleepersInit));
+    storeFlag(&opened, 0);
+}

@@ -1,0 +1,78 @@
+// `CmBinaryArchive`: the binary object archive. It writes a graph of `CmObject`s to a byte stream
+// and reads it back, creating each object again by its registered class name. Each object writes
+// its own data in `save`; the archive frames it with class records (written once per archive),
+// a length for every object's data, and back-references to objects and classes written earlier,
+// as offsets relative to the archive's start. The format of project and pool files ("ARCH"
+// chunks), of the legacy binary settings files and of in-memory object copies.
+//
+// Reading treats the bytes as untrusted: lengths and offsets are checked against the stream
+// before they are used, class references must point back at a class definition, nesting is
+// bounded, and a record that fails is skipped by its length so that the next one still reads.
+// An archive is made on the stack for one direction and one task, by one thread; it does not own
+// the stream. Objects read carry one reference for the caller; the archive's own references go
+// away with it.
+#pragma once
+
+#include "sequencer/foundation/archives/cmarchive.h"
+
+#include <map>
+#include <unordered_map>
+
+class String;
+
+class CmBinaryArchive : public CmArchive {
+public:
+    // Object data nest at most this deep while reading.
+    static constexpr int32 kMaxNesting = 256;
+
+    CmBinaryArchive(FStream* stream, bool writing, CmArchiveCallback* callback = nullptr);
+    ~CmBinaryArchive() override;
+
+    using CmArchive::readObject;
+    using CmArchive::writeObject;
+    bool writeObject(CmObject* object, bool shared) override;
+    CmObject* readObject(const char8* className, bool shared) override;
+    int32 getClassVersion(const char8* className) override;
+    bool retainObject(CmObject* object) override;
+    // A class record for metaClass followed by an empty object (length 0).
+    bool writeClass(const MetaClass* metaClass) override;
+    const MetaClass* readClass() override;
+
+    int64 getStart() const { return start; }
+
+private:
+    struct ObjectEntry {
+        CmObject* object;
+        int32 references;
+    };
+    struct ClassEntry {
+        const MetaClass* metaClass; // null when the stored name is not registered
+        int16 version;              // -1 when unknown
+    };
+
+    // The stream position relative to start, or -1 (and a stream error) past 2 GiB.
+    int64 offsetNow();
+    bool writeClassRecord(const MetaClass* metaClass);
+    // follow: a class reference to an offset the table does not know may be resolved by reading
+    // the definition found there (once, never recursively).
+    const MetaClass* readClassRecord(int32& marker, int16& version, int32& length, bool follow);
+    // Seeks over length bytes of object data; false (stream error) when they are not there.
+    bool skipData(int32 length);
+    const char8* nameOf(const MetaClass* metaClass) const;
+
+    int64 start;
+    int32 nesting = 0;
+    std::map<int64, ObjectEntry> objects;
+    std::map<int64, ClassEntry> classes;
+    std::unordered_map<const void*, int32> written;
+};
+
+// Objects saved in files of their own in the user's settings folder (type "Tolvane BIN File",
+// extension "bin"); the file holds exactly what the object's save writes. A save writes beside
+// the file and renames over it, so a failed save leaves the old file as it was.
+bool saveObjectFile(const char16* name, CmObject* object);
+// Tries the program's folder when the file is not in the settings folder.
+bool loadObjectFile(const char16* name, CmObject* object);
+bool deleteObjectFile(const char16* name);
+bool renameObjectFile(const char16* name, const char16* newName);
+bool objectFileExists(const char16* name);

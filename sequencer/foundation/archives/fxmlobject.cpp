@@ -1,0 +1,127 @@
+#include "sequencer/foundation/archives/fxmlobject.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<IArchiveErrorReporter*> errorReporter{nullptr};
+
+} // namespace
+
+IArchiveErrorReporter* setArchiveErrorReporter(IArchiveErrorReporter* reporter) {
+    return errorReporter.exchange(reporter);
+}
+
+void restoreArchiveErrorReporter(IArchiveErrorReporter* previous) {
+    errorReporter.store(previous);
+}
+
+void reportArchiveError(int32 code, const char8* text) {
+    if (IArchiveErrorReporter* reporter = errorReporter.load()) reporter->report(code, text);
+}
+
+bool FXmlObject::isEqual(const CmObject* other) const {
+    if (!other) return false;
+    if (other->isTypeOf("FXmlObject")) return id == static_cast<const FXmlObject*>(other)->id;
+    // A wrapper stands for the object whose address its id is.
+    return id == uint64(reinterpret_cast<uintptr_t>(other));
+}
+
+int32 FXmlObject::compare(const CmObject* other) const {
+    if (!other || !other->isTypeOf("FXmlObject")) return CmObject::compare(other);
+    return int32(uint32(id) - uint32(static_cast<const FXmlObject*>(other)->id));
+}
+
+uint32 FXmlObject::hash(uint32 size) const {
+    return size ? uint32((id >> 4) % size) : 0;
+}
+
+FXmlInstance::FXmlInstance(uint64 id, const char8* className, FAttributes* attributes)
+    : FXmlObject(id), attributes(attributes), className(className) {}
+
+FXmlInstance::FXmlInstance(const FXmlInstance& other)
+    : FXmlObject(other.id), object(other.object), attributes(other.attributes), className(other.className) {
+    if (object) object->addRef();
+    if (attributes) attributes->addRef();
+}
+
+FXmlInstance::~FXmlInstance() {
+    if (object) object->release();
+    if (attributes) attributes->release();
+}
+
+bool FXmlInstance::isClass(const char8* name) {
+    return name && className == name;
+}
+
+void FXmlInstance::setObject(CmObject* newObject) {
+    if (newObject) newObject->addRef();
+    if (object) object->release();
+    object = newObject;
+}
+
+CmObject* FXmlInstance::makeObject(const char8* expectedClass) {
+    if (object || !attributes || className.isEmpty()) return object;
+    const ClassFactory* factory = ClassFactory::instance();
+    const MetaClass* meta = factory ? factory->findByName(className.text8()) : nullptr;
+    if (!meta) {
+        reportArchiveError(CmArchive::kUnknownClass, className.text8());
+        attributes->release();
+        attributes = nullptr;
+        return nullptr;
+    }
+    FUnknown* made = meta->createInstance();
+    CmObject* created = made ? castToCmObject(made) : nullptr;
+    if (made && !created) made->release();
+    // A stored name must not make the caller restore an object of a type it did not ask for; the
+    // instance stays unmade for a caller that asks for the right type.
+    if (created && expectedClass && !created->isTypeOf(expectedClass, true)) {
+        created->release();
+        return nullptr;
+    }
+    // The object is in place before it restores itself, so that a path in its own attributes
+    // back to it finds it instead of making it again.
+    FAttributes* state = attributes;
+    attributes = nullptr;
+    object = created;
+    if (created && !created->restoreAttributes(*state)) {
+        object = nullptr;
+        created->release();
+    }
+    state->release();
+    return object;
+}
+
+FXmlReference::FXmlReference(FXmlInstance* instance) : FXmlObject(instance ? instance->getId() : 0) {
+    setInstance(instance);
+}
+
+FXmlReference::FXmlReference(const FXmlReference& other) : FXmlObject(other.id) {
+    setInstance(other.instance);
+}
+
+FXmlReference::~FXmlReference() {
+    if (instance) instance->release();
+}
+
+void FXmlReference::setInstance(FXmlInstance* newInstance) {
+    if (newInstance) newInstance->addRef();
+    if (instance) instance->release();
+    instance = newInstance;
+}
+
+CmObject* FXmlReference::getObject() {
+    return instance ? instance->getObject() : nullptr;
+}
+
+FAttributes* FXmlReference::getAttributes() {
+    return instance ? instance->getAttributes() : nullptr;
+}
+
+bool FXmlReference::isClass(const char8* className) {
+    return instance && instance->isClass(className);
+}

@@ -1,0 +1,170 @@
+// `FFileArchive` shows the content of one archive file as a file system over a tree of
+// `FFileArchiveNode` entries; `FFileArchiveIterator` lists one folder of that tree.
+//
+// Reading is served from the archive file. Writing never touches it: written, created and linked
+// entries take their content from a file outside the archive (in the archive's cache folder, or
+// a linked file), and only the concrete format's `save` folds them into a new archive file. The
+// class knows no format: `FResourceArchive` reads and writes the resource archive format and
+// makes the nodes. Archive paths are `FPath`s whose folder part is the chain of folder names from
+// the root ("\skin.xml", "\bitmaps\knob.png"); the root is "\" with an empty name. An archive is
+// used from one thread at a time; only the count of open entry handles is atomic.
+#pragma once
+
+#include "sequencer/base/containers/cmilinkedlist.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/ffilesystem.h"
+
+#include <atomic>
+
+class FNPath;
+class FPath;
+class FStream;
+
+class FFileArchiveNode : public CmILink {
+public:
+    CMOBJECT_CLASS(FFileArchiveNode, CmILink)
+
+    enum NodeFlags : int32 { kNodeDeleted = 1, kNodeOverridden = 2 };
+
+    FFileArchiveNode();
+    ~FFileArchiveNode() override;
+    FFileArchiveNode(const FFileArchiveNode&) = delete;
+
+    bool isEqual(const CmObject* other) const override;
+    int32 compare(const CmObject* other) const override;
+
+    virtual bool isFolder() const = 0;
+    virtual void getDisplayName(String& out) const = 0;
+    virtual void getName(String& out) const = 0;
+    virtual void setName(const ConstString& name) = 0;
+    virtual int64 getOffset() const = 0;
+    virtual int64 getStoredSize() const = 0;
+    virtual int64 getUnpackedSize() const = 0;
+
+    // Takes over the reference of child.
+    void addChild(FFileArchiveNode* child);
+    FFileArchiveNode* getParent() const { return parent; }
+    FFileArchiveNode* getFirstChild() const;
+    FFileArchiveNode* getNextSibling() const;
+    const CmILinkedList& getChildren() const { return children; }
+
+    int32 getNodeFlags() const { return nodeFlags; }
+    void setNodeFlags(int32 flags) { nodeFlags = flags; }
+    bool isDeleted() const { return (nodeFlags & kNodeDeleted) != 0; }
+    bool isOverridden() const { return (nodeFlags & kNodeOverridden) != 0; }
+
+    // Not owned by the caller; null when the content is no linked file.
+    FNPath* getLinkedFile() const { return linkedFile; }
+    // Keeps a reference; null drops the link.
+    void setLinkedFile(FNPath* file);
+
+    int32 countFiles(bool countFolders, bool recursive, int64* sizeSum) const;
+
+private:
+    FFileArchiveNode* parent = nullptr;
+    CmILinkedList children;
+    int32 nodeFlags = 0;
+    FNPath* linkedFile = nullptr;
+};
+
+class FFileArchive : public FFileSystem {
+public:
+    FOBJECT_TYPE(FFileArchive, FFileSystem)
+
+    enum Options : int32 { kArchivePersistentCache = 1, kArchiveOwnHandles = 2, kArchiveBuffered = 4 };
+
+    explicit FFileArchive(FPath* archivePath);
+    explicit FFileArchive(FStream* stream);
+    ~FFileArchive() override;
+    FFileArchive(const FFileArchive&) = delete;
+
+    // Not used: archives are not copied.
+    CmObject* clone() const override { return nullptr; }
+
+    FStream* createStream(FPath* path, int32 flags, int32* error) override;
+    FStream* openStream(FPath* path, int32 flags, int32* error) override;
+    bool closeStream(FStream* stream) override;
+    bool deleteFile(FPath* path) override;
+    bool fileExists(FPath* path) override;
+    bool rename(FPath* path, const char16* newName) override;
+    bool move(FPath*, FPath*, bool) override { return false; }
+    bool createFolder(FPath*) override { return false; }
+    bool setCurrentFolder(FPath*) override { return false; }
+    bool getVolumeName(FPath*, String&) override { return false; }
+    bool deleteFolder(FPath*, bool) override { return false; }
+    bool getFileTimes(FPath* path, int64& modified, int64& created) override;
+    int64 getStreamSize(FStream* stream) override;
+    int64 getFileSize(FPath* path) override;
+    bool makeValidName(String&, char16, bool) override { return true; }
+    FFileIterator* newIterator(FPath* folder, int32 flags) override;
+
+    virtual bool pack(FNPath* nativeFolder, int32 options, UProgressNotifier* progress,
+                      const FUID* engineClassId);
+    virtual bool open();
+    virtual bool save(int32 options, FPath* target, UProgressNotifier* progress);
+    virtual bool close();
+    virtual bool isOpen() const { return stream != nullptr; }
+    virtual bool attachFolder(bool createMissing);
+    virtual bool extractFile(FPath* archivePath, FPath* nativeFolder, UProgressNotifier* progress);
+    // A cancelled extraction answers false and removes what it had written.
+    virtual bool extractFolder(FPath* archiveFolder, FPath* nativeFolder, UProgressNotifier* progress);
+    virtual bool linkFile(FPath* archivePath, FNPath* outsideFile);
+    virtual FFileArchiveNode* newNode(bool isFolder);
+    virtual FStream* newSubStream(FFileArchiveNode* node);
+
+    FFileArchiveNode* findNode(FPath* path) const;
+    FFileArchiveNode* createNode(FPath* path);
+    FNPath* getCacheFolder();
+    // A new path (the caller releases it) or null.
+    FNPath* getCachePath(FPath* path, FFileArchiveNode* node);
+    bool extractAll(FPath* nativeFolder, UProgressNotifier* progress);
+    // The tree as text, one line per node.
+    void dumpListing(String& out) const;
+    void getName(String& out) const;
+
+    int32 getOptions() const { return options; }
+    void setOptions(int32 newOptions) { options = newOptions; }
+    int32 getOpenHandleCount() const { return openHandleCount.load(); }
+    void adjustOpenHandles(int32 delta) { openHandleCount.fetch_add(delta); }
+    FFileArchiveNode* getRoot() const { return root; }
+    FPath* getArchivePath() const { return archivePath; }
+    FStream* getStream() const { return stream; }
+
+    // An entry name that may become a file name below a folder: not empty, not "." or "..", no
+    // separator and no control character.
+    static bool isSafeEntryName(const ConstString& name);
+
+protected:
+    // Takes over the reference of newRoot; null releases the tree.
+    void setRoot(FFileArchiveNode* newRoot);
+    void setStream(FStream* newStream);
+
+private:
+    bool extractInto(FFileArchiveNode* folder, FNPath& target, UProgressNotifier* progress,
+                     std::atomic<bool>& cancel, int64& done, int64 divisor, bool& cancelled);
+
+    FPath* archivePath = nullptr;
+    FStream* stream = nullptr;
+    FFileArchiveNode* root = nullptr;
+    FNPath* cacheFolder = nullptr;
+    int32 options = 0;
+    std::atomic<int32> openHandleCount{0};
+};
+
+class FFileArchiveIterator : public FFileIterator {
+public:
+    FOBJECT_TYPE(FFileArchiveIterator, FFileIterator)
+
+    FFileArchiveIterator(FPath* folder, FFileArchiveNode* folderNode);
+    ~FFileArchiveIterator() override;
+
+    CmObject* clone() const override { return new FFileArchiveIterator(folder, folderNode); }
+    FPath* current() override;
+    FPath* next() override;
+    void reset() override;
+
+private:
+    FFileArchiveNode* folderNode;
+    FFileArchiveNode* position;
+    FPath* entry;
+};

@@ -1,0 +1,195 @@
+#include "sequencer/foundation/files/fnpathmapper.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
+
+#include <atomic>
+#include <deque>
+#include <utility>
+
+CMOBJECT_REGISTER(FNPathMapper, CmObject, 0)
+
+namespace {
+
+String upperCopy(const ConstString& text) {
+    String copy(text);
+    copy.toUpper();
+    return copy;
+}
+
+// The full text of the path, or of its folder when it is not a folder itself.
+String folderText(const FNPath& location) {
+    FNPath folder(location);
+    if (!folder.isFolder()) folder.goToParent();
+    String text;
+    folder.getFullPath(text);
+    return text;
+}
+
+int16 kindOf(const FPath& path) {
+    return path.isFolder() ? FPath::kFolder : FPath::kFile;
+}
+
+} // namespace
+
+FNPathMapper::FNPathMapper() : roots(new CmArray(10)) {
+    roots->setOwnership(CmContainer::kOwning);
+}
+
+FNPathMapper::FNPathMapper(FNPath* oldLocation, FNPath* newLocation) : FNPathMapper() {
+    if (!oldLocation || !newLocation) return;
+    auto* first = new FNPath(*newLocation);
+    first->goToParent();
+    roots->add(first);
+
+    oldPrefix = folderText(*oldLocation);
+    newPrefix = folderText(*newLocation);
+    String oldUpper = upperCopy(oldPrefix);
+    String newUpper = upperCopy(newPrefix);
+    int32 oldLength = oldUpper.length();
+    int32 i = oldLength - 1;
+    int32 j = newUpper.length() - 1;
+    for (; i >= 0 && j >= 0; --i, --j) {
+        if (oldUpper.getChar16(i) == newUpper.getChar16(j)) continue;
+        // A difference in the last character means the items sat in different folders: the
+        // texts share no tail that a mapping could keep.
+        if (i != oldLength - 1) {
+            oldPrefix.remove(i + 1);
+            newPrefix.remove(j + 1);
+            hasMapping = true;
+        }
+        break;
+    }
+}
+
+FNPathMapper::FNPathMapper(FNPath* root) : FNPathMapper() {
+    if (!root) return;
+    auto* first = new FNPath(*root);
+    if (!first->isFolder()) first->goToParent();
+    roots->add(first);
+    root->getFullPath(newPrefix);
+}
+
+FNPathMapper::~FNPathMapper() {
+    if (roots) roots->release();
+}
+
+void FNPathMapper::addRoot(FNPath* root) {
+    if (root) roots->add(root);
+}
+
+int32 FNPathMapper::countRoots() const {
+    return roots->count();
+}
+
+FNPath* FNPathMapper::getRoot(int32 index) const {
+    return castToFNPath(roots->at(index));
+}
+
+FNPath* FNPathMapper::mapByPrefix(FPath* path) const {
+    if (!hasMapping || path->getFolder().isEmpty()) return nullptr;
+    String text;
+    path->getFullPath(text);
+    int32 prefixLength = oldPrefix.length();
+    if (text.length() < prefixLength) return nullptr;
+    String textUpper = upperCopy(text);
+    String prefixUpper = upperCopy(oldPrefix);
+    for (int32 i = prefixLength - 1; i >= 0; --i)
+        if (textUpper.getChar16(i) != prefixUpper.getChar16(i)) return nullptr;
+    text.remove(0, prefixLength);
+    String mapped(newPrefix);
+    mapped.append(text);
+    return new FNPath(mapped.text16(), kindOf(*path));
+}
+
+FNPath* FNPathMapper::candidateInRoot(FPath* path, int32 index, bool anyParent) const {
+    FNPath* root = getRoot(index);
+    if (!root) return nullptr;
+    if (index == 0 && root->getName() == path->getName()) return new FNPath(*root);
+    auto* candidate = new FNPath(path->getName().text16(), *root, kindOf(*path));
+    if (index > 0 && !anyParent) {
+        FNPath candidateParent(*candidate);
+        FPath pathParent(*path);
+        if (candidateParent.goToParent() && pathParent.goToParent() &&
+            candidateParent.getName() != pathParent.getName()) {
+            candidate->release();
+            return nullptr;
+        }
+    }
+    return candidate;
+}
+
+FNPath* FNPathMapper::find(FPath* path, bool anyParent) {
+    if (!path) return nullptr;
+    FNPath* answer = mapByPrefix(path);
+    int32 count = roots->count();
+    for (int32 i = 0; i <= count; ++i) {
+        if (answer && FNFileSystem::instance()->exists(answer)) return answer;
+        if (answer) answer->release();
+        answer = candidateInRoot(path, i, anyParent);
+    }
+    if (answer) answer->release();
+    return nullptr;
+}
+
+void FNPathMapper::addUniqueRoot(const FNPath& folder) {
+    for (int32 i = 0; i < roots->count(); ++i)
+        if (roots->at(i)->isEqual(&folder)) return;
+    roots->add(new FNPath(folder));
+}
+
+bool FNPathMapper::addSearchFolders(FNPath* folder, UProgressNotifier* progress) {
+    FNFileSystem* fs = FNFileSystem::instance();
+    FNPath start;
+    if (folder) {
+        if (!fs->folderExists(folder)) return false;
+        addUniqueRoot(*folder);
+        start.assign(*folder);
+    } else {
+        FNPath* first = getRoot(0);
+        if (!first) return true;
+        start.assign(*first);
+    }
+
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool>* previousFlag = nullptr;
+    if (progress) {
+        previousFlag = progress->getCancelFlag();
+        progress->setCancelFlag(&cancelled);
+        progress->beginProgress();
+    }
+
+    bool stopped = false;
+    std::deque<std::pair<int32, FNPath*>> queue;
+    queue.emplace_back(0, new FNPath(start));
+    while (!queue.empty() && !stopped) {
+        auto [depth, listed] = queue.front();
+        queue.pop_front();
+        FFileIterator* iterator = fs->newIterator(listed, 0);
+        while (FPath* entry = iterator ? iterator->next() : nullptr) {
+            if (progress) {
+                if (progress->isCancelled()) {
+                    stopped = true;
+                    break;
+                }
+                progress->setPosition(progress->getPosition() + 1);
+            }
+            FNPath* found = castToFNPath(entry);
+            if (!found || !found->isFolder() || found->isLink()) continue;
+            if (depth < kMaxSearchDepth) queue.emplace_back(depth + 1, new FNPath(*found));
+            addUniqueRoot(*found);
+        }
+        if (iterator) iterator->release();
+        listed->release();
+    }
+    for (auto& pending : queue) pending.second->release();
+
+    if (progress) {
+        progress->endProgress();
+        progress->setCancelFlag(previousFlag);
+    }
+    return !stopped;
+}

@@ -1,0 +1,151 @@
+// File systems the archive manager may unmount when they are no longer used: the base
+// `FRemovableFileSystem`, which counts its open streams, and `FPluginFileSystem`, the adapter over
+// an archive opened by a plug-in component of the category "VirtualFileSystem", with its folder
+// iterator `FPluginFileIterator` and the component interfaces it calls.
+//
+// A plug-in file system is made by the archive manager when a "vfs" archive is first accessed and
+// lives in the manager's entry; streams and iterators handed out keep it alive by references.
+// Streams may be opened and closed on worker threads while the main thread looks for unused file
+// systems, so the open-stream count changes by atomic operations only. Calls into the component
+// are not serialised here.
+#pragma once
+
+#include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/foundation/files/fpathinterface.h"
+
+#include <atomic>
+
+class IBStream;
+class IVirtualFileIterator;
+
+class IVirtualFileSystem : public FUnknown {
+public:
+    virtual tresult openRead(IPath* file, int32 mode, IBStream** out) = 0;
+    virtual tresult exists(IPath* path) = 0;
+    virtual tresult getSize(IPath* file, int64* size) = 0;
+    virtual IVirtualFileIterator* newIterator(int8 flags, IPath* folder, int8 moreFlags) = 0;
+    virtual tresult openWrite(IPath* file, int32 mode, IBStream** out) = 0;
+    virtual tresult deleteFile(IPath* file) = 0;
+    virtual tresult rename(IPath* path, const char16* newName) = 0;
+    virtual tresult move(IPath* path, IPath* destination, bool updatePath) = 0;
+    virtual tresult createFolder(IPath* folder) = 0;
+
+protected:
+    ~IVirtualFileSystem() = default;
+};
+
+class IVirtualFileIterator : public FUnknown {
+public:
+    // Fills out with the next entry; 0 while there is one.
+    virtual tresult next(IPath* out) = 0;
+    virtual tresult reset() = 0;
+
+protected:
+    ~IVirtualFileIterator() = default;
+};
+
+class IVirtualFileSystemComponent : public FUnknown {
+public:
+    // {296329B0-CE4E-4634-B7CF-71B38C1E9FCF}
+    static constexpr TUID iid = makeTUID(0x296329B0, 0xCE4E4634, 0xB7CF71B3, 0x8C1E9FCF);
+
+    virtual tresult initialize(FUnknown* hostContext) = 0;
+    virtual tresult reserved() = 0;
+    virtual tresult getFileType(FileTypeRecord* out) = 0;
+    // 0 when the capability ("CanRead", "CanWrite", "CanIterate") is there.
+    virtual tresult hasCapability(const char8* name) = 0;
+    // The opened archive with one reference, or null.
+    virtual IVirtualFileSystem* openArchive(IBStream* archiveFile) = 0;
+
+protected:
+    ~IVirtualFileSystemComponent() = default;
+};
+
+class FRemovableFileSystem : public FFileSystem {
+public:
+    CMOBJECT_CLASS(FRemovableFileSystem, FFileSystem)
+
+    FRemovableFileSystem() = default;
+    // A copy takes the count over.
+    FRemovableFileSystem(const FRemovableFileSystem& other);
+
+    CmObject* clone() const override { return new FRemovableFileSystem(*this); }
+
+    // Ends the file system's use of its storage before the manager releases it.
+    virtual void unmount() {}
+
+    int32 getOpenStreamCount() const { return openStreamCount.load(std::memory_order_acquire); }
+    void streamOpened() { openStreamCount.fetch_add(1, std::memory_order_acq_rel); }
+    void streamClosed() { openStreamCount.fetch_sub(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<int32> openStreamCount{0};
+};
+
+// Answers the class-name and type tests as "FRemovableFileSystem".
+class FPluginFileSystem : public FRemovableFileSystem {
+public:
+    enum Capabilities : int32 { kCanRead = 1, kCanWrite = 2, kCanIterate = 4 };
+
+    // Takes its own references to the three objects.
+    FPluginFileSystem(IVirtualFileSystem* archive, FUnknown* component, FStream* stream, bool openedWritable);
+    ~FPluginFileSystem() override;
+    FPluginFileSystem(const FPluginFileSystem&) = delete;
+    FPluginFileSystem& operator=(const FPluginFileSystem&) = delete;
+
+    // Not copied: the archive belongs to one file system.
+    CmObject* clone() const override { return nullptr; }
+
+    FStream* createStream(FPath* path, int32 flags, int32* error) override;
+    FStream* openStream(FPath* path, int32 flags, int32* error) override;
+    bool closeStream(FStream* stream) override;
+    bool deleteFile(FPath* path) override;
+    bool fileExists(FPath* path) override;
+    bool rename(FPath* path, const char16* newName) override;
+    bool move(FPath* path, FPath* destination, bool updatePath) override;
+    FPath* copy(FPath*, FPath*, UProgressNotifier*, int32*) override { return nullptr; }
+    bool createFolder(FPath* path) override;
+    bool setCurrentFolder(FPath*) override { return false; }
+    bool getVolumeName(FPath*, String&) override { return false; }
+    bool deleteFolder(FPath*, bool) override { return false; }
+    bool getFileTimes(FPath*, int64&, int64&) override { return false; }
+    int64 getStreamSize(FStream*) override { return -1; }
+    int64 getFileSize(FPath* path) override;
+    bool isVolumeLocked(FPath*) override { return true; }
+    bool makeValidName(String&, char16, bool) override { return false; }
+    FFileIterator* newIterator(FPath* folder, int32 flags) override;
+    int32 countEntries(FPath*, bool, bool, int64*) override { return -1; }
+    // Terminates the component.
+    void unmount() override;
+
+    int32 getCapabilities() const { return capabilities; }
+
+private:
+    bool can(int32 capability) const { return (capabilities & capability) != 0; }
+    FStream* wrapStream(tresult result, IBStream* stream);
+
+    IVirtualFileSystem* archive;
+    FUnknown* component;
+    FStream* stream;
+    int32 capabilities = 0;
+};
+
+class FPluginFileIterator : public FFileIterator {
+public:
+    // Takes its own reference to the iterator.
+    explicit FPluginFileIterator(IVirtualFileIterator* iterator);
+    ~FPluginFileIterator() override;
+    FPluginFileIterator(const FPluginFileIterator&) = delete;
+    FPluginFileIterator& operator=(const FPluginFileIterator&) = delete;
+
+    CmObject* clone() const override { return nullptr; }
+    FPath* current() override { return currentEntry; }
+    // Every entry is a new path object, owned by the iterator until the next call.
+    FPath* next() override;
+    // Starts again; `current` then gives the first entry.
+    void reset() override;
+
+private:
+    IVirtualFileIterator* iterator;
+    FPath* currentEntry = nullptr;
+};

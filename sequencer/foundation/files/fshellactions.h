@@ -1,0 +1,89 @@
+// `FShellActions`: the operations of the native file system that leave the program's own
+// windows: showing a file or folder in the desktop's file manager, opening a document with its
+// program or a chosen one, resolving links, and running the UI's file selector for opening and
+// saving files and choosing folders, with remembered start folders per file type.
+//
+// Shell actions start "xdg-open" (or the chosen program) with an argument vector through
+// posix_spawnp, never through a shell, and only for http and https addresses, file URLs and
+// paths that exist. The selector window belongs to the UI, which installs itself as the
+// `IFileSelector`; without one every selection is cancelled. Main thread only: the selector is
+// modal UI. The spawner and the selector are seams the UI and tests set.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
+
+#include <string>
+#include <vector>
+
+class CmContainer;
+class FFileType;
+class FNPath;
+class FPath;
+
+// One run of the file selector, as the UI's selector window receives it.
+struct FileSelectorRequest {
+    enum Mode : int32 { kOpenFile = 0, kOpenFiles = 1, kSaveFile = 2, kSelectFolder = 3 };
+
+    int32 mode = kOpenFile;
+    const char16* title = nullptr;
+    // `FFileType` objects, not owned; null for folder selection.
+    const CmContainer* types = nullptr;
+    int16 initialType = 0;
+    // Where the selector starts, or null.
+    FNPath* start = nullptr;
+    // Two settings of the selector that replace its own values when they are given.
+    FObject* setting1 = nullptr;
+    FObject* setting2 = nullptr;
+};
+
+class IFileSelector {
+public:
+    virtual ~IFileSelector() = default;
+    // Adds the chosen paths (new `FNPath` objects) to an owning list and answers their number;
+    // 0 when cancelled. chosenType receives the type index chosen in the selector.
+    virtual int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16& chosenType) = 0;
+};
+
+class FShellActions {
+public:
+    // Starts a program with the argument vector (argv[0] is the program); false when it could
+    // not be started.
+    using Spawner = bool (*)(const std::vector<std::string>& argv);
+
+    static void revealInShell(FPath* path);
+    // With a program: runs it with the path; without one: opens the path with its program.
+    static bool openWith(const char16* program, FPath* path);
+    // An http or https address, a file URL of an existing item, or an existing native path.
+    static bool shellOpen(const char16* item);
+    // Replaces a path whose name ends in ".lnk" by the target of that symbolic link.
+    static bool resolveShellLink(FPath* path);
+
+    // The selection operations; paths handed out carry a reference for the caller.
+    static FNPath* selectFileToOpen(const char16* title, FFileType* type, FPath* start);
+    static FNPath* selectFileToOpen(const char16* title, const CmContainer* types, int16 initialType,
+                                    FPath* start);
+    static int32 selectFiles(const char16* title, CmContainer& results, const CmContainer* types,
+                             int16 initialType, FPath* start, FObject* setting1 = nullptr,
+                             FObject* setting2 = nullptr);
+    static FNPath* selectFileToSave(const char16* title, const CmContainer* types, int16 initialType,
+                                    FPath* start, FObject* setting1 = nullptr, FObject* setting2 = nullptr);
+    static FNPath* selectFileToSave(const char16* title, FFileType* type, FPath* start);
+    static FNPath* selectFolder(const char16* title, FPath* start);
+    // Builds the key of the type at index; when a folder is remembered under it, start points
+    // to the shared default path holding that folder. True when a key was built.
+    static bool defaultPathKey(const CmContainer* types, int16 index, String& key, FNPath*& start);
+
+    // The start folder and scratch object of remembered folders; lives for the whole process.
+    static FNPath* sharedDefaultPath();
+    // The type index chosen in the last selector run.
+    static int16 getLastSelectorType();
+
+    // Not owned; null removes it.
+    static void setFileSelector(IFileSelector* selector);
+    // Null restores the real spawner.
+    static void setSpawner(Spawner spawner);
+
+    // "file://" and the percent-encoded native text.
+    static std::string fileUrl(const std::string& nativePath);
+};

@@ -1,0 +1,282 @@
+#include "sequencer/foundation/modules/fmodule.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CMOBJECT_REGISTER(FModuleBase, CmObject, 0)
+CMOBJECT_REGISTER(FModule, FModuleBase, 0)
+
+namespace {
+
+std::atomic<bool> keepLibraries{false};
+std::atomic<FUnknown*> hostContext{nullptr};
+
+void setReason(String& reason, const char8* format, const char8* detail) {
+    reason.printf(format, detail);
+}
+
+} // namespace
+
+bool checkModuleFile(int fd, String& reason) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        setReason(reason, "cannot inspect the file (%s)", strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        return false;
+    }
+    if (info.st_uid != geteuid() && info.st_uid != 0) {
+        reason.printf("owned by user %u, neither the current user nor root",
+                      static_cast<unsigned>(info.st_uid));
+        return false;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        reason = "writable by group or others";
+        return false;
+    }
+    return true;
+}
+
+void* openCheckedLibrary(const char8* nativePath, String& reason) {
+    reason = "";
+    if (!nativePath || !nativePath[0]) {
+        reason = "no file name";
+        return nullptr;
+    }
+    int fd = open(nativePath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        setReason(reason, errno == ELOOP ? "is a symbolic link (%s)" : "cannot open the file (%s)",
+                  strerror(errno));
+        return nullptr;
+    }
+    if (!checkModuleFile(fd, reason)) {
+        close(fd);
+        return nullptr;
+    }
+    // Loading through the checked descriptor: the name cannot be pointed at another file now.
+    std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    void* handle = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char8* error = dlerror();
+        setReason(reason, "the library cannot be loaded (%s)", error ? error : "unknown error");
+    }
+    close(fd);
+    return handle;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FDynLibrary::FDynLibrary(const FPath* path, bool appendDllSuffix) {
+    if (path) load(path, appendDllSuffix);
+}
+
+FDynLibrary::~FDynLibrary() {
+    unload();
+}
+
+bool FDynLibrary::load(const FPath* path, bool appendDllSuffix) {
+    if (loaded) return true;
+    std::string native;
+    if (!path || !FNFileSystem::toNativePath(path, native)) {
+        loadError = "no native path";
+        return false;
+    }
+    if (appendDllSuffix) native += ".so";
+    return loadNative(native.c_str());
+}
+
+bool FDynLibrary::loadNative(const char8* nativePath) {
+    if (loaded) return true;
+    handle = openCheckedLibrary(nativePath, loadError);
+    loaded = handle != nullptr;
+    return loaded;
+}
+
+void* FDynLibrary::getProcAddress(const char8* name) const {
+    return loaded ? dlsym(handle, name) : nullptr;
+}
+
+bool FDynLibrary::unload() {
+    if (!loaded) return false;
+    dlclose(handle);
+    handle = nullptr;
+    loaded = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void FModuleBase::setKeepLibrariesLoaded() {
+    keepLibraries = true;
+}
+bool FModuleBase::keepLibrariesLoaded() {
+    return keepLibraries;
+}
+
+FModuleBase::FModuleBase(const FPath* path) : lock("FModuleBase") {
+    if (path) this->path = static_cast<FPath*>(path->clone());
+}
+
+FModuleBase::~FModuleBase() {
+    unload();
+    if (path) path->release();
+}
+
+bool FModuleBase::isEqual(const CmObject* other) const {
+    if (other && other->isTypeOf("FModuleBase", true)) {
+        const FModuleBase* module = static_cast<const FModuleBase*>(other);
+        if (path && module->path) return path->isEqual(module->path);
+    }
+    return CmObject::isEqual(other);
+}
+
+int32 FModuleBase::addUser() {
+    FLockGuard guard(lock);
+    return ++userCount;
+}
+
+int32 FModuleBase::removeUser() {
+    FLockGuard guard(lock);
+    int32 count = --userCount;
+    if (count <= 0) {
+        if (!(flags & kKeepLoaded)) unload();
+        userCount = 0;
+        return 0;
+    }
+    return count;
+}
+
+void FModuleBase::getName(String& out) const {
+    out = "";
+    if (!path) return;
+    const String& name = path->getName();
+    int32 dot = name.findPrev(name.length() - 1, '.');
+    if (dot >= 0) {
+        String extension;
+        name.extract(extension, static_cast<uint32>(dot + 1));
+        if (extension.findNext(0, ' ') < 0) {
+            name.extract(out, 0, dot);
+            return;
+        }
+    }
+    out = name;
+}
+
+void FModuleBase::setKeepLoaded(bool keep) {
+    FLockGuard guard(lock);
+    flags = keep ? (flags | kKeepLoaded) : (flags & ~kKeepLoaded);
+}
+
+bool FModuleBase::load() {
+    FLockGuard guard(lock);
+    if (handle) return true;
+    loadError = "";
+    FNPath* native = path ? castToFNPath(path) : nullptr;
+    std::string text;
+    if (!native || !FNFileSystem::toNativePath(native, text)) {
+        loadError = "no native path";
+        unload();
+        return false;
+    }
+    String full;
+    native->getFullPath(full);
+    if (full.length() >= FNPath::kMaxNativePath) {
+        loadError = "the path is too long";
+        return false;
+    }
+    handle = openCheckedLibrary(text.c_str(), loadError);
+    if (handle) {
+        auto initDll = reinterpret_cast<InitDllFunction>(dlsym(handle, "InitDll"));
+        if (initDll && !initDll()) {
+            dlclose(handle);
+            handle = nullptr;
+            loadError = "InitDll failed";
+        }
+    }
+    if (!handle || !onLoaded()) {
+        if (loadError.isEmpty()) loadError = "the module offers no factory";
+        unload();
+        return false;
+    }
+    return true;
+}
+
+void FModuleBase::unload() {
+    FLockGuard guard(lock);
+    if (!handle) return;
+    onUnloading();
+    auto exitDll = reinterpret_cast<ExitDllFunction>(dlsym(handle, "ExitDll"));
+    if (exitDll) exitDll();
+    if (!keepLibraries) dlclose(handle);
+    handle = nullptr;
+    userCount = 0;
+}
+
+void* FModuleBase::getProcAddress(const char8* name) {
+    FLockGuard guard(lock);
+    return handle ? dlsym(handle, name) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void FModule::setHostContext(FUnknown* context) {
+    hostContext = context;
+}
+FUnknown* FModule::getHostContext() {
+    return hostContext;
+}
+
+FModule::FModule(const FPath* path) : FModuleBase(path) {
+    std::memset(&factoryInfo, 0, sizeof(factoryInfo));
+}
+
+FModule::~FModule() {
+    unload();
+}
+
+bool FModule::onLoaded() {
+    FLockGuard guard(lock);
+    if (!handle) return false;
+    auto getFactory = reinterpret_cast<GetPluginFactoryFunction>(dlsym(handle, "GetPluginFactory"));
+    if (!getFactory) return false;
+    factory = getFactory();
+    if (!factory) return false;
+    IPluginFactory3* factory3 = nullptr;
+    if (factory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&factory3)) == kResultOk &&
+        factory3) {
+        factory3->setHostContext(hostContext);
+        factory3->release();
+    }
+    flags |= kKeepLoaded;
+    return true;
+}
+
+void FModule::onUnloading() {
+    FLockGuard guard(lock);
+    if (factory) factory->release();
+    factory = nullptr;
+}
+
+IPluginFactory* FModule::getFactory(bool loadIfNeeded) {
+    FLockGuard guard(lock);
+    if (!factory && loadIfNeeded) load();
+    return factory;
+}
+
+void FModule::setFactoryInfo(const FactoryInfo& info) {
+    FLockGuard guard(lock);
+    std::memcpy(&factoryInfo, &info, sizeof(factoryInfo));
+    if (info.flags & FactoryInfo::kComponentNonDiscardable) flags |= kKeepLoaded;
+}

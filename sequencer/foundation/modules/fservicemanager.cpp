@@ -1,0 +1,286 @@
+#include "sequencer/foundation/modules/fservicemanager.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/foundation/files/fpath.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fhostcontext.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
+#include "sequencer/foundation/modules/ipluginfactory.h"
+
+CMOBJECT_REGISTER(FServiceCategory, CmObject, 0)
+CMOBJECT_REGISTER(FServiceManager, CmObject, 0)
+
+namespace {
+
+FServiceManager* theManager = nullptr;
+
+} // namespace
+
+FRunningService::FRunningService(IPluginBase* plugin, FUnknown* instance, const FUID& classID)
+    : plugin(plugin), instance(instance), classID(classID) {
+    if (plugin) plugin->addRef();
+    if (instance) instance->addRef();
+}
+
+FRunningService::~FRunningService() {
+    if (plugin) {
+        plugin->terminate();
+        plugin->release();
+    }
+    if (instance) instance->release();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FServiceManager* FServiceManager::create(bool withDefaultCategory) {
+    if (theManager) return theManager;
+    theManager = new FServiceManager(nullptr);
+    if (withDefaultCategory) theManager->addCategory("Service", nullptr);
+    return theManager;
+}
+
+FServiceManager* FServiceManager::instance() {
+    return theManager;
+}
+
+FServiceManager::FServiceManager(FComponentRegistry* registry) : registry(registry) {}
+
+FServiceManager::~FServiceManager() {
+    stopAll();
+    for (FServiceCategory* category : categories) category->release();
+}
+
+FComponentRegistry& FServiceManager::getRegistry() const {
+    return registry ? *registry : FComponentRegistry::instance();
+}
+
+void FServiceManager::addCategory(const char8* name, FUnknown* context) {
+    if (!name) return;
+    for (FServiceCategory* category : categories) {
+        if (category->name == name) {
+            if (context) category->context = context;
+            return;
+        }
+    }
+    auto* category = new FServiceCategory;
+    category->name = name;
+    category->context = context ? context : &FHostContext::instance();
+    categories.push_back(category);
+}
+
+FServiceCategory* FServiceManager::getCategory(int32 index) const {
+    if (index < 0 || index >= countCategories()) return nullptr;
+    return categories[size_t(index)];
+}
+
+bool FServiceManager::startService(FComponentDescription* description, FUnknown* context) {
+    FUnknown* instance = description->createInstance(nullptr);
+    if (!instance) return false;
+    void* answer = nullptr;
+    if (instance->queryInterface(IPluginBase::iid, &answer) != kResultOk || !answer) {
+        instance->release();
+        return false;
+    }
+    auto* plugin = static_cast<IPluginBase*>(answer);
+    showStartupMessage(description->getName());
+    if (plugin->initialize(context) == kResultOk) {
+        running.push_back(new FRunningService(plugin, instance, description->getClassID()));
+        plugin->release();
+        instance->release();
+        return true;
+    }
+    plugin->terminate();
+    plugin->release();
+    instance->release();
+    return false;
+}
+
+int32 FServiceManager::startServices() {
+    FComponentRegistry& components = getRegistry();
+    int32 started = 0;
+    for (FServiceCategory* category : categories) {
+        const char8* name = category->name.text8();
+        int32 count = components.countComponents(name);
+        for (int32 i = 0; i < count; i++) {
+            FComponentDescription* description = components.getComponent(name, i);
+            if (!description || !description->isActive()) continue;
+            if (findRunning(description->getClassID()) >= 0) continue;
+            if (startService(description, category->context))
+                started++;
+            else
+                description->setActive(false);
+        }
+    }
+    return started;
+}
+
+bool FServiceManager::startService(const FUID& cid) {
+    if (findRunning(cid) >= 0) return false;
+    FComponentDescription* description = getRegistry().findComponent(cid);
+    if (!description) return false;
+    for (FServiceCategory* category : categories) {
+        if (category->name == description->getCategory() && startService(description, category->context))
+            return true;
+    }
+    return false;
+}
+
+int32 FServiceManager::findRunning(const FUID& cid) const {
+    for (size_t i = 0; i < running.size(); i++)
+        if (running[i]->classID == cid) return static_cast<int32>(i);
+    return -1;
+}
+
+bool FServiceManager::stopService(const FUID& cid) {
+    int32 index = findRunning(cid);
+    if (index < 0) return false;
+    FRunningService* service = running[size_t(index)];
+    if (service->plugin) {
+        if (service->plugin->terminate() != kResultOk) return false;
+        service->plugin->release();
+        service->plugin = nullptr;
+    }
+    running.erase(running.begin() + index);
+    service->release();
+    return true;
+}
+
+IPluginBase* FServiceManager::getService(const FUID& cid) const {
+    int32 index = findRunning(cid);
+    return index >= 0 ? running[size_t(index)]->plugin : nullptr;
+}
+
+bool FServiceManager::stopAll() {
+    std::vector<FRunningService*> stopped;
+    stopped.swap(running);
+    for (FRunningService* service : stopped) service->release();
+    return true;
+}
+
+void FServiceManager::saveActiveFlags() {
+    for (FServiceCategory* category : categories) getRegistry().saveActiveFlags(category->name.text8());
+}
+
+void FServiceManager::collectComponents(std::vector<FComponentDescription*>& list) const {
+    FComponentRegistry& components = getRegistry();
+    for (FServiceCategory* category : categories) {
+        const char8* name = category->name.text8();
+        int32 count = components.countComponents(name);
+        for (int32 i = 0; i < count; i++)
+            if (FComponentDescription* description = components.getComponent(name, i))
+                list.push_back(description);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A web address the table offers as a link.
+bool isValidUrl(const ConstString& url) {
+    return url.startsWith(ConstString(u"http://"), ConstString::kCaseInsensitive) ||
+           url.startsWith(ConstString(u"https://"), ConstString::kCaseInsensitive) ||
+           url.startsWith(ConstString(u"www."), ConstString::kCaseInsensitive);
+}
+
+bool isValidMailAddress(const ConstString& address) {
+    String text(address);
+    if (text.startsWith(ConstString(u"mailto:"))) text.remove(0, 7);
+    int32 at = text.findNext(0, u'@');
+    return at > 0 && at < text.length() - 1 && text.findNext(at + 1, u'@') < 0 && text.findNext(0, u' ') < 0;
+}
+
+String folderWithoutSeparator(const FPath* path) {
+    if (!path) return String();
+    String folder(path->getFolder());
+    if (folder.endsWith(ConstString(u"\\"))) folder.remove(folder.length() - 1);
+    return folder;
+}
+
+} // namespace
+
+const char16* FServiceTable::kFailedText = u"The Component failed to initialize!";
+
+namespace {
+
+FTranslatedString failedText = {FServiceTable::kFailedText, nullptr};
+
+} // namespace
+
+FServiceTable::FServiceTable(FServiceManager& manager, IActions* actions)
+    : manager(manager), actions(actions) {
+    manager.collectComponents(rows);
+}
+
+FComponentDescription* FServiceTable::getRow(int32 row) const {
+    if (row < 0 || row >= countRows()) return nullptr;
+    return rows[size_t(row)];
+}
+
+const char16* FServiceTable::getColumnTitle(int32 column) {
+    static const char16* titles[kColumnCount] = {u"Active", u"Name",    u"Vendor",  u"File",
+                                                 u"Path",   u"Website", u"Contact", u"Version"};
+    return column >= 0 && column < kColumnCount ? titles[column] : u"";
+}
+
+String FServiceTable::getCellText(int32 row, int32 column) const {
+    FComponentDescription* description = getRow(row);
+    if (!description) return String();
+    switch (column) {
+    case kNameColumn:
+        return description->getName();
+    case kVendorColumn:
+        return description->getVendor();
+    case kFileColumn:
+        return description->getModuleName();
+    case kPathColumn:
+        return folderWithoutSeparator(description->getModulePath());
+    case kWebsiteColumn: {
+        String url = description->getURL();
+        if (url.startsWith(ConstString(u"http://"))) url.remove(0, 7);
+        return url;
+    }
+    case kContactColumn: {
+        String email = description->getEmail();
+        if (email.startsWith(ConstString(u"mailto:"))) email.remove(0, 7);
+        return email;
+    }
+    case kVersionColumn:
+        return description->version;
+    default:
+        return String();
+    }
+}
+
+bool FServiceTable::isChecked(int32 row) const {
+    FComponentDescription* description = getRow(row);
+    return description && description->isActive();
+}
+
+bool FServiceTable::click(int32 row, int32 column) {
+    FComponentDescription* description = getRow(row);
+    if (!description) return false;
+    if (column == kActiveColumn) {
+        if (description->isActive()) {
+            description->setActive(false);
+            if (!manager.stopService(description->getClassID())) description->setActive(true);
+        } else {
+            description->setActive(true);
+            if (!manager.startService(description->getClassID())) {
+                if (actions) actions->alert(FTranslatedString::get(failedText));
+                description->setActive(false);
+            }
+        }
+        manager.saveActiveFlags();
+        return true;
+    }
+    if (column == kWebsiteColumn) {
+        String url = description->getURL();
+        if (actions && isValidUrl(url)) actions->openAddress(url);
+    } else if (column == kContactColumn) {
+        String email = description->getEmail();
+        if (actions && isValidMailAddress(email)) actions->mailTo(email, description->getName());
+    }
+    return false;
+}

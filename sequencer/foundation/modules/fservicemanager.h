@@ -1,0 +1,133 @@
+// The service manager: which component categories are services, the start of every active
+// component of those categories at start-up, the running service objects and their stop.
+//
+// A service is a component whose objects offer `IPluginBase` and run, once initialised with a
+// context, until they are stopped. There is one manager per process, made by `create` and kept
+// to the end; it owns its categories and running services. `FServiceTable` is the model behind
+// the table in which the user sees the service components, switches them on and off and opens
+// their web and e-mail addresses. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/base/strings/fstring.h"
+
+#include <vector>
+
+class FComponentDescription;
+class FComponentRegistry;
+class IPluginBase;
+
+class FServiceCategory : public CmObject {
+public:
+    CMOBJECT_CLASS(FServiceCategory, CmObject)
+
+    String name;
+    // Handed to `initialize`; not reference-counted.
+    FUnknown* context = nullptr;
+};
+
+class FRunningService : public FObject {
+public:
+    // Takes a reference of each.
+    FRunningService(IPluginBase* plugin, FUnknown* instance, const FUID& classID);
+    // Terminates and releases the plug-in, then releases the instance.
+    ~FRunningService() override;
+    FRunningService(const FRunningService&) = delete;
+    FRunningService& operator=(const FRunningService&) = delete;
+
+    IPluginBase* plugin = nullptr;
+    FUnknown* instance = nullptr;
+    FUID classID;
+};
+
+class FServiceManager : public CmObject {
+public:
+    CMOBJECT_CLASS(FServiceManager, CmObject)
+
+    // Makes the manager on the first call only; withDefaultCategory adds "Service" with the host
+    // context. Later calls do nothing.
+    static FServiceManager* create(bool withDefaultCategory);
+    // Null before `create`.
+    static FServiceManager* instance();
+
+    // A manager of its own over a registry of its own, for tests; the program uses `create`.
+    explicit FServiceManager(FComponentRegistry* registry = nullptr);
+    ~FServiceManager() override;
+    CmObject* clone() const override { return nullptr; }
+
+    // A non-null context replaces that of an existing category; a new category without one gets
+    // the host context.
+    void addCategory(const char8* name, FUnknown* context);
+    int32 countCategories() const { return static_cast<int32>(categories.size()); }
+    FServiceCategory* getCategory(int32 index) const;
+
+    // Starts every active component of every category; a component that fails to start is
+    // marked inactive (not saved). Returns the number started.
+    int32 startServices();
+    bool startService(const FUID& cid);
+    // False when the service is not running or its terminate refuses.
+    bool stopService(const FUID& cid);
+    // The plug-in of the running service of that class (no reference added), or null.
+    IPluginBase* getService(const FUID& cid) const;
+    bool isRunning(const FUID& cid) const { return findRunning(cid) >= 0; }
+    bool stopAll();
+    void saveActiveFlags();
+    // Every component of every category, category by category; borrowed.
+    void collectComponents(std::vector<FComponentDescription*>& list) const;
+
+    FComponentRegistry& getRegistry() const;
+
+private:
+    bool startService(FComponentDescription* description, FUnknown* context);
+    int32 findRunning(const FUID& cid) const;
+
+    FComponentRegistry* registry;
+    std::vector<FServiceCategory*> categories;
+    std::vector<FRunningService*> running;
+};
+
+// The model of the service table: one row per service component, in `collectComponents` order.
+class FServiceTable {
+public:
+    enum Column : int32 {
+        kActiveColumn = 0,
+        kNameColumn,
+        kVendorColumn,
+        kFileColumn,
+        kPathColumn,
+        kWebsiteColumn,
+        kContactColumn,
+        kVersionColumn,
+        kColumnCount
+    };
+    // What a click asks of the user interface.
+    class IActions {
+    public:
+        virtual ~IActions() = default;
+        virtual void alert(const char16* text) = 0;
+        virtual void openAddress(const ConstString& url) = 0;
+        virtual void mailTo(const ConstString& address, const ConstString& subject) = 0;
+    };
+
+    FServiceTable(FServiceManager& manager, IActions* actions);
+
+    int32 countRows() const { return static_cast<int32>(rows.size()); }
+    FComponentDescription* getRow(int32 row) const;
+    // The untranslated title of a column.
+    static const char16* getColumnTitle(int32 column);
+    // The text of a cell; column 0 has none (a check mark shows the active flag).
+    String getCellText(int32 row, int32 column) const;
+    bool isChecked(int32 row) const;
+    // A click on a cell: column 0 switches the service, 5 and 6 open the addresses. True when
+    // the row must be drawn again.
+    bool click(int32 row, int32 column);
+
+    // The alert shown when a service switched on fails (English).
+    static const char16* kFailedText;
+
+private:
+    FServiceManager& manager;
+    IActions* actions;
+    std::vector<FComponentDescription*> rows;
+};

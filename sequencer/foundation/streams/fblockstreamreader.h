@@ -1,0 +1,39 @@
+// `FBlockStreamReader`: a read-only read-ahead reader that fills a buffer from its source in
+// blocks and serves small reads from it; seeks inside the bytes already read never touch the
+// source. Holds one reference on the source; one thread uses it at a time.
+#pragma once
+
+#include "sequencer/base/containers/cmbuffer.h"
+#include "sequencer/foundation/streams/fstream.h"
+
+class FBlockStreamReader : public FStream {
+public:
+    FOBJECT_TYPE(FBlockStreamReader, FStream)
+
+    FBlockStreamReader(FStream* source, int32 blockSize);
+    ~FBlockStreamReader() override;
+
+    // A new reader on the same source at the source's position, with its own reference.
+    CmObject* clone() const override;
+
+    int64 readRaw(void* buffer, int64 size) override;
+    // Always 0: the reader does not write.
+    int64 writeRaw(const void* buffer, int64 size) override;
+    // Origins 0 and 1 only; other origins answer -1.
+    int64 seek(int64 offset, int32 origin) override;
+    int64 tell() override;
+    using FStream::seek;
+    using FStream::tell;
+
+    void rewind() override;
+    // Flushes the source, empties the window and takes the source's position.
+    void flush() override;
+
+private:
+    FStream* source = nullptr;
+    CmBuffer block;
+    uint32 blockSize = 0;
+    int64 position = 0;
+    uint32 offset = 0;
+    uint32 remaining = 0;
+};

@@ -1,0 +1,261 @@
+#include "sequencer/foundation/streams/fbufferedstream.h"
+
+#include "sequencer/foundation/streams/ffilestream.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool allocateBlock(CmBuffer& buffer, uint32 size) {
+    if (size == 0 || !buffer.grow(size)) return false;
+    buffer.fill(0);
+    buffer.setFillSize(0);
+    return true;
+}
+
+} // namespace
+
+FBufferedStream::FBufferedStream(FStream* wrapped, uint32 size, bool writable)
+    : blockSize(size), flags(writable ? kWritable : 0) {
+    if (!allocateBlock(block, blockSize)) blockSize = 0;
+    setStream(wrapped);
+}
+
+FBufferedStream::~FBufferedStream() {
+    if (stream) {
+        if ((flags & kWritable) && blockSize) {
+            flush();
+            if (stream->isTypeOf("FFileStream")) {
+                FFileStream* file = static_cast<FFileStream*>(stream);
+                if (file->getSize() != end) file->setSize(end);
+            }
+        }
+        stream->release();
+    }
+}
+
+FBufferedStream* FBufferedStream::create(FStream* wrapped, uint32 size) {
+    if (!wrapped) return nullptr;
+    return new FBufferedStream(wrapped, adjustBlockSize(wrapped, size), true);
+}
+
+uint32 FBufferedStream::adjustBlockSize(FStream* wrapped, uint32 size) {
+    if (!wrapped || !wrapped->isTypeOf("FFileStream")) return size;
+    uint32 sector = static_cast<FFileStream*>(wrapped)->getSectorSize();
+    if (sector != 0 && (size < sector || size % sector != 0)) return sector;
+    return size;
+}
+
+CmObject* FBufferedStream::clone() const {
+    FBufferedStream* copy = new FBufferedStream(stream, blockSize, (flags & kWritable) != 0);
+    copy->setByteOrder(getByteOrder());
+    copy->seek(position, kSeekSet);
+    return copy;
+}
+
+void FBufferedStream::setStream(FStream* wrapped) {
+    if (wrapped) wrapped->addRef();
+    if (stream) stream->release();
+    stream = wrapped;
+    block.setFillSize(0);
+    flags &= ~kDirty;
+    position = end = blockIndex = 0;
+    if (!stream) return;
+    setByteOrder(stream->getByteOrder());
+    position = stream->tell();
+    if (position < 0) position = 0;
+    blockIndex = blockSize ? position / blockSize : 0;
+    end = stream->seek(0, kSeekEnd);
+    if (end < 0) end = position;
+    if (end != position) stream->seek(position, kSeekSet);
+}
+
+bool FBufferedStream::isValid() const {
+    return blockSize > 0 && !(flags & kWriteError);
+}
+
+void FBufferedStream::switchBlock(bool) {}
+
+void FBufferedStream::loadBlock() {
+    int64 start = blockIndex * blockSize;
+    int64 want = end - start;
+    if (want > blockSize) want = blockSize;
+    int64 got = 0;
+    if (want > 0 && stream->seek(start, kSeekSet) == start) got = stream->readRaw(block.getMemory(), want);
+    block.setFillSize(got > 0 ? static_cast<uint32>(got) : 0);
+}
+
+int64 FBufferedStream::readRaw(void* buffer, int64 size) {
+    if (progress && progress->isCancelled()) return -1;
+    if (!stream || !blockSize || !buffer) return 0;
+    int64 total = 0;
+    while (size > 0) {
+        switchBlock(true);
+        if (block.getFillSize() == 0) loadBlock();
+        uint32 fill = block.getFillSize();
+        int64 o = position % blockSize;
+        if (o >= fill) break;
+        int64 k = fill - o;
+        if (k > size) k = size;
+        memcpy(static_cast<uint8*>(buffer) + total, static_cast<uint8*>(block.getMemory()) + o,
+               static_cast<size_t>(k));
+        total += k;
+        size -= k;
+        seek(position + k, kSeekSet);
+    }
+    return total;
+}
+
+int64 FBufferedStream::writeRaw(const void* buffer, int64 size) {
+    if (progress && progress->isCancelled()) return -1;
+    if (size < 0) flags |= kWriteError;
+    if (!(flags & kWritable) || (flags & kWriteError) || !stream || !blockSize) return -1;
+    if (size == 0 || !buffer) return 0;
+    int64 total = 0;
+    while (size > 0) {
+        switchBlock(false);
+        int64 o = position % blockSize;
+        int64 k = blockSize - o;
+        if (k > size) k = size;
+        if (blockIndex * blockSize < end && block.getFillSize() == 0) loadBlock();
+        flags |= kDirty;
+        memcpy(static_cast<uint8*>(block.getMemory()) + o, static_cast<const uint8*>(buffer) + total,
+               static_cast<size_t>(k));
+        // The block's valid bytes always cover what was just written, also where a write starts
+        // inside the data and runs past its end.
+        if (o + k > block.getFillSize()) block.setFillSize(static_cast<uint32>(o + k));
+        total += k;
+        size -= k;
+        seek(position + k, kSeekSet);
+        if (position > end) end = position;
+        if (flags & kWriteError) return -1;
+    }
+    return total;
+}
+
+int64 FBufferedStream::seek(int64 offset, int32 origin) {
+    int64 target = position;
+    switch (origin) {
+    case kSeekSet:
+        target = offset;
+        break;
+    case kSeekCurrent:
+        target = position + offset;
+        break;
+    case kSeekEnd:
+        target = end + offset;
+        break;
+    default:
+        break;
+    }
+    if (target < 0) target = 0;
+    if (!(flags & kWritable) && target > end) target = end;
+    if (progress) {
+        int32 delta = static_cast<int32>(progress->getPosition()) - static_cast<int32>(target);
+        if (delta < 0) delta = -delta;
+        if (delta > granularity) progress->setPosition(static_cast<int32>(target));
+    }
+    position = target;
+    if (!(flags & kKeepBlockOnSeek) && blockSize && position / blockSize != blockIndex) {
+        flush();
+        blockIndex = position / blockSize;
+    }
+    return position;
+}
+
+int64 FBufferedStream::tell() {
+    return position;
+}
+
+void FBufferedStream::rewind() {
+    seek(0, kSeekSet);
+}
+
+void FBufferedStream::flush() {
+    if (!stream || !blockSize) return;
+    if (flags & kDirty) {
+        int64 start = blockIndex * blockSize;
+        if (stream->seek(start, kSeekSet) != start ||
+            stream->writeRaw(block.getMemory(), blockSize) != blockSize)
+            flags |= kWriteError;
+        flags &= ~kDirty;
+    }
+    block.setFillSize(0);
+    memset(block.getMemory(), 0, blockSize);
+}
+
+void FBufferedStream::attach(FObject* object, int32 reportGranularity) {
+    progress =
+        object && object->isTypeOf("UProgressNotifier") ? static_cast<UProgressNotifier*>(object) : nullptr;
+    granularity = reportGranularity;
+}
+
+FBufferedReadBackStream::FBufferedReadBackStream(FStream* wrapped, uint32 size, bool writable)
+    : FBufferedStream(wrapped, size, writable) {
+    if (blockSize && !allocateBlock(readBack, blockSize)) blockSize = 0;
+    readBackIndex = -1;
+    writeIndex = blockIndex;
+    flags |= kKeepBlockOnSeek;
+}
+
+CmObject* FBufferedReadBackStream::clone() const {
+    FBufferedReadBackStream* copy = new FBufferedReadBackStream(stream, blockSize, (flags & kWritable) != 0);
+    copy->setByteOrder(getByteOrder());
+    copy->seek(position, kSeekSet);
+    return copy;
+}
+
+void FBufferedReadBackStream::switchBlock(bool forReading) {
+    if (!blockSize) return;
+    int64 b = position / blockSize;
+    if (b == blockIndex) return;
+    if (!forReading) {
+        readBackIndex = blockIndex;
+        memcpy(readBack.getMemory(), block.getMemory(), blockSize);
+        readBack.setFillSize(block.getFillSize());
+        writeIndex = b;
+    }
+    flush();
+    blockIndex = b;
+}
+
+int64 FBufferedReadBackStream::readRaw(void* buffer, int64 size) {
+    if (progress && progress->isCancelled()) return -1;
+    if (!stream || !blockSize || !buffer) return 0;
+    int64 total = 0;
+    while (size >= 1) {
+        int64 b = position / blockSize;
+        if (b != readBackIndex) {
+            if (b == writeIndex) {
+                int64 count = block.getFillSize();
+                if (count > size) count = size;
+                int64 got =
+                    FBufferedStream::readRaw(static_cast<uint8*>(buffer) + total, count > 0 ? count : size);
+                if (got < 0) return got;
+                // Nothing more in the block being written: the data end here.
+                if (got == 0) break;
+                total += got;
+                size -= got;
+                continue;
+            }
+            int64 start = b * blockSize;
+            int64 got =
+                stream->seek(start, kSeekSet) == start ? stream->readRaw(readBack.getMemory(), blockSize) : 0;
+            readBack.setFillSize(got > 0 ? static_cast<uint32>(got) : 0);
+            readBackIndex = b;
+        }
+        int64 o = position % blockSize;
+        uint32 fill = readBack.getFillSize();
+        if (o >= fill) break;
+        int64 k = fill - o;
+        if (k > size) k = size;
+        memcpy(static_cast<uint8*>(buffer) + total, static_cast<uint8*>(readBack.getMemory()) + o,
+               static_cast<size_t>(k));
+        total += k;
+        size -= k;
+        seek(position + k, kSeekSet);
+    }
+    return total;
+}

@@ -1,0 +1,85 @@
+// `FBufferedStream`: a block cache in front of another stream, and `FBufferedReadBackStream`, the
+// variant that keeps the block last written for reading it back.
+//
+// The stream moves whole blocks of a fixed size at block-aligned offsets of the wrapped stream
+// (a multiple of the disk sector for files opened without system buffering), keeps one block in
+// memory and writes a changed block back when the position leaves it. Blocks are always written
+// whole, so a file is padded with zeros up to the block size until the buffered stream is
+// destroyed, which cuts a wrapped file back to the true data length. The buffered stream holds one
+// reference on the wrapped stream. One thread uses it at a time.
+#pragma once
+
+#include "sequencer/base/containers/cmbuffer.h"
+#include "sequencer/foundation/streams/fstream.h"
+
+class UProgressNotifier;
+
+class FBufferedStream : public FStream {
+public:
+    FOBJECT_TYPE(FBufferedStream, FStream)
+
+    enum Flags : int16 { kWritable = 0x01, kDirty = 0x02, kWriteError = 0x04, kKeepBlockOnSeek = 0x08 };
+
+    FBufferedStream(FStream* stream, uint32 blockSize, bool writable);
+    ~FBufferedStream() override;
+
+    // A writable stream over stream with a block size that suits it; null for a null stream.
+    static FBufferedStream* create(FStream* stream, uint32 blockSize);
+    // The sector size of a file stream opened for unbuffered access when size does not fit it.
+    static uint32 adjustBlockSize(FStream* stream, uint32 size);
+
+    // A new buffered stream over the same wrapped stream, at the same position, with a block of
+    // its own and its own reference.
+    CmObject* clone() const override;
+
+    void setStream(FStream* stream);
+    FStream* getStream() const { return stream; }
+    bool isValid() const;
+    uint32 getBlockSize() const { return blockSize; }
+    int64 getEnd() const { return end; }
+
+    int64 readRaw(void* buffer, int64 size) override;
+    int64 writeRaw(const void* buffer, int64 size) override;
+    int64 seek(int64 offset, int32 origin) override;
+    int64 tell() override;
+    using FStream::seek;
+    using FStream::tell;
+
+    void rewind() override;
+    // Writes a changed block back whole, then empties the block.
+    void flush() override;
+    // Stores a progress notifier and the smallest position change reported to it.
+    void attach(FObject* object, int32 granularity) override;
+
+protected:
+    // Called before each block access; the read-back variant changes blocks here.
+    virtual void switchBlock(bool forReading);
+    // Reads the held block from the wrapped stream into memory.
+    void loadBlock();
+
+    FStream* stream = nullptr;
+    CmBuffer block;
+    uint32 blockSize = 0;
+    int64 blockIndex = 0;
+    int64 position = 0;
+    int64 end = 0;
+    int32 granularity = 0;
+    int16 flags = 0;
+    UProgressNotifier* progress = nullptr;
+};
+
+class FBufferedReadBackStream : public FBufferedStream {
+public:
+    FBufferedReadBackStream(FStream* stream, uint32 blockSize, bool writable);
+
+    CmObject* clone() const override;
+    int64 readRaw(void* buffer, int64 size) override;
+
+protected:
+    void switchBlock(bool forReading) override;
+
+private:
+    CmBuffer readBack;
+    int64 readBackIndex = -1;
+    int64 writeIndex = 0;
+};

@@ -1,0 +1,335 @@
+#include "sequencer/base/containers/cmassociation.h"
+#include "sequencer/base/containers/cmbtree.h"
+#include "sequencer/base/containers/cmdictionary.h"
+#include "sequencer/base/containers/cmhashtable.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+
+#include "tests/foundation/fixtures/testarchive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A key equal, ordered and hashed by its number.
+class Key : public CmObject {
+public:
+    CMOBJECT_CLASS(Key, CmObject)
+    explicit Key(int32 number = 0) : number(number) {}
+    bool isEqual(const CmObject* other) const override {
+        return other && other->isTypeOf("Key") && static_cast<const Key*>(other)->number == number;
+    }
+    int32 compare(const CmObject* other) const override {
+        int32 theirs = static_cast<const Key*>(other)->number;
+        return number < theirs ? -1 : (number > theirs ? 1 : 0);
+    }
+    uint32 hash(uint32 size) const override { return uint32(number) % size; }
+    bool load(CmArchive& archive) override { return archive.getStream()->readInt32(number); }
+    bool save(CmArchive& archive) override { return archive.getStream()->writeInt32(number); }
+    CmObject* clone() const override { return new Key(number); }
+    int32 number;
+};
+
+std::vector<int32> numbers(const CmContainer& container) {
+    std::vector<int32> out;
+    std::unique_ptr<CmIterator> it(container.newIterator());
+    while (!it->isDone()) out.push_back(static_cast<Key*>(it->next())->number);
+    return out;
+}
+
+} // namespace
+
+CMOBJECT_REGISTER(Key, CmObject, 0)
+
+TEST(CmHashTable, keepsDuplicatesAndIteratesInBucketOrder) {
+    CmHashTable table(10);
+    Key a(13), b(3), c(21);
+    table.add(&a);
+    table.add(&b);
+    table.add(&c);
+    table.add(&a);
+    EXPECT_EQ(table.count(), 4);
+    EXPECT_EQ(table.countEqual(&a), 2);
+    EXPECT_EQ(numbers(table), (std::vector<int32>{21, 13, 3, 13}));
+    EXPECT_TRUE(table.remove(static_cast<CmObject*>(&a)));
+    EXPECT_EQ(table.count(), 3);
+    EXPECT_TRUE(table.rehash(-5));
+    EXPECT_EQ(table.size(), 1);
+    EXPECT_EQ(numbers(table), (std::vector<int32>{21, 3, 13}));
+}
+
+TEST(CmHashTable, atIsBoundedByBucketCount) {
+    CmHashTable table(10);
+    table.ownership = CmContainer::kOwning;
+    for (int32 i = 0; i < 25; i++) table.add(new Key(i));
+    EXPECT_EQ(table.count(), 25);
+    EXPECT_EQ(table.at(12), nullptr);
+    EXPECT_EQ(static_cast<Key*>(table.at(3))->number, 1);
+    CmObject* entry = table.at(3);
+    entry->addRef();
+    EXPECT_TRUE(table.removeAtIndex(3));
+    EXPECT_EQ(table.count(), 24);
+    EXPECT_FALSE(table.containsIdentical(entry));
+    EXPECT_EQ(entry->getRefCount(), 1);
+    entry->release();
+}
+
+TEST(CmHashTable, tableWithoutBucketsWorks) {
+    for (int32 buckets : {0, -3}) {
+        CmHashTable table(buckets);
+        Key key(7);
+        EXPECT_EQ(table.find(&key), nullptr);
+        EXPECT_FALSE(table.remove(static_cast<CmObject*>(&key)));
+        EXPECT_TRUE(table.add(&key));
+        EXPECT_EQ(table.size(), 1);
+        EXPECT_EQ(table.find(&key), &key);
+    }
+    CmLinkedList empty;
+    CmHashTable fromEmpty(empty);
+    Key key(1);
+    EXPECT_TRUE(fromEmpty.add(&key));
+}
+
+TEST(CmHashTable, binaryLoadReadsWhatSaveWrote) {
+    CmHashTable table(4);
+    table.ownership = CmContainer::kOwning;
+    for (int32 i : {5, 1, 9, 12, 2, 7}) table.add(new Key(i));
+    FMemoryStream stream;
+    {
+        TestArchive writer(&stream, true);
+        ASSERT_TRUE(table.save(writer));
+        stream.writeStringRecord("after the table");
+    }
+    stream.rewind();
+    CmHashTable loaded(4);
+    TestArchive reader(&stream, false);
+    ASSERT_TRUE(loaded.load(reader));
+    EXPECT_EQ(loaded.ownership, CmContainer::kOwning);
+    std::vector<int32> got = numbers(loaded);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int32>{1, 2, 5, 7, 9, 12}));
+    Key probe(9);
+    EXPECT_NE(loaded.find(&probe), nullptr);
+    String rest;
+    ASSERT_TRUE(stream.readStringRecord(rest));
+    EXPECT_EQ(rest, "after the table");
+}
+
+TEST(CmAssociation, equalByKeyOnly) {
+    Key one(1), other(1), two(2);
+    CmAssociation a(&one, &two);
+    CmAssociation b(&other, &one);
+    CmAssociation nullKey;
+    EXPECT_TRUE(a.isEqual(&b));
+    EXPECT_FALSE(nullKey.isEqual(&nullKey));
+}
+
+TEST(CmAssociation, assignmentReleasesTheClonesItReplaces) {
+    auto* key = new Key(1);
+    auto* value = new Key(2);
+    CmAssociation source(key, value);
+    CmAssociation copy(source);
+    CmObject* firstKey = copy.getKey();
+    firstKey->addRef();
+    copy = source;
+    EXPECT_NE(copy.getKey(), firstKey);
+    // Only the test's reference is left: the assignment gave up its clone.
+    EXPECT_EQ(firstKey->getRefCount(), 1);
+    firstKey->release();
+    copy.getKey()->release();
+    copy.getValue()->release();
+    key->release();
+    value->release();
+}
+
+namespace {
+
+struct DictionaryMaker {
+    const char* name;
+    std::function<CmContainer*()> make;
+    std::function<bool(CmContainer*, CmObject*, CmObject*)> add;
+    std::function<bool(CmContainer*, CmObject*, CmObject*)> replace;
+    std::function<CmObject*(CmContainer*, CmObject*)> valueFor;
+    bool keepsSharingMode;
+};
+
+template <class D> DictionaryMaker makerFor(const char* name) {
+    return {name,
+            [] { return new D; },
+            [](CmContainer* d, CmObject* k, CmObject* v) { return static_cast<D*>(d)->add(k, v); },
+            [](CmContainer* d, CmObject* k, CmObject* v) { return static_cast<D*>(d)->replace(k, v); },
+            [](CmContainer* d, CmObject* k) { return static_cast<D*>(d)->valueFor(k); },
+            true};
+}
+
+std::vector<DictionaryMaker> dictionaries() {
+    return {makerFor<CmHashDictionary>("CmHashDictionary"), makerFor<CmDictionary>("CmDictionary"),
+            makerFor<CmBTreeDictionary>("CmBTreeDictionary")};
+}
+
+} // namespace
+
+TEST(CmDictionaries, ownModeReleasesKeyValueAndAssociation) {
+    for (const DictionaryMaker& maker : dictionaries()) {
+        SCOPED_TRACE(maker.name);
+        std::unique_ptr<CmContainer> d(maker.make());
+        d->ownership = CmContainer::kOwning;
+        auto* key = new Key(1);
+        auto* value = new Key(10);
+        key->addRef();
+        value->addRef();
+        EXPECT_TRUE(maker.add(d.get(), key, value));
+        auto* sameKey = new Key(1);
+        auto* otherValue = new Key(11);
+        EXPECT_FALSE(maker.add(d.get(), sameKey, otherValue));
+        EXPECT_EQ(sameKey->getRefCount(), 1);
+        sameKey->release();
+        Key probe(1);
+        EXPECT_EQ(maker.valueFor(d.get(), &probe), value);
+        EXPECT_EQ(d->find(&probe), key);
+
+        Key missing(5);
+        EXPECT_FALSE(maker.replace(d.get(), &missing, otherValue));
+        EXPECT_EQ(otherValue->getRefCount(), 1);
+        EXPECT_TRUE(maker.replace(d.get(), &probe, otherValue));
+        EXPECT_EQ(value->getRefCount(), 1);
+
+        EXPECT_TRUE(d->remove(&probe));
+        EXPECT_EQ(key->getRefCount(), 1);
+        EXPECT_EQ(d->count(), 0);
+        key->release();
+        value->release();
+    }
+}
+
+TEST(CmDictionaries, removeAllKeepsOwnershipMode) {
+    for (const DictionaryMaker& maker : dictionaries())
+        for (int16 mode : {int16(0), int16(1), int16(2)}) {
+            SCOPED_TRACE(maker.name);
+            std::unique_ptr<CmContainer> d(maker.make());
+            d->ownership = mode;
+            auto* key = new Key(1);
+            auto* value = new Key(2);
+            maker.add(d.get(), key, value);
+            d->removeAll();
+            EXPECT_EQ(d->ownership, mode) << mode;
+            EXPECT_EQ(d->count(), 0);
+            if (mode == 0) {
+                key->release();
+                value->release();
+            }
+        }
+}
+
+TEST(CmDictionaries, refuseNonAssociations) {
+    for (const DictionaryMaker& maker : dictionaries()) {
+        std::unique_ptr<CmContainer> d(maker.make());
+        Key notAnAssociation(1);
+        EXPECT_FALSE(d->add(&notAnAssociation)) << maker.name;
+    }
+}
+
+TEST(CmDictionary, keyForSkipsNullValues) {
+    CmDictionary d;
+    Key k1(1), k2(2), k3(3), v(9);
+    d.add(&k1, nullptr);
+    d.add(&k2, &v);
+    d.add(&k3, &v);
+    Key probe(9);
+    EXPECT_EQ(d.keyFor(&probe), &k2);
+    d.removeAll();
+}
+
+TEST(CmBTree, splitsAndIteratesInOrder) {
+    CmBTree tree(1);
+    EXPECT_EQ(tree.getOrder(), 3);
+    tree.ownership = CmContainer::kOwning;
+    for (int32 i : {1, 2, 3}) tree.add(new Key(i));
+    ASSERT_EQ(tree.getRoot()->keyCount, 1);
+    EXPECT_EQ(static_cast<Key*>(tree.getRoot()->keys[0])->number, 2);
+    tree.add(new Key(4));
+    tree.add(new Key(5));
+    ASSERT_EQ(tree.getRoot()->keyCount, 2);
+    EXPECT_EQ(static_cast<Key*>(tree.getRoot()->keys[1])->number, 4);
+    EXPECT_EQ(numbers(tree), (std::vector<int32>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tree.at(5), nullptr);
+    EXPECT_EQ(tree.at(-1), nullptr);
+    EXPECT_EQ(static_cast<Key*>(tree.at(0))->number, 1);
+}
+
+TEST(CmBTree, staysOrderedThroughRandomInsertAndRemove) {
+    for (int32 order : {3, 4, 5, 8}) {
+        CmBTree tree(order);
+        tree.ownership = CmContainer::kOwning;
+        std::vector<int32> expected;
+        uint32 seed = 12345;
+        auto nextRandom = [&seed] { return seed = seed * 1103515245u + 12345u, int32((seed >> 16) % 50); };
+        for (int i = 0; i < 400; i++) {
+            int32 n = nextRandom();
+            if (i % 3 == 2) {
+                Key probe(n);
+                auto found = std::find(expected.begin(), expected.end(), n);
+                EXPECT_EQ(tree.remove(&probe), found != expected.end());
+                if (found != expected.end()) expected.erase(found);
+            } else {
+                tree.add(new Key(n));
+                expected.insert(std::upper_bound(expected.begin(), expected.end(), n), n);
+            }
+            ASSERT_EQ(numbers(tree), expected) << "order " << order << " step " << i;
+        }
+        std::unique_ptr<CmIterator> it(tree.newIterator());
+        it->last();
+        std::vector<int32> backwards;
+        while (!it->isDone()) backwards.push_back(static_cast<Key*>(it->previous())->number);
+        std::reverse(backwards.begin(), backwards.end());
+        EXPECT_EQ(backwards, expected);
+    }
+}
+
+TEST(CmBTree, removesEveryEqualEntryByIdentity) {
+    CmBTree tree(3);
+    std::vector<std::unique_ptr<Key>> keys;
+    for (int i = 0; i < 30; i++) {
+        keys.emplace_back(new Key(5));
+        tree.add(keys.back().get());
+    }
+    for (auto& key : keys) {
+        std::unique_ptr<CmIterator> it(tree.newIterator());
+        it->moveTo(key.get());
+        ASSERT_EQ(it->current(), key.get());
+        EXPECT_TRUE(tree.remove(*it));
+    }
+    EXPECT_EQ(tree.count(), 0);
+    EXPECT_EQ(tree.getRoot(), nullptr);
+}
+
+TEST(CmDictionaries, binaryFormRoundTripsAssociations) {
+    for (const DictionaryMaker& maker : dictionaries()) {
+        SCOPED_TRACE(maker.name);
+        std::unique_ptr<CmContainer> source(maker.make());
+        source->ownership = CmContainer::kOwning;
+        for (int32 i : {3, 1, 2}) maker.add(source.get(), new Key(i), new Key(i * 10));
+        FMemoryStream stream;
+        {
+            TestArchive writer(&stream, true);
+            ASSERT_TRUE(writer.writeObject(source.get()));
+        }
+        stream.rewind();
+        TestArchive reader(&stream, false);
+        CmObject* read = reader.readObject(maker.name);
+        ASSERT_NE(read, nullptr);
+        auto* copy = static_cast<CmContainer*>(read);
+        EXPECT_EQ(copy->count(), 3);
+        EXPECT_EQ(copy->ownership, CmContainer::kOwning);
+        Key probe(2);
+        auto* value = static_cast<Key*>(maker.valueFor(copy, &probe));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->number, 20);
+        read->release();
+    }
+}

@@ -1,0 +1,60 @@
+#include "sequencer/base/containers/unode.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(UNode, answersEmptyForNodeWithoutChildren) {
+    UNode node(ConstString(u"n"));
+    UNode other(ConstString(u"x"));
+    EXPECT_EQ(node.getChildCount(), 0);
+    EXPECT_EQ(node.getChild(0), nullptr);
+    EXPECT_EQ(node.indexOfChild(&other), -1);
+    EXPECT_EQ(node.countLeaves(), 1);
+    auto* child = new UNode(ConstString(u"c"));
+    node.addChild(child);
+    EXPECT_TRUE(node.addChild(child));
+    EXPECT_EQ(node.getChildCount(), 1);
+    EXPECT_TRUE(node.removeChild(child));
+    EXPECT_EQ(node.countLeaves(), 0);
+    child->release();
+    UNode upper(ConstString(u"Audio")), lower(ConstString(u"audio"));
+    EXPECT_FALSE(upper.matches(&lower));
+}
+
+TEST(UNode, findsPathsAndCollectsInOrder) {
+    UNode root(ConstString(u"root"));
+    auto* audio = new UNode(ConstString(u"Audio"));
+    auto* wave = new UNode(ConstString(u"Wave"));
+    root.addChild(audio);
+    audio->addChild(wave);
+    root.addChild(new UNode(ConstString(u"B")));
+    String path;
+    wave->getPath(path);
+    EXPECT_EQ(std::u16string(path.text16()), u"Audio\\Wave");
+    EXPECT_EQ(root.findByPath(path, false), wave);
+    EXPECT_EQ(root.findByPath(String(), true), &root);
+    EXPECT_EQ(root.findByPath(String(), false), nullptr);
+    CmArray out;
+    root.collectNodes(out, true, true);
+    std::vector<std::u16string> names;
+    for (int32 i = 0; i < out.count(); i++)
+        names.push_back(static_cast<UNode*>(out.at(i))->getText().text16());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"root", u"Wave", u"Audio", u"B"}));
+}
+
+TEST(UNode, roundTripsThroughAttributes) {
+    UNode root(ConstString(u"root"));
+    root.addChild(new UNode(ConstString(u"Audio")));
+    FAttributes tree;
+    root.storeAttributes(tree);
+    ASSERT_TRUE(tree.convertObjectsForArchive());
+    UNode copy;
+    copy.restoreAttributes(tree);
+    EXPECT_EQ(std::u16string(copy.getText().text16()), u"root");
+    ASSERT_EQ(copy.getChildCount(), 1);
+    EXPECT_EQ(copy.getChild(0)->getParent(), &copy);
+}

@@ -1,0 +1,358 @@
+#include "tests/foundation/fixtures/testarchive.h"
+#include "tests/foundation/fixtures/testitem.h"
+
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<int32> keysOf(const CmContainer& container) {
+    std::vector<int32> keys;
+    std::unique_ptr<CmIterator> it(container.newIterator());
+    while (!it->isDone()) keys.push_back(static_cast<TestItem*>(it->next())->key);
+    return keys;
+}
+
+struct Maker {
+    const char* name;
+    std::function<CmContainer*()> make;
+};
+
+const std::vector<Maker>& allContainers() {
+    static const std::vector<Maker> makers = {
+        {"CmLinkedList", [] { return new CmLinkedList; }},
+        {"CmArray", [] { return new CmArray; }},
+        {"CmOrderedArray", [] { return new CmOrderedArray; }},
+    };
+    return makers;
+}
+
+} // namespace
+
+TEST(CmContainer, ownershipModesDecideReferenceCounts) {
+    struct Case {
+        int16 mode;
+        int32 afterAdd;
+        int32 afterRemove;
+    };
+    for (const Maker& maker : allContainers())
+        for (Case c : {Case{0, 1, 1}, Case{1, 1, 0}, Case{2, 2, 1}}) {
+            std::unique_ptr<CmContainer> container(maker.make());
+            container->ownership = c.mode;
+            auto* item = new TestItem(1);
+            item->addRef(); // the test's own reference
+            ASSERT_TRUE(container->add(item));
+            EXPECT_EQ(item->getRefCount(), c.afterAdd + 1) << maker.name << " mode " << c.mode;
+            ASSERT_TRUE(container->remove(static_cast<CmObject*>(item)));
+            EXPECT_EQ(item->getRefCount(), c.afterRemove + 1) << maker.name << " mode " << c.mode;
+            item->release();
+            if (c.mode != CmContainer::kOwning) item->release();
+        }
+}
+
+TEST(CmContainer, refusesNullEntries) {
+    for (const Maker& maker : allContainers()) {
+        std::unique_ptr<CmContainer> container(maker.make());
+        EXPECT_FALSE(container->add(nullptr)) << maker.name;
+        EXPECT_EQ(container->count(), 0) << maker.name;
+        EXPECT_EQ(container->find(nullptr), nullptr);
+        EXPECT_EQ(container->indexOf(nullptr), -1);
+    }
+}
+
+TEST(CmContainer, copyFromFollowsSourceMode) {
+    CmLinkedList source;
+    source.ownership = CmContainer::kOwning;
+    source.add(new TestItem(1));
+    source.add(new TestItem(2));
+    CmObject* first = source.at(0);
+
+    CmArray clones;
+    clones.add(new TestItem(0));
+    clones.ownership = CmContainer::kOwning;
+    clones.copyFrom(source);
+    EXPECT_EQ(keysOf(clones), (std::vector<int32>{0, 1, 2}));
+    EXPECT_NE(clones.at(1), first);
+    EXPECT_EQ(first->getRefCount(), 1);
+
+    CmLinkedList shared;
+    source.ownership = CmContainer::kSharing;
+    shared.copyFrom(source);
+    EXPECT_EQ(shared.at(0), first);
+    EXPECT_EQ(first->getRefCount(), 2);
+    shared.removeAll();
+    EXPECT_EQ(first->getRefCount(), 1);
+    source.ownership = CmContainer::kOwning;
+}
+
+TEST(CmContainer, addAllWithRetainEvensReferences) {
+    CmLinkedList source;
+    source.ownership = CmContainer::kOwning;
+    source.add(new TestItem(5));
+    CmObject* item = source.at(0);
+    for (int16 mode : {int16(0), int16(1), int16(2)}) {
+        CmArray target;
+        target.ownership = mode;
+        target.addAll(source, true);
+        EXPECT_EQ(item->getRefCount(), 2) << mode;
+        target.ownership = CmContainer::kNotOwning;
+        target.removeAll();
+        item->release();
+    }
+}
+
+TEST(CmArray, growthRules) {
+    CmArray doubling(0, -1);
+    std::vector<int32> capacities;
+    for (int i = 0; i < 21; i++) {
+        doubling.add(new TestItem(i));
+        capacities.push_back(doubling.size());
+    }
+    doubling.ownership = CmContainer::kOwning;
+    EXPECT_EQ(capacities[0], 10);
+    EXPECT_EQ(capacities[10], 20);
+    EXPECT_EQ(capacities[20], 40);
+
+    CmArray fixed(2, 0);
+    fixed.ownership = CmContainer::kOwning;
+    EXPECT_TRUE(fixed.add(new TestItem(1)));
+    EXPECT_TRUE(fixed.add(new TestItem(2)));
+    auto* extra = new TestItem(3);
+    EXPECT_FALSE(fixed.add(extra));
+    extra->release();
+}
+
+TEST(CmArray, sortedInsertPlacesEqualEntries) {
+    CmArray array;
+    array.ownership = CmContainer::kOwning;
+    for (int32 key : {1, 3, 3, 5}) array.add(new TestItem(key));
+    auto* atFront = new TestItem(1);
+    array.insertSorted(atFront);
+    EXPECT_EQ(array.at(0), atFront);
+    auto* middle = new TestItem(3);
+    array.insertSorted(middle);
+    EXPECT_EQ(array.indexOfIdentical(middle), 4);
+    EXPECT_EQ(keysOf(array), (std::vector<int32>{1, 1, 3, 3, 3, 5}));
+}
+
+TEST(CmArray, mergeSortedInterleaves) {
+    struct Case {
+        std::vector<int32> mine;
+        std::vector<int32> theirs;
+    };
+    for (const Case& c : {Case{{1, 4, 9}, {2, 3, 10}}, Case{{5, 6}, {1, 2}}, Case{{1, 2}, {3, 4}},
+                          Case{{}, {1}}, Case{{2, 4, 6, 8}, {1, 5, 5, 9}}}) {
+        CmArray array(0, 10);
+        CmLinkedList other;
+        array.ownership = CmContainer::kSharing;
+        other.ownership = CmContainer::kOwning;
+        for (int32 k : c.mine) {
+            auto* item = new TestItem(k);
+            array.add(item);
+            item->release();
+        }
+        for (int32 k : c.theirs) other.add(new TestItem(k));
+        ASSERT_TRUE(array.mergeSorted(other));
+        std::vector<int32> expected = c.mine;
+        expected.insert(expected.end(), c.theirs.begin(), c.theirs.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keysOf(array), expected);
+    }
+}
+
+TEST(CmOrderedArray, keepsOrderAndSearches) {
+    CmOrderedArray array;
+    array.ownership = CmContainer::kOwning;
+    auto* a = new TestItem(2);
+    auto* b = new TestItem(2);
+    array.add(new TestItem(3));
+    array.add(a);
+    array.add(new TestItem(1));
+    array.add(b);
+    auto* c = new TestItem(2);
+    array.add(c);
+    EXPECT_EQ(keysOf(array), (std::vector<int32>{1, 2, 2, 2, 3}));
+    EXPECT_EQ(array.indexOfIdentical(c), 3);
+    TestItem query(2);
+    EXPECT_EQ(array.indexOf(&query), 1);
+    EXPECT_TRUE(array.removeIdentical(b));
+    EXPECT_EQ(keysOf(array), (std::vector<int32>{1, 2, 2, 3}));
+
+    CmOrderedArray full(2, 0);
+    full.ownership = CmContainer::kOwning;
+    full.add(new TestItem(1));
+    full.add(new TestItem(2));
+    EXPECT_EQ(full.findInsertPosition(&query), -1);
+}
+
+TEST(CmLinkedList, insertAndRemoveByPosition) {
+    CmLinkedList list;
+    list.ownership = CmContainer::kOwning;
+    list.add(new TestItem(1));
+    list.add(new TestItem(3));
+    EXPECT_TRUE(list.insertAt(1, new TestItem(2)));
+    EXPECT_TRUE(list.insertAt(3, new TestItem(4)));
+    auto* far = new TestItem(9);
+    EXPECT_FALSE(list.insertAt(5, far));
+    far->release();
+    EXPECT_EQ(keysOf(list), (std::vector<int32>{1, 2, 3, 4}));
+    CmObject* last = list.removeLast();
+    EXPECT_EQ(static_cast<TestItem*>(last)->key, 4);
+    EXPECT_EQ(last->getRefCount(), 1);
+    last->release();
+    EXPECT_TRUE(list.insertSorted(new TestItem(0)));
+    EXPECT_TRUE(list.insertSorted(new TestItem(2)));
+    EXPECT_EQ(keysOf(list), (std::vector<int32>{0, 1, 2, 2, 3}));
+    EXPECT_EQ(list.getLast(), list.at(4));
+}
+
+TEST(CmContainer, removingWhileWalkingDiffersBetweenListAndArray) {
+    CmLinkedList list;
+    CmArray array;
+    std::vector<std::unique_ptr<TestItem>> items;
+    for (int i = 0; i < 6; i++) {
+        items.emplace_back(new TestItem(i));
+        list.add(items.back().get());
+        array.add(items.back().get());
+    }
+    for (CmContainer* container : {static_cast<CmContainer*>(&list), static_cast<CmContainer*>(&array)}) {
+        std::unique_ptr<CmIterator> it(container->newIterator());
+        while (!it->isDone()) container->remove(it->next());
+    }
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(keysOf(array), (std::vector<int32>{1, 3, 5}));
+    array.removeAll();
+    for (auto& item : items) item.release()->release();
+}
+
+TEST(CmArrayIterator, previousPastFirstIsDone) {
+    CmArray array;
+    array.ownership = CmContainer::kOwning;
+    array.add(new TestItem(1));
+    std::unique_ptr<CmIterator> it(array.newIterator());
+    EXPECT_NE(it->previous(), nullptr);
+    EXPECT_TRUE(it->isDone());
+    EXPECT_EQ(it->current(), nullptr);
+}
+
+TEST(CmContainer, binaryFormRoundTrips) {
+    struct Case {
+        const char* name;
+        int32 delta;
+    };
+    for (Case c : {Case{"CmLinkedList", 0}, Case{"CmArray", -1}, Case{"CmOrderedArray", 0}}) {
+        FMemoryStream stream;
+        CmContainer* source =
+            static_cast<CmContainer*>(castToCmObject(ClassFactory::instance()->createInstance(c.name)));
+        ASSERT_NE(source, nullptr) << c.name;
+        if (c.delta) static_cast<CmArray*>(source)->setDelta(c.delta);
+        source->ownership = CmContainer::kOwning;
+        for (int32 k : {3, 1, 2}) source->add(new TestItem(k));
+        {
+            TestArchive writer(&stream, true);
+            ASSERT_TRUE(writer.writeObject(source));
+        }
+        stream.rewind();
+        TestArchive reader(&stream, false);
+        CmObject* read = reader.readObject("CmContainer");
+        ASSERT_NE(read, nullptr) << c.name;
+        auto* copy = static_cast<CmContainer*>(read);
+        EXPECT_EQ(keysOf(*copy), keysOf(*source)) << c.name;
+        EXPECT_EQ(copy->ownership, CmContainer::kOwning);
+        EXPECT_EQ(copy->at(0)->getRefCount(), 1);
+        if (c.delta) {
+            EXPECT_EQ(static_cast<CmArray*>(copy)->getDelta(), 10);
+        }
+        read->release();
+        source->release();
+    }
+}
+
+TEST(CmContainer, truncatedBinaryFormKeepsWhatWasRead) {
+    CmLinkedList source;
+    source.ownership = CmContainer::kOwning;
+    for (int32 k : {1, 2, 3}) source.add(new TestItem(k));
+    FMemoryStream stream;
+    {
+        TestArchive writer(&stream, true);
+        source.save(writer);
+    }
+    // Cut the last entry short, and announce a huge count in a second copy.
+    FMemoryStream cut(stream.getData(), int32(stream.getSize() - 2));
+    CmLinkedList partial;
+    {
+        TestArchive reader(&cut, false);
+        EXPECT_FALSE(partial.load(reader));
+    }
+    EXPECT_EQ(keysOf(partial), (std::vector<int32>{1, 2}));
+    EXPECT_EQ(partial.ownership, CmContainer::kOwning);
+
+    FMemoryStream huge(stream);
+    huge.seek(2, 0);
+    huge.writeInt32(0x7FFFFFFF);
+    huge.rewind();
+    CmLinkedList announced;
+    TestArchive reader(&huge, false);
+    EXPECT_FALSE(announced.load(reader));
+    EXPECT_EQ(keysOf(announced), (std::vector<int32>{1, 2, 3}));
+}
+
+TEST(CmArray, refusesStoredGrowthStepsThatCannotBeReal) {
+    for (int32 delta : {-5, CmArray::kMaxStoredDelta + 1, 0x7FFFFFFF}) {
+        FMemoryStream stream;
+        stream.writeInt32(delta);
+        stream.writeInt16(1);
+        stream.writeInt32(0);
+        stream.rewind();
+        CmArray array;
+        TestArchive reader(&stream, false);
+        EXPECT_FALSE(array.load(reader)) << delta;
+        EXPECT_EQ(reader.getStatus(), CmArchive::kObjectError);
+        EXPECT_EQ(array.getDelta(), 10);
+    }
+}
+
+TEST(CmQueue, handsObjectsOutInTheOrderTheyCameIn) {
+    TestItem a(1), b(2), c(3);
+    CmQueue queue;
+    EXPECT_EQ(queue.dequeue(), nullptr);
+    EXPECT_EQ(queue.count(), 0);
+    EXPECT_FALSE(queue.enqueue(nullptr));
+    EXPECT_EQ(queue.count(), 0);
+
+    EXPECT_TRUE(queue.enqueue(&a));
+    EXPECT_TRUE(queue.put(&b));
+    EXPECT_TRUE(queue.enqueue(&c));
+    EXPECT_EQ(queue.peek(), &a);
+    EXPECT_EQ(queue.dequeue(), &a);
+    EXPECT_EQ(queue.get(), &b);
+    EXPECT_EQ(queue.dequeue(), &c);
+    EXPECT_EQ(queue.count(), 0);
+
+    // After the last entry left, a new one is both head and tail.
+    EXPECT_TRUE(queue.enqueue(&b));
+    EXPECT_EQ(queue.peek(), &b);
+    EXPECT_EQ(queue.dequeue(), &b);
+    EXPECT_EQ(queue.dequeue(), nullptr);
+}
+
+TEST(CmQueue, dequeueHandsTheQueuesReferenceToTheCaller) {
+    auto* item = new TestItem(7);
+    CmQueue queue;
+    queue.setOwnership(CmContainer::kSharing);
+    queue.enqueue(item);
+    EXPECT_EQ(item->getRefCount(), 2);
+    CmObject* out = queue.dequeue();
+    ASSERT_EQ(out, item);
+    EXPECT_EQ(item->getRefCount(), 2);
+    out->release();
+    item->release();
+}

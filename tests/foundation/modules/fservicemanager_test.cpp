@@ -1,0 +1,247 @@
+#include "sequencer/foundation/modules/fservicemanager.h"
+
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fhostcontext.h"
+#include "sequencer/foundation/modules/ipluginfactory.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "tests/foundation/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the test services were asked; reset by the fixture.
+struct Log {
+    int initialized = 0;
+    int terminated = 0;
+    FUnknown* context = nullptr;
+} serviceLog;
+
+// A compiled-in service: "Broken" fails to initialise, "Stubborn" refuses to terminate while
+// refuse is set.
+class TestService : public FObject, public IPluginBase {
+public:
+    explicit TestService(const String& name) : name(name) {}
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IPluginBase::iid) {
+            addRef();
+            *obj = static_cast<IPluginBase*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    tresult initialize(FUnknown* context) override {
+        serviceLog.initialized++;
+        serviceLog.context = context;
+        return name == u"Broken" ? kResultFalse : kResultOk;
+    }
+    tresult terminate() override {
+        if (name == u"Stubborn" && refuse) return kResultFalse;
+        serviceLog.terminated++;
+        return kResultOk;
+    }
+    static bool refuse;
+
+private:
+    String name;
+};
+bool TestService::refuse = false;
+
+FUnknown* makeService(FObject*, FComponentDescription* description) {
+    return static_cast<FObject*>(new TestService(description->getName()));
+}
+
+FUnknown* makePlainObject(FObject*, FComponentDescription*) {
+    return static_cast<FObject*>(new CmObject);
+}
+
+// A service description with its own addresses, as a plug-in class would have.
+class AddressedDescription : public FComponentDescription {
+public:
+    AddressedDescription(const char16* name, const char16* url, const char16* email, const FUID& cid)
+        : FComponentDescription("RLiveService", name, 1, &makeService, &cid), url(url), email(email) {}
+    String getURL() const override { return url; }
+    String getEmail() const override { return email; }
+    String url;
+    String email;
+};
+
+class RecordingActions : public FServiceTable::IActions {
+public:
+    void alert(const char16* text) override { alerts.push_back(utf8(String(text))); }
+    void openAddress(const ConstString& url) override { opened.push_back(utf8(url)); }
+    void mailTo(const ConstString& address, const ConstString& subject) override {
+        mailed.push_back(utf8(address) + " / " + utf8(subject));
+    }
+    std::vector<std::string> alerts;
+    std::vector<std::string> opened;
+    std::vector<std::string> mailed;
+};
+
+FUID cid(uint32 n) {
+    return FUID(0x5E5E5E5E, 0x11112222, 0x33334444, n);
+}
+
+class FServiceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        serviceLog = Log();
+        TestService::refuse = false;
+        registry.registerCompiledIn("RLiveService", u"Audio", 1, &makeService, &audio);
+        registry.registerCompiledIn("RLiveService", u"Broken", 1, &makeService, &broken);
+        registry.registerCompiledIn("RLiveService", u"Plain", 1, &makePlainObject, &plain);
+        registry.registerCompiledIn("RLiveService", u"Stubborn", 1, &makeService, &stubborn);
+        registry.registerCompiledIn("Service", u"Dumper", 1, &makeService, &dumper);
+    }
+    void TearDown() override { TestService::refuse = false; }
+
+    FComponentRegistry registry;
+    FUID audio = cid(1), broken = cid(2), plain = cid(3), stubborn = cid(4), dumper = cid(5);
+};
+
+} // namespace
+
+TEST_F(FServiceManagerTest, startsTheActiveComponentsOfItsCategoriesOnly) {
+    FServiceManager services(&registry);
+    services.addCategory("RLiveService", nullptr);
+    EXPECT_EQ(services.startServices(), 2);
+    EXPECT_NE(services.getService(audio), nullptr);
+    EXPECT_NE(services.getService(stubborn), nullptr);
+    EXPECT_EQ(services.getService(dumper), nullptr) << "\"Service\" is no service category here";
+    EXPECT_EQ(serviceLog.context, static_cast<FUnknown*>(&FHostContext::instance()));
+    // Failures are marked inactive (not saved); the object without IPluginBase is not kept.
+    EXPECT_FALSE(registry.isActive(broken));
+    EXPECT_FALSE(registry.isActive(plain));
+    EXPECT_TRUE(registry.isActive(audio));
+    EXPECT_EQ(serviceLog.terminated, 1) << "the broken service is terminated after its failed start";
+
+    // A running class is not started twice; an unknown class not at all.
+    EXPECT_FALSE(services.startService(audio));
+    EXPECT_FALSE(services.startService(cid(99)));
+    EXPECT_TRUE(services.stopService(audio));
+    EXPECT_FALSE(services.stopService(audio));
+    EXPECT_TRUE(services.startService(audio));
+
+    TestService::refuse = true;
+    EXPECT_FALSE(services.stopService(stubborn));
+    EXPECT_NE(services.getService(stubborn), nullptr);
+    TestService::refuse = false;
+    EXPECT_TRUE(services.stopAll());
+    EXPECT_EQ(services.getService(audio), nullptr);
+}
+
+TEST_F(FServiceManagerTest, aNewContextReplacesTheOldOneOfACategory) {
+    FServiceManager services(&registry);
+    CmObject own;
+    services.addCategory("RLiveService", nullptr);
+    services.addCategory("RLiveService", static_cast<FObject*>(&own));
+    services.addCategory("RLiveService", nullptr);
+    ASSERT_EQ(services.countCategories(), 1);
+    EXPECT_EQ(services.getCategory(0)->context, static_cast<FUnknown*>(static_cast<FObject*>(&own)));
+    services.startService(audio);
+    EXPECT_EQ(serviceLog.context, static_cast<FUnknown*>(static_cast<FObject*>(&own)));
+    services.stopAll();
+}
+
+TEST_F(FServiceManagerTest, theFirstCreateDecidesTheCategories) {
+    FServiceManager* manager = FServiceManager::create(false);
+    ASSERT_NE(manager, nullptr);
+    manager->addCategory("RLiveService", nullptr);
+    EXPECT_EQ(FServiceManager::create(true), manager);
+    ASSERT_EQ(manager->countCategories(), 1);
+    EXPECT_EQ(utf8(manager->getCategory(0)->name), "RLiveService");
+    EXPECT_EQ(FServiceManager::instance(), manager);
+}
+
+TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
+    FUID linked = cid(6);
+    registry.addComponent(new AddressedDescription(u"Linked", u"http://www.example.com/live",
+                                                   u"mailto:help@example.com", linked));
+    String group;
+    FComponentRegistry::activeFlagsGroup(String("RLiveService"), group);
+    FServiceManager services(&registry);
+    services.addCategory("RLiveService", nullptr);
+    registry.findComponent(linked)->setActive(false);
+    services.startServices();
+    EXPECT_EQ(services.getService(linked), nullptr) << "inactive components wait for the table";
+
+    RecordingActions actions;
+    FServiceTable table(services, &actions);
+    ASSERT_EQ(table.countRows(), 5);
+    int32 row = -1;
+    for (int32 i = 0; i < table.countRows(); i++)
+        if (table.getRow(i)->getClassID() == linked) row = i;
+    ASSERT_GE(row, 0);
+
+    struct Case {
+        int32 column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {FServiceTable::kNameColumn, "Linked"},
+        {FServiceTable::kVendorColumn, "Tolvane"},
+        {FServiceTable::kWebsiteColumn, "www.example.com/live"},
+        {FServiceTable::kContactColumn, "help@example.com"},
+        {FServiceTable::kActiveColumn, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8(table.getCellText(row, c.column)), c.text) << c.column;
+    EXPECT_EQ(utf8(String(FServiceTable::getColumnTitle(FServiceTable::kVersionColumn))), "Version");
+    std::string folder = utf8(table.getCellText(row, FServiceTable::kPathColumn));
+    EXPECT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '\\');
+
+    // Switching on starts the service and saves the flags.
+    EXPECT_FALSE(table.isChecked(row));
+    EXPECT_TRUE(table.click(row, FServiceTable::kActiveColumn));
+    EXPECT_TRUE(table.isChecked(row));
+    EXPECT_NE(services.getService(linked), nullptr);
+    FDefaults* saved = FDefaultPool::instance()->getDefaults(group.text8(), 0, false);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getInt("Linked"), 1);
+    EXPECT_EQ(saved->getInt("Broken"), 0);
+
+    // The addresses open in full.
+    table.click(row, FServiceTable::kWebsiteColumn);
+    table.click(row, FServiceTable::kContactColumn);
+    ASSERT_EQ(actions.opened.size(), 1u);
+    EXPECT_EQ(actions.opened[0], "http://www.example.com/live");
+    ASSERT_EQ(actions.mailed.size(), 1u);
+    EXPECT_EQ(actions.mailed[0], "mailto:help@example.com / Linked");
+
+    // A stubborn service keeps its check mark; a broken one alerts and stays off.
+    for (int32 i = 0; i < table.countRows(); i++) {
+        FComponentDescription* description = table.getRow(i);
+        if (description->getClassID() == stubborn) {
+            TestService::refuse = true;
+            table.click(i, FServiceTable::kActiveColumn);
+            EXPECT_TRUE(table.isChecked(i));
+            TestService::refuse = false;
+        }
+        if (description->getClassID() == broken) {
+            table.click(i, FServiceTable::kActiveColumn);
+            EXPECT_FALSE(table.isChecked(i));
+        }
+    }
+    ASSERT_EQ(actions.alerts.size(), 1u);
+    EXPECT_EQ(actions.alerts[0], "The Component failed to initialize!");
+    services.stopAll();
+    FDefaultPool::instance()->removeDefaults(group.text8(), 0);
+}
+
+TEST_F(FServiceManagerTest, invalidAddressesAreNotOpened) {
+    FUID odd = cid(7);
+    registry.addComponent(new AddressedDescription(u"Odd", u"ftp://example.com", u"nobody", odd));
+    FServiceManager services(&registry);
+    services.addCategory("RLiveService", nullptr);
+    RecordingActions actions;
+    FServiceTable table(services, &actions);
+    for (int32 i = 0; i < table.countRows(); i++) {
+        if (table.getRow(i)->getClassID() != odd) continue;
+        EXPECT_FALSE(table.click(i, FServiceTable::kWebsiteColumn));
+        EXPECT_FALSE(table.click(i, FServiceTable::kContactColumn));
+    }
+    EXPECT_TRUE(actions.opened.empty());
+    EXPECT_TRUE(actions.mailed.empty());
+}

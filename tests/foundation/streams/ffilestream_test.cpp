@@ -1,0 +1,268 @@
+#include "sequencer/foundation/streams/ffilestream.h"
+
+#include "sequencer/foundation/streams/fblockstreamreader.h"
+#include "sequencer/foundation/streams/fbufferedstream.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "tests/foundation/tempfolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+FNFileSystem& fs() {
+    return *FNFileSystem::instance();
+}
+
+FFileStream* openFile(FNPath& path, int32 flags, bool create) {
+    FStream* stream =
+        create ? fs().createStream(&path, flags, nullptr) : fs().openStream(&path, flags, nullptr);
+    return stream ? static_cast<FFileStream*>(stream) : nullptr;
+}
+
+bool descriptorIsOpen(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(temp.ok()); }
+    TempFolder temp;
+};
+
+TEST_F(FileStreamTest, readsAtTheEndWithoutAnError) {
+    temp.writeFile("data", "0123456789");
+    FNPath path = temp.path("data");
+    FFileStream* stream = openFile(path, FFileSystem::kRead, false);
+    ASSERT_NE(stream, nullptr);
+    char buffer[32];
+    EXPECT_EQ(stream->readRaw(buffer, 32), 10);
+    EXPECT_EQ(stream->readRaw(buffer, 32), 0);
+    EXPECT_FALSE(stream->hasError());
+    EXPECT_TRUE(stream->isEndOfFile());
+    EXPECT_EQ(stream->seek(0, FStreamer::kSeekEnd), 10);
+    EXPECT_EQ(stream->seek(-20, FStreamer::kSeekCurrent), -1);
+    EXPECT_EQ(stream->getError(), kFileErrorNameTooLong); // EINVAL, as the system reports it
+    EXPECT_EQ(stream->getSize(), 10);
+    fs().closeStream(stream);
+}
+
+TEST_F(FileStreamTest, sizeProbeKeepsThePositionOfAWriteThroughStream) {
+    FNPath path = temp.path("wt");
+    FFileStream* created = openFile(path, FFileSystem::kWrite, true);
+    ASSERT_NE(created, nullptr);
+    created->writeRaw("abcdef", 6);
+    fs().closeStream(created);
+    FFileStream* stream =
+        openFile(path, FFileSystem::kRead | FFileSystem::kWrite | FFileSystem::kUnbuffered, false);
+    ASSERT_NE(stream, nullptr);
+    stream->seek(2, FStreamer::kSeekSet);
+    EXPECT_EQ(stream->getSize(), 6);
+    EXPECT_EQ(stream->tell(), 2);
+    fs().closeStream(stream);
+}
+
+TEST_F(FileStreamTest, setSizeReportsItsRealResult) {
+    FNPath path = temp.path("sized");
+    FFileStream* stream = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, true);
+    ASSERT_NE(stream, nullptr);
+    stream->writeRaw("0123456789", 10);
+    EXPECT_TRUE(stream->setSize(4));
+    EXPECT_EQ(stream->getSize(), 4);
+    EXPECT_EQ(stream->tell(), 10);
+    EXPECT_FALSE(stream->setSize(-1));
+    int64 size = 0;
+    EXPECT_EQ(stream->getStreamSize(&size), kResultOk);
+    EXPECT_EQ(size, 4);
+    fs().closeStream(stream);
+
+    // A stream opened for reading only cannot change the file's length.
+    FFileStream* reader = openFile(path, FFileSystem::kRead, false);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->setSize(100));
+    EXPECT_EQ(reader->setStreamSize(100), kResultFailed);
+    EXPECT_NE(reader->getError(true), 0);
+    EXPECT_EQ(temp.sizeOf("sized"), 4);
+    fs().closeStream(reader);
+}
+
+TEST_F(FileStreamTest, aCloneOwnsItsOwnDescriptor) {
+    temp.writeFile("shared", "abcdef");
+    FNPath path = temp.path("shared");
+    FFileStream* stream = openFile(path, FFileSystem::kRead, false);
+    ASSERT_NE(stream, nullptr);
+    int original = stream->getHandle();
+    FFileStream* copy = static_cast<FFileStream*>(stream->clone());
+    ASSERT_NE(copy, nullptr);
+    int duplicate = copy->getHandle();
+    EXPECT_NE(duplicate, original);
+    EXPECT_EQ(copy->getPath(), stream->getPath());
+
+    fs().closeStream(stream);
+    EXPECT_FALSE(descriptorIsOpen(original));
+    // Another file may now get the number the original had; the clone must leave it alone.
+    int reused = ::open(temp.nativeOf("shared").c_str(), O_RDONLY);
+    char buffer[8];
+    copy->seek(0, FStreamer::kSeekSet);
+    EXPECT_EQ(copy->readRaw(buffer, 3), 3);
+    copy->release();
+    EXPECT_FALSE(descriptorIsOpen(duplicate));
+    if (reused >= 0) {
+        EXPECT_TRUE(descriptorIsOpen(reused));
+        ::close(reused);
+    }
+}
+
+TEST_F(FileStreamTest, cancellingNotifierStopsEveryTransfer) {
+    temp.writeFile("data", std::string(100, 'x'));
+    FNPath path = temp.path("data");
+    FFileStream* stream = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, false);
+    ASSERT_NE(stream, nullptr);
+    std::atomic<bool> cancel{false};
+    UProgressNotifier notifier;
+    notifier.setCancelFlag(&cancel);
+    stream->attach(&notifier, 0);
+    char buffer[10];
+    EXPECT_EQ(stream->readRaw(buffer, 10), 10);
+    EXPECT_EQ(notifier.getPosition(), 10);
+    stream->seek(50, FStreamer::kSeekSet);
+    EXPECT_EQ(notifier.getPosition(), 50);
+    stream->seek(0, FStreamer::kSeekEnd);
+    EXPECT_EQ(notifier.getPosition(), 50);
+    cancel = true;
+    EXPECT_EQ(stream->readRaw(buffer, 10), -1);
+    EXPECT_EQ(stream->writeRaw(buffer, 10), -1);
+
+    FBufferedStream buffered(stream, 4096, true);
+    buffered.attach(&notifier, 0);
+    EXPECT_EQ(buffered.readRaw(buffer, 10), -1);
+    EXPECT_EQ(buffered.writeRaw(buffer, 10), -1);
+    stream->attach(nullptr, 0);
+    buffered.attach(nullptr, 0);
+    fs().closeStream(stream);
+}
+
+TEST_F(FileStreamTest, tenBytesThroughTheBlockBufferLeaveTenBytes) {
+    FNPath path = temp.path("project.bin");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, true);
+    ASSERT_NE(file, nullptr);
+    FBufferedStream* buffered = FBufferedStream::create(file, 65536);
+    ASSERT_NE(buffered, nullptr);
+    ASSERT_TRUE(buffered->isValid());
+    EXPECT_EQ(buffered->writeRaw("0123456789", 10), 10);
+    buffered->flush();
+    EXPECT_EQ(temp.sizeOf("project.bin"), 65536);
+    buffered->release();
+    EXPECT_EQ(temp.sizeOf("project.bin"), 10);
+    fs().closeStream(file);
+    EXPECT_EQ(temp.readFile("project.bin"), "0123456789");
+}
+
+TEST_F(FileStreamTest, bufferedStreamReadsAndRewritesAcrossBlocks) {
+    FNPath path = temp.path("blocks");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, true);
+    ASSERT_NE(file, nullptr);
+    std::string data;
+    for (int i = 0; i < 10000; ++i) data.push_back(static_cast<char>('a' + i % 26));
+    {
+        FBufferedStream out(file, 1024, true);
+        out.setByteOrder(1);
+        EXPECT_EQ(out.writeRaw(data.data(), static_cast<int64>(data.size())), 10000);
+        // A write that starts inside the data and runs past its end is readable at once.
+        out.seek(9998, FStreamer::kSeekSet);
+        EXPECT_EQ(out.writeRaw("XYZW", 4), 4);
+        out.seek(9996, FStreamer::kSeekSet);
+        char tail[8] = {};
+        EXPECT_EQ(out.readRaw(tail, 8), 6);
+        EXPECT_EQ(std::string(tail, 6), data.substr(9996, 2) + "XYZW");
+        EXPECT_TRUE(out.writeInt32(0x52494646));
+    }
+    EXPECT_EQ(temp.sizeOf("blocks"), 10006);
+    std::string onDisk = temp.readFile("blocks");
+    EXPECT_EQ(onDisk.substr(10002, 4), "RIFF");
+
+    file->seek(0, FStreamer::kSeekSet);
+    FBufferedStream in(file, 1024, false);
+    EXPECT_EQ(in.seek(20000, FStreamer::kSeekSet), 10006);
+    in.seek(1000, FStreamer::kSeekSet);
+    char middle[100];
+    EXPECT_EQ(in.readRaw(middle, 100), 100);
+    EXPECT_EQ(std::string(middle, 100), data.substr(1000, 100));
+    fs().closeStream(file);
+}
+
+TEST_F(FileStreamTest, readBackStreamReadsTheBlocksItWrote) {
+    FNPath path = temp.path("recording");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, true);
+    ASSERT_NE(file, nullptr);
+    std::string data(5000, 0);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    {
+        FBufferedReadBackStream stream(file, 1024, true);
+        EXPECT_EQ(stream.writeRaw(data.data(), 5000), 5000);
+        stream.seek(0, FStreamer::kSeekSet);
+        std::string back(5000, 0);
+        EXPECT_EQ(stream.readRaw(&back[0], 5000), 5000);
+        EXPECT_EQ(back, data);
+    }
+    EXPECT_EQ(temp.sizeOf("recording"), 5000);
+    fs().closeStream(file);
+}
+
+TEST_F(FileStreamTest, adjustsBlockSizesToTheSector) {
+    FFileStream sectored(0);
+    sectored.setSectorSize(4096);
+    struct Case {
+        uint32 asked, given;
+    } cases[] = {{65536, 65536}, {1000, 4096}, {5000, 4096}};
+    for (const Case& c : cases) EXPECT_EQ(FBufferedStream::adjustBlockSize(&sectored, c.asked), c.given);
+    FMemoryStream memory;
+    EXPECT_EQ(FBufferedStream::adjustBlockSize(&memory, 1000), 1000u);
+    EXPECT_EQ(FBufferedStream::create(nullptr, 1024), nullptr);
+}
+
+TEST_F(FileStreamTest, unbufferedReadsFallBackWhereDirectAccessIsRefused) {
+    std::string data(10000, 'q');
+    temp.writeFile("direct", data);
+    FNPath path = temp.path("direct");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kUnbuffered, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_GT(file->getSectorSize(), 0u);
+    // An unaligned buffer: direct access refuses it and the stream continues through the cache.
+    std::string back(10001, 0);
+    EXPECT_EQ(file->readRaw(&back[1], 10000), 10000);
+    EXPECT_EQ(back.substr(1), data);
+    EXPECT_FALSE(file->hasError());
+    fs().closeStream(file);
+}
+
+TEST(FBlockStreamReader, servesSmallReadsAndSeeksInsideItsWindow) {
+    FMemoryStream* source = new FMemoryStream;
+    std::string data;
+    for (int i = 0; i < 3000; ++i) data.push_back(static_cast<char>(i % 251));
+    source->writeRaw(data.data(), 3000);
+    source->rewind();
+    FBlockStreamReader reader(source, 512);
+    char small[10];
+    EXPECT_EQ(reader.readRaw(small, 10), 10);
+    EXPECT_EQ(source->tell(), 512);
+    EXPECT_EQ(reader.seek(2, FStreamer::kSeekSet), 2);
+    EXPECT_EQ(source->tell(), 512);
+    EXPECT_EQ(reader.readRaw(small, 4), 4);
+    EXPECT_EQ(std::string(small, 4), data.substr(2, 4));
+    EXPECT_EQ(reader.seek(0, FStreamer::kSeekEnd), -1);
+    EXPECT_EQ(reader.tell(), 6);
+    std::string big(2000, 0);
+    EXPECT_EQ(reader.readRaw(&big[0], 2000), 2000);
+    EXPECT_EQ(big, data.substr(6, 2000));
+    EXPECT_EQ(reader.seek(2900, FStreamer::kSeekSet), 2900);
+    EXPECT_EQ(reader.readRaw(&big[0], 2000), 100);
+    EXPECT_EQ(reader.writeRaw("x", 1), 0);
+    source->release();
+}
+
+} // namespace

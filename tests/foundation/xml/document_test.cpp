@@ -1,0 +1,138 @@
+#include "sequencer/foundation/xml/document.h"
+
+#include "sequencer/foundation/streams/fmemorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kHead = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+void fill(FMemoryStream& stream, const std::string& text) {
+    stream.reset();
+    stream.writeRaw(text.data(), int64(text.size()));
+    stream.rewind();
+}
+
+std::string saved(Document& document, bool indent) {
+    FMemoryStream stream;
+    EXPECT_TRUE(document.save(&stream, indent));
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+Element* addElement(Element* parent, const char16* name) {
+    auto* child = new Element(name, parent);
+    parent->addChild(child);
+    child->release();
+    return child;
+}
+
+TEST(Document, loadsElementsTextAndCommentsInOrder) {
+    FMemoryStream stream;
+    fill(stream, "<!-- before --><a x=\"1\"><b/>abc<!--note--></a>");
+    Document document;
+    ASSERT_TRUE(document.load(&stream));
+    Element* root = document.getRoot();
+    EXPECT_EQ(root->name, u"a");
+    ASSERT_EQ(root->countAttributes(), 1);
+    EXPECT_EQ(root->findAttribute(u"x")->value, u"1");
+    EXPECT_EQ(root->findAttribute(u"y"), nullptr);
+    ASSERT_EQ(root->countChildren(), 3);
+    EXPECT_TRUE(root->getChild(0)->isTypeOf("Element"));
+    EXPECT_EQ(static_cast<Element*>(root->getChild(0))->getParent(), root);
+    ASSERT_TRUE(root->getChild(1)->isTypeOf("ElementData"));
+    EXPECT_STREQ(static_cast<ElementData*>(root->getChild(1))->getText(), "abc");
+    EXPECT_TRUE(root->getChild(2)->isTypeOf("Comment"));
+    EXPECT_EQ(root->getChild(2)->name, u"note");
+}
+
+TEST(Document, failedLoadLeavesNoRoot) {
+    for (const char* text : {"", "no element here", "<a><b></a>"}) {
+        SCOPED_TRACE(text);
+        FMemoryStream stream;
+        fill(stream, text);
+        Document document(new Element(u"old", nullptr));
+        document.getRoot()->release();
+        EXPECT_FALSE(document.load(&stream));
+        EXPECT_EQ(document.getRoot(), nullptr);
+    }
+}
+
+TEST(Document, savesWithoutAndWithIndent) {
+    auto* root = new Element(u"a", nullptr);
+    Document document(root);
+    root->release();
+    auto* never = new Element(u"never", root);
+    EXPECT_FALSE(root->insertChild(0, never));
+    never->release();
+    addElement(root, u"b");
+    EXPECT_EQ(saved(document, false), kHead + "<a><b/></a>");
+    addElement(root, u"c");
+    EXPECT_EQ(saved(document, true), kHead + "<a>\n\t<b/>\n\t<c/></a>");
+}
+
+TEST(Document, reindentsALoadedDocument) {
+    FMemoryStream stream;
+    fill(stream, "<a>\n      <b>\n  <c/>\n</b>\n</a>");
+    Document document;
+    ASSERT_TRUE(document.load(&stream));
+    EXPECT_EQ(saved(document, true), kHead + "<a>\n\t<b>\n\t\t<c/>\n\t</b>\n</a>");
+}
+
+TEST(Document, escapesAttributeValuesAndTextAndReadsThemBack) {
+    auto* root = new Element(u"a", nullptr);
+    auto* attribute = new Attribute(u"v", u"\"&'<\u20AC");
+    root->addAttribute(attribute);
+    attribute->release();
+    auto* data = new ElementData;
+    data->setText("x<y&z", 5);
+    root->addChild(data);
+    data->release();
+    Document document(root);
+    root->release();
+    const std::string text = saved(document, false);
+    EXPECT_EQ(text, kHead + "<a v=\"&quot;&amp;'&lt;\xE2\x82\xAC\">x&lt;y&amp;z</a>");
+
+    FMemoryStream stream;
+    fill(stream, text);
+    Document loaded;
+    ASSERT_TRUE(loaded.load(&stream));
+    EXPECT_EQ(loaded.getRoot()->findAttribute(u"v")->value, u"\"&'<\u20AC");
+    String content;
+    EXPECT_TRUE(loaded.getRoot()->getText(content));
+    EXPECT_EQ(content, u"x<y&z");
+}
+
+TEST(Document, getTextTrimsAndSkipsWhitespaceRuns) {
+    FMemoryStream stream;
+    fill(stream, "<a>  hello <!-- c --> </a>");
+    Document document;
+    ASSERT_TRUE(document.load(&stream));
+    String text;
+    EXPECT_TRUE(document.getRoot()->getText(text));
+    EXPECT_EQ(text, u"hello");
+
+    fill(stream, "<a> \n\t</a>");
+    ASSERT_TRUE(document.load(&stream));
+    EXPECT_FALSE(document.getRoot()->getText(text));
+}
+
+TEST(Document, copiesElementsDeeply) {
+    FMemoryStream stream;
+    fill(stream, "<a k=\"v\"><b>t</b><!--n--></a>");
+    Document document;
+    ASSERT_TRUE(document.load(&stream));
+    auto* copy = new Element(*document.getRoot());
+    ASSERT_EQ(copy->countChildren(), 2);
+    auto* b = static_cast<Element*>(copy->getChild(0));
+    EXPECT_EQ(b->getParent(), copy);
+    EXPECT_NE(b, document.getRoot()->getChild(0));
+    EXPECT_EQ(copy->findAttribute(u"k")->value, u"v");
+    Document second(copy);
+    copy->release();
+    EXPECT_EQ(saved(second, false), kHead + "<a k=\"v\"><b>t</b><!--n--></a>");
+}
+
+} // namespace
