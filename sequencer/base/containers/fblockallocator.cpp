@@ -224,7 +224,10 @@ struct FObjectBlockAllocator::Block {
 
 FObjectBlockAllocator::FObjectBlockAllocator(int32 elementSize)
     : elementSize(elementSize < 1 ? 1 : (elementSize > 0xFFFF ? 0xFFFF : elementSize)),
-      blocks(new TArray<Block*>(0, 10)) {}
+      blocks(new TArray<Block*>(0, 10)) {
+    // The first block is there from the start; without memory the first allocate tries again.
+    addBlock();
+}
 
 FObjectBlockAllocator::~FObjectBlockAllocator() {
     for (int32 i = 0; i < blocks->getCount(); ++i) {
@@ -234,6 +237,20 @@ FObjectBlockAllocator::~FObjectBlockAllocator() {
         delete block;
     }
     delete blocks;
+}
+
+FObjectBlockAllocator::Block* FObjectBlockAllocator::addBlock() {
+    auto* block = new (std::nothrow) Block{nullptr, nullptr, 0, 0, static_cast<uint16>(elementSize)};
+    if (!block) return nullptr;
+    block->freeSlots = new (std::nothrow) uint16[kSlotsPerBlock];
+    block->storage = new (std::nothrow) uint8[static_cast<size_t>(elementSize) * kSlotsPerBlock];
+    if (!block->freeSlots || !block->storage || !blocks->add(block)) {
+        delete[] block->freeSlots;
+        delete[] block->storage;
+        delete block;
+        return nullptr;
+    }
+    return block;
 }
 
 int32 FObjectBlockAllocator::countBlocks() const {
@@ -247,19 +264,7 @@ void* FObjectBlockAllocator::allocate() {
         Block* block = blocks->at(i);
         if (block->freeCount > 0 || block->usedCount < kSlotsPerBlock) chosen = block;
     }
-    if (!chosen) {
-        auto* block = new (std::nothrow) Block{nullptr, nullptr, 0, 0, static_cast<uint16>(elementSize)};
-        if (!block) return nullptr;
-        block->freeSlots = new (std::nothrow) uint16[kSlotsPerBlock];
-        block->storage = new (std::nothrow) uint8[static_cast<size_t>(elementSize) * kSlotsPerBlock];
-        if (!block->freeSlots || !block->storage || !blocks->add(block)) {
-            delete[] block->freeSlots;
-            delete[] block->storage;
-            delete block;
-            return nullptr;
-        }
-        chosen = block;
-    }
+    if (!chosen && !(chosen = addBlock())) return nullptr;
     uint32 slot;
     if (chosen->freeCount > 0)
         slot = chosen->freeSlots[--chosen->freeCount];

@@ -104,8 +104,8 @@ private:
     FLock lock{"FLock"};
 };
 
-// Slots of one size in blocks of 65,535; a freed slot is handed out again before the block's
-// unused ones.
+// Slots of one size in blocks of 65,535, the first made by the constructor; a freed slot is
+// handed out again before the block's unused ones.
 class FObjectBlockAllocator {
 public:
     static constexpr int32 kSlotsPerBlock = 65535;
@@ -122,6 +122,9 @@ public:
     struct Block;
 
 private:
+    // A new empty block at the end of the list; null when memory runs out.
+    Block* addBlock();
+
     FLock lock{"FLock"};
     int32 elementSize;
     TArray<Block*>* blocks;

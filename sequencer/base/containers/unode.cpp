@@ -18,6 +18,9 @@ UNode::~UNode() {
     for (int32 i = children->count() - 1; i >= 0; i--) {
         CmObject* child = children->at(i);
         children->removeAtIndex(i);
+        // A child that someone else still holds must not name a parent that is gone.
+        auto* node = child->isTypeOf("UNode", true) ? static_cast<UNode*>(child) : nullptr;
+        if (node && node->parent == this) node->parent = nullptr;
         child->release();
         if (i > children->count()) i = children->count();
     }
@@ -51,17 +54,21 @@ UNode* UNode::getChild(int32 index) const {
 }
 
 bool UNode::insertChild(UNode* child, int32 index) {
-    if (!makeChildren()) return false;
-    if (child) child->parent = this;
+    if (!child || !makeChildren()) return false;
     if (index < 0) index = children->count();
-    return child && children->insertAt(index, child);
+    // The parent is set only once the child is in the list: a refused insertion must not leave a
+    // child that names this node, which may go away while the child lives on.
+    if (!children->insertAt(index, child)) return false;
+    child->parent = this;
+    return true;
 }
 
 bool UNode::addChild(UNode* child) {
     if (!child || !makeChildren()) return false;
     if (children->containsIdentical(child)) return true;
+    if (!children->add(child)) return false;
     child->parent = this;
-    return children->add(child);
+    return true;
 }
 
 bool UNode::removeChild(UNode* child) {

@@ -42,7 +42,8 @@ public:
     bool isAncestorOf(UNode* node) const;
     int32 getChildCount() const;
     UNode* getChild(int32 index) const;
-    // A negative index means the end; no duplicate test.
+    // A negative index means the end; no duplicate test. A refused insertion (an index above the
+    // count) leaves the child's parent as it was.
     bool insertChild(UNode* child, int32 index);
     // True with nothing changed when child is already here.
     bool addChild(UNode* child);

@@ -82,15 +82,15 @@ bool CmDelegatingUnknown::save(CmArchive& archive) {
     CmUID classId(id);
     char8 text[33];
     classId.toArchiveString(text);
-    storage->writeString(archive, text);
-    return storage->writeAttributes(archive, state);
+    return storage->writeString(archive, text) && storage->writeAttributes(archive, state);
 }
 
 bool CmDelegatingUnknown::load(CmArchive& archive) {
     IBaseStorage* storage = getBaseStorage();
     if (!storage) return false;
     char8 text[64] = {};
-    storage->readString(archive, text, sizeof text);
+    // Without its class id the record is broken: the component held so far stays.
+    if (!storage->readString(archive, text, sizeof text)) return false;
     CmUID classId;
     classId.fromArchiveString(text);
     replaceOuter(classId.getTUID());

@@ -57,15 +57,16 @@ bool CmUID::save(CmArchive& archive) {
     if (!storage) return false;
     char8 text[33];
     toArchiveString(text);
-    storage->writeString(archive, text);
-    return true;
+    // A refused write is reported, so that a caller never takes a cut record for a saved one.
+    return storage->writeString(archive, text);
 }
 
 bool CmUID::load(CmArchive& archive) {
     IBaseStorage* storage = getBaseStorage();
     if (!storage) return false;
     char8 text[64] = {};
-    storage->readString(archive, text, sizeof text);
+    // A cut or broken record fails and leaves the id as it was.
+    if (!storage->readString(archive, text, sizeof text)) return false;
     fromArchiveString(text);
     return true;
 }

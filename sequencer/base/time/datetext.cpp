@@ -6,6 +6,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/uloc.h>
 
@@ -154,6 +155,24 @@ bool parseDateTimeText(const char16* text, DateTimeFields& fields, bool& hasDate
     }
     for (auto timeStyle : kTimeStyles) {
         auto format = prepare(icu::DateFormat::createTimeInstance(timeStyle, locale), locale);
+        if (parseWhole(format.get(), input, date)) {
+            DateTimeFields time;
+            if (!fromDate(date, locale, time)) return false;
+            fields.hour = time.hour;
+            fields.minute = time.minute;
+            fields.second = time.second;
+            hasDate = false;
+            return true;
+        }
+    }
+    // A time typed in 24-hour digits ("22:15", "10:15:20") reads in every language, as the
+    // system's date parser reads it, also where the language writes its times with AM and PM.
+    for (const char16* pattern : {u"H:mm:ss", u"H:mm"}) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto* digits = new icu::SimpleDateFormat(icu::UnicodeString(pattern), locale, status);
+        auto format = prepare(digits, locale);
+        if (U_FAILURE(status) || !format) continue;
+        format->setLenient(false);
         if (parseWhole(format.get(), input, date)) {
             DateTimeFields time;
             if (!fromDate(date, locale, time)) return false;

@@ -12,7 +12,7 @@ CmIndexArchive::CmIndexArchive(FStream* stream, bool writing) : CmArchive(stream
         written->ownership = CmContainer::kOwning;
     } else {
         readTable.reserve(4096);
-        readTable.push_back(ReadEntry{0, nullptr, false});
+        readTable.push_back(ReadEntry{0, nullptr, false, false});
     }
 }
 
@@ -84,7 +84,7 @@ const MetaClass* CmIndexArchive::readClass(int16& version, int32& tag) {
         ClassFactory* factory = ClassFactory::instance();
         const MetaClass* found = factory && !name.isEmpty() ? factory->findByName(name.text8()) : nullptr;
         // Unknown classes take their number all the same, so later numbers stay aligned.
-        readTable.push_back(ReadEntry{version, found, true});
+        readTable.push_back(ReadEntry{version, found, true, false});
         if (!found) setError(kObjectError, name.text8());
         return found;
     }
@@ -111,7 +111,7 @@ CmObject* CmIndexArchive::readObject(const char8* className, bool registerObject
     if (!metaClass) {
         if (status == kStreamError || tag == 0) return nullptr;
         if (tag > 0 && uint32(tag) < readTable.size() && !readTable[size_t(tag)].isClass &&
-            readTable[size_t(tag)].item) {
+            readTable[size_t(tag)].item && !readTable[size_t(tag)].loading) {
             auto* object = static_cast<CmObject*>(const_cast<void*>(readTable[size_t(tag)].item));
             if (!className || object->isTypeOf(className, true)) {
                 object->addRef();
@@ -126,14 +126,16 @@ CmObject* CmIndexArchive::readObject(const char8* className, bool registerObject
     // The table keeps a reference of its own, so a back-reference never meets an object its
     // first reader has already let go.
     if (registerObject) {
-        readTable.push_back(ReadEntry{0, object, false});
+        readTable.push_back(ReadEntry{0, object, false, false});
         if (object) object->addRef();
     }
     if (!object) return nullptr;
     int32 savedVersion = classVersion;
     classVersion = version;
     ++nesting;
+    if (registerObject) readTable[entry].loading = true;
     bool loaded = object->load(*this);
+    if (registerObject) readTable[entry].loading = false;
     --nesting;
     classVersion = savedVersion;
     if (!loaded) {

@@ -5,7 +5,9 @@
 // object ends what can be read.
 //
 // Reading treats the bytes as untrusted: numbers are checked against the table, created objects
-// are type-tested before they load, and nesting is bounded. Made on the stack for one direction
+// are type-tested before they load, and nesting is bounded. A number that names an object still
+// loading fails the read: no stored form points back at an enclosing object, and taking it would
+// let a container hold itself, a cycle that is never freed. Made on the stack for one direction
 // and one task by one thread; the stream is not owned. Objects read carry one reference for the
 // caller; the archive keeps one of its own until it is destroyed.
 #pragma once
@@ -45,6 +47,8 @@ private:
         int16 version;
         const void* item; // a MetaClass for a class entry, a CmObject for an object entry
         bool isClass;
+        // While the object's own load runs: a back-reference to it then would make it hold itself.
+        bool loading = false;
     };
 
     int32 nextIndex = 1;

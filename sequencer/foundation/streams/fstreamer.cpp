@@ -25,6 +25,20 @@ int64 keptBytesFor(int32 maxChars) {
     return int64(maxChars) * 4 + 4;
 }
 
+// The length of bytes without a last UTF-8 sequence that lacks some of its bytes.
+size_t completeUtf8Length(const std::vector<char8>& bytes, size_t start) {
+    size_t lead = bytes.size();
+    while (lead > start && (uint8(bytes[lead - 1]) & 0xC0) == 0x80) lead--;
+    if (lead == start) return bytes.size();
+    const uint8 first = uint8(bytes[lead - 1]);
+    const size_t needed = first < 0x80           ? 1
+                          : (first >> 5) == 0x6  ? 2
+                          : (first >> 4) == 0xE  ? 3
+                          : (first >> 3) == 0x1E ? 4
+                                                 : 1;
+    return bytes.size() - (lead - 1) < needed ? lead - 1 : bytes.size();
+}
+
 } // namespace
 
 template <class T> bool FStreamer::writeValue(T value) {
@@ -259,11 +273,15 @@ int32 FStreamer::readStringUtf8(char16* buffer, int32 maxChars) {
     std::vector<char8> bytes;
     bytes.reserve(1024);
     const int64 kept = keptBytesFor(maxChars);
+    bool cut = false;
     while (true) {
         char8 c = 0;
         if (readRaw(&c, 1) != 1) break; // the bytes so far are the whole text
         if (c == 0) break;
-        if (int64(bytes.size()) < kept) bytes.push_back(c);
+        if (int64(bytes.size()) < kept)
+            bytes.push_back(c);
+        else
+            cut = true;
     }
     if (bytes.empty()) return 0;
     size_t start = 0;
@@ -272,13 +290,20 @@ int32 FStreamer::readStringUtf8(char16* buffer, int32 maxChars) {
         start = 3;
         codePage = kCodePageUtf8;
     }
+    // Where the kept bytes end inside a UTF-8 sequence, that sequence goes: it would make the
+    // whole text invalid, and the buffer has no room for it anyway.
+    if (cut && codePage == kCodePageUtf8) bytes.resize(completeUtf8Length(bytes, start));
     const int32 length = static_cast<int32>(bytes.size() - start);
     if (length == 0) return 0;
     const int32 needed = convertToWide(codePage, bytes.data() + start, length, nullptr, 0);
     if (needed <= 0) return 0;
     std::vector<char16> wide(static_cast<size_t>(needed));
     if (convertToWide(codePage, bytes.data() + start, length, wide.data(), needed) != needed) return 0;
-    const int32 copied = std::min(needed, maxChars - 1);
+    int32 copied = std::min(needed, maxChars - 1);
+    // A cut between the two halves of a surrogate pair would leave half a character.
+    if (copied < needed && copied > 0 && wide[size_t(copied - 1)] >= 0xD800 &&
+        wide[size_t(copied - 1)] < 0xDC00)
+        copied--;
     std::copy(wide.begin(), wide.begin() + copied, buffer);
     buffer[copied] = 0;
     return copied;
@@ -318,6 +343,9 @@ int32 FStreamerSection::beginRead() {
     const int64 start = streamer.tell();
     int32 size = 0;
     if (!streamer.readInt32(size)) return 0;
+    // A negative size is a broken record: an end before the start would send endRead back into
+    // data already read, and a reader looping over sections would never get past it.
+    if (size < 0) return 0;
     position = start + 4 + size;
     return size;
 }

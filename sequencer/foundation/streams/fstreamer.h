@@ -114,7 +114,8 @@ public:
     void beginWrite();
     // Writes the content's size into the placeholder and returns it; 0 when not begun.
     int32 endWrite();
-    // Reads the section's size; 0 when that fails.
+    // Reads the section's size; 0 when that fails or the stored size is negative (no end is
+    // known then, so endRead stays where the reader is).
     int32 beginRead();
     // Continues after the section, whatever the reader consumed of it.
     void endRead();

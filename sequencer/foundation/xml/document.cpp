@@ -56,6 +56,36 @@ std::string escape(const std::string& text) {
     return out;
 }
 
+// Tag and attribute names are written as they are, so only a name the reader takes back as a
+// name may be written: ASCII letters, digits, '_', ':', '-' and '.', and any non-ASCII
+// character, not starting with a digit, '-' or '.'.
+bool isWritableName(const std::string& name) {
+    if (name.empty()) return false;
+    for (size_t i = 0; i < name.size(); i++) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool start =
+            c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool inner = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(i == 0 ? start : inner)) return false;
+    }
+    return true;
+}
+
+// A comment ends at the first "--", and one ending in '-' runs into its own end mark.
+bool isWritableComment(const std::string& text) {
+    return text.find("--") == std::string::npos && (text.empty() || text.back() != '-');
+}
+
+// Control characters other than tab, line feed and carriage return have no place in an XML
+// document, not even as references: a document holding one could not be read back.
+bool hasNoControlCharacters(const std::string& text) {
+    for (char8 c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+    }
+    return true;
+}
+
 String fromUtf8(const char8* text) {
     String result;
     std::u16string wide;
@@ -137,12 +167,17 @@ private:
 // Nodes
 
 bool Attribute::write(IBStream* stream) {
-    const std::string text = escape(outputOf(name)) + "=\"" + escape(outputOf(value)) + "\"";
+    const std::string attributeName = outputOf(name);
+    const std::string attributeValue = outputOf(value);
+    if (!isWritableName(attributeName) || !hasNoControlCharacters(attributeValue)) return false;
+    const std::string text = escape(attributeName) + "=\"" + escape(attributeValue) + "\"";
     return writeText(stream, text.c_str());
 }
 
 bool Comment::write(IBStream* stream) {
-    const std::string text = "<!--" + outputOf(name) + "-->";
+    const std::string body = outputOf(name);
+    if (!isWritableComment(body) || !hasNoControlCharacters(body)) return false;
+    const std::string text = "<!--" + body + "-->";
     return writeText(stream, text.c_str());
 }
 
@@ -168,7 +203,9 @@ bool ElementData::isWhitespace() const {
 }
 
 bool ElementData::write(IBStream* stream) {
-    const std::string escaped = escape(std::string(getText(), static_cast<size_t>(getLength())));
+    const std::string bytes(getText(), static_cast<size_t>(getLength()));
+    if (!hasNoControlCharacters(bytes)) return false;
+    const std::string escaped = escape(bytes);
     return writeBytes(stream, escaped.data(), escaped.size());
 }
 
@@ -310,6 +347,7 @@ void Element::indent(int32 level) {
 
 bool Element::write(IBStream* stream) {
     const std::string tag = outputOf(name);
+    if (!isWritableName(tag)) return false;
     if (!writeText(stream, "<") || !writeText(stream, tag.c_str())) return false;
     for (Attribute* attribute : attributes)
         if (!writeText(stream, " ") || !attribute->write(stream)) return false;

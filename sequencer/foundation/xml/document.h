@@ -25,7 +25,9 @@ public:
     explicit Node(const char16* name = nullptr) : name(name) {}
     Node(const Node& other) : FObject(other), name(other.name) {}
 
-    // Writes the node's XML; false at the first write the stream does not take whole.
+    // Writes the node's XML; false at the first write the stream does not take whole, and for a
+    // node that could not be read back (a tag or attribute name that is no XML name, a comment
+    // holding "--" or ending in '-', a control character other than tab and line breaks).
     virtual bool write(IBStream* stream) = 0;
 
     String name;
@@ -128,8 +130,8 @@ public:
 
     // True exactly when a root element was read; malformed input leaves no root.
     bool load(IBStream* stream);
-    // Byte-order mark, declaration, the tree (re-indented first when indent); false without root
-    // or at the first failed write.
+    // Byte-order mark, declaration, the tree (re-indented first when indent); false without root,
+    // at the first failed write or at the first node that cannot be written as XML.
     bool save(IBStream* stream, bool indent);
 
 private:

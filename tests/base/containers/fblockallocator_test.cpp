@@ -95,6 +95,7 @@ TEST(FBlockAllocator, mergesFreeNeighboursAndRefusesBadSizes) {
 
 TEST(FObjectBlockAllocator, reusesFreedSlotsFirstAndOpensASecondBlock) {
     FObjectBlockAllocator allocator(8);
+    EXPECT_EQ(allocator.countBlocks(), 1); // made with its first block
     void* first = allocator.allocate();
     void* second = allocator.allocate();
     allocator.free(first);

@@ -25,6 +25,40 @@ TEST(UNode, answersEmptyForNodeWithoutChildren) {
     EXPECT_FALSE(upper.matches(&lower));
 }
 
+// A child that outlives its parent, or that was never taken in, must not point at a node that is
+// gone: reading its path would then touch freed memory.
+TEST(UNode, childNeverNamesAParentThatDoesNotHoldIt) {
+    struct Case {
+        const char* what;
+        int32 index;
+        bool inserted;
+    };
+    const Case cases[] = {
+        {"index above the count", 2, false},
+        {"index at the count", 1, true},
+        {"negative index appends", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* child = new UNode(ConstString(u"c"));
+        {
+            UNode node(ConstString(u"n"));
+            node.addChild(new UNode(ConstString(u"first")));
+            EXPECT_EQ(node.insertChild(child, c.index), c.inserted);
+            if (c.inserted) {
+                EXPECT_EQ(child->getParent(), &node);
+                child->addRef(); // keeps the child beyond its parent
+            } else {
+                EXPECT_EQ(child->getParent(), nullptr);
+            }
+        }
+        EXPECT_EQ(child->getParent(), nullptr);
+        String path;
+        child->getPath(path, nullptr);
+        child->release();
+    }
+}
+
 TEST(UNode, findsPathsAndCollectsInOrder) {
     UNode root(ConstString(u"root"));
     auto* audio = new UNode(ConstString(u"Audio"));

@@ -83,6 +83,7 @@ public:
 class FakeStorage : public IBaseStorage {
 public:
     bool writeString(CmArchive& archive, const char8* text) override {
+        if (refuseWrites) return false;
         fromArchive(archive).strings.push_back(text);
         return true;
     }
@@ -133,6 +134,7 @@ public:
     }
 
     int32 created = 0;
+    bool refuseWrites = false;
 };
 
 class WithStorage : public ::testing::Test {
@@ -306,4 +308,34 @@ TEST_F(WithStorage, idsSurviveArchivesAndAttributes) {
     EXPECT_TRUE(restored.isEqual(&saved));
     tree.strings.clear();
     EXPECT_FALSE(restored.restoreAttributes(asAttributes(tree)));
+}
+
+// A record that is cut off (nothing left to read) or a sink that refuses the write is a failure,
+// never a success that leaves a wrong id or a missing record behind.
+TEST_F(WithStorage, cutRecordsAndRefusedWritesFail) {
+    struct Case {
+        const char* what;
+        bool refuseWrites;
+    };
+    const Case cases[] = {{"empty archive to read", false}, {"write refused", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storage.refuseWrites = c.refuseWrites;
+        FakeArchive archive;
+        CmUID id(kComponentId);
+        SharedPtr<FakeComponent> component = SharedPtr<FakeComponent>::adopt(new FakeComponent(5));
+        CmDelegatingUnknown wrapper(static_cast<FObject*>(component.get()));
+        if (c.refuseWrites) {
+            EXPECT_FALSE(id.save(asArchive(archive)));
+            EXPECT_FALSE(wrapper.save(asArchive(archive)));
+            EXPECT_TRUE(archive.trees.empty());
+        } else {
+            EXPECT_FALSE(id.load(asArchive(archive)));
+            EXPECT_EQ(id.getTUID(), kComponentId);
+            EXPECT_FALSE(wrapper.load(asArchive(archive)));
+            EXPECT_EQ(valueBehind(wrapper), 5);
+            EXPECT_EQ(storage.created, 0);
+        }
+    }
+    storage.refuseWrites = false;
 }

@@ -242,6 +242,38 @@ TEST_F(DateText, timesPrintAndParseBack) {
     EXPECT_EQ(moment.getSeconds(), static_cast<uint32>(utcSeconds(4, 7, 2021, 13, 5, 9)));
 }
 
+// Times typed as 24-hour digits read in every program language, also in English, whose own time
+// format wants AM or PM; they land on the reference day without daylight adjustment.
+TEST_F(DateText, readsTwentyFourHourDigitsInEveryLanguage) {
+    struct Case {
+        const char* text;
+        bool reads;
+        int32 hour, minute, second;
+    };
+    const Case cases[] = {
+        {"10:15:20", true, 10, 15, 20}, {"22:15", true, 22, 15, 0},       {"7:05", true, 7, 5, 0},
+        {"25:00", false, 0, 0, 0},      {"10:15 apples", false, 0, 0, 0},
+    };
+    useZone("UTC");
+    for (int32 language : {0, 1, 2}) {
+        FLocale::instance()->setLanguageIndex(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " in language " + std::to_string(language));
+            CmTime time(1000);
+            EXPECT_EQ(time.parse(String(c.text)), c.reads);
+            if (!c.reads) {
+                EXPECT_EQ(time.getSeconds(), 1000u);
+                continue;
+            }
+            EXPECT_EQ(time.hour(), c.hour);
+            EXPECT_EQ(time.minute(), c.minute);
+            EXPECT_EQ(time.second(), c.second);
+            EXPECT_EQ(time.date().getJulian(), CmDate::kReferenceDay);
+        }
+    }
+    FLocale::instance()->setLanguageIndex(0);
+}
+
 TEST(Duration, wordsForSeconds) {
     struct Case {
         uint32 seconds;

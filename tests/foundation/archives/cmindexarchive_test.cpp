@@ -111,6 +111,41 @@ TEST(CmIndexArchive, failsCraftedStreamsWithError) {
     }
 }
 
+// An object that names itself (or an enclosing object still loading) as its partner would come
+// back holding itself; the read fails instead, and nothing is left behind.
+TEST(CmIndexArchive, refusesABackReferenceToAnObjectStillLoading) {
+    struct Case {
+        const char8* what;
+        bool throughPartner;
+    };
+    const Case cases[] = {{"itself", false}, {"its partner's partner", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* outer = new IndexItem;
+        IndexItem* inner = outer;
+        if (c.throughPartner) {
+            inner = new IndexItem;
+            outer->partner = inner;
+        }
+        inner->partner = outer;
+        outer->addRef();
+        FMemoryStream stream;
+        {
+            CmIndexArchive writer(&stream, true);
+            ASSERT_TRUE(writer.writeObject(outer, true));
+        }
+        // Break the cycle the test built.
+        inner->partner = nullptr;
+        outer->release();
+        outer->release();
+
+        stream.rewind();
+        CmIndexArchive reader(&stream, false);
+        EXPECT_EQ(reader.readObject("IndexItem", true), nullptr);
+        EXPECT_NE(reader.getStatus(), 0);
+    }
+}
+
 TEST(FPointer, ordersByUnsignedAddressAndIsNoEqualKey) {
     int32 values[2] = {};
     FPointer low(&values[0]), high(&values[1]), same(&values[0]);

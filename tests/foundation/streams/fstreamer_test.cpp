@@ -216,6 +216,36 @@ TEST(FStreamer, utf8StringsCarryMarkerOnlyWhenNeeded) {
     EXPECT_EQ(wide.position, int64(wide.data.size())) << "the whole record was consumed";
 }
 
+// A text longer than the buffer is cut to the buffer, whatever its characters: the bytes kept
+// while reading must not end inside a UTF-8 sequence (which made the whole text invalid and
+// gave nothing), and the cut must not split a surrogate pair.
+TEST(FStreamer, utf8TextLongerThanTheBufferIsCutNotLost) {
+    struct Case {
+        const char* what;
+        std::u16string character;
+        int32 repeat;
+        int32 expectedUnits;
+    };
+    const Case cases[] = {
+        {"two-byte characters", u"\u00E9", 300, 99},
+        {"three-byte characters", u"\u20AC", 200, 99},
+        {"four-byte characters (surrogate pairs)", u"\U0001F600", 150, 98},
+        {"ASCII", u"a", 500, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string text;
+        for (int32 i = 0; i < c.repeat; ++i) text += c.character;
+        MemoryStreamer streamer;
+        ASSERT_TRUE(streamer.writeStringUtf8(text.c_str()));
+        streamer.seek(0, FStreamer::kSeekSet);
+        char16 buffer[100];
+        EXPECT_EQ(streamer.readStringUtf8(buffer, 100), c.expectedUnits);
+        EXPECT_EQ(std::u16string(buffer), text.substr(0, size_t(c.expectedUnits)));
+        EXPECT_EQ(streamer.position, int64(streamer.data.size())) << "the whole record was consumed";
+    }
+}
+
 TEST(FStreamer, utf8ReadingHandlesAnsiInvalidAndUnterminatedText) {
     char16 buffer[8];
     MemoryStreamer ansi(0, {'a', 0xE9, 0});
@@ -262,6 +292,28 @@ TEST(FStreamerSection, sizePrefixesTheContent) {
         char8 after = 0;
         EXPECT_TRUE(streamer.readChar8(after));
         EXPECT_EQ(after, '<');
+    }
+}
+
+// A forged negative size must not move the reader back before the section.
+TEST(FStreamerSection, refusesANegativeSize) {
+    struct Case {
+        Bytes stored;
+        int32 size;
+        int64 positionAfterEnd;
+    };
+    const Case cases[] = {
+        {{0xF0, 0xFF, 0xFF, 0xFF, 'x'}, 0, 4}, // -16: no end known
+        {{0x00, 0x00, 0x00, 0x80, 'x'}, 0, 4}, // INT32_MIN
+        {{0x01, 0x00, 0x00, 0x00, 'x'}, 1, 5}, // a real one-byte section
+        {{0x01, 0x00}, 0, 2},                  // cut size
+    };
+    for (const Case& c : cases) {
+        MemoryStreamer streamer(0, c.stored);
+        FStreamerSection reader(streamer);
+        EXPECT_EQ(reader.beginRead(), c.size);
+        reader.endRead();
+        EXPECT_EQ(streamer.tell(), c.positionAfterEnd);
     }
 }
 

@@ -105,6 +105,62 @@ TEST(Document, escapesAttributeValuesAndTextAndReadsThemBack) {
     EXPECT_EQ(content, u"x<y&z");
 }
 
+// A save that reports success must give a document that reads back: names are written without
+// escaping and comments cannot hold their end mark, so what would break the output is refused.
+TEST(Document, refusesToSaveWhatCouldNotBeReadBack) {
+    enum Part { kTag, kAttributeName, kAttributeValue, kComment, kText };
+    struct Case {
+        Part part;
+        const char16* text;
+        bool saves;
+    };
+    const Case cases[] = {
+        {kTag, u"ns:a_b-1.c\u00E9", true},
+        {kTag, u"a b", false},
+        {kTag, u"1a", false},
+        {kTag, u"a<b", false},
+        {kTag, u"", false},
+        {kAttributeName, u"x-y", true},
+        {kAttributeName, u"x y", false},
+        {kAttributeName, u"a&b", false},
+        {kAttributeValue, u"a\tb", true},
+        {kAttributeValue, u"a\x01", false},
+        {kComment, u" a-b ", true},
+        {kComment, u"a--b", false},
+        {kComment, u"ends-", false},
+        {kText, u"line\nbreak", true},
+        {kText, u"bell\x07", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.text).text8());
+        auto* root = new Element(c.part == kTag ? c.text : u"a", nullptr);
+        Document document(root);
+        root->release();
+        if (c.part == kAttributeName || c.part == kAttributeValue) {
+            auto* attribute = new Attribute(c.part == kAttributeName ? c.text : u"v",
+                                            c.part == kAttributeValue ? c.text : u"1");
+            root->addAttribute(attribute);
+            attribute->release();
+        } else if (c.part == kComment) {
+            auto* comment = new Comment(c.text);
+            root->addChild(comment);
+            comment->release();
+        } else if (c.part == kText) {
+            auto* data = new ElementData;
+            String utf8(c.text);
+            data->setText(utf8.text8(), utf8.length());
+            root->addChild(data);
+            data->release();
+        }
+        FMemoryStream stream;
+        EXPECT_EQ(document.save(&stream, false), c.saves);
+        if (!c.saves) continue;
+        stream.rewind();
+        Document loaded;
+        EXPECT_TRUE(loaded.load(&stream));
+    }
+}
+
 TEST(Document, getTextTrimsAndSkipsWhitespaceRuns) {
     FMemoryStream stream;
     fill(stream, "<a>  hello <!-- c --> </a>");
