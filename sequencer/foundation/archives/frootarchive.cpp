@@ -114,6 +114,8 @@ bool FRootArchive::isValid() {
 bool FRootArchive::readRoots(int32 size) {
     int64 length = streamLength(*stream);
     int64 remaining = size;
+    // No writer stores a negative size: such a header is damaged, not a file without roots.
+    if (size < 0) return false;
     if (remaining <= 4) {
         // A header without roots is 12 bytes. Size 0 in front of more data is a save that never
         // finished: refused, so that it cannot pass for a file without roots.

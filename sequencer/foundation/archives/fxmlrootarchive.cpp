@@ -373,8 +373,7 @@ public:
             if (!tree) return fail();
             if (!entryName) return true;
             const char8* value = valueOf(attributes, "value");
-            if (name[0] == 'i')
-                return tree->setInt(entryName, value ? std::strtoll(value, nullptr, 10) : 0, kAppend);
+            if (name[0] == 'i') return tree->setInt(entryName, scanInteger(value), kAppend);
             return tree->setFloat(entryName, value ? scanFloat(value) : 0.0, kAppend);
         }
         if (!std::strcmp(name, "string")) return readString(tree, attributes, empty, entryName);
@@ -444,6 +443,13 @@ private:
             if (!std::strcmp(a->name.text8(), name)) return a->value.text8();
         }
         return nullptr;
+    }
+
+    // The first number in the text, as the attribute tree reads numbers from texts; 0 without one.
+    static int64 scanInteger(const char8* text) {
+        int64 value = 0;
+        if (!text || !ConstString(text).scanInt64(value, 0, true)) return 0;
+        return value;
     }
 
     static double scanFloat(const char8* text) {
@@ -561,8 +567,7 @@ private:
         switch (context.kind) {
         case ReadContext::kIntList:
             if (!empty) return fail();
-            static_cast<FIntList*>(context.object)
-                ->items.push_back(value ? std::strtoll(value, nullptr, 10) : 0);
+            static_cast<FIntList*>(context.object)->items.push_back(scanInteger(value));
             return true;
         case ReadContext::kFloatList:
             if (!empty) return fail();
@@ -714,9 +719,14 @@ bool FXmlRootArchive::restoreRoot(const char8* name, CmObject* object) {
 CmObject* FXmlRootArchive::getRootReference(const char8* name, const char8* className) {
     FStringIDAttribute* cell = name && rootReferences ? findAttributeByName(rootReferences, name) : nullptr;
     CmObject* entry = cell ? cell->getObject() : nullptr;
-    if (!entry || !entry->isTypeOf("FXmlObject")) return nullptr;
-    CmObject* object = static_cast<FXmlObject*>(entry)->getObject();
-    if (!object || (className && !object->isTypeOf(className))) return nullptr;
+    FXmlInstance* instance = nullptr;
+    if (entry && entry->isTypeOf("FXmlInstance"))
+        instance = static_cast<FXmlInstance*>(entry);
+    else if (entry && entry->isTypeOf("FXmlReference"))
+        instance = static_cast<FXmlReference*>(entry)->getInstance();
+    // The object made from the stored class name is type-tested before it restores itself.
+    CmObject* object = instance ? instance->makeObject(className) : nullptr;
+    if (!object || (className && !object->isTypeOf(className, true))) return nullptr;
     object->addRef();
     return object;
 }

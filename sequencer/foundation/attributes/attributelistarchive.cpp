@@ -70,6 +70,9 @@ bool loadAttributeListFromArchive(CmOrderedArray** member, CmArchive& archive) {
                 archive.setError(CmArchive::kStreamError, "FStringIDAttribute");
             int32 status = archive.getStatus();
             if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return false;
+            // The record was walked over (an object of an unknown class, say): the entry is lost
+            // alone, and the error must not fail the entries after it.
+            archive.resetStatus();
             continue;
         }
         if (!list->add(cell)) {

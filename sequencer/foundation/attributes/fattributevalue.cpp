@@ -111,7 +111,21 @@ void FAttributeValue::setFloat(double newValue) {
 }
 
 void FAttributeValue::setObject(CmObject* object, uint16 ownership) {
-    if (getKind() == kObject && value.pointer == object) return;
+    if (getKind() == kObject && value.pointer == object) {
+        // The cell keeps the object it holds; a reference handed over with it is taken or given
+        // back, never lost.
+        const bool holdsReference = (flags & (kShared | kOwned)) != 0;
+        if (object && (ownership & kOwned)) {
+            if (holdsReference)
+                object->release();
+            else
+                setFlags(uint16(kObject | kOwned));
+        } else if (object && (ownership & kShared) && !holdsReference) {
+            object->addRef();
+            setFlags(uint16(kObject | kShared));
+        }
+        return;
+    }
     // Retain first: the new object may be kept alive only by the old value.
     if (object && (ownership & kShared)) object->addRef();
     clear();

@@ -179,6 +179,7 @@ TEST(FRootArchive, refusesBrokenContainers) {
     const Case cases[] = {
         {"not RIFF", [](std::vector<uint8>& b) { b[0] = 'X'; }},
         {"interrupted save (size 0 before roots)", [](std::vector<uint8>& b) { b[7] = 0; }},
+        {"negative size", [](std::vector<uint8>& b) { b[4] = b[5] = b[6] = b[7] = 0xFF; }},
         {"chunk beyond the file", [](std::vector<uint8>& b) { b[17] = 0x7F; }},
         {"name longer than its chunk", [](std::vector<uint8>& b) { b[23] = 60; }},
         {"truncated", [](std::vector<uint8>& b) { b.resize(40); }},

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +47,22 @@ public:
 };
 
 CMOBJECT_REGISTER(XmlArchiveNode, CmObject, 0)
+
+// Counts how often an object of its class restored itself.
+class XmlRestoreCounter : public CmObject {
+public:
+    CMOBJECT_CLASS(XmlRestoreCounter, CmObject)
+
+    bool restoreAttributes(FAttributes&) override {
+        restored++;
+        return true;
+    }
+    static int32 restored;
+};
+
+int32 XmlRestoreCounter::restored = 0;
+
+CMOBJECT_REGISTER(XmlRestoreCounter, CmObject, 0)
 
 namespace {
 
@@ -476,3 +493,54 @@ TEST(FXmlRootArchiveTest, readObjectFromXmlRestoresOnlyAfterGoodRead) {
 }
 
 } // namespace
+
+// Integer values are read as the attribute tree reads numbers from texts: the first number in
+// the text, found by scanning forward.
+TEST(FXmlRootArchiveTest, integerValuesTakeTheFirstNumberInTheirText) {
+    struct Case {
+        const char8* value;
+        int64 expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"-7", -7},
+        {"  12", 12},
+        {"x12", 12},
+        {"abc", 0},
+        {"", 0},
+        {"9223372036854775807", INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        const std::string document =
+            std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Settings>\r\n") +
+            "<int name=\"n\" value=\"" + c.value + "\"/>\r\n" +
+            "<list name=\"l\" type=\"int\"><item value=\"" + c.value + "\"/></list>\r\n" + "</Settings>\r\n";
+        FAttributes back;
+        ASSERT_TRUE(readTreeText(document, back)) << c.value;
+        EXPECT_EQ(back.getIntValue("n"), c.expected) << c.value;
+        int64 item = -1;
+        EXPECT_TRUE(back.getNextFromIntList("l", item)) << c.value;
+        EXPECT_EQ(item, c.expected) << c.value;
+    }
+}
+
+// A root reference asked for with a class is made and type-tested before it restores itself:
+// an object of another class read from the file never runs its restore.
+TEST(FXmlRootArchiveTest, rootReferenceOfAnotherClassIsNeverRestored) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Project>\r\n<rootObjects>\r\n"
+        "<root name=\"main\" ID=\"7\"/>\r\n</rootObjects>\r\n"
+        "<obj class=\"XmlRestoreCounter\" ID=\"7\"><int name=\"value\" value=\"5\"/></obj>\r\n"
+        "</Project>\r\n";
+    FMemoryStream stream;
+    fillStream(stream, document);
+    FXmlRootArchive archive(&stream, 0);
+    ASSERT_TRUE(archive.read("Project"));
+    XmlRestoreCounter::restored = 0;
+    EXPECT_EQ(archive.getRootReference("main", "XmlArchiveNode"), nullptr);
+    EXPECT_EQ(XmlRestoreCounter::restored, 0);
+    CmObject* main = archive.getRootReference("main", "XmlRestoreCounter");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(XmlRestoreCounter::restored, 1);
+    main->release();
+}

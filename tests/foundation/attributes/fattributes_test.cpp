@@ -76,6 +76,40 @@ TEST(FAttributeValue, ownsClonesAndSharesAsItsFlagsSay) {
     node->release();
 }
 
+// Setting the object a cell already holds keeps it once: a reference handed over with it is
+// taken when the cell held none, and given back when it held one.
+TEST(FAttributeValue, settingTheHeldObjectAgainLosesNoReference) {
+    struct Case {
+        const char* what;
+        uint16 first;
+        uint16 second;
+        uint16 ownershipAfter;
+    };
+    constexpr uint16 kWeak = 0;
+    constexpr uint16 kShared = FAttributeValue::kShared;
+    constexpr uint16 kOwned = FAttributeValue::kOwned;
+    const Case cases[] = {
+        {"weak, then owned", kWeak, kOwned, kOwned},      {"owned, then owned", kOwned, kOwned, kOwned},
+        {"shared, then owned", kShared, kOwned, kShared}, {"weak, then shared", kWeak, kShared, kShared},
+        {"owned, then shared", kOwned, kShared, kOwned},  {"owned, then weak", kOwned, kWeak, kOwned},
+        {"weak, then weak", kWeak, kWeak, kWeak},
+    };
+    for (const Case& c : cases) {
+        auto* object = new CmString("x"); // the test's own reference
+        {
+            FAttributeValue cell;
+            if (c.first == kOwned) object->addRef();
+            cell.setObject(object, c.first);
+            if (c.second == kOwned) object->addRef();
+            cell.setObject(object, c.second);
+            EXPECT_EQ(cell.getObject(), object) << c.what;
+            EXPECT_EQ(cell.getFlags() & (kShared | kOwned), c.ownershipAfter) << c.what;
+        }
+        EXPECT_EQ(object->getRefCount(), 1) << c.what;
+        object->release();
+    }
+}
+
 TEST(AttributeList, findsCellsByIdAndNameWithBinarySearch) {
     CmOrderedArray* byId = nullptr;
     for (int32 id : {50, -1, 7, 3, 1000, 12}) setAttributeIntById(&byId, id, id * 2);

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 
@@ -174,6 +175,32 @@ TEST(FMessage, brokenArchivesFailCleanly) {
         FMessage loaded;
         EXPECT_EQ(loaded.load(reader), c.loads) << c.what;
     }
+}
+
+// An entry whose object cannot be made (its class is not registered) is lost alone: the entries
+// after it still load, and the archive's status is clear again for the loads that follow.
+TEST(AttributeListArchive, entryOfUnknownClassIsLostAlone) {
+    FMessage message("Store");
+    message.setObject("a", new CmString("x"), 1);
+    message.setInt("b", 2);
+    message.setInt("c", 3);
+    FMemoryStream good;
+    ASSERT_TRUE(saveToMemory(message, good));
+    std::string bytes(static_cast<const char*>(good.getData()), size_t(good.getSize()));
+    size_t at = bytes.find("CmString");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'X';
+
+    FMemoryStream stream;
+    stream.write(bytes.data(), int32(bytes.size()), nullptr);
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    FMessage loaded;
+    EXPECT_TRUE(loaded.load(reader));
+    EXPECT_FALSE(loaded.hasAttribute("a"));
+    EXPECT_EQ(loaded.getInt("b"), 2);
+    EXPECT_EQ(loaded.getInt("c"), 3);
+    EXPECT_EQ(reader.getStatus(), 0);
 }
 
 TEST(AttributeListArchive, nullListWritesAnEmptyCountAndZeroCountKeepsTheList) {

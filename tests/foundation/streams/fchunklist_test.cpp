@@ -32,6 +32,25 @@ public:
     char id[4];
 };
 
+// A Wave64-style chunk type: a 16-byte id and a 64-bit size that counts the header too.
+class Wave64Chunk : public FChunkType {
+public:
+    explicit Wave64Chunk(char tag) : tag(tag) {}
+    bool equals(const FChunkType* other) const override {
+        const Wave64Chunk* chunk = dynamic_cast<const Wave64Chunk*>(other);
+        return chunk && chunk->tag == tag;
+    }
+    uint16 getIdSize() const override { return 16; }
+    bool writeId(FStream* stream) const override {
+        std::string id(16, tag);
+        return stream->writeRaw(id.data(), 16) == 16;
+    }
+    uint16 getSizeFieldSize() const override { return 8; }
+    bool writeSize(FStream* stream, const int64& size) const override { return stream->writeInt64(size); }
+    bool sizeIncludesHeader() const override { return true; }
+    char tag;
+};
+
 RiffChunk junk("JUNK"), data("data"), info("LIST"), ixml("iXML"), other("othr");
 
 FMemoryStream* bytesOf(size_t n, char c) {
@@ -250,3 +269,29 @@ TEST_F(SoxWave, placedChunksKeepTheWaveReadable) {
 }
 
 } // namespace
+
+// A cut inside a chunk's data keeps its data up to the cut, also where the stored size counts
+// the header: the size field then holds the header plus the data that is left.
+TEST(FChunkList, truncateKeepsTheDataUpToTheCut) {
+    Wave64Chunk filler('j'), audio('d');
+    struct Case {
+        int64 length;
+        int32 chunksLeft;
+        int64 dataSizeLeft; // of the second chunk, when it stays
+    };
+    // A 24-byte header at 0 with 100 data bytes, then a chunk at 128 with 50 data bytes.
+    const Case cases[] = {{250, 2, 50}, {200, 2, 48}, {178, 2, 26}, {160, 2, 8},
+                          {152, 2, 0},  {140, 1, 0},  {128, 1, 0}};
+    for (const Case& c : cases) {
+        FChunkList list(&filler, 8);
+        list.addChunk(&filler, 0, 124);
+        list.addChunk(&audio, 128, 74);
+        list.truncate(c.length);
+        ASSERT_EQ(list.count(), c.chunksLeft) << c.length;
+        if (c.chunksLeft < 2) continue;
+        FChunkInfo* kept = list.chunkAt(1);
+        EXPECT_EQ(list.getDataSize(kept), c.dataSizeLeft) << c.length;
+        EXPECT_EQ(kept->size, c.dataSizeLeft + 24) << c.length;
+        EXPECT_EQ(list.getEnd(), c.length < 202 ? c.length : 202) << c.length;
+    }
+}
