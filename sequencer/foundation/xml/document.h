@@ -16,7 +16,7 @@
 
 #include <vector>
 
-class IBStream;
+class IPluxStream;
 
 class Node : public FObject {
 public:
@@ -26,7 +26,7 @@ public:
     Node(const Node& other) : FObject(other), name(other.name) {}
 
     // Writes the node's XML; false at the first write the stream does not take whole.
-    virtual bool write(IBStream* stream) = 0;
+    virtual bool write(IPluxStream* stream) = 0;
 
     String name;
 };
@@ -38,7 +38,7 @@ public:
     Attribute(const char16* name, const char16* value) : Node(name), value(value) {}
     Attribute(const Attribute& other) : Node(other), value(other.value) {}
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 
     String value;
 };
@@ -50,7 +50,7 @@ public:
     explicit Comment(const char16* text) : Node(text) {}
     Comment(const Comment& other) : Node(other) {}
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 };
 
 class ElementData : public Node {
@@ -60,7 +60,7 @@ public:
     ElementData();
     ElementData(const ElementData& other);
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 
     // Replaces the text; a zero byte that is not counted follows it.
     bool setText(const void* bytes, int32 length);
@@ -82,7 +82,7 @@ public:
     Element(const Element& other);
     ~Element() override;
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 
     // Adds a reference.
     void addChild(Node* child);
@@ -127,10 +127,10 @@ public:
     void setRoot(Element* element);
 
     // True exactly when a root element was read; malformed input leaves no root.
-    bool load(IBStream* stream);
+    bool load(IPluxStream* stream);
     // Byte-order mark, declaration, the tree (re-indented first when indent); false without root
     // or at the first failed write.
-    bool save(IBStream* stream, bool indent);
+    bool save(IPluxStream* stream, bool indent);
 
 private:
     Element* root = nullptr;

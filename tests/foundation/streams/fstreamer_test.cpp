@@ -1,5 +1,5 @@
 #include "sequencer/foundation/streams/fstreamer.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 
 #include <gtest/gtest.h>
 
@@ -267,7 +267,7 @@ TEST(FStreamerSection, sizePrefixesTheContent) {
 
 namespace {
 
-class VectorStream : public IBStream {
+class VectorStream : public IPluxStream {
 public:
     tresult queryInterface(const TUID&, void** obj) override {
         *obj = nullptr;
