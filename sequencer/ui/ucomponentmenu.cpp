@@ -1,5 +1,6 @@
 #include "sequencer/ui/ucomponentmenu.h"
 
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/ui/umenu.h"

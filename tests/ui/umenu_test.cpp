@@ -2,6 +2,7 @@
 #include "sequencer/ui/ustringlistvalue.h"
 
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/ucomponentmenu.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 
 namespace halyx::dummy {
 

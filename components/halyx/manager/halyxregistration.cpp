@@ -2,6 +2,7 @@
 // exactly), name "Device Manager" (compared ignoring case). Done by static initialisation,
 // which is why the halyx library is linked whole.
 #include "components/halyx/manager/halyxmanager.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 
 namespace halyx {

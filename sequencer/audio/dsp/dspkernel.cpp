@@ -90,9 +90,9 @@ private:
 using DspConverterImplGeneric =
     ConverterImplementation<DspFloatIeeeGeneric, DspFloatToIntGeneric, DspIntToFloatGeneric,
                             DspDoubleIeeeGeneric, DspDoubleToIntGeneric, DspIntToDoubleGeneric, 4>;
-using DspConverterImplSse3 =
-    ConverterImplementation<DspFloatIeeeSse3, DspFloatToIntSse3, DspIntToFloatSse3, DspDoubleIeeeGeneric,
-                            DspDoubleToIntGeneric, DspIntToDoubleGeneric, 4>;
+using DspConverterKernelSse =
+    ConverterImplementation<DspConvertFloatSamplesSse, DspConvertFloatToIntSse, DspConvertIntToFloatSse,
+                            DspDoubleIeeeGeneric, DspDoubleToIntGeneric, DspIntToDoubleGeneric, 4>;
 using DspConverterImplAvx2 =
     ConverterImplementation<DspFloatIeeeAvx2, DspFloatToIntAvx2, DspIntToFloatAvx2, DspDoubleIeeeGeneric,
                             DspDoubleToIntAvx2, DspIntToDoubleAvx2, 9>;
@@ -100,39 +100,39 @@ using DspConverterImplAvx2 =
 using DspBufferImplGeneric =
     BufferImplementation<DspFloatAccumulatorGeneric, DspDoubleAccumulatorGeneric, DspFloatScalerGeneric,
                          DspDoubleScalerGeneric, DspFloatUtilityGeneric, DspDoubleUtilityGeneric, 4>;
-using DspBufferImplSse =
-    BufferImplementation<DspFloatAccumulatorSse, DspDoubleAccumulatorGeneric, DspFloatScalerSse,
-                         DspDoubleScalerGeneric, DspFloatUtilitySse, DspDoubleUtilityGeneric, 4>;
-using DspBufferImplSse3 =
-    BufferImplementation<DspFloatAccumulatorSse, DspDoubleAccumulatorSse3, DspFloatScalerSse3,
-                         DspDoubleScalerSse3, DspFloatUtilitySse3, DspDoubleUtilitySse3, 4>;
+using DspBufferKernelSse =
+    BufferImplementation<DspAccumulateFloatSse, DspDoubleAccumulatorGeneric, DspCopyFloatSse,
+                         DspDoubleScalerGeneric, DspBufferUtilityFloatSse, DspDoubleUtilityGeneric, 4>;
+using DspBufferKernelSse3 =
+    BufferImplementation<DspAccumulateFloatSse, DspAccumulateDoubleSse3, DspCopyFloatSse3, DspCopyDoubleSse3,
+                         DspBufferUtilityFloatSse3, DspBufferUtilityDoubleSse3, 4>;
 using DspBufferImplAvx2 =
     BufferImplementation<DspFloatAccumulatorAvx2, DspDoubleAccumulatorAvx2, DspFloatScalerAvx2,
                          DspDoubleScalerAvx2, DspFloatUtilityAvx2, DspDoubleUtilityAvx2, 9>;
 
 using DspMixImplGeneric = MixImplementation<DspRampDistributorGeneric, DspRampDistributorDoubleGeneric, 4>;
-using DspMixImplSse = MixImplementation<DspRampDistributorSse, DspRampDistributorDoubleGeneric, 4>;
-using DspMixImplAvx2 = MixImplementation<DspRampDistributorAvx2, DspRampDistributorDoubleAvx2, 9>;
+using DspMixKernelSse = MixImplementation<DspDistributeFloatSse, DspRampDistributorDoubleGeneric, 4>;
+using DspMixImplAvx2 = MixImplementation<DspRampDistributorAvx2, DspDistributeDoubleAvx2, 9>;
 
 } // namespace
 
 // Levels without an implementation of their own (3, 5, 6, above 9) take the next lower one.
 DspConverterImpl* createConverterKernel(DspCpuLevel level) {
     if (level >= kDspLevelAvx2) return new DspConverterImplAvx2;
-    if (level >= kDspLevelSse3) return new DspConverterImplSse3;
+    if (level >= kDspLevelSse3) return new DspConverterKernelSse;
     return new DspConverterImplGeneric;
 }
 
 DspBufferImpl* createBufferKernel(DspCpuLevel level) {
     if (level >= kDspLevelAvx2) return new DspBufferImplAvx2;
-    if (level >= kDspLevelSse3) return new DspBufferImplSse3;
-    if (level >= kDspLevelSse) return new DspBufferImplSse;
+    if (level >= kDspLevelSse3) return new DspBufferKernelSse3;
+    if (level >= kDspLevelSse) return new DspBufferKernelSse;
     return new DspBufferImplGeneric;
 }
 
 DspMixImpl* createMixKernel(DspCpuLevel level) {
     if (level >= kDspLevelAvx2) return new DspMixImplAvx2;
-    if (level >= kDspLevelSse) return new DspMixImplSse;
+    if (level >= kDspLevelSse) return new DspMixKernelSse;
     return new DspMixImplGeneric;
 }
 

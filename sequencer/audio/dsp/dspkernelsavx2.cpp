@@ -691,31 +691,31 @@ int32 DspRampDistributorAvx2::distributeAndCopy(int32 frames, int32 rampFrames, 
                                          outputCount, peak);
 }
 
-DspRampDistributorDoubleAvx2::DspRampDistributorDoubleAvx2() = default;
-DspRampDistributorDoubleAvx2::~DspRampDistributorDoubleAvx2() = default;
+DspDistributeDoubleAvx2::DspDistributeDoubleAvx2() = default;
+DspDistributeDoubleAvx2::~DspDistributeDoubleAvx2() = default;
 
-int32 DspRampDistributorDoubleAvx2::distribute(int32 frames, int32 rampFrames, const double* source,
-                                               double* const* outputs, const float* gains,
-                                               const float* increments, int32 outputCount) {
+int32 DspDistributeDoubleAvx2::distribute(int32 frames, int32 rampFrames, const double* source,
+                                          double* const* outputs, const float* gains, const float* increments,
+                                          int32 outputCount) {
     distributeLanes<double>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr,
                             0.0f, 0.0f);
     return 1;
 }
 
-int32 DspRampDistributorDoubleAvx2::distributeAndScale(int32 frames, int32 rampFrames, const double* source,
-                                                       double* destination, double* const* outputs,
-                                                       const float* gains, const float* increments,
-                                                       int32 outputCount, float destinationGain,
-                                                       float destinationIncrement) {
+int32 DspDistributeDoubleAvx2::distributeAndScale(int32 frames, int32 rampFrames, const double* source,
+                                                  double* destination, double* const* outputs,
+                                                  const float* gains, const float* increments,
+                                                  int32 outputCount, float destinationGain,
+                                                  float destinationIncrement) {
     distributeLanes<double>(frames, rampFrames, source, outputs, gains, increments, outputCount, destination,
                             destinationGain, destinationIncrement);
     return 1;
 }
 
-int32 DspRampDistributorDoubleAvx2::distributeAndCopy(int32 frames, int32 rampFrames, const double* source,
-                                                      double* destination, double* const* outputs,
-                                                      const float* gains, const float* increments,
-                                                      int32 outputCount, double* peak) {
+int32 DspDistributeDoubleAvx2::distributeAndCopy(int32 frames, int32 rampFrames, const double* source,
+                                                 double* destination, double* const* outputs,
+                                                 const float* gains, const float* increments,
+                                                 int32 outputCount, double* peak) {
     return distributeAndCopyLanes<double>(frames, rampFrames, source, destination, outputs, gains, increments,
                                           outputCount, peak);
 }

@@ -76,14 +76,14 @@ public:
     bool scaleUnaligned(int32 count, const double* src, double* dst, float gain) override;
 };
 
-class DspFloatUtilityAvx2 : public DspFloatUtilitySse3 {
+class DspFloatUtilityAvx2 : public DspBufferUtilityFloatSse3 {
 public:
     DspFloatUtilityAvx2();
     bool scaleWithPeak(int32 count, const float* src, float* dst, float* peak, float gain) override;
     bool exceedsThreshold(int32 count, const float* buf, float threshold) override;
 };
 
-class DspDoubleUtilityAvx2 : public DspDoubleUtilitySse3 {
+class DspDoubleUtilityAvx2 : public DspBufferUtilityDoubleSse3 {
 public:
     DspDoubleUtilityAvx2();
 };
@@ -95,9 +95,9 @@ public:
     DSP_DISTRIBUTOR_OPS(DSP_DECLARE_OVERRIDE, float)
 };
 
-class DspRampDistributorDoubleAvx2 : public DspRampDistributorDoubleGeneric {
+class DspDistributeDoubleAvx2 : public DspRampDistributorDoubleGeneric {
 public:
-    DspRampDistributorDoubleAvx2();
-    ~DspRampDistributorDoubleAvx2() override;
+    DspDistributeDoubleAvx2();
+    ~DspDistributeDoubleAvx2() override;
     DSP_DISTRIBUTOR_OPS(DSP_DECLARE_OVERRIDE, double)
 };

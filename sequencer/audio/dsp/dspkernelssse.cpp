@@ -147,33 +147,34 @@ void scaleVector(int32 count, const float* src, float* dst, float gain) {
 
 } // namespace
 
-DspFloatAccumulatorSse::DspFloatAccumulatorSse() = default;
+DspAccumulateFloatSse::DspAccumulateFloatSse() = default;
 
-bool DspFloatAccumulatorSse::accumulate(int32 count, const float* src, float* dst, float gain) {
+bool DspAccumulateFloatSse::accumulate(int32 count, const float* src, float* dst, float gain) {
     accumulateVector(count, src, dst, gain);
     return true;
 }
 
-bool DspFloatAccumulatorSse::accumulateUnaligned(int32 count, const float* src, float* dst, float gain) {
+bool DspAccumulateFloatSse::accumulateUnaligned(int32 count, const float* src, float* dst, float gain) {
     accumulateVector(count, src, dst, gain);
     return true;
 }
 
-DspFloatScalerSse::DspFloatScalerSse() = default;
+DspCopyFloatSse::DspCopyFloatSse() = default;
 
-bool DspFloatScalerSse::scale(int32 count, const float* src, float* dst, float gain) {
+bool DspCopyFloatSse::scale(int32 count, const float* src, float* dst, float gain) {
     scaleVector(count, src, dst, gain);
     return true;
 }
 
-bool DspFloatScalerSse::scaleUnaligned(int32 count, const float* src, float* dst, float gain) {
+bool DspCopyFloatSse::scaleUnaligned(int32 count, const float* src, float* dst, float gain) {
     scaleVector(count, src, dst, gain);
     return true;
 }
 
-DspFloatUtilitySse::DspFloatUtilitySse() = default;
+DspBufferUtilityFloatSse::DspBufferUtilityFloatSse() = default;
 
-bool DspFloatUtilitySse::scaleWithPeak(int32 count, const float* src, float* dst, float* peak, float gain) {
+bool DspBufferUtilityFloatSse::scaleWithPeak(int32 count, const float* src, float* dst, float* peak,
+                                             float gain) {
     float m = *peak;
     int32 i = 0;
     if (count >= 4) {
@@ -196,7 +197,7 @@ bool DspFloatUtilitySse::scaleWithPeak(int32 count, const float* src, float* dst
     return true;
 }
 
-bool DspFloatUtilitySse::exceedsThreshold(int32 count, const float* buf, float threshold) {
+bool DspBufferUtilityFloatSse::exceedsThreshold(int32 count, const float* buf, float threshold) {
     __m128 t = _mm_set1_ps(threshold);
     int32 i = 0;
     for (; i + 4 <= count; i += 4)
@@ -206,17 +207,17 @@ bool DspFloatUtilitySse::exceedsThreshold(int32 count, const float* buf, float t
     return false;
 }
 
-DspRampDistributorSse::DspRampDistributorSse() = default;
-DspRampDistributorSse::~DspRampDistributorSse() = default;
+DspDistributeFloatSse::DspDistributeFloatSse() = default;
+DspDistributeFloatSse::~DspDistributeFloatSse() = default;
 
-int32 DspRampDistributorSse::distribute(int32 frames, int32 rampFrames, const float* source,
+int32 DspDistributeFloatSse::distribute(int32 frames, int32 rampFrames, const float* source,
                                         float* const* outputs, const float* gains, const float* increments,
                                         int32 outputCount) {
     distributeLanes(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f, 0.0f);
     return 1;
 }
 
-int32 DspRampDistributorSse::distributeAndScale(int32 frames, int32 rampFrames, const float* source,
+int32 DspDistributeFloatSse::distributeAndScale(int32 frames, int32 rampFrames, const float* source,
                                                 float* destination, float* const* outputs, const float* gains,
                                                 const float* increments, int32 outputCount,
                                                 float destinationGain, float destinationIncrement) {
@@ -225,7 +226,7 @@ int32 DspRampDistributorSse::distributeAndScale(int32 frames, int32 rampFrames, 
     return 1;
 }
 
-int32 DspRampDistributorSse::distributeAndCopy(int32 frames, int32 rampFrames, const float* source,
+int32 DspDistributeFloatSse::distributeAndCopy(int32 frames, int32 rampFrames, const float* source,
                                                float* destination, float* const* outputs, const float* gains,
                                                const float* increments, int32 outputCount, float* peak) {
     distributeLanes(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f, 0.0f);

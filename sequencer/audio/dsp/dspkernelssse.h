@@ -7,30 +7,30 @@
 
 #include "sequencer/audio/dsp/dspkernelsgeneric.h"
 
-class DspFloatAccumulatorSse : public DspFloatAccumulatorGeneric {
+class DspAccumulateFloatSse : public DspFloatAccumulatorGeneric {
 public:
-    DspFloatAccumulatorSse();
+    DspAccumulateFloatSse();
     bool accumulate(int32 count, const float* src, float* dst, float gain) override;
     bool accumulateUnaligned(int32 count, const float* src, float* dst, float gain) override;
 };
 
-class DspFloatScalerSse : public DspFloatScalerGeneric {
+class DspCopyFloatSse : public DspFloatScalerGeneric {
 public:
-    DspFloatScalerSse();
+    DspCopyFloatSse();
     bool scale(int32 count, const float* src, float* dst, float gain) override;
     bool scaleUnaligned(int32 count, const float* src, float* dst, float gain) override;
 };
 
-class DspFloatUtilitySse : public DspFloatUtilityGeneric {
+class DspBufferUtilityFloatSse : public DspFloatUtilityGeneric {
 public:
-    DspFloatUtilitySse();
+    DspBufferUtilityFloatSse();
     bool scaleWithPeak(int32 count, const float* src, float* dst, float* peak, float gain) override;
     bool exceedsThreshold(int32 count, const float* buf, float threshold) override;
 };
 
-class DspRampDistributorSse : public DspRampDistributorGeneric {
+class DspDistributeFloatSse : public DspRampDistributorGeneric {
 public:
-    DspRampDistributorSse();
-    ~DspRampDistributorSse() override;
+    DspDistributeFloatSse();
+    ~DspDistributeFloatSse() override;
     DSP_DISTRIBUTOR_OPS(DSP_DECLARE_OVERRIDE, float)
 };

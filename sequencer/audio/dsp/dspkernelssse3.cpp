@@ -117,9 +117,9 @@ void clearDone(const float* src, int32 done, bool clear) {
 
 } // namespace
 
-DspFloatToIntSse3::DspFloatToIntSse3() = default;
+DspConvertFloatToIntSse::DspConvertFloatToIntSse() = default;
 
-float DspFloatToIntSse3::toInt16LE(const float* src, void* dst, int32 count, float gain, bool clear) {
+float DspConvertFloatToIntSse::toInt16LE(const float* src, void* dst, int32 count, float gain, bool clear) {
     float peak = 0.0f;
     uint8* out = static_cast<uint8*>(dst);
     int32 done = encode16Blocks(src, out, count, gain * 32768.0f, false, &peak);
@@ -128,7 +128,7 @@ float DspFloatToIntSse3::toInt16LE(const float* src, void* dst, int32 count, flo
     return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
 }
 
-float DspFloatToIntSse3::toInt16BE(const float* src, void* dst, int32 count, float gain, bool clear) {
+float DspConvertFloatToIntSse::toInt16BE(const float* src, void* dst, int32 count, float gain, bool clear) {
     float peak = 0.0f;
     uint8* out = static_cast<uint8*>(dst);
     int32 done = encode16Blocks(src, out, count, gain * 32768.0f, true, &peak);
@@ -137,7 +137,7 @@ float DspFloatToIntSse3::toInt16BE(const float* src, void* dst, int32 count, flo
     return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
 }
 
-float DspFloatToIntSse3::toInt24LE(const float* src, void* dst, int32 count, float gain, bool clear) {
+float DspConvertFloatToIntSse::toInt24LE(const float* src, void* dst, int32 count, float gain, bool clear) {
     float peak = 0.0f;
     uint8* out = static_cast<uint8*>(dst);
     int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, false, &peak);
@@ -146,7 +146,7 @@ float DspFloatToIntSse3::toInt24LE(const float* src, void* dst, int32 count, flo
     return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
 }
 
-float DspFloatToIntSse3::toInt24BE(const float* src, void* dst, int32 count, float gain, bool clear) {
+float DspConvertFloatToIntSse::toInt24BE(const float* src, void* dst, int32 count, float gain, bool clear) {
     float peak = 0.0f;
     uint8* out = static_cast<uint8*>(dst);
     int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, true, &peak);
@@ -155,11 +155,11 @@ float DspFloatToIntSse3::toInt24BE(const float* src, void* dst, int32 count, flo
     return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
 }
 
-DspIntToFloatSse3::DspIntToFloatSse3() = default;
+DspConvertIntToFloatSse::DspConvertIntToFloatSse() = default;
 
-DspFloatIeeeSse3::DspFloatIeeeSse3() = default;
+DspConvertFloatSamplesSse::DspConvertFloatSamplesSse() = default;
 
-void DspFloatIeeeSse3::fromFloat32LE(const void* src, float* dst, int32 count, float gain) {
+void DspConvertFloatSamplesSse::fromFloat32LE(const void* src, float* dst, int32 count, float gain) {
     if (count <= 0) return;
     if (gain == 1.0f) {
         std::memmove(dst, src, sizeof(float) * size_t(count));
@@ -177,7 +177,8 @@ void DspFloatIeeeSse3::fromFloat32LE(const void* src, float* dst, int32 count, f
     DspFloatIeeeGeneric::fromFloat32LE(in + i, dst + i, count - i, gain);
 }
 
-float DspFloatIeeeSse3::toFloat32LE(const float* src, void* dst, int32 count, float gain, bool clear) {
+float DspConvertFloatSamplesSse::toFloat32LE(const float* src, void* dst, int32 count, float gain,
+                                             bool clear) {
     float* out = static_cast<float*>(dst);
     const __m128 g = _mm_set1_ps(gain), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
     __m128 lanes = _mm_setzero_ps();
@@ -195,7 +196,7 @@ float DspFloatIeeeSse3::toFloat32LE(const float* src, void* dst, int32 count, fl
     return i > 0 ? largerPeak(foldPeak(lanes, 0.0f), tail) : tail;
 }
 
-DspDoubleAccumulatorSse3::DspDoubleAccumulatorSse3() = default;
+DspAccumulateDoubleSse3::DspAccumulateDoubleSse3() = default;
 
 namespace {
 
@@ -232,36 +233,36 @@ void scaleDouble(int32 count, const double* src, double* dst, float gain) {
 
 } // namespace
 
-bool DspDoubleAccumulatorSse3::accumulate(int32 count, const double* src, double* dst, float gain) {
+bool DspAccumulateDoubleSse3::accumulate(int32 count, const double* src, double* dst, float gain) {
     accumulateDouble(count, src, dst, gain);
     return true;
 }
 
-bool DspDoubleAccumulatorSse3::accumulateUnaligned(int32 count, const double* src, double* dst, float gain) {
+bool DspAccumulateDoubleSse3::accumulateUnaligned(int32 count, const double* src, double* dst, float gain) {
     accumulateDouble(count, src, dst, gain);
     return true;
 }
 
-DspFloatScalerSse3::DspFloatScalerSse3() = default;
+DspCopyFloatSse3::DspCopyFloatSse3() = default;
 
-DspDoubleScalerSse3::DspDoubleScalerSse3() = default;
+DspCopyDoubleSse3::DspCopyDoubleSse3() = default;
 
-bool DspDoubleScalerSse3::scale(int32 count, const double* src, double* dst, float gain) {
+bool DspCopyDoubleSse3::scale(int32 count, const double* src, double* dst, float gain) {
     scaleDouble(count, src, dst, gain);
     return true;
 }
 
-bool DspDoubleScalerSse3::scaleUnaligned(int32 count, const double* src, double* dst, float gain) {
+bool DspCopyDoubleSse3::scaleUnaligned(int32 count, const double* src, double* dst, float gain) {
     scaleDouble(count, src, dst, gain);
     return true;
 }
 
-DspFloatUtilitySse3::DspFloatUtilitySse3() = default;
+DspBufferUtilityFloatSse3::DspBufferUtilityFloatSse3() = default;
 
-DspDoubleUtilitySse3::DspDoubleUtilitySse3() = default;
+DspBufferUtilityDoubleSse3::DspBufferUtilityDoubleSse3() = default;
 
-bool DspDoubleUtilitySse3::scaleWithPeak(int32 count, const double* src, double* dst, double* peak,
-                                         float gain) {
+bool DspBufferUtilityDoubleSse3::scaleWithPeak(int32 count, const double* src, double* dst, double* peak,
+                                               float gain) {
     double gd = gain;
     double m = *peak;
     int32 i = 0;

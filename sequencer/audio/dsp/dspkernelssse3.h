@@ -8,9 +8,9 @@
 
 #include "sequencer/audio/dsp/dspkernelssse.h"
 
-class DspFloatToIntSse3 : public DspFloatToIntGeneric {
+class DspConvertFloatToIntSse : public DspFloatToIntGeneric {
 public:
-    DspFloatToIntSse3();
+    DspConvertFloatToIntSse();
     float toInt16LE(const float* src, void* dst, int32 count, float gain, bool clear) override;
     float toInt16BE(const float* src, void* dst, int32 count, float gain, bool clear) override;
     float toInt24LE(const float* src, void* dst, int32 count, float gain, bool clear) override;
@@ -19,44 +19,44 @@ public:
 
 // The generic decoders, compiled for the baseline, already vectorise as well as 128-bit code
 // can; this class exists so that the levels keep one decoder class each.
-class DspIntToFloatSse3 : public DspIntToFloatGeneric {
+class DspConvertIntToFloatSse : public DspIntToFloatGeneric {
 public:
-    DspIntToFloatSse3();
+    DspConvertIntToFloatSse();
 };
 
-class DspFloatIeeeSse3 : public DspFloatIeeeGeneric {
+class DspConvertFloatSamplesSse : public DspFloatIeeeGeneric {
 public:
-    DspFloatIeeeSse3();
+    DspConvertFloatSamplesSse();
     void fromFloat32LE(const void* src, float* dst, int32 count, float gain) override;
     float toFloat32LE(const float* src, void* dst, int32 count, float gain, bool clear) override;
 };
 
-class DspDoubleAccumulatorSse3 : public DspDoubleAccumulatorGeneric {
+class DspAccumulateDoubleSse3 : public DspDoubleAccumulatorGeneric {
 public:
-    DspDoubleAccumulatorSse3();
+    DspAccumulateDoubleSse3();
     bool accumulate(int32 count, const double* src, double* dst, float gain) override;
     bool accumulateUnaligned(int32 count, const double* src, double* dst, float gain) override;
 };
 
-class DspFloatScalerSse3 : public DspFloatScalerSse {
+class DspCopyFloatSse3 : public DspCopyFloatSse {
 public:
-    DspFloatScalerSse3();
+    DspCopyFloatSse3();
 };
 
-class DspDoubleScalerSse3 : public DspDoubleScalerGeneric {
+class DspCopyDoubleSse3 : public DspDoubleScalerGeneric {
 public:
-    DspDoubleScalerSse3();
+    DspCopyDoubleSse3();
     bool scale(int32 count, const double* src, double* dst, float gain) override;
     bool scaleUnaligned(int32 count, const double* src, double* dst, float gain) override;
 };
 
-class DspFloatUtilitySse3 : public DspFloatUtilitySse {
+class DspBufferUtilityFloatSse3 : public DspBufferUtilityFloatSse {
 public:
-    DspFloatUtilitySse3();
+    DspBufferUtilityFloatSse3();
 };
 
-class DspDoubleUtilitySse3 : public DspDoubleUtilityGeneric {
+class DspBufferUtilityDoubleSse3 : public DspDoubleUtilityGeneric {
 public:
-    DspDoubleUtilitySse3();
+    DspBufferUtilityDoubleSse3();
     bool scaleWithPeak(int32 count, const double* src, double* dst, double* peak, float gain) override;
 };

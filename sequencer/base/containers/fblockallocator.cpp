@@ -7,16 +7,6 @@
 
 namespace {
 
-void* nextOf(void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-
-void setNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
-}
-
 // Header fields, read and written byte-wise: headers sit at any offset.
 int32 magicAt(const uint8* header) {
     int32 value;
@@ -56,78 +46,6 @@ bool freeAligned(void* pointer) {
     std::memcpy(&heap, static_cast<uint8*>(pointer) - 8, sizeof heap);
     std::free(heap);
     return true;
-}
-
-FBlockPool::FBlockPool(int32 limit, int32 blockSize) : limit(limit), blockSize(blockSize) {}
-
-FBlockPool::~FBlockPool() {
-    void* block = freeList.load();
-    while (block) {
-        void* next = nextOf(block);
-        std::free(block);
-        block = next;
-    }
-}
-
-void* FBlockPool::allocate() {
-    if (freeList.load(std::memory_order_relaxed)) {
-        FLockGuard guard(lock);
-        if (void* block = freeList.load(std::memory_order_relaxed)) {
-            freeList.store(nextOf(block), std::memory_order_relaxed);
-            count.fetch_sub(1, std::memory_order_relaxed);
-            return block;
-        }
-    }
-    // Room for the link when the block comes back.
-    return std::malloc(static_cast<size_t>(blockSize < 8 ? 8 : blockSize));
-}
-
-void FBlockPool::recycle(void* block) {
-    if (!block) return;
-    if (count.load(std::memory_order_relaxed) < limit) {
-        FLockGuard guard(lock);
-        setNext(block, freeList.load(std::memory_order_relaxed));
-        freeList.store(block, std::memory_order_relaxed);
-        count.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    std::free(block);
-}
-
-FChunkAllocator::FChunkAllocator(int32 blocksPerChunk, int32 blockSize)
-    : blocksPerChunk(blocksPerChunk > 0 ? blocksPerChunk : 1), blockSize(blockSize < 8 ? 8 : blockSize),
-      chunks(new TArray<void*>(0, 10)) {}
-
-FChunkAllocator::~FChunkAllocator() {
-    for (int32 i = 0; i < chunks->getCount(); ++i) std::free(chunks->at(i));
-    delete chunks;
-}
-
-void* FChunkAllocator::allocate() {
-    FLockGuard guard(lock);
-    if (!freeList) {
-        auto* chunk = static_cast<uint8*>(std::malloc(static_cast<size_t>(blocksPerChunk) * blockSize));
-        if (!chunk) return nullptr;
-        if (!chunks->add(chunk)) {
-            std::free(chunk);
-            return nullptr;
-        }
-        for (int32 i = 0; i < blocksPerChunk; ++i) {
-            uint8* block = chunk + static_cast<size_t>(i) * blockSize;
-            setNext(block, i + 1 < blocksPerChunk ? block + blockSize : nullptr);
-        }
-        freeList = chunk;
-    }
-    void* block = freeList;
-    freeList = nextOf(block);
-    return block;
-}
-
-void FChunkAllocator::free(void* block) {
-    if (!block) return;
-    FLockGuard guard(lock);
-    setNext(block, freeList);
-    freeList = block;
 }
 
 FBlockAllocator::FBlockAllocator(int32 firstChunkSize)
@@ -212,77 +130,4 @@ void FBlockAllocator::free(void* pointer) {
     FLockGuard guard(lock);
     uint8* header = static_cast<uint8*>(pointer) - kHeaderSize;
     if (magicAt(header) == kMagic) header[8] = 0;
-}
-
-struct FObjectBlockAllocator::Block {
-    uint16* freeSlots;
-    uint8* storage;
-    uint16 freeCount;
-    uint16 usedCount;
-    uint16 elementSize;
-};
-
-FObjectBlockAllocator::FObjectBlockAllocator(int32 elementSize)
-    : elementSize(elementSize < 1 ? 1 : (elementSize > 0xFFFF ? 0xFFFF : elementSize)),
-      blocks(new TArray<Block*>(0, 10)) {
-    // The first block is there from the start; without memory the first allocate tries again.
-    addBlock();
-}
-
-FObjectBlockAllocator::~FObjectBlockAllocator() {
-    for (int32 i = 0; i < blocks->getCount(); ++i) {
-        Block* block = blocks->at(i);
-        delete[] block->freeSlots;
-        delete[] block->storage;
-        delete block;
-    }
-    delete blocks;
-}
-
-FObjectBlockAllocator::Block* FObjectBlockAllocator::addBlock() {
-    auto* block = new (std::nothrow) Block{nullptr, nullptr, 0, 0, static_cast<uint16>(elementSize)};
-    if (!block) return nullptr;
-    block->freeSlots = new (std::nothrow) uint16[kSlotsPerBlock];
-    block->storage = new (std::nothrow) uint8[static_cast<size_t>(elementSize) * kSlotsPerBlock];
-    if (!block->freeSlots || !block->storage || !blocks->add(block)) {
-        delete[] block->freeSlots;
-        delete[] block->storage;
-        delete block;
-        return nullptr;
-    }
-    return block;
-}
-
-int32 FObjectBlockAllocator::countBlocks() const {
-    return blocks->getCount();
-}
-
-void* FObjectBlockAllocator::allocate() {
-    FLockGuard guard(lock);
-    Block* chosen = nullptr;
-    for (int32 i = 0; i < blocks->getCount() && !chosen; ++i) {
-        Block* block = blocks->at(i);
-        if (block->freeCount > 0 || block->usedCount < kSlotsPerBlock) chosen = block;
-    }
-    if (!chosen && !(chosen = addBlock())) return nullptr;
-    uint32 slot;
-    if (chosen->freeCount > 0)
-        slot = chosen->freeSlots[--chosen->freeCount];
-    else
-        slot = chosen->usedCount++;
-    return chosen->storage + static_cast<size_t>(slot) * chosen->elementSize;
-}
-
-void FObjectBlockAllocator::free(void* pointer) {
-    if (!pointer) return;
-    FLockGuard guard(lock);
-    auto* p = static_cast<uint8*>(pointer);
-    for (int32 i = 0; i < blocks->getCount(); ++i) {
-        Block* block = blocks->at(i);
-        const size_t span = static_cast<size_t>(block->elementSize) * kSlotsPerBlock;
-        if (p < block->storage || p >= block->storage + span) continue;
-        if (block->freeCount < kSlotsPerBlock)
-            block->freeSlots[block->freeCount++] =
-                static_cast<uint16>((p - block->storage) / block->elementSize);
-    }
 }

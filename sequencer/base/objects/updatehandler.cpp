@@ -21,6 +21,19 @@ struct DeferedChange {
     bool operator==(const DeferedChange&) const = default;
 };
 
+// One immediate delivery in progress. Its snapshot belongs to the delivering call; other
+// threads null the entries of dependents they remove, so every entry is read and written
+// under the handler's lock.
+struct UpdateData {
+    static constexpr int32 kInlineEntries = 32;
+
+    FUnknown* object = nullptr;
+    IDependent** entries = inlineEntries;
+    int32 count = 0;
+    IDependent* inlineEntries[kInlineEntries];
+    std::unique_ptr<IDependent*[]> heapEntries;
+};
+
 } // namespace Update
 
 namespace {
@@ -72,23 +85,10 @@ struct ChangeHash {
 
 } // namespace
 
-// One immediate delivery in progress. Its snapshot belongs to the delivering call; other
-// threads null the entries of dependents they remove, so every entry is read and written
-// under the handler's lock.
-struct UpdateHandler::Delivery {
-    static constexpr int32 kInlineEntries = 32;
-
-    FUnknown* object = nullptr;
-    IDependent** entries = inlineEntries;
-    int32 count = 0;
-    IDependent* inlineEntries[kInlineEntries];
-    std::unique_ptr<IDependent*[]> heapEntries;
-};
-
 struct UpdateHandler::Tables {
     std::vector<Update::Dependency> buckets[kBucketCount];
     std::deque<Update::DeferedChange> queue;
-    std::vector<Delivery*> inProgress;
+    std::vector<Update::UpdateData*> inProgress;
 
     using Bucket = std::vector<Update::Dependency>;
 
@@ -159,7 +159,7 @@ tresult UpdateHandler::removeDependent(FUnknown* object, IDependent* dependent) 
     FLockGuard guard(lock);
 
     // A delivery that is running must not call a dependent that was removed meanwhile.
-    for (Delivery* delivery : tables->inProgress) {
+    for (Update::UpdateData* delivery : tables->inProgress) {
         if (identity && delivery->object != identity) continue;
         for (int32 i = 0; i < delivery->count; ++i) {
             if (!dependent || delivery->entries[i] == dependent) delivery->entries[i] = nullptr;
@@ -193,7 +193,7 @@ tresult UpdateHandler::triggerUpdates(FUnknown* object, int32 message, bool supp
     FUnknown* identity = identityOf(object);
     if (!identity) return kResultFalse;
 
-    Delivery delivery;
+    Update::UpdateData delivery;
     delivery.object = identity;
     {
         FLockGuard guard(lock);
@@ -202,7 +202,7 @@ tresult UpdateHandler::triggerUpdates(FUnknown* object, int32 message, bool supp
         auto last = std::find_if(first, bucket.end(),
                                  [&](const Update::Dependency& entry) { return entry.object != identity; });
         delivery.count = static_cast<int32>(last - first);
-        if (delivery.count > Delivery::kInlineEntries) {
+        if (delivery.count > Update::UpdateData::kInlineEntries) {
             // Every dependent hears the change, however many there are.
             delivery.heapEntries.reset(new IDependent*[delivery.count]);
             delivery.entries = delivery.heapEntries.get();
@@ -267,7 +267,7 @@ void UpdateHandler::removeQueued(FUnknown* identity) {
 }
 
 bool UpdateHandler::isBeingDelivered(FUnknown* identity) const {
-    for (const Delivery* delivery : tables->inProgress)
+    for (const Update::UpdateData* delivery : tables->inProgress)
         if (delivery->object == identity) return true;
     return false;
 }

@@ -51,8 +51,6 @@ public:
 
 private:
     struct Tables;
-    struct Delivery;
-
     struct Change;
 
     bool isBeingDelivered(FUnknown* identity) const; // lock held

@@ -66,13 +66,3 @@ private:
     std::map<int64, ClassEntry> classes;
     std::unordered_map<const void*, int32> written;
 };
-
-// Objects saved in files of their own in the user's settings folder (type "Tolvane BIN File",
-// extension "bin"); the file holds exactly what the object's save writes. A save writes beside
-// the file and renames over it, so a failed save leaves the old file as it was.
-bool saveObjectFile(const char16* name, CmObject* object);
-// Tries the program's folder when the file is not in the settings folder.
-bool loadObjectFile(const char16* name, CmObject* object);
-bool deleteObjectFile(const char16* name);
-bool renameObjectFile(const char16* name, const char16* newName);
-bool objectFileExists(const char16* name);

@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
+#include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/attributes/fattrlist.h"

@@ -1,9 +1,10 @@
 // The binary object files: one object per file in the user's settings folder, holding exactly
 // what the object's save writes. Saving writes beside the file and renames over it, so a failed
 // save keeps the old file.
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fobjectfile.h"
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"

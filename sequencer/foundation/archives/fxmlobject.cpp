@@ -2,27 +2,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-
-#include <atomic>
-
-namespace {
-
-std::atomic<IArchiveErrorReporter*> errorReporter{nullptr};
-
-} // namespace
-
-IArchiveErrorReporter* setArchiveErrorReporter(IArchiveErrorReporter* reporter) {
-    return errorReporter.exchange(reporter);
-}
-
-void restoreArchiveErrorReporter(IArchiveErrorReporter* previous) {
-    errorReporter.store(previous);
-}
-
-void reportArchiveError(int32 code, const char8* text) {
-    if (IArchiveErrorReporter* reporter = errorReporter.load()) reporter->report(code, text);
-}
 
 bool FXmlObject::isEqual(const CmObject* other) const {
     if (!other) return false;

@@ -89,16 +89,3 @@ public:
 private:
     FXmlInstance* instance = nullptr;
 };
-
-// Hears the class names the archive readers cannot create.
-class IArchiveErrorReporter {
-public:
-    virtual ~IArchiveErrorReporter() = default;
-    virtual void report(int32 code, const char8* text) = 0;
-};
-
-// Installs a reporter (null for none) and answers the previous one.
-IArchiveErrorReporter* setArchiveErrorReporter(IArchiveErrorReporter* reporter);
-void restoreArchiveErrorReporter(IArchiveErrorReporter* previous);
-// Tells the installed reporter, if any.
-void reportArchiveError(int32 code, const char8* text);

@@ -1,8 +1,9 @@
 #include "sequencer/foundation/compression/fcompressionengine.h"
 
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 
 #include <zlib.h>
 
@@ -45,7 +46,7 @@ public:
         if (started) deflateEnd(&stream);
     }
 
-    bool begin(IBStream* newSink, float level) override {
+    bool begin(IPluxStream* newSink, float level) override {
         if (started || !newSink) return false;
         sink = newSink;
         int zlevel = Z_DEFAULT_COMPRESSION;
@@ -117,7 +118,7 @@ private:
     }
 
     z_stream stream;
-    IBStream* sink = nullptr;
+    IPluxStream* sink = nullptr;
     bool started = false;
     Bytef output[kBlockSize];
 };
@@ -134,7 +135,7 @@ public:
         if (started) inflateEnd(&stream);
     }
 
-    bool begin(IBStream* newSource) override {
+    bool begin(IPluxStream* newSource) override {
         if (started || !newSource) return false;
         source = newSource;
         finished = false;
@@ -196,7 +197,7 @@ public:
 
 private:
     z_stream stream;
-    IBStream* source = nullptr;
+    IPluxStream* source = nullptr;
     bool started = false;
     bool finished = false;
     bool early = false;

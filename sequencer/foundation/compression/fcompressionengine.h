@@ -12,13 +12,13 @@
 #include "sequencer/base/objects/fobject.h"
 
 class FEncryptionKey;
-class IBStream;
+class IPluxStream;
 
 class Compressor {
 public:
     virtual ~Compressor() = default;
     // level < 0: the library's default; else level * 9, limited to 0 ... 9.
-    virtual bool begin(IBStream* sink, float level) = 0;
+    virtual bool begin(IPluxStream* sink, float level) = 0;
     virtual bool write(const void* data, int32 length) = 0;
     // Writes the rest of the stream; true only when its end was reached.
     virtual bool finish() = 0;
@@ -29,7 +29,7 @@ public:
 class Decompressor {
 public:
     virtual ~Decompressor() = default;
-    virtual bool begin(IBStream* source) = 0;
+    virtual bool begin(IPluxStream* source) = 0;
     // Plain bytes produced. Corrupt input, or a source read that fails, gives -1: a damaged
     // stream is never passed off as a short one. A source that ends early gives what was
     // produced and sets `endedEarly`.

@@ -21,7 +21,7 @@ bool reportProgress(UProgressNotifier* progress, int64 sum) {
     return !progress->isCancelled();
 }
 
-FCompressionStream* asCompressionStream(IBStream* stream) {
+FCompressionStream* asCompressionStream(IPluxStream* stream) {
     CmObject* object = stream ? castToCmObject(stream) : nullptr;
     if (!object || !object->isA("FCompressionStream")) return nullptr;
     return static_cast<FCompressionStream*>(object);
@@ -29,7 +29,7 @@ FCompressionStream* asCompressionStream(IBStream* stream) {
 
 } // namespace
 
-FCompressionStream::FCompressionStream(IBStream* inner, FCompressionEngine* engine)
+FCompressionStream::FCompressionStream(IPluxStream* inner, FCompressionEngine* engine)
     : inner(inner), engine(engine) {
     if (inner) inner->addRef();
     if (engine)
@@ -38,7 +38,7 @@ FCompressionStream::FCompressionStream(IBStream* inner, FCompressionEngine* engi
         this->engine = findDefaultEngine();
 }
 
-FCompressionStream::FCompressionStream(IBStream* inner, const FUID& engineClassId) : inner(inner) {
+FCompressionStream::FCompressionStream(IPluxStream* inner, const FUID& engineClassId) : inner(inner) {
     if (inner) inner->addRef();
     engine = createCompressionEngine(engineClassId);
 }
@@ -168,7 +168,7 @@ FCompressionEngine* FCompressionStream::findDefaultEngine() {
     return nullptr;
 }
 
-bool compressStream(IBStream* source, IBStream* target, FCompressionEngine* engine, float level,
+bool compressStream(IPluxStream* source, IPluxStream* target, FCompressionEngine* engine, float level,
                     UProgressNotifier* progress) {
     if (!source || !target) return false;
     auto* stream = new FCompressionStream(target, engine);
@@ -196,7 +196,7 @@ bool compressStream(IBStream* source, IBStream* target, FCompressionEngine* engi
     return ok;
 }
 
-bool decompressStream(IBStream* source, IBStream* sink, FCompressionEngine* engine,
+bool decompressStream(IPluxStream* source, IPluxStream* sink, FCompressionEngine* engine,
                       UProgressNotifier* progress, int32 blockSize) {
     if (!source || !sink) return false;
     if (blockSize <= 0) blockSize = kCopyBlock;
@@ -221,7 +221,7 @@ bool decompressStream(IBStream* source, IBStream* sink, FCompressionEngine* engi
     return ok;
 }
 
-float estimateRatio(IBStream* source, FCompressionEngine* engine, float level) {
+float estimateRatio(IPluxStream* source, FCompressionEngine* engine, float level) {
     if (!source) return 1.f;
     auto* counter = new FStreamCounter;
     auto* stream = new FCompressionStream(counter, engine);
@@ -242,7 +242,7 @@ float estimateRatio(IBStream* source, FCompressionEngine* engine, float level) {
     return ratio;
 }
 
-IBStream* unpackToMemory(IBStream* stream) {
+IPluxStream* unpackToMemory(IPluxStream* stream) {
     FCompressionStream* compressed = asCompressionStream(stream);
     if (!compressed) {
         if (stream) stream->addRef();
@@ -262,10 +262,10 @@ IBStream* unpackToMemory(IBStream* stream) {
         }
     }
     memory->rewind();
-    return static_cast<IBStream*>(memory);
+    return static_cast<IPluxStream*>(memory);
 }
 
-UnpackedStream::UnpackedStream(IBStream* stream) : stream(stream) {
+UnpackedStream::UnpackedStream(IPluxStream* stream) : stream(stream) {
     FCompressionStream* compressed = asCompressionStream(stream);
     int64 size = compressed ? compressed->getUnpackedSize() : 0;
     if (size <= 0 || size > kMaxUnpackToMemory) return;
@@ -281,6 +281,6 @@ UnpackedStream::~UnpackedStream() {
     delete[] buffer;
 }
 
-IBStream* UnpackedStream::get() const {
-    return memory ? static_cast<IBStream*>(memory) : stream;
+IPluxStream* UnpackedStream::get() const {
+    return memory ? static_cast<IPluxStream*>(memory) : stream;
 }

@@ -20,8 +20,8 @@ public:
     FOBJECT_TYPE(FCompressionStream, FStream)
 
     // Keeps one reference to inner and to the engine; without an engine the default one.
-    FCompressionStream(IBStream* inner, FCompressionEngine* engine);
-    FCompressionStream(IBStream* inner, const FUID& engineClassId);
+    FCompressionStream(IPluxStream* inner, FCompressionEngine* engine);
+    FCompressionStream(IPluxStream* inner, const FUID& engineClassId);
     ~FCompressionStream() override;
     FCompressionStream(const FCompressionStream&) = delete;
 
@@ -53,13 +53,13 @@ public:
 
     int64 getUnpackedSize() const { return unpackedSize; }
     FCompressionEngine* getEngine() const { return engine; }
-    IBStream* getInner() const { return inner; }
+    IPluxStream* getInner() const { return inner; }
 
     // The first engine whose flags are exactly "compresses" (one reference), or null.
     static FCompressionEngine* findDefaultEngine();
 
 private:
-    IBStream* inner = nullptr;
+    IPluxStream* inner = nullptr;
     FCompressionEngine* engine = nullptr;
     Compressor* compressor = nullptr;
     Decompressor* decompressor = nullptr;
@@ -69,13 +69,13 @@ private:
 };
 
 // Copies source through a compressor of engine into target.
-bool compressStream(IBStream* source, IBStream* target, FCompressionEngine* engine, float level,
+bool compressStream(IPluxStream* source, IPluxStream* target, FCompressionEngine* engine, float level,
                     UProgressNotifier* progress);
 // Decompresses source into sink; false when the data are damaged or end early.
-bool decompressStream(IBStream* source, IBStream* sink, FCompressionEngine* engine,
+bool decompressStream(IPluxStream* source, IPluxStream* sink, FCompressionEngine* engine,
                       UProgressNotifier* progress, int32 blockSize);
 // Compressed size / plain size of the first 8192 bytes; 1 when that cannot be told.
-float estimateRatio(IBStream* source, FCompressionEngine* engine, float level);
+float estimateRatio(IPluxStream* source, FCompressionEngine* engine, float level);
 
 // The largest unpacked size the unpack helpers bring into memory.
 inline constexpr int64 kMaxUnpackToMemory = int64(1) << 30;
@@ -83,20 +83,20 @@ inline constexpr int64 kMaxUnpackToMemory = int64(1) << 30;
 // The plain content of a compression stream as a memory stream (one reference), or stream
 // itself with one more reference when it is no compression stream; null when the content
 // cannot be unpacked.
-IBStream* unpackToMemory(IBStream* stream);
+IPluxStream* unpackToMemory(IPluxStream* stream);
 
 // Scope object: the plain content of a compression stream of known size, or the stream itself.
 class UnpackedStream {
 public:
-    explicit UnpackedStream(IBStream* stream);
+    explicit UnpackedStream(IPluxStream* stream);
     ~UnpackedStream();
     UnpackedStream(const UnpackedStream&) = delete;
     UnpackedStream& operator=(const UnpackedStream&) = delete;
 
-    IBStream* get() const;
+    IPluxStream* get() const;
 
 private:
-    IBStream* stream;
+    IPluxStream* stream;
     FMemoryStream* memory = nullptr;
     char8* buffer = nullptr;
 };

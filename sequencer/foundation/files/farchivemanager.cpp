@@ -8,6 +8,9 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fremovablefilesystem.h"
+#include "sequencer/foundation/files/ipath.h"
+#include "sequencer/foundation/files/ivirtualfilesystem.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/ipluginfactory.h"
@@ -117,7 +120,7 @@ FRemovableFileSystem* openWithComponent(IVirtualFileSystemComponent* component, 
         terminateComponent(object);
         return nullptr;
     }
-    IVirtualFileSystem* archive = component->openArchive(static_cast<IBStream*>(stream));
+    IVirtualFileSystem* archive = component->openArchive(static_cast<IPluxStream*>(stream));
     if (!archive) {
         native->closeStream(stream);
         terminateComponent(object);

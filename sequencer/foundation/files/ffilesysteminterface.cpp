@@ -8,6 +8,7 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/streams/fstream.h"
 
@@ -88,7 +89,7 @@ tresult FFileSystemInterface::queryInterface(const TUID& id, void** obj) {
     return kNoInterface;
 }
 
-tresult FFileSystemInterface::createStream(IPath* path, int32 flags, IBStream** out) {
+tresult FFileSystemInterface::createStream(IPath* path, int32 flags, IPluxStream** out) {
     FNPath* file = nativeOf(path);
     if (!file || !out) return kInvalidArgument;
     int32 error = 0;
@@ -97,7 +98,7 @@ tresult FFileSystemInterface::createStream(IPath* path, int32 flags, IBStream** 
     return result(stream != nullptr);
 }
 
-tresult FFileSystemInterface::openStream(IPath* path, int32 flags, IBStream** out) {
+tresult FFileSystemInterface::openStream(IPath* path, int32 flags, IPluxStream** out) {
     FNPath* file = nativeOf(path);
     if (!file || !out) return kInvalidArgument;
     int32 error = 0;
@@ -106,7 +107,7 @@ tresult FFileSystemInterface::openStream(IPath* path, int32 flags, IBStream** ou
     return result(stream != nullptr);
 }
 
-tresult FFileSystemInterface::closeStream(IBStream* stream) {
+tresult FFileSystemInterface::closeStream(IPluxStream* stream) {
     CmObject* object = stream ? castToCmObject(stream) : nullptr;
     if (!object || !object->isTypeOf("FStream")) return kInvalidArgument;
     return result(native().closeStream(static_cast<FStream*>(object)));

@@ -9,9 +9,9 @@
 // by one thread at a time). The selection operations run the UI's selector: main thread only.
 #pragma once
 
-#include "sequencer/foundation/files/fpathinterface.h"
+#include "sequencer/foundation/files/ipath.h"
 
-class IBStream;
+class IPluxStream;
 
 class IFileSystem : public FUnknown {
 public:
@@ -25,9 +25,9 @@ public:
     // Flags of selectFiles.
     enum SelectFlags : int32 { kSelectOne = 2, kSelectSave = 4 };
 
-    virtual tresult createStream(IPath* path, int32 flags, IBStream** out) = 0;
-    virtual tresult openStream(IPath* path, int32 flags, IBStream** out) = 0;
-    virtual tresult closeStream(IBStream* stream) = 0;
+    virtual tresult createStream(IPath* path, int32 flags, IPluxStream** out) = 0;
+    virtual tresult openStream(IPath* path, int32 flags, IPluxStream** out) = 0;
+    virtual tresult closeStream(IPluxStream* stream) = 0;
     // A folder is deleted with its content.
     virtual tresult remove(IPath* path) = 0;
     virtual tresult fileExists(IPath* path, bool* out) = 0;
@@ -63,9 +63,9 @@ public:
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
 
-    tresult createStream(IPath* path, int32 flags, IBStream** out) override;
-    tresult openStream(IPath* path, int32 flags, IBStream** out) override;
-    tresult closeStream(IBStream* stream) override;
+    tresult createStream(IPath* path, int32 flags, IPluxStream** out) override;
+    tresult openStream(IPath* path, int32 flags, IPluxStream** out) override;
+    tresult closeStream(IPluxStream* stream) override;
     tresult remove(IPath* path) override;
     tresult fileExists(IPath* path, bool* out) override;
     tresult rename(IPath* path, const char16* newName) override;

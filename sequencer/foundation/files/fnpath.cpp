@@ -8,6 +8,7 @@
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/streams/fstream.h"
 
 #include <unistd.h>

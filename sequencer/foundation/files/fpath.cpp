@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/files/fpathinterface.h"
+#include "sequencer/foundation/files/ipath.h"
 
 #include <unicode/uchar.h>
 

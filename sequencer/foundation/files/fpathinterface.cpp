@@ -1,4 +1,5 @@
 #include "sequencer/foundation/files/fpathinterface.h"
+#include "sequencer/foundation/files/ipath.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/ffiletype.h"

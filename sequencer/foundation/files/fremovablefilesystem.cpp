@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fpath.h"
+#include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/modules/ipluginfactory.h"
 #include "sequencer/foundation/streams/fpluginstreamproxy.h"
 
@@ -55,7 +56,7 @@ FPluginFileSystem::~FPluginFileSystem() {
     if (component) component->release();
 }
 
-FStream* FPluginFileSystem::wrapStream(tresult result, IBStream* opened) {
+FStream* FPluginFileSystem::wrapStream(tresult result, IPluxStream* opened) {
     if (result != kResultOk || !opened) {
         if (opened) opened->release();
         return nullptr;
@@ -69,7 +70,7 @@ FStream* FPluginFileSystem::wrapStream(tresult result, IBStream* opened) {
 FStream* FPluginFileSystem::createStream(FPath* path, int32 flags, int32*) {
     if (!can(kCanWrite)) return nullptr;
     PathArgument file(path);
-    IBStream* opened = nullptr;
+    IPluxStream* opened = nullptr;
     tresult result = archive->openWrite(file.get(), flags & 15, &opened);
     return wrapStream(result, opened);
 }
@@ -77,7 +78,7 @@ FStream* FPluginFileSystem::createStream(FPath* path, int32 flags, int32*) {
 FStream* FPluginFileSystem::openStream(FPath* path, int32 flags, int32*) {
     if (!can(kCanRead)) return nullptr;
     PathArgument file(path);
-    IBStream* opened = nullptr;
+    IPluxStream* opened = nullptr;
     tresult result = archive->openRead(file.get(), flags & 15, &opened);
     return wrapStream(result, opened);
 }

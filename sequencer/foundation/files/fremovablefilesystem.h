@@ -1,7 +1,7 @@
 // File systems the archive manager may unmount when they are no longer used: the base
 // `FRemovableFileSystem`, which counts its open streams, and `FPluginFileSystem`, the adapter over
 // an archive opened by a plug-in component of the category "VirtualFileSystem", with its folder
-// iterator `FPluginFileIterator` and the component interfaces it calls.
+// iterator `FPluginFileIterator`. The component interfaces it calls are in ivirtualfilesystem.h.
 //
 // A plug-in file system is made by the archive manager when a "vfs" archive is first accessed and
 // lives in the manager's entry; streams and iterators handed out keep it alive by references.
@@ -11,55 +11,9 @@
 #pragma once
 
 #include "sequencer/foundation/files/ffilesystem.h"
-#include "sequencer/foundation/files/fpathinterface.h"
+#include "sequencer/foundation/files/ivirtualfilesystem.h"
 
 #include <atomic>
-
-class IBStream;
-class IVirtualFileIterator;
-
-class IVirtualFileSystem : public FUnknown {
-public:
-    virtual tresult openRead(IPath* file, int32 mode, IBStream** out) = 0;
-    virtual tresult exists(IPath* path) = 0;
-    virtual tresult getSize(IPath* file, int64* size) = 0;
-    virtual IVirtualFileIterator* newIterator(int8 flags, IPath* folder, int8 moreFlags) = 0;
-    virtual tresult openWrite(IPath* file, int32 mode, IBStream** out) = 0;
-    virtual tresult deleteFile(IPath* file) = 0;
-    virtual tresult rename(IPath* path, const char16* newName) = 0;
-    virtual tresult move(IPath* path, IPath* destination, bool updatePath) = 0;
-    virtual tresult createFolder(IPath* folder) = 0;
-
-protected:
-    ~IVirtualFileSystem() = default;
-};
-
-class IVirtualFileIterator : public FUnknown {
-public:
-    // Fills out with the next entry; 0 while there is one.
-    virtual tresult next(IPath* out) = 0;
-    virtual tresult reset() = 0;
-
-protected:
-    ~IVirtualFileIterator() = default;
-};
-
-class IVirtualFileSystemComponent : public FUnknown {
-public:
-    // {296329B0-CE4E-4634-B7CF-71B38C1E9FCF}
-    static constexpr TUID iid = makeTUID(0x296329B0, 0xCE4E4634, 0xB7CF71B3, 0x8C1E9FCF);
-
-    virtual tresult initialize(FUnknown* hostContext) = 0;
-    virtual tresult reserved() = 0;
-    virtual tresult getFileType(FileTypeRecord* out) = 0;
-    // 0 when the capability ("CanRead", "CanWrite", "CanIterate") is there.
-    virtual tresult hasCapability(const char8* name) = 0;
-    // The opened archive with one reference, or null.
-    virtual IVirtualFileSystem* openArchive(IBStream* archiveFile) = 0;
-
-protected:
-    ~IVirtualFileSystemComponent() = default;
-};
 
 class FRemovableFileSystem : public FFileSystem {
 public:
@@ -122,7 +76,7 @@ public:
 
 private:
     bool can(int32 capability) const { return (capabilities & capability) != 0; }
-    FStream* wrapStream(tresult result, IBStream* stream);
+    FStream* wrapStream(tresult result, IPluxStream* stream);
 
     IVirtualFileSystem* archive;
     FUnknown* component;

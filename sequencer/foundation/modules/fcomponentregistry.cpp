@@ -1,4 +1,9 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fpluginwrapper.h"
+#include "sequencer/foundation/modules/fviewcomponent.h"
+#include "sequencer/foundation/modules/icomponentclasslistener.h"
+#include "sequencer/foundation/modules/icomponentregistry.h"
 
 #include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -9,6 +14,7 @@
 #include "sequencer/foundation/modules/fplugincomponent.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 
 #include <algorithm>
 #include <cstring>

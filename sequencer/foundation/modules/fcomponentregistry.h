@@ -6,7 +6,10 @@
 // module manager adds the classes of the modules it finds, and code everywhere creates instances
 // by class id, by category and name or index, or by the class of a target object. The registry
 // also keeps view factories, wrapper functions for created plug-in objects and class listeners.
-// Each component's active flag is remembered per category in the defaults pool.
+// Each component's active flag is remembered per category in the defaults pool. The records it
+// keeps have headers of their own (fcomponentdescription.h, fviewcomponent.h, fpluginwrapper.h),
+// as do the interface modules see (icomponentregistry.h) and the class listener
+// (icomponentclasslistener.h).
 //
 // `FComponentRegistry::instance` lives from first use to process end (its reference count is
 // inert) and owns every description. Main thread only; modules guard themselves.
@@ -14,167 +17,16 @@
 
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fmodulemanager.h"
-#include "sequencer/foundation/modules/ipluginfactory.h"
+#include "sequencer/foundation/modules/fpluginwrapper.h"
+#include "sequencer/foundation/modules/fviewcomponent.h"
+#include "sequencer/foundation/modules/icomponentregistry.h"
 
 #include <span>
 
-class CmDelegatingUnknown;
-class FComponentDescription;
 class FDefaults;
-class FModule;
-class FPluginWrapper;
-
-// Creates an instance (one reference) for a target object, which may be null.
-using ComponentCreateFunction = FUnknown* (*)(FObject* target, FComponentDescription* description);
-using ComponentCreateWithDataFunction = FUnknown* (*)(void* userData);
-using ViewCreateFunction = FObject* (*)(FObject* target, void* userData);
-// Turns a created plug-in object (its holder) into a host object with one reference, or null.
-using PluginWrapFunction = FUnknown* (*)(CmDelegatingUnknown* holder, FComponentDescription* description,
-                                         FObject* argument);
-
-class FComponentDescription : public CmObject {
-public:
-    CMOBJECT_CLASS(FComponentDescription, CmObject)
-
-    enum : int32 { kOneInstance = 1, kManyInstances = 0x7FFFFFFF };
-
-    FComponentDescription();
-    FComponentDescription(const char8* category, const char16* name, int32 cardinality,
-                          ComponentCreateFunction create, const FUID* cid);
-    ~FComponentDescription() override;
-
-    // By category, then by name, both case-sensitive.
-    int32 compare(const CmObject* other) const override;
-    // Descriptions are not copied: the registry owns each one once.
-    CmObject* clone() const override { return nullptr; }
-
-    virtual const String& getName() const { return name; }
-    virtual void setSubCategories(const char8* text);
-    virtual const String& getCategory() const { return category; }
-    virtual const FUID& getClassID() const { return classID; }
-    virtual int32 getCardinality() const { return cardinality; }
-    // The product's own vendor, web address and e-mail for compiled-in components.
-    virtual String getVendor() const;
-    virtual String getURL() const;
-    virtual String getEmail() const;
-    // The program file's name and path for compiled-in components; the path is borrowed.
-    virtual String getModuleName() const;
-    virtual const FPath* getModulePath() const;
-    // One reference for the caller, or null.
-    virtual FUnknown* createInstance(FObject* target);
-    virtual FUnknown* createInstanceEx(bool wrap);
-
-    // The product's vendor, web address and e-mail, from the product configuration.
-    static void setProductInfo(const char16* vendor, const char16* url, const char16* email);
-    // The program file's name (the last part of /proc/self/exe).
-    static const String& programFileName();
-
-    // Numbers are given out on first request, from 1.
-    int32 getNumber();
-    bool isActive() const { return active; }
-    void setActive(bool state) { active = state; }
-    // The name in 8-bit form, kept for the registry interface.
-    const char8* getName8() const;
-
-    int32 classFlags = 0;
-    String subCategories;
-    String version;
-    String sdkVersion;
-    // The module's folder relative to the scanned folder; empty for compiled-in components.
-    String subFolder;
-    ComponentCreateFunction createFunction = nullptr;
-    int32 cardinality = kOneInstance;
-    String name;
-    String category;
-    FUID classID;
-    int32 number = -1;
-    bool active = true;
-
-private:
-    mutable String name8;
-};
-
-class FCompiledInComponentDescription : public FComponentDescription {
-public:
-    CMOBJECT_CLASS(FCompiledInComponentDescription, FComponentDescription)
-
-    FCompiledInComponentDescription() = default;
-    FCompiledInComponentDescription(const char8* category, const char16* name, int32 cardinality,
-                                    const FUID* cid, ComponentCreateWithDataFunction create, void* userData);
-
-    // Wrapped in a holder without module.
-    FUnknown* createInstance(FObject* target) override;
-    // wrap false: the object itself; wrap true: the holder of `createInstance`.
-    FUnknown* createInstanceEx(bool wrap) override;
-
-    ComponentCreateWithDataFunction createFunction2 = nullptr;
-    void* userData = nullptr;
-};
-
-class FViewComponent : public CmObject {
-public:
-    FOBJECT_TYPE(FViewComponent, CmObject)
-
-    String className;
-    String viewName;
-    ViewCreateFunction createFunction = nullptr;
-};
-
-class FPluginWrapper : public CmObject {
-public:
-    FOBJECT_TYPE(FPluginWrapper, CmObject)
-
-    // Empty for interface wrappers.
-    String category;
-    // Zero for category wrappers.
-    FUID interfaceID;
-    PluginWrapFunction wrapFunction = nullptr;
-};
-
-// Hears about each plug-in class the registry adds; not owned by the registry.
-class IComponentClassListener {
-public:
-    virtual ~IComponentClassListener() = default;
-    virtual void classRestored(FModule* module, const ClassInfoWide& info, int32 index,
-                               FDefaults* cacheEntry) = 0;
-    virtual void classRegistered(FModule* module, const ClassInfoWide& info, int32 index,
-                                 FDefaults* cacheEntry) = 0;
-};
-
-// The registry as modules see it (through the host's service provider).
-class IComponentRegistry : public FUnknown {
-public:
-    // {7EA3DDA1-0790-4977-97A4-8588C1B71185}
-    static constexpr TUID iid = makeTUID(0x7EA3DDA1, 0x07904977, 0x97A48588, 0xC1B71185);
-
-    virtual int32 countComponents(const char8* category) = 0;
-    virtual const char8* getComponentName(const char8* category, int32 index) = 0;
-    // category "UID": nameOrClassId is a class id in text form. An unwrapped object, handed
-    // back through releaseInstance.
-    virtual FUnknown* createInstance(const char8* category, const char8* nameOrClassId) = 0;
-    // Consumes the caller's reference.
-    virtual void releaseInstance(FUnknown* object) = 0;
-    virtual tresult registerFactory(IPluginFactory* factory, FUnknown* locationInfo) = 0;
-
-protected:
-    ~IComponentRegistry() = default;
-};
-
-// Written by the caller of registerFactory: where each class of a module lives.
-class IComponentLocationInfo : public FUnknown {
-public:
-    // {3FCD4DF8-C13C-494C-A237-144D0D2DC67A}
-    static constexpr TUID iid = makeTUID(0x3FCD4DF8, 0xC13C494C, 0xA237144D, 0x0D2DC67A);
-
-    virtual tresult reserved1() = 0;
-    virtual tresult reserved2() = 0;
-    virtual tresult getLocation(const ClassInfoWide* info, char16* text, int32 maxCharacters) = 0;
-    virtual tresult getSubFolder(const ClassInfoWide* info, char16* text, int32 maxCharacters) = 0;
-
-protected:
-    ~IComponentLocationInfo() = default;
-};
+class IComponentClassListener;
 
 class FComponentRegistry : public FModuleManager, public IComponentRegistry {
 public:

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fregistry.h"
 
 #include <climits>

@@ -5,9 +5,12 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/foundation/modules/fpluginwrapper.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
-#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/modules/icomponentclasslistener.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,8 @@
 // Main thread only; instances may be released on any thread (the module guards its count).
 #pragma once
 
-#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/ipluginfactory.h"
 
 #include <vector>
 

@@ -18,7 +18,7 @@ int32 clampSize(int64 size) {
 
 } // namespace
 
-IStreamProxy::IStreamProxy(IBStream* wrapped) : wrapped(wrapped) {
+IStreamProxy::IStreamProxy(IPluxStream* wrapped) : wrapped(wrapped) {
     if (wrapped) wrapped->addRef();
 }
 
@@ -70,7 +70,7 @@ int64 IStreamProxy::tell() {
     return position;
 }
 
-FPluginStreamProxy::FPluginStreamProxy(IBStream* wrapped, FRemovableFileSystem* fileSystem)
+FPluginStreamProxy::FPluginStreamProxy(IPluxStream* wrapped, FRemovableFileSystem* fileSystem)
     : IStreamProxy(wrapped), fileSystem(fileSystem) {
     if (fileSystem) fileSystem->addRef();
 }

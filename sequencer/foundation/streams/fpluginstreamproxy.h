@@ -17,7 +17,7 @@ public:
 
     IStreamProxy() = default;
     // Holds a reference on wrapped.
-    explicit IStreamProxy(IBStream* wrapped);
+    explicit IStreamProxy(IPluxStream* wrapped);
     IStreamProxy(const IStreamProxy& other);
     ~IStreamProxy() override;
 
@@ -36,7 +36,7 @@ public:
     using FStream::tell;
 
 protected:
-    IBStream* wrapped = nullptr;
+    IPluxStream* wrapped = nullptr;
 };
 
 class FPluginStreamProxy : public IStreamProxy {
@@ -45,7 +45,7 @@ public:
 
     FPluginStreamProxy() = default;
     // Holds references on both; the caller counted the stream as opened.
-    FPluginStreamProxy(IBStream* wrapped, FRemovableFileSystem* fileSystem);
+    FPluginStreamProxy(IPluxStream* wrapped, FRemovableFileSystem* fileSystem);
     // Counts as one more open stream of the same file system.
     FPluginStreamProxy(const FPluginStreamProxy& other);
     ~FPluginStreamProxy() override;

@@ -25,7 +25,7 @@ bool hasMarkerAt(const char8* bytes) {
 
 FStream::FStream() : FStreamer(0) {}
 
-FStream::FStream(const FStream& other) : CmObject(other), FStreamer(other.getByteOrder()), IBStream() {
+FStream::FStream(const FStream& other) : CmObject(other), FStreamer(other.getByteOrder()), IPluxStream() {
     if (other.fileType) fileType = new FFileType(*other.fileType);
 }
 
@@ -34,9 +34,9 @@ FStream::~FStream() {
 }
 
 tresult FStream::queryInterface(const TUID& id, void** obj) {
-    if (id == kIBStreamIid) {
+    if (id == kIPluxStreamIid) {
         addRef();
-        *obj = static_cast<IBStream*>(this);
+        *obj = static_cast<IPluxStream*>(this);
         return kResultOk;
     }
     return CmObject::queryInterface(id, obj);

@@ -2,21 +2,21 @@
 //
 // Every stream of the program (memory, buffer, file, buffered, compression and network streams)
 // derives from `FStream`: it is a registered, reference-counted `CmObject`, an `FStreamer` for
-// typed values over the four raw operations its subclass supplies, and an `IBStream` so that it
+// typed values over the four raw operations its subclass supplies, and an `IPluxStream` so that it
 // can be handed to plug-in code as it is. A stream carries the `FFileType` of its data but never
 // interprets it. Streams are not synchronised: one thread uses a stream at a time.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/streams/fstreamer.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 
 class Buffer;
 class FFileType;
 class String;
 
 // The plug-in stream interface's id {C3BF6EA2-3099-4752-9B6B-F9901EE33E9B}.
-inline constexpr TUID kIBStreamIid = makeTUID(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
+inline constexpr TUID kIPluxStreamIid = makeTUID(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
 
 // The stream-size interface of plug-in streams that know their size.
 class ISizeableStream : public FUnknown {
@@ -30,7 +30,7 @@ protected:
     ~ISizeableStream() = default;
 };
 
-class FStream : public CmObject, public FStreamer, public IBStream {
+class FStream : public CmObject, public FStreamer, public IPluxStream {
 public:
     CMOBJECT_CLASS(FStream, CmObject)
 

@@ -1,7 +1,7 @@
 #include "sequencer/foundation/streams/fstreamer.h"
 
 #include "sequencer/base/strings/codepage.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
-class IBStream;
+class IPluxStream;
 
 class FStreamer {
 public:
@@ -128,15 +128,15 @@ private:
 // Streams over a plug-in byte stream; the stream is not referenced (its owner keeps it).
 class IBStreamer : public FStreamer {
 public:
-    explicit IBStreamer(IBStream* stream, int16 byteOrder = 0) : FStreamer(byteOrder), stream(stream) {}
+    explicit IBStreamer(IPluxStream* stream, int16 byteOrder = 0) : FStreamer(byteOrder), stream(stream) {}
 
     int64 readRaw(void* buffer, int64 size) override;
     int64 writeRaw(const void* buffer, int64 size) override;
     int64 seek(int64 position, int32 mode) override;
     int64 tell() override;
 
-    IBStream* getStream() const { return stream; }
+    IPluxStream* getStream() const { return stream; }
 
 private:
-    IBStream* stream;
+    IPluxStream* stream;
 };

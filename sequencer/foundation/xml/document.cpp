@@ -1,7 +1,7 @@
 #include "sequencer/foundation/xml/document.h"
 
 #include "sequencer/base/strings/codepage.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 
@@ -11,14 +11,14 @@
 
 namespace {
 
-bool writeBytes(IBStream* stream, const void* bytes, size_t count) {
+bool writeBytes(IPluxStream* stream, const void* bytes, size_t count) {
     if (count == 0) return true;
     int32 written = 0;
     return stream && stream->write(bytes, static_cast<int32>(count), &written) == kResultOk &&
            written == static_cast<int32>(count);
 }
 
-bool writeText(IBStream* stream, const char8* text) {
+bool writeText(IPluxStream* stream, const char8* text) {
     return writeBytes(stream, text, std::strlen(text));
 }
 
@@ -166,7 +166,7 @@ private:
 
 // Nodes
 
-bool Attribute::write(IBStream* stream) {
+bool Attribute::write(IPluxStream* stream) {
     const std::string attributeName = outputOf(name);
     const std::string attributeValue = outputOf(value);
     if (!isWritableName(attributeName) || !hasNoControlCharacters(attributeValue)) return false;
@@ -174,7 +174,7 @@ bool Attribute::write(IBStream* stream) {
     return writeText(stream, text.c_str());
 }
 
-bool Comment::write(IBStream* stream) {
+bool Comment::write(IPluxStream* stream) {
     const std::string body = outputOf(name);
     if (!isWritableComment(body) || !hasNoControlCharacters(body)) return false;
     const std::string text = "<!--" + body + "-->";
@@ -202,7 +202,7 @@ bool ElementData::isWhitespace() const {
     return true;
 }
 
-bool ElementData::write(IBStream* stream) {
+bool ElementData::write(IPluxStream* stream) {
     const std::string bytes(getText(), static_cast<size_t>(getLength()));
     if (!hasNoControlCharacters(bytes)) return false;
     const std::string escaped = escape(bytes);
@@ -345,7 +345,7 @@ void Element::indent(int32 level) {
     if (trailingWhitespace) children.push_back(makeBreak(level));
 }
 
-bool Element::write(IBStream* stream) {
+bool Element::write(IPluxStream* stream) {
     const std::string tag = outputOf(name);
     if (!isWritableName(tag)) return false;
     if (!writeText(stream, "<") || !writeText(stream, tag.c_str())) return false;
@@ -374,7 +374,7 @@ void Document::setRoot(Element* element) {
     root = element;
 }
 
-bool Document::load(IBStream* stream) {
+bool Document::load(IPluxStream* stream) {
     setRoot(nullptr);
     auto* builder = new TreeBuilder;
     auto* parser = new FXmlParser2(builder);
@@ -389,7 +389,7 @@ bool Document::load(IBStream* stream) {
     return root != nullptr;
 }
 
-bool Document::save(IBStream* stream, bool indent) {
+bool Document::save(IPluxStream* stream, bool indent) {
     if (!root) return false;
     if (!writeText(stream, "\xEF\xBB\xBF") ||
         !writeText(stream, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"))

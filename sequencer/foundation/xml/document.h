@@ -16,7 +16,7 @@
 
 #include <vector>
 
-class IBStream;
+class IPluxStream;
 
 class Node : public FObject {
 public:
@@ -28,7 +28,7 @@ public:
     // Writes the node's XML; false at the first write the stream does not take whole, and for a
     // node that could not be read back (a tag or attribute name that is no XML name, a comment
     // holding "--" or ending in '-', a control character other than tab and line breaks).
-    virtual bool write(IBStream* stream) = 0;
+    virtual bool write(IPluxStream* stream) = 0;
 
     String name;
 };
@@ -40,7 +40,7 @@ public:
     Attribute(const char16* name, const char16* value) : Node(name), value(value) {}
     Attribute(const Attribute& other) : Node(other), value(other.value) {}
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 
     String value;
 };
@@ -52,7 +52,7 @@ public:
     explicit Comment(const char16* text) : Node(text) {}
     Comment(const Comment& other) : Node(other) {}
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 };
 
 class ElementData : public Node {
@@ -62,7 +62,7 @@ public:
     ElementData();
     ElementData(const ElementData& other);
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 
     // Replaces the text; a zero byte that is not counted follows it.
     bool setText(const void* bytes, int32 length);
@@ -84,7 +84,7 @@ public:
     Element(const Element& other);
     ~Element() override;
 
-    bool write(IBStream* stream) override;
+    bool write(IPluxStream* stream) override;
 
     // Adds a reference.
     void addChild(Node* child);
@@ -129,10 +129,10 @@ public:
     void setRoot(Element* element);
 
     // True exactly when a root element was read; malformed input leaves no root.
-    bool load(IBStream* stream);
+    bool load(IPluxStream* stream);
     // Byte-order mark, declaration, the tree (re-indented first when indent); false without root,
     // at the first failed write or at the first node that cannot be written as XML.
-    bool save(IBStream* stream, bool indent);
+    bool save(IPluxStream* stream, bool indent);
 
 private:
     Element* root = nullptr;

@@ -4,7 +4,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/istring.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 
 #include <expat.h>
 
@@ -63,7 +63,7 @@ void FXmlParser2::setHandler(IXmlHandler* newHandler) {
     if (old) old->release();
 }
 
-bool FXmlParser2::parse(IBStream* stream) {
+bool FXmlParser2::parse(IPluxStream* stream) {
     if (!parser) return false;
     streamStart = 0;
     int64 position = 0;
@@ -71,7 +71,7 @@ bool FXmlParser2::parse(IBStream* stream) {
     return feed(stream);
 }
 
-bool FXmlParser2::feed(IBStream* stream) {
+bool FXmlParser2::feed(IPluxStream* stream) {
     for (;;) {
         void* buffer = XML_GetBuffer(parser, kBufferSize);
         if (!buffer) return false;
@@ -84,7 +84,7 @@ bool FXmlParser2::feed(IBStream* stream) {
     }
 }
 
-bool FXmlParser2::finish(int32 status, IBStream* stream, bool wasFinal) {
+bool FXmlParser2::finish(int32 status, IPluxStream* stream, bool wasFinal) {
     if (status == XML_STATUS_SUSPENDED) {
         suspendedInFinal = wasFinal;
         return true;
@@ -108,7 +108,7 @@ bool FXmlParser2::suspend() {
     return true;
 }
 
-bool FXmlParser2::resume(IBStream* stream) {
+bool FXmlParser2::resume(IPluxStream* stream) {
     if (!parser) return false;
     const XML_Status status = XML_ResumeParser(parser);
     if (status == XML_STATUS_ERROR) return finish(status, stream, suspendedInFinal);

@@ -34,10 +34,10 @@ public:
     CmObject* clone() const override;
 
     void setHandler(IXmlHandler* handler) override;
-    bool parse(IBStream* stream) override;
+    bool parse(IPluxStream* stream) override;
     void stop() override;
     bool suspend() override;
-    bool resume(IBStream* stream) override;
+    bool resume(IPluxStream* stream) override;
     bool reset(const char8* encoding) override;
     bool setEncoding(const char8* encoding) override;
     bool getErrorText(IStringResult* text) override;
@@ -53,9 +53,9 @@ public:
 private:
     void installHandlers();
     // Feeds the rest of the stream; used by parse and resume.
-    bool feed(IBStream* stream);
+    bool feed(IPluxStream* stream);
     // Judges an expat status after the last buffer given to it.
-    bool finish(int32 status, IBStream* stream, bool wasFinal);
+    bool finish(int32 status, IPluxStream* stream, bool wasFinal);
 
     static void onStartElement(void* userData, const char8* name, const char8** attributes);
     static void onEndElement(void* userData, const char8* name);

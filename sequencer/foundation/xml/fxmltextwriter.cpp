@@ -3,7 +3,7 @@
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/textformat.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 #include "sequencer/foundation/xml/fxmlentities.h"
 
 #include <cstring>
@@ -15,7 +15,7 @@ constexpr int32 kNumberSize = 4096;
 
 } // namespace
 
-FXmlTextWriter::FXmlTextWriter(IBStream* output) : output(output) {
+FXmlTextWriter::FXmlTextWriter(IPluxStream* output) : output(output) {
     if (output) output->addRef();
 }
 

@@ -9,11 +9,11 @@
 
 #include "sequencer/base/containers/buffer.h"
 
-class IBStream;
+class IPluxStream;
 
 class FXmlTextWriter {
 public:
-    explicit FXmlTextWriter(IBStream* output);
+    explicit FXmlTextWriter(IPluxStream* output);
     FXmlTextWriter(const FXmlTextWriter&) = delete;
     FXmlTextWriter& operator=(const FXmlTextWriter&) = delete;
     ~FXmlTextWriter();
@@ -53,7 +53,7 @@ private:
     bool writePiece(int32 indent);
     bool addAttributeText(const char8* name, const char8* printed);
 
-    IBStream* output;
+    IPluxStream* output;
     int32 depth = 0;
     Buffer line;
     bool isInline = false;

@@ -9,7 +9,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 
-class IBStream;
+class IPluxStream;
 class IStringResult;
 class IXmlHandler;
 
@@ -21,12 +21,12 @@ public:
     // Keeps the handler with a reference (null allowed).
     virtual void setHandler(IXmlHandler* handler) = 0;
     // Parses the whole stream; true on success (also when other data follow the document).
-    virtual bool parse(IBStream* stream) = 0;
+    virtual bool parse(IPluxStream* stream) = 0;
     // Ends the parse for good.
     virtual void stop() = 0;
     // Suspends the parse so that `resume` can continue it.
     virtual bool suspend() = 0;
-    virtual bool resume(IBStream* stream) = 0;
+    virtual bool resume(IPluxStream* stream) = 0;
     // A fresh parser for another document.
     virtual bool reset(const char8* encoding) = 0;
     // Only before parsing starts.

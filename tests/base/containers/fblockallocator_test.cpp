@@ -1,4 +1,7 @@
 #include "sequencer/base/containers/fblockallocator.h"
+#include "sequencer/base/containers/fblockpool.h"
+#include "sequencer/base/containers/fchunkallocator.h"
+#include "sequencer/base/containers/fobjectblockallocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "sequencer/base/strings/fobjectdescription.h"
 #include "sequencer/base/strings/fstringmatcher.h"
 
 #include <gtest/gtest.h>

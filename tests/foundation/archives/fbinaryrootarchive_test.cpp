@@ -3,6 +3,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbinaryrootarchive.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
+#include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/attributes/fattrlist.h"

@@ -2,7 +2,6 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/codepage.h"
-#include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/attributes/fattrlist.h"

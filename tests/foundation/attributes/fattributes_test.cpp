@@ -2,6 +2,7 @@
 
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
+#include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"

@@ -1,5 +1,6 @@
 #include "sequencer/foundation/compression/fcompressionengine.h"
 #include "sequencer/foundation/compression/fcompressionstream.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstreamproxy.h"
@@ -279,15 +280,15 @@ TEST(CompressionHelpers, estimateRatioTellsWhetherCompressionPays) {
 
 TEST(CompressionHelpers, unpackToMemoryGivesPlainContent) {
     auto* plainStream = new FMemoryStream;
-    IBStream* same = unpackToMemory(plainStream);
-    EXPECT_EQ(same, static_cast<IBStream*>(plainStream));
+    IPluxStream* same = unpackToMemory(plainStream);
+    EXPECT_EQ(same, static_cast<IPluxStream*>(plainStream));
     same->release();
     plainStream->release();
 
     std::string text = randomBytes(5000, 5);
     FMemoryStream* inner = nullptr;
     FCompressionStream* stream = reader(compress(text), 5000, inner);
-    IBStream* unpacked = unpackToMemory(stream);
+    IPluxStream* unpacked = unpackToMemory(stream);
     ASSERT_NE(unpacked, nullptr);
     auto* memory = static_cast<FMemoryStream*>(castToCmObject(unpacked));
     EXPECT_EQ(bytesOf(*memory), text);

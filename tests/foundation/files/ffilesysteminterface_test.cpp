@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmtime.h"
+#include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/foundation/tempfolder.h"
@@ -19,7 +20,7 @@ struct PathFace {
 };
 
 // A plug-in stream that is no stream of this program.
-class ForeignStream : public IBStream {
+class ForeignStream : public IPluxStream {
 public:
     tresult queryInterface(const TUID&, void** obj) override {
         *obj = nullptr;
@@ -52,7 +53,7 @@ TEST(FFileSystemInterface, refusesPathsThatAreNotNative) {
     PathFace plain(new FPath(u"\\tmp", FPath::kFolder));
     bool exists = true;
     int32 attributes = 0;
-    IBStream* stream = nullptr;
+    IPluxStream* stream = nullptr;
     EXPECT_EQ(fsFace().fileExists(plain.face, &exists), kInvalidArgument);
     EXPECT_EQ(fsFace().folderExists(plain.face), kInvalidArgument);
     EXPECT_EQ(fsFace().remove(plain.face), kInvalidArgument);
@@ -89,7 +90,7 @@ TEST(FFileSystemInterface, worksOnFilesThroughNativePaths) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
     PathFace file(new FNPath(temp.path("a.txt")));
-    IBStream* stream = nullptr;
+    IPluxStream* stream = nullptr;
     ASSERT_EQ(fsFace().createStream(file.face, FFileSystem::kWrite | 0x40, &stream), kResultOk);
     int32 written = 0;
     stream->write("abc", 3, &written);
@@ -110,7 +111,7 @@ TEST(FFileSystemInterface, worksOnFilesThroughNativePaths) {
     EXPECT_GT(time.getSeconds(), static_cast<uint32>(CmTime::kUnixEpoch));
     EXPECT_EQ(fsFace().getFileTime(file.face, 2, time.getInterface()), kInvalidArgument);
     FMemoryStream notATime;
-    EXPECT_EQ(fsFace().getFileTime(file.face, 0, static_cast<IBStream*>(&notATime)), kInvalidArgument);
+    EXPECT_EQ(fsFace().getFileTime(file.face, 0, static_cast<IPluxStream*>(&notATime)), kInvalidArgument);
 
     EXPECT_EQ(fsFace().remove(file.face), kResultOk);
     EXPECT_FALSE(temp.exists("a.txt"));

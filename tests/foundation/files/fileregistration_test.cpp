@@ -27,7 +27,7 @@ TEST(FileClassRegistration, createsPathsTypesAndFileStreamsByName) {
 
 TEST(FileClassRegistration, castsInterfacePointersToStreamsOnly) {
     FFileStream* stream = new FFileStream(0);
-    EXPECT_EQ(castToFStream(static_cast<IBStream*>(stream)), stream);
+    EXPECT_EQ(castToFStream(static_cast<IPluxStream*>(stream)), stream);
     EXPECT_EQ(stream->getRefCount(), 1);
     FNPath* path = new FNPath;
     EXPECT_EQ(castToFStream(static_cast<FObject*>(path)), nullptr);

@@ -1,6 +1,6 @@
 #include "sequencer/foundation/files/fpath.h"
 
-#include "sequencer/foundation/files/fpathinterface.h"
+#include "sequencer/foundation/files/ipath.h"
 
 #include "tests/foundation/tempfolder.h"
 

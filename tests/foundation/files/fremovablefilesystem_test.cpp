@@ -155,7 +155,7 @@ TEST(FPluginFileSystem, unmountTerminatesTheComponent) {
 }
 
 // A plug-in stream that records the seek modes it is given and can leave counts untouched.
-class ModeStream : public FObject, public IBStream {
+class ModeStream : public FObject, public IPluxStream {
 public:
     tresult queryInterface(const TUID& id, void** obj) override { return FObject::queryInterface(id, obj); }
     uint32 addRef() override { return FObject::addRef(); }
@@ -195,9 +195,9 @@ TEST(IStreamProxy, mapsSeekModesAndReportsUntouchedCountsAsFailure) {
     EXPECT_EQ(proxy.readRaw(buffer, 4), -1);
 
     void* answered = nullptr;
-    ASSERT_EQ(proxy.queryInterface(kIBStreamIid, &answered), kResultOk);
-    EXPECT_EQ(answered, static_cast<IBStream*>(&proxy));
-    static_cast<IBStream*>(answered)->release();
+    ASSERT_EQ(proxy.queryInterface(kIPluxStreamIid, &answered), kResultOk);
+    EXPECT_EQ(answered, static_cast<IPluxStream*>(&proxy));
+    static_cast<IPluxStream*>(answered)->release();
     EXPECT_EQ(proxy.queryInterface(ISizeableStream::iid, &answered), kNoInterface);
     EXPECT_EQ(answered, nullptr);
     wrapped->release();

@@ -3,6 +3,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "tests/foundation/tempfolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/icomponentregistry.h"
 
 #include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -6,6 +8,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "tests/foundation/tempfolder.h"
 
 #include <gtest/gtest.h>

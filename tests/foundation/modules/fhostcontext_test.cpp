@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
+#include "sequencer/foundation/modules/icomponentregistry.h"
 #include "sequencer/foundation/modules/ihostservices.h"
 #include "tests/foundation/tempfolder.h"
 

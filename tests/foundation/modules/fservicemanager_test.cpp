@@ -1,9 +1,12 @@
 #include "sequencer/foundation/modules/fservicemanager.h"
+#include "sequencer/foundation/modules/fservicetable.h"
 
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/ipluginfactory.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "tests/foundation/tempfolder.h"
 
 #include <gtest/gtest.h>

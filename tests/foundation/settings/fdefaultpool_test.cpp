@@ -1,4 +1,5 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"

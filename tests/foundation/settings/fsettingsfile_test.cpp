@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "tests/foundation/tempfolder.h"
 #include "tests/foundation/xmltesting.h"
 

@@ -130,8 +130,8 @@ TEST(FMemoryStream, detachHandsOutBlockAndKeepsSize) {
 
 TEST(FMemoryStream, pluginInterfaceReportsResults) {
     FMemoryStream stream;
-    IBStream* plugin = nullptr;
-    ASSERT_EQ(stream.queryInterface(kIBStreamIid, reinterpret_cast<void**>(&plugin)), kResultOk);
+    IPluxStream* plugin = nullptr;
+    ASSERT_EQ(stream.queryInterface(kIPluxStreamIid, reinterpret_cast<void**>(&plugin)), kResultOk);
     int32 count = 77;
     char8 data[4] = {1, 2, 3, 4};
     EXPECT_EQ(plugin->write(data, 4, &count), kResultOk);

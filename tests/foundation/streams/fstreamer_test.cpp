@@ -1,5 +1,5 @@
 #include "sequencer/foundation/streams/fstreamer.h"
-#include "sequencer/foundation/streams/ibstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +319,7 @@ TEST(FStreamerSection, refusesANegativeSize) {
 
 namespace {
 
-class VectorStream : public IBStream {
+class VectorStream : public IPluxStream {
 public:
     tresult queryInterface(const TUID&, void** obj) override {
         *obj = nullptr;

@@ -7,6 +7,7 @@
 #include "components/halyx/dummy/dummydriver.h"
 #include "halyx/halyxcontract.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 
 using namespace halyx;
 using namespace halyx::dummy;

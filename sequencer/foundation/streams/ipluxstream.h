@@ -5,7 +5,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 
-class IBStream : public FUnknown {
+class IPluxStream : public FUnknown {
 public:
     // Each operation reports its count or position through the optional out argument.
     virtual tresult read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;
@@ -14,5 +14,5 @@ public:
     virtual tresult tell(int64* position) = 0;
 
 protected:
-    ~IBStream() = default;
+    ~IPluxStream() = default;
 };
