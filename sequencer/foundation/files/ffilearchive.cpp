@@ -11,6 +11,11 @@
 #include "sequencer/foundation/streams/fstreamproxy.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
 #include <vector>
 
 CMOBJECT_REGISTER_ABSTRACT(FFileArchiveNode, CmILink, 0)
@@ -46,6 +51,20 @@ FFileArchiveNode* findChild(FFileArchiveNode* folder, const ConstString& name, b
         if (childName.compare(name, ConstString::kCaseInsensitive) == 0) return child;
     }
     return nullptr;
+}
+
+// The temporary folder is shared by every user of the machine. The cache lives below a "~Cache"
+// folder that is this user's alone (a real folder, owned by us, mode 0700), so nobody else can
+// plant contents that would override entries or redirect what the archive writes. False when
+// such a folder cannot be had.
+bool makePrivateCacheRoot() {
+    FNPath cacheRoot(u"~Cache", FNPath::kTempFolder, FPath::kFolder);
+    std::string native;
+    if (!FNFileSystem::toNativePath(&cacheRoot, native)) return false;
+    if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+    return (info.st_mode & 077) == 0 || chmod(native.c_str(), 0700) == 0;
 }
 
 } // namespace
@@ -243,6 +262,7 @@ FFileArchiveNode* FFileArchive::createNode(FPath* path) {
 
 FNPath* FFileArchive::getCacheFolder() {
     if (cacheFolder) return cacheFolder;
+    if (!makePrivateCacheRoot()) return nullptr;
     auto* folder = new FNPath(u"File Archive", FNPath::kTempFolder, FPath::kFolder, u"~Cache", true);
     if (archivePath) {
         String name(archivePath->getName());
@@ -279,8 +299,10 @@ FNPath* FFileArchive::getCachePath(FPath* path, FFileArchiveNode* node) {
         archiveText.append(part);
     }
     if (archiveText.isEmpty()) return nullptr;
+    FNPath* folder = getCacheFolder();
+    if (!folder) return nullptr;
     String text;
-    getCacheFolder()->getFullPath(text);
+    folder->getFullPath(text);
     text.append(archiveText);
     if (text.length() > FNPath::kMaxNativePath) return nullptr;
     return new FNPath(text.text16(), path->isFolder() ? FPath::kFolder : FPath::kFile);

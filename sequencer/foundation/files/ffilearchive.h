@@ -114,6 +114,8 @@ public:
 
     FFileArchiveNode* findNode(FPath* path) const;
     FFileArchiveNode* createNode(FPath* path);
+    // Below "~Cache" in the temporary folder, which must be this user's alone; null (so that
+    // writing and overriding entries fail) when it is not.
     FNPath* getCacheFolder();
     // A new path (the caller releases it) or null.
     FNPath* getCachePath(FPath* path, FFileArchiveNode* node);

@@ -10,6 +10,9 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/files/fvolumewatcher.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
@@ -749,6 +752,14 @@ bool FNFileSystem::setCurrentFolder(FPath* path) {
 bool FNFileSystem::deleteFolder(FPath* path, bool recursive) {
     std::string native;
     if (!toNativePath(path, native)) return false;
+    struct stat link;
+    if (lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // A link that stands for a folder goes alone: listing through it would delete the
+        // contents of a folder that lies elsewhere.
+        if (unlink(native.c_str()) != 0) return false;
+        notifyChange(2, path, nullptr);
+        return true;
+    }
     if (recursive) {
         FNFileIterator iterator(path, 0, true);
         while (FPath* entry = iterator.next()) {
@@ -1079,12 +1090,41 @@ bool FNFileSystem::formatSize(FPath* path, String& out, int32 largestUnit) {
 
 void FNFileSystem::addVolumeListener(FObject* listener) {
     CmObject* object = listener ? castToCmObject(listener) : nullptr;
-    if (object) volumeListeners->append(object);
+    if (!object) return;
+    if (volumeListeners->count() == 0 && !volumeWatcher) {
+        volumeWatcher = new FVolumeWatcher;
+        if (!volumeWatcher->start()) {
+            volumeWatcher->release();
+            volumeWatcher = nullptr;
+        }
+    }
+    volumeListeners->append(object);
 }
 
 bool FNFileSystem::removeVolumeListener(FObject* listener) {
     CmObject* object = listener ? castToCmObject(listener) : nullptr;
-    return object && volumeListeners->remove(object);
+    if (!object || !volumeListeners->remove(object)) return false;
+    if (volumeListeners->count() == 0 && volumeWatcher) {
+        volumeWatcher->stop();
+        volumeWatcher->release();
+        volumeWatcher = nullptr;
+    }
+    return true;
+}
+
+bool FNFileSystem::sendVolumeMessage(const char8* id, FPath* root) {
+    if (!id || !root || (std::strcmp(id, "VolMount") != 0 && std::strcmp(id, "VolUnmount") != 0))
+        return false;
+    FMessenger* messenger = FMessenger::instance();
+    if (!messenger) return false;
+    for (int32 i = 0; i < volumeListeners->count(); ++i) {
+        CmObject* listener = volumeListeners->at(i);
+        if (!listener) continue;
+        auto* message = new FMessage(id);
+        message->setObject("kRootPath", root->clone(), 1);
+        messenger->postMessage(static_cast<FObject*>(listener), message);
+    }
+    return true;
 }
 
 bool FNFileSystem::listVolumes(CmContainer& list, int32 kinds) {

@@ -23,6 +23,7 @@ class CmContainer;
 class CmLinkedList;
 class FFileType;
 class FNPath;
+class FVolumeWatcher;
 class ConstString;
 
 // The program's file error codes.
@@ -126,8 +127,15 @@ public:
     virtual bool matchCase(FPath* path);
     // largestUnit: 0 any, 1 bytes, 2 KB, 3 MB, 4 GB.
     virtual bool formatSize(FPath* path, String& out, int32 largestUnit);
+    // The first listener starts the volume watcher, the last one to go stops it.
     virtual void addVolumeListener(FObject* listener);
     virtual bool removeVolumeListener(FObject* listener);
+    // Posts every listener its own "VolMount" or "VolUnmount" message with the root in
+    // "kRootPath" (owned by the message); false, sending nothing, for any other id or no root.
+    // Main thread only.
+    bool sendVolumeMessage(const char8* id, FPath* root);
+    // The watcher that reports media changes; null while no listener is registered.
+    FVolumeWatcher* getVolumeWatcher() const { return volumeWatcher; }
     // Adds new folder paths (owned by the list) of the mounted volumes of those kinds.
     virtual bool listVolumes(CmContainer& list, int32 kinds);
     virtual int32 getVolumeKind(FPath* path);
@@ -186,5 +194,6 @@ private:
     bool existsNative(FPath* path, bool wantFolder);
 
     CmLinkedList* volumeListeners = nullptr;
+    FVolumeWatcher* volumeWatcher = nullptr;
     FNPath* globalDefaultPath = nullptr;
 };

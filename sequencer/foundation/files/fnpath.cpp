@@ -129,6 +129,10 @@ FNPath::FNPath(const char16* nameText, const FNPath& parent, int16 pathKind) {
 
 FNPath::FNPath(const FNPath& other) : FPath(other), cachedSize(other.cachedSize) {}
 
+FNPath::FNPath(IPath& source) {
+    assignFrom(source);
+}
+
 FNPath::FNPath(const FNPath& base, const FNPath& target) {
     makeRelativeTo(base, target);
 }

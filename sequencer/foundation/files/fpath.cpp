@@ -50,6 +50,25 @@ FPath::FPath(const char16* nameText, const FPath& parent, int16 pathKind) : kind
     name.assign(nameText ? nameText : u"");
 }
 
+FPath::FPath(IPath& source) {
+    assignFrom(source);
+}
+
+void FPath::assignFrom(IPath& source) {
+    // The interface promises kPathBufferSize characters; a larger buffer with a forced end keeps
+    // a careless foreign implementation from running past it.
+    std::u16string text(4 * kPathBufferSize, u'\0');
+    if (source.getFullPath(text.data()) != kResultOk) text[0] = 0;
+    text.back() = 0;
+    int32 sourceKind = kFile;
+    if (source.getKind(&sourceKind) != kResultOk) sourceKind = kFile;
+    int16 pathKind = sourceKind == 1 ? kFolder : sourceKind == 2 ? kLink : kFile;
+    setFullPath(text.c_str(), pathKind);
+    FileTypeRecord record = {};
+    fileType.clear();
+    if (source.getFileType(&record) == kResultOk) fileTypeFromRecord(fileType, record);
+}
+
 FPath& FPath::assign(const FPath& other) {
     if (this == &other) return *this;
     name = other.name;

@@ -10,6 +10,8 @@
 
 #include "sequencer/foundation/files/ffiletype.h"
 
+class IPath;
+
 class FPath : public CmObject {
 public:
     CMOBJECT_CLASS(FPath, CmObject)
@@ -24,6 +26,9 @@ public:
     FPath(const FPath& other);
     // A path below parent when that is a folder, a sibling of it when it is a file.
     FPath(const char16* name, const FPath& parent, int16 kind);
+    // A path of this program made from another object's path interface: its kind, its full path
+    // and its file type record.
+    explicit FPath(IPath& source);
     FPath& operator=(const FPath& other) { return assign(other); }
 
     // Also answers `IPath` (both of its ids) with a new interface object that holds a reference on
@@ -83,6 +88,9 @@ public:
     static int32 comparePaths(const ConstString& a, const ConstString& b, bool caseSensitive);
 
 protected:
+    // Takes kind, full path (through `setFullPath`) and file type from a path interface.
+    void assignFrom(IPath& source);
+
     String name;
     FFileType fileType;
     int16 flags = 0;

@@ -3,12 +3,15 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/compression/fcompressionengine.h"
 #include "sequencer/foundation/compression/fcompressionstream.h"
 #include "sequencer/foundation/compression/fencryptionkey.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstreamproxy.h"
@@ -36,6 +39,10 @@ const MetaClass* FResourceArchive::getMetaClass() const {
 }
 
 namespace {
+
+FTranslatedString kAddingFile = {WideLiteralCache::instance()->wideString("Adding File: %s..."), nullptr};
+FTranslatedString kCompressionNotSupported = {
+    WideLiteralCache::instance()->wideString("Resource File Error: Compression not supported!"), nullptr};
 
 constexpr int32 kCopyBlock = 65536;
 constexpr int32 kMaxNameBytes = 1024;
@@ -216,7 +223,13 @@ bool FResourceArchive::open() {
         for (int32 i = 0; i < 32; ++i) named = named || idText[i] != 0;
         if (named) {
             FUID id;
-            if (!id.fromString(idText) || (id.isValid() && !setCompressionEngine(&id))) return fail();
+            if (!id.fromString(idText)) return fail();
+            if (id.isValid() && !setCompressionEngine(&id)) {
+                // The user learns why an archive of an unknown engine does not open.
+                fail();
+                showAlert(String(FTranslatedString::get(kCompressionNotSupported)));
+                return false;
+            }
         }
     }
     int64 directoryStart = length - footerSize - directorySize;
@@ -488,7 +501,7 @@ bool FResourceArchive::copyEntries(FResourceArchive* target, FFileArchiveNode* f
             if (progress) {
                 String text;
                 String narrow(entry->getNameText());
-                text.printf(u"Adding File: %s...", narrow.text16());
+                text.printf(FTranslatedString::get(kAddingFile), narrow.text16());
                 progress->setInfoText(text);
             }
             bool ok = target->writeEntryData(source, target->getStream(), entry, nullptr);

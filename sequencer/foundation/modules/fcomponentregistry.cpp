@@ -543,8 +543,10 @@ FObject* FComponentRegistry::createView(FObject* target, void* userData, const c
         for (FViewComponent* view : viewComponents) {
             if (view->viewName != wanted) continue;
             String className(view->className);
-            bool match =
-                pass == 0 ? target->isA(className.text8()) : target->isTypeOf(className.text8(), true);
+            bool exact = target->isA(className.text8());
+            // The second pass counts on past the exact matches of the first; counting them again
+            // would answer one view twice and never reach the last base-class view.
+            bool match = pass == 0 ? exact : !exact && target->isTypeOf(className.text8(), true);
             if (!match) continue;
             if (found == index)
                 return view->createFunction ? view->createFunction(target, userData) : nullptr;

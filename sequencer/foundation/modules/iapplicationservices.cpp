@@ -19,3 +19,7 @@ IApplicationServices* getApplicationServices() {
 void showStartupMessage(const ConstString& text) {
     if (application) application->showStartupMessage(text);
 }
+
+void showAlert(const ConstString& text) {
+    if (application) application->showAlert(text);
+}

@@ -22,6 +22,8 @@ public:
 
     // Shown on the splash window; an empty text clears it.
     virtual void showStartupMessage(const ConstString&) {}
+    // An alert box with one button telling the user of a failure (the text is translated).
+    virtual void showAlert(const ConstString&) {}
     virtual void componentAdded(FComponentDescription*) {}
     // The product name, version text or build text; null when there is none.
     virtual const char16* getProductText(int32) { return nullptr; }
@@ -43,5 +45,6 @@ public:
 
 void setApplicationServices(IApplicationServices* services);
 IApplicationServices* getApplicationServices();
-// Shortcut that does nothing without application.
+// Shortcuts that do nothing without application.
 void showStartupMessage(const ConstString& text);
+void showAlert(const ConstString& text);

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/files/farchivemanager.h"
 #include "sequencer/foundation/files/ffilesysteminterface.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/streams/ffilestream.h"
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -367,6 +370,38 @@ TEST(FNFileSystem, findsMatchesAndMirrorsFolders) {
 
     EXPECT_TRUE(fs().deleteFolder(&copyTarget, true));
     EXPECT_FALSE(temp.exists("copy"));
+}
+
+TEST(FNFileSystem, deletingALinkToAFolderKeepsTheFolderItNames) {
+    // The link is the path given, or an entry of the folder given; the plug-in interface's
+    // remove reaches the same operation.
+    struct Case {
+        const char* link;
+        const char* deleted;
+        bool throughInterface;
+    } cases[] = {
+        {"link", "link", false},
+        {"holder/link", "holder", false},
+        {"link", "link", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        ASSERT_TRUE(temp.ok());
+        temp.makeFolder("elsewhere");
+        temp.writeFile("elsewhere/keep.wav", "kept");
+        temp.makeFolder("holder");
+        ASSERT_EQ(symlink(temp.nativeOf("elsewhere").c_str(), temp.nativeOf(c.link).c_str()), 0);
+        FNPath deleted = temp.path(c.deleted, FPath::kFolder);
+        if (c.throughInterface) {
+            IPath* path = FPathInterface::make(&deleted);
+            EXPECT_EQ(FFileSystemInterface::instance().remove(path), kResultOk) << c.link;
+            path->release();
+        } else {
+            EXPECT_TRUE(fs().deleteFolder(&deleted, true)) << c.link;
+        }
+        EXPECT_FALSE(temp.exists(c.deleted)) << c.link;
+        EXPECT_EQ(temp.readFile("elsewhere/keep.wav"), "kept") << c.link;
+    }
 }
 
 TEST(FNFileSystem, movesFilesToTheUsersTrash) {

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/ffilesysteminterface.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "tests/foundation/tempfolder.h"
 
@@ -216,6 +217,83 @@ TEST(FPathInterface, pathsInTheSelectedObjectListAnswerIPath) {
         EXPECT_EQ(std::u16string(buffer), std::u16string(expected.text16()));
     }
     list->release();
+}
+
+// A plug-in's own path object, which the program only knows through its interface.
+class ForeignPath : public IPath {
+public:
+    ForeignPath(const char16* text, int32 kind, const char8* extension) : text(text), kind(kind) {
+        memset(&record, 0, sizeof(record));
+        record.typeCode = FFileType::makeTypeCode(u"WAVE");
+        strncpy(record.extension, extension, sizeof(record.extension) - 1);
+        strncpy(record.description, "Foreign Wave", sizeof(record.description) - 1);
+    }
+    virtual ~ForeignPath() = default;
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult getFullPath(char16* buffer) override {
+        std::u16string(text).copy(buffer, text.size());
+        buffer[text.size()] = 0;
+        return kResultOk;
+    }
+    tresult setFullPath(const char16*, int32) override { return kResultFalse; }
+    tresult setName(const char16*) override { return kResultFalse; }
+    tresult getName(char16*) override { return kResultFalse; }
+    tresult getFolder(char16*) override { return kResultFalse; }
+    tresult getKind(int32* out) override {
+        *out = kind;
+        return kResultOk;
+    }
+    tresult append(const char16*, int32) override { return kResultFalse; }
+    tresult goToParent() override { return kResultFalse; }
+    tresult getFileType(FileTypeRecord* out) override {
+        *out = record;
+        return kResultOk;
+    }
+    tresult setFileType(const FileTypeRecord*) override { return kResultFalse; }
+    tresult makeUniqueName() override { return kResultFalse; }
+    tresult clone(IPath**) override { return kResultFalse; }
+    tresult appendFileTypeExtension(bool) override { return kResultFalse; }
+    tresult getExtension(char16*) override { return kResultFalse; }
+    tresult getNameWithoutExtension(char16*) override { return kResultFalse; }
+
+    std::u16string text;
+    int32 kind;
+    FileTypeRecord record;
+};
+
+TEST(FPathInterface, pathsMadeFromAForeignInterfaceTakeKindTextAndType) {
+    struct Case {
+        const char16* text;
+        int32 kind;
+        int16 expectedKind;
+        const char16* folder;
+        const char16* name;
+    } cases[] = {
+        {u"\\audio\\take.WAV", 0, FPath::kFile, u"\\audio\\", u"take.WAV"},
+        {u"\\audio\\takes", 1, FPath::kFolder, u"\\audio\\", u"takes"},
+        {u"\\audio\\take.lnk", 2, FPath::kLink, u"\\audio\\", u"take.lnk"},
+        {u"\\audio\\odd", 7, FPath::kFile, u"\\audio\\", u"odd"},
+        {u"\\", 0, FPath::kFolder, u"\\", u""},
+    };
+    for (const Case& c : cases) {
+        ForeignPath foreign(c.text, c.kind, "WAV");
+        FPath path(foreign);
+        FNPath native(foreign);
+        for (FPath* made : {&path, static_cast<FPath*>(&native)}) {
+            EXPECT_EQ(made->getKind(), c.expectedKind) << c.kind;
+            EXPECT_EQ(made->getFolder(), c.folder) << c.kind;
+            EXPECT_EQ(made->getName(), c.name) << c.kind;
+            EXPECT_EQ(made->peekFileType().getTypeCode(), FFileType::makeTypeCode(u"WAVE"));
+            EXPECT_EQ(made->peekFileType().getExtension(), u"wav");
+            EXPECT_EQ(made->peekFileType().getDescription(), u"Foreign Wave");
+        }
+        EXPECT_EQ(native.getCachedSize(), 0);
+    }
 }
 
 } // namespace

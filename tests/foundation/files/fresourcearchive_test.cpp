@@ -1,5 +1,6 @@
 #include "sequencer/foundation/compression/fcompressionengine.h"
 #include "sequencer/foundation/files/fresourcearchive.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "tests/foundation/tempfolder.h"
@@ -11,6 +12,9 @@
 #include <dirent.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -192,11 +196,20 @@ TEST_F(ArchiveTest, refusesArchivesWithUnsafeNames) {
     archive->release();
 }
 
+// Records the alerts the archive shows the user.
+struct AlertRecorder : IApplicationServices {
+    AlertRecorder() { setApplicationServices(this); }
+    ~AlertRecorder() override { setApplicationServices(nullptr); }
+    void showAlert(const ConstString& text) override { alerts.emplace_back(text); }
+    std::vector<String> alerts;
+};
+
 TEST_F(ArchiveTest, refusesBrokenDirectoriesAndHeaders) {
     std::string one = record(2, 23, 1, "x");
     struct Case {
         const char* what;
         std::string bytes;
+        bool alerts = false;
     } cases[] = {
         {"LF only", "Tolvane Resource File\n" + one + footerV1(one, 1)},
         {"header case", "tolvane resource file\r\n" + one + footerV1(one, 1)},
@@ -225,13 +238,20 @@ TEST_F(ArchiveTest, refusesBrokenDirectoriesAndHeaders) {
              std::string d = record(2, 23, 1, "x");
              return kHeader + "X" + d + std::string("00000000000000000000000000000001") +
                     le32(static_cast<uint32_t>(d.size())) + le32(1) + le32(48) + "TRF2";
-         }()},
+         }(),
+         true},
     };
     for (const Case& c : cases) {
+        AlertRecorder recorder;
         temp.writeFile("bad.trf", c.bytes);
         FResourceArchive* archive = openArchive("bad.trf");
         EXPECT_EQ(archive, nullptr) << c.what;
         if (archive) archive->release();
+        // Only an engine the program lacks is worth telling the user about.
+        ASSERT_EQ(recorder.alerts.size(), c.alerts ? 1u : 0u) << c.what;
+        if (c.alerts) {
+            EXPECT_EQ(recorder.alerts[0], u"Resource File Error: Compression not supported!");
+        }
     }
 }
 
@@ -447,6 +467,57 @@ TEST_F(ArchiveTest, lookupIgnoresCaseAndBlanksAndListsDeletedEntries) {
 } // namespace
 
 namespace {
+
+TEST_F(ArchiveTest, cacheLivesOnlyInATemporaryFolderOfThisUsersOwn) {
+    // Another user of the shared temporary folder may have made "~Cache" first.
+    struct Case {
+        const char* what;
+        bool plantLink;
+        mode_t mode;
+        bool writes;
+    } cases[] = {
+        {"link planted by someone", true, 0, false},
+        {"own folder open to others", false, 0777, true},
+        {"no folder yet", false, 0, true},
+    };
+    temp.makeFolder("src");
+    temp.writeFile("src/a.bin", "a");
+    ASSERT_TRUE(packFolder("src", "c.trf", FResourceArchive::kPackRecursive));
+    const char* previous = getenv("TMPDIR");
+    std::string kept = previous ? previous : "";
+    for (const Case& c : cases) {
+        std::string tmp = std::string("tmp-") + std::to_string(&c - cases);
+        temp.makeFolder(tmp);
+        temp.makeFolder(tmp + "-elsewhere");
+        if (c.plantLink) {
+            ASSERT_EQ(
+                symlink(temp.nativeOf(tmp + "-elsewhere").c_str(), temp.nativeOf(tmp + "/~Cache").c_str()),
+                0);
+        } else if (c.mode) {
+            temp.makeFolder(tmp + "/~Cache");
+            chmod(temp.nativeOf(tmp + "/~Cache").c_str(), c.mode);
+        }
+        setenv("TMPDIR", temp.nativeOf(tmp).c_str(), 1);
+        FResourceArchive* archive = openArchive("c.trf");
+        ASSERT_NE(archive, nullptr) << c.what;
+        FPath entry = archivePath(u"\\new.bin");
+        FStream* stream = archive->createStream(&entry, FFileSystem::kWrite, nullptr);
+        EXPECT_EQ(stream != nullptr, c.writes) << c.what;
+        if (stream) {
+            EXPECT_EQ(stream->writeRaw("new", 3), 3);
+            archive->closeStream(stream);
+            struct stat info;
+            ASSERT_EQ(lstat(temp.nativeOf(tmp + "/~Cache").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+        }
+        archive->release();
+        EXPECT_EQ(countEntries(tmp + "-elsewhere"), 0) << c.what;
+    }
+    if (previous)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
 
 TEST(ResourceFileType, isRegisteredOnceAndDetectedFromTheHeader) {
     registerResourceFileType();

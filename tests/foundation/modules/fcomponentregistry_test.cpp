@@ -228,6 +228,36 @@ TEST(FComponentRegistryTest, createsViewsForTheExactClassThenForBases) {
     EXPECT_FALSE(registry.removeViewComponent("CmLinkedList", "Editor"));
 }
 
+TEST(FComponentRegistryTest, everyViewIndexGivesAnotherViewWhateverTheRegistrationOrder) {
+    // The exact-class view comes first in the list: index 1 must reach the base-class view.
+    struct Case {
+        const char8* firstClass;
+        ViewCreateFunction first;
+        const char8* secondClass;
+        ViewCreateFunction second;
+        char expected[2];
+    } cases[] = {
+        {"CmLinkedList", &makeViewB, "CmContainer", &makeViewA, {'B', 'A'}},
+        {"CmContainer", &makeViewA, "CmLinkedList", &makeViewB, {'B', 'A'}},
+    };
+    for (const Case& c : cases) {
+        FComponentRegistry registry;
+        registry.addViewComponent(c.firstClass, "Editor", c.first);
+        registry.addViewComponent(c.secondClass, "Editor", c.second);
+        CmLinkedList list;
+        ASSERT_EQ(registry.countViews(&list, "Editor"), 2);
+        for (int32 index = 0; index < 2; index++) {
+            char which = 0;
+            FObject* view = registry.createView(&list, &which, "Editor", index);
+            ASSERT_NE(view, nullptr) << c.firstClass << " " << index;
+            EXPECT_EQ(which, c.expected[index]) << c.firstClass << " " << index;
+            view->release();
+        }
+        char which = 0;
+        EXPECT_EQ(registry.createView(&list, &which, "Editor", 2), nullptr) << c.firstClass;
+    }
+}
+
 TEST(FComponentRegistryTest, numbersAreGivenOnFirstRequest) {
     FComponentRegistry registry;
     registry.registerCompiledIn("Numbered", u"a", 1, &makePath);
