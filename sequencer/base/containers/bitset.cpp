@@ -61,24 +61,31 @@ void BitSet::setSize(uint32 bits) {
     size = bits;
 }
 
+bool BitSet::holdIndex(uint32 index) {
+    // The last index would need 2^32 bits, more than the size can count.
+    if (index == 0xFFFFFFFFu) return false;
+    if (index >= size) setSize(index + 1);
+    return true;
+}
+
 bool BitSet::getBit(uint32 index) const {
     return index < size && (words[index / 32] >> (index % 32)) & 1;
 }
 
 void BitSet::setBit(uint32 index) {
-    if (index >= size) setSize(index + 1);
+    if (!holdIndex(index)) return;
     words[index / 32] |= 1u << (index % 32);
     changed();
 }
 
 void BitSet::clearBit(uint32 index) {
-    if (index >= size) setSize(index + 1);
+    if (!holdIndex(index)) return;
     words[index / 32] &= ~(1u << (index % 32));
     changed();
 }
 
 void BitSet::toggleBit(uint32 index) {
-    if (index >= size) setSize(index + 1);
+    if (!holdIndex(index)) return;
     words[index / 32] ^= 1u << (index % 32);
     changed();
 }

@@ -23,7 +23,8 @@ public:
     void setSize(uint32 bits);
 
     bool getBit(uint32 index) const;
-    // These grow the set to index + 1 bits when index is beyond it.
+    // These grow the set to index + 1 bits when index is beyond it. The index 0xFFFFFFFF would
+    // need more bits than the size can count: those calls change nothing.
     void setBit(uint32 index);
     void clearBit(uint32 index);
     void toggleBit(uint32 index);
@@ -53,6 +54,8 @@ public:
 private:
     // The word's bits that lie below the size.
     uint32 usedMask(uint32 word) const;
+    // Grows the set so that index is inside; false for an index no size can hold.
+    bool holdIndex(uint32 index);
 
     uint32 size = 0;
     uint32 wordCount = 0;

@@ -94,10 +94,11 @@ bool CmBitSet::restoreAttributes(FAttributes& attributes) {
     int64 stored = attributes.getIntValue("Bitsize");
     const auto* data = static_cast<const uint8*>(attributes.getBinaryData("Bits"));
     uint32 available = attributes.getBinarySize("Bits");
-    if (stored <= 0 || !data || available == 0) return true;
-    // The size comes from outside: no larger than the stored words can fill.
+    if (!data) available = 0;
+    // The size comes from outside: no larger than the stored words can fill, so a missing size or
+    // missing words restore an empty set.
     uint64 limit = uint64(available / 4 + (available % 4 ? 1 : 0)) * 32;
-    uint32 bits = uint32(uint64(stored) < limit ? uint64(stored) : limit);
+    uint32 bits = stored <= 0 ? 0 : uint32(uint64(stored) < limit ? uint64(stored) : limit);
     setSize(bits);
     for (uint32 w = 0; w < getWordCount() && w * 4 < available; ++w) {
         uint32 word = 0;

@@ -213,6 +213,7 @@ bool CmIDLinkedList::takeOver(CmIDLinkedList& other) {
     tail = other.tail;
     sizeField = other.sizeField;
     ownership = other.ownership;
+    takeHeldReferences(other);
     other.head = other.tail = nullptr;
     other.sizeField = 0;
     adoptLinks(head);
@@ -225,6 +226,7 @@ bool CmIDLinkedList::swap(CmIDLinkedList& other) {
     std::swap(tail, other.tail);
     std::swap(sizeField, other.sizeField);
     std::swap(ownership, other.ownership);
+    swapHeldReferences(other);
     adoptLinks(head);
     other.adoptLinks(other.head);
     return true;
@@ -239,6 +241,7 @@ bool CmIDLinkedList::appendList(CmIDLinkedList& other) {
     other.head->previous = tail;
     tail = other.tail;
     sizeField += other.sizeField;
+    takeHeldReferences(other);
     other.head = other.tail = nullptr;
     other.sizeField = 0;
     return true;
@@ -253,6 +256,7 @@ bool CmIDLinkedList::prependList(CmIDLinkedList& other) {
     head->previous = other.tail;
     head = other.head;
     sizeField += other.sizeField;
+    takeHeldReferences(other);
     other.head = other.tail = nullptr;
     other.sizeField = 0;
     return true;

@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/streams/fstream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -227,26 +228,46 @@ CmObject* CmBinaryArchive::readObject(const char8* className, bool) {
             setError(kStreamError, nameOf(metaClass));
             return nullptr;
         }
+        const int64 key = dataStart - start - 4;
+        const int64 dataEnd = dataStart + length;
+        auto known = objects.find(key);
+        if (known != objects.end()) {
+            // The stream was moved back over a record already read: the object made there
+            // answers, so the table entry and its reference stay as they are.
+            CmObject* object = known->second.object;
+            stream->seek(dataEnd, FStreamer::kSeekSet);
+            if (wouldHoldItself(object) || (className && !object->isTypeOf(className, true))) {
+                setError(kObjectError, className ? className : nameOf(metaClass));
+                return nullptr;
+            }
+            object->addRef();
+            return object;
+        }
         CmObject* object = createObject(metaClass, className);
         if (!object) {
             skipData(length);
             return nullptr;
         }
-        int64 key = dataStart - start - 4;
-        objects[key] = ObjectEntry{object, 1};
+        objects.emplace(key, ObjectEntry{object, 1, true});
+        loading.push_back(object);
         int32 savedVersion = classVersion;
         classVersion = version;
         bool loaded = object->load(*this);
         classVersion = savedVersion;
+        loading.pop_back();
+        // Data read past the record's end belong to the records after it, which then would be
+        // read a second time.
+        if (loaded && stream->tell() > dataEnd) loaded = false;
         if (!loaded) {
             objects.erase(key);
             setError(kObjectError, nameOf(metaClass));
             object->release();
-            stream->seek(dataStart + length, FStreamer::kSeekSet);
+            stream->seek(dataEnd, FStreamer::kSeekSet);
             return nullptr;
         }
+        objects.find(key)->second.loading = false;
         object->addRef();
-        if (stream->tell() != dataStart + length) stream->seek(dataStart + length, FStreamer::kSeekSet);
+        if (stream->tell() != dataEnd) stream->seek(dataEnd, FStreamer::kSeekSet);
         return object;
     }
     if (checkStream() != 0 || marker == 0) return nullptr;
@@ -254,7 +275,7 @@ CmObject* CmBinaryArchive::readObject(const char8* className, bool) {
         auto entry = objects.find(int64(marker));
         if (entry != objects.end()) {
             CmObject* object = entry->second.object;
-            if (!className || object->isTypeOf(className, true)) {
+            if (!wouldHoldItself(object) && (!className || object->isTypeOf(className, true))) {
                 object->addRef();
                 return object;
             }
@@ -262,6 +283,17 @@ CmObject* CmBinaryArchive::readObject(const char8* className, bool) {
     }
     setError(kObjectError, className);
     return nullptr;
+}
+
+bool CmBinaryArchive::wouldHoldItself(const CmObject* target) const {
+    auto at = std::find(loading.begin(), loading.end(), target);
+    if (at == loading.end()) return false;
+    // Containers and associations keep a reference to everything they read; an object of any
+    // other class decides itself what it keeps of an object naming it (an attribute tree may
+    // name its owner without holding it).
+    for (; at != loading.end(); ++at)
+        if (!(*at)->isTypeOf("CmContainer", true) && !(*at)->isTypeOf("CmAssociation", true)) return false;
+    return true;
 }
 
 int32 CmBinaryArchive::getClassVersion(const char8* className) {

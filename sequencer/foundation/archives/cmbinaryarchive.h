@@ -8,6 +8,11 @@
 // Reading treats the bytes as untrusted: lengths and offsets are checked against the stream
 // before they are used, class references must point back at a class definition, nesting is
 // bounded, and a record that fails is skipped by its length so that the next one still reads.
+// A load that reads past its record fails that record; a record met again (the stream moved back
+// over it) is answered from the object table instead of being made twice. An object's data may
+// name the object itself or an object around it while they are still loading (an attribute tree
+// naming its owner), but a container, or an association, that would hold itself directly or
+// through its own entries is refused: that cycle of references could never be freed.
 // An archive is made on the stack for one direction and one task, by one thread; it does not own
 // the stream. Objects read carry one reference for the caller; the archive's own references go
 // away with it.
@@ -17,6 +22,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 class String;
 
@@ -44,6 +50,7 @@ private:
     struct ObjectEntry {
         CmObject* object;
         int32 references;
+        bool loading; // its load has not returned yet
     };
     struct ClassEntry {
         const MetaClass* metaClass; // null when the stored name is not registered
@@ -59,10 +66,15 @@ private:
     // Seeks over length bytes of object data; false (stream error) when they are not there.
     bool skipData(int32 length);
     const char8* nameOf(const MetaClass* metaClass) const;
+    // True when handing target to the object loading now would make target hold itself through
+    // a chain of containers and associations.
+    bool wouldHoldItself(const CmObject* target) const;
 
     int64 start;
     int32 nesting = 0;
     std::map<int64, ObjectEntry> objects;
+    // The objects whose load is running, outermost first.
+    std::vector<CmObject*> loading;
     std::map<int64, ClassEntry> classes;
     std::unordered_map<const void*, int32> written;
 };

@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/cmbuffer.h"
 #include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/floattoint.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -306,7 +307,7 @@ bool FAttributes::getInt(const char8* name, int64& out) const {
         return true;
     }
     if (cell->isFloat()) {
-        out = int64(cell->getFloatRaw());
+        out = floatToInt64(cell->getFloatRaw());
         return true;
     }
     if (cell->isString()) {

@@ -6,7 +6,9 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/streams/fstream.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 CMOBJECT_REGISTER_ABSTRACT(CmContainer, CmObject, 0)
 
@@ -16,12 +18,55 @@ using IteratorPtr = std::unique_ptr<CmIterator>;
 
 } // namespace
 
+struct CmContainer::HeldReferences {
+    std::vector<CmObject*> objects;
+};
+
+CmContainer::~CmContainer() {
+    releaseHeldReferences();
+}
+
+void CmContainer::releaseHeldReferences() {
+    if (!held) return;
+    HeldReferences* references = held;
+    held = nullptr;
+    for (CmObject* object : references->objects) object->release();
+    delete references;
+}
+
+void CmContainer::keepReadReference(CmObject* object) {
+    if (!held) held = new HeldReferences;
+    held->objects.push_back(object);
+}
+
+void CmContainer::swapHeldReferences(CmContainer& other) {
+    std::swap(held, other.held);
+}
+
+void CmContainer::takeHeldReferences(CmContainer& from) {
+    if (!from.held || &from == this) return;
+    if (!held) {
+        std::swap(held, from.held);
+        return;
+    }
+    held->objects.insert(held->objects.end(), from.held->objects.begin(), from.held->objects.end());
+    delete from.held;
+    from.held = nullptr;
+}
+
 void CmContainer::retainEntry(CmObject* object) const {
     if (object && ownership == kSharing) object->addRef();
 }
 
 void CmContainer::releaseEntry(CmObject* object) const {
-    if (object && (ownership == kOwning || ownership == kSharing)) object->release();
+    if (!object || (ownership != kOwning && ownership != kSharing)) return;
+    // An entry read in mode 0 whose owner switched the mode since: this release is the one its
+    // held reference stood for.
+    if (held) {
+        auto found = std::find(held->objects.begin(), held->objects.end(), object);
+        if (found != held->objects.end()) held->objects.erase(found);
+    }
+    object->release();
 }
 
 CmObject* CmContainer::at(int32 index) const {
@@ -207,10 +252,10 @@ bool CmContainer::loadEntries(CmArchive& archive) {
     ownership = kNotOwning;
     int16 stored = 0;
     int32 n = 0;
-    if (!stream->readInt16(stored) || !stream->readInt32(n) || n < 0) {
-        if (n < 0) archive.setError(CmArchive::kObjectError, getClassName());
+    if (!stream->readInt16(stored) || !stream->readInt32(n) || n < 0 || !isKnownOwnership(stored)) {
+        if (n < 0 || !isKnownOwnership(stored)) archive.setError(CmArchive::kObjectError, getClassName());
         archive.checkStream();
-        ownership = stored;
+        if (isKnownOwnership(stored)) ownership = stored;
         return false;
     }
     bool ok = true;
@@ -222,12 +267,14 @@ bool CmContainer::loadEntries(CmArchive& archive) {
             ok = false;
             break;
         }
-        // The entry keeps the reference the archive handed out.
         if (!add(object)) {
             object->release();
             ok = false;
             break;
         }
+        // Modes 1 and 2: the entry keeps the reference the archive handed out; mode 0 keeps it
+        // aside.
+        if (stored == kNotOwning) keepReadReference(object);
     }
     ownership = stored;
     return ok && archive.checkStream() == 0;
@@ -242,13 +289,19 @@ bool CmContainer::storeAttributes(FAttributes& attributes) {
 }
 
 bool CmContainer::restoreAttributes(FAttributes& attributes) {
-    ownership = kNotOwning;
-    int16 stored = 0;
+    int64 stored = 0;
     if (!attributes.getInt("ownership", stored)) stored = 0;
-    // Each object comes with a reference that the container keeps.
-    while (CmObject* object = attributes.getNextFromObjectList("obj"))
-        if (!add(object)) object->release();
-    ownership = stored;
+    if (!isKnownOwnership(stored)) return false;
+    ownership = kNotOwning;
+    // Each object comes with a reference that the container keeps: as the entry's own in modes 1
+    // and 2, aside in mode 0.
+    while (CmObject* object = attributes.getNextFromObjectList("obj")) {
+        if (!add(object))
+            object->release();
+        else if (stored == kNotOwning)
+            keepReadReference(object);
+    }
+    ownership = int16(stored);
     return true;
 }
 

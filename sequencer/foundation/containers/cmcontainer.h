@@ -7,6 +7,11 @@
 // on removal). Every walk goes through a heap iterator that the caller deletes; iterators are not
 // told about changes. Containers are not synchronised: one thread at a time, or under the
 // owner's lock.
+//
+// Reading from an archive or an attribute tree hands the container one reference per entry. A
+// container stored in mode 1 or 2 keeps it as the entry's own; one stored in mode 0 keeps it aside
+// and gives it back when the container goes, so that every handed-over reference is released
+// exactly once whatever the mode. A stored mode other than 0, 1 and 2 is refused.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -28,7 +33,9 @@ public:
     enum Ownership : int16 { kNotOwning = 0, kOwning = 1, kSharing = 2 };
 
     CmContainer() = default;
+    // A copy starts without held references: those stay with the container that read them.
     CmContainer(const CmContainer& other) : CmObject(other) {}
+    ~CmContainer() override;
 
     // Binary form: int16 ownership, int32 count, then each entry through the archive.
     bool load(CmArchive& archive) override;
@@ -90,11 +97,29 @@ protected:
     void releaseEntry(CmObject* object) const;
 
     // Reads count and entries after the caller has read its own leading fields; the stored mode
-    // is put in place at the end in every case.
+    // is put in place at the end (mode 0 for a refused one).
     bool loadEntries(CmArchive& archive);
     bool saveEntries(CmArchive& archive);
 
+    // For containers that exchange or move their entries: the references held for entries read
+    // in mode 0 go with them.
+    void swapHeldReferences(CmContainer& other);
+    void takeHeldReferences(CmContainer& from);
+
     int32 sizeField = 0;
+
+private:
+    struct HeldReferences;
+
+    // Takes over the reader's reference of an entry added while reading.
+    void keepReadReference(CmObject* object);
+    void releaseHeldReferences();
+    static bool isKnownOwnership(int64 mode) {
+        return mode == kNotOwning || mode == kOwning || mode == kSharing;
+    }
+
+    // References of entries read in mode 0; null until there is one.
+    HeldReferences* held = nullptr;
 };
 
 class CmIterator {

@@ -31,6 +31,9 @@ int64 FBlockStreamReader::readRaw(void* buffer, int64 size) {
     remaining -= done;
     bool ended = false;
     while (!ended && wanted - done >= blockSize) {
+        // Bytes read past the window never enter it: the window no longer lies before the
+        // position, and a backward seek must not trust it.
+        offset = remaining = 0;
         int64 got = source->readRaw(out + done, blockSize);
         if (got <= 0)
             ended = true;

@@ -1,25 +1,16 @@
 #include "sequencer/foundation/streams/fbufferedstream.h"
 
+#include "sequencer/base/containers/cmbufferpool.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-bool allocateBlock(CmBuffer& buffer, uint32 size) {
-    if (size == 0 || !buffer.grow(size)) return false;
-    buffer.fill(0);
-    buffer.setFillSize(0);
-    return true;
-}
-
-} // namespace
-
-FBufferedStream::FBufferedStream(FStream* wrapped, uint32 size, bool writable)
-    : blockSize(size), flags(writable ? kWritable : 0) {
-    if (!allocateBlock(block, blockSize)) blockSize = 0;
+FBufferedStream::FBufferedStream(FStream* wrapped, uint32 size, bool writable, CmBufferPool* blockPool)
+    : flags(writable ? kWritable : 0), pool(blockPool) {
+    // The block size is what the memory holds: a multiple of the grow step, or the pooled block.
+    blockSize = allocateBlock(block, size) ? block.getSize() : 0;
     setStream(wrapped);
 }
 
@@ -34,6 +25,19 @@ FBufferedStream::~FBufferedStream() {
         }
         stream->release();
     }
+    if (pool) pool->giveMemory(block);
+}
+
+bool FBufferedStream::allocateBlock(CmBuffer& buffer, uint32 size) {
+    if (size == 0) return false;
+    if (pool)
+        pool->takeMemory(buffer, size);
+    else
+        buffer.grow(size);
+    if (buffer.getSize() < size) return false;
+    buffer.fill(0);
+    buffer.setFillSize(0);
+    return true;
 }
 
 FBufferedStream* FBufferedStream::create(FStream* wrapped, uint32 size) {
@@ -49,7 +53,7 @@ uint32 FBufferedStream::adjustBlockSize(FStream* wrapped, uint32 size) {
 }
 
 CmObject* FBufferedStream::clone() const {
-    FBufferedStream* copy = new FBufferedStream(stream, blockSize, (flags & kWritable) != 0);
+    FBufferedStream* copy = new FBufferedStream(stream, blockSize, (flags & kWritable) != 0, pool);
     copy->setByteOrder(getByteOrder());
     copy->seek(position, kSeekSet);
     return copy;
@@ -192,16 +196,23 @@ void FBufferedStream::attach(FObject* object, int32 reportGranularity) {
     granularity = reportGranularity;
 }
 
-FBufferedReadBackStream::FBufferedReadBackStream(FStream* wrapped, uint32 size, bool writable)
-    : FBufferedStream(wrapped, size, writable) {
+FBufferedReadBackStream::FBufferedReadBackStream(FStream* wrapped, uint32 size, bool writable,
+                                                 CmBufferPool* blockPool)
+    : FBufferedStream(wrapped, size, writable, blockPool) {
     if (blockSize && !allocateBlock(readBack, blockSize)) blockSize = 0;
     readBackIndex = -1;
     writeIndex = blockIndex;
     flags |= kKeepBlockOnSeek;
 }
 
+FBufferedReadBackStream::~FBufferedReadBackStream() {
+    // The read-back memory came from the pool like the block's.
+    if (pool) pool->giveMemory(readBack);
+}
+
 CmObject* FBufferedReadBackStream::clone() const {
-    FBufferedReadBackStream* copy = new FBufferedReadBackStream(stream, blockSize, (flags & kWritable) != 0);
+    FBufferedReadBackStream* copy =
+        new FBufferedReadBackStream(stream, blockSize, (flags & kWritable) != 0, pool);
     copy->setByteOrder(getByteOrder());
     copy->seek(position, kSeekSet);
     return copy;

@@ -7,11 +7,18 @@
 // whole, so a file is padded with zeros up to the block size until the buffered stream is
 // destroyed, which cuts a wrapped file back to the true data length. The buffered stream holds one
 // reference on the wrapped stream. One thread uses it at a time.
+//
+// The block size is the size of the block memory: without a pool the block buffer grows to the
+// next multiple of its grow step (4096), so a block of 1000 bytes moves 4096; with a pool the
+// memory is the pool's first spare block of at least the size asked for (else exactly that
+// size), and it goes back to the pool when the stream is destroyed. The pool is not owned and
+// must outlive the stream; it guards itself, so streams on several threads may share it.
 #pragma once
 
 #include "sequencer/base/containers/cmbuffer.h"
 #include "sequencer/foundation/streams/fstream.h"
 
+class CmBufferPool;
 class UProgressNotifier;
 
 class FBufferedStream : public FStream {
@@ -20,7 +27,7 @@ public:
 
     enum Flags : int16 { kWritable = 0x01, kDirty = 0x02, kWriteError = 0x04, kKeepBlockOnSeek = 0x08 };
 
-    FBufferedStream(FStream* stream, uint32 blockSize, bool writable);
+    FBufferedStream(FStream* stream, uint32 blockSize, bool writable, CmBufferPool* pool = nullptr);
     ~FBufferedStream() override;
 
     // A writable stream over stream with a block size that suits it; null for a null stream.
@@ -36,6 +43,7 @@ public:
     FStream* getStream() const { return stream; }
     bool isValid() const;
     uint32 getBlockSize() const { return blockSize; }
+    CmBufferPool* getPool() const { return pool; }
     int64 getEnd() const { return end; }
 
     int64 readRaw(void* buffer, int64 size) override;
@@ -56,6 +64,8 @@ protected:
     virtual void switchBlock(bool forReading);
     // Reads the held block from the wrapped stream into memory.
     void loadBlock();
+    // Gives buffer its zeroed block memory, from the pool when there is one; false without memory.
+    bool allocateBlock(CmBuffer& buffer, uint32 size);
 
     FStream* stream = nullptr;
     CmBuffer block;
@@ -66,11 +76,13 @@ protected:
     int32 granularity = 0;
     int16 flags = 0;
     UProgressNotifier* progress = nullptr;
+    CmBufferPool* pool = nullptr;
 };
 
 class FBufferedReadBackStream : public FBufferedStream {
 public:
-    FBufferedReadBackStream(FStream* stream, uint32 blockSize, bool writable);
+    FBufferedReadBackStream(FStream* stream, uint32 blockSize, bool writable, CmBufferPool* pool = nullptr);
+    ~FBufferedReadBackStream() override;
 
     CmObject* clone() const override;
     int64 readRaw(void* buffer, int64 size) override;

@@ -219,8 +219,12 @@ const FXmlEntity* getXmlEntities(int32& count) {
 
 const FXmlEntity* findXmlEntity(const char8* name, int32 length) {
     if (!name || length <= 0) return nullptr;
+    const auto n = static_cast<size_t>(length);
+    // A name holding a zero byte is no entity name; comparing it as C text would stop early and
+    // match a prefix.
+    if (std::memchr(name, 0, n)) return nullptr;
     for (const FXmlEntity& e : entities) {
-        if (std::strncmp(e.name, name, static_cast<size_t>(length)) == 0 && e.name[length] == 0) return &e;
+        if (std::strlen(e.name) == n && std::memcmp(e.name, name, n) == 0) return &e;
     }
     return nullptr;
 }

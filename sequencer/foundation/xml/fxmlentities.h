@@ -28,7 +28,8 @@ struct FXmlEntity {
 
 // The 130 entries in table order.
 const FXmlEntity* getXmlEntities(int32& count);
-// The first entry named exactly name (length bytes), null when none.
+// The first entry named exactly name (length bytes), null when none or when the name holds a
+// zero byte.
 const FXmlEntity* findXmlEntity(const char8* name, int32 length);
 
 // Decodes the body of one reference (the bytes between the ampersand and the semicolon): an

@@ -19,10 +19,12 @@ int hexValue(char c) {
     return -1;
 }
 
-// Percent-decoding; false for a broken escape or an escaped zero byte, which no path has.
+// Percent-decoding; false for a broken escape or a zero byte, raw or escaped, which no path has:
+// as a C string such a path would name another file.
 bool percentDecode(std::string_view in, std::string& out) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\0') return false;
         if (in[i] != '%') {
             out += in[i];
             continue;

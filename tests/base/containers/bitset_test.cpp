@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstreamer.h"
 
@@ -56,6 +57,24 @@ TEST(BitSet, growsWhenBitBeyondSizeIsSet) {
     EXPECT_EQ(BitSet().findFirstSet(), -2);
     EXPECT_EQ(BitSet().findFirstClear(), -2);
     EXPECT_EQ(BitSet().findLastSet(), -2);
+}
+
+TEST(BitSet, lastIndexChangesNothing) {
+    // Index 0xFFFFFFFF would need 2^32 bits; the size counts at most 2^32 - 1.
+    struct Case {
+        const char* name;
+        void (BitSet::*change)(uint32);
+    };
+    for (Case c : {Case{"setBit", &BitSet::setBit}, Case{"clearBit", &BitSet::clearBit},
+                   Case{"toggleBit", &BitSet::toggleBit}}) {
+        for (uint32 size : {0u, 40u}) {
+            CountingSet set(size);
+            (set.*c.change)(0xFFFFFFFFu);
+            EXPECT_EQ(set.getSize(), size) << c.name;
+            EXPECT_EQ(set.changes, 0) << c.name;
+            EXPECT_FALSE(set.getBit(0xFFFFFFFFu)) << c.name;
+        }
+    }
 }
 
 TEST(BitSet, searchesIgnoreBitsPastSize) {
@@ -235,4 +254,49 @@ TEST(CmBitSet, archiveSaveAndLoadReportTheirRealResult) {
     FieldArchive none(nullptr, 0);
     EXPECT_FALSE(partial.load(none));
     EXPECT_FALSE(set.save(none));
+}
+
+TEST(CmBitSet, restoresSizeFromAttributesBoundedByTheStoredWords) {
+    struct Case {
+        const char* name;
+        int64 bitsize; // -1: no "Bitsize"
+        std::vector<uint8> bits;
+        bool storeBits;
+        uint32 expectedSize;
+        uint32 expectedWord0;
+    };
+    const Case cases[] = {
+        {"nothing stored", -1, {}, false, 0, 0},
+        {"size without words", 40, {}, false, 0, 0},
+        {"size with empty words", 40, {}, true, 0, 0},
+        {"words without size", -1, {1, 0, 0, 0}, true, 0, 0},
+        {"size 0", 0, {1, 0, 0, 0}, true, 0, 0},
+        {"negative size", -5, {1, 0, 0, 0}, true, 0, 0},
+        {"size and words", 33, {1, 0, 0, 0x80, 1, 0, 0, 0}, true, 33, 0x80000001u},
+        {"size beyond the words", 100, {2, 0, 0, 0}, true, 32, 2},
+    };
+    for (const Case& c : cases) {
+        FAttributes tree;
+        if (c.bitsize != -1) tree.setInt("Bitsize", c.bitsize);
+        if (c.storeBits) tree.setBinary("Bits", c.bits.data(), uint32(c.bits.size()), true);
+        CmBitSet set(40);
+        set.setAll();
+        EXPECT_TRUE(set.restoreAttributes(tree)) << c.name;
+        EXPECT_EQ(set.getSize(), c.expectedSize) << c.name;
+        EXPECT_EQ(set.getWord(0), c.expectedWord0) << c.name;
+    }
+}
+
+TEST(CmBitSet, storesSizeAndWordsOnlyWhenNotEmpty) {
+    CmBitSet set(33);
+    set.setBit(32);
+    FAttributes tree;
+    ASSERT_TRUE(set.storeAttributes(tree));
+    EXPECT_EQ(tree.getIntValue("Bitsize"), 33);
+    EXPECT_EQ(tree.getBinarySize("Bits"), 8u);
+    CmBitSet empty;
+    FAttributes none;
+    ASSERT_TRUE(empty.storeAttributes(none));
+    EXPECT_FALSE(none.contains("Bitsize"));
+    EXPECT_FALSE(none.contains("Bits"));
 }

@@ -1,6 +1,8 @@
 #include "tests/foundation/fixtures/archivenode.h"
+#include "tests/foundation/fixtures/testitem.h"
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +242,84 @@ TEST(CmBinaryArchive, putsStreamAtRecordEndWhenLoadReadsLess) {
     EXPECT_EQ(reader.readObject(nullptr, true), nullptr);
     EXPECT_EQ(reader.getStatus(), 0);
     object->release();
+}
+
+TEST(CmBinaryArchive, loadReadingPastItsRecordFailsAndTheRecordAfterIsReadOnce) {
+    // An owning array whose length covers only its own fields: its one entry, read by its load,
+    // lies in the record after it.
+    Crafted crafted;
+    crafted.i32(-1).str("CmArray").i16(0).i32(10).i32(10).i16(CmContainer::kOwning).i32(1);
+    crafted.i32(-1).str("TestItem").i16(3).i32(4).i32(5);
+    crafted.stream.rewind();
+    {
+        CmBinaryArchive reader(&crafted.stream, false);
+        EXPECT_EQ(reader.readObject("CmArray", true), nullptr);
+        EXPECT_EQ(reader.getStatus(), CmArchive::kObjectError);
+        // The stream is back at the array's end: the entry's record answers from the table.
+        CmObject* item = reader.readObject("TestItem", true);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(static_cast<TestItem*>(item)->key, 5);
+        EXPECT_EQ(TestItem::alive, 1);
+        item->release();
+    }
+    EXPECT_EQ(TestItem::alive, 0);
+}
+
+TEST(CmBinaryArchive, refusesContainerThatWouldHoldItself) {
+    struct Case {
+        const char8* what;
+        bool nested; // the cycle runs through an inner array
+    };
+    for (Case c : {Case{"directly", false}, Case{"through its entry", true}}) {
+        SCOPED_TRACE(c.what);
+        FMemoryStream stream;
+        {
+            // Written by the archive itself: a sharing array holding an item and itself.
+            auto* outer = new CmArray;
+            outer->ownership = CmContainer::kSharing;
+            auto* inner = new CmArray;
+            inner->ownership = CmContainer::kSharing;
+            auto* item = new TestItem(1);
+            outer->add(item);
+            item->release();
+            CmArray* holder = c.nested ? inner : outer;
+            if (c.nested) outer->add(inner);
+            holder->add(outer);
+            CmBinaryArchive writer(&stream, true);
+            ASSERT_TRUE(writer.writeObject(outer, true));
+            holder->removeAll();
+            outer->removeAll();
+            inner->release();
+            outer->release();
+        }
+        ASSERT_EQ(TestItem::alive, 0);
+        int32 status = 0;
+        EXPECT_EQ(readBack(stream, "CmArray", &status), nullptr);
+        EXPECT_EQ(status, CmArchive::kObjectError);
+        EXPECT_EQ(TestItem::alive, 0);
+    }
+}
+
+TEST(CmBinaryArchive, objectNamingItselfInItsOwnDataStillReads) {
+    // An attribute tree may name its owner while the owner is loading; the owner decides what it
+    // keeps of it.
+    auto* note = new ArchiveNote;
+    note->value = 6;
+    note->setPeer(note);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(note, true));
+    }
+    note->setPeer(nullptr);
+    note->release();
+    int32 status = 0;
+    CmObject* read = readBack(stream, "ArchiveNote", &status);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(static_cast<ArchiveNote*>(read)->value, 6);
+    EXPECT_EQ(read->getRefCount(), 1);
+    read->release();
 }
 
 TEST(CmBinaryArchive, failsCraftedRecordsWithErrorAndNoCrash) {

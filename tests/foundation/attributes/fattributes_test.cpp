@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,36 @@ TEST(FAttributes, readsValuesAcrossKinds) {
     EXPECT_FALSE(tree.contains("mixed"));
     EXPECT_TRUE(tree.setObject("real", nullptr, true));
     EXPECT_FALSE(tree.contains("real"));
+}
+
+TEST(FAttributes, clampsStoredFloatsReadAsIntegers) {
+    // Stored floats come from files: out-of-range values answer the nearest bound, NaN 0.
+    struct Case {
+        double stored;
+        int64 expected;
+    };
+    const Case cases[] = {
+        {-2.75, -2},
+        {1e300, INT64_MAX},
+        {-1e300, INT64_MIN},
+        {std::numeric_limits<double>::infinity(), INT64_MAX},
+        {-std::numeric_limits<double>::infinity(), INT64_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {9223372036854775808.0, INT64_MAX},
+        {-9223372036854775808.0, INT64_MIN},
+        {9007199254740992.0, 9007199254740992},
+    };
+    for (const Case& c : cases) {
+        FAttributes tree;
+        tree.setFloat("real", c.stored);
+        int64 value = 1;
+        EXPECT_TRUE(tree.getInt("real", value)) << c.stored;
+        EXPECT_EQ(value, c.expected) << c.stored;
+        // The narrow overloads keep the low bits of the clamped value.
+        int32 narrow = 1;
+        EXPECT_TRUE(tree.getInt("real", narrow));
+        EXPECT_EQ(narrow, int32(uint32(uint64(c.expected)))) << c.stored;
+    }
 }
 
 TEST(FAttributes, walksListsAndStartsAgainAfterTheEnd) {

@@ -34,6 +34,30 @@ TEST(CmContainerAttributes, roundTripsEntriesAndMode) {
     for (int32 i = 0; i < source.count(); i++) source.at(i)->release();
 }
 
+TEST(CmContainerAttributes, restoredEntriesAreReleasedOnceWhateverTheStoredMode) {
+    struct Case {
+        int64 stored; // -1: no "ownership" attribute
+        bool restores;
+    };
+    const Case cases[] = {{-1, true}, {0, true}, {1, true}, {2, true}, {3, false}, {65537, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        {
+            CmArray source;
+            source.ownership = CmContainer::kOwning;
+            for (int32 k : {4, 2}) source.add(new TestItem(k));
+            FAttributes tree;
+            ASSERT_TRUE(source.storeAttributes(tree));
+            tree.remove("ownership");
+            if (c.stored >= 0) tree.setInt("ownership", c.stored);
+            CmLinkedList restored;
+            EXPECT_EQ(restored.restoreAttributes(tree), c.restores);
+            EXPECT_EQ(restored.count(), c.restores ? 2 : 0);
+        }
+        EXPECT_EQ(TestItem::alive, 0);
+    }
+}
+
 TEST(CmContainerAttributes, modeZeroIsNotStored) {
     CmLinkedList empty;
     FAttributes tree;

@@ -1,6 +1,7 @@
 #include "tests/foundation/fixtures/testarchive.h"
 #include "tests/foundation/fixtures/testitem.h"
 
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -303,6 +305,94 @@ TEST(CmContainer, truncatedBinaryFormKeepsWhatWasRead) {
     TestArchive reader(&huge, false);
     EXPECT_FALSE(announced.load(reader));
     EXPECT_EQ(keysOf(announced), (std::vector<int32>{1, 2, 3}));
+}
+
+TEST(CmContainer, readEntriesAreReleasedOnceWhateverTheStoredMode) {
+    // Written by the binary archive and read back, as files bring them: the references the reader
+    // hands over go back exactly once, also for a container that does not own its entries.
+    for (const Maker& maker : allContainers()) {
+        for (int16 mode : {CmContainer::kNotOwning, CmContainer::kOwning, CmContainer::kSharing}) {
+            SCOPED_TRACE(std::string(maker.name) + " mode " + std::to_string(mode));
+            ASSERT_EQ(TestItem::alive, 0);
+            FMemoryStream stream;
+            {
+                CmLinkedList items;
+                items.ownership = CmContainer::kOwning;
+                for (int32 k : {1, 2, 3}) items.add(new TestItem(k));
+                CmContainer* source = maker.make();
+                source->ownership = mode;
+                for (int32 i = 0; i < items.count(); i++) {
+                    // An owning container takes over a reference of its own.
+                    if (mode == CmContainer::kOwning) items.at(i)->addRef();
+                    source->add(items.at(i));
+                }
+                CmBinaryArchive writer(&stream, true);
+                ASSERT_TRUE(writer.writeObject(source, true));
+                source->release();
+            }
+            ASSERT_EQ(TestItem::alive, 0);
+            stream.rewind();
+            CmObject* read = nullptr;
+            {
+                CmBinaryArchive reader(&stream, false);
+                read = reader.readObject("CmContainer", true);
+            }
+            ASSERT_NE(read, nullptr);
+            auto* copy = static_cast<CmContainer*>(read);
+            EXPECT_EQ(copy->ownership, mode);
+            EXPECT_EQ(keysOf(*copy), (std::vector<int32>{1, 2, 3}));
+            read->release();
+            EXPECT_EQ(TestItem::alive, 0);
+        }
+    }
+}
+
+TEST(CmContainer, refusesUnknownStoredModeAndReleasesNothingTwice) {
+    CmLinkedList source;
+    source.ownership = CmContainer::kOwning;
+    for (int32 k : {1, 2}) source.add(new TestItem(k));
+    FMemoryStream stream;
+    {
+        TestArchive writer(&stream, true);
+        ASSERT_TRUE(source.save(writer));
+    }
+    for (int16 mode : {int16(3), int16(-1), int16(0x7FFF)}) {
+        FMemoryStream patched(stream);
+        patched.rewind();
+        patched.writeInt16(mode);
+        patched.rewind();
+        {
+            CmLinkedList loaded;
+            TestArchive reader(&patched, false);
+            EXPECT_FALSE(loaded.load(reader)) << mode;
+            EXPECT_EQ(loaded.count(), 0) << mode;
+            EXPECT_EQ(loaded.ownership, CmContainer::kNotOwning) << mode;
+        }
+        EXPECT_EQ(TestItem::alive, 2) << mode;
+    }
+}
+
+TEST(CmContainer, modeSwitchAfterReadingStillReleasesOnce) {
+    FMemoryStream stream;
+    {
+        CmArray source;
+        TestItem item(7);
+        source.add(&item);
+        TestArchive writer(&stream, true);
+        ASSERT_TRUE(source.save(writer));
+    }
+    stream.rewind();
+    {
+        CmArray loaded;
+        TestArchive reader(&stream, false);
+        ASSERT_TRUE(loaded.load(reader));
+        // An owner that takes ownership after reading: removal releases the read reference,
+        // and the container does not release it a second time.
+        loaded.ownership = CmContainer::kOwning;
+        loaded.removeAll();
+        EXPECT_EQ(TestItem::alive, 0);
+    }
+    EXPECT_EQ(TestItem::alive, 0);
 }
 
 TEST(CmArray, refusesStoredGrowthStepsThatCannotBeReal) {

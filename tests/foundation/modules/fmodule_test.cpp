@@ -2,6 +2,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fpathinterface.h"
+#include "sequencer/foundation/modules/fhostlibrary.h"
 #include "tests/foundation/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +156,48 @@ TEST_F(FModuleTest, modulesAreEqualByPathAndMadeByName) {
     FUnknown* made = ClassFactory::instance()->createInstance("FModule");
     ASSERT_NE(made, nullptr);
     made->release();
+}
+
+TEST_F(FModuleTest, secondLoadOfALoadedModuleRunsNoInitDllAgain) {
+    // A second InitDll would pair with no ExitDll, and a second binding would lose the first
+    // factory's reference: a loaded module answers true and stays as it is.
+    FNPath path = modulePath();
+    FModule module(&path);
+    ASSERT_TRUE(module.load()) << module.getLoadError().text8();
+    const int initCalls = call<int>(module, "TestModuleInitCalls");
+    IPluginFactory* factory = module.getFactory(false);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_TRUE(module.load());
+    EXPECT_EQ(call<int>(module, "TestModuleInitCalls"), initCalls);
+    EXPECT_EQ(module.getFactory(false), factory);
+}
+
+TEST_F(FModuleTest, hostLibraryObjectLoadsOneLibraryByItsClassId) {
+    FUnknown* made = ClassFactory::instance()->createInstance(IHostLibrary::iid);
+    ASSERT_NE(made, nullptr);
+    auto* library = static_cast<IHostLibrary*>(made);
+    void* asked = nullptr;
+    ASSERT_EQ(library->queryInterface(IHostLibrary::iid, &asked), kResultOk);
+    EXPECT_EQ(asked, library);
+    library->release();
+    EXPECT_EQ(library->getHandle(), nullptr);
+    EXPECT_EQ(library->getProcAddress("InitDll"), nullptr);
+
+    FNPath missing = temp.path("Components/missing.so");
+    IPath* missingPath = FPathInterface::make(&missing);
+    EXPECT_EQ(library->load(missingPath), kResultFalse);
+    EXPECT_EQ(library->getHandle(), nullptr);
+    EXPECT_EQ(library->load(nullptr), kResultFalse);
+
+    FNPath path = modulePath();
+    IPath* modulePathInterface = FPathInterface::make(&path);
+    EXPECT_EQ(library->load(modulePathInterface), kResultOk);
+    EXPECT_NE(library->getHandle(), nullptr);
+    EXPECT_NE(library->getProcAddress("GetPluginFactory"), nullptr);
+    EXPECT_EQ(library->getProcAddress("NoSuchExport"), nullptr);
+    EXPECT_EQ(library->load(modulePathInterface), kResultFailed) << "one library per object";
+    EXPECT_EQ(library->load(missingPath), kResultFailed);
+    missingPath->release();
+    modulePathInterface->release();
+    library->release();
 }

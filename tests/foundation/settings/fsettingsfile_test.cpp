@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
@@ -147,6 +148,20 @@ TEST_F(SettingsFileTest, loadingFallsBackToTheBackupOfAnInterruptedSave) {
     // The next good save puts a whole file back in place.
     ASSERT_TRUE(save(3));
     EXPECT_EQ(load(), 3);
+}
+
+TEST_F(SettingsFileTest, outOfRangeStoredFloatRestoresClampedDate) {
+    // A date whose day number is stored as a huge float: read as an integer it clamps to the
+    // int64 bound, whose low bits the date keeps.
+    ASSERT_TRUE(save(1)); // makes the settings folder
+    temp.writeFile(file("Dates.xml"), "<Settings><obj class=\"CmDate\" name=\"d\" ID=\"1\">"
+                                      "<float name=\"Julian\" value=\"1e300\"/></obj></Settings>");
+    FAttributes tree;
+    ASSERT_TRUE(loadSettingsTree(u"Dates", "Settings", &tree));
+    CmObject* date = tree.getObject("d", "CmDate");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(static_cast<CmDate*>(date)->getJulian(), 0xFFFFFFFFu);
+    date->release();
 }
 
 int32 answer = 0;

@@ -1,5 +1,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 
+#include "sequencer/base/containers/cmbuffer.h"
+#include "sequencer/base/containers/cmbufferpool.h"
 #include "sequencer/foundation/streams/fblockstreamreader.h"
 #include "sequencer/foundation/streams/fbufferedstream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -263,6 +266,89 @@ TEST(FBlockStreamReader, servesSmallReadsAndSeeksInsideItsWindow) {
     EXPECT_EQ(reader.readRaw(&big[0], 2000), 100);
     EXPECT_EQ(reader.writeRaw("x", 1), 0);
     source->release();
+}
+
+TEST(FBlockStreamReader, backwardSeekAfterDirectBlockReadReadsTheSource) {
+    // A read that goes straight from the source past the window leaves no window behind it.
+    struct Case {
+        const char* name;
+        std::vector<int32> reads;
+        int64 seekTo;
+        char expected;
+    };
+    const Case cases[] = {
+        {"direct block after the window", {4, 28}, 24, 24},
+        {"direct blocks and a window after them", {4, 40}, 46, 46},
+        {"backward inside the last window", {4, 40}, 40, 40},
+        {"direct blocks only", {32}, 8, 8},
+    };
+    for (const Case& c : cases) {
+        auto* source = new FMemoryStream;
+        for (int i = 0; i < 100; ++i) source->writeUChar8(static_cast<uint8>(i));
+        source->rewind();
+        {
+            FBlockStreamReader reader(source, 16);
+            std::string scratch(64, 0);
+            for (int32 n : c.reads) EXPECT_EQ(reader.readRaw(&scratch[0], n), n) << c.name;
+            EXPECT_EQ(reader.seek(c.seekTo, FStreamer::kSeekSet), c.seekTo) << c.name;
+            char one = -1;
+            EXPECT_EQ(reader.readRaw(&one, 1), 1) << c.name;
+            EXPECT_EQ(one, c.expected) << c.name;
+        }
+        source->release();
+    }
+}
+
+TEST_F(FileStreamTest, blockSizeGrowsToTheNextMultipleOfTheGrowStep) {
+    struct Case {
+        uint32 asked, given;
+    } cases[] = {{1000, 4096}, {4096, 4096}, {5000, 8192}, {65536, 65536}};
+    for (const Case& c : cases) {
+        auto* memory = new FMemoryStream;
+        {
+            FBufferedStream buffered(memory, c.asked, true);
+            EXPECT_EQ(buffered.getBlockSize(), c.given) << c.asked;
+            EXPECT_EQ(buffered.writeRaw("0123456789", 10), 10);
+            buffered.flush();
+            EXPECT_EQ(memory->getSize(), int64(c.given)) << c.asked;
+        }
+        memory->release();
+    }
+}
+
+TEST_F(FileStreamTest, pooledBlockMemoryComesFromThePoolAndGoesBack) {
+    CmBufferPool pool;
+    pool.giveBuffer(new CmBuffer(16384));
+    FNPath path = temp.path("pooled.bin");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, true);
+    ASSERT_NE(file, nullptr);
+    {
+        // The pool's spare block is large enough: it becomes the block, whatever its size.
+        FBufferedStream buffered(file, 10240, true, &pool);
+        EXPECT_EQ(buffered.getPool(), &pool);
+        EXPECT_EQ(buffered.getBlockSize(), 16384u);
+        EXPECT_EQ(pool.countPooled(), 0);
+        EXPECT_EQ(buffered.writeRaw("abc", 3), 3);
+    }
+    EXPECT_EQ(pool.countPooled(), 1);
+    EXPECT_EQ(temp.readFile("pooled.bin"), "abc");
+    {
+        // The read-back stream's block takes the spare block again; its second block of the same
+        // size comes from the heap.
+        FBufferedReadBackStream readBack(file, 4096, true, &pool);
+        EXPECT_EQ(readBack.getBlockSize(), 16384u);
+        EXPECT_EQ(pool.countPooled(), 0);
+        EXPECT_EQ(readBack.writeRaw("xyz", 3), 3);
+    }
+    EXPECT_EQ(pool.countPooled(), 2) << "both blocks went back";
+    {
+        // No spare block is large enough: exactly the size asked for.
+        FBufferedStream reading(file, 20000, false, &pool);
+        EXPECT_EQ(reading.getBlockSize(), 20000u);
+        EXPECT_EQ(pool.countPooled(), 2);
+    }
+    EXPECT_EQ(pool.countPooled(), 3);
+    fs().closeStream(file);
 }
 
 } // namespace

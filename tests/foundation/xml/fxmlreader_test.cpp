@@ -274,6 +274,7 @@ TEST(FXmlReader, normalizesTextLines) {
         {"references decoded", "x&amp;y&#65;&eacute;", 0x02, "x&yA\xE9"},
         {"unknown references stay", "&nope; &amp &verylongname;", 0x02, "&nope; &amp &verylongname;"},
         {"references left alone", "&amp;", 0, "&amp;"},
+        {"zero byte inside a name", std::string("\x02&amp\0x;", 8), 0x02, std::string("\x02&amp\0x;", 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +298,20 @@ TEST(FXmlEntities, tableServesReadingAndWriting) {
     EXPECT_STREQ(getXmlEscape(0x80), "&#x20ac;");
     EXPECT_EQ(getXmlEscape('a'), nullptr);
     EXPECT_EQ(getXmlEscape('\''), nullptr);
+}
+
+TEST(FXmlEntities, nameHoldingZeroByteMatchesNothing) {
+    // Every entity name followed by a zero byte and up to 16 more bytes: compared as C text, the
+    // lookup would match the prefix and read past the table's name.
+    int32 count = 0;
+    const FXmlEntity* table = getXmlEntities(count);
+    for (int32 i = 0; i < count; i++) {
+        const std::string name = table[i].name;
+        for (size_t tail = 1; tail <= 16; tail++) {
+            std::string body = name + '\0' + std::string(tail - 1, 'x');
+            EXPECT_EQ(findXmlEntity(body.data(), int32(body.size())), nullptr) << name << " + " << tail;
+        }
+    }
 }
 
 // Component

@@ -23,6 +23,9 @@ TEST(DropList, uriListGivesOnlyLocalAbsolutePaths) {
         // Not ours to open as files: other hosts, other schemes, broken or zero escapes.
         {"file://elsewhere.example/tmp/e\r\nhttp://example.com/f\r\nsmb://server/share\r\n", {}},
         {"file:///tmp/a%00b\r\nfile:///tmp/bad%zz\r\nfile:///tmp/cut%4\r\n", {}},
+        // A raw zero byte is refused like an escaped one; the next line still reads.
+        {std::string("file:///a\0b", 11), {}},
+        {std::string("file:///tmp/a\0b\r\nfile:///tmp/g\r\n", 32), {u"/tmp/g"}},
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(pathsFromUriList(c.list), c.expected) << c.list;
