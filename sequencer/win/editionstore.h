@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+// One row of an edition table: a name and its value.
+struct EditionRow {
+    const char8* name;
+    float value;
+};
+
 class EditionStore {
 public:
-    // One row of an edition table: a name and its value.
-    struct Row {
-        const char8* name;
-        float value;
-    };
+    using Row = EditionRow;
 
     static constexpr int32 kBucketCount = 40;
 

@@ -30,7 +30,9 @@ MsResource::MsResource(int16 kind, const char16* name, HInstance module)
     : kind(kind), id(-1), name(name), module(module ? module : ModuleResources::programModule()) {}
 
 const ModuleResourceEntry* MsResource::findEntry() const {
-    return ModuleResources::find(module, kind, id, name);
+    // A numeric id names an integer resource, which is 16 bits wide: higher bits are not part
+    // of the id.
+    return ModuleResources::find(module, kind, name ? id : int32(uint16(id)), name);
 }
 
 uint32 MsResource::loadCursor() {

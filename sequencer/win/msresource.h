@@ -15,7 +15,7 @@ class MsResource {
 public:
     enum Kind : int16 { kBitmap = 0, kCursor = 1, kData = 2 };
 
-    // A null module means the program's own module.
+    // A null module means the program's own module. A numeric id counts with its low 16 bits.
     MsResource(int16 kind, int32 id, HInstance module);
     MsResource(int16 kind, const char16* name, HInstance module);
     virtual ~MsResource() = default;

@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
+#include "sequencer/win/editionstore.h"
 
 #include <chrono>
 #include <thread>
@@ -23,6 +24,18 @@ tresult UApplication::queryInterface(const TUID& iid, void** obj) {
         return kResultOk;
     }
     return CmObject::queryInterface(iid, obj);
+}
+
+void UApplication::loadEditionTable(const EditionRow* table, int32 count) {
+    EditionStore::loadEditionTable(table, count);
+}
+
+bool UApplication::isEditionValueOff(const char8* name) const {
+    return EditionStore::isEditionValueOff(name);
+}
+
+int32 UApplication::getEditionValue(const char8* name, FTaggedValue& value) const {
+    return EditionStore::getEditionValue(name, value);
 }
 
 tresult UApplication::requestService(const TUID& classId, void** obj) {

@@ -12,6 +12,9 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/win/ihostcontext.h"
 
+struct EditionRow;
+class FTaggedValue;
+
 class UApplication : public CmObject, public IHostContext {
 public:
     FOBJECT_TYPE(UApplication, CmObject)
@@ -41,6 +44,15 @@ public:
 
     virtual void requestQuit() { quitRequested = true; }
     virtual bool isQuitRequested() const { return quitRequested; }
+
+    // The edition configuration (the product's feature switches and limits), kept in the
+    // process-wide edition store: the product hands its table over once at start-up and any
+    // code asks by name afterwards. A name already present keeps its first value.
+    virtual void loadEditionTable(const EditionRow* table, int32 count);
+    // True when the value is 0, or when the name is not in the store.
+    virtual bool isEditionValueOff(const char8* name) const;
+    // 0 with the value copied out; 1 for a name not in the store, leaving value unchanged.
+    virtual int32 getEditionValue(const char8* name, FTaggedValue& value) const;
 
     // Poll interval of the start-up state wait.
     static constexpr int32 kStartupPollMilliseconds = 100;

@@ -1,4 +1,5 @@
-// The search operations every container shares, over a list and an array of strings.
+// The search operations every container shares, over a list and an array of strings, and over a
+// container that keeps the shared versions of the base class.
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/cmstring.h"
@@ -7,8 +8,51 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// A container that only stores and iterates, so that every search runs the base class's own
+// walk. It counts its live iterators: each search must delete the one it made.
+class PlainContainer : public CmContainer {
+public:
+    CmObject* clone() const override { return nullptr; }
+    bool add(CmObject* object) override {
+        entries.push_back(object);
+        sizeField = int32(entries.size());
+        return true;
+    }
+    bool remove(CmIterator&) override { return false; }
+    bool remove(CmObject*) override { return false; }
+    bool removeAtIndex(int32) override { return false; }
+    void removeAll() override {
+        for (CmObject* entry : entries) releaseEntry(entry);
+        entries.clear();
+        sizeField = 0;
+    }
+    ~PlainContainer() override { removeAll(); }
+    CmIterator* newIterator() const override { return new Iterator(this); }
+
+    static inline int32 liveIterators = 0;
+
+private:
+    class Iterator : public CmIterator {
+    public:
+        explicit Iterator(const PlainContainer* owner) : CmIterator(owner), owner(owner) { liveIterators++; }
+        ~Iterator() override { liveIterators--; }
+        bool isDone() const override { return position < 0 || position >= int32(owner->entries.size()); }
+        CmObject* next() override { return isDone() ? nullptr : owner->entries[size_t(position++)]; }
+        CmObject* previous() override { return isDone() ? nullptr : owner->entries[size_t(position--)]; }
+        CmObject* current() const override { return isDone() ? nullptr : owner->entries[size_t(position)]; }
+        void first() override { position = 0; }
+        void last() override { position = int32(owner->entries.size()) - 1; }
+
+    private:
+        const PlainContainer* owner;
+        int32 position = 0;
+    };
+    std::vector<CmObject*> entries;
+};
 
 struct Kind {
     const char* name;
@@ -59,6 +103,30 @@ TEST_P(ContainerSearch, equalitySearchesFindTheFirstOfEqualEntries) {
     EXPECT_FALSE(container->containsEqual(&none));
 }
 
+TEST(ContainerSearchBase, everySearchDeletesItsIterator) {
+    PlainContainer container;
+    container.setOwnership(CmContainer::kOwning);
+    for (const char8* text : {"a", "b", "a"}) container.add(new CmString(text));
+    CmString a("a"), z("z");
+    struct Case {
+        const char* name;
+        std::function<void()> search;
+    } cases[] = {
+        {"at", [&] { container.at(1); }},
+        {"at past the end", [&] { container.at(3); }},
+        {"find", [&] { container.find(&a); }},
+        {"find nothing", [&] { container.find(&z); }},
+        {"containsEqual", [&] { container.containsEqual(&a); }},
+        {"containsIdentical", [&] { container.containsIdentical(container.at(2)); }},
+        {"countEqual", [&] { container.countEqual(&a); }},
+        {"indexOf", [&] { container.indexOf(&z); }},
+    };
+    for (const Case& c : cases) {
+        c.search();
+        EXPECT_EQ(PlainContainer::liveIterators, 0) << c.name;
+    }
+}
+
 TEST_P(ContainerSearch, nullQueriesFindNothing) {
     fill({"a"});
     EXPECT_EQ(container->find(nullptr), nullptr);
@@ -71,5 +139,6 @@ TEST_P(ContainerSearch, nullQueriesFindNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Containers, ContainerSearch,
     testing::Values(Kind{"CmLinkedList", [] { return static_cast<CmContainer*>(new CmLinkedList); }},
-                    Kind{"CmArray", [] { return static_cast<CmContainer*>(new CmArray); }}),
+                    Kind{"CmArray", [] { return static_cast<CmContainer*>(new CmArray); }},
+                    Kind{"BaseOperations", [] { return static_cast<CmContainer*>(new PlainContainer); }}),
     [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });

@@ -3,10 +3,12 @@
 #include "sequencer/win/fcrashhandler.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -349,4 +351,34 @@ TEST(CrashHandlerGuard, dispatchGuardCatchesExceptionsAndHonoursCancel) {
     EXPECT_FALSE(FCrashHandler::guardedDispatch(throwing, nullptr));
     EXPECT_EQ(alerts, 1);
     FCrashHandler::setAlertHook(nullptr);
+}
+
+// The alert is checked in a freshly started child: a Cancel answered by another test
+// suppresses every later alert of the process.
+TEST(CrashHandlerGuard, alertNamesTheProgramAndTheLogFile) {
+    static std::u16string shown;
+    auto child = [] {
+        FCrashHandler::setAlertHook([](const char16* text) {
+            shown = text;
+            return true;
+        });
+        FCrashHandler::setProgramName("Marrick Live");
+        FCrashHandler::guardedDispatch([](void*) { throw 1; }, nullptr);
+        const std::u16string expected =
+            u"A serious problem has occurred: Please try to save your project under another name and then "
+            u"restart Marrick Live. If this problem persists please contact Tolvane Technical Support with a "
+            u"description of what you do to create this problem, and the created file " +
+            std::u16string(String(FCrashHandler::getCrashLogPath()).text16()) +
+            u".\n\nClick 'OK' to be informed about further occurences of serious problems, or 'Cancel' to "
+            u"suppress these warnings in case of cascading warnings!";
+        if (shown != expected) {
+            std::fprintf(stderr, "shown: %s\n", String(shown.c_str()).text8());
+            std::_Exit(1);
+        }
+        std::_Exit(0);
+    };
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }

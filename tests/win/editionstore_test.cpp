@@ -1,5 +1,8 @@
 #include "sequencer/win/editionstore.h"
 
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/win/uapplication.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,4 +96,25 @@ TEST_F(EditionStoreTest, firstRowOfANameWins) {
     const EditionStore::Row later[] = {{"B", 1}};
     EditionStore::loadEditionTable(later, 1);
     EXPECT_TRUE(EditionStore::isEditionValueOff("B"));
+}
+
+// The application object is where the product hands its table over and where every other part
+// asks: its three operations reach the one process-wide store.
+TEST_F(EditionStoreTest, theApplicationAnswersFromTheStore) {
+    EditionStore::clear();
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
+    app->loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+    EXPECT_TRUE(app->isEditionValueOff("SURROUND"));
+    EXPECT_FALSE(app->isEditionValueOff("EDIT_GROUPS"));
+    EXPECT_TRUE(app->isEditionValueOff("NOT_IN_THE_TABLE"));
+    FTaggedValue value;
+    ASSERT_EQ(app->getEditionValue("kMaxSampleRate", value), 0);
+    EXPECT_EQ(value.value.floatValue, 384000);
+    FTaggedValue untouched(int64(7));
+    EXPECT_EQ(app->getEditionValue("kNoSuchLimit", untouched), 1);
+    EXPECT_EQ(untouched.value.intValue, 7);
+    // A second table through the application keeps the first values.
+    const EditionRow later[] = {{"EDIT_GROUPS", 0}};
+    app->loadEditionTable(later, 1);
+    EXPECT_FALSE(EditionStore::isEditionValueOff("EDIT_GROUPS"));
 }

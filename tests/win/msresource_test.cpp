@@ -53,6 +53,8 @@ TEST(MsResource, lookupsByKindIdAndName) {
         {7, -1, u"skin.xml", int32(sizeof(kSkin) - 1)}, // any other kind is raw data
         {MsResource::kBitmap, -1, u"skin.xml", 0},
         {MsResource::kData, -1, u"missing.xml", 0},
+        {MsResource::kBitmap, 0x10001, nullptr, 4}, // an integer resource id has 16 bits
+        {MsResource::kBitmap, 2, nullptr, 0},
     };
     for (const Case& c : cases) {
         MsResource resource =

@@ -283,8 +283,19 @@ uint32 doubleClickTime() {
 std::vector<uint32> captureScreen(const Rect& rect) {
     State& s = state();
     if (!s.display || rect.empty()) return {};
-    XImage* image = XGetImage(s.display, s.root, rect.left, rect.top, static_cast<unsigned>(rect.width()),
-                              static_cast<unsigned>(rect.height()), AllPlanes, ZPixmap);
+    // A copy from the screen gives black where the rectangle lies outside it, as a copy from
+    // the Windows screen does; X refuses the whole request instead, so only the part on the
+    // root window is asked for.
+    const int64 width = rect.width(), height = rect.height();
+    if (width * height > int64(1) << 28) return {};
+    const Rect root{0, 0, DisplayWidth(s.display, s.screen), DisplayHeight(s.display, s.screen)};
+    const Rect visible{std::max(rect.left, root.left), std::max(rect.top, root.top),
+                       std::min(rect.right, root.right), std::min(rect.bottom, root.bottom)};
+    std::vector<uint32> pixels(static_cast<size_t>(width * height), 0xFF000000u);
+    if (visible.empty()) return pixels;
+    XImage* image =
+        XGetImage(s.display, s.root, visible.left, visible.top, static_cast<unsigned>(visible.width()),
+                  static_cast<unsigned>(visible.height()), AllPlanes, ZPixmap);
     if (!image) return {};
     auto shiftOf = [](unsigned long mask) {
         int shift = 0;
@@ -296,11 +307,11 @@ std::vector<uint32> captureScreen(const Rect& rect) {
         return max ? static_cast<uint32>(((value & mask) >> shift) * 255 / max) : 0u;
     };
     const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
-    std::vector<uint32> pixels(static_cast<size_t>(rect.width()) * rect.height());
-    for (int y = 0; y < rect.height(); ++y) {
-        for (int x = 0; x < rect.width(); ++x) {
+    for (int y = 0; y < visible.height(); ++y) {
+        const size_t row = static_cast<size_t>(visible.top - rect.top + y) * static_cast<size_t>(width);
+        for (int x = 0; x < visible.width(); ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            pixels[static_cast<size_t>(y) * rect.width() + x] =
+            pixels[row + static_cast<size_t>(visible.left - rect.left + x)] =
                 0xFF000000u | (scale(p, image->red_mask, rs) << 16) | (scale(p, image->green_mask, gs) << 8) |
                 scale(p, image->blue_mask, bs);
         }

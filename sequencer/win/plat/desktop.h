@@ -72,7 +72,8 @@ bool cursorPos(Point& screenPoint);
 bool setCursorPos(Point screenPoint);
 // XSETTINGS Net/DoubleClickTime, else 500 ms.
 uint32 doubleClickTime();
-// Pixels of a screen rectangle as premultiplied ARGB32, row by row; empty on failure.
+// Pixels of a screen rectangle as premultiplied ARGB32, row by row; the parts outside the
+// screen are opaque black. Empty on failure, and for more than 2^28 pixels.
 std::vector<uint32> captureScreen(const Rect& rect);
 // Keeps the screen saver off while suspended; ends with the connection.
 bool suspendScreenSaver(bool suspend);

@@ -46,6 +46,34 @@ TEST_F(Windows, paintedWindowReadsBackFromTheScreen) {
     destroyWindow(hwnd);
 }
 
+TEST_F(Windows, captureOverTheScreenEdgeGivesBlackOutside) {
+    seamtest::gPaint = fillRed;
+    const HWnd hwnd = makeWindow(kClient);
+    // Two pixels left of the screen, then the root up to the window, then two red pixels.
+    const std::vector<uint32> row = captureScreen({-2, 150, 152, 151});
+    ASSERT_EQ(row.size(), 154u);
+    EXPECT_EQ(row[0], 0xFF000000u);
+    EXPECT_EQ(row[1], 0xFF000000u);
+    EXPECT_EQ(row[152], 0xFFFF0000u);
+    EXPECT_EQ(row[153], 0xFFFF0000u);
+    const int32 w = metric(SM_CXSCREEN), h = metric(SM_CYSCREEN);
+    struct Case {
+        Rect rect;
+        size_t size;
+    } cases[] = {
+        {{w - 1, h - 1, w + 2, h + 1}, 6}, // one pixel on the screen
+        {{w + 10, 0, w + 15, 2}, 10},      // wholly beside it
+        {{-30, -30, -20, -29}, 10},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32> pixels = captureScreen(c.rect);
+        ASSERT_EQ(pixels.size(), c.size) << c.rect.left;
+        for (size_t i = c.rect.left == w - 1 ? 1 : 0; i < pixels.size(); ++i)
+            EXPECT_EQ(pixels[i], 0xFF000000u) << c.rect.left << " " << i;
+    }
+    destroyWindow(hwnd);
+}
+
 TEST_F(Windows, threeExposedRectanglesArriveAsOnePaintWithThreeRectangles) {
     std::vector<std::vector<Rect>> paints;
     seamtest::gPaint = [&](HWnd hwnd) {
