@@ -16,11 +16,10 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <jack/jack.h>
 
 #include "components/halyx/core/driver.h"
 
@@ -85,15 +84,12 @@ private:
     void updateLatencies(bool announce);
     bool serverAnswers();
 
-    static int processCallback(jack_nframes_t frames, void* self);
-    static int bufferSizeCallback(jack_nframes_t frames, void* self);
-    static int sampleRateCallback(jack_nframes_t rate, void* self);
-    static int xrunCallback(void* self);
-    static void latencyCallback(jack_latency_callback_mode_t mode, void* self);
-    static void shutdownCallback(jack_status_t code, const char* reason, void* self);
-    static void portRegistrationCallback(jack_port_id_t port, int registered, void* self);
+    // JACK's types stay in jackdriver.cpp, so that no file outside this folder sees a JACK
+    // header: the client with its ports, and the callbacks with JACK's signatures.
+    struct Jack;
+    struct Callbacks;
 
-    int process(jack_nframes_t frames) noexcept;
+    int process(uint32 frames) noexcept;
     // CycleIo, process thread.
     void readCapture(int32 frames) noexcept override;
     void writePlayback(int32 frames) noexcept override;
@@ -102,8 +98,7 @@ private:
     mutable std::mutex lifecycle;
     std::string clientName = "Halyx";
     int32 minimum[2] = {2, 2};
-    jack_client_t* client = nullptr;
-    std::vector<jack_port_t*> ports[2];
+    std::unique_ptr<Jack> jack;           // always there; its client is null while closed
     std::vector<std::string> physical[2]; // physical port names, our channel k <-> entry k
     bool wasStarted = false;              // what a reopen after shutdown restores
 
@@ -119,9 +114,9 @@ private:
     int64 lastProbe = 0;
 
     // Process thread only.
-    jack_nframes_t cycleFrames = 0;
+    uint32 cycleFrames = 0;
     bool positionValid = false;
-    jack_nframes_t lastFrameTime = 0;
+    uint32 lastFrameTime = 0; // JACK's 32-bit frame time of the last cycle
     int64 position = 0;
 };
 
