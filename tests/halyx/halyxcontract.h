@@ -83,6 +83,9 @@ inline void runContract(halyx::HalyxManager& manager, const DriverContract& c) {
     EXPECT_FALSE(manager.isRunning());
     EXPECT_EQ(manager.getMonitor(0), nullptr);
     EXPECT_NE(manager.start(), 0);
+    // The program's rate without a driver, and only that.
+    EXPECT_TRUE(manager.isSampleRateSupported(44100.0));
+    EXPECT_FALSE(manager.isSampleRateSupported(48000.0));
 
     String error;
     EXPECT_EQ(manager.openDevice("No Such Driver", &error), nullptr);

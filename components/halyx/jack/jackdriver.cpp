@@ -1,7 +1,10 @@
 #include "components/halyx/jack/jackdriver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <jack/jack.h>
@@ -9,6 +12,7 @@
 #include "components/halyx/core/channelcopy.h"
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/scheduling.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 
 namespace halyx::jack {
 
@@ -103,6 +107,53 @@ void JackDriver::setMinimumChannels(int32 capture, int32 playback) {
     minimum[kPlayback] = std::clamp(playback, 0, 4096);
 }
 
+namespace {
+
+// A channel count from the settings group: an integer cell, an integral float or a text.
+bool channelCountOf(FDefaults& group, const char8* key, int32& out) {
+    int64 value = 0;
+    if (const char8* text = group.getString8(key)) {
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(text, &end, 10);
+        if (end == text || *end != 0 || errno != 0) return false;
+        value = parsed;
+    } else {
+        // An integer cell reads 0 as a float and a float cell 0 as an integer.
+        value = group.getInt(key);
+        if (value == 0) {
+            const double number = group.getFloat(key);
+            if (number != std::floor(number) || !(std::fabs(number) <= 1e9)) return false;
+            value = static_cast<int64>(number);
+        }
+    }
+    if (value < 0 || value > 4096) return false;
+    out = static_cast<int32>(value);
+    return true;
+}
+
+} // namespace
+
+bool JackDriver::applySettings(FDefaults& group, std::string& error) {
+    int32 next[2] = {minimum[kCapture], minimum[kPlayback]};
+    const char8* keys[2] = {"in", "out"};
+    for (int32 dir = 0; dir < 2; ++dir) {
+        if (!group.contains(keys[dir])) continue;
+        if (!channelCountOf(group, keys[dir], next[dir])) {
+            error = std::string(kSettingsGroup) + " settings: " + keys[dir] + ": channels must be 0 to 4096";
+            return false;
+        }
+    }
+    setMinimumChannels(next[kCapture], next[kPlayback]);
+    return true;
+}
+
+bool JackDriver::applyDefaults(std::string& error) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, false) : nullptr;
+    return !group || applySettings(*group, error);
+}
+
 int32 JackDriver::getChannelCount(int32 direction) const {
     std::lock_guard<std::mutex> lock(lifecycle);
     return Driver::getChannelCount(direction);
@@ -111,6 +162,11 @@ int32 JackDriver::getChannelCount(int32 direction) const {
 Channel* JackDriver::getChannel(int32 direction, int32 index) const {
     std::lock_guard<std::mutex> lock(lifecycle);
     return Driver::getChannel(direction, index);
+}
+
+ChannelRef JackDriver::holdChannel(int32 direction, int32 index) const {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return Driver::holdChannel(direction, index);
 }
 
 bool JackDriver::isOpen() const {

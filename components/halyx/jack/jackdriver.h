@@ -23,6 +23,8 @@
 
 #include "components/halyx/core/driver.h"
 
+class FDefaults;
+
 namespace halyx::jack {
 
 class JackDriver : public Driver, private CycleIo {
@@ -33,9 +35,21 @@ public:
     const char8* getName() const override { return "JACK"; }
     const char16* getTitle() const override { return u"JACK"; }
 
-    // The least channel count per direction (the driver's settings group); main thread,
-    // before open.
+    // The least channel count per direction; main thread, before open.
     void setMinimumChannels(int32 capture, int32 playback);
+    int32 getMinimumChannels(int32 direction) const {
+        return direction == kPlayback ? minimum[1] : minimum[0];
+    }
+
+    // The driver's settings group in the defaults pool, named like the driver. "in" and "out"
+    // (numbers or texts, 0 to 4096) are the least capture and playback channel counts, for a
+    // server with fewer physical ports than the program wants to patch.
+    static constexpr const char8* kSettingsGroup = "JACK";
+    // Takes the counts the group holds (a missing key keeps its count); on a bad value nothing
+    // changes and error names the group and the key.
+    bool applySettings(FDefaults& group, std::string& error);
+    // applySettings with the group of the program's defaults pool; true when there is none.
+    bool applyDefaults(std::string& error);
     void setClientName(std::string name) { clientName = std::move(name); }
 
     bool open(std::string& errorText) override;
@@ -47,6 +61,7 @@ public:
     // Locked: the notify thread may rebuild the lists after a server shutdown.
     int32 getChannelCount(int32 direction) const override;
     Channel* getChannel(int32 direction, int32 index) const override;
+    ChannelRef holdChannel(int32 direction, int32 index) const override;
 
     bool start() override;
     void stop() override;
