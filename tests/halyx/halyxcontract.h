@@ -83,6 +83,9 @@ inline void runContract(halyx::HalyxManager& manager, const DriverContract& c) {
     EXPECT_FALSE(manager.isRunning());
     EXPECT_EQ(manager.getMonitor(0), nullptr);
     EXPECT_NE(manager.start(), 0);
+    // The program's rate without a driver, and only that.
+    EXPECT_TRUE(manager.isSampleRateSupported(44100.0));
+    EXPECT_FALSE(manager.isSampleRateSupported(48000.0));
 
     String error;
     EXPECT_EQ(manager.openDevice("No Such Driver", &error), nullptr);
@@ -158,6 +161,14 @@ inline void runContract(halyx::HalyxManager& manager, const DriverContract& c) {
     ASSERT_TRUE(callback->waitForBlocks(5, 5000));
     int32 policy = -1, priority = -1;
     EXPECT_EQ(manager.getProcessThreadScheduling(&policy, &priority), kResultOk);
+    // The boost mode is the process level the program stores; the audio thread can be pinned
+    // to processor 0 and let go while it runs.
+    for (const bool on : {true, false}) {
+        EXPECT_TRUE(manager.setAudioBoost(on));
+        EXPECT_EQ(manager.getProcessLevel(), on ? 1 : 0);
+    }
+    EXPECT_EQ(manager.setDriverThreadProcessor(0), kResultOk);
+    EXPECT_EQ(manager.setDriverThreadProcessor(-1), kResultOk);
     // On CLOCK_MONOTONIC; a loaded JACK server's cycle-start estimate may trail by tens of ms.
     EXPECT_GE(callback->lastTime.load(), before - 1000000000);
     EXPECT_EQ(manager.stop(true), 0);

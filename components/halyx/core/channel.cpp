@@ -18,6 +18,16 @@ Channel::~Channel() {
     for (float* p : allocations) std::free(p);
 }
 
+std::u16string Channel::getDisplayName() const {
+    std::lock_guard<std::mutex> lock(displayNameLock);
+    return displayName;
+}
+
+void Channel::setDisplayName(std::u16string text) {
+    std::lock_guard<std::mutex> lock(displayNameLock);
+    displayName = std::move(text);
+}
+
 void Channel::release() noexcept {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }

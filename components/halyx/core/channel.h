@@ -8,10 +8,13 @@
 //
 // Threads: names, capacity and activity are changed on non-realtime threads while no cycle
 // runs (activity also while one runs); the audio thread reads the buffer and the activity
-// flag and calls clearIfDeactivated.
+// flag and calls clearIfDeactivated. The display name may change on one non-realtime thread
+// (a JACK reset on the notify thread) while the main thread reads it, so it is copied in and
+// out under its own lock, which the audio thread never takes.
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +39,8 @@ public:
     int32 getDirection() const { return direction; }
     int32 getIndex() const { return index; }
     const std::string& getName() const { return name; }
-    const std::u16string& getDisplayName() const { return displayName; }
-    void setDisplayName(std::u16string text) { displayName = std::move(text); }
+    std::u16string getDisplayName() const;
+    void setDisplayName(std::u16string text);
 
     float* getBuffer() const noexcept { return buffer.load(std::memory_order_acquire); }
     int32 getCapacity() const noexcept { return capacity.load(std::memory_order_acquire); }
@@ -57,6 +60,7 @@ private:
     const int32 direction;
     const int32 index;
     const std::string name;
+    mutable std::mutex displayNameLock;
     std::u16string displayName;
     std::atomic<float*> buffer{nullptr};
     std::atomic<int32> capacity{0};

@@ -15,6 +15,12 @@ Channel* Driver::getChannel(int32 direction, int32 index) const {
     return channels[direction][index].get();
 }
 
+ChannelRef Driver::holdChannel(int32 direction, int32 index) const {
+    Channel* channel = Driver::getChannel(direction, index);
+    if (channel) channel->addRef();
+    return ChannelRef(channel);
+}
+
 int64 Driver::commitDirectRoutes() {
     return monotonicNow();
 }

@@ -42,8 +42,11 @@ public:
     virtual void refresh() {}
 
     virtual int32 getChannelCount(int32 direction) const;
-    // Null out of range.
+    // Null out of range. The pointer is only safe while no other thread rebuilds the lists.
     virtual Channel* getChannel(int32 direction, int32 index) const;
+    // The same channel with a reference held, taken where the lists may be rebuilt meanwhile
+    // (JACK rebuilds them on the notify thread after a server or port change).
+    virtual ChannelRef holdChannel(int32 direction, int32 index) const;
 
     virtual int32 getBlockSize() const = 0;
     virtual double getSampleRate() const = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <pthread.h>
+#include <sched.h>
 
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/spscring.h"
@@ -173,7 +174,16 @@ void DummyDriver::run() {
     pthread_setname_np(pthread_self(), "Halyx Dummy");
     const bool paced = active.speed > 0;
     // A free-running device is not realtime: at SCHED_FIFO it would hog its processor.
-    if (paced) applyRealtimeScheduling(pthread_self(), boost ? kBoostPriority : kPriority);
+    if (paced) {
+        // A boost change made while the thread was setting itself up is taken here.
+        int32 applied = realtimePriority.load(std::memory_order_acquire);
+        if (applyRealtimeScheduling(pthread_self(), applied)) {
+            for (int32 next; (next = realtimePriority.load(std::memory_order_acquire)) != applied;) {
+                applyRealtimeScheduling(pthread_self(), next);
+                applied = next;
+            }
+        }
+    }
     const int32 cpu = processor.load(std::memory_order_acquire);
     if (cpu >= 0) setThreadProcessor(pthread_self(), cpu);
 
@@ -431,6 +441,19 @@ void DummyDriver::showControlPanel() {
     wanted = next;
     restartWith(next);
     events.raise(Event::kDeviceWasReset);
+}
+
+void DummyDriver::setAudioBoost(bool on) {
+    Driver::setAudioBoost(on);
+    const int32 priority = on ? kBoostPriority : kPriority;
+    realtimePriority.store(priority, std::memory_order_release);
+    if (!alive.load(std::memory_order_acquire) || !thread.joinable()) return;
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(thread.native_handle(), &policy, &param) != 0 || policy != SCHED_FIFO) return;
+    // What the slaves mirror follows the thread's real priority.
+    if (applyRealtimeScheduling(thread.native_handle(), priority))
+        engine.getCounters().recordScheduling({SCHED_FIFO, priority});
 }
 
 bool DummyDriver::setDriverThreadProcessor(int32 next) {

@@ -81,6 +81,9 @@ public:
 
     void showControlPanel() override;
     bool setDriverThreadProcessor(int32 processor) override;
+    // Also raises or lowers a running realtime thread at once (80 with boost, 70 without);
+    // a thread the system keeps at SCHED_OTHER stays there.
+    void setAudioBoost(bool on) override;
 
     Control& control() { return controlPart; }
 
@@ -118,6 +121,7 @@ private:
     std::atomic<bool> stopRequested{false};
     std::thread thread;
     std::atomic<int32> processor{-1};
+    std::atomic<int32> realtimePriority{70}; // what the thread asks for: 70, or 80 with boost
 
     // Audio thread state, set up before the thread starts.
     int64 position = 0;                        // next frame to capture

@@ -1,12 +1,18 @@
 #include "components/halyx/jack/jackdriver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jack/jack.h>
 
 #include "components/halyx/core/channelcopy.h"
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/scheduling.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 
 namespace halyx::jack {
 
@@ -70,7 +76,24 @@ std::u16string widen(const std::string& text) {
 
 } // namespace
 
-JackDriver::JackDriver() {
+// The JACK client and its registered ports; null and empty while no client is open.
+struct JackDriver::Jack {
+    jack_client_t* client = nullptr;
+    std::vector<jack_port_t*> ports[2];
+};
+
+// JACK's callbacks into the driver, with JACK's own signatures.
+struct JackDriver::Callbacks {
+    static int processCallback(jack_nframes_t frames, void* self);
+    static int bufferSizeCallback(jack_nframes_t frames, void* self);
+    static int sampleRateCallback(jack_nframes_t rate, void* self);
+    static int xrunCallback(void* self);
+    static void latencyCallback(jack_latency_callback_mode_t mode, void* self);
+    static void shutdownCallback(jack_status_t code, const char* reason, void* self);
+    static void portRegistrationCallback(jack_port_id_t port, int registered, void* self);
+};
+
+JackDriver::JackDriver() : jack(std::make_unique<Jack>()) {
     jack_set_error_function(silent);
     jack_set_info_function(silent);
 }
@@ -84,6 +107,53 @@ void JackDriver::setMinimumChannels(int32 capture, int32 playback) {
     minimum[kPlayback] = std::clamp(playback, 0, 4096);
 }
 
+namespace {
+
+// A channel count from the settings group: an integer cell, an integral float or a text.
+bool channelCountOf(FDefaults& group, const char8* key, int32& out) {
+    int64 value = 0;
+    if (const char8* text = group.getString8(key)) {
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(text, &end, 10);
+        if (end == text || *end != 0 || errno != 0) return false;
+        value = parsed;
+    } else {
+        // An integer cell reads 0 as a float and a float cell 0 as an integer.
+        value = group.getInt(key);
+        if (value == 0) {
+            const double number = group.getFloat(key);
+            if (number != std::floor(number) || !(std::fabs(number) <= 1e9)) return false;
+            value = static_cast<int64>(number);
+        }
+    }
+    if (value < 0 || value > 4096) return false;
+    out = static_cast<int32>(value);
+    return true;
+}
+
+} // namespace
+
+bool JackDriver::applySettings(FDefaults& group, std::string& error) {
+    int32 next[2] = {minimum[kCapture], minimum[kPlayback]};
+    const char8* keys[2] = {"in", "out"};
+    for (int32 dir = 0; dir < 2; ++dir) {
+        if (!group.contains(keys[dir])) continue;
+        if (!channelCountOf(group, keys[dir], next[dir])) {
+            error = std::string(kSettingsGroup) + " settings: " + keys[dir] + ": channels must be 0 to 4096";
+            return false;
+        }
+    }
+    setMinimumChannels(next[kCapture], next[kPlayback]);
+    return true;
+}
+
+bool JackDriver::applyDefaults(std::string& error) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, false) : nullptr;
+    return !group || applySettings(*group, error);
+}
+
 int32 JackDriver::getChannelCount(int32 direction) const {
     std::lock_guard<std::mutex> lock(lifecycle);
     return Driver::getChannelCount(direction);
@@ -94,14 +164,19 @@ Channel* JackDriver::getChannel(int32 direction, int32 index) const {
     return Driver::getChannel(direction, index);
 }
 
+ChannelRef JackDriver::holdChannel(int32 direction, int32 index) const {
+    std::lock_guard<std::mutex> lock(lifecycle);
+    return Driver::holdChannel(direction, index);
+}
+
 bool JackDriver::isOpen() const {
     std::lock_guard<std::mutex> lock(lifecycle);
-    return client != nullptr;
+    return jack->client != nullptr;
 }
 
 bool JackDriver::open(std::string& errorText) {
     std::lock_guard<std::mutex> lock(lifecycle);
-    if (client) {
+    if (jack->client) {
         stopLocked();
         closeClient();
     }
@@ -181,9 +256,9 @@ bool JackDriver::openClient(std::string& errorText, bool keepChannels) {
             next[dir].push_back(std::move(channel));
         }
     }
-    client = c;
+    jack->client = c;
     for (int32 dir = 0; dir < 2; ++dir) {
-        ports[dir] = std::move(registered[dir]);
+        jack->ports[dir] = std::move(registered[dir]);
         channels[dir] = std::move(next[dir]);
     }
     bufferSize.store(frames, std::memory_order_release);
@@ -192,23 +267,23 @@ bool JackDriver::openClient(std::string& errorText, bool keepChannels) {
     shutdownSeen.store(false, std::memory_order_release);
     positionValid = false;
 
-    jack_set_process_callback(c, processCallback, this);
-    jack_set_buffer_size_callback(c, bufferSizeCallback, this);
-    jack_set_sample_rate_callback(c, sampleRateCallback, this);
-    jack_set_xrun_callback(c, xrunCallback, this);
-    jack_set_latency_callback(c, latencyCallback, this);
-    jack_on_info_shutdown(c, shutdownCallback, this);
-    jack_set_port_registration_callback(c, portRegistrationCallback, this);
+    jack_set_process_callback(c, Callbacks::processCallback, this);
+    jack_set_buffer_size_callback(c, Callbacks::bufferSizeCallback, this);
+    jack_set_sample_rate_callback(c, Callbacks::sampleRateCallback, this);
+    jack_set_xrun_callback(c, Callbacks::xrunCallback, this);
+    jack_set_latency_callback(c, Callbacks::latencyCallback, this);
+    jack_on_info_shutdown(c, Callbacks::shutdownCallback, this);
+    jack_set_port_registration_callback(c, Callbacks::portRegistrationCallback, this);
     updateLatencies(false);
     return true;
 }
 
 void JackDriver::closeClient() {
-    if (!client) return;
-    jack_client_close(client);
-    client = nullptr;
-    ports[0].clear();
-    ports[1].clear();
+    if (!jack->client) return;
+    jack_client_close(jack->client);
+    jack->client = nullptr;
+    jack->ports[0].clear();
+    jack->ports[1].clear();
 }
 
 void JackDriver::close() {
@@ -221,7 +296,7 @@ void JackDriver::close() {
 
 bool JackDriver::reset(std::string& errorText) {
     std::lock_guard<std::mutex> lock(lifecycle);
-    if (!client) {
+    if (!jack->client) {
         errorText = "The device is not open.";
         return false;
     }
@@ -240,26 +315,26 @@ bool JackDriver::start() {
 }
 
 bool JackDriver::startLocked() {
-    if (!client || shutdownSeen.load(std::memory_order_acquire)) return false;
+    if (!jack->client || shutdownSeen.load(std::memory_order_acquire)) return false;
     if (engine.isStarted()) return true;
     engine.resetThreadSetup();
     engine.setStarted(true);
-    if (jack_activate(client) != 0) {
+    if (jack_activate(jack->client) != 0) {
         engine.setStarted(false);
         return false;
     }
-    for (int32 k = 0;
-         k < static_cast<int32>(ports[kCapture].size()) && k < static_cast<int32>(physical[kCapture].size());
+    for (int32 k = 0; k < static_cast<int32>(jack->ports[kCapture].size()) &&
+                      k < static_cast<int32>(physical[kCapture].size());
          ++k) {
-        jack_connect(client, physical[kCapture][k].c_str(), jack_port_name(ports[kCapture][k]));
+        jack_connect(jack->client, physical[kCapture][k].c_str(), jack_port_name(jack->ports[kCapture][k]));
     }
-    for (int32 k = 0; k < static_cast<int32>(ports[kPlayback].size()) &&
+    for (int32 k = 0; k < static_cast<int32>(jack->ports[kPlayback].size()) &&
                       k < static_cast<int32>(physical[kPlayback].size());
          ++k) {
-        jack_connect(client, jack_port_name(ports[kPlayback][k]), physical[kPlayback][k].c_str());
+        jack_connect(jack->client, jack_port_name(jack->ports[kPlayback][k]), physical[kPlayback][k].c_str());
     }
     const int32 cpu = processor.load(std::memory_order_acquire);
-    if (cpu >= 0) setThreadProcessor(jack_client_thread_id(client), cpu);
+    if (cpu >= 0) setThreadProcessor(jack_client_thread_id(jack->client), cpu);
     wasStarted = true;
     return true;
 }
@@ -274,7 +349,7 @@ void JackDriver::stopLocked() {
     if (!engine.isStarted()) return;
     engine.setStarted(false);
     // jack_deactivate returns once the process callback can no longer run.
-    if (client && !shutdownSeen.load(std::memory_order_acquire)) jack_deactivate(client);
+    if (jack->client && !shutdownSeen.load(std::memory_order_acquire)) jack_deactivate(jack->client);
 }
 
 bool JackDriver::isRunning() const {
@@ -284,8 +359,8 @@ bool JackDriver::isRunning() const {
 
 void JackDriver::refresh() {
     std::lock_guard<std::mutex> lock(lifecycle);
-    if (!client) return;
-    sampleRate.store(jack_get_sample_rate(client), std::memory_order_release);
+    if (!jack->client) return;
+    sampleRate.store(jack_get_sample_rate(jack->client), std::memory_order_release);
     updateLatencies(false);
 }
 
@@ -328,27 +403,29 @@ int32 JackDriver::getExternalClock(bool& flag) const {
 bool JackDriver::setDriverThreadProcessor(int32 next) {
     processor.store(next, std::memory_order_release);
     std::lock_guard<std::mutex> lock(lifecycle);
-    if (client && engine.isStarted()) return setThreadProcessor(jack_client_thread_id(client), next);
+    if (jack->client && engine.isStarted())
+        return setThreadProcessor(jack_client_thread_id(jack->client), next);
     return true;
 }
 
 std::string JackDriver::getPortName(int32 direction, int32 index) const {
     std::lock_guard<std::mutex> lock(lifecycle);
-    if (direction < 0 || direction > 1 || index < 0 || index >= static_cast<int32>(ports[direction].size()))
+    if (direction < 0 || direction > 1 || index < 0 ||
+        index >= static_cast<int32>(jack->ports[direction].size()))
         return {};
-    return jack_port_name(ports[direction][index]);
+    return jack_port_name(jack->ports[direction][index]);
 }
 
 bool JackDriver::requestBufferSize(int32 frames) {
     std::lock_guard<std::mutex> lock(lifecycle);
-    return client && jack_set_buffer_size(client, static_cast<jack_nframes_t>(frames)) == 0;
+    return jack->client && jack_set_buffer_size(jack->client, static_cast<jack_nframes_t>(frames)) == 0;
 }
 
 void JackDriver::updateLatencies(bool announce) {
     int64 found[2] = {0, 0};
     const jack_latency_callback_mode_t modes[2] = {JackCaptureLatency, JackPlaybackLatency};
     for (int32 dir = 0; dir < 2; ++dir) {
-        for (jack_port_t* port : ports[dir]) {
+        for (jack_port_t* port : jack->ports[dir]) {
             jack_latency_range_t range{};
             jack_port_get_latency_range(port, modes[dir], &range);
             found[dir] = std::max<int64>(found[dir], range.max);
@@ -371,7 +448,7 @@ bool JackDriver::serverAnswers() {
 void JackDriver::onNotifyPass() {
     std::lock_guard<std::mutex> lock(lifecycle);
     const int64 now = monotonicNow();
-    if (shutdownSeen.load(std::memory_order_acquire) && client) {
+    if (shutdownSeen.load(std::memory_order_acquire) && jack->client) {
         // The server dropped us. The old client is only closed here, off its own threads.
         // When the server still answers, the device is reopened under the same channels and
         // the program is told to start again.
@@ -388,7 +465,7 @@ void JackDriver::onNotifyPass() {
         }
         return;
     }
-    if (lost.load(std::memory_order_acquire) && !client && now - lastProbe >= kProbeIntervalNs) {
+    if (lost.load(std::memory_order_acquire) && !jack->client && now - lastProbe >= kProbeIntervalNs) {
         lastProbe = now;
         if (serverAnswers()) {
             lost.store(false, std::memory_order_release);
@@ -397,10 +474,10 @@ void JackDriver::onNotifyPass() {
         return;
     }
     const int64 changed = portsChangedAt.load(std::memory_order_acquire);
-    if (client && changed && now - changed >= kPortDebounceNs) {
+    if (jack->client && changed && now - changed >= kPortDebounceNs) {
         portsChangedAt.store(0, std::memory_order_release);
-        const size_t counts[2] = {physicalPorts(client, JackPortIsOutput).size(),
-                                  physicalPorts(client, JackPortIsInput).size()};
+        const size_t counts[2] = {physicalPorts(jack->client, JackPortIsOutput).size(),
+                                  physicalPorts(jack->client, JackPortIsInput).size()};
         if (counts[0] != physical[0].size() || counts[1] != physical[1].size()) {
             const bool restart = engine.isStarted();
             resetting.store(true, std::memory_order_release);
@@ -415,17 +492,17 @@ void JackDriver::onNotifyPass() {
     }
 }
 
-int JackDriver::processCallback(jack_nframes_t frames, void* self) {
+int JackDriver::Callbacks::processCallback(jack_nframes_t frames, void* self) {
     return static_cast<JackDriver*>(self)->process(frames);
 }
 
-int JackDriver::process(jack_nframes_t frames) noexcept {
+int JackDriver::process(uint32 frames) noexcept {
     cycleFrames = frames;
     jack_nframes_t frameTime = 0;
     jack_time_t cycleStart = 0, nextStart = 0;
     float periodUs = 0;
-    if (jack_get_cycle_times(client, &frameTime, &cycleStart, &nextStart, &periodUs) != 0) {
-        frameTime = jack_last_frame_time(client);
+    if (jack_get_cycle_times(jack->client, &frameTime, &cycleStart, &nextStart, &periodUs) != 0) {
+        frameTime = jack_last_frame_time(jack->client);
         cycleStart = jack_get_time();
     }
     // JACK's clock is CLOCK_MONOTONIC_RAW: carry the cycle's age over to our clock instead.
@@ -449,26 +526,27 @@ int JackDriver::process(jack_nframes_t frames) noexcept {
 }
 
 void JackDriver::readCapture(int32 frames) noexcept {
-    for (size_t k = 0; k < ports[kCapture].size(); ++k) {
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(ports[kCapture][k], cycleFrames));
+    for (size_t k = 0; k < jack->ports[kCapture].size(); ++k) {
+        const auto* in =
+            static_cast<const float*>(jack_port_get_buffer(jack->ports[kCapture][k], cycleFrames));
         copyCaptureIn(*channels[kCapture][k].get(), in, frames);
     }
 }
 
 void JackDriver::writePlayback(int32 frames) noexcept {
-    for (size_t k = 0; k < ports[kPlayback].size(); ++k) {
-        auto* out = static_cast<float*>(jack_port_get_buffer(ports[kPlayback][k], cycleFrames));
+    for (size_t k = 0; k < jack->ports[kPlayback].size(); ++k) {
+        auto* out = static_cast<float*>(jack_port_get_buffer(jack->ports[kPlayback][k], cycleFrames));
         copyPlaybackOut(*channels[kPlayback][k].get(), out, frames, static_cast<int32>(cycleFrames));
     }
 }
 
 void JackDriver::writeSilence(int32) noexcept {
-    for (jack_port_t* port : ports[kPlayback]) {
+    for (jack_port_t* port : jack->ports[kPlayback]) {
         std::memset(jack_port_get_buffer(port, cycleFrames), 0, sizeof(float) * cycleFrames);
     }
 }
 
-int JackDriver::bufferSizeCallback(jack_nframes_t frames, void* arg) {
+int JackDriver::Callbacks::bufferSizeCallback(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackDriver*>(arg);
     const int32 size = static_cast<int32>(frames);
     const int32 previous = self->bufferSize.exchange(size, std::memory_order_acq_rel);
@@ -485,34 +563,34 @@ int JackDriver::bufferSizeCallback(jack_nframes_t frames, void* arg) {
     return 0;
 }
 
-int JackDriver::sampleRateCallback(jack_nframes_t rate, void* arg) {
+int JackDriver::Callbacks::sampleRateCallback(jack_nframes_t rate, void* arg) {
     auto* self = static_cast<JackDriver*>(arg);
     const double previous = self->sampleRate.exchange(static_cast<double>(rate), std::memory_order_acq_rel);
     if (previous != 0 && previous != rate) self->events.raise(Event::kSampleRateChanged);
     return 0;
 }
 
-int JackDriver::xrunCallback(void* arg) {
+int JackDriver::Callbacks::xrunCallback(void* arg) {
     auto* self = static_cast<JackDriver*>(arg);
     self->engine.getCounters().xruns.fetch_add(1, std::memory_order_relaxed);
     self->events.raise(Event::kOverloadDetected);
     return 0;
 }
 
-void JackDriver::latencyCallback(jack_latency_callback_mode_t, void* arg) {
+void JackDriver::Callbacks::latencyCallback(jack_latency_callback_mode_t, void* arg) {
     static_cast<JackDriver*>(arg)->updateLatencies(true);
 }
 
-void JackDriver::shutdownCallback(jack_status_t, const char*, void* arg) {
+void JackDriver::Callbacks::shutdownCallback(jack_status_t, const char*, void* arg) {
     auto* self = static_cast<JackDriver*>(arg);
     // isRunning() answers false from here on, before anything is posted.
     self->shutdownSeen.store(true, std::memory_order_release);
     self->events.poke();
 }
 
-void JackDriver::portRegistrationCallback(jack_port_id_t id, int, void* arg) {
+void JackDriver::Callbacks::portRegistrationCallback(jack_port_id_t id, int, void* arg) {
     auto* self = static_cast<JackDriver*>(arg);
-    jack_port_t* port = jack_port_by_id(self->client, id);
+    jack_port_t* port = jack_port_by_id(self->jack->client, id);
     if (port && !(jack_port_flags(port) & JackPortIsPhysical)) return;
     self->portsChangedAt.store(monotonicNow(), std::memory_order_release);
 }

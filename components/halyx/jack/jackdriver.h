@@ -16,13 +16,14 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <jack/jack.h>
-
 #include "components/halyx/core/driver.h"
+
+class FDefaults;
 
 namespace halyx::jack {
 
@@ -34,9 +35,21 @@ public:
     const char8* getName() const override { return "JACK"; }
     const char16* getTitle() const override { return u"JACK"; }
 
-    // The least channel count per direction (the driver's settings group); main thread,
-    // before open.
+    // The least channel count per direction; main thread, before open.
     void setMinimumChannels(int32 capture, int32 playback);
+    int32 getMinimumChannels(int32 direction) const {
+        return direction == kPlayback ? minimum[1] : minimum[0];
+    }
+
+    // The driver's settings group in the defaults pool, named like the driver. "in" and "out"
+    // (numbers or texts, 0 to 4096) are the least capture and playback channel counts, for a
+    // server with fewer physical ports than the program wants to patch.
+    static constexpr const char8* kSettingsGroup = "JACK";
+    // Takes the counts the group holds (a missing key keeps its count); on a bad value nothing
+    // changes and error names the group and the key.
+    bool applySettings(FDefaults& group, std::string& error);
+    // applySettings with the group of the program's defaults pool; true when there is none.
+    bool applyDefaults(std::string& error);
     void setClientName(std::string name) { clientName = std::move(name); }
 
     bool open(std::string& errorText) override;
@@ -48,6 +61,7 @@ public:
     // Locked: the notify thread may rebuild the lists after a server shutdown.
     int32 getChannelCount(int32 direction) const override;
     Channel* getChannel(int32 direction, int32 index) const override;
+    ChannelRef holdChannel(int32 direction, int32 index) const override;
 
     bool start() override;
     void stop() override;
@@ -85,15 +99,12 @@ private:
     void updateLatencies(bool announce);
     bool serverAnswers();
 
-    static int processCallback(jack_nframes_t frames, void* self);
-    static int bufferSizeCallback(jack_nframes_t frames, void* self);
-    static int sampleRateCallback(jack_nframes_t rate, void* self);
-    static int xrunCallback(void* self);
-    static void latencyCallback(jack_latency_callback_mode_t mode, void* self);
-    static void shutdownCallback(jack_status_t code, const char* reason, void* self);
-    static void portRegistrationCallback(jack_port_id_t port, int registered, void* self);
+    // JACK's types stay in jackdriver.cpp, so that no file outside this folder sees a JACK
+    // header: the client with its ports, and the callbacks with JACK's signatures.
+    struct Jack;
+    struct Callbacks;
 
-    int process(jack_nframes_t frames) noexcept;
+    int process(uint32 frames) noexcept;
     // CycleIo, process thread.
     void readCapture(int32 frames) noexcept override;
     void writePlayback(int32 frames) noexcept override;
@@ -102,8 +113,7 @@ private:
     mutable std::mutex lifecycle;
     std::string clientName = "Halyx";
     int32 minimum[2] = {2, 2};
-    jack_client_t* client = nullptr;
-    std::vector<jack_port_t*> ports[2];
+    std::unique_ptr<Jack> jack;           // always there; its client is null while closed
     std::vector<std::string> physical[2]; // physical port names, our channel k <-> entry k
     bool wasStarted = false;              // what a reopen after shutdown restores
 
@@ -119,9 +129,9 @@ private:
     int64 lastProbe = 0;
 
     // Process thread only.
-    jack_nframes_t cycleFrames = 0;
+    uint32 cycleFrames = 0;
     bool positionValid = false;
-    jack_nframes_t lastFrameTime = 0;
+    uint32 lastFrameTime = 0; // JACK's 32-bit frame time of the last cycle
     int64 position = 0;
 };
 

@@ -2,9 +2,7 @@
 
 namespace halyx {
 
-HalyxChannel::HalyxChannel(Channel* c) : channel(c) {
-    if (c) c->addRef();
-}
+HalyxChannel::HalyxChannel(ChannelRef c) : channel(std::move(c)) {}
 
 tresult HalyxChannel::queryInterface(const TUID& id, void** obj) {
     if (id == IHalyxChannel::iid) {

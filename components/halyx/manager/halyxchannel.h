@@ -12,7 +12,8 @@ namespace halyx {
 
 class HalyxChannel : public FObject, public IHalyxChannel, public IHalyxChannelIndex {
 public:
-    explicit HalyxChannel(Channel* channel);
+    // Takes over the reference it is given.
+    explicit HalyxChannel(ChannelRef channel);
 
     tresult queryInterface(const TUID& id, void** obj) override;
     uint32 addRef() override { return FObject::addRef(); }

@@ -37,14 +37,16 @@ void HalyxDevice::syncChannels(int32 direction) {
     std::vector<HalyxChannel*> next;
     next.reserve(count);
     for (int32 i = 0; i < count; ++i) {
-        Channel* c = driver->getChannel(direction, i);
+        // Held: the driver may drop the channel from its lists while this runs.
+        ChannelRef c = driver->holdChannel(direction, i);
+        if (!c) break;
         auto it = std::find_if(list.begin(), list.end(),
-                               [&](HalyxChannel* h) { return h && h->getChannel() == c; });
+                               [&](HalyxChannel* h) { return h && h->getChannel() == c.get(); });
         if (it != list.end()) {
             next.push_back(*it);
             *it = nullptr;
         } else {
-            next.push_back(new HalyxChannel(c));
+            next.push_back(new HalyxChannel(std::move(c)));
         }
     }
     for (HalyxChannel* old : list) {

@@ -62,6 +62,10 @@ tresult HalyxManager::initialize(FUnknown* context) {
     dummyConfigError.clear();
     if (config.applyDefaults(dummyConfigError) && config.applyEnvironment(dummyConfigError))
         dummyDriver->setConfig(config);
+    // The JACK group names the least channel counts; a bad value is reported when JACK is
+    // opened, as for the dummy.
+    jackConfigError.clear();
+    jackDriver->applyDefaults(jackConfigError);
     // JACK first: where no server runs, opening it fails and the device layer falls back to
     // the next driver.
     drivers = {jackDriver.get(), dummyDriver.get()};
@@ -185,6 +189,7 @@ IHalyxDevice* HalyxManager::openDevice(const char8* name, String* errorText) {
         if (current && !current->isLost()) return fail("Another audio device is open; close it first.");
     }
     if (driver == dummyDriver.get() && !dummyConfigError.empty()) return fail(dummyConfigError);
+    if (driver == jackDriver.get() && !jackConfigError.empty()) return fail(jackConfigError);
     std::string error;
     if (!driver->open(error)) return fail(error);
     auto* device = new HalyxDevice(driver);
@@ -300,7 +305,11 @@ int32 HalyxManager::getBlockSize() {
 
 bool HalyxManager::isSampleRateSupported(double rate) {
     Driver* d = currentDriver();
-    return d && d->isSampleRateSupported(rate);
+    // Without a device the program runs at its default rate (44100 at pull factor 1.0), so
+    // that rate, and only that one, is supported; answering false would call the rate the
+    // program reports unsupported.
+    if (!d || !d->isOpen()) return rate == kRateWithoutDevice;
+    return d->isSampleRateSupported(rate);
 }
 
 double HalyxManager::getSampleRate() {

@@ -29,6 +29,10 @@ namespace jack {
 class JackDriver;
 }
 
+// The only rate isSampleRateSupported accepts while no device is open: the program's own
+// default without a driver.
+inline constexpr double kRateWithoutDevice = 44100.0;
+
 // Where the component registry finds the manager.
 inline constexpr const char8* kComponentCategory = "Halyx";
 inline constexpr const char8* kComponentName = "Device Manager";
@@ -117,6 +121,7 @@ private:
     IMessageHandler* listener = nullptr;
     FUnknown* hostContext = nullptr;
     std::string dummyConfigError; // why the settings group or HALYX_DUMMY was refused
+    std::string jackConfigError;  // why the JACK settings group was refused
 };
 
 } // namespace halyx

@@ -13,8 +13,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <jack/jack.h>
-
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/notifythread.h"
 #include "components/halyx/jack/jackdriver.h"
@@ -112,11 +110,7 @@ public:
 };
 
 void connect(const std::string& from, const std::string& to) {
-    jack_status_t status{};
-    jack_client_t* c = jack_client_open("halyx-test-patch", JackNoStartServer, &status);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(jack_connect(c, from.c_str(), to.c_str()), 0) << from << " -> " << to;
-    jack_client_close(c);
+    EXPECT_TRUE(JackServer::connectPorts(from, to)) << from << " -> " << to;
 }
 
 } // namespace

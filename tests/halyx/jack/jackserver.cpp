@@ -47,6 +47,15 @@ bool JackServer::defaultServerAnswers() {
     return answers();
 }
 
+bool JackServer::connectPorts(const std::string& from, const std::string& to) {
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open("halyx-test-patch", JackNoStartServer, &status);
+    if (!c) return false;
+    const bool ok = jack_connect(c, from.c_str(), to.c_str()) == 0;
+    jack_client_close(c);
+    return ok;
+}
+
 bool JackServer::start() {
     // A generous client time-out: the tests share the processors with many others.
     std::vector<std::string> args = {"jackd", "-n", name, "-r", "-t", "5000"};

@@ -27,6 +27,9 @@ public:
 
     // Whether the server named by JACK_DEFAULT_SERVER (or the default one) answers.
     static bool defaultServerAnswers();
+    // Connects two ports of the default server through a client of its own, as a patchbay
+    // would; false when the server or a port is missing.
+    static bool connectPorts(const std::string& from, const std::string& to);
 
 private:
     void removeFiles();

@@ -187,6 +187,36 @@ TEST(DummyDriver, recordsTheAudioThreadsSchedulingOnItsFirstCycle) {
     d.stop();
 }
 
+// Boost raises the running audio thread to 80 at once and lowering it gives 70 again, where
+// the system permits realtime scheduling at all.
+TEST(DummyDriver, audioBoostChangesTheRunningThreadsPriority) {
+    DummyDriver d;
+    openWith(d, "in=1,out=1,block=64,rate=96000");
+    ASSERT_TRUE(d.start());
+    ASSERT_TRUE(d.control().waitForCycles(3, 5000));
+    int32 policy = -1, priority = -1;
+    ASSERT_EQ(d.getProcessThreadScheduling(policy, priority), kResultOk);
+    if (policy != SCHED_FIFO) GTEST_SKIP() << "no realtime scheduling here";
+    struct Step {
+        bool boost;
+        int32 priority;
+    };
+    for (const Step& step : {Step{true, 80}, Step{false, 70}, Step{true, 80}}) {
+        d.setAudioBoost(step.boost);
+        ASSERT_EQ(d.getProcessThreadScheduling(policy, priority), kResultOk);
+        EXPECT_EQ(policy, SCHED_FIFO);
+        EXPECT_EQ(priority, step.priority) << "boost " << step.boost;
+    }
+    d.stop();
+    // A new thread starts at the boosted priority.
+    ASSERT_TRUE(d.start());
+    const uint64 cycles = d.control().getCycles();
+    ASSERT_TRUE(d.control().waitForCycles(cycles + 3, 5000));
+    ASSERT_EQ(d.getProcessThreadScheduling(policy, priority), kResultOk);
+    EXPECT_EQ(priority, 80);
+    d.stop();
+}
+
 // Device loss and return: isRunning() is false before the message, and each arrives once.
 TEST(DummyDriver, unplugAndPlugBackAreNotified) {
     RecordingNotifier notifier;

@@ -159,6 +159,7 @@ public:
     // Samples; 64 without a device.
     virtual int32 getBlockSize() = 0;
 
+    // Without an open device only 44100, the program's rate without a driver.
     virtual bool isSampleRateSupported(double rate) = 0;
     // <= 0: none.
     virtual double getSampleRate() = 0;
