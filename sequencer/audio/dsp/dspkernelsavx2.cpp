@@ -362,13 +362,17 @@ template <typename S> Lane<S> makeLane(S* out, float start, float increment, boo
     return Lane<S>{out, start, increment, ramps ? rampEnd(start, increment, rampFrames) : start, ramps};
 }
 
+enum OutputPass { kOtherOutputs, kSourceOutputs, kBothPasses };
+
 // Output by output over chunks of frames that stay in the second-level cache, gains kept in
 // locals (the caller's array is never written); the destination (when given) comes last in each
-// chunk, so that it is written after every output has read the source.
+// chunk, so that it is written after every output has read the source. Outputs that are the
+// source buffer itself are written in a second pass, after everything else has read the
+// unscaled source; `pass` runs only one of the two passes.
 template <typename S>
 void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
                      const float* increments, int32 outputCount, S* destination, float destinationGain,
-                     float destinationIncrement) {
+                     float destinationIncrement, OutputPass pass = kBothPasses) {
     constexpr int32 kChunk = 65536 / int32(sizeof(S));
     if (frames <= 0) return;
     if (outputCount < 0) outputCount = 0;
@@ -377,14 +381,17 @@ void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* 
     for (int32 k = 0; k < outputCount && !outputsRamp; ++k) outputsRamp = !(increments[k] == 0.0f);
     bool destinationRamps = !(destinationIncrement == 0.0f);
     int32 rampEndFrame = ramp > 0 ? ramp - 1 : 0;
-    for (int32 from = 0; from < frames; from += kChunk) {
-        int32 to = frames - from > kChunk ? from + kChunk : frames;
-        for (int32 k = 0; k < outputCount; ++k)
-            runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp), source, from, to,
-                    rampEndFrame);
-        if (destination)
-            runLane(makeLane(destination, destinationGain, destinationIncrement, destinationRamps, ramp),
-                    source, from, to, rampEndFrame);
+    for (int32 second = pass == kSourceOutputs ? 1 : 0; second <= (pass == kOtherOutputs ? 0 : 1); ++second) {
+        for (int32 from = 0; from < frames; from += kChunk) {
+            int32 to = frames - from > kChunk ? from + kChunk : frames;
+            for (int32 k = 0; k < outputCount; ++k)
+                if ((outputs[k] == source) == (second == 1))
+                    runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp), source, from,
+                            to, rampEndFrame);
+            if (destination && second == 0)
+                runLane(makeLane(destination, destinationGain, destinationIncrement, destinationRamps, ramp),
+                        source, from, to, rampEndFrame);
+        }
     }
 }
 
@@ -426,10 +433,12 @@ template <typename S>
 int32 distributeAndCopyLanes(int32 frames, int32 rampFrames, const S* source, S* destination,
                              S* const* outputs, const float* gains, const float* increments,
                              int32 outputCount, S* peak) {
-    distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
-                       0.0f);
     S m = peakOf(source, frames, *peak);
+    distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
+                       0.0f, kOtherOutputs);
     if (frames > 0 && destination != source) std::memmove(destination, source, sizeof(S) * size_t(frames));
+    distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
+                       0.0f, kSourceOutputs);
     *peak = m;
     return 1;
 }

@@ -478,24 +478,38 @@ int32 clampRamp(int32 frames, int32 rampFrames) {
     return rampFrames < 0 ? 0 : rampFrames > frames ? frames : rampFrames;
 }
 
+// An output may be the source buffer itself. Such outputs are written in a second pass, after
+// every other output and the destination have read the unscaled source, so that each output
+// receives what a frame-by-frame evaluation gives.
+enum OutputPass { kOtherOutputs, kSourceOutputs };
+
 template <typename S>
 void distributeOutputs(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
-                       const float* increments, int32 outputCount) {
+                       const float* increments, int32 outputCount, OutputPass pass) {
     if (outputCount <= 0 || frames <= 0) return;
     bool ramp = anyRamp(increments, outputCount);
     int32 ramped = clampRamp(frames, rampFrames);
     for (int32 k = 0; k < outputCount; ++k)
-        rampedProduct(frames, ramped, ramp, source, outputs[k], gains[k], increments[k]);
+        if ((outputs[k] == source) == (pass == kSourceOutputs))
+            rampedProduct(frames, ramped, ramp, source, outputs[k], gains[k], increments[k]);
+}
+
+template <typename S>
+void distributeAll(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
+                   const float* increments, int32 outputCount) {
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutputs);
 }
 
 template <typename S>
 int32 distributeAndScaleImpl(int32 frames, int32 rampFrames, const S* source, S* destination,
                              S* const* outputs, const float* gains, const float* increments,
                              int32 outputCount, float destinationGain, float destinationIncrement) {
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs);
     if (frames > 0)
         rampedProduct(frames, clampRamp(frames, rampFrames), !(destinationIncrement == 0.0f), source,
                       destination, destinationGain, destinationIncrement);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutputs);
     return 1;
 }
 
@@ -503,13 +517,14 @@ template <typename S>
 int32 distributeAndCopyImpl(int32 frames, int32 rampFrames, const S* source, S* destination,
                             S* const* outputs, const float* gains, const float* increments, int32 outputCount,
                             S* peak) {
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount);
     S m = *peak;
     for (int32 i = 0; i < frames; ++i) {
         S magnitude = std::fabs(source[i]);
         if (magnitude > m) m = magnitude;
     }
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs);
     copySamples(source, destination, frames);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutputs);
     *peak = m;
     return 1;
 }
@@ -775,7 +790,7 @@ DSP_DEFINE_BUFFER_OPS(DspDoubleAccumulatorGeneric, DspDoubleScalerGeneric, DspDo
 #define DSP_DEFINE_DISTRIBUTOR(Name, S)                                                                      \
     int32 Name::distribute(int32 frames, int32 rampFrames, const S* source, S* const* outputs,               \
                            const float* gains, const float* increments, int32 outputCount) {                 \
-        distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount);              \
+        distributeAll(frames, rampFrames, source, outputs, gains, increments, outputCount);                  \
         return 1;                                                                                            \
     }                                                                                                        \
     int32 Name::distributeAndScale(int32 frames, int32 rampFrames, const S* source, S* destination,          \

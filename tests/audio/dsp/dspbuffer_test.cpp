@@ -61,10 +61,19 @@ void compareBufferOps(Accumulator& acc, Scaler& scl, Utility& utl, Accumulator& 
                 run([&](S* d, S* r) { scl.scale(count, d, d, gain), refScl.scale(count, r, r, gain); });
                 const S* sources[] = {a.data(), b.data() + 1, c.data() + 2, a.data() + 3, b.data(),
                                       c.data(), a.data() + 5, b.data() + 6, c.data() + 7};
-                for (int32 n : {1, 2, 9}) {
+                // No sources (or a negative count) touch nothing at every level; one to four
+                // sources have paths of their own in the vector kernels.
+                for (int32 n : {-1, 0, 1, 2, 3, 4, 5, 9}) {
                     run([&](S* d, S* r) {
                         acc.accumulateSum(count, sources, d, n, gain),
                             refAcc.accumulateSum(count, sources, r, n, gain);
+                    });
+                    run([&](S* d, S* r) {
+                        acc.accumulateSumUnaligned(count, sources, d, n, gain),
+                            refAcc.accumulateSumUnaligned(count, sources, r, n, gain);
+                    });
+                    run([&](S* d, S* r) {
+                        scl.scaleSum(count, sources, d, n, gain), refScl.scaleSum(count, sources, r, n, gain);
                     });
                     run([&](S* d, S* r) {
                         scl.scaleSumUnaligned(count, sources, d, n, gain),
@@ -89,7 +98,7 @@ void compareBufferOps(Accumulator& acc, Scaler& scl, Utility& utl, Accumulator& 
                 }
             }
             // Several destinations at once.
-            for (int32 n : {1, 2, 9}) {
+            for (int32 n : {-1, 0, 1, 2, 9}) {
                 std::vector<GuardedSamples<S>> outs, refs;
                 std::vector<S*> outPtrs, refPtrs;
                 for (int32 k = 0; k < n; ++k) {
@@ -104,6 +113,10 @@ void compareBufferOps(Accumulator& acc, Scaler& scl, Utility& utl, Accumulator& 
                 refAcc.accumulateToMany(count, a.data(), refPtrs.data(), n, 0.75f);
                 scl.scaleToMany(count, c.data(), outPtrs.data(), n > 1 ? n - 1 : n, 1.0f);
                 refScl.scaleToMany(count, c.data(), refPtrs.data(), n > 1 ? n - 1 : n, 1.0f);
+                if (n > 1) {
+                    scl.scaleToMany(count, b.data(), outPtrs.data() + n - 1, 1, 0.5f);
+                    refScl.scaleToMany(count, b.data(), refPtrs.data() + n - 1, 1, 0.5f);
+                }
                 for (int32 k = 0; k < n; ++k) {
                     ASSERT_TRUE(sameBits(outs[k].data(), refs[k].data(), count));
                     ASSERT_TRUE(outs[k].guardsIntact());

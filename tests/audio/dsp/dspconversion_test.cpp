@@ -526,6 +526,53 @@ TEST_P(DspConversionTest, stereoReadersSplitChannelsWithTheirGains) {
     EXPECT_EQ(right, 0.5f);
 }
 
+// The mixing writers encode one value, a x gainA + b x gainB, into both destinations (also when
+// they are the same buffer), clip it like the single writers and report the unclipped peak.
+TEST_P(DspConversionTest, mixingWritersEncodeTheSumIntoBothDestinations) {
+    using MixOp = float (DspFloatToInt::*)(const float*, const float*, void*, void*, int32, float, float);
+    struct Case {
+        const char* name;
+        MixOp op;
+        float a, b, gainA, gainB;
+        std::vector<uint8> bytes;
+        float peak;
+    };
+    const Case cases[] = {
+        {"int16ClipsTheSum", &DspFloatToInt::mixToInt16LE, 0.75f, 0.75f, 1.0f, 1.0f, {0xFF, 0x7F}, 1.5f},
+        {"int16BEGains", &DspFloatToInt::mixToInt16BE, 0.5f, 0.5f, 0.5f, -1.0f, {0xE0, 0x00}, 0.25f},
+        {"uint8AddsTheOffsetOnce", &DspFloatToInt::mixToUInt8, 0.25f, 0.25f, 1.0f, 1.0f, {0xC0}, 0.5f},
+        {"int8Truncates", &DspFloatToInt::mixToInt8, -0.5f / 128, 0.0f, 1.0f, 1.0f, {0x00}, 0.5f / 128},
+        {"int24LEFloors", &DspFloatToInt::mixToInt24LE, -1.0f, 0.0f, 1.0f, 1.0f, {0x00, 0x00, 0x80}, 1.0f},
+        {"int32LEFullWidth",
+         &DspFloatToInt::mixToInt32LE,
+         -1.0f,
+         -1.0f,
+         1.0f,
+         1.0f,
+         {0x00, 0x00, 0x00, 0x80},
+         2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 first[4] = {}, second[4] = {}, shared[4] = {};
+        DspFloatToInt& encoder = converter->floatToInt();
+        EXPECT_EQ((encoder.*c.op)(&c.a, &c.b, first, second, 1, c.gainA, c.gainB), c.peak);
+        EXPECT_EQ(std::memcmp(first, c.bytes.data(), c.bytes.size()), 0);
+        EXPECT_EQ(std::memcmp(second, c.bytes.data(), c.bytes.size()), 0);
+        (encoder.*c.op)(&c.a, &c.b, shared, shared, 1, c.gainA, c.gainB);
+        EXPECT_EQ(std::memcmp(shared, c.bytes.data(), c.bytes.size()), 0);
+    }
+}
+
+// At unity gain the little-endian float reader copies the file bytes: NaN payloads and
+// denormals arrive unchanged.
+TEST_P(DspConversionTest, unityFloatReaderKeepsEveryBit) {
+    const uint32 words[] = {0x7FA00001u, 0xFFC12345u, 0x00000001u, 0x80400000u, 0x3F800000u};
+    float out[5];
+    converter->floatIeee().fromFloat32LE(words, out, 5, 1.0f);
+    EXPECT_EQ(std::memcmp(out, words, sizeof(words)), 0);
+}
+
 // The double twins: every 24-bit writer rounds alike, whatever the byte order.
 TEST_P(DspConversionTest, doubleWritersRoundLikeFloatWritersInBothByteOrders) {
     const double values[] = {100.7 / 8388608, -100.7 / 8388608, 1.0, -1.0};

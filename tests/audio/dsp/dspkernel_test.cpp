@@ -2,6 +2,7 @@
 #include "tests/audio/dsp/dsptesthelpers.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -105,6 +106,60 @@ TEST_P(DspEntryTest, entryObjectsBuildTheImplementationOfTheForcedLevel) {
         EXPECT_EQ(out, 16384);
     }
     setForcedCpuLevel(-1);
+}
+
+// Every operation of every interface with counts below zero: nothing is read or written. All
+// pointers aim at one patterned buffer (pointer lists included, so a read through them would
+// fault) that must keep its bytes; a written-back peak keeps its value.
+struct AnyPointer {
+    void* p;
+    template <class T> operator T*() const { return static_cast<T*>(p); }
+};
+struct AnyValue {
+    template <class T> operator T() const { return T(0.5); }
+};
+
+template <typename S, class Ops> void callEveryOperationWithNegativeCounts(Ops& ops, uint8* buffer) {
+    [[maybe_unused]] const AnyPointer src{buffer}, dst{buffer}, srcA{buffer}, srcB{buffer}, dstA{buffer},
+        dstB{buffer}, srcL{buffer}, srcR{buffer}, dstL{buffer}, dstR{buffer}, srcs{buffer}, dsts{buffer},
+        ring{buffer}, buf{buffer}, peak{buffer}, source{buffer}, destination{buffer}, outputs{buffer},
+        gains{buffer}, increments{buffer};
+    [[maybe_unused]] const int32 count = -1, frames = -1, dstCount = -1, srcCount = -1, rampFrames = -1,
+                                 outputCount = -1, ringSize = -1, writePos = 0, readPos = 0, shift = 0;
+    [[maybe_unused]] const float gain = 0.5f, gainA = 0.5f, gainB = 0.5f, gainL = 0.5f, gainR = 0.5f,
+                                 threshold = 0.5f, destinationGain = 0.5f, destinationIncrement = 0.5f;
+    [[maybe_unused]] const bool clear = true;
+    [[maybe_unused]] const AnyValue value;
+#define DSP_CALL(ret, name, params, args) ops.name args;
+    if constexpr (std::is_base_of_v<DspFloatConverter, Ops> || std::is_base_of_v<DspDoubleConverter, Ops>) {
+        DSP_INT_TO_SAMPLE_OPS(DSP_CALL, S)
+        DSP_SAMPLE_IEEE_OPS(DSP_CALL, S)
+        DSP_SAMPLE_TO_INT_OPS(DSP_CALL, S)
+    } else if constexpr (std::is_base_of_v<DspFloatBufferOps, Ops> ||
+                         std::is_base_of_v<DspDoubleBufferOps, Ops>) {
+        DSP_ACCUMULATOR_OPS(DSP_CALL, S)
+        DSP_SCALER_OPS(DSP_CALL, S)
+        DSP_UTILITY_OPS(DSP_CALL, S)
+    } else {
+        DSP_DISTRIBUTOR_OPS(DSP_CALL, S)
+    }
+#undef DSP_CALL
+}
+
+TEST_P(DspEntryTest, negativeCountsTouchNothingInAnyOperation) {
+    std::unique_ptr<DspConverterImpl> converter(createConverterKernel(GetParam()));
+    std::unique_ptr<DspBufferImpl> buffers(createBufferKernel(GetParam()));
+    std::unique_ptr<DspMixImpl> mix(createMixKernel(GetParam()));
+    GuardedBytes bytes(256, 0);
+    const std::vector<uint8> before = bytes.bytes();
+    callEveryOperationWithNegativeCounts<float>(static_cast<DspFloatConverter&>(*converter), bytes.data());
+    callEveryOperationWithNegativeCounts<double>(static_cast<DspDoubleConverter&>(*converter), bytes.data());
+    callEveryOperationWithNegativeCounts<float>(static_cast<DspFloatBufferOps&>(*buffers), bytes.data());
+    callEveryOperationWithNegativeCounts<double>(static_cast<DspDoubleBufferOps&>(*buffers), bytes.data());
+    callEveryOperationWithNegativeCounts<float>(mix->floatDistributor(), bytes.data());
+    callEveryOperationWithNegativeCounts<double>(mix->doubleDistributor(), bytes.data());
+    EXPECT_EQ(bytes.bytes(), before);
+    EXPECT_TRUE(bytes.guardsIntact());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DspEntryTest, ::testing::ValuesIn(allDspLevels()), DspLevelName());

@@ -184,6 +184,53 @@ TEST_P(DspMixTest, moreThanEightOutputsMatchTheFirstEight) {
     EXPECT_EQ(gains[8], 1.0f);
 }
 
+// The source may also be one of the outputs: every other output, the destination and the peak
+// still see the unscaled source, as if each frame were read before any of its outputs is
+// written. The expected values come from the same call on a separate copy of the source.
+template <typename S, class Distributor> void checkSourceAsOutput(Distributor& distributor) {
+    constexpr int32 kFrames = 37;
+    const float gains[] = {0.5f, 2.0f, -1.0f}, increments[] = {0.01f, 0.0f, -0.02f};
+    for (int32 op = 0; op < 3; ++op) {
+        for (int32 aliased = 0; aliased < 3; ++aliased) {
+            SCOPED_TRACE("op " + std::to_string(op) + " output " + std::to_string(aliased));
+            std::vector<S> buffer = testSignal<S>(kFrames, 7), copy = buffer;
+            std::vector<std::vector<S>> outs(3, std::vector<S>(kFrames)), refs = outs;
+            std::vector<S> dst(kFrames), refDst(kFrames);
+            std::vector<S*> ptrs, refPtrs;
+            for (int32 k = 0; k < 3; ++k) {
+                ptrs.push_back(k == aliased ? buffer.data() : outs[k].data());
+                refPtrs.push_back(refs[k].data());
+            }
+            S peak = S(0), refPeak = S(0);
+            if (op == 0) {
+                distributor.distribute(kFrames, 8, buffer.data(), ptrs.data(), gains, increments, 3);
+                distributor.distribute(kFrames, 8, copy.data(), refPtrs.data(), gains, increments, 3);
+            } else if (op == 1) {
+                distributor.distributeAndScale(kFrames, 8, buffer.data(), dst.data(), ptrs.data(), gains,
+                                               increments, 3, 0.75f, -0.05f);
+                distributor.distributeAndScale(kFrames, 8, copy.data(), refDst.data(), refPtrs.data(), gains,
+                                               increments, 3, 0.75f, -0.05f);
+            } else {
+                distributor.distributeAndCopy(kFrames, 8, buffer.data(), dst.data(), ptrs.data(), gains,
+                                              increments, 3, &peak);
+                distributor.distributeAndCopy(kFrames, 8, copy.data(), refDst.data(), refPtrs.data(), gains,
+                                              increments, 3, &refPeak);
+            }
+            // Compared bit for bit: the test signal holds NaN samples.
+            const size_t bytes = sizeof(S) * kFrames;
+            for (int32 k = 0; k < 3; ++k)
+                EXPECT_EQ(std::memcmp(ptrs[k], refs[k].data(), bytes), 0) << "output " << k;
+            EXPECT_EQ(std::memcmp(dst.data(), refDst.data(), bytes), 0);
+            EXPECT_EQ(std::memcmp(&peak, &refPeak, sizeof(S)), 0);
+        }
+    }
+}
+
+TEST_P(DspMixTest, sourceThatIsAlsoAnOutputFeedsTheOthersUnscaled) {
+    checkSourceAsOutput<float>(mix->floatDistributor());
+    checkSourceAsOutput<double>(mix->doubleDistributor());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, DspMixTest, ::testing::ValuesIn(allDspLevels()), DspLevelName());
 
 } // namespace
