@@ -1,24 +1,10 @@
 #include "sequencer/base/containers/fchunkallocator.h"
 
+#include "sequencer/base/containers/freelistlink.h"
+
 #include "sequencer/base/containers/tarray.h"
 
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-// A free block keeps the address of the next one in its first bytes.
-void* nextOf(void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-
-void setNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
-}
-
-} // namespace
 
 FChunkAllocator::FChunkAllocator(int32 blocksPerChunk, int32 blockSize)
     : blocksPerChunk(blocksPerChunk > 0 ? blocksPerChunk : 1), blockSize(blockSize < 8 ? 8 : blockSize),
@@ -40,18 +26,18 @@ void* FChunkAllocator::allocate() {
         }
         for (int32 i = 0; i < blocksPerChunk; ++i) {
             uint8* block = chunk + static_cast<size_t>(i) * blockSize;
-            setNext(block, i + 1 < blocksPerChunk ? block + blockSize : nullptr);
+            setNextFreeBlock(block, i + 1 < blocksPerChunk ? block + blockSize : nullptr);
         }
         freeList = chunk;
     }
     void* block = freeList;
-    freeList = nextOf(block);
+    freeList = nextFreeBlock(block);
     return block;
 }
 
 void FChunkAllocator::free(void* block) {
     if (!block) return;
     FLockGuard guard(lock);
-    setNext(block, freeList);
+    setNextFreeBlock(block, freeList);
     freeList = block;
 }

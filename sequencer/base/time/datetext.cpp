@@ -64,6 +64,17 @@ bool fromDate(UDate date, const icu::Locale& locale, DateTimeFields& f) {
     return U_SUCCESS(status);
 }
 
+// Takes only the time of day of a parsed date: the fields keep their date, and the text had none.
+bool takeTime(UDate date, const icu::Locale& locale, DateTimeFields& fields, bool& hasDate) {
+    DateTimeFields time;
+    if (!fromDate(date, locale, time)) return false;
+    fields.hour = time.hour;
+    fields.minute = time.minute;
+    fields.second = time.second;
+    hasDate = false;
+    return true;
+}
+
 bool assign(const icu::UnicodeString& text, String& result) {
     if (text.isBogus() || text.length() < 1) return false;
     result.assign(reinterpret_cast<const char16*>(text.getBuffer()), text.length());
@@ -155,15 +166,7 @@ bool parseDateTimeText(const char16* text, DateTimeFields& fields, bool& hasDate
     }
     for (auto timeStyle : kTimeStyles) {
         auto format = prepare(icu::DateFormat::createTimeInstance(timeStyle, locale), locale);
-        if (parseWhole(format.get(), input, date)) {
-            DateTimeFields time;
-            if (!fromDate(date, locale, time)) return false;
-            fields.hour = time.hour;
-            fields.minute = time.minute;
-            fields.second = time.second;
-            hasDate = false;
-            return true;
-        }
+        if (parseWhole(format.get(), input, date)) return takeTime(date, locale, fields, hasDate);
     }
     // A time typed in 24-hour digits ("22:15", "10:15:20") reads in every language, as the
     // system's date parser reads it, also where the language writes its times with AM and PM.
@@ -173,15 +176,7 @@ bool parseDateTimeText(const char16* text, DateTimeFields& fields, bool& hasDate
         auto format = prepare(digits, locale);
         if (U_FAILURE(status) || !format) continue;
         format->setLenient(false);
-        if (parseWhole(format.get(), input, date)) {
-            DateTimeFields time;
-            if (!fromDate(date, locale, time)) return false;
-            fields.hour = time.hour;
-            fields.minute = time.minute;
-            fields.second = time.second;
-            hasDate = false;
-            return true;
-        }
+        if (parseWhole(format.get(), input, date)) return takeTime(date, locale, fields, hasDate);
     }
     if (!parseDateText(text, fields)) return false;
     fields.hour = fields.minute = fields.second = 0;
