@@ -2,24 +2,19 @@
 #include "sequencer/foundation/files/fresourcearchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
-#include <random>
 #include <string>
 
 namespace {
-
-std::string randomBytes(size_t n, uint32 seed) {
-    std::mt19937 random(seed);
-    std::string out(n, '\0');
-    for (auto& c : out) c = static_cast<char>(random());
-    return out;
-}
 
 std::string le32(uint32_t v) {
     std::string s(4, '\0');
@@ -138,10 +133,12 @@ TEST_F(ArchiveTest, folderRoundTripsThroughCompressedArchive) {
     temp.writeFile("entry.z", bytes.substr(static_cast<size_t>(entry->getOffset()),
                                            static_cast<size_t>(entry->getStoredSize())));
     temp.writeFile("entry.txt", text);
-    std::string command = "python3 -c \"import zlib,sys; d=zlib.decompress(open(sys.argv[1],'rb').read()); "
-                          "sys.exit(0 if d==open(sys.argv[2],'rb').read() else 1)\" '" +
-                          temp.nativeOf("entry.z") + "' '" + temp.nativeOf("entry.txt") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(toolInstalled("python3"));
+    const ToolRun zlibCheck = runTool({"python3", "-c",
+                                       "import zlib,sys; d=zlib.decompress(open(sys.argv[1],'rb').read()); "
+                                       "sys.exit(0 if d==open(sys.argv[2],'rb').read() else 1)",
+                                       temp.nativeOf("entry.z"), temp.nativeOf("entry.txt")});
+    EXPECT_EQ(zlibCheck.exitCode, 0) << zlibCheck.output;
 
     // Random bytes do not get smaller: stored even in a compressed archive.
     FPath noisePath = archivePath(u"\\noise.bin");

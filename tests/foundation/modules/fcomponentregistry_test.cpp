@@ -6,7 +6,8 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/ipluginfactory.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
