@@ -201,8 +201,18 @@ function(seq_link_whole target)
   endforeach()
 endfunction()
 
+# seq_test_compile_options(<target>): test code builds at -O0 -g. A test file compiles about
+# three times faster than at -O2, and what the tests test is the product libraries' code,
+# which keeps the build type's optimisation. Target options follow the build type's flags on
+# the command line, so these win. (Inline code from product headers is compiled into the
+# tests at -O0 too; the linker may keep either copy, and both behave the same.)
+function(seq_test_compile_options target)
+  target_compile_options(${target} PRIVATE -O0 -g)
+endfunction()
+
 # seq_add_test_area(<name> DIR <dir> AREAS <area>... [LABELS <label>...])
-# One GoogleTest executable per area; every case is registered with CTest.
+# One GoogleTest executable per area; every case is registered with CTest. Helpers shared by
+# all suites come from tests/support (seq_test_support), included as "tests/support/<name>.h".
 function(seq_add_test_area name)
   cmake_parse_arguments(T "" "DIR" "AREAS;LABELS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
@@ -211,8 +221,9 @@ function(seq_add_test_area name)
   endif()
   add_executable(${name} ${sources})
   seq_link_whole(${name} ${T_AREAS})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE seq_test_support GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  seq_test_compile_options(${name})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

@@ -13,6 +13,7 @@
 #include "components/halyx/manager/halyxmanager.h"
 #include "halyx/ihalyx.h"
 #include "sequencer/base/strings/fstring.h"
+#include "tests/support/text.h"
 
 namespace halyxtest {
 
@@ -60,12 +61,6 @@ public:
     std::atomic<int32> backwards{0};
 };
 
-inline std::string text(const String& s) {
-    std::string out;
-    for (int32 i = 0; i < s.length(); ++i) out.push_back(static_cast<char>(s.getChar8(i)));
-    return out;
-}
-
 inline void runContract(halyx::HalyxManager& manager, const DriverContract& c) {
     SCOPED_TRACE(c.name);
     int32 index = -1;
@@ -89,9 +84,9 @@ inline void runContract(halyx::HalyxManager& manager, const DriverContract& c) {
 
     String error;
     EXPECT_EQ(manager.openDevice("No Such Driver", &error), nullptr);
-    EXPECT_FALSE(text(error).empty());
+    EXPECT_FALSE(utf8(error).empty());
     IHalyxDevice* device = manager.openDevice(c.name, &error);
-    ASSERT_NE(device, nullptr) << text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     EXPECT_NE(manager.isDeviceOpen(), 0);
     EXPECT_EQ(manager.openDevice(c.name, &error), nullptr) << "one device at a time";
 

@@ -2,16 +2,12 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "sequencer/base/strings/codepage.h"
 #include "sequencer/ui/umenu.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string utf8(const ConstString& text) {
-    return utf16ToUtf8(text.text16(), text.length());
-}
 
 // A menu bar with "Tools" (three items, the second hidden) and "Help".
 class FakeSupport : public IHostMenuSupport {

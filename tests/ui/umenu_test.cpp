@@ -5,14 +5,11 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/ucomponentmenu.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string utf8(const ConstString& text) {
-    return utf16ToUtf8(text.text16(), text.length());
-}
 
 FUnknown* makeNothing(FObject*, FComponentDescription*) {
     return nullptr;

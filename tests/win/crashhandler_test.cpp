@@ -4,6 +4,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -187,19 +188,14 @@ protected:
                             "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
                             "handle_abort=0";
 #endif
-        char pattern[] = "/tmp/crashlogXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        documents = pattern;
+        ASSERT_TRUE(temp.ok());
+        documents = temp.native;
         char8 self[4096];
         ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
         self[n > 0 ? n : 0] = 0;
         const char* name = std::strrchr(self, '/');
         logPath = documents + "/Tolvane/CrashDumps/" + (name ? name + 1 : self) + ".LOG";
     }
-    void TearDown() override {
-        std::system(("rm -rf '" + documents + "'").c_str());
-    }
-
     // Runs fault in a child with the handler installed; answers the signal that ended it.
     int runChild(void (*fault)()) {
         pid_t pid = fork();
@@ -232,6 +228,7 @@ protected:
         return n;
     }
 
+    TempFolder temp{"crashlog"}; // the child's documents folder, removed with the log
     std::string documents;
     std::string logPath;
 };

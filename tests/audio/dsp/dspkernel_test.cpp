@@ -1,5 +1,6 @@
 // Processor level, factories and entry objects.
 #include "tests/audio/dsp/dsptesthelpers.h"
+#include "tests/support/scopedenv.h"
 
 #include <cstdlib>
 #include <type_traits>
@@ -63,10 +64,11 @@ TEST(DspCpuInfo, forcedLevelOnlyLowersTheLevel) {
     EXPECT_EQ(getCpuLevel(), detected);
     setForcedCpuLevel(-1);
     EXPECT_EQ(getCpuLevel(), detected);
-    ::setenv("SEQ_DSP_CPU_LEVEL", "1", 1);
-    setForcedCpuLevel(-1);
-    EXPECT_EQ(getCpuLevel(), detected < 1 ? detected : 1u);
-    ::unsetenv("SEQ_DSP_CPU_LEVEL");
+    {
+        ScopedEnv forced("SEQ_DSP_CPU_LEVEL", "1");
+        setForcedCpuLevel(-1);
+        EXPECT_EQ(getCpuLevel(), detected < 1 ? detected : 1u);
+    }
     setForcedCpuLevel(-1);
     EXPECT_EQ(getCpuLevel(), detected);
 }

@@ -4,6 +4,7 @@
 #include "sequencer/base/time/durationtext.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/flocale.h"
+#include "tests/support/scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,15 @@ namespace {
 // Runs a test in a named zone of the TZ database and puts the previous zone back.
 class ZoneFixture : public ::testing::Test {
 protected:
-    void useZone(const char* zone) {
-        setenv("TZ", zone, 1);
+    void useZone(const char* name) {
+        zone.set(name);
         CmTime::refreshTimeZone();
-    }
-    void SetUp() override {
-        const char* previous = std::getenv("TZ");
-        hadZone = previous != nullptr;
-        if (previous) saved = previous;
     }
     void TearDown() override {
-        if (hadZone)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
+        zone.restore();
         CmTime::refreshTimeZone();
     }
-    bool hadZone = false;
-    std::string saved;
+    ScopedEnv zone{"TZ", std::getenv("TZ")};
 };
 
 int64 utcSeconds(uint32 day, uint32 month, uint32 year, int64 h, int64 m, int64 s) {

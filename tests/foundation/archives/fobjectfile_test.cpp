@@ -1,7 +1,9 @@
 #include "tests/foundation/fixtures/archivenode.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fobjectfile.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 
 #include <gtest/gtest.h>

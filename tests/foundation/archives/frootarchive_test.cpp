@@ -1,8 +1,9 @@
 #include "tests/foundation/fixtures/archivenode.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/archives/frootarchive.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,9 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
-#include "tests/foundation/xmltesting.h"
+#include "sequencer/foundation/xml/xmlhandler.h"
+#include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +77,7 @@ std::string writeTreeText(FAttributes& tree, const char8* root = "Settings") {
     FMemoryStream stream;
     FXmlRootArchive archive(&stream, 1);
     EXPECT_TRUE(archive.writeTree(root, &tree));
-    return streamText(stream);
+    return streamBytes(stream);
 }
 
 bool readTreeText(const std::string& text, FAttributes& tree, const char8* root = "Settings") {
@@ -386,7 +388,7 @@ TEST(FXmlRootArchiveTest, rootObjectArchiveRoundTrip) {
     }
     inPlace->release();
     referenced->release();
-    const std::string document = streamText(stream);
+    const std::string document = streamBytes(stream);
     EXPECT_TRUE(passesXmllint(document));
     EXPECT_NE(document.find("      <root name=\"main\" ID=\"1\"/>"), std::string::npos);
 

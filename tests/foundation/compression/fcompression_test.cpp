@@ -4,26 +4,15 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstreamproxy.h"
+#include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <zlib.h>
 
 namespace {
-
-std::string bytesOf(FMemoryStream& stream) {
-    return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
-}
-
-std::string randomBytes(size_t n, uint32 seed) {
-    std::mt19937 random(seed);
-    std::string out(n, '\0');
-    for (auto& c : out) c = static_cast<char>(random());
-    return out;
-}
 
 // Compresses text into a memory stream through a compression stream.
 std::string compress(const std::string& text, float level = 0.5f) {
@@ -34,7 +23,7 @@ std::string compress(const std::string& text, float level = 0.5f) {
               static_cast<int64>(text.size()));
     EXPECT_EQ(stream->tell(), static_cast<int64>(text.size()));
     stream->release();
-    std::string out = bytesOf(*target);
+    std::string out = streamBytes(*target);
     target->release();
     return out;
 }
@@ -128,7 +117,7 @@ TEST(FCompressionEngine, flushMakesEverythingSoFarDecodable) {
     std::string first(5000, 'a');
     ASSERT_TRUE(compressor->write(first.data(), static_cast<int32>(first.size())));
     ASSERT_TRUE(compressor->flush());
-    std::string partial = bytesOf(*target);
+    std::string partial = streamBytes(*target);
     delete compressor;
 
     z_stream z{};
@@ -245,13 +234,13 @@ TEST(CompressionHelpers, compressAndDecompressStreamRoundTrip) {
     FZlibEngine engine;
     ASSERT_TRUE(compressStream(source, packed, &engine, 0.5f, nullptr));
     std::string plain;
-    ASSERT_TRUE(zlibInflate(bytesOf(*packed), plain));
+    ASSERT_TRUE(zlibInflate(streamBytes(*packed), plain));
     EXPECT_EQ(plain, text);
 
     packed->rewind();
     auto* sink = new FMemoryStream;
     ASSERT_TRUE(decompressStream(packed, sink, &engine, nullptr, 1000));
-    EXPECT_EQ(bytesOf(*sink), text);
+    EXPECT_EQ(streamBytes(*sink), text);
     source->release();
     packed->release();
     sink->release();
@@ -291,7 +280,7 @@ TEST(CompressionHelpers, unpackToMemoryGivesPlainContent) {
     IPluxStream* unpacked = unpackToMemory(stream);
     ASSERT_NE(unpacked, nullptr);
     auto* memory = static_cast<FMemoryStream*>(castToCmObject(unpacked));
-    EXPECT_EQ(bytesOf(*memory), text);
+    EXPECT_EQ(streamBytes(*memory), text);
     unpacked->release();
     stream->release();
 }

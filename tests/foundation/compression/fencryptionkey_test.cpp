@@ -1,7 +1,8 @@
 #include "sequencer/foundation/compression/fencryptionkey.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,15 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmtime.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {

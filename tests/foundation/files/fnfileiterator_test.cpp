@@ -1,18 +1,17 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "tests/foundation/tempfolder.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
-
-FNFileSystem& fs() {
-    return *FNFileSystem::instance();
-}
 
 struct Listed {
     std::string name;
@@ -22,7 +21,7 @@ struct Listed {
 
 std::vector<Listed> listAll(FPath* folder) {
     std::vector<Listed> out;
-    FFileIterator* iterator = fs().newIterator(folder, 0);
+    FFileIterator* iterator = nativeFileSystem().newIterator(folder, 0);
     while (FPath* entry = iterator->next())
         out.push_back({utf8(entry->getName()), entry->getKind(), entry->isVisible()});
     delete iterator;
@@ -126,7 +125,7 @@ TEST_F(FileTree, walkerDescendsDepthFirstIntoVisibleFoldersOnly) {
 TEST(FNVolumes, listsTheRootVolumeAndMeasuresIt) {
     CmLinkedList volumes;
     volumes.setOwnership(CmContainer::kOwning);
-    ASSERT_TRUE(fs().listVolumes(volumes, kAllVolumes));
+    ASSERT_TRUE(nativeFileSystem().listVolumes(volumes, kAllVolumes));
     bool sawRoot = false;
     for (int32 i = 0; i < volumes.count(); ++i) {
         FNPath* volume = castToFNPath(volumes.at(i));
@@ -140,30 +139,31 @@ TEST(FNVolumes, listsTheRootVolumeAndMeasuresIt) {
 
     CmLinkedList system;
     system.setOwnership(CmContainer::kOwning);
-    fs().listVolumes(system, kListUnknownVolumes);
-    for (int32 i = 0; i < system.count(); ++i) EXPECT_EQ(fs().getVolumeKind(castToFNPath(system.at(i))), 0);
+    nativeFileSystem().listVolumes(system, kListUnknownVolumes);
+    for (int32 i = 0; i < system.count(); ++i)
+        EXPECT_EQ(nativeFileSystem().getVolumeKind(castToFNPath(system.at(i))), 0);
 
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
     temp.writeFile("x", "x");
     FNPath file = temp.path("x");
-    int32 kind = fs().getVolumeKind(&file);
+    int32 kind = nativeFileSystem().getVolumeKind(&file);
     EXPECT_NE(kind & kAllVolumes, 0);
-    EXPECT_NE(fs().getVolumeKindText(kVolumeHardDisk), nullptr);
-    EXPECT_EQ(fs().getVolumeKindText(kVolumeRamDisk), nullptr);
+    EXPECT_NE(nativeFileSystem().getVolumeKindText(kVolumeHardDisk), nullptr);
+    EXPECT_EQ(nativeFileSystem().getVolumeKindText(kVolumeRamDisk), nullptr);
     uint64 freeBytes = 0, totalBytes = 0;
-    EXPECT_TRUE(fs().getFreeSpace(&file, &freeBytes, &totalBytes));
+    EXPECT_TRUE(nativeFileSystem().getFreeSpace(&file, &freeBytes, &totalBytes));
     EXPECT_GT(totalBytes, 0u);
     EXPECT_LE(freeBytes, totalBytes);
-    EXPECT_TRUE(fs().isWritable(&file));
-    FNPath* root = fs().getRoot(&file);
+    EXPECT_TRUE(nativeFileSystem().isWritable(&file));
+    FNPath* root = nativeFileSystem().getRoot(&file);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(file.isInside(*root) || root->isRoot());
     root->release();
     String name;
-    fs().getVolumeName(&file, name);
+    nativeFileSystem().getVolumeName(&file, name);
     FNPath proc(u"\\proc\\self", FPath::kFolder);
-    EXPECT_EQ(fs().getVolumeKind(&proc), 0);
+    EXPECT_EQ(nativeFileSystem().getVolumeKind(&proc), 0);
 }
 
 } // namespace

@@ -9,23 +9,23 @@
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
-
-FNFileSystem& fs() {
-    return *FNFileSystem::instance();
-}
 
 TEST(FNFileSystemErrors, mapsErrnoToWindowsNumbersAndFileErrorCodes) {
     struct Case {
@@ -69,20 +69,20 @@ TEST(FNFileSystemErrors, reportsRealFailuresThroughTheStream) {
     ASSERT_TRUE(temp.ok());
     FNPath missing = temp.path("missing.wav");
     int32 error = -1;
-    EXPECT_EQ(fs().openStream(&missing, FFileSystem::kRead, &error), nullptr);
+    EXPECT_EQ(nativeFileSystem().openStream(&missing, FFileSystem::kRead, &error), nullptr);
     EXPECT_EQ(error, 2);
     EXPECT_EQ(FNFileSystem::mapWin32Error(error), kFileErrorNotFound);
 
     // /dev/full refuses every write with ENOSPC.
     FNPath full(u"\\dev\\full", FPath::kFile);
-    FStream* stream = fs().openStream(&full, FFileSystem::kWrite, &error);
+    FStream* stream = nativeFileSystem().openStream(&full, FFileSystem::kWrite, &error);
     if (!stream) GTEST_SKIP() << "no /dev/full";
     char bytes[16] = {};
     EXPECT_LT(stream->writeRaw(bytes, sizeof(bytes)), 16);
     FFileStream* file = static_cast<FFileStream*>(stream);
     EXPECT_EQ(file->getError(true), 112);
     EXPECT_EQ(file->getError(false), kFileErrorDiskFull);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
 }
 
 TEST(FNFileSystem, createsTheFolderChainForANewStream) {
@@ -90,15 +90,15 @@ TEST(FNFileSystem, createsTheFolderChainForANewStream) {
     ASSERT_TRUE(temp.ok());
     FNPath path = temp.path("a/b/c/take.wav");
     int32 error = -1;
-    FStream* stream = fs().createStream(&path, FFileSystem::kWrite, &error);
+    FStream* stream = nativeFileSystem().createStream(&path, FFileSystem::kWrite, &error);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->writeRaw("abc", 3), 3);
-    EXPECT_TRUE(fs().closeStream(stream));
+    EXPECT_TRUE(nativeFileSystem().closeStream(stream));
     EXPECT_EQ(temp.readFile("a/b/c/take.wav"), "abc");
-    EXPECT_TRUE(fs().fileExists(&path));
-    EXPECT_FALSE(fs().folderExists(&path));
+    EXPECT_TRUE(nativeFileSystem().fileExists(&path));
+    EXPECT_FALSE(nativeFileSystem().folderExists(&path));
     FNPath folder = temp.path("a/b", FPath::kFile);
-    EXPECT_TRUE(fs().folderExists(&folder));
+    EXPECT_TRUE(nativeFileSystem().folderExists(&folder));
     EXPECT_TRUE(folder.isFolder());
 }
 
@@ -107,18 +107,19 @@ TEST(FNFileSystem, liftsTheReadOnlyAttributeWhenAskedTo) {
     ASSERT_TRUE(temp.ok());
     temp.writeFile("ro.txt", "old");
     FNPath path = temp.path("ro.txt");
-    EXPECT_TRUE(fs().setWritable(&path, false));
-    EXPECT_FALSE(fs().setWritable(&path, false));
-    EXPECT_FALSE(fs().isWritable(&path));
+    EXPECT_TRUE(nativeFileSystem().setWritable(&path, false));
+    EXPECT_FALSE(nativeFileSystem().setWritable(&path, false));
+    EXPECT_FALSE(nativeFileSystem().isWritable(&path));
     if (geteuid() != 0) {
-        EXPECT_EQ(fs().createStream(&path, FFileSystem::kWrite, nullptr), nullptr);
+        EXPECT_EQ(nativeFileSystem().createStream(&path, FFileSystem::kWrite, nullptr), nullptr);
     }
-    FStream* stream = fs().createStream(&path, FFileSystem::kWrite | FFileSystem::kLiftReadOnly, nullptr);
+    FStream* stream =
+        nativeFileSystem().createStream(&path, FFileSystem::kWrite | FFileSystem::kLiftReadOnly, nullptr);
     ASSERT_NE(stream, nullptr);
     stream->writeRaw("new", 3);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
     EXPECT_EQ(temp.readFile("ro.txt"), "new");
-    EXPECT_TRUE(fs().deleteFile(&path));
+    EXPECT_TRUE(nativeFileSystem().deleteFile(&path));
     EXPECT_FALSE(temp.exists("ro.txt"));
 }
 
@@ -128,9 +129,9 @@ TEST(FNFileSystem, opensADecomposedNameStoredPrecomposed) {
     temp.writeFile("caf\xC3\xA9.wav", "x");
     String decomposed = FNFileSystem::fromNativePath(temp.nativeOf("cafe\xCC\x81.wav").c_str());
     FNPath path(decomposed.text16(), FPath::kFile);
-    FStream* stream = fs().openStream(&path, FFileSystem::kRead, nullptr);
+    FStream* stream = nativeFileSystem().openStream(&path, FFileSystem::kRead, nullptr);
     ASSERT_NE(stream, nullptr);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
     EXPECT_EQ(utf8(path.getName()), "caf\xC3\xA9.wav");
 }
 
@@ -140,19 +141,19 @@ TEST(FNFileSystem, renamesAndMovesWithoutReplacingExistingFiles) {
     temp.writeFile("a.txt", "a");
     temp.writeFile("b.txt", "b");
     FNPath a = temp.path("a.txt");
-    EXPECT_FALSE(fs().rename(&a, u"b.txt"));
+    EXPECT_FALSE(nativeFileSystem().rename(&a, u"b.txt"));
     EXPECT_EQ(temp.readFile("b.txt"), "b");
-    EXPECT_TRUE(fs().rename(&a, u"c.txt"));
+    EXPECT_TRUE(nativeFileSystem().rename(&a, u"c.txt"));
     EXPECT_EQ(utf8(a.getName()), "c.txt");
     EXPECT_EQ(temp.readFile("c.txt"), "a");
 
     temp.makeFolder("sub");
     FNPath target = temp.path("sub/moved.txt");
-    EXPECT_TRUE(fs().move(&a, &target, true));
+    EXPECT_TRUE(nativeFileSystem().move(&a, &target, true));
     EXPECT_EQ(utf8(a.getName()), "moved.txt");
     EXPECT_EQ(temp.readFile("sub/moved.txt"), "a");
     FNPath b = temp.path("b.txt");
-    EXPECT_FALSE(fs().move(&b, &target, true));
+    EXPECT_FALSE(nativeFileSystem().move(&b, &target, true));
 }
 
 TEST(FNFileSystem, copiesIntoFoldersButNeverOverAFile) {
@@ -163,11 +164,11 @@ TEST(FNFileSystem, copiesIntoFoldersButNeverOverAFile) {
     temp.makeFolder("into");
     FNPath source = temp.path("src.txt");
     FNPath existing = temp.path("dst.txt");
-    EXPECT_EQ(fs().copy(&source, &existing, nullptr, nullptr), nullptr);
+    EXPECT_EQ(nativeFileSystem().copy(&source, &existing, nullptr, nullptr), nullptr);
     EXPECT_EQ(temp.readFile("dst.txt"), "keep");
 
     FNPath folder = temp.path("into", FPath::kFolder);
-    FPath* result = fs().copy(&source, &folder, nullptr, nullptr);
+    FPath* result = nativeFileSystem().copy(&source, &folder, nullptr, nullptr);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(utf8(result->getName()), "src.txt");
     result->release();
@@ -176,7 +177,7 @@ TEST(FNFileSystem, copiesIntoFoldersButNeverOverAFile) {
     temp.writeFile("empty.txt", "");
     FNPath empty = temp.path("empty.txt");
     FNPath emptyCopy = temp.path("empty-copy.txt");
-    EXPECT_EQ(fs().copy(&empty, &emptyCopy, nullptr, nullptr), &emptyCopy);
+    EXPECT_EQ(nativeFileSystem().copy(&empty, &emptyCopy, nullptr, nullptr), &emptyCopy);
     EXPECT_EQ(temp.sizeOf("empty-copy.txt"), 0);
 }
 
@@ -195,7 +196,7 @@ TEST(FNFileSystem, cancelledCopyLeavesNoDestination) {
     FNPath source = temp.path("big.bin");
     FNPath destination = temp.path("copy.bin");
     CancellingNotifier notifier;
-    EXPECT_EQ(fs().copy(&source, &destination, &notifier, nullptr), nullptr);
+    EXPECT_EQ(nativeFileSystem().copy(&source, &destination, &notifier, nullptr), nullptr);
     EXPECT_FALSE(temp.exists("copy.bin"));
     EXPECT_EQ(notifier.getCancelFlag(), nullptr);
     EXPECT_EQ(notifier.getDepth(), 0);
@@ -205,35 +206,35 @@ TEST(FNFileSystem, countsEntriesFlatAndRecursively) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
     FNPath root = temp.folder();
-    EXPECT_EQ(fs().countEntries(&root, true, false, nullptr), 0);
+    EXPECT_EQ(nativeFileSystem().countEntries(&root, true, false, nullptr), 0);
     temp.writeFile("one", "1");
     temp.writeFile("two", "22");
     temp.makeFolder("sub");
     temp.writeFile("sub/three", "333");
     int64 total = 0;
-    EXPECT_EQ(fs().countEntries(&root, true, false, nullptr), 3);
-    EXPECT_EQ(fs().countEntries(&root, true, true, &total), 4);
+    EXPECT_EQ(nativeFileSystem().countEntries(&root, true, false, nullptr), 3);
+    EXPECT_EQ(nativeFileSystem().countEntries(&root, true, true, &total), 4);
     EXPECT_EQ(total, 6);
-    EXPECT_FALSE(fs().isFolderEmpty(&root));
-    EXPECT_FALSE(fs().removeEmptyFolders(&root));
+    EXPECT_FALSE(nativeFileSystem().isFolderEmpty(&root));
+    EXPECT_FALSE(nativeFileSystem().removeEmptyFolders(&root));
     temp.makeFolder("e1");
     temp.makeFolder("e1/e2");
     FNPath e1 = temp.path("e1", FPath::kFolder);
-    EXPECT_TRUE(fs().removeEmptyFolders(&e1));
+    EXPECT_TRUE(nativeFileSystem().removeEmptyFolders(&e1));
     EXPECT_FALSE(temp.exists("e1/e2"));
 }
 
 TEST(FNFileSystem, makesValidNamesAndFolderTexts) {
     String name(u"a:b?c*d.wav");
-    EXPECT_TRUE(fs().makeValidName(name, 0, true));
+    EXPECT_TRUE(nativeFileSystem().makeValidName(name, 0, true));
     EXPECT_EQ(utf8(name), "a_b_c_d.wav");
     String plain(u"fine.wav");
-    EXPECT_FALSE(fs().makeValidName(plain, 0, true));
+    EXPECT_FALSE(nativeFileSystem().makeValidName(plain, 0, true));
     String padded(u"  x  ");
-    EXPECT_TRUE(fs().makeValidName(padded, 0, true));
+    EXPECT_TRUE(nativeFileSystem().makeValidName(padded, 0, true));
     EXPECT_EQ(utf8(padded), "x");
     String folder(u"C:\\x:y?z*<|");
-    EXPECT_TRUE(fs().makeValidFolderPath(folder, 0));
+    EXPECT_TRUE(nativeFileSystem().makeValidFolderPath(folder, 0));
     EXPECT_EQ(utf8(folder), "C:\\x_ySzx__");
 }
 
@@ -255,12 +256,12 @@ TEST(FNFileSystem, formatsSizesWithBytesAsBytes) {
     for (const Case& c : cases) {
         FNPath path = temp.path(c.file);
         String text;
-        EXPECT_TRUE(fs().formatSize(&path, text, c.largestUnit));
+        EXPECT_TRUE(nativeFileSystem().formatSize(&path, text, c.largestUnit));
         EXPECT_EQ(utf8(text), c.text);
     }
     FNPath missing = temp.path("missing");
     String text;
-    EXPECT_FALSE(fs().formatSize(&missing, text, 0));
+    EXPECT_FALSE(nativeFileSystem().formatSize(&missing, text, 0));
 }
 
 TEST(FNFileSystem, percentDecodesLenientlyOrStrictly) {
@@ -292,9 +293,9 @@ TEST(FNFileSystem, hiddenOnlyForExistingDotNames) {
     temp.writeFile(".hidden", "x");
     temp.writeFile("shown", "x");
     FNPath hidden = temp.path(".hidden"), shown = temp.path("shown"), missing = temp.path(".missing");
-    EXPECT_TRUE(fs().isHidden(&hidden));
-    EXPECT_FALSE(fs().isHidden(&shown));
-    EXPECT_FALSE(fs().isHidden(&missing));
+    EXPECT_TRUE(nativeFileSystem().isHidden(&hidden));
+    EXPECT_FALSE(nativeFileSystem().isHidden(&shown));
+    EXPECT_FALSE(nativeFileSystem().isHidden(&missing));
 }
 
 TEST(FNFileSystem, changeFileTypeReportsAFailedRename) {
@@ -303,7 +304,7 @@ TEST(FNFileSystem, changeFileTypeReportsAFailedRename) {
     FFileType wave(u"Wave", u"WAVE", u"wav", u"wav");
     temp.writeFile("take.aif", "a");
     FNPath path = temp.path("take.aif");
-    EXPECT_TRUE(fs().changeFileType(&path, wave));
+    EXPECT_TRUE(nativeFileSystem().changeFileType(&path, wave));
     EXPECT_EQ(utf8(path.getName()), "take.wav");
     EXPECT_TRUE(temp.exists("take.wav"));
 
@@ -311,7 +312,7 @@ TEST(FNFileSystem, changeFileTypeReportsAFailedRename) {
     temp.writeFile("mix.aif", "m");
     temp.writeFile("mix.wav", "other");
     FNPath blocked = temp.path("mix.aif");
-    EXPECT_FALSE(fs().changeFileType(&blocked, wave));
+    EXPECT_FALSE(nativeFileSystem().changeFileType(&blocked, wave));
     EXPECT_EQ(utf8(blocked.getName()), "mix.aif");
     EXPECT_EQ(temp.readFile("mix.wav"), "other");
 }
@@ -329,8 +330,8 @@ TEST(FNFileSystem, knowsRootsAndAbsolutePaths) {
     };
     for (const Case& c : cases) {
         FNPath path(c.text, FPath::kFile);
-        EXPECT_EQ(fs().isRootPath(c.text), c.root) << utf8(String(c.text));
-        EXPECT_EQ(fs().isAbsolutePath(&path), c.absolute) << utf8(String(c.text));
+        EXPECT_EQ(nativeFileSystem().isRootPath(c.text), c.root) << utf8(String(c.text));
+        EXPECT_EQ(nativeFileSystem().isAbsolutePath(&path), c.absolute) << utf8(String(c.text));
     }
     std::string native;
     FNPath root(u"\\", FPath::kFolder);
@@ -349,26 +350,26 @@ TEST(FNFileSystem, findsMatchesAndMirrorsFolders) {
     FNPath source = temp.path("src", FPath::kFolder);
     CmLinkedList results;
     results.setOwnership(CmContainer::kOwning);
-    EXPECT_TRUE(fs().findRecursive(u"Take.wav", &source, results));
+    EXPECT_TRUE(nativeFileSystem().findRecursive(u"Take.wav", &source, results));
     EXPECT_EQ(results.count(), 2);
 
     FNPath wrongCase = temp.path("src/take.WAV");
-    EXPECT_TRUE(fs().matchCase(&wrongCase));
+    EXPECT_TRUE(nativeFileSystem().matchCase(&wrongCase));
     EXPECT_EQ(utf8(wrongCase.getName()), "Take.wav");
 
     temp.makeFolder("dst");
     FNPath target = temp.path("dst", FPath::kFolder);
-    EXPECT_TRUE(fs().mirrorFolders(&source, &target));
+    EXPECT_TRUE(nativeFileSystem().mirrorFolders(&source, &target));
     EXPECT_TRUE(temp.exists("dst/a/b"));
     EXPECT_FALSE(temp.exists("dst/a/b/Take.wav"));
 
     FNPath copyTarget = temp.path("copy", FPath::kFolder);
-    fs().createFolder(&copyTarget);
-    fs().copyFolder(&source, &copyTarget, -1);
+    nativeFileSystem().createFolder(&copyTarget);
+    nativeFileSystem().copyFolder(&source, &copyTarget, -1);
     EXPECT_EQ(temp.readFile("copy/a/b/Take.wav"), "x");
     EXPECT_EQ(temp.readFile("copy/Take.wav"), "y");
 
-    EXPECT_TRUE(fs().deleteFolder(&copyTarget, true));
+    EXPECT_TRUE(nativeFileSystem().deleteFolder(&copyTarget, true));
     EXPECT_FALSE(temp.exists("copy"));
 }
 
@@ -397,7 +398,7 @@ TEST(FNFileSystem, deletingALinkToAFolderKeepsTheFolderItNames) {
             EXPECT_EQ(FFileSystemInterface::instance().remove(path), kResultOk) << c.link;
             path->release();
         } else {
-            EXPECT_TRUE(fs().deleteFolder(&deleted, true)) << c.link;
+            EXPECT_TRUE(nativeFileSystem().deleteFolder(&deleted, true)) << c.link;
         }
         EXPECT_FALSE(temp.exists(c.deleted)) << c.link;
         EXPECT_EQ(temp.readFile("elsewhere/keep.wav"), "kept") << c.link;
@@ -407,20 +408,15 @@ TEST(FNFileSystem, deletingALinkToAFolderKeepsTheFolderItNames) {
 TEST(FNFileSystem, movesFilesToTheUsersTrash) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
-    std::string saved = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
     temp.makeFolder("data");
-    setenv("XDG_DATA_HOME", temp.nativeOf("data").c_str(), 1);
+    ScopedEnv dataHome("XDG_DATA_HOME", temp.nativeOf("data"));
     temp.writeFile("gone.wav", "x");
     FNPath path = temp.path("gone.wav");
-    EXPECT_TRUE(fs().moveToRecycleBin(&path));
+    EXPECT_TRUE(nativeFileSystem().moveToRecycleBin(&path));
     EXPECT_FALSE(temp.exists("gone.wav"));
     EXPECT_TRUE(temp.exists("data/Trash/files/gone.wav"));
     EXPECT_NE(temp.readFile("data/Trash/info/gone.wav.trashinfo").find("Path=" + temp.nativeOf("gone.wav")),
               std::string::npos);
-    if (saved.empty())
-        unsetenv("XDG_DATA_HOME");
-    else
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
 // A folder of the test served as the archive pluxsound:\\A1B2 of the process-wide manager.
@@ -452,32 +448,33 @@ protected:
 };
 
 TEST_F(FNFileSystemArchive, testsReadsAndListsArchivePathsThroughTheArchive) {
-    EXPECT_TRUE(fs().fileExists(&kick));
-    EXPECT_FALSE(fs().folderExists(&kick));
-    EXPECT_TRUE(fs().folderExists(&drums));
+    EXPECT_TRUE(nativeFileSystem().fileExists(&kick));
+    EXPECT_FALSE(nativeFileSystem().folderExists(&kick));
+    EXPECT_TRUE(nativeFileSystem().folderExists(&drums));
     // A folder path is not asked as a file.
-    EXPECT_FALSE(fs().fileExists(&drums));
+    EXPECT_FALSE(nativeFileSystem().fileExists(&drums));
     FNPath missing(u"pluxsound:\\\\a1b2\\Drums\\Snare.wav", FPath::kFile);
-    EXPECT_FALSE(fs().fileExists(&missing));
-    EXPECT_EQ(fs().getFileSize(&kick), 4);
+    EXPECT_FALSE(nativeFileSystem().fileExists(&missing));
+    EXPECT_EQ(nativeFileSystem().getFileSize(&kick), 4);
     int64 modified = 0, created = 0;
-    EXPECT_TRUE(fs().getFileTimes(&kick, modified, created));
+    EXPECT_TRUE(nativeFileSystem().getFileTimes(&kick, modified, created));
     EXPECT_GT(modified, 0);
 
     int32 error = -1;
-    FStream* stream = fs().openStream(&kick, FFileSystem::kRead, &error);
+    FStream* stream = nativeFileSystem().openStream(&kick, FFileSystem::kRead, &error);
     ASSERT_NE(stream, nullptr);
     char buffer[16] = {};
     int32 got = 0;
     stream->read(buffer, sizeof(buffer), &got);
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "kick");
-    EXPECT_TRUE(fs().closeStream(stream));
+    EXPECT_TRUE(nativeFileSystem().closeStream(stream));
     // Unbuffered access has no meaning inside an archive.
     error = 0;
-    EXPECT_EQ(fs().openStream(&kick, FFileSystem::kRead | FFileSystem::kUnbuffered, &error), nullptr);
+    EXPECT_EQ(nativeFileSystem().openStream(&kick, FFileSystem::kRead | FFileSystem::kUnbuffered, &error),
+              nullptr);
     EXPECT_NE(error, 0);
 
-    std::unique_ptr<FFileIterator> iterator(fs().newIterator(&drums, 0));
+    std::unique_ptr<FFileIterator> iterator(nativeFileSystem().newIterator(&drums, 0));
     ASSERT_NE(iterator, nullptr);
     std::vector<std::string> names;
     while (FPath* entry = iterator->next()) names.push_back(text(*entry));
@@ -486,7 +483,7 @@ TEST_F(FNFileSystemArchive, testsReadsAndListsArchivePathsThroughTheArchive) {
 
 TEST_F(FNFileSystemArchive, copiesIntoAndOutOfArchives) {
     FNPath out = temp.path("out", FPath::kFolder);
-    FPath* copied = fs().copy(&kick, &out, nullptr, nullptr);
+    FPath* copied = nativeFileSystem().copy(&kick, &out, nullptr, nullptr);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(utf8(copied->getName()), "Kick.wav");
     copied->release();
@@ -494,38 +491,38 @@ TEST_F(FNFileSystemArchive, copiesIntoAndOutOfArchives) {
 
     temp.writeFile("snare.wav", "snare");
     FNPath snare = temp.path("snare.wav");
-    copied = fs().copy(&snare, &drums, nullptr, nullptr);
+    copied = nativeFileSystem().copy(&snare, &drums, nullptr, nullptr);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(text(*copied), "pluxsound:\\\\a1b2\\Drums\\snare.wav");
     copied->release();
     EXPECT_EQ(temp.readFile("archive/Drums/snare.wav"), "snare");
     // No copy replaces an existing file, inside an archive either.
-    EXPECT_EQ(fs().copy(&snare, &drums, nullptr, nullptr), nullptr);
+    EXPECT_EQ(nativeFileSystem().copy(&snare, &drums, nullptr, nullptr), nullptr);
 
     FNPath unknown(u"pluxsound:\\\\ffff\\x.wav", FPath::kFile);
-    EXPECT_EQ(fs().copy(&unknown, &out, nullptr, nullptr), nullptr);
-    EXPECT_EQ(fs().copy(&snare, &unknown, nullptr, nullptr), nullptr);
+    EXPECT_EQ(nativeFileSystem().copy(&unknown, &out, nullptr, nullptr), nullptr);
+    EXPECT_EQ(nativeFileSystem().copy(&snare, &unknown, nullptr, nullptr), nullptr);
 }
 
 TEST_F(FNFileSystemArchive, answersVolumeAndRootQueriesForArchives) {
-    EXPECT_EQ(fs().getVolumeKind(&kick), kVolumeManaged);
+    EXPECT_EQ(nativeFileSystem().getVolumeKind(&kick), kVolumeManaged);
     String name;
-    EXPECT_TRUE(fs().getVolumeName(&kick, name));
+    EXPECT_TRUE(nativeFileSystem().getVolumeName(&kick, name));
     EXPECT_EQ(utf8(name), "pluxsound:\\\\A1B2");
-    FNPath* root = fs().getRoot(&kick);
+    FNPath* root = nativeFileSystem().getRoot(&kick);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(text(*root), "pluxsound:\\\\A1B2");
     EXPECT_TRUE(root->isFolder());
     EXPECT_TRUE(root->isRoot());
     root->release();
-    EXPECT_FALSE(fs().isWritable(&kick));
-    EXPECT_FALSE(fs().setWritable(&kick, true));
-    EXPECT_FALSE(fs().isHidden(&kick));
-    EXPECT_FALSE(fs().isVolumeLocked(&kick));
-    EXPECT_TRUE(fs().isAbsolutePath(&kick));
+    EXPECT_FALSE(nativeFileSystem().isWritable(&kick));
+    EXPECT_FALSE(nativeFileSystem().setWritable(&kick, true));
+    EXPECT_FALSE(nativeFileSystem().isHidden(&kick));
+    EXPECT_FALSE(nativeFileSystem().isVolumeLocked(&kick));
+    EXPECT_TRUE(nativeFileSystem().isAbsolutePath(&kick));
     EXPECT_TRUE(kick.isAbsolute());
     uint64 freeBytes = 1, totalBytes = 1;
-    EXPECT_TRUE(fs().getFreeSpace(&kick, &freeBytes, &totalBytes));
+    EXPECT_TRUE(nativeFileSystem().getFreeSpace(&kick, &freeBytes, &totalBytes));
     EXPECT_EQ(freeBytes, 0u);
     EXPECT_EQ(totalBytes, 0u);
 
@@ -538,7 +535,8 @@ TEST_F(FNFileSystemArchive, answersVolumeAndRootQueriesForArchives) {
         {u"pluxsound:\\\\A1B2\\x", false},
         {u"pluxsound:\\\\", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(fs().isRootPath(c.text), c.root) << utf8(String(c.text));
+    for (const Case& c : cases)
+        EXPECT_EQ(nativeFileSystem().isRootPath(c.text), c.root) << utf8(String(c.text));
     // A parsed archive root is a folder root with an empty name.
     FNPath parsed(u"pluxsound:\\\\A1B2\\", FPath::kFile);
     EXPECT_TRUE(parsed.isFolder());
@@ -547,7 +545,7 @@ TEST_F(FNFileSystemArchive, answersVolumeAndRootQueriesForArchives) {
     auto listed = [](int32 kinds) {
         CmLinkedList list;
         list.setOwnership(CmContainer::kOwning);
-        EXPECT_TRUE(fs().listVolumes(list, kinds));
+        EXPECT_TRUE(nativeFileSystem().listVolumes(list, kinds));
         std::vector<std::string> texts;
         for (int32 i = 0; i < list.count(); ++i) texts.push_back(text(*castToFNPath(list.at(i))));
         return texts;
@@ -567,15 +565,15 @@ TEST_F(FNFileSystemArchive, archivePathsNeverReachTheDisk) {
     FNPath unknownFolder(u"pluxsound:\\\\ffff\\Drums", FPath::kFolder);
     FNPath fresh(u"pluxsound:\\\\a1b2\\new.wav", FPath::kFile);
     int32 error = 0;
-    EXPECT_FALSE(fs().fileExists(&unknown));
-    EXPECT_FALSE(fs().folderExists(&unknownFolder));
-    EXPECT_EQ(fs().openStream(&unknown, FFileSystem::kRead, &error), nullptr);
+    EXPECT_FALSE(nativeFileSystem().fileExists(&unknown));
+    EXPECT_FALSE(nativeFileSystem().folderExists(&unknownFolder));
+    EXPECT_EQ(nativeFileSystem().openStream(&unknown, FFileSystem::kRead, &error), nullptr);
     EXPECT_NE(error, 0);
-    EXPECT_EQ(fs().createStream(&unknown, FFileSystem::kWrite, nullptr), nullptr);
-    EXPECT_EQ(fs().createStream(&fresh, FFileSystem::kWrite, nullptr), nullptr);
-    EXPECT_FALSE(fs().createFolder(&unknownFolder));
-    EXPECT_FALSE(fs().deleteFile(&kick));
-    EXPECT_EQ(fs().getFileSize(&unknown), 0);
+    EXPECT_EQ(nativeFileSystem().createStream(&unknown, FFileSystem::kWrite, nullptr), nullptr);
+    EXPECT_EQ(nativeFileSystem().createStream(&fresh, FFileSystem::kWrite, nullptr), nullptr);
+    EXPECT_FALSE(nativeFileSystem().createFolder(&unknownFolder));
+    EXPECT_FALSE(nativeFileSystem().deleteFile(&kick));
+    EXPECT_EQ(nativeFileSystem().getFileSize(&unknown), 0);
     std::string native;
     EXPECT_FALSE(FNFileSystem::toNativePath(&kick, native));
     EXPECT_EQ(chdir(saved), 0);
@@ -598,21 +596,21 @@ TEST(FNFileSystem, asksTheArchiveManagerWhetherAPathIsOutsideAContainer) {
     };
     for (const Case& c : cases) {
         FNPath path(c.text, FPath::kFile);
-        EXPECT_EQ(fs().isOutsideContainer(&path), c.outside) << utf8(String(c.text));
-        EXPECT_EQ(fs().isOutsideContainer(&path), FArchiveManager::isOutsideContainer(&path));
+        EXPECT_EQ(nativeFileSystem().isOutsideContainer(&path), c.outside) << utf8(String(c.text));
+        EXPECT_EQ(nativeFileSystem().isOutsideContainer(&path), FArchiveManager::isOutsideContainer(&path));
     }
-    EXPECT_TRUE(fs().isOutsideContainer(nullptr));
+    EXPECT_TRUE(nativeFileSystem().isOutsideContainer(nullptr));
 }
 
 TEST(FNFileSystem, answersThePluginFileSystemInterface) {
     for (const TUID& id : {IFileSystem::iid, IFileSystem::kSecondIid, IFileSystem::kThirdIid}) {
         void* face = nullptr;
-        ASSERT_EQ(fs().queryInterface(id, &face), kResultOk);
+        ASSERT_EQ(nativeFileSystem().queryInterface(id, &face), kResultOk);
         EXPECT_EQ(face, static_cast<IFileSystem*>(&FFileSystemInterface::instance()));
     }
     void* object = nullptr;
-    EXPECT_EQ(fs().queryInterface(FObject::iid, &object), kResultOk);
-    EXPECT_EQ(object, static_cast<FObject*>(&fs()));
+    EXPECT_EQ(nativeFileSystem().queryInterface(FObject::iid, &object), kResultOk);
+    EXPECT_EQ(object, static_cast<FObject*>(&nativeFileSystem()));
 }
 
 std::vector<std::vector<std::string>> nativeSpawns;
@@ -642,8 +640,8 @@ TEST(FNFileSystem, offersShellActionsAndFileSelection) {
     FNPath take = temp.path("take.wav");
     nativeSpawns.clear();
     FShellActions::setSpawner(&recordNativeSpawn);
-    fs().revealInShell(&take);
-    EXPECT_TRUE(fs().openWith(u"audacity", &take));
+    nativeFileSystem().revealInShell(&take);
+    EXPECT_TRUE(nativeFileSystem().openWith(u"audacity", &take));
     FShellActions::setSpawner(nullptr);
     ASSERT_EQ(nativeSpawns.size(), 2u);
     EXPECT_EQ(nativeSpawns[1], (std::vector<std::string>{"audacity", temp.nativeOf("take.wav")}));
@@ -652,15 +650,15 @@ TEST(FNFileSystem, offersShellActionsAndFileSelection) {
     FShellActions::setFileSelector(&selector);
     selector.answer = temp.path("Rec", FPath::kFolder);
     FNPath start = temp.folder();
-    FNPath* folder = fs().selectFolder(u"Folder", &start);
+    FNPath* folder = nativeFileSystem().selectFolder(u"Folder", &start);
     ASSERT_NE(folder, nullptr);
     folder->release();
     selector.answer = take;
     FFileType wav(u"Wave File", u"WAVE", u"wav");
-    FNPath* opened = fs().selectFileToOpen(u"Open", &wav, &start);
+    FNPath* opened = nativeFileSystem().selectFileToOpen(u"Open", &wav, &start);
     ASSERT_NE(opened, nullptr);
     opened->release();
-    FNPath* saved = fs().selectFileToSave(u"Save", &wav, &start);
+    FNPath* saved = nativeFileSystem().selectFileToSave(u"Save", &wav, &start);
     ASSERT_NE(saved, nullptr);
     saved->release();
     FShellActions::setFileSelector(nullptr);
@@ -678,11 +676,11 @@ TEST(FNFileSystem, replaceFileMovesASaveOverItsFileOrLeavesBothAlone) {
     temp.writeFile("settings.xml.saving", "new");
     FNPath target = temp.path("settings.xml");
     FNPath beside = temp.path("settings.xml.saving");
-    EXPECT_TRUE(fs().replaceFile(&beside, &target));
+    EXPECT_TRUE(nativeFileSystem().replaceFile(&beside, &target));
     EXPECT_EQ(temp.readFile("settings.xml"), "new");
-    EXPECT_FALSE(fs().fileExists(&beside));
+    EXPECT_FALSE(nativeFileSystem().fileExists(&beside));
 
     // Without a save beside it the file stays as it was.
-    EXPECT_FALSE(fs().replaceFile(&beside, &target));
+    EXPECT_FALSE(nativeFileSystem().replaceFile(&beside, &target));
     EXPECT_EQ(temp.readFile("settings.xml"), "new");
 }

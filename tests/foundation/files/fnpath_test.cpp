@@ -1,9 +1,12 @@
 #include "sequencer/foundation/files/fnpath.h"
 
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/foundation/fixtures/testarchive.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +213,7 @@ TEST(FNPath, roundTripsThroughAttributes) {
 TEST(FNPath, findsTheXdgStandardFolders) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
-    std::string saved = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
-    setenv("XDG_CONFIG_HOME", temp.native.c_str(), 1);
+    ScopedEnv configHome("XDG_CONFIG_HOME", temp.native);
     FNPath::setApplicationFolderNames(u"Tolvane", u"Marrick Live");
     FNPath settings(u"Defaults.xml", FNPath::kUserDataFolder, FPath::kFile, nullptr, true);
     EXPECT_TRUE(temp.exists("Tolvane/Marrick Live_64"));
@@ -222,10 +224,7 @@ TEST(FNPath, findsTheXdgStandardFolders) {
     EXPECT_TRUE(temp.exists("Tolvane/Marrick Live_64/Presets"));
     FNPath program(u"x", FNPath::kProgramFolder, FPath::kFile);
     EXPECT_FALSE(program.getFolder().isEmpty());
-    if (saved.empty())
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    configHome.restore();
     FNPath::setApplicationFolderNames(nullptr, nullptr);
 }
 

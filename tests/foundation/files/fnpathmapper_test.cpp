@@ -1,29 +1,22 @@
 #include "sequencer/foundation/files/fnpathmapper.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Release {
-    void operator()(FObject* object) const {
-        if (object) object->release();
-    }
-};
-using PathRef = std::unique_ptr<FNPath, Release>;
-
-String text(const FPath& path) {
-    String out;
-    path.getFullPath(out);
-    return out;
-}
+using PathRef = SharedPtr<FNPath>;
 
 TEST(FNPathMapper, learnsPrefixFromTheFirstDifferenceFromTheEnd) {
     struct Case {
@@ -83,9 +76,9 @@ TEST_F(FNPathMapperDisk, findsMovedFileThroughThePrefixMapping) {
     ASSERT_TRUE(mapper.hasPrefixMapping());
 
     FNPath missing = temp.path("Projects/Show1/Video/b.mov");
-    PathRef found(mapper.find(&missing, false));
+    PathRef found = PathRef::adopt(mapper.find(&missing, false));
     ASSERT_TRUE(found);
-    EXPECT_EQ(text(*found), text(temp.path("Backup/Show1/Video/b.mov")));
+    EXPECT_EQ(pathText(*found), pathText(temp.path("Backup/Show1/Video/b.mov")));
 
     FNPath absent = temp.path("Projects/Show1/Video/none.mov");
     EXPECT_EQ(mapper.find(&absent, false), nullptr);
@@ -124,12 +117,12 @@ TEST_F(FNPathMapperDisk, searchesRootsAndChecksParentNamesBeyondTheFirst) {
         FNPathMapper mapper(&first);
         for (size_t i = 1; i < c.roots.size(); ++i)
             mapper.addRoot(new FNPath(temp.path(c.roots[i], FPath::kFolder)));
-        PathRef found(mapper.find(&missing, c.anyParent));
+        PathRef found = PathRef::adopt(mapper.find(&missing, c.anyParent));
         if (c.expected.empty()) {
             EXPECT_FALSE(found) << c.fileAt;
         } else {
             ASSERT_TRUE(found) << c.fileAt;
-            EXPECT_EQ(text(*found), text(temp.path(c.expected))) << c.fileAt;
+            EXPECT_EQ(pathText(*found), pathText(temp.path(c.expected))) << c.fileAt;
         }
         ::remove(temp.nativeOf(c.fileAt).c_str());
     }
@@ -140,7 +133,7 @@ TEST_F(FNPathMapperDisk, firstRootNamedLikeTheSoughtFolderAnswersItself) {
     FNPath root = temp.path("Takes", FPath::kFolder);
     FNPathMapper mapper(&root);
     FNPath missing(u"\\nowhere-old\\Takes", FPath::kFolder);
-    PathRef found(mapper.find(&missing, false));
+    PathRef found = PathRef::adopt(mapper.find(&missing, false));
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->isEqual(&root));
 }
@@ -155,7 +148,8 @@ TEST_F(FNPathMapperDisk, addSearchFoldersAddsFourLevelsBreadthFirst) {
     std::vector<std::string> expected = {"t", "t/a", "t/z", "t/a/b", "t/a/b/c", "t/a/b/c/d"};
     ASSERT_EQ(mapper.countRoots(), static_cast<int32>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(text(*mapper.getRoot(static_cast<int32>(i))), text(temp.path(expected[i], FPath::kFolder)))
+        EXPECT_EQ(pathText(*mapper.getRoot(static_cast<int32>(i))),
+                  pathText(temp.path(expected[i], FPath::kFolder)))
             << i;
 
     // A second walk adds nothing that is there already.

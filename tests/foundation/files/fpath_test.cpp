@@ -2,7 +2,8 @@
 
 #include "sequencer/foundation/files/ipath.h"
 
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 

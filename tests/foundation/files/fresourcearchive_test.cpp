@@ -3,27 +3,23 @@
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string randomBytes(size_t n, uint32 seed) {
-    std::mt19937 random(seed);
-    std::string out(n, '\0');
-    for (auto& c : out) c = static_cast<char>(random());
-    return out;
-}
 
 std::string le32(uint32_t v) {
     std::string s(4, '\0');
@@ -142,10 +138,12 @@ TEST_F(ArchiveTest, folderRoundTripsThroughCompressedArchive) {
     temp.writeFile("entry.z", bytes.substr(static_cast<size_t>(entry->getOffset()),
                                            static_cast<size_t>(entry->getStoredSize())));
     temp.writeFile("entry.txt", text);
-    std::string command = "python3 -c \"import zlib,sys; d=zlib.decompress(open(sys.argv[1],'rb').read()); "
-                          "sys.exit(0 if d==open(sys.argv[2],'rb').read() else 1)\" '" +
-                          temp.nativeOf("entry.z") + "' '" + temp.nativeOf("entry.txt") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(toolInstalled("python3"));
+    const ToolRun zlibCheck = runTool({"python3", "-c",
+                                       "import zlib,sys; d=zlib.decompress(open(sys.argv[1],'rb').read()); "
+                                       "sys.exit(0 if d==open(sys.argv[2],'rb').read() else 1)",
+                                       temp.nativeOf("entry.z"), temp.nativeOf("entry.txt")});
+    EXPECT_EQ(zlibCheck.exitCode, 0) << zlibCheck.output;
 
     // Random bytes do not get smaller: stored even in a compressed archive.
     FPath noisePath = archivePath(u"\\noise.bin");
@@ -483,8 +481,7 @@ TEST_F(ArchiveTest, cacheLivesOnlyInATemporaryFolderOfThisUsersOwn) {
     temp.makeFolder("src");
     temp.writeFile("src/a.bin", "a");
     ASSERT_TRUE(packFolder("src", "c.trf", FResourceArchive::kPackRecursive));
-    const char* previous = getenv("TMPDIR");
-    std::string kept = previous ? previous : "";
+    ScopedEnv tmpdir("TMPDIR", nullptr);
     for (const Case& c : cases) {
         std::string tmp = std::string("tmp-") + std::to_string(&c - cases);
         temp.makeFolder(tmp);
@@ -497,7 +494,7 @@ TEST_F(ArchiveTest, cacheLivesOnlyInATemporaryFolderOfThisUsersOwn) {
             temp.makeFolder(tmp + "/~Cache");
             chmod(temp.nativeOf(tmp + "/~Cache").c_str(), c.mode);
         }
-        setenv("TMPDIR", temp.nativeOf(tmp).c_str(), 1);
+        tmpdir.set(temp.nativeOf(tmp).c_str());
         FResourceArchive* archive = openArchive("c.trf");
         ASSERT_NE(archive, nullptr) << c.what;
         FPath entry = archivePath(u"\\new.bin");
@@ -513,10 +510,6 @@ TEST_F(ArchiveTest, cacheLivesOnlyInATemporaryFolderOfThisUsersOwn) {
         archive->release();
         EXPECT_EQ(countEntries(tmp + "-elsewhere"), 0) << c.what;
     }
-    if (previous)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST(ResourceFileType, isRegisteredOnceAndDetectedFromTheHeader) {

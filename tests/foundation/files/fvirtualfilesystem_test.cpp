@@ -1,31 +1,23 @@
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fresourcearchive.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Release {
-    void operator()(FObject* object) const {
-        if (object) object->release();
-    }
-};
-using PathRef = std::unique_ptr<FPath, Release>;
-
-String text(const FPath& path) {
-    String out;
-    path.getFullPath(out);
-    return out;
-}
+using PathRef = SharedPtr<FPath>;
 
 class FVFileSystemFolder : public ::testing::Test {
 protected:
@@ -55,12 +47,12 @@ TEST_F(FVFileSystemFolder, mapsVirtualPathsBelowTheRootFolder) {
     };
     for (const Case& c : cases) {
         FPath virtualPath(c.virtualPath, c.kind);
-        PathRef mapped(vfs.toInnerPath(&virtualPath));
+        PathRef mapped = PathRef::adopt(vfs.toInnerPath(&virtualPath));
         ASSERT_TRUE(mapped);
-        EXPECT_EQ(text(*mapped), text(temp.path(c.expected))) << utf8(ConstString(c.virtualPath));
+        EXPECT_EQ(pathText(*mapped), pathText(temp.path(c.expected))) << utf8(ConstString(c.virtualPath));
     }
     FPath rootPath(u"\\", FPath::kFolder);
-    PathRef mappedRoot(vfs.toInnerPath(&rootPath));
+    PathRef mappedRoot = PathRef::adopt(vfs.toInnerPath(&rootPath));
     EXPECT_EQ(mappedRoot.get(), vfs.getRootFolder());
 
     FPath skin(u"\\skin.xml", FPath::kFile);
@@ -124,7 +116,7 @@ TEST_F(FVFileSystemFolder, listsVirtualPathsAndRefusesMissingFolders) {
     ASSERT_NE(iterator, nullptr);
     FPath* entry = iterator->next();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(text(*entry), u"\\bitmaps\\knob.png");
+    EXPECT_EQ(pathText(*entry), u"\\bitmaps\\knob.png");
     EXPECT_EQ(iterator->current(), entry);
     EXPECT_EQ(iterator->next(), nullptr);
     iterator->release();
@@ -165,7 +157,7 @@ TEST_F(FVFileSystemFolder, fileStreamPathIsReleasedWhicheverFileSystemCloses) {
 class RecordingFileSystem : public FFileSystem {
 public:
     bool fileExists(FPath* path) override {
-        asked.push_back(text(*path));
+        asked.push_back(pathText(*path));
         return true;
     }
     std::vector<String> asked;

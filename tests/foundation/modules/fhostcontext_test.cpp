@@ -7,7 +7,8 @@
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/modules/icomponentregistry.h"
 #include "sequencer/foundation/modules/ihostservices.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 

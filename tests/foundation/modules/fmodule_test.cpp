@@ -4,13 +4,15 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/modules/fhostlibrary.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,11 +119,12 @@ TEST_F(FModuleTest, refusesModulesThatFailTheOwnershipCheck) {
 }
 
 TEST_F(FModuleTest, initDllRefusalLeavesTheModuleUnloaded) {
-    setenv("SEQ_TEST_MODULE_REFUSE_INIT", "1", 1);
     FNPath path = modulePath();
     FModule module(&path);
-    EXPECT_FALSE(module.load());
-    unsetenv("SEQ_TEST_MODULE_REFUSE_INIT");
+    {
+        ScopedEnv refuse("SEQ_TEST_MODULE_REFUSE_INIT", "1");
+        EXPECT_FALSE(module.load());
+    }
     EXPECT_FALSE(module.isLoaded());
     EXPECT_EQ(module.getLoadError().compare(String("InitDll failed")), 0);
 }

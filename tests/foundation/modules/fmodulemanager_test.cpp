@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
@@ -15,15 +16,19 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fregistry.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dlfcn.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -228,23 +233,18 @@ TEST_F(FModuleManagerTest, aTouchedModuleIsLoadedAgainAndItsEntryRewritten) {
 }
 
 TEST_F(FModuleManagerTest, lastModifiedIgnoresTheTimeZoneAndDaylightSaving) {
-    const char* previous = getenv("TZ");
-    std::string saved = previous ? previous : "";
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ScopedEnv zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     tzset();
     start()->unloadAll();
     // The next start runs in summer time of another zone: the entry stays fresh.
-    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    zone.set("EST5EDT,M3.2.0,M11.1.0");
     tzset();
     int initCalls = counter("TestModuleInitCalls");
     auto second = start();
     EXPECT_EQ(second->countComponents("Service"), 2);
     EXPECT_EQ(counter("TestModuleInitCalls"), initCalls) << "restored, not loaded";
     second->unloadAll();
-    if (previous)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
+    zone.restore();
     tzset();
 }
 

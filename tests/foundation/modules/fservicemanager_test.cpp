@@ -7,7 +7,8 @@
 #include "sequencer/foundation/modules/ipluginfactory.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 

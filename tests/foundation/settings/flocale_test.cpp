@@ -1,6 +1,7 @@
 #include "sequencer/foundation/settings/flocale.h"
 
 #include "sequencer/base/strings/programlanguage.h"
+#include "tests/support/scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +34,15 @@ TEST(FLocale, findsTheFirstRowOfALanguage) {
 }
 
 TEST(FLocale, prefersTheOverrideToTheEnvironment) {
-    std::string saved = std::getenv("LANGUAGE") ? std::getenv("LANGUAGE") : "";
-    ::setenv("LANGUAGE", "pt_BR.UTF-8", 1);
+    ScopedEnv language("LANGUAGE", "pt_BR.UTF-8");
     FLocale* locale = FLocale::instance();
     EXPECT_EQ(locale->getLanguageIndex(), 21);
-    ::setenv("LANGUAGE", "ka_GE.UTF-8", 1);
+    language.set("ka_GE.UTF-8");
     EXPECT_EQ(locale->getLanguageIndex(), 0);
     locale->setLanguageIndex(3);
     EXPECT_EQ(locale->getLanguageIndex(), 3);
     EXPECT_EQ(locale->getLanguageId(locale->getLanguageIndex()), 0x11);
     EXPECT_EQ(getProgramLanguageId(), 0x11); // what base code sees
-    if (saved.empty())
-        ::unsetenv("LANGUAGE");
-    else
-        ::setenv("LANGUAGE", saved.c_str(), 1);
 }
 
 } // namespace

@@ -3,14 +3,15 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistryentry.h"
-#include "tests/foundation/tempfolder.h"
-#include "tests/foundation/xmltesting.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {

@@ -4,14 +4,17 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
-#include "tests/foundation/tempfolder.h"
-#include "tests/foundation/xmltesting.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -36,19 +39,12 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp.ok());
-        const char* previous = getenv("XDG_CONFIG_HOME");
-        hadConfigHome = previous != nullptr;
-        if (previous) savedConfigHome = previous;
-        setenv("XDG_CONFIG_HOME", temp.nativeOf("config").c_str(), 1);
         FNPath::setApplicationFolderNames(u"Tolvane", u"Settings Test");
     }
     void TearDown() override {
         setSettingsWriteHook(nullptr);
         setAlertHook(nullptr);
-        if (hadConfigHome)
-            setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        configHome.restore();
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 
@@ -73,8 +69,7 @@ protected:
     }
 
     TempFolder temp;
-    std::string savedConfigHome;
-    bool hadConfigHome = false;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", temp.nativeOf("config")};
 };
 
 TEST_F(SettingsFileTest, savesUnderConfigHomeWithoutLeftovers) {

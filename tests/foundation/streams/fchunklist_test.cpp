@@ -1,8 +1,10 @@
 #include "sequencer/foundation/streams/fchunklist.h"
 
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -201,21 +204,17 @@ class SoxWave : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp.ok());
-        std::string command =
-            "sox -q -n -r 8000 -c 1 -b 16 '" + temp.nativeOf("take.wav") + "' synth 0.1 sine 440 2>&1";
-        if (system("command -v sox >/dev/null 2>&1 && command -v soxi >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "sox is not installed";
-        ASSERT_EQ(system(command.c_str()), 0);
+        ASSERT_TRUE(toolInstalled("sox"));
+        ASSERT_TRUE(toolInstalled("soxi"));
+        const ToolRun made = runTool({"sox", "-q", "-n", "-r", "8000", "-c", "1", "-b", "16",
+                                      temp.nativeOf("take.wav"), "synth", "0.1", "sine", "440"});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
     }
+    // What soxi prints (and its errors); status holds its exit code.
     std::string soxi(const char* option) {
-        std::string command = std::string("soxi ") + option + " '" + temp.nativeOf("take.wav") + "' 2>&1";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return out;
-        char buffer[256];
-        while (fgets(buffer, sizeof(buffer), pipe)) out += buffer;
-        status = pclose(pipe);
-        return out;
+        const ToolRun run = runTool({"soxi", option, temp.nativeOf("take.wav")});
+        status = run.started ? run.exitCode : -1;
+        return run.output;
     }
     TempFolder temp;
     int status = -1;

@@ -2,11 +2,12 @@
 
 #include "sequencer/base/containers/cmbuffer.h"
 #include "sequencer/base/containers/cmbufferpool.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/fblockstreamreader.h"
 #include "sequencer/foundation/streams/fbufferedstream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,13 +18,9 @@
 
 namespace {
 
-FNFileSystem& fs() {
-    return *FNFileSystem::instance();
-}
-
 FFileStream* openFile(FNPath& path, int32 flags, bool create) {
-    FStream* stream =
-        create ? fs().createStream(&path, flags, nullptr) : fs().openStream(&path, flags, nullptr);
+    FStream* stream = create ? nativeFileSystem().createStream(&path, flags, nullptr)
+                             : nativeFileSystem().openStream(&path, flags, nullptr);
     return stream ? static_cast<FFileStream*>(stream) : nullptr;
 }
 
@@ -51,7 +48,7 @@ TEST_F(FileStreamTest, readsAtTheEndWithoutAnError) {
     EXPECT_EQ(stream->seek(-20, FStreamer::kSeekCurrent), -1);
     EXPECT_EQ(stream->getError(), kFileErrorNameTooLong); // EINVAL, as the system reports it
     EXPECT_EQ(stream->getSize(), 10);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
 }
 
 TEST_F(FileStreamTest, sizeProbeKeepsThePositionOfAWriteThroughStream) {
@@ -59,14 +56,14 @@ TEST_F(FileStreamTest, sizeProbeKeepsThePositionOfAWriteThroughStream) {
     FFileStream* created = openFile(path, FFileSystem::kWrite, true);
     ASSERT_NE(created, nullptr);
     created->writeRaw("abcdef", 6);
-    fs().closeStream(created);
+    nativeFileSystem().closeStream(created);
     FFileStream* stream =
         openFile(path, FFileSystem::kRead | FFileSystem::kWrite | FFileSystem::kUnbuffered, false);
     ASSERT_NE(stream, nullptr);
     stream->seek(2, FStreamer::kSeekSet);
     EXPECT_EQ(stream->getSize(), 6);
     EXPECT_EQ(stream->tell(), 2);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
 }
 
 TEST_F(FileStreamTest, setSizeReportsItsRealResult) {
@@ -81,7 +78,7 @@ TEST_F(FileStreamTest, setSizeReportsItsRealResult) {
     int64 size = 0;
     EXPECT_EQ(stream->getStreamSize(&size), kResultOk);
     EXPECT_EQ(size, 4);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
 
     // A stream opened for reading only cannot change the file's length.
     FFileStream* reader = openFile(path, FFileSystem::kRead, false);
@@ -90,7 +87,7 @@ TEST_F(FileStreamTest, setSizeReportsItsRealResult) {
     EXPECT_EQ(reader->setStreamSize(100), kResultFailed);
     EXPECT_NE(reader->getError(true), 0);
     EXPECT_EQ(temp.sizeOf("sized"), 4);
-    fs().closeStream(reader);
+    nativeFileSystem().closeStream(reader);
 }
 
 TEST_F(FileStreamTest, aCloneOwnsItsOwnDescriptor) {
@@ -105,7 +102,7 @@ TEST_F(FileStreamTest, aCloneOwnsItsOwnDescriptor) {
     EXPECT_NE(duplicate, original);
     EXPECT_EQ(copy->getPath(), stream->getPath());
 
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
     EXPECT_FALSE(descriptorIsOpen(original));
     // Another file may now get the number the original had; the clone must leave it alone.
     int reused = ::open(temp.nativeOf("shared").c_str(), O_RDONLY);
@@ -146,7 +143,7 @@ TEST_F(FileStreamTest, cancellingNotifierStopsEveryTransfer) {
     EXPECT_EQ(buffered.writeRaw(buffer, 10), -1);
     stream->attach(nullptr, 0);
     buffered.attach(nullptr, 0);
-    fs().closeStream(stream);
+    nativeFileSystem().closeStream(stream);
 }
 
 TEST_F(FileStreamTest, tenBytesThroughTheBlockBufferLeaveTenBytes) {
@@ -161,7 +158,7 @@ TEST_F(FileStreamTest, tenBytesThroughTheBlockBufferLeaveTenBytes) {
     EXPECT_EQ(temp.sizeOf("project.bin"), 65536);
     buffered->release();
     EXPECT_EQ(temp.sizeOf("project.bin"), 10);
-    fs().closeStream(file);
+    nativeFileSystem().closeStream(file);
     EXPECT_EQ(temp.readFile("project.bin"), "0123456789");
 }
 
@@ -195,7 +192,7 @@ TEST_F(FileStreamTest, bufferedStreamReadsAndRewritesAcrossBlocks) {
     char middle[100];
     EXPECT_EQ(in.readRaw(middle, 100), 100);
     EXPECT_EQ(std::string(middle, 100), data.substr(1000, 100));
-    fs().closeStream(file);
+    nativeFileSystem().closeStream(file);
 }
 
 TEST_F(FileStreamTest, readBackStreamReadsTheBlocksItWrote) {
@@ -213,7 +210,7 @@ TEST_F(FileStreamTest, readBackStreamReadsTheBlocksItWrote) {
         EXPECT_EQ(back, data);
     }
     EXPECT_EQ(temp.sizeOf("recording"), 5000);
-    fs().closeStream(file);
+    nativeFileSystem().closeStream(file);
 }
 
 TEST_F(FileStreamTest, adjustsBlockSizesToTheSector) {
@@ -240,7 +237,7 @@ TEST_F(FileStreamTest, unbufferedReadsFallBackWhereDirectAccessIsRefused) {
     EXPECT_EQ(file->readRaw(&back[1], 10000), 10000);
     EXPECT_EQ(back.substr(1), data);
     EXPECT_FALSE(file->hasError());
-    fs().closeStream(file);
+    nativeFileSystem().closeStream(file);
 }
 
 TEST(FBlockStreamReader, servesSmallReadsAndSeeksInsideItsWindow) {
@@ -348,7 +345,7 @@ TEST_F(FileStreamTest, pooledBlockMemoryComesFromThePoolAndGoesBack) {
         EXPECT_EQ(pool.countPooled(), 2);
     }
     EXPECT_EQ(pool.countPooled(), 3);
-    fs().closeStream(file);
+    nativeFileSystem().closeStream(file);
 }
 
 } // namespace

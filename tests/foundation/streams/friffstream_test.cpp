@@ -1,18 +1,16 @@
 #include "sequencer/foundation/streams/friffstream.h"
 
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "tests/foundation/tempfolder.h"
+#include "tests/support/bytes.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string bytesOf(FMemoryStream& stream) {
-    return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
-}
 
 TEST(FRiffStream, writesABigEndianFormWithOneChunk) {
     FMemoryStream stream;
@@ -26,7 +24,7 @@ TEST(FRiffStream, writesABigEndianFormWithOneChunk) {
     EXPECT_EQ(stream.tell(), 30);
     EXPECT_TRUE(riff.endForm());
     EXPECT_EQ(stream.tell(), 8);
-    std::string bytes = bytesOf(stream);
+    std::string bytes = streamBytes(stream);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(bytes.substr(4, 4), std::string("\0\0\0\x12", 4));
     EXPECT_EQ(bytes.substr(8, 4), "MRCK");

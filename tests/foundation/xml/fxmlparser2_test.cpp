@@ -2,7 +2,9 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "tests/foundation/xmltesting.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "tests/foundation/xml/xmltesting.h"
+#include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
 

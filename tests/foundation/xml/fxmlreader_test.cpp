@@ -1,9 +1,10 @@
 #include "sequencer/foundation/xml/fxmlreader.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlentities.h"
 #include "sequencer/foundation/xml/fxmlreadercomponent.h"
-#include "tests/foundation/xmltesting.h"
+#include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
 

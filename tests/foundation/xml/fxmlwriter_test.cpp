@@ -2,10 +2,11 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlentities.h"
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/foundation/xml/fxmltextwriter.h"
-#include "tests/foundation/xmltesting.h"
+#include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(XmlEscaping, readerDecodesWhatTheFullEscapeWrites) {
 class FXmlWriterTest : public ::testing::Test {
 protected:
     FXmlWriterTest() : writer(&stream, 0) {}
-    std::string written() { return streamText(stream); }
+    std::string written() { return streamBytes(stream); }
 
     FMemoryStream stream;
     FXmlWriter writer;
@@ -124,7 +125,7 @@ TEST(FXmlWriterComponent, isMadeByClassIdAndEscapes) {
     EXPECT_EQ(face->endElement("a"), kResultOk);
     face->release();
     EXPECT_EQ(stream.getRefCount(), 1);
-    EXPECT_EQ(streamText(stream), "<a v=\"&quot;q&quot;\">\r\n\tt\r\n</a>\r\n");
+    EXPECT_EQ(streamBytes(stream), "<a v=\"&quot;q&quot;\">\r\n\tt\r\n</a>\r\n");
 }
 
 TEST(FXmlWriterClone, holdsItsOwnReferenceOnTheOutput) {
@@ -161,7 +162,7 @@ TEST(FXmlTextWriter, buildsTagsPieceByPiece) {
         EXPECT_TRUE(writer.writeComment(u"c\u00e9"));
         EXPECT_TRUE(writer.writeEndElement("r"));
     }
-    EXPECT_EQ(streamText(stream),
+    EXPECT_EQ(streamBytes(stream),
               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<r>\r\n"
               "\t<e s=\"a&amp;b\" w=\"\xE2\x82\xAC'\" i=\"-5\" u=\"18446744073709551615\" "

@@ -1,10 +1,13 @@
 // What the writer escapes, standard parsers read: each document is parsed by the program's own
 // reader and by the expat wrapper, and both must give the same values; xmllint checks it too.
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/foundation/xml/fxmlwriter.h"
-#include "tests/foundation/xmltesting.h"
+#include "sequencer/foundation/xml/xmlhandler.h"
+#include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,7 @@ TEST(XmlAgreement, escapedAttributeValuesReadBackEqualByBothReaders) {
         }
         ASSERT_TRUE(writer.endElement("root"));
     }
-    const std::string document = streamText(stream);
+    const std::string document = streamBytes(stream);
     EXPECT_TRUE(passesXmllint(document)) << document;
 
     stream.rewind();

@@ -6,11 +6,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "halyx/halyxcontract.h"
-#include "halyx/halyxlistener.h"
-#include "halyx/jack/jackserver.h"
 #include "sequencer/base/threads/messagedispatch.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "tests/halyx/halyxcontract.h"
+#include "tests/halyx/halyxlistener.h"
+#include "tests/halyx/jack/jackserver.h"
+#include "tests/support/scopedenv.h"
 
 using namespace halyx;
 
@@ -29,25 +30,6 @@ TEST(HalyxManagerJack, keepsTheContractOnJack) {
 }
 
 namespace {
-
-// Points the "JACK" driver at a server for the scope of a test.
-class DefaultServer {
-public:
-    explicit DefaultServer(const std::string& name) {
-        if (const char* old = std::getenv("JACK_DEFAULT_SERVER")) previous = old;
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    }
-    ~DefaultServer() {
-        if (previous.empty()) {
-            unsetenv("JACK_DEFAULT_SERVER");
-        } else {
-            setenv("JACK_DEFAULT_SERVER", previous.c_str(), 1);
-        }
-    }
-
-private:
-    std::string previous;
-};
 
 // Runs the main thread's idle step until the message arrived; false after the time-out.
 bool dispatchUntil(halyxtest::Listener& listener, const std::string& id, int32 timeoutMs) {
@@ -71,7 +53,8 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
         std::vector<std::string>{}, std::vector<std::string>{"-r", "48000", "-p", "256"});
     if (!server->start()) GTEST_SKIP() << "jackd cannot be started";
     const std::string name = server->getName();
-    DefaultServer pointAt(name);
+    // Points the "JACK" driver at this server for the rest of the test.
+    ScopedEnv pointAt("JACK_DEFAULT_SERVER", name);
     FMessenger::connectToIdle();
     auto* manager = new HalyxManager;
     auto* listener = new halyxtest::Listener(manager);
@@ -79,7 +62,7 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
     ASSERT_EQ(manager->initialize(nullptr), kResultOk);
     String error;
     IHalyxDevice* device = manager->openDevice("JACK", &error);
-    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     ASSERT_EQ(manager->start(), 0);
     ASSERT_TRUE(manager->isRunning());
 
@@ -97,7 +80,7 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
     ASSERT_TRUE(dispatchUntil(*listener, "registeredDeviceArrived", 10000));
     EXPECT_EQ(listener->arrivals.back().thread, std::this_thread::get_id());
     IHalyxDevice* back = manager->openDevice("JACK", &error);
-    ASSERT_NE(back, nullptr) << halyxtest::text(error);
+    ASSERT_NE(back, nullptr) << utf8(error);
     EXPECT_EQ(manager->start(), 0);
     EXPECT_EQ(manager->stop(false), 0);
     EXPECT_EQ(manager->closeDevice(back), 0);

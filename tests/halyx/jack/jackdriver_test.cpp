@@ -18,7 +18,8 @@
 #include "components/halyx/jack/jackdriver.h"
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
-#include "halyx/jack/jackserver.h"
+#include "tests/halyx/jack/jackserver.h"
+#include "tests/support/scopedenv.h"
 
 using namespace halyx;
 using halyx::jack::JackDriver;
@@ -116,7 +117,7 @@ void connect(const std::string& from, const std::string& to) {
 } // namespace
 
 TEST(JackDriver, reportsAServerThatIsNotRunning) {
-    setenv("JACK_DEFAULT_SERVER", "halyx-no-such-server", 1);
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "halyx-no-such-server");
     JackDriver d;
     std::string error;
     EXPECT_FALSE(d.open(error));

@@ -1,4 +1,4 @@
-#include "halyx/jack/jackserver.h"
+#include "tests/halyx/jack/jackserver.h"
 
 #include <atomic>
 #include <csignal>

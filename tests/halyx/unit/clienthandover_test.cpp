@@ -8,7 +8,7 @@
 
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/halyxmanager.h"
-#include "halyx/halyxcontract.h"
+#include "tests/halyx/halyxcontract.h"
 
 using namespace halyx;
 
@@ -107,7 +107,7 @@ TEST(ClientHandOver, managerNeverEntersACallbackItLetGo) {
         << error;
     String text;
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &text);
-    ASSERT_NE(device, nullptr) << halyxtest::text(text);
+    ASSERT_NE(device, nullptr) << utf8(text);
     ASSERT_EQ(manager->start(), 0);
     dummy::Control& control = manager->getDummyDriver()->control();
     std::vector<Callback*> kept;

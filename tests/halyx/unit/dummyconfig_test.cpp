@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "components/halyx/dummy/dummyconfig.h"
+#include "tests/support/scopedenv.h"
 
 using namespace halyx::dummy;
 
@@ -60,14 +61,13 @@ TEST(DummyConfig, refusesBadTextsAndKeepsTheOldValues) {
 }
 
 TEST(DummyConfig, readsTheEnvironment) {
-    setenv("HALYX_DUMMY", "in=3,block=64", 1);
+    ScopedEnv variable("HALYX_DUMMY", "in=3,block=64");
     DummyConfig c;
     std::string error;
     EXPECT_TRUE(c.applyEnvironment(error)) << error;
     EXPECT_EQ(c.inputs, 3);
     EXPECT_EQ(c.blockSize, 64);
-    setenv("HALYX_DUMMY", "in=many", 1);
+    variable.set("in=many");
     EXPECT_FALSE(c.applyEnvironment(error));
     EXPECT_NE(error.find("HALYX_DUMMY"), std::string::npos);
-    unsetenv("HALYX_DUMMY");
 }

@@ -10,7 +10,7 @@
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
-#include "halyx/unit/dummytesting.h"
+#include "tests/halyx/unit/dummytesting.h"
 
 using namespace halyx;
 using namespace halyx::dummy;

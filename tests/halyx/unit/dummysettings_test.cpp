@@ -5,9 +5,10 @@
 #include <string>
 
 #include "components/halyx/dummy/dummydriver.h"
-#include "halyx/halyxcontract.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "tests/halyx/halyxcontract.h"
+#include "tests/support/scopedenv.h"
 
 using namespace halyx;
 using namespace halyx::dummy;
@@ -85,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Values, DummySettingsRefused,
 class DummySettingsInTheManager : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("HALYX_DUMMY");
         ASSERT_NE(FDefaultPool::instance(), nullptr);
         group = FDefaultPool::instance()->getDefaults(DummyConfig::kSettingsGroup, 0, true);
         ASSERT_NE(group, nullptr);
@@ -93,6 +93,7 @@ protected:
     void TearDown() override { FDefaultPool::instance()->removeDefaults(DummyConfig::kSettingsGroup, 0); }
 
     FDefaults* group = nullptr;
+    ScopedEnv noVariable{"HALYX_DUMMY", nullptr};
 };
 
 TEST_F(DummySettingsInTheManager, opensTheDummyAsTheGroupSays) {
@@ -104,7 +105,7 @@ TEST_F(DummySettingsInTheManager, opensTheDummyAsTheGroupSays) {
     ASSERT_EQ(manager->initialize(nullptr), kResultOk);
     String error;
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     EXPECT_EQ(device->getChannelCount(IHalyxDevice::kCapture), 6);
     EXPECT_EQ(device->getChannelCount(IHalyxDevice::kPlayback), 3);
     EXPECT_EQ(manager->getBlockSize(), 32);
@@ -116,13 +117,14 @@ TEST_F(DummySettingsInTheManager, opensTheDummyAsTheGroupSays) {
 TEST_F(DummySettingsInTheManager, environmentOverridesTheGroup) {
     group->setInt("in", int64(6));
     group->setInt("out", int64(3));
-    setenv("HALYX_DUMMY", "in=5,speed=0", 1);
     auto* manager = new HalyxManager;
-    ASSERT_EQ(manager->initialize(nullptr), kResultOk);
-    unsetenv("HALYX_DUMMY");
+    {
+        ScopedEnv variable("HALYX_DUMMY", "in=5,speed=0");
+        ASSERT_EQ(manager->initialize(nullptr), kResultOk);
+    }
     String error;
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     EXPECT_EQ(device->getChannelCount(IHalyxDevice::kCapture), 5);
     EXPECT_EQ(device->getChannelCount(IHalyxDevice::kPlayback), 3);
     manager->closeDevice(device);
@@ -136,7 +138,7 @@ TEST_F(DummySettingsInTheManager, refusesToOpenWithABadGroupAndSaysWhy) {
     ASSERT_EQ(manager->initialize(nullptr), kResultOk);
     String error;
     EXPECT_EQ(manager->openDevice("Halyx Dummy", &error), nullptr);
-    EXPECT_EQ(halyxtest::text(error), "Halyx Dummy settings: rate: not a standard sample rate");
+    EXPECT_EQ(utf8(error), "Halyx Dummy settings: rate: not a standard sample rate");
     manager->terminate();
     manager->release();
 }

@@ -7,7 +7,8 @@
 
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/messageposter.h"
-#include "halyx/halyxcontract.h"
+#include "tests/halyx/halyxcontract.h"
+#include "tests/support/scopedenv.h"
 
 using namespace halyx;
 
@@ -99,17 +100,18 @@ TEST_F(HalyxManagerTest, reportsABadDummyConfiguration) {
     manager->getDummyDriver()->setConfig(bad);
     String text;
     EXPECT_EQ(manager->openDevice("Halyx Dummy", &text), nullptr);
-    EXPECT_NE(halyxtest::text(text).find("loop output"), std::string::npos) << halyxtest::text(text);
+    EXPECT_NE(utf8(text).find("loop output"), std::string::npos) << utf8(text);
 }
 
 TEST(HalyxManager, reportsABadHalyxDummyVariableWhenTheDummyOpens) {
-    setenv("HALYX_DUMMY", "in=lots", 1);
     auto* manager = new HalyxManager;
-    manager->initialize(nullptr);
-    unsetenv("HALYX_DUMMY");
+    {
+        ScopedEnv variable("HALYX_DUMMY", "in=lots");
+        manager->initialize(nullptr);
+    }
     String error;
     EXPECT_EQ(manager->openDevice("Halyx Dummy", &error), nullptr);
-    EXPECT_NE(halyxtest::text(error).find("HALYX_DUMMY"), std::string::npos) << halyxtest::text(error);
+    EXPECT_NE(utf8(error).find("HALYX_DUMMY"), std::string::npos) << utf8(error);
     manager->terminate();
     manager->release();
 }
@@ -138,7 +140,7 @@ TEST_F(HalyxManagerTest, deviceLossAndReturnArePostedWithTheHandle) {
     manager->getDummyDriver()->control().plugBack();
     ASSERT_TRUE(poster.waitFor("registeredDeviceArrived", 5000));
     IHalyxDevice* back = manager->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(back, nullptr) << halyxtest::text(error);
+    ASSERT_NE(back, nullptr) << utf8(error);
     IHalyxChannel* fresh = back->getChannel(IHalyxDevice::kCapture, 0);
     EXPECT_NE(fresh, old);
     EXPECT_STREQ(fresh->getName(), old->getName());

@@ -10,12 +10,12 @@
 
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/messengerposter.h"
-#include "halyx/halyxcontract.h"
-#include "halyx/halyxlistener.h"
 #include "sequencer/base/threads/messagedispatch.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/ihostservices.h"
+#include "tests/halyx/halyxcontract.h"
+#include "tests/halyx/halyxlistener.h"
 
 using namespace halyx;
 using halyxtest::Listener;
@@ -66,7 +66,7 @@ protected:
 TEST_F(HalyxMessages, deliversDeviceLossAndReturnOnTheMainThread) {
     String error;
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     ASSERT_EQ(manager->start(), 0);
     ASSERT_TRUE(manager->getDummyDriver()->control().waitForCycles(10, 5000));
     ASSERT_TRUE(manager->isRunning());
@@ -97,7 +97,7 @@ TEST_F(HalyxMessages, deliversDeviceLossAndReturnOnTheMainThread) {
 
     // The device layer's answer to the arrival: reopen and run again.
     IHalyxDevice* back = manager->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(back, nullptr) << halyxtest::text(error);
+    ASSERT_NE(back, nullptr) << utf8(error);
     ASSERT_EQ(manager->start(), 0);
     EXPECT_TRUE(manager->getDummyDriver()->control().waitForCycles(
         manager->getDummyDriver()->control().getCycles() + 10, 5000));
@@ -126,7 +126,7 @@ TEST_F(HalyxMessages, postsOverloadUniqueWhileOneIsWaiting) {
 TEST_F(HalyxMessages, terminateDropsWhatIsStillQueued) {
     String error;
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     manager->getDummyDriver()->control().unplug();
     ASSERT_TRUE(waitQueued("deviceWasRemoved"));
     manager->terminate();

@@ -1,8 +1,8 @@
 // The device layer finds the component through the registry, by category and name.
 #include <gtest/gtest.h>
 
-#include "halyx/halyxcontract.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "tests/halyx/halyxcontract.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST_P(HalyxRegistration, findsTheManagerByExactCategoryAndNameInAnyCase) {
     ASSERT_EQ(halyx->initialize(nullptr), kResultOk);
     String error;
     IHalyxDevice* device = halyx->openDevice("Halyx Dummy", &error);
-    ASSERT_NE(device, nullptr) << halyxtest::text(error);
+    ASSERT_NE(device, nullptr) << utf8(error);
     EXPECT_EQ(halyx->closeDevice(device), 0);
     EXPECT_EQ(halyx->terminate(), kResultOk);
     halyx->release();

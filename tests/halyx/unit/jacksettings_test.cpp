@@ -6,8 +6,8 @@
 #include <string>
 
 #include "components/halyx/jack/jackdriver.h"
-#include "halyx/halyxcontract.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "tests/halyx/halyxcontract.h"
 
 using namespace halyx;
 using halyx::jack::JackDriver;
@@ -91,7 +91,7 @@ TEST(JackSettingsInTheManager, refusesToOpenJackWithABadGroupAndSaysWhy) {
     EXPECT_EQ(manager->getJackDriver()->getMinimumChannels(kPlayback), 2);
     String error;
     EXPECT_EQ(manager->openDevice("JACK", &error), nullptr);
-    EXPECT_EQ(halyxtest::text(error), "JACK settings: out: channels must be 0 to 4096");
+    EXPECT_EQ(utf8(error), "JACK settings: out: channels must be 0 to 4096");
     manager->terminate();
     manager->release();
     FDefaultPool::instance()->removeDefaults(JackDriver::kSettingsGroup, 0);

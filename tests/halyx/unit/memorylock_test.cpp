@@ -6,7 +6,7 @@
 
 #include "components/halyx/core/scheduling.h"
 #include "components/halyx/dummy/dummydriver.h"
-#include "halyx/halyxcontract.h"
+#include "tests/halyx/halyxcontract.h"
 
 using namespace halyx;
 
@@ -31,7 +31,7 @@ TEST(HalyxMemoryLock, locksMemoryOnStartWhereNoAllocationCanFailForIt) {
     ASSERT_TRUE(manager->getDummyDriver()->control().configure("in=2,out=2,block=64,speed=0", error));
     String text;
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &text);
-    ASSERT_NE(device, nullptr) << halyxtest::text(text);
+    ASSERT_NE(device, nullptr) << utf8(text);
     ASSERT_EQ(manager->start(), 0) << "a refused lock is no reason not to run";
     EXPECT_TRUE(manager->getDummyDriver()->control().waitForCycles(10, 5000));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

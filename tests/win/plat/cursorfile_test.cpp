@@ -1,7 +1,7 @@
 #include "sequencer/win/plat/cursorfile.h"
 
 #include "sequencer/win/msresource.h"
-#include "sequencer/win/plat/eventloop.h"
+#include "tests/support/headlessseam.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +135,10 @@ const ModuleResourceEntry kEntries[] = {{0, 7, nullptr, kCursorBytes, kCursorByt
 const ModuleResources kRegistration(&kModuleTag, kEntries, 2);
 } // namespace
 
-TEST(CursorFile, loadCursorAnswersNothingForBitmapsBrokenDataAndWithoutADisplay) {
-    ASSERT_FALSE(plat::open(nullptr));
+using CursorFileHeadless = HeadlessSeamTest;
+
+TEST_F(CursorFileHeadless, loadCursorAnswersNothingForBitmapsBrokenDataAndWithoutADisplay) {
     EXPECT_EQ(MsResource(MsResource::kBitmap, 7, &kModuleTag).loadCursor(), 0u);
     EXPECT_EQ(MsResource(MsResource::kCursor, 7, &kModuleTag).loadCursor(), 0u);
     EXPECT_EQ(MsResource(MsResource::kCursor, 8, &kModuleTag).loadCursor(), 0u);
-    plat::close();
 }

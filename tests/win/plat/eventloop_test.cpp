@@ -3,6 +3,7 @@
 #include "sequencer/win/plat/queuebackend.h"
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/plat/window.h"
+#include "tests/support/headlessseam.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,8 @@ using namespace plat;
 
 namespace {
 
-class EventLoop : public ::testing::Test {
+class EventLoop : public HeadlessSeamTest {
 protected:
-    void SetUp() override { ASSERT_FALSE(plat::open(nullptr)); }
-    void TearDown() override { plat::close(); }
-
     static Msg input(HWnd hwnd, uint32 message, uint64 wParam = 0, int64 lParam = 0) {
         Msg msg;
         msg.hwnd = hwnd;

@@ -2,6 +2,9 @@
 
 #include "sequencer/win/plat/atomtable.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/headlessseam.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +27,13 @@ namespace {
 constexpr uint32 kReady = 0x5EA1AB1Eu;
 constexpr HWnd kFrame = 0x777;
 
-class Instance : public ::testing::Test {
+class Instance : public HeadlessSeamTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/seam-runtime-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(runtime.ok());
+        folder = runtime.native;
         path = folder + "/marrick.sock";
-        ASSERT_FALSE(plat::open(nullptr));
-    }
-    void TearDown() override {
-        plat::close();
-        ::unlink(path.c_str());
-        ::rmdir(folder.c_str());
+        HeadlessSeamTest::SetUp();
     }
 
     // A first instance whose frame answers the readiness query with `answer`.
@@ -101,6 +98,7 @@ protected:
         return std::u16string(name, n);
     }
 
+    TempFolder runtime{"seam-runtime"}; // stands in for $XDG_RUNTIME_DIR
     std::string folder;
     std::string path;
     int queries = 0;
@@ -205,21 +203,15 @@ TEST_F(Instance, malformedMessagesDropTheConnectionButNotTheServer) {
 }
 
 TEST_F(Instance, socketLivesOnlyInAPrivateRuntimeFolder) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string restore = saved ? saved : "";
-    ::unsetenv("XDG_RUNTIME_DIR");
+    ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", nullptr);
     EXPECT_EQ(InstanceSocket::socketPath("marrick"), "");
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    runtimeFolder.set(folder.c_str());
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(InstanceSocket::socketPath("marrick"), folder + "/marrick.sock");
     EXPECT_EQ(InstanceSocket::socketPath("../x"), "");
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(InstanceSocket::socketPath("marrick"), "");
     ::chmod(folder.c_str(), 0700);
-    if (saved)
-        ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(Instance, closingTheFirstRemovesItsSocket) {

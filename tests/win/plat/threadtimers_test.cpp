@@ -3,6 +3,7 @@
 #include "sequencer/base/threads/timer.h"
 #include "sequencer/win/fcrashhandler.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/headlessseam.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,16 @@ void noteThreadTick(uint64 id) {
     gThreadTicks.push_back(id);
 }
 
-class ThreadTimers : public ::testing::Test {
+class ThreadTimers : public HeadlessSeamTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(plat::open(nullptr));
+        HeadlessSeamTest::SetUp();
         gThreadTicks.clear();
     }
     void TearDown() override {
         // Thread timers outlive the seam: they belong to the thread.
         for (uint64 id : started) ThreadTimerQueue::killTimer(id);
-        plat::close();
+        HeadlessSeamTest::TearDown();
     }
     uint64 start(uint32 ms) {
         const uint64 id = ThreadTimerQueue::setTimer(ms, noteThreadTick);

@@ -1,6 +1,7 @@
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/win/plat/selection.h"
+#include "tests/support/outsidetool.h"
 
 #include <X11/Xatom.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
-        if (::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+        ASSERT_TRUE(toolInstalled("xclip"));
     }
 
     bool runXclip(std::vector<std::string> args, const std::string& input, std::string& output) {

@@ -1,28 +1,13 @@
-// Helpers of the XML tests: memory streams over literal documents and a recorder that turns the
-// events of the standards-conforming parser into one line of text each.
+// Helpers of the XML parser tests: a recorder that turns the events of the standards-conforming
+// parser into one line of text each, and a text receiver on the stack.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/istring.h"
-#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-inline void fillStream(FMemoryStream& stream, const std::string& bytes) {
-    stream.reset();
-    stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
-    stream.rewind();
-}
-
-inline std::string streamText(FMemoryStream& stream) {
-    return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
-}
 
 // Records "start name a=1 b=2", "end name", "text ..." (adjacent pieces merged) and "comment ...".
 class XmlEventRecorder : public XmlHandler {
@@ -67,17 +52,3 @@ public:
 
     std::string text;
 };
-
-// True when xmllint finds the document well-formed (and when xmllint is not installed).
-inline bool passesXmllint(const std::string& text) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
-    char path[] = "/tmp/xmlcheckXXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    const bool ok =
-        written && std::system((std::string("xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
-    std::remove(path);
-    return ok;
-}

@@ -1,0 +1,29 @@
+// Outside programs that tests check our results against (xmllint, sox, python3, xclip, jackd).
+// A missing program fails the test that needs it with a message naming it: a check that
+// cannot run has not passed. scripts/setup installs every one of them. Programs are started
+// directly, never through a shell. Any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing {
+class AssertionResult;
+}
+
+// True when name is an executable file in one of $PATH's folders.
+bool isToolInstalled(const char* name);
+// Success when installed; otherwise a failure that names the program and scripts/setup.
+::testing::AssertionResult toolInstalled(const char* name);
+
+struct ToolRun {
+    bool started = false; // false when the program could not be started
+    int exitCode = -1;    // -1 when a signal ended it
+    std::string output;   // standard output and standard error together
+};
+// Runs argv[0] (looked up on $PATH) with input on its standard input and waits for it.
+ToolRun runTool(const std::vector<std::string>& argv, const std::string& input = std::string());
+
+// Success when xmllint finds the document well-formed; otherwise a failure with xmllint's
+// message, or saying that xmllint is not installed.
+::testing::AssertionResult passesXmllint(const std::string& document);

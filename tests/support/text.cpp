@@ -1,0 +1,15 @@
+#include "tests/support/text.h"
+
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fpath.h"
+
+std::string utf8(const ConstString& text) {
+    return utf16ToUtf8(text.text16(), text.length());
+}
+
+String pathText(const FPath& path) {
+    String out;
+    path.getFullPath(out);
+    return out;
+}

@@ -1,0 +1,14 @@
+// Program text for test checks and messages: strings as UTF-8 std::string, paths as their
+// full text. Any thread.
+#pragma once
+
+#include <string>
+
+class ConstString;
+class FPath;
+class String;
+
+// The text as UTF-8, whether the string holds narrow (Windows-1252) or wide text.
+std::string utf8(const ConstString& text);
+// The full path ("C:\a\b.txt" form).
+String pathText(const FPath& path);
