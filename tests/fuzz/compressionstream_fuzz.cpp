@@ -14,8 +14,8 @@
 namespace {
 
 // Unpacked sizes beyond this are told as unknown, so that one input cannot ask for gigabytes.
-constexpr int64 kMaxTold = int64(1) << 24;
-constexpr int64 kMaxRead = int64(1) << 22;
+constexpr int64 kMaxTold = int64(1) << 20;
+constexpr int64 kMaxRead = int64(1) << 20;
 
 FCompressionStream* readerOf(const uint8_t* data, size_t size, int64 unpacked) {
     auto* inner = new FMemoryStream;

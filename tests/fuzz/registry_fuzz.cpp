@@ -14,8 +14,8 @@ namespace {
 
 constexpr int32 kRoot = kRegCurrentUser;
 // Bounds on the walk, so that a store of many keys stays fast.
-constexpr int kMaxKeys = 32;
-constexpr int kMaxDepth = 4;
+constexpr int kMaxKeys = 12;
+constexpr int kMaxDepth = 3;
 
 void walk(FRegistry& registry, const FNPath& key, int depth, int& keys) {
     if (++keys > kMaxKeys) return;
