@@ -1,6 +1,6 @@
-// Drop lists: the first input byte picks the form, the rest is a "text/uri-list" offered by a
-// drag source (`pathsFromUriList`) or a DROPFILES block (`pathsFromDropFiles`). The paths read
-// are written in both forms again and must read back the same.
+// Drop lists: the input is read both as a "text/uri-list" offered by a drag source
+// (`pathsFromUriList`) and as a DROPFILES block (`pathsFromDropFiles`). The paths read are
+// written in both forms again and must read back the same; no path may hold a zero.
 #include "sequencer/win/plat/droplist.h"
 
 #include <cstdint>
@@ -31,32 +31,28 @@ bool carriedByUriList(const std::u16string& path) {
     return true;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    const bool uriList = (data[0] & 1) == 0;
-    ++data;
-    --size;
-    const std::vector<std::u16string> paths =
-        uriList ? plat::pathsFromUriList(std::string_view(reinterpret_cast<const char*>(data), size))
-                : plat::pathsFromDropFiles(data, size);
-    // A path holding a zero is no path; written again, every other path must come back.
+void check(const std::vector<std::u16string>& paths) {
+    // The readers promise paths without zero bytes: such a path would name another file once it
+    // becomes a C string.
     for (const std::u16string& path : paths) {
-        if (path.find(u'\0') == std::u16string::npos) continue;
-        // A raw zero byte in the list is a known gap of its own; a zero made any other way is not.
-        if (std::string_view(reinterpret_cast<const char*>(data), size).find('\0') ==
-            std::string_view::npos) {
-            std::fprintf(stderr, "a path read from a list without zero bytes holds a zero\n");
+        if (path.find(u'\0') != std::u16string::npos) {
+            std::fprintf(stderr, "a dropped path holds a zero\n");
             std::abort();
         }
-        return 0;
     }
+    // Written again in either form, every path must come back.
     std::vector<std::u16string> carried;
     for (const std::u16string& path : paths)
         if (carriedByUriList(path)) carried.push_back(path);
     mustEqual(carried, plat::pathsFromUriList(plat::uriListFromPaths(carried)), "uri-list");
     const std::vector<uint8> block = plat::dropFilesFromPaths(paths);
     mustEqual(paths, plat::pathsFromDropFiles(block.data(), block.size()), "DROPFILES");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    check(plat::pathsFromUriList(std::string_view(reinterpret_cast<const char*>(data), size)));
+    check(plat::pathsFromDropFiles(data, size));
     return 0;
 }

@@ -209,15 +209,16 @@ void xmlSeeds() {
     const std::string handMade =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE a>\n<a x=\"1\" y='&lt;&#65;&#x42;'>"
         "text &amp; more<!-- note --><![CDATA[raw <b>]]><b/><c>\r\n  line\r\n</c></a>";
-    // Reader flags, then the handler's plan: children read by nested parses, skipped, or left.
+    // The reader's flags, which also choose how the handler treats children.
     const struct {
         const char* name;
         std::string prefix;
         const std::string* document;
     } readerSeeds[] = {
-        {"tree-nested", std::string("\x00\x55", 2), &treeDocument},
-        {"roots-skipping", std::string("\x10\xAA", 2), &rootsDocument},
-        {"hand-made", std::string("\x2B\x00", 2), &handMade},
+        {"tree", std::string(1, '\x00'), &treeDocument},
+        {"roots-stop-at-root-end", std::string(1, '\x10'), &rootsDocument},
+        {"hand-made-decoded", std::string(1, '\x2B'), &handMade},
+        {"hand-made-comments", std::string(1, '\x05'), &handMade},
     };
     for (const auto& s : readerSeeds) seed("xmlreader", s.name, s.prefix + *s.document);
     // Encoding choice, then the suspend and stop plan.
@@ -381,15 +382,13 @@ void platformSeeds() {
 
     const std::vector<std::u16string> paths = {u"/home/user/Takes/take 1.wav", u"/tmp/Gr\u00FC\u00DFe%.aif",
                                                u"/a"};
-    seed("droplist", "uri-list", std::string(1, '\0') + plat::uriListFromPaths(paths));
+    seed("droplist", "uri-list", plat::uriListFromPaths(paths));
     seed("droplist", "uri-list-hand-made",
-         std::string(1, '\0') +
-             "# comment\r\nfile://localhost/x/y\r\nfile:/z\r\nhttp://host/no\r\nfile:///q%20r\n");
+         std::string("# comment\r\nfile://localhost/x/y\r\nfile:/z\r\nhttp://host/no\r\nfile:///q%20r\n"));
     const std::vector<uint8> block = plat::dropFilesFromPaths(paths);
-    seed("droplist", "dropfiles-wide", std::string(1, '\1') + std::string(block.begin(), block.end()));
+    seed("droplist", "dropfiles-wide", std::string(block.begin(), block.end()));
     seed("droplist", "dropfiles-narrow",
-         std::string(1, '\1') + le32(20) + le32(0) + le32(0) + le32(0) + le32(0) +
-             std::string("/a\0/b/c\0\0", 9));
+         le32(20) + le32(0) + le32(0) + le32(0) + le32(0) + std::string("/a\0/b/c\0\0", 9));
 
     // XSETTINGS: byte order (0: LSB first), serial, count, then integer, string and colour settings.
     auto padded = [](std::string text) {

@@ -1,8 +1,9 @@
-// The tolerant XML reader (`FXmlReader`). The first input byte gives the reader's flags, the
-// second how the handler treats the elements it meets: it reads an element's children with a
-// nested `parse`, passes over them with `skipElement`, or lets the outer parse go on, as the
-// program's readers of skins and documents do. The rest is the document. The document's bytes
-// also go through `decodeEntities` and `normalizeText`.
+// The tolerant XML reader (`FXmlReader`). The first input byte gives the reader's flags (its
+// two low bits also the flags of `normalizeText`) and, through a fixed scramble, how the
+// handler treats the elements it meets: it reads an element's children with a nested `parse`,
+// passes over them with `skipElement`, or lets the outer parse go on, as the program's readers
+// of skins and documents do. The rest is the document, whose bytes also go through
+// `normalizeText` and `decodeEntities`.
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -47,8 +48,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Choices choices(data, size);
-    const int32 flags = choices.byte() & 0x7F;
-    const uint8_t plan = choices.byte();
+    const uint8_t first = choices.byte();
+    const int32 flags = first & 0x7F;
+    const uint8_t plan = static_cast<uint8_t>(first * 0x9D + 0x5A);
 
     FMemoryStream input;
     fuzz::fill(input, data, size);
