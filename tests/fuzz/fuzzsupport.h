@@ -1,0 +1,78 @@
+// Helpers of the fuzz harnesses: the fuzz input as a memory stream, a process-wide temporary
+// folder for the readers that take files (emptied before each input, removed at exit), and a
+// small cursor over the input for harnesses that take a few choices from its first bytes.
+#pragma once
+
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "tests/support/tempfolder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fuzz {
+
+// The input's bytes in a stream of its own, positioned at the start.
+inline void fill(FMemoryStream& stream, const uint8_t* data, size_t size) {
+    stream.reset();
+    if (size) stream.writeRaw(data, static_cast<int64>(size));
+    stream.rewind();
+}
+
+// The bytes a memory stream holds.
+inline std::string bytesOf(FMemoryStream& stream) {
+    return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
+}
+
+// One temporary folder for the whole run of a harness.
+inline TempFolder& folder() {
+    static TempFolder temp;
+    return temp;
+}
+
+// Removes everything inside the folder, keeping the folder itself; links are removed, never
+// followed.
+inline void clearFolder() {
+    TempFolder& temp = folder();
+    if (!temp.ok()) return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.native, error))
+        std::filesystem::remove_all(entry.path(), error);
+}
+
+// Settings files go to $XDG_CONFIG_HOME/Tolvane/Fuzz_64/ inside the folder.
+inline void useSettingsFolder() {
+    static const bool done = [] {
+        setenv("XDG_CONFIG_HOME", folder().nativeOf("config").c_str(), 1);
+        FNPath::setApplicationFolderNames(u"Tolvane", u"Fuzz");
+        return true;
+    }();
+    (void)done;
+}
+
+// Writes the input as a file of the settings folder (made when missing).
+inline void writeSettingsFile(const std::string& name, const uint8_t* data, size_t size) {
+    TempFolder& temp = folder();
+    for (const char* part : {"config", "config/Tolvane", "config/Tolvane/Fuzz_64"}) temp.makeFolder(part);
+    temp.writeFile("config/Tolvane/Fuzz_64/" + name, std::string(reinterpret_cast<const char*>(data), size));
+}
+
+// Takes choices from the front of the input; answers 0 once it is used up.
+class Choices {
+public:
+    Choices(const uint8_t*& data, size_t& size) : data(data), size(size) {}
+    uint8_t byte() {
+        if (!size) return 0;
+        --size;
+        return *data++;
+    }
+
+private:
+    const uint8_t*& data;
+    size_t& size;
+};
+
+} // namespace fuzz

@@ -1,0 +1,429 @@
+// Writes the seed corpus of the fuzz harnesses with the program's own writers, so that every
+// harness starts from valid inputs: `fuzz_seedgenerator <folder>` makes <folder>/<harness>/<seed>
+// files. The corpus under tests/fuzz/corpus/ was made with it; run it again when a writer's
+// format changes and check in what changed. Formats that have no writer in the program yet
+// (RIFF audio files, cursor files, XSETTINGS blocks, the registry's earlier line form) are
+// built here from their published layouts.
+#include "sequencer/base/containers/cmbitset.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/time/cmdate.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fbinaryrootarchive.h"
+#include "sequencer/foundation/archives/frootarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
+#include "sequencer/foundation/attributes/attributelistarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/compression/fcompressionengine.h"
+#include "sequencer/foundation/compression/fcompressionstream.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fresourcearchive.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fregistry.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/win/plat/droplist.h"
+#include "tests/support/tempfolder.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string outFolder;
+
+void seed(const std::string& harness, const std::string& name, const std::string& bytes) {
+    const std::string folder = outFolder + "/" + harness;
+    mkdir(folder.c_str(), 0777);
+    const std::string file = folder + "/" + name;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "seedgenerator: cannot write %s\n", file.c_str());
+        std::exit(1);
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+std::string bytesOf(FMemoryStream& stream) {
+    return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
+}
+
+std::string le16(uint32 v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+std::string le32(uint32 v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+std::string be32(uint32 v) {
+    return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+
+// A tree with an entry of every kind the writers store.
+FAttributes* richTree() {
+    auto* tree = new FAttributes;
+    tree->setInt("count", 42);
+    tree->setInt("negative", -7);
+    tree->setFloat("gain", 0.5);
+    tree->setString8("name", "Take 1 <&>\"'");
+    tree->setString("wide", u"Gr\u00FC\u00DFe \u20AC");
+    const uint8 block[] = {0, 1, 2, 3, 0xFE, 0xFF};
+    tree->setBinary("block", block, sizeof(block), true);
+    tree->addToIntList("ints", 1);
+    tree->addToIntList("ints", -2);
+    tree->addToFloatList("floats", 1.25);
+    tree->addToStringList("texts", "first");
+    tree->addToStringList("texts", u"second", true);
+    auto* sub = new FAttributes;
+    sub->setInt("inner", 1);
+    tree->addToSubList("subs", sub);
+    auto* nested = new FAttributes;
+    nested->setString8("deep", "value");
+    tree->setObject("nested", nested, true);
+    tree->setObject("date", new CmDate(17, 12, 2026), true);
+    tree->addToObjectList("strings", new CmString("listed"), true);
+    return tree;
+}
+
+FMessage* message() {
+    auto* m = new FMessage("fuzz.message");
+    m->setInt("int", 5);
+    m->setFloat("float", -1.5);
+    m->setString8("text", "hello");
+    m->setString("wide", u"\u00E9t\u00E9");
+    return m;
+}
+
+// An owning array of texts and a sharing array that holds one text twice.
+CmArray* owningArray() {
+    auto* array = new CmArray;
+    array->setOwnership(CmContainer::kOwning);
+    array->add(new CmString("one"));
+    array->add(new CmString(u"two \u00FC"));
+    return array;
+}
+CmArray* sharingArray() {
+    auto* array = new CmArray;
+    array->setOwnership(CmContainer::kSharing);
+    auto* shared = new CmString("shared");
+    array->add(shared);
+    array->add(shared);
+    shared->release();
+    return array;
+}
+
+void binaryArchiveSeeds() {
+    struct Seed {
+        const char* name;
+        std::vector<CmObject*> objects;
+    };
+    std::vector<Seed> seeds = {
+        {"string", {new CmString("a string")}},
+        {"tree", {richTree()}},
+        {"message", {message()}},
+        {"date-and-bits", {new CmDate(1, 1, 2000), new CmBitSet(40)}},
+        {"owning-array", {owningArray()}},
+        {"sharing-array", {sharingArray()}},
+        {"mixed", {new CmString("x"), owningArray(), message(), new CmString("x")}},
+    };
+    for (Seed& s : seeds) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            for (CmObject* object : s.objects) writer.writeObject(object, true);
+        }
+        for (CmObject* object : s.objects) object->release();
+        seed("binaryarchive", s.name, bytesOf(stream));
+    }
+}
+
+void attributeSeeds() {
+    FAttributes* trees[] = {richTree(), new FAttributes};
+    const char* names[] = {"rich", "empty"};
+    for (int i = 0; i < 2; ++i) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            trees[i]->save(writer);
+        }
+        trees[i]->release();
+        seed("attributes", names[i], bytesOf(stream));
+    }
+
+    FMessage* m = message();
+    FMemoryStream list;
+    {
+        CmBinaryArchive writer(&list, true);
+        saveAttributeListToArchive(m->getAttributeList(), writer);
+    }
+    m->release();
+    seed("attributelistarchive", "message-list", bytesOf(list));
+
+    CmObject* roots[] = {richTree(), message(), new CmString("root")};
+    FMemoryStream rootStream;
+    {
+        FBinaryRootArchive writer(&rootStream, true);
+        writer.writeRoots(roots, 3);
+        CmObject* twice[] = {roots[2], roots[2]};
+        FMemoryStream shared;
+        FBinaryRootArchive sharedWriter(&shared, true);
+        sharedWriter.writeRoots(twice, 2);
+        seed("binaryrootarchive", "shared-root", bytesOf(shared));
+    }
+    for (CmObject* root : roots) root->release();
+    seed("binaryrootarchive", "three-roots", bytesOf(rootStream));
+}
+
+void xmlSeeds() {
+    FAttributes* tree = richTree();
+    FMemoryStream treeText;
+    {
+        FXmlRootArchive writer(&treeText, true);
+        writer.writeTree("Archive", tree);
+    }
+    FMemoryStream rootsText;
+    // Messages have no attribute form; dates and texts do.
+    auto* date = new CmDate(24, 12, 2025);
+    CmString* text = new CmString("referenced");
+    {
+        FXmlRootArchive writer(&rootsText, true);
+        writer.addRoot("state", tree);
+        writer.addRootReference("date", date);
+        writer.addRootReference("text", text);
+        if (!writer.write("Archive")) std::fprintf(stderr, "seedgenerator: the root archive did not write\n");
+    }
+    date->release();
+    text->release();
+    tree->release();
+    const std::string treeDocument = bytesOf(treeText);
+    const std::string rootsDocument = bytesOf(rootsText);
+    seed("xmlrootarchive", "tree", treeDocument);
+    seed("xmlrootarchive", "roots", rootsDocument);
+
+    const std::string handMade =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE a>\n<a x=\"1\" y='&lt;&#65;&#x42;'>"
+        "text &amp; more<!-- note --><![CDATA[raw <b>]]><b/><c>\r\n  line\r\n</c></a>";
+    // The reader's flags, which also choose how the handler treats children.
+    const struct {
+        const char* name;
+        std::string prefix;
+        const std::string* document;
+    } readerSeeds[] = {
+        {"tree", std::string(1, '\x00'), &treeDocument},
+        {"roots-stop-at-root-end", std::string(1, '\x10'), &rootsDocument},
+        {"hand-made-decoded", std::string(1, '\x2B'), &handMade},
+        {"hand-made-comments", std::string(1, '\x05'), &handMade},
+    };
+    for (const auto& s : readerSeeds) seed("xmlreader", s.name, s.prefix + *s.document);
+    // Encoding choice, then the suspend and stop plan.
+    const struct {
+        const char* name;
+        std::string prefix;
+        const std::string* document;
+    } parserSeeds[] = {
+        {"tree-declared", std::string("\x00\x00", 2), &treeDocument},
+        {"roots-suspended", std::string("\x01\x03", 2), &rootsDocument},
+        {"hand-made-latin1", std::string("\x02\x81", 2), &handMade},
+    };
+    for (const auto& s : parserSeeds) seed("xmlparser", s.name, s.prefix + *s.document);
+}
+
+void settingsSeeds(TempFolder& temp) {
+    setenv("XDG_CONFIG_HOME", temp.nativeOf("config").c_str(), 1);
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Fuzz");
+    const std::string folder = "config/Tolvane/Fuzz_64/";
+
+    FAttributes* tree = richTree();
+    if (saveSettingsTree(u"Fuzz", "Settings", tree, false))
+        seed("settingsfile", "rich", temp.readFile(folder + "Fuzz.xml"));
+    tree->release();
+
+    FDefaultPool pool;
+    FDefaults* record = pool.getDefaults("Record", 0, true);
+    record->setInt("channels", int64(2));
+    record->setFloat("level", -6.0);
+    record->setString("folder", u"/home/user/Takes");
+    FDefaults* versioned = pool.getDefaults("Editor", 3, true);
+    versioned->setString("layout", "split");
+    versioned->setObject("date", new CmDate(2, 3, 2024));
+    if (pool.save(u"Defaults", "Defaults"))
+        seed("defaultpool", "groups", temp.readFile(folder + "Defaults.xml"));
+    pool.close();
+
+    temp.makeFolder("registry");
+    FRegistry::setStoreFolder(temp.nativeOf("registry").c_str());
+    FRegistry& registry = FRegistry::instance();
+    registry.writeInt(kRegCurrentUser, FNPath(u"Software\\Tolvane\\Fuzz\\Count", FPath::kFile), 7);
+    registry.writeString(kRegCurrentUser, FNPath(u"Software\\Tolvane\\Fuzz\\Name", FPath::kFile),
+                         u"Caf\u00E9");
+    const uint8 block[] = {1, 2, 3, 4, 5};
+    registry.writeBinary(kRegCurrentUser, FNPath(u"Software\\Tolvane\\Other\\Block", FPath::kFile), block, 5);
+    registry.writeFloatText(kRegCurrentUser, FNPath(u"Software\\Tolvane\\Other\\Gain", FPath::kFile), 0.25);
+    String file;
+    FRegistry::getStoreFile(kRegCurrentUser, file);
+    // The first byte picks the form: 0 the XML store, 1 the earlier line form.
+    seed("registry", "xml-store", std::string(1, '\0') + temp.readFile("registry/CurrentUser.xml"));
+    seed("registry", "line-store",
+         std::string(1, '\1') + "TolvaneRegistry 1\nK Software\\Tolvane\\Fuzz\nV Count 4 07000000\nV Name 1 "
+                                "430061006600E9000000\n"
+                                "K Software\\Tolvane\\Other%20Key\nV - 3 -\nEND\n");
+    FRegistry::setStoreFolder(nullptr);
+}
+
+void containerSeeds(TempFolder& temp) {
+    FMemoryStream project;
+    project.setByteOrder(1);
+    FAttributes* tree = richTree();
+    FMessage* m = message();
+    {
+        FRootArchive writer(&project);
+        writer.addRoot("State", tree);
+        writer.addRoot("Message", m);
+        writer.save(FRootArchive::kProjectType);
+    }
+    tree->release();
+    m->release();
+    seed("rootarchive", "project", bytesOf(project));
+
+    temp.makeFolder("pack");
+    temp.makeFolder("pack/bitmaps");
+    temp.writeFile("pack/skin.xml", "<skin><knob name=\"gain\"/></skin>");
+    temp.writeFile("pack/empty.txt", "");
+    temp.writeFile("pack/bitmaps/knob.png", std::string(300, 'k') + "png");
+    for (int compress = 0; compress < 2; ++compress) {
+        const std::string name = compress ? "packed-compressed.trf" : "packed.trf";
+        FNPath source = temp.path("pack", FPath::kFolder);
+        FNPath path = temp.path(name);
+        auto* archive = new FResourceArchive(&path);
+        FUID engine(FZlibEngine::classId);
+        const int32 options =
+            FResourceArchive::kPackRecursive | (compress ? FResourceArchive::kPackCompress : 0);
+        const bool packed = archive->pack(&source, options, nullptr, compress ? &engine : nullptr);
+        archive->close();
+        archive->release();
+        if (packed) seed("resourcearchive", name, temp.readFile(name));
+    }
+
+    const std::string plain = "a plain text that compresses, " + std::string(200, 'z') + " and ends.";
+    auto* target = new FMemoryStream;
+    {
+        auto* writer = new FCompressionStream(target, nullptr);
+        writer->beginWrite(0.5f);
+        writer->writeRaw(plain.data(), static_cast<int64>(plain.size()));
+        writer->release();
+    }
+    const std::string packed = bytesOf(*target);
+    target->release();
+    // The unpacked size the reader is told, then four steps of reads and seeks.
+    seed("compressionstream", "known-size",
+         be32(uint32(plain.size())) + std::string("\x10\x21\x0A\x03", 4) + packed);
+    seed("compressionstream", "unknown-size", be32(0xFFFFFFFF) + std::string("\x41\x05\x00\x00", 4) + packed);
+}
+
+// A RIFF WAVE file with the chunks audio handlers meet, behind the plan byte.
+void chunkSeeds() {
+    std::string body = "WAVE";
+    auto chunk = [&body](const char* id, const std::string& data) {
+        body += std::string(id, 4) + le32(uint32(data.size())) + data;
+        if (data.size() & 1) body += '\0';
+    };
+    chunk("fmt ", le16(1) + le16(2) + le32(48000) + le32(192000) + le16(4) + le16(16));
+    chunk("LIST", "INFOINAM" + le32(3) + "ab\0\0");
+    chunk("JUNK", std::string(28, '\0'));
+    chunk("data", std::string(16, '\x11'));
+    chunk("iXML", "<x/>\n");
+    const std::string file = "RIFF" + le32(uint32(body.size())) + body;
+    seed("chunklist", "wave-small-ixml", std::string(1, '\x04') + file);
+    seed("chunklist", "wave-compacted", std::string(1, '\x21') + file);
+}
+
+// Cursor files of one image: 32 bits with alpha, and 1 bit with its AND mask.
+std::string cursorFile(uint32 width, uint32 height, uint32 bits) {
+    const uint32 xorStride = ((width * bits + 31) / 32) * 4;
+    const uint32 andStride = ((width + 31) / 32) * 4;
+    const uint32 paletteSize = bits == 1 ? 2 : 0;
+    const uint32 imageBytes = 40 + paletteSize * 4 + (xorStride + andStride) * height;
+    std::string f = le16(0) + le16(2) + le16(1);
+    f += std::string{char(width), char(height), 0, 0};
+    f += le16(1) + le16(2) + le32(imageBytes) + le32(22);
+    f += le32(40) + le32(width) + le32(height * 2) + le16(1) + le16(bits) + le32(0) + le32(0) + le32(0) +
+         le32(0) + le32(paletteSize) + le32(0);
+    if (bits == 1) f += le32(0x000000) + le32(0xFFFFFF);
+    for (uint32 y = 0; y < height; ++y) {
+        std::string row(xorStride, '\0');
+        for (uint32 x = 0; x < width; ++x) {
+            if (bits == 32) {
+                const uint32 v = (x + y) % 2 ? 0xFF204080u : 0x80FFFFFFu;
+                for (int i = 0; i < 4; ++i) row[x * 4 + i] = char((v >> (8 * i)) & 0xFF);
+            } else if ((x + y) % 3 == 0) {
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+            }
+        }
+        f += row;
+    }
+    for (uint32 y = 0; y < height; ++y) {
+        std::string row(andStride, '\0');
+        for (uint32 x = 0; x < width; ++x)
+            if (x < 2) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        f += row;
+    }
+    return f;
+}
+
+void platformSeeds() {
+    seed("cursorfile", "argb-8x8", cursorFile(8, 8, 32));
+    seed("cursorfile", "mono-16x4", cursorFile(16, 4, 1));
+
+    const std::vector<std::u16string> paths = {u"/home/user/Takes/take 1.wav", u"/tmp/Gr\u00FC\u00DFe%.aif",
+                                               u"/a"};
+    seed("droplist", "uri-list", plat::uriListFromPaths(paths));
+    seed("droplist", "uri-list-hand-made",
+         std::string("# comment\r\nfile://localhost/x/y\r\nfile:/z\r\nhttp://host/no\r\nfile:///q%20r\n"));
+    const std::vector<uint8> block = plat::dropFilesFromPaths(paths);
+    seed("droplist", "dropfiles-wide", std::string(block.begin(), block.end()));
+    seed("droplist", "dropfiles-narrow",
+         le32(20) + le32(0) + le32(0) + le32(0) + le32(0) + std::string("/a\0/b/c\0\0", 9));
+
+    // XSETTINGS: byte order (0: LSB first), serial, count, then integer, string and colour settings.
+    auto padded = [](std::string text) {
+        while (text.size() % 4) text += '\0';
+        return text;
+    };
+    auto header = [&padded](uint8 kind, const std::string& name) {
+        return std::string{char(kind), 0} + le16(uint32(name.size())) + padded(name) + le32(0);
+    };
+    std::string settings = header(1, "Net/ThemeName") + le32(7) + padded("Adwaita");
+    settings += header(2, "Gtk/Colour") + le16(1) + le16(2) + le16(3) + le16(4);
+    settings += header(0, "Net/DoubleClickTime") + le32(400);
+    seed("xsettings", "three-settings", std::string(4, '\0') + le32(1) + le32(3) + settings);
+    std::string big = std::string{1, 0, 0, 0} + be32(1) + be32(1);
+    big += std::string{0, 0, 0, 19} + padded("Net/DoubleClickTime") + be32(0) + be32(250);
+    seed("xsettings", "msb-first", big);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
+        return 2;
+    }
+    outFolder = argv[1];
+    mkdir(outFolder.c_str(), 0777);
+    TempFolder temp;
+    if (!temp.ok()) return 1;
+    binaryArchiveSeeds();
+    attributeSeeds();
+    xmlSeeds();
+    settingsSeeds(temp);
+    containerSeeds(temp);
+    chunkSeeds();
+    platformSeeds();
+    return 0;
+}
