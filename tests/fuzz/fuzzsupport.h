@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fuzz {
 
@@ -25,6 +26,21 @@ inline void fill(FMemoryStream& stream, const uint8_t* data, size_t size) {
 // The bytes a memory stream holds.
 inline std::string bytesOf(FMemoryStream& stream) {
     return std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
+}
+
+// The values of name="..." in a document, at most 16: the names of the entries or roots a
+// reader may be asked for.
+inline std::vector<std::string> nameValuesIn(const std::string& text) {
+    std::vector<std::string> names;
+    const std::string marker = "name=\"";
+    for (size_t at = text.find(marker); at != std::string::npos && names.size() < 16;
+         at = text.find(marker, at + 1)) {
+        const size_t begin = at + marker.size();
+        const size_t end = text.find('"', begin);
+        if (end == std::string::npos) break;
+        names.push_back(text.substr(begin, end - begin));
+    }
+    return names;
 }
 
 // One temporary folder for the whole run of a harness.

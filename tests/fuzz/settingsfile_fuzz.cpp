@@ -10,31 +10,14 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The values of name="..." in the document: the entries it may hold.
-std::vector<std::string> namesIn(const std::string& text) {
-    std::vector<std::string> names;
-    const std::string marker = "name=\"";
-    for (size_t at = text.find(marker); at != std::string::npos && names.size() < 16;
-         at = text.find(marker, at + 1)) {
-        const size_t begin = at + marker.size();
-        const size_t end = text.find('"', begin);
-        if (end == std::string::npos) break;
-        names.push_back(text.substr(begin, end - begin));
-    }
-    return names;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::useSettingsFolder();
     fuzz::clearFolder();
     fuzz::writeSettingsFile("Fuzz.xml", data, size);
     auto* tree = new FAttributes;
     if (loadSettingsTree(u"Fuzz", "Settings", tree)) {
-        for (const std::string& name : namesIn(std::string(reinterpret_cast<const char*>(data), size))) {
+        for (const std::string& name :
+             fuzz::nameValuesIn(std::string(reinterpret_cast<const char*>(data), size))) {
             if (CmObject* object = tree->getObject(name.c_str())) object->release();
             int64 number = 0;
             tree->getInt(name.c_str(), number);

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/textreceiver.h"
 
 #include <string>
 
@@ -46,18 +47,6 @@ public:
     size_t seen = 0;
 };
 
-class Text : public IStringResult {
-public:
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void setText(const char8* value) override { text = value ? value : ""; }
-    std::string text;
-};
-
 const char8* const kEncodings[] = {nullptr,  "UTF-8",        "ISO-8859-1", "US-ASCII",
                                    "UTF-16", "windows-1252", "bogus"};
 
@@ -82,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A resumed parse may be suspended again; the document has at most size events.
     for (size_t i = 0; i <= size && parser->resume(&input); ++i) {
     }
-    Text text;
+    TextReceiver text;
     parser->getErrorText(&text);
 
     handler->suspendEvery = 0;

@@ -13,20 +13,6 @@ namespace {
 
 constexpr const char8* kRootElement = "Archive";
 
-// The values of name="..." in the document: the names its roots may carry.
-std::vector<std::string> namesIn(const std::string& text) {
-    std::vector<std::string> names;
-    const std::string marker = "name=\"";
-    for (size_t at = text.find(marker); at != std::string::npos && names.size() < 16;
-         at = text.find(marker, at + 1)) {
-        const size_t begin = at + marker.size();
-        const size_t end = text.find('"', begin);
-        if (end == std::string::npos) break;
-        names.push_back(text.substr(begin, end - begin));
-    }
-    return names;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.rewind();
     FXmlRootArchive reader(&input, false);
     if (!reader.read(kRootElement)) return 0;
-    std::vector<std::string> names = namesIn(std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<std::string> names =
+        fuzz::nameValuesIn(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<CmObject*> objects;
     std::vector<FAttributes*> restored;
     FMemoryStream copy;

@@ -4,6 +4,8 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/istring.h"
 
+#include "tests/support/textreceiver.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,20 +44,6 @@ FUnknown* createTestService() {
     return static_cast<FObject*>(new TestCar);
 }
 const MetaClass testServiceRecord(nullptr, &createTestService, &kTestServiceId, nullptr);
-
-// Takes the text a producer hands over; lives on the stack, so counting is not needed.
-class TextSink : public IStringResult {
-public:
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void setText(const char8* value) override { text = value ? value : ""; }
-
-    std::string text = "(untouched)";
-};
 
 // A component of another kind: no FObject, only its persistence interface.
 class TestComponent : public IPersistentComponent {
@@ -173,7 +161,7 @@ TEST(ClassFactory, storesAliasedClassesUnderTheAlias) {
         {racer.get(), false, "TestRacer"},
     };
     for (const Case& c : cases) {
-        TextSink sink;
+        TextReceiver sink("(untouched)");
         EXPECT_TRUE(factory().getClassName(c.object, sink, c.persistent));
         EXPECT_EQ(sink.text, c.expected);
     }
@@ -196,13 +184,13 @@ TEST(ClassFactory, namesComponentsByTheirClassId) {
         {&unknown, true, false, "(untouched)"},
     };
     for (const Case& c : cases) {
-        TextSink sink;
+        TextReceiver sink("(untouched)");
         EXPECT_EQ(factory().getClassName(c.object, sink, c.persistent), c.ok);
         EXPECT_EQ(sink.text, c.expected);
     }
     // A plain object that is no registered class and no component has no stored name.
     FObject plain;
-    TextSink sink;
+    TextReceiver sink("(untouched)");
     EXPECT_FALSE(factory().getClassName(&plain, sink, true));
     EXPECT_TRUE(factory().getClassName(&plain, sink, false));
     EXPECT_EQ(sink.text, "FObject");

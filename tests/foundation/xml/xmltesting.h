@@ -5,6 +5,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/istring.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
+#include "tests/support/textreceiver.h"
 
 #include <string>
 #include <vector>
@@ -37,18 +38,4 @@ public:
     std::string stopAt;
     bool encodingDuringParse = false;
     bool encodingAccepted = true;
-};
-
-// A text receiver on the stack.
-class TextReceiver : public IStringResult {
-public:
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void setText(const char8* value) override { text = value ? value : ""; }
-
-    std::string text;
 };
