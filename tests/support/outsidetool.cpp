@@ -40,21 +40,20 @@ bool isToolInstalled(const char* name) {
                                          << "this check needs it";
 }
 
-ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) {
-    ToolRun run;
-    if (argv.empty()) return run;
+bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors) {
+    if (argv.empty()) return false;
     int toChild[2], fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0) return run;
+    if (::pipe2(toChild, O_CLOEXEC) != 0) return false;
     if (::pipe2(fromChild, O_CLOEXEC) != 0) {
         ::close(toChild[0]);
         ::close(toChild[1]);
-        return run;
+        return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
+    if (mergeErrors) posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
     for (std::string& a : args) pointers.push_back(a.data());
@@ -67,8 +66,19 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
     if (spawned != 0) {
         ::close(toChild[1]);
         ::close(fromChild[0]);
-        return run;
+        return false;
     }
+    started.pid = pid;
+    started.input = toChild[1];
+    started.output = fromChild[0];
+    return true;
+}
+
+ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) {
+    ToolRun run;
+    StartedTool tool;
+    if (!startTool(argv, tool)) return run;
+    const pid_t pid = tool.pid;
     run.started = true;
 
     // Feed the input and collect the output together, so that neither pipe can fill up and
@@ -77,13 +87,13 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
     }, previous{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
-    int writeFd = toChild[1];
+    int writeFd = tool.input;
     size_t written = 0;
     if (input.empty()) {
         ::close(writeFd);
         writeFd = -1;
     }
-    int readFd = fromChild[0];
+    int readFd = tool.output;
     while (readFd >= 0) {
         pollfd fds[2] = {{readFd, POLLIN, 0}, {writeFd, POLLOUT, 0}};
         if (::poll(fds, writeFd >= 0 ? 2 : 1, -1) < 0) {

@@ -21,6 +21,17 @@ struct ToolRun {
     int exitCode = -1;    // -1 when a signal ended it
     std::string output;   // standard output and standard error together
 };
+// A started program and the parent's ends of its pipes: write its standard input to `input`,
+// read its output from `output`; the caller closes both and waits for `pid`.
+struct StartedTool {
+    int pid = -1;
+    int input = -1;
+    int output = -1;
+};
+// Starts argv[0] (looked up on $PATH) directly, its standard input and output on pipes, and its
+// standard error on the same pipe as its output when mergeErrors. False when it could not start.
+bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors = true);
+
 // Runs argv[0] (looked up on $PATH) with input on its standard input and waits for it.
 ToolRun runTool(const std::vector<std::string>& argv, const std::string& input = std::string());
 

@@ -5,13 +5,10 @@
 
 #include <X11/Xatom.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-
-extern char** environ;
 
 using namespace plat;
 
@@ -29,36 +26,18 @@ protected:
     }
 
     bool runXclip(std::vector<std::string> args, const std::string& input, std::string& output) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
         args.insert(args.begin(), "xclip");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        if (spawned != 0) {
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            return false;
-        }
-        [[maybe_unused]] ssize_t written = ::write(toChild[1], input.data(), input.size());
-        ::close(toChild[1]);
+        StartedTool xclip;
+        if (!startTool(args, xclip, false)) return false;
+        const pid_t pid = xclip.pid;
+        [[maybe_unused]] ssize_t written = ::write(xclip.input, input.data(), input.size());
+        ::close(xclip.input);
         struct Reader {
             std::string* out;
             bool done = false;
         } reader{&output};
         const uint32 watch = addWatch(
-            fromChild[0], 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
+            xclip.output, 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
             [](int fd, uint32, void* context) {
                 auto* r = static_cast<Reader*>(context);
                 char buffer[4096];
@@ -71,7 +50,7 @@ protected:
             &reader);
         const bool ended = pumpUntil([&] { return reader.done; }, 5000);
         removeWatch(watch);
-        ::close(fromChild[0]);
+        ::close(xclip.output);
         if (!ended) ::kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -116,21 +95,13 @@ TEST_F(Clipboard, weReadWhatAnotherClientOffersAndHearWhenWeLoseOurs) {
     ASSERT_TRUE(setClipboard(hwnd, {{"UTF8_STRING", bytesOf("ours")}}));
     clearSeen();
     // xclip takes the clipboard and serves one request, then ends.
-    std::string ignored;
-    int toChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
     const std::string given = "from xclip \xC3\xA9";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        ::close(toChild[1]);
-        execlp("xclip", "xclip", "-i", "-quiet", "-loops", "1", "-selection", "clipboard",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ::close(toChild[0]);
-    [[maybe_unused]] ssize_t written = ::write(toChild[1], given.data(), given.size());
-    ::close(toChild[1]);
+    StartedTool xclip;
+    // Its informational messages stay in the output pipe until it has ended.
+    ASSERT_TRUE(startTool({"xclip", "-i", "-quiet", "-loops", "1", "-selection", "clipboard"}, xclip));
+    const pid_t pid = xclip.pid;
+    [[maybe_unused]] ssize_t written = ::write(xclip.input, given.data(), given.size());
+    ::close(xclip.input);
     ASSERT_TRUE(foreignOwner());
     EXPECT_TRUE(hasSeen(WM_DESTROYCLIPBOARD, hwnd));
     std::vector<uint8> bytes;
@@ -138,6 +109,7 @@ TEST_F(Clipboard, weReadWhatAnotherClientOffersAndHearWhenWeLoseOurs) {
     int status = 0;
     if (!read) ::kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    ::close(xclip.output);
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), given);
 }
