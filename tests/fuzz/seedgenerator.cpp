@@ -5,6 +5,8 @@
 // (RIFF audio files, cursor files, XSETTINGS blocks, the registry's earlier line form) are
 // built here from their published layouts.
 #include "sequencer/base/containers/cmbitset.h"
+#include "sequencer/base/containers/cmbtree.h"
+#include "sequencer/base/containers/cmdictionary.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -118,6 +120,23 @@ CmArray* sharingArray() {
     return array;
 }
 
+// Dictionaries of each kind: an owning hash dictionary, a sharing B-tree dictionary and a
+// non-owning list dictionary, each of text keys and values.
+std::vector<CmObject*> dictionaries() {
+    auto* hashed = new CmHashDictionary;
+    hashed->setOwnership(CmContainer::kOwning);
+    hashed->add(new CmString("gain"), new CmString("0.5"));
+    hashed->add(new CmString("name"), new CmString(u"Take \u00FC"));
+    auto* ordered = new CmBTreeDictionary;
+    ordered->setOwnership(CmContainer::kSharing);
+    ordered->add(new CmString("b"), new CmString("2"));
+    ordered->add(new CmString("a"), new CmString("1"));
+    static CmString key("key"), value("value");
+    auto* listed = new CmDictionary;
+    listed->add(&key, &value);
+    return {hashed, ordered, listed};
+}
+
 void binaryArchiveSeeds() {
     struct Seed {
         const char* name;
@@ -131,6 +150,7 @@ void binaryArchiveSeeds() {
         {"owning-array", {owningArray()}},
         {"sharing-array", {sharingArray()}},
         {"mixed", {new CmString("x"), owningArray(), message(), new CmString("x")}},
+        {"dictionaries", dictionaries()},
     };
     for (Seed& s : seeds) {
         FMemoryStream stream;

@@ -8,21 +8,46 @@ CMOBJECT_REGISTER(CmAssociation, CmObject, 0)
 
 CmAssociation::CmAssociation(const CmAssociation& other)
     : CmObject(other), key(other.key ? other.key->clone() : nullptr),
-      value(other.value ? other.value->clone() : nullptr), holdsClones(true) {}
+      value(other.value ? other.value->clone() : nullptr), holdsKey(key != nullptr),
+      holdsValue(value != nullptr) {}
+
+CmAssociation::~CmAssociation() {
+    releaseHeld();
+}
+
+void CmAssociation::releaseHeld() {
+    if (holdsKey && key) key->release();
+    if (holdsValue && value) value->release();
+    key = value = nullptr;
+    holdsKey = holdsValue = false;
+}
 
 CmAssociation& CmAssociation::operator=(const CmAssociation& other) {
     if (&other == this) return *this;
     CmObject* newKey = other.key ? other.key->clone() : nullptr;
     CmObject* newValue = other.value ? other.value->clone() : nullptr;
-    // Clones made by an earlier copy have no other holder; overwriting them would lose them.
-    if (holdsClones) {
-        if (key) key->release();
-        if (value) value->release();
-    }
+    // What this association held has no other holder through it; overwriting would lose it.
+    releaseHeld();
     key = newKey;
     value = newValue;
-    holdsClones = true;
+    holdsKey = key != nullptr;
+    holdsValue = value != nullptr;
     return *this;
+}
+
+void CmAssociation::setValue(CmObject* newValue) {
+    // The same pointer again keeps whatever reference is held for it.
+    if (newValue == value) return;
+    if (holdsValue && value) value->release();
+    value = newValue;
+    holdsValue = false;
+}
+
+void CmAssociation::setKey(CmObject* newKey) {
+    if (newKey == key) return;
+    if (holdsKey && key) key->release();
+    key = newKey;
+    holdsKey = false;
 }
 
 bool CmAssociation::isEqual(const CmObject* other) const {
@@ -44,13 +69,15 @@ bool CmAssociation::save(CmArchive& archive) {
 }
 
 bool CmAssociation::load(CmArchive& archive) {
+    releaseHeld();
+    // Each comes with one reference for this association; a dictionary may take them over.
     key = archive.readObject("CmObject", true);
     value = key ? archive.readObject("CmObject", true) : nullptr;
-    holdsClones = false;
+    holdsKey = key != nullptr;
+    holdsValue = value != nullptr;
     if (key && value) return true;
     // A half-read pair is given up; the key read so far has no other holder.
-    if (key) key->release();
-    key = nullptr;
+    releaseHeld();
     return false;
 }
 
@@ -61,9 +88,11 @@ bool CmAssociation::storeAttributes(FAttributes& attributes) {
 }
 
 bool CmAssociation::restoreAttributes(FAttributes& attributes) {
-    // Both come retained for this association, which hands them on to its dictionary.
+    releaseHeld();
+    // Both come retained for this association; a dictionary may take them over.
     key = attributes.getObject("Key");
     value = attributes.getObject("Obj");
-    holdsClones = false;
+    holdsKey = key != nullptr;
+    holdsValue = value != nullptr;
     return true;
 }

@@ -2,8 +2,13 @@
 //
 // Two associations are equal exactly when their keys are, so a temporary association made from
 // a bare key finds the stored one. An association made from two pointers does not touch their
-// references: the dictionary that holds it decides their fate by its ownership mode. Copies hold
-// clones of the source's key and value. One thread at a time.
+// references: the dictionary that holds it decides their fate by its ownership mode.
+//
+// An association that made or read its key and value itself (a copy holds clones; `load` and
+// `restoreAttributes` get one reference to each from the reader) holds those references and
+// releases them when it dies, so a pair read from a file is freed exactly once even when no
+// dictionary ever takes it in. A dictionary that releases key and value itself (ownership modes 1
+// and 2) first takes them over with `handOverContents`. One thread at a time.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -14,7 +19,9 @@ public:
 
     CmAssociation(CmObject* key = nullptr, CmObject* value = nullptr) : key(key), value(value) {}
     CmAssociation(const CmAssociation& other);
-    // Stores clones of other's key and value; releases the clones an earlier copy made.
+    // Releases whatever key and value this association still holds.
+    ~CmAssociation() override;
+    // Stores clones of other's key and value; releases what it held before.
     CmAssociation& operator=(const CmAssociation& other);
 
     bool isEqual(const CmObject* other) const override;
@@ -30,12 +37,23 @@ public:
 
     CmObject* getKey() const { return key; }
     CmObject* getValue() const { return value; }
-    void setValue(CmObject* newValue) { value = newValue; }
-    void setKey(CmObject* newKey) { key = newKey; }
+    // Store the pointer without a reference; a value (key) the association held is released.
+    void setValue(CmObject* newValue);
+    void setKey(CmObject* newKey);
+
+    // The caller takes over the references this association holds to its key and value (none for
+    // an association made from two pointers); the association keeps the pointers.
+    void handOverContents() { holdsKey = holdsValue = false; }
+    void handOverValue() { holdsValue = false; }
 
 private:
+    // Releases the held key and value and forgets both pointers.
+    void releaseHeld();
+
     CmObject* key;
     CmObject* value;
-    // True while key and value are clones this association made and nobody else knows.
-    bool holdsClones = false;
+    // True while the association holds a reference of its own to key (value): clones it made, or
+    // what a reader handed it.
+    bool holdsKey = false;
+    bool holdsValue = false;
 };

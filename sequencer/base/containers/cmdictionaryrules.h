@@ -17,7 +17,10 @@ inline bool holdsContents(int16 mode) {
     return mode == CmContainer::kOwning || mode == CmContainer::kSharing;
 }
 
+// Modes 1 and 2: the dictionary releases key and value itself, taking over any reference the
+// association held to them (one read from a file holds its own), so each is released once.
 inline void releaseContents(CmAssociation* association) {
+    association->handOverContents();
     if (CmObject* key = association->getKey()) key->release();
     if (CmObject* value = association->getValue()) value->release();
 }
@@ -55,11 +58,17 @@ template <class Dictionary, class Base> struct DictionaryRules {
         association->addRef();
         bool removed = d.Base::remove(static_cast<CmObject*>(association));
         if (removed && holdsContents(d.ownership)) {
+            association->handOverContents();
             if (storedKey) storedKey->release();
             if (storedValue) storedValue->release();
         }
         association->release();
-        if (removed && !holdsContents(d.ownership)) association->release();
+        if (removed && !holdsContents(d.ownership)) {
+            // An association read in mode 0 is held aside by the container; releasing it here
+            // stands for that reference, which must not be released a second time later.
+            d.forgetReadReference(association);
+            association->release();
+        }
         return removed;
     }
 
@@ -77,7 +86,12 @@ template <class Dictionary, class Base> struct DictionaryRules {
     static bool replace(Dictionary& d, CmObject* key, CmObject* value) {
         CmAssociation* association = lookup(d, key);
         if (!association) return false;
-        if (holdsContents(d.ownership) && association->getValue()) association->getValue()->release();
+        if (holdsContents(d.ownership) && association->getValue()) {
+            // The dictionary releases the old value itself, the association's reference included.
+            association->handOverValue();
+            association->getValue()->release();
+        }
+        // Mode 0 leaves the old value to its holders; one the association held it gives up.
         association->setValue(value);
         return true;
     }

@@ -39,6 +39,12 @@ void CmContainer::keepReadReference(CmObject* object) {
     held->objects.push_back(object);
 }
 
+void CmContainer::forgetReadReference(CmObject* object) {
+    if (!held) return;
+    auto found = std::find(held->objects.begin(), held->objects.end(), object);
+    if (found != held->objects.end()) held->objects.erase(found);
+}
+
 void CmContainer::swapHeldReferences(CmContainer& other) {
     std::swap(held, other.held);
 }

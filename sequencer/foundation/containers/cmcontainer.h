@@ -87,6 +87,10 @@ public:
     bool writeOwnership(FStreamer& streamer) const;
     bool readOwnership(FStreamer& streamer);
 
+    // For an owner that releases itself an entry it removed in mode 0 (a dictionary's remove by
+    // key): that release is the one the reader's held reference stood for, if one is held.
+    void forgetReadReference(CmObject* object);
+
     // Public: owners set the mode right after construction; changing it never touches entries.
     int16 ownership = kNotOwning;
 

@@ -82,7 +82,8 @@ public:
     // Index of the colon of the separator in the first 15 characters, or -1.
     static int32 findProtocolSeparator(const ConstString& text);
 
-    // Mounting.
+    // Mounting. Keys are upper-cased, except "vfs" keys: they are the archive file's native path,
+    // and native paths differ by letter case here, so they are kept and found only as given.
     bool mount(FFileSystem* fileSystem, const ConstString& protocol, const ConstString& key);
     bool mountById(FFileSystem* fileSystem, const ConstString& protocol, const FUID& id);
     bool unmountById(const ConstString& protocol, const FUID& id, bool force);

@@ -86,6 +86,8 @@ public:
     FStream* openStream(FPath* path, int32 flags, int32* error) override;
     int64 getStreamSize(FStream* stream) override;
     FFileArchiveNode* newNode(bool isFolder) override;
+    // Empty files are packed as entries of size 0: a folder packed and extracted again comes back
+    // with every file it held. kPackSkipEmptyFolders drops folders without any file below them.
     bool pack(FNPath* nativeFolder, int32 options, UProgressNotifier* progress,
               const FUID* engineClassId) override;
     // Without a target the archive file is replaced by an atomic rename of the new file.
@@ -94,7 +96,9 @@ public:
     virtual bool create(int32 options, const FUID* engineClassId);
     virtual void setFilter(ArchiveFilter* filter) { this->filter = filter; }
     virtual bool setCompressionEngine(const FUID* classId);
-    // At the stream's position; false when a size does not fit the format.
+    // At the stream's position; false when a size does not fit the format. Deleted entries are
+    // left out (their data was not copied); an archive with an offset or size beyond 32 bits is
+    // written in the 64-bit version 3.
     virtual bool writeDirectory();
 
     // Rewrites one entry in place; false when any read, write or move of data fails.

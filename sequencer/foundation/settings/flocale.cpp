@@ -2,8 +2,12 @@
 
 #include "sequencer/base/strings/programlanguage.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -13,6 +17,33 @@ constexpr uint16 kLanguageIds[FLocale::kLanguageCount] = {
     0x12, 0x13, 0x14, 0x15, 0x16, 0x18, 0x19, 0x1A, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22,
     0x23, 0x24, 0x25, 0x26, 0x27, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2F, 0x36, 0x38, 0x39, 0x3E, 0x16,
 };
+
+constexpr const char8* kLanguageCodes[FLocale::kLanguageCount] = {
+    "us", "de", "fr", "jp", "es", "it", "ar", "bg", "ca", "zh", "cs", "da", "el", "fi", "he", "hu", "is",
+    "ko", "nl", "no", "pl", "pt", "ro", "ru", "hr", "sr", "sk", "sq", "sv", "th", "tr", "ur", "id", "uk",
+    "be", "sl", "et", "lv", "lt", "fa", "vi", "hy", "az", "eu", "mk", "af", "fo", "hi", "ms", "bp",
+};
+
+constexpr const char16* kLanguageNames[FLocale::kLanguageCount] = {
+    u"English",    u"German",     u"French",     u"Japanese",   u"Spanish",
+    u"Italian",    u"Arabic",     u"Bulgarian",  u"Catalan",    u"Chinese",
+    u"Czech",      u"Danish",     u"Greek",      u"Finnish",    u"Hebrew",
+    u"Hungarian",  u"Icelandic",  u"Korean",     u"Dutch",      u"Norwegian",
+    u"Polish",     u"Portuguese", u"Romanian",   u"Russian",    u"Croatian",
+    u"Serbian",    u"Slovak",     u"Albanian",   u"Swedish",    u"Thai",
+    u"Turkish",    u"Urdu",       u"Indonesian", u"Ukrainian",  u"Belarusian",
+    u"Slovenian",  u"Estonian",   u"Latvian",    u"Lithuanian", u"Farsi",
+    u"Vietnamese", u"Armenian",   u"Azeri",      u"Basque",     u"Macedonian",
+    u"Afrikaans",  u"Faeroese",   u"Hindi",      u"Malay",      u"Brazilian Portuguese",
+};
+
+constexpr int32 kJapanese = 3;
+constexpr int32 kChinese = 9;
+constexpr int32 kKorean = 17;
+
+bool inTable(int32 index) {
+    return index >= 0 && index < FLocale::kLanguageCount;
+}
 
 struct IsoLanguage {
     const char8* code;
@@ -36,6 +67,15 @@ constexpr IsoLanguage kIsoLanguages[] = {
 // The first entry of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG: the precedence of gettext.
 const char8* userLocaleName() {
     for (const char8* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char8* value = std::getenv(variable);
+        if (value && *value) return value;
+    }
+    return "";
+}
+
+// The locale the process was started in: LC_ALL overrides every category, else LANG.
+const char8* systemLocaleName() {
+    for (const char8* variable : {"LC_ALL", "LANG"}) {
         const char8* value = std::getenv(variable);
         if (value && *value) return value;
     }
@@ -98,4 +138,65 @@ uint16 FLocale::primaryLanguageOfLocaleName(const char8* name) {
         if (std::strcmp(language.code, code) == 0) return language.id;
     }
     return 0;
+}
+
+int32 FLocale::getSystemLanguageIndex() {
+    int32 index = systemIndex.load(std::memory_order_acquire);
+    if (index >= 0) return index;
+    index = findLanguageById(primaryLanguageOfLocaleName(systemLocaleName()));
+    systemIndex.store(index, std::memory_order_release);
+    return index;
+}
+
+bool FLocale::getLanguageTraits(int32 index) {
+    return index == kJapanese || index == kChinese || index == kKorean;
+}
+
+bool FLocale::isLeadByte(int32 languageIndex, uint8 byte) {
+    switch (languageIndex) {
+    case kJapanese:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case kChinese:
+        return byte >= 0x81 && byte <= 0xFC;
+    case kKorean:
+        return byte >= 0x81 && byte <= 0xBF;
+    default:
+        return false;
+    }
+}
+
+const char8* FLocale::getLanguageCode(int32 index) {
+    return kLanguageCodes[inTable(index) ? index : 0];
+}
+
+const char16* FLocale::getLanguageName(int32 index) {
+    return kLanguageNames[inTable(index) ? index : 0];
+}
+
+int32 FLocale::findLanguageByCode(const char8* code) {
+    if (!code) return 0;
+    for (int32 i = 0; i < kLanguageCount; ++i)
+        if (std::strcmp(kLanguageCodes[i], code) == 0) return i;
+    return 0;
+}
+
+int32 FLocale::findLanguageByName(const char16* name) {
+    if (!name) return 0;
+    for (int32 i = 0; i < kLanguageCount; ++i)
+        if (std::u16string_view(kLanguageNames[i]) == std::u16string_view(name)) return i;
+    return 0;
+}
+
+int32 FLocale::getMeasurementSystem() {
+    // The user's own measurement category, whatever locale the process has set for itself.
+    locale_t user = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return -1;
+    const char* value = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, user);
+    int32 result = -1;
+    if (value && value[0] == 1)
+        result = 1;
+    else if (value && value[0] == 2)
+        result = 0;
+    freelocale(user);
+    return result;
 }

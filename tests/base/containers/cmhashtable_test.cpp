@@ -2,6 +2,9 @@
 #include "sequencer/base/containers/cmbtree.h"
 #include "sequencer/base/containers/cmdictionary.h"
 #include "sequencer/base/containers/cmhashtable.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 
@@ -141,8 +144,7 @@ TEST(CmAssociation, assignmentReleasesTheClonesItReplaces) {
     // Only the test's reference is left: the assignment gave up its clone.
     EXPECT_EQ(firstKey->getRefCount(), 1);
     firstKey->release();
-    copy.getKey()->release();
-    copy.getValue()->release();
+    // The copy's own clones go with it.
     key->release();
     value->release();
 }
@@ -332,4 +334,161 @@ TEST(CmDictionaries, binaryFormRoundTripsAssociations) {
         EXPECT_EQ(value->number, 20);
         read->release();
     }
+}
+
+namespace {
+
+// A stored key or value that counts its live instances, so a test sees what was never released.
+class CountedItem : public CmObject {
+public:
+    CMOBJECT_CLASS(CountedItem, CmObject)
+    explicit CountedItem(int32 number = 0) : number(number) { live++; }
+    CountedItem(const CountedItem& other) : CmObject(other), number(other.number) { live++; }
+    ~CountedItem() override { live--; }
+    bool isEqual(const CmObject* other) const override {
+        return other && other->isTypeOf("CountedItem") &&
+               static_cast<const CountedItem*>(other)->number == number;
+    }
+    int32 compare(const CmObject* other) const override {
+        int32 theirs = static_cast<const CountedItem*>(other)->number;
+        return number < theirs ? -1 : (number > theirs ? 1 : 0);
+    }
+    uint32 hash(uint32 size) const override { return uint32(number) % size; }
+    bool load(CmArchive& archive) override { return archive.getStream()->readInt32(number); }
+    bool save(CmArchive& archive) override { return archive.getStream()->writeInt32(number); }
+    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("n", number); }
+    bool restoreAttributes(FAttributes& attributes) override { return attributes.getInt("n", number); }
+    CmObject* clone() const override { return new CountedItem(*this); }
+    int32 number;
+    static int live;
+};
+int CountedItem::live = 0;
+
+CmObject* readBack(CmObject* object) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        if (!writer.writeObject(object, true)) return nullptr;
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    return reader.readObject("CmObject", true);
+}
+
+// Stores the object's attributes, carries the tree through its binary form (so that the objects
+// it names are read anew) and restores a fresh object from it.
+CmObject* restoreBack(CmObject* object) {
+    FAttributes stored;
+    if (!object->storeAttributes(stored)) return nullptr;
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        if (!stored.save(writer)) return nullptr;
+    }
+    stream.rewind();
+    FAttributes tree;
+    CmBinaryArchive reader(&stream, false);
+    if (!tree.load(reader)) return nullptr;
+    CmObject* copy = castToCmObject(object->getMetaClass()->createInstance());
+    if (copy && !copy->restoreAttributes(tree)) {
+        copy->release();
+        return nullptr;
+    }
+    return copy;
+}
+
+} // namespace
+
+CMOBJECT_REGISTER(CountedItem, CmObject, 0)
+
+// Whatever a reader hands an association is released exactly once: by the association when it
+// dies holding it, or by a dictionary of modes 1 and 2 that took it over.
+TEST(CmAssociation, releasesWhatAReaderHandedIt) {
+    struct Case {
+        const char* name;
+        CmObject* (*copy)(CmObject*);
+    };
+    const Case cases[] = {{"binary archive", readBack}, {"attribute tree", restoreBack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CountedItem::live, 0);
+        CmAssociation source(new CountedItem(1), new CountedItem(2));
+        EXPECT_EQ(CountedItem::live, 2);
+        CmObject* read = c.copy(&source);
+        ASSERT_NE(read, nullptr);
+        auto* pair = static_cast<CmAssociation*>(read);
+        ASSERT_NE(pair->getValue(), nullptr);
+        EXPECT_EQ(static_cast<CountedItem*>(pair->getValue())->number, 2);
+        EXPECT_EQ(CountedItem::live, 4);
+        read->release();
+        EXPECT_EQ(CountedItem::live, 2);
+        source.getKey()->release();
+        source.getValue()->release();
+    }
+    EXPECT_EQ(CountedItem::live, 0);
+}
+
+TEST(CmAssociation, copyReleasesItsClones) {
+    {
+        CmAssociation source(new CountedItem(1), new CountedItem(2));
+        {
+            CmAssociation copy(source);
+            EXPECT_EQ(CountedItem::live, 4);
+            // A value stored by hand is the caller's; the clone it replaces is released.
+            CountedItem mine(3);
+            copy.setValue(&mine);
+            EXPECT_EQ(CountedItem::live, 4);
+            copy.setValue(nullptr);
+        }
+        EXPECT_EQ(CountedItem::live, 2);
+        source.getKey()->release();
+        source.getValue()->release();
+    }
+    EXPECT_EQ(CountedItem::live, 0);
+}
+
+// Every dictionary, stored in every mode, read back by both readers and then used and dropped:
+// each key and value read is released once (a double release would crash or go negative).
+TEST(CmDictionaries, readDictionariesReleaseEveryKeyAndValueOnce) {
+    struct Reader {
+        const char* name;
+        CmObject* (*copy)(CmObject*);
+    };
+    const Reader readers[] = {{"binary archive", readBack}, {"attribute tree", restoreBack}};
+    for (const DictionaryMaker& maker : dictionaries())
+        for (const Reader& reader : readers)
+            for (int16 mode : {int16(0), int16(1), int16(2)}) {
+                SCOPED_TRACE(std::string(maker.name) + " " + reader.name + " mode " + std::to_string(mode));
+                ASSERT_EQ(CountedItem::live, 0);
+                std::unique_ptr<CmContainer> source(maker.make());
+                source->ownership = CmContainer::kOwning;
+                for (int32 i : {1, 2, 3})
+                    maker.add(source.get(), new CountedItem(i), new CountedItem(i * 10));
+                source->ownership = mode;
+                CmObject* read = reader.copy(source.get());
+                source->ownership = CmContainer::kOwning;
+                source.reset();
+                ASSERT_NE(read, nullptr);
+                auto* copy = static_cast<CmContainer*>(read);
+                EXPECT_EQ(copy->ownership, mode);
+                EXPECT_EQ(copy->count(), 3);
+                EXPECT_EQ(CountedItem::live, 6);
+
+                // Replacing a value: in modes 1 and 2 the old one goes now and the new one is
+                // handed over; in mode 0 the old one goes with the reference the read gave it.
+                // (The probes on the stack count too.)
+                CountedItem probe(2);
+                auto* fresh = new CountedItem(99);
+                EXPECT_TRUE(maker.replace(copy, &probe, fresh));
+                EXPECT_EQ(CountedItem::live, 7);
+                EXPECT_EQ(maker.valueFor(copy, &probe), fresh);
+                // Removing a pair by key releases its key and value in every mode.
+                CountedItem first(1);
+                EXPECT_TRUE(copy->remove(&first));
+                EXPECT_EQ(CountedItem::live, 6);
+                read->release();
+                if (mode == 0) fresh->release();
+                EXPECT_EQ(CountedItem::live, 2);
+            }
+    EXPECT_EQ(CountedItem::live, 0);
 }

@@ -29,6 +29,9 @@ TEST(FEncryptionKey, hexTextRoundTripsInEitherCase) {
         {"000FA5FF10", -1, "000fa5ff10"},
         {"abc", -1, "ab0c"},
         {"zz12", -1, "0012"},
+        // Each pair is read as "%x" reads it: a sign belongs to the number.
+        {"-1+1 2", -1, "ff0102"},
+        {"-g", -1, "00"},
         {"", -1, ""},
     };
     for (const Case& c : cases) {

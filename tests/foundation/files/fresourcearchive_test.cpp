@@ -1,4 +1,6 @@
 #include "sequencer/foundation/compression/fcompressionengine.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fresourcearchive.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -522,6 +524,89 @@ TEST(ResourceFileType, isRegisteredOnceAndDetectedFromTheHeader) {
     stream->rewind();
     EXPECT_EQ(detectFileType(stream), &resourceFileType());
     stream->release();
+}
+
+} // namespace
+
+namespace {
+
+std::string readAll(FStream* stream) {
+    std::string out;
+    char buffer[256];
+    for (int64 n; (n = stream->readRaw(buffer, sizeof(buffer))) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    return out;
+}
+
+// Writing an entry below a folder the archive lacks makes both nodes; the content lives in the
+// archive's cache folder, which goes with the archive.
+TEST_F(ArchiveTest, writtenEntryGetsItsFoldersAndItsCacheGoesWithTheArchive) {
+    temp.makeFolder("src");
+    temp.writeFile("src/a.txt", "alpha");
+    ASSERT_TRUE(packFolder("src", "w.trf", FResourceArchive::kPackRecursive));
+    FResourceArchive* archive = openArchive("w.trf");
+    ASSERT_NE(archive, nullptr);
+    FPath written = archivePath(u"\\new\\deep\\b.txt");
+    FStream* out = archive->createStream(&written, FFileSystem::kWrite | FFileSystem::kRead, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->writeRaw("bravo", 5), 5);
+    archive->closeStream(out);
+    FPath folder(u"deep", u"\\new\\", FPath::kFolder);
+    EXPECT_TRUE(archive->fileExists(&folder));
+    EXPECT_TRUE(archive->fileExists(&written));
+    FStream* in = archive->openStream(&written, FFileSystem::kRead, nullptr);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(readAll(in), "bravo");
+    archive->closeStream(in);
+    FNPath* cache = archive->getCacheFolder();
+    ASSERT_NE(cache, nullptr);
+    std::string cacheFolder;
+    ASSERT_TRUE(FNFileSystem::toNativePath(cache, cacheFolder));
+    struct stat info;
+    EXPECT_EQ(stat(cacheFolder.c_str(), &info), 0);
+    archive->release();
+    EXPECT_NE(stat(cacheFolder.c_str(), &info), 0);
+}
+
+// The root extracts into the target itself, a folder into a folder of its name; an empty entry
+// comes out as an empty file.
+TEST_F(ArchiveTest, extractsTheRootIntoTheTargetAndAFolderIntoItsName) {
+    temp.makeFolder("src");
+    temp.makeFolder("src/Sub");
+    temp.writeFile("src/top.txt", "top");
+    temp.writeFile("src/empty.txt", "");
+    temp.writeFile("src/Sub/inner.txt", "inner");
+    ASSERT_TRUE(packFolder("src", "x.trf", FResourceArchive::kPackRecursive));
+    FResourceArchive* archive = openArchive("x.trf");
+    ASSERT_NE(archive, nullptr);
+    FPath empty = archivePath(u"\\empty.txt");
+    FStream* in = archive->openStream(&empty, FFileSystem::kRead, nullptr);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(readAll(in), "");
+    archive->closeStream(in);
+    struct Case {
+        FPath folder;
+        const char* target;
+        std::vector<std::pair<std::string, std::string>> files;
+    };
+    const Case cases[] = {
+        {FPath(u"", u"\\", FPath::kFolder),
+         "all",
+         {{"all/top.txt", "top"}, {"all/empty.txt", ""}, {"all/Sub/inner.txt", "inner"}}},
+        {FPath(u"Sub", u"\\", FPath::kFolder), "one", {{"one/Sub/inner.txt", "inner"}}},
+    };
+    for (const Case& c : cases) {
+        temp.makeFolder(c.target);
+        FNPath target = temp.path(c.target, FPath::kFolder);
+        FPath folder(c.folder);
+        ASSERT_TRUE(archive->extractFolder(&folder, &target, nullptr)) << c.target;
+        for (const auto& [file, content] : c.files) {
+            ASSERT_TRUE(temp.exists(file)) << file;
+            EXPECT_EQ(temp.readFile(file), content) << file;
+        }
+    }
+    EXPECT_FALSE(temp.exists("one/inner.txt"));
+    archive->release();
 }
 
 } // namespace
