@@ -214,7 +214,9 @@ TEST(FComponentClone, aRegistryCopyOwnsCopiesAndIsFreedByItsLastRelease) {
     copy->release(); // freed here; the sanitizer run shows neither a leak nor a double release
 
     EXPECT_NE(registry.findComponent(kCid), nullptr);
-    EXPECT_EQ(registry.createInstance(nullptr, kCid) != nullptr, true);
+    FUnknown* fromOriginal = registry.createInstance(nullptr, kCid);
+    ASSERT_NE(fromOriginal, nullptr);
+    fromOriginal->release();
 }
 
 TEST(FComponentClone, theProcessRegistryCountsNothingAndItsCopyDoesNotReplaceIt) {
