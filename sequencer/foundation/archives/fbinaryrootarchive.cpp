@@ -24,10 +24,7 @@ bool isExactly(CmObject* object, const char8* className) {
 FBinaryRootArchive::FBinaryRootArchive(FStream* stream, bool writing, CmArchive* archive)
     : stream(stream), writing(writing), archive(archive) {}
 
-FBinaryRootArchive::~FBinaryRootArchive() {
-    for (auto& entry : instances) entry.second->release();
-    for (FXmlReference* reference : references) reference->release();
-}
+FBinaryRootArchive::~FBinaryRootArchive() = default;
 
 uint64 FBinaryRootArchive::keyOf(CmObject* object) {
     if (object->isTypeOf("FXmlObject")) return static_cast<FXmlObject*>(object)->getId();
@@ -222,16 +219,15 @@ FXmlInstance* FBinaryRootArchive::readObjectRecord(int32 depth) {
     String className;
     uint64 id = 0;
     if (!stream->readStringRecord(className) || !stream->readUInt64(id)) return nullptr;
+    int32 definition = table.beginDefinition();
     auto* attributes = new FAttributes;
     if (!readTreeAt(*attributes, depth + 1)) {
+        table.endDefinition(definition, nullptr);
         attributes->release();
         return nullptr;
     }
     auto* instance = new FXmlInstance(id, className.text8(), attributes);
-    if (id && !instances.count(id)) {
-        instance->addRef();
-        instances[id] = instance;
-    }
+    table.endDefinition(definition, instance);
     return instance;
 }
 
@@ -239,8 +235,7 @@ FXmlReference* FBinaryRootArchive::readReference() {
     uint64 id = 0;
     if (!stream->readUInt64(id)) return nullptr;
     auto* reference = new FXmlReference(id);
-    reference->addRef();
-    references.push_back(reference);
+    table.addReference(reference);
     return reference;
 }
 
@@ -459,11 +454,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
 }
 
 void FBinaryRootArchive::resolveReferences() {
-    for (FXmlReference* reference : references) {
-        if (reference->getInstance()) continue;
-        auto found = instances.find(reference->getId());
-        if (found != instances.end()) reference->setInstance(found->second);
-    }
+    table.resolve();
 }
 
 bool FAttributes::save(CmArchive& archive) {

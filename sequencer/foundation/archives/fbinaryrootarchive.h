@@ -7,13 +7,14 @@
 // Reading treats the bytes as untrusted: every count and size is checked against the bytes the
 // stream still holds before anything is made for it, nesting is bounded, and an unknown kind or
 // object code, a short read or a broken nested record fails the whole read (the entries read
-// before stay in the tree). Made on the stack by `FAttributes::save` and `load`; one thread.
+// before stay in the tree). A reference that would close a cycle of records holds its instance
+// weakly (fxmlinstancetable.h). Made on the stack by `FAttributes::save` and `load`; one thread.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/foundation/archives/fxmlinstancetable.h"
 
 #include <unordered_map>
-#include <vector>
 
 class CmArchive;
 class CmArray;
@@ -54,7 +55,8 @@ public:
     bool writeTree(FAttributes& tree);
     // Entries are appended to tree; references are resolved once the top-level record is read.
     bool readTree(FAttributes& tree);
-    // Sets the instance of every reference read so far whose id was read as an object record.
+    // Sets the instance of every reference read so far whose id was read as an object record;
+    // references that would close a cycle of records hold their instance weakly.
     void resolveReferences();
 
     // A whole archive of root objects: an int32 count, then each root as an object-list item (an
@@ -89,7 +91,6 @@ private:
     // Writing: the written id of each object key.
     std::unordered_map<uint64, uint64> written;
     uint64 nextId = 1;
-    // Reading: the instances by id (one reference each) and the references to resolve.
-    std::unordered_map<uint64, FXmlInstance*> instances;
-    std::vector<FXmlReference*> references;
+    // Reading: the instances and the references to resolve.
+    FXmlInstanceTable table;
 };

@@ -31,6 +31,13 @@ FXmlInstance::FXmlInstance(const FXmlInstance& other)
 }
 
 FXmlInstance::~FXmlInstance() {
+    // Cleared first: the weak references may live in the attributes released below.
+    while (FXmlReference* reference = weakReferences) {
+        weakReferences = reference->nextWeak;
+        reference->instance = nullptr;
+        reference->previousWeak = nullptr;
+        reference->nextWeak = nullptr;
+    }
     if (object) object->release();
     if (attributes) attributes->release();
 }
@@ -82,17 +89,49 @@ FXmlReference::FXmlReference(FXmlInstance* instance) : FXmlObject(instance ? ins
 }
 
 FXmlReference::FXmlReference(const FXmlReference& other) : FXmlObject(other.id) {
-    setInstance(other.instance);
+    setInstance(other.instance, other.weak);
 }
 
 FXmlReference::~FXmlReference() {
-    if (instance) instance->release();
+    unlink();
 }
 
-void FXmlReference::setInstance(FXmlInstance* newInstance) {
-    if (newInstance) newInstance->addRef();
-    if (instance) instance->release();
+void FXmlReference::unlink() {
+    FXmlInstance* old = instance;
+    instance = nullptr;
+    if (!old) return;
+    if (!weak) {
+        old->release();
+        return;
+    }
+    if (previousWeak)
+        previousWeak->nextWeak = nextWeak;
+    else
+        old->weakReferences = nextWeak;
+    if (nextWeak) nextWeak->previousWeak = previousWeak;
+    previousWeak = nullptr;
+    nextWeak = nullptr;
+}
+
+void FXmlReference::setInstance(FXmlInstance* newInstance, bool asWeak) {
+    // Held before the old one goes, which may be the last thing keeping the new one alive.
+    if (newInstance && !asWeak) newInstance->addRef();
+    FXmlInstance* keep = newInstance && asWeak ? newInstance : nullptr;
+    if (keep) keep->addRef();
+    unlink();
     instance = newInstance;
+    weak = asWeak;
+    if (keep) {
+        nextWeak = keep->weakReferences;
+        if (nextWeak) nextWeak->previousWeak = this;
+        keep->weakReferences = this;
+        // May clear this reference at once when nothing else held the instance.
+        keep->release();
+    }
+}
+
+void FXmlReference::makeWeak() {
+    if (instance && !weak) setInstance(instance, true);
 }
 
 CmObject* FXmlReference::getObject() {

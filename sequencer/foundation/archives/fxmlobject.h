@@ -5,7 +5,10 @@
 //
 // Made when a tree is prepared for storage and when an archive is read; a wrapper with an id
 // hashes and compares like the object whose address the id is. An instance owns its object and its
-// attributes, a reference owns its instance. One thread at a time, with the tree.
+// attributes; a reference owns its instance, unless it is weak: a reference inside the instance's
+// own attributes (directly or through other instances) would otherwise keep the instance alive
+// for ever. A weak reference never dangles: the instance clears it when it dies, and from then
+// on the reference answers null. One thread at a time, with the tree.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -34,6 +37,9 @@ protected:
     uint64 id;
 };
 
+class FXmlReference;
+
+// An object stored elsewhere, by class name, id and attribute tree; makes the object on demand.
 class FXmlInstance : public FXmlObject {
 public:
     FOBJECT_TYPE(FXmlInstance, FXmlObject)
@@ -60,11 +66,17 @@ public:
     CmObject* peekObject() const { return object; }
 
 private:
+    friend class FXmlReference;
+
     CmObject* object = nullptr;
     FAttributes* attributes;
     String className;
+    // The weak references to this instance, linked through the references themselves.
+    FXmlReference* weakReferences = nullptr;
 };
 
+// An id standing for an instance defined elsewhere in the same tree; strong (retains its
+// instance) or weak (cleared when the instance dies).
 class FXmlReference : public FXmlObject {
 public:
     FOBJECT_TYPE(FXmlReference, FXmlObject)
@@ -82,10 +94,22 @@ public:
     FAttributes* getAttributes() override;
     bool isClass(const char8* className) override;
 
+    // Null once the instance of a weak reference has died.
     FXmlInstance* getInstance() const { return instance; }
-    // Retains the instance; releases an earlier one.
-    void setInstance(FXmlInstance* newInstance);
+    // Retains the instance (or, weak, registers with it); lets go of an earlier one.
+    void setInstance(FXmlInstance* newInstance, bool weak = false);
+    // Keeps the same instance without holding it; nothing when unresolved or weak already.
+    void makeWeak();
+    bool isWeak() const { return weak; }
 
 private:
+    friend class FXmlInstance;
+
+    void unlink();
+
     FXmlInstance* instance = nullptr;
+    bool weak = false;
+    // The neighbours in the weak list of the instance.
+    FXmlReference* previousWeak = nullptr;
+    FXmlReference* nextWeak = nullptr;
 };

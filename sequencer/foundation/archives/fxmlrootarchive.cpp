@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/clocalescope.h"
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/archives/fxmlinstancetable.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -341,19 +342,12 @@ public:
                       CmArray** roots, const char8* wantedRootName)
         : FXmlReader(stream), rootName(rootName), receivingTree(tree), rootReferences(rootReferences),
           roots(roots), wantedRootName(wantedRootName) {}
-    ~FXmlArchiveReader() override {
-        for (auto& entry : instances) entry.second->release();
-        for (FXmlReference* reference : references) reference->release();
-    }
 
     bool readDocument() {
         ReadContext document{ReadContext::kDocument};
         bool parsed = parse(&document);
         if (!parsed || !rootSeen) return false;
-        for (FXmlReference* reference : references) {
-            auto found = instances.find(reference->getId());
-            if (found != instances.end()) reference->setInstance(found->second);
-        }
+        table.resolve();
         return true;
     }
 
@@ -477,10 +471,7 @@ private:
     // definition was missing when it was written: it stays null, with nothing to resolve.
     FXmlReference* newReference(uint64 id) {
         auto* reference = new FXmlReference(id);
-        if (id != 0) {
-            reference->addRef();
-            references.push_back(reference);
-        }
+        if (id != 0) table.addReference(reference);
         return reference;
     }
 
@@ -606,18 +597,20 @@ private:
         bool inList = context.kind == ReadContext::kObjectList;
         if (className) {
             if (id == 0 || (wantedRootId != 0 && id != wantedRootId)) return empty || skipElement();
+            int32 definition = table.beginDefinition();
             auto* state = new FAttributes;
             ReadContext inner{ReadContext::kTree, state};
             bool done = empty || parse(&inner);
             auto* instance = new FXmlInstance(id, className, state);
-            if (instances.emplace(id, instance).second) instance->addRef();
+            table.endDefinition(definition, instance);
             if (tree && entryName)
                 tree->setObject(entryName, instance, true, kAppend);
             else if (inList)
                 static_cast<FObjectList*>(context.object)->items->add(instance);
             else
                 instance->release();
-            if (done && wantedRootId != 0 && id == wantedRootId && references.size() == 1) setStop(true);
+            if (done && wantedRootId != 0 && id == wantedRootId && table.countReferences() == 1)
+                setStop(true);
             return done;
         }
         if (!(tree && entryName) && !inList) return true;
@@ -633,8 +626,7 @@ private:
     const char8* wantedRootName;
     uint64 wantedRootId = 0;
     bool rootSeen = false;
-    std::unordered_map<uint64, FXmlInstance*> instances;
-    std::vector<FXmlReference*> references;
+    FXmlInstanceTable table;
 };
 
 } // namespace

@@ -6,7 +6,9 @@
 // class name, an id and their attributes; an object met again in the same document is written as
 // its id only, so shared objects are shared again after reading. Ids are counters of the document
 // (1, 2, 3, ...), never addresses. Reading makes `FXmlInstance`s and `FXmlReference`s; objects are
-// created by class name when first asked for (fxmlobject.h).
+// created by class name when first asked for (fxmlobject.h). A reference that would close a cycle
+// of definitions (an object naming itself, two naming each other) holds its instance weakly, so
+// that what was read is freed with the archive (fxmlinstancetable.h).
 //
 // Every write to the stream is checked: a stream that refuses bytes fails the write. Everything
 // read belongs to the archive and goes with it; only objects handed out by `getRootReference`

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 CMOBJECT_REGISTER(FAttributes, CmObject, 0)
 static MetaClass attributesAlias(&FAttributes::metaClass, "Attributes");
@@ -757,7 +758,13 @@ private:
     // A new wrapper with one reference, or null when the object refuses to store itself.
     CmObject* convertOne(CmObject* object) {
         auto known = instances.find(object);
-        if (known != instances.end()) return new FXmlReference(known->second);
+        if (known != instances.end()) {
+            // A path back to an object whose tree is still being converted lies inside that
+            // tree: held strongly, the instance would hold itself and never be freed.
+            auto* reference = new FXmlReference(known->second);
+            if (converting.count(object)) reference->makeWeak();
+            return reference;
+        }
         auto* tree = new FAttributes;
         if (!object->storeAttributes(*tree)) {
             tree->release();
@@ -769,7 +776,10 @@ private:
         // Registered before its own tree is converted, so a path back to the object becomes a
         // reference.
         instances[object] = instance;
-        if (!convert(*tree)) {
+        converting.insert(object);
+        bool done = convert(*tree);
+        converting.erase(object);
+        if (!done) {
             instances.erase(object);
             instance->release();
             return nullptr;
@@ -778,6 +788,8 @@ private:
     }
 
     std::unordered_map<const CmObject*, FXmlInstance*> instances;
+    // The objects whose trees are being converted, outermost first.
+    std::unordered_set<const CmObject*> converting;
 };
 
 bool FAttributes::convertObjectsForArchive() {

@@ -288,6 +288,39 @@ TEST(FAttributes, endsSelfReferenceAsReferenceInsideItsInstance) {
     note->release();
 }
 
+TEST(FAttributes, convertedPathsBackToAnObjectLeaveNoInstanceAlive) {
+    struct Case {
+        const char8* what;
+        bool mutual; // a and c each other's peer; otherwise a is its own peer
+    };
+    for (const Case& c : {Case{"own peer", false}, Case{"each other's peer", true}}) {
+        auto* a = new ArchiveNote;
+        auto* other = new ArchiveNote;
+        a->setPeer(c.mutual ? other : a);
+        if (c.mutual) other->setPeer(a);
+        auto* tree = new FAttributes;
+        tree->setObject("a", a, false);
+        ASSERT_TRUE(tree->convertObjectsForArchive()) << c.what;
+        a->setPeer(nullptr);
+        other->setPeer(nullptr);
+        a->release();
+        other->release();
+        CmObject* wrapper = tree->find("a")->getObject();
+        ASSERT_TRUE(wrapper->isTypeOf("FXmlInstance")) << c.what;
+        auto* instance = static_cast<FXmlInstance*>(wrapper);
+        // The path back is kept, without holding the instance.
+        FAttributes* state = instance->getAttributes();
+        if (c.mutual) state = static_cast<FXmlObject*>(state->find("peer")->getObject())->getAttributes();
+        auto* back = static_cast<FXmlReference*>(state->find("peer")->getObject());
+        EXPECT_TRUE(back->isWeak()) << c.what;
+        EXPECT_EQ(back->getInstance(), instance) << c.what;
+        auto* watcher = static_cast<FXmlReference*>(back->clone());
+        tree->release();
+        EXPECT_EQ(watcher->getInstance(), nullptr) << c.what;
+        watcher->release();
+    }
+}
+
 TEST(FAttributes, typeTestsObjectMadeFromStoredNameBeforeUse) {
     Reporter reporter;
     FAttributes tree;
