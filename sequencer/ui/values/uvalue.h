@@ -1,4 +1,4 @@
-// `UValue`, the observable value of the UI: one piece of state that a view shows and a user edits.
+// `UValue`, the observable value of the UI: one item of state that a view shows and a user edits.
 // The base holds a boolean; the subclasses hold numbers, fractions, texts, lists and more, or stand
 // in for other values.
 //
