@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/base/threads/messagedispatch.h"
+#include "sequencer/win/plat/eventloop.h"
 
 UController::UController() = default;
 
@@ -22,4 +23,8 @@ void UController::deliverPending() {
     dispatchPostedMessages();
     // Messages often defer changes of their own; they arrive in the same step.
     if (handler) handler->deliverDeferedChanges(nullptr);
+}
+
+bool UController::isMainThread() {
+    return plat::isMainThread();
 }

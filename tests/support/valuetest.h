@@ -1,0 +1,88 @@
+// Helpers of the value, controller and view tests (header only: only test_ui includes it).
+//
+// - `ValueTest`, the fixture: opens the platform seam headless (so `UController::isMainThread`
+//   answers true on the test thread) and delivers deferred changes with `deliver`, the UI
+//   controller's idle step.
+// - `ChangeRecorder`, a dependent that records each change message it hears.
+// - `EditRecorder`, a controller that records each edit report ("edit <tag>", with "+mark" while
+//   kEditEndMark is set) and each edit message ("BeginEdit"/"EndEdit").
+// - `ObserverRecorder`, an application observer that records each value it is told of.
+// Main (test) thread only.
+#pragma once
+
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/win/plat/eventloop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class ChangeRecorder : public FObject {
+public:
+    void update(FUnknown*, int32 message) override { messages.push_back(message); }
+    // How often the message was heard.
+    int32 count(int32 message) const {
+        int32 n = 0;
+        for (int32 heard : messages) n += heard == message ? 1 : 0;
+        return n;
+    }
+
+    std::vector<int32> messages;
+};
+
+class EditRecorder : public CmObject {
+public:
+    void notify(CmObject* sender, int32) override {
+        UValue* value = UValue::cast(sender);
+        std::string entry = "edit " + std::to_string(value ? value->getTag() : -999);
+        if (value && value->hasFlag(UValue::kEditEndMark)) entry += "+mark";
+        journal.push_back(entry);
+    }
+    int32 handleMessage(FMessage* message) override {
+        journal.push_back(message->getID());
+        messageValue = message->getObject("Value");
+        return 1;
+    }
+
+    std::vector<std::string> journal;
+    // The "Value" of the last message.
+    CmObject* messageValue = nullptr;
+};
+
+class ObserverRecorder : public IApplicationObserver {
+public:
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    void onCommand(const char8*, const char8*, const char16*) override {}
+    void onAction(const char8*, const char8*, const char16*, const char16*) override {}
+    void onValueChanged(IValuePlug* value) override { values.push_back(value); }
+    void onNotification(FUnknown*, int32) override {}
+
+    std::vector<IValuePlug*> values;
+};
+
+class ValueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::open(nullptr);
+        ASSERT_TRUE(publishApplicationObserver(&observer)) << "another application observer is published";
+    }
+    void TearDown() override {
+        withdrawApplicationObserver(&observer);
+        controller.idle();
+        plat::close();
+    }
+    // The idle step of the main loop: deferred changes reach their dependents.
+    void deliver() { controller.idle(); }
+
+    UController controller;
+    ObserverRecorder observer;
+};
