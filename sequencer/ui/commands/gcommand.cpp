@@ -4,15 +4,13 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/values/uvalue.h"
 
-#include <atomic>
 #include <cstring>
 
 CMOBJECT_REGISTER(GCommand, CmObject, 0)
 
 namespace {
-
-std::atomic<GCommand::ValueIntegerReader> valueIntegerReader{nullptr};
 
 bool equals(const String& text, const char8* literal) {
     return std::strcmp(text.text8(), literal) == 0;
@@ -34,10 +32,6 @@ bool isAlwaysOffered(const String& category, const String& name) {
 }
 
 } // namespace
-
-void GCommand::setValueIntegerReader(ValueIntegerReader reader) {
-    valueIntegerReader.store(reader);
-}
 
 GCommand::GCommand() : category(""), name(""), title(u""), group("") {}
 
@@ -102,9 +96,7 @@ int32 GCommand::compare(const CmObject* other) const {
 
 void GCommand::notify(CmObject* sender, int32) {
     if (!sender || !sender->isTypeOf("UValue")) return;
-    ValueIntegerReader reader = valueIntegerReader.load();
-    int32 integer = 0;
-    if (reader && reader(sender, integer) && integer != 0) perform(0);
+    if (static_cast<UValue*>(sender)->getValue() != 0) perform(0);
 }
 
 int32 GCommand::handleMessage(FMessage* message) {

@@ -21,11 +21,6 @@ public:
         kMayBeDisabled = 2,
     };
 
-    // Reads the integer of a value that reports a change to a command. The value family installs
-    // it; without one no value triggers a command.
-    using ValueIntegerReader = bool (*)(CmObject* value, int32& integer);
-    static void setValueIntegerReader(ValueIntegerReader reader);
-
     // An empty command (the registered creator's).
     GCommand();
     // Without a title (null or empty) the title is the name translated. A non-empty key becomes

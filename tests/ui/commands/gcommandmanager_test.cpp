@@ -7,6 +7,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/values/uintvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -36,34 +37,15 @@ int32 recordDispatch(GCommand& command, int32 keyCode, bool execute) {
     return dispatchAnswer;
 }
 
-// Stands in for a value of the value family: the type test answers "UValue" and the integer
-// reader below reads `integer`.
-class FakeValue : public CmObject {
-public:
-    bool isTypeOf(const char8* name, bool checkBases = true) const override {
-        return FObject::classNameIs(name, "UValue") || CmObject::isTypeOf(name, checkBases);
-    }
-    int32 integer = 0;
-};
-
-bool readFakeValue(CmObject* value, int32& integer) {
-    integer = static_cast<FakeValue*>(value)->integer;
-    return true;
-}
-
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
         dispatched.clear();
         dispatchAnswer = 0;
         GCommandManager::setDispatchHook(&recordDispatch);
-        GCommand::setValueIntegerReader(&readFakeValue);
         GCommand::lastCommand().assign(GCommand());
     }
-    void TearDown() override {
-        GCommandManager::setDispatchHook(nullptr);
-        GCommand::setValueIntegerReader(nullptr);
-    }
+    void TearDown() override { GCommandManager::setDispatchHook(nullptr); }
 
     GCommandManager manager;
 };
@@ -263,25 +245,21 @@ TEST_F(Commands, standardFileAndEditCommandsCannotBeDisabled) {
 
 TEST_F(Commands, valueChangePerformsOnlyWhileItsIntegerIsNotZero) {
     GCommand command("Transport", "Start");
-    FakeValue value;
+    UIntValue value(-5, 5);
     CmObject plain;
 
-    value.integer = 0;
+    value.setValue(0);
     command.notify(&value, 1);
     EXPECT_TRUE(dispatched.empty());
-    value.integer = 1;
+    value.setValue(1);
     command.notify(&value, 1);
-    value.integer = -3;
+    value.setValue(-3);
     command.notify(&value, 1);
     command.notify(&plain, 1);
     command.notify(nullptr, 1);
     ASSERT_EQ(dispatched.size(), 2u);
     EXPECT_EQ(dispatched[0].name, "Start");
     EXPECT_EQ(dispatched[0].keyCode, 0);
-
-    GCommand::setValueIntegerReader(nullptr);
-    command.notify(&value, 1);
-    EXPECT_EQ(dispatched.size(), 2u);
 }
 
 TEST_F(Commands, menuMessagesPerformAndAsk) {
