@@ -4,7 +4,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/ui/umenu.h"
-#include "sequencer/ui/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 
 UMenu* makeComponentMenu(FComponentRegistry& registry, const char8* category, FObject* target) {
     int32 count = registry.countComponents(category);
@@ -38,20 +38,20 @@ UStringListValue* makeComponentNameList(FComponentRegistry& registry, const char
     auto* list = new UStringListValue;
     for (int32 i = 0; i < count; i++)
         if (FComponentDescription* description = registry.getComponent(category, i))
-            list->addString(description->getName());
+            list->append(String(description->getName()).text16());
     return list;
 }
 
 UStringListValue* makeModuleNameList(FModuleManager& manager, const char16* firstEntry) {
     auto* list = new UStringListValue;
     if (firstEntry) {
-        list->addString(String(firstEntry));
-        list->addString(String(u"~-~"));
+        list->append(firstEntry);
+        list->append(u"~-~");
     }
     for (int32 i = 0; i < manager.countModules(); i++) {
         String name;
         manager.getModule(i)->getName(name);
-        list->addString(name);
+        list->append(name.text16());
     }
     return list;
 }

@@ -1,5 +1,5 @@
 #include "sequencer/ui/umenu.h"
-#include "sequencer/ui/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
@@ -75,7 +75,7 @@ TEST(UMenuTest, listsTheComponentsOfACategoryWithTheirClassIds) {
     ASSERT_EQ(names->countStrings(), 2);
     names->setValue(5);
     String chosen;
-    names->toText(chosen);
+    names->toString(chosen);
     EXPECT_EQ(utf8(chosen), "Zeta") << "the value stays within the list";
     names->release();
     EXPECT_EQ(makeComponentNameList(registry, "Empty"), nullptr);

@@ -6,6 +6,8 @@
 #include "sequencer/ui/values/ufloattransformvalue.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 namespace {
@@ -32,10 +34,20 @@ FUnknown* createFloatTransformValue() {
     return plugOf(new UFloatTransformValue(nullptr));
 }
 
+FUnknown* createStringValue() {
+    return plugOf(new UStringValue(nullptr));
+}
+
+FUnknown* createStringListValue() {
+    return plugOf(new UStringListValue(nullptr));
+}
+
 MetaClass stepwiseIntDefValueById(nullptr, &createStepwiseIntDefValue, &UValueClassIds::kStepwiseIntDefValue,
                                   nullptr);
 MetaClass valueById(nullptr, &createValue, &UValueClassIds::kValue, nullptr);
 MetaClass floatDefValueById(nullptr, &createFloatDefValue, &UValueClassIds::kFloatDefValue, nullptr);
+MetaClass stringValueById(nullptr, &createStringValue, &UValueClassIds::kStringValue, nullptr);
+MetaClass stringListValueById(nullptr, &createStringListValue, &UValueClassIds::kStringListValue, nullptr);
 MetaClass floatTransformValueById(nullptr, &createFloatTransformValue, &UValueClassIds::kFloatTransformValue,
                                   nullptr);
 
