@@ -9,6 +9,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 
 namespace {
 
@@ -42,6 +43,14 @@ FUnknown* createStringListValue() {
     return plugOf(new UStringListValue(nullptr));
 }
 
+FUnknown* createAliasValue() {
+    return plugOf(new UAliasValue(nullptr));
+}
+
+FUnknown* createValueProxy() {
+    return plugOf(new UValueProxy(nullptr));
+}
+
 MetaClass stepwiseIntDefValueById(nullptr, &createStepwiseIntDefValue, &UValueClassIds::kStepwiseIntDefValue,
                                   nullptr);
 MetaClass valueById(nullptr, &createValue, &UValueClassIds::kValue, nullptr);
@@ -50,5 +59,8 @@ MetaClass stringValueById(nullptr, &createStringValue, &UValueClassIds::kStringV
 MetaClass stringListValueById(nullptr, &createStringListValue, &UValueClassIds::kStringListValue, nullptr);
 MetaClass floatTransformValueById(nullptr, &createFloatTransformValue, &UValueClassIds::kFloatTransformValue,
                                   nullptr);
+
+MetaClass aliasValueById(nullptr, &createAliasValue, &UValueClassIds::kAliasValue, nullptr);
+MetaClass valueProxyById(nullptr, &createValueProxy, &UValueClassIds::kValueProxy, nullptr);
 
 } // namespace
