@@ -7,7 +7,14 @@
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/ufloatvalue.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 
 #include <cstring>
 
@@ -19,6 +26,77 @@ CmArray* newOwningArray() {
     auto* array = new CmArray(0, 10);
     array->ownership = CmContainer::kOwning;
     return array;
+}
+
+UFloatValue* asFloatValue(UValue* value) {
+    return value && value->isTypeOf("UFloatValue", true) ? static_cast<UFloatValue*>(value) : nullptr;
+}
+
+UStringValue* asStringValue(UValue* value) {
+    return value && value->isTypeOf("UStringValue", true) ? static_cast<UStringValue*>(value) : nullptr;
+}
+
+bool hasKey(const char8* key) {
+    return key && *key;
+}
+
+// One value into a settings group under the key, by its class's rule.
+void storeOne(UValue* value, FDefaults& group, const char8* key) {
+    if (UStringValue* text = asStringValue(value))
+        group.setString(key, text->getString().text16());
+    else if (UFloatValue* number = asFloatValue(value))
+        group.setFloat(key, double(number->getValueFloat()));
+    else
+        group.setInt(key, value->getValue());
+}
+
+// One value from a settings group, as an edit; false when the setting does not exist.
+bool restoreOne(UValue* value, FDefaults& group, const char8* key) {
+    if (UStringValue* text = asStringValue(value)) {
+        const char16* stored = group.getString(key);
+        if (!stored) return false;
+        // The text may live in the group's cell: copied before anyone hears of the edit.
+        String copy(stored);
+        text->setString(copy.text16());
+        text->valueEdited();
+        return true;
+    }
+    if (UFloatValue* number = asFloatValue(value)) {
+        double stored = 0;
+        if (!group.getFloat(key, stored)) return false;
+        number->setValueFloatEdited(float(stored));
+        return true;
+    }
+    int32 stored = 0;
+    if (!group.getInt(key, stored)) return false;
+    value->getPlug()->setValueEdited(stored);
+    return true;
+}
+
+void storeOne(UValue* value, FAttributes& attributes, const char8* key) {
+    if (UStringValue* text = asStringValue(value))
+        attributes.setString(key, text->getString().text16(), true);
+    else if (UFloatValue* number = asFloatValue(value))
+        attributes.setFloat(key, double(number->getValueFloat()));
+    else
+        attributes.setInt(key, value->getValue());
+}
+
+void restoreOne(UValue* value, FAttributes& attributes, const char8* key) {
+    if (UStringValue* text = asStringValue(value)) {
+        String stored;
+        if (!attributes.getString(key, stored)) return;
+        text->setString(stored.text16());
+        text->valueEdited();
+        return;
+    }
+    if (UFloatValue* number = asFloatValue(value)) {
+        double stored = 0;
+        if (attributes.getFloat(key, stored)) number->setValueFloatEdited(float(stored));
+        return;
+    }
+    int32 stored = 0;
+    if (attributes.getInt(key, stored)) value->getPlug()->setValueEdited(stored);
 }
 
 } // namespace
@@ -90,6 +168,50 @@ UValue* UValueContainer::addBoolValue(CmObject* controller, int32 tag, const cha
     return addValue(new UValue, controller, tag, name);
 }
 
+UStringValue* UValueContainer::addStringValue(CmObject* controller, int32 tag, const char8* name) {
+    return static_cast<UStringValue*>(addValue(new UStringValue, controller, tag, name));
+}
+
+UStringListValue* UValueContainer::addStringListValue(CmObject* controller, int32 tag, const char8* name) {
+    return static_cast<UStringListValue*>(addValue(new UStringListValue, controller, tag, name));
+}
+
+UValueProxy* UValueContainer::addValueProxy(CmObject* controller, int32 tag, const char8* name) {
+    return static_cast<UValueProxy*>(addValue(new UValueProxy, controller, tag, name));
+}
+
+UAliasValue* UValueContainer::addAliasValue(CmObject* controller, int32 tag, const char8* name) {
+    return static_cast<UAliasValue*>(addValue(new UAliasValue, controller, tag, name));
+}
+
+UIntValue* UValueContainer::addIntValue(int32 min, int32 max, CmObject* controller, int32 tag,
+                                        const char8* name) {
+    return static_cast<UIntValue*>(addValue(new UIntValue(min, max), controller, tag, name));
+}
+
+UFloatValue* UValueContainer::addFloatValue(float min, float max, CmObject* controller, int32 tag,
+                                            const char8* name) {
+    return static_cast<UFloatValue*>(addValue(new UFloatValue(min, max), controller, tag, name));
+}
+
+UIntDefValue* UValueContainer::addIntDefValue(int32 min, int32 max, int32 defaultValue, CmObject* controller,
+                                              int32 tag, const char8* name) {
+    return static_cast<UIntDefValue*>(
+        addValue(new UIntDefValue(min, max, defaultValue), controller, tag, name));
+}
+
+UFloatDefValue* UValueContainer::addFloatDefValue(float min, float max, float defaultValue,
+                                                  CmObject* controller, int32 tag, const char8* name) {
+    return static_cast<UFloatDefValue*>(
+        addValue(new UFloatDefValue(min, max, defaultValue), controller, tag, name));
+}
+
+UValue* UValueContainer::addCommandValue(const char8* category, const char8* command, const char8* name) {
+    GCommandManager* manager = GCommandManager::instance();
+    GCommand* found = manager ? manager->findCommand(category, command) : nullptr;
+    return addValue(new UValue, found, 0, name);
+}
+
 int32 UValueContainer::countValues() const {
     return values->count();
 }
@@ -129,6 +251,11 @@ const char8* UValueContainer::getNameOfTag(int32 tag) {
     return nullptr;
 }
 
+UValueProxy* UValueContainer::findValueProxy(int32 tag) {
+    UValue* value = findValueByTag(tag);
+    return value && value->isTypeOf("UValueProxy", true) ? static_cast<UValueProxy*>(value) : nullptr;
+}
+
 //------------------------------------------------------------------------------------------------
 // Access by tag and name
 
@@ -156,6 +283,32 @@ void UValueContainer::setValueNotify(int32 tag, int32 v) {
 
 void UValueContainer::setValueNotify(const char8* name, int32 v) {
     if (UValue* value = findValue(name)) value->getPlug()->setValueEdited(v);
+}
+
+float UValueContainer::getFloatValue(int32 tag) {
+    UFloatValue* value = asFloatValue(findValueByTag(tag));
+    return value ? value->getValueFloat() : -1.0f;
+}
+
+float UValueContainer::getFloatValue(const char8* name) {
+    UFloatValue* value = asFloatValue(findValue(name));
+    return value ? value->getValueFloat() : 0.0f;
+}
+
+void UValueContainer::setFloatValue(int32 tag, float v) {
+    if (UFloatValue* value = asFloatValue(findValueByTag(tag))) value->setValueFloat(v);
+}
+
+void UValueContainer::setFloatValue(const char8* name, float v) {
+    if (UFloatValue* value = asFloatValue(findValue(name))) value->setValueFloat(v);
+}
+
+void UValueContainer::setStringValue(int32 tag, const char16* text) {
+    if (UStringValue* value = asStringValue(findValueByTag(tag))) value->setString(text);
+}
+
+void UValueContainer::setStringValue(const char8* name, const char16* text) {
+    if (UStringValue* value = asStringValue(findValue(name))) value->setString(text);
 }
 
 float UValueContainer::getNormalized(int32 tag) {
@@ -217,4 +370,70 @@ void UValueContainer::enableAllValues(bool on) {
     const int32 n = values->count();
     for (int32 i = 0; i < n; ++i)
         if (UValue* value = getValueAt(i)) value->getPlug()->setEnabled(on);
+}
+
+//------------------------------------------------------------------------------------------------
+// Settings and attributes
+
+void UValueContainer::restoreFromDefaults(FDefaults* group) {
+    if (!group) return;
+    const int32 n = values->count();
+    for (int32 i = 0; i < n; ++i) {
+        const char8* name = getNameAt(i);
+        // A value without a name has no setting of its own.
+        if (UValue* value = getValueAt(i); value && name) restoreOne(value, *group, name);
+    }
+}
+
+void UValueContainer::storeToDefaults(FDefaults* group) {
+    if (!group) return;
+    const int32 n = values->count();
+    for (int32 i = 0; i < n; ++i) {
+        const char8* name = getNameAt(i);
+        if (UValue* value = getValueAt(i); value && name) storeOne(value, *group, name);
+    }
+}
+
+void UValueContainer::restoreFromDefaults(const char8* groupName) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    restoreFromDefaults(pool ? pool->getDefaults(groupName, 0, true) : nullptr);
+}
+
+void UValueContainer::storeToDefaults(const char8* groupName) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    storeToDefaults(pool ? pool->getDefaults(groupName, 0, true) : nullptr);
+}
+
+bool UValueContainer::restoreValueFromDefaults(const char8* name, FDefaults* group, const char8* key) {
+    const char8* effective = key ? key : name;
+    if (!hasKey(effective) || !group) return false;
+    UValue* value = findValue(name);
+    return value && restoreOne(value, *group, effective);
+}
+
+bool UValueContainer::storeValueToDefaults(const char8* name, FDefaults* group, const char8* key) {
+    const char8* effective = key ? key : name;
+    if (!hasKey(effective) || !group) return false;
+    UValue* value = findValue(name);
+    if (!value) return false;
+    storeOne(value, *group, effective);
+    return true;
+}
+
+bool UValueContainer::storeValues(FAttributes& attributes) {
+    const int32 n = values->count();
+    for (int32 i = 0; i < n; ++i) {
+        const char8* name = getNameAt(i);
+        if (UValue* value = getValueAt(i); value && name) storeOne(value, attributes, name);
+    }
+    return true;
+}
+
+bool UValueContainer::restoreValues(FAttributes& attributes) {
+    const int32 n = values->count();
+    for (int32 i = 0; i < n; ++i) {
+        const char8* name = getNameAt(i);
+        if (UValue* value = getValueAt(i); value && name) restoreOne(value, attributes, name);
+    }
+    return true;
 }

@@ -17,6 +17,13 @@ class CmArray;
 class FAttributes;
 class FDefaults;
 class String;
+class UAliasValue;
+class UFloatDefValue;
+class UFloatValue;
+class UIntDefValue;
+class UIntValue;
+class UStringListValue;
+class UStringValue;
 class UValueProxy;
 
 class UValueContainer : public FController {
@@ -40,7 +47,21 @@ public:
     UValue* addValue(UValue* value, CmObject* controller, int32 tag, const char8* name);
     // Appends value and name; the value's controller and tag stay as they are.
     UValue* addNamedValue(UValue* value, const char8* name);
+    // Each makes the value, adds it with addValue and answers it.
     UValue* addBoolValue(CmObject* controller, int32 tag, const char8* name);
+    UStringValue* addStringValue(CmObject* controller, int32 tag, const char8* name);
+    UStringListValue* addStringListValue(CmObject* controller, int32 tag, const char8* name);
+    // Without target.
+    UValueProxy* addValueProxy(CmObject* controller, int32 tag, const char8* name);
+    UAliasValue* addAliasValue(CmObject* controller, int32 tag, const char8* name);
+    UIntValue* addIntValue(int32 min, int32 max, CmObject* controller, int32 tag, const char8* name);
+    UFloatValue* addFloatValue(float min, float max, CmObject* controller, int32 tag, const char8* name);
+    UIntDefValue* addIntDefValue(int32 min, int32 max, int32 defaultValue, CmObject* controller, int32 tag,
+                                 const char8* name);
+    UFloatDefValue* addFloatDefValue(float min, float max, float defaultValue, CmObject* controller,
+                                     int32 tag, const char8* name);
+    // A plain value whose controller is the registered command (none without one), tag 0.
+    UValue* addCommandValue(const char8* category, const char8* command, const char8* name);
 
     int32 countValues() const;
     UValue* getValueAt(int32 index) const;
@@ -61,6 +82,15 @@ public:
     // Sets the value as an edit: its controller hears of it.
     void setValueNotify(int32 tag, int32 value);
     void setValueNotify(const char8* name, int32 value);
+    // The number of a float value; by tag -1 and by name 0 when missing or not a float value.
+    float getFloatValue(int32 tag);
+    float getFloatValue(const char8* name);
+    // Float values only; others are left alone.
+    void setFloatValue(int32 tag, float value);
+    void setFloatValue(const char8* name, float value);
+    // String values only: the text is replaced (a broadcast when it differs, no edit report).
+    void setStringValue(int32 tag, const char16* text);
+    void setStringValue(const char8* name, const char16* text);
     float getNormalized(int32 tag);
     void setNormalized(int32 tag, float normalized);
     void enableValue(int32 tag, bool on);
