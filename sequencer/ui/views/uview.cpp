@@ -814,6 +814,10 @@ void UView::setLayoutVisibleOnly(bool state) {
     setFlag(flags, kLayoutVisibleOnly, state);
 }
 
+void UView::setExcludedFromRemoteFocus(bool state) {
+    setFlag(flags, kNoRemoteFocus, state);
+}
+
 void UView::suspendLayout(bool on, bool deep) {
     setFlag(flags, kLayoutSuspended, on);
     if (!deep) return;

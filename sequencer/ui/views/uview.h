@@ -219,6 +219,8 @@ public:
     void setWantsAncestorSize(bool state);
     void setWantsAncestorMove(bool state);
     void setLayoutVisibleOnly(bool state);
+    // Keeps the view out of focus navigation by remote controls.
+    void setExcludedFromRemoteFocus(bool state);
     void suspendLayout(bool on, bool deep);
     bool isVisible() const { return (flags & kVisible) != 0; }
     bool isAttached() const { return (flags & kAttached) != 0; }
@@ -309,6 +311,7 @@ private:
     // Neighbours of rect in shifting order; answers whether any subview meets rect.
     bool collectShiftNeighbours(const UView* view, const FRect& rect, int32 direction,
                                 CmDLinkedList& out) const;
-    void applyShift(CmDLinkedList& neighbours, int32 distance, int32 direction);
+    // Moves the neighbours (on the side direction names) by signedDistance along its axis.
+    void applyShift(CmDLinkedList& neighbours, int32 signedDistance, int32 direction);
     UView* findInTree(FObjectFilter& filter, const UView* after, bool& passed, bool forward) const;
 };
