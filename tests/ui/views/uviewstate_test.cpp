@@ -1,5 +1,7 @@
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -308,4 +310,24 @@ TEST_F(ViewState, refusesFramesThatAreNoRectangles) {
             << c.what;
         EXPECT_EQ(panel->getFrameRect().rect, FRect(10, 10, 110, 110)) << c.what;
     }
+}
+
+TEST_F(ViewState, survivesTheSettingsFileForm) {
+    FAttributes state;
+    ASSERT_TRUE(window->storeViewState(state));
+    FMemoryStream stream;
+    {
+        FXmlRootArchive writer(&stream, 1);
+        ASSERT_TRUE(writer.writeTree("Layout", &state));
+    }
+    stream.rewind();
+    FAttributes back;
+    {
+        FXmlRootArchive reader(&stream, 0);
+        ASSERT_TRUE(reader.readTree("Layout", &back));
+    }
+    setValues({0, 0, 0, 0});
+    ASSERT_TRUE(window->restoreViewState(back));
+    EXPECT_EQ(values(), (std::vector<int32>{1, 2, 3, 4}));
+    EXPECT_EQ(storedRect(back, "FrameRect"), FRect(300, 200, 500, 400));
 }
