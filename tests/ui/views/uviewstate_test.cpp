@@ -270,9 +270,8 @@ TEST_F(ViewState, aDepthMismatchStopsAtThatView) {
     ASSERT_TRUE(window->storeViewState(state));
     // Move "second" one level up: the third entry no longer matches its depth.
     UView* plain = second->getParent();
-    second->addRef();
-    plain->removeSubView(second);
-    panel->addSubView(second);
+    ASSERT_TRUE(plain->removeSubView(second));
+    ASSERT_TRUE(panel->addSubView(second));
     setValues({0, 0, 0, 0});
 
     ASSERT_TRUE(window->restoreViewState(state));
