@@ -27,12 +27,16 @@ public:
     FComponentDescription();
     FComponentDescription(const char8* category, const char16* name, int32 cardinality,
                           ComponentCreateFunction create, const FUID* cid);
+    FComponentDescription(const FComponentDescription& other) = default;
     ~FComponentDescription() override;
 
     // By category, then by name, both case-sensitive.
     int32 compare(const CmObject* other) const override;
-    // Descriptions are not copied: the registry owns each one once.
-    CmObject* clone() const override { return nullptr; }
+    // A complete copy with one reference, or null when memory cannot be had.
+    CmObject* clone() const override;
+
+    // Replaces the name with the 8-bit (Windows-1252) text; null gives an empty name.
+    void setName(const char8* text);
 
     virtual const String& getName() const { return name; }
     virtual void setSubCategories(const char8* text);
@@ -87,6 +91,9 @@ public:
     FCompiledInComponentDescription() = default;
     FCompiledInComponentDescription(const char8* category, const char16* name, int32 cardinality,
                                     const FUID* cid, ComponentCreateWithDataFunction create, void* userData);
+
+    // The description part, then the same create function and user data.
+    CmObject* clone() const override;
 
     // Wrapped in a holder without module.
     FUnknown* createInstance(FObject* target) override;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 CMOBJECT_REGISTER(FComponentDescription, CmObject, 0)
@@ -101,6 +102,16 @@ FComponentDescription::FComponentDescription(const char8* category, const char16
 }
 
 FComponentDescription::~FComponentDescription() = default;
+
+CmObject* FComponentDescription::clone() const {
+    return new (std::nothrow) FComponentDescription(*this);
+}
+
+void FComponentDescription::setName(const char8* text) {
+    name.assign(text ? text : "");
+    // Names are kept wide, as every constructor makes them; lookups compare them either way.
+    name.toWideString();
+}
 
 int32 FComponentDescription::compare(const CmObject* other) const {
     if (!other || !other->isTypeOf("FComponentDescription", true)) return CmObject::compare(other);
@@ -190,6 +201,18 @@ FCompiledInComponentDescription::FCompiledInComponentDescription(const char8* ca
     : FComponentDescription(category, name, cardinality, nullptr, cid), createFunction2(create),
       userData(userData) {}
 
+CmObject* FCompiledInComponentDescription::clone() const {
+    return new (std::nothrow) FCompiledInComponentDescription(*this);
+}
+
+CmObject* FPluginWrapper::clone() const {
+    return new (std::nothrow) FPluginWrapper(*this);
+}
+
+CmObject* FViewComponent::clone() const {
+    return new (std::nothrow) FViewComponent(*this);
+}
+
 FUnknown* FCompiledInComponentDescription::createInstance(FObject*) {
     if (!createFunction2) return nullptr;
     FUnknown* object = createFunction2(userData);
@@ -220,6 +243,34 @@ void FComponentRegistry::activeFlagsGroup(const ConstString& category, String& o
 
 FComponentRegistry::FComponentRegistry() : FModuleManager(u"Components") {}
 
+FComponentRegistry::FComponentRegistry(const FComponentRegistry& other)
+    : FModuleManager(other), IComponentRegistry(), acceptedCategories(other.acceptedCategories),
+      alwaysLoadClasses(other.alwaysLoadClasses), countsReferences(true) {
+    // Each record is copied, so the copy and the original release only what they hold.
+    components.reserve(other.components.size());
+    for (FComponentDescription* description : other.components)
+        if (auto* copy = static_cast<FComponentDescription*>(description->clone()))
+            components.push_back(copy);
+    viewComponents.reserve(other.viewComponents.size());
+    for (FViewComponent* view : other.viewComponents)
+        if (auto* copy = static_cast<FViewComponent*>(view->clone())) viewComponents.push_back(copy);
+    for (const FailedModule& failed : other.failedModules)
+        if (auto* path = static_cast<FPath*>(failed.path->clone()))
+            failedModules.push_back({path, failed.reason});
+}
+
+CmObject* FComponentRegistry::clone() const {
+    return new (std::nothrow) FComponentRegistry(*this);
+}
+
+uint32 FComponentRegistry::addRef() {
+    return countsReferences ? FModuleManager::addRef() : 1;
+}
+
+uint32 FComponentRegistry::release() {
+    return countsReferences ? FModuleManager::release() : 1;
+}
+
 FComponentRegistry::~FComponentRegistry() {
     for (FComponentDescription* description : components) description->release();
     for (FViewComponent* view : viewComponents) view->release();
@@ -228,6 +279,7 @@ FComponentRegistry::~FComponentRegistry() {
 
 tresult FComponentRegistry::queryInterface(const TUID& iid, void** obj) {
     if (iid == IComponentRegistry::iid) {
+        addRef();
         *obj = static_cast<IComponentRegistry*>(this);
         return kResultOk;
     }

@@ -12,7 +12,9 @@
 // (icomponentclasslistener.h).
 //
 // `FComponentRegistry::instance` lives from first use to process end (its reference count is
-// inert) and owns every description. Main thread only; modules guard themselves.
+// inert) and owns every description. A copy made by `clone` counts its references like any object,
+// is freed by its last release and never becomes the process-wide registry. Main thread only;
+// modules guard themselves.
 #pragma once
 
 #include "sequencer/base/objects/fuid.h"
@@ -38,11 +40,18 @@ public:
 
     // A registry of its own for tests; the program uses `instance`.
     FComponentRegistry();
+    // Copies of the descriptions, views and failure records, the same modules with references of
+    // its own; the copy counts its references.
+    FComponentRegistry(const FComponentRegistry& other);
+    FComponentRegistry& operator=(const FComponentRegistry&) = delete;
     ~FComponentRegistry() override;
 
+    // The registry interface part answers with one reference added.
     tresult queryInterface(const TUID& iid, void** obj) override;
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
+    // Count nothing (1) for the process-wide registry and those made directly; a copy counts.
+    uint32 addRef() override;
+    uint32 release() override;
+    CmObject* clone() const override;
 
     // Registration.
     bool registerCompiledIn(const char8* category, const char16* name, int32 cardinality,
@@ -133,4 +142,5 @@ private:
     std::vector<String> acceptedCategories;
     std::vector<String> alwaysLoadClasses;
     std::vector<FailedModule> failedModules;
+    bool countsReferences = false;
 };

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <sys/stat.h>
 
 CMOBJECT_REGISTER(FModuleManager, CmObject, 0)
@@ -64,6 +65,16 @@ FNPath* resolveLink(FPath* entry) {
 
 FModuleManager::FModuleManager(const char16* folder)
     : folderName(folder ? folder : u""), cacheName(kCacheFileName) {}
+
+FModuleManager::FModuleManager(const FModuleManager& other)
+    : CmObject(other), modules(other.modules), folderName(other.folderName), cacheName(other.cacheName),
+      loaded(other.loaded) {
+    for (FModuleBase* module : modules) module->addRef();
+}
+
+CmObject* FModuleManager::clone() const {
+    return new (std::nothrow) FModuleManager(*this);
+}
 
 FModuleManager::~FModuleManager() {
     for (FModuleBase* module : modules) module->release();

@@ -29,8 +29,12 @@ public:
     static constexpr int32 kCacheVersion = 1;
 
     explicit FModuleManager(const char16* folderName = nullptr);
+    // Lists the same modules, each with a reference of its own; the cache pool is made anew on
+    // first use and no scan is under way.
+    FModuleManager(const FModuleManager& other);
+    FModuleManager& operator=(const FModuleManager&) = delete;
     ~FModuleManager() override;
-    CmObject* clone() const override { return nullptr; }
+    CmObject* clone() const override;
 
     // "Module", "shlb", "so": the type of module files.
     virtual const FFileType& getModuleFileType() const;

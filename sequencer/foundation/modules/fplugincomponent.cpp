@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 CMOBJECT_REGISTER(FPluginComponent, FComponentDescription, 0)
 
@@ -136,8 +137,20 @@ FPluginComponent::FPluginComponent(FModule* module, const ClassInfoWide& info, F
     }
 }
 
+FPluginComponent::FPluginComponent(const FPluginComponent& other)
+    : FComponentDescription(other), vendor(other.vendor), url(other.url), email(other.email),
+      module(other.module), holdsModule(other.module != nullptr) {
+    if (module) module->addRef();
+    if (other.ownPath) ownPath = static_cast<FNPath*>(other.ownPath->clone());
+}
+
+CmObject* FPluginComponent::clone() const {
+    return new (std::nothrow) FPluginComponent(*this);
+}
+
 FPluginComponent::~FPluginComponent() {
     if (ownPath) ownPath->release();
+    if (holdsModule) module->release();
 }
 
 String FPluginComponent::getModuleName() const {

@@ -21,7 +21,13 @@ public:
 
     FPluginComponent() = default;
     FPluginComponent(FModule* module, const ClassInfoWide& info, FNPath* ownPath = nullptr);
+    // A copy with a clone of the own path and a reference of its own on the module; it starts
+    // with no instances, which stay the original's.
+    FPluginComponent(const FPluginComponent& other);
+    FPluginComponent& operator=(const FPluginComponent&) = delete;
     ~FPluginComponent() override;
+
+    CmObject* clone() const override;
 
     String getVendor() const override { return vendor; }
     String getURL() const override { return url; }
@@ -49,6 +55,8 @@ private:
 
     FModule* module = nullptr;
     FNPath* ownPath = nullptr;
+    // Copies hold a reference on their module; the original borrows it from the module list.
+    bool holdsModule = false;
     std::vector<FUnknown*> instances;
 };
 

@@ -18,6 +18,8 @@ class FPluginWrapper : public CmObject {
 public:
     FOBJECT_TYPE(FPluginWrapper, CmObject)
 
+    CmObject* clone() const override;
+
     // Empty for interface wrappers.
     String category;
     // Zero for category wrappers.

@@ -7,6 +7,8 @@
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/modules/ipluginfactory.h"
 
+#include <new>
+
 CMOBJECT_REGISTER(FServiceCategory, CmObject, 0)
 CMOBJECT_REGISTER(FServiceManager, CmObject, 0)
 
@@ -44,6 +46,20 @@ FServiceManager* FServiceManager::instance() {
 }
 
 FServiceManager::FServiceManager(FComponentRegistry* registry) : registry(registry) {}
+
+FServiceManager::FServiceManager(const FServiceManager& other) : CmObject(other), registry(other.registry) {
+    categories.reserve(other.categories.size());
+    for (FServiceCategory* category : other.categories)
+        if (auto* copy = static_cast<FServiceCategory*>(category->clone())) categories.push_back(copy);
+}
+
+CmObject* FServiceManager::clone() const {
+    return new (std::nothrow) FServiceManager(*this);
+}
+
+CmObject* FServiceCategory::clone() const {
+    return new (std::nothrow) FServiceCategory(*this);
+}
 
 FServiceManager::~FServiceManager() {
     stopAll();

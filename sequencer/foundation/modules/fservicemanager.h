@@ -21,6 +21,9 @@ class FServiceCategory : public CmObject {
 public:
     CMOBJECT_CLASS(FServiceCategory, CmObject)
 
+    // The same name and context (the context is not counted).
+    CmObject* clone() const override;
+
     String name;
     // Handed to `initialize`; not reference-counted.
     FUnknown* context = nullptr;
@@ -52,8 +55,12 @@ public:
 
     // A manager of its own over a registry of its own, for tests; the program uses `create`.
     explicit FServiceManager(FComponentRegistry* registry = nullptr);
+    // Copies of the categories over the same registry; no services run in the copy, whose stop
+    // would terminate the original's plug-ins. The copy never becomes the process-wide manager.
+    FServiceManager(const FServiceManager& other);
+    FServiceManager& operator=(const FServiceManager&) = delete;
     ~FServiceManager() override;
-    CmObject* clone() const override { return nullptr; }
+    CmObject* clone() const override;
 
     // A non-null context replaces that of an existing category; a new category without one gets
     // the host context.

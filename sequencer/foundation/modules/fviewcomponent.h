@@ -11,6 +11,8 @@ class FViewComponent : public CmObject {
 public:
     FOBJECT_TYPE(FViewComponent, CmObject)
 
+    CmObject* clone() const override;
+
     String className;
     String viewName;
     ViewCreateFunction createFunction = nullptr;

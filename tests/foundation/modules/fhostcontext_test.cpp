@@ -113,6 +113,45 @@ TEST_F(FHostContextTest, laterProvidersAnswerWhatTheServicesDoNot) {
     EXPECT_EQ(context.queryInterface(FObject::iid, &answer), kNoInterface);
 }
 
+TEST_F(FHostContextTest, theFirstProviderThatAnswersWinsAndTheContextNeverAnswersItself) {
+    // Two providers that both answer FUnknown and the object id; only the second answers a
+    // registry query. The host services are taken out so that the order is the test's own.
+    FUnknown* services = FHostServices::instance();
+    context.removeProvider(services);
+    CmObject first, second;
+    FComponentRegistry registry;
+    context.addProvider(static_cast<FObject*>(&first));
+    context.addProvider(static_cast<FObject*>(&second));
+    context.addProvider(static_cast<FObject*>(&registry));
+
+    struct Case {
+        const char* what;
+        TUID iid;
+        void* expected;
+    };
+    const Case cases[] = {
+        {"FUnknown", FUnknown::iid, static_cast<FUnknown*>(static_cast<FObject*>(&first))},
+        {"object id", FObject::iid, static_cast<FObject*>(&first)},
+        {"only the third answers", IComponentRegistry::iid, static_cast<IComponentRegistry*>(&registry)},
+        {"nobody answers", makeTUID(1, 2, 3, 4), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* answer = &answer;
+        const tresult result = context.queryInterface(c.iid, &answer);
+        EXPECT_EQ(result, c.expected ? kResultOk : kNoInterface);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_NE(answer, static_cast<void*>(&context));
+        if (answer) static_cast<FUnknown*>(answer)->release();
+    }
+    EXPECT_EQ(first.getRefCount(), 1) << "each answer came with one reference, released above";
+
+    context.removeProvider(static_cast<FObject*>(&registry));
+    context.removeProvider(static_cast<FObject*>(&second));
+    context.removeProvider(static_cast<FObject*>(&first));
+    context.addProvider(services);
+}
+
 TEST_F(FHostContextTest, providesServicesByClassId) {
     auto* provider = query<IHostServiceProvider>(&context, IHostServiceProvider::iid);
     ASSERT_NE(provider, nullptr);

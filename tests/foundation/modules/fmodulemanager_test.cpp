@@ -313,6 +313,52 @@ TEST_F(FModuleManagerTest, loadsOnceUntilAReload) {
     registry->unloadAll();
 }
 
+TEST_F(FModuleManagerTest, aRegistryCopyHoldsItsOwnReferencesOnTheModulesAndOutlivesTheOriginal) {
+    auto registry = start();
+    ASSERT_EQ(registry->countModules(), 1);
+    FModuleBase* module = registry->getModule(0);
+    module->addRef();
+    const int32 held = module->getRefCount() - 1;
+
+    auto* copy = static_cast<FComponentRegistry*>(registry->clone());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->countModules(), 1);
+    EXPECT_EQ(copy->getModule(0), module);
+    // One reference for the copy's list and one for each plug-in component it copied.
+    const int32 components = copy->countComponents("Service");
+    ASSERT_GT(components, 0);
+    EXPECT_EQ(module->getRefCount() - 1, held + 1 + components);
+
+    auto* original = static_cast<FPluginComponent*>(registry->findComponent(FUID(serviceCid)));
+    auto* copied = static_cast<FPluginComponent*>(copy->findComponent(FUID(serviceCid)));
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, original);
+    EXPECT_TRUE(copied->isA("FPluginComponent"));
+    EXPECT_EQ(copied->getModule(), original->getModule());
+
+    // An unwrapped instance stays the original's: the copy starts with none.
+    FUnknown* instance = original->createInstanceEx(false);
+    ASSERT_NE(instance, nullptr);
+    auto* copiedAgain = static_cast<FPluginComponent*>(original->clone());
+    ASSERT_NE(copiedAgain, nullptr);
+    FUnknown* identity = nullptr;
+    ASSERT_EQ(instance->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&identity)), kResultOk);
+    identity->release();
+    EXPECT_FALSE(copiedAgain->forgetInstance(identity));
+    copiedAgain->release();
+    registry->releaseInstance(instance);
+
+    // The original goes first; the copy still reaches the module through its own references.
+    registry->unloadAll();
+    registry.reset();
+    EXPECT_EQ(copy->getModule(0), module);
+    EXPECT_EQ(utf8(copied->getModuleName()), "testmodule.so");
+    copy->release();
+    EXPECT_EQ(module->getRefCount(), 1) << "the copy released every reference it took";
+    module->release();
+}
+
 TEST_F(FModuleManagerTest, aSecondCopyOfTheSameClassesCountsAsFailed) {
     temp.makeFolder("program/Components/copy");
     copyModule("program/Components/copy/again.so");

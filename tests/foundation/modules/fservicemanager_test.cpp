@@ -149,6 +149,32 @@ TEST_F(FServiceManagerTest, aNewContextReplacesTheOldOneOfACategory) {
     services.stopAll();
 }
 
+TEST_F(FServiceManagerTest, aCopyHasTheCategoriesButNoRunningServices) {
+    FServiceManager services(&registry);
+    services.addCategory("RLiveService", nullptr);
+    ASSERT_TRUE(services.startService(audio));
+    ASSERT_EQ(serviceLog.initialized, 1);
+
+    auto* copy = static_cast<FServiceManager*>(services.clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isA("FServiceManager"));
+    EXPECT_NE(copy, FServiceManager::instance());
+    ASSERT_EQ(copy->countCategories(), 1);
+    EXPECT_NE(copy->getCategory(0), services.getCategory(0));
+    EXPECT_EQ(utf8(copy->getCategory(0)->name), "RLiveService");
+    EXPECT_EQ(copy->getCategory(0)->context, services.getCategory(0)->context);
+    EXPECT_EQ(&copy->getRegistry(), &registry);
+    EXPECT_FALSE(copy->isRunning(audio));
+    EXPECT_EQ(copy->getService(audio), nullptr);
+
+    // Freeing the copy stops nothing of the original's.
+    copy->release();
+    EXPECT_EQ(serviceLog.terminated, 0);
+    EXPECT_TRUE(services.isRunning(audio));
+    EXPECT_TRUE(services.stopAll());
+    EXPECT_EQ(serviceLog.terminated, 1);
+}
+
 TEST_F(FServiceManagerTest, theFirstCreateDecidesTheCategories) {
     FServiceManager* manager = FServiceManager::create(false);
     ASSERT_NE(manager, nullptr);

@@ -1,0 +1,118 @@
+#include "sequencer/ui/commands/gcommand.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/localization/ftranslator.h"
+
+#include <atomic>
+#include <cstring>
+
+CMOBJECT_REGISTER(GCommand, CmObject, 0)
+
+namespace {
+
+std::atomic<GCommand::ValueIntegerReader> valueIntegerReader{nullptr};
+
+bool equals(const String& text, const char8* literal) {
+    return std::strcmp(text.text8(), literal) == 0;
+}
+
+// The standard File and Edit commands that menus always offer.
+bool isAlwaysOffered(const String& category, const String& name) {
+    static const char8* const kFile[] = {"PageSetup", "Print",  "Close",       "New",          "Open", "Save",
+                                         "Save As",   "Revert", "Preferences", "Key Commands", "Quit"};
+    static const char8* const kEdit[] = {"Undo", "Redo", "Cut", "Copy", "Paste"};
+    if (equals(category, "File")) {
+        for (const char8* entry : kFile)
+            if (equals(name, entry)) return true;
+    } else if (equals(category, "Edit")) {
+        for (const char8* entry : kEdit)
+            if (equals(name, entry)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void GCommand::setValueIntegerReader(ValueIntegerReader reader) {
+    valueIntegerReader.store(reader);
+}
+
+GCommand::GCommand() : category(""), name(""), title(u""), group("") {}
+
+GCommand::GCommand(const char8* categoryText, const char8* nameText, const char16* titleText, const UKeyCode*,
+                   const char8* groupText)
+    : category(categoryText ? categoryText : ""), name(nameText ? nameText : ""),
+      title(titleText ? titleText : u""), group(groupText ? groupText : "") {
+    if (title.isEmpty() && !name.isEmpty()) {
+        String key(name);
+        key.toWideString();
+        const char16* translated = FTranslator::instance()->translate(key.text16());
+        title.assign(translated ? translated : key.text16());
+    }
+}
+
+GCommand::GCommand(const GCommand& other) : CmObject(other) {
+    assign(other);
+}
+
+void GCommand::assign(const GCommand& other) {
+    if (&other == this) return;
+    category.assign(other.category);
+    name.assign(other.name);
+    title.assign(other.title);
+    group.assign(other.group);
+    flags = other.flags;
+}
+
+GCommand& GCommand::lastCommand() {
+    static GCommand* last = new GCommand();
+    return *last;
+}
+
+int32 GCommand::perform(int32 keyCode) {
+    // The copy is made before the enabled test: a disabled command still counts as the last one.
+    if (!equals(category, "File") && !equals(name, "Key Commands")) lastCommand().assign(*this);
+    if (!isEnabled()) return -1;
+    return GCommandManager::instance()->dispatch(*this, keyCode, true);
+}
+
+bool GCommand::canPerform(FMessage*) {
+    return GCommandManager::instance()->dispatch(*this, 0, false) > 0;
+}
+
+bool GCommand::canBeDisabled() {
+    if ((flags & kMayBeDisabled) == 0) return false;
+    return !isAlwaysOffered(category, name);
+}
+
+void GCommand::setEnabled(bool enable) {
+    if (!enable && canBeDisabled())
+        flags &= ~kEnabled;
+    else
+        flags |= kEnabled;
+}
+
+int32 GCommand::compare(const CmObject* other) const {
+    if (!other || !other->isTypeOf("GCommand")) return CmObject::compare(other);
+    const int32 order = name.compare(static_cast<const GCommand*>(other)->name);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+void GCommand::notify(CmObject* sender, int32) {
+    if (!sender || !sender->isTypeOf("UValue")) return;
+    ValueIntegerReader reader = valueIntegerReader.load();
+    int32 integer = 0;
+    if (reader && reader(sender, integer) && integer != 0) perform(0);
+}
+
+int32 GCommand::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    if (message->isMessage("MenuSelect")) {
+        perform(static_cast<int32>(message->getInt("Key")));
+        return 1;
+    }
+    if (message->isMessage("MenuCanSelect")) return canPerform(message) ? 1 : -1;
+    return 0;
+}

@@ -1,0 +1,77 @@
+// `GCommand`: a named operation of the program that a menu, a key, a button or a plug-in invokes
+// ("File"/"Save", "Edit"/"Copy"). It is identified by its category and name and carries the
+// translated title that menus and the edit history show. A command does not know how to carry
+// itself out: performing it hands its category and name to the command manager's dispatcher.
+//
+// Commands live in their category's list inside the command manager, which keeps them for the life
+// of the program; values bound to a command refer to it without a reference. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
+
+class UKeyCode;
+
+class GCommand : public CmObject {
+public:
+    CMOBJECT_CLASS(GCommand, CmObject)
+
+    enum Flags : int32 {
+        kEnabled = 1,
+        kMayBeDisabled = 2,
+    };
+
+    // Reads the integer of a value that reports a change to a command. The value family installs
+    // it; without one no value triggers a command.
+    using ValueIntegerReader = bool (*)(CmObject* value, int32& integer);
+    static void setValueIntegerReader(ValueIntegerReader reader);
+
+    // An empty command (the registered creator's).
+    GCommand();
+    // Without a title (null or empty) the title is the name translated. A non-empty key becomes
+    // the first default key once key bindings exist; until then the key is not kept.
+    GCommand(const char8* category, const char8* name, const char16* title = nullptr,
+             const UKeyCode* key = nullptr, const char8* group = nullptr);
+    GCommand(const GCommand& other);
+
+    // > 0 when interpreted, 0 when nobody interpreted it, -1 when the command is disabled or the
+    // party that took it refused it.
+    virtual int32 perform(int32 keyCode);
+    // Whether performing it now would be interpreted; context may be null.
+    virtual bool canPerform(FMessage* context);
+    // False for commands without kMayBeDisabled and for the standard File and Edit commands that
+    // menus always offer.
+    virtual bool canBeDisabled();
+
+    // By name, case-sensitive; only commands are compared.
+    int32 compare(const CmObject* other) const override;
+    // A value that reports a change while its integer is not 0 performs the command.
+    void notify(CmObject* sender, int32 message) override;
+    // "MenuSelect" performs with the integer "Key" and answers 1; "MenuCanSelect" answers 1 when the
+    // command can be performed, else -1; anything else 0.
+    int32 handleMessage(FMessage* message) override;
+    CmObject* clone() const override { return new GCommand(*this); }
+
+    bool isEnabled() const { return (flags & kEnabled) != 0; }
+    // The enabled bit is cleared only when asked to and the command can be disabled.
+    void setEnabled(bool enable);
+    // Copies category, name, title, group and flags.
+    void assign(const GCommand& other);
+    // Default keys come with key bindings; a command has none yet.
+    int32 getKeyCount() const { return 0; }
+
+    const String& getCategory() const { return category; }
+    const String& getName() const { return name; }
+    const String& getTitle() const { return title; }
+    const String& getGroup() const { return group; }
+
+    // The last command performed, outside the category "File" and the commands named
+    // "Key Commands": the key command editor selects it and plug-ins read it.
+    static GCommand& lastCommand();
+
+    String category; // narrow
+    String name;     // narrow
+    String title;    // wide
+    String group;    // narrow, empty when none
+    int32 flags = kEnabled | kMayBeDisabled;
+};

@@ -1,0 +1,102 @@
+// `GCommandManager`: the one registry of all commands of the process. Subsystems register their
+// commands at start-up from static tables (`GCommandRow`) or one by one when a menu item is built;
+// the manager files them by category, and by group where a row names one, and hands performed
+// commands to the dispatcher.
+//
+// There is one manager, made on first use and kept for the life of the process: its `addRef` and
+// `release` count nothing. Copies made by `clone` are ordinary counted objects. Main thread only.
+// Until actions and command targets exist, the dispatcher answers "not handled" (0) unless a
+// dispatch hook is installed; key bindings come later too, so no command has keys yet.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+
+class GCommand;
+class GCommandCategory;
+class String;
+class UKeyCode;
+
+// One row of a static command table.
+struct GCommandRow {
+    const char8* category;
+    const char8* name;
+    int8 keyCharacter;  // widened with its sign to the key's 16-bit character
+    uint8 virtualKey;   // in the key-code numbering
+    uint8 modifiers;    // 1 Shift, 2 Alt, 4 Ctrl, 8 Meta
+    const char8* title; // English, translated on registration; null for the translated name
+    const char8* group; // null when none
+};
+
+class GCommandManager : public CmObject {
+public:
+    CMOBJECT_CLASS(GCommandManager, CmObject)
+
+    enum Flags : int32 {
+        kUseDefaultsHooks = 1,
+        kLocked = 2, // no command or category may be added
+        kMacrosEnabled = 4,
+    };
+
+    // Carries out a command (execute) or asks whether it could be carried out now; answers > 0 for
+    // handled, 0 for not handled, -1 for refused.
+    using DispatchHook = int32 (*)(GCommand& command, int32 keyCode, bool execute);
+    static void setDispatchHook(DispatchHook hook);
+
+    GCommandManager();
+    GCommandManager(const GCommandManager& other);
+    ~GCommandManager() override;
+
+    // The process-wide manager.
+    static GCommandManager* instance();
+
+    // The process-wide manager counts nothing; any other one counts as every object does.
+    uint32 addRef() override;
+    uint32 release() override;
+    // Copies the categories, groups (with their commands) and the flags.
+    CmObject* clone() const override { return new GCommandManager(*this); }
+
+    // Registers a static table; nothing happens when locked or count <= 0. Rows without category
+    // or name are skipped; a row of a command that exists changes nothing yet (keys come later).
+    void registerCommands(const GCommandRow* rows, int32 count);
+    // The existing command, else a new one as `addCommand` answers; null for a null or empty
+    // category or name, and for a new command while locked.
+    GCommand* registerCommand(const char8* category, const char8* name, const char16* title = nullptr,
+                              const UKeyCode* key = nullptr, const char8* group = nullptr);
+    // Files the command under its category (made when missing), taking over the caller's reference;
+    // while locked the command is released and null answered.
+    GCommand* addCommand(GCommand* command);
+    // Appends a new category without looking for one of the same name; false while locked.
+    bool addCategory(const char8* name);
+    // The first category of that name in list (null: the categories), or null.
+    GCommandCategory* findCategory(const char8* name, const CmLinkedList* list = nullptr) const;
+    GCommand* findCommand(const char8* category, const char8* name) const;
+    // The real category of the command listed under group with that name.
+    bool findGroupCommand(const char8* group, const char8* name, String& category) const;
+    // By category, else by group.
+    GCommand* resolveCommand(const char8* categoryOrGroup, const char8* name) const;
+    void removeCommand(const char8* category, const char8* name);
+    // Removes the category with its commands; answers false.
+    bool removeCategory(const char8* name);
+    void removeAllCommands();
+
+    // The key text of a command's key bindings, "(" keys joined by ", " ")"; false when it has
+    // none, which is every command until key bindings exist.
+    bool getKeyText(const char8* category, const char8* name, String& text) const;
+
+    // Hands a performed command to the dispatch hook; 0 without one.
+    int32 dispatch(GCommand& command, int32 keyCode, bool execute);
+
+    bool isLocked() const { return (flags & kLocked) != 0; }
+    void setLocked(bool state);
+
+    CmLinkedList categories; // of GCommandCategory, owning, in creation order
+    CmLinkedList groups;     // of GCommandCategory, owning: copies of the commands of each group
+    int32 flags = kUseDefaultsHooks;
+
+private:
+    GCommand* makeCommand(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
+                          const char8* group);
+    void addToGroup(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
+                    const char8* group);
+};

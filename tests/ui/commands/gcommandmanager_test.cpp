@@ -1,0 +1,407 @@
+#include "sequencer/ui/commands/gcommandmanager.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandcategory.h"
+#include "sequencer/ui/ucontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string text8(const String& text) {
+    return text.text8();
+}
+
+std::u16string text16(const String& text) {
+    return text.text16();
+}
+
+struct Dispatched {
+    std::string category, name;
+    int32 keyCode;
+    bool execute;
+};
+std::vector<Dispatched> dispatched;
+int32 dispatchAnswer = 0;
+
+int32 recordDispatch(GCommand& command, int32 keyCode, bool execute) {
+    dispatched.push_back({text8(command.category), text8(command.name), keyCode, execute});
+    return dispatchAnswer;
+}
+
+// Stands in for a value of the value family: the type test answers "UValue" and the integer
+// reader below reads `integer`.
+class FakeValue : public CmObject {
+public:
+    bool isTypeOf(const char8* name, bool checkBases = true) const override {
+        return FObject::classNameIs(name, "UValue") || CmObject::isTypeOf(name, checkBases);
+    }
+    int32 integer = 0;
+};
+
+bool readFakeValue(CmObject* value, int32& integer) {
+    integer = static_cast<FakeValue*>(value)->integer;
+    return true;
+}
+
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatched.clear();
+        dispatchAnswer = 0;
+        GCommandManager::setDispatchHook(&recordDispatch);
+        GCommand::setValueIntegerReader(&readFakeValue);
+        GCommand::lastCommand().assign(GCommand());
+    }
+    void TearDown() override {
+        GCommandManager::setDispatchHook(nullptr);
+        GCommand::setValueIntegerReader(nullptr);
+    }
+
+    GCommandManager manager;
+};
+
+const GCommandRow kRows[] = {
+    {"File", "Save", 'S', 0, 4, nullptr, nullptr},
+    {"Edit", "Delete", 0, 46, 0, nullptr, nullptr},
+    {"Edit", "Delete", 0, 8, 0, nullptr, nullptr},
+    {nullptr, "No Category", 0, 0, 0, nullptr, nullptr},
+    {"", "Empty Category", 0, 0, 0, nullptr, nullptr},
+    {"Edit", nullptr, 0, 0, 0, nullptr, nullptr},
+    {"Edit", "", 0, 0, 0, nullptr, nullptr},
+    {"Quantize Category", "Quantize", 'Q', 0, 0, "Quantize Notes", "MIDI"},
+    {"Navigate", "Left", 0, 37, 0, nullptr, nullptr},
+    {"Edit", "Copy", 'C', 0, 4, "Copy Selection", nullptr},
+};
+
+} // namespace
+
+TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
+    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+
+    std::vector<std::string> order;
+    for (int32 i = 0; i < manager.categories.count(); ++i) {
+        auto* category = static_cast<GCommandCategory*>(manager.categories.at(i));
+        for (int32 j = 0; j < category->countCommands(); ++j)
+            order.push_back(text8(category->name) + "/" + text8(category->getCommand(j)->name));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"File/Save", "Edit/Delete", "Edit/Copy",
+                                               "Quantize Category/Quantize", "Navigate/Left"}));
+
+    struct Case {
+        const char8* category;
+        const char8* name;
+        const char16* title; // null: not registered
+    };
+    const Case cases[] = {
+        {"File", "Save", u"Save"},           {"Edit", "Delete", u"Delete"},
+        {"Edit", "Copy", u"Copy Selection"}, {"Quantize Category", "Quantize", u"Quantize Notes"},
+        {"Navigate", "Left", u"Left"},       {"file", "Save", nullptr},
+        {"File", "save", nullptr},           {"", "Empty Category", nullptr},
+        {"MIDI", "Quantize", nullptr},       {nullptr, "Save", nullptr},
+        {"File", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category ? c.category : "(null)") + "/" + (c.name ? c.name : "(null)"));
+        GCommand* command = manager.findCommand(c.category, c.name);
+        ASSERT_EQ(command != nullptr, c.title != nullptr);
+        if (!command) continue;
+        EXPECT_EQ(text8(command->category), c.category);
+        EXPECT_EQ(text8(command->name), c.name);
+        EXPECT_EQ(text16(command->title), c.title);
+        EXPECT_EQ(command->flags, GCommand::kEnabled | GCommand::kMayBeDisabled);
+        EXPECT_EQ(command->getKeyCount(), 0);
+        String keys;
+        EXPECT_FALSE(manager.getKeyText(c.category, c.name, keys)) << "no command has keys yet";
+    }
+}
+
+TEST_F(Commands, groupNamesTheCommandOfItsRealCategory) {
+    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    GCommand* real = manager.findCommand("Quantize Category", "Quantize");
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(text8(real->group), "MIDI");
+
+    EXPECT_EQ(manager.findCommand("MIDI", "Quantize"), nullptr);
+    EXPECT_EQ(manager.resolveCommand("MIDI", "Quantize"), real);
+    EXPECT_EQ(manager.resolveCommand("Quantize Category", "Quantize"), real);
+    EXPECT_EQ(manager.resolveCommand("MIDI", "Save"), nullptr);
+    String category;
+    ASSERT_TRUE(manager.findGroupCommand("MIDI", "Quantize", category));
+    EXPECT_EQ(text8(category), "Quantize Category");
+    EXPECT_FALSE(manager.findGroupCommand("Quantize Category", "Quantize", category));
+
+    // The group holds a separate copy, so removing one never frees the other.
+    GCommandCategory* group = manager.findCategory("MIDI", &manager.groups);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->countCommands(), 1);
+    EXPECT_NE(group->getCommand(0), real);
+    EXPECT_EQ(manager.findCategory("MIDI"), nullptr);
+}
+
+TEST_F(Commands, registeringTwiceAnswersTheSameCommand) {
+    GCommand* first = manager.registerCommand("File", "Save", nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(manager.registerCommand("File", "Save", u"Other Title", nullptr, "Group"), first);
+    EXPECT_EQ(text16(first->title), u"Save");
+    EXPECT_EQ(manager.findCategory("Group", &manager.groups), nullptr);
+    EXPECT_EQ(manager.categories.count(), 1);
+
+    struct Case {
+        const char8* category;
+        const char8* name;
+    };
+    const Case refused[] = {{nullptr, "Save"}, {"", "Save"}, {"File", nullptr}, {"File", ""}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(manager.registerCommand(c.category, c.name, nullptr, nullptr, nullptr), nullptr);
+    }
+    EXPECT_EQ(manager.categories.count(), 1);
+}
+
+TEST_F(Commands, lockedManagerAddsNothingAndReleasesRefusedCommands) {
+    GCommand* existing = manager.registerCommand("File", "Save");
+    manager.setLocked(true);
+
+    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    EXPECT_EQ(manager.findCommand("Edit", "Copy"), nullptr);
+    EXPECT_EQ(manager.registerCommand("Edit", "Copy"), nullptr);
+    EXPECT_EQ(manager.registerCommand("File", "Save"), existing);
+    EXPECT_FALSE(manager.addCategory("Tools"));
+
+    auto* refused = new GCommand("Tools", "Tune");
+    refused->addRef();
+    EXPECT_EQ(manager.addCommand(refused), nullptr);
+    EXPECT_EQ(refused->getRefCount(), 1) << "the manager released the reference it was given";
+    refused->release();
+    EXPECT_EQ(manager.categories.count(), 1);
+
+    manager.setLocked(false);
+    EXPECT_NE(manager.registerCommand("Edit", "Copy"), nullptr);
+}
+
+TEST_F(Commands, performCopiesIntoLastCommandExceptFileAndKeyCommands) {
+    struct Case {
+        const char8* category;
+        const char8* name;
+        bool enabled;
+        bool becomesLast;
+        int32 answer;
+    };
+    const Case cases[] = {
+        {"Edit", "Copy", true, true, 1},
+        {"File", "Save", true, false, 1},
+        {"Windows", "Inline: Key Commands", true, true, 1},
+        {"Tools", "Key Commands", true, false, 1},
+        // The copy is made before the enabled test; nothing is sent.
+        {"Edit", "Select All", false, true, -1},
+    };
+    dispatchAnswer = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + "/" + c.name);
+        GCommand::lastCommand().assign(GCommand("Before", "Before"));
+        dispatched.clear();
+        GCommand command(c.category, c.name);
+        command.setEnabled(c.enabled);
+        EXPECT_EQ(command.perform(7), c.answer);
+        EXPECT_EQ(text8(GCommand::lastCommand().name), c.becomesLast ? c.name : "Before");
+        ASSERT_EQ(dispatched.size(), c.enabled ? 1u : 0u);
+        if (c.enabled) {
+            EXPECT_EQ(dispatched[0].category, c.category);
+            EXPECT_EQ(dispatched[0].keyCode, 7);
+            EXPECT_TRUE(dispatched[0].execute);
+        }
+    }
+}
+
+TEST_F(Commands, dispatcherAnswersNotHandledWithoutHook) {
+    GCommandManager::setDispatchHook(nullptr);
+    GCommand command("Edit", "Copy");
+    EXPECT_EQ(command.perform(0), 0);
+    EXPECT_FALSE(command.canPerform(nullptr));
+
+    GCommandManager::setDispatchHook(&recordDispatch);
+    dispatchAnswer = 1;
+    EXPECT_TRUE(command.canPerform(nullptr));
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_FALSE(dispatched[0].execute);
+    dispatchAnswer = -1;
+    EXPECT_FALSE(command.canPerform(nullptr));
+    EXPECT_EQ(command.perform(0), -1);
+}
+
+TEST_F(Commands, standardFileAndEditCommandsCannotBeDisabled) {
+    struct Case {
+        const char8* category;
+        const char8* name;
+        int32 flags;
+        bool canBeDisabled;
+    };
+    const Case cases[] = {
+        {"Edit", "Paste", 3, false},           {"Edit", "Undo", 3, false}, {"File", "PageSetup", 3, false},
+        {"File", "Key Commands", 3, false},    {"File", "Quit", 3, false}, {"Edit", "Select All", 3, true},
+        {"File", "Save New Version", 3, true}, {"Edit", "paste", 3, true}, {"Tools", "Paste", 3, true},
+        {"Tools", "Tune", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + "/" + c.name);
+        GCommand command(c.category, c.name);
+        command.flags = c.flags;
+        EXPECT_EQ(command.canBeDisabled(), c.canBeDisabled);
+        command.setEnabled(false);
+        EXPECT_EQ(command.isEnabled(), !c.canBeDisabled);
+        command.setEnabled(true);
+        EXPECT_TRUE(command.isEnabled());
+    }
+}
+
+TEST_F(Commands, valueChangePerformsOnlyWhileItsIntegerIsNotZero) {
+    GCommand command("Transport", "Start");
+    FakeValue value;
+    CmObject plain;
+
+    value.integer = 0;
+    command.notify(&value, 1);
+    EXPECT_TRUE(dispatched.empty());
+    value.integer = 1;
+    command.notify(&value, 1);
+    value.integer = -3;
+    command.notify(&value, 1);
+    command.notify(&plain, 1);
+    command.notify(nullptr, 1);
+    ASSERT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(dispatched[0].name, "Start");
+    EXPECT_EQ(dispatched[0].keyCode, 0);
+
+    GCommand::setValueIntegerReader(nullptr);
+    command.notify(&value, 1);
+    EXPECT_EQ(dispatched.size(), 2u);
+}
+
+TEST_F(Commands, menuMessagesPerformAndAsk) {
+    GCommand command("Edit", "Copy");
+    FMessage select("MenuSelect");
+    select.setInt("Key", 42);
+    dispatchAnswer = 0;
+    EXPECT_EQ(command.handleMessage(&select), 1) << "answers 1 whatever the dispatcher said";
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0].keyCode, 42);
+
+    FMessage ask("MenuCanSelect");
+    EXPECT_EQ(command.handleMessage(&ask), -1);
+    dispatchAnswer = 1;
+    EXPECT_EQ(command.handleMessage(&ask), 1);
+    FMessage other("Interpret");
+    EXPECT_EQ(command.handleMessage(&other), 0);
+    EXPECT_EQ(command.handleMessage(nullptr), 0);
+}
+
+TEST_F(Commands, comparesByNameAndClonesAllFields) {
+    GCommand a("Zoom", "In"), b("Audio", "Out");
+    EXPECT_LT(a.compare(&b), 0);
+    EXPECT_GT(b.compare(&a), 0);
+    GCommand c("Other", "In");
+    EXPECT_EQ(a.compare(&c), 0);
+
+    GCommand original("Edit", "Copy", u"Copy It", nullptr, "Clipboard");
+    original.flags = 2;
+    auto* copy = static_cast<GCommand*>(original.clone());
+    EXPECT_EQ(text8(copy->category), "Edit");
+    EXPECT_EQ(text8(copy->name), "Copy");
+    EXPECT_EQ(text16(copy->title), u"Copy It");
+    EXPECT_EQ(text8(copy->group), "Clipboard");
+    EXPECT_EQ(copy->flags, 2);
+    EXPECT_EQ(copy->getRefCount(), 1);
+    copy->release();
+}
+
+TEST_F(Commands, removingCommandsAndCategories) {
+    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    manager.removeCommand("Edit", "Delete");
+    EXPECT_EQ(manager.findCommand("Edit", "Delete"), nullptr);
+    EXPECT_NE(manager.findCommand("Edit", "Copy"), nullptr);
+    manager.removeCommand("Edit", "Missing");
+    manager.removeCommand("Missing", "Copy");
+
+    EXPECT_FALSE(manager.removeCategory("Edit"));
+    EXPECT_EQ(manager.findCategory("Edit"), nullptr);
+    EXPECT_EQ(manager.findCommand("Edit", "Copy"), nullptr);
+    EXPECT_NE(manager.findCommand("File", "Save"), nullptr);
+
+    manager.removeAllCommands();
+    EXPECT_EQ(manager.categories.count(), 0);
+    EXPECT_EQ(manager.groups.count(), 0);
+    EXPECT_EQ(manager.resolveCommand("MIDI", "Quantize"), nullptr);
+}
+
+namespace {
+
+class Recorder : public FObject {
+public:
+    void update(FUnknown*, int32 message) override { messages.push_back(message); }
+    std::vector<int32> messages;
+};
+
+} // namespace
+
+TEST_F(Commands, addingACommandTellsDependentsLater) {
+    ASSERT_NE(UpdateHandler::instance(true), nullptr);
+    UController controller;
+    Recorder recorder;
+    manager.addDependent(&recorder);
+    manager.registerCommand("Edit", "Copy");
+    manager.registerCommand("Edit", "Paste");
+    EXPECT_TRUE(recorder.messages.empty());
+    controller.idle();
+    EXPECT_EQ(recorder.messages, (std::vector<int32>{1}));
+    manager.removeCommand("Edit", "Copy");
+    controller.idle();
+    EXPECT_EQ(recorder.messages, (std::vector<int32>{1, 1}));
+    manager.removeDependent(&recorder);
+}
+
+TEST(CommandManager, processManagerCountsNothingWhileCopiesAreFreedByTheirLastRelease) {
+    GCommandManager* process = GCommandManager::instance();
+    ASSERT_EQ(process, GCommandManager::instance());
+    const int32 before = process->getRefCount();
+    EXPECT_EQ(process->addRef(), 1u);
+    EXPECT_EQ(process->release(), 1u);
+    EXPECT_EQ(process->release(), 1u);
+    EXPECT_EQ(process->getRefCount(), before);
+
+    GCommandManager source;
+    source.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    source.setLocked(true);
+    auto* copy = static_cast<GCommandManager*>(source.clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, process);
+    EXPECT_EQ(copy->flags, source.flags);
+    GCommand* copied = copy->findCommand("Edit", "Copy");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, source.findCommand("Edit", "Copy")) << "the copy owns its own commands";
+    EXPECT_EQ(copy->resolveCommand("MIDI", "Quantize"), copy->findCommand("Quantize Category", "Quantize"));
+    EXPECT_EQ(copy->getRefCount(), 1);
+    copy->addRef();
+    EXPECT_EQ(copy->getRefCount(), 2);
+    copy->release();
+    copy->release(); // freed here; the sanitizer run shows it is not leaked
+}
+
+TEST(CommandManager, classesAreCreatedByName) {
+    const char8* names[] = {"GCommand", "GCommandCategory", "GCommandManager"};
+    for (const char8* name : names) {
+        SCOPED_TRACE(name);
+        FUnknown* made = ClassFactory::instance()->createInstance(name);
+        CmObject* object = castToCmObject(made);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->isA(name));
+        EXPECT_NE(object, static_cast<CmObject*>(GCommandManager::instance()));
+        object->release();
+    }
+}
