@@ -219,3 +219,103 @@ TEST(CmBufferPool, takesFirstFitAndTrims) {
     pool.trim(0);
     EXPECT_EQ(pool.countPooled(), 0);
 }
+
+TEST(CmDLinkedList, entryStoredTwiceIsRemovedOneOccurrenceAtATime) {
+    CmDLinkedList list;
+    KeyObject twice(7);
+    KeyObject other(8);
+    ASSERT_TRUE(list.append(&twice));
+    ASSERT_TRUE(list.append(&other));
+    ASSERT_TRUE(list.append(&twice));
+    EXPECT_EQ(list.countEqual(&twice), 2);
+    EXPECT_EQ(list.indexOf(&twice), 0);
+
+    EXPECT_TRUE(list.remove(&twice));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.getFirst(), &other);
+    EXPECT_EQ(list.getLast(), &twice);
+    EXPECT_EQ(list.indexOf(&twice), 1);
+
+    EXPECT_TRUE(list.remove(&twice));
+    EXPECT_FALSE(list.remove(&twice));
+    EXPECT_EQ(objectKeys(list), (std::vector<int32>{8}));
+}
+
+TEST(CmDLinkedList, removeFirstOfTheOnlyEntryEmptiesBothEnds) {
+    struct Case {
+        bool fromFront;
+    };
+    for (const Case& c : {Case{true}, Case{false}}) {
+        CmDLinkedList list;
+        list.ownership = CmContainer::kSharing;
+        auto* only = new KeyObject(1);
+        ASSERT_TRUE(list.append(only));
+        EXPECT_EQ(only->getRefCount(), 2);
+
+        CmObject* taken = c.fromFront ? list.removeFirst() : list.removeLast();
+        EXPECT_EQ(taken, only);
+        EXPECT_EQ(only->getRefCount(), 2) << "the list's reference passes to the caller";
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_EQ(list.getFirst(), nullptr);
+        EXPECT_EQ(list.getLast(), nullptr);
+        std::unique_ptr<CmIterator> it(list.newIterator());
+        EXPECT_TRUE(it->isDone());
+        EXPECT_EQ(list.removeFirst(), nullptr);
+
+        // The emptied list links new entries at both ends again.
+        ASSERT_TRUE(list.prepend(new KeyObject(2)));
+        ASSERT_TRUE(list.append(new KeyObject(3)));
+        EXPECT_EQ(objectKeys(list), (std::vector<int32>{2, 3}));
+        EXPECT_EQ(objectKeys(list, true), (std::vector<int32>{3, 2}));
+        static_cast<KeyObject*>(list.at(0))->release();
+        static_cast<KeyObject*>(list.at(1))->release();
+        taken->release();
+        only->release();
+    }
+}
+
+TEST(CmDLinkedList, ownershipModeZeroLeavesReferenceCountsAlone) {
+    KeyObject a(1);
+    KeyObject b(2);
+    KeyObject c(3);
+    {
+        CmDLinkedList list;
+        ASSERT_EQ(list.getOwnership(), CmContainer::kNotOwning);
+        ASSERT_TRUE(list.append(&a));
+        ASSERT_TRUE(list.prepend(&b));
+        ASSERT_TRUE(list.insertAt(1, &c));
+        for (KeyObject* o : {&a, &b, &c}) EXPECT_EQ(o->getRefCount(), 1);
+        EXPECT_TRUE(list.remove(&c));
+        EXPECT_EQ(list.removeFirst(), &b);
+        EXPECT_TRUE(list.replaceAt(0, &c));
+        for (KeyObject* o : {&a, &b, &c}) EXPECT_EQ(o->getRefCount(), 1);
+        list.append(&a);
+        list.removeAll();
+        EXPECT_EQ(list.count(), 0);
+        list.append(&b);
+    }
+    for (KeyObject* o : {&a, &b, &c})
+        EXPECT_EQ(o->getRefCount(), 1) << "destruction in mode 0 releases nothing";
+}
+
+TEST(CmDLinkedList, refusesNullAndAppendsAllInOrder) {
+    CmDLinkedList list;
+    EXPECT_FALSE(list.append(nullptr));
+    EXPECT_FALSE(list.prepend(nullptr));
+    EXPECT_FALSE(list.add(nullptr));
+    EXPECT_FALSE(list.insertAt(0, nullptr));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.getFirst(), nullptr);
+
+    KeyObject a(1);
+    KeyObject b(2);
+    CmDLinkedList source;
+    source.append(&a);
+    source.append(&b);
+    list.append(&b);
+    EXPECT_TRUE(list.appendAll(source));
+    EXPECT_EQ(objectKeys(list), (std::vector<int32>{2, 1, 2}));
+    CmDLinkedList empty;
+    EXPECT_TRUE(list.appendAll(empty));
+    EXPECT_EQ(list.count(), 3);
+}

@@ -1,0 +1,52 @@
+// `UKeyCode`: one key stroke as the views, menus and commands see it: the character typed, the
+// program's own virtual key number and the modifier bits held (1 Shift, 2 Alt, 4 Control).
+//
+// A plain value record, copied freely; main thread like all input.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+class UKeyCode {
+public:
+    // Virtual key numbers; a stroke that types a character has virtual key 0.
+    enum VirtualKey : uint8 {
+        kNoKey = 0,
+        kBackspace = 1,
+        kTab = 2,
+        kReturn = 4,
+        kEscape = 6,
+        kEnd = 9,
+        kHome = 10,
+        kLeft = 11,
+        kUp = 12,
+        kRight = 13,
+        kDown = 14,
+        kPageUp = 15,
+        kPageDown = 16,
+        kEnter = 19,
+        kDelete = 22,
+        kPad0 = 24,
+        kPad9 = 33,
+        kPadPlus = 35,
+        kPadMinus = 37,
+        kPadDecimal = 38,
+        kAlt = 56,
+    };
+    enum Modifier : uint8 { kShift = 1, kAlternate = 2, kControl = 4 };
+
+    constexpr UKeyCode() = default;
+    constexpr UKeyCode(char16 character, uint8 virtualKey, uint8 modifiers)
+        : character(character), virtualKey(virtualKey), modifiers(modifiers) {}
+
+    // Same virtual key and modifiers, and the same character when letter case is ignored, so
+    // that a shortcut "Ctrl+S" matches whether or not Caps Lock is on.
+    static bool isEqual(const UKeyCode& a, const UKeyCode& b);
+    bool isEqual(const UKeyCode& other) const { return isEqual(*this, other); }
+
+    // Neither a character nor a virtual key.
+    bool isEmpty() const { return character == 0 && virtualKey == 0; }
+
+    char16 character = 0;
+    uint8 virtualKey = 0;
+    uint8 modifiers = 0;
+};

@@ -1,0 +1,21 @@
+#include "sequencer/ui/controls/utooltiphandler.h"
+
+namespace {
+
+UToolTipHandler* current = nullptr;
+
+} // namespace
+
+UToolTipHandler::UToolTipHandler() {
+    if (!current) current = this;
+}
+
+UToolTipHandler::~UToolTipHandler() {
+    if (current == this) current = nullptr;
+}
+
+void UToolTipHandler::forgetView(UView*) {}
+
+UToolTipHandler* UToolTipHandler::instance() {
+    return current;
+}
