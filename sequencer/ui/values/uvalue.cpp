@@ -127,9 +127,11 @@ int32 UValue::limitValue(int32 value) const {
         if (offset < 0) offset += span;
         return static_cast<int32>(min + offset);
     }
-    if (value < min) return static_cast<int32>(min);
-    if (value > max) return static_cast<int32>(max);
-    return value;
+    // Raised to the minimum first, then lowered to the maximum: a maximum below the minimum wins.
+    int64 limited = value;
+    if (limited < min) limited = min;
+    if (limited > max) limited = max;
+    return static_cast<int32>(limited);
 }
 
 void UValue::setNormalized(float normalized) {
