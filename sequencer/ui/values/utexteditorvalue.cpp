@@ -5,8 +5,6 @@
 #include "sequencer/ui/values/utextbufferview.h"
 #include "sequencer/ui/values/utexteditorbuffer.h"
 
-CMOBJECT_REGISTER(UTextEditorValue, UValue, 0)
-
 namespace {
 
 // The class-id creator: a value with a buffer of its own, handed out as its plug interface.

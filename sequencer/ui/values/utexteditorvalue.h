@@ -1,6 +1,7 @@
 // `UTextEditorValue`: the observable value through which an editor view edits a text buffer
-// (`UTextEditorBuffer`), and through which plug-ins append to it (`ITextEditorValue`). It can be
-// made by class id alone, with a buffer of its own, answering its plug interface.
+// (`UTextEditorBuffer`), and through which plug-ins append to it (`ITextEditorValue`). It has a
+// class name for type tests but no registration by name: it is made by class id alone, with a
+// buffer of its own, answering its plug interface.
 //
 // The value holds one reference on its buffer; copies share the buffer. Main thread only.
 #pragma once
@@ -12,7 +13,7 @@ class UTextEditorBuffer;
 
 class UTextEditorValue : public UValue {
 public:
-    CMOBJECT_CLASS(UTextEditorValue, UValue)
+    FOBJECT_TYPE(UTextEditorValue, UValue)
 
     // {32EFCFF0-C281-4E9D-942E-ECED219C4688}: a text value with a new UTF-16 buffer.
     static constexpr TUID classId = makeTUID(0x32EFCFF0, 0xC2814E9D, 0x942EECED, 0x219C4688);

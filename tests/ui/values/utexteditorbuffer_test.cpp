@@ -453,7 +453,7 @@ TEST_F(TextBufferTest, plugSetTextReplacesTheTextWithoutAnEdit) {
     value.getBuffer()->clearView();
 }
 
-TEST_F(TextBufferTest, classesAreMadeByNameAndTheValueByClassId) {
+TEST_F(TextBufferTest, bufferIsMadeByNameAndTheValueByClassIdOnly) {
     ClassFactory* factory = ClassFactory::instance();
     const MetaClass* bufferClass = factory->findByName("UTextEditorBuffer");
     ASSERT_NE(bufferClass, nullptr);
@@ -465,11 +465,7 @@ TEST_F(TextBufferTest, classesAreMadeByNameAndTheValueByClassId) {
     EXPECT_TRUE(static_cast<UTextEditorBuffer*>(object)->isWide());
     object->release();
 
-    made = factory->createInstance("UTextEditorValue");
-    object = castToCmObject(made);
-    ASSERT_NE(object, nullptr);
-    EXPECT_TRUE(object->isTypeOf("UValue"));
-    object->release();
+    EXPECT_EQ(factory->findByName("UTextEditorValue"), nullptr) << "the text value is made by class id only";
 
     made = factory->createInstance(UTextEditorValue::classId);
     ASSERT_NE(made, nullptr);
@@ -591,6 +587,11 @@ TEST_F(TextBufferTest, archiveRoundTripsThroughItsClassRecord) {
         back->getText(text);
         EXPECT_EQ(std::u16string(text.text16()), c.text);
         EXPECT_EQ(back->getCursor(), 5);
+        CmObject* copy = object->clone();
+        EXPECT_EQ(static_cast<UTextEditorBuffer*>(copy)->isWide(), c.wide);
+        EXPECT_EQ(static_cast<UTextEditorBuffer*>(copy)->getCursor(), 5);
+        EXPECT_TRUE(copy->isEqual(object));
+        copy->release();
         object->release();
     }
 }

@@ -441,7 +441,7 @@ TEST_F(ValueKinds, secondsReadATimeOfDay) {
 //------------------------------------------------------------------------------------------------
 // Persistence and registration
 
-TEST_F(ValueKinds, everyValueClassRoundTripsAndIsMadeByName) {
+TEST_F(ValueKinds, everyKindRoundTripsIsMadeByNameAndRefusesBadInput) {
     struct Case {
         const char* className;
         const char* parentName;
@@ -470,6 +470,17 @@ TEST_F(ValueKinds, everyValueClassRoundTripsAndIsMadeByName) {
         EXPECT_STREQ(copies.fromArchive->getClassName(), c.className);
         EXPECT_EQ(asValue(copies.fromAttributes)->getValue(), c.value);
         EXPECT_EQ(asValue(copies.fromArchive)->getValue(), c.value);
+
+        // A cut archive and a "Value" of the wrong kind leave the value as it was.
+        const int32 before = value->getValue();
+        const char cutBytes[3] = {1, 2, 3};
+        FMemoryStream cut(const_cast<char*>(cutBytes), 3);
+        CmBinaryArchive reader(&cut, false);
+        EXPECT_FALSE(value->load(reader));
+        FAttributes forged;
+        forged.setString8("Value", "not a number");
+        value->restoreAttributes(forged);
+        EXPECT_EQ(value->getValue(), before);
         value->release();
     }
 }
