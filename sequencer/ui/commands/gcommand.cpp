@@ -95,8 +95,8 @@ int32 GCommand::compare(const CmObject* other) const {
 }
 
 void GCommand::notify(CmObject* sender, int32) {
-    if (!sender || !sender->isTypeOf("UValue")) return;
-    if (static_cast<UValue*>(sender)->getValue() != 0) perform(0);
+    UValue* value = UValue::cast(sender);
+    if (value && value->getValue() != 0) perform(0);
 }
 
 int32 GCommand::handleMessage(FMessage* message) {

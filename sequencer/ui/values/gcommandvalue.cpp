@@ -6,42 +6,15 @@
 
 CMOBJECT_REGISTER(GCommandValue, UValue, 0)
 
-namespace {
+GCommandValue::GCommandValue() = default;
 
-// How a command reads the integer of the value that reports an edit to it.
-bool readValueInteger(CmObject* object, int32& integer) {
-    UValue* value = UValue::cast(object);
-    if (!value) return false;
-    integer = value->getValue();
-    return true;
-}
-
-void installReader() {
-    GCommand::setValueIntegerReader(&readValueInteger);
-}
-
-// Installed while static data are initialised, so that every value whose controller is a command
-// (not only the command values) can trigger it; each command value installs it again, in case
-// someone replaced it.
-[[maybe_unused]] const bool readerInstalled = (installReader(), true);
-
-} // namespace
-
-GCommandValue::GCommandValue() {
-    installReader();
-}
-
-GCommandValue::GCommandValue(const GCommandValue& other) : UValue(other) {
-    installReader();
-}
+GCommandValue::GCommandValue(const GCommandValue& other) = default;
 
 GCommandValue::GCommandValue(GCommand* command) {
-    installReader();
     if (command) setController(command, 0, false);
 }
 
 GCommandValue::GCommandValue(const char8* category, const char8* name) {
-    installReader();
     GCommandManager* manager = GCommandManager::instance();
     GCommand* command = manager && category && name ? manager->findCommand(category, name) : nullptr;
     if (command) setController(command, 0, false);
