@@ -3,6 +3,8 @@
 // small cursor over the input for harnesses that take a few choices from its first bytes.
 #pragma once
 
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/support/tempfolder.h"
 
@@ -41,6 +43,46 @@ inline std::vector<std::string> nameValuesIn(const std::string& text) {
         names.push_back(text.substr(begin, end - begin));
     }
     return names;
+}
+
+// A bound on the objects taken from one input, so that a long input of tiny records stays fast.
+constexpr int kMaxObjects = 64;
+
+// Objects of any registered class read from the stream one after another (as pool and project
+// chunks hold them); a record that fails is skipped until the stream itself fails.
+inline std::vector<CmObject*> readObjects(FMemoryStream& stream) {
+    std::vector<CmObject*> objects;
+    CmBinaryArchive reader(&stream, false);
+    for (int i = 0; i < kMaxObjects && stream.tell() < stream.getSize(); ++i) {
+        CmObject* object = reader.readObject(nullptr, true);
+        if (!object) {
+            if (reader.checkStream() == CmArchive::kStreamError) break;
+            reader.resetStatus();
+            continue;
+        }
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+inline void releaseObjects(std::vector<CmObject*>& objects) {
+    for (CmObject* object : objects) object->release();
+    objects.clear();
+}
+
+// Reads every object of the stream, writes them with the archive's writer and reads that back.
+inline void roundTripObjects(FMemoryStream& input) {
+    std::vector<CmObject*> objects = readObjects(input);
+    FMemoryStream copy;
+    {
+        CmBinaryArchive writer(&copy, true);
+        for (CmObject* object : objects)
+            if (!writer.writeObject(object, true)) break;
+    }
+    releaseObjects(objects);
+    copy.rewind();
+    std::vector<CmObject*> again = readObjects(copy);
+    releaseObjects(again);
 }
 
 // One temporary folder for the whole run of a harness.

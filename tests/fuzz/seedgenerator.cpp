@@ -26,6 +26,16 @@
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/values/ucolorvalue.h"
+#include "sequencer/ui/values/udatevalue.h"
+#include "sequencer/ui/values/ufloatvalue.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/urationalvalue.h"
+#include "sequencer/ui/values/usecondsvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/utexteditorbuffer.h"
 #include "sequencer/win/plat/droplist.h"
 #include "tests/support/tempfolder.h"
 
@@ -429,6 +439,56 @@ void platformSeeds() {
 
 } // namespace
 
+// The UI harness takes its reader from the first byte: 0 objects in the binary archive, 1 an
+// attribute tree in binary form, 2 a text typed into a value (UTF-16, two bytes a character).
+std::vector<CmObject*> uiObjects() {
+    auto* number = new UIntValue(-10, 10);
+    number->setValue(7);
+    auto* gain = new UFloatValue(-60.f, 12.f);
+    gain->setValueFloat(-6.5f);
+    const char16* takes[] = {u"Take 1", u"Take 2", u"Applause", nullptr};
+    auto* list = new UStringListValue(takes);
+    auto* buffer = new UTextEditorBuffer(true);
+    buffer->setText(u"Front of house: \u00e9t\u00e9 2026\r\nMic 3 swapped");
+    return {number, gain, list, new UStringValue(u"Artist"), new UColorValue(UColor(12)),
+            new URationalValue, new UDateValue, new USecondsValue, new UColor(3), buffer};
+}
+
+void uiSeeds() {
+    std::vector<CmObject*> objects = uiObjects();
+    FMemoryStream archive;
+    {
+        CmBinaryArchive writer(&archive, true);
+        for (CmObject* object : objects) writer.writeObject(object, true);
+    }
+    seed("uivalues", "objects", std::string(1, '\0') + bytesOf(archive));
+    const char* names[] = {"int", "float", "list", "string", "colour", "fraction", "date", "seconds",
+                           "rgb", "note"};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        auto* tree = new FAttributes;
+        objects[i]->storeAttributes(*tree);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree->save(writer);
+        }
+        tree->release();
+        seed("uivalues", std::string("tree-") + names[i], std::string(1, '\1') + bytesOf(stream));
+    }
+    for (CmObject* object : objects) object->release();
+    const char16* texts[] = {u"3*", u"7/", u"1,9", u"0/", u"-3/4", u"nan", u"#FF000080", u"$120,50,50",
+                             u"Red", u"01:01:01", u"2026-12-17"};
+    int n = 0;
+    for (const char16* text : texts) {
+        std::string bytes(1, '\2');
+        for (const char16* c = text; *c; ++c) {
+            bytes.push_back(char(*c & 0xFF));
+            bytes.push_back(char(*c >> 8));
+        }
+        seed("uivalues", "text-" + std::to_string(n++), bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -445,5 +505,6 @@ int main(int argc, char** argv) {
     containerSeeds(temp);
     chunkSeeds();
     platformSeeds();
+    uiSeeds();
     return 0;
 }
