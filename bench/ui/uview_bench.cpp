@@ -75,5 +75,3 @@ void plainVirtualLoop(benchmark::State& state) {
 
 BENCHMARK(attachLayout)->Arg(1000);
 BENCHMARK(plainVirtualLoop)->Arg(1000);
-
-BENCHMARK_MAIN();
