@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/istring.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uplugtarget.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
@@ -289,6 +290,18 @@ TEST_F(IValuePlugTest, optionsReadAndWriteTheirFlagsOnly) {
     UValue value;
     value.setFlag(UValue::kWrap, true);
     EXPECT_TRUE(value.getPlug()->getOption(16));
+
+    // Wrapping is written through setWrapping: a numeric value takes it, the base stores nothing.
+    UIntValue number(0, 10);
+    number.getPlug()->setOption(16, true);
+    EXPECT_TRUE(number.isWrapping());
+    number.setValue(11);
+    EXPECT_EQ(number.getValue(), 0);
+    number.getPlug()->setOption(16, false);
+    EXPECT_FALSE(number.getPlug()->getOption(16));
+    UValue boolean;
+    boolean.getPlug()->setOption(16, true);
+    EXPECT_FALSE(boolean.getPlug()->getOption(16));
 }
 
 TEST_F(IValuePlugTest, enabledStateBroadcastsWhenItChanges) {
