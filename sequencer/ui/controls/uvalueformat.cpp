@@ -14,7 +14,9 @@ void UValueFormat::printFloat(String& out, double value, int32 precision) {
             out.remove(uint32(n - 1));
         return;
     }
-    if (value < 0 && std::fabs(value) * std::pow(10.0, precision) < 0.5) value = 0;
+    // A negative number that rounds to zero prints as a plain zero. A negative zero counts too: it
+    // is not below zero, yet printf writes its sign.
+    if (std::signbit(value) && (value == 0 || std::fabs(value) * std::pow(10.0, precision) < 0.5)) value = 0;
     String format;
     format.printf("%%.%dlf", precision);
     out.printf(format.text8(), value);

@@ -49,7 +49,7 @@ public:
         kOptionFlag4000 = 2,       // read and write
         kOptionFlag20000 = 4,      // read
         kOptionFlag100000 = 8,     // read
-        kOptionWrap = 16,          // read
+        kOptionWrap = 16,          // read; written through setWrapping
         kOptionFlag2000000 = 32,   // read
     };
     static constexpr int32 kTextBufferSize = 128;

@@ -83,12 +83,22 @@ CmObject* UValue::clone() const {
 // Main operations
 
 void UValue::setController(CmObject* newController, int32 newTag, bool takeOwnership) {
-    CmObject* previous = (flags & kOwnsController) ? controller : nullptr;
+    const bool owned = (flags & kOwnsController) && controller;
+    if (newController && newController == controller) {
+        // The controller the value already has: it stays owned when it was, so the reference the
+        // value holds is neither leaked nor dropped while the controller is still stored; a
+        // second reference handed over with it is given back.
+        tag = newTag;
+        if (owned && takeOwnership) newController->release();
+        setFlag(kOwnsController, owned || takeOwnership);
+        return;
+    }
+    CmObject* previous = owned ? controller : nullptr;
     controller = newController;
     tag = newTag;
     setFlag(kOwnsController, takeOwnership && newController);
     // Released last: the previous controller may be the one that called.
-    if (previous && previous != newController) previous->release();
+    if (previous) previous->release();
 }
 
 void UValue::setTag(int32 newTag) {
@@ -430,6 +440,8 @@ void UValue::plugSetOption(int32 option, bool on) {
         setBracketedEdits(on);
     else if (option == IValuePlug::kOptionFlag4000)
         setFlag(kFlag4000, on);
+    else if (option == IValuePlug::kOptionWrap)
+        setWrapping(on); // stored only by the values that wrap
 }
 
 void UValue::getTextInto(char16* buffer, int32* size) {

@@ -73,6 +73,9 @@ public:
     bool save(CmArchive& archive) override;
     CmObject* clone() const override;
 
+    // Stores controller and tag; with takeOwnership the value keeps the reference it is given and
+    // releases it later. An owned previous controller is released; the controller the value
+    // already has stays owned if it was.
     virtual void setController(CmObject* controller, int32 tag, bool takeOwnership);
     virtual void setTag(int32 tag);
     virtual void setValue(int32 value);

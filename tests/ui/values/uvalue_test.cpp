@@ -397,6 +397,34 @@ TEST_F(UValueBase, ownedControllerIsReleasedAndCopiesCountIt) {
     EXPECT_FALSE(plain.hasFlag(UValue::kOwnsController)) << "a null controller is never owned";
 }
 
+// Setting the controller a value already has once more: every reference handed over is given back
+// once, so only the test's own reference is left when the value goes.
+TEST_F(UValueBase, settingTheSameControllerAgainKeepsOneReference) {
+    struct Case {
+        const char* name;
+        bool firstOwned, againOwned, ownedAfter;
+    } cases[] = {
+        {"owned, handed over again", true, true, true},
+        {"owned, set again without ownership", true, false, true},
+        {"not owned, then handed over", false, true, true},
+        {"not owned either time", false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto* recorder = new EditRecorder; // the test's own reference
+        auto* value = new UValue;
+        if (c.firstOwned) recorder->addRef();
+        value->setController(recorder, 1, c.firstOwned);
+        if (c.againOwned) recorder->addRef();
+        value->setController(recorder, 2, c.againOwned);
+        EXPECT_EQ(value->getTag(), 2) << c.name;
+        EXPECT_EQ(value->hasFlag(UValue::kOwnsController), c.ownedAfter) << c.name;
+        EXPECT_GE(recorder->getRefCount(), 1) << c.name;
+        value->release();
+        EXPECT_EQ(recorder->getRefCount(), 1) << c.name;
+        recorder->release();
+    }
+}
+
 TEST_F(UValueBase, createdByNameAndCastFromItsPlug) {
     FUnknown* made = ClassFactory::instance()->createInstance("UValue");
     UValue* value = castToUValue(made);

@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/istring.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uplugtarget.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
@@ -289,6 +290,18 @@ TEST_F(IValuePlugTest, optionsReadAndWriteTheirFlagsOnly) {
     UValue value;
     value.setFlag(UValue::kWrap, true);
     EXPECT_TRUE(value.getPlug()->getOption(16));
+
+    // Wrapping is written through setWrapping: a numeric value takes it, the base stores nothing.
+    UIntValue number(0, 10);
+    number.getPlug()->setOption(16, true);
+    EXPECT_TRUE(number.isWrapping());
+    number.setValue(11);
+    EXPECT_EQ(number.getValue(), 0);
+    number.getPlug()->setOption(16, false);
+    EXPECT_FALSE(number.getPlug()->getOption(16));
+    UValue boolean;
+    boolean.getPlug()->setOption(16, true);
+    EXPECT_FALSE(boolean.getPlug()->getOption(16));
 }
 
 TEST_F(IValuePlugTest, enabledStateBroadcastsWhenItChanges) {
@@ -434,4 +447,86 @@ TEST_F(IValuePlugTest, valueIsCreatedByItsClassIdAsAPlug) {
     EXPECT_EQ(made, static_cast<FUnknown*>(value->getPlug()));
     EXPECT_STREQ(value->getClassName(), "UValue");
     made->release();
+}
+
+// The by-name registrations of the value family: each name, its parent meta class and what the
+// creator makes; and the by-class-id creators, which answer the new value's plug interface.
+TEST_F(IValuePlugTest, registrationTablesMakeEveryValueClass) {
+    struct ByName {
+        const char8* name;
+        const char8* parent;
+        int32 type;
+        int32 kind;
+    } byName[] = {
+        {"UValue", "CmObject", IValuePlug::kBoolean, 1},
+        {"UIntValue", "UValue", IValuePlug::kInteger, 2},
+        {"UIntDefValue", "UIntValue", IValuePlug::kInteger, 2},
+        {"UStringListValue", "UIntDefValue", IValuePlug::kInteger, 3},
+        {"URecentStringListValue", "UStringListValue", IValuePlug::kInteger, 3},
+        {"UFloatValue", "UValue", IValuePlug::kFloat, 2},
+        {"UFloatDefValue", "UFloatValue", IValuePlug::kFloat, 2},
+        {"URationalValue", "UValue", IValuePlug::kBoolean, 2},
+        {"UStringValue", "UValue", IValuePlug::kText, 1},
+        {"UColorValue", "UIntValue", IValuePlug::kBoolean, 2},
+        {"UBitmapValue", "UValue", IValuePlug::kBoolean, 1},
+        {"UDateValue", "UIntValue", IValuePlug::kInteger, 2},
+        {"USecondsValue", "UIntValue", IValuePlug::kInteger, 2},
+        {"GCommandValue", "UValue", IValuePlug::kBoolean, 1},
+        // Without a target a proxy answers kind 0 and not enabled.
+        {"UValueProxy", "UValue", IValuePlug::kBoolean, 0},
+        {"UAliasValue", "UValueProxy", IValuePlug::kBoolean, 0},
+    };
+    for (const ByName& c : byName) {
+        const MetaClass* record = ClassFactory::instance()->findByName(c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        ASSERT_NE(record->getParent(), nullptr) << c.name;
+        EXPECT_STREQ(record->getParent()->getClassName(), c.parent) << c.name;
+        FUnknown* made = record->createInstance();
+        UValue* value = castToUValue(made);
+        ASSERT_NE(value, nullptr) << c.name;
+        EXPECT_STREQ(value->getClassName(), c.name);
+        EXPECT_EQ(value->getPlug()->getType(), c.type) << c.name;
+        EXPECT_EQ(value->getKind(), c.kind) << c.name;
+        EXPECT_EQ(value->getPlug()->isEnabled(), c.kind != 0) << c.name;
+        made->release();
+    }
+    for (const char8* unregistered : {"UFloatTransformValue", "UValueSelector", "UPlugTarget"})
+        EXPECT_EQ(ClassFactory::instance()->findByName(unregistered), nullptr) << unregistered;
+
+    struct ById {
+        const TUID* id;
+        const char8* className;
+        int32 type;
+        bool stepwise, hasDefault;
+        int32 value; // an empty string list selects nothing
+    } byId[] = {
+        {&UValueClassIds::kStepwiseIntDefValue, "UIntDefValue", IValuePlug::kInteger, true, true, 0},
+        {&UValueClassIds::kValue, "UValue", IValuePlug::kBoolean, false, false, 0},
+        {&UValueClassIds::kFloatDefValue, "UFloatDefValue", IValuePlug::kFloat, false, true, 0},
+        {&UValueClassIds::kStringValue, "UStringValue", IValuePlug::kText, false, false, 0},
+        {&UValueClassIds::kStringListValue, "UStringListValue", IValuePlug::kInteger, false, true, -1},
+        {&UValueClassIds::kFloatTransformValue, "UFloatTransformValue", IValuePlug::kFloat, false, true, 0},
+        // A proxy without a target answers step-wise.
+        {&UValueClassIds::kAliasValue, "UAliasValue", IValuePlug::kBoolean, true, false, 0},
+        {&UValueClassIds::kValueProxy, "UValueProxy", IValuePlug::kBoolean, true, false, 0},
+    };
+    for (const ById& c : byId) {
+        const MetaClass* record = ClassFactory::instance()->findByClassId(*c.id);
+        ASSERT_NE(record, nullptr) << c.className;
+        EXPECT_EQ(record->getClassName(), nullptr) << c.className << " has no name of its own";
+        FUnknown* made = ClassFactory::instance()->createInstance(*c.id);
+        UValue* value = castToUValue(made);
+        ASSERT_NE(value, nullptr) << c.className;
+        EXPECT_EQ(made, static_cast<FUnknown*>(value->getPlug())) << c.className;
+        EXPECT_STREQ(value->getClassName(), c.className);
+        EXPECT_EQ(value->getPlug()->getType(), c.type) << c.className;
+        EXPECT_EQ(value->isStepwise(), c.stepwise) << c.className;
+        float d = -1;
+        EXPECT_EQ(value->getPlug()->getDefaultFloat(&d), c.hasDefault) << c.className;
+        if (c.hasDefault) {
+            EXPECT_EQ(d, 0.f) << c.className;
+        }
+        EXPECT_EQ(value->getPlug()->getValue(), c.value) << c.className;
+        made->release();
+    }
 }
