@@ -579,13 +579,7 @@ bool UView::moved() {
         if (UWindow* window = desktop->getMouseWindow())
             if (UView* over = window->getMouseOverView())
                 if (over == this || over->hasAncestor(this)) window->checkMouseOverView();
-    FStringIDAttribute* cell = findAttributeValue(attributeList, kAncestorMoveDependents);
-    if (auto* list = cell ? static_cast<CmLinkedList*>(cell->getObject()) : nullptr) {
-        std::vector<UView*> views;
-        std::unique_ptr<CmIterator> it(list->newIterator());
-        while (!it->isDone()) views.push_back(viewOf(it->next()));
-        for (UView* view : views) view->moved();
-    }
+    callAncestorDependents(kAncestorMoveDependents, false);
     notifyChanged(kMoved);
     return true;
 }
@@ -1049,13 +1043,32 @@ void UView::unregisterAncestorDependents(uint32 kinds) {
 }
 
 void UView::notifyAncestorSized() {
-    CmLinkedList* list = UViewDependents::list(this, kAncestorSizeDependents, false);
+    callAncestorDependents(kAncestorSizeDependents, true);
+}
+
+void UView::callAncestorDependents(const char8* key, bool sized) {
+    CmLinkedList* list = UViewDependents::list(this, key, false);
     if (!list) return;
+    // A view may remove (and free) others from the tree while it is told. Each is held for the
+    // walk and told only while it is still listed; the list itself may go when it empties.
     std::vector<UView*> views;
     std::unique_ptr<CmIterator> it(list->newIterator());
-    while (!it->isDone()) views.push_back(viewOf(it->next()));
-    for (UView* view : views) {
-        view->ancestorSized();
-        view->notifyAncestorSized();
+    while (!it->isDone()) {
+        UView* view = viewOf(it->next());
+        view->addRef();
+        views.push_back(view);
     }
+    it.reset();
+    for (UView* view : views) {
+        CmLinkedList* current = UViewDependents::list(this, key, false);
+        if (current && current->containsIdentical(view)) {
+            if (sized) {
+                view->ancestorSized();
+                view->notifyAncestorSized();
+            } else {
+                view->moved();
+            }
+        }
+    }
+    for (UView* view : views) view->release();
 }

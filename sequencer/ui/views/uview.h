@@ -311,6 +311,8 @@ private:
     void registerAncestorDependents(uint32 kinds);
     void unregisterAncestorDependents(uint32 kinds);
     void setWantsAncestor(uint32 kind, bool state);
+    // Calls ancestorSized and notifyAncestorSized (sized) or moved on the views listed under key.
+    void callAncestorDependents(const char8* key, bool sized);
     void collectPersistentViews(CmDLinkedList& result) const;
     // Neighbours of rect in shifting order; answers whether any subview meets rect.
     bool collectShiftNeighbours(const UView* view, const FRect& rect, int32 direction,

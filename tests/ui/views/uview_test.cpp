@@ -615,6 +615,62 @@ TEST_F(ViewTree, changingTheWishWhileAttachedJoinsOrLeavesTheChainAtOnce) {
     window->setSize(URect(FRect(300, 200, 600, 500)), false);
 }
 
+namespace {
+
+// Removes and releases another view when an ancestor changes size or moves.
+class RemovingView : public TestView {
+public:
+    RemovingView() : TestView("remover", FRect(0, 0, 10, 10)) {}
+    void ancestorSized() override {
+        TestView::ancestorSized();
+        drop();
+    }
+    bool moved() override {
+        drop();
+        return TestView::moved();
+    }
+    void drop() {
+        if (!victim) return;
+        if (UView* parent = victim->getParent()) parent->removeSubView(victim);
+        victim->release();
+        victim = nullptr;
+    }
+    UView* victim = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewTree, aViewRemovedWhileTheChainIsToldIsNotToldAfterwards) {
+    struct Case {
+        const char* what;
+        bool move;
+    };
+    const Case cases[] = {{"size", false}, {"move", true}};
+    for (const Case& c : cases) {
+        TestView* a = add("a", FRect(0, 0, 100, 100));
+        auto* remover = new RemovingView;
+        auto* other = new TestView("other", FRect(20, 20, 30, 30));
+        remover->setWantsAncestorSize(true);
+        remover->setWantsAncestorMove(true);
+        other->setWantsAncestorSize(true);
+        other->setWantsAncestorMove(true);
+        ASSERT_TRUE(a->addSubView(remover));
+        ASSERT_TRUE(a->addSubView(other));
+        // The tree's reference goes with the removal; this one keeps other readable afterwards.
+        other->addRef();
+        remover->victim = other;
+        other->movedCount = 0;
+
+        a->setSize(URect(c.move ? FRect(5, 5, 105, 105) : FRect(0, 0, 90, 90)), false);
+        EXPECT_EQ(other->getParent(), nullptr) << c.what;
+        EXPECT_EQ(other->ancestorSizedCount, 0) << c.what;
+        EXPECT_EQ(other->movedCount, 0) << c.what;
+        EXPECT_EQ(other->getRefCount(), 1) << c.what << ": the walk let go of it";
+        other->release();
+        window->removeAllSubViews();
+    }
+}
+
 TEST_F(ViewTree, sizeToContentFitsTheVisibleSubviews) {
     struct Case {
         int32 marginX;
