@@ -68,11 +68,14 @@ int32 FControllerGroup::handleMessage(FMessage* message) {
     if (dispatching) return 0;
     dispatching = true;
     int32 result = 0;
-    // By index: a child may add or remove entries while it handles the message.
+    // By index: a child may add or remove entries while it handles the message. The child is
+    // held for its call, since removing its entry (perhaps by itself) releases it.
     for (int32 i = 0; FControllerEntry* entry = entryAt(i); ++i) {
         IController* child = entry->getChild();
         if (!child) continue;
+        child->addRef();
         const int32 answer = child->handleMessage(message);
+        child->release();
         if (answer == 1) {
             dispatching = false;
             return 1;
@@ -84,8 +87,14 @@ int32 FControllerGroup::handleMessage(FMessage* message) {
 }
 
 bool FControllerGroup::checkCondition(const char8* name) {
-    for (int32 i = 0; FControllerEntry* entry = entryAt(i); ++i)
-        if (entry->getChild() && entry->getChild()->checkCondition(name)) return true;
+    for (int32 i = 0; FControllerEntry* entry = entryAt(i); ++i) {
+        IController* child = entry->getChild();
+        if (!child) continue;
+        child->addRef();
+        const bool answer = child->checkCondition(name);
+        child->release();
+        if (answer) return true;
+    }
     return false;
 }
 

@@ -358,6 +358,8 @@ bool UView::insertSubView(int32 index, UView* view) {
     if (!subViews.insertAt(index, view)) return false;
     view->parent = this;
     view->updateClientRect();
+    // A hidden view is not attached yet, as attached() attaches only the showing subviews: its
+    // show() attaches it (and its subviews) and invalidates its frame then.
     if (isAttached() && view->isVisible()) {
         view->attached(this);
         invalidateRect(view->frameRect);
@@ -577,13 +579,7 @@ bool UView::moved() {
         if (UWindow* window = desktop->getMouseWindow())
             if (UView* over = window->getMouseOverView())
                 if (over == this || over->hasAncestor(this)) window->checkMouseOverView();
-    FStringIDAttribute* cell = findAttributeValue(attributeList, kAncestorMoveDependents);
-    if (auto* list = cell ? static_cast<CmLinkedList*>(cell->getObject()) : nullptr) {
-        std::vector<UView*> views;
-        std::unique_ptr<CmIterator> it(list->newIterator());
-        while (!it->isDone()) views.push_back(viewOf(it->next()));
-        for (UView* view : views) view->moved();
-    }
+    callAncestorDependents(kAncestorMoveDependents, false);
     notifyChanged(kMoved);
     return true;
 }
@@ -803,11 +799,11 @@ void UView::setFixedSize(bool state) {
 }
 
 void UView::setWantsAncestorSize(bool state) {
-    setFlag(flags, kWantsAncestorSize, state);
+    setWantsAncestor(kWantsAncestorSize, state);
 }
 
 void UView::setWantsAncestorMove(bool state) {
-    setFlag(flags, kWantsAncestorMove, state);
+    setWantsAncestor(kWantsAncestorMove, state);
 }
 
 void UView::setLayoutVisibleOnly(bool state) {
@@ -939,7 +935,7 @@ void UView::attached(UView*) {
         UView* sub = viewOf(it->next());
         if (sub->isShowing()) sub->attached(this);
     }
-    registerAncestorDependents();
+    registerAncestorDependents(flags);
 }
 
 void UView::removed(UView*) {
@@ -952,7 +948,7 @@ void UView::removed(UView*) {
         UView* sub = viewOf(it->next());
         if (sub->isAttached()) sub->removed(this);
     }
-    unregisterAncestorDependents();
+    unregisterAncestorDependents(flags);
 }
 
 namespace {
@@ -999,9 +995,32 @@ struct UViewDependents {
     }
 };
 
-void UView::registerAncestorDependents() {
+void UView::setWantsAncestor(uint32 kind, bool state) {
+    if (((flags & kind) != 0) == state) return;
+    // An attached view is listed with its parent for as long as it wants the notifications or
+    // relays them for its own subviews. Left listed after it stopped wanting them, it would never
+    // be unlisted by removed and would be called (perhaps destroyed) at the next ancestor change.
+    const bool listed = isAttached() && parent;
+    for (const AncestorKind& k : kAncestorKinds) {
+        if (k.wants != kind) continue;
+        if (state) {
+            flags |= kind;
+            if (listed) registerAncestorDependents(kind);
+        } else if (!listed) {
+            flags &= ~kind;
+        } else if (CmLinkedList* own = UViewDependents::list(this, k.key, false); own && !own->isEmpty()) {
+            // Its subviews still need it: it stays listed, now as a relay.
+            flags = (flags & ~kind) | k.relays;
+        } else {
+            unregisterAncestorDependents(kind);
+            flags &= ~(kind | k.relays);
+        }
+    }
+}
+
+void UView::registerAncestorDependents(uint32 kinds) {
     for (const AncestorKind& kind : kAncestorKinds) {
-        if (!(flags & kind.wants) || !parent) continue;
+        if (!(kinds & kind.wants) || !parent) continue;
         UViewDependents::add(parent, kind.key, this);
         for (UView* v = parent; v->parent && !(v->flags & (kind.wants | kind.relays)); v = v->parent) {
             v->flags |= kind.relays;
@@ -1010,9 +1029,9 @@ void UView::registerAncestorDependents() {
     }
 }
 
-void UView::unregisterAncestorDependents() {
+void UView::unregisterAncestorDependents(uint32 kinds) {
     for (const AncestorKind& kind : kAncestorKinds) {
-        if (!(flags & kind.wants) || !parent) continue;
+        if (!(kinds & kind.wants) || !parent) continue;
         bool empty = UViewDependents::remove(parent, kind.key, this);
         for (UView* v = parent; empty && (v->flags & kind.relays) && !(v->flags & kind.wants);
              v = v->parent) {
@@ -1024,13 +1043,32 @@ void UView::unregisterAncestorDependents() {
 }
 
 void UView::notifyAncestorSized() {
-    CmLinkedList* list = UViewDependents::list(this, kAncestorSizeDependents, false);
+    callAncestorDependents(kAncestorSizeDependents, true);
+}
+
+void UView::callAncestorDependents(const char8* key, bool sized) {
+    CmLinkedList* list = UViewDependents::list(this, key, false);
     if (!list) return;
+    // A view may remove (and free) others from the tree while it is told. Each is held for the
+    // walk and told only while it is still listed; the list itself may go when it empties.
     std::vector<UView*> views;
     std::unique_ptr<CmIterator> it(list->newIterator());
-    while (!it->isDone()) views.push_back(viewOf(it->next()));
-    for (UView* view : views) {
-        view->ancestorSized();
-        view->notifyAncestorSized();
+    while (!it->isDone()) {
+        UView* view = viewOf(it->next());
+        view->addRef();
+        views.push_back(view);
     }
+    it.reset();
+    for (UView* view : views) {
+        CmLinkedList* current = UViewDependents::list(this, key, false);
+        if (current && current->containsIdentical(view)) {
+            if (sized) {
+                view->ancestorSized();
+                view->notifyAncestorSized();
+            } else {
+                view->moved();
+            }
+        }
+    }
+    for (UView* view : views) view->release();
 }

@@ -215,7 +215,8 @@ public:
     void setPersistent(bool state);
     void setRelayoutAlways(bool state);
     void setFixedSize(bool state);
-    // Asks for ancestorSized (size) or moved (move) calls when any ancestor changes.
+    // Asks for ancestorSized (size) or moved (move) calls when any ancestor changes. An attached
+    // view joins or leaves its ancestors' notification lists at once.
     void setWantsAncestorSize(bool state);
     void setWantsAncestorMove(bool state);
     void setLayoutVisibleOnly(bool state);
@@ -280,7 +281,8 @@ public:
 
     // View state: "ClientSize", "FrameRect" and "SubViews" (the persistent descendants).
     bool storeViewState(FAttributes& attributes);
-    // False when "FrameRect" is missing or no `URect`.
+    // False (nothing changed) when "FrameRect" is missing, no `URect`, inverted or wider or
+    // higher than an int32 holds; such a "ClientSize" counts as missing.
     bool restoreViewState(FAttributes& attributes);
 
 protected:
@@ -305,8 +307,12 @@ protected:
 private:
     friend struct UViewDependents;
 
-    void registerAncestorDependents();
-    void unregisterAncestorDependents();
+    // Only the kinds whose wanting flag is among kinds (kWantsAncestorSize, kWantsAncestorMove).
+    void registerAncestorDependents(uint32 kinds);
+    void unregisterAncestorDependents(uint32 kinds);
+    void setWantsAncestor(uint32 kind, bool state);
+    // Calls ancestorSized and notifyAncestorSized (sized) or moved on the views listed under key.
+    void callAncestorDependents(const char8* key, bool sized);
     void collectPersistentViews(CmDLinkedList& result) const;
     // Neighbours of rect in shifting order; answers whether any subview meets rect.
     bool collectShiftNeighbours(const UView* view, const FRect& rect, int32 direction,

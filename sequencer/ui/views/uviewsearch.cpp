@@ -227,7 +227,9 @@ bool UView::collectShiftNeighbours(const UView* view, const FRect& r, int32 dire
                 : trailingEdge(f, direction) > trailingEdge(r, direction))
             continue;
         // Nearest first: ascending leading edges on the far side, descending trailing edges on
-        // the near side. A view goes after the last entry that is at least as near.
+        // the near side. A view goes after the last entry that is at least as near, on both
+        // sides: placing it after the first such entry would leave the near side unsorted, and
+        // the stretching rule drops the views beyond a stretched one only when they come later.
         UView* insertAfter = nullptr;
         std::unique_ptr<CmIterator> it(out.newIterator());
         while (!it->isDone()) {

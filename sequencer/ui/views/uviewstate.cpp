@@ -15,11 +15,6 @@ constexpr const char8* kFrameRect = "FrameRect";
 constexpr const char8* kSubViews = "SubViews";
 constexpr const char8* kViewDepth = "View Depth";
 
-int32 clamped(int64 value) {
-    return int32(
-        std::clamp<int64>(value, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
-}
-
 int64 width(const FRect& r) {
     return int64(r.right) - r.left;
 }
@@ -28,9 +23,29 @@ int64 height(const FRect& r) {
     return int64(r.bottom) - r.top;
 }
 
-// A stored rectangle, only when it is one: any other object counts as missing.
+// A rectangle a view can have: not inverted, and its width and height fit an int32 (the view
+// computes with them in 32 bits).
+bool isUsable(const FRect& r) {
+    constexpr int64 kMax = std::numeric_limits<int32>::max();
+    return width(r) >= 0 && height(r) >= 0 && width(r) <= kMax && height(r) <= kMax;
+}
+
+// A stored rectangle, only when it is one a view can have: any other object, and an inverted or
+// oversized rectangle from a damaged or forged file, counts as missing.
 URect* storedRect(FAttributes& attributes, const char8* name) {
-    return static_cast<URect*>(attributes.getObject(name, "URect"));
+    auto* rect = static_cast<URect*>(attributes.getObject(name, "URect"));
+    if (rect && !isUsable(rect->rect)) {
+        rect->release();
+        return nullptr;
+    }
+    return rect;
+}
+
+// The edge grown by delta, kept where the extent from start still fits an int32.
+int32 grown(int32 start, int32 edge, int64 delta) {
+    const int64 limit =
+        std::min<int64>(int64(start) + std::numeric_limits<int32>::max(), std::numeric_limits<int32>::max());
+    return int32(std::clamp<int64>(int64(edge) + delta, start, limit));
 }
 
 } // namespace
@@ -77,8 +92,8 @@ bool UView::restoreViewState(FAttributes& attributes) {
         const int64 dw = width(client->rect) - getClientWidth();
         const int64 dh = height(client->rect) - getClientHeight();
         if (dw != 0 || dh != 0) {
-            target.right = clamped(current.right + dw);
-            target.bottom = clamped(current.bottom + dh);
+            target.right = grown(current.left, current.right, dw);
+            target.bottom = grown(current.top, current.bottom, dh);
             apply = true;
         }
     } else {

@@ -52,6 +52,31 @@ public:
     }
 };
 
+bool selfRemoverGone = false;
+bool goneDuringItsOwnCall = false;
+
+// Takes itself out of its group while it answers; the group holds its only reference.
+class SelfRemovingController : public FController {
+public:
+    explicit SelfRemovingController(FControllerGroup* group) : group(group) {}
+    ~SelfRemovingController() override { selfRemoverGone = true; }
+    int32 handleMessage(FMessage*) override {
+        leave();
+        return 1;
+    }
+    bool checkCondition(const char8*) override {
+        leave();
+        return true;
+    }
+    // Touches nothing of its own after the removal: it may be gone by then.
+    void leave() {
+        FControllerGroup* from = group;
+        from->removeController(getController());
+        goneDuringItsOwnCall = selfRemoverGone;
+    }
+    FControllerGroup* group;
+};
+
 using FControllerTest = ValueTest;
 
 } // namespace
@@ -210,6 +235,30 @@ TEST_F(FControllerTest, groupDoesNotForwardAMessageThatComesBackWhileDispatching
     EXPECT_EQ(journal.size(), 2u);
     echo->release();
     next->release();
+}
+
+TEST_F(FControllerTest, aChildThatLeavesItsGroupWhileAnsweringLivesToTheEndOfItsCall) {
+    struct Case {
+        const char* what;
+        bool condition;
+    };
+    const Case cases[] = {{"message", false}, {"condition", true}};
+    for (const Case& c : cases) {
+        FControllerGroup group;
+        auto* child = new SelfRemovingController(&group);
+        group.addController("child", child->getController());
+        child->release();
+        selfRemoverGone = goneDuringItsOwnCall = false;
+
+        FMessage message("Ping");
+        if (c.condition)
+            EXPECT_TRUE(group.checkCondition("any")) << c.what;
+        else
+            EXPECT_EQ(group.handleMessage(&message), 1) << c.what;
+        EXPECT_FALSE(goneDuringItsOwnCall) << c.what;
+        EXPECT_TRUE(selfRemoverGone) << c.what << ": released once its call returned";
+        EXPECT_EQ(group.countControllers(), 0) << c.what;
+    }
 }
 
 TEST_F(FControllerTest, groupConditionIsTrueAsSoonAsOneChildAnswersIt) {

@@ -582,6 +582,95 @@ TEST_F(ViewTree, ancestorNotificationChainIsBuiltAndRemovedCompletely) {
     d->release();
 }
 
+TEST_F(ViewTree, changingTheWishWhileAttachedJoinsOrLeavesTheChainAtOnce) {
+    TestView* a = add("a", FRect(0, 0, 100, 100));
+    TestView* b = add("b", FRect(0, 0, 100, 100), a);
+    TestView* c = add("c", FRect(0, 0, 10, 10), b);
+    const uint32 relays = UView::kRelaysAncestorSize | UView::kRelaysAncestorMove;
+
+    // Wanting after attaching builds the chain as attaching would have.
+    c->setWantsAncestorSize(true);
+    EXPECT_EQ(b->getFlags() & relays, uint32(UView::kRelaysAncestorSize));
+    EXPECT_EQ(a->getFlags() & relays, uint32(UView::kRelaysAncestorSize));
+    a->setSize(URect(FRect(0, 0, 90, 90)), false);
+    EXPECT_EQ(c->ancestorSizedCount, 1);
+
+    // A relay that starts wanting too, and stops again, keeps the chain for c.
+    b->setWantsAncestorSize(true);
+    b->setWantsAncestorSize(false);
+    EXPECT_EQ(b->getFlags() & relays, uint32(UView::kRelaysAncestorSize));
+    a->setSize(URect(FRect(0, 0, 80, 80)), false);
+    EXPECT_EQ(c->ancestorSizedCount, 2);
+
+    // Stopping takes c out of the chain at once, so that removing it later leaves no entry
+    // behind that would call it (freed by then) at the next resize.
+    c->setWantsAncestorSize(false);
+    EXPECT_EQ(b->getFlags() & relays, 0u);
+    EXPECT_EQ(a->getFlags() & relays, 0u);
+    a->setSize(URect(FRect(0, 0, 75, 75)), false);
+    EXPECT_EQ(c->ancestorSizedCount, 2);
+    ASSERT_TRUE(b->removeSubView(c));
+    c->release();
+    a->setSize(URect(FRect(0, 0, 70, 70)), false);
+    window->setSize(URect(FRect(300, 200, 600, 500)), false);
+}
+
+namespace {
+
+// Removes and releases another view when an ancestor changes size or moves.
+class RemovingView : public TestView {
+public:
+    RemovingView() : TestView("remover", FRect(0, 0, 10, 10)) {}
+    void ancestorSized() override {
+        TestView::ancestorSized();
+        drop();
+    }
+    bool moved() override {
+        drop();
+        return TestView::moved();
+    }
+    void drop() {
+        if (!victim) return;
+        if (UView* parent = victim->getParent()) parent->removeSubView(victim);
+        victim->release();
+        victim = nullptr;
+    }
+    UView* victim = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewTree, aViewRemovedWhileTheChainIsToldIsNotToldAfterwards) {
+    struct Case {
+        const char* what;
+        bool move;
+    };
+    const Case cases[] = {{"size", false}, {"move", true}};
+    for (const Case& c : cases) {
+        TestView* a = add("a", FRect(0, 0, 100, 100));
+        auto* remover = new RemovingView;
+        auto* other = new TestView("other", FRect(20, 20, 30, 30));
+        remover->setWantsAncestorSize(true);
+        remover->setWantsAncestorMove(true);
+        other->setWantsAncestorSize(true);
+        other->setWantsAncestorMove(true);
+        ASSERT_TRUE(a->addSubView(remover));
+        ASSERT_TRUE(a->addSubView(other));
+        // The tree's reference goes with the removal; this one keeps other readable afterwards.
+        other->addRef();
+        remover->victim = other;
+        other->movedCount = 0;
+
+        a->setSize(URect(c.move ? FRect(5, 5, 105, 105) : FRect(0, 0, 90, 90)), false);
+        EXPECT_EQ(other->getParent(), nullptr) << c.what;
+        EXPECT_EQ(other->ancestorSizedCount, 0) << c.what;
+        EXPECT_EQ(other->movedCount, 0) << c.what;
+        EXPECT_EQ(other->getRefCount(), 1) << c.what << ": the walk let go of it";
+        other->release();
+        window->removeAllSubViews();
+    }
+}
+
 TEST_F(ViewTree, sizeToContentFitsTheVisibleSubviews) {
     struct Case {
         int32 marginX;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,44 @@ TEST_F(ViewState, refusesFramesThatAreNoRectangles) {
         else
             state.setObject("FrameRect", new URect(FRect(0, 0, 40, 40)), true);
         if (c.clientIsPoint) state.setObject("ClientSize", new UPoint(100, 100), true);
+        setValues({0, 0, 0, 0});
+        first->restoredAtWidth = -1;
+        EXPECT_EQ(panel->restoreViewState(state), c.restored) << c.what;
+        EXPECT_EQ(first->restoredAtWidth, c.restoredAtWidth) << c.what;
+        EXPECT_EQ(values(), (c.restored ? std::vector<int32>{0, 2, 3, 4} : std::vector<int32>{0, 0, 0, 0}))
+            << c.what;
+        EXPECT_EQ(panel->getFrameRect().rect, FRect(10, 10, 110, 110)) << c.what;
+    }
+}
+
+TEST_F(ViewState, refusesRectanglesNoViewCanHave) {
+    constexpr int32 kMin = std::numeric_limits<int32>::min();
+    constexpr int32 kMax = std::numeric_limits<int32>::max();
+    struct Case {
+        const char* what;
+        FRect frame;
+        bool withClient;
+        FRect client;
+        bool restored;
+        int32 restoredAtWidth;
+    };
+    // An unusable client size counts as missing: the stored frame (40 wide) applies.
+    const Case cases[] = {
+        {"inverted frame", {0, 0, -10, -10}, false, {}, false, -1},
+        {"frame wider than an int32 holds", {kMin, 0, kMax, 10}, false, {}, false, -1},
+        {"frame higher than an int32 holds", {0, kMin, 10, kMax}, false, {}, false, -1},
+        {"inverted client size", {0, 0, 40, 40}, true, {0, 0, -500, -500}, true, 40},
+        {"client size wider than an int32 holds", {0, 0, 40, 40}, true, {kMin, 0, kMax, 10}, true, 40},
+    };
+    for (const Case& c : cases) {
+        setValues({1, 2, 3, 4});
+        FAttributes state;
+        ASSERT_TRUE(panel->storeViewState(state));
+        state.setObject("FrameRect", new URect(c.frame), true);
+        if (c.withClient)
+            state.setObject("ClientSize", new URect(c.client), true);
+        else
+            state.remove("ClientSize");
         setValues({0, 0, 0, 0});
         first->restoredAtWidth = -1;
         EXPECT_EQ(panel->restoreViewState(state), c.restored) << c.what;
