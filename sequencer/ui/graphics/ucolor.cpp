@@ -117,7 +117,8 @@ int32 ceilToInt(double value) {
 }
 
 // Reads the text as "%*c%2x%2x%2x%2x" does: each field skips blanks, takes an optional sign and then
-// up to two characters in all; the scan stops at the first field without a digit.
+// up to two characters in all ("0x" counting as a prefix); the scan stops at the first field
+// without a digit.
 void scanHexFields(const char8* text, uint32 (&values)[4]) {
     const char8* at = text + 1;
     for (uint32& value : values) {
@@ -128,6 +129,13 @@ void scanHexFields(const char8* text, uint32 (&values)[4]) {
             negative = *at == '-';
             ++at;
             --width;
+        }
+        // A "0x" prefix fills the whole field: the field reads as 0, as the scan's prefix rule
+        // gives it.
+        if (width == 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+            value = 0;
+            at += 2;
+            continue;
         }
         uint32 result = 0;
         int32 digits = 0;

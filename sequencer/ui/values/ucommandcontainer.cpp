@@ -28,7 +28,7 @@ bool sameText(const String& text, const char8* other) {
 // UCommandBinding
 
 UCommandBinding::UCommandBinding(UValue* target, const char8* category, const char8* name, int32 flags)
-    : target(target), flags(flags & ~kValueOfCommand) {
+    : target(target), flags(flags) {
     CmObject* controller = target ? target->getController() : nullptr;
     if (controller && controller->isTypeOf("GCommand", true)) {
         auto* command = static_cast<GCommand*>(controller);

@@ -40,7 +40,8 @@ class UCommandBinding : public CmObject {
 public:
     enum Flags : int32 {
         // The value's controller is a command: the binding carries that command's category and
-        // name instead of the ones it was given.
+        // name instead of the ones it was given. Added to the flags the binding is given, which
+        // are kept as they are: a caller may set it to keep a value from being stepped.
         kValueOfCommand = 1,
     };
 

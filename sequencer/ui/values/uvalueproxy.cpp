@@ -22,6 +22,8 @@ UValueProxy::~UValueProxy() {
     UValueProxy::setTarget(nullptr);
 }
 
+// The ids of the object itself (FUnknown, FObject, IDependent) answer the proxy, never the target:
+// the proxy stays one object for whoever holds it.
 tresult UValueProxy::queryInterface(const TUID& id, void** obj) {
     if (id == IValueProxy::iid) {
         addRef();
@@ -245,6 +247,20 @@ bool UValueProxy::isWrapping() const {
 
 void UValueProxy::setWrapping(bool on) {
     if (target) target->setWrapping(on);
+}
+
+void UValueProxy::textForNormalized(float normalized, String& out) {
+    if (target)
+        target->textForNormalized(normalized, out);
+    else
+        UValue::textForNormalized(normalized, out);
+}
+
+void UValueProxy::textForValue(int32 v, String& out) {
+    if (target)
+        target->textForValue(v, out);
+    else
+        UValue::textForValue(v, out);
 }
 
 void UValueProxy::toString(String& out) {

@@ -80,6 +80,11 @@ public:
     void setEditing(bool on) override;
     bool isWrapping() const override;
     void setWrapping(bool on) override;
+    // The target's text at another state, the target left exactly as it was: its own
+    // notification state decides whether it stays silent, not the proxy's (switching through the
+    // forwarded enableNotification would wake a silenced target or let a trial state be heard).
+    void textForNormalized(float normalized, String& out) override;
+    void textForValue(int32 value, String& out) override;
     void toString(String& out) override;
     void toString(String& out, int32 maxLength) override;
     void setKind(int32 kind) override;

@@ -151,6 +151,9 @@ TEST(UColorText, readsHashDollarAndPaletteTexts) {
         {"#12 34 56", true, {0x1200, 0x3400, 0x5600, 0xFF00}},
         {"#GG0000", true, {0, 0, 0, 0xFF00}},
         {"#12GG5678", true, {0x1200, 0, 0, 0xFF00}},
+        // "0x" is a prefix that fills a field of two: that field reads as 0 and the scan goes on.
+        {"#0x1234", true, {0, 0x1200, 0x3400, 0xFF00}},
+        {"#0x0X0x0x", true, {0, 0, 0, 0}},
         {"#1234", false, kSeed},
         {"#1234567890", false, kSeed},
         {"#", false, kSeed},

@@ -71,6 +71,16 @@ TEST_F(UCommandContainerTest, bindingOfACommandsValueCarriesTheCommandAndIsNotSt
     EXPECT_EQ(text8(category), "Strip Test");
     EXPECT_EQ(text8(name), "Mute");
     value->release();
+
+    // The flags given are kept as they are: bit 0 given for a value of no command keeps it from
+    // being stepped too.
+    auto* plain = new UIntValue(0, 3);
+    container.addBinding(plain, "Strip", "Held", UCommandBinding::kValueOfCommand);
+    EXPECT_EQ(container.findBinding("Strip", "Held", &flags), plain);
+    EXPECT_EQ(flags, int32(UCommandBinding::kValueOfCommand));
+    EXPECT_EQ(container.stepValue("Strip", "Held"), 0);
+    EXPECT_EQ(plain->getValue(), 0);
+    plain->release();
 }
 
 TEST_F(UCommandContainerTest, findBindingComparesCategoryAndNameWithCase) {

@@ -86,6 +86,47 @@ TEST_F(UValueProxyTest, forwardsToTheTargetAndRelaysItsChanges) {
     proxy.removeDependent(&dependent);
 }
 
+// The text of another state is the target's, and the target's notification state stays its own:
+// a target that was silenced stays silent, and one that was not hears nothing of the trial state.
+TEST_F(UValueProxyTest, textOfAnotherStateLeavesTheTargetAsItWas) {
+    struct Case {
+        const char* name;
+        bool targetSilenced;
+        bool proxySilenced;
+    };
+    const Case cases[] = {
+        {"both broadcast", false, false},
+        {"target silenced", true, false},
+        {"proxy silenced", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIntValue target(0, 10);
+        target.setValue(4);
+        UValueProxy proxy(&target);
+        ChangeRecorder heard;
+        target.addDependent(&heard);
+        deliver();
+        heard.messages.clear();
+        target.setFlag(UValue::kNotifyOff, c.targetSilenced);
+        proxy.setFlag(UValue::kNotifyOff, c.proxySilenced);
+
+        String text;
+        proxy.textForValue(7, text);
+        EXPECT_STREQ(text.text8(), "7");
+        text.assign("");
+        proxy.textForNormalized(1.f, text);
+        EXPECT_STREQ(text.text8(), "10");
+
+        EXPECT_EQ(target.getValue(), 4);
+        EXPECT_EQ(target.hasFlag(UValue::kNotifyOff), c.targetSilenced);
+        EXPECT_EQ(proxy.hasFlag(UValue::kNotifyOff), c.proxySilenced);
+        deliver();
+        EXPECT_TRUE(heard.messages.empty()) << "the trial states were announced";
+        target.removeDependent(&heard);
+    }
+}
+
 TEST_F(UValueProxyTest, floatFormsAndInterfacesGoToTheTarget) {
     UFloatDefValue target(0, 2, 1.5f);
     UValueProxy proxy(&target);
