@@ -69,6 +69,23 @@ public:
     std::vector<IValuePlug*> values;
 };
 
+// A value with a range of its own over the base's limiting and normalising rules.
+class RangeValue : public UValue {
+public:
+    RangeValue(int32 min, int32 max, int32 tag = 0) : min(min), max(max), value(min) { setTag(tag); }
+    void setValue(int32 v) override {
+        const int32 limited = limitValue(v);
+        if (limited == value) return;
+        value = limited;
+        notifyChanged(kChanged);
+    }
+    int32 getValue() const override { return value; }
+    int32 getMin() const override { return min; }
+    int32 getMax() const override { return max; }
+
+    int32 min, max, value;
+};
+
 class ValueTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/owningarray.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>
@@ -11,12 +12,6 @@
 CMOBJECT_REGISTER(UCommandContainer, CmObject, 0)
 
 namespace {
-
-CmArray* newOwningArray() {
-    auto* array = new CmArray(0, 10);
-    array->ownership = CmContainer::kOwning;
-    return array;
-}
 
 bool sameText(const String& text, const char8* other) {
     return other && strcmp(text.text8(), other) == 0;

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/owningarray.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -21,12 +22,6 @@
 CMOBJECT_REGISTER(UValueContainer, FController, 0)
 
 namespace {
-
-CmArray* newOwningArray() {
-    auto* array = new CmArray(0, 10);
-    array->ownership = CmContainer::kOwning;
-    return array;
-}
 
 UFloatValue* asFloatValue(UValue* value) {
     return value && value->isTypeOf("UFloatValue", true) ? static_cast<UFloatValue*>(value) : nullptr;

@@ -13,23 +13,6 @@
 
 namespace {
 
-// A value with a range of its own over the base's limiting and normalising rules.
-class RangeValue : public UValue {
-public:
-    RangeValue(int32 min, int32 max) : min(min), max(max), value(min) {}
-    void setValue(int32 v) override {
-        const int32 limited = limitValue(v);
-        if (limited == value) return;
-        value = limited;
-        notifyChanged(kChanged);
-    }
-    int32 getValue() const override { return value; }
-    int32 getMin() const override { return min; }
-    int32 getMax() const override { return max; }
-
-    int32 min, max, value;
-};
-
 // A value whose integer view is coarser than its state, as the float and fraction values are.
 class FineValue : public UValue {
 public:

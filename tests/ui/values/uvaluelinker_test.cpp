@@ -7,33 +7,15 @@
 
 namespace {
 
-// A value with a range of its own over the base's limiting and normalising rules.
-class SpanValue : public UValue {
-public:
-    SpanValue(int32 max, int32 tag = 0) : max(max) { setTag(tag); }
-    void setValue(int32 v) override {
-        const int32 limited = limitValue(v);
-        if (limited == value) return;
-        value = limited;
-        notifyChanged(kChanged);
-    }
-    int32 getValue() const override { return value; }
-    int32 getMin() const override { return 0; }
-    int32 getMax() const override { return max; }
-
-    int32 max;
-    int32 value = 0;
-};
-
 using UValueLinkerTest = ValueTest;
 
 } // namespace
 
 TEST_F(UValueLinkerTest, targetsFollowTheSourcesPositionAsEdits) {
     EditRecorder recorder;
-    SpanValue source(4);
-    auto* eight = new SpanValue(8, 1);
-    auto* hundred = new SpanValue(100, 2);
+    RangeValue source(0, 4);
+    auto* eight = new RangeValue(0, 8, 1);
+    auto* hundred = new RangeValue(0, 100, 2);
     eight->setController(&recorder, 1, false);
     hundred->setController(&recorder, 2, false);
     source.setValue(1);
@@ -71,8 +53,8 @@ TEST_F(UValueLinkerTest, targetsFollowTheSourcesPositionAsEdits) {
 }
 
 TEST_F(UValueLinkerTest, destroyedSourceLeavesTargetsAndLinkerWithoutSource) {
-    auto* source = new SpanValue(4);
-    SpanValue target(8);
+    auto* source = new RangeValue(0, 4);
+    RangeValue target(0, 8);
     UValueLinker linker;
     linker.addTarget(&target);
     source->setValue(1);
@@ -85,9 +67,9 @@ TEST_F(UValueLinkerTest, destroyedSourceLeavesTargetsAndLinkerWithoutSource) {
 }
 
 TEST_F(UValueLinkerTest, targetDestroyedWhileLinkedIsDroppedAndNeverCalledAgain) {
-    SpanValue source(4);
-    auto* doomed = new SpanValue(8);
-    SpanValue survivor(8);
+    RangeValue source(0, 4);
+    auto* doomed = new RangeValue(0, 8);
+    RangeValue survivor(0, 8);
     UValueLinker linker;
     linker.setSource(&source);
     linker.addTarget(doomed);
@@ -101,8 +83,8 @@ TEST_F(UValueLinkerTest, targetDestroyedWhileLinkedIsDroppedAndNeverCalledAgain)
 }
 
 TEST_F(UValueLinkerTest, watchingATargetKeepsItsBroadcastSetting) {
-    SpanValue source(4);
-    SpanValue quiet(8);
+    RangeValue source(0, 4);
+    RangeValue quiet(0, 8);
     quiet.setFlag(UValue::kNoDependents, true);
     UValueLinker linker;
     linker.setSource(&source);
@@ -112,8 +94,8 @@ TEST_F(UValueLinkerTest, watchingATargetKeepsItsBroadcastSetting) {
 }
 
 TEST_F(UValueLinkerTest, copyFollowsTheSameSource) {
-    SpanValue source(4);
-    SpanValue first(8), second(8);
+    RangeValue source(0, 4);
+    RangeValue first(0, 8), second(0, 8);
     UValueLinker linker;
     linker.setSource(&source);
     linker.addTarget(&first);
@@ -134,7 +116,7 @@ TEST_F(UValueLinkerTest, copyFollowsTheSameSource) {
 }
 
 TEST_F(UValueLinkerTest, sourceThatIsAlsoATargetStaysWatched) {
-    auto* both = new SpanValue(4);
+    auto* both = new RangeValue(0, 4);
     UValueLinker linker;
     linker.setSource(both);
     linker.addTarget(both);

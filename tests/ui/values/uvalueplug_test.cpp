@@ -75,9 +75,9 @@ public:
 };
 
 // A value with an empty or wide range for the plug's integer and normalised forms.
-class RangeValue : public UValue {
+class DefaultedRangeValue : public UValue {
 public:
-    RangeValue(int32 min, int32 max) : min(min), max(max), value(min) {}
+    DefaultedRangeValue(int32 min, int32 max) : min(min), max(max), value(min) {}
     void setValue(int32 v) override { value = limitValue(v); }
     int32 getValue() const override { return value; }
     int32 getMin() const override { return min; }
@@ -226,12 +226,12 @@ TEST_F(IValuePlugTest, floatFormsCutTowardZeroWithinTheIntegerRange) {
         int32 expected;
     } cases[] = {{2.9f, 2}, {-2.9f, -2}, {1e20f, 1000}, {-1e20f, -1000}, {__builtin_nanf(""), 0}};
     for (const Case& c : cases) {
-        RangeValue value(-1000, 1000);
+        DefaultedRangeValue value(-1000, 1000);
         value.value = 7;
         value.getPlug()->setValueFloat(c.in, false);
         EXPECT_EQ(value.getValue(), c.expected) << c.in;
     }
-    RangeValue value(-4, 9);
+    DefaultedRangeValue value(-4, 9);
     EXPECT_EQ(value.getPlug()->getMinFloat(), -4.f);
     EXPECT_EQ(value.getPlug()->getMaxFloat(), 9.f);
     value.getPlug()->setDefaultFloat(2.5f);
@@ -250,7 +250,7 @@ TEST_F(IValuePlugTest, normalizedPositionIsZeroForAnEmptyRange) {
     } cases[] = {
         {5, 5, 5, 0.f}, {0, 4, 1, 0.25f}, {INT32_MIN, INT32_MAX, INT32_MAX, 1.f}, {-10, 10, 0, 0.5f}};
     for (const Case& c : cases) {
-        RangeValue value(c.min, c.max);
+        DefaultedRangeValue value(c.min, c.max);
         value.value = c.value;
         EXPECT_EQ(value.getPlug()->getNormalized(), c.expected) << c.min << ".." << c.max;
     }
@@ -260,7 +260,7 @@ TEST_F(IValuePlugTest, resetToDefaultFollowsTheBrackets) {
     UValue plain;
     EXPECT_FALSE(plain.getPlug()->resetToDefault()) << "the base value has no default";
 
-    RangeValue value(0, 9);
+    DefaultedRangeValue value(0, 9);
     value.value = 4;
     value.defaultValue = 2;
     EditRecorder recorder;
