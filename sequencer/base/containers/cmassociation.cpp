@@ -75,7 +75,8 @@ bool CmAssociation::load(CmArchive& archive) {
     value = key ? archive.readObject("CmObject", true) : nullptr;
     holdsKey = key != nullptr;
     holdsValue = value != nullptr;
-    if (key && value) return true;
+    // A pair holding itself would never be freed.
+    if (key && value && key != this && value != this) return true;
     // A half-read pair is given up; the key read so far has no other holder.
     releaseHeld();
     return false;
@@ -94,5 +95,10 @@ bool CmAssociation::restoreAttributes(FAttributes& attributes) {
     value = attributes.getObject("Obj");
     holdsKey = key != nullptr;
     holdsValue = value != nullptr;
+    // A pair holding itself would never be freed: refused, holding nothing.
+    if (key == this || value == this) {
+        releaseHeld();
+        return false;
+    }
     return true;
 }

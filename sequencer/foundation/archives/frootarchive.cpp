@@ -122,6 +122,8 @@ bool FRootArchive::readRoots(int32 size) {
         return !(size == 0 && length > 12);
     }
     FRiffStream riff(stream);
+    // True after a root chunk whose name was listed before, until the next root chunk.
+    bool duplicate = false;
     while (remaining > 4) {
         int64 chunkStart = stream->tell();
         int32 id = 0, chunkSize = 0;
@@ -140,14 +142,20 @@ bool FRootArchive::readRoots(int32 size) {
                 return false;
             std::string className(size_t(classLength), '\0');
             if (stream->readRaw(className.data(), classLength) != classLength) return false;
-            root.name.assign(name.c_str());
-            root.className.assign(className.c_str());
-            root.rootStart = int32(chunkStart);
-            root.archivePosition = int32(dataStart + chunkSize);
-            roots.push_back(std::move(root));
+            // A name listed twice is a damaged file (appendRoot refuses a name already there):
+            // only its first root can be asked for, and a caller that asks once per listed name
+            // would get that object twice with one reference. The later root stays in the file.
+            duplicate = indexOf(name.c_str()) >= 0;
+            if (!duplicate) {
+                root.name.assign(name.c_str());
+                root.className.assign(className.c_str());
+                root.rootStart = int32(chunkStart);
+                root.archivePosition = int32(dataStart + chunkSize);
+                roots.push_back(std::move(root));
+            }
         } else if (id == kArchiveId) {
             if (roots.empty()) return false;
-            roots.back().archiveLength = chunkSize + 8;
+            if (!duplicate) roots.back().archiveLength = chunkSize + 8;
         }
         if (stream->seek(dataStart + chunkSize, FStreamer::kSeekSet) != dataStart + chunkSize) return false;
         remaining -= 8 + int64(chunkSize);

@@ -5,6 +5,19 @@
 #include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The objects whose restore from an instance runs on this thread, outermost first.
+std::vector<const CmObject*>& restoring() {
+    thread_local std::vector<const CmObject*> objects;
+    return objects;
+}
+
+} // namespace
+
 bool FXmlObject::isEqual(const CmObject* other) const {
     if (!other) return false;
     if (other->isTypeOf("FXmlObject")) return id == static_cast<const FXmlObject*>(other)->id;
@@ -76,12 +89,30 @@ CmObject* FXmlInstance::makeObject(const char8* expectedClass) {
     FAttributes* state = attributes;
     attributes = nullptr;
     object = created;
-    if (created && !created->restoreAttributes(*state)) {
-        object = nullptr;
-        created->release();
+    if (created) {
+        restoring().push_back(created);
+        bool restored = created->restoreAttributes(*state);
+        restoring().pop_back();
+        if (!restored) {
+            object = nullptr;
+            created->release();
+        }
     }
     state->release();
     return object;
+}
+
+bool FXmlInstance::wouldHoldItself(const CmObject* target) {
+    const std::vector<const CmObject*>& objects = restoring();
+    auto at = std::find(objects.begin(), objects.end(), target);
+    if (at == objects.end()) return false;
+    // An object of any other class decides itself what it keeps of an object naming it (its
+    // own attribute data may name its owner without holding it).
+    for (; at != objects.end(); ++at)
+        if (!(*at)->isTypeOf("CmContainer", true) && !(*at)->isTypeOf("CmAssociation", true) &&
+            !(*at)->isTypeOf("FAttributes", true))
+            return false;
+    return true;
 }
 
 FXmlReference::FXmlReference(FXmlInstance* instance) : FXmlObject(instance ? instance->getId() : 0) {

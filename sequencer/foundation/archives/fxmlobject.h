@@ -60,6 +60,12 @@ public:
     FAttributes* getAttributes() override { return attributes; }
     bool isClass(const char8* name) override;
 
+    // True when handing target to the object whose restore (from an instance, on this thread)
+    // runs now would make target hold itself: target's own restore is still running and every
+    // restore from it to the running one belongs to a container, an association or an attribute
+    // tree, each of which keeps a reference to what it restores.
+    static bool wouldHoldItself(const CmObject* target);
+
     const char8* getClassName8() const { return className.text8(); }
     // Sets an object that already exists (retained).
     void setObject(CmObject* object);

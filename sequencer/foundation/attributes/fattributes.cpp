@@ -408,6 +408,9 @@ CmObject* resolveObject(CmObject* object, const char8* className) {
         object = instance ? instance->makeObject(className) : nullptr;
     }
     if (!object || (className && !object->isTypeOf(className, true))) return nullptr;
+    // A container or association still restoring that got itself back (directly or through
+    // other holders) would keep itself alive for ever.
+    if (FXmlInstance::wouldHoldItself(object)) return nullptr;
     object->addRef();
     return object;
 }

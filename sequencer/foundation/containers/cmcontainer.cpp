@@ -302,7 +302,8 @@ bool CmContainer::restoreAttributes(FAttributes& attributes) {
     // Each object comes with a reference that the container keeps: as the entry's own in modes 1
     // and 2, aside in mode 0.
     while (CmObject* object = attributes.getNextFromObjectList("obj")) {
-        if (!add(object))
+        // A container holding itself would never be freed.
+        if (object == this || !add(object))
             object->release();
         else if (stored == kNotOwning)
             keepReadReference(object);

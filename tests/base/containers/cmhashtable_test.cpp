@@ -428,6 +428,35 @@ TEST(CmAssociation, releasesWhatAReaderHandedIt) {
     EXPECT_EQ(CountedItem::live, 0);
 }
 
+// A pair whose key or value is the pair itself would keep itself alive: both readers refuse it,
+// and the refused pair holds nothing.
+TEST(CmAssociation, refusesAKeyOrValueThatIsItself) {
+    struct Case {
+        const char* name;
+        bool selfAsKey;
+    };
+    for (const Case& c : {Case{"itself as key", true}, Case{"itself as value", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* pair = new CmAssociation;
+        {
+            FAttributes tree;
+            tree.setObject(c.selfAsKey ? "Key" : "Obj", pair, false);
+            tree.setObject(c.selfAsKey ? "Obj" : "Key", new CountedItem(1), true);
+            EXPECT_FALSE(pair->restoreAttributes(tree));
+            EXPECT_EQ(pair->getKey(), nullptr);
+            EXPECT_EQ(pair->getValue(), nullptr);
+        }
+        CountedItem other(2);
+        pair->setKey(c.selfAsKey ? static_cast<CmObject*>(pair) : &other);
+        pair->setValue(c.selfAsKey ? static_cast<CmObject*>(&other) : pair);
+        EXPECT_EQ(readBack(pair), nullptr);
+        pair->setKey(nullptr);
+        pair->setValue(nullptr);
+        pair->release();
+    }
+    EXPECT_EQ(CountedItem::live, 0);
+}
+
 TEST(CmAssociation, copyReleasesItsClones) {
     {
         CmAssociation source(new CountedItem(1), new CountedItem(2));

@@ -321,3 +321,47 @@ TEST(FRootArchive, staticConveniencesEditAFileOfAnyFormType) {
     first->release();
     second->release();
 }
+
+// A file listing one name twice (none of our editors writes one; addRoot does not check) lists
+// the name once, so that a caller asking once per listed name takes over each object's reference
+// once. The later root stays in the file and is listed again when the first is removed.
+TEST(FRootArchive, listsARootNameStoredTwiceOnce) {
+    auto* first = new ArchiveNode(1);
+    auto* second = new ArchiveNode(2);
+    auto* other = new ArchiveNode(3);
+    FMemoryStream stream;
+    stream.setByteOrder(1);
+    {
+        FRootArchive writer(&stream);
+        writer.addRoot("State", first);
+        writer.addRoot("State", second);
+        writer.addRoot("Other", other);
+        ASSERT_TRUE(writer.save(FRootArchive::kProjectType));
+    }
+    struct Case {
+        const char8* name;
+        int32 value;
+    };
+    auto expectRoots = [&stream](std::vector<Case> expected) {
+        FRootArchive reader(&stream);
+        stream.rewind();
+        ASSERT_TRUE(reader.open(FRootArchive::kProjectType));
+        ASSERT_EQ(reader.countRoots(), int32(expected.size()));
+        for (size_t i = 0; i < expected.size(); i++) {
+            EXPECT_STREQ(reader.getRootName(int32(i)), expected[i].name);
+            CmObject* object = reader.getRoot(reader.getRootName(int32(i)));
+            ASSERT_NE(object, nullptr) << expected[i].name;
+            EXPECT_EQ(static_cast<ArchiveNode*>(object)->value, expected[i].value) << expected[i].name;
+            object->release();
+        }
+    };
+    expectRoots({Case{"State", 1}, Case{"Other", 3}});
+    // The root after the repeated name keeps its own extent: removing it leaves the others whole.
+    ASSERT_TRUE(FRootArchive::removeRootFrom(&stream, "Other"));
+    expectRoots({Case{"State", 1}});
+    ASSERT_TRUE(FRootArchive::removeRootFrom(&stream, "State"));
+    expectRoots({Case{"State", 2}});
+    first->release();
+    second->release();
+    other->release();
+}

@@ -1,5 +1,6 @@
 #include "tests/foundation/fixtures/archivenode.h"
 
+#include "sequencer/base/containers/cmassociation.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/archives/iarchiveerrorreporter.h"
@@ -318,6 +319,74 @@ TEST(FAttributes, convertedPathsBackToAnObjectLeaveNoInstanceAlive) {
         tree->release();
         EXPECT_EQ(watcher->getInstance(), nullptr) << c.what;
         watcher->release();
+    }
+}
+
+namespace {
+
+// A weak path to instance, as a tree prepared for storage or read from a file keeps it.
+FXmlReference* weakPathTo(FXmlInstance* instance) {
+    auto* reference = new FXmlReference(instance->getId());
+    reference->setInstance(instance, true);
+    return reference;
+}
+
+} // namespace
+
+// A stored association or container that names itself, directly or through what it holds, gets
+// no reference to itself: it would never be freed.
+TEST(FAttributes, objectMadeFromStoredNameNeverHoldsItself) {
+    struct Case {
+        const char* what;
+        const char8* className;
+        // Fills the state of instance, which has class className.
+        void (*fill)(FXmlInstance* instance, FAttributes& state);
+        // The restored object does not hold itself.
+        bool (*check)(CmObject* object);
+    };
+    const Case cases[] = {
+        {"association as its own key", "CmAssociation",
+         [](FXmlInstance* instance, FAttributes& state) {
+             state.setObject("Key", weakPathTo(instance), true);
+             state.setObject("Obj", new CmString, true);
+         },
+         [](CmObject* object) { return static_cast<CmAssociation*>(object)->getKey() != object; }},
+        {"association as its own value", "CmAssociation",
+         [](FXmlInstance* instance, FAttributes& state) {
+             state.setObject("Key", new CmString, true);
+             state.setObject("Obj", weakPathTo(instance), true);
+         },
+         [](CmObject* object) { return static_cast<CmAssociation*>(object)->getValue() != object; }},
+        {"array as its own entry", "CmArray",
+         [](FXmlInstance* instance, FAttributes& state) {
+             state.setInt("ownership", 1);
+             state.addToObjectList("obj", weakPathTo(instance), true);
+         },
+         [](CmObject* object) { return !static_cast<CmArray*>(object)->containsIdentical(object); }},
+        {"association whose value lists it", "CmAssociation",
+         [](FXmlInstance* instance, FAttributes& state) {
+             auto* listState = new FAttributes;
+             listState->setInt("ownership", 1);
+             listState->addToObjectList("obj", weakPathTo(instance), true);
+             state.setObject("Key", new CmString, true);
+             state.setObject("Obj", new FXmlInstance(2, "CmArray", listState), true);
+         },
+         [](CmObject* object) {
+             auto* list = static_cast<CmArray*>(static_cast<CmAssociation*>(object)->getValue());
+             return list && !list->containsIdentical(object);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* state = new FAttributes;
+        auto* instance = new FXmlInstance(1, c.className, state);
+        c.fill(instance, *state);
+        FAttributes tree;
+        tree.setObject("x", instance, true);
+        CmObject* object = tree.getObject("x");
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(c.check(object));
+        object->release();
     }
 }
 

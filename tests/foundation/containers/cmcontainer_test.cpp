@@ -2,6 +2,7 @@
 #include "tests/foundation/fixtures/testitem.h"
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -108,6 +109,27 @@ TEST(CmContainer, addAllWithRetainEvensReferences) {
         target.ownership = CmContainer::kNotOwning;
         target.removeAll();
         item->release();
+    }
+}
+
+// A container whose stored entries name the container itself would keep itself alive: in every
+// ownership mode that entry is left out and the others are restored.
+TEST(CmContainer, restoreLeavesOutItselfAsAnEntry) {
+    for (int16 mode : {CmContainer::kNotOwning, CmContainer::kOwning, CmContainer::kSharing}) {
+        SCOPED_TRACE(mode);
+        auto* array = new CmArray;
+        TestItem item(1);
+        {
+            FAttributes tree;
+            tree.setInt("ownership", mode);
+            tree.addToObjectList("obj", array, false);
+            tree.addToObjectList("obj", &item, false);
+            EXPECT_TRUE(array->restoreAttributes(tree));
+        }
+        EXPECT_FALSE(array->containsIdentical(array));
+        EXPECT_EQ(array->count(), 1);
+        EXPECT_TRUE(array->containsIdentical(&item));
+        array->release();
     }
 }
 
