@@ -7,8 +7,9 @@
 // An association that made or read its key and value itself (a copy holds clones; `load` and
 // `restoreAttributes` get one reference to each from the reader) holds those references and
 // releases them when it dies, so a pair read from a file is freed exactly once even when no
-// dictionary ever takes it in. A dictionary that releases key and value itself (ownership modes 1
-// and 2) first takes them over with `handOverContents`. One thread at a time.
+// dictionary ever takes it in, and once however many dictionaries share it. A dictionary that
+// releases key and value itself (ownership modes 1 and 2) releases only what the association does
+// not hold. One thread at a time.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -41,10 +42,10 @@ public:
     void setValue(CmObject* newValue);
     void setKey(CmObject* newKey);
 
-    // The caller takes over the references this association holds to its key and value (none for
-    // an association made from two pointers); the association keeps the pointers.
-    void handOverContents() { holdsKey = holdsValue = false; }
-    void handOverValue() { holdsValue = false; }
+    // Whether the association holds a reference of its own to its key (value), which it releases
+    // itself; false for an association made from two pointers.
+    bool holdsKeyReference() const { return holdsKey; }
+    bool holdsValueReference() const { return holdsValue; }
 
 private:
     // Releases the held key and value and forgets both pointers.

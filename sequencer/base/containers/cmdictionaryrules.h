@@ -17,12 +17,14 @@ inline bool holdsContents(int16 mode) {
     return mode == CmContainer::kOwning || mode == CmContainer::kSharing;
 }
 
-// Modes 1 and 2: the dictionary releases key and value itself, taking over any reference the
-// association held to them (one read from a file holds its own), so each is released once.
+// Modes 1 and 2: the dictionary releases key and value itself, except what the association holds
+// a reference to (one read from a file or copied holds its own and releases it when it dies), so
+// each is released once, also when several dictionaries share one association.
 inline void releaseContents(CmAssociation* association) {
-    association->handOverContents();
-    if (CmObject* key = association->getKey()) key->release();
-    if (CmObject* value = association->getValue()) value->release();
+    CmObject* key = association->getKey();
+    CmObject* value = association->getValue();
+    if (key && !association->holdsKeyReference()) key->release();
+    if (value && !association->holdsValueReference()) value->release();
 }
 
 // The operations both dictionaries share, over the base container's own operations.
@@ -52,16 +54,10 @@ template <class Dictionary, class Base> struct DictionaryRules {
     static bool remove(Dictionary& d, CmObject* key) {
         CmAssociation* association = lookup(d, key);
         if (!association) return false;
-        CmObject* storedKey = association->getKey();
-        CmObject* storedValue = association->getValue();
         // Keep the association alive over its removal: its contents are released after it.
         association->addRef();
         bool removed = d.Base::remove(static_cast<CmObject*>(association));
-        if (removed && holdsContents(d.ownership)) {
-            association->handOverContents();
-            if (storedKey) storedKey->release();
-            if (storedValue) storedValue->release();
-        }
+        if (removed && holdsContents(d.ownership)) releaseContents(association);
         association->release();
         if (removed && !holdsContents(d.ownership)) {
             // An association read in mode 0 is held aside by the container; releasing it here
@@ -86,12 +82,10 @@ template <class Dictionary, class Base> struct DictionaryRules {
     static bool replace(Dictionary& d, CmObject* key, CmObject* value) {
         CmAssociation* association = lookup(d, key);
         if (!association) return false;
-        if (holdsContents(d.ownership) && association->getValue()) {
-            // The dictionary releases the old value itself, the association's reference included.
-            association->handOverValue();
+        // Modes 1 and 2 release the old value; one the association holds it releases itself as
+        // it gives it up, in every mode.
+        if (holdsContents(d.ownership) && association->getValue() && !association->holdsValueReference())
             association->getValue()->release();
-        }
-        // Mode 0 leaves the old value to its holders; one the association held it gives up.
         association->setValue(value);
         return true;
     }

@@ -521,3 +521,42 @@ TEST(CmDictionaries, readDictionariesReleaseEveryKeyAndValueOnce) {
             }
     EXPECT_EQ(CountedItem::live, 0);
 }
+
+TEST(CmDictionaries, anAssociationSharedByTwoReadDictionariesReleasesItsPairOnce) {
+    // The archive writes an association that two dictionaries hold once and names it again for
+    // the second; read back, both dictionaries hold the one association, which holds its pair.
+    for (const DictionaryMaker& maker : dictionaries())
+        for (int16 mode : {int16(CmContainer::kOwning), int16(CmContainer::kSharing)}) {
+            SCOPED_TRACE(std::string(maker.name) + " mode " + std::to_string(mode));
+            ASSERT_EQ(CountedItem::live, 0);
+            auto* key = new CountedItem(1);
+            auto* value = new CountedItem(10);
+            auto* association = new CmAssociation(key, value);
+            std::unique_ptr<CmContainer> first(maker.make()), second(maker.make());
+            auto* both = new CmLinkedList;
+            both->ownership = CmContainer::kSharing;
+            for (CmContainer* dictionary : {first.get(), second.get()}) {
+                dictionary->ownership = CmContainer::kSharing;
+                ASSERT_TRUE(dictionary->add(association));
+                dictionary->ownership = mode;
+                both->add(dictionary);
+            }
+            CmObject* read = readBack(both);
+            // The originals let go of the pair by hand: they shared one association made from
+            // two pointers, which no dictionary may release twice.
+            both->removeAll();
+            both->release();
+            for (CmContainer* dictionary : {first.get(), second.get()}) {
+                dictionary->ownership = 0;
+                dictionary->removeAll();
+            }
+            // Its own reference and those the sharing dictionaries took.
+            for (int32 n = int32(association->getRefCount()); n > 0; --n) association->release();
+            key->release();
+            value->release();
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(CountedItem::live, 2);
+            read->release();
+            EXPECT_EQ(CountedItem::live, 0);
+        }
+}
