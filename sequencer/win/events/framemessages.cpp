@@ -33,6 +33,13 @@ std::u16string takeHandedOverDocument(uint16 atom) {
     return std::u16string(buffer, units);
 }
 
+uint32 readinessAnswer(const ReadinessState& state) {
+    if (!state.controllerExists || state.quitting) return 0;
+    // In mode 1 the frame stays hidden: until a window is open there is nothing to hand to.
+    const bool canTake = !state.hasApplication || state.applicationMode != 1 || state.desktopWindowCount > 0;
+    return canTake ? kInstanceReadyAnswer : 0;
+}
+
 int32 wheelSteps(uint64 wParam) {
     const int32 delta = int16(uint16(wParam >> 16));
     // Whole notches, and one more for any rest, away from zero.

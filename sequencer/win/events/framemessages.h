@@ -50,6 +50,18 @@ std::u16string documentArgument(std::u16string_view commandLine);
 // The atom is deleted whatever it held; 0 or an unknown atom gives an empty text.
 std::u16string takeHandedOverDocument(uint16 atom);
 
+// What the frame answers to kReadinessQuery: kInstanceReadyAnswer when the UI controller exists
+// and is not quitting, and either there is no application, or its mode keeps windows of its own
+// (not mode 1), or the desktop has a window open; else 0, and a second start runs on its own.
+struct ReadinessState {
+    bool controllerExists = false;
+    bool quitting = false;
+    bool hasApplication = false;
+    int32 applicationMode = 1;
+    int32 desktopWindowCount = 0;
+};
+uint32 readinessAnswer(const ReadinessState& state);
+
 // Wheel steps of a wheel message's wParam: the signed high word over 120, any part of a notch
 // counting as a whole step away from zero (60 gives 1, -60 gives -1, 240 gives 2).
 int32 wheelSteps(uint64 wParam);

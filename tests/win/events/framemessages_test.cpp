@@ -54,6 +54,26 @@ TEST(FrameMessages, HandedOverDocumentIsReadOnceAndTheAtomDeleted) {
     EXPECT_EQ(takeHandedOverDocument(big), longest);
 }
 
+TEST(FrameMessages, ReadinessAnswer) {
+    struct Case {
+        ReadinessState state;
+        uint32 answer;
+    };
+    const Case cases[] = {
+        {{true, false, true, 1, 1}, kInstanceReadyAnswer},
+        // Mode 1 with no window open yet: a second start runs on its own.
+        {{true, false, true, 1, 0}, 0},
+        {{true, false, true, 0, 0}, kInstanceReadyAnswer},
+        {{true, false, false, 1, 0}, kInstanceReadyAnswer},
+        {{true, true, true, 1, 3}, 0},
+        {{false, false, true, 0, 3}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readinessAnswer(c.state), c.answer)
+            << c.state.controllerExists << c.state.quitting << c.state.hasApplication << " mode "
+            << c.state.applicationMode << " windows " << c.state.desktopWindowCount;
+}
+
 TEST(FrameMessages, WheelStepsRoundAwayFromZero) {
     struct Case {
         int16 delta;
