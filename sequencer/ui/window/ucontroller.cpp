@@ -12,6 +12,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 
 #include <chrono>
@@ -222,6 +223,56 @@ void UController::setMouseEvent(const UPoint& position, uint16 buttons) {
     mouseEventButtons = buttons;
     doubleClickState = -1;
     dragStarted = false;
+}
+
+bool UController::isDoubleClick() {
+    if (doubleClickState == -1) {
+        IPlatformEventHandler* platform = platformEventHandler();
+        doubleClickState = platform && platform->isDoubleClick() ? 2 : 1;
+    }
+    return doubleClickState == 2;
+}
+
+bool UController::isDragStarted() {
+    if (dragStarted) return true;
+    const UPoint p = mousePosition;
+    // Half-open boxes: left and top inclusive, right and bottom exclusive.
+    auto inBox = [&p](const UPoint& q, int32 reach) {
+        return q.x >= p.x - reach && q.x < p.x + reach && q.y >= p.y - reach && q.y < p.y + reach;
+    };
+    const uint32 start = getTickCount();
+    for (;;) {
+        const int32 held = getMouseButtons();
+        if (held == 0 || held != mouseEventButtons) return false;
+        const bool late = dragDelay < 1 || static_cast<int32>(getTickCount() - start) > dragDelay;
+        UPoint pos = p;
+        IPlatformEventHandler* platform = platformEventHandler();
+        if (platform) platform->getMousePosition(pos);
+        if (inBox(pos, 20) && (!late || inBox(pos, 1))) {
+            flushEvents();
+            continue;
+        }
+        dragStarted = true;
+        return true;
+    }
+}
+
+int32 UController::getMouseButtons() {
+    IPlatformEventHandler* platform = platformEventHandler();
+    return platform ? platform->getMouseButtons() : 0;
+}
+
+int32 UController::updateModifiers() {
+    IPlatformEventHandler* platform = platformEventHandler();
+    if (platform) modifiers = platform->getModifiers() & (kShift | kAlt | kControl);
+    return modifiers;
+}
+
+bool UController::flushEvents() {
+    FReentrancyGuard guard(&flushingEvents);
+    updateModifiers();
+    if (IPlatformEventHandler* platform = platformEventHandler()) platform->flush();
+    return true;
 }
 
 bool UController::setMouseDispatching(bool state) {

@@ -83,6 +83,20 @@ public:
     void setMouseEvent(const UPoint& position, uint16 buttons);
     void getMousePosition(UPoint& out) const { out = mousePosition; }
     uint16 getMouseEventButtons() const { return mouseEventButtons; }
+    // Whether the current primary press is the first of a double click; asked of the platform
+    // once per mouse event.
+    bool isDoubleClick();
+    // Whether the mouse, with the buttons of the current mouse event still held, moved far enough
+    // to start a drag: before dragDelay has passed out of a 40-pixel box around the press, after
+    // it out of the 2-pixel box (both half-open). Pumps with flushEvents while it waits.
+    bool isDragStarted();
+    // The buttons held now (1 primary, 2 middle, 4 secondary); 0 without a platform.
+    int32 getMouseButtons();
+    // Reads the modifier keys held now (Shift, Alt, Control) into the stored modifiers.
+    int32 updateModifiers();
+    // Lets the platform flush during a long operation: the modifiers held now are read, then the
+    // platform's flush step runs (its idle step, timers, paints and pointer moves). True.
+    bool flushEvents();
     // Answers the previous state.
     bool setMouseDispatching(bool state);
     bool isMouseDispatching() const { return mouseDispatching; }

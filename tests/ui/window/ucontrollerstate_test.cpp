@@ -6,6 +6,7 @@
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "tests/ui/window/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +311,89 @@ TEST_F(ControllerState, theDesktopsIdleViewsRunInEachStepWithItsTick) {
     a->release();
     b->release();
     c->release();
+}
+
+TEST_F(ControllerState, aDragStartsOnceTheMouseLeavesTheBoxOfItsTime) {
+    // The press is at (100, 100) with the primary button; each flush moves the mouse one step
+    // along the path and advances the clock. When the path ends the button goes up.
+    struct Case {
+        const char* name;
+        int32 dragDelay;
+        std::vector<UPoint> path;
+        uint32 msPerStep;
+        bool started;
+    };
+    const Case cases[] = {
+        {"right by one at once", 0, {{101, 100}}, 1, true},
+        {"down by one at once", 0, {{100, 101}}, 1, true},
+        {"left by one never", 0, {{99, 100}, {99, 99}}, 1, false},
+        {"up by one never", 0, {{100, 99}}, 1, false},
+        {"small moves before the delay", 200, {{103, 100}, {110, 105}, {119, 81}}, 10, false},
+        {"out of the far box before the delay", 200, {{105, 100}, {120, 100}}, 10, true},
+        {"left edge of the far box stays in", 200, {{80, 80}}, 10, false},
+        {"a small move after the delay", 200, {{100, 100}, {100, 100}, {102, 100}}, 150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEventHandler platform;
+        controller.dragDelay = c.dragDelay;
+        controller.setMouseEvent(UPoint(100, 100), 1);
+        platform.buttons = 1;
+        platform.mouse = UPoint(100, 100);
+        size_t step = 0;
+        platform.onFlush = [&] {
+            TestClock::now += c.msPerStep;
+            if (step < c.path.size())
+                platform.mouse = c.path[step++];
+            else
+                platform.buttons = 0;
+        };
+        EXPECT_EQ(controller.isDragStarted(), c.started);
+        if (c.started) {
+            platform.buttons = 0;
+            EXPECT_TRUE(controller.isDragStarted()) << "a started drag stays started for its event";
+        }
+    }
+}
+
+TEST_F(ControllerState, noDragWithoutTheButtonsOfTheEvent) {
+    FakeEventHandler platform;
+    platform.mouse = UPoint(500, 500);
+    struct Case {
+        int32 held;
+        uint16 eventButtons;
+    };
+    const Case cases[] = {{0, 1}, {4, 1}, {1, 5}, {0, 0}};
+    for (const Case& c : cases) {
+        controller.setMouseEvent(UPoint(0, 0), c.eventButtons);
+        platform.buttons = c.held;
+        EXPECT_FALSE(controller.isDragStarted()) << c.held << " " << c.eventButtons;
+    }
+    EXPECT_EQ(platform.flushes, 0);
+}
+
+TEST_F(ControllerState, theDoubleClickAnswerIsAskedOncePerMouseEvent) {
+    FakeEventHandler platform;
+    platform.doubleClick = true;
+    controller.setMouseEvent(UPoint(1, 1), 1);
+    EXPECT_TRUE(controller.isDoubleClick());
+    platform.doubleClick = false;
+    EXPECT_TRUE(controller.isDoubleClick());
+    EXPECT_EQ(platform.doubleClickQuestions, 1);
+    controller.setMouseEvent(UPoint(1, 1), 1);
+    EXPECT_FALSE(controller.isDoubleClick());
+    EXPECT_EQ(platform.doubleClickQuestions, 2);
+}
+
+TEST_F(ControllerState, flushingReadsTheModifiersHeldNow) {
+    FakeEventHandler platform;
+    controller.setModifiers(UController::kMeta | UController::kShift);
+    platform.heldModifiers = UController::kControl | UController::kAlt;
+    bool flushingInside = false;
+    platform.onFlush = [&] { flushingInside = controller.isFlushingEvents(); };
+    EXPECT_TRUE(controller.flushEvents());
+    EXPECT_EQ(controller.getModifiers(), UController::kControl | UController::kAlt);
+    EXPECT_TRUE(flushingInside);
+    EXPECT_FALSE(controller.isFlushingEvents());
+    EXPECT_EQ(platform.flushes, 1);
 }
