@@ -7,9 +7,10 @@
 
 # seq_area(<name> DIRS <folder>... TARGET <target> [USES <area>...])
 # Adds an area to the list of areas (SEQ_AREAS), which the top-level CMakeLists.txt writes in
-# layer order, lowest first. Folders are relative to the repository root. An area may use only
-# areas listed before it; areas that name the same target are one group and must follow each
-# other. For every area the list keeps SEQ_AREA_<name>_DIRS, _TARGET and _USES.
+# layer order, lowest first. Folders are relative to the repository root; an entry may also
+# name a single source file, which then belongs to this area (its library adds it itself). An
+# area may use only areas listed before it; areas that name the same target are one group and
+# must follow each other. For every area the list keeps SEQ_AREA_<name>_DIRS, _TARGET and _USES.
 function(seq_area name)
   cmake_parse_arguments(A "" "TARGET" "DIRS;USES" ${ARGN})
   if(A_UNPARSED_ARGUMENTS OR NOT A_DIRS OR NOT A_TARGET)

@@ -7,7 +7,7 @@
 // - idleStep/10000: one idle step delivering 10,000 changed values (a 1024-track meter bridge
 //   and more), each with one dependent; it has to stay well under a 10 ms frame.
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 #include <benchmark/benchmark.h>

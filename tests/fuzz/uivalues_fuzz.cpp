@@ -6,7 +6,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/iapplicationobserver.h"
 #include "sequencer/win/plat/eventloop.h"

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 CMOBJECT_REGISTER(UValueProxy, UValue, 0)

@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/udesktop.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmarray.h"
 
 CMOBJECT_REGISTER_ABSTRACT(UDesktop, UWindow, 0)
 
@@ -29,6 +30,17 @@ void UDesktop::enableIdle(UView* view, bool on) {
 
 bool UDesktop::isIdleEnabled(const UView* view) const {
     return idleViews.containsIdentical(const_cast<UView*>(view));
+}
+
+void UDesktop::onIdle(int64 now) {
+    if (idleViews.count() == 0) return;
+    // A view may leave the list, or make another leave it, from its own onIdle: walk a copy and
+    // skip the views that left on the way.
+    CmArray views(idleViews);
+    for (int32 i = 0; i < views.count(); ++i) {
+        auto* view = static_cast<UView*>(views.at(i));
+        if (idleViews.containsIdentical(view)) view->onIdle(now);
+    }
 }
 
 void UDesktop::forgetView(UView* view) {

@@ -25,6 +25,8 @@ public:
     void enableIdle(UView* view, bool on);
     bool isIdleEnabled(const UView* view) const;
     void forgetView(UView* view) override;
+    // The desktop's part of the controller's idle step: each idle view's onIdle, in list order.
+    void onIdle(int64 now) override;
 
     UWindow* getMouseWindow() const { return mouseWindow; }
     void setMouseWindow(UWindow* window);

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sequencer/ui/ucontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/threads/messagedispatch.h"
@@ -77,7 +77,7 @@ TEST_F(UControllerIdle, suspendedIdleDeliversNothingUntilResumed) {
     model.notifyChangedLater(1);
     controller.suspendIdle(true);
     controller.idle();
-    controller.deliverPending();
+    controller.deliverDeferredUpdates();
     EXPECT_TRUE(journal.empty());
     controller.suspendIdle(false);
     controller.idle();

@@ -1,0 +1,23 @@
+// The program's key numbers (UKeyCode's virtual key) for the platform's virtual keys, and back.
+//
+// Digits and letters map to their virtual key plus 80 (128-137, 145-170), the space bar to 7;
+// every other key goes through one of two tables, the second for keys whose message carries
+// the extended-key bit. A key in neither has number 0. Plain tables, any thread.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+namespace platformkeys {
+
+// Key numbers the tables use beyond UKeyCode's named ones.
+enum : uint8 { kSpace = 7, kShift = 54, kControl = 55, kAlt = 56, kFirstCharacterKey = 128 };
+
+// The key number of a virtual key; `extended` is bit 24 of the key message's lParam.
+uint8 keyCodeFor(uint32 virtualKey, bool extended);
+
+// The virtual key behind a key number: number - 80 from 128 on; else the first virtual key of
+// the plain table, then of the extended one, with that number for which `isDown` answers true.
+// 0 when there is none.
+uint32 heldVirtualKeyFor(uint8 keyCode, bool (*isDown)(uint32 virtualKey));
+
+} // namespace platformkeys

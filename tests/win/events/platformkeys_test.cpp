@@ -1,0 +1,72 @@
+#include "sequencer/win/events/platformkeys.h"
+
+#include "sequencer/win/plat/virtualkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace plat;
+
+TEST(PlatformKeys, KeyCodeOfVirtualKey) {
+    struct Case {
+        uint32 vk;
+        bool extended;
+        uint8 code;
+    };
+    const Case cases[] = {
+        {'0', false, 128},        {'9', false, 137},         {'A', false, 145},
+        {'Z', true, 170},         {VK_SPACE, false, 7},      {VK_BACK, false, 1},
+        {VK_TAB, false, 2},       {VK_RETURN, false, 4},     {VK_RETURN, true, 19},
+        {VK_ESCAPE, false, 6},    {VK_HELP, false, 23},      {VK_NUMPAD0, false, 24},
+        {VK_NUMPAD9, false, 33},  {VK_INSERT, false, 24},    {VK_INSERT, true, 21},
+        {VK_PRIOR, false, 33},    {VK_PRIOR, true, 15},      {VK_CLEAR, false, 29},
+        {VK_DELETE, false, 38},   {VK_DELETE, true, 22},     {VK_DECIMAL, false, 38},
+        {VK_SUBTRACT, false, 37}, {VK_DIVIDE, true, 39},     {VK_DIVIDE, false, 0},
+        {VK_F1, false, 40},       {VK_F1 + 11, false, 51},   {VK_F1 + 12, false, 65},
+        {VK_F1 + 18, false, 71},  {VK_F1 + 19, false, 0},    {VK_NUMLOCK, false, 52},
+        {VK_SCROLL, false, 53},   {VK_RSHIFT, false, 54},    {VK_RCONTROL, true, 55},
+        {VK_LMENU, false, 56},    {VK_MENU, true, 56},       {VK_APPS, true, 58},
+        {VK_APPS, false, 0},      {VK_MEDIA_STOP, true, 60}, {VK_VOLUME_DOWN, true, 64},
+        {VK_CAPITAL, false, 0},   {VK_OEM_1, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platformkeys::keyCodeFor(c.vk, c.extended), c.code)
+            << "vk " << c.vk << " extended " << c.extended;
+}
+
+std::set<uint32> held;
+bool isHeld(uint32 vk) {
+    return held.count(vk) != 0;
+}
+
+TEST(PlatformKeys, HeldVirtualKeyOfKeyCode) {
+    struct Case {
+        uint8 code;
+        std::set<uint32> down;
+        uint32 vk;
+    };
+    const Case cases[] = {
+        // Character keys need no held key.
+        {145, {}, 'A'},
+        {128, {}, '0'},
+        // The plain table comes first: keypad 0 is the digit key or Insert with NumLock off.
+        {24, {VK_INSERT}, VK_INSERT},
+        {24, {VK_NUMPAD0, VK_INSERT}, VK_NUMPAD0},
+        // Only in the extended table.
+        {12, {VK_UP}, VK_UP},
+        {54, {VK_RSHIFT}, VK_RSHIFT},
+        // Nothing with that number is down.
+        {12, {}, 0},
+        {0, {VK_SHIFT}, 0},
+    };
+    for (const Case& c : cases) {
+        held = c.down;
+        EXPECT_EQ(platformkeys::heldVirtualKeyFor(c.code, isHeld), c.vk) << "code " << int(c.code);
+    }
+    held.clear();
+}
+
+} // namespace
