@@ -450,8 +450,16 @@ std::vector<CmObject*> uiObjects() {
     auto* list = new UStringListValue(takes);
     auto* buffer = new UTextEditorBuffer(true);
     buffer->setText(u"Front of house: \u00e9t\u00e9 2026\r\nMic 3 swapped");
-    return {number, gain, list, new UStringValue(u"Artist"), new UColorValue(UColor(12)),
-            new URationalValue, new UDateValue, new USecondsValue, new UColor(3), buffer};
+    return {number,
+            gain,
+            list,
+            new UStringValue(u"Artist"),
+            new UColorValue(UColor(12)),
+            new URationalValue,
+            new UDateValue,
+            new USecondsValue,
+            new UColor(3),
+            buffer};
 }
 
 void uiSeeds() {
@@ -462,8 +470,8 @@ void uiSeeds() {
         for (CmObject* object : objects) writer.writeObject(object, true);
     }
     seed("uivalues", "objects", std::string(1, '\0') + bytesOf(archive));
-    const char* names[] = {"int", "float", "list", "string", "colour", "fraction", "date", "seconds",
-                           "rgb", "note"};
+    const char* names[] = {"int",      "float", "list",    "string", "colour",
+                           "fraction", "date",  "seconds", "rgb",    "note"};
     for (size_t i = 0; i < objects.size(); ++i) {
         auto* tree = new FAttributes;
         objects[i]->storeAttributes(*tree);
@@ -476,8 +484,8 @@ void uiSeeds() {
         seed("uivalues", std::string("tree-") + names[i], std::string(1, '\1') + bytesOf(stream));
     }
     for (CmObject* object : objects) object->release();
-    const char16* texts[] = {u"3*", u"7/", u"1,9", u"0/", u"-3/4", u"nan", u"#FF000080", u"$120,50,50",
-                             u"Red", u"01:01:01", u"2026-12-17"};
+    const char16* texts[] = {u"3*",        u"7/",         u"1,9", u"0/",       u"-3/4",      u"nan",
+                             u"#FF000080", u"$120,50,50", u"Red", u"01:01:01", u"2026-12-17"};
     int n = 0;
     for (const char16* text : texts) {
         std::string bytes(1, '\2');
@@ -486,6 +494,29 @@ void uiSeeds() {
             bytes.push_back(char(*c >> 8));
         }
         seed("uivalues", "text-" + std::to_string(n++), bytes);
+    }
+}
+
+// A second start's command line as the frame receives it, in UTF-16 (two bytes a unit).
+void handOverSeeds() {
+    struct Seed {
+        const char* name;
+        std::u16string line;
+    };
+    const Seed seeds[] = {
+        {"path-with-blanks",
+         u"\"C:\\Program Files\\Marrick\\MarrickLive.exe\" \"/home/eng/Shows/Take 1.mlp\""},
+        {"no-document", u"MarrickLive"},
+        {"unclosed-quote", u"\"MarrickLive \"/home/eng/a b"},
+        {"long-document", u"MarrickLive /" + std::u16string(600, u'x')},
+    };
+    for (const Seed& s : seeds) {
+        std::string bytes;
+        for (char16_t unit : s.line) {
+            bytes.push_back(char(unit & 0xFF));
+            bytes.push_back(char(unit >> 8));
+        }
+        seed("handover", s.name, bytes);
     }
 }
 
@@ -506,5 +537,6 @@ int main(int argc, char** argv) {
     chunkSeeds();
     platformSeeds();
     uiSeeds();
+    handOverSeeds();
     return 0;
 }
