@@ -12,3 +12,10 @@ int64 floatToInt64(double value) {
     if (value < -kTop) return INT64_MIN;
     return static_cast<int64>(value);
 }
+
+int32 floatToInt32(double value) {
+    const int64 cut = floatToInt64(value);
+    if (cut < INT32_MIN) return INT32_MIN;
+    if (cut > INT32_MAX) return INT32_MAX;
+    return static_cast<int32>(cut);
+}

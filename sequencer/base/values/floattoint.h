@@ -9,3 +9,5 @@
 
 // Truncates toward zero; values beyond the int64 range answer the nearest bound, NaN answers 0.
 int64 floatToInt64(double value);
+// The same, into the int32 range.
+int32 floatToInt32(double value);

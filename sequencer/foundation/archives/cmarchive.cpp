@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/streams/fstream.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -84,6 +85,17 @@ CmObject* CmArchive::createObject(const MetaClass* metaClass, const char8* expec
         return nullptr;
     }
     return object;
+}
+
+bool CmArchive::wouldHoldItself(const CmObject* const* inProgress, size_t count, const CmObject* target) {
+    const CmObject* const* end = inProgress + count;
+    const CmObject* const* at = std::find(inProgress, end, target);
+    if (at == end) return false;
+    for (; at != end; ++at)
+        if (!(*at)->isTypeOf("CmContainer", true) && !(*at)->isTypeOf("CmAssociation", true) &&
+            !(*at)->isTypeOf("FAttributes", true))
+            return false;
+    return true;
 }
 
 void CmArchive::addPreSaveHook(PreSaveHook hook) {

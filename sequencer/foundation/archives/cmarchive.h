@@ -11,6 +11,8 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+#include <cstddef>
+
 class CmObject;
 class FStream;
 class MetaClass;
@@ -74,6 +76,13 @@ public:
 
     // Functions that savers run right before they write through an archive.
     using PreSaveHook = void (*)();
+    // Whether handing target to the innermost of the objects still being read (outermost first)
+    // would make it hold itself: target is one of them, and every object from it inward keeps a
+    // reference to what it reads (containers, associations, attribute trees). An object of any
+    // other class decides itself what it keeps of an object naming it (its own attribute data
+    // may name its owner without holding it).
+    static bool wouldHoldItself(const CmObject* const* inProgress, size_t count, const CmObject* target);
+
     static void addPreSaveHook(PreSaveHook hook);
     static void runPreSaveHooks();
     // Empties the hook list (at shut-down).

@@ -286,16 +286,7 @@ CmObject* CmBinaryArchive::readObject(const char8* className, bool) {
 }
 
 bool CmBinaryArchive::wouldHoldItself(const CmObject* target) const {
-    auto at = std::find(loading.begin(), loading.end(), target);
-    if (at == loading.end()) return false;
-    // Containers, associations and attribute trees read as objects keep a reference to
-    // everything they read; an object of any other class decides itself what it keeps of an
-    // object naming it (its own attribute data may name its owner without holding it).
-    for (; at != loading.end(); ++at)
-        if (!(*at)->isTypeOf("CmContainer", true) && !(*at)->isTypeOf("CmAssociation", true) &&
-            !(*at)->isTypeOf("FAttributes", true))
-            return false;
-    return true;
+    return CmArchive::wouldHoldItself(loading.data(), loading.size(), target);
 }
 
 int32 CmBinaryArchive::getClassVersion(const char8* className) {

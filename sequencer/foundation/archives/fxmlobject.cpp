@@ -104,15 +104,7 @@ CmObject* FXmlInstance::makeObject(const char8* expectedClass) {
 
 bool FXmlInstance::wouldHoldItself(const CmObject* target) {
     const std::vector<const CmObject*>& objects = restoring();
-    auto at = std::find(objects.begin(), objects.end(), target);
-    if (at == objects.end()) return false;
-    // An object of any other class decides itself what it keeps of an object naming it (its
-    // own attribute data may name its owner without holding it).
-    for (; at != objects.end(); ++at)
-        if (!(*at)->isTypeOf("CmContainer", true) && !(*at)->isTypeOf("CmAssociation", true) &&
-            !(*at)->isTypeOf("FAttributes", true))
-            return false;
-    return true;
+    return CmArchive::wouldHoldItself(objects.data(), objects.size(), target);
 }
 
 FXmlReference::FXmlReference(FXmlInstance* instance) : FXmlObject(instance ? instance->getId() : 0) {

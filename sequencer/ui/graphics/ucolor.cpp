@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/base/values/floattoint.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -101,19 +102,12 @@ uint16 toChannel(double value, uint16 previous) {
 }
 
 // floor/ceil of a float result cut to int32, with NaN as 0; in-range results are exact.
-int32 toInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    if (value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    return static_cast<int32>(value);
-}
-
 int32 floorToInt(double value) {
-    return toInt(std::floor(value));
+    return floatToInt32(std::floor(value));
 }
 
 int32 ceilToInt(double value) {
-    return toInt(std::ceil(value));
+    return floatToInt32(std::ceil(value));
 }
 
 // Reads the text as "%*c%2x%2x%2x%2x" does: each field skips blanks, takes an optional sign and then
@@ -432,9 +426,9 @@ void UColor::setHSV(int32 hue, int32 saturation, int32 value) {
     const double f = h - sector;
     const double s = saturation / 255.0;
     const double v = value;
-    const int32 p = toInt((1 - s) * v);
-    const int32 q = toInt((1 - s * f) * v);
-    const int32 t = toInt((1 - s * (1 - f)) * v);
+    const int32 p = floatToInt32((1 - s) * v);
+    const int32 q = floatToInt32((1 - s * f) * v);
+    const int32 t = floatToInt32((1 - s * (1 - f)) * v);
     int32 r = 0, g = 0, b = 0;
     switch (sector) {
     case 0:

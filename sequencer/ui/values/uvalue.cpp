@@ -553,10 +553,7 @@ void UValue::setEditReportSuppressed(bool on) {
 }
 
 int32 UValue::cutToInt32(double value) {
-    const int64 cut = floatToInt64(value);
-    if (cut < INT32_MIN) return INT32_MIN;
-    if (cut > INT32_MAX) return INT32_MAX;
-    return static_cast<int32>(cut);
+    return floatToInt32(value);
 }
 
 //------------------------------------------------------------------------------------------------
