@@ -9,7 +9,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/urationalvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/support/valuetest.h"
+#include "tests/ui/values/valuetest.h"
 
 #include <cmath>
 #include <string>

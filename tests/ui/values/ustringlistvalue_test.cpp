@@ -7,7 +7,7 @@
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/support/valuetest.h"
+#include "tests/ui/values/valuetest.h"
 
 #include <cstring>
 #include <string>

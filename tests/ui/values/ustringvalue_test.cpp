@@ -6,7 +6,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/support/valuetest.h"
+#include "tests/ui/values/valuetest.h"
 
 #include <string>
 

@@ -16,7 +16,7 @@
 #include "sequencer/ui/values/udatevalue.h"
 #include "sequencer/ui/values/usecondsvalue.h"
 #include "tests/support/scopedenv.h"
-#include "tests/support/valuetest.h"
+#include "tests/ui/values/valuetest.h"
 
 #include <climits>
 #include <cstdlib>

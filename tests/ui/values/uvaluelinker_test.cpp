@@ -3,7 +3,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalueenablegroup.h"
-#include "tests/support/valuetest.h"
+#include "tests/ui/values/valuetest.h"
 
 namespace {
 

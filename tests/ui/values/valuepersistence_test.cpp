@@ -8,7 +8,7 @@
 #include "sequencer/ui/values/urationalvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "tests/support/valuetest.h"
+#include "tests/ui/values/valuetest.h"
 
 #include <string>
 
