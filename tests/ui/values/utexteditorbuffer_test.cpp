@@ -71,6 +71,14 @@ void fill16(UTextEditorBuffer& buffer, const std::u16string& text) {
     buffer.put(char16(0));
 }
 
+// The UTF-16 text or the 8-bit bytes, whichever form the case names.
+void fill(UTextEditorBuffer& buffer, bool wide, const std::u16string& text, const std::string& bytes) {
+    if (wide)
+        fill16(buffer, text);
+    else
+        fill8(buffer, bytes);
+}
+
 std::u16string textOf(const UTextEditorBuffer& buffer) {
     String text;
     buffer.getText(text);
@@ -214,10 +222,7 @@ TEST_F(TextBufferTest, writeTextWritesWindowsLineEndsAndOneZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UTextEditorBuffer buffer(c.wide);
-        if (c.wide)
-            fill16(buffer, c.text16);
-        else
-            fill8(buffer, c.text8);
+        fill(buffer, c.wide, c.text16, c.text8);
         EXPECT_EQ(written(buffer, c.wideOutput), c.bytes);
     }
 }
@@ -297,10 +302,7 @@ TEST_F(TextBufferTest, hasAlphanumericLooksForALetterOrADigit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UTextEditorBuffer buffer(c.wide);
-        if (c.wide)
-            fill16(buffer, c.text16);
-        else
-            fill8(buffer, c.text8);
+        fill(buffer, c.wide, c.text16, c.text8);
         EXPECT_EQ(buffer.hasAlphanumeric(), c.expected);
     }
     UTextEditorBuffer oneByte(true);

@@ -31,14 +31,22 @@ public:
 };
 
 // The values of a mixer strip panel: an integer, a float, a text and a list, tags 1 to 4.
-void addStripValues(RecordingContainer& container) {
-    container.addIntValue(0, 64, &container, 1, "channels")->setValue(24);
-    container.addFloatValue(-96.f, 12.f, &container, 2, "gain")->setValueFloat(-3.25f);
-    container.addStringValue(&container, 3, "take")->setString(u" Take \"1\" & <2> \u00e9");
+// The strip's four values at their starting state, as a window adds them before restoring.
+UStringListValue* addStripShape(RecordingContainer& container) {
+    container.addIntValue(0, 64, &container, 1, "channels");
+    container.addFloatValue(-96.f, 12.f, &container, 2, "gain");
+    container.addStringValue(&container, 3, "take");
     UStringListValue* list = container.addStringListValue(&container, 4, "input");
     list->append(u"In 1");
     list->append(u"In 2");
-    list->setValue(1);
+    return list;
+}
+
+void addStripValues(RecordingContainer& container) {
+    addStripShape(container)->setValue(1);
+    container.findValue("channels")->setValue(24);
+    static_cast<UFloatValue*>(container.findValue("gain"))->setValueFloat(-3.25f);
+    static_cast<UStringValue*>(container.findValue("take"))->setString(u" Take \"1\" & <2> \u00e9");
     container.journal().clear();
 }
 
@@ -353,12 +361,7 @@ TEST_F(UValueContainerTest, settingsFileFromTheDefaultsPoolIsWellFormedAndRestor
     ASSERT_TRUE(pool.load());
     pool.afterLoad();
     RecordingContainer restored;
-    restored.addIntValue(0, 64, &restored, 1, "channels");
-    restored.addFloatValue(-96.f, 12.f, &restored, 2, "gain");
-    restored.addStringValue(&restored, 3, "take");
-    UStringListValue* list = restored.addStringListValue(&restored, 4, "input");
-    list->append(u"In 1");
-    list->append(u"In 2");
+    addStripShape(restored);
     restored.journal().clear();
     restored.restoreFromDefaults(pool.getDefaults("Mixer Strip", 0, false));
     EXPECT_EQ(restored.getIntValue("channels"), 24);
@@ -424,12 +427,7 @@ TEST_F(UValueContainerTest, attributesRoundTripEveryValueAsEdits) {
     ASSERT_TRUE(container.storeValues(attributes));
 
     RecordingContainer restored;
-    restored.addIntValue(0, 64, &restored, 1, "channels");
-    restored.addFloatValue(-96.f, 12.f, &restored, 2, "gain");
-    restored.addStringValue(&restored, 3, "take");
-    UStringListValue* list = restored.addStringListValue(&restored, 4, "input");
-    list->append(u"In 1");
-    list->append(u"In 2");
+    addStripShape(restored);
     restored.addIntValue(0, 9, &restored, 5, "absent")->setValue(7);
     restored.journal().clear();
     ASSERT_TRUE(restored.restoreValues(attributes));
