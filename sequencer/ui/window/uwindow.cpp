@@ -5,11 +5,14 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/icontroller.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindowdesk.h"
@@ -71,7 +74,12 @@ UWindow::UWindow(const UWindow& other)
 }
 
 UWindow::~UWindow() {
+    if (menuBar) {
+        menuBar->detach();
+        menuBar->release();
+    }
     if (platformWindow || platformCreated) destroyPlatformWindow();
+    if (background) background->release();
     if (controller) controller->release();
     if (scheme) scheme->release();
     if (hoverView) hoverView->release();
@@ -164,10 +172,10 @@ void UWindow::destroyPlatformWindow() {
     }
 }
 
-UView* UWindow::getBaseViewContent() const {
+UBaseView* UWindow::getBaseViewContent() const {
     if (countSubViews() != 1) return nullptr;
     UView* only = getFirstSubView();
-    return only && only->isTypeOf("UBaseView") ? only : nullptr;
+    return only && only->isTypeOf("UBaseView") ? static_cast<UBaseView*>(only) : nullptr;
 }
 
 // --- opening -----------------------------------------------------------------------------------
@@ -185,6 +193,7 @@ bool UWindow::open() {
         if (platformWindow) destroyPlatformWindow();
         if (!createPlatformWindow()) return false;
         platformCreated = true;
+        if (menuBar) menuBar->attach(this);
         if (platformWindow) {
             platformWindow->setOpacity(opacity);
             if (transparencyColor) {
@@ -258,6 +267,8 @@ bool UWindow::open() {
         }
         if (type == kDocument) bringToFront();
     }
+    // Attached again: it may have been rebuilt meanwhile.
+    if (menuBar) menuBar->attach(this);
     stateFlags &= ~kOpening;
     return true;
 }
@@ -318,9 +329,9 @@ bool UWindow::requestClose() {
         // A child that agreed but is still listed has not closed yet.
         if (!childWindows.empty() && childWindows.front() == child) return false;
     }
-    if (getBaseViewContent()) {
-        // The content view closes its window.
-        close();
+    if (UBaseView* base = getBaseViewContent()) {
+        // The content view closes its window (or keeps it, as its class decides).
+        base->closeWindow();
         return true;
     }
     close();

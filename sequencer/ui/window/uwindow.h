@@ -25,6 +25,7 @@
 
 class FMessage;
 class IPlatformWindow;
+class UBaseView;
 class UColor;
 class UMenuBar;
 
@@ -263,6 +264,7 @@ public:
     virtual UWindow* getOwner() const;
     virtual const std::vector<UWindow*>& getChildWindows() const;
     virtual void setHelpKey(const char8* key);
+    void setHelpKey(const char16* key);
     // Moves the window onto monitor index keeping its place relative to the monitor.
     virtual bool setMonitor(int32 index);
     // The monitor holding the client area's centre; -1 when none does.
@@ -287,8 +289,11 @@ public:
     virtual void screenToWindow(UPoint& p) const;
 
     // --- Lifecycle ---------------------------------------------------------------------------
+    // Opens a content view in a window of the kind state asks for (defined with the base views).
+    static UWindow* openView(UBaseView* view, int32 state, bool center = false, bool openNow = true,
+                             UWindow* owner = nullptr);
     // Opens the platform window and shows the window; true when open afterwards.
-    bool open();
+    virtual bool open();
     // Posts a deferred "closeWindow" to the window. True.
     static bool postClose(UWindow* window);
     // Runs the window modally (not for document windows).
@@ -334,6 +339,7 @@ public:
     // The saved-state group name, computed once when empty.
     const String& getPersistenceName();
     void setPersistenceName(const char8* name);
+    void setPersistenceName(const char16* name);
     // 1: centre when the window opens without a restored position.
     void setCenterOnCreate(int32 value) { centerOnCreate = value; }
     int32 getCenterOnCreate() const { return centerOnCreate; }
@@ -401,7 +407,7 @@ protected:
     // The size grip's size (metric 6 of the scheme).
     int32 sizeGripMetric() const;
     // The sole subview when it is a base view, else null.
-    UView* getBaseViewContent() const;
+    UBaseView* getBaseViewContent() const;
     bool hasPlatform() const { return platformCreated; }
 
     uint32 stateFlags = 0;

@@ -3,189 +3,189 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/ueventhandler.h"
+#include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/ui/window/uwindow.h"
-#include "sequencer/win/events/iplatformeventhandler.h"
-#include "sequencer/win/window/iplatforminfo.h"
-#include "sequencer/win/window/iplatformwindow.h"
-
-#include <algorithm>
+#include "sequencer/win/urect.h"
 
 namespace windowdesk {
 
 namespace {
 
-// The window bookkeeping the desktop keeps.
-struct Registry {
-    std::vector<UWindow*> windows;
-    UWindow* active = nullptr;
-    UWindow* capture = nullptr;
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
+UDesktop* desk() {
+    return UDesktop::instance();
 }
 
 } // namespace
 
 void registerWindow(UWindow* window) {
-    auto& list = registry().windows;
-    if (std::find(list.begin(), list.end(), window) == list.end()) list.insert(list.begin(), window);
+    if (UDesktop* d = desk(); d && d != window) d->registerWindow(window);
 }
 
 void unregisterWindow(UWindow* window) {
-    Registry& r = registry();
-    std::erase(r.windows, window);
-    if (r.active == window) r.active = nullptr;
-    if (r.capture == window) r.capture = nullptr;
-    if (UDesktop* desktop = UDesktop::instance())
-        if (desktop->getMouseWindow() == window) desktop->setMouseWindow(nullptr);
+    if (UDesktop* d = desk(); d && d != window) d->unregisterWindow(window);
 }
 
 bool hasWindow(const UWindow* window) {
-    const auto& list = registry().windows;
-    return std::find(list.begin(), list.end(), window) != list.end();
+    UDesktop* d = desk();
+    return d && d->hasWindow(const_cast<UWindow*>(window));
 }
 
-const std::vector<UWindow*>& windows() {
-    return registry().windows;
+std::vector<UWindow*> windows() {
+    std::vector<UWindow*> list;
+    if (UDesktop* d = desk())
+        for (int32 i = 0; i < d->getWindowCount(); ++i) list.push_back(d->getWindowAt(i));
+    return list;
 }
 
 void moveToBack(UWindow* window) {
-    auto& list = registry().windows;
-    auto it = std::find(list.begin(), list.end(), window);
-    if (it == list.end() || it + 1 == list.end()) return;
-    list.erase(it);
-    list.push_back(window);
+    if (UDesktop* d = desk()) d->moveToBack(window);
 }
 
 UWindow* findWindowOfType(int32 type) {
-    for (UWindow* window : registry().windows)
-        if (window->getWindowType() == type) return window;
-    return nullptr;
+    UDesktop* d = desk();
+    return d ? d->findWindowOfType(type) : nullptr;
 }
 
 UWindow* mainWindow() {
-    return nullptr;
+    UDesktop* d = desk();
+    return d ? d->getMainWindow() : nullptr;
 }
 
 UWindow* activeWindow() {
-    return registry().active;
+    UDesktop* d = desk();
+    return d ? d->getActiveWindow() : nullptr;
 }
 
 void windowActivated(UWindow* window, bool active) {
-    int32 type = window->getWindowType();
-    if (type == UWindow::kPopup || type == UWindow::kFullScreen) return;
-    Registry& r = registry();
-    if (active)
-        r.active = window;
-    else if (r.active == window)
-        r.active = nullptr;
+    if (UDesktop* d = desk()) d->windowActivated(window, active);
 }
 
 UWindow* mouseWindow() {
-    UDesktop* desktop = UDesktop::instance();
-    return desktop ? desktop->getMouseWindow() : nullptr;
+    UDesktop* d = desk();
+    return d ? d->getMouseWindow() : nullptr;
 }
 
 void setMouseWindow(UWindow* window) {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setMouseWindow(window);
+    if (UDesktop* d = desk()) d->setMouseWindow(window);
 }
 
 UWindow* captureWindow() {
-    return registry().capture;
+    UDesktop* d = desk();
+    return d ? d->getCaptureWindow() : nullptr;
 }
 
 void setCaptureWindow(UWindow* window) {
-    Registry& r = registry();
-    if (window == r.capture || (window && window->getWindowType() == UWindow::kRender)) return;
-    if (r.capture && r.capture->getPlatformWindow()) r.capture->getPlatformWindow()->setMouseCapture(false);
-    r.capture = window;
-    if (window && window->getPlatformWindow()) window->getPlatformWindow()->setMouseCapture(true);
+    if (UDesktop* d = desk()) d->setCaptureWindow(window);
 }
 
 bool getMouseLocation(UPoint& out) {
-    IPlatformEventHandler* handler = platformEventHandler();
-    return handler && handler->getMousePosition(out);
+    UDesktop* d = desk();
+    return d && d->getMouseLocation(out);
 }
 
 bool isModal() {
-    return false;
+    UDesktop* d = desk();
+    return d && d->isModal();
 }
 
 uint32 desktopFlags() {
-    UDesktop* desktop = UDesktop::instance();
-    return desktop ? desktop->getStateFlags() : 0;
+    UDesktop* d = desk();
+    if (!d) return 0;
+    uint32 bits = 0;
+    if (d->hasDesktopFlag(UDesktop::kRestoringLayout)) bits |= UDesktop::kRestoringLayout;
+    if (d->hasDesktopFlag(UDesktop::kFrameWindowExists)) bits |= UDesktop::kFrameWindowExists;
+    return bits;
 }
 
-void resetCursor() {}
+void resetCursor() {
+    if (UDesktop* d = desk()) d->setCursor(nullptr, nullptr);
+}
 
 UView* cursorOwner() {
-    return nullptr;
+    UDesktop* d = desk();
+    return d ? d->getCursorOwner() : nullptr;
 }
 
 UView* editingView() {
-    return nullptr;
+    UDesktop* d = desk();
+    return d ? d->getEditingView() : nullptr;
 }
 
-void endEditing(UWindow*) {}
+void endEditing(UWindow* window) {
+    if (UDesktop* d = desk()) d->endEditing(window);
+}
 
 UView* focusView() {
-    UDesktop* desktop = UDesktop::instance();
-    return desktop ? desktop->getFocusView() : nullptr;
+    UDesktop* d = desk();
+    return d ? d->getFocusView() : nullptr;
 }
 
 bool activateFocusOf(UWindow* window) {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop || !window || window->getWindowType() == UWindow::kRender ||
-        (window->getStyle() & UWindow::kNoActivate) || (desktop->getStateFlags() & 0x4000))
-        return false;
-    desktop->setFocusView(window->getFocusView());
-    return true;
+    UDesktop* d = desk();
+    return d && d->activateFocusOf(window);
 }
 
-bool navigateFocus(bool, bool, int32, int32) {
-    return false;
+bool navigateFocus(bool forward, bool arrowKeys, int32 direction, int32 flags) {
+    UDesktop* d = desk();
+    return d && d->navigateFocus(forward, arrowKeys, direction, flags);
 }
 
 void forgetView(UView* view) {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->forgetView(view);
+    if (UDesktop* d = desk()) d->forgetView(view);
 }
 
 void signalChange(int32 message) {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->notifyChanged(message);
+    if (UDesktop* d = desk()) d->notifyChanged(message);
 }
 
 int32 getMonitorCount() {
-    IPlatformInfo* info = platformInfo();
-    return info ? info->getMonitorCount() : 0;
+    UDesktop* d = desk();
+    return d ? d->getMonitorCount() : 0;
 }
 
 bool getMonitorRect(int32 index, FRect& out, bool workArea) {
-    IPlatformInfo* info = platformInfo();
-    return index >= 0 && info && info->getMonitorRect(index, workArea, out);
+    UDesktop* d = desk();
+    URect rect;
+    if (!d || !d->getMonitorRect(index, rect, workArea)) return false;
+    out = rect.rect;
+    return true;
 }
 
 int32 findMonitor(const UPoint& p) {
-    int32 count = getMonitorCount();
-    for (int32 i = 0; i < count; ++i) {
-        FRect r;
-        if (getMonitorRect(i, r, false) && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
-            return i;
-    }
-    return -1;
+    UDesktop* d = desk();
+    return d ? d->findMonitor(p) : -1;
 }
 
-void onWindowOpened(UWindow*, bool) {}
-void onWindowMoved(UWindow*) {}
-void onWindowResized(UWindow*) {}
-bool onMouseDown(UWindow*, int32) {
-    return false;
+void onWindowOpened(UWindow* window, bool opened) {
+    if (UEventHandler* handlers = UEventHandlerRegistry::getCurrent())
+        handlers->onWindowOpened(window, opened);
 }
-bool onMouseUp(UWindow*, int32) {
-    return false;
+
+void onWindowMoved(UWindow* window) {
+    if (UEventHandler* handlers = UEventHandlerRegistry::getCurrent()) handlers->onWindowMoved(window);
 }
-void onMouseMove(UWindow*) {}
-void onMouseLeave(UWindow*) {}
+
+void onWindowResized(UWindow* window) {
+    if (UEventHandler* handlers = UEventHandlerRegistry::getCurrent()) handlers->onWindowResized(window);
+}
+
+bool onMouseDown(UWindow* window, int32 buttons) {
+    UEventHandler* handlers = UEventHandlerRegistry::getCurrent();
+    return handlers && handlers->onMouseDown(window, uint16(buttons));
+}
+
+bool onMouseUp(UWindow* window, int32 buttons) {
+    UEventHandler* handlers = UEventHandlerRegistry::getCurrent();
+    return handlers && handlers->onMouseUp(window, uint16(buttons));
+}
+
+void onMouseMove(UWindow* window) {
+    if (UEventHandler* handlers = UEventHandlerRegistry::getCurrent()) handlers->onMouseMove(window);
+}
+
+void onMouseLeave(UWindow* window) {
+    if (UEventHandler* handlers = UEventHandlerRegistry::getCurrent()) handlers->onMouseLeave(window);
+}
 
 } // namespace windowdesk

@@ -1,7 +1,8 @@
-// What a window asks of the desktop: registration, activation, the mouse and capture windows,
-// modality, the cursor, in-place editing, focus and the monitors. Windows call these helpers
-// instead of `UDesktop` directly so that every window operation also runs without a desktop
-// (tests, start-up): then the helpers answer the neutral value and change nothing.
+// What a window asks of the desktop (registration, activation, the mouse and capture windows,
+// modality, the cursor, in-place editing, focus and the monitors) and what it tells the event
+// handler registry. Windows call these helpers instead of `UDesktop` and the registry directly so
+// that every window operation also runs without a desktop or registry (start-up, shut-down, the
+// desktop itself): the helpers then answer the neutral value and change nothing.
 //
 // Internal to the window code. Main thread only.
 #pragma once
@@ -17,11 +18,12 @@ class UWindow;
 
 namespace windowdesk {
 
-// Registered windows, front-most first.
+// Registration; nothing for the desktop itself.
 void registerWindow(UWindow* window);
 void unregisterWindow(UWindow* window);
 bool hasWindow(const UWindow* window);
-const std::vector<UWindow*>& windows();
+// The registered windows, front-most first (a copy: closing windows change the list).
+std::vector<UWindow*> windows();
 void moveToBack(UWindow* window);
 UWindow* findWindowOfType(int32 type);
 // The application's main window (it adopts document windows without owner), or null.

@@ -429,6 +429,10 @@ void UWindow::setPersistenceName(const char8* name) {
     persistenceName.assign(name ? name : "");
 }
 
+void UWindow::setPersistenceName(const char16* name) {
+    persistenceName.assign(name ? name : u"");
+}
+
 namespace {
 
 // The saved-state group of a window, fetched (and created) on first use.

@@ -8,10 +8,13 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/umenu.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -61,7 +64,7 @@ bool UWindow::onKeyDown(const UKeyCode& key) {
     if (key.virtualKey == kAppKey) {
         // Shown by the context-menu service; without one the key goes on.
     }
-    if (UView* base = getBaseViewContent()) return base->onKeyDown(key);
+    if (UBaseView* base = getBaseViewContent()) return base->onKeyDown(key);
     return UView::onKeyDown(key);
 }
 
@@ -184,6 +187,7 @@ bool UWindow::isFrontOfType() {
 void UWindow::setTitle(const char16* title) {
     UView::setName(title);
     if (platformWindow) platformWindow->setTitle(getName().text16());
+    if (owner && owner->menuBar) owner->menuBar->updateWindowEntry(this);
     if (controller) sendToController("MsgWindowTitle");
     windowdesk::signalChange(1);
 }
@@ -202,6 +206,7 @@ void UWindow::addChildWindow(UWindow* window) {
     if (listed) return;
     childWindows.push_back(window);
     window->owner = this;
+    if (menuBar) menuBar->addWindowEntry(window);
     windowdesk::signalChange(1);
 }
 
@@ -210,6 +215,7 @@ bool UWindow::removeChildWindow(UWindow* window) {
     if (it == childWindows.end()) return false;
     childWindows.erase(it);
     if (window->owner == this) window->owner = nullptr;
+    if (menuBar) menuBar->removeWindowEntry(window);
     windowdesk::signalChange(1);
     return true;
 }
@@ -230,9 +236,16 @@ bool UWindow::canCloseAll() {
 }
 
 bool UWindow::setMenuBar(UMenuBar* bar) {
-    // The menu bar is kept by the window that shows it; the native strip comes with the
-    // platform menus.
+    if (bar == menuBar) return true;
+    if (menuBar) {
+        menuBar->detach();
+        menuBar->release();
+    }
     menuBar = bar;
+    if (menuBar) {
+        menuBar->addRef();
+        if (platformCreated) menuBar->attach(this);
+    }
     return true;
 }
 
@@ -285,9 +298,11 @@ UScheme* UWindow::getDefaultScheme() const {
     return UScheme::getDefaultScheme();
 }
 
-void UWindow::setBackground(const UBrush&) {
-    // A window keeps a copy of its own background once brushes can be copied; until then the
-    // scheme's background stays.
+void UWindow::setBackground(const UBrush& brush) {
+    auto* copy = new UBrush(brush);
+    if (background) background->release();
+    background = copy;
+    stateFlags |= kOwnBackground;
 }
 
 const UBrush* UWindow::getBackgroundBrush(UView*) const {
@@ -325,6 +340,10 @@ void UWindow::setHelpKey(const char8* key) {
     helpKey.assign(key ? key : "");
 }
 
+void UWindow::setHelpKey(const char16* key) {
+    helpKey.assign(key ? key : u"");
+}
+
 // --- drawing -----------------------------------------------------------------------------------
 
 UWindow*& UWindow::exclusiveRedrawWindowRef() {
@@ -338,7 +357,7 @@ void UWindow::setExclusiveRedrawWindow(UWindow* window) {
     UWindow* former = current;
     current = window;
     if (window) return;
-    std::vector<UWindow*> list(windowdesk::windows());
+    std::vector<UWindow*> list = windowdesk::windows();
     for (UWindow* each : list)
         if (each != former) each->invalidate();
     if (UDesktop* desktop = UDesktop::instance())
