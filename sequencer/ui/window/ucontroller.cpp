@@ -17,10 +17,13 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/uapplication.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -85,7 +88,7 @@ bool applicationHandlesKey(const UKeyCode&) {
 }
 
 bool applicationExists() {
-    return false;
+    return UApplication::instance() != nullptr;
 }
 
 void applicationActivated(bool) {}
@@ -93,23 +96,30 @@ void applicationActivated(bool) {}
 // The folder name of the per-user data folder: the application's folder-name override, else
 // its name; empty without an application.
 String applicationFolderName() {
-    return String();
+    UApplication* application = UApplication::instance();
+    return application ? String(application->getName()) : String();
 }
 
-void attachMenuBar(UMenuBar*) {}
-
-void releaseMenuBar(UMenuBar*) {}
-
-bool menuBarHandlesKey(UMenuBar*, const UKeyCode&) {
-    return false;
+void attachMenuBar(UMenuBar* bar) {
+    bar->attach(nullptr);
 }
 
-bool registryKeyDown(const UKeyCode&) {
-    return false;
+void releaseMenuBar(UMenuBar* bar) {
+    bar->release();
 }
 
-bool registryKeyUp(const UKeyCode&) {
-    return false;
+bool menuBarHandlesKey(UMenuBar* bar, const UKeyCode& key) {
+    return bar->handleKey(key);
+}
+
+bool registryKeyDown(const UKeyCode& key) {
+    UEventHandler* registry = UEventHandlerRegistry::getCurrent();
+    return registry && registry->onKeyDown(key);
+}
+
+bool registryKeyUp(const UKeyCode& key) {
+    UEventHandler* registry = UEventHandlerRegistry::getCurrent();
+    return registry && registry->onKeyUp(key);
 }
 
 bool windowIsClosing(UWindow* window) {
@@ -408,7 +418,9 @@ bool UController::isMainThread() {
     return plat::isMainThread();
 }
 
-void UController::detachMenuBar(UMenuBar*) {}
+void UController::detachMenuBar(UMenuBar* bar) {
+    bar->detach();
+}
 
 // --- messages ---
 
