@@ -181,12 +181,14 @@ TEST_F(WindowMouse, aClientMovableWindowFollowsTheMouseUntilTheRelease) {
 
     EXPECT_TRUE(window->handleMouseEvent(UWindow::kMouseDown, UPoint(100, 50), 1, 0));
     EXPECT_TRUE(window->getStateFlags() & UWindow::kClientDragging);
+    EXPECT_EQ(desktop->getCaptureWindow(), window);
     // The pointer moves 30 right and 20 down: the platform reports the point in the window
     // before it moved.
     EXPECT_TRUE(window->handleMouseEvent(UWindow::kMouseMove, UPoint(130, 70), 1, 0));
     EXPECT_EQ(window->getFrameRect().rect, FRect(130, 120, 430, 320));
     EXPECT_TRUE(window->handleMouseEvent(UWindow::kMouseUp, UPoint(100, 50), 0, 0));
     EXPECT_FALSE(window->getStateFlags() & UWindow::kClientDragging);
+    EXPECT_EQ(desktop->getCaptureWindow(), nullptr);
     window->handleMouseEvent(UWindow::kMouseMove, UPoint(110, 50), 0, 0);
     EXPECT_EQ(window->getFrameRect().rect, FRect(130, 120, 430, 320)) << "stops with the release";
     window->close();
