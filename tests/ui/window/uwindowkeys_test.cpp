@@ -1,9 +1,12 @@
 #include "sequencer/ui/window/uwindow.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/views/ucontextmenu.h"
+#include "sequencer/ui/window/uwindowredrawmeasure.h"
 #include "tests/ui/window/uwindowfixture.h"
 
 #include <algorithm>
@@ -290,4 +293,51 @@ TEST_F(WindowKeys, anExclusiveRedrawWindowIsTheOnlyOneInvalidated) {
     EXPECT_FALSE(first->invalidateRect(URect(FRect(5, 5, 5, 9)))) << "an empty rectangle invalidates nothing";
     first->close();
     second->close();
+}
+
+TEST_F(WindowKeys, theContextMenuKeyShowsTheMenuOfTheFocusViewAtTheView) {
+    JournalWindow* window = openWindow("w");
+    auto* focus = new FocusableView("f", FRect(0, 0, 50, 20));
+    window->addSubView(focus);
+    struct Case {
+        UView* focusView;
+        UView* shown;
+    };
+    const Case cases[] = {{nullptr, window}, {focus, focus}};
+    for (const Case& c : cases) {
+        window->setFocusView(c.focusView);
+        clearContextMenuRequests();
+        EXPECT_FALSE(window->onKeyDown(UKeyCode(0, 58, 0))) << "not shown: the key goes on";
+        ASSERT_EQ(getContextMenuRequests().size(), 1u);
+        EXPECT_EQ(getContextMenuRequests()[0].view, c.shown);
+        EXPECT_FALSE(getContextMenuRequests()[0].atMouse);
+    }
+    window->setFocusView(nullptr);
+    clearContextMenuRequests();
+    window->close();
+}
+
+TEST_F(WindowKeys, theRedrawMeasureTimesOnlyOpenWindows) {
+    FUnknown* made = ClassFactory::instance()->createInstance(IWindowRedrawMeasure::iid);
+    ASSERT_NE(made, nullptr);
+    IWindowRedrawMeasure* measure = nullptr;
+    ASSERT_EQ(made->queryInterface(IWindowRedrawMeasure::iid, reinterpret_cast<void**>(&measure)), kResultOk);
+    made->release();
+
+    auto* closed = new JournalWindow("closed", UWindow::kDocument);
+    JournalWindow* open = openWindow("open");
+    JournalWindow* other = openWindow("other");
+    EXPECT_EQ(measure->measure(nullptr), -1);
+    EXPECT_EQ(measure->measure(closed->getWindowInterface()), -1);
+    EXPECT_EQ(measure->measure(desktop->getAutomation()), -1) << "the desktop's interface is no window";
+    factory.fakeOf(open)->invalidated.clear();
+    EXPECT_GE(measure->measure(open->getWindowInterface()), 0);
+    EXPECT_FALSE(factory.fakeOf(open)->invalidated.empty());
+    EXPECT_EQ(UWindow::getExclusiveRedrawWindow(), nullptr);
+    EXPECT_FALSE(controller.isIdleSuspended());
+    FMessenger::instance()->cancelMessages(desktop);
+    measure->release();
+    closed->release();
+    open->close();
+    other->close();
 }
