@@ -123,11 +123,11 @@ bool registryKeyUp(const UKeyCode& key) {
 }
 
 bool windowIsClosing(UWindow* window) {
-    return !window->isWindowOpen();
+    return (window->getStateFlags() & UWindow::kClosing) != 0;
 }
 
-UMenuBar* menuBarOf(UWindow*) {
-    return nullptr;
+UMenuBar* menuBarOf(UWindow* window) {
+    return window->getMenuBar();
 }
 
 } // namespace

@@ -32,39 +32,39 @@ std::vector<UDesktop*>& liveDesktops() {
 // --- what the desktop asks of a window ---
 
 bool isClosingWindow(UWindow* window) {
-    return !window->isWindowOpen();
+    return (window->getStateFlags() & UWindow::kClosing) != 0;
 }
 
-UView* windowFocusView(UWindow*) {
-    return nullptr;
+UView* windowFocusView(UWindow* window) {
+    return window->getFocusView();
 }
 
-void setWindowFocusView(UWindow*, UView*) {}
+void setWindowFocusView(UWindow* window, UView* view) {
+    window->setFocusView(view);
+}
 
-IPlatformWindow* platformWindowOf(UWindow*) {
-    return nullptr;
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window->getPlatformWindow();
 }
 
 void sendMouseExit(UWindow* window) {
-    window->onMouseExit(UPoint());
+    window->handleMouseEvent(UWindow::kMouseExit, UPoint(), 0, 0);
 }
 
-FUnknown* controllerOf(UWindow*) {
-    return nullptr;
+FUnknown* controllerOf(UWindow* window) {
+    return window->getController();
 }
 
-bool windowAllowsClose(UWindow*) {
-    return true;
+void bringWindowToFront(UWindow* window) {
+    window->bringToFront();
 }
-
-void bringWindowToFront(UWindow*) {}
 
 const String& persistenceNameOf(UWindow* window) {
-    return window->getName();
+    return window->getPersistenceName();
 }
 
-IWindow* windowInterfaceOf(UWindow*) {
-    return nullptr;
+IWindow* windowInterfaceOf(UWindow* window) {
+    return window->getWindowInterface();
 }
 
 bool isNoActivate(UWindow* window) {
@@ -235,7 +235,7 @@ bool UDesktop::unregisterWindow(UWindow* window) {
         }
     }
     if (isClosing()) return true;
-    if (window->getWindowType() == 0) desktopFlags |= kBringDocumentToFront;
+    if (window->getWindowType() == 0) setStateFlags(kBringDocumentToFront, true);
     clearWindowRoles(window);
     return true;
 }
@@ -383,14 +383,12 @@ void UDesktop::collectSubViewsOfClass(const char8* className, CmContainer* out, 
 // --- quitting and closing ---
 
 bool UDesktop::closeAllWindows() {
-    desktopFlags |= kClosing;
-    // The desktop's close request: every window may refuse.
-    const std::vector<UWindow*> asked(windows);
-    for (UWindow* window : asked) {
-        if (hasWindow(window) && !windowAllowsClose(window)) {
-            desktopFlags &= ~kClosing;
-            return false;
-        }
+    setStateFlags(kClosing, true);
+    // The desktop's close request: its controller and each of its child windows (the windows
+    // without an owner, which in turn ask theirs) may refuse.
+    if (!requestClose()) {
+        setStateFlags(kClosing, false);
+        return false;
     }
     while (!windows.empty()) {
         UWindow* head = windows.front();
@@ -416,7 +414,7 @@ bool UDesktop::closeWindows(UWindowFilter& filter) {
 }
 
 bool UDesktop::isClosing() const {
-    return (desktopFlags & kClosing) != 0;
+    return (getStateFlags() & kClosing) != 0;
 }
 
 // --- roles, activation and modal state ---
@@ -471,14 +469,11 @@ bool UDesktop::isModal() const {
 }
 
 void UDesktop::setDesktopFlag(uint32 flag, bool on) {
-    if (on)
-        desktopFlags |= flag;
-    else
-        desktopFlags &= ~flag;
+    setStateFlags(flag, on);
 }
 
 bool UDesktop::hasDesktopFlag(uint32 flag) const {
-    return (desktopFlags & flag) != 0;
+    return (getStateFlags() & flag) != 0;
 }
 
 // --- focus ---
@@ -867,6 +862,10 @@ int32 UDesktop::onDrop(UDragPack*) {
 }
 
 void UDesktop::close() {}
+
+void UDesktop::addChildWindow(UWindow* window) {
+    if (window && !window->getOwner()) UWindow::addChildWindow(window);
+}
 
 // --- IDesktopAutomation ---
 

@@ -150,9 +150,9 @@ public:
 
     // --- focus ---
 
-    UView* getFocusView() const;
+    UView* getFocusView() const override;
     // Moves the application's keyboard focus; nested calls are dropped.
-    void setFocusView(UView* view);
+    void setFocusView(UView* view) override;
     // The view's window makes it its focus view, then that window's focus becomes the desktop's.
     void focusView(UView* view);
     bool activateFocusOf(UWindow* window);
@@ -198,6 +198,8 @@ public:
     // The desktop is never closed like a window.
     void close() override;
     bool open() override { return false; }
+    // Only a window without an owner becomes the desktop's child.
+    void addChildWindow(UWindow* window) override;
 
     // --- cursors ---
 
@@ -304,7 +306,6 @@ private:
     int32 lastWheelTick = 0;
     UPoint lastWheelPoint;
     WeakView wheelTarget;
-    uint32 desktopFlags = 0;
     std::vector<std::pair<UCursor*, UView*>>* cursorStack = nullptr;
     int32 cursorHidden = 0;
     URect mainScreenArea;
