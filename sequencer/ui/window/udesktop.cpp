@@ -7,20 +7,32 @@ CMOBJECT_REGISTER_ABSTRACT(UDesktop, UWindow, 0)
 
 namespace {
 
-UDesktop* current = nullptr;
+// Live desktops, the newest last: the newest is the instance, and when it goes the one made
+// before it is the instance again (a test's desktop over the controller's).
+std::vector<UDesktop*>& liveDesktops() {
+    static std::vector<UDesktop*> desktops;
+    return desktops;
+}
 
 } // namespace
 
 UDesktop::UDesktop() {
-    if (!current) current = this;
+    liveDesktops().push_back(this);
 }
 
 UDesktop::~UDesktop() {
-    if (current == this) current = nullptr;
+    std::vector<UDesktop*>& desktops = liveDesktops();
+    for (auto it = desktops.begin(); it != desktops.end(); ++it) {
+        if (*it == this) {
+            desktops.erase(it);
+            break;
+        }
+    }
 }
 
 UDesktop* UDesktop::instance() {
-    return current;
+    const std::vector<UDesktop*>& desktops = liveDesktops();
+    return desktops.empty() ? nullptr : desktops.back();
 }
 
 tresult UDesktop::queryInterface(const TUID& iid, void** obj) {
