@@ -138,6 +138,7 @@ UDesktop::~UDesktop() {
     // Windows still registered hold themselves while open: their references go with the list.
     std::vector<UWindow*> left;
     left.swap(windows);
+    registeredTypes.clear();
     for (UWindow* window : left) {
         window->removeDependent(this);
         window->release();
@@ -181,6 +182,7 @@ void UDesktop::update(FUnknown* changed, int32 message) {
             if (static_cast<CmObject*>(*it) == object) {
                 UWindow* window = *it;
                 windows.erase(it);
+                dropRegistration(window);
                 clearWindowRoles(window);
                 if (active == window) active = nullptr;
                 break;
@@ -221,12 +223,14 @@ void UDesktop::registerWindow(UWindow* window) {
         }
     }
     windows.insert(windows.begin(), window);
+    registeredTypes.emplace_back(window, window->getWindowType());
     window->addDependent(this);
 }
 
 bool UDesktop::unregisterWindow(UWindow* window) {
     if (!window) return false;
     window->onFocusLost();
+    const int32 type = dropRegistration(window);
     for (auto it = windows.begin(); it != windows.end(); ++it) {
         if (*it == window) {
             windows.erase(it);
@@ -235,7 +239,7 @@ bool UDesktop::unregisterWindow(UWindow* window) {
         }
     }
     if (isClosing()) return true;
-    if (window->getWindowType() == 0) setStateFlags(kBringDocumentToFront, true);
+    if (type == kDocument) setStateFlags(kBringDocumentToFront, true);
     clearWindowRoles(window);
     return true;
 }
@@ -247,6 +251,17 @@ void UDesktop::clearWindowRoles(UWindow* window) {
     if (UView* focus = getFocusView())
         if (focus->getWindow() == window) focusViewRef.set(nullptr);
     if (editingView && editingView->getWindow() == window) editingView = nullptr;
+}
+
+int32 UDesktop::dropRegistration(UWindow* window) {
+    for (auto it = registeredTypes.begin(); it != registeredTypes.end(); ++it) {
+        if (it->first == window) {
+            const int32 type = it->second;
+            registeredTypes.erase(it);
+            return type;
+        }
+    }
+    return -1;
 }
 
 bool UDesktop::hasWindow(UWindow* window) const {
@@ -396,6 +411,7 @@ bool UDesktop::closeAllWindows() {
         // A window already closing, or one whose close did not unregister it, only leaves the list.
         if (!windows.empty() && windows.front() == head) {
             windows.erase(windows.begin());
+            dropRegistration(head);
             head->removeDependent(this);
         }
     }
@@ -576,6 +592,10 @@ void UDesktop::forgetView(UView* view) {
         updateCursor();
     }
     if (getFocusView() == view) focusViewRef.set(nullptr);
+    // A window that goes leaves the roles its unregistering would clear.
+    if (mouseWindow == view) mouseWindow = nullptr;
+    if (captureWindow == view) captureWindow = nullptr;
+    if (mainWindow == view) mainWindow = nullptr;
     if (lastFocusView.get() == view) lastFocusView.set(nullptr);
     if (previousFocusView.get() == view) previousFocusView.set(nullptr);
     if (pendingFocusView.get() == view) pendingFocusView.set(nullptr);

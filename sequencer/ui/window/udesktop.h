@@ -281,6 +281,8 @@ private:
     IValuePlug* findValueAtMouse(bool include, String* name);
     bool sendWheel(UView* view, FMessage* horizontal, FMessage* vertical);
     void clearWindowRoles(UWindow* window);
+    // Forgets the type recorded at registration and answers it (-1 when none).
+    int32 dropRegistration(UWindow* window);
     static void retainCursor(UCursor* cursor);
     static void releaseCursor(UCursor* cursor);
     // Asks the cursor's platform cursor to become the current one; "arrow" for null.
@@ -298,6 +300,9 @@ private:
     UWindow* captureWindow = nullptr;
     UWindow* mainWindow = nullptr;
     std::vector<UWindow*> windows;
+    // The type each window had when it registered: a window's destructor unregisters it when
+    // it can no longer answer its type.
+    std::vector<std::pair<UWindow*, int32>> registeredTypes;
     int32 modalCount = 0;
     UCursor* cursor = nullptr;
     UView* cursorOwner = nullptr;
