@@ -168,6 +168,28 @@ TEST_F(WindowKeys, aFocusHitWithoutFocusViewIsTheReturnKey) {
     EXPECT_TRUE(closedAfterDelivery("w"));
 }
 
+TEST_F(WindowKeys, focusForeAndBackWalkTheFocusableViewsAndWrap) {
+    JournalWindow* window = openWindow("w");
+    auto* a = new FocusableView("a", FRect(0, 0, 50, 20));
+    auto* b = new FocusableView("b", FRect(0, 30, 50, 50));
+    auto* c = new FocusableView("c", FRect(0, 60, 50, 80));
+    window->addSubView(a);
+    window->addSubView(b);
+    window->addSubView(c);
+    struct Step {
+        const char8* name;
+        UView* focus;
+    };
+    const Step steps[] = {
+        {"Fore", a}, {"Fore", b}, {"Fore", c}, {"Fore", a}, {"Back", c}, {"Back", b},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(interpret(window, "Focus", step.name), 1) << step.name;
+        EXPECT_EQ(desktop->getFocusView(), step.focus) << step.name;
+    }
+    window->close();
+}
+
 TEST_F(WindowKeys, activationIsReportedOnceAndFollowingChildrenComeAndGo) {
     JournalWindow* window = openWindow("w");
     JournalWindow* follower = openWindow("follower", UWindow::kFloating, UWindow::kFollowsOwnerActivation);
