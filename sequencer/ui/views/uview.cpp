@@ -8,6 +8,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/layout/uanimation.h"
 #include "sequencer/ui/window/iscrollview.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
@@ -117,10 +118,7 @@ bool UView::draw(const URect& update) {
     const FRect& client = clientRect.rect;
     FRect inClient = shifted(clipped(copy.rect, client), -client.left, -client.top);
     drawSubViews(URect(inClient));
-    if (isFocusable()) {
-        UDesktop* desktop = UDesktop::instance();
-        drawFocus(desktop && desktop->getFocusView() == this);
-    }
+    if (isFocusable()) drawFocus(hasFocus());
     return true;
 }
 
@@ -260,14 +258,6 @@ UBitmap* UView::createImage(bool) {
     return nullptr;
 }
 
-bool UView::onMouseDown(const UPoint&) {
-    return false;
-}
-
-bool UView::onMouseUp(const UPoint&) {
-    return false;
-}
-
 bool UView::onMouseMove(const UPoint&) {
     return true;
 }
@@ -301,10 +291,6 @@ void UView::setEnabled(bool enabled) {
 bool UView::isEnabled() const {
     if (flags & kDisabled) return false;
     return parent ? parent->isEnabled() : true;
-}
-
-bool UView::onKeyDown(const UKeyCode&) {
-    return false;
 }
 
 bool UView::onKeyUp(const UKeyCode&) {
@@ -492,10 +478,6 @@ void UView::setName(const char16* text) {
 
 void UView::setTooltip(const char16* text) {
     tooltip.assign(text ? text : u"");
-}
-
-bool UView::hasTooltip() const {
-    return !tooltip.isEmpty();
 }
 
 bool UView::getTooltip(String& out, const UPoint*) {
@@ -786,6 +768,10 @@ void UView::setFocusable(bool state) {
     setFlag(flags, kFocusable, state);
 }
 
+void UView::setTakesRightClicks(bool state) {
+    setFlag(flags, kTakesRightClicks, state);
+}
+
 void UView::setPersistent(bool state) {
     setFlag(flags, kPersistent, state);
 }
@@ -943,6 +929,8 @@ void UView::removed(UView*) {
     if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->forgetView(this);
     if (UWindow* window = getWindow()) window->forgetView(this);
     if (UDesktop* desktop = UDesktop::instance()) desktop->forgetView(this);
+    // A view's animations end when it leaves its window.
+    UAnimation::stopAnimations(this);
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
         UView* sub = viewOf(it->next());
