@@ -12,8 +12,8 @@ namespace {
 
 constexpr int32 kOverlayWindow = 6;
 
-IPlatformWindow* platformWindowOf(UWindow*) {
-    return nullptr;
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window ? window->getPlatformWindow() : nullptr;
 }
 
 Graphics::IDeviceFactory* deviceFactory() {
