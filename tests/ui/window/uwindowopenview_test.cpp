@@ -3,6 +3,7 @@
 // from the view, the messages to the view's controller and the window context-menu entries.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
@@ -329,5 +330,51 @@ TEST_F(OpenView, framesWithoutASoleWindowKeepToTheSizeLimits) {
         EXPECT_EQ(loose->constrainSize(proposed), c.unchanged);
         EXPECT_EQ(proposed.rect, c.expected);
         loose->release();
+    }
+}
+
+TEST_F(WindowTest, aFullScreenWindowCoversOneWholeMonitor) {
+    FakeMonitors monitors;
+    monitors.monitors = {FRect(0, 0, 1000, 800), FRect(1000, 0, 2600, 900)};
+    monitors.workAreas = {FRect(0, 0, 1000, 760), FRect(1000, 0, 2600, 860)};
+    auto* window = new UFullScreenWindow(UWindow::kSizable | UWindow::kTitle | UWindow::kFrame | 0x10, 1);
+    EXPECT_EQ(window->getStyle(), 0x10u) << "no sizing, title or frame";
+    EXPECT_EQ(window->getName(), String(u"FullScreen"));
+    EXPECT_EQ(window->getMonitor(), 1);
+    EXPECT_EQ(window->getFrameRect().rect, FRect(1000, 0, 2600, 900))
+        << "the whole monitor, not its work area";
+    URect limits;
+    window->getSizeLimits(limits);
+    EXPECT_EQ(limits.rect, FRect(1600, 900, 1600, 900));
+    EXPECT_FALSE(window->setMonitor(5));
+    EXPECT_EQ(window->getMonitor(), 1);
+    EXPECT_TRUE(window->moveToMonitorAt(UPoint(10, 10)));
+    EXPECT_EQ(window->getFrameRect().rect, FRect(0, 0, 1000, 800));
+    EXPECT_EQ(UFullScreenWindow::cast(window), window);
+    EXPECT_EQ(UFullScreenWindow::cast(desktop), nullptr);
+    window->release();
+
+    auto* first = new UFullScreenWindow(0, -3);
+    EXPECT_EQ(first->getMonitor(), 0) << "a negative monitor means the first";
+    first->release();
+}
+
+TEST_F(WindowTest, escapeClosesAFullScreenWindowOnlyWithACloseStyle) {
+    FakeMonitors monitors;
+    monitors.monitors = {FRect(0, 0, 1000, 800)};
+    struct Case {
+        uint32 style;
+        bool closes;
+    };
+    const Case cases[] = {{UWindow::kCloseOnEscape, true}, {UWindow::kCloseOnEnter, true}, {0, false}};
+    for (const Case& c : cases) {
+        auto* window = new UFullScreenWindow(c.style, 0);
+        window->addRef();
+        ASSERT_TRUE(window->open());
+        window->onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0));
+        deliverPosted();
+        EXPECT_EQ(!window->isWindowOpen(), c.closes) << c.style;
+        if (window->isWindowOpen()) window->close();
+        window->release();
     }
 }
