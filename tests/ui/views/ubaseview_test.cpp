@@ -11,7 +11,7 @@ class BaseViewTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        monitors.monitors = {FRect(0, 0, 1600, 1000)};
+        platform.setMonitors({FRect(0, 0, 1600, 1000)});
         view = new UBaseView(URect(FRect(20, 30, 220, 180)), UWindow::kSizable, u"Content");
         view->addRef();
     }
@@ -29,7 +29,6 @@ protected:
         return UWindow::openView(view, UBaseView::kDocumentWindow, false, true, nullptr);
     }
 
-    FakeMonitors monitors;
     UBaseView* view = nullptr;
 };
 

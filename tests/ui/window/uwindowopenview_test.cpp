@@ -142,8 +142,7 @@ TEST_F(OpenView, aStoredStateDecidesTheKindAndANewOneIsWritten) {
          UBaseView::kFullScreenWindow, 6},
         {"a stored state naming no window opens a document window", 0, 0, UBaseView::kDocumentWindow, 1},
     };
-    FakeMonitors monitors;
-    monitors.monitors = {FRect(0, 0, 1000, 800)};
+    platform.setMonitors({FRect(0, 0, 1000, 800)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* fresh = new ContentView;
@@ -160,8 +159,7 @@ TEST_F(OpenView, aStoredStateDecidesTheKindAndANewOneIsWritten) {
 }
 
 TEST_F(OpenView, aViewInAWindowMovesOnlyToDocumentFloatingOrFullScreen) {
-    FakeMonitors monitors;
-    monitors.monitors = {FRect(0, 0, 1000, 800)};
+    platform.setMonitors({FRect(0, 0, 1000, 800)});
     UWindow* panel = UWindow::openView(view, UBaseView::kFloatingWindow, false, true, nullptr);
     ASSERT_NE(panel, nullptr);
     for (int32 refused : {int32(UBaseView::kPopupWindow), int32(UBaseView::kModalWindow), 9}) {
@@ -212,8 +210,7 @@ TEST_F(OpenView, theControllerHearsOfTheTypeChangeAndTheNewWindow) {
 }
 
 TEST_F(OpenView, leavingFullScreenRestoresTheSizeFromBefore) {
-    FakeMonitors monitors;
-    monitors.monitors = {FRect(0, 0, 1000, 800), FRect(1000, 0, 2600, 900)};
+    platform.setMonitors({FRect(0, 0, 1000, 800), FRect(1000, 0, 2600, 900)});
     view->setViewFlags(UBaseView::kFullScreenAllowed, true);
     UWindow* document = UWindow::openView(view, UBaseView::kDocumentWindow, false, true, nullptr);
     ASSERT_NE(document, nullptr);
@@ -270,8 +267,7 @@ TEST_F(OpenView, savingTheStateKeepsAnExistingOneUnlessForced) {
 }
 
 TEST_F(OpenView, theWindowContextMenuOffersAlwaysOnTopAndFullScreenMonitors) {
-    FakeMonitors monitors;
-    monitors.monitors = {FRect(0, 0, 1000, 800), FRect(1000, 0, 2000, 800)};
+    platform.setMonitors({FRect(0, 0, 1000, 800), FRect(1000, 0, 2000, 800)});
     view->setViewFlags(UBaseView::kRemembersState | UBaseView::kFullScreenAllowed, true);
     ASSERT_NE(UWindow::openView(view, UBaseView::kFloatingWindow, false, true, nullptr), nullptr);
 
@@ -334,9 +330,7 @@ TEST_F(OpenView, framesWithoutASoleWindowKeepToTheSizeLimits) {
 }
 
 TEST_F(WindowTest, aFullScreenWindowCoversOneWholeMonitor) {
-    FakeMonitors monitors;
-    monitors.monitors = {FRect(0, 0, 1000, 800), FRect(1000, 0, 2600, 900)};
-    monitors.workAreas = {FRect(0, 0, 1000, 760), FRect(1000, 0, 2600, 860)};
+    platform.setMonitors({FRect(0, 0, 1000, 800), FRect(1000, 0, 2600, 900)});
     auto* window = new UFullScreenWindow(UWindow::kSizable | UWindow::kTitle | UWindow::kFrame | 0x10, 1);
     EXPECT_EQ(window->getStyle(), 0x10u) << "no sizing, title or frame";
     EXPECT_EQ(window->getName(), String(u"FullScreen"));
@@ -360,8 +354,7 @@ TEST_F(WindowTest, aFullScreenWindowCoversOneWholeMonitor) {
 }
 
 TEST_F(WindowTest, escapeClosesAFullScreenWindowOnlyWithACloseStyle) {
-    FakeMonitors monitors;
-    monitors.monitors = {FRect(0, 0, 1000, 800)};
+    platform.setMonitors({FRect(0, 0, 1000, 800)});
     struct Case {
         uint32 style;
         bool closes;
