@@ -453,3 +453,10 @@ int32 UBaseView::handleMessage(FMessage* message) {
     }
     return 0;
 }
+
+bool UControllerFilter::matches(FObject* object) {
+    if (!object || !controller) return false;
+    if (object->isTypeOf("UBaseView")) return static_cast<UBaseView*>(object)->getController() == controller;
+    if (object->isTypeOf("UWindow")) return static_cast<UWindow*>(object)->getController() == controller;
+    return false;
+}

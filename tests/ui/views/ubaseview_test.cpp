@@ -146,3 +146,32 @@ TEST_F(BaseViewTest, aSubviewThatResizesMakesTheBaseViewFitItsContent) {
     EXPECT_EQ(view->getFrameRect().rect.getWidth(), 120) << "one subview: the view fits around it";
     EXPECT_EQ(view->getFrameRect().rect.getHeight(), 90);
 }
+
+TEST_F(BaseViewTest, theControllerFilterFindsViewsAndWindowsOfAController) {
+    auto* content = new RecordingController("content");
+    auto* other = new RecordingController("other");
+    view->setController(content);
+    auto* window = new JournalWindow("w", UWindow::kDocument);
+    window->setController(content);
+    auto* plainView = new UView(URect(FRect(0, 0, 1, 1)), nullptr);
+    struct Case {
+        FObject* object;
+        FUnknown* controller;
+        bool matches;
+    };
+    const Case cases[] = {
+        {view, content, true},  {view, other, false},        {window, content, true},
+        {window, other, false}, {plainView, content, false}, {nullptr, content, false},
+        {view, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        UControllerFilter filter(c.controller);
+        EXPECT_EQ(filter.matches(c.object), c.matches);
+    }
+    view->setController(nullptr);
+    window->setController(nullptr);
+    window->release();
+    plainView->release();
+    content->release();
+    other->release();
+}
