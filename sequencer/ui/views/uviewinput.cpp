@@ -52,7 +52,7 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
     if (focus && focus->getWindow() == sub->getWindow() && sub->containsView(focus) &&
         pressKeepsInnerFocus(sub, focus, local))
         return;
-    desktop->setFocusView(sub);
+    desktop->focusView(sub);
 }
 
 UCursor* lookUpNamedCursor(const char8*) {
@@ -130,7 +130,7 @@ bool UView::hasFocus() const {
 }
 
 void UView::takeFocus() {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(this);
+    if (UDesktop* desktop = UDesktop::instance()) desktop->focusView(this);
 }
 
 void UView::setRemoteFocusExcluded(int32 mask, bool state) {
