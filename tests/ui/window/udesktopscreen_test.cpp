@@ -41,9 +41,14 @@ TEST_F(DesktopScreen, monitorsAreFoundWithTheirRightAndBottomEdgesOutside) {
         int32 monitor;
     };
     const Case cases[] = {
-        {UPoint(0, 0), 0},        {UPoint(1919, 1079), 0}, {UPoint(1920, 0), 1}, // the right edge belongs to
-                                                                                 // the next
-        {UPoint(1919, 1080), -1}, {UPoint(3199, -200), 1}, {UPoint(3200, 0), -1}, {UPoint(2000, 824), -1},
+        {UPoint(0, 0), 0},
+        {UPoint(1919, 1079), 0},
+        {UPoint(1920, 0), 1}, // the right edge belongs to
+                              // the next
+        {UPoint(1919, 1080), -1},
+        {UPoint(3199, -200), 1},
+        {UPoint(3200, 0), -1},
+        {UPoint(2000, 824), -1},
         {UPoint(-1, 10), -1},
     };
     for (const Case& c : cases)
@@ -56,15 +61,15 @@ TEST_F(DesktopScreen, monitorsAreFoundWithTheirRightAndBottomEdgesOutside) {
     EXPECT_EQ(text(r.rect), "1920,-200,3200,794");
 }
 
-TEST_F(DesktopScreen, withoutPlatformInformationTheDesktopIsOneMonitor) {
-    setPlatformInfo(nullptr);
-    URect r;
-    EXPECT_EQ(desktop->getMonitorCount(), 1);
+TEST_F(DesktopScreen, withoutADisplayThereIsNoMonitorToMoveWindowsOnto) {
+    info.monitors.clear();
+    URect r(FRect(10, 10, 50, 50));
+    EXPECT_EQ(desktop->getMonitorCount(), 0);
     EXPECT_EQ(desktop->getPrimaryMonitor(), 0);
-    ASSERT_TRUE(desktop->getMonitorRect(0, r, true));
-    EXPECT_EQ(r.rect, desktop->getFrameRect().rect);
-    EXPECT_EQ(desktop->grabScreen(URect(FRect(0, 0, 10, 10))), nullptr);
-    setPlatformInfo(&info);
+    EXPECT_FALSE(desktop->getMonitorRect(0, r, true));
+    EXPECT_EQ(desktop->findMonitor(UPoint(10, 10)), -1);
+    EXPECT_FALSE(desktop->moveIntoMonitor(UPoint(10, 10), r, 0));
+    EXPECT_EQ(text(r.rect), "10,10,50,50");
 }
 
 TEST_F(DesktopScreen, aRectangleMovesIntoTheMonitorWhenItFits) {
