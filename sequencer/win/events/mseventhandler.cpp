@@ -11,7 +11,9 @@
 #include "sequencer/win/fcrashhandler.h"
 #include "sequencer/win/plat/commandline.h"
 #include "sequencer/win/plat/desktop.h"
+#include "sequencer/win/plat/dragdrop.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/instancesocket.h"
 #include "sequencer/win/plat/keytranslator.h"
 #include "sequencer/win/plat/virtualkeys.h"
@@ -337,24 +339,27 @@ void MsEventHandler::setMousePosition(const UPoint& point) {
 }
 
 int32 MsEventHandler::getMouseButtons() {
-    // X hands out the buttons already mapped to their meaning, swapped or not.
+    // Read from the server now, as GetAsyncKeyState does; X hands out the buttons already
+    // mapped to their meaning, swapped or not.
+    const uint32 held = heldInputState();
     int32 buttons = 0;
-    if (keyIsDown(VK_LBUTTON)) buttons |= kPrimaryButton;
-    if (keyIsDown(VK_MBUTTON)) buttons |= kMiddleButton;
-    if (keyIsDown(VK_RBUTTON)) buttons |= kSecondaryButton;
+    if (held & MK_LBUTTON) buttons |= kPrimaryButton;
+    if (held & MK_MBUTTON) buttons |= kMiddleButton;
+    if (held & MK_RBUTTON) buttons |= kSecondaryButton;
     return buttons;
 }
 
 int32 MsEventHandler::getModifiers() {
+    const uint32 held = heldInputState();
     int32 modifiers = 0;
-    if (keyIsDown(VK_SHIFT)) modifiers |= kShiftKey;
-    if (keyIsDown(VK_MENU)) modifiers |= kAltKey;
-    if (keyIsDown(VK_CONTROL)) modifiers |= kControlKey;
+    if (held & MK_SHIFT) modifiers |= kShiftKey;
+    if (held & MK_ALT) modifiers |= kAltKey;
+    if (held & MK_CONTROL) modifiers |= kControlKey;
     return modifiers;
 }
 
 bool MsEventHandler::isEscapePressed() {
-    return keyIsDown(VK_ESCAPE);
+    return isKeyHeld(VK_ESCAPE);
 }
 
 bool MsEventHandler::enableScreenSaver(bool on) {
