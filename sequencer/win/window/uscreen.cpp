@@ -12,8 +12,8 @@ namespace {
 
 constexpr int32 kOverlayWindow = 6;
 
-IPlatformWindow* platformWindowOf(UWindow*) {
-    return nullptr;
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window ? window->getPlatformWindow() : nullptr;
 }
 
 Graphics::IDeviceFactory* deviceFactory() {
@@ -33,7 +33,8 @@ void* UScreen::nativeHandleOf(UWindow* window) {
 }
 
 UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context) {
-    if (target && !dc) {
+    // An overlay always draws into its offscreen surface, which its platform window presents.
+    if (target && !dc && target->getWindowType() != kOverlayWindow) {
         if (Graphics::IWindowDrawDevice* kept = Graphics::getPermanentDevice(target, true)) {
             setBackEnd(kept);
             kept->beginDraw();
