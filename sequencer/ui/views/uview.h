@@ -230,6 +230,11 @@ public:
     UView* findNextFocusable(int32 mask, const UView* after) const;
     UView* findPreviousFocusable(int32 mask, const UView* before) const;
 
+    // The view's attribute list (view attributes such as "permanentDD" or "CanResize"), through
+    // the free operations of fattributelist.h; null until the first attribute is set.
+    CmOrderedArray** getAttributeList() { return &attributeList; }
+    CmOrderedArray* getAttributeList() const { return attributeList; }
+
     // Names and geometry.
     const String& getName() const { return name; }
     void setTooltip(const char16* text);
