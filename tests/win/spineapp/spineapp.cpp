@@ -5,6 +5,7 @@
 //   "splash waited <ms>" the splash wait ended after that much test-clock time
 //   "started"            the platform started the application
 //   "window opened" / "window failed"
+//   "desktop windows <n>" the windows the desktop lists after the window opened
 //   "open <path>"        openDocument was asked for that path (native form)
 //   "windows left <n>"   the desktop's windows after the main loop
 //   "exit"               the application was released
@@ -116,6 +117,8 @@ public:
         UDocWindow* window = new UDocWindow(frame, 0, u"Spine App");
         report(window->open() ? "window opened" : "window failed");
         window->release();
+        UDesktop* desktop = UDesktop::instance();
+        report("desktop windows " + std::to_string(desktop ? desktop->getWindowCount() : 0));
     }
 
     bool openDocument(const FNPath& path, int32) override {

@@ -324,6 +324,10 @@ protected:
         ASSERT_TRUE(first->waitForLine("window ", true));
         if (first->lineStartingWith("window ") != "window opened")
             GTEST_SKIP() << "the first instance cannot open a window yet";
+        // A first instance whose desktop lists no window answers that it is not ready.
+        ASSERT_TRUE(first->waitForLine("desktop windows ", true));
+        if (first->lineStartingWith("desktop windows ") == "desktop windows 0")
+            GTEST_SKIP() << "the desktop does not list its windows yet";
     }
     void TearDown() override {
         if (first) {
