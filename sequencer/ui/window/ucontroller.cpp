@@ -17,10 +17,13 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/uapplication.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -77,47 +80,63 @@ bool textContains(const String& text, FTranslatedString& name) {
 namespace {
 
 bool applicationCanQuit() {
-    return true;
+    UApplication* application = UApplication::instance();
+    return !application || application->canQuit(0);
 }
 
-bool applicationHandlesKey(const UKeyCode&) {
-    return false;
+bool applicationHandlesKey(const UKeyCode& key) {
+    UApplication* application = UApplication::instance();
+    return application && application->handleKey(key);
 }
 
 bool applicationExists() {
-    return false;
+    return UApplication::instance() != nullptr;
 }
 
-void applicationActivated(bool) {}
+void applicationActivated(bool active) {
+    if (UApplication* application = UApplication::instance()) application->onActivate(active);
+}
 
 // The folder name of the per-user data folder: the application's folder-name override, else
 // its name; empty without an application.
 String applicationFolderName() {
-    return String();
+    return UApplication::instance() ? UApplication::getSettingsFolderName() : String();
 }
 
-void attachMenuBar(UMenuBar*) {}
-
-void releaseMenuBar(UMenuBar*) {}
-
-bool menuBarHandlesKey(UMenuBar*, const UKeyCode&) {
-    return false;
+String applicationName() {
+    UApplication* application = UApplication::instance();
+    return application ? String(application->getName()) : String();
 }
 
-bool registryKeyDown(const UKeyCode&) {
-    return false;
+void attachMenuBar(UMenuBar* bar) {
+    bar->attach(nullptr);
 }
 
-bool registryKeyUp(const UKeyCode&) {
-    return false;
+void releaseMenuBar(UMenuBar* bar) {
+    bar->release();
 }
 
+bool menuBarHandlesKey(UMenuBar* bar, const UKeyCode& key) {
+    return bar->handleKey(key);
+}
+
+bool registryKeyDown(const UKeyCode& key) {
+    UEventHandler* registry = UEventHandlerRegistry::getCurrent();
+    return registry && registry->onKeyDown(key);
+}
+
+bool registryKeyUp(const UKeyCode& key) {
+    UEventHandler* registry = UEventHandlerRegistry::getCurrent();
+    return registry && registry->onKeyUp(key);
+}
+
+// Closing, or already closed: a window that has closed never sets its closing flag again.
 bool windowIsClosing(UWindow* window) {
-    return !window->isWindowOpen();
+    return (window->getStateFlags() & UWindow::kClosing) != 0 || !window->isWindowOpen();
 }
 
-UMenuBar* menuBarOf(UWindow*) {
-    return nullptr;
+UMenuBar* menuBarOf(UWindow* window) {
+    return window->getMenuBar();
 }
 
 } // namespace
@@ -408,7 +427,9 @@ bool UController::isMainThread() {
     return plat::isMainThread();
 }
 
-void UController::detachMenuBar(UMenuBar*) {}
+void UController::detachMenuBar(UMenuBar* bar) {
+    bar->detach();
+}
 
 // --- messages ---
 
@@ -772,7 +793,7 @@ const String& UController::getApplicationFileName() const {
 }
 
 void UController::getApplicationName(String& out) const {
-    out = applicationFolderName();
+    out = applicationName();
 }
 
 FNPath* UController::getFolder(int32 kind, bool) const {
