@@ -52,7 +52,11 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
     if (focus && focus->getWindow() == sub->getWindow() && sub->containsView(focus) &&
         pressKeepsInnerFocus(sub, focus, local))
         return;
-    desktop->setFocusView(sub);
+    desktop->focusView(sub);
+}
+
+UCursor* lookUpNamedCursor(const char8*) {
+    return nullptr;
 }
 
 } // namespace
@@ -119,12 +123,14 @@ bool UView::canTakeFocus() const {
 }
 
 bool UView::hasFocus() const {
+    UWindow* window = getWindow();
+    if (window && window->getWindowType() == kOwnFocusWindowType) return window->isFocusView(this);
     UDesktop* desktop = UDesktop::instance();
     return desktop && desktop->getFocusView() == this;
 }
 
 void UView::takeFocus() {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(this);
+    if (UDesktop* desktop = UDesktop::instance()) desktop->focusView(this);
 }
 
 void UView::setRemoteFocusExcluded(int32 mask, bool state) {
@@ -158,15 +164,21 @@ UView* UView::findPreviousFocusable(int32 mask, const UView* before) const {
 
 // --- cursors, idle, tracking ---
 
-bool UView::setCursor(UCursor*) {
-    return false;
+bool UView::setCursor(UCursor* cursor) {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return false;
+    if (cursor && cursor == desktop->getCursor()) return true;
+    return desktop->setCursor(cursor, this);
 }
 
-bool UView::setCursor(const char8*) {
-    return false;
+bool UView::setCursor(const char8* cursorName) {
+    // Named cursors come with the graphics' cursor table; until then no name is known.
+    return cursorName && setCursor(lookUpNamedCursor(cursorName));
 }
 
-void UView::resetCursor() {}
+void UView::resetCursor() {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->setCursor(nullptr, nullptr);
+}
 
 void UView::enableIdle(bool state) {
     if (UDesktop* desktop = UDesktop::instance()) desktop->enableIdle(this, state);
