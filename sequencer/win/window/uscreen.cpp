@@ -33,7 +33,8 @@ void* UScreen::nativeHandleOf(UWindow* window) {
 }
 
 UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context) {
-    if (target && !dc) {
+    // An overlay always draws into its offscreen surface, which its platform window presents.
+    if (target && !dc && target->getWindowType() != kOverlayWindow) {
         if (Graphics::IWindowDrawDevice* kept = Graphics::getPermanentDevice(target, true)) {
             setBackEnd(kept);
             kept->beginDraw();
