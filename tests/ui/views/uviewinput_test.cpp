@@ -459,3 +459,30 @@ TEST_F(ViewInput, aViewAsksTheDesktopForACursorUnlessItIsAlreadyCurrent) {
     hand->release();
     cross->release();
 }
+
+namespace {
+
+// A window that keeps its own focus view (type 8).
+class OwnFocusWindow : public TestWindow {
+public:
+    OwnFocusWindow() : TestWindow(FRect(0, 0, 100, 100)) {}
+    int32 getWindowType() const override { return 8; }
+};
+
+} // namespace
+
+TEST_F(ViewInput, inAWindowWithItsOwnFocusTheWindowsFocusViewHasTheFocus) {
+    auto* own = new OwnFocusWindow;
+    ASSERT_TRUE(own->open());
+    auto* inside = new TestView("inside", FRect(0, 0, 10, 10));
+    ASSERT_TRUE(own->addSubView(inside));
+    desktop.setFocusView(inside);
+    EXPECT_FALSE(inside->hasFocus()) << "the desktop's focus does not count there";
+    own->setFocusView(inside);
+    EXPECT_TRUE(inside->hasFocus());
+    desktop.setFocusView(nullptr);
+    EXPECT_TRUE(inside->hasFocus());
+    own->setFocusView(nullptr);
+    own->close();
+    own->release();
+}
