@@ -1,5 +1,6 @@
 #include "sequencer/ui/window/uwindow.h"
 
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "tests/ui/window/uwindowfixture.h"
 
@@ -237,6 +238,32 @@ TEST_F(WindowLifecycle, runModalRunsTheLoopAndLeavesTheCallerAReference) {
     EXPECT_FALSE(journalHas("dialog destroyed")) << "runModal leaves the caller a reference";
     window->release();
     EXPECT_TRUE(journalHas("dialog destroyed"));
+    running = nullptr;
+}
+
+TEST_F(WindowLifecycle, aBusyCursorGivesWayToTheModalLoopAndComesBack) {
+    ASSERT_TRUE(UController::isMainThread());
+    static UWindow* running = nullptr;
+    static bool busyInside = true;
+    auto* window = new JournalWindow("dialog", UWindow::kModal);
+    running = window;
+    ASSERT_TRUE(window->open());
+    factory.fakeOf(window)->onModalLoop = [](FakePlatformWindow&) {
+        busyInside = UDesktop::instance()->isBusyCursorShown();
+        running->close();
+    };
+    // The busy cursor of a run without a display.
+    auto* wait = new UCursor;
+    UCursor::registerCursor("wait", wait);
+    desktop->setBusyCursor(true);
+    ASSERT_TRUE(desktop->isBusyCursorShown());
+    window->runModal();
+    EXPECT_FALSE(busyInside);
+    EXPECT_TRUE(desktop->isBusyCursorShown());
+    desktop->setBusyCursor(false);
+    UCursor::registerCursor("wait", nullptr);
+    wait->release();
+    window->release();
     running = nullptr;
 }
 
