@@ -38,6 +38,17 @@ TEST_F(WindowLifecycle, openHoldsOnePlatformWindowAndCloseReleasesItAndTheWindow
     EXPECT_TRUE(journalHas("w destroyed")) << "an open window holds itself until it closes";
 }
 
+TEST_F(WindowLifecycle, aWindowReleasedWhileOpenLeavesTheDesktopsList) {
+    int32 before = desktop->getWindowCount();
+    JournalWindow* window = openWindow("w");
+    EXPECT_EQ(desktop->getWindowCount(), before + 1);
+    EXPECT_TRUE(desktop->hasWindow(window));
+    window->release(); // a caller that did not hand its reference over
+    EXPECT_TRUE(journalHas("w destroyed"));
+    EXPECT_EQ(desktop->getWindowCount(), before);
+    EXPECT_EQ(desktop->getMouseWindow(), nullptr);
+}
+
 TEST_F(WindowLifecycle, openFailsWithoutAPlatformWindowAndRegistersNothing) {
     factory.refuse = true;
     auto* window = new JournalWindow("w", UWindow::kDocument);
