@@ -546,3 +546,31 @@ TEST_F(Desktop, componentsFindTheValueUnderTheMouseThroughAutomation) {
     value->release();
     doc->close();
 }
+
+TEST_F(Desktop, isAWindowThatNeverOpensNorClosesNorAnswersAsAWindow) {
+    EXPECT_EQ(desktop->getWindowType(), UWindow::kDesktopType);
+    EXPECT_FALSE(desktop->open());
+    desktop->close();
+    EXPECT_EQ(UDesktop::instance(), desktop) << "closing the desktop does nothing";
+    IWindow* asWindow = nullptr;
+    EXPECT_NE(desktop->queryInterface(IWindow::iid, reinterpret_cast<void**>(&asWindow)), kResultOk);
+    EXPECT_EQ(asWindow, nullptr);
+    FObject* port = desktop->getDrawPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->isTypeOf("UScreen", true));
+    port->release();
+
+    auto* owned = new MessageWindow("owned", UWindow::kFloating);
+    auto* owner = open("owner");
+    owner->addChildWindow(owned);
+    desktop->addChildWindow(owned);
+    EXPECT_EQ(owned->getOwner(), owner) << "only a window without an owner becomes the desktop's child";
+    auto* loose = new MessageWindow("loose", UWindow::kFloating);
+    desktop->addChildWindow(loose);
+    EXPECT_EQ(loose->getOwner(), desktop);
+    desktop->removeChildWindow(loose);
+    owner->removeChildWindow(owned);
+    owned->release();
+    loose->release();
+    owner->close();
+}
