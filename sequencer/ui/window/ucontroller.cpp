@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/istring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/base/threads/messagedispatch.h"
@@ -191,7 +192,11 @@ UController::~UController() {
     desktop->release();
     desktop = nullptr;
     keyHooks.clear();
+    // The process-wide schemes go with the UI.
     UScheme::setDefaultScheme(nullptr);
+    UScheme::setDialogScheme(nullptr);
+    UScheme::setApplicationScheme(nullptr);
+    UScheme::setSystemScheme(nullptr);
     delete idleListeners;
     delete releaseLock;
     delete idleLock;
@@ -449,16 +454,32 @@ tresult UController::queryInterface(const TUID& iid, void** obj) {
     return CmObject::queryInterface(iid, obj);
 }
 
+namespace {
+
+// "Text" as a text attribute or as a string object; empty when it is neither.
+const char16* messageText(FMessage* message) {
+    if (const char16* text = message->getString("Text")) return text;
+    IString* object = nullptr;
+    if (FUnknown* unknown = message->getUnknown("Text"))
+        if (unknown->queryInterface(IString::iid, reinterpret_cast<void**>(&object)) == kResultOk && object) {
+            const char16* text = object->getText16();
+            // The message keeps its own reference for as long as the text is used.
+            object->release();
+            return text;
+        }
+    return u"";
+}
+
+} // namespace
+
 int32 UController::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage("Notification")) {
-        const char16* text = message->getString("Text");
-        UAlertController::alert(text ? text : u"", 0, nullptr);
+        UAlertController::alert(messageText(message), 0, nullptr);
         return 1;
     }
     if (message->isMessage("PopupMessage")) {
-        const char16* text = message->getString("Text");
-        showNotification(text ? text : u"", static_cast<int32>(message->getInt("Duration")));
+        showNotification(messageText(message), static_cast<int32>(message->getInt("Duration")));
         return 1;
     }
     if (message->isMessage("Quit")) {

@@ -1,6 +1,7 @@
 // The controller's main loop, quitting, breathing during long work, its messages and its service
 // interface, against a scripted platform and the test clock.
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/stringobject.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/dialogs/uprogressdialog.h"
@@ -165,6 +166,17 @@ TEST_F(ControllerLoop, messagesToTheControllerAreHandledByName) {
         EXPECT_EQ(controller.isQuitting(), c.quits);
     }
     EXPECT_EQ(UAlertController::getLastText(), String(u"Saved"));
+
+    // Other senders hand the text over as a string object.
+    FMessage withObject("Notification");
+    auto* text = new StringObject(u"From a component");
+    withObject.setUnknown("Text", static_cast<IString*>(text));
+    text->release();
+    EXPECT_EQ(controller.handleMessage(&withObject), 1);
+    EXPECT_EQ(UAlertController::getLastText(), String(u"From a component"));
+    FMessage withoutText("Notification");
+    EXPECT_EQ(controller.handleMessage(&withoutText), 1);
+    EXPECT_EQ(UAlertController::getLastText(), String(u""));
 }
 
 TEST_F(ControllerLoop, postedQuitAndNotificationArriveWithTheIdleStep) {
