@@ -335,9 +335,9 @@ void MsWindow::nativeDestroyed() {
 
 void MsWindow::updateBounds(bool sizeChanged) {
     if (!hwnd || plat::isIconic(hwnd)) return;
-    (void)sizeChanged;
     plat::Rect outer, client;
     if (!plat::getWindowRect(hwnd, outer) || !plat::getClientRect(hwnd, client)) return;
+    if (sizeChanged) windowlinks::resizePermanentDevice(window, client.width(), client.height());
     const plat::Point origin = plat::clientOrigin(hwnd);
     FRect outerRect(outer.left, outer.top, outer.right, outer.bottom);
     FRect clientRect;
@@ -471,7 +471,7 @@ void MsWindow::drawBackground(const FRect& rect) {
     const FRect corner(client.right - side, client.bottom - side, client.right, client.bottom);
     if (corner.left < rect.right && rect.left < corner.right && corner.top < rect.bottom &&
         rect.top < corner.bottom)
-        windowlinks::fillBackground(window, corner);
+        windowlinks::fillBackground(window, corner, true);
 }
 
 void MsWindow::setShowState(int32 flags) {
@@ -522,7 +522,12 @@ void MsWindow::setOpacity(float opacity) {
 void MsWindow::scroll(const FRect& area, const UPoint& delta) {
     if (!hwnd) return;
     const plat::Rect r = toRect(area);
-    plat::scrollWindow(hwnd, delta.x, delta.y, &r);
+    // A permanent device moves its own pixels; what it scrolled is painted again.
+    const int32 scrolled = windowlinks::scrollPermanentDevice(window, area, delta.x, delta.y);
+    if (scrolled < 0)
+        plat::scrollWindow(hwnd, delta.x, delta.y, &r);
+    else if (scrolled > 0)
+        plat::invalidate(hwnd, &r);
 }
 
 void MsWindow::convertPoint(int32, UPoint&) {
@@ -536,7 +541,9 @@ void MsWindow::setModal(int32 state) {
         if (plat::getCapture()) plat::releaseCapture();
         ModalWindowStack::enter(window, hwnd);
         plat::setModalState(hwnd, true);
-        plat::activate(hwnd);
+        // Only a window with its own loop becomes the foreground window; every modal window
+        // comes to the top and takes the focus.
+        if (state == kModalLoop) plat::activate(hwnd);
         plat::setWindowPos(hwnd, plat::HWND_TOP, 0, 0, 0, 0, plat::SWP_NOMOVE | plat::SWP_NOSIZE);
         const plat::HWnd focus = plat::getFocus();
         if (!focus || plat::getRoot(focus) != hwnd) plat::setFocus(hwnd);

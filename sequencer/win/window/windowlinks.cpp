@@ -1,6 +1,13 @@
 #include "sequencer/win/window/windowlinks.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
@@ -30,12 +37,12 @@ std::u16string titleOf(UWindow* window) {
     return std::u16string(window->getName().text16());
 }
 
-UWindow* parentWindowOf(UWindow*) {
-    return nullptr;
+UWindow* parentWindowOf(UWindow* window) {
+    return window ? window->getOwner() : nullptr;
 }
 
-IPlatformWindow* platformWindowOf(UWindow*) {
-    return nullptr;
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window ? window->getPlatformWindow() : nullptr;
 }
 
 plat::HWnd handleOf(UWindow* window) {
@@ -43,75 +50,68 @@ plat::HWnd handleOf(UWindow* window) {
     return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
 }
 
-FRect sizeLimitsOf(UWindow*) {
-    return FRect();
+FRect sizeLimitsOf(UWindow* window) {
+    URect limits;
+    if (window) window->getSizeLimits(limits);
+    return limits.rect;
 }
 
-int32 showStateOf(UWindow*) {
-    return 0;
+int32 showStateOf(UWindow* window) {
+    return window ? window->getShowState() : 0;
 }
 
-void setShowState(UWindow*, int32) {}
+void setShowState(UWindow* window, int32 state) {
+    // The native window is in that state already: only the window's record changes.
+    if (window) window->recordShowState(state);
+}
 
-bool isClosing(UWindow*) {
-    return false;
+bool isClosing(UWindow* window) {
+    return window && (window->getStateFlags() & UWindow::kClosing);
 }
 
 bool isShown(UWindow* window) {
     return window && window->isShowing();
 }
 
-float opacityOf(UWindow*) {
-    return 1.0f;
+float opacityOf(UWindow* window) {
+    return window ? window->getOpacity() : 1.0f;
 }
 
-bool hasAttribute(UWindow*, const char8*) {
-    return false;
+bool hasAttribute(UWindow* window, const char8* name) {
+    return window &&
+           findAttributeValue(static_cast<const UWindow*>(window)->getAttributeList(), name) != nullptr;
 }
 
 bool hasParentView(UWindow* window) {
     return window && window->getParent();
 }
 
-void handleMouseEvent(UWindow* window, int32 kind, const UPoint& where, int32 buttons, int32) {
-    if (!window) return;
-    if (UController* controller = UController::instance()) {
-        UPoint screen(where);
-        window->windowToScreen(screen);
-        controller->setMouseEvent(screen, static_cast<uint16>(buttons));
-    }
-    // Until the window's own dispatch exists: the innermost view under the point hears it, in its
-    // own client coordinates.
-    UView* target = window->findSubViewAt(where, true, nullptr);
-    if (!target) target = window;
-    UPoint local(where);
-    if (target != window) target->windowToClient(local);
-    switch (kind) {
-    case 0:
-        target->onMouseMove(local);
-        break;
-    case 2:
-        target->onMouseDown(local);
-        break;
-    case 3:
-        target->onMouseUp(local);
-        break;
-    default:
-        break;
-    }
+void handleMouseEvent(UWindow* window, int32 kind, const UPoint& where, int32 buttons, int32 modifiers) {
+    if (window) window->handleMouseEvent(kind, where, buttons, modifiers);
 }
 
-void setFrameAndClient(UWindow*, const FRect&, const FRect&) {}
-
-bool constrainFrame(UWindow*, FRect&) {
-    return true;
+void setFrameAndClient(UWindow* window, const FRect& outer, const FRect& client) {
+    if (window) window->setFrameAndClient(URect(outer), URect(client), 0);
 }
 
-void sizeStarted(UWindow*) {}
-void sizeEnded(UWindow*) {}
+bool constrainFrame(UWindow* window, FRect& client) {
+    if (!window) return true;
+    URect proposal(client);
+    const bool unchanged = window->constrainSize(proposal);
+    client = proposal.rect;
+    return unchanged;
+}
+
+void sizeStarted(UWindow* window) {
+    if (window) window->sizeStarted();
+}
+
+void sizeEnded(UWindow* window) {
+    if (window) window->sizeEnded();
+}
 
 void requestClose(UWindow* window) {
-    if (window) window->close();
+    if (window) window->requestClose();
 }
 
 void activate(UWindow* window, bool on) {
@@ -124,24 +124,63 @@ void draw(UWindow* window, const FRect& rect) {
     const URect area(rect);
     auto* screen = new UScreen(window, nullptr, &area);
     screen->setClipRect(area);
+    // The window draws in frame-local coordinates: the client area starts at its client offset.
     const FRect& client = window->getClientRect().rect;
     window->draw(URect(FRect(rect.left + client.left, rect.top + client.top, rect.right + client.left,
                              rect.bottom + client.top)));
     screen->release();
 }
 
-void fillBackground(UWindow*, const FRect&) {}
-
-int32 schemeMetric6(UWindow*) {
-    return 16;
+void resizePermanentDevice(UWindow* window, int32 width, int32 height) {
+    Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
+    if (!device) return;
+    const Graphics::Point size{static_cast<double>(width), static_cast<double>(height)};
+    if (device->resize(&size) == -42) Graphics::dropPermanentDevice(window);
 }
 
-uint32 tooltipBackground(UWindow*) {
-    return 0xE1FFFF;
+int32 scrollPermanentDevice(UWindow* window, const FRect& area, int32 dx, int32 dy) {
+    Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
+    if (!device) return -1;
+    const Graphics::Rect r{static_cast<double>(area.left), static_cast<double>(area.top),
+                           static_cast<double>(area.getWidth()), static_cast<double>(area.getHeight())};
+    return device->scroll(&r, dx, dy) == kResultOk ? 1 : 0;
 }
 
-uint32 tooltipText(UWindow*) {
-    return 0x000000;
+void fillBackground(UWindow* window, const FRect& rect, bool buttonFace) {
+    if (!window) return;
+    const URect area(rect);
+    auto* port = new UDrawPort(window, &area);
+    if (buttonFace) {
+        // The system button face: the colour of the size grip's corner.
+        port->setBrush(UBrush(UColor(0xF0F0, 0xF0F0, 0xF0F0, 0xFFFF)));
+    } else if (const UBrush* brush = window->getBackgroundBrush(window)) {
+        port->setBrush(*brush);
+    }
+    port->fillRect(area);
+    port->release();
+}
+
+namespace {
+// 0x00BBGGRR from the scheme's ARGB colour.
+uint32 nativeColour(const UColor& colour) {
+    const uint32 argb = colour.getARGB();
+    return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+}
+} // namespace
+
+int32 schemeMetric6(UWindow* window) {
+    UScheme* scheme = window ? window->getScheme() : nullptr;
+    return scheme ? scheme->getMetric(6) : 0;
+}
+
+uint32 tooltipBackground(UWindow* window) {
+    UScheme* scheme = window ? window->getScheme() : nullptr;
+    return scheme ? nativeColour(scheme->getColor(32)) : 0xE1FFFF;
+}
+
+uint32 tooltipText(UWindow* window) {
+    UScheme* scheme = window ? window->getScheme() : nullptr;
+    return scheme ? nativeColour(scheme->getColor(33)) : 0x000000;
 }
 
 UWindow* mainWindow() {
@@ -160,7 +199,8 @@ UWindow* firstWindowOfType(int32 type) {
 }
 
 UWindow* trackingWindow() {
-    return nullptr;
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->getCaptureWindow() : nullptr;
 }
 
 bool knowsWindow(UWindow* window) {
@@ -185,12 +225,36 @@ void setFocusView(UView* view) {
     if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(view);
 }
 
+void restoreFocusOf(UWindow* window) {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->activateFocusOf(window);
+}
+
+void clearFocusView() {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->clearFocusView();
+}
+
+bool hasMenuBar(UWindow* window) {
+    return window && window->getMenuBar();
+}
+
+bool runMenuCommand(UWindow* window, int32 commandId) {
+    UMenuBar* bar = window ? window->getMenuBar() : nullptr;
+    return bar && bar->handleCommand(0, commandId);
+}
+
 bool desktopFocusFlag() {
     UDesktop* desktop = UDesktop::instance();
     return desktop && desktop->hasDesktopFlag(UDesktop::kRestoringLayout);
 }
 
 bool hasModalWithoutLoop() {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return false;
+    for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
+        UWindow* w = desktop->getWindowAt(i);
+        IPlatformWindow* platform = w ? w->getPlatformWindow() : nullptr;
+        if (platform && platform->getModalState() == IPlatformWindow::kModal) return true;
+    }
     return false;
 }
 
@@ -199,7 +263,11 @@ bool isModalDialogOpen(UWindow* except) {
     if (!desktop) return false;
     for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
         UWindow* w = desktop->getWindowAt(i);
-        if (w && w != except && w->getWindowType() == 2 && w->isShowing()) return true;
+        // A dialog counts while it runs modally, with or without a loop of its own.
+        IPlatformWindow* platform = w ? w->getPlatformWindow() : nullptr;
+        if (w && w != except && w->getWindowType() == 2 && platform &&
+            platform->getModalState() != IPlatformWindow::kNotModal)
+            return true;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/ui/layout/uanimation.h"
 #include "tests/ui/window/uwindowfixture.h"
 
 #include <cmath>
@@ -445,4 +446,67 @@ TEST_F(WindowSavedState, layoutAttributesRoundTrip) {
     EXPECT_EQ(third->getFrameRect().rect, FRect(100, 100, 500, 400));
     EXPECT_FLOAT_EQ(third->getOpacity(), 1.0f);
     third->close();
+}
+
+namespace {
+
+uint32 testTick = 0;
+uint32 readTestTick() {
+    return testTick;
+}
+void sleepTestClock(int32 ms) {
+    testTick += uint32(ms);
+}
+const UController::Clock testClock{&readTestTick, &sleepTestClock};
+
+class WindowAnimation : public WindowGeometry {
+protected:
+    void SetUp() override {
+        WindowGeometry::SetUp();
+        testTick = 1000;
+        previous = UController::setClock(&testClock);
+    }
+    void TearDown() override {
+        UAnimation::stopAnimations(nullptr);
+        UController::setClock(previous);
+        WindowGeometry::TearDown();
+    }
+    const UController::Clock* previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowAnimation, theFrameMovesEdgeByEdgeAndEndsExactlyOnTheTarget) {
+    JournalWindow* window = openWindow("w", UWindow::kDocument, 0, FRect(100, 100, 500, 400));
+    ASSERT_TRUE(window->animateToFrame(URect(FRect(301, 201, 701, 601)), 200));
+    struct Step {
+        uint32 at;
+        FRect frame;
+    };
+    const Step steps[] = {
+        {1100, FRect(200, 150, 600, 500)},
+        {1150, FRect(250, 175, 650, 550)},
+        {1200, FRect(301, 201, 701, 601)},
+    };
+    for (const Step& step : steps) {
+        UAnimation::step(step.at);
+        EXPECT_EQ(window->getFrameRect().rect, step.frame) << step.at;
+    }
+    EXPECT_EQ(window->getResizeAnimation(), nullptr) << "the animation ended";
+    window->close();
+}
+
+TEST_F(WindowAnimation, aSecondAnimationStopsTheFirstWithoutJumpingToItsTarget) {
+    JournalWindow* window = openWindow("w", UWindow::kDocument, 0, FRect(100, 100, 500, 400));
+    window->animateToFrame(URect(FRect(900, 100, 1300, 400)), 100);
+    UAnimation::step(1050);
+    EXPECT_EQ(window->getFrameRect().rect, FRect(500, 100, 900, 400));
+    testTick = 1050;
+    window->animateToFrame(URect(FRect(500, 500, 900, 800)), 100);
+    EXPECT_EQ(window->getFrameRect().rect, FRect(500, 100, 900, 400)) << "no jump to the first target";
+    EXPECT_EQ(UAnimation::countAnimations(), 1);
+    UAnimation::step(1100);
+    EXPECT_EQ(window->getFrameRect().rect, FRect(500, 300, 900, 600));
+    window->close();
+    EXPECT_EQ(UAnimation::countAnimations(), 0) << "closing the window stops its animation";
 }
