@@ -9,12 +9,15 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
@@ -22,6 +25,7 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/editionstore.h"
 #include "sequencer/win/fcrashhandler.h"
+#include "sequencer/win/window/qeltclipboard.h"
 
 #include <chrono>
 #include <ctime>
@@ -130,17 +134,25 @@ UApplication::UApplication(int32 mode, const char16* name)
     // it reports quit at once.
     controller = new UController(applicationMode);
     if (controller->isQuitting()) quitRequested = true;
+    if (!UToolTipHandler::instance() && !singletonsDestroyed()) tooltips = new UToolTipHandler;
 }
 
 UApplication::~UApplication() {
+    // What the program put on the clipboard goes first.
+    QeltClipboard::instance()->setData(nullptr);
     runExitProcedures();
     // From now on no plug-in or service library is freed.
     FModule::setKeepLibrariesLoaded();
     FComponentRegistry::instance().unloadAll();
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+    // Each destructor still finds its own instance pointer; it is cleared right after.
+    if (FSkinManager* skins = FSkinManager::instance()) skins->release();
+    UIWizard::destroyInstance();
     // The controller's destructor tears the frame down and clears its own instance pointer.
     delete controller;
     controller = nullptr;
+    delete tooltips;
+    tooltips = nullptr;
     discardProcedures();
     if (fileMenu) fileMenu->release();
     if (editMenu) editMenu->release();

@@ -17,6 +17,7 @@
 #include "sequencer/win/ihostcontext.h"
 
 #include <atomic>
+#include <string>
 
 struct EditionRow;
 class CmContainer;
@@ -29,6 +30,7 @@ class UKeyCode;
 class UMenu;
 class UMenuBar;
 class UMenuItem;
+class UToolTipHandler;
 class UWindow;
 
 class UApplication : public CmObject, public IHostContext {
@@ -135,7 +137,8 @@ public:
     // The start-up message while a splash window is shown.
     virtual void setSplashText(const char16* text);
     UWindow* getSplashWindow() const { return splashWindow; }
-    // Borrowed; the window stays the caller's until closeSplash closes it.
+    // Takes the caller's reference: closeSplash closes the window, and a window's close ends
+    // with its release.
     void setSplashWindow(UWindow* window) { splashWindow = window; }
 
     // Opens a document; the base opens nothing and answers false.
@@ -184,6 +187,16 @@ public:
     // Shows the warnings in an alert with "OK" and "Export Warnings", exports them to a text
     // file when asked, then clears them. document: the project that was read, or null.
     void showWarnings(const FNPath* document);
+    // The rows of the warnings list for that many warnings: at least 10, at most 20.
+    static int32 warningListRows(int32 count);
+    // The export file's bytes: UTF-16 little endian with its byte-order mark, the header line
+    // (name, " Warnings", today's date), the document's path when there is one, the lines of 54
+    // "-" around the warnings, every line ending in CR LF.
+    std::string warningsExportBytes(const FNPath* document) const;
+    static constexpr int32 kMinWarningRows = 10;
+    static constexpr int32 kMaxWarningRows = 20;
+    static constexpr int32 kWarningListWidth = 600;
+    static constexpr int32 kWarningRowHeight = 20;
 
     // Poll interval of the start-up state wait.
     static constexpr int32 kStartupPollMilliseconds = 100;
@@ -222,5 +235,7 @@ private:
     FThread* mainThread = nullptr;
     CmLinkedList* warnings = nullptr;
     UController* controller = nullptr;
+    // The tooltip handler this application made, when there was none.
+    UToolTipHandler* tooltips = nullptr;
     uint32 splashStart = 0;
 };

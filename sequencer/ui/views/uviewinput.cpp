@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -52,7 +53,7 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
     if (focus && focus->getWindow() == sub->getWindow() && sub->containsView(focus) &&
         pressKeepsInnerFocus(sub, focus, local))
         return;
-    desktop->setFocusView(sub);
+    desktop->focusView(sub);
 }
 
 } // namespace
@@ -119,12 +120,14 @@ bool UView::canTakeFocus() const {
 }
 
 bool UView::hasFocus() const {
+    UWindow* window = getWindow();
+    if (window && window->getWindowType() == kOwnFocusWindowType) return window->isFocusView(this);
     UDesktop* desktop = UDesktop::instance();
     return desktop && desktop->getFocusView() == this;
 }
 
 void UView::takeFocus() {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(this);
+    if (UDesktop* desktop = UDesktop::instance()) desktop->focusView(this);
 }
 
 void UView::setRemoteFocusExcluded(int32 mask, bool state) {
@@ -158,15 +161,21 @@ UView* UView::findPreviousFocusable(int32 mask, const UView* before) const {
 
 // --- cursors, idle, tracking ---
 
-bool UView::setCursor(UCursor*) {
-    return false;
+bool UView::setCursor(UCursor* cursor) {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return false;
+    if (cursor && cursor == desktop->getCursor()) return true;
+    return desktop->setCursor(cursor, this);
 }
 
-bool UView::setCursor(const char8*) {
-    return false;
+bool UView::setCursor(const char8* cursorName) {
+    UCursor* cursor = cursorName ? UCursor::getNamedCursor(cursorName) : nullptr;
+    return cursor && setCursor(cursor);
 }
 
-void UView::resetCursor() {}
+void UView::resetCursor() {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->setCursor(nullptr, nullptr);
+}
 
 void UView::enableIdle(bool state) {
     if (UDesktop* desktop = UDesktop::instance()) desktop->enableIdle(this, state);

@@ -15,12 +15,14 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/ui/dialogs/uprogressdialog.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
+#include "sequencer/ui/window/upopupwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
@@ -64,6 +66,8 @@ FTranslatedString kMetaName = {WideLiteralCache::instance()->wideString("Meta"),
 FTranslatedString kOptionName = {WideLiteralCache::instance()->wideString("Option"), nullptr};
 FTranslatedString kCommandName = {WideLiteralCache::instance()->wideString("Command"), nullptr};
 FTranslatedString kControlName = {WideLiteralCache::instance()->wideString("Control"), nullptr};
+FTranslatedString kApplicationDisabled = {WideLiteralCache::instance()->wideString("Application Disabled"),
+                                          nullptr};
 
 bool textContains(const String& text, FTranslatedString& name) {
     const char16* wide = FTranslatedString::get(name);
@@ -80,22 +84,30 @@ bool textContains(const String& text, FTranslatedString& name) {
 namespace {
 
 bool applicationCanQuit() {
-    return true;
+    UApplication* application = UApplication::instance();
+    return !application || application->canQuit(0);
 }
 
-bool applicationHandlesKey(const UKeyCode&) {
-    return false;
+bool applicationHandlesKey(const UKeyCode& key) {
+    UApplication* application = UApplication::instance();
+    return application && application->handleKey(key);
 }
 
 bool applicationExists() {
     return UApplication::instance() != nullptr;
 }
 
-void applicationActivated(bool) {}
+void applicationActivated(bool active) {
+    if (UApplication* application = UApplication::instance()) application->onActivate(active);
+}
 
 // The folder name of the per-user data folder: the application's folder-name override, else
 // its name; empty without an application.
 String applicationFolderName() {
+    return UApplication::instance() ? UApplication::getSettingsFolderName() : String();
+}
+
+String applicationName() {
     UApplication* application = UApplication::instance();
     return application ? String(application->getName()) : String();
 }
@@ -122,12 +134,13 @@ bool registryKeyUp(const UKeyCode& key) {
     return registry && registry->onKeyUp(key);
 }
 
+// Closing, or already closed: a window that has closed never sets its closing flag again.
 bool windowIsClosing(UWindow* window) {
-    return !window->isWindowOpen();
+    return (window->getStateFlags() & UWindow::kClosing) != 0 || !window->isWindowOpen();
 }
 
-UMenuBar* menuBarOf(UWindow*) {
-    return nullptr;
+UMenuBar* menuBarOf(UWindow* window) {
+    return window->getMenuBar();
 }
 
 } // namespace
@@ -161,6 +174,8 @@ UController::UController(int32 applicationMode)
 
 UController::~UController() {
     runExitProcedures();
+    // The dialog writes its cancel flag into the controller: it goes first.
+    if (progressWindow) endProgress();
     // A message posted to the controller holds a reference the messenger would give back later.
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
     if (menuBar) {
@@ -232,10 +247,11 @@ bool UController::idle(bool throttle) {
     // These also run when an idle listener that pumps events enters the step again.
     releasePending();
     deliverDeferredUpdates();
-    // A blocking progress dialog keeps the events flowing and ends when it was cancelled.
+    // A blocking progress dialog keeps the events flowing and ends when it was cancelled (or
+    // was closed by somebody else).
     if (progressWindow) {
         if (IPlatformEventHandler* platform = platformEventHandler()) platform->waitAndDispatch();
-        if (progressCancelled && progressWindow) endProgress();
+        if (progressWindow && (progressCancelled || !progressWindow->isWindowOpen())) endProgress();
     }
     return true;
 }
@@ -784,7 +800,7 @@ const String& UController::getApplicationFileName() const {
 }
 
 void UController::getApplicationName(String& out) const {
-    out = applicationFolderName();
+    out = applicationName();
 }
 
 FNPath* UController::getFolder(int32 kind, bool) const {
@@ -828,18 +844,44 @@ void UController::setVendorFolderName(const char16* name) {
 
 // --- notifications and the blocking progress dialog ---
 
-void UController::showNotification(const char16*, int32) {}
-
-tresult UController::beginProgress(const char16*) {
-    return kResultFailed;
+void UController::showNotification(const char16* text, int32 durationMs) {
+    UPopupWindow::showNotification(text, durationMs);
 }
 
-tresult UController::beginProgressWindow(FUnknown*) {
-    return kResultFailed;
+tresult UController::beginProgress(const char16* text) {
+    if (progressWindow) return kResultFailed;
+    progressCancelled = false;
+    const char16* title = FTranslatedString::get(kApplicationDisabled);
+    auto* dialog = new UProgressDialog(title, &progressCancelled, UProgressDialog::kNoCancel);
+    dialog->setText(text ? text : title);
+    // The window system holds the open dialog; the controller keeps a reference of its own, so
+    // that a dialog closed by somebody else is never used after it went.
+    dialog->addRef();
+    progressWindow = dialog;
+    dialog->open();
+    return kResultOk;
+}
+
+tresult UController::beginProgressWindow(FUnknown* window) {
+    if (progressWindow) return kResultFailed;
+    UWindow* progress = UWindow::fromUnknown(window);
+    if (!progress) return kInvalidArgument;
+    progress->addRef();
+    progressWindow = progress;
+    progress->open();
+    // The window's modal switch, which also ends the mouse dispatching.
+    progress->setModal(true);
+    return kResultOk;
 }
 
 tresult UController::endProgress() {
-    return kResultFailed;
+    if (!progressWindow) return kResultFailed;
+    UWindow* progress = progressWindow;
+    progressWindow = nullptr;
+    if (progress->isTypeOf("UProgressDialog", true)) progressCancelled = false;
+    if (progress->isWindowOpen()) progress->close();
+    progress->release();
+    return kResultOk;
 }
 
 UWindow* UController::getProgressWindow() const {
