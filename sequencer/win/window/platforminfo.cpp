@@ -55,16 +55,18 @@ tresult PlatformInfo::queryInterface(const TUID& id, void** obj) {
 
 void PlatformInfo::refreshMonitors() {
     std::vector<plat::MonitorInfo> now = seam.monitors();
-    if (now.size() == monitorList.size() && !monitorList.empty()) return;
-    monitorList = std::move(now);
-    // Without monitors (no display) the machine is one screen of the screen's size.
-    if (monitorList.empty()) {
+    // Without monitors of its own the machine is one screen of the screen's size; without a
+    // screen either (no display) it has no monitor, and nothing is placed by monitors.
+    if (now.empty()) {
         plat::MonitorInfo screen;
         screen.monitor = {0, 0, seam.metric(plat::SM_CXSCREEN), seam.metric(plat::SM_CYSCREEN)};
         screen.work = screen.monitor;
         screen.primary = true;
-        monitorList.push_back(screen);
+        if (!screen.monitor.empty()) now.push_back(screen);
     }
+    if (now.size() == monitorList.size() && refreshed) return;
+    monitorList = std::move(now);
+    refreshed = true;
 }
 
 int32 PlatformInfo::getMonitorCount() {
@@ -96,6 +98,10 @@ double PlatformInfo::getMonitorRefreshRate(int32 index) {
 
 bool PlatformInfo::getScreenRect(FRect& out) {
     refreshMonitors();
+    if (monitorList.empty()) {
+        out = FRect();
+        return true;
+    }
     if (monitorList.size() == 1) {
         const plat::Rect& r = monitorList[0].monitor;
         out = FRect(0, 0, r.width(), r.height());

@@ -61,4 +61,5 @@ private:
 
     Seam seam;
     std::vector<plat::MonitorInfo> monitorList;
+    bool refreshed = false;
 };

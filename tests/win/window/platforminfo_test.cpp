@@ -144,6 +144,20 @@ TEST_F(PlatformInfoTest, withoutMonitorsTheScreenIsOneMonitor) {
     EXPECT_EQ(out, FRect(0, 0, 1280, 1024));
 }
 
+TEST(PlatformInfo, withoutADisplayThereIsNoMonitor) {
+    PlatformInfo::Seam seam;
+    seam.monitors = [] { return std::vector<plat::MonitorInfo>(); };
+    seam.metric = [](int32) { return 0; };
+    auto* info = new PlatformInfo(seam);
+    EXPECT_EQ(info->getMonitorCount(), 0);
+    FRect out(1, 1, 1, 1);
+    EXPECT_FALSE(info->getMonitorRect(0, false, out));
+    EXPECT_EQ(info->getMonitorRefreshRate(0), 0);
+    EXPECT_TRUE(info->getScreenRect(out));
+    EXPECT_TRUE(out.isEmpty());
+    info->release();
+}
+
 TEST_F(PlatformInfoTest, frameSizesOfTheFramedKinds) {
     struct Case {
         int32 type;
