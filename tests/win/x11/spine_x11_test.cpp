@@ -311,6 +311,15 @@ TEST_F(Spine, closingTheDocumentWindowEndsTheProgram) {
         if (!document) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(document, 0u);
+    // The hidden frame leads the document window's group.
+    Window frame = 0;
+    for (Window w : windowsNamed("Spine App"))
+        if (w != document) frame = w;
+    XWMHints* hints = XGetWMHints(tester, document);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->window_group, frame);
+    XFree(hints);
+    EXPECT_EQ(property(document, "WM_CLIENT_LEADER"), frame);
     // What a window manager sends when the user closes the window.
     XEvent event{};
     event.xclient.type = ClientMessage;
