@@ -21,6 +21,7 @@
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
+#include "sequencer/ui/window/upopupwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
@@ -837,7 +838,9 @@ void UController::setVendorFolderName(const char16* name) {
 
 // --- notifications and the blocking progress dialog ---
 
-void UController::showNotification(const char16*, int32) {}
+void UController::showNotification(const char16* text, int32 durationMs) {
+    UPopupWindow::showNotification(text, durationMs);
+}
 
 tresult UController::beginProgress(const char16*) {
     return kResultFailed;
