@@ -1,5 +1,6 @@
 #include "sequencer/win/window/mswindow.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
@@ -155,6 +156,15 @@ void MsWindow::unregisterWindowClasses() {
     classesRegistered = false;
 }
 
+namespace {
+bool unregisterAtExit() {
+    MsWindow::unregisterWindowClasses();
+    return true;
+}
+// The classes stay registered until the program ends.
+const OneTimeProcedure classShutdown(false, &unregisterAtExit, "MsWindow", 50);
+} // namespace
+
 IPlatformWindow* MsWindow::create(UWindow* window, void* parentHandle) {
     if (!window || plat::isHeadless()) return nullptr;
     if (!registerWindowClasses()) return nullptr;
@@ -254,6 +264,12 @@ MsWindow::MsWindow(UWindow* window, plat::HWnd hwnd, plat::HWnd sizeGrip, plat::
 }
 
 MsWindow::~MsWindow() {
+    // Gone while still modal: the windows it disabled must not stay disabled.
+    if (modalState != kNotModal && hwnd) {
+        ModalWindowStack::leave(window, hwnd);
+        plat::setModalState(hwnd, false);
+        modalState = kNotModal;
+    }
     dropOffscreen();
     if (dropTarget) {
         OleDropTarget::revoke(hwnd, dropTarget);
@@ -324,6 +340,10 @@ bool MsWindow::getClientMousePosition(UPoint& out) {
 }
 
 void MsWindow::nativeDestroyed() {
+    if (modalState != kNotModal) {
+        ModalWindowStack::leave(window, hwnd);
+        modalState = kNotModal;
+    }
     if (dropTarget) {
         OleDropTarget::revoke(hwnd, dropTarget);
         dropTarget = nullptr;

@@ -135,7 +135,7 @@ void resizePermanentDevice(UWindow* window, int32 width, int32 height) {
     Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
     if (!device) return;
     const Graphics::Point size{static_cast<double>(width), static_cast<double>(height)};
-    if (device->resize(&size) == -42) Graphics::dropPermanentDevice(window);
+    if (device->resize(&size) == Graphics::kDeviceLost) Graphics::dropPermanentDevice(window);
 }
 
 int32 scrollPermanentDevice(UWindow* window, const FRect& area, int32 dx, int32 dy) {
@@ -143,7 +143,7 @@ int32 scrollPermanentDevice(UWindow* window, const FRect& area, int32 dx, int32 
     if (!device) return -1;
     const Graphics::Rect r{static_cast<double>(area.left), static_cast<double>(area.top),
                            static_cast<double>(area.getWidth()), static_cast<double>(area.getHeight())};
-    return device->scroll(&r, dx, dy) == kResultOk ? 1 : 0;
+    return device->scroll(&r, dx, dy) == Graphics::kDone ? 1 : 0;
 }
 
 void fillBackground(UWindow* window, const FRect& rect, bool buttonFace) {
