@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -53,10 +54,6 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
         pressKeepsInnerFocus(sub, focus, local))
         return;
     desktop->focusView(sub);
-}
-
-UCursor* lookUpNamedCursor(const char8*) {
-    return nullptr;
 }
 
 } // namespace
@@ -172,8 +169,8 @@ bool UView::setCursor(UCursor* cursor) {
 }
 
 bool UView::setCursor(const char8* cursorName) {
-    // Named cursors come with the graphics' cursor table; until then no name is known.
-    return cursorName && setCursor(lookUpNamedCursor(cursorName));
+    UCursor* cursor = cursorName ? UCursor::getNamedCursor(cursorName) : nullptr;
+    return cursor && setCursor(cursor);
 }
 
 void UView::resetCursor() {

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/uscheme.h"
@@ -390,6 +391,7 @@ void UWindow::beforeClose() {
     saveState();
     if (windowdesk::hasWindow(this)) windowdesk::unregisterWindow(this);
     windowdesk::onWindowOpened(this, false);
+    Graphics::dropPermanentDevice(this);
     if (drawPort) {
         drawPort->release();
         drawPort = nullptr;
