@@ -68,10 +68,10 @@ UWindow::UWindow(const UWindow& other)
       persistenceName(other.persistenceName), persistenceVersion(other.persistenceVersion),
       style(other.style), opacity(other.opacity), showState(other.showState),
       childWindows(other.childWindows), listeners(other.listeners), centerOnCreate(other.centerOnCreate) {
-    // The copy is not open: it shares nothing it would have to release.
+    // The copy is not open: it holds no platform window, controller, menu bar or scheme, and
+    // it has a background of its own.
     stateFlags &= ~(kOpening | kClosing | kRegistered | kCollecting | kClientDragging | kUserSizing);
-    childWindows.clear();
-    listeners.clear();
+    if (other.background) background = new UBrush(*other.background);
 }
 
 UWindow::~UWindow() {
@@ -409,6 +409,22 @@ bool UWindow::isModalWithoutLoop() const {
 }
 
 void UWindow::runModal() {
+    // A busy cursor gives way to the dialog and comes back after it.
+    UDesktop* desktop = UDesktop::instance();
+    const bool mainThread = UController::isMainThread();
+    const bool wasBusy = desktop && mainThread && desktop->isBusyCursorShown();
+    if (desktop && mainThread) {
+        if (wasBusy)
+            desktop->setBusyCursor(false);
+        else
+            desktop->updateCursor();
+    }
+    runModalLoop();
+    if (wasBusy && UController::isMainThread())
+        if (UDesktop* after = UDesktop::instance()) after->setBusyCursor(true);
+}
+
+void UWindow::runModalLoop() {
     if (getWindowType() == kDocument) return;
     UController* ui = UController::instance();
     if (ui && ui->isIdleSuspended()) return;

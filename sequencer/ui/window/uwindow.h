@@ -152,8 +152,9 @@ public:
     UWindow();
     // With kCustomLook the native decorations (0x10, 0x20, 0x40, 0x80, 0x80000) are removed.
     UWindow(const URect& frame, uint32 style, const char16* title);
-    // The view part, flags, style, limits, background, help key, persistence, opacity and show
-    // state; the copy is not open and holds no platform window, controller, menu bar or scheme.
+    // The view part, flags, style, limits, background, help key, persistence, opacity, show
+    // state and the child and listener lists; the copy is not open and holds no platform window,
+    // controller, menu bar or scheme.
     UWindow(const UWindow& other);
     ~UWindow() override;
 
@@ -404,6 +405,8 @@ protected:
     // Saved state: read at the first open, written by the close of a registered window.
     void restoreSavedState(UPoint& position, bool& hasPosition, bool& center, bool& maximize);
     void saveState();
+    // Steps 2 and 3 of runModal: open, tell the controller and run the platform's modal loop.
+    void runModalLoop();
     // The "Before Close" step of a registered window.
     void beforeClose();
     // Each subview's view state, in order, under "Views".
