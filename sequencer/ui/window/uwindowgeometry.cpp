@@ -643,7 +643,9 @@ void UWindow::restoreSubViewStates(FAttributes& attributes) {
         FAttributes* tree = attributes.getNextFromSubList("Views");
         if (!tree) break;
         getSubViewAt(i)->restoreViewState(*tree);
+        tree->release();
     }
+    attributes.rewindList("Views");
 }
 
 // --- window-layout attributes ------------------------------------------------------------------

@@ -510,3 +510,79 @@ TEST_F(WindowAnimation, aSecondAnimationStopsTheFirstWithoutJumpingToItsTarget) 
     window->close();
     EXPECT_EQ(UAnimation::countAnimations(), 0) << "closing the window stops its animation";
 }
+
+namespace {
+
+// A persistent view that remembers one number.
+class RememberingView : public UView {
+public:
+    explicit RememberingView(int64 value) : UView(URect(FRect(0, 0, 10, 10)), u"remembering"), value(value) {
+        setPersistent(true);
+    }
+    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("value", value); }
+    bool restoreAttributes(FAttributes& attributes) override { return attributes.getInt("value", value); }
+    int64 value;
+};
+
+} // namespace
+
+TEST_F(WindowSavedState, subviewStatesComeBackWithRememberViews) {
+    struct Case {
+        const char* what;
+        uint32 style;
+        int64 restored;
+    };
+    const Case cases[] = {
+        {"remembered", UWindow::kRememberViews, 42},
+        {"not remembered", 0, 7},
+    };
+    for (const Case& c : cases) {
+        pool->removeDefaults(kGroup);
+        JournalWindow* first = makeWindow(c.style);
+        auto* content = new UView(URect(FRect(0, 0, 100, 60)), u"content");
+        auto* remembering = new RememberingView(7);
+        content->addSubView(remembering);
+        first->addSubView(content);
+        ASSERT_TRUE(first->open()) << c.what;
+        remembering->value = 42;
+        first->close();
+        FDefaults* written = pool->getDefaults(kGroup, 0, false);
+        EXPECT_EQ(written && written->contains("Subviews"), c.style != 0) << c.what;
+
+        JournalWindow* second = makeWindow(c.style);
+        auto* again = new UView(URect(FRect(0, 0, 100, 60)), u"content");
+        auto* fresh = new RememberingView(7);
+        again->addSubView(fresh);
+        second->addSubView(again);
+        ASSERT_TRUE(second->open()) << c.what;
+        EXPECT_EQ(fresh->value, c.restored) << c.what;
+        second->close();
+    }
+}
+
+TEST_F(WindowSavedState, layoutAttributesApplyTheStoredShowState) {
+    struct Case {
+        const char* what;
+        uint32 style;
+        const char8* key;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"maximized with a maximize box", UWindow::kMaximizeBox, "Maximized", UWindow::kMaximized},
+        {"maximized without a maximize box", 0, "Maximized", UWindow::kNormal},
+        {"minimized with a minimize box", UWindow::kMinimizeBox, "Minimized", UWindow::kMinimized},
+        {"minimized without a minimize box", 0, "Minimized", UWindow::kNormal},
+    };
+    for (const Case& c : cases) {
+        JournalWindow* window = makeWindow(c.style);
+        ASSERT_TRUE(window->open());
+        FAttributes layout;
+        layout.setInt(c.key, 1);
+        window->restoreAttributes(layout);
+        EXPECT_EQ(window->getShowState(), c.expected) << c.what;
+        FAttributes stored;
+        window->storeAttributes(stored);
+        EXPECT_EQ(stored.contains(c.key), c.expected != UWindow::kNormal) << c.what;
+        window->close();
+    }
+}
