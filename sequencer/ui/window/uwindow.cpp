@@ -90,7 +90,8 @@ UWindow::~UWindow() {
     if (windowdesk::mouseWindow() == this) windowdesk::setMouseWindow(nullptr);
     if (windowdesk::activeWindow() == this) windowdesk::windowActivated(this, false);
     if (windowdesk::captureWindow() == this) windowdesk::setCaptureWindow(nullptr);
-    if (windowdesk::hasWindow(this)) windowdesk::forgetWindow(this);
+    // A window still registered here is dropped by the desktop when the view's destruction
+    // message reaches it.
     if (exclusiveRedrawWindowRef() == this) exclusiveRedrawWindowRef() = nullptr;
     for (UWindow* child : childWindows)
         if (child->owner == this) child->owner = nullptr;
