@@ -15,6 +15,7 @@
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/uscreen.h"
 
 #include <cmath>
 
@@ -895,6 +896,10 @@ int32 UDesktop::onDrop(UDragPack*) {
 }
 
 void UDesktop::close() {}
+
+FObject* UDesktop::getDrawPort() {
+    return new UScreen(this);
+}
 
 void UDesktop::addChildWindow(UWindow* window) {
     if (window && !window->getOwner()) UWindow::addChildWindow(window);

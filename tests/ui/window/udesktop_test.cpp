@@ -7,6 +7,7 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/idesktopautomation.h"
+#include "sequencer/ui/window/ifocusnavigation.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "tests/ui/window/fakeeventhandler.h"
 #include "tests/ui/window/ucontrollertestclock.h"
@@ -544,5 +545,102 @@ TEST_F(Desktop, componentsFindTheValueUnderTheMouseThroughAutomation) {
     EXPECT_EQ(automation->findValueAtMouse(&inOut, nullptr), kResultFalse);
     EXPECT_EQ(inOut, nullptr);
     value->release();
+    doc->close();
+}
+
+TEST_F(Desktop, isAWindowThatNeverOpensNorClosesNorAnswersAsAWindow) {
+    EXPECT_EQ(desktop->getWindowType(), UWindow::kDesktopType);
+    EXPECT_FALSE(desktop->open());
+    desktop->close();
+    EXPECT_EQ(UDesktop::instance(), desktop) << "closing the desktop does nothing";
+    IWindow* asWindow = nullptr;
+    EXPECT_NE(desktop->queryInterface(IWindow::iid, reinterpret_cast<void**>(&asWindow)), kResultOk);
+    EXPECT_EQ(asWindow, nullptr);
+    FObject* port = desktop->getDrawPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->isTypeOf("UScreen", true));
+    port->release();
+
+    auto* owned = new MessageWindow("owned", UWindow::kFloating);
+    auto* owner = open("owner");
+    owner->addChildWindow(owned);
+    desktop->addChildWindow(owned);
+    EXPECT_EQ(owned->getOwner(), owner) << "only a window without an owner becomes the desktop's child";
+    auto* loose = new MessageWindow("loose", UWindow::kFloating);
+    desktop->addChildWindow(loose);
+    EXPECT_EQ(loose->getOwner(), desktop);
+    desktop->removeChildWindow(loose);
+    owner->removeChildWindow(owned);
+    owned->release();
+    loose->release();
+    owner->close();
+}
+
+namespace {
+
+// A view that steers the focus inside it: forward always goes to its chosen view.
+class SteeringView : public NamedView, public IFocusNavigation {
+public:
+    using NamedView::NamedView;
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IFocusNavigation::iid) {
+            addRef();
+            *obj = static_cast<IFocusNavigation*>(this);
+            return kResultOk;
+        }
+        return NamedView::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return NamedView::addRef(); }
+    uint32 release() override { return NamedView::release(); }
+    UView* getNextFocusView(UView*, bool forward, bool, int32) override { return forward ? chosen : nullptr; }
+    UView* chosen = nullptr;
+};
+
+} // namespace
+
+TEST_F(Desktop, anAncestorThatSteersTheFocusIsAskedFirst) {
+    MessageWindow* doc = open("doc");
+    auto* steering = new SteeringView(u"steering", FRect(0, 0, 300, 100), false);
+    auto* a = new NamedView(u"a", FRect(0, 0, 50, 20));
+    auto* b = new NamedView(u"b", FRect(60, 0, 110, 20));
+    auto* c = new NamedView(u"c", FRect(120, 0, 170, 20));
+    steering->addSubView(a);
+    steering->addSubView(b);
+    steering->addSubView(c);
+    doc->addSubView(steering);
+    steering->chosen = c;
+    desktop->focusView(a);
+    EXPECT_TRUE(desktop->navigateFocus(true, false, 0, 0));
+    EXPECT_EQ(desktop->getFocusView(), c) << "the steering view chose, skipping b";
+    EXPECT_TRUE(desktop->navigateFocus(false, false, 0, 0));
+    EXPECT_EQ(desktop->getFocusView(), b) << "no choice backwards: the order decides";
+
+    // Remote-focus navigation (flags bit 1) skips the views kept out of it.
+    steering->chosen = nullptr;
+    c->setExcludedFromRemoteFocus(true);
+    EXPECT_TRUE(desktop->navigateFocus(true, false, 0, 1));
+    EXPECT_EQ(desktop->getFocusView(), a) << "c is skipped and the order wraps";
+    doc->close();
+}
+
+TEST_F(Desktop, whileAViewIsEditedTheWheelGoesToItAlone) {
+    MessageWindow* doc = open("doc");
+    auto* edit = new NamedView(u"edit", FRect(0, 0, 100, 20));
+    auto* list = new NamedView(u"list", FRect(0, 30, 100, 130));
+    edit->takesWheel = true;
+    list->takesWheel = true;
+    doc->addSubView(edit);
+    doc->addSubView(list);
+    ASSERT_TRUE(desktop->routeWheel(0, 1, UPoint(10, 40), doc, 0));
+    ASSERT_EQ(desktop->getWheelTarget(), list);
+    desktop->setEditingView(edit);
+    windowJournal.clear();
+    EXPECT_TRUE(desktop->routeWheel(0, 1, UPoint(10, 40), doc, 0));
+    EXPECT_EQ(windowJournal, std::vector<std::string>{"edit wheel 1"});
+    EXPECT_EQ(desktop->getWheelTarget(), nullptr) << "the sticky target is dropped";
+    edit->takesWheel = false;
+    EXPECT_FALSE(desktop->routeWheel(0, 1, UPoint(10, 40), doc, 0)) << "nobody else is asked";
+    desktop->endEditing(nullptr);
+    EXPECT_EQ(desktop->getEditingView(), nullptr);
     doc->close();
 }

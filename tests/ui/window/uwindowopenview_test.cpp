@@ -86,6 +86,7 @@ TEST_F(OpenView, eachStateOpensItsKindOfWindowAroundTheView) {
         {UBaseView::kDocumentWindow, UWindow::kDocument, "UDocWindow"},
         {UBaseView::kFloatingWindow, UWindow::kFloating, "UPanel"},
         {UBaseView::kModalWindow, UWindow::kModal, "UModalDialog"},
+        {UBaseView::kPopupWindow, UWindow::kPopup, "UPopupWindow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
