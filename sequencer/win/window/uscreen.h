@@ -1,0 +1,37 @@
+// `UScreen`: the draw device that paints into a native window or a drawing context. Every paint
+// of a window, every draw port that draws a view outside a paint and the desktop's screen
+// device go through one.
+//
+// A window paints through its permanent device (made on demand); a device the back end reports
+// as lost (-42) when a pass ends is dropped, so that the next pass makes a fresh one. With a
+// drawing context (an overlay's offscreen surface), the device draws into it; an overlay's
+// content is put on screen through the platform window's `IOffscreenUpdate` when the device
+// goes. Made for one paint or drawing pass; the window learns of the device while it lives and
+// its views find it through `UView::getDrawDevice`.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/ui/graphics/udrawdevice.h"
+
+class UScreen : public UPhysicalDrawDevice {
+public:
+    CMOBJECT_CLASS(UScreen, UPhysicalDrawDevice)
+
+    // All three optional. rect: the area to draw, in the window's coordinates. window may also
+    // be an overlay view's window (type 6).
+    explicit UScreen(UWindow* window = nullptr, void* dc = nullptr, const URect* rect = nullptr);
+    UScreen(const UScreen& other);
+    UScreen& operator=(const UScreen&) = delete;
+    ~UScreen() override;
+
+    CmObject* clone() const override { return new UScreen(*this); }
+
+    // True while the device draws through the window's permanent device.
+    bool isPermanent() const { return permanent; }
+
+private:
+    void* dc = nullptr;
+    bool permanent = false;
+    bool overlay = false;
+};
