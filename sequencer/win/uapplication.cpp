@@ -5,16 +5,63 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/win/editionstore.h"
 
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
+
 #include <chrono>
 #include <thread>
 
+namespace {
+
+UApplication* current = nullptr;
+String& applicationName() {
+    static String name("Uninitialized");
+    return name;
+}
+
+FTranslatedString kApplicationText = {WideLiteralCache::instance()->wideString("Application"), nullptr};
+
+} // namespace
+
 // Modules reach the application through the host context, after the host services.
-UApplication::UApplication() {
+UApplication::UApplication(int32 mode, const char16* name) : applicationMode(mode) {
+    setName(name ? name : FTranslatedString::get(kApplicationText));
+    current = this;
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
 }
 
 UApplication::~UApplication() {
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+    if (current == this) current = nullptr;
+}
+
+UApplication* UApplication::instance() {
+    return current;
+}
+
+const String& UApplication::getName() const {
+    return applicationName();
+}
+
+void UApplication::setName(const char16* text) {
+    applicationName() = text ? text : u"";
+}
+
+String UApplication::getTitle() const {
+    return getName();
+}
+
+bool UApplication::openDocument(const String&, int32) {
+    return false;
+}
+
+void UApplication::openDocumentFromCommandLine(const String& text) {
+    if (text.isEmpty()) return;
+    // The command line is absolute already; only the quotes around a path with blanks go.
+    std::u16string path;
+    for (const char16* c = text.text16(); *c; ++c)
+        if (*c != u'"') path += *c;
+    openDocument(String(path.c_str()), 0);
 }
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {

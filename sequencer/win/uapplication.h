@@ -10,6 +10,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/win/ihostcontext.h"
 
 struct EditionRow;
@@ -22,8 +23,27 @@ public:
     // What a derived application reports while its own start-up work runs after the procedures.
     enum StartupState { kStartupDone, kStartupBusy, kStartupFailed };
 
-    UApplication();
+    // applicationMode: 1, separate top-level windows owned by the hidden frame (the only mode
+    // built); name: the application's name, the translated "Application" when null.
+    explicit UApplication(int32 applicationMode = 1, const char16* name = nullptr);
     ~UApplication() override;
+
+    // The application object; null before the first is made and after it is destroyed.
+    static UApplication* instance();
+    int32 getApplicationMode() const { return applicationMode; }
+
+    // Called by the platform event handler after the frame was set up and the command line's
+    // document was opened.
+    virtual void started() {}
+    virtual const String& getName() const;
+    virtual void setName(const char16* text);
+    // The frame window's title: the application name.
+    virtual String getTitle() const;
+    // Opens a document; the base opens nothing and answers false.
+    virtual bool openDocument(const String& path, int32 flags);
+    // A document named on the command line or handed over by a second start: double quotes
+    // removed, then openDocument(path, 0). The text is used only as a path.
+    void openDocumentFromCommandLine(const String& text);
 
     tresult queryInterface(const TUID& iid, void** obj) override;
     uint32 addRef() override { return CmObject::addRef(); }
@@ -70,5 +90,6 @@ protected:
     virtual void releaseGlobals() {}
 
 private:
+    int32 applicationMode = 1;
     bool quitRequested = false;
 };

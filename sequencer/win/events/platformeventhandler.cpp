@@ -1,13 +1,15 @@
 // The accessor through which the window system reaches the platform event handler.
 #include "sequencer/win/events/iplatformeventhandler.h"
 
+#include "sequencer/win/events/mseventhandler.h"
+
 namespace {
 // Main thread only, like every caller of the handler.
 IPlatformEventHandler* replacement = nullptr;
 } // namespace
 
 IPlatformEventHandler* platformEventHandler() {
-    return replacement;
+    return replacement ? replacement : MsEventHandler::instance();
 }
 
 void setPlatformEventHandler(IPlatformEventHandler* handler) {
