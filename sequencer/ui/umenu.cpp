@@ -1,8 +1,47 @@
 #include "sequencer/ui/umenu.h"
 
+#include "sequencer/foundation/messages/fmessage.h"
+
+namespace {
+
+// Command ids start at 100 and are never given twice in a run, so that a late report of a
+// destroyed item's id cannot reach another item.
+int32 nextCommandId = 100;
+
+int32 askTarget(UMenuItem* item, FObject* target, const char8* id) {
+    CmObject* receiver = castToCmObject(target);
+    if (!receiver) return 0;
+    FMessage* message = new FMessage(id);
+    message->setObject("MenuItem", item, 0);
+    message->setInt("Tag", item->getTag());
+    const int32 answer = receiver->handleMessage(message);
+    message->release();
+    return answer;
+}
+
+} // namespace
+
 UMenuItem::UMenuItem(const ConstString& text, int32 tag, FObject* target, int32 flags)
-    : tag(tag), target(target), flags(flags) {
+    : tag(tag), target(target), flags(flags), commandId(nextCommandId++) {
     setTitle(text);
+}
+
+bool UMenuItem::getKey(UKeyCode& out) const {
+    if (key.isEmpty()) return false;
+    out = key;
+    return true;
+}
+
+bool UMenuItem::canSelect() {
+    if (!target) return false;
+    const int32 answer = askTarget(this, target, "MenuCanSelect");
+    if (answer == 100) return isEnabled();
+    return answer == 1;
+}
+
+bool UMenuItem::select() {
+    if (target) askTarget(this, target, "MenuSelect");
+    return true;
 }
 
 UMenuItem::~UMenuItem() {

@@ -1,13 +1,15 @@
 // Menus of the UI: `UMenuItem`, one entry, and `UMenu`, an entry with a list of entries.
 //
 // An item has a title (longer than 100 characters it is cut to 96 and ends in "..."), a tag, a
-// target that receives the choice, an icon name, a flags word, an identifier name, a key, a
-// second text (for example a class id) and an optional submenu. A menu owns its items and an
+// target that receives the choice, an icon name, a flags word, an identifier name, a key stroke
+// (its shortcut), a second text (for example a class id), an optional submenu and a command id
+// under which a menu reports its choice (unique among the items alive). A menu owns its items and an
 // item owns its submenu; the target and the icon are borrowed. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/controls/ukeycode.h"
 
 #include <vector>
 
@@ -37,14 +39,24 @@ public:
     void setFlags(int32 value) { flags = value; }
     const String& getName() const { return name; }
     void setName(const ConstString& text) { name = text; }
-    const String& getKey() const { return key; }
-    void setKey(const ConstString& text) { key = text; }
+    // False when the item has no key (neither character nor virtual key), else copies it.
+    bool getKey(UKeyCode& out) const;
+    void setKey(const UKeyCode& stroke) { key = stroke; }
+    int32 getCommandId() const { return commandId; }
     const String& getSecondText() const { return secondText; }
     void setSecondText(const ConstString& text) { secondText = text; }
     UMenu* getSubMenu() const { return subMenu; }
     // Takes the caller's reference.
     void setSubMenu(UMenu* menu);
     bool isVisible() const { return !(flags & kHidden); }
+    bool isEnabled() const { return !(flags & kDisabled); }
+    void setEnabled(bool state) { flags = state ? flags & ~kDisabled : flags | kDisabled; }
+
+    // Asks the target "MenuCanSelect" (with "MenuItem" and "Tag"): 1 enabled, 100 keeps the
+    // item's own state, anything else disabled; false without a target.
+    virtual bool canSelect();
+    // Sends "MenuSelect" (with "MenuItem" and "Tag") to the target; true, also without one.
+    virtual bool select();
 
 protected:
     String title;
@@ -53,9 +65,10 @@ protected:
     String icon;
     int32 flags = 0;
     String name;
-    String key;
+    UKeyCode key;
     String secondText;
     UMenu* subMenu = nullptr;
+    int32 commandId = 0;
 };
 
 class UMenu : public UMenuItem {
