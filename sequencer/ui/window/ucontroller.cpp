@@ -66,7 +66,7 @@ const UController::Clock* UController::setClock(const Clock* replacement) {
     return previous;
 }
 
-UController::UController()
+UController::UController(int32)
     : idleLock(new FLock("FLock")), idleListeners(new CmArray(0, 10)), releaseLock(new FLock("FLock")),
       releaseList(new CmLinkedList) {
     current = this;
@@ -296,4 +296,100 @@ void UController::sleepUntil(int32 tick) {
 
 bool UController::isMainThread() {
     return plat::isMainThread();
+}
+
+// --- still to come ---
+
+tresult UController::queryInterface(const TUID& iid, void** obj) {
+    return CmObject::queryInterface(iid, obj);
+}
+int32 UController::handleMessage(FMessage*) {
+    return 0;
+}
+void UController::run(UApplication*) {}
+bool UController::quit() {
+    return quitting;
+}
+void UController::postQuit() {}
+int32 UController::checkEvents() {
+    return 0;
+}
+bool UController::dispatchNextEvent() {
+    return !quitting;
+}
+bool UController::processPendingEvent() {
+    return true;
+}
+void UController::flushPendingEvents() {}
+void UController::setFlushDisabled(bool) {}
+bool UController::isFlushDisabled() {
+    return false;
+}
+bool UController::hasInputPending() {
+    return false;
+}
+uint32 UController::runPopupLoop(UWindow*) {
+    return 0;
+}
+bool UController::onKeyDown(const UKeyCode&) {
+    return false;
+}
+bool UController::onKeyUp(const UKeyCode&) {
+    return false;
+}
+void UController::addKeyHook(IKeyHook*) {}
+void UController::removeKeyHook(IKeyHook*) {}
+bool UController::waitKeyReleased(const UKeyCode&) {
+    return true;
+}
+void UController::setApplicationActive(bool) {}
+bool UController::isEscapePressed() {
+    return false;
+}
+void UController::enableScreenSaver(bool) {}
+void UController::cancelMode() {}
+bool UController::setMenuBar(UMenuBar* bar) {
+    menuBar = bar;
+    return true;
+}
+const String& UController::getApplicationFileName() const {
+    return *applicationFileName;
+}
+void UController::getApplicationName(String&) const {}
+FNPath* UController::getFolder(int32, bool) const {
+    return nullptr;
+}
+FNPath* UController::getShellFolder(const char16*) {
+    return nullptr;
+}
+const String& UController::getVendorFolderName() {
+    static String name(u"Tolvane");
+    return name;
+}
+void UController::setVendorFolderName(const char16*) {}
+void UController::postNotification(const char16*) {}
+void UController::postPopupMessage(const char16*, int32) {}
+tresult UController::beginProgress(const char16*) {
+    return kResultFailed;
+}
+tresult UController::beginProgressWindow(FUnknown*) {
+    return kResultFailed;
+}
+tresult UController::endProgress() {
+    return kResultFailed;
+}
+UWindow* UController::getProgressWindow() const {
+    return nullptr;
+}
+void UController::readFolders() {}
+bool UController::routeModifierKey(const UKeyCode&, bool) {
+    return false;
+}
+void UController::ServicePart::setBusyCursor(bool) {}
+bool UController::ServicePart::isBusyCursorShown() {
+    return false;
+}
+void UController::ServicePart::showCursor(bool) {}
+bool UController::ServicePart::isModal() {
+    return false;
 }

@@ -1,0 +1,19 @@
+// `BusyCursorGuard`: shows the desktop's busy cursor for the length of a scope. A guard inside
+// another leaves the outer busy cursor in place when it ends; only the outermost turns it off.
+// Acts only on the main thread: a guard made elsewhere does nothing.
+#pragma once
+
+class BusyCursorGuard {
+public:
+    BusyCursorGuard();
+    ~BusyCursorGuard() { restoreBusyCursor(); }
+    BusyCursorGuard(const BusyCursorGuard&) = delete;
+    BusyCursorGuard& operator=(const BusyCursorGuard&) = delete;
+
+    // Puts back the busy state found at construction; the destructor calls it.
+    void restoreBusyCursor();
+
+private:
+    bool saved = false;
+    bool current = true;
+};
