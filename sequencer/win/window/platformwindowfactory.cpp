@@ -1,15 +1,10 @@
 // The accessor through which windows get their platform windows.
 #include "sequencer/win/window/iplatformwindow.h"
 
+#include "sequencer/win/window/mswindow.h"
+
 namespace {
-// Until the native windows answer, no platform window can be made.
-IPlatformWindow* createNone(UWindow*, void*) {
-    return nullptr;
-}
-IPlatformWindow* createNoOverlay(UWindow*, const FRect&, IPlatformWindow*) {
-    return nullptr;
-}
-const PlatformWindowFactory platformFactory{createNone, createNoOverlay};
+const PlatformWindowFactory platformFactory{&MsWindow::create, &MsWindow::createOverlay};
 
 // Main thread only, like every caller of the factory.
 const PlatformWindowFactory* replacement = nullptr;

@@ -1,0 +1,198 @@
+#include "sequencer/win/events/modality.h"
+
+#include "sequencer/win/plat/window.h"
+#include "sequencer/win/window/nativewindowproc.h"
+#include "sequencer/win/window/windowlinks.h"
+
+#include <algorithm>
+
+namespace {
+
+class SeamWindows final : public ModalityWindows {
+public:
+    std::vector<plat::HWnd> topLevelWindows() override { return plat::enumTopLevel(); }
+    bool isEnabled(plat::HWnd hwnd) override { return plat::isEnabled(hwnd); }
+    bool isVisible(plat::HWnd hwnd) override { return plat::isVisible(hwnd); }
+    bool isToolWindow(plat::HWnd hwnd) override {
+        return (plat::getWindowLong(hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_TOOLWINDOW) != 0;
+    }
+    void enable(plat::HWnd hwnd, bool on) override { plat::enableWindow(hwnd, on); }
+    void activate(plat::HWnd hwnd) override {
+        plat::activate(hwnd);
+        const plat::HWnd focus = plat::getFocus();
+        if (!focus || plat::getRoot(focus) != hwnd) plat::setFocus(hwnd);
+    }
+    plat::HWnd frameWindow() override {
+        const FrameRouting& routing = frameRouting();
+        return routing.frameWindow ? routing.frameWindow() : 0;
+    }
+};
+
+SeamWindows seamWindows;
+ModalityWindows* replacement = nullptr;
+
+plat::HWnd currentModalWindow = 0;
+int32 enablingInProgress = 0;
+std::vector<plat::HWnd> disabledToolWindows;
+// Stands in for the desktop's modal-section count while no desktop keeps one.
+int32 sectionCount = 0;
+
+struct ModalEntry {
+    UWindow* window;
+    plat::HWnd hwnd;
+};
+std::vector<ModalEntry> modalWindows; // newest first
+std::vector<plat::HWnd> rememberedWindows;
+
+void enableThroughPlatform(plat::HWnd hwnd, bool on) {
+    // The window procedure must not re-enable the current modal window during this call.
+    setEnablingInProgress(1);
+    modalityWindows().enable(hwnd, on);
+    setEnablingInProgress(0);
+}
+
+} // namespace
+
+ModalityWindows& modalityWindows() {
+    return replacement ? *replacement : seamWindows;
+}
+
+void setModalityWindows(ModalityWindows* windows) {
+    replacement = windows;
+}
+
+int32 modalSectionCount() {
+    return sectionCount;
+}
+
+void changeModalSectionCount(int32 delta) {
+    sectionCount = std::max(0, sectionCount + delta);
+}
+
+void findOwnerWindow(plat::HWnd& owner) {
+    if (owner) return;
+    UWindow* found = windowlinks::firstWindowOfType(2);
+    if (!found) found = windowlinks::activeWindow();
+    if (!found) found = windowlinks::firstWindowOfType(0);
+    if (!found) found = windowlinks::firstWindowOfType(1);
+    owner = found ? windowlinks::handleOf(found) : 0;
+    if (!owner) owner = modalityWindows().frameWindow();
+}
+
+void beginModalSection(plat::HWnd& saved, plat::HWnd& owner) {
+    saved = currentModalWindow;
+    currentModalWindow = 0;
+    findOwnerWindow(owner);
+    if (modalSectionCount() == 0) {
+        ModalityWindows& windows = modalityWindows();
+        disabledToolWindows.clear();
+        const plat::HWnd frame = windows.frameWindow();
+        for (plat::HWnd hwnd : windows.topLevelWindows()) {
+            if (hwnd == frame || !windows.isEnabled(hwnd) || !windows.isVisible(hwnd) ||
+                !windows.isToolWindow(hwnd))
+                continue;
+            disabledToolWindows.push_back(hwnd);
+        }
+        for (plat::HWnd hwnd : disabledToolWindows) windows.enable(hwnd, false);
+    }
+    changeModalSectionCount(1);
+}
+
+void endModalSection(plat::HWnd saved) {
+    changeModalSectionCount(-1);
+    if (modalSectionCount() == 0) {
+        ModalityWindows& windows = modalityWindows();
+        for (plat::HWnd hwnd : disabledToolWindows) windows.enable(hwnd, true);
+        disabledToolWindows.clear();
+    }
+    currentModalWindow = saved;
+}
+
+void setModalWindow(plat::HWnd hwnd) {
+    currentModalWindow = hwnd;
+}
+
+plat::HWnd getModalWindow() {
+    return enablingInProgress ? 0 : currentModalWindow;
+}
+
+void setEnablingInProgress(int32 on) {
+    enablingInProgress = on;
+}
+
+void activateFrame() {}
+
+void enableFrame(bool) {}
+
+void bringToFront() {
+    if (UWindow* main = windowlinks::mainWindow()) windowlinks::activate(main, true);
+}
+
+bool setMdiBackground(uint32) {
+    return false;
+}
+
+void ModalWindowStack::enter(UWindow* window, plat::HWnd hwnd) {
+    ModalityWindows& windows = modalityWindows();
+    const bool nested = modalSectionCount() > 0;
+    changeModalSectionCount(1);
+    if (nested) {
+        if (!modalWindows.empty()) enableThroughPlatform(modalWindows.front().hwnd, false);
+    } else {
+        enableFrame(false);
+        rememberedWindows.clear();
+        const plat::HWnd frame = windows.frameWindow();
+        for (plat::HWnd other : windows.topLevelWindows()) {
+            if (other == frame || other == hwnd || !windows.isEnabled(other) || !windows.isVisible(other))
+                continue;
+            rememberedWindows.push_back(other);
+        }
+        setModalWindow(hwnd);
+        for (plat::HWnd other : rememberedWindows) windows.enable(other, false);
+    }
+    modalWindows.insert(modalWindows.begin(), ModalEntry{window, hwnd});
+}
+
+void ModalWindowStack::leave(UWindow* window, plat::HWnd hwnd) {
+    ModalityWindows& windows = modalityWindows();
+    changeModalSectionCount(-1);
+    modalWindows.erase(
+        std::remove_if(modalWindows.begin(), modalWindows.end(),
+                       [&](const ModalEntry& e) { return e.window == window && e.hwnd == hwnd; }),
+        modalWindows.end());
+    if (modalSectionCount() > 0) {
+        enableThroughPlatform(hwnd, true);
+        if (!modalWindows.empty()) {
+            const plat::HWnd previous = modalWindows.front().hwnd;
+            setModalWindow(previous);
+            enableThroughPlatform(previous, true);
+            windows.activate(previous);
+        }
+    } else {
+        setModalWindow(0);
+        enableFrame(true);
+        for (plat::HWnd other : rememberedWindows) windows.enable(other, true);
+        rememberedWindows.clear();
+    }
+}
+
+UWindow* ModalWindowStack::top() {
+    return modalWindows.empty() ? nullptr : modalWindows.front().window;
+}
+
+plat::HWnd ModalWindowStack::topHandle() {
+    return modalWindows.empty() ? 0 : modalWindows.front().hwnd;
+}
+
+const std::vector<plat::HWnd>& ModalWindowStack::remembered() {
+    return rememberedWindows;
+}
+
+void ModalWindowStack::reset() {
+    modalWindows.clear();
+    rememberedWindows.clear();
+    disabledToolWindows.clear();
+    currentModalWindow = 0;
+    enablingInProgress = 0;
+    sectionCount = 0;
+}

@@ -1,0 +1,37 @@
+// `OleDropTarget`: the drop target of one native top-level window (or of the frame window, for
+// the desktop). The seam tells it about drags from other clients in the shape of OLE's
+// IDropTarget. Until the drag packages of the window system exist it accepts nothing: every
+// notification answers DROPEFFECT_NONE.
+//
+// Reference counted: the creator registers it with `plat::registerDragDrop` and keeps one
+// reference until it revokes the registration. UI thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/win/plat/dragdrop.h"
+
+class UWindow;
+
+class OleDropTarget : public FObject, public plat::DropTarget {
+public:
+    // window: the window the native window belongs to (the desktop for the frame); not counted.
+    explicit OleDropTarget(UWindow* window);
+
+    uint32 dragEnter(plat::HWnd hwnd, const plat::DropOffer& offer, uint32 keyState, plat::Point point,
+                     uint32 allowed) override;
+    uint32 dragOver(plat::HWnd hwnd, uint32 keyState, plat::Point point, uint32 allowed) override;
+    void dragLeave(plat::HWnd hwnd) override;
+    uint32 drop(plat::HWnd hwnd, const plat::DropOffer& offer, uint32 keyState, plat::Point point,
+                uint32 allowed) override;
+
+    UWindow* getWindow() const { return window; }
+
+    // Registers a new target for hwnd; the seam's registration holds the answered reference
+    // (release it after revoking). Null when the seam refused the registration.
+    static OleDropTarget* registerFor(plat::HWnd hwnd, UWindow* window);
+    // Revokes hwnd's registration and releases target.
+    static void revoke(plat::HWnd hwnd, OleDropTarget* target);
+
+private:
+    UWindow* window = nullptr;
+};

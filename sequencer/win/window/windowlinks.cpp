@@ -1,0 +1,210 @@
+#include "sequencer/win/window/windowlinks.h"
+
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/events/iplatformeventhandler.h"
+#include "sequencer/win/urect.h"
+#include "sequencer/win/window/iplatformwindow.h"
+
+namespace windowlinks {
+
+int32 typeOf(UWindow* window) {
+    return window ? window->getWindowType() : 0;
+}
+
+uint32 styleOf(UWindow* window) {
+    return window ? window->getStyle() : 0;
+}
+
+FRect frameOf(UWindow* window) {
+    return window ? window->getFrameRect().rect : FRect();
+}
+
+std::u16string titleOf(UWindow* window) {
+    if (!window || !window->getName().text16()) return {};
+    return std::u16string(window->getName().text16());
+}
+
+UWindow* parentWindowOf(UWindow*) {
+    return nullptr;
+}
+
+IPlatformWindow* platformWindowOf(UWindow*) {
+    return nullptr;
+}
+
+plat::HWnd handleOf(UWindow* window) {
+    IPlatformWindow* platform = platformWindowOf(window);
+    return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
+}
+
+FRect sizeLimitsOf(UWindow*) {
+    return FRect();
+}
+
+int32 showStateOf(UWindow*) {
+    return 0;
+}
+
+void setShowState(UWindow*, int32) {}
+
+bool isClosing(UWindow*) {
+    return false;
+}
+
+bool isShown(UWindow* window) {
+    return window && window->isShowing();
+}
+
+float opacityOf(UWindow*) {
+    return 1.0f;
+}
+
+bool hasAttribute(UWindow*, const char8*) {
+    return false;
+}
+
+bool hasParentView(UWindow* window) {
+    return window && window->getParent();
+}
+
+void handleMouseEvent(UWindow* window, int32 kind, const UPoint& where, int32 buttons, int32) {
+    if (!window) return;
+    if (UController* controller = UController::instance()) {
+        UPoint screen(where);
+        window->windowToScreen(screen);
+        controller->setMouseEvent(screen, static_cast<uint16>(buttons));
+    }
+    // Until the window's own dispatch exists: the innermost view under the point hears it, in its
+    // own client coordinates.
+    UView* target = window->findSubViewAt(where, true, nullptr);
+    if (!target) target = window;
+    UPoint local(where);
+    if (target != window) target->windowToClient(local);
+    switch (kind) {
+    case 0:
+        target->onMouseMove(local);
+        break;
+    case 2:
+        target->onMouseDown(local);
+        break;
+    case 3:
+        target->onMouseUp(local);
+        break;
+    default:
+        break;
+    }
+}
+
+void setFrameAndClient(UWindow*, const FRect&, const FRect&) {}
+
+bool constrainFrame(UWindow*, FRect&) {
+    return true;
+}
+
+void sizeStarted(UWindow*) {}
+void sizeEnded(UWindow*) {}
+
+void requestClose(UWindow* window) {
+    if (window) window->close();
+}
+
+void activate(UWindow* window, bool on) {
+    if (window) window->activate(on);
+}
+
+void draw(UWindow* window, const FRect& rect) {
+    if (!window) return;
+    const FRect& client = window->getClientRect().rect;
+    window->draw(URect(FRect(rect.left + client.left, rect.top + client.top, rect.right + client.left,
+                             rect.bottom + client.top)));
+}
+
+void fillBackground(UWindow*, const FRect&) {}
+
+int32 schemeMetric6(UWindow*) {
+    return 16;
+}
+
+uint32 tooltipBackground(UWindow*) {
+    return 0xE1FFFF;
+}
+
+uint32 tooltipText(UWindow*) {
+    return 0x000000;
+}
+
+UWindow* mainWindow() {
+    return nullptr;
+}
+
+UWindow* activeWindow() {
+    return nullptr;
+}
+
+UWindow* firstWindowOfType(int32) {
+    return nullptr;
+}
+
+UWindow* trackingWindow() {
+    return nullptr;
+}
+
+bool knowsWindow(UWindow*) {
+    return false;
+}
+
+void moveToFront(UWindow*) {}
+
+void updateCursor() {}
+
+UView* focusView() {
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->getFocusView() : nullptr;
+}
+
+void setFocusView(UView* view) {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(view);
+}
+
+bool desktopFocusFlag() {
+    return false;
+}
+
+bool hasModalWithoutLoop() {
+    return false;
+}
+
+bool isModalDialogOpen(UWindow*) {
+    return false;
+}
+
+bool isQuitting() {
+    UController* controller = UController::instance();
+    return controller && controller->isQuitting();
+}
+
+bool isApplicationActive() {
+    UController* controller = UController::instance();
+    return !controller || controller->isApplicationActive();
+}
+
+void processOneEvent() {
+    if (IPlatformEventHandler* handler = platformEventHandler()) handler->waitAndDispatch();
+}
+
+void setInMenuLoop(bool on) {
+    if (UController* controller = UController::instance()) controller->menuTracking = on;
+}
+
+void addIdleListener(CmObject* listener) {
+    if (UController* controller = UController::instance()) controller->addIdleListener(listener);
+}
+
+void removeIdleListener(CmObject* listener) {
+    if (UController* controller = UController::instance()) controller->removeIdleListener(listener);
+}
+
+} // namespace windowlinks
