@@ -3,7 +3,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/window.h"
-#include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/windowlinks.h"
 
 #include <string>
 
@@ -11,7 +11,8 @@ namespace {
 
 using namespace plat;
 
-void* seamCreateChild(const char8* className, WndProc procedure, void* parent, const FRect& rect, void* userData) {
+void* seamCreateChild(const char8* className, WndProc procedure, void* parent, const FRect& rect,
+                      void* userData) {
     // A class that is registered already answers false; creating the window tells.
     registerClass(className, procedure);
     CreateParams params;
@@ -75,14 +76,12 @@ void* seamParkingParent() {
 }
 
 void* seamWindowHandle(UWindow* window) {
-    (void)window;
-    return nullptr;
+    return fromHWnd(windowlinks::handleOf(window));
 }
 
-const PlugViewNative seamNative = {&seamCreateChild, &seamDestroy,        &seamGetParent,
-                                   &seamSetParent,   &seamGetRect,        &seamSetRect,
-                                   &seamHasFocusWithin, &seamClearFocus, &seamParkingParent,
-                                   &seamWindowHandle};
+const PlugViewNative seamNative = {&seamCreateChild,   &seamDestroy,     &seamGetParent,      &seamSetParent,
+                                   &seamGetRect,       &seamSetRect,     &seamHasFocusWithin, &seamClearFocus,
+                                   &seamParkingParent, &seamWindowHandle};
 const PlugViewNative* current = nullptr;
 
 } // namespace

@@ -95,7 +95,8 @@ int64 PlugViewWrapperView::windowProc(plat::HWnd hwnd, uint32 message, uint64 wP
     auto* wrapper = reinterpret_cast<PlugViewWrapperView*>(plat::getWindowLong(hwnd, plat::GWLP_USERDATA));
     switch (message) {
     case plat::WM_SIZE:
-        if (wrapper) wrapper->onSize(static_cast<int32>(lParam & 0xFFFF), static_cast<int32>((lParam >> 16) & 0xFFFF));
+        if (wrapper)
+            wrapper->onSize(static_cast<int32>(lParam & 0xFFFF), static_cast<int32>((lParam >> 16) & 0xFFFF));
         return 0;
     case plat::WM_PARENTNOTIFY:
         if (wrapper && isButtonPress(wParam)) wrapper->onChildPressed();

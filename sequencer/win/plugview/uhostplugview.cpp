@@ -103,9 +103,10 @@ tresult UHostPlugView::onSize(ViewRect* newSize) {
     if (!childWindow) return kResultFailed;
     if (!newSize) return kInvalidArgument;
     const FRect& current = childWindow->getFrameRect().rect;
-    childWindow->setSize(URect(FRect(current.left, current.top, current.left + (newSize->right - newSize->left),
-                                     current.top + (newSize->bottom - newSize->top))),
-                         true);
+    childWindow->setSize(
+        URect(FRect(current.left, current.top, current.left + (newSize->right - newSize->left),
+                    current.top + (newSize->bottom - newSize->top))),
+        true);
     return kResultOk;
 }
 

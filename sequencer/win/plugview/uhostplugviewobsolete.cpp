@@ -4,16 +4,12 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/win/window/uchildwindow.h"
 
-namespace {
-
-// The byte is a character of the program's code page; widening it by sign extension would turn
-// every character above 0x7F into a code unit of the U+FF80 block.
-UKeyCode keyOf(char8 key, int16 keyCode, int16 modifiers) {
+// Widening the byte by sign extension would turn every character above 0x7F into a code unit of
+// the U+FF80 block.
+UKeyCode UHostPlugViewObsolete::keyFromByte(char8 key, int16 keyCode, int16 modifiers) {
     return UKeyCode(windows1252ToUnicode(static_cast<uint8>(key)), static_cast<uint8>(keyCode),
                     static_cast<uint8>(modifiers));
 }
-
-} // namespace
 
 UHostPlugViewObsolete::UHostPlugViewObsolete(UView* view) : view(view) {
     if (view) view->addRef();
@@ -68,21 +64,22 @@ tresult UHostPlugViewObsolete::removed() {
 
 tresult UHostPlugViewObsolete::onKeyDown(char8 key, int16 keyCode, int16 modifiers) {
     if (!childWindow) return kResultFalse;
-    return childWindow->onKeyDown(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    return childWindow->onKeyDown(keyFromByte(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugViewObsolete::onKeyUp(char8 key, int16 keyCode, int16 modifiers) {
     if (!childWindow) return kResultFalse;
-    return childWindow->onKeyUp(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    return childWindow->onKeyUp(keyFromByte(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugViewObsolete::onSize(ViewRect* newSize) {
     if (!childWindow) return kResultFailed;
     if (!newSize) return kInvalidArgument;
     const FRect& current = childWindow->getFrameRect().rect;
-    childWindow->setSize(URect(FRect(current.left, current.top, current.left + (newSize->right - newSize->left),
-                                     current.top + (newSize->bottom - newSize->top))),
-                         true);
+    childWindow->setSize(
+        URect(FRect(current.left, current.top, current.left + (newSize->right - newSize->left),
+                    current.top + (newSize->bottom - newSize->top))),
+        true);
     return kResultOk;
 }
 

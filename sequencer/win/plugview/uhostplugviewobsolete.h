@@ -10,6 +10,7 @@
 #include "sequencer/win/plugview/ipluginviewold.h"
 
 class UChildWindow;
+class UKeyCode;
 class UView;
 
 class UHostPlugViewObsolete : public IPluginEditorViewOld2, public CmObject {
@@ -42,6 +43,10 @@ public:
     tresult getSize(ViewRect* size) override;
     tresult setFrame(IPluginEditorFrameOld* frame) override;
     tresult onKeyUp(char8 key, int16 keyCode, int16 modifiers) override;
+
+    // The key record of a first-generation key: the byte is a character of the program's code
+    // page.
+    static UKeyCode keyFromByte(char8 key, int16 keyCode, int16 modifiers);
 
     // The presented view leaves the host; the caller gets its reference (null when none).
     UView* takeView();

@@ -84,7 +84,8 @@ UView* UPlugView::create(IPluginEditorView* view) {
     } else {
         ViewRect size{0, 0, 0, 0};
         try {
-            if (view->isPlatformTypeSupported(PlugViewWrapperView::kPlatformType) != kResultOk) return nullptr;
+            if (view->isPlatformTypeSupported(PlugViewWrapperView::kPlatformType) != kResultOk)
+                return nullptr;
             if (view->getSize(&size) != kResultOk) size = ViewRect{0, 0, 0, 0};
         } catch (...) {
             return nullptr;
@@ -108,8 +109,7 @@ IViewWrapper* UPlugView::getWrapper() const {
     return wrapper;
 }
 
-template <typename Call>
-tresult UPlugView::guarded(Call&& call) {
+template <typename Call> tresult UPlugView::guarded(Call&& call) {
     try {
         return call();
     } catch (...) {
@@ -135,8 +135,8 @@ void UPlugView::placeWrapper() {
     if (!wrapper) return;
     UPoint origin(0, 0);
     clientToWindow(origin);
-    wrapper->setRect(
-        FRect(origin.x, origin.y, origin.x + frameRect.rect.getWidth(), origin.y + frameRect.rect.getHeight()));
+    wrapper->setRect(FRect(origin.x, origin.y, origin.x + frameRect.rect.getWidth(),
+                           origin.y + frameRect.rect.getHeight()));
 }
 
 void UPlugView::attachPlugIn(void* parent, const char8* type) {
@@ -267,10 +267,10 @@ bool UPlugView::getPlugValue(const UPoint& where, bool check, UValue*& value, St
                 kResultOk ||
             !finder)
             continue;
-        const bool found = guarded([&] {
-                               return finder->findParameter(plugView, where, check, value, name) ? kResultOk
-                                                                                                  : kResultFalse;
-                           }) == kResultOk;
+        const bool found =
+            guarded([&] {
+                return finder->findParameter(plugView, where, check, value, name) ? kResultOk : kResultFalse;
+            }) == kResultOk;
         finder->release();
         if (found) return true;
     }

@@ -83,8 +83,7 @@ public:
 
 private:
     // Runs a call into the plug-in; an exception answers kResultFailed and shows the alert.
-    template <typename Call>
-    tresult guarded(Call&& call);
+    template <typename Call> tresult guarded(Call&& call);
     void showExceptionAlert();
     void placeWrapper();
     bool canPlugInResize();

@@ -69,7 +69,8 @@ UView* UPlugViewObsolete::create(IPluginEditorViewOld* view) {
         if (extension->getSize(&size) != kResultOk) size = ViewRect{0, 0, 0, 0};
         extension->release();
     }
-    return new UPlugViewObsolete(URect(FRect(0, 0, size.right - size.left, size.bottom - size.top)), u"", view);
+    return new UPlugViewObsolete(URect(FRect(0, 0, size.right - size.left, size.bottom - size.top)), u"",
+                                 view);
 }
 
 tresult UPlugViewObsolete::queryInterface(const TUID& iid, void** obj) {
@@ -83,8 +84,8 @@ tresult UPlugViewObsolete::queryInterface(const TUID& iid, void** obj) {
 
 IPluginEditorViewOld2* UPlugViewObsolete::queryExtension() const {
     IPluginEditorViewOld2* extension = nullptr;
-    if (!plugView ||
-        plugView->queryInterface(IPluginEditorViewOld2::iid, reinterpret_cast<void**>(&extension)) != kResultOk)
+    if (!plugView || plugView->queryInterface(IPluginEditorViewOld2::iid,
+                                              reinterpret_cast<void**>(&extension)) != kResultOk)
         return nullptr;
     return extension;
 }
@@ -105,8 +106,8 @@ void UPlugViewObsolete::placeWindow() {
     if (!hwnd) return;
     UPoint origin(0, 0);
     clientToWindow(origin);
-    plugViewNative().setRect(hwnd,
-                             FRect(origin.x, origin.y, origin.x + getClientWidth(), origin.y + getClientHeight()));
+    plugViewNative().setRect(
+        hwnd, FRect(origin.x, origin.y, origin.x + getClientWidth(), origin.y + getClientHeight()));
 }
 
 void UPlugViewObsolete::attached(UView* parentView) {
@@ -246,11 +247,14 @@ int64 UPlugViewObsolete::windowProc(plat::HWnd hwnd, uint32 message, uint64 wPar
     case plat::WM_MOVE:
         return 0;
     case plat::WM_SIZE:
-        if (view) view->childSized(static_cast<int32>(lParam & 0xFFFF), static_cast<int32>((lParam >> 16) & 0xFFFF));
+        if (view)
+            view->childSized(static_cast<int32>(lParam & 0xFFFF),
+                             static_cast<int32>((lParam >> 16) & 0xFFFF));
         return 0;
     case plat::WM_PARENTNOTIFY: {
         const uint32 event = static_cast<uint32>(wParam & 0xFFFF);
-        if (view && (event == plat::WM_LBUTTONDOWN || event == plat::WM_RBUTTONDOWN || event == plat::WM_MBUTTONDOWN))
+        if (view &&
+            (event == plat::WM_LBUTTONDOWN || event == plat::WM_RBUTTONDOWN || event == plat::WM_MBUTTONDOWN))
             view->childPressed();
         return 0;
     }
