@@ -1,10 +1,12 @@
 // `UKeyCode`: one key stroke as the views, menus and commands see it: the character typed, the
-// program's own virtual key number and the modifier bits held (1 Shift, 2 Alt, 4 Control).
+// program's own virtual key number and the modifier bits held (1 Shift, 2 Alt, 4 Control, 8 Meta).
 //
 // A plain value record, copied freely; main thread like all input.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+
+class String;
 
 class UKeyCode {
 public:
@@ -32,7 +34,7 @@ public:
         kPadDecimal = 38,
         kAlt = 56,
     };
-    enum Modifier : uint8 { kShift = 1, kAlternate = 2, kControl = 4 };
+    enum Modifier : uint8 { kShift = 1, kAlternate = 2, kControl = 4, kMeta = 8 };
 
     constexpr UKeyCode() = default;
     constexpr UKeyCode(char16 character, uint8 virtualKey, uint8 modifiers)
@@ -42,6 +44,14 @@ public:
     // that a shortcut "Ctrl+S" matches whether or not Caps Lock is on.
     static bool isEqual(const UKeyCode& a, const UKeyCode& b);
     bool isEqual(const UKeyCode& other) const { return isEqual(*this, other); }
+
+    // Appends the stroke's text: the modifier names ("Shift", "Ctrl", "Alt", "Meta") joined by
+    // "+", then the key's name, or its character in upper case. A virtual key outside the name
+    // table adds no key name. Answers out.
+    String& toString(String& out) const;
+    // The name of a virtual key (1 to kKeyNameCount), null outside the table.
+    static const char8* getKeyName(int32 virtualKey);
+    static constexpr int32 kKeyNameCount = 71;
 
     // Neither a character nor a virtual key.
     bool isEmpty() const { return character == 0 && virtualKey == 0; }

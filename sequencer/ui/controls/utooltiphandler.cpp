@@ -16,6 +16,10 @@ UToolTipHandler::~UToolTipHandler() {
 
 void UToolTipHandler::forgetView(UView*) {}
 
+void UToolTipHandler::setEnabled(bool state) {
+    enabled = state;
+}
+
 UToolTipHandler* UToolTipHandler::instance() {
     return current;
 }

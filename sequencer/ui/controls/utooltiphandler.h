@@ -17,6 +17,12 @@ public:
 
     // Drops every reference to the view (a tip shown for it or waiting to be shown).
     virtual void forgetView(UView* view);
+    // While disabled no tip is shown; disabling hides the tip shown now. On at first.
+    virtual void setEnabled(bool state);
+    bool isEnabled() const { return enabled; }
 
     static UToolTipHandler* instance();
+
+protected:
+    bool enabled = true;
 };

@@ -117,10 +117,7 @@ bool UView::draw(const URect& update) {
     const FRect& client = clientRect.rect;
     FRect inClient = shifted(clipped(copy.rect, client), -client.left, -client.top);
     drawSubViews(URect(inClient));
-    if (isFocusable()) {
-        UDesktop* desktop = UDesktop::instance();
-        drawFocus(desktop && desktop->getFocusView() == this);
-    }
+    if (isFocusable()) drawFocus(hasFocus());
     return true;
 }
 
@@ -260,14 +257,6 @@ UBitmap* UView::createImage(bool) {
     return nullptr;
 }
 
-bool UView::onMouseDown(const UPoint&) {
-    return false;
-}
-
-bool UView::onMouseUp(const UPoint&) {
-    return false;
-}
-
 bool UView::onMouseMove(const UPoint&) {
     return true;
 }
@@ -301,10 +290,6 @@ void UView::setEnabled(bool enabled) {
 bool UView::isEnabled() const {
     if (flags & kDisabled) return false;
     return parent ? parent->isEnabled() : true;
-}
-
-bool UView::onKeyDown(const UKeyCode&) {
-    return false;
 }
 
 bool UView::onKeyUp(const UKeyCode&) {
@@ -492,10 +477,6 @@ void UView::setName(const char16* text) {
 
 void UView::setTooltip(const char16* text) {
     tooltip.assign(text ? text : u"");
-}
-
-bool UView::hasTooltip() const {
-    return !tooltip.isEmpty();
 }
 
 bool UView::getTooltip(String& out, const UPoint*) {
@@ -784,6 +765,10 @@ void setFlag(uint32& flags, uint32 bit, bool state) {
 
 void UView::setFocusable(bool state) {
     setFlag(flags, kFocusable, state);
+}
+
+void UView::setTakesRightClicks(bool state) {
+    setFlag(flags, kTakesRightClicks, state);
 }
 
 void UView::setPersistent(bool state) {

@@ -23,6 +23,7 @@ class CmOrderedArray;
 class FObjectFilter;
 class UBitmap;
 class UBrush;
+class UCursor;
 class UDragPack;
 class UKeyCode;
 class UPoint;
@@ -94,6 +95,8 @@ public:
     virtual const UBrush* getBackgroundBrush(UView* requester) const;
     // A new bitmap of the view's image; null until views can render themselves.
     virtual UBitmap* createImage(bool withFrame);
+    // where in client coordinates. The base offers a press to the subviews from the top one down
+    // (focus on click, frame presses, right-button presses passed through); see uviewinput.cpp.
     virtual bool onMouseDown(const UPoint& where);
     virtual bool onMouseUp(const UPoint& where);
     virtual bool onMouseMove(const UPoint& where);
@@ -106,6 +109,7 @@ public:
     virtual void setEnabled(bool enabled);
     // False when disabled here or in an ancestor.
     virtual bool isEnabled() const;
+    // The base takes PgUp and PgDown without modifiers for the nearest scroll view ancestor.
     virtual bool onKeyDown(const UKeyCode& key);
     virtual bool onKeyUp(const UKeyCode& key);
     virtual bool isFocusable() const;
@@ -133,6 +137,7 @@ public:
     virtual bool bringToFront(UView* subView);
     virtual bool sendToBack(UView* subView);
     virtual void setName(const char16* text);
+    // A tooltip text, or a "tipexID" set.
     virtual bool hasTooltip() const;
     virtual bool getTooltip(String& out, const UPoint* where);
     virtual bool getCommand(String& category, String& commandName);
@@ -191,6 +196,45 @@ public:
     // The nearest "UScrollView" ancestor within that many levels.
     UView* findParentScrollView(int32 levels) const;
 
+    // Input, focus, cursors and tooltips (uviewinput.cpp).
+    bool canTakeFocus() const;
+    // In a window of type 8: whether this is the window's own focus view; otherwise whether it
+    // is the desktop's focus view.
+    bool hasFocus() const;
+    // The desktop makes this view the focus view; its window focuses it and is activated.
+    void takeFocus();
+    // With mask bit 0: sets or clears the remote-focus exclusion (flag kNoRemoteFocus).
+    void setRemoteFocusExcluded(int32 mask, bool state);
+    bool isRemoteFocusExcluded(int32 mask) const;
+    // True at once when the cursor is already the desktop's current cursor; else the desktop
+    // shows it with this view as requester. The named form looks the cursor up first.
+    bool setCursor(UCursor* cursor);
+    bool setCursor(const char8* cursorName);
+    // Withdraws the request: the desktop falls back to the busy, current or "arrow" cursor.
+    void resetCursor();
+    // Registers the view with the desktop for onIdle calls, or unregisters it.
+    void enableIdle(bool state);
+    // Makes this view its window's mouse-over view; nothing without a window.
+    void trackMouse();
+    // The extended-tooltip identifier: the "tipexID" text of the attribute list, made on first
+    // use; null while unset.
+    void setTooltipID(const char16* id);
+    const char16* getTooltipID() const;
+    // Scrolls the nearest scroll view among the first three ancestors so that the client origin
+    // ends at target (window coordinates); false without one or when nothing was set.
+    bool scrollOriginTo(const UPoint& target);
+    // Focus navigation with the focus filter (mask as in `UFocusFilter`), in tree order (a
+    // container's descendants before the container).
+    UView* findFirstFocusable(int32 mask) const;
+    UView* findLastFocusable(int32 mask) const;
+    UView* findNextFocusable(int32 mask, const UView* after) const;
+    UView* findPreviousFocusable(int32 mask, const UView* before) const;
+
+    // The view's attribute list (view attributes such as "permanentDD" or "CanResize"), through
+    // the free operations of fattributelist.h; null until the first attribute is set.
+    CmOrderedArray** getAttributeList() { return &attributeList; }
+    CmOrderedArray* getAttributeList() const { return attributeList; }
+
     // Names and geometry.
     const String& getName() const { return name; }
     void setTooltip(const char16* text);
@@ -212,6 +256,8 @@ public:
     // The skin's "attach" words: "left", "top", "right", "bottom" or "all".
     static uint32 parseAttach(const char8* text);
     void setFocusable(bool state);
+    // The view gets right-button presses itself instead of passing them to its subviews.
+    void setTakesRightClicks(bool state);
     void setPersistent(bool state);
     void setRelayoutAlways(bool state);
     void setFixedSize(bool state);
@@ -301,7 +347,7 @@ protected:
     URect frameRect;
     String name;
     String tooltip;
-    // Per-view data: the ancestor-dependents lists.
+    // Per-view data: the ancestor-dependents lists and the "tipexID" text.
     CmOrderedArray* attributeList = nullptr;
 
 private:

@@ -1,0 +1,35 @@
+// `UProgressDialog`: the modal progress window of long operations: a title, a line of text that
+// the operation updates (`setText`) and, unless made with kNoCancel, a way for the user to cancel,
+// which sets the caller's cancel flag (`cancel`). The operation polls the flag; the dialog never
+// stops it by itself.
+//
+// The cancel flag belongs to the caller and must outlive the dialog. Main thread only.
+#pragma once
+
+#include "sequencer/ui/dialogs/umodaldialog.h"
+
+class UProgressDialog : public UModalDialog {
+public:
+    CMOBJECT_CLASS(UProgressDialog, UModalDialog)
+
+    enum Flags : int32 { kNoCancel = 0x4 };
+
+    UProgressDialog();
+    // cancelFlag may be null: cancelling then sets nothing.
+    UProgressDialog(const char16* title, bool* cancelFlag, int32 flags);
+    UProgressDialog(const UProgressDialog& other) = default;
+
+    CmObject* clone() const override { return new UProgressDialog(*this); }
+
+    void setText(const char16* text);
+    const String& getText() const { return text; }
+    int32 getFlags() const { return flags; }
+    bool hasCancelButton() const { return (flags & kNoCancel) == 0; }
+    // The user's cancel: sets the caller's flag; false (nothing set) without a cancel button.
+    bool cancel();
+
+private:
+    bool* cancelFlag = nullptr;
+    int32 flags = 0;
+    String text;
+};
