@@ -5,7 +5,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/win/gl/msopenglcontext.h"
 #include "sequencer/win/window/iplatforminfo.h"
-#include "sequencer/win/window/windowlinks.h"
+#include "sequencer/win/window/iplatformwindow.h"
 
 CMOBJECT_REGISTER_ABSTRACT(UOpenGLChildWindow, UChildWindow, 0)
 
@@ -94,11 +94,10 @@ uint32 UOpenGLChildWindow::getRefreshRate() {
 
 bool UOpenGLChildWindow::createPlatformWindow() {
     if (!UChildWindow::createPlatformWindow()) return false;
-    const plat::HWnd native = windowlinks::handleOf(this);
+    void* native = platformWindow ? platformWindow->getHandle() : nullptr;
     if (!native) return false;
     context->setSize(UPoint(getClientWidth(), getClientHeight()));
-    const bool attached = context->attachWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(native)),
-                                                pixelFormat, sharedContext);
+    const bool attached = context->attachWindow(native, pixelFormat, sharedContext);
     if (renderer) renderer->contextCreated(context);
     // A window whose context could not attach reports failure; the native window made for it
     // goes again rather than being left behind unowned, and the renderer hears of it.

@@ -1,15 +1,23 @@
 #include "sequencer/win/plugview/plugviewnative.h"
 
 #include "sequencer/base/values/frect.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/window.h"
-#include "sequencer/win/window/windowlinks.h"
+#include "sequencer/win/window/iplatformwindow.h"
 
 #include <string>
 
 namespace {
 
 using namespace plat;
+
+// A plug-in gets the wrapper's X id and uses it on a connection of its own: the server must have
+// made (or re-parented) the window before that. A query that waits for the server's reply does
+// it, as every request sent before it is then carried out.
+void roundTrip() {
+    windowFromPoint(Point{-32768, -32768});
+}
 
 void* seamCreateChild(const char8* className, WndProc procedure, void* parent, const FRect& rect,
                       void* userData) {
@@ -26,6 +34,7 @@ void* seamCreateChild(const char8* className, WndProc procedure, void* parent, c
     if (!hwnd) return nullptr;
     setWindowLong(hwnd, GWLP_USERDATA, reinterpret_cast<int64>(userData));
     showWindow(hwnd, SW_SHOWNA);
+    roundTrip();
     return fromHWnd(hwnd);
 }
 
@@ -42,6 +51,7 @@ void* seamGetParent(void* window) {
 
 void seamSetParent(void* window, void* parent) {
     setParent(toHWnd(window), toHWnd(parent));
+    roundTrip();
 }
 
 bool seamGetRect(void* window, FRect& out) {
@@ -76,7 +86,8 @@ void* seamParkingParent() {
 }
 
 void* seamWindowHandle(UWindow* window) {
-    return fromHWnd(windowlinks::handleOf(window));
+    IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
+    return platform ? platform->getHandle() : nullptr;
 }
 
 const PlugViewNative seamNative = {&seamCreateChild,   &seamDestroy,     &seamGetParent,      &seamSetParent,

@@ -56,7 +56,8 @@ tresult UHostPlugView::attached(void* parent, const char8*) {
     view->addRef();
     childWindow->addSubView(view);
     if (view->isTypeOf("UBaseView")) {
-        if (FUnknown* controller = static_cast<UBaseView*>(view)->getController()) (void)controller;
+        if (FUnknown* controller = static_cast<UBaseView*>(view)->getController())
+            childWindow->setController(controller);
     }
     childWindow->open();
     return kResultOk;
@@ -67,8 +68,8 @@ tresult UHostPlugView::removed() {
     UChildWindow* window = childWindow;
     childWindow = nullptr;
     if (view && window->removeSubView(view)) view->release();
+    // Closing hands the creation reference to the window system, which releases the window.
     window->close();
-    window->release();
     return kResultOk;
 }
 

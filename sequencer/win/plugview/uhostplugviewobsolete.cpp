@@ -57,8 +57,8 @@ tresult UHostPlugViewObsolete::removed() {
     UChildWindow* window = childWindow;
     childWindow = nullptr;
     if (view && window->removeSubView(view)) view->release();
+    // Closing hands the creation reference to the window system, which releases the window.
     window->close();
-    window->release();
     return kResultOk;
 }
 

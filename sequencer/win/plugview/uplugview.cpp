@@ -42,6 +42,7 @@ int16 modifiersOf(const UKeyCode& key) {
 // The controller of a view, if the view is a content view or a window that has one.
 FUnknown* controllerOf(UView* view) {
     if (view->isTypeOf("UBaseView")) return static_cast<UBaseView*>(view)->getController();
+    if (view->isTypeOf("UWindow")) return static_cast<UWindow*>(view)->getController();
     return nullptr;
 }
 
@@ -147,6 +148,7 @@ void UPlugView::attached(UView* parentView) {
     if (plugView) {
         guarded([&] { return plugView->setFrame(this); });
         UWindow* window = getWindow();
+        if (window && !window->getFocusView()) window->setFocusView(this);
         void* nativeParent = window ? plugViewNative().windowHandle(window) : nullptr;
         if (nativeParent) wrapper = PlugViewWrapperView::create(this, nativeParent);
         if (wrapper) {

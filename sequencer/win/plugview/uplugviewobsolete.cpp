@@ -117,6 +117,7 @@ void UPlugViewObsolete::attached(UView* parentView) {
             extension->release();
         }
         UWindow* window = getWindow();
+        if (window && !window->getFocusView()) window->setFocusView(this);
         void* nativeParent = window ? plugViewNative().windowHandle(window) : nullptr;
         if (nativeParent) {
             UPoint origin(0, 0);
