@@ -1,4 +1,5 @@
 #include "sequencer/win/plugview/uhostplugview.h"
+#include "sequencer/win/plugview/viewrectsize.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ukeycode.h"
@@ -102,12 +103,11 @@ tresult UHostPlugView::getSize(ViewRect* size) {
 
 tresult UHostPlugView::onSize(ViewRect* newSize) {
     if (!childWindow) return kResultFailed;
-    if (!newSize) return kInvalidArgument;
+    int32 width = 0, height = 0;
+    if (!newSize || !viewRectSize(*newSize, width, height)) return kInvalidArgument;
     const FRect& current = childWindow->getFrameRect().rect;
-    childWindow->setSize(
-        URect(FRect(current.left, current.top, current.left + (newSize->right - newSize->left),
-                    current.top + (newSize->bottom - newSize->top))),
-        true);
+    childWindow->setSize(URect(FRect(current.left, current.top, current.left + width, current.top + height)),
+                         true);
     return kResultOk;
 }
 

@@ -1,4 +1,5 @@
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
+#include "sequencer/win/plugview/viewrectsize.h"
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/ui/controls/ukeycode.h"
@@ -74,12 +75,11 @@ tresult UHostPlugViewObsolete::onKeyUp(char8 key, int16 keyCode, int16 modifiers
 
 tresult UHostPlugViewObsolete::onSize(ViewRect* newSize) {
     if (!childWindow) return kResultFailed;
-    if (!newSize) return kInvalidArgument;
+    int32 width = 0, height = 0;
+    if (!newSize || !viewRectSize(*newSize, width, height)) return kInvalidArgument;
     const FRect& current = childWindow->getFrameRect().rect;
-    childWindow->setSize(
-        URect(FRect(current.left, current.top, current.left + (newSize->right - newSize->left),
-                    current.top + (newSize->bottom - newSize->top))),
-        true);
+    childWindow->setSize(URect(FRect(current.left, current.top, current.left + width, current.top + height)),
+                         true);
     return kResultOk;
 }
 

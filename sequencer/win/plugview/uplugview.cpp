@@ -15,6 +15,7 @@
 #include "sequencer/win/plugview/plugviewnative.h"
 #include "sequencer/win/plugview/plugviewwrapperview.h"
 #include "sequencer/win/plugview/uhostplugview.h"
+#include "sequencer/win/plugview/viewrectsize.h"
 
 const char16* UPlugView::kExceptionText = u"An exception occurred. Save your work and restart the "
                                           u"application.\nThe exception was thrown because of the plug-in "
@@ -91,7 +92,9 @@ UView* UPlugView::create(IPluginEditorView* view) {
         } catch (...) {
             return nullptr;
         }
-        result = new UPlugView(URect(FRect(0, 0, size.right - size.left, size.bottom - size.top)), u"", view);
+        int32 width = 0, height = 0;
+        viewRectSize(size, width, height);
+        result = new UPlugView(URect(FRect(0, 0, width, height)), u"", view);
     }
     if (resizable) setAttributeValueInt(ViewAttributes::of(result), "CanResize", 1);
     return result;
@@ -206,8 +209,8 @@ bool UPlugView::constrainSize(URect& client) {
     }
     ViewRect size{0, 0, 0, 0};
     if (guarded([&] { return plugView->getSize(&size); }) != kResultOk) return true;
-    const int32 width = size.right - size.left;
-    const int32 height = size.bottom - size.top;
+    int32 width = 0, height = 0;
+    if (!viewRectSize(size, width, height)) return true;
     if (proposal.getWidth() == width && proposal.getHeight() == height) return true;
     proposal.right = proposal.left + width;
     proposal.bottom = proposal.top + height;
@@ -215,10 +218,10 @@ bool UPlugView::constrainSize(URect& client) {
 }
 
 tresult UPlugView::resizeView(IPluginEditorView* view, ViewRect* newSize) {
+    int32 width = 0, height = 0;
     if (view != plugView || !newSize || !resizeEnabled) return kResultFalse;
+    if (!viewRectSize(*newSize, width, height)) return kResultFalse;
     const FRect& current = frameRect.rect;
-    const int32 width = newSize->right - newSize->left;
-    const int32 height = newSize->bottom - newSize->top;
     const FRect target(current.left, current.top, current.left + width, current.top + height);
     if (target == current) return kResultOk;
     const int32 dx = width - current.getWidth();

@@ -11,6 +11,7 @@
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/plugview/plugviewnative.h"
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
+#include "sequencer/win/plugview/viewrectsize.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ UView* UPlugViewObsolete::create(IPluginEditorViewOld* view) {
         if (extension->getSize(&size) != kResultOk) size = ViewRect{0, 0, 0, 0};
         extension->release();
     }
-    return new UPlugViewObsolete(URect(FRect(0, 0, size.right - size.left, size.bottom - size.top)), u"",
-                                 view);
+    int32 width = 0, height = 0;
+    viewRectSize(size, width, height);
+    return new UPlugViewObsolete(URect(FRect(0, 0, width, height)), u"", view);
 }
 
 tresult UPlugViewObsolete::queryInterface(const TUID& iid, void** obj) {
@@ -207,10 +209,10 @@ bool UPlugViewObsolete::setSize(const URect& frame, bool invalidate) {
 }
 
 tresult UPlugViewObsolete::resizeView(IPluginEditorViewOld* view, ViewRect* newSize) {
+    int32 width = 0, height = 0;
     if (view != plugView || !newSize || resizing) return kResultFalse;
+    if (!viewRectSize(*newSize, width, height)) return kResultFalse;
     const FRect current = frameRect.rect;
-    const int32 width = newSize->right - newSize->left;
-    const int32 height = newSize->bottom - newSize->top;
     const FRect target(current.left, current.top, current.left + width, current.top + height);
     if (target == current) return kResultOk;
     UView::setSize(URect(target), true);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace plugtest;
 
 namespace {
@@ -55,6 +57,10 @@ TEST(UHostPlugView, attachesOnceAndRemovesOnlyWhatItAttached) {
     EXPECT_EQ(view->getAttach(), static_cast<uint32>(UView::kAttachAll));
     EXPECT_EQ(host->attached(handle(kEditorWindow), "XID"), kResultFailed) << "a second attach";
     EXPECT_EQ(host->onSize(nullptr), kInvalidArgument);
+    for (ViewRect bad : {ViewRect{0, 0, -1, 10}, ViewRect{INT32_MIN, 0, INT32_MAX, 10}}) {
+        EXPECT_EQ(host->onSize(&bad), kInvalidArgument);
+        EXPECT_EQ(host->getChildWindow()->getFrameRect().rect, FRect(0, 0, 120, 90));
+    }
 
     EXPECT_EQ(host->removed(), kResultOk);
     EXPECT_EQ(host->getChildWindow(), nullptr);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace plugtest;
 
@@ -77,6 +78,7 @@ TEST_F(PlugViewTest, attachesWhileParkedUnderTheHiddenFrameAndRemovesInOrder) {
               static_cast<void*>(view->getWrapper() ? static_cast<PlugViewWrapperView*>(view->getWrapper())
                                                     : nullptr));
     EXPECT_TRUE(view->isPlugInAttached());
+    EXPECT_EQ(window->getFocusView(), view) << "a window without a focus view takes the plug-in view";
 
     journal.clear();
     FakeNative::focusInside = true;
@@ -179,6 +181,15 @@ TEST_P(PlugViewCreate, makesAViewOfTheEditorsSize) {
 INSTANTIATE_TEST_SUITE_P(Cases, PlugViewCreate, ::testing::ValuesIn(kCreateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlugViewTest, anInvertedEditorSizeMakesAnEmptyView) {
+    editor->size = ViewRect{100, 100, 20, 20};
+    editor->addRef();
+    UView* made = UPlugView::create(editor);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getFrameRect().rect, FRect(0, 0, 0, 0));
+    made->release();
+}
+
 TEST_F(PlugViewTest, aHostPlugViewComesBackAsTheViewItPresents) {
     for (bool resizable : {false, true}) {
         SCOPED_TRACE(resizable);
@@ -252,6 +263,7 @@ struct ResizeCase {
     tresult answer;
     FRect viewFrame;
     FRect windowFrame;
+    ViewRect size = ViewRect{0, 0, 250, 130};
 };
 
 const ResizeCase kResizeCases[] = {
@@ -266,6 +278,13 @@ const ResizeCase kResizeCases[] = {
      FRect(300, 200, 700, 500)},
     {"refusesWhileResizingIsOff", false, false, false, 0, kResultFalse, FRect(20, 30, 220, 130),
      FRect(300, 200, 700, 500)},
+    // A plug-in is outside code: an inverted or overflowing size never reaches the windows.
+    {"refusesAnInvertedSize", false, false, true, 0, kResultFalse, FRect(20, 30, 220, 130),
+     FRect(300, 200, 700, 500), ViewRect{0, 0, -40, 130}},
+    {"refusesASizeThatOverflows", false, false, true, 0, kResultFalse, FRect(20, 30, 220, 130),
+     FRect(300, 200, 700, 500), ViewRect{INT32_MIN, 0, INT32_MAX, 130}},
+    {"refusesASizeBeyondWhatAWindowCanHave", false, false, true, 0, kResultFalse, FRect(20, 30, 220, 130),
+     FRect(300, 200, 700, 500), ViewRect{0, 0, 40000, 130}},
 };
 
 class PlugViewResize : public PlugViewTest, public ::testing::WithParamInterface<ResizeCase> {};
@@ -277,7 +296,7 @@ TEST_P(PlugViewResize, answersThePlugInsRequest) {
     view->setResizeEnabled(c.resizeEnabled);
     ASSERT_TRUE(window->addSubView(view));
     FakeEditor other;
-    ViewRect size{0, 0, 250, 130};
+    ViewRect size = c.size;
     IPluginEditorView* asked = c.otherView ? static_cast<IPluginEditorView*>(&other) : editor;
     EXPECT_EQ(view->resizeView(asked, c.nullSize ? nullptr : &size), c.answer);
     EXPECT_EQ(view->getFrameRect().rect, c.viewFrame);

@@ -218,12 +218,19 @@ TEST_F(OldPlugViewTest, thePlugInResizingItsWindowResizesViewThenWindowOnce) {
     struct Case {
         bool otherView;
         bool nullSize;
+        ViewRect size;
     };
     OldEditor other;
-    for (const Case& c : {Case{true, false}, Case{false, true}}) {
-        ViewRect size{0, 0, 5, 5};
-        EXPECT_EQ(view->resizeView(c.otherView ? &other : editor, c.nullSize ? nullptr : &size),
+    const Case refused[] = {
+        {true, false, ViewRect{0, 0, 5, 5}},
+        {false, true, ViewRect{0, 0, 5, 5}},
+        {false, false, ViewRect{0, 0, -3, 5}},
+        {false, false, ViewRect{0, 0, 5, 70000}},
+    };
+    for (Case c : refused) {
+        EXPECT_EQ(view->resizeView(c.otherView ? &other : editor, c.nullSize ? nullptr : &c.size),
                   kResultFalse);
+        EXPECT_EQ(view->getFrameRect().rect, FRect(20, 30, 220, 150));
     }
     ViewRect same{0, 0, 200, 120};
     journal.clear();
