@@ -8,6 +8,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/layout/uanimation.h"
 #include "sequencer/ui/window/iscrollview.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
@@ -928,6 +929,8 @@ void UView::removed(UView*) {
     if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->forgetView(this);
     if (UWindow* window = getWindow()) window->forgetView(this);
     if (UDesktop* desktop = UDesktop::instance()) desktop->forgetView(this);
+    // A view's animations end when it leaves its window.
+    UAnimation::stopAnimations(this);
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
         UView* sub = viewOf(it->next());

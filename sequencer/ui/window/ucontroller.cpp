@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -9,13 +10,24 @@
 #include "sequencer/base/threads/messagedispatch.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/uapplication.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,25 +72,120 @@ bool textContains(const String& text, FTranslatedString& name) {
 
 } // namespace
 
+// --- the application object, the menu bar and the event registry ---
+//
+// These belong to the application frame, the menus and the window event handlers; the
+// controller asks them only through the few calls below.
+
+namespace {
+
+bool applicationCanQuit() {
+    return true;
+}
+
+bool applicationHandlesKey(const UKeyCode&) {
+    return false;
+}
+
+bool applicationExists() {
+    return UApplication::instance() != nullptr;
+}
+
+void applicationActivated(bool) {}
+
+// The folder name of the per-user data folder: the application's folder-name override, else
+// its name; empty without an application.
+String applicationFolderName() {
+    UApplication* application = UApplication::instance();
+    return application ? String(application->getName()) : String();
+}
+
+void attachMenuBar(UMenuBar* bar) {
+    bar->attach(nullptr);
+}
+
+void releaseMenuBar(UMenuBar* bar) {
+    bar->release();
+}
+
+bool menuBarHandlesKey(UMenuBar* bar, const UKeyCode& key) {
+    return bar->handleKey(key);
+}
+
+bool registryKeyDown(const UKeyCode& key) {
+    UEventHandler* registry = UEventHandlerRegistry::getCurrent();
+    return registry && registry->onKeyDown(key);
+}
+
+bool registryKeyUp(const UKeyCode& key) {
+    UEventHandler* registry = UEventHandlerRegistry::getCurrent();
+    return registry && registry->onKeyUp(key);
+}
+
+bool windowIsClosing(UWindow* window) {
+    return !window->isWindowOpen();
+}
+
+UMenuBar* menuBarOf(UWindow*) {
+    return nullptr;
+}
+
+} // namespace
+
 const UController::Clock* UController::setClock(const Clock* replacement) {
     const Clock* previous = activeClock;
     activeClock = replacement ? replacement : &platformClock;
     return previous;
 }
 
-UController::UController(int32)
+UController::UController(int32 applicationMode)
     : idleLock(new FLock("FLock")), idleListeners(new CmArray(0, 10)), releaseLock(new FLock("FLock")),
-      releaseList(new CmLinkedList) {
+      releaseList(new CmLinkedList), applicationFolder(new FNPath(FPath::kFolder)),
+      systemFolder(new FNPath(FPath::kFolder)), tempFolder(new FNPath(FPath::kFolder)),
+      userDataFolder(new FNPath(FPath::kFolder)), commonFilesFolder(new FNPath(FPath::kFolder)),
+      applicationFileName(new String), applicationMode(applicationMode) {
     current = this;
+    desktop = new UDesktop;
+    readFolders();
+    if (IPlatformEventHandler* platform = platformEventHandler()) {
+        if (!platform->initialize(applicationMode)) {
+            // Another instance took this start's document, or there is no frame: the program
+            // quits before it runs, and neither start-up nor shut-down procedures run.
+            quitting = true;
+            startupFailed = true;
+            discardProcedures();
+        }
+    }
     releaseList->setOwnership(CmContainer::kOwning);
 }
 
 UController::~UController() {
-    // Objects still waiting for their release go with the list.
+    runExitProcedures();
+    // A message posted to the controller holds a reference the messenger would give back later.
+    if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
+    if (menuBar) {
+        UMenuBar* bar = menuBar;
+        menuBar = nullptr;
+        detachMenuBar(bar);
+        releaseMenuBar(bar);
+    }
+    if (IPlatformEventHandler* platform = platformEventHandler()) platform->terminate(startupFailed);
+    // Objects still waiting for their release go before the desktop, which they may still ask.
     delete releaseList;
+    releaseList = nullptr;
+    desktop->release();
+    desktop = nullptr;
+    keyHooks.clear();
+    UScheme::setDefaultScheme(nullptr);
     delete idleListeners;
     delete releaseLock;
     delete idleLock;
+    applicationFolder->release();
+    systemFolder->release();
+    tempFolder->release();
+    userDataFolder->release();
+    commonFilesFolder->release();
+    delete applicationFileName;
     // Cleared at once, so that services asking for the controller from now on get none.
     if (current == this) current = nullptr;
 }
@@ -106,17 +213,30 @@ bool UController::idle(bool throttle) {
         FReentrancyGuard notifying(&notifyingIdle);
         if (idleListeners->count() > 0) {
             FMessage message("Idle");
-            // Listeners may add or remove listeners, themselves included, while they are told.
-            for (int32 i = 0; i < idleListeners->count(); ++i) {
-                if (CmObject* listener = idleListeners->at(i)) listener->handleMessage(&message);
+            // Listeners may add or remove listeners, themselves included, while they are told:
+            // the count is read again after each call, and a listener that left its place (or
+            // whose earlier neighbour left) does not make the next one miss the step.
+            for (int32 i = 0; i < idleListeners->count();) {
+                CmObject* listener = idleListeners->at(i);
+                if (listener) listener->handleMessage(&message);
+                if (i < idleListeners->count() && idleListeners->at(i) == listener) ++i;
             }
         }
         std::vector<IIdleHandler*>& handlers = idleHandlers();
-        for (size_t i = 0; i < handlers.size(); ++i) handlers[i]->onIdle();
+        for (size_t i = 0; i < handlers.size();) {
+            IIdleHandler* handler = handlers[i];
+            handler->onIdle();
+            if (i < handlers.size() && handlers[i] == handler) ++i;
+        }
     }
     // These also run when an idle listener that pumps events enters the step again.
     releasePending();
     deliverDeferredUpdates();
+    // A blocking progress dialog keeps the events flowing and ends when it was cancelled.
+    if (progressWindow) {
+        if (IPlatformEventHandler* platform = platformEventHandler()) platform->waitAndDispatch();
+        if (progressCancelled && progressWindow) endProgress();
+    }
     return true;
 }
 
@@ -298,98 +418,464 @@ bool UController::isMainThread() {
     return plat::isMainThread();
 }
 
-// --- still to come ---
+void UController::detachMenuBar(UMenuBar* bar) {
+    bar->detach();
+}
+
+// --- messages ---
 
 tresult UController::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IUIController::iid || iid == IUIController::iid2) {
+        addRef();
+        *obj = &service;
+        return kResultOk;
+    }
     return CmObject::queryInterface(iid, obj);
 }
-int32 UController::handleMessage(FMessage*) {
+
+int32 UController::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    if (message->isMessage("Notification")) {
+        const char16* text = message->getString("Text");
+        UAlertController::alert(text ? text : u"", 0, nullptr);
+        return 1;
+    }
+    if (message->isMessage("PopupMessage")) {
+        const char16* text = message->getString("Text");
+        showNotification(text ? text : u"", static_cast<int32>(message->getInt("Duration")));
+        return 1;
+    }
+    if (message->isMessage("Quit")) {
+        quit();
+        return 1;
+    }
     return 0;
 }
-void UController::run(UApplication*) {}
+
+void UController::postNotification(const char16* text) {
+    FMessenger* messenger = FMessenger::instance();
+    if (!messenger) return;
+    auto* message = new FMessage("Notification");
+    message->setString("Text", text ? text : u"");
+    messenger->postMessage(this, message);
+}
+
+void UController::postPopupMessage(const char16* text, int32 durationMs) {
+    FMessenger* messenger = FMessenger::instance();
+    if (!messenger) return;
+    auto* message = new FMessage("PopupMessage");
+    message->setString("Text", text ? text : u"");
+    message->setInt("Duration", durationMs);
+    messenger->postMessage(this, message);
+}
+
+void UController::postQuit() {
+    if (FMessenger* messenger = FMessenger::instance()) messenger->postMessage(this, new FMessage("Quit"));
+}
+
+// --- main loop and quitting ---
+
+void UController::run(UApplication* application) {
+    if (quitting) return;
+    if (menuBar) attachMenuBar(menuBar);
+    IPlatformEventHandler* platform = platformEventHandler();
+    if (platform) platform->start(application);
+    if (!quitting) {
+        if (platform) platform->runLoop();
+        // A release may hand new objects to releaseLater; they go too.
+        releasePending();
+    }
+    if (menuBar) detachMenuBar(menuBar);
+}
+
 bool UController::quit() {
+    if (quitting) return true;
+    if (!applicationCanQuit()) return false;
+    if (desktop->isClosing() || desktop->closeAllWindows()) {
+        quitting = true;
+        if (IPlatformEventHandler* platform = platformEventHandler()) platform->stopLoop();
+    }
     return quitting;
 }
-void UController::postQuit() {}
+
+namespace {
+
+// Restores a flag on the way out, also when an exception passes.
+class FlagRestorer {
+public:
+    FlagRestorer(bool& flag, bool value) : flag(flag), saved(flag) { flag = value; }
+    ~FlagRestorer() { flag = saved; }
+    FlagRestorer(const FlagRestorer&) = delete;
+    FlagRestorer& operator=(const FlagRestorer&) = delete;
+
+private:
+    bool& flag;
+    bool saved;
+};
+
+uint32 lastEventCheck = 0;
+uint32 lastForcedEventCheck = 0;
+bool flushDisabled = false;
+
+} // namespace
+
 int32 UController::checkEvents() {
-    return 0;
+    IPlatformEventHandler* platform = platformEventHandler();
+    const uint32 now = getTickCount();
+    // The platform tells pending input, not pending button presses alone: any input counts.
+    const bool input = platform && platform->isInputPending();
+    if (now - lastEventCheck < static_cast<uint32>(kCheckInterval) && !input) return 0;
+    {
+        // The idle step the platform's flush calls skips its listeners meanwhile.
+        FlagRestorer idleGuard(inIdle, true);
+        if (static_cast<int32>(now - lastForcedEventCheck) > kForcedCheckInterval || input) {
+            if (platform) platform->waitAndDispatch();
+            lastForcedEventCheck = getTickCount();
+        } else {
+            if (UpdateHandler* handler = UpdateHandler::instance(true))
+                handler->deliverDeferedChanges(nullptr);
+            flushEvents();
+        }
+        lastEventCheck = getTickCount();
+    }
+    return static_cast<int32>(lastEventCheck);
 }
+
 bool UController::dispatchNextEvent() {
+    if (IPlatformEventHandler* platform = platformEventHandler()) platform->waitAndDispatch();
     return !quitting;
 }
+
 bool UController::processPendingEvent() {
+    if (hasInputPending()) {
+        platformEventHandler()->waitAndDispatch();
+        return !quitting;
+    }
+    deliverDeferredUpdates();
     return true;
 }
-void UController::flushPendingEvents() {}
-void UController::setFlushDisabled(bool) {}
+
+void UController::flushPendingEvents() {
+    if (flushDisabled) return;
+    IPlatformEventHandler* platform = platformEventHandler();
+    while (platform && platform->isInputPending()) platform->waitAndDispatch();
+    deliverDeferredUpdates();
+}
+
+void UController::setFlushDisabled(bool disabled) {
+    flushDisabled = disabled;
+}
+
 bool UController::isFlushDisabled() {
-    return false;
+    return flushDisabled;
 }
+
 bool UController::hasInputPending() {
+    IPlatformEventHandler* platform = platformEventHandler();
+    return platform && platform->isInputPending();
+}
+
+uint32 UController::runPopupLoop(UWindow* window) {
+    if (!window) return 0;
+    IPlatformEventHandler* platform = platformEventHandler();
+    if (platform) platform->setModal(true);
+    window->addRef();
+    // Without a platform nothing could ever close the window: the loop does not start.
+    while (platform && !windowIsClosing(window)) platform->waitAndDispatch();
+    if (platform) platform->setModal(false);
+    return window->release();
+}
+
+// --- keys ---
+
+void UController::addKeyHook(IKeyHook* hook) {
+    if (hook) keyHooks.insert(keyHooks.begin(), hook);
+}
+
+void UController::removeKeyHook(IKeyHook* hook) {
+    for (auto it = keyHooks.begin(); it != keyHooks.end(); ++it) {
+        if (*it == hook) {
+            keyHooks.erase(it);
+            return;
+        }
+    }
+}
+
+bool UController::routeModifierKey(const UKeyCode& key, bool down) {
+    if (key.character != 0) return false;
+    if (key.virtualKey != kShiftKey && key.virtualKey != kControlKey && key.virtualKey != kAltKey)
+        return false;
+    UWindow* window = desktop->getMouseWindow();
+    UPoint where;
+    if (!window || !window->getMousePosition(where)) return false;
+    for (UView* view = window->findSubViewAt(where, true, nullptr); view; view = view->getParent()) {
+        if (down ? view->onKeyDown(key) : view->onKeyUp(key)) return true;
+    }
     return false;
 }
-uint32 UController::runPopupLoop(UWindow*) {
-    return 0;
+
+bool UController::onKeyDown(const UKeyCode& key) {
+    currentKey = key;
+    if (registryKeyDown(key)) return true;
+    // A hook may add or remove hooks while it is asked.
+    const std::vector<IKeyHook*> hooks(keyHooks);
+    for (IKeyHook* hook : hooks)
+        if (hook->onKeyDown(key)) return true;
+    if (routeModifierKey(key, true)) return true;
+    if (UView* focus = desktop->getFocusView())
+        if (focus->onKeyDown(key)) return true;
+    if (desktop->onNavigationKey(key)) return true;
+    if (UWindow* modal = desktop->findWindowOfType(2))
+        if (modal->onKeyDown(key)) return true;
+    if (UWindow* popup = desktop->findWindowOfType(3))
+        if (popup->onKeyDown(key)) return true;
+    if (desktop->isModal()) return applicationHandlesKey(key);
+    if (UWindow* document = desktop->findWindowOfType(0)) {
+        if (document->onKeyDown(key)) return true;
+        if (UMenuBar* bar = menuBarOf(document))
+            if (menuBarHandlesKey(bar, key)) return true;
+    }
+    if (UWindow* full = desktop->findWindowOfType(4))
+        if (full->onKeyDown(key)) return true;
+    return applicationHandlesKey(key);
 }
-bool UController::onKeyDown(const UKeyCode&) {
+
+bool UController::onKeyUp(const UKeyCode& key) {
+    currentKey = UKeyCode();
+    if (registryKeyUp(key)) return true;
+    const std::vector<IKeyHook*> hooks(keyHooks);
+    for (IKeyHook* hook : hooks)
+        if (hook->onKeyUp(key)) return true;
+    if (routeModifierKey(key, false)) return true;
+    if (UView* focus = desktop->getFocusView())
+        if (focus->onKeyUp(key)) return true;
+    for (int32 type : {2, 3, 0})
+        if (UWindow* window = desktop->findWindowOfType(type))
+            if (window->onKeyUp(key)) return true;
     return false;
 }
-bool UController::onKeyUp(const UKeyCode&) {
-    return false;
+
+bool UController::waitKeyReleased(const UKeyCode& key) {
+    IPlatformEventHandler* platform = platformEventHandler();
+    return platform ? platform->waitKeyReleased(key) : false;
 }
-void UController::addKeyHook(IKeyHook*) {}
-void UController::removeKeyHook(IKeyHook*) {}
-bool UController::waitKeyReleased(const UKeyCode&) {
-    return true;
+
+// --- activation and platform state ---
+
+void UController::setApplicationActive(bool active) {
+    if (!applicationExists() || active == applicationActive) return;
+    applicationActive = active;
+    if (!active) {
+        modifiers = 0;
+        // No key stays pressed while another program has the keyboard.
+        if (!currentKey.isEmpty()) {
+            const UKeyCode held = currentKey;
+            onKeyUp(held);
+        }
+    }
+    applicationActivated(active);
+    desktop->activate(active);
 }
-void UController::setApplicationActive(bool) {}
+
 bool UController::isEscapePressed() {
-    return false;
+    IPlatformEventHandler* platform = platformEventHandler();
+    return platform && platform->isEscapePressed();
 }
-void UController::enableScreenSaver(bool) {}
-void UController::cancelMode() {}
+
+void UController::enableScreenSaver(bool on) {
+    if (IPlatformEventHandler* platform = platformEventHandler()) platform->enableScreenSaver(on);
+}
+
+void UController::cancelMode() {
+    if (IPlatformEventHandler* platform = platformEventHandler()) platform->cancelMode();
+}
+
 bool UController::setMenuBar(UMenuBar* bar) {
+    const bool hadBar = menuBar != nullptr;
+    if (menuBar) detachMenuBar(menuBar);
     menuBar = bar;
+    if (hadBar && bar) attachMenuBar(bar);
     return true;
 }
-const String& UController::getApplicationFileName() const {
-    return *applicationFileName;
-}
-void UController::getApplicationName(String&) const {}
-FNPath* UController::getFolder(int32, bool) const {
-    return nullptr;
-}
-FNPath* UController::getShellFolder(const char16*) {
-    return nullptr;
-}
-const String& UController::getVendorFolderName() {
+
+// --- folders ---
+
+namespace {
+
+String& vendorFolderName() {
     static String name(u"Tolvane");
     return name;
 }
-void UController::setVendorFolderName(const char16*) {}
-void UController::postNotification(const char16*) {}
-void UController::postPopupMessage(const char16*, int32) {}
+
+// $name when set to an absolute folder, else fallback ("" for none).
+std::string environmentFolder(const char* name, const std::string& fallback) {
+    const char* value = getenv(name);
+    if (value && value[0] == '/') return value;
+    return fallback;
+}
+
+std::string homeFolder(const char* relative) {
+    const char* home = getenv("HOME");
+    if (!home || home[0] != '/') return std::string();
+    return std::string(home) + "/" + relative;
+}
+
+// The first absolute entry of a colon-separated list, else fallback.
+std::string firstListEntry(const char* name, const char* fallback) {
+    const char* value = getenv(name);
+    if (value) {
+        std::string list(value);
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            std::string entry = list.substr(start, end - start);
+            if (!entry.empty() && entry[0] == '/') return entry;
+            start = end + 1;
+        }
+    }
+    return fallback;
+}
+
+void trimSlashes(std::string& native) {
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+}
+
+} // namespace
+
+void UController::readFolders() {
+    applicationFolder->setStandardFolder(FNPath::kProgramFolder, nullptr, false);
+    applicationFileName->assign(FComponentDescription::programFileName());
+    systemFolder->setStandardFolder(FNPath::kSystemFolder, nullptr, false);
+    tempFolder->setStandardFolder(FNPath::kTempFolder, nullptr, false);
+
+    // The per-user data folder: <AppData>/<vendor>/<application folder name>_64, each made when
+    // missing; the application folder when there is no per-user folder or no application.
+    userDataFolder->assign(*applicationFolder);
+    FNPath* appData = getShellFolder(u"AppData");
+    const String folderName = applicationFolderName();
+    if (appData && !folderName.isEmpty()) {
+        FNFileSystem* system = FNFileSystem::instance();
+        String vendorText;
+        appData->getFullPath(vendorText);
+        if (!vendorText.endsWith(ConstString(u"\\"))) vendorText.append(u"\\");
+        vendorText.append(vendorFolderName());
+        FNPath vendor(vendorText.text16(), FPath::kFolder);
+        if (!system->folderExists(&vendor)) system->createFolder(&vendor);
+        FNPath::setApplicationFolderNames(vendorFolderName().text16(), folderName.text16());
+        FNPath candidate(FPath::kFolder);
+        if (candidate.setStandardFolder(FNPath::kUserDataFolder, nullptr, true))
+            userDataFolder->assign(candidate);
+    }
+    if (appData) appData->release();
+
+    // Shared program files: the first data folder of the system with the vendor folder.
+    std::string common = firstListEntry("XDG_DATA_DIRS", "/usr/local/share");
+    trimSlashes(common);
+    String commonText = FNFileSystem::fromNativePath(common.c_str());
+    if (!commonText.endsWith(ConstString(u"\\"))) commonText.append(u"\\");
+    commonText.append(vendorFolderName());
+    commonText.append(u"\\");
+    commonFilesFolder->setFullPath(commonText.text16(), FPath::kFolder);
+}
+
+const String& UController::getApplicationFileName() const {
+    return *applicationFileName;
+}
+
+void UController::getApplicationName(String& out) const {
+    out = applicationFolderName();
+}
+
+FNPath* UController::getFolder(int32 kind, bool) const {
+    const FNPath* source = nullptr;
+    switch (kind) {
+    case kApplicationFolder:
+        source = applicationFolder;
+        break;
+    case kSystemFolder:
+        source = systemFolder;
+        break;
+    case kTempFolder:
+        source = tempFolder;
+        break;
+    case kUserDataFolder:
+        source = userDataFolder;
+        break;
+    default:
+        return nullptr;
+    }
+    return new FNPath(*source);
+}
+
+FNPath* UController::getShellFolder(const char16* name) {
+    if (!name || String(name) != String(u"AppData")) return nullptr;
+    std::string native = environmentFolder("XDG_CONFIG_HOME", homeFolder(".config"));
+    trimSlashes(native);
+    if (native.empty()) return nullptr;
+    String text = FNFileSystem::fromNativePath(native.c_str());
+    if (!text.endsWith(ConstString(u"\\"))) text.append(u"\\");
+    return new FNPath(text.text16(), FPath::kFolder);
+}
+
+const String& UController::getVendorFolderName() {
+    return vendorFolderName();
+}
+
+void UController::setVendorFolderName(const char16* name) {
+    vendorFolderName().assign(name ? name : u"");
+}
+
+// --- notifications and the blocking progress dialog ---
+
+void UController::showNotification(const char16*, int32) {}
+
 tresult UController::beginProgress(const char16*) {
     return kResultFailed;
 }
+
 tresult UController::beginProgressWindow(FUnknown*) {
     return kResultFailed;
 }
+
 tresult UController::endProgress() {
     return kResultFailed;
 }
+
 UWindow* UController::getProgressWindow() const {
-    return nullptr;
+    return progressWindow;
 }
-void UController::readFolders() {}
-bool UController::routeModifierKey(const UKeyCode&, bool) {
-    return false;
+
+// --- the service interface ---
+
+void UController::ServicePart::setBusyCursor(bool on) {
+    owner->desktop->setBusyCursor(on);
 }
-void UController::ServicePart::setBusyCursor(bool) {}
+
 bool UController::ServicePart::isBusyCursorShown() {
-    return false;
+    return owner->desktop->isBusyCursorShown();
 }
-void UController::ServicePart::showCursor(bool) {}
+
+void UController::ServicePart::showCursor(bool show) {
+    owner->desktop->showCursor(show);
+}
+
 bool UController::ServicePart::isModal() {
-    return false;
+    return owner->desktop->isModal();
 }
+
+namespace {
+
+// The class ids under which components ask for the UI controller service.
+FUnknown* createUIControllerService() {
+    UController* controller = UController::instance();
+    if (!controller) return nullptr;
+    IUIController* service = controller->getService();
+    service->addRef();
+    return service;
+}
+
+MetaClass uiControllerById(nullptr, &createUIControllerService, &IUIController::iid, nullptr, 0);
+MetaClass uiControllerBySecondId(nullptr, &createUIControllerService, &IUIController::iid2, nullptr, 0);
+
+} // namespace

@@ -179,6 +179,8 @@ public:
     // to start a drag: before dragDelay has passed out of a 40-pixel box around the press, after
     // it out of the 2-pixel box (both half-open). Pumps with flushEvents while it waits.
     bool isDragStarted();
+    // Virtual keys of the bare modifier keys.
+    enum ModifierKey : uint8 { kShiftKey = 54, kControlKey = 55, kAltKey = 56 };
     // The buttons held now (1 primary, 2 middle, 4 secondary); 0 without a platform.
     int32 getMouseButtons();
     // Answers the previous state.
@@ -200,6 +202,8 @@ public:
     // bar before (else run attaches it). True.
     bool setMenuBar(UMenuBar* bar);
     UMenuBar* getMenuBar() const { return menuBar; }
+    // The application window mode handed to the constructor.
+    int32 getApplicationMode() const { return applicationMode; }
 
     // --- folders and names (the controller's own paths; callers copy them) ---
 
@@ -292,6 +296,9 @@ private:
 
     void releasePending();
     void readFolders();
+    void detachMenuBar(UMenuBar* bar);
+    // The "PopupMessage" message's notification popup.
+    void showNotification(const char16* text, int32 durationMs);
     // The modifier-key rule of the key routing: the views under the mouse, innermost first.
     bool routeModifierKey(const UKeyCode& key, bool down);
 
@@ -323,5 +330,9 @@ private:
     FNPath* userDataFolder = nullptr;
     FNPath* commonFilesFolder = nullptr;
     String* applicationFileName = nullptr;
+    int32 applicationMode = 1;
+    bool startupFailed = false;
+    UWindow* progressWindow = nullptr;
+    bool progressCancelled = false;
     ServicePart service{this};
 };

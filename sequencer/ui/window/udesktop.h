@@ -66,6 +66,8 @@ public:
     tresult queryInterface(const TUID& iid, void** obj) override;
     // Hands the message to every registered window (those that close on the way are skipped); 1.
     int32 handleMessage(FMessage* message) override;
+    // A registered window destroyed without closing leaves the list and every role.
+    void update(FUnknown* changed, int32 message) override;
 
     static UDesktop* instance();
     // The automation interface (no reference added).
@@ -277,6 +279,12 @@ private:
     IValuePlug* findValueAtMouse(bool include, String* name);
     bool sendWheel(UView* view, FMessage* horizontal, FMessage* vertical);
     void clearWindowRoles(UWindow* window);
+    static void retainCursor(UCursor* cursor);
+    static void releaseCursor(UCursor* cursor);
+    // Asks the cursor's platform cursor to become the current one; "arrow" for null.
+    static void displayCursor(UCursor* cursor);
+    // The named cursor ("arrow", "wait"), no reference added; null when there is none.
+    static UCursor* namedCursor(const char8* name);
 
     WeakView focusViewRef;
     WeakView previousFocusView;

@@ -85,10 +85,11 @@ UWindow::~UWindow() {
     if (hoverView) hoverView->release();
     if (transparencyColor) transparencyColor->release();
     if (drawPort) drawPort->release();
+    // Only calls that ask nothing of this window: its derived part is gone already.
     if (windowdesk::mouseWindow() == this) windowdesk::setMouseWindow(nullptr);
     if (windowdesk::activeWindow() == this) windowdesk::windowActivated(this, false);
-    if (windowdesk::hasWindow(this)) windowdesk::unregisterWindow(this);
     if (windowdesk::captureWindow() == this) windowdesk::setCaptureWindow(nullptr);
+    if (windowdesk::hasWindow(this)) windowdesk::forgetWindow(this);
     if (exclusiveRedrawWindowRef() == this) exclusiveRedrawWindowRef() = nullptr;
     for (UWindow* child : childWindows)
         if (child->owner == this) child->owner = nullptr;
@@ -207,7 +208,8 @@ bool UWindow::open() {
     stateFlags |= kOpening;
     bool newlyRegistered = false;
     if (!(stateFlags & kRegistered)) {
-        windowdesk::registerWindow(this);
+        // A stand-in may be destroyed while open, which the desktop's list must never see.
+        if (!isStandIn()) windowdesk::registerWindow(this);
         stateFlags |= kRegistered;
         newlyRegistered = true;
     }
@@ -386,7 +388,7 @@ void UWindow::beforeClose() {
         if (UView* base = getBaseViewContent()) base->handleMessage(message);
     message->release();
     saveState();
-    windowdesk::unregisterWindow(this);
+    if (windowdesk::hasWindow(this)) windowdesk::unregisterWindow(this);
     windowdesk::onWindowOpened(this, false);
     if (drawPort) {
         drawPort->release();

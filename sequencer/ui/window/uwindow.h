@@ -235,8 +235,13 @@ public:
     virtual void close();
     virtual bool minimized(bool state);
     virtual bool maximized(bool state);
-    // Moves and resizes to target over duration milliseconds; true.
+    // Moves and resizes to target over duration milliseconds; true. A running resize animation
+    // stops first without jumping to its target.
     virtual bool animateToFrame(const URect& target, int32 duration);
+    // The running resize animation, or null (not owned).
+    FObject* getResizeAnimation() const { return resizeAnimation; }
+    // Called by a resize animation that lets go of the window.
+    void clearResizeAnimation(FObject* animation);
     virtual void setPosition(const UPoint& position);
     virtual void getPosition(UPoint& position) const;
     // Client size.

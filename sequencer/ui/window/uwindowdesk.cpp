@@ -7,6 +7,7 @@
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/urect.h"
+#include "sequencer/win/window/iplatforminfo.h"
 
 namespace windowdesk {
 
@@ -36,6 +37,13 @@ std::vector<UWindow*> windows() {
     if (UDesktop* d = desk())
         for (int32 i = 0; i < d->getWindowCount(); ++i) list.push_back(d->getWindowAt(i));
     return list;
+}
+
+void forgetWindow(UWindow* window) {
+    // The desktop's unregistration asks the window its type, which a window being destroyed no
+    // longer answers; a window that is still registered here was released without close, and
+    // the desktop is told as it closes.
+    if (UDesktop* d = desk(); d && d->isClosing()) d->unregisterWindow(window);
 }
 
 void moveToBack(UWindow* window) {
@@ -139,22 +147,25 @@ void signalChange(int32 message) {
     if (UDesktop* d = desk()) d->notifyChanged(message);
 }
 
+// The monitors are read from the platform information itself, as the desktop's monitor
+// operations do, so that geometry works the same before the desktop exists.
 int32 getMonitorCount() {
-    UDesktop* d = desk();
-    return d ? d->getMonitorCount() : 0;
+    IPlatformInfo* info = platformInfo();
+    return info ? info->getMonitorCount() : 0;
 }
 
 bool getMonitorRect(int32 index, FRect& out, bool workArea) {
-    UDesktop* d = desk();
-    URect rect;
-    if (!d || !d->getMonitorRect(index, rect, workArea)) return false;
-    out = rect.rect;
-    return true;
+    IPlatformInfo* info = platformInfo();
+    return index >= 0 && info && info->getMonitorRect(index, workArea, out);
 }
 
 int32 findMonitor(const UPoint& p) {
-    UDesktop* d = desk();
-    return d ? d->findMonitor(p) : -1;
+    int32 count = getMonitorCount();
+    for (int32 i = 0; i < count; ++i) {
+        FRect r;
+        if (getMonitorRect(i, r, false) && r.pointInside(p.toPoint())) return i;
+    }
+    return -1;
 }
 
 void onWindowOpened(UWindow* window, bool opened) {

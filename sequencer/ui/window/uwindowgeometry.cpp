@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/layout/uanimation.h"
 #include "sequencer/ui/window/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
@@ -403,9 +404,98 @@ bool UWindow::setMonitor(int32 index) {
     return true;
 }
 
-bool UWindow::animateToFrame(const URect& target, int32) {
-    // Without an animation service the window takes its target frame at once.
-    setFrame(target);
+// `UWindowResizeAnimation`: moves and resizes a window from its frame at the start to a target
+// frame, one animation step at a time. It holds the window and listens for its close; when it
+// ends (it is destroyed) the window still held takes the target frame exactly.
+class UWindowResizeAnimation : public FObject, public IWindowListener {
+public:
+    FOBJECT_TYPE(UWindowResizeAnimation, FObject)
+
+    UWindowResizeAnimation(UWindow* window, const FRect& start, const FRect& target)
+        : window(window), start(start), target(target) {
+        window->addRef();
+        window->getWindowInterface()->addListener(this);
+    }
+    ~UWindowResizeAnimation() override {
+        if (UWindow* held = window) {
+            held->addRef();
+            detach();
+            held->setFrame(URect(target));
+            held->release();
+        }
+    }
+    UWindowResizeAnimation(const UWindowResizeAnimation&) = delete;
+    UWindowResizeAnimation& operator=(const UWindowResizeAnimation&) = delete;
+
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == IAnimationTarget::iid) {
+            addRef();
+            *obj = static_cast<IAnimationTarget*>(&targetPart);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+
+    IAnimationTarget* getTarget() { return &targetPart; }
+
+    // Lets go of the window without moving it.
+    void detach() {
+        UWindow* held = window;
+        if (!held) return;
+        window = nullptr;
+        held->getWindowInterface()->removeListener(this);
+        held->clearResizeAnimation(this);
+        held->release();
+    }
+
+    bool step(double t) {
+        if (!window) return false;
+        auto edge = [t](int32 from, int32 to) { return int32(from + (to - from) * t); };
+        window->setFrame(URect(FRect(edge(start.left, target.left), edge(start.top, target.top),
+                                     edge(start.right, target.right), edge(start.bottom, target.bottom))));
+        return true;
+    }
+
+    void windowClosing(IWindow*) override {
+        UWindow* held = window;
+        if (!held) return;
+        addRef();
+        detach();
+        stopAnimations(held);
+        release();
+    }
+
+private:
+    class TargetPart : public IAnimationTarget {
+    public:
+        explicit TargetPart(UWindowResizeAnimation* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& id, void** obj) override { return owner->queryInterface(id, obj); }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        bool setAnimatedValue(int32, double value) override { return owner->step(value); }
+
+    private:
+        UWindowResizeAnimation* owner;
+    };
+
+    UWindow* window;
+    FRect start;
+    FRect target;
+    TargetPart targetPart{this};
+};
+
+void UWindow::clearResizeAnimation(FObject* animation) {
+    if (resizeAnimation == animation) resizeAnimation = nullptr;
+}
+
+bool UWindow::animateToFrame(const URect& target, int32 duration) {
+    // A running resize animation lets go first, so that stopping it does not jump to its target.
+    if (auto* running = static_cast<UWindowResizeAnimation*>(resizeAnimation)) running->detach();
+    stopAnimations(this);
+    auto* animation = new UWindowResizeAnimation(this, frameRect.rect, target.rect);
+    UAnimation::start(UAnimation::kLinear, animation->getTarget(), -1, 0.0, 1.0, duration, this);
+    resizeAnimation = animation;
+    animation->release();
     return true;
 }
 

@@ -10,11 +10,13 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/icontroller.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -61,9 +63,7 @@ bool UWindow::onKeyDown(const UKeyCode& key) {
     if (key.virtualKey == kF1 && (key.modifiers == 0 || key.modifiers == 7)) {
         // Shown by the help service; without one the key goes on.
     }
-    if (key.virtualKey == kAppKey) {
-        // Shown by the context-menu service; without one the key goes on.
-    }
+    if (key.virtualKey == kAppKey && showContextMenu(focusView ? focusView : this, false)) return true;
     if (UBaseView* base = getBaseViewContent()) return base->onKeyDown(key);
     return UView::onKeyDown(key);
 }
@@ -418,7 +418,10 @@ bool UWindow::eraseBackground(const URect& rect) {
 }
 
 FObject* UWindow::getDrawPort() {
-    if (drawPort) drawPort->addRef();
+    // While updates are collected each call gets a port of its own, bound to no window.
+    if (stateFlags & kCollecting) return new UDrawPort(nullptr);
+    if (!drawPort) drawPort = new UDrawPort(this);
+    drawPort->addRef();
     return drawPort;
 }
 

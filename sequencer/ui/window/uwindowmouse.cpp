@@ -6,6 +6,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindowdesk.h"
 
@@ -153,10 +154,11 @@ bool UWindow::onMouseDown(const UPoint& where) {
                 message->setObject("Window", this, 0);
                 message->setObject("MouseView", under, 0);
                 message->setObject("Position", new UPoint(where), 1);
-                handled = sendToController(message) == 1;
+                int32 answer = sendToController(message);
                 message->release();
+                if (answer == 1) handled = true;
             }
-            // Without a context-menu service nothing else answers the right press.
+            if (!handled) handled = showContextMenu(under, true);
         }
     } else {
         handled = UView::onMouseDown(where);

@@ -155,20 +155,21 @@ TEST_F(ControllerState, listenersAndHandlersAreToldOncePerStepInOrder) {
 }
 
 TEST_F(ControllerState, aListenerMayChangeTheListenersWhileTheyAreTold) {
-    Listener first("first"), late("late"), skipped("skipped");
+    Listener first("first"), late("late"), next("next");
     first.onIdle = [&] {
         controller.removeIdleListener(&first);
         controller.addIdleListener(&late);
     };
     controller.addIdleListener(&first);
-    controller.addIdleListener(&skipped);
+    controller.addIdleListener(&next);
     controller.idle();
-    // Removing itself moved "skipped" into its slot; the count is read again, so "late" is told.
-    EXPECT_EQ(journal, (std::vector<std::string>{"first", "late"}));
+    // Removing itself moved "next" into its slot; it is still told in this step, and the count
+    // is read again, so "late" is told too.
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "next", "late"}));
     journal.clear();
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"skipped", "late"}));
-    controller.removeIdleListener(&skipped);
+    EXPECT_EQ(journal, (std::vector<std::string>{"next", "late"}));
+    controller.removeIdleListener(&next);
     controller.removeIdleListener(&late);
 }
 

@@ -1,7 +1,8 @@
 // The setting of the window tests: a window whose type and close answer a test chooses and that
 // reports its destruction, a controller that records the messages it gets and answers them from a
-// table, fake monitors, and a fixture with the update handler, a UI controller on the test clock,
-// the fake platform window factory and a desktop. Main (test) thread only.
+// table, and a fixture with the update handler, a UI controller on the test clock,
+// the fake platform window factory, fake platform information (monitors) and a desktop. Main (test) thread
+// only.
 #pragma once
 
 #include "sequencer/base/objects/updatehandler.h"
@@ -13,7 +14,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
-#include "sequencer/win/window/iplatforminfo.h"
+#include "tests/ui/window/fakeplatforminfo.h"
 #include "tests/ui/window/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
@@ -61,52 +62,6 @@ public:
     void (*onMessage)(FMessage*) = nullptr;
 };
 
-// Monitors a test lays out; rectangles double as work areas unless work areas are given.
-class FakeMonitors : public IPlatformInfo {
-public:
-    FakeMonitors() : previous(platformInfo()) { setPlatformInfo(this); }
-    ~FakeMonitors() { setPlatformInfo(previous); }
-    FakeMonitors(const FakeMonitors&) = delete;
-    FakeMonitors& operator=(const FakeMonitors&) = delete;
-
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-
-    int32 getMonitorCount() override { return int32(monitors.size()); }
-    int32 getPrimaryMonitor() override { return 0; }
-    bool getMonitorRect(int32 index, bool workArea, FRect& out) override {
-        if (index < 0 || index >= int32(monitors.size())) return false;
-        out =
-            workArea && index < int32(workAreas.size()) ? workAreas[size_t(index)] : monitors[size_t(index)];
-        return true;
-    }
-    double getMonitorRefreshRate(int32) override { return 60; }
-    bool getScreenRect(FRect& out) override {
-        out = monitors.empty() ? FRect() : monitors[0];
-        return true;
-    }
-    bool getDesktopRect(FRect& out) override { return getScreenRect(out); }
-    bool getFrameSize(int32, int32, FRect&) override { return false; }
-    int32 getColorDepth(int32) override { return 24; }
-    bool getUserName(String&) override { return false; }
-    bool getComputerName(String&) override { return false; }
-    bool getPlatformName(String&) override { return false; }
-    bool getOSName(String&) override { return false; }
-    bool getOSVersion(int32&, int32&, int32&) override { return false; }
-    void showLastError() override {}
-    tresult captureScreen(FUnknown*, const FRect&) override { return 0; }
-
-    std::vector<FRect> monitors;
-    std::vector<FRect> workAreas;
-
-private:
-    IPlatformInfo* previous;
-};
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,5 +89,6 @@ protected:
 
     UController controller;
     FakePlatformWindowFactory factory;
+    FakePlatformInfo platform;
     UDesktop* desktop = nullptr;
 };
