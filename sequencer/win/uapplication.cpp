@@ -2,66 +2,155 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
-#include "sequencer/foundation/modules/fhostcontext.h"
-#include "sequencer/win/editionstore.h"
-
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/base/threads/fthread.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fhostcontext.h"
+#include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/editionstore.h"
+#include "sequencer/win/fcrashhandler.h"
 
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <thread>
 
 namespace {
 
 UApplication* current = nullptr;
+
+// Process-wide identity, kept with the class.
 String& applicationName() {
     static String name("Uninitialized");
     return name;
 }
+String& settingsFolderName() {
+    static String name;
+    return name;
+}
+String& versionText() {
+    static String text("Uninitialized");
+    return text;
+}
+String& buildText() {
+    static String text;
+    return text;
+}
+int32 applicationValue = 0;
+uint32 lastUniqueId = 0;
 
-FTranslatedString kApplicationText = {WideLiteralCache::instance()->wideString("Application"), nullptr};
+#define TRANSLATED(name, text)                                                                               \
+    FTranslatedString name = {WideLiteralCache::instance()->wideString(text), nullptr}
+TRANSLATED(kApplicationText, "Application");
+TRANSLATED(kFileTitle, "File");
+TRANSLATED(kEditTitle, "Edit");
+TRANSLATED(kNewText, "New");
+TRANSLATED(kOpenText, "Open...");
+TRANSLATED(kCloseText, "Close");
+TRANSLATED(kSaveText, "Save");
+TRANSLATED(kSaveAsText, "Save As...");
+TRANSLATED(kRevertText, "Revert");
+TRANSLATED(kQuitText, "Quit");
+TRANSLATED(kUndoText, "Undo");
+TRANSLATED(kRedoText, "Redo");
+TRANSLATED(kCutText, "Cut");
+TRANSLATED(kCopyText, "Copy");
+TRANSLATED(kPasteText, "Paste");
+TRANSLATED(kDeleteText, "Delete");
+TRANSLATED(kSelectAllText, "Select All");
+TRANSLATED(kSelectNoneText, "Select None");
+TRANSLATED(kOkText, "OK");
+#undef TRANSLATED
+
+constexpr char16 kSeparatorText[] = u"~-~";
+// Menu flag of the Edit menu and item flag of Undo and Redo.
+constexpr int32 kEditMenuFlag = 0x80;
+constexpr int32 kUndoRedoFlag = 0x40;
+constexpr uint8 kDeleteKeyCode = 22;
+
+struct MenuEntry {
+    FTranslatedString* text; // null: a separator
+    int32 tag;
+    const char8* identifier;
+    UKeyCode key;
+};
+
+UKeyCode ctrl(char16 letter) {
+    return UKeyCode(letter, 0, UKeyCode::kControl);
+}
+
+void addEntries(UMenu& menu, const MenuEntry* entries, size_t count, FObject* target) {
+    for (size_t i = 0; i < count; ++i) {
+        const MenuEntry& entry = entries[i];
+        if (!entry.text) {
+            menu.addItem(String(kSeparatorText), 0, nullptr, String(), UMenuItem::kSeparator);
+            continue;
+        }
+        UMenuItem* item = menu.addItem(String(FTranslatedString::get(*entry.text)), entry.tag, target);
+        item->setName(String(entry.identifier));
+        if (!entry.key.isEmpty()) item->setKey(entry.key);
+    }
+}
+
+UMenuItem* findTagInMenu(UMenu* menu, int32 tag) {
+    if (!menu) return nullptr;
+    for (int32 i = 0; i < menu->countItems(); ++i) {
+        UMenuItem* item = menu->getItem(i);
+        if (!item) continue;
+        if (item->getTag() == tag) return item;
+        if (UMenuItem* found = findTagInMenu(item->getSubMenu(), tag)) return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
-// Modules reach the application through the host context, after the host services.
-UApplication::UApplication(int32 mode, const char16* name) : applicationMode(mode) {
+UApplication::UApplication(int32 mode, const char16* name)
+    : applicationMode(mode), mainThread(new FThread("GUI")), warnings(new CmLinkedList) {
+    warnings->setOwnership(CmContainer::kOwning);
+    UpdateHandler::instance(true);
     setName(name ? name : FTranslatedString::get(kApplicationText));
     current = this;
+    // Modules reach the application through the host context, after the host services.
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
+    // The controller's set-up makes the frame; when another instance took this start's document
+    // it reports quit at once.
+    controller = new UController(applicationMode);
+    if (controller->isQuitting()) quitRequested = true;
 }
 
 UApplication::~UApplication() {
+    runExitProcedures();
+    // From now on no plug-in or service library is freed.
+    FModule::setKeepLibrariesLoaded();
+    FComponentRegistry::instance().unloadAll();
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+    // The controller's destructor tears the frame down and clears its own instance pointer.
+    delete controller;
+    controller = nullptr;
+    discardProcedures();
+    if (fileMenu) fileMenu->release();
+    if (editMenu) editMenu->release();
+    delete mainThread;
     if (current == this) current = nullptr;
+    delete warnings;
 }
 
 UApplication* UApplication::instance() {
     return current;
-}
-
-const String& UApplication::getName() const {
-    return applicationName();
-}
-
-void UApplication::setName(const char16* text) {
-    applicationName() = text ? text : u"";
-}
-
-String UApplication::getTitle() const {
-    return getName();
-}
-
-bool UApplication::openDocument(const String&, int32) {
-    return false;
-}
-
-void UApplication::openDocumentFromCommandLine(const String& text) {
-    if (text.isEmpty()) return;
-    // The command line is absolute already; only the quotes around a path with blanks go.
-    std::u16string path;
-    for (const char16* c = text.text16(); *c; ++c)
-        if (*c != u'"') path += *c;
-    openDocument(String(path.c_str()), 0);
 }
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {
@@ -71,6 +160,30 @@ tresult UApplication::queryInterface(const TUID& iid, void** obj) {
         return kResultOk;
     }
     return CmObject::queryInterface(iid, obj);
+}
+
+tresult UApplication::requestService(const TUID& classId, void** obj) {
+    ClassFactory* factory = ClassFactory::instance(true);
+    FUnknown* service = factory ? factory->createInstance(classId) : nullptr;
+    *obj = service;
+    return service ? kResultOk : kResultFalse;
+}
+
+int32 UApplication::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    const bool select = message->isMessage("MenuSelect");
+    if (!select && !message->isMessage("MenuCanSelect")) return CmObject::handleMessage(message);
+    if (!message->hasAttribute("Tag")) return 0;
+    const int64 tag = message->getInt("Tag");
+    if (tag != kQuitTag && tag != kAboutTag) return 0;
+    if (select) {
+        if (tag == kQuitTag) {
+            if (UController* c = UController::instance()) c->quit();
+        } else {
+            showAbout(false);
+        }
+    }
+    return 1;
 }
 
 void UApplication::loadEditionTable(const EditionRow* table, int32 count) {
@@ -85,15 +198,15 @@ int32 UApplication::getEditionValue(const char8* name, FTaggedValue& value) cons
     return EditionStore::getEditionValue(name, value);
 }
 
-tresult UApplication::requestService(const TUID& classId, void** obj) {
-    ClassFactory* factory = ClassFactory::instance(true);
-    FUnknown* service = factory ? factory->createInstance(classId) : nullptr;
-    *obj = service;
-    return service ? kResultOk : kResultFalse;
+bool UApplication::isQuitRequested() const {
+    return quitRequested || (controller && controller->isQuitting());
 }
 
 void UApplication::run() {
-    if (isQuitRequested()) return;
+    if (isQuitRequested()) {
+        quitRequested = true;
+        return;
+    }
     initialize();
     showSplash();
     // A failed level-0 procedure ends start-up like any later one: without this test the levels
@@ -114,21 +227,251 @@ void UApplication::run() {
     shutdown();
 }
 
+void UApplication::initialize() {
+    loadSchemes();
+    chooseLanguage();
+    splashStart = UController::getTickCount();
+    onInitialize();
+}
+
+void UApplication::loadSchemes() {
+    createSchemes();
+}
+
+bool UApplication::createSchemes() {
+    // One scheme serves as the default and the dialog scheme.
+    if (!UScheme::getDefaultScheme()) {
+        UScheme* scheme = new UScheme;
+        UScheme::setDefaultScheme(scheme);
+        scheme->release();
+    }
+    return true;
+}
+
+void UApplication::chooseLanguage() {
+    // A marker file beside the program forces US English; the translator keeps the built-in
+    // texts, which are US English, so there is nothing more to choose until translations come.
+    FNPath marker(u"RUZERAZUV", FNPath::kProgramFolder, FPath::kFile);
+    (void)FNFileSystem::instance()->fileExists(&marker);
+}
+
 bool UApplication::startup() {
     return runInitProcedures(0);
 }
 
+void UApplication::finishStartup() {
+    if (UMenuBar* bar = createMenuBar()) {
+        // The controller's menu bar is installed by the controller; until it takes one, the bar
+        // lives with the application's default menus.
+        bar->release();
+    }
+    waitForSplash();
+}
+
+void UApplication::waitForSplash() {
+    while (splashWindow) {
+        int32 buttons = 0;
+        int32 modifiers = 0;
+        if (controller) {
+            buttons = controller->getMouseButtons();
+            // What is held now, not what the last event said: nothing pumps during this wait.
+            modifiers = controller->updateModifiers();
+        }
+        if (buttons != 0 || modifiers != 0) break;
+        if (static_cast<int32>(UController::getTickCount() - splashStart) > kMinimumSplashMilliseconds) break;
+        UController::sleep(kSplashPollMilliseconds);
+    }
+}
+
+UApplication::StartupState UApplication::getStartupState() const {
+    switch (startupState.load()) {
+    case 1:
+        return kStartupBusy;
+    case -1:
+        return kStartupFailed;
+    default:
+        return kStartupDone;
+    }
+}
+
 void UApplication::postStartup() {
     runInitProcedures(100);
+    // The command line's paths are absolute already, so the current folder may change.
+    FNPath programFolder(nullptr, FNPath::kProgramFolder, FPath::kFolder);
+    FNFileSystem::instance()->setCurrentFolder(&programFolder);
     StartupState state;
     while ((state = getStartupState()) == kStartupBusy)
         std::this_thread::sleep_for(std::chrono::milliseconds(kStartupPollMilliseconds));
-    if (state == kStartupFailed) requestQuit();
+    if (state == kStartupFailed) {
+        requestQuit();
+        if (controller) controller->quit();
+    }
     closeSplash();
+}
+
+void UApplication::runMainLoop() {
+    if (controller) controller->run(this);
 }
 
 void UApplication::shutdown() {
     runExitProcedures();
     releaseGlobals();
     discardProcedures();
+}
+
+bool UApplication::onActivate(bool) {
+    return true;
+}
+
+UMenuBar* UApplication::createMenuBar() {
+    const MenuEntry fileEntries[] = {
+        {&kNewText, kNewTag, "kNewMenuItem", ctrl('N')},
+        {&kOpenText, kOpenTag, "kOpenMenuItem", ctrl('O')},
+        {&kCloseText, kCloseTag, "kCloseMenuItem", ctrl('W')},
+        {nullptr, 0, nullptr, {}},
+        {&kSaveText, kSaveTag, "kSaveMenuItem", ctrl('S')},
+        {&kSaveAsText, kSaveAsTag, "kSaveAsMenuItem", {}},
+        {&kRevertText, kRevertTag, "kRevertMenuItem", {}},
+        {nullptr, 0, nullptr, {}},
+        {&kQuitText, kQuitTag, "quit item", ctrl('Q')},
+    };
+    const MenuEntry editEntries[] = {
+        {&kUndoText, kUndoTag, "kUndoMenuItem", ctrl('Z')},
+        {&kRedoText, kRedoTag, "kRedoMenuItem", ctrl('Y')},
+        {nullptr, 0, nullptr, {}},
+        {&kCutText, kCutTag, "kCutMenuItem", ctrl('X')},
+        {&kCopyText, kCopyTag, "kCopyMenuItem", ctrl('C')},
+        {&kPasteText, kPasteTag, "kPasteMenuItem", ctrl('V')},
+        {&kDeleteText, kDeleteTag, "kDeleteMenuItem", UKeyCode(0, kDeleteKeyCode, 0)},
+        {nullptr, 0, nullptr, {}},
+        {&kSelectAllText, kSelectAllTag, "kSelectAllMenuItem", ctrl('A')},
+        {&kSelectNoneText, kSelectNoneTag, "kSelectNoneMenuItem", {}},
+    };
+    if (fileMenu) fileMenu->release();
+    if (editMenu) editMenu->release();
+    fileMenu = new UMenu(String(FTranslatedString::get(kFileTitle)));
+    addEntries(*fileMenu, fileEntries, std::size(fileEntries), this);
+    editMenu = new UMenu(String(FTranslatedString::get(kEditTitle)));
+    addEntries(*editMenu, editEntries, std::size(editEntries), this);
+    editMenu->setFlags(editMenu->getFlags() | kEditMenuFlag);
+    for (int32 tag : {int32(kUndoTag), int32(kRedoTag)}) {
+        UMenuItem* item = editMenu->findItemByTag(tag);
+        item->setFlags(item->getFlags() | kUndoRedoFlag);
+        item->setEnabled(false);
+    }
+    UMenuBar* bar = new UMenuBar;
+    // The bar holds a reference of its own; the application keeps one for findMenuItem.
+    fileMenu->addRef();
+    bar->addMenu(fileMenu);
+    editMenu->addRef();
+    bar->addMenu(editMenu);
+    return bar;
+}
+
+UMenuItem* UApplication::findMenuItem(int32 tag) {
+    if (tag >= kNewTag && tag <= kQuitTag) return findTagInMenu(fileMenu, tag);
+    if (tag >= kUndoTag && tag <= kSelectNoneTag) return findTagInMenu(editMenu, tag);
+    return nullptr;
+}
+
+bool UApplication::canQuit(int32) {
+    return true;
+}
+
+const String& UApplication::getName() const {
+    return applicationName();
+}
+
+void UApplication::setName(const char16* text) {
+    applicationName() = text ? text : u"";
+}
+
+String UApplication::getTitle() const {
+    return getName();
+}
+
+const String& UApplication::getVersion() const {
+    return versionText();
+}
+
+const String& UApplication::getBuild() const {
+    return buildText();
+}
+
+void UApplication::setVersion(const char16* version, const char16* build) {
+    versionText() = version ? version : u"";
+    buildText() = build ? build : u"";
+    FCrashHandler::setVersion(versionText().text8(), buildText().text8());
+}
+
+void UApplication::setAppValue(int32 value) {
+    applicationValue = value;
+}
+
+int32 UApplication::getAppValue() const {
+    return applicationValue;
+}
+
+String UApplication::getSettingsFolderName() {
+    if (!settingsFolderName().isEmpty()) return settingsFolderName();
+    return applicationName();
+}
+
+void UApplication::setSettingsFolderName(const char16* name) {
+    settingsFolderName() = name ? name : u"";
+}
+
+void UApplication::showAbout(bool asSplash) {
+    if (asSplash) return;
+    UAlertController::alert(getName().text16(), UAlertController::kInformation,
+                            FTranslatedString::get(kOkText));
+}
+
+void UApplication::closeSplash() {
+    if (!splashWindow) return;
+    UWindow* window = splashWindow;
+    splashWindow = nullptr;
+    window->close();
+}
+
+void UApplication::setSplashText(const char16*) {
+    // Only the product's about dialog shows start-up texts; any other splash window ignores them.
+}
+
+bool UApplication::openDocument(const FNPath&, int32) {
+    return false;
+}
+
+bool UApplication::openDocuments(const CmContainer& list) {
+    bool opened = false;
+    for (int32 i = 0; i < list.count(); ++i) {
+        if (const FNPath* path =
+                FNPath::fromUnknown(list.at(i) ? static_cast<FObject*>(list.at(i)) : nullptr))
+            opened |= openDocument(*path, 0);
+    }
+    return opened;
+}
+
+bool UApplication::handleKey(const UKeyCode& key) {
+    UController* c = UController::instance();
+    UMenuBar* bar = c ? c->getMenuBar() : nullptr;
+    return bar && bar->handleKey(key);
+}
+
+void UApplication::openDocumentFromCommandLine(const char16* text) {
+    if (!text || !*text) return;
+    // The command line is absolute already; only the quotes around a path with blanks go.
+    std::u16string path;
+    for (const char16* c = text; *c; ++c)
+        if (*c != u'"') path += *c;
+    if (path.empty()) return;
+    FNPath document(path.c_str(), FPath::kFile);
+    openDocument(document, 0);
+}
+
+uint32 UApplication::newUniqueId() {
+    uint32 id = static_cast<uint32>(std::time(nullptr)) * 1000u + UController::getTickCount() % 1000u;
+    if (id <= lastUniqueId) id = lastUniqueId + 1;
+    lastUniqueId = id;
+    return id;
 }

@@ -1,20 +1,35 @@
 // The application object's platform part: the order in which the program starts, runs its main
-// loop and shuts down, and the host interface it offers to plug-in modules.
+// loop and shuts down, the application's identity (name, version, build), its default File and
+// Edit menus, the splash window, the warnings collected while a project loads, the skin
+// choice, and the host interface it offers to plug-in modules.
 //
-// One instance per process, made by the main function, which calls `run` and releases it. The
-// start-up runs the registered one-time procedures in three steps (levels up to 0 in `startup`, up
-// to 99 in `run`, up to 100 in `postStartup`); the first failure ends start-up and the program
-// quits. Derived applications fill in the hooks (fonts and language, splash window, menu bar, the
-// UI main loop, their start-up state). While it lives the application is a provider of the host
-// context that modules are given. Everything here runs on the main thread.
+// One instance per process, made by the application entry, which calls `run` and releases it.
+// The constructor makes the UI controller (which makes the hidden frame and decides the
+// single-instance hand-over); the destructor takes the process-wide objects down in order.
+// The start-up runs the registered one-time procedures in three steps (levels up to 0 in
+// `startup`, up to 99 in `run`, up to 100 in `postStartup`); the first failure of the first two
+// steps ends start-up without a window and the program quits. Derived applications fill in the
+// hooks. Everything here runs on the main thread.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/win/ihostcontext.h"
 
+#include <atomic>
+
 struct EditionRow;
+class CmContainer;
+class CmLinkedList;
+class FNPath;
 class FTaggedValue;
+class FThread;
+class UController;
+class UKeyCode;
+class UMenu;
+class UMenuBar;
+class UMenuItem;
+class UWindow;
 
 class UApplication : public CmObject, public IHostContext {
 public:
@@ -23,47 +38,121 @@ public:
     // What a derived application reports while its own start-up work runs after the procedures.
     enum StartupState { kStartupDone, kStartupBusy, kStartupFailed };
 
+    // Command tags of the default menus.
+    enum MenuTag : int32 {
+        kNewTag = 1,
+        kOpenTag,
+        kCloseTag,
+        kSaveTag,
+        kSaveAsTag,
+        kRevertTag,
+        kQuitTag,
+        kUndoTag,
+        kRedoTag,
+        kCutTag,
+        kCopyTag,
+        kPasteTag,
+        kDeleteTag,
+        kSelectAllTag,
+        kSelectNoneTag,
+        kAboutTag
+    };
+
     // applicationMode: 1, separate top-level windows owned by the hidden frame (the only mode
     // built); name: the application's name, the translated "Application" when null.
     explicit UApplication(int32 applicationMode = 1, const char16* name = nullptr);
     ~UApplication() override;
+    UApplication(const UApplication&) = delete;
+    UApplication& operator=(const UApplication&) = delete;
 
     // The application object; null before the first is made and after it is destroyed.
     static UApplication* instance();
     int32 getApplicationMode() const { return applicationMode; }
-
-    // Called by the platform event handler after the frame was set up and the command line's
-    // document was opened.
-    virtual void started() {}
-    virtual const String& getName() const;
-    virtual void setName(const char16* text);
-    // The frame window's title: the application name.
-    virtual String getTitle() const;
-    // Opens a document; the base opens nothing and answers false.
-    virtual bool openDocument(const String& path, int32 flags);
-    // A document named on the command line or handed over by a second start: double quotes
-    // removed, then openDocument(path, 0). The text is used only as a path.
-    void openDocumentFromCommandLine(const String& text);
+    // The controller the constructor made; null when it made none.
+    UController* getController() const { return controller; }
 
     tresult queryInterface(const TUID& iid, void** obj) override;
     uint32 addRef() override { return CmObject::addRef(); }
     uint32 release() override { return CmObject::release(); }
     tresult requestService(const TUID& classId, void** obj) override;
+    // "MenuSelect" with "Tag" 7 quits, 16 shows the about box; "MenuCanSelect" for them is handled.
+    int32 handleMessage(FMessage* message) override;
+    // The application object is never copied: null.
+    CmObject* clone() const override { return nullptr; }
 
-    // Start-up, the main loop until quit is requested, then the shut-down clean-up. Returns at once
-    // when quit was requested before.
+    // Called by the platform event handler after the frame was set up and the command line's
+    // document was opened.
+    virtual void started() {}
+    // Start-up, the main loop until quit is requested, then the shut-down procedures. Returns at
+    // once when quit was requested before.
     virtual void run();
+    // Hook called by `run` after the language is chosen.
+    virtual void onInitialize() {}
     // Runs the start-up procedures of level 0; false when one of them failed.
     virtual bool startup();
-    // Runs the remaining start-up procedures up to level 100 (their failures are ignored), then
-    // waits while the application's own start-up is busy.
+    // Runs the remaining start-up procedures up to level 100 (their failures are ignored), makes
+    // the program's folder the current one, waits while the application's own start-up is busy
+    // and closes the splash window.
     virtual void postStartup();
     // Runs the shut-down procedures, releases the application's global objects and drops what is
     // left of the procedure lists.
     virtual void shutdown();
+    // Called when the application becomes active or inactive; true.
+    virtual bool onActivate(bool active);
+
+    // The default menu bar: File (New, Open..., Close, Save, Save As..., Revert, Quit) and Edit
+    // (Undo, Redo, Cut, Copy, Paste, Delete, Select All, Select None). Owned by the caller.
+    virtual UMenuBar* createMenuBar();
+    // Tags 1-7 in the File menu, 8-15 in the Edit menu, 16 in the controller's menu bar.
+    virtual UMenuItem* findMenuItem(int32 tag);
+    virtual UMenu* getFileMenu() { return fileMenu; }
+    virtual UMenu* getEditMenu() { return editMenu; }
+    // One default scheme (also the dialog scheme) and the system colour scheme; true.
+    virtual bool createSchemes();
+    // Asked by loadSkin before it records a loaded skin; true.
+    virtual bool canRecordSkin() { return true; }
+    // Asked by the controller before it quits; true.
+    virtual bool canQuit(int32 reason);
+
+    virtual const String& getName() const;
+    virtual void setName(const char16* text);
+    // The frame window's title: the application name.
+    virtual String getTitle() const;
+    virtual const String& getVersion() const;
+    virtual const String& getBuild() const;
+    virtual void setVersion(const char16* version, const char16* build);
+    virtual void setAppValue(int32 value);
+    virtual int32 getAppValue() const;
+    // The settings folder's name: the override when set, else the application name.
+    static String getSettingsFolderName();
+    static void setSettingsFolderName(const char16* name);
+
+    // asSplash false: an alert with the application name; true: nothing here (the product opens
+    // its splash window).
+    virtual void showAbout(bool asSplash);
+    // Closes and forgets a shown splash window.
+    virtual void closeSplash();
+    // The start-up message while a splash window is shown.
+    virtual void setSplashText(const char16* text);
+    UWindow* getSplashWindow() const { return splashWindow; }
+    // Borrowed; the window stays the caller's until closeSplash closes it.
+    void setSplashWindow(UWindow* window) { splashWindow = window; }
+
+    // Opens a document; the base opens nothing and answers false.
+    virtual bool openDocument(const FNPath& path, int32 flags);
+    // openDocument(entry, 0) for every FNPath of the list; true when one of them opened.
+    virtual bool openDocuments(const CmContainer& list);
+    // The menu bar of the controller handles the key; false when it does not.
+    virtual bool handleKey(const UKeyCode& key);
+    // A document named on the command line or handed over by a second start: double quotes
+    // removed, then openDocument(path, 0). The text is used only as a path.
+    void openDocumentFromCommandLine(const char16* text);
+    // An id that grows with every call (seconds * 1000 + the tick's milliseconds).
+    static uint32 newUniqueId();
 
     virtual void requestQuit() { quitRequested = true; }
-    virtual bool isQuitRequested() const { return quitRequested; }
+    // Also true once the controller quits.
+    virtual bool isQuitRequested() const;
 
     // The edition configuration (the product's feature switches and limits), kept in the
     // process-wide edition store: the product hands its table over once at start-up and any
@@ -74,22 +163,64 @@ public:
     // 0 with the value copied out; 1 for a name not in the store, leaving value unchanged.
     virtual int32 getEditionValue(const char8* name, FTaggedValue& value) const;
 
+    // Skins (the skin description manager and the skin manager): loads the skin at path and
+    // records it as the last one; with showErrors failures are shown in alerts.
+    bool loadSkin(const FNPath& path, bool showErrors);
+    // The recorded last skin, else the skin manager's default, else its first skin.
+    bool loadLastSkin(bool showErrors);
+
+    // Warnings raised while a project is read, collected while on, shown by showWarnings.
+    void setCollectWarnings(bool on) { collectingWarnings = on; }
+    bool isCollectingWarnings() const { return collectingWarnings; }
+    void addWarning(const char16* text);
+    // Adds text once per name and load.
+    void addUnsupportedDataWarning(const char8* name, const char16* text);
+    // Adds the translated "not supported" message for the kind of data once per name.
+    void addUnsupportedData(const char8* name, const char16* kindText, bool ignored);
+    void clearWarnings();
+    int32 countWarnings() const;
+    // The warning at index, or null.
+    const String* getWarning(int32 index) const;
+    // Shows the warnings in an alert with "OK" and "Export Warnings", exports them to a text
+    // file when asked, then clears them. document: the project that was read, or null.
+    void showWarnings(const FNPath* document);
+
     // Poll interval of the start-up state wait.
     static constexpr int32 kStartupPollMilliseconds = 100;
+    // The least time the splash window stays, and the step of its wait.
+    static constexpr int32 kMinimumSplashMilliseconds = 8000;
+    static constexpr int32 kSplashPollMilliseconds = 20;
 
 protected:
-    // Loads fonts, chooses the language and calls the initialisation hook.
-    virtual void initialize() {}
-    virtual void showSplash() {}
-    virtual void closeSplash() {}
+    // Loads fonts and schemes, chooses the language, notes the start of the splash time and
+    // calls onInitialize.
+    virtual void initialize();
+    virtual void showSplash() { showAbout(true); }
     // Builds and installs the menu bar, then waits while the splash window is shown.
-    virtual void finishStartup() {}
-    virtual StartupState getStartupState() const { return kStartupDone; }
+    virtual void finishStartup();
+    virtual StartupState getStartupState() const;
     // The UI main loop; returns when quit is requested.
-    virtual void runMainLoop() {}
+    virtual void runMainLoop();
     virtual void releaseGlobals() {}
+    // The splash wait: until a mouse button or a modifier key is held now, or the least splash
+    // time has passed since initialize.
+    void waitForSplash();
+
+    // Set by background start-up work: busy, done or failed; -2 while there is none.
+    std::atomic<int32> startupState{-2};
 
 private:
+    void loadSchemes();
+    void chooseLanguage();
+
     int32 applicationMode = 1;
     bool quitRequested = false;
+    bool collectingWarnings = false;
+    UMenu* fileMenu = nullptr;
+    UMenu* editMenu = nullptr;
+    UWindow* splashWindow = nullptr;
+    FThread* mainThread = nullptr;
+    CmLinkedList* warnings = nullptr;
+    UController* controller = nullptr;
+    uint32 splashStart = 0;
 };

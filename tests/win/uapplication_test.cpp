@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "tests/ui/window/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,8 @@ protected:
     void TearDown() override { discardProcedures(); }
 
     using Events = std::vector<std::string>;
+    // The controller the application makes finds a platform that lets it start.
+    FakeEventHandler platform;
 };
 
 // A service that plug-in modules ask the host for by class id only.

@@ -80,22 +80,30 @@ bool textContains(const String& text, FTranslatedString& name) {
 namespace {
 
 bool applicationCanQuit() {
-    return true;
+    UApplication* application = UApplication::instance();
+    return !application || application->canQuit(0);
 }
 
-bool applicationHandlesKey(const UKeyCode&) {
-    return false;
+bool applicationHandlesKey(const UKeyCode& key) {
+    UApplication* application = UApplication::instance();
+    return application && application->handleKey(key);
 }
 
 bool applicationExists() {
     return UApplication::instance() != nullptr;
 }
 
-void applicationActivated(bool) {}
+void applicationActivated(bool active) {
+    if (UApplication* application = UApplication::instance()) application->onActivate(active);
+}
 
 // The folder name of the per-user data folder: the application's folder-name override, else
 // its name; empty without an application.
 String applicationFolderName() {
+    return UApplication::instance() ? UApplication::getSettingsFolderName() : String();
+}
+
+String applicationName() {
     UApplication* application = UApplication::instance();
     return application ? String(application->getName()) : String();
 }
@@ -122,12 +130,13 @@ bool registryKeyUp(const UKeyCode& key) {
     return registry && registry->onKeyUp(key);
 }
 
+// Closing, or already closed: a window that has closed never sets its closing flag again.
 bool windowIsClosing(UWindow* window) {
-    return !window->isWindowOpen();
+    return (window->getStateFlags() & UWindow::kClosing) != 0 || !window->isWindowOpen();
 }
 
-UMenuBar* menuBarOf(UWindow*) {
-    return nullptr;
+UMenuBar* menuBarOf(UWindow* window) {
+    return window->getMenuBar();
 }
 
 } // namespace
@@ -784,7 +793,7 @@ const String& UController::getApplicationFileName() const {
 }
 
 void UController::getApplicationName(String& out) const {
-    out = applicationFolderName();
+    out = applicationName();
 }
 
 FNPath* UController::getFolder(int32 kind, bool) const {

@@ -32,39 +32,39 @@ std::vector<UDesktop*>& liveDesktops() {
 // --- what the desktop asks of a window ---
 
 bool isClosingWindow(UWindow* window) {
-    return !window->isWindowOpen();
+    return (window->getStateFlags() & UWindow::kClosing) != 0;
 }
 
-UView* windowFocusView(UWindow*) {
-    return nullptr;
+UView* windowFocusView(UWindow* window) {
+    return window->getFocusView();
 }
 
-void setWindowFocusView(UWindow*, UView*) {}
+void setWindowFocusView(UWindow* window, UView* view) {
+    window->setFocusView(view);
+}
 
-IPlatformWindow* platformWindowOf(UWindow*) {
-    return nullptr;
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window->getPlatformWindow();
 }
 
 void sendMouseExit(UWindow* window) {
-    window->onMouseExit(UPoint());
+    window->handleMouseEvent(UWindow::kMouseExit, UPoint(), 0, 0);
 }
 
-FUnknown* controllerOf(UWindow*) {
-    return nullptr;
+FUnknown* controllerOf(UWindow* window) {
+    return window->getController();
 }
 
-bool windowAllowsClose(UWindow*) {
-    return true;
+void bringWindowToFront(UWindow* window) {
+    window->bringToFront();
 }
-
-void bringWindowToFront(UWindow*) {}
 
 const String& persistenceNameOf(UWindow* window) {
-    return window->getName();
+    return window->getPersistenceName();
 }
 
-IWindow* windowInterfaceOf(UWindow*) {
-    return nullptr;
+IWindow* windowInterfaceOf(UWindow* window) {
+    return window->getWindowInterface();
 }
 
 bool isNoActivate(UWindow* window) {
@@ -138,6 +138,7 @@ UDesktop::~UDesktop() {
     // Windows still registered hold themselves while open: their references go with the list.
     std::vector<UWindow*> left;
     left.swap(windows);
+    registeredTypes.clear();
     for (UWindow* window : left) {
         window->removeDependent(this);
         window->release();
@@ -181,6 +182,7 @@ void UDesktop::update(FUnknown* changed, int32 message) {
             if (static_cast<CmObject*>(*it) == object) {
                 UWindow* window = *it;
                 windows.erase(it);
+                dropRegistration(window);
                 clearWindowRoles(window);
                 if (active == window) active = nullptr;
                 break;
@@ -221,12 +223,14 @@ void UDesktop::registerWindow(UWindow* window) {
         }
     }
     windows.insert(windows.begin(), window);
+    registeredTypes.emplace_back(window, window->getWindowType());
     window->addDependent(this);
 }
 
 bool UDesktop::unregisterWindow(UWindow* window) {
     if (!window) return false;
     window->onFocusLost();
+    const int32 type = dropRegistration(window);
     for (auto it = windows.begin(); it != windows.end(); ++it) {
         if (*it == window) {
             windows.erase(it);
@@ -235,7 +239,7 @@ bool UDesktop::unregisterWindow(UWindow* window) {
         }
     }
     if (isClosing()) return true;
-    if (window->getWindowType() == 0) desktopFlags |= kBringDocumentToFront;
+    if (type == kDocument) setStateFlags(kBringDocumentToFront, true);
     clearWindowRoles(window);
     return true;
 }
@@ -247,6 +251,17 @@ void UDesktop::clearWindowRoles(UWindow* window) {
     if (UView* focus = getFocusView())
         if (focus->getWindow() == window) focusViewRef.set(nullptr);
     if (editingView && editingView->getWindow() == window) editingView = nullptr;
+}
+
+int32 UDesktop::dropRegistration(UWindow* window) {
+    for (auto it = registeredTypes.begin(); it != registeredTypes.end(); ++it) {
+        if (it->first == window) {
+            const int32 type = it->second;
+            registeredTypes.erase(it);
+            return type;
+        }
+    }
+    return -1;
 }
 
 bool UDesktop::hasWindow(UWindow* window) const {
@@ -383,14 +398,12 @@ void UDesktop::collectSubViewsOfClass(const char8* className, CmContainer* out, 
 // --- quitting and closing ---
 
 bool UDesktop::closeAllWindows() {
-    desktopFlags |= kClosing;
-    // The desktop's close request: every window may refuse.
-    const std::vector<UWindow*> asked(windows);
-    for (UWindow* window : asked) {
-        if (hasWindow(window) && !windowAllowsClose(window)) {
-            desktopFlags &= ~kClosing;
-            return false;
-        }
+    setStateFlags(kClosing, true);
+    // The desktop's close request: its controller and each of its child windows (the windows
+    // without an owner, which in turn ask theirs) may refuse.
+    if (!requestClose()) {
+        setStateFlags(kClosing, false);
+        return false;
     }
     while (!windows.empty()) {
         UWindow* head = windows.front();
@@ -398,6 +411,7 @@ bool UDesktop::closeAllWindows() {
         // A window already closing, or one whose close did not unregister it, only leaves the list.
         if (!windows.empty() && windows.front() == head) {
             windows.erase(windows.begin());
+            dropRegistration(head);
             head->removeDependent(this);
         }
     }
@@ -416,7 +430,7 @@ bool UDesktop::closeWindows(UWindowFilter& filter) {
 }
 
 bool UDesktop::isClosing() const {
-    return (desktopFlags & kClosing) != 0;
+    return (getStateFlags() & kClosing) != 0;
 }
 
 // --- roles, activation and modal state ---
@@ -471,14 +485,11 @@ bool UDesktop::isModal() const {
 }
 
 void UDesktop::setDesktopFlag(uint32 flag, bool on) {
-    if (on)
-        desktopFlags |= flag;
-    else
-        desktopFlags &= ~flag;
+    setStateFlags(flag, on);
 }
 
 bool UDesktop::hasDesktopFlag(uint32 flag) const {
-    return (desktopFlags & flag) != 0;
+    return (getStateFlags() & flag) != 0;
 }
 
 // --- focus ---
@@ -581,6 +592,10 @@ void UDesktop::forgetView(UView* view) {
         updateCursor();
     }
     if (getFocusView() == view) focusViewRef.set(nullptr);
+    // A window that goes leaves the roles its unregistering would clear.
+    if (mouseWindow == view) mouseWindow = nullptr;
+    if (captureWindow == view) captureWindow = nullptr;
+    if (mainWindow == view) mainWindow = nullptr;
     if (lastFocusView.get() == view) lastFocusView.set(nullptr);
     if (previousFocusView.get() == view) previousFocusView.set(nullptr);
     if (pendingFocusView.get() == view) pendingFocusView.set(nullptr);
@@ -867,6 +882,10 @@ int32 UDesktop::onDrop(UDragPack*) {
 }
 
 void UDesktop::close() {}
+
+void UDesktop::addChildWindow(UWindow* window) {
+    if (window && !window->getOwner()) UWindow::addChildWindow(window);
+}
 
 // --- IDesktopAutomation ---
 

@@ -150,9 +150,9 @@ public:
 
     // --- focus ---
 
-    UView* getFocusView() const;
+    UView* getFocusView() const override;
     // Moves the application's keyboard focus; nested calls are dropped.
-    void setFocusView(UView* view);
+    void setFocusView(UView* view) override;
     // The view's window makes it its focus view, then that window's focus becomes the desktop's.
     void focusView(UView* view);
     bool activateFocusOf(UWindow* window);
@@ -198,6 +198,8 @@ public:
     // The desktop is never closed like a window.
     void close() override;
     bool open() override { return false; }
+    // Only a window without an owner becomes the desktop's child.
+    void addChildWindow(UWindow* window) override;
 
     // --- cursors ---
 
@@ -279,6 +281,8 @@ private:
     IValuePlug* findValueAtMouse(bool include, String* name);
     bool sendWheel(UView* view, FMessage* horizontal, FMessage* vertical);
     void clearWindowRoles(UWindow* window);
+    // Forgets the type recorded at registration and answers it (-1 when none).
+    int32 dropRegistration(UWindow* window);
     static void retainCursor(UCursor* cursor);
     static void releaseCursor(UCursor* cursor);
     // Asks the cursor's platform cursor to become the current one; "arrow" for null.
@@ -296,6 +300,9 @@ private:
     UWindow* captureWindow = nullptr;
     UWindow* mainWindow = nullptr;
     std::vector<UWindow*> windows;
+    // The type each window had when it registered: a window's destructor unregisters it when
+    // it can no longer answer its type.
+    std::vector<std::pair<UWindow*, int32>> registeredTypes;
     int32 modalCount = 0;
     UCursor* cursor = nullptr;
     UView* cursorOwner = nullptr;
@@ -304,7 +311,6 @@ private:
     int32 lastWheelTick = 0;
     UPoint lastWheelPoint;
     WeakView wheelTarget;
-    uint32 desktopFlags = 0;
     std::vector<std::pair<UCursor*, UView*>>* cursorStack = nullptr;
     int32 cursorHidden = 0;
     URect mainScreenArea;

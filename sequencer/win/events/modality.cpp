@@ -1,7 +1,8 @@
 #include "sequencer/win/events/modality.h"
 
+#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/window.h"
-#include "sequencer/win/window/nativewindowproc.h"
 #include "sequencer/win/window/windowlinks.h"
 
 #include <algorithm>
@@ -22,10 +23,7 @@ public:
         const plat::HWnd focus = plat::getFocus();
         if (!focus || plat::getRoot(focus) != hwnd) plat::setFocus(hwnd);
     }
-    plat::HWnd frameWindow() override {
-        const FrameRouting& routing = frameRouting();
-        return routing.frameWindow ? routing.frameWindow() : 0;
-    }
+    plat::HWnd frameWindow() override { return MsEventHandler::getFrameWindow(); }
 };
 
 SeamWindows seamWindows;
@@ -62,10 +60,18 @@ void setModalityWindows(ModalityWindows* windows) {
 }
 
 int32 modalSectionCount() {
-    return sectionCount;
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->getModalCount() : sectionCount;
 }
 
 void changeModalSectionCount(int32 delta) {
+    if (UDesktop* desktop = UDesktop::instance()) {
+        if (delta > 0)
+            desktop->beginModalSection();
+        else if (delta < 0 && desktop->getModalCount() > 0)
+            desktop->endModalSection();
+        return;
+    }
     sectionCount = std::max(0, sectionCount + delta);
 }
 

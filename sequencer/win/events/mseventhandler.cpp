@@ -3,13 +3,17 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/events/framemessages.h"
 #include "sequencer/win/events/platformkeys.h"
 #include "sequencer/win/fcrashhandler.h"
 #include "sequencer/win/plat/commandline.h"
 #include "sequencer/win/plat/desktop.h"
+#include "sequencer/win/plat/dragdrop.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/instancesocket.h"
 #include "sequencer/win/plat/keytranslator.h"
 #include "sequencer/win/plat/virtualkeys.h"
@@ -192,6 +196,7 @@ bool MsEventHandler::initialize(int32 mode) {
     }
     setLeaderWindow(frameWindow);
     setTimer(frameWindow, kIdleTimerId, kIdleTimerMilliseconds, nullptr);
+    if (UDesktop* desktop = UDesktop::instance()) desktop->setDesktopFlag(UDesktop::kFrameWindowExists, true);
     // From now on a second start asks this frame whether it may hand over.
     if (instanceSocket) {
         instanceSocket->setFrame(frameWindow);
@@ -217,7 +222,7 @@ void MsEventHandler::terminate(bool /*keepPlacement*/) {
 void MsEventHandler::start(UApplication* application) {
     if (!application) return;
     const std::u16string document = framemessages::documentArgument(getCommandLine());
-    if (!document.empty()) application->openDocumentFromCommandLine(String(document.c_str()));
+    if (!document.empty()) application->openDocumentFromCommandLine(document.c_str());
     activateFrontWindow();
     application->started();
 }
@@ -334,24 +339,27 @@ void MsEventHandler::setMousePosition(const UPoint& point) {
 }
 
 int32 MsEventHandler::getMouseButtons() {
-    // X hands out the buttons already mapped to their meaning, swapped or not.
+    // Read from the server now, as GetAsyncKeyState does; X hands out the buttons already
+    // mapped to their meaning, swapped or not.
+    const uint32 held = heldInputState();
     int32 buttons = 0;
-    if (keyIsDown(VK_LBUTTON)) buttons |= kPrimaryButton;
-    if (keyIsDown(VK_MBUTTON)) buttons |= kMiddleButton;
-    if (keyIsDown(VK_RBUTTON)) buttons |= kSecondaryButton;
+    if (held & MK_LBUTTON) buttons |= kPrimaryButton;
+    if (held & MK_MBUTTON) buttons |= kMiddleButton;
+    if (held & MK_RBUTTON) buttons |= kSecondaryButton;
     return buttons;
 }
 
 int32 MsEventHandler::getModifiers() {
+    const uint32 held = heldInputState();
     int32 modifiers = 0;
-    if (keyIsDown(VK_SHIFT)) modifiers |= kShiftKey;
-    if (keyIsDown(VK_MENU)) modifiers |= kAltKey;
-    if (keyIsDown(VK_CONTROL)) modifiers |= kControlKey;
+    if (held & MK_SHIFT) modifiers |= kShiftKey;
+    if (held & MK_ALT) modifiers |= kAltKey;
+    if (held & MK_CONTROL) modifiers |= kControlKey;
     return modifiers;
 }
 
 bool MsEventHandler::isEscapePressed() {
-    return keyIsDown(VK_ESCAPE);
+    return isKeyHeld(VK_ESCAPE);
 }
 
 bool MsEventHandler::enableScreenSaver(bool on) {
@@ -418,9 +426,16 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
             showFloatingWindows(true);
         return 0;
     case WM_CLOSE:
+        // Quitting goes through the controller, which may refuse; the frame never goes here.
+        if (applicationMode != framemessages::kEmbeddedMode && controller) controller->quit();
         return 1;
     case WM_QUERYENDSESSION:
-        if (applicationMode == framemessages::kEmbeddedMode) return 1;
+        // The session ends (SIGTERM, SIGHUP): quit unless the application or a window refuses.
+        if (applicationMode == framemessages::kEmbeddedMode || !controller) return 1;
+        return controller->quit() ? 1 : 0;
+    case WM_COMMAND:
+        if (UMenuBar* bar = controller ? controller->getMenuBar() : nullptr)
+            bar->handleCommand(static_cast<int32>(lParam), static_cast<int32>(wParam & 0xFFFF));
         return 0;
     case 0x001A: // WM_WININICHANGE
     case 0x001D: // WM_FONTCHANGE
@@ -446,7 +461,7 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
         if (!document.empty()) {
             activateFrontWindow();
             if (UApplication* application = UApplication::instance())
-                application->openDocumentFromCommandLine(String(document.c_str()));
+                application->openDocumentFromCommandLine(document.c_str());
         }
         return 0;
     }
@@ -459,8 +474,7 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
         UApplication* application = UApplication::instance();
         state.hasApplication = application != nullptr;
         state.applicationMode = application ? application->getApplicationMode() : applicationMode;
-        for (HWnd window : enumTopLevel())
-            if (window != frameWindow && isVisible(window)) ++state.desktopWindowCount;
+        if (UDesktop* desktop = UDesktop::instance()) state.desktopWindowCount = desktop->getWindowCount();
         return framemessages::readinessAnswer(state);
     }
     default:
@@ -473,11 +487,16 @@ bool MsEventHandler::filterKeyMessage(HWnd, uint32 message, uint64 wParam, int64
     if (!isKeyMessage(message) || keyOffered) return false;
     UKeyCode key;
     if (!translateKey(lParam, static_cast<uint32>(wParam), key)) return false;
-    const bool handled = false;
+    UController* controller = UController::instance();
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    bool handled = false;
+    if (controller) handled = down ? controller->onKeyDown(key) : controller->onKeyUp(key);
     if (key.virtualKey == platformkeys::kAlt) {
+        if (handled || !UApplication::instance()) return handled;
         // An unhandled Alt is swallowed: the program has no system menu mode to enter.
-        return true;
+        if (applicationMode != framemessages::kEmbeddedMode) return true;
     }
+    // The embedded mode's hand-over of keys to the host's windows is not built: mode 1 only.
     return handled;
 }
 
@@ -516,10 +535,14 @@ UWindow* MsEventHandler::findWindowForHandle(HWnd hwnd) {
     return nullptr;
 }
 
-bool MsEventHandler::routeMouseWheel(uint64 wParam, int64) {
+bool MsEventHandler::routeMouseWheel(uint64 wParam, int64 lParam) {
     const int32 steps = framemessages::wheelSteps(wParam);
-    (void)steps;
-    return false;
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* window = desktop ? desktop->getMouseWindow() : nullptr;
+    if (!window) return false;
+    UPoint point(lowSigned(lParam), highSigned(lParam));
+    window->screenToWindow(point);
+    return desktop->routeWheel(0, steps, point, window, 0);
 }
 
 void MsEventHandler::trackMouseOver(const Msg&) {}

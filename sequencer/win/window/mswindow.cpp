@@ -4,6 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/events/modality.h"
+#include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/offscreen.h"
@@ -129,8 +130,16 @@ plat::HWnd MsWindow::chooseOwner(int32 type, uint32 flags, const OwnerCandidates
     return c.frame;
 }
 
+namespace {
+UWindow* windowOfHandle(plat::HWnd hwnd) {
+    MsWindow* object = MsWindow::fromHandle(hwnd);
+    return object ? object->getWindow() : nullptr;
+}
+} // namespace
+
 bool MsWindow::registerWindowClasses() {
     if (classesRegistered) return true;
+    MsEventHandler::setWindowLookup(&windowOfHandle);
     const bool ok = plat::registerClass(kWindowClass, &nativeWindowProc) &&
                     plat::registerClass(kMdiWindowClass, &nativeWindowProc) &&
                     plat::registerClass(kOwnContextWindowClass, &nativeWindowProc);
@@ -168,8 +177,7 @@ IPlatformWindow* MsWindow::create(UWindow* window, void* parentHandle) {
             UWindow* main = windowlinks::mainWindow();
             if (main && main != window) candidates.mainWindow = rootOf(windowlinks::handleOf(main));
         }
-        const FrameRouting& routing = frameRouting();
-        candidates.frame = routing.frameWindow ? routing.frameWindow() : 0;
+        candidates.frame = MsEventHandler::getFrameWindow();
         owner = chooseOwner(type, flags, candidates, native.exStyle);
     }
 

@@ -2,8 +2,11 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/events/modality.h"
+#include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/tooltip.h"
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/plat/window.h"
@@ -15,12 +18,9 @@
 
 namespace {
 
-const FrameRouting noRouting{};
-const FrameRouting* routing = nullptr;
-
 int32 currentModifiers() {
-    const FrameRouting& r = frameRouting();
-    return r.modifiers ? r.modifiers() : 0;
+    UController* controller = UController::instance();
+    return controller ? controller->getModifiers() : 0;
 }
 
 void relayToTooltip(MsWindow& object, plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
@@ -232,31 +232,13 @@ int64 onScroll(uint64 wParam, int64 lParam) {
 
 } // namespace
 
-void setFrameRouting(const FrameRouting* r) {
-    routing = r;
-}
-
-const FrameRouting& frameRouting() {
-    return routing ? *routing : noRouting;
-}
-
 int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
     if (message == plat::WM_DESTROY) {
         if (MsWindow* object = MsWindow::fromHandle(hwnd)) object->nativeDestroyed();
         return 0;
     }
     if (message == plat::WM_ERASEBKGND) return 1;
-    if (isKeyMessage(message)) {
-        const FrameRouting& r = frameRouting();
-        if (r.filterKeyMessage) {
-            plat::Msg msg = plat::currentMessage();
-            msg.hwnd = hwnd;
-            msg.message = message;
-            msg.wParam = wParam;
-            msg.lParam = lParam;
-            if (r.filterKeyMessage(msg)) return 0;
-        }
-    }
+    if (isKeyMessage(message) && MsEventHandler::filterKeyMessage(hwnd, message, wParam, lParam)) return 0;
     MsWindow* object = MsWindow::fromHandle(hwnd);
     UWindow* window = object ? object->getWindow() : nullptr;
     if (!window) return kNotHandled;
@@ -301,8 +283,7 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         windowlinks::requestClose(window);
         return 0;
     case plat::WM_ACTIVATEAPP: {
-        const FrameRouting& r = frameRouting();
-        if (r.showFloatingWindows) r.showFloatingWindows(wParam != 0);
+        MsEventHandler::showFloatingWindows(wParam != 0);
         if (plat::isEnabled(hwnd)) plat::sendMessage(hwnd, plat::WM_NCACTIVATE, wParam ? 1 : 0, 0);
         return kNotHandled;
     }
@@ -344,6 +325,10 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
     case plat::WM_LBUTTONDBLCLK:
     case plat::WM_RBUTTONDBLCLK:
     case plat::WM_MBUTTONDBLCLK:
+        // A press with a Windows or menu key held belongs to the desktop's shortcuts.
+        if (plat::isKeyHeld(plat::VK_APPS) || plat::isKeyHeld(plat::VK_LWIN) ||
+            plat::isKeyHeld(plat::VK_RWIN))
+            return kNotHandled;
         relayToTooltip(*object, hwnd, message, wParam, lParam);
         windowlinks::handleMouseEvent(window, 2, pointOf(lParam), buttonOf(message), currentModifiers());
         return 0;
@@ -353,11 +338,8 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         relayToTooltip(*object, hwnd, message, wParam, lParam);
         windowlinks::handleMouseEvent(window, 3, pointOf(lParam), buttonOf(message), currentModifiers());
         return 0;
-    case plat::WM_MOUSEWHEEL: {
-        const FrameRouting& r = frameRouting();
-        if (r.routeMouseWheel && r.routeMouseWheel(hwnd, wParam, lParam)) return 0;
-        return kNotHandled;
-    }
+    case plat::WM_MOUSEWHEEL:
+        return MsEventHandler::routeMouseWheel(wParam, lParam) ? 0 : kNotHandled;
     case plat::WM_ENTERMENULOOP:
     case plat::WM_EXITMENULOOP:
         windowlinks::setInMenuLoop(message == plat::WM_ENTERMENULOOP);

@@ -5,8 +5,11 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/window.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/uscreen.h"
 
 namespace windowlinks {
 
@@ -117,9 +120,14 @@ void activate(UWindow* window, bool on) {
 
 void draw(UWindow* window, const FRect& rect) {
     if (!window) return;
+    // Every paint goes through a screen device of its own, clipped to the rectangle.
+    const URect area(rect);
+    auto* screen = new UScreen(window, nullptr, &area);
+    screen->setClipRect(area);
     const FRect& client = window->getClientRect().rect;
     window->draw(URect(FRect(rect.left + client.left, rect.top + client.top, rect.right + client.left,
                              rect.bottom + client.top)));
+    screen->release();
 }
 
 void fillBackground(UWindow*, const FRect&) {}
@@ -137,28 +145,36 @@ uint32 tooltipText(UWindow*) {
 }
 
 UWindow* mainWindow() {
-    return nullptr;
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->getMainWindow() : nullptr;
 }
 
 UWindow* activeWindow() {
-    return nullptr;
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->activeWindow() : nullptr;
 }
 
-UWindow* firstWindowOfType(int32) {
-    return nullptr;
+UWindow* firstWindowOfType(int32 type) {
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->findWindowOfType(type) : nullptr;
 }
 
 UWindow* trackingWindow() {
     return nullptr;
 }
 
-bool knowsWindow(UWindow*) {
-    return false;
+bool knowsWindow(UWindow* window) {
+    UDesktop* desktop = UDesktop::instance();
+    return desktop && window && desktop->hasWindow(window);
 }
 
-void moveToFront(UWindow*) {}
+void moveToFront(UWindow* window) {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->moveToFront(window);
+}
 
-void updateCursor() {}
+void updateCursor() {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->updateCursor();
+}
 
 UView* focusView() {
     UDesktop* desktop = UDesktop::instance();
@@ -170,14 +186,21 @@ void setFocusView(UView* view) {
 }
 
 bool desktopFocusFlag() {
-    return false;
+    UDesktop* desktop = UDesktop::instance();
+    return desktop && desktop->hasDesktopFlag(UDesktop::kRestoringLayout);
 }
 
 bool hasModalWithoutLoop() {
     return false;
 }
 
-bool isModalDialogOpen(UWindow*) {
+bool isModalDialogOpen(UWindow* except) {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return false;
+    for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
+        UWindow* w = desktop->getWindowAt(i);
+        if (w && w != except && w->getWindowType() == 2 && w->isShowing()) return true;
+    }
     return false;
 }
 
@@ -192,7 +215,14 @@ bool isApplicationActive() {
 }
 
 void processOneEvent() {
-    if (IPlatformEventHandler* handler = platformEventHandler()) handler->waitAndDispatch();
+    if (UController* controller = UController::instance())
+        controller->dispatchNextEvent();
+    else if (IPlatformEventHandler* handler = platformEventHandler())
+        handler->waitAndDispatch();
+    else if (plat::Msg msg; plat::getMessage(msg)) {
+        plat::translateMessage(msg);
+        plat::dispatchMessage(msg);
+    }
 }
 
 void setInMenuLoop(bool on) {

@@ -7,6 +7,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "tests/ui/window/fakeeventhandler.h"
+#include "tests/ui/window/ucontrollertestclock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A clock that only moves when the controller sleeps or a test advances it.
-struct TestClock {
-    static uint32 now;
-    static std::vector<int32> sleeps;
-    static uint32 tick() { return now; }
-    static void sleep(int32 ms) {
-        sleeps.push_back(ms);
-        now += static_cast<uint32>(ms);
-    }
-};
-uint32 TestClock::now = 0;
-std::vector<int32> TestClock::sleeps;
-const UController::Clock testClock = {&TestClock::tick, &TestClock::sleep};
 
 std::vector<std::string> journal;
 
@@ -74,15 +61,9 @@ public:
 
 class ControllerState : public ::testing::Test {
 protected:
-    void SetUp() override {
-        journal.clear();
-        TestClock::now = 100000;
-        TestClock::sleeps.clear();
-        previousClock = UController::setClock(&testClock);
-    }
-    void TearDown() override { UController::setClock(previousClock); }
+    void SetUp() override { journal.clear(); }
 
-    const UController::Clock* previousClock = nullptr;
+    ScopedTestClock clock;
     UController controller;
 };
 

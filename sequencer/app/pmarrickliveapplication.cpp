@@ -1,0 +1,45 @@
+#include "sequencer/app/pmarrickliveapplication.h"
+
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udocumentwindow.h"
+#include "sequencer/win/applicationentry.h"
+#include "sequencer/win/urect.h"
+
+namespace {
+
+constexpr char16 kProductName[] = u"Marrick Live";
+
+// The document window: closing it ends the program, as long as it is the only window.
+class TestDocumentWindow : public UDocWindow {
+public:
+    TestDocumentWindow(const URect& frame, const char16* title) : UDocWindow(frame, 0, title) {}
+
+    void close() override {
+        UDocWindow::close();
+        if (UController* controller = UController::instance()) controller->postQuit();
+    }
+};
+
+} // namespace
+
+PMarrickLiveApplication::PMarrickLiveApplication() : UApplication(1, kProductName) {}
+
+void PMarrickLiveApplication::started() {
+    URect frame;
+    frame.rect = FRect{80, 80, 80 + kWindowWidth, 80 + kWindowHeight};
+    auto* window = new TestDocumentWindow(frame, getTitle().text16());
+    URect viewFrame;
+    viewFrame.rect = FRect{0, 0, kWindowWidth, kWindowHeight};
+    window->addSubView(new UView(viewFrame, u"Test View"));
+    // An open window holds itself; a window that cannot open goes at once.
+    window->open();
+    window->release();
+}
+
+int applicationEntry() {
+    auto* application = new PMarrickLiveApplication;
+    application->run();
+    application->release();
+    return 0;
+}

@@ -1,0 +1,364 @@
+// The controller's main loop, quitting, breathing during long work, its messages and its service
+// interface, against a scripted platform and the test clock.
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/window/iidlehandler.h"
+#include "sequencer/ui/window/iuicontroller.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
+#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/ui/window/ucontrollertestclock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> journal;
+
+// Records the loop calls the controller makes and runs a step where the real loop would
+// dispatch.
+class ScriptedPlatform : public FakeEventHandler {
+public:
+    bool initialize(int32 mode) override {
+        journal.push_back("initialize " + std::to_string(mode));
+        return initializeAnswer;
+    }
+    void terminate(bool keepPlacement) override {
+        journal.push_back(std::string("terminate ") + (keepPlacement ? "keep" : "save"));
+    }
+    void start(UApplication*) override { journal.push_back("start"); }
+    void runLoop() override {
+        journal.push_back("runLoop");
+        if (onRunLoop) onRunLoop();
+    }
+    void stopLoop() override { journal.push_back("stopLoop"); }
+    void waitAndDispatch() override {
+        journal.push_back("dispatch");
+        if (onDispatch) onDispatch();
+    }
+    void flush() override {
+        journal.push_back("flush");
+        FakeEventHandler::flush();
+    }
+    bool isInputPending() override { return inputPending; }
+
+    bool initializeAnswer = true;
+    bool inputPending = false;
+    std::function<void()> onRunLoop;
+    std::function<void()> onDispatch;
+};
+
+class Released : public CmObject {
+public:
+    explicit Released(std::string name) : name(std::move(name)) {}
+    ~Released() override { journal.push_back("released " + name); }
+    std::string name;
+};
+
+class ControllerLoop : public ::testing::Test {
+protected:
+    void SetUp() override { journal.clear(); }
+
+    ScriptedPlatform platform;
+    ScopedTestClock clock;
+};
+
+} // namespace
+
+TEST_F(ControllerLoop, aRefusedFrameMakesTheControllerQuitBeforeItRuns) {
+    struct Case {
+        bool frameMade;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, {"initialize 1", "start", "runLoop", "terminate save"}},
+        // Born quitting: neither the platform's start nor its loop runs, and the frame's
+        // placement is kept as it was.
+        {false, {"initialize 1", "terminate keep"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameMade);
+        journal.clear();
+        platform.initializeAnswer = c.frameMade;
+        {
+            UController controller(1);
+            EXPECT_EQ(controller.isQuitting(), !c.frameMade);
+            auto* bar = new UMenuBar;
+            controller.setMenuBar(bar);
+            controller.run(nullptr);
+            EXPECT_FALSE(bar->isAttached()) << "detached at the end of run, or never attached";
+        }
+        EXPECT_EQ(journal, c.calls);
+    }
+}
+
+TEST_F(ControllerLoop, runAttachesTheMenuBarForTheLoopAndReleasesWhatWaitsAtItsEnd) {
+    UController controller;
+    auto* bar = new UMenuBar;
+    EXPECT_TRUE(controller.setMenuBar(bar));
+    EXPECT_FALSE(bar->isAttached()) << "a first bar waits for run";
+    platform.onRunLoop = [&] {
+        journal.push_back(bar->isAttached() ? "attached" : "not attached");
+        controller.releaseLater(new Released("left"));
+    };
+    controller.run(nullptr);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"initialize 1", "start", "runLoop", "attached", "released left"}));
+    EXPECT_FALSE(bar->isAttached());
+}
+
+TEST_F(ControllerLoop, aBarSetWhileAnotherIsThereIsAttachedAtOnce) {
+    UController controller;
+    auto* first = new UMenuBar;
+    auto* second = new UMenuBar;
+    controller.setMenuBar(first);
+    controller.setMenuBar(second);
+    EXPECT_FALSE(first->isAttached());
+    EXPECT_TRUE(second->isAttached());
+    EXPECT_EQ(controller.getMenuBar(), second);
+    first->release();
+}
+
+TEST_F(ControllerLoop, quitStopsTheLoopOnceAndIsOneWay) {
+    UController controller;
+    journal.clear();
+    EXPECT_TRUE(controller.quit());
+    EXPECT_TRUE(controller.isQuitting());
+    EXPECT_TRUE(controller.quit()) << "a second quit asks nobody";
+    EXPECT_EQ(journal, std::vector<std::string>{"stopLoop"});
+    journal.clear();
+    controller.run(nullptr);
+    EXPECT_TRUE(journal.empty()) << "a quitting controller does not run";
+}
+
+TEST_F(ControllerLoop, messagesToTheControllerAreHandledByName) {
+    FMessenger::connectToIdle();
+    UController controller;
+    UAlertController::setAnswer(1);
+    struct Case {
+        const char8* id;
+        int32 answer;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Notification", 1, false},
+        {"notification", 0, false}, // names are compared case-sensitively
+        {"Refresh", 0, false},
+        {"Quit", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FMessage message(c.id);
+        message.setString("Text", u"Saved");
+        EXPECT_EQ(controller.handleMessage(&message), c.answer);
+        EXPECT_EQ(controller.isQuitting(), c.quits);
+    }
+    EXPECT_EQ(UAlertController::getLastText(), String(u"Saved"));
+}
+
+TEST_F(ControllerLoop, postedQuitAndNotificationArriveWithTheIdleStep) {
+    FMessenger::connectToIdle();
+    UController controller;
+    UAlertController::setAnswer(1);
+    controller.postNotification(u"Export finished");
+    controller.postQuit();
+    EXPECT_FALSE(controller.isQuitting()) << "posted, not yet delivered";
+    controller.idle();
+    EXPECT_TRUE(controller.isQuitting());
+    EXPECT_EQ(UAlertController::getLastText(), String(u"Export finished"));
+}
+
+TEST_F(ControllerLoop, aQuitStillQueuedWhenTheControllerGoesIsDropped) {
+    FMessenger::connectToIdle();
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    FUnknown* gone = nullptr;
+    {
+        UController controller;
+        controller.postQuit();
+        gone = static_cast<CmObject*>(&controller);
+        ASSERT_TRUE(messenger->isMessagePending(gone, "Quit"));
+    }
+    EXPECT_FALSE(messenger->isMessagePending(gone, "Quit"))
+        << "the queued entry would release a controller that is gone";
+}
+
+TEST_F(ControllerLoop, checkEventsBreathesAtMostEvery50msAndDispatchesAtLeastEvery250ms) {
+    UController controller;
+    struct Step {
+        uint32 advance;
+        bool inputPending;
+        const char* expected; // "" nothing, "dispatch" a real event, "flush" deferred work only
+    };
+    const Step steps[] = {
+        {100000, false, "dispatch"}, // long after any check: a real event
+        {10, false, ""},             // again within 50 ms: nothing
+        {39, false, ""},             // 49 ms after the check
+        {1, false, "flush"},         // 50 ms: deferred changes and the platform's flush
+        {30, true, "dispatch"},      // pending input is dispatched at once
+        {50, false, "flush"},
+        {50, false, "flush"},
+        {50, false, "flush"},
+        {50, false, "flush"},
+        {51, false, "dispatch"}, // more than 250 ms after the last real event
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "after " << s.advance << " ms");
+        TestClock::advance(s.advance);
+        platform.inputPending = s.inputPending;
+        journal.clear();
+        const int32 answer = controller.checkEvents();
+        const std::string expected = s.expected;
+        if (expected.empty()) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_TRUE(journal.empty());
+        } else {
+            EXPECT_EQ(answer, static_cast<int32>(TestClock::now)) << "answers the tick it stored";
+            EXPECT_EQ(journal, std::vector<std::string>{expected});
+        }
+    }
+}
+
+TEST_F(ControllerLoop, checkEventsKeepsTheIdleListenersOutOfTheStepItCauses) {
+    UController controller;
+    class Listener : public CmObject {
+    public:
+        int32 handleMessage(FMessage*) override {
+            ++told;
+            return 1;
+        }
+        int told = 0;
+    } listener;
+    controller.addIdleListener(&listener);
+    platform.onFlush = [&] { controller.idle(true); };
+    TestClock::advance(100000);
+    controller.checkEvents(); // a real event
+    TestClock::advance(60);
+    controller.checkEvents(); // the flush runs the idle step
+    EXPECT_EQ(listener.told, 0) << "the step a long operation causes only delivers";
+    EXPECT_FALSE(controller.isInIdle()) << "the guard is restored";
+    controller.idle();
+    EXPECT_EQ(listener.told, 1);
+    controller.removeIdleListener(&listener);
+}
+
+TEST_F(ControllerLoop, pumpingOperationsDispatchOnlyWhatIsPending) {
+    UController controller;
+    int pendingEvents = 0;
+    platform.onDispatch = [&] { platform.inputPending = --pendingEvents > 0; };
+    struct Case {
+        int pending;
+        std::function<bool()> pump;
+        int dispatched;
+        bool answer;
+    };
+    const Case cases[] = {
+        {0, [&] { return controller.processPendingEvent(); }, 0, true},
+        {2, [&] { return controller.processPendingEvent(); }, 1, true},
+        {3,
+         [&] {
+             controller.flushPendingEvents();
+             return true;
+         },
+         3, true},
+        {0, [&] { return controller.dispatchNextEvent(); }, 1, true},
+    };
+    for (const Case& c : cases) {
+        pendingEvents = c.pending;
+        platform.inputPending = c.pending > 0;
+        journal.clear();
+        EXPECT_EQ(c.pump(), c.answer);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "dispatch"), c.dispatched);
+    }
+    UController::setFlushDisabled(true);
+    pendingEvents = 2;
+    platform.inputPending = true;
+    journal.clear();
+    controller.flushPendingEvents();
+    EXPECT_TRUE(journal.empty()) << "a disabled flush does nothing";
+    UController::setFlushDisabled(false);
+}
+
+TEST_F(ControllerLoop, thePopupLoopRunsUntilItsWindowCloses) {
+    UController controller;
+    class Popup : public UWindow {
+    public:
+        int32 getWindowType() const override { return 3; }
+        bool createPlatformWindow() override { return true; }
+    };
+    auto* popup = new Popup;
+    ASSERT_TRUE(popup->open());
+    int events = 0;
+    platform.onDispatch = [&] {
+        if (++events == 3) popup->close();
+    };
+    EXPECT_EQ(popup->getRefCount(), 1);
+    EXPECT_EQ(controller.runPopupLoop(popup), 1u) << "answers the release of the loop's reference";
+    EXPECT_EQ(events, 3);
+    popup->release();
+}
+
+TEST_F(ControllerLoop, componentsReachTheServiceByEitherClassIdUntilTheControllerGoes) {
+    const TUID ids[] = {IUIController::iid, IUIController::iid2};
+    ClassFactory* factory = ClassFactory::instance();
+    ASSERT_NE(factory, nullptr);
+    {
+        UController controller;
+        for (const TUID& id : ids) {
+            FUnknown* made = factory->createInstance(id);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made, static_cast<FUnknown*>(controller.getService()));
+            const int32 before = controller.getRefCount();
+            made->release();
+            EXPECT_EQ(controller.getRefCount(), before - 1) << "the service counts on the controller";
+
+            IUIController* asked = nullptr;
+            ASSERT_EQ(controller.queryInterface(id, reinterpret_cast<void**>(&asked)), kResultOk);
+            EXPECT_EQ(asked, controller.getService());
+            asked->release();
+        }
+    }
+    for (const TUID& id : ids) EXPECT_EQ(factory->createInstance(id), nullptr) << "no controller, no service";
+}
+
+TEST_F(ControllerLoop, theServiceAnswersForTheControllerAndItsDesktop) {
+    UController controller;
+    IUIController* service = controller.getService();
+    controller.setModifiers(UController::kShift | UController::kMeta);
+    EXPECT_EQ(service->getModifiers(), UController::kShift | UController::kMeta);
+    EXPECT_EQ(service->getTickCount(), TestClock::now);
+    service->sleep(7);
+    EXPECT_EQ(TestClock::sleeps, std::vector<int32>{7});
+    EXPECT_FALSE(service->isQuitting());
+    EXPECT_TRUE(service->isApplicationActive());
+
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_FALSE(service->isModal());
+    desktop->beginModalSection();
+    EXPECT_TRUE(service->isModal());
+    desktop->endModalSection();
+    EXPECT_FALSE(service->isModal());
+
+    struct Handler : IIdleHandler {
+        tresult queryInterface(const TUID&, void** obj) override {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        void onIdle() override {}
+    } handler;
+    EXPECT_EQ(service->removeIdleHandler(&handler), kInvalidArgument) << "never added";
+    EXPECT_EQ(service->addIdleHandler(&handler), kResultOk);
+    EXPECT_EQ(service->removeIdleHandler(&handler), kResultOk);
+    EXPECT_EQ(service->endProgress(), kResultFailed) << "no progress dialog is open";
+}

@@ -1,0 +1,241 @@
+#include "sequencer/win/events/mseventhandler.h"
+
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/win/events/framemessages.h"
+#include "sequencer/win/plat/atomtable.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/keytranslator.h"
+#include "sequencer/win/plat/virtualkeys.h"
+#include "sequencer/win/uapplication.h"
+#include "tests/support/headlessseam.h"
+#include "tests/ui/window/fakeeventhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+// A window id the headless seam has never made: messages to it stay in the queue until taken.
+constexpr HWnd kSomeWindow = 0x4001;
+constexpr HWnd kStandInFrame = 0x4002;
+
+int timerTicks = 0;
+void countTick(HWnd, uint32, uint64, uint32) {
+    ++timerTicks;
+}
+
+// The headless seam with a stand-in frame handle and a timer of this test whose ticks count.
+class EventHandlerFlush : public HeadlessSeamTest {
+protected:
+    void SetUp() override {
+        HeadlessSeamTest::SetUp();
+        timerTicks = 0;
+        // A long period: the timer never comes due by itself while the test runs.
+        timerId = setTimer(0, 0, 1000000, &countTick);
+        ASSERT_NE(timerId, 0u);
+        MsEventHandler::setFrameWindow(kStandInFrame);
+    }
+    void TearDown() override {
+        MsEventHandler::setFrameWindow(0);
+        HeadlessSeamTest::TearDown();
+    }
+    // A tick of the test's timer, as the queue hands it out.
+    void postOwnTick() {
+        ASSERT_TRUE(
+            postMessage(0, WM_TIMER, timerId, static_cast<int64>(reinterpret_cast<intptr_t>(&countTick))));
+    }
+    void postFrameTick() {
+        ASSERT_TRUE(postMessage(kStandInFrame, WM_TIMER, MsEventHandler::kIdleTimerId, 0));
+    }
+    int32 queuedTimers() {
+        int32 count = 0;
+        Msg msg;
+        while (peekMessage(msg, 0, WM_TIMER, WM_TIMER, PM_REMOVE)) ++count;
+        return count;
+    }
+
+    uint64 timerId = 0;
+};
+
+TEST_F(EventHandlerFlush, takesAtMostFiveTimerMessagesAndOneMoreMessage) {
+    struct Case {
+        int32 queued;
+        int32 dispatched; // five in the timer step, one more as the last message of the flush
+        int32 left;
+    };
+    const Case cases[] = {{1, 1, 0}, {5, 5, 0}, {6, 6, 0}, {9, 6, 3}};
+    for (const Case& c : cases) {
+        timerTicks = 0;
+        for (int32 i = 0; i < c.queued; ++i) postOwnTick();
+        MsEventHandler::instance()->flush();
+        EXPECT_EQ(timerTicks, c.dispatched) << c.queued;
+        EXPECT_EQ(queuedTimers(), c.left) << c.queued;
+    }
+}
+
+TEST_F(EventHandlerFlush, dropsTheFramesOwnTicks) {
+    postFrameTick();
+    postOwnTick();
+    postFrameTick();
+    postOwnTick();
+    MsEventHandler::instance()->flush();
+    EXPECT_EQ(timerTicks, 2);
+    // The frame's ticks were taken (its idle work was the flush's own step), not left waiting.
+    EXPECT_EQ(queuedTimers(), 0);
+}
+
+TEST_F(EventHandlerFlush, keysAndButtonReleasesWaitForTheMainLoop) {
+    struct Case {
+        uint32 message;
+        bool kept;
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, true},   {WM_KEYUP, true},        {WM_SYSKEYDOWN, true},
+        {WM_SYSKEYUP, true},  {WM_LBUTTONUP, true},    {WM_RBUTTONUP, true},
+        {WM_MBUTTONUP, true}, {WM_LBUTTONDOWN, false}, {WM_USER + 7, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(postMessage(kSomeWindow, c.message, 0x41, 0x1E0001));
+        MsEventHandler::instance()->flush();
+        Msg msg;
+        const bool found = peekMessage(msg, 0, 0, 0, PM_REMOVE);
+        EXPECT_EQ(found, c.kept) << std::hex << c.message;
+        if (found) {
+            // Back in the queue unprocessed, for the same window.
+            EXPECT_EQ(msg.message, c.message);
+            EXPECT_EQ(msg.hwnd, kSomeWindow);
+            EXPECT_EQ(msg.wParam, 0x41u);
+        }
+        while (peekMessage(msg, 0, 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
+TEST_F(EventHandlerFlush, inputIsPendingOnlyWhileTheQueueHoldsSomething) {
+    EXPECT_FALSE(MsEventHandler::instance()->isInputPending());
+    ASSERT_TRUE(postMessage(kSomeWindow, WM_KEYDOWN, 0x41, 0));
+    EXPECT_TRUE(MsEventHandler::instance()->isInputPending());
+}
+
+TEST(EventHandler, answersTheEventHandlerInterfaceAndIsTheDefaultHandler) {
+    MsEventHandler* handler = MsEventHandler::instance();
+    EXPECT_STREQ(handler->getClassName(), "MsEventHandler");
+    EXPECT_TRUE(handler->isTypeOf("CmObject"));
+    void* found = nullptr;
+    ASSERT_EQ(handler->queryInterface(IPlatformEventHandler::iid, &found), kResultOk);
+    EXPECT_EQ(found, static_cast<IPlatformEventHandler*>(handler));
+    handler->release();
+    EXPECT_EQ(platformEventHandler(), static_cast<IPlatformEventHandler*>(handler));
+    EXPECT_TRUE(handler->isMainThread());
+}
+
+TEST(EventHandler, initializeWithoutADisplayMakesNoFrame) {
+    plat::close();
+    EXPECT_FALSE(MsEventHandler::instance()->initialize(1));
+    EXPECT_EQ(MsEventHandler::getFrameWindow(), 0u);
+}
+
+// evdev key codes of a pc105 keyboard.
+enum : uint32 {
+    kReturnKey = 36,
+    kAKey = 38,
+    kSpaceKey = 65,
+    kCapsLockKey = 66,
+    kF1Key = 67,
+    kKeypadEnterKey = 104
+};
+
+TEST(EventHandler, translateKeyGivesKeyNumberAndCharacter) {
+    KeyTranslator::setCurrent(KeyTranslator::fromNames("us"));
+    ASSERT_NE(KeyTranslator::current(), nullptr);
+    struct Case {
+        uint32 keycode;
+        uint32 virtualKey;
+        bool extended;
+        bool made;
+        char16 character;
+        uint8 keyNumber;
+    };
+    const Case cases[] = {
+        {kAKey, 'A', false, true, u'a', 145},
+        {kSpaceKey, VK_SPACE, false, true, u' ', 7},
+        {kReturnKey, VK_RETURN, false, true, 13, 4},
+        {kKeypadEnterKey, VK_RETURN, true, true, 13, 19},
+        {kF1Key, VK_F1, false, true, 0, 40},
+        // Caps Lock alone never makes a key.
+        {kCapsLockKey, VK_CAPITAL, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        UKeyCode key;
+        const int64 lParam = KeyTranslator::keyLParam(c.keycode, c.extended, false, false, false);
+        EXPECT_EQ(MsEventHandler::translateKey(lParam, c.virtualKey, key), c.made) << c.keycode;
+        if (!c.made) continue;
+        EXPECT_EQ(key.character, c.character) << c.keycode;
+        EXPECT_EQ(key.virtualKey, c.keyNumber) << c.keycode;
+    }
+    KeyTranslator::setCurrent(nullptr);
+}
+
+// The frame's procedure, called as the seam calls it. The application records the documents it
+// is asked to open.
+class FrameProcedure : public HeadlessSeamTest {
+protected:
+    class RecordingApplication : public UApplication {
+    public:
+        bool openDocument(const FNPath& path, int32) override {
+            String full;
+            path.getFullPath(full);
+            opened.push_back(std::u16string(full.text16()));
+            return true;
+        }
+        std::vector<std::u16string> opened;
+    };
+
+    int64 send(uint32 message, uint64 wParam = 0, int64 lParam = 0) {
+        return MsEventHandler::frameWindowProc(kStandInFrame, message, wParam, lParam);
+    }
+
+    FakeEventHandler events;
+};
+
+TEST_F(FrameProcedure, identifiesItselfAndAnswersReadinessOnlyWithAController) {
+    EXPECT_EQ(send(framemessages::kIdentify), framemessages::kFrameIdentAnswer);
+    // No controller: a second start runs on its own.
+    EXPECT_EQ(send(framemessages::kReadinessQuery), 0);
+}
+
+TEST_F(FrameProcedure, handOverOpensTheDocumentWithoutItsQuotes) {
+    SharedPtr<RecordingApplication> app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+    struct Case {
+        std::u16string handedOver;
+        std::vector<std::u16string> opened;
+    };
+    const Case cases[] = {
+        // Paths keep "\\" inside the program.
+        {u"\"/home/a/My Song.mlp\"", {u"\\home\\a\\My Song.mlp"}},
+        {u"/home/a/song.mlp", {u"\\home\\a\\song.mlp"}},
+        // Nothing but quotes names no document.
+        {u"\"\"", {}},
+    };
+    for (const Case& c : cases) {
+        app->opened.clear();
+        const uint16 atom = globalAddAtom(c.handedOver);
+        ASSERT_NE(atom, 0);
+        EXPECT_EQ(send(framemessages::kDocumentHandOver, atom), 0);
+        EXPECT_EQ(app->opened, c.opened);
+        // Read once: the atom is gone.
+        char16 buffer[8];
+        EXPECT_EQ(globalGetAtomName(atom, buffer, 8), 0u);
+    }
+    // An atom that names nothing does nothing.
+    EXPECT_EQ(send(framemessages::kDocumentHandOver, 0), 0);
+    EXPECT_TRUE(app->opened.empty());
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// The small native wrappers: stock cursors by kind, the control type tests, the drop target that
+// takes nothing yet and the clipboard that offers nothing yet.
+#include "sequencer/win/plat/desktop.h"
+#include "sequencer/win/plat/dragdrop.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/window/mscontrol.h"
+#include "sequencer/win/window/oledroptarget.h"
+#include "sequencer/win/window/platformcursor.h"
+#include "sequencer/win/window/qeltclipboard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlatformCursor, kindsMapToStockCursors) {
+    struct Case {
+        int32 kind;
+        uint32 stock;
+    };
+    const Case cases[] = {
+        {0, plat::IDC_ARROW},    {1, plat::IDC_CROSS},   {2, plat::IDC_NO},     {3, plat::IDC_HELP},
+        {4, plat::IDC_IBEAM},    {5, plat::IDC_SIZEWE},  {6, plat::IDC_SIZENS}, {7, plat::IDC_SIZENWSE},
+        {8, plat::IDC_SIZENESW}, {9, plat::IDC_SIZEALL}, {10, plat::IDC_WAIT},  {11, plat::IDC_ARROW},
+        {12, plat::IDC_HAND},    {13, plat::IDC_HAND},   {14, plat::IDC_ARROW}, {-1, plat::IDC_ARROW},
+        {1000, plat::IDC_ARROW},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlatformCursor::stockIdOf(c.kind), c.stock) << c.kind;
+}
+
+TEST(PlatformCursor, headlessHasNoStockCursor) {
+    ASSERT_FALSE(plat::open(nullptr));
+    EXPECT_EQ(PlatformCursor::createStock(0), nullptr);
+    plat::close();
+}
+
+class TestControl : public MsControl {
+public:
+    void onCommand() override { ++clicks; }
+    int32 clicks = 0;
+};
+
+int64 userDataOf(FObject* object) {
+    return static_cast<int64>(reinterpret_cast<intptr_t>(object));
+}
+
+TEST(NativeControls, typeTestsTellControlsFromTextFieldsAndOthers) {
+    auto* control = new TestControl;
+    auto* edit = new MsTextEdit;
+    auto* other = new CmObject;
+    struct Case {
+        int64 userData;
+        bool control;
+        bool edit;
+    };
+    const Case cases[] = {
+        {userDataOf(control), true, false},
+        {userDataOf(edit), false, true},
+        {userDataOf(other), false, false},
+        {0, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MsControl::fromUserData(c.userData) != nullptr, c.control);
+        EXPECT_EQ(MsTextEdit::fromUserData(c.userData) != nullptr, c.edit);
+    }
+    EXPECT_EQ(MsControl::cast(static_cast<FObject*>(control)), control);
+    EXPECT_EQ(MsControl::cast(static_cast<FObject*>(edit)), nullptr);
+    EXPECT_TRUE(control->isTypeOf("CmObject"));
+    EXPECT_FALSE(edit->isTypeOf("MsControl"));
+    control->release();
+    edit->release();
+    other->release();
+}
+
+class NoOffer final : public plat::DropOffer {
+public:
+    const std::vector<std::string>& targets() const override { return list; }
+    bool getData(const std::string&, std::vector<uint8>&, uint32) const override { return false; }
+    std::vector<std::string> list{"text/uri-list"};
+};
+
+TEST(OleDropTarget, acceptsNothingYet) {
+    auto* target = new OleDropTarget(nullptr);
+    NoOffer offer;
+    const uint32 all = plat::DROPEFFECT_COPY | plat::DROPEFFECT_MOVE | plat::DROPEFFECT_LINK;
+    EXPECT_EQ(target->dragEnter(1, offer, 0, {5, 5}, all), plat::DROPEFFECT_NONE);
+    EXPECT_EQ(target->dragOver(1, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
+    EXPECT_EQ(target->drop(1, offer, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
+    target->dragLeave(1);
+    target->release();
+}
+
+TEST(OleDropTarget, refusedRegistrationLeavesNoTarget) {
+    ASSERT_FALSE(plat::open(nullptr));
+    EXPECT_EQ(OleDropTarget::registerFor(42, nullptr), nullptr);
+    plat::close();
+}
+
+TEST(QeltClipboard, takesOverTheSourceReference) {
+    QeltClipboard* clipboard = QeltClipboard::instance();
+    ASSERT_EQ(clipboard, QeltClipboard::instance());
+    auto* source = new CmObject;
+    source->addRef(); // ours, to watch the count
+    clipboard->setData(static_cast<FObject*>(source));
+    EXPECT_EQ(source->getRefCount(), 1);
+    clipboard->setData(nullptr);
+    EXPECT_EQ(clipboard->getData(), nullptr);
+    source->release();
+}
+
+} // namespace
