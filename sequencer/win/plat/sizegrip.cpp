@@ -2,6 +2,7 @@
 
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/plat/x11state.h"
 
@@ -55,17 +56,6 @@ bool askWindowManager(HWnd top, Point pressScreen) {
     XSendEvent(s.display, s.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(s.display);
     return true;
-}
-
-struct GripEvents {
-    Window grip;
-};
-
-bool matchGrip(const XEvent& ev, void* context) {
-    const auto* g = static_cast<const GripEvents*>(context);
-    if (ev.type == MotionNotify) return ev.xmotion.window == g->grip;
-    if (ev.type == ButtonRelease) return ev.xbutton.window == g->grip && ev.xbutton.button == Button1;
-    return false;
 }
 
 int64 gripProc(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
@@ -123,34 +113,45 @@ bool placeSizeGrip(HWnd grip) {
 }
 
 bool runSizeGripLoop(HWnd grip, Point pressScreen) {
-    x11::State& s = x11::state();
     const HWnd top = getRoot(grip);
     Rect start;
-    if (!s.display || !top || !getWindowRect(top, start)) return false;
-    const int grabbed = XGrabPointer(s.display, grip, False, ButtonReleaseMask | PointerMotionMask,
-                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    if (grabbed != GrabSuccess) return false;
+    if (!top || !getWindowRect(top, start)) return false;
+    // The pointer's messages come to the grip while it holds the capture; the rest of the queue
+    // is handled as the main loop would.
+    setCapture(grip);
     sendMessage(top, WM_ENTERSIZEMOVE, 0, 0);
-    GripEvents context{static_cast<Window>(grip)};
+    const uint64 heartbeat = setTimer(0, 0, 50, nullptr);
     for (;;) {
-        XEvent ev{};
-        // Without an event for a long while the button was released where we could not see it.
-        if (!x11::waitForXEvent(&matchGrip, &context, ev, 10000)) break;
-        const bool release = ev.type == ButtonRelease;
-        const int32 x = release ? ev.xbutton.x_root : ev.xmotion.x_root;
-        const int32 y = release ? ev.xbutton.y_root : ev.xmotion.y_root;
+        Msg msg;
+        if (!getMessage(msg)) {
+            postQuitMessage(0); // the main loop must still see the quit
+            break;
+        }
+        const bool pointer = msg.hwnd == grip && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP);
+        if (!pointer) {
+            translateMessage(msg);
+            dispatchMessage(msg);
+            if (getCapture() != grip) break; // someone took the capture
+            // On the heartbeat, with no pointer message of ours waiting: the button went up where
+            // we could not see it.
+            Msg waiting;
+            if (msg.message == WM_TIMER && msg.wParam == heartbeat && !(heldInputState() & MK_LBUTTON) &&
+                !peekMessage(waiting, grip, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
+                break;
+            continue;
+        }
         Rect asked = start;
-        asked.right = std::max(start.left + 1, start.right + x - pressScreen.x);
-        asked.bottom = std::max(start.top + 1, start.bottom + y - pressScreen.y);
+        asked.right = std::max(start.left + 1, start.right + msg.pt.x - pressScreen.x);
+        asked.bottom = std::max(start.top + 1, start.bottom + msg.pt.y - pressScreen.y);
         sendMessage(top, WM_SIZING, kBottomRight, static_cast<int64>(reinterpret_cast<intptr_t>(&asked)));
         if (!isWindow(top)) break;
         if (!asked.empty())
             setWindowPos(top, 0, asked.left, asked.top, asked.width(), asked.height(),
                          SWP_NOZORDER | SWP_NOACTIVATE);
-        if (release) break;
+        if (msg.message == WM_LBUTTONUP) break;
     }
-    XUngrabPointer(s.display, CurrentTime);
-    XFlush(s.display);
+    killTimer(0, heartbeat);
+    if (getCapture() == grip) releaseCapture();
     if (isWindow(top)) sendMessage(top, WM_EXITSIZEMOVE, 0, 0);
     return true;
 }

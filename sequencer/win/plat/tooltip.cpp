@@ -72,7 +72,10 @@ Point measure(const Tip& tip, const std::string& utf8) {
 }
 
 void showTool(HWnd hwnd, Tip& tip) {
-    if (tip.hover < 0 || !tip.active || tip.hover >= static_cast<int32>(tip.tools.size())) return;
+    // A tick that was already queued when a press or the auto-pop hid the tip shows nothing.
+    if (tip.hover < 0 || !tip.active || tip.hover == tip.suppressed ||
+        tip.hover >= static_cast<int32>(tip.tools.size()))
+        return;
     const ToolInfo& tool = tip.tools[static_cast<size_t>(tip.hover)];
     if (tool.text.empty()) return;
     const std::string utf8 = utf16ToUtf8(tool.text.data(), static_cast<int32>(tool.text.size()));

@@ -1,6 +1,7 @@
 #include "sequencer/win/window/windowlinks.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
@@ -30,12 +31,12 @@ std::u16string titleOf(UWindow* window) {
     return std::u16string(window->getName().text16());
 }
 
-UWindow* parentWindowOf(UWindow*) {
-    return nullptr;
+UWindow* parentWindowOf(UWindow* window) {
+    return window ? window->getOwner() : nullptr;
 }
 
-IPlatformWindow* platformWindowOf(UWindow*) {
-    return nullptr;
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window ? window->getPlatformWindow() : nullptr;
 }
 
 plat::HWnd handleOf(UWindow* window) {
@@ -43,75 +44,68 @@ plat::HWnd handleOf(UWindow* window) {
     return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
 }
 
-FRect sizeLimitsOf(UWindow*) {
-    return FRect();
+FRect sizeLimitsOf(UWindow* window) {
+    URect limits;
+    if (window) window->getSizeLimits(limits);
+    return limits.rect;
 }
 
-int32 showStateOf(UWindow*) {
-    return 0;
+int32 showStateOf(UWindow* window) {
+    return window ? window->getShowState() : 0;
 }
 
-void setShowState(UWindow*, int32) {}
+void setShowState(UWindow* window, int32 state) {
+    // The native window is in that state already: only the window's record changes.
+    if (window) window->recordShowState(state);
+}
 
-bool isClosing(UWindow*) {
-    return false;
+bool isClosing(UWindow* window) {
+    return window && (window->getStateFlags() & UWindow::kClosing);
 }
 
 bool isShown(UWindow* window) {
     return window && window->isShowing();
 }
 
-float opacityOf(UWindow*) {
-    return 1.0f;
+float opacityOf(UWindow* window) {
+    return window ? window->getOpacity() : 1.0f;
 }
 
-bool hasAttribute(UWindow*, const char8*) {
-    return false;
+bool hasAttribute(UWindow* window, const char8* name) {
+    return window &&
+           findAttributeValue(static_cast<const UWindow*>(window)->getAttributeList(), name) != nullptr;
 }
 
 bool hasParentView(UWindow* window) {
     return window && window->getParent();
 }
 
-void handleMouseEvent(UWindow* window, int32 kind, const UPoint& where, int32 buttons, int32) {
-    if (!window) return;
-    if (UController* controller = UController::instance()) {
-        UPoint screen(where);
-        window->windowToScreen(screen);
-        controller->setMouseEvent(screen, static_cast<uint16>(buttons));
-    }
-    // Until the window's own dispatch exists: the innermost view under the point hears it, in its
-    // own client coordinates.
-    UView* target = window->findSubViewAt(where, true, nullptr);
-    if (!target) target = window;
-    UPoint local(where);
-    if (target != window) target->windowToClient(local);
-    switch (kind) {
-    case 0:
-        target->onMouseMove(local);
-        break;
-    case 2:
-        target->onMouseDown(local);
-        break;
-    case 3:
-        target->onMouseUp(local);
-        break;
-    default:
-        break;
-    }
+void handleMouseEvent(UWindow* window, int32 kind, const UPoint& where, int32 buttons, int32 modifiers) {
+    if (window) window->handleMouseEvent(kind, where, buttons, modifiers);
 }
 
-void setFrameAndClient(UWindow*, const FRect&, const FRect&) {}
-
-bool constrainFrame(UWindow*, FRect&) {
-    return true;
+void setFrameAndClient(UWindow* window, const FRect& outer, const FRect& client) {
+    if (window) window->setFrameAndClient(URect(outer), URect(client), 0);
 }
 
-void sizeStarted(UWindow*) {}
-void sizeEnded(UWindow*) {}
+bool constrainFrame(UWindow* window, FRect& client) {
+    if (!window) return true;
+    URect proposal(client);
+    const bool unchanged = window->constrainSize(proposal);
+    client = proposal.rect;
+    return unchanged;
+}
+
+void sizeStarted(UWindow* window) {
+    if (window) window->sizeStarted();
+}
+
+void sizeEnded(UWindow* window) {
+    if (window) window->sizeEnded();
+}
 
 void requestClose(UWindow* window) {
-    if (window) window->close();
+    if (window) window->requestClose();
 }
 
 void activate(UWindow* window, bool on) {
@@ -124,6 +118,7 @@ void draw(UWindow* window, const FRect& rect) {
     const URect area(rect);
     auto* screen = new UScreen(window, nullptr, &area);
     screen->setClipRect(area);
+    // The window draws in frame-local coordinates: the client area starts at its client offset.
     const FRect& client = window->getClientRect().rect;
     window->draw(URect(FRect(rect.left + client.left, rect.top + client.top, rect.right + client.left,
                              rect.bottom + client.top)));
@@ -199,7 +194,11 @@ bool isModalDialogOpen(UWindow* except) {
     if (!desktop) return false;
     for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
         UWindow* w = desktop->getWindowAt(i);
-        if (w && w != except && w->getWindowType() == 2 && w->isShowing()) return true;
+        // A dialog counts while it runs modally, with or without a loop of its own.
+        IPlatformWindow* platform = w ? w->getPlatformWindow() : nullptr;
+        if (w && w != except && w->getWindowType() == 2 && platform &&
+            platform->getModalState() != IPlatformWindow::kNotModal)
+            return true;
     }
     return false;
 }

@@ -3,9 +3,14 @@
 // the windows it took.
 #include "tests/win/x11/x11fixture.h"
 
+#include "tests/ui/window/fakeplatforminfo.h"
+
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/events/modality.h"
+#include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/urect.h"
@@ -46,13 +51,22 @@ public:
         ++draws;
         return UWindow::draw(update);
     }
-    void close() override { ++closeRequests; }
-    // The native window is made by the test: the window only attaches its views.
-    bool createPlatformWindow() override { return true; }
 
     int32 type;
     int32 draws = 0;
-    int32 closeRequests = 0;
+};
+
+// Answers the window's close requests as told.
+class CloseController : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (!message || !message->isMessage("MsgCloseRequest")) return 0;
+        ++requests;
+        return answer;
+    }
+    CmObject* clone() const override { return nullptr; }
+    int32 answer = -1;
+    int32 requests = 0;
 };
 
 // One UI window with its native window, shown.
@@ -68,13 +82,21 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         ModalWindowStack::reset();
+        // The desktop keeps the window under the mouse and the modal-section count; it places
+        // windows on the server's monitors.
+        std::vector<FRect> rects;
+        for (const plat::MonitorInfo& m : plat::monitors())
+            rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
+        info.setMonitors(rects);
+        desktop = new UDesktop;
     }
     void TearDown() override {
-        for (Opened& o : opened) {
-            if (o.platform) o.platform->release();
-            o.window->release();
-        }
+        // An open window holds itself and lets go when it closes.
+        for (Opened& o : opened)
+            if (o.window->isWindowOpen()) o.window->close();
         opened.clear();
+        if (desktop) desktop->release();
+        desktop = nullptr;
         ModalWindowStack::reset();
         seamtest::X11Test::TearDown();
     }
@@ -82,14 +104,14 @@ protected:
     Opened& open(int32 type, uint32 style, const FRect& frame) {
         Opened o;
         o.window = new TestWindow(type, style, frame);
-        o.platform = MsWindow::create(o.window, nullptr);
-        EXPECT_NE(o.platform, nullptr);
+        EXPECT_TRUE(o.window->open());
+        o.platform = o.window->getPlatformWindow();
+        EXPECT_NE(MsWindow::cast(o.platform), nullptr) << "the window's platform window is no MsWindow";
         if (o.platform) {
             o.hwnd = static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(o.platform->getHandle()));
-            o.platform->show(true);
-            o.window->open();
             TestWindow* w = o.window;
             EXPECT_TRUE(pumpUntil([w] { return w->draws > 0; })) << "the window was never painted";
+            settle(50); // the seam sends its requests to the server when it next waits
         }
         opened.push_back(o);
         return opened.back();
@@ -119,6 +141,8 @@ protected:
         pumpUntil([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
     }
 
+    FakePlatformInfo info;
+    UDesktop* desktop = nullptr;
     std::deque<Opened> opened; // references to its elements stay valid as it grows
 };
 
@@ -146,23 +170,42 @@ TEST_F(NativeWindows, windowTypesFollowTheRoleTable) {
     }
 }
 
-TEST_F(NativeWindows, deleteWindowAsksTheWindowAndKeepsTheNativeWindow) {
+TEST_F(NativeWindows, deleteWindowAsksForTheCloseAndARefusalKeepsTheWindow) {
     Opened& o = open(kDocumentWindow, kDocumentStyle, FRect(60, 60, 260, 200));
     ASSERT_NE(o.hwnd, 0u);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = o.hwnd;
-    ev.xclient.message_type = XInternAtom(tester, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(tester, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(tester, o.hwnd, False, NoEventMask, &ev);
-    XSync(tester, False);
-    TestWindow* w = o.window;
-    EXPECT_TRUE(pumpUntil([w] { return w->closeRequests > 0; }));
-    EXPECT_EQ(o.window->closeRequests, 1);
-    // The window decides; the native window stays until it is released.
-    EXPECT_TRUE(plat::isWindow(o.hwnd));
+    auto* controller = new CloseController;
+    o.window->setController(static_cast<FObject*>(controller));
+    auto deleteWindow = [&] {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = o.hwnd;
+        ev.xclient.message_type = XInternAtom(tester, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(tester, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(tester, o.hwnd, False, NoEventMask, &ev);
+        XSync(tester, False);
+    };
+    struct Case {
+        int32 answer;
+        bool staysOpen;
+    };
+    const Case cases[] = {{-1, true}, {-1, true}, {0, false}};
+    int32 asked = 0;
+    for (const Case& c : cases) {
+        controller->answer = c.answer;
+        deleteWindow();
+        ++asked;
+        EXPECT_TRUE(pumpUntil([&] { return controller->requests == asked; }));
+        settle(50);
+        if (!c.staysOpen) break; // the window is gone: nothing of it may be touched
+        EXPECT_TRUE(o.window->isWindowOpen()) << c.answer;
+        EXPECT_TRUE(plat::isWindow(o.hwnd));
+    }
+    // The agreed close destroyed the native window.
+    EXPECT_FALSE(plat::isWindow(o.hwnd));
+    opened.pop_back();
+    controller->release();
 }
 
 TEST_F(NativeWindows, clicksReachTheViewAtItsClientPoint) {
