@@ -32,9 +32,8 @@ void PMarrickLiveApplication::started() {
     URect viewFrame;
     viewFrame.rect = FRect{0, 0, kWindowWidth, kWindowHeight};
     window->addSubView(new UView(viewFrame, u"Test View"));
-    // An open window holds itself; a window that cannot open goes at once.
-    window->open();
-    window->release();
+    // An open window holds itself (its close releases it); one that cannot open goes at once.
+    if (!window->open()) window->release();
 }
 
 int applicationEntry() {

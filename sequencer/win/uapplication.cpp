@@ -9,12 +9,14 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
@@ -138,6 +140,9 @@ UApplication::~UApplication() {
     FModule::setKeepLibrariesLoaded();
     FComponentRegistry::instance().unloadAll();
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+    // Each destructor still finds its own instance pointer; it is cleared right after.
+    if (FSkinManager* skins = FSkinManager::instance()) skins->release();
+    UIWizard::destroyInstance();
     // The controller's destructor tears the frame down and clears its own instance pointer.
     delete controller;
     controller = nullptr;

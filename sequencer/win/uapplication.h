@@ -17,6 +17,7 @@
 #include "sequencer/win/ihostcontext.h"
 
 #include <atomic>
+#include <string>
 
 struct EditionRow;
 class CmContainer;
@@ -184,6 +185,16 @@ public:
     // Shows the warnings in an alert with "OK" and "Export Warnings", exports them to a text
     // file when asked, then clears them. document: the project that was read, or null.
     void showWarnings(const FNPath* document);
+    // The rows of the warnings list for that many warnings: at least 10, at most 20.
+    static int32 warningListRows(int32 count);
+    // The export file's bytes: UTF-16 little endian with its byte-order mark, the header line
+    // (name, " Warnings", today's date), the document's path when there is one, the lines of 54
+    // "-" around the warnings, every line ending in CR LF.
+    std::string warningsExportBytes(const FNPath* document) const;
+    static constexpr int32 kMinWarningRows = 10;
+    static constexpr int32 kMaxWarningRows = 20;
+    static constexpr int32 kWarningListWidth = 600;
+    static constexpr int32 kWarningRowHeight = 20;
 
     // Poll interval of the start-up state wait.
     static constexpr int32 kStartupPollMilliseconds = 100;

@@ -2,10 +2,14 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/events/framemessages.h"
 #include "sequencer/win/events/platformkeys.h"
 #include "sequencer/win/fcrashhandler.h"
@@ -19,6 +23,7 @@
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/uapplication.h"
+#include "sequencer/win/window/iplatformwindow.h"
 
 #include <cstdlib>
 #include <memory>
@@ -82,8 +87,24 @@ std::string applicationName8() {
     return std::string(application->getName().text8());
 }
 
-// Brings the program to the front: the first visible top-level window of ours.
+// The native window of a UI window; 0 while it has none.
+HWnd nativeHandleOf(const UWindow* window) {
+    IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
+    return platform ? static_cast<HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
+}
+
+// Brings the program to the front: the desktop's front window, else the first visible
+// top-level window of ours.
 void activateFrontWindow() {
+    if (UDesktop* desktop = UDesktop::instance()) {
+        for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
+            UWindow* window = desktop->getWindowAt(i);
+            if (window && window->isShowing() && window->getPlatformWindow()) {
+                window->getPlatformWindow()->activate();
+                return;
+            }
+        }
+    }
     for (HWnd hwnd : enumTopLevel()) {
         if (hwnd != frameWindow && isVisible(hwnd)) {
             activate(hwnd);
@@ -91,6 +112,20 @@ void activateFrontWindow() {
         }
     }
 }
+
+constexpr char8 kRestoreVisible[] = "RestoreVisible";
+// 5.105's style bits that 4.103 tests: windows that change their style stay as they are, and
+// windows that follow their owner's activation are the owner's business.
+constexpr uint32 kKeepsItsVisibility = 0x2;
+constexpr uint32 kFollowsOwner = 0x4000000;
+
+// The floating windows the activation shows and hides.
+class FloatingWindows : public UWindowFilter {
+public:
+    bool accept(UWindow* window) override {
+        return window && window->getWindowType() == 1 && !(window->getStyle() & kKeepsItsVisibility);
+    }
+};
 
 // The frame's answer to the readiness query of a second start. A ready answer means the second
 // start hands over and ends; the first brings itself to the front, as the second would have
@@ -545,15 +580,66 @@ bool MsEventHandler::routeMouseWheel(uint64 wParam, int64 lParam) {
     return desktop->routeWheel(0, steps, point, window, 0);
 }
 
-void MsEventHandler::trackMouseOver(const Msg&) {}
+void MsEventHandler::trackMouseOver(const Msg& msg) {
+    UWindow* window = findWindowForHandle(msg.hwnd);
+    const HWnd native = nativeHandleOf(window);
+    // Only a move over a native child inside a UI window: the window's own moves are its own.
+    if (!window || !native || native == msg.hwnd) return;
+    const Point origin = clientOrigin(msg.hwnd);
+    const Point windowOrigin = clientOrigin(native);
+    const UPoint point(lowSigned(msg.lParam) + origin.x - windowOrigin.x,
+                       highSigned(msg.lParam) + origin.y - windowOrigin.y);
+    window->handleMouseEvent(UWindow::kMouseMove, point, static_cast<int32>(msg.wParam & 0xFFFF), 0);
+}
 
 void MsEventHandler::checkMouseLeft() {
     Point position;
     if (!cursorPos(position) || position == lastCursorPosition) return;
     lastCursorPosition = position;
+    UController* controller = UController::instance();
+    if (controller && controller->menuTracking) return;
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* window = desktop ? desktop->getMouseWindow() : nullptr;
+    if (!window || window == desktop->getCaptureWindow()) return;
+    const HWnd native = nativeHandleOf(window);
+    if (!native) return;
+    const HWnd under = windowFromPoint(position);
+    if (under == native || isChild(native, under)) return;
+    UPoint point(position.x, position.y);
+    window->screenToWindow(point);
+    window->handleMouseEvent(UWindow::kMouseExit, point, 0, 0);
 }
 
-void MsEventHandler::showFloatingWindows(bool) {}
+void MsEventHandler::showFloatingWindows(bool active) {
+    UController* controller = UController::instance();
+    UDesktop* desktop = UDesktop::instance();
+    if (!controller || controller->isApplicationActive() == active) return;
+    if (desktop) {
+        FloatingWindows filter;
+        CmArray windows(0, 10);
+        desktop->collectWindows(filter, &windows);
+        for (int32 i = 0; i < windows.count(); ++i) {
+            UWindow* window = static_cast<UWindow*>(windows.at(i));
+            if (!window) continue;
+            if (active) {
+                UWindow* owner = window->getOwner();
+                if ((window->getStyle() & kFollowsOwner) && owner && owner != desktop->getMainWindow())
+                    continue;
+                if (window->isShowing()) continue;
+                FStringIDAttribute* restore =
+                    findAttributeValue(*window->getAttributeList(), kRestoreVisible);
+                if (restore && restore->getInt() > 0) {
+                    removeAttributeValue(*window->getAttributeList(), kRestoreVisible);
+                    window->show();
+                }
+            } else if (window->isShowing()) {
+                window->hide();
+                setAttributeValueInt(window->getAttributeList(), kRestoreVisible, 1);
+            }
+        }
+    }
+    controller->setApplicationActive(active);
+}
 
 void MsEventHandler::setWindowLookup(WindowLookup lookup) {
     windowLookup = lookup;

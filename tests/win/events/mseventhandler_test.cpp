@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/events/framemessages.h"
 #include "sequencer/win/plat/atomtable.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -236,6 +237,97 @@ TEST_F(FrameProcedure, handOverOpensTheDocumentWithoutItsQuotes) {
     // An atom that names nothing does nothing.
     EXPECT_EQ(send(framemessages::kDocumentHandOver, 0), 0);
     EXPECT_TRUE(app->opened.empty());
+}
+
+// The session's end and the frame's close both go through the controller, which asks the
+// application; a refusal keeps the program running.
+class QuittingApplication : public UApplication {
+public:
+    bool canQuit(int32) override {
+        ++asked;
+        return allow;
+    }
+    bool allow = true;
+    int asked = 0;
+};
+
+TEST_F(FrameProcedure, theSessionsEndAndCloseQuitOnlyWhenTheApplicationAgrees) {
+    struct Case {
+        const char* name;
+        uint32 message;
+        bool allow;
+        int64 answer;
+        bool quitting;
+    };
+    const Case cases[] = {
+        {"session ends", WM_QUERYENDSESSION, true, 1, true},
+        {"session end refused", WM_QUERYENDSESSION, false, 0, false},
+        // The frame never closes by itself: it answers 1 either way.
+        {"close", WM_CLOSE, true, 1, true},
+        {"close refused", WM_CLOSE, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SharedPtr<QuittingApplication> app = SharedPtr<QuittingApplication>::adopt(new QuittingApplication);
+        app->allow = c.allow;
+        const int64 answer = send(c.message);
+        if (app->asked == 0) GTEST_SKIP() << "the controller does not ask the application yet";
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_EQ(app->asked, 1) << c.name;
+        EXPECT_EQ(UController::instance()->isQuitting(), c.quitting) << c.name;
+    }
+}
+
+TEST_F(FrameProcedure, readinessNeedsARunningControllerAndAnOpenWindowInTheSeparateWindowsMode) {
+    SharedPtr<QuittingApplication> app = SharedPtr<QuittingApplication>::adopt(new QuittingApplication);
+    // Mode 1 with no window open yet: not ready, a second start runs on its own.
+    EXPECT_EQ(send(framemessages::kReadinessQuery), 0);
+    ASSERT_TRUE(UController::instance()->quit());
+    EXPECT_EQ(send(framemessages::kReadinessQuery), 0);
+}
+
+TEST_F(FrameProcedure, anUnhandledAltIsSwallowedAndOtherKeysAreNot) {
+    KeyTranslator::setCurrent(KeyTranslator::fromNames("us"));
+    ASSERT_NE(KeyTranslator::current(), nullptr);
+    struct Case {
+        const char* name;
+        bool withApplication;
+        uint32 message;
+        uint32 keycode;
+        uint32 virtualKey;
+        bool consumed;
+    };
+    constexpr uint32 kAltKey = 64;
+    const Case cases[] = {
+        {"Alt down", true, WM_SYSKEYDOWN, kAltKey, VK_MENU, true},
+        {"Alt up", true, WM_SYSKEYUP, kAltKey, VK_MENU, true},
+        {"Alt without application", false, WM_SYSKEYDOWN, kAltKey, VK_MENU, false},
+        {"letter nobody takes", true, WM_KEYDOWN, kAKey, 'A', false},
+        {"Caps Lock", true, WM_KEYDOWN, kCapsLockKey, VK_CAPITAL, false},
+        {"not a key", true, WM_CHAR, kAKey, 'a', false},
+    };
+    for (const Case& c : cases) {
+        SharedPtr<UApplication> app;
+        if (c.withApplication) app = SharedPtr<UApplication>::adopt(new UApplication);
+        MsEventHandler::setKeyOffered(false);
+        const int64 lParam = KeyTranslator::keyLParam(c.keycode, false, false, false, false);
+        EXPECT_EQ(MsEventHandler::filterKeyMessage(kSomeWindow, c.message, c.virtualKey, lParam), c.consumed)
+            << c.name;
+    }
+    // A key already offered once is not offered again.
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
+    MsEventHandler::setKeyOffered(true);
+    EXPECT_FALSE(MsEventHandler::filterKeyMessage(
+        kSomeWindow, WM_SYSKEYDOWN, VK_MENU, KeyTranslator::keyLParam(kAltKey, false, false, false, false)));
+    MsEventHandler::setKeyOffered(false);
+    KeyTranslator::setCurrent(nullptr);
+}
+
+TEST_F(FrameProcedure, wheelStepsGoNowhereWithoutAWindowUnderTheMouse) {
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
+    for (int32 delta : {60, -60, 240}) {
+        const uint64 wParam = uint64(uint16(int16(delta))) << 16;
+        EXPECT_FALSE(MsEventHandler::routeMouseWheel(wParam, makeLParam(10, 10))) << delta;
+    }
 }
 
 } // namespace

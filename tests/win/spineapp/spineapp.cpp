@@ -4,7 +4,8 @@
 //   "level <n>"          a start-up procedure of that level ran
 //   "splash waited <ms>" the splash wait ended after that much test-clock time
 //   "started"            the platform started the application
-//   "window opened" / "window failed"
+//   "window opened" / "window failed"; "window closed" (closing it quits)
+//   "desktop windows <n>" the windows the desktop lists after the window opened
 //   "open <path>"        openDocument was asked for that path (native form)
 //   "windows left <n>"   the desktop's windows after the main loop
 //   "exit"               the application was released
@@ -104,6 +105,17 @@ void postQuit(plat::HWnd, uint32, uint64, uint32) {
     if (UController* controller = UController::instance()) controller->postQuit();
 }
 
+// The program's one document window: closing it quits, as the product's does.
+class DocumentWindow : public UDocWindow {
+public:
+    DocumentWindow(const URect& frame, const char16* title) : UDocWindow(frame, 0, title) {}
+    void close() override {
+        report("window closed");
+        UDocWindow::close();
+        if (UController* controller = UController::instance()) controller->postQuit();
+    }
+};
+
 class SpineApplication : public UApplication {
 public:
     SpineApplication() : UApplication(1, u"Spine App") {}
@@ -113,9 +125,13 @@ public:
         if (envNumber("SPINE_NO_WINDOW", 0)) return;
         URect frame;
         frame.rect = FRect{100, 100, 420, 340};
-        UDocWindow* window = new UDocWindow(frame, 0, u"Spine App");
-        report(window->open() ? "window opened" : "window failed");
-        window->release();
+        UDocWindow* window = new DocumentWindow(frame, u"Spine App");
+        // An open window holds itself (its close releases it); one that cannot open goes at once.
+        const bool opened = window->open();
+        report(opened ? "window opened" : "window failed");
+        if (!opened) window->release();
+        UDesktop* desktop = UDesktop::instance();
+        report("desktop windows " + std::to_string(desktop ? desktop->getWindowCount() : 0));
     }
 
     bool openDocument(const FNPath& path, int32) override {

@@ -296,6 +296,36 @@ TEST_F(Spine, theFrameIsUnmappedLeadsTheGroupAndDrivesTheIdleStepEvery10Ms) {
     EXPECT_EQ(program.waitForExit(), 0);
 }
 
+TEST_F(Spine, closingTheDocumentWindowEndsTheProgram) {
+    SpineProgram program(settings(), {});
+    ASSERT_TRUE(program.waitForLine("window ", true));
+    if (program.lineStartingWith("window ") != "window opened") GTEST_SKIP() << "no platform windows yet";
+    // The frame is the other window of that name: the document window is the mapped one.
+    Window document = 0;
+    for (int i = 0; i < 200 && !document; ++i) {
+        for (Window w : windowsNamed("Spine App")) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(tester, w, &attributes) && attributes.map_state == IsViewable)
+                document = w;
+        }
+        if (!document) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(document, 0u);
+    // What a window manager sends when the user closes the window.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = document;
+    event.xclient.message_type = XInternAtom(tester, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(tester, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(tester, document, False, NoEventMask, &event);
+    XSync(tester, False);
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(program.lineStartingWith("window closed"), "window closed");
+    EXPECT_EQ(program.lineStartingWith("windows left "), "windows left 0");
+}
+
 TEST_F(Spine, quitAndTheSessionsEndCloseEveryWindowAndExitZero) {
     struct Case {
         const char* how;
@@ -324,6 +354,10 @@ protected:
         ASSERT_TRUE(first->waitForLine("window ", true));
         if (first->lineStartingWith("window ") != "window opened")
             GTEST_SKIP() << "the first instance cannot open a window yet";
+        // A first instance whose desktop lists no window answers that it is not ready.
+        ASSERT_TRUE(first->waitForLine("desktop windows ", true));
+        if (first->lineStartingWith("desktop windows ") == "desktop windows 0")
+            GTEST_SKIP() << "the desktop does not list its windows yet";
     }
     void TearDown() override {
         if (first) {

@@ -1,0 +1,52 @@
+// `UIWizard`: the skin loader, in its least form: the four steps the application takes to
+// load a skin (prepare, load a description from a path, apply its resources, finish), with the
+// error and context texts of a failed load. The skin description reader and the view factory
+// come with the skin issues, which derive from or replace it.
+//
+// One loader per process: `instance` makes the base loader on first use; tests and the skin
+// layer install their own with `setInstance`. The application deletes the instance at shutdown
+// (`destroyInstance`). Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
+
+class FNPath;
+class UIDescription;
+
+class UIWizard : public CmObject {
+public:
+    FOBJECT_TYPE(UIWizard, CmObject)
+
+    UIWizard() = default;
+    ~UIWizard() override;
+    UIWizard(const UIWizard&) = delete;
+    UIWizard& operator=(const UIWizard&) = delete;
+    CmObject* clone() const override { return nullptr; }
+
+    // The loader; made on first use unless one was installed.
+    static UIWizard* instance();
+    // Installs a loader (the caller's reference goes to the process); null drops the one there.
+    static void setInstance(UIWizard* wizard);
+    // Releases the instance and clears the pointer.
+    static void destroyInstance();
+
+    // Readies the loader for a new description: forgets the last errors.
+    virtual void prepare();
+    // Loads the description at path; false with the error text (and, where the loader knows
+    // where it stopped, the context text). The base loader reads no descriptions yet.
+    virtual bool load(const FNPath& path);
+    // Puts the loaded description's resources in force.
+    virtual void apply() {}
+    // Ends the load.
+    virtual void finish() {}
+    // The loaded description, null while none loaded.
+    virtual UIDescription* getDescription() { return nullptr; }
+
+    const String& getErrorText() const { return errorText; }
+    const String& getContextText() const { return contextText; }
+
+protected:
+    String errorText;
+    String contextText;
+};

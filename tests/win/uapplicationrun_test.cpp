@@ -1,0 +1,268 @@
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/uapplication.h"
+#include "tests/ui/window/fakeeventhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The controller's test clock: time moves only while someone sleeps on it. A press scheduled
+// for a tick comes true at the sleep that reaches it.
+uint32 now = 0;
+FakeEventHandler* pressTarget = nullptr;
+int64 pressAt = -1;
+int32 pressButtons = 0;
+int32 pressModifiers = 0;
+uint32 tick() {
+    return now;
+}
+void sleepOn(int32 milliseconds) {
+    now += static_cast<uint32>(milliseconds);
+    if (pressTarget && pressAt >= 0 && now >= pressAt) {
+        pressTarget->buttons = pressButtons;
+        pressTarget->heldModifiers = pressModifiers;
+    }
+}
+const UController::Clock testClock = {&tick, &sleepOn};
+
+class SplashWindow : public UWindow {
+public:
+    int32 getWindowType() const override { return 1; }
+    CmObject* clone() const override { return nullptr; }
+};
+
+// Shows a splash window and notes how long the wait after the menu bar kept it.
+class SplashApplication : public UApplication {
+public:
+    uint32 waited = 0;
+
+protected:
+    void initialize() override {
+        UApplication::initialize();
+        setSplashWindow(&splash);
+    }
+    void finishStartup() override {
+        const uint32 before = UController::getTickCount();
+        UApplication::finishStartup();
+        waited = UController::getTickCount() - before;
+    }
+    void runMainLoop() override {}
+
+private:
+    SplashWindow splash;
+};
+
+class ApplicationRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        discardProcedures();
+        now = 1000;
+        previousClock = UController::setClock(&testClock);
+    }
+    void TearDown() override {
+        UController::setClock(previousClock);
+        discardProcedures();
+    }
+
+    FakeEventHandler platform;
+    const UController::Clock* previousClock = nullptr;
+};
+
+TEST_F(ApplicationRun, splashWaitEndsAfterItsTimeOrAtOnceWhileSomethingIsHeld) {
+    struct Case {
+        const char* name;
+        int32 buttons;
+        int32 modifiers;
+        int32 pressAfterMs; // -1: never
+        uint32 waited;
+    };
+    const Case cases[] = {
+        // Longer than 8000 ms since the splash time began, in steps of 20 ms.
+        {"nothing held", 0, 0, -1, 8020},
+        {"primary button", IPlatformEventHandler::kPrimaryButton, 0, 0, 0},
+        {"secondary button", IPlatformEventHandler::kSecondaryButton, 0, 0, 0},
+        {"Shift", 0, IPlatformEventHandler::kShiftKey, 0, 0},
+        {"Ctrl", 0, IPlatformEventHandler::kControlKey, 0, 0},
+        // Held later: read each pass, not only at the start.
+        {"Alt after a second", 0, IPlatformEventHandler::kAltKey, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        platform.buttons = 0;
+        platform.heldModifiers = 0;
+        SharedPtr<SplashApplication> app = SharedPtr<SplashApplication>::adopt(new SplashApplication);
+        // Held from the start, or from a later tick; the controller's stored modifiers never
+        // change meanwhile, as nothing pumps.
+        pressTarget = &platform;
+        pressButtons = c.buttons;
+        pressModifiers = c.modifiers;
+        pressAt = c.pressAfterMs < 0 ? -1 : int64(now) + c.pressAfterMs;
+        if (c.pressAfterMs == 0) sleepOn(0);
+        app->run();
+        pressTarget = nullptr;
+        EXPECT_EQ(app->waited, c.waited) << c.name;
+        EXPECT_EQ(app->getSplashWindow(), nullptr) << c.name;
+    }
+}
+
+TEST_F(ApplicationRun, aControllerThatQuitsAtOnceSkipsTheWholeStartUp) {
+    struct Refusing : FakeEventHandler {
+        bool initialize(int32) override { return false; }
+    } refusing;
+    SharedPtr<SplashApplication> app = SharedPtr<SplashApplication>::adopt(new SplashApplication);
+    EXPECT_TRUE(app->isQuitRequested());
+    app->run();
+    EXPECT_EQ(app->getSplashWindow(), nullptr);
+    EXPECT_EQ(app->waited, 0u);
+}
+
+TEST_F(ApplicationRun, defaultMenusCarryTheirTagsKeysAndFlags) {
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
+    UMenuBar* bar = app->createMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->countMenus(), 2);
+    EXPECT_EQ(bar->getMenu(0), app->getFileMenu());
+    EXPECT_EQ(bar->getMenu(1), app->getEditMenu());
+    struct Case {
+        int32 tag;
+        const char16* text;
+        const char8* identifier;
+        UKeyCode key;
+    };
+    const UKeyCode none;
+    const Case cases[] = {
+        {1, u"New", "kNewMenuItem", {u'N', 0, UKeyCode::kControl}},
+        {2, u"Open...", "kOpenMenuItem", {u'O', 0, UKeyCode::kControl}},
+        {3, u"Close", "kCloseMenuItem", {u'W', 0, UKeyCode::kControl}},
+        {4, u"Save", "kSaveMenuItem", {u'S', 0, UKeyCode::kControl}},
+        {5, u"Save As...", "kSaveAsMenuItem", none},
+        {6, u"Revert", "kRevertMenuItem", none},
+        {7, u"Quit", "quit item", {u'Q', 0, UKeyCode::kControl}},
+        {8, u"Undo", "kUndoMenuItem", {u'Z', 0, UKeyCode::kControl}},
+        {9, u"Redo", "kRedoMenuItem", {u'Y', 0, UKeyCode::kControl}},
+        {10, u"Cut", "kCutMenuItem", {u'X', 0, UKeyCode::kControl}},
+        {11, u"Copy", "kCopyMenuItem", {u'C', 0, UKeyCode::kControl}},
+        {12, u"Paste", "kPasteMenuItem", {u'V', 0, UKeyCode::kControl}},
+        {13, u"Delete", "kDeleteMenuItem", {0, 22, 0}},
+        {14, u"Select All", "kSelectAllMenuItem", {u'A', 0, UKeyCode::kControl}},
+        {15, u"Select None", "kSelectNoneMenuItem", none},
+    };
+    for (const Case& c : cases) {
+        UMenuItem* item = app->findMenuItem(c.tag);
+        ASSERT_NE(item, nullptr) << c.tag;
+        EXPECT_EQ(std::u16string(item->getTitle().text16()), c.text) << c.tag;
+        EXPECT_STREQ(item->getName().text8(), c.identifier) << c.tag;
+        UKeyCode key;
+        EXPECT_EQ(item->getKey(key), !c.key.isEmpty()) << c.tag;
+        if (!c.key.isEmpty()) {
+            EXPECT_TRUE(key.isEqual(c.key)) << c.tag;
+        }
+        // Undo and Redo start disabled.
+        EXPECT_EQ(item->isEnabled(), c.tag != 8 && c.tag != 9) << c.tag;
+    }
+    // Two separators in each menu.
+    EXPECT_EQ(app->getFileMenu()->countItems(), 9);
+    EXPECT_EQ(app->getEditMenu()->countItems(), 10);
+    EXPECT_EQ(app->getEditMenu()->getFlags() & 0x80, 0x80);
+    EXPECT_EQ(app->findMenuItem(8)->getFlags() & 0x40, 0x40);
+    EXPECT_EQ(app->findMenuItem(0), nullptr);
+    EXPECT_EQ(app->findMenuItem(17), nullptr);
+    bar->release();
+}
+
+TEST_F(ApplicationRun, menuMessagesQuitOrShowTheAboutBox) {
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication(1, u"Marrick Live"));
+    struct Case {
+        const char8* id;
+        int64 tag;
+        int32 handled;
+        int32 alerts;
+    };
+    const Case cases[] = {
+        {"MenuSelect", 16, 1, 1}, {"MenuCanSelect", 7, 1, 0}, {"MenuCanSelect", 16, 1, 0},
+        {"MenuSelect", 3, 0, 0},  {"MenuCanSelect", 3, 0, 0}, {"Other", 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int32 before = UAlertController::countAlerts();
+        FMessage message(c.id);
+        message.setInt("Tag", c.tag);
+        EXPECT_EQ(app->handleMessage(&message), c.handled) << c.id << " " << c.tag;
+        EXPECT_EQ(UAlertController::countAlerts() - before, c.alerts) << c.id << " " << c.tag;
+        if (c.alerts) {
+            EXPECT_EQ(std::u16string(UAlertController::getLastText().text16()), u"Marrick Live");
+        }
+    }
+    FMessage quit("MenuSelect");
+    quit.setInt("Tag", 7);
+    EXPECT_EQ(app->handleMessage(&quit), 1);
+    EXPECT_TRUE(UController::instance()->isQuitting());
+}
+
+// Records the paths it is asked to open; opens those whose name starts with "ok".
+class OpeningApplication : public UApplication {
+public:
+    bool openDocument(const FNPath& path, int32 flags) override {
+        opened.push_back(std::u16string(path.getName().text16()));
+        EXPECT_EQ(flags, 0);
+        return path.getName().startsWith(String(u"ok"));
+    }
+    std::vector<std::u16string> opened;
+};
+
+TEST_F(ApplicationRun, openDocumentsAsksForEachAndAnswersWhetherOneOpened) {
+    SharedPtr<OpeningApplication> app = SharedPtr<OpeningApplication>::adopt(new OpeningApplication);
+    struct Case {
+        std::vector<const char16*> names;
+        bool opened;
+    };
+    const Case cases[] = {{{u"ok1.mlp", u"bad.mlp"}, true}, {{u"bad.mlp", u"worse.mlp"}, false}, {{}, false}};
+    for (const Case& c : cases) {
+        app->opened.clear();
+        CmLinkedList list;
+        list.setOwnership(CmContainer::kOwning);
+        for (const char16* name : c.names)
+            list.add(new FNPath((std::u16string(u"/tmp/") + name).c_str(), FPath::kFile));
+        EXPECT_EQ(app->openDocuments(list), c.opened);
+        EXPECT_EQ(app->opened.size(), c.names.size());
+    }
+}
+
+TEST_F(ApplicationRun, uniqueIdsGrowWithEveryCall) {
+    uint32 previous = UApplication::newUniqueId();
+    for (int i = 0; i < 100; ++i) {
+        const uint32 id = UApplication::newUniqueId();
+        EXPECT_GT(id, previous);
+        previous = id;
+    }
+}
+
+TEST_F(ApplicationRun, identityTextsAndTheSettingsFolderName) {
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication(1, nullptr));
+    // Without a name the application is called by the translated "Application".
+    EXPECT_EQ(std::u16string(app->getName().text16()), u"Application");
+    EXPECT_EQ(std::u16string(app->getTitle().text16()), u"Application");
+    EXPECT_EQ(UApplication::instance(), app.get());
+    EXPECT_EQ(std::u16string(UApplication::getSettingsFolderName().text16()), u"Application");
+    UApplication::setSettingsFolderName(u"Marrick");
+    EXPECT_EQ(std::u16string(UApplication::getSettingsFolderName().text16()), u"Marrick");
+    UApplication::setSettingsFolderName(nullptr);
+    app->setVersion(u"1.2", u"345");
+    EXPECT_EQ(std::u16string(app->getVersion().text16()), u"1.2");
+    EXPECT_EQ(std::u16string(app->getBuild().text16()), u"345");
+    app->setAppValue(42);
+    EXPECT_EQ(app->getAppValue(), 42);
+}
+
+} // namespace
