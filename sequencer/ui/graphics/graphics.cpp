@@ -1,23 +1,83 @@
 #include "sequencer/ui/graphics/graphics.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/ui/graphics/interimbackend.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/window/uscreen.h"
 
 namespace Graphics {
+namespace {
 
-IFactory* createFactory(const ConstString&) {
+// Main thread only, like every drawing call.
+IFactory* processFactory = nullptr;
+
+constexpr const char8* kPermanentDevice = "permanentDD";
+
+// The window's attribute list, where its permanent device is kept.
+struct ViewAttributes : UView {
+    static CmOrderedArray** of(UView* view) { return &(view->*(&ViewAttributes::attributeList)); }
+};
+
+} // namespace
+
+IFactory* createFactory(const ConstString& name) {
+    const char16* text = name.text16();
+    if (!text) return nullptr;
+    const String asked(text);
+    if (asked == String(u"default") || asked == String(u"interim")) return createInterimFactory();
     return nullptr;
 }
 
-IFactory* getFactory(bool) {
-    return nullptr;
+IFactory* getFactory(bool create) {
+    if (!processFactory && create) processFactory = createFactory(ConstString(u"default"));
+    return processFactory;
 }
 
-void setFactory(IFactory*) {}
-
-IWindowDrawDevice* getPermanentDevice(UWindow*, bool) {
-    return nullptr;
+void setFactory(IFactory* factory) {
+    if (factory == processFactory) return;
+    if (factory) factory->addRef();
+    IFactory* old = processFactory;
+    processFactory = factory;
+    if (old) old->release();
 }
 
-void dropPermanentDevice(UWindow*) {}
+IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
+    if (!window) return nullptr;
+    CmOrderedArray** attributes = ViewAttributes::of(window);
+    if (FStringIDAttribute* cell = findAttributeValue(*attributes, kPermanentDevice)) {
+        if (CmObject* kept = cell->getObject()) {
+            IWindowDrawDevice* device = nullptr;
+            if (kept->queryInterface(IWindowDrawDevice::iid, reinterpret_cast<void**>(&device)) ==
+                kResultOk) {
+                // The attribute keeps the reference.
+                device->release();
+                return device;
+            }
+        }
+    }
+    if (!create) return nullptr;
+    void* handle = UScreen::nativeHandleOf(window);
+    IFactory* factory = getFactory(true);
+    if (!handle || !factory) return nullptr;
+    IDeviceFactory* devices = nullptr;
+    if (factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices)) != kResultOk)
+        return nullptr;
+    IWindowDrawDevice* device = devices->createPermanentWindowDevice(handle, nullptr);
+    devices->release();
+    if (!device) return nullptr;
+    CmObject* object = castToCmObject(device);
+    if (!object || !setAttributeValueObject(attributes, kPermanentDevice, object, 1)) {
+        device->release();
+        return nullptr;
+    }
+    return device;
+}
+
+void dropPermanentDevice(UWindow* window) {
+    if (!window) return;
+    removeAttributeValue(*ViewAttributes::of(window), kPermanentDevice);
+}
 
 } // namespace Graphics

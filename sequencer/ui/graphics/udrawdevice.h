@@ -62,6 +62,9 @@ public:
     static constexpr FRect kNoClip{-30000, -30000, 30000, 30000};
 
     UPhysicalDrawDevice();
+    // Shares the back-end device and copies the state.
+    UPhysicalDrawDevice(const UPhysicalDrawDevice& other);
+    UPhysicalDrawDevice& operator=(const UPhysicalDrawDevice&) = delete;
     // Releases the back-end device.
     ~UPhysicalDrawDevice() override;
 

@@ -12,6 +12,7 @@
 
 #include "sequencer/ui/graphics/udrawdevice.h"
 
+class UScreen;
 class UView;
 
 class UDrawPort : public UDrawDevice {
@@ -72,7 +73,10 @@ public:
 
 private:
     FRect toDevice(const FRect& rect) const;
+    UPoint toDevice(const UPoint& p) const;
+    // visibleRect becomes visible cut to the saved clip, and the device is clipped to it.
     void applyVisible(const FRect& visible);
+    UScreen* ownScreen = nullptr;
 
     UView* view = nullptr;
     int32 flags = 0;

@@ -1,62 +1,239 @@
 #include "sequencer/ui/graphics/ufont.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/win/urect.h"
+
+#include <cmath>
+#include <vector>
 
 CMOBJECT_REGISTER(UFont, CmObject, 0)
 
+namespace {
+
+const char16* const kPortableFaces[UFont::kStandardFontCount] = {u"System",  u"Geneva", u"Helvetica",
+                                                                 u"Courier", u"Times",  u"Symbol"};
+const char16* const kPlatformFaces[UFont::kStandardFontCount] = {
+    u"System", u"Arial", u"Microsoft Sans Serif", u"Courier New", u"Times New Roman", u"Wingdings"};
+
+const char16* platformFaceOf(int32 index) {
+    return kPlatformFaces[(index >= 0 && index < UFont::kStandardFontCount) ? index : 1];
+}
+
+int32 roundUp(double value) {
+    return static_cast<int32>(std::ceil(value));
+}
+
+struct CacheEntry {
+    String faceName;
+    int32 size;
+    int16 style;
+    Graphics::IFontFace* font;
+};
+
+// Main thread only; emptied at shut-down before the back end goes.
+std::vector<CacheEntry>& cacheEntries() {
+    static std::vector<CacheEntry> entries;
+    return entries;
+}
+
+bool clearFaceCache() {
+    return UFontFaceCache::clear();
+}
+
+const OneTimeProcedure faceCacheShutdown(false, &clearFaceCache, "UFontFaceCache", 50);
+
+} // namespace
+
 UFont::UFont() = default;
-UFont::UFont(int32, int32 size, int16 style, int16 mode, float) : size(size), style(style), mode(mode) {}
-UFont::UFont(const char16*, int32 size, int16 style, int16 mode, float)
-    : size(size), style(style), mode(mode) {}
-UFont::UFont(const UFont*, int32 size) : size(size) {}
-UFont::UFont(const UFont& other) : CmObject(other) {}
-UFont& UFont::operator=(const UFont&) {
+
+UFont::UFont(int32 standardIndex, int32 size, int16 style, int16 mode, float alpha)
+    : UFont(platformFaceOf(standardIndex), size, style, mode, alpha) {}
+
+UFont::UFont(const char16* name, int32 size, int16 style, int16 mode, float alpha)
+    : size(size), style(style), mode(mode), faceName(name ? name : u"") {
+    if (alpha != 1.0f) colour.alpha = static_cast<uint16>(std::floor(alpha * 65535.0f));
+}
+
+UFont::UFont(const UFont* templateFont, int32 size) : size(size) {
+    if (templateFont) {
+        colour = templateFont->colour;
+        faceName = templateFont->faceName;
+        mode = templateFont->mode;
+        style = templateFont->style;
+    } else {
+        faceName = u"System";
+    }
+}
+
+UFont::UFont(const UFont& other)
+    : CmObject(other), size(other.size), style(other.style), mode(other.mode), colour(other.colour),
+      faceName(other.faceName), platformFont(other.platformFont) {
+    if (platformFont) platformFont->addRef();
+}
+
+UFont& UFont::operator=(const UFont& other) {
+    if (this == &other) return *this;
+    size = other.size;
+    style = other.style;
+    mode = other.mode;
+    colour = other.colour;
+    faceName = other.faceName;
+    if (other.platformFont) other.platformFont->addRef();
+    dropPlatformFont();
+    platformFont = other.platformFont;
     return *this;
 }
-UFont::~UFont() = default;
-bool UFont::operator==(const UFont&) const {
-    return false;
-}
-void UFont::setFaceName(const char16*) {}
-void UFont::setStandardFace(int32) {}
-void UFont::setSize(int32) {}
-void UFont::setStyle(int16) {}
-void UFont::addStyle(int16) {}
-void UFont::removeStyle(int16) {}
-Graphics::IFontFace* UFont::getPlatformFont() const {
-    return nullptr;
-}
-void UFont::setPlatformFont(Graphics::IFontFace*) {}
-bool UFont::setFont(const char16*, int32, int16) {
-    return false;
-}
-int32 UFont::getStringWidth(const char16*) const {
-    return 0;
-}
-tresult UFont::getFontMetrics(UFontMetrics&) const {
-    return 0;
-}
-int32 UFont::getStringExtent(const char16*, URect&) const {
-    return 0;
-}
-int32 UFont::findStandardFont(const char8*) {
-    return -1;
-}
-const char16* UFont::getStandardFontName(int32) {
-    return nullptr;
-}
-const char16* UFont::getStandardFace(int32) {
-    return nullptr;
-}
-void UFont::dropPlatformFont() {}
 
-Graphics::IFontFace* UFontFaceCache::getFont(const char16*, int32, int16) {
-    return nullptr;
+UFont::~UFont() {
+    dropPlatformFont();
 }
-bool UFontFaceCache::clear() {
+
+bool UFont::operator==(const UFont& other) const {
+    return faceName == other.faceName && mode == other.mode && size == other.size && style == other.style &&
+           colour == other.colour;
+}
+
+void UFont::dropPlatformFont() {
+    if (!platformFont) return;
+    Graphics::IFontFace* old = platformFont;
+    platformFont = nullptr;
+    old->release();
+}
+
+void UFont::setFaceName(const char16* name) {
+    if (faceName == (name ? name : u"")) return;
+    faceName = name ? name : u"";
+    dropPlatformFont();
+}
+
+void UFont::setStandardFace(int32 index) {
+    setFaceName(platformFaceOf(index));
+}
+
+void UFont::setSize(int32 value) {
+    if (value == size) return;
+    size = value;
+    dropPlatformFont();
+}
+
+void UFont::setStyle(int16 value) {
+    if (value == style) return;
+    style = value;
+    dropPlatformFont();
+}
+
+void UFont::addStyle(int16 bits) {
+    setStyle(static_cast<int16>(style | bits));
+}
+
+void UFont::removeStyle(int16 bits) {
+    setStyle(static_cast<int16>(style & ~bits));
+}
+
+Graphics::IFontFace* UFont::getPlatformFont() const {
+    if (!platformFont) {
+        platformFont = UFontFaceCache::getFont(faceName.text16(), size, style);
+        if (platformFont) platformFont->addRef();
+    }
+    return platformFont;
+}
+
+void UFont::setPlatformFont(Graphics::IFontFace* font) {
+    if (font) font->addRef();
+    dropPlatformFont();
+    platformFont = font;
+    if (!font) return;
+    if (Graphics::IFontFamily* family = font->getFaceFamily())
+        if (const char16* name = family->getName()) faceName = name;
+    size = static_cast<int32>(font->getFaceSize());
+    style = static_cast<int16>(font->getFaceStyle() & 3);
+}
+
+bool UFont::setFont(const char16* name, int32 newSize, int16 newStyle) {
+    Graphics::IFontFace* font = UFontFaceCache::getFont(name, newSize, newStyle);
+    if (!font) return false;
+    setPlatformFont(font);
     return true;
 }
-int32 UFontFaceCache::countEntries() {
+
+int32 UFont::getStringWidth(const char16* text) const {
+    if (Graphics::IFontFace* face = getPlatformFont()) {
+        double width = 0;
+        if (text && face->measureText(text, &width) == 0) return roundUp(width);
+    }
+    if (!text) return 0;
+    return String(text).length() * size;
+}
+
+tresult UFont::getFontMetrics(UFontMetrics& out) const {
+    if (Graphics::IFontFace* face = getPlatformFont()) {
+        double metrics[4] = {0, 0, 0, 0};
+        const tresult result = face->getMetrics(metrics);
+        if (result != 0) return result;
+        out.ascent = roundUp(metrics[0]);
+        out.descent = roundUp(metrics[1]);
+        out.height = out.ascent + out.descent;
+        out.leading = roundUp(metrics[2]);
+        return 0;
+    }
+    out = {10, 7, 3, 3};
     return 0;
+}
+
+int32 UFont::getStringExtent(const char16* text, URect& out) const {
+    const int32 width = getStringWidth(text);
+    int32 height = 10;
+    if (Graphics::IFontFace* face = getPlatformFont()) {
+        double metrics[4] = {0, 0, 0, 0};
+        if (face->getMetrics(metrics) == 0) height = roundUp(metrics[0]) + roundUp(metrics[1]);
+    }
+    out.rect = FRect(0, 0, width, height);
+    return width;
+}
+
+int32 UFont::findStandardFont(const char8* text) {
+    if (!text) return -1;
+    const String asked(text);
+    for (int32 i = 0; i < kStandardFontCount; ++i)
+        if (asked.compare(ConstString(kPortableFaces[i]), String::kCaseInsensitive) == 0) return i;
+    return -1;
+}
+
+const char16* UFont::getStandardFontName(int32 index) {
+    return (index >= 0 && index < kStandardFontCount) ? kPortableFaces[index] : nullptr;
+}
+
+const char16* UFont::getStandardFace(int32 index) {
+    return (index >= 0 && index < kStandardFontCount) ? kPlatformFaces[index] : nullptr;
+}
+
+Graphics::IFontFace* UFontFaceCache::getFont(const char16* faceName, int32 size, int16 style) {
+    const String name(faceName ? faceName : u"");
+    std::vector<CacheEntry>& entries = cacheEntries();
+    for (const CacheEntry& entry : entries)
+        if (entry.faceName == name && entry.size == size && entry.style == style) return entry.font;
+    if (static_cast<int32>(entries.size()) >= kMaxEntries) clear();
+    Graphics::IFactory* factory = Graphics::getFactory(true);
+    Graphics::IFontCollection* collection = factory ? factory->getFontCollection() : nullptr;
+    if (!collection) return nullptr;
+    Graphics::IFontFamily* family = collection->findFamily(name.isEmpty() ? u"default" : name.text16());
+    if (!family) return nullptr;
+    Graphics::IFontFace* font = family->createFace(static_cast<double>(size), style & 3);
+    if (!font) return nullptr;
+    // The cache keeps the creation reference.
+    entries.push_back({name, size, style, font});
+    return font;
+}
+
+bool UFontFaceCache::clear() {
+    std::vector<CacheEntry> old;
+    old.swap(cacheEntries());
+    for (CacheEntry& entry : old) entry.font->release();
+    return true;
+}
+
+int32 UFontFaceCache::countEntries() {
+    return static_cast<int32>(cacheEntries().size());
 }

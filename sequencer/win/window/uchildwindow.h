@@ -33,7 +33,9 @@ public:
     void* getParentHandle() const { return parentHandle; }
 
 protected:
-    // Makes the native window inside the parent handle; false without one.
+    // The native child window inside the parent handle.
+    bool createPlatformWindow() override;
+    // Makes the native window unless there is one; false when none can be made.
     bool makeNativeWindow();
 
     UPoint size;

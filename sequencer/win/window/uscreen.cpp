@@ -1,9 +1,107 @@
 #include "sequencer/win/window/uscreen.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/window/iplatformwindow.h"
 
-CMOBJECT_REGISTER_ABSTRACT(UScreen, UPhysicalDrawDevice, 0)
+// Without arguments: the desktop's device for the whole screen, which draws nothing.
+CMOBJECT_REGISTER(UScreen, UPhysicalDrawDevice, 0)
 
-UScreen::UScreen(UWindow*, void* dc, const URect*) : dc(dc) {}
-UScreen::UScreen(const UScreen& other) : UPhysicalDrawDevice(other) {}
-UScreen::~UScreen() = default;
+namespace {
+
+constexpr int32 kOverlayWindow = 6;
+
+IPlatformWindow* platformWindowOf(UWindow* window) {
+    return window ? window->getPlatformWindow() : nullptr;
+}
+
+Graphics::IDeviceFactory* deviceFactory() {
+    Graphics::IFactory* factory = Graphics::getFactory(true);
+    Graphics::IDeviceFactory* devices = nullptr;
+    if (!factory || factory->queryInterface(Graphics::IDeviceFactory::iid,
+                                            reinterpret_cast<void**>(&devices)) != kResultOk)
+        return nullptr;
+    return devices;
+}
+
+} // namespace
+
+void* UScreen::nativeHandleOf(UWindow* window) {
+    IPlatformWindow* platform = window ? platformWindowOf(window) : nullptr;
+    return platform ? platform->getHandle() : nullptr;
+}
+
+UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context) {
+    // An overlay always draws into its offscreen surface, which its platform window presents.
+    if (target && !dc && target->getWindowType() != kOverlayWindow) {
+        if (Graphics::IWindowDrawDevice* kept = Graphics::getPermanentDevice(target, true)) {
+            setBackEnd(kept);
+            kept->beginDraw();
+            permanent = true;
+            if (rect) setUpdateRect(*rect);
+        }
+    }
+    if (!permanent && (target || dc)) {
+        Graphics::Rect area;
+        if (rect)
+            area = {double(rect->rect.left), double(rect->rect.top), double(rect->rect.getWidth()),
+                    double(rect->rect.getHeight())};
+        if (Graphics::IDeviceFactory* devices = deviceFactory()) {
+            Graphics::IDrawDevice* made = nullptr;
+            if (dc) {
+                made = devices->createDCDevice(dc, &area, 0, nullptr);
+            } else if (target->getWindowType() == kOverlayWindow) {
+                // An overlay draws into its offscreen surface; the platform window shows it when the
+                // device goes.
+                IPlatformWindow* platform = platformWindowOf(target);
+                dc = platform ? platform->getOffscreenDC() : nullptr;
+                overlay = dc != nullptr;
+                if (dc) made = devices->createDCDevice(dc, &area, 0, nullptr);
+            } else if (void* handle = nativeHandleOf(target)) {
+                made = devices->createWindowDevice(handle, &area);
+            }
+            devices->release();
+            if (made) {
+                setBackEnd(made);
+                made->release();
+            }
+        }
+        if (rect) setUpdateRect(*rect);
+    }
+    if (device) reset();
+    if (target) {
+        window = target;
+        target->registerDrawDevice(this, true);
+    }
+}
+
+UScreen::UScreen(const UScreen& other) : UPhysicalDrawDevice(other) {
+    // The copy draws through the same back end but is not the window's device.
+    window = nullptr;
+}
+
+UScreen::~UScreen() {
+    if (permanent && device) {
+        auto* kept = static_cast<Graphics::IWindowDrawDevice*>(device);
+        if (kept->endDraw() == Graphics::kDeviceLost && window) {
+            // The next pass makes a fresh device.
+            setBackEnd(nullptr);
+            Graphics::dropPermanentDevice(window);
+        }
+    }
+    if (overlay && window) {
+        // Drawn: the overlay's platform window puts the surface on screen.
+        setBackEnd(nullptr);
+        if (IPlatformWindow* platform = platformWindowOf(window)) {
+            IOffscreenUpdate* update = nullptr;
+            if (platform->queryInterface(IOffscreenUpdate::iid, reinterpret_cast<void**>(&update)) ==
+                    kResultOk &&
+                update) {
+                update->update(dc);
+                update->release();
+            }
+        }
+    }
+    if (window) window->registerDrawDevice(this, false);
+}

@@ -30,6 +30,9 @@ public:
     // True while the device draws through the window's permanent device.
     bool isPermanent() const { return permanent; }
 
+    // The native window (the X window id) behind a window; null while it has no platform window.
+    static void* nativeHandleOf(UWindow* window);
+
 private:
     void* dc = nullptr;
     bool permanent = false;

@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/ubitmap.h"
 
+#include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/win/urect.h"
 
@@ -54,7 +55,9 @@ TEST(UScheme, activeSchemeIsTheOverrideElseTheFallback) {
     UScheme::setActiveOverride(nullptr);
     EXPECT_EQ(active->getRefCount(), 1);
     EXPECT_EQ(UScheme::getActiveScheme(fallback), fallback);
-    EXPECT_EQ(fallback->getBrush(17), nullptr);
+    // Every scheme has its 40 brushes, each of its index's colour.
+    ASSERT_NE(fallback->getBrush(17), nullptr);
+    EXPECT_EQ(fallback->getBrush(17)->getColor(), fallback->getColor(17));
     active->release();
     fallback->release();
 }

@@ -1,0 +1,182 @@
+#include "sequencer/ui/graphics/uscheme.h"
+
+#include "sequencer/ui/graphics/systemcolors.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/upen.h"
+#include "sequencer/ui/graphics/usystemscheme.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A scheme made ready for use, as the application makes its schemes.
+template <typename Scheme> Scheme* readyScheme() {
+    auto* scheme = new Scheme;
+    scheme->initColors();
+    scheme->initFonts();
+    return scheme;
+}
+
+uint32 packedOf(const UColor& colour) {
+    return colour.getARGB();
+}
+
+// 0xAARRGGBB of an opaque system colour.
+uint32 systemArgb(int32 constant) {
+    const uint32 bgr = getSystemColor(constant);
+    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+} // namespace
+
+// The entries the platform layer, the tooltips, the notifications and the link view read.
+TEST(UScheme, answersTheEntriesTheWindowsRead) {
+    UScheme* scheme = readyScheme<UScheme>();
+    struct Case {
+        int32 index;
+        uint32 argb;
+    };
+    const Case brushes[] = {
+        {12, systemArgb(COLOR_WINDOW)}, {17, systemArgb(COLOR_BTNFACE)}, {19, systemArgb(COLOR_BTNFACE)}};
+    for (const Case& c : brushes) {
+        ASSERT_NE(scheme->getBrush(c.index), nullptr) << c.index;
+        EXPECT_EQ(packedOf(scheme->getBrush(c.index)->getColor()), c.argb) << "brush " << c.index;
+    }
+    const Case colours[] = {{13, systemArgb(COLOR_WINDOWTEXT)},
+                            {32, systemArgb(COLOR_INFOBK)},
+                            {33, systemArgb(COLOR_INFOTEXT)},
+                            {35, UColor::getStandardColor(18)},
+                            {38, 0xFF000000u}};
+    for (const Case& c : colours)
+        EXPECT_EQ(packedOf(scheme->getColor(c.index)), c.argb) << "colour " << c.index;
+    EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), getSystemScrollBarWidth());
+    EXPECT_GT(scheme->getMetric(UScheme::kScrollBarWidth), 0);
+    EXPECT_EQ(scheme->getFont(6).getSize(), 10);
+    EXPECT_EQ(scheme->getFont(6).getStyle(), UFont::kBold);
+    EXPECT_EQ(scheme->getTextStyle(8).getSize(), 16);
+    EXPECT_EQ(packedOf(scheme->getTextStyle(8).getColor()), 0xFF000000u);
+    scheme->release();
+}
+
+TEST(UScheme, keepsEveryPenAndBrushOfOneColour) {
+    UScheme* scheme = readyScheme<UScheme>();
+    scheme->setColor(20, UColor(0xFF123456u));
+    for (int32 i = 0; i < UScheme::kColorCount; ++i)
+        EXPECT_EQ(packedOf(scheme->getPen(i).getColor()), packedOf(scheme->getBrush(i)->getColor())) << i;
+    EXPECT_EQ(packedOf(scheme->getColor(20)), 0xFF123456u);
+    scheme->release();
+}
+
+TEST(UScheme, constructorSetsTheMetricDefaults) {
+    struct Case {
+        int32 index;
+        int32 value;
+    };
+    const Case cases[] = {{0, 8}, {1, 22}, {2, 80}, {5, 2}, {6, 18}, {15, 16}, {16, 0}, {23, 18}};
+    UScheme scheme;
+    for (const Case& c : cases) EXPECT_EQ(scheme.getMetric(c.index), c.value) << c.index;
+    EXPECT_EQ(scheme.setMetric(6, 0), 6);
+    EXPECT_EQ(scheme.getMetric(6), 0);
+}
+
+TEST(UScheme, namesIndexesExactly) {
+    struct Case {
+        const char8* name;
+        int32 colour;
+        int32 metric;
+        int32 font;
+    };
+    const Case cases[] = {
+        {"hyperlink", 35, -1, -1},
+        {"Hyperlink", -1, -1, -1},
+        {"dlg.btn.sizer.inset", -1, 23, -1},
+        {"dataXL", -1, -1, 8},
+        {"datafieldback", 12, -1, -1},
+        {"scrollbarwidth", -1, 6, -1},
+        {"tooltipfore", 33, -1, -1},
+        {"progressbar", 39, -1, -1},
+        {"column", -1, -1, 13},
+        {"", -1, -1, -1},
+        {nullptr, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const char* shown = c.name ? c.name : "(null)";
+        EXPECT_EQ(UScheme::getColorIndex(c.name), c.colour) << shown;
+        EXPECT_EQ(UScheme::getMetricIndex(c.name), c.metric) << shown;
+        EXPECT_EQ(UScheme::getFontIndex(c.name), c.font) << shown;
+    }
+    EXPECT_STREQ(UScheme::getColorName(17), "windowback");
+    EXPECT_STREQ(UScheme::getMetricName(6), "scrollbarwidth");
+    EXPECT_STREQ(UScheme::getFontName(5), "data");
+    EXPECT_EQ(UScheme::getColorName(40), nullptr);
+    EXPECT_EQ(UScheme().getBrush(-1), nullptr);
+}
+
+TEST(UScheme, namedColoursOverwriteAndGoWithTheDefaults) {
+    UScheme* scheme = readyScheme<UScheme>();
+    scheme->setNamedColor("track.audio", UColor(0xFF0000FFu));
+    scheme->setNamedColor("track.audio", UColor(0xFF00FF00u));
+    UColor found;
+    ASSERT_TRUE(scheme->findColor("track.audio", found));
+    EXPECT_EQ(found.getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(scheme->countNamedColors(), 1);
+    EXPECT_FALSE(scheme->findColor("Track.audio", found));
+
+    auto* copy = static_cast<UScheme*>(scheme->clone());
+    EXPECT_TRUE(copy->findColor("track.audio", found));
+    scheme->resetToDefaults();
+    EXPECT_FALSE(scheme->findColor("track.audio", found));
+    EXPECT_EQ(scheme->countNamedColors(), 0);
+    // The copy has its own list.
+    EXPECT_TRUE(copy->findColor("track.audio", found));
+    copy->release();
+    scheme->release();
+}
+
+TEST(SchemeOverrideScope, nestsAndRestoresAlsoAfterAnException) {
+    auto* outer = new UScheme;
+    auto* inner = new UScheme;
+    {
+        SchemeOverrideScope first(outer);
+        EXPECT_EQ(UScheme::getActiveScheme(nullptr), outer);
+        try {
+            SchemeOverrideScope second(inner);
+            EXPECT_EQ(UScheme::getActiveScheme(nullptr), inner);
+            throw std::runtime_error("building failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(UScheme::getActiveScheme(nullptr), outer);
+        {
+            SchemeOverrideScope none(nullptr);
+            EXPECT_EQ(UScheme::getActiveScheme(nullptr), outer);
+        }
+        EXPECT_EQ(UScheme::getActiveScheme(nullptr), outer);
+    }
+    EXPECT_EQ(UScheme::getActiveScheme(inner), inner);
+    EXPECT_EQ(outer->getRefCount(), 1);
+    outer->release();
+    inner->release();
+}
+
+TEST(USystemScheme, answersMessageFontForDataAndWindowBackInsideAWorkArea) {
+    USystemScheme* scheme = readyScheme<USystemScheme>();
+    scheme->setColor(8, UColor(0xFF111111u));
+    scheme->setColor(17, UColor(0xFF777777u));
+    EXPECT_EQ(&scheme->getFont(5), &scheme->getFont(0));
+    EXPECT_EQ(&scheme->getFont(6), &scheme->getFont(0));
+    EXPECT_NE(&scheme->getFont(7), &scheme->getFont(0));
+    EXPECT_EQ(scheme->getPen(8).getColor().getARGB(), 0xFF111111u);
+    scheme->setWorkAreaMode(true);
+    EXPECT_EQ(scheme->getPen(8).getColor().getARGB(), 0xFF777777u);
+    EXPECT_EQ(scheme->getBrush(8)->getColor().getARGB(), 0xFF777777u);
+    EXPECT_EQ(scheme->getColor(8).getARGB(), 0xFF777777u);
+    scheme->setWorkAreaMode(false);
+    auto* copy = static_cast<USystemScheme*>(scheme->clone());
+    EXPECT_TRUE(copy->isTypeOf("USystemScheme"));
+    EXPECT_EQ(&copy->getFont(5), &copy->getFont(0));
+    copy->release();
+    scheme->release();
+}

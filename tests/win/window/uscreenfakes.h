@@ -1,0 +1,119 @@
+// A graphics factory for the screen-device tests: its devices record what they are asked
+// ("begin", "end", "window (0, 0, 40, 30)", "context 0x1 (5, 5, 10, 10)") into one journal, and
+// the test chooses whether it makes permanent window devices and what their endDraw answers.
+// Installed as the process factory for its lifetime. Main (test) thread.
+#pragma once
+
+#include "sequencer/ui/graphics/graphics.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+class FakeDevices;
+
+class FakeWindowDevice : public CmObject, public Graphics::IWindowDrawDevice {
+public:
+    FakeWindowDevice(std::vector<std::string>& journal, tresult endAnswer)
+        : journal(journal), endAnswer(endAnswer) {}
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == Graphics::IDrawDevice::iid || id == Graphics::IWindowDrawDevice::iid) {
+            addRef();
+            *obj = static_cast<Graphics::IWindowDrawDevice*>(this);
+            return kResultOk;
+        }
+        return CmObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    tresult drawLine(const Graphics::Point*, const Graphics::Point*) override { return 0; }
+    tresult drawRect(const Graphics::Rect*, int32) override { return 0; }
+    tresult drawEllipse(const Graphics::Rect*, int32) override { return 0; }
+    tresult drawPath(Graphics::IPath*, int32, const double*) override { return 1; }
+    tresult drawText(const char16*, const Graphics::Rect*, Graphics::IFontFace*, uint32, int32) override {
+        return 0;
+    }
+    tresult drawBitmap(Graphics::IBitmap*, const Graphics::Rect*, const Graphics::Point*, double) override {
+        return 1;
+    }
+    tresult drawBitmapStretched(Graphics::IBitmap*, const Graphics::Rect*, double) override { return 1; }
+    tresult clearRect(const Graphics::Rect*) override { return 0; }
+    void setAntialias(bool) override {}
+    void setStrokeColor(uint32) override {}
+    void setStrokeWidth(double) override {}
+    void setStrokeDashes(const Graphics::penStyleRecord*) override {}
+    void setFillColor(uint32) override {}
+    void concatTransform(const double*) override {}
+    void setClip(const Graphics::Rect*) override {}
+    void saveState() override {}
+    tresult restoreState() override { return 1; }
+    Graphics::IFastLines* beginFastLines(int32) override { return nullptr; }
+    tresult drawFastLines(Graphics::IFastLines*) override { return 1; }
+    Graphics::IFastRects* beginFastRects(int32) override { return nullptr; }
+    tresult drawFastRects(Graphics::IFastRects*, int32) override { return 1; }
+    void beginDraw() override { journal.push_back("begin"); }
+    tresult endDraw() override {
+        journal.push_back("end");
+        return endAnswer;
+    }
+    tresult resize(const Graphics::Point*) override { return Graphics::kDeviceLost; }
+    tresult scroll(const Graphics::Rect*, int32, int32) override { return 0; }
+
+    std::vector<std::string>& journal;
+    tresult endAnswer;
+};
+
+class FakeDevices : public CmObject, public Graphics::IFactory, public Graphics::IDeviceFactory {
+public:
+    FakeDevices() { Graphics::setFactory(static_cast<Graphics::IFactory*>(this)); }
+    // The process factory holds a reference until it is replaced.
+    void uninstall() { Graphics::setFactory(nullptr); }
+
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == Graphics::IDeviceFactory::iid) {
+            addRef();
+            *obj = static_cast<Graphics::IDeviceFactory*>(this);
+            return kResultOk;
+        }
+        return CmObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    Graphics::IBitmapFactory* getBitmapFactory() override { return nullptr; }
+    FUnknown* getBitmapFilterFactory() override { return nullptr; }
+    Graphics::IFontCollection* getFontCollection() override { return nullptr; }
+    Graphics::IPath* createPath() override { return nullptr; }
+    Graphics::IDrawDevice* createBitmapDevice(Graphics::IBitmap*) override { return nullptr; }
+
+    Graphics::IDrawDevice* createWindowDevice(void* hwnd, const Graphics::Rect* area) override {
+        journal.push_back("window " + describe(hwnd, area));
+        return new FakeWindowDevice(journal, 0);
+    }
+    Graphics::IDrawDevice* createDCDevice(void* dc, const Graphics::Rect* area, int32,
+                                          Graphics::IGdiPainter*) override {
+        journal.push_back("context " + describe(dc, area));
+        return new FakeWindowDevice(journal, 0);
+    }
+    Graphics::IWindowDrawDevice* createPermanentWindowDevice(void* hwnd, Graphics::IGdiPainter*) override {
+        if (!permanent) return nullptr;
+        journal.push_back("permanent " + describe(hwnd, nullptr));
+        return new FakeWindowDevice(journal, endAnswer);
+    }
+    Graphics::IFontFace* createFontFace(const void*) override { return nullptr; }
+
+    // The handle or context is shown as "handle" when it is the one the test expects.
+    void* expectedHandle = nullptr;
+    bool permanent = true;
+    tresult endAnswer = 0;
+    std::vector<std::string> journal;
+
+private:
+    std::string describe(void* handle, const Graphics::Rect* area) const {
+        std::ostringstream out;
+        out << (handle == expectedHandle ? "handle" : "other");
+        if (area)
+            out << " (" << area->x << ", " << area->y << ", " << area->width << ", " << area->height << ")";
+        return out.str();
+    }
+};
