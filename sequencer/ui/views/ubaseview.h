@@ -161,3 +161,13 @@ protected:
     uint32 viewFlags = 0;
     UScheme* scheme = nullptr;
 };
+
+// Accepts a `UBaseView` whose controller is the given one, or a `UWindow` whose controller is it
+// (the window layouts find a controller's window or view with it). The controller is borrowed.
+class UControllerFilter : public FObjectFilter {
+public:
+    explicit UControllerFilter(FUnknown* controller) : controller(controller) {}
+    bool matches(FObject* object) override;
+
+    FUnknown* controller;
+};

@@ -55,6 +55,10 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
     desktop->setFocusView(sub);
 }
 
+UCursor* lookUpNamedCursor(const char8*) {
+    return nullptr;
+}
+
 } // namespace
 
 // --- mouse presses and releases ---
@@ -119,6 +123,8 @@ bool UView::canTakeFocus() const {
 }
 
 bool UView::hasFocus() const {
+    UWindow* window = getWindow();
+    if (window && window->getWindowType() == kOwnFocusWindowType) return window->isFocusView(this);
     UDesktop* desktop = UDesktop::instance();
     return desktop && desktop->getFocusView() == this;
 }
@@ -158,15 +164,21 @@ UView* UView::findPreviousFocusable(int32 mask, const UView* before) const {
 
 // --- cursors, idle, tracking ---
 
-bool UView::setCursor(UCursor*) {
-    return false;
+bool UView::setCursor(UCursor* cursor) {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return false;
+    if (cursor && cursor == desktop->getCursor()) return true;
+    return desktop->setCursor(cursor, this);
 }
 
-bool UView::setCursor(const char8*) {
-    return false;
+bool UView::setCursor(const char8* cursorName) {
+    // Named cursors come with the graphics' cursor table; until then no name is known.
+    return cursorName && setCursor(lookUpNamedCursor(cursorName));
 }
 
-void UView::resetCursor() {}
+void UView::resetCursor() {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->setCursor(nullptr, nullptr);
+}
 
 void UView::enableIdle(bool state) {
     if (UDesktop* desktop = UDesktop::instance()) desktop->enableIdle(this, state);

@@ -55,6 +55,8 @@ protected:
     }
     void TearDown() override {
         presses.clear();
+        // Closed while whole, so that the desktop forgets it before it goes.
+        window->close();
         ViewTreeTest::TearDown();
     }
 
@@ -294,6 +296,7 @@ TEST_F(ViewInput, aPressMovesTheFocusOnlyForTheLeftButtonAlone) {
         EXPECT_EQ(desktop.getFocusView(), after.empty() ? nullptr : static_cast<UView*>(byLabel(after)));
     }
     desktop.setFocusView(nullptr);
+    otherWindow.close();
 }
 
 TEST_F(ViewInput, onlyPlainPageKeysAreForTheScrollViewAndNoneIsThere) {
