@@ -23,11 +23,6 @@ const char16* UPlugView::kExceptionText = u"An exception occurred. Save your wor
 
 namespace {
 
-// The attribute list of any view, also of a program view that is no plug-in view.
-struct ViewAttributes : UView {
-    static CmOrderedArray** of(UView* view) { return &(view->*(&ViewAttributes::attributeList)); }
-};
-
 ViewRect toViewRect(const FRect& r) {
     return ViewRect{r.left, r.top, r.right, r.bottom};
 }
@@ -96,7 +91,7 @@ UView* UPlugView::create(IPluginEditorView* view) {
         viewRectSize(size, width, height);
         result = new UPlugView(URect(FRect(0, 0, width, height)), u"", view);
     }
-    if (resizable) setAttributeValueInt(ViewAttributes::of(result), "CanResize", 1);
+    if (resizable) setAttributeValueInt(result->getAttributeList(), "CanResize", 1);
     return result;
 }
 
@@ -293,5 +288,5 @@ void UPlugView::wrapperPressed() {
     UWindow* window = getWindow();
     UView* tracked = desktop->getFocusView();
     if (tracked && window && tracked->getWindow() == window) desktop->clearFocusView();
-    desktop->focusView(this);
+    takeFocus();
 }

@@ -238,7 +238,7 @@ void UPlugViewObsolete::childPressed() {
     UWindow* window = getWindow();
     UView* tracked = desktop->getFocusView();
     if (tracked && window && tracked->getWindow() == window) desktop->clearFocusView();
-    desktop->focusView(this);
+    takeFocus();
 }
 
 int64 UPlugViewObsolete::windowProc(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {

@@ -4,6 +4,7 @@
 // throws.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -25,13 +26,12 @@ using namespace plugtest;
 
 namespace {
 
-// Reads the integer attribute a plug-in view creator leaves on the view it made.
-struct AttributeReader : UView {
-    static int64 canResize(UView* view) {
-        FStringIDAttribute* cell = findAttributeValue(view->*(&AttributeReader::attributeList), "CanResize");
-        return cell ? 1 : 0;
-    }
-};
+// The integer attribute a plug-in view creator leaves on the view it made.
+int64 canResize(UView* view) {
+    FStringIDAttribute* cell =
+        findAttributeValue(static_cast<const UView*>(view)->getAttributeList(), "CanResize");
+    return cell ? cell->getInt() : 0;
+}
 
 class PlugViewTest : public ::testing::Test {
 protected:
@@ -172,7 +172,7 @@ TEST_P(PlugViewCreate, makesAViewOfTheEditorsSize) {
     EXPECT_EQ(made->getFrameRect().rect, FRect(0, 0, 300, 150));
     EXPECT_EQ(made->getName().text16()[0], 0);
     EXPECT_TRUE(made->isFocusable());
-    EXPECT_EQ(AttributeReader::canResize(made), c.expectCanResize ? 1 : 0);
+    EXPECT_EQ(canResize(made), c.expectCanResize ? 1 : 0);
     EXPECT_EQ(editor->getRefCount(), 2) << "the view owns the caller's reference";
     made->release();
     EXPECT_EQ(editor->getRefCount(), 1);
@@ -204,7 +204,7 @@ TEST_F(PlugViewTest, aHostPlugViewComesBackAsTheViewItPresents) {
         EXPECT_EQ(host->getRefCount(), 1) << "create released the caller's reference";
         host->release();
         EXPECT_TRUE(journal.empty()) << "no native window: " << joined(journal);
-        EXPECT_EQ(AttributeReader::canResize(made), resizable ? 1 : 0);
+        EXPECT_EQ(canResize(made), resizable ? 1 : 0);
         EXPECT_EQ(skinView->getRefCount(), 2); // the caller's own and the one made gives out
         made->release();
         skinView->release();
