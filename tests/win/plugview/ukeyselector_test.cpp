@@ -141,7 +141,7 @@ protected:
         controller = new UController;
     }
     void TearDown() override {
-        controller->release();
+        delete controller;
         UController::setClock(previous);
     }
     const UController::Clock* previous = nullptr;
@@ -220,6 +220,19 @@ TEST_F(SelectorLifecycle, anEndingKeyLeavesTheIdleListeners) {
     controller->idle();
     EXPECT_EQ(counter.count, 1);
     controller->removeIdleListener(&counter);
+}
+
+TEST_F(SelectorLifecycle, leavingTheIdleListenersDoesNotMakeTheNextListenerMissAStep) {
+    ListClient list({u"alpha", u"beta"});
+    UKeySelector selector(&list);
+    ASSERT_TRUE(selector.onKey(ch('b')));
+    IdleCounter after; // told right after the selector, which leaves in the same step
+    controller->addIdleListener(&after);
+    TestClock::now += 2000;
+    controller->idle();
+    EXPECT_FALSE(selector.isTyping());
+    EXPECT_EQ(after.count, 1);
+    controller->removeIdleListener(&after);
 }
 
 TEST_F(SelectorLifecycle, withoutAClientNoKeyIsHandled) {

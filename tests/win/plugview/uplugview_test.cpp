@@ -9,6 +9,7 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/plugview/iplugininstance.h"
 #include "sequencer/win/plugview/ipluxparameterfinderhost.h"
 #include "sequencer/win/plugview/iviewwrapper.h"
@@ -98,6 +99,25 @@ TEST_F(PlugViewTest, attachesWhileParkedUnderTheHiddenFrameAndRemovesInOrder) {
     ASSERT_TRUE(window->addSubView(view));
     EXPECT_EQ(FakeNative::liveWindows(), 1);
     EXPECT_TRUE(view->isPlugInAttached());
+}
+
+TEST_F(PlugViewTest, aPressInsideThePlugInMakesTheViewTheFocusView) {
+    UDesktop desktop;
+    auto* other = new UView(URect(FRect(250, 10, 300, 60)), u"other");
+    other->setFocusable(true);
+    ASSERT_TRUE(window->addSubView(other));
+    UPlugView* view = makeView();
+    ASSERT_TRUE(window->addSubView(view));
+    desktop.setFocusView(other);
+    ASSERT_EQ(desktop.getFocusView(), other);
+    auto* wrapper = static_cast<PlugViewWrapperView*>(view->getWrapper());
+    ASSERT_NE(wrapper, nullptr);
+    wrapper->onChildPressed();
+    EXPECT_EQ(desktop.getFocusView(), view);
+    ASSERT_TRUE(window->removeSubView(view));
+    ASSERT_TRUE(window->removeSubView(other));
+    view->release();
+    other->release();
 }
 
 TEST_F(PlugViewTest, withoutAWrapperWindowThePlugInIsNeitherAttachedNorRemoved) {
