@@ -1,6 +1,6 @@
 #include "sequencer/app/pmarrickliveapplication.h"
 
-#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/win/applicationentry.h"
@@ -31,7 +31,10 @@ void PMarrickLiveApplication::started() {
     auto* window = new TestDocumentWindow(frame, getTitle().text16());
     URect viewFrame;
     viewFrame.rect = FRect{0, 0, kWindowWidth, kWindowHeight};
-    window->addSubView(new UView(viewFrame, u"Test View"));
+    // The test view: the product's name, centred, until the application layer brings its views.
+    auto* view = new ULabel(viewFrame, kProductName, 0, 0);
+    view->setAttach(UView::kAttachAll);
+    window->addSubView(view);
     // An open window holds itself (its close releases it); one that cannot open goes at once.
     if (!window->open()) window->release();
 }

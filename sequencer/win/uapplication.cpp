@@ -15,6 +15,7 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -24,6 +25,7 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/editionstore.h"
 #include "sequencer/win/fcrashhandler.h"
+#include "sequencer/win/window/qeltclipboard.h"
 
 #include <chrono>
 #include <ctime>
@@ -132,9 +134,12 @@ UApplication::UApplication(int32 mode, const char16* name)
     // it reports quit at once.
     controller = new UController(applicationMode);
     if (controller->isQuitting()) quitRequested = true;
+    if (!UToolTipHandler::instance() && !singletonsDestroyed()) tooltips = new UToolTipHandler;
 }
 
 UApplication::~UApplication() {
+    // What the program put on the clipboard goes first.
+    QeltClipboard::instance()->setData(nullptr);
     runExitProcedures();
     // From now on no plug-in or service library is freed.
     FModule::setKeepLibrariesLoaded();
@@ -146,6 +151,8 @@ UApplication::~UApplication() {
     // The controller's destructor tears the frame down and clears its own instance pointer.
     delete controller;
     controller = nullptr;
+    delete tooltips;
+    tooltips = nullptr;
     discardProcedures();
     if (fileMenu) fileMenu->release();
     if (editMenu) editMenu->release();

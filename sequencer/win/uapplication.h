@@ -30,6 +30,7 @@ class UKeyCode;
 class UMenu;
 class UMenuBar;
 class UMenuItem;
+class UToolTipHandler;
 class UWindow;
 
 class UApplication : public CmObject, public IHostContext {
@@ -136,7 +137,8 @@ public:
     // The start-up message while a splash window is shown.
     virtual void setSplashText(const char16* text);
     UWindow* getSplashWindow() const { return splashWindow; }
-    // Borrowed; the window stays the caller's until closeSplash closes it.
+    // Takes the caller's reference: closeSplash closes the window, and a window's close ends
+    // with its release.
     void setSplashWindow(UWindow* window) { splashWindow = window; }
 
     // Opens a document; the base opens nothing and answers false.
@@ -233,5 +235,7 @@ private:
     FThread* mainThread = nullptr;
     CmLinkedList* warnings = nullptr;
     UController* controller = nullptr;
+    // The tooltip handler this application made, when there was none.
+    UToolTipHandler* tooltips = nullptr;
     uint32 splashStart = 0;
 };

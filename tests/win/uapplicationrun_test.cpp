@@ -52,7 +52,8 @@ public:
 protected:
     void initialize() override {
         UApplication::initialize();
-        setSplashWindow(&splash);
+        // Closing a window hands its reference back: the splash window is the window system's.
+        setSplashWindow(new SplashWindow);
     }
     void finishStartup() override {
         const uint32 before = UController::getTickCount();
@@ -60,9 +61,6 @@ protected:
         waited = UController::getTickCount() - before;
     }
     void runMainLoop() override {}
-
-private:
-    SplashWindow splash;
 };
 
 class ApplicationRun : public ::testing::Test {

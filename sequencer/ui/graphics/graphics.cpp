@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/graphics.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -15,10 +16,18 @@ IFactory* processFactory = nullptr;
 
 constexpr const char8* kPermanentDevice = "permanentDD";
 
-// The window's attribute list, where its permanent device is kept.
-struct ViewAttributes : UView {
-    static CmOrderedArray** of(UView* view) { return &(view->*(&ViewAttributes::attributeList)); }
-};
+// {8F42CCBF-88AC-43E5-A075-D3786D8ED9F9}
+constexpr TUID kFactoryClassId = makeTUID(0x8F42CCBF, 0x88AC43E5, 0xA075D378, 0x6D8ED9F9);
+
+// The process factory as a class of the registry, known by its id only: each creation hands out
+// the process factory with one reference for the caller.
+FUnknown* createProcessFactory() {
+    IFactory* factory = getFactory(true);
+    if (factory) factory->addRef();
+    return factory;
+}
+
+const MetaClass factoryClass("", &createProcessFactory, &kFactoryClassId, nullptr);
 
 } // namespace
 
@@ -45,7 +54,7 @@ void setFactory(IFactory* factory) {
 
 IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
     if (!window) return nullptr;
-    CmOrderedArray** attributes = ViewAttributes::of(window);
+    CmOrderedArray** attributes = window->getAttributeList();
     if (FStringIDAttribute* cell = findAttributeValue(*attributes, kPermanentDevice)) {
         if (CmObject* kept = cell->getObject()) {
             IWindowDrawDevice* device = nullptr;
@@ -77,7 +86,7 @@ IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
 
 void dropPermanentDevice(UWindow* window) {
     if (!window) return;
-    removeAttributeValue(*ViewAttributes::of(window), kPermanentDevice);
+    removeAttributeValue(*window->getAttributeList(), kPermanentDevice);
 }
 
 } // namespace Graphics

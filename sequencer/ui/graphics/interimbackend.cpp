@@ -25,8 +25,10 @@ class InterimFontFace : public CmObject, public IFontFace {
 public:
     FOBJECT_TYPE(InterimFontFace, CmObject)
 
-    InterimFontFace(InterimFontFamily* family, const std::string& name, double size, int32 style)
-        : family(family) {
+    InterimFontFace(InterimFontFamily* family, const std::string& name, double size, int32 style);
+    ~InterimFontFace() override;
+
+    void describe(const std::string& name, double size, int32 style) {
         font.family = name;
         font.size = size;
         font.style = style & 3;
@@ -59,7 +61,7 @@ public:
     const interim::Font& getFont() const { return font; }
 
 private:
-    // Lives as long as the collection, which outlives every face it made.
+    // Held, so that a face kept by the face cache outlives the factory that made it.
     InterimFontFamily* family;
     interim::Font font;
 };
@@ -92,6 +94,16 @@ private:
     String name;
     std::string fontconfigName;
 };
+
+InterimFontFace::InterimFontFace(InterimFontFamily* family, const std::string& name, double size, int32 style)
+    : family(family) {
+    family->addRef();
+    describe(name, size, style);
+}
+
+InterimFontFace::~InterimFontFace() {
+    family->release();
+}
 
 IFontFamily* InterimFontFace::getFaceFamily() {
     return family;

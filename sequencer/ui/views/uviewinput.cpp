@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -52,11 +53,7 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
     if (focus && focus->getWindow() == sub->getWindow() && sub->containsView(focus) &&
         pressKeepsInnerFocus(sub, focus, local))
         return;
-    desktop->setFocusView(sub);
-}
-
-UCursor* lookUpNamedCursor(const char8*) {
-    return nullptr;
+    desktop->focusView(sub);
 }
 
 } // namespace
@@ -130,7 +127,7 @@ bool UView::hasFocus() const {
 }
 
 void UView::takeFocus() {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(this);
+    if (UDesktop* desktop = UDesktop::instance()) desktop->focusView(this);
 }
 
 void UView::setRemoteFocusExcluded(int32 mask, bool state) {
@@ -172,8 +169,8 @@ bool UView::setCursor(UCursor* cursor) {
 }
 
 bool UView::setCursor(const char8* cursorName) {
-    // Named cursors come with the graphics' cursor table; until then no name is known.
-    return cursorName && setCursor(lookUpNamedCursor(cursorName));
+    UCursor* cursor = cursorName ? UCursor::getNamedCursor(cursorName) : nullptr;
+    return cursor && setCursor(cursor);
 }
 
 void UView::resetCursor() {

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/istring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/base/threads/messagedispatch.h"
@@ -15,12 +16,14 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/ui/dialogs/uprogressdialog.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
+#include "sequencer/ui/window/upopupwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
@@ -64,6 +67,8 @@ FTranslatedString kMetaName = {WideLiteralCache::instance()->wideString("Meta"),
 FTranslatedString kOptionName = {WideLiteralCache::instance()->wideString("Option"), nullptr};
 FTranslatedString kCommandName = {WideLiteralCache::instance()->wideString("Command"), nullptr};
 FTranslatedString kControlName = {WideLiteralCache::instance()->wideString("Control"), nullptr};
+FTranslatedString kApplicationDisabled = {WideLiteralCache::instance()->wideString("Application Disabled"),
+                                          nullptr};
 
 bool textContains(const String& text, FTranslatedString& name) {
     const char16* wide = FTranslatedString::get(name);
@@ -170,6 +175,8 @@ UController::UController(int32 applicationMode)
 
 UController::~UController() {
     runExitProcedures();
+    // The dialog writes its cancel flag into the controller: it goes first.
+    if (progressWindow) endProgress();
     // A message posted to the controller holds a reference the messenger would give back later.
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
     if (menuBar) {
@@ -185,7 +192,11 @@ UController::~UController() {
     desktop->release();
     desktop = nullptr;
     keyHooks.clear();
+    // The process-wide schemes go with the UI.
     UScheme::setDefaultScheme(nullptr);
+    UScheme::setDialogScheme(nullptr);
+    UScheme::setApplicationScheme(nullptr);
+    UScheme::setSystemScheme(nullptr);
     delete idleListeners;
     delete releaseLock;
     delete idleLock;
@@ -241,10 +252,11 @@ bool UController::idle(bool throttle) {
     // These also run when an idle listener that pumps events enters the step again.
     releasePending();
     deliverDeferredUpdates();
-    // A blocking progress dialog keeps the events flowing and ends when it was cancelled.
+    // A blocking progress dialog keeps the events flowing and ends when it was cancelled (or
+    // was closed by somebody else).
     if (progressWindow) {
         if (IPlatformEventHandler* platform = platformEventHandler()) platform->waitAndDispatch();
-        if (progressCancelled && progressWindow) endProgress();
+        if (progressWindow && (progressCancelled || !progressWindow->isWindowOpen())) endProgress();
     }
     return true;
 }
@@ -442,16 +454,32 @@ tresult UController::queryInterface(const TUID& iid, void** obj) {
     return CmObject::queryInterface(iid, obj);
 }
 
+namespace {
+
+// "Text" as a text attribute or as a string object; empty when it is neither.
+const char16* messageText(FMessage* message) {
+    if (const char16* text = message->getString("Text")) return text;
+    IString* object = nullptr;
+    if (FUnknown* unknown = message->getUnknown("Text"))
+        if (unknown->queryInterface(IString::iid, reinterpret_cast<void**>(&object)) == kResultOk && object) {
+            const char16* text = object->getText16();
+            // The message keeps its own reference for as long as the text is used.
+            object->release();
+            return text;
+        }
+    return u"";
+}
+
+} // namespace
+
 int32 UController::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage("Notification")) {
-        const char16* text = message->getString("Text");
-        UAlertController::alert(text ? text : u"", 0, nullptr);
+        UAlertController::alert(messageText(message), 0, nullptr);
         return 1;
     }
     if (message->isMessage("PopupMessage")) {
-        const char16* text = message->getString("Text");
-        showNotification(text ? text : u"", static_cast<int32>(message->getInt("Duration")));
+        showNotification(messageText(message), static_cast<int32>(message->getInt("Duration")));
         return 1;
     }
     if (message->isMessage("Quit")) {
@@ -837,18 +865,44 @@ void UController::setVendorFolderName(const char16* name) {
 
 // --- notifications and the blocking progress dialog ---
 
-void UController::showNotification(const char16*, int32) {}
-
-tresult UController::beginProgress(const char16*) {
-    return kResultFailed;
+void UController::showNotification(const char16* text, int32 durationMs) {
+    UPopupWindow::showNotification(text, durationMs);
 }
 
-tresult UController::beginProgressWindow(FUnknown*) {
-    return kResultFailed;
+tresult UController::beginProgress(const char16* text) {
+    if (progressWindow) return kResultFailed;
+    progressCancelled = false;
+    const char16* title = FTranslatedString::get(kApplicationDisabled);
+    auto* dialog = new UProgressDialog(title, &progressCancelled, UProgressDialog::kNoCancel);
+    dialog->setText(text ? text : title);
+    // The window system holds the open dialog; the controller keeps a reference of its own, so
+    // that a dialog closed by somebody else is never used after it went.
+    dialog->addRef();
+    progressWindow = dialog;
+    dialog->open();
+    return kResultOk;
+}
+
+tresult UController::beginProgressWindow(FUnknown* window) {
+    if (progressWindow) return kResultFailed;
+    UWindow* progress = UWindow::fromUnknown(window);
+    if (!progress) return kInvalidArgument;
+    progress->addRef();
+    progressWindow = progress;
+    progress->open();
+    // The window's modal switch, which also ends the mouse dispatching.
+    progress->setModal(true);
+    return kResultOk;
 }
 
 tresult UController::endProgress() {
-    return kResultFailed;
+    if (!progressWindow) return kResultFailed;
+    UWindow* progress = progressWindow;
+    progressWindow = nullptr;
+    if (progress->isTypeOf("UProgressDialog", true)) progressCancelled = false;
+    if (progress->isWindowOpen()) progress->close();
+    progress->release();
+    return kResultOk;
 }
 
 UWindow* UController::getProgressWindow() const {

@@ -15,6 +15,7 @@
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/uscreen.h"
 
 #include <cmath>
 
@@ -399,9 +400,22 @@ void UDesktop::collectSubViewsOfClass(const char8* className, CmContainer* out, 
 
 bool UDesktop::closeAllWindows() {
     setStateFlags(kClosing, true);
-    // The desktop's close request: its controller and each of its child windows (the windows
-    // without an owner, which in turn ask theirs) may refuse.
-    if (!requestClose()) {
+    // The close request: the desktop's own (its controller and child windows), then every
+    // top-level window's. Each is first asked whether it could close at all, so that one that
+    // refuses keeps every window open; then the requests go out, and a controller that refuses
+    // now keeps its window and the rest.
+    std::vector<UWindow*> topLevel;
+    for (UWindow* window : windows)
+        if (!window->getOwner() && !isClosingWindow(window)) topLevel.push_back(window);
+    bool allowed = canCloseAll();
+    for (UWindow* window : topLevel)
+        if (allowed && !window->canCloseAll()) allowed = false;
+    if (allowed && !requestClose()) allowed = false;
+    for (UWindow* window : topLevel) {
+        if (!allowed) break;
+        if (hasWindow(window) && !isClosingWindow(window) && !window->requestClose()) allowed = false;
+    }
+    if (!allowed) {
         setStateFlags(kClosing, false);
         return false;
     }
@@ -882,6 +896,10 @@ int32 UDesktop::onDrop(UDragPack*) {
 }
 
 void UDesktop::close() {}
+
+FObject* UDesktop::getDrawPort() {
+    return new UScreen(this);
+}
 
 void UDesktop::addChildWindow(UWindow* window) {
     if (window && !window->getOwner()) UWindow::addChildWindow(window);

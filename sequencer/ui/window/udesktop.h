@@ -198,6 +198,8 @@ public:
     // The desktop is never closed like a window.
     void close() override;
     bool open() override { return false; }
+    // A new screen draw device for the desktop, with one reference for the caller.
+    FObject* getDrawPort() override;
     // Only a window without an owner becomes the desktop's child.
     void addChildWindow(UWindow* window) override;
 

@@ -1,5 +1,6 @@
 // The desktop's cursor, monitors and screen areas, and the busy-cursor and capture guards.
 #include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/window/busycursorguard.h"
 #include "sequencer/ui/window/capturewindowguard.h"
 #include "sequencer/ui/window/ucontroller.h"
@@ -20,11 +21,18 @@ UCursor* const kNoCursor = reinterpret_cast<UCursor*>(-1);
 
 } // namespace
 
-void UDesktop::retainCursor(UCursor*) {}
+void UDesktop::retainCursor(UCursor* c) {
+    c->addRef();
+}
 
-void UDesktop::releaseCursor(UCursor*) {}
+void UDesktop::releaseCursor(UCursor* c) {
+    c->release();
+}
 
-void UDesktop::displayCursor(UCursor*) {}
+void UDesktop::displayCursor(UCursor* c) {
+    if (!c) c = namedCursor("arrow");
+    if (c) c->makeCurrent();
+}
 
 bool UDesktop::setCursor(UCursor* newCursor, UView* owner) {
     if (newCursor == kNoCursor) return false;
@@ -83,17 +91,17 @@ void UDesktop::showCursor(bool show) {
     plat::showCursor(show);
 }
 
-UCursor* UDesktop::namedCursor(const char8*) {
-    return nullptr;
+UCursor* UDesktop::namedCursor(const char8* name) {
+    return UCursor::getNamedCursor(name);
 }
 
 // --- monitors and screen areas ---
 
 int32 UDesktop::getMonitorCount() const {
+    // Without platform information the desktop is one monitor; without a display the platform
+    // knows none, and no window is moved onto a screen of no size.
     IPlatformInfo* info = platformInfo();
-    const int32 count = info ? info->getMonitorCount() : 0;
-    // Without platform information (or without any monitor it knows) the desktop is one monitor.
-    return count > 0 ? count : 1;
+    return info ? std::max(info->getMonitorCount(), 0) : 1;
 }
 
 int32 UDesktop::getPrimaryMonitor() const {
@@ -106,7 +114,7 @@ int32 UDesktop::getPrimaryMonitor() const {
 bool UDesktop::getMonitorRect(int32 index, URect& out, bool workArea) const {
     if (index < 0) return false;
     IPlatformInfo* info = platformInfo();
-    if (!info || info->getMonitorCount() <= 0) {
+    if (!info) {
         if (index != 0) return false;
         out.rect = frameRect.rect;
         return true;

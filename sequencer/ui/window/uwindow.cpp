@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/uscheme.h"
@@ -67,10 +68,10 @@ UWindow::UWindow(const UWindow& other)
       persistenceName(other.persistenceName), persistenceVersion(other.persistenceVersion),
       style(other.style), opacity(other.opacity), showState(other.showState),
       childWindows(other.childWindows), listeners(other.listeners), centerOnCreate(other.centerOnCreate) {
-    // The copy is not open: it shares nothing it would have to release.
+    // The copy is not open: it holds no platform window, controller, menu bar or scheme, and
+    // it has a background of its own.
     stateFlags &= ~(kOpening | kClosing | kRegistered | kCollecting | kClientDragging | kUserSizing);
-    childWindows.clear();
-    listeners.clear();
+    if (other.background) background = new UBrush(*other.background);
 }
 
 UWindow::~UWindow() {
@@ -89,7 +90,8 @@ UWindow::~UWindow() {
     if (windowdesk::mouseWindow() == this) windowdesk::setMouseWindow(nullptr);
     if (windowdesk::activeWindow() == this) windowdesk::windowActivated(this, false);
     if (windowdesk::captureWindow() == this) windowdesk::setCaptureWindow(nullptr);
-    if (windowdesk::hasWindow(this)) windowdesk::forgetWindow(this);
+    // A window still registered here is dropped by the desktop when the view's destruction
+    // message reaches it.
     if (exclusiveRedrawWindowRef() == this) exclusiveRedrawWindowRef() = nullptr;
     for (UWindow* child : childWindows)
         if (child->owner == this) child->owner = nullptr;
@@ -390,6 +392,7 @@ void UWindow::beforeClose() {
     saveState();
     if (windowdesk::hasWindow(this)) windowdesk::unregisterWindow(this);
     windowdesk::onWindowOpened(this, false);
+    Graphics::dropPermanentDevice(this);
     if (drawPort) {
         drawPort->release();
         drawPort = nullptr;
@@ -407,6 +410,22 @@ bool UWindow::isModalWithoutLoop() const {
 }
 
 void UWindow::runModal() {
+    // A busy cursor gives way to the dialog and comes back after it.
+    UDesktop* desktop = UDesktop::instance();
+    const bool mainThread = UController::isMainThread();
+    const bool wasBusy = desktop && mainThread && desktop->isBusyCursorShown();
+    if (desktop && mainThread) {
+        if (wasBusy)
+            desktop->setBusyCursor(false);
+        else
+            desktop->updateCursor();
+    }
+    runModalLoop();
+    if (wasBusy && UController::isMainThread())
+        if (UDesktop* after = UDesktop::instance()) after->setBusyCursor(true);
+}
+
+void UWindow::runModalLoop() {
     if (getWindowType() == kDocument) return;
     UController* ui = UController::instance();
     if (ui && ui->isIdleSuspended()) return;

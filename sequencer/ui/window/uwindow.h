@@ -152,8 +152,9 @@ public:
     UWindow();
     // With kCustomLook the native decorations (0x10, 0x20, 0x40, 0x80, 0x80000) are removed.
     UWindow(const URect& frame, uint32 style, const char16* title);
-    // The view part, flags, style, limits, background, help key, persistence, opacity and show
-    // state; the copy is not open and holds no platform window, controller, menu bar or scheme.
+    // The view part, flags, style, limits, background, help key, persistence, opacity, show
+    // state and the child and listener lists; the copy is not open and holds no platform window,
+    // controller, menu bar or scheme.
     UWindow(const UWindow& other);
     ~UWindow() override;
 
@@ -202,7 +203,8 @@ public:
     bool onKeyUp(const UKeyCode& key) override;
     // Sets the title (setTitle).
     void setName(const char16* text) override;
-    // The frame as the platform window reports it (setFrame); invalidate is not used.
+    // With a platform window: the frame as it reports it (setFrame). Without one the frame is a
+    // view rectangle like any other.
     bool setSize(const URect& frame, bool invalidate) override;
     bool moved() override;
     bool resized(const URect& oldFrame) override;
@@ -262,7 +264,7 @@ public:
     virtual UView* getFocusView() const;
     virtual void setFocusView(UView* view);
     virtual bool isFocusView(const UView* view) const;
-    // Keeps a reference; the platform window gets it when it exists. True.
+    // Keeps a reference and attaches the bar while a platform window exists. True.
     virtual bool setMenuBar(UMenuBar* menuBar);
     virtual void addChildWindow(UWindow* window);
     virtual bool removeChildWindow(UWindow* window);
@@ -278,7 +280,8 @@ public:
     virtual int32 getResizeMargin() const { return 20; }
     virtual UScheme* getDefaultScheme() const;
     virtual bool constrainsToMonitors() const;
-    // The window's draw port, with a reference for the caller; null while there is none.
+    // The window's own draw port (made on first use), with a reference for the caller; while
+    // updates are collected a new port bound to no window.
     virtual FObject* getDrawPort();
 
     // Drawing through the platform window: paints what was invalidated now. A window without a
@@ -312,7 +315,10 @@ public:
     int32 sendToController(const char8* messageId);
     int32 sendToController(FMessage* message);
 
-    // Style: see the style rules for what an open window may change.
+    // Sets or clears style bits. Nothing changes when setting and any given bit is set already,
+    // or clearing and none is. With a platform window only the bits 0x100, 0x400, 0x1000 to
+    // 0x8000, 0x20000, 0x40000 and 0x4000000 change, with either 0x2 or 0x4 (handed to the
+    // platform window); anything else is refused.
     void setStyle(uint32 bits, bool on);
     // Replaces the whole style; only while there is no platform window.
     void setStyleBeforeOpen(uint32 bits);
@@ -399,11 +405,14 @@ protected:
     // Hides and releases the platform window.
     virtual void destroyPlatformWindow();
     // A window whose platform window is a stand-in (createPlatformWindow answered true without
-    // making one) is not held by itself while open and may be opened again after close.
+    // making one) is not held by itself while open, stays out of the desktop's window list and
+    // may be opened again after close.
     bool isStandIn() const { return platformCreated && !platformWindow; }
     // Saved state: read at the first open, written by the close of a registered window.
     void restoreSavedState(UPoint& position, bool& hasPosition, bool& center, bool& maximize);
     void saveState();
+    // runModal without the cursor handling: open, tell the controller, run the platform's loop.
+    void runModalLoop();
     // The "Before Close" step of a registered window.
     void beforeClose();
     // Each subview's view state, in order, under "Views".

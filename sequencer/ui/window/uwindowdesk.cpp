@@ -39,13 +39,6 @@ std::vector<UWindow*> windows() {
     return list;
 }
 
-void forgetWindow(UWindow* window) {
-    // The desktop's unregistration asks the window its type, which a window being destroyed no
-    // longer answers; a window that is still registered here was released without close, and
-    // the desktop is told as it closes.
-    if (UDesktop* d = desk(); d && d->isClosing()) d->unregisterWindow(window);
-}
-
 void moveToBack(UWindow* window) {
     if (UDesktop* d = desk()) d->moveToBack(window);
 }

@@ -22,8 +22,6 @@ namespace windowdesk {
 void registerWindow(UWindow* window);
 void unregisterWindow(UWindow* window);
 bool hasWindow(const UWindow* window);
-// Drops a window that is being destroyed from the desktop without asking it anything.
-void forgetWindow(UWindow* window);
 // The registered windows, front-most first (a copy: closing windows change the list).
 std::vector<UWindow*> windows();
 void moveToBack(UWindow* window);

@@ -327,7 +327,14 @@ void UWindow::setTransparencyColor(const UColor& colour) {
 
 void UWindow::setTransparencyColorByName(const char8* name) {
     if (!name || !*name) return;
-    // A name the scheme does not know gives back the fallback, whichever it is.
+    UColor colour;
+    UScheme* application = UScheme::getDefaultScheme();
+    if (application && application->findColor(name, colour)) {
+        setTransparencyColor(colour);
+        return;
+    }
+    // Else the skin's colours and colour texts; a name nobody knows gives back the fallback,
+    // whichever it is, and changes nothing.
     const UColor black(0xFF000000u);
     const UColor white(0xFFFFFFFFu);
     UColor first(name, black);
@@ -426,7 +433,8 @@ FObject* UWindow::getDrawPort() {
 }
 
 int32 UWindow::sizeGripMetric() const {
-    return 0;
+    UScheme* application = UScheme::getDefaultScheme();
+    return application ? application->getMetric(6) : 0;
 }
 
 // --- enabling and the view answers -------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"
+#include "sequencer/ui/window/upopupwindow.h"
 #include "sequencer/ui/window/uwindow.h"
 
 #include <memory>
@@ -99,8 +100,9 @@ UWindow* createWindow(UBaseView* view, int32 state) {
         }
         return window;
     }
+    case UBaseView::kPopupWindow:
+        return new UPopupWindow(frame, style, title);
     default:
-        // Popup windows join with the popup window class.
         return nullptr;
     }
 }

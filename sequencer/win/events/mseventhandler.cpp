@@ -480,6 +480,12 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
         if (controller && controller->isQuitting()) break;
         showFloatingWindows(wParam != 0 && !isIconic(hwnd));
         return 0;
+    case WM_SETCURSOR:
+        if ((lParam & 0xFFFF) == HTCLIENT) {
+            if (UDesktop* desktop = UDesktop::instance()) desktop->updateCursor();
+            return 1;
+        }
+        break;
     case WM_TIMER:
         if (wParam == kIdleTimerId) {
             checkMouseLeft();

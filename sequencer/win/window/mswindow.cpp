@@ -1,5 +1,6 @@
 #include "sequencer/win/window/mswindow.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
@@ -16,12 +17,16 @@
 #include "sequencer/win/window/oledroptarget.h"
 #include "sequencer/win/window/windowlinks.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 bool classesRegistered = false;
-int32 animationFlags = 0x00080000; // AW_BLEND
+constexpr int32 kAnimateBlend = 0x00080000; // AW_BLEND
+int32 animationFlags = kAnimateBlend;
 int32 animationDuration = 800;
 
 plat::Role roleOf(int32 type) {
@@ -155,6 +160,15 @@ void MsWindow::unregisterWindowClasses() {
     classesRegistered = false;
 }
 
+namespace {
+bool unregisterAtExit() {
+    MsWindow::unregisterWindowClasses();
+    return true;
+}
+// The classes stay registered until the program ends.
+const OneTimeProcedure classShutdown(false, &unregisterAtExit, "MsWindow", 50);
+} // namespace
+
 IPlatformWindow* MsWindow::create(UWindow* window, void* parentHandle) {
     if (!window || plat::isHeadless()) return nullptr;
     if (!registerWindowClasses()) return nullptr;
@@ -254,6 +268,12 @@ MsWindow::MsWindow(UWindow* window, plat::HWnd hwnd, plat::HWnd sizeGrip, plat::
 }
 
 MsWindow::~MsWindow() {
+    // Gone while still modal: the windows it disabled must not stay disabled.
+    if (modalState != kNotModal && hwnd) {
+        ModalWindowStack::leave(window, hwnd);
+        plat::setModalState(hwnd, false);
+        modalState = kNotModal;
+    }
     dropOffscreen();
     if (dropTarget) {
         OleDropTarget::revoke(hwnd, dropTarget);
@@ -324,6 +344,10 @@ bool MsWindow::getClientMousePosition(UPoint& out) {
 }
 
 void MsWindow::nativeDestroyed() {
+    if (modalState != kNotModal) {
+        ModalWindowStack::leave(window, hwnd);
+        modalState = kNotModal;
+    }
     if (dropTarget) {
         OleDropTarget::revoke(hwnd, dropTarget);
         dropTarget = nullptr;
@@ -335,9 +359,9 @@ void MsWindow::nativeDestroyed() {
 
 void MsWindow::updateBounds(bool sizeChanged) {
     if (!hwnd || plat::isIconic(hwnd)) return;
-    (void)sizeChanged;
     plat::Rect outer, client;
     if (!plat::getWindowRect(hwnd, outer) || !plat::getClientRect(hwnd, client)) return;
+    if (sizeChanged) windowlinks::resizePermanentDevice(window, client.width(), client.height());
     const plat::Point origin = plat::clientOrigin(hwnd);
     FRect outerRect(outer.left, outer.top, outer.right, outer.bottom);
     FRect clientRect;
@@ -382,10 +406,27 @@ void MsWindow::show(bool visible) {
         command = plat::SW_SHOWMAXIMIZED;
     else if (windowlinks::showStateOf(window) == 1)
         command = plat::SW_SHOWMINIMIZED;
-    plat::showWindow(hwnd, command);
+    if ((flags & kStyleAnimated) && (animationFlags & kAnimateBlend) && animationDuration > 0)
+        showBlended(command);
+    else
+        plat::showWindow(hwnd, command);
     if (type == kChildWindow || quiet) return;
     if (flags & kStyleTopmost) plat::setTopmost(hwnd, true);
     plat::postMessage(hwnd, plat::WM_NCACTIVATE, 1, 0);
+}
+
+void MsWindow::showBlended(int32 command) {
+    // As AnimateWindow does, the fade runs to its end before show returns.
+    constexpr int32 kStepMs = 20;
+    const int32 steps = std::max(1, animationDuration / kStepMs);
+    plat::setOpacity(hwnd, 0);
+    plat::showWindow(hwnd, command);
+    for (int32 i = 1; i <= steps && hwnd; ++i) {
+        plat::updateWindow(hwnd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(animationDuration / steps));
+        plat::setOpacity(hwnd, static_cast<uint8>(255 * i / steps));
+    }
+    setOpacity(windowlinks::opacityOf(window));
 }
 
 void MsWindow::setTitle(const char16* title) {
@@ -471,7 +512,7 @@ void MsWindow::drawBackground(const FRect& rect) {
     const FRect corner(client.right - side, client.bottom - side, client.right, client.bottom);
     if (corner.left < rect.right && rect.left < corner.right && corner.top < rect.bottom &&
         rect.top < corner.bottom)
-        windowlinks::fillBackground(window, corner);
+        windowlinks::fillBackground(window, corner, true);
 }
 
 void MsWindow::setShowState(int32 flags) {
@@ -522,7 +563,12 @@ void MsWindow::setOpacity(float opacity) {
 void MsWindow::scroll(const FRect& area, const UPoint& delta) {
     if (!hwnd) return;
     const plat::Rect r = toRect(area);
-    plat::scrollWindow(hwnd, delta.x, delta.y, &r);
+    // A permanent device moves its own pixels; what it scrolled is painted again.
+    const int32 scrolled = windowlinks::scrollPermanentDevice(window, area, delta.x, delta.y);
+    if (scrolled < 0)
+        plat::scrollWindow(hwnd, delta.x, delta.y, &r);
+    else if (scrolled > 0)
+        plat::invalidate(hwnd, &r);
 }
 
 void MsWindow::convertPoint(int32, UPoint&) {
@@ -536,7 +582,9 @@ void MsWindow::setModal(int32 state) {
         if (plat::getCapture()) plat::releaseCapture();
         ModalWindowStack::enter(window, hwnd);
         plat::setModalState(hwnd, true);
-        plat::activate(hwnd);
+        // Only a window with its own loop becomes the foreground window; every modal window
+        // comes to the top and takes the focus.
+        if (state == kModalLoop) plat::activate(hwnd);
         plat::setWindowPos(hwnd, plat::HWND_TOP, 0, 0, 0, 0, plat::SWP_NOMOVE | plat::SWP_NOSIZE);
         const plat::HWnd focus = plat::getFocus();
         if (!focus || plat::getRoot(focus) != hwnd) plat::setFocus(hwnd);

@@ -86,7 +86,8 @@ public:
     // A transparent, non-activating window over parentWindow (an `MsWindow`), rect in screen
     // coordinates; null when parentWindow is no `MsWindow` or the window cannot be made.
     static IPlatformWindow* createOverlay(UWindow* window, const FRect& rect, IPlatformWindow* parentWindow);
-    // The animation of windows with kStyleAnimated; durationMs 0 shows at once.
+    // The animation of windows with kStyleAnimated: a fade in (AW_BLEND) over durationMs; other
+    // animations and duration 0 show at once.
     static void setShowAnimation(int32 flags, int32 durationMs);
     static void getShowAnimation(int32& flags, int32& durationMs);
 
@@ -174,6 +175,8 @@ protected:
     ~MsWindow() override;
 
 private:
+    // Shows the window fading in over the show animation's duration.
+    void showBlended(int32 command);
     void present(void* dc);
     void dropOffscreen();
 

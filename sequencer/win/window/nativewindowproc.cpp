@@ -94,10 +94,8 @@ void onSetFocus(MsWindow& object, UWindow* window, plat::HWnd hwnd, uint64 wPara
     if (windowlinks::activeWindow() == window) {
         const uint32 style = windowlinks::styleOf(window);
         if (object.getType() != kRenderWindow && !(style & kStyleNoActivate) &&
-            !windowlinks::desktopFocusFlag()) {
-            // The window's focus view becomes the desktop's again (the window keeps its own).
-            windowlinks::activate(window, true);
-        }
+            !windowlinks::desktopFocusFlag())
+            windowlinks::restoreFocusOf(window);
         return;
     }
     windowlinks::moveToFront(window);
@@ -110,7 +108,7 @@ void onKillFocus(MsWindow& object, UWindow* window, plat::HWnd hwnd, uint64 wPar
     if (!focus || focus->getWindow() != window) return;
     const auto next = static_cast<plat::HWnd>(wParam);
     if (next && (next == hwnd || plat::isChild(hwnd, next))) return;
-    windowlinks::setFocusView(nullptr);
+    windowlinks::clearFocusView();
 }
 
 void onSize(MsWindow& object, UWindow* window, uint64 wParam) {
@@ -212,12 +210,20 @@ int64 onNcActivate(MsWindow& object, UWindow* window, plat::HWnd hwnd, uint64 wP
 
 int64 onCommand(UWindow* window, uint64 wParam, int64 lParam) {
     const uint32 code = static_cast<uint32>((wParam >> 16) & 0xFFFF);
-    if (lParam == 0) return 1; // menu and accelerator commands go through the menu bar's own path
+    if (lParam == 0) {
+        if (code != 0) return 1; // accelerators
+        const auto id = static_cast<int32>(wParam & 0xFFFF);
+        // The desktop leaves the system commands to the default handling.
+        if (windowlinks::typeOf(window) == kDesktopWindow && id >= 0xF000 && id <= 0xF120) return kNotHandled;
+        if (!windowlinks::hasMenuBar(window)) return 1;
+        windowlinks::activate(window, true);
+        windowlinks::runMenuCommand(window, id);
+        return 0;
+    }
     if (code != 0) return 1;
     const auto control = static_cast<plat::HWnd>(lParam);
     if (MsControl* object = MsControl::fromUserData(plat::getWindowLong(control, plat::GWLP_USERDATA)))
         object->onCommand();
-    (void)window;
     return 0;
 }
 

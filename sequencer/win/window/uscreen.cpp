@@ -1,6 +1,7 @@
 #include "sequencer/win/window/uscreen.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -72,6 +73,9 @@ UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context
     if (device) reset();
     if (target) {
         window = target;
+        UPoint origin;
+        previousDevice = target->getDrawDevice(origin);
+        if (previousDevice) previousDevice->release();
         target->registerDrawDevice(this, true);
     }
 }
@@ -103,5 +107,15 @@ UScreen::~UScreen() {
             }
         }
     }
-    if (window) window->registerDrawDevice(this, false);
+    if (window) {
+        UPoint origin;
+        FObject* current = window->getDrawDevice(origin);
+        if (current) current->release();
+        if (current == this) {
+            if (previousDevice)
+                window->registerDrawDevice(previousDevice, true);
+            else
+                window->registerDrawDevice(this, false);
+        }
+    }
 }

@@ -35,6 +35,9 @@ public:
 
 private:
     void* dc = nullptr;
+    // The device that drew into the window before this one (a paint's, while a port draws
+    // outside it); it draws into the window again when this one goes. Not counted.
+    FObject* previousDevice = nullptr;
     bool permanent = false;
     bool overlay = false;
 };

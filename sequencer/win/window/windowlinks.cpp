@@ -2,6 +2,12 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
@@ -125,18 +131,56 @@ void draw(UWindow* window, const FRect& rect) {
     screen->release();
 }
 
-void fillBackground(UWindow*, const FRect&) {}
-
-int32 schemeMetric6(UWindow*) {
-    return 16;
+void resizePermanentDevice(UWindow* window, int32 width, int32 height) {
+    Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
+    if (!device) return;
+    const Graphics::Point size{static_cast<double>(width), static_cast<double>(height)};
+    if (device->resize(&size) == Graphics::kDeviceLost) Graphics::dropPermanentDevice(window);
 }
 
-uint32 tooltipBackground(UWindow*) {
-    return 0xE1FFFF;
+int32 scrollPermanentDevice(UWindow* window, const FRect& area, int32 dx, int32 dy) {
+    Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
+    if (!device) return -1;
+    const Graphics::Rect r{static_cast<double>(area.left), static_cast<double>(area.top),
+                           static_cast<double>(area.getWidth()), static_cast<double>(area.getHeight())};
+    return device->scroll(&r, dx, dy) == Graphics::kDone ? 1 : 0;
 }
 
-uint32 tooltipText(UWindow*) {
-    return 0x000000;
+void fillBackground(UWindow* window, const FRect& rect, bool buttonFace) {
+    if (!window) return;
+    const URect area(rect);
+    auto* port = new UDrawPort(window, &area);
+    if (buttonFace) {
+        // The system button face: the colour of the size grip's corner.
+        port->setBrush(UBrush(UColor(0xF0F0, 0xF0F0, 0xF0F0, 0xFFFF)));
+    } else if (const UBrush* brush = window->getBackgroundBrush(window)) {
+        port->setBrush(*brush);
+    }
+    port->fillRect(area);
+    port->release();
+}
+
+namespace {
+// 0x00BBGGRR from the scheme's ARGB colour.
+uint32 nativeColour(const UColor& colour) {
+    const uint32 argb = colour.getARGB();
+    return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+}
+} // namespace
+
+int32 schemeMetric6(UWindow* window) {
+    UScheme* scheme = window ? window->getScheme() : nullptr;
+    return scheme ? scheme->getMetric(6) : 0;
+}
+
+uint32 tooltipBackground(UWindow* window) {
+    UScheme* scheme = window ? window->getScheme() : nullptr;
+    return scheme ? nativeColour(scheme->getColor(32)) : 0xE1FFFF;
+}
+
+uint32 tooltipText(UWindow* window) {
+    UScheme* scheme = window ? window->getScheme() : nullptr;
+    return scheme ? nativeColour(scheme->getColor(33)) : 0x000000;
 }
 
 UWindow* mainWindow() {
@@ -155,7 +199,8 @@ UWindow* firstWindowOfType(int32 type) {
 }
 
 UWindow* trackingWindow() {
-    return nullptr;
+    UDesktop* desktop = UDesktop::instance();
+    return desktop ? desktop->getCaptureWindow() : nullptr;
 }
 
 bool knowsWindow(UWindow* window) {
@@ -180,12 +225,36 @@ void setFocusView(UView* view) {
     if (UDesktop* desktop = UDesktop::instance()) desktop->setFocusView(view);
 }
 
+void restoreFocusOf(UWindow* window) {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->activateFocusOf(window);
+}
+
+void clearFocusView() {
+    if (UDesktop* desktop = UDesktop::instance()) desktop->clearFocusView();
+}
+
+bool hasMenuBar(UWindow* window) {
+    return window && window->getMenuBar();
+}
+
+bool runMenuCommand(UWindow* window, int32 commandId) {
+    UMenuBar* bar = window ? window->getMenuBar() : nullptr;
+    return bar && bar->handleCommand(0, commandId);
+}
+
 bool desktopFocusFlag() {
     UDesktop* desktop = UDesktop::instance();
     return desktop && desktop->hasDesktopFlag(UDesktop::kRestoringLayout);
 }
 
 bool hasModalWithoutLoop() {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return false;
+    for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
+        UWindow* w = desktop->getWindowAt(i);
+        IPlatformWindow* platform = w ? w->getPlatformWindow() : nullptr;
+        if (platform && platform->getModalState() == IPlatformWindow::kModal) return true;
+    }
     return false;
 }
 

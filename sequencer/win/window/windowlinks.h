@@ -49,7 +49,12 @@ void requestClose(UWindow* window);
 void activate(UWindow* window, bool on);
 // Draws rect (client coordinates) of the window through the screen draw device.
 void draw(UWindow* window, const FRect& rect);
-void fillBackground(UWindow* window, const FRect& rect);
+// Fills rect (client coordinates) with the window's background brush, or the button face.
+void fillBackground(UWindow* window, const FRect& rect, bool buttonFace = false);
+// The window's permanent draw device, if any, takes the new client size; a lost device is dropped.
+void resizePermanentDevice(UWindow* window, int32 width, int32 height);
+// -1 when the window has no permanent device; else 1 when that device scrolled the area, 0 not.
+int32 scrollPermanentDevice(UWindow* window, const FRect& area, int32 dx, int32 dy);
 // Scheme metric 6 and colours 32 and 33 (tooltip background and text) as 0x00BBGGRR.
 int32 schemeMetric6(UWindow* window);
 uint32 tooltipBackground(UWindow* window);
@@ -66,6 +71,12 @@ void moveToFront(UWindow* window);
 void updateCursor();
 UView* focusView();
 void setFocusView(UView* view);
+// The window's focus view becomes the desktop's again.
+void restoreFocusOf(UWindow* window);
+void clearFocusView();
+// The window's menu bar runs a command id; false without a menu bar.
+bool hasMenuBar(UWindow* window);
+bool runMenuCommand(UWindow* window, int32 commandId);
 // The desktop's "platform ready" view flag 0x4000 (focus changes are its own).
 bool desktopFocusFlag();
 // Whether a window of the desktop has a platform window modal without a loop of its own.

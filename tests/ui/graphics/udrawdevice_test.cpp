@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/udrawdevice.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
@@ -213,4 +214,19 @@ TEST(GraphicsFactory, knowsItsBackEndsByExactName) {
             factory->release();
         }
     }
+}
+
+TEST(GraphicsFactory, theRegistryHandsOutTheProcessFactoryByItsClassId) {
+    Graphics::setFactory(nullptr);
+    constexpr TUID kFactoryClassId = makeTUID(0x8F42CCBF, 0x88AC43E5, 0xA075D378, 0x6D8ED9F9);
+    FUnknown* made = ClassFactory::instance()->createInstance(kFactoryClassId);
+    ASSERT_NE(made, nullptr);
+    Graphics::IFactory* process = Graphics::getFactory(false);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(static_cast<FUnknown*>(process), made);
+    FUnknown* again = ClassFactory::instance()->createInstance(kFactoryClassId);
+    EXPECT_EQ(again, made);
+    again->release();
+    made->release();
+    Graphics::setFactory(nullptr);
 }

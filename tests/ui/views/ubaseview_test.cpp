@@ -175,3 +175,44 @@ TEST_F(BaseViewTest, theControllerFilterFindsViewsAndWindowsOfAController) {
     content->release();
     other->release();
 }
+
+namespace {
+
+// Counts its close requests and closes its window like the base view does.
+class ClosingView : public UBaseView {
+public:
+    ClosingView() : UBaseView(URect(FRect(0, 0, 100, 80)), 0, u"closing") {}
+    void closeWindow() override {
+        closeRequests++;
+        if (!keepOpen) UBaseView::closeWindow();
+    }
+    int32 closeRequests = 0;
+    bool keepOpen = false;
+};
+
+} // namespace
+
+TEST_F(BaseViewTest, theWindowsCloseRequestGoesThroughItsSoleBaseView) {
+    struct Case {
+        bool keepOpen;
+        bool openAfter;
+    };
+    const Case cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        auto* closing = new ClosingView;
+        closing->keepOpen = c.keepOpen;
+        closing->addRef();
+        UWindow* window = UWindow::openView(closing, UBaseView::kDocumentWindow, false, true, nullptr);
+        ASSERT_NE(window, nullptr);
+        window->requestClose();
+        EXPECT_EQ(closing->closeRequests, 1);
+        EXPECT_EQ(closing->getParent() != nullptr && window->isWindowOpen(), c.openAfter);
+        if (c.openAfter) {
+            window->removeSubView(closing);
+            window->close();
+            closing->release();
+        }
+        closing->release();
+        controller.idle();
+    }
+}

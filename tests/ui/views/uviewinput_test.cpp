@@ -4,6 +4,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -418,4 +419,70 @@ TEST_F(ViewInput, aTooltipIdentifierCountsAsATooltip) {
     view->setTooltipID(u"second");
     EXPECT_EQ(String(view->getTooltipID()), String(u"second")) << "one cell, updated in place";
     view->release();
+}
+
+TEST_F(ViewInput, aViewAsksTheDesktopForACursorUnlessItIsAlreadyCurrent) {
+    auto* hand = new UCursor;
+    auto* cross = new UCursor;
+    UCursor::registerCursor("test-hand", hand);
+    struct Case {
+        const char* name;
+        PressView* asking;
+        UCursor* cursor;
+        const char8* byName;
+        bool answer;
+        UCursor* current;
+        PressView* owner;
+    };
+    const Case cases[] = {
+        {"a new cursor is shown for its view", lower, hand, nullptr, true, hand, lower},
+        {"the current cursor answers at once and keeps its owner", upper, hand, nullptr, true, hand, lower},
+        {"another cursor changes hands", upper, cross, nullptr, true, cross, upper},
+        {"a registered name is looked up", lower, nullptr, "test-hand", true, hand, lower},
+        {"an unknown name asks for nothing", upper, nullptr, "no-such-cursor", false, hand, lower},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.byName ? c.asking->setCursor(c.byName) : c.asking->setCursor(c.cursor), c.answer);
+        EXPECT_EQ(desktop.getCursor(), c.current);
+        EXPECT_EQ(desktop.getCursorOwner(), c.owner);
+    }
+    lower->resetCursor();
+    EXPECT_EQ(desktop.getCursorOwner(), nullptr);
+    EXPECT_NE(desktop.getCursor(), hand);
+    upper->setCursor(cross);
+    ASSERT_TRUE(box->removeSubView(upper));
+    EXPECT_EQ(desktop.getCursorOwner(), nullptr) << "a removed view no longer holds the cursor";
+    upper->release();
+    upper = nullptr;
+    UCursor::registerCursor("test-hand", nullptr);
+    hand->release();
+    cross->release();
+}
+
+namespace {
+
+// A window that keeps its own focus view (type 8).
+class OwnFocusWindow : public TestWindow {
+public:
+    OwnFocusWindow() : TestWindow(FRect(0, 0, 100, 100)) {}
+    int32 getWindowType() const override { return 8; }
+};
+
+} // namespace
+
+TEST_F(ViewInput, inAWindowWithItsOwnFocusTheWindowsFocusViewHasTheFocus) {
+    auto* own = new OwnFocusWindow;
+    ASSERT_TRUE(own->open());
+    auto* inside = new TestView("inside", FRect(0, 0, 10, 10));
+    ASSERT_TRUE(own->addSubView(inside));
+    desktop.setFocusView(inside);
+    EXPECT_FALSE(inside->hasFocus()) << "the desktop's focus does not count there";
+    own->setFocusView(inside);
+    EXPECT_TRUE(inside->hasFocus());
+    desktop.setFocusView(nullptr);
+    EXPECT_TRUE(inside->hasFocus());
+    own->setFocusView(nullptr);
+    own->close();
+    own->release();
 }

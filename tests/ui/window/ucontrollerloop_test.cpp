@@ -1,16 +1,20 @@
 // The controller's main loop, quitting, breathing during long work, its messages and its service
 // interface, against a scripted platform and the test clock.
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/stringobject.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/dialogs/uprogressdialog.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/iuicontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/win/window/iplatformwindow.h"
 #include "tests/ui/window/fakeeventhandler.h"
 #include "tests/ui/window/ucontrollertestclock.h"
+#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,17 @@ TEST_F(ControllerLoop, messagesToTheControllerAreHandledByName) {
         EXPECT_EQ(controller.isQuitting(), c.quits);
     }
     EXPECT_EQ(UAlertController::getLastText(), String(u"Saved"));
+
+    // Other senders hand the text over as a string object.
+    FMessage withObject("Notification");
+    auto* text = new StringObject(u"From a component");
+    withObject.setUnknown("Text", static_cast<IString*>(text));
+    text->release();
+    EXPECT_EQ(controller.handleMessage(&withObject), 1);
+    EXPECT_EQ(UAlertController::getLastText(), String(u"From a component"));
+    FMessage withoutText("Notification");
+    EXPECT_EQ(controller.handleMessage(&withoutText), 1);
+    EXPECT_EQ(UAlertController::getLastText(), String(u""));
 }
 
 TEST_F(ControllerLoop, postedQuitAndNotificationArriveWithTheIdleStep) {
@@ -361,4 +376,66 @@ TEST_F(ControllerLoop, theServiceAnswersForTheControllerAndItsDesktop) {
     EXPECT_EQ(service->addIdleHandler(&handler), kResultOk);
     EXPECT_EQ(service->removeIdleHandler(&handler), kResultOk);
     EXPECT_EQ(service->endProgress(), kResultFailed) << "no progress dialog is open";
+}
+
+namespace {
+
+class ControllerProgress : public ::testing::Test {
+protected:
+    ScriptedPlatform platform;
+    ScopedTestClock clock;
+    UController controller;
+    FakePlatformWindowFactory factory;
+};
+
+} // namespace
+
+TEST_F(ControllerProgress, oneBlockingProgressDialogAtATime) {
+    IUIController* service = controller.getService();
+    UDesktop* desktop = UDesktop::instance();
+    EXPECT_EQ(service->beginProgress(nullptr), kResultOk);
+    UWindow* dialog = controller.getProgressWindow();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isTypeOf("UProgressDialog", true));
+    EXPECT_EQ(static_cast<UProgressDialog*>(dialog)->getText(), String(u"Application Disabled"));
+    EXPECT_FALSE(static_cast<UProgressDialog*>(dialog)->hasCancelButton());
+    EXPECT_TRUE(desktop->hasWindow(dialog));
+    EXPECT_EQ(service->beginProgress(u"Exporting"), kResultFailed) << "one is open";
+    EXPECT_EQ(service->beginProgressWindow(dialog), kResultFailed);
+
+    journal.clear();
+    controller.idle();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "dispatch"), 1)
+        << "the idle step keeps events flowing";
+
+    EXPECT_EQ(service->endProgress(), kResultOk);
+    EXPECT_EQ(controller.getProgressWindow(), nullptr);
+    EXPECT_FALSE(desktop->hasWindow(dialog));
+    EXPECT_EQ(service->endProgress(), kResultFailed) << "none is open";
+}
+
+TEST_F(ControllerProgress, aWindowOfTheCallersMustBeAWindow) {
+    IUIController* service = controller.getService();
+    CmObject notAWindow;
+    EXPECT_EQ(service->beginProgressWindow(nullptr), kInvalidArgument);
+    EXPECT_EQ(service->beginProgressWindow(&notAWindow), kInvalidArgument);
+
+    auto* window = new JournalWindow("progress", UWindow::kModal);
+    controller.setMouseDispatching(true);
+    ASSERT_EQ(service->beginProgressWindow(window->getWindowInterface()), kResultOk);
+    EXPECT_TRUE(window->isWindowOpen());
+    EXPECT_FALSE(controller.isMouseDispatching());
+    EXPECT_EQ(factory.fakeOf(window)->modalState, IPlatformWindow::kModal);
+    EXPECT_EQ(service->endProgress(), kResultOk);
+}
+
+TEST_F(ControllerProgress, aDialogClosedBySomebodyElseIsForgottenAtTheNextIdleStep) {
+    IUIController* service = controller.getService();
+    ASSERT_EQ(service->beginProgress(u"Loading"), kResultOk);
+    UWindow* dialog = controller.getProgressWindow();
+    EXPECT_EQ(static_cast<UProgressDialog*>(dialog)->getText(), String(u"Loading"));
+    dialog->close();
+    controller.idle();
+    EXPECT_EQ(controller.getProgressWindow(), nullptr);
+    EXPECT_EQ(service->beginProgress(u"Again"), kResultOk);
 }

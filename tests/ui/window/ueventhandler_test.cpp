@@ -4,8 +4,11 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/window/iapplicationobserver.h"
 #include "sequencer/ui/window/ieventservice.h"
+#include "sequencer/ui/window/iwindow.h"
+#include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/ui/window/ueventservice.h"
+#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +320,55 @@ TEST_F(EventService, theClassFactoryHandsOutTheOneServiceByClassId) {
     EXPECT_EQ(made, static_cast<FUnknown*>(UEventService::instance(false)));
     again->release();
     made->release();
+}
+
+// --- with real windows ---
+
+namespace {
+
+class IdentityHandler : public ExternalHandler {
+public:
+    IdentityHandler() : ExternalHandler("x", kResultFalse) {}
+    tresult onWindowOpened(FUnknown* window, bool opened) override {
+        identities.push_back(window);
+        return ExternalHandler::onWindowOpened(window, opened);
+    }
+    std::vector<FUnknown*> identities;
+};
+
+class WindowEvents : public WindowTest {
+protected:
+    void TearDown() override {
+        UEventHandlerRegistry::terminate();
+        WindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(WindowEvents, openingAndClosingADocumentWindowReachesHandlersAndExternalHandlers) {
+    calls.clear();
+    RecordingHandler handler("h", false);
+    UEventHandlerRegistry::addHandler(&handler);
+    auto* service = new UEventService;
+    IdentityHandler external;
+    service->addEventHandler(&external);
+
+    auto* window = new UDocWindow(URect(), UWindow::kSizable, u"Document");
+    ASSERT_TRUE(window->open());
+    void* expected = nullptr;
+    ASSERT_EQ(window->queryInterface(IWindow::iid, &expected), kResultOk);
+    static_cast<FUnknown*>(expected)->release();
+    window->close();
+
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "h opened"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "h closing"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "x opened"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "x closing"), calls.end());
+    ASSERT_FALSE(external.identities.empty());
+    EXPECT_EQ(external.identities.front(), static_cast<FUnknown*>(expected))
+        << "a window is its window interface";
+
+    service->release();
+    UEventHandlerRegistry::removeHandler(&handler);
 }

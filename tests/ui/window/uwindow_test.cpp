@@ -1,5 +1,6 @@
 #include "sequencer/ui/window/uwindow.h"
 
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "tests/ui/window/uwindowfixture.h"
 
@@ -35,6 +36,17 @@ TEST_F(WindowLifecycle, openHoldsOnePlatformWindowAndCloseReleasesItAndTheWindow
     EXPECT_EQ(fake->refs, 1) << "released at close";
     EXPECT_FALSE(fake->shown) << "hidden before it is released";
     EXPECT_TRUE(journalHas("w destroyed")) << "an open window holds itself until it closes";
+}
+
+TEST_F(WindowLifecycle, aWindowReleasedWhileOpenLeavesTheDesktopsList) {
+    int32 before = desktop->getWindowCount();
+    JournalWindow* window = openWindow("w");
+    EXPECT_EQ(desktop->getWindowCount(), before + 1);
+    EXPECT_TRUE(desktop->hasWindow(window));
+    window->release(); // a caller that did not hand its reference over
+    EXPECT_TRUE(journalHas("w destroyed"));
+    EXPECT_EQ(desktop->getWindowCount(), before);
+    EXPECT_EQ(desktop->getMouseWindow(), nullptr);
 }
 
 TEST_F(WindowLifecycle, openFailsWithoutAPlatformWindowAndRegistersNothing) {
@@ -237,6 +249,32 @@ TEST_F(WindowLifecycle, runModalRunsTheLoopAndLeavesTheCallerAReference) {
     EXPECT_FALSE(journalHas("dialog destroyed")) << "runModal leaves the caller a reference";
     window->release();
     EXPECT_TRUE(journalHas("dialog destroyed"));
+    running = nullptr;
+}
+
+TEST_F(WindowLifecycle, aBusyCursorGivesWayToTheModalLoopAndComesBack) {
+    ASSERT_TRUE(UController::isMainThread());
+    static UWindow* running = nullptr;
+    static bool busyInside = true;
+    auto* window = new JournalWindow("dialog", UWindow::kModal);
+    running = window;
+    ASSERT_TRUE(window->open());
+    factory.fakeOf(window)->onModalLoop = [](FakePlatformWindow&) {
+        busyInside = UDesktop::instance()->isBusyCursorShown();
+        running->close();
+    };
+    // The busy cursor of a run without a display.
+    auto* wait = new UCursor;
+    UCursor::registerCursor("wait", wait);
+    desktop->setBusyCursor(true);
+    ASSERT_TRUE(desktop->isBusyCursorShown());
+    window->runModal();
+    EXPECT_FALSE(busyInside);
+    EXPECT_TRUE(desktop->isBusyCursorShown());
+    desktop->setBusyCursor(false);
+    UCursor::registerCursor("wait", nullptr);
+    wait->release();
+    window->release();
     running = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/plat/eventloop.h"
 #include "tests/ui/window/fakeplatforminfo.h"
 #include "tests/ui/window/fakeplatformwindow.h"
 
@@ -65,6 +66,8 @@ public:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Headless: the seam makes this thread the main thread.
+        plat::open(nullptr);
         windowJournal.clear();
         ASSERT_NE(UpdateHandler::instance(true), nullptr);
         ASSERT_NE(FMessenger::instance(), nullptr);
@@ -74,6 +77,7 @@ protected:
     void TearDown() override {
         desktop->release();
         windowJournal.clear();
+        plat::close();
     }
 
     // Delivers the posted messages once.

@@ -3,6 +3,9 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/views/ucontextmenu.h"
@@ -166,6 +169,28 @@ TEST_F(WindowKeys, aFocusHitWithoutFocusViewIsTheReturnKey) {
     JournalWindow* window = openWindow("w", UWindow::kModal, UWindow::kCloseOnEnter);
     EXPECT_EQ(interpret(window, "Focus", "Hit"), 1);
     EXPECT_TRUE(closedAfterDelivery("w"));
+}
+
+TEST_F(WindowKeys, focusForeAndBackWalkTheFocusableViewsAndWrap) {
+    JournalWindow* window = openWindow("w");
+    auto* a = new FocusableView("a", FRect(0, 0, 50, 20));
+    auto* b = new FocusableView("b", FRect(0, 30, 50, 50));
+    auto* c = new FocusableView("c", FRect(0, 60, 50, 80));
+    window->addSubView(a);
+    window->addSubView(b);
+    window->addSubView(c);
+    struct Step {
+        const char8* name;
+        UView* focus;
+    };
+    const Step steps[] = {
+        {"Fore", a}, {"Fore", b}, {"Fore", c}, {"Fore", a}, {"Back", c}, {"Back", b},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(interpret(window, "Focus", step.name), 1) << step.name;
+        EXPECT_EQ(desktop->getFocusView(), step.focus) << step.name;
+    }
+    window->close();
 }
 
 TEST_F(WindowKeys, activationIsReportedOnceAndFollowingChildrenComeAndGo) {
@@ -340,4 +365,97 @@ TEST_F(WindowKeys, theRedrawMeasureTimesOnlyOpenWindows) {
     closed->release();
     open->close();
     other->close();
+}
+
+namespace {
+
+// An application scheme for the duration of a test.
+class SchemeScope {
+public:
+    SchemeScope() : scheme(new UScheme) {
+        scheme->initColors();
+        previous = UScheme::getDefaultScheme();
+        if (previous) previous->addRef();
+        UScheme::setDefaultScheme(scheme);
+    }
+    ~SchemeScope() {
+        UScheme::setDefaultScheme(previous);
+        if (previous) previous->release();
+        scheme->release();
+    }
+    SchemeScope(const SchemeScope&) = delete;
+    SchemeScope& operator=(const SchemeScope&) = delete;
+
+    UScheme* scheme;
+    UScheme* previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowKeys, transparencyColoursReachThePlatformWindowOnceItExists) {
+    SchemeScope application;
+    application.scheme->setNamedColor("keyColour", UColor(0xFF00FF00u));
+    auto* window = new JournalWindow("w", UWindow::kPopup);
+    window->setTransparencyColor(UColor(0xFFFF00FFu));
+    ASSERT_TRUE(window->open());
+    FakePlatformWindow* fake = factory.fakeOf(window);
+    EXPECT_EQ(fake->callsStartingWith("setTransparencyColor").size(), 1u) << "kept until open, then applied";
+    struct Case {
+        const char8* name;
+        size_t calls;
+    };
+    const Case cases[] = {{"keyColour", 1}, {"noSuchColourAnywhere", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        fake->calls.clear();
+        window->setTransparencyColorByName(c.name);
+        EXPECT_EQ(fake->callsStartingWith("setTransparencyColor").size(), c.calls) << c.name;
+    }
+    window->close();
+}
+
+TEST_F(WindowKeys, widthChangesRepaintTheSizeGripAndTheStripItLeaves) {
+    SchemeScope application;
+    application.scheme->setMetric(6, 16);
+    struct Case {
+        const char* what;
+        uint32 style;
+        UPoint size;
+        bool repainted;
+        FRect grip;
+    };
+    const Case cases[] = {
+        {"wider", UWindow::kSizable | UWindow::kSizeGrip, {500, 300}, true, FRect(383, 283, 500, 300)},
+        {"narrower", UWindow::kSizable | UWindow::kSizeGrip, {350, 300}, true, FRect(283, 283, 350, 300)},
+        {"only taller", UWindow::kSizable | UWindow::kSizeGrip, {400, 350}, false, FRect()},
+        {"no size grip", UWindow::kSizable, {500, 300}, false, FRect()},
+    };
+    for (const Case& c : cases) {
+        JournalWindow* window = openWindow("w", UWindow::kDocument, c.style, FRect(100, 100, 500, 400));
+        FakePlatformWindow* fake = factory.fakeOf(window);
+        fake->invalidated.clear();
+        window->setSize(c.size);
+        bool found =
+            std::find(fake->invalidated.begin(), fake->invalidated.end(), c.grip) != fake->invalidated.end();
+        EXPECT_EQ(found, c.repainted) << c.what;
+        window->close();
+    }
+}
+
+TEST_F(WindowKeys, theBackgroundIsTheWindowsOwnElseTheSchemes) {
+    SchemeScope application;
+    JournalWindow window("w", UWindow::kDocument);
+    UPanel panel(URect(FRect(0, 0, 100, 100)), 0, u"panel");
+    ASSERT_NE(application.scheme->getBrush(17), nullptr);
+    ASSERT_NE(application.scheme->getBrush(17), application.scheme->getBrush(19));
+    EXPECT_EQ(window.getBackgroundBrush(nullptr), application.scheme->getBrush(17));
+    EXPECT_EQ(panel.getBackgroundBrush(nullptr), application.scheme->getBrush(19));
+    UBrush own(UColor(0xFF102030u));
+    window.setBackground(own);
+    panel.setBackground(own);
+    for (UWindow* each : {static_cast<UWindow*>(&window), static_cast<UWindow*>(&panel)}) {
+        const UBrush* brush = each->getBackgroundBrush(nullptr);
+        ASSERT_NE(brush, nullptr);
+        EXPECT_NE(brush, &own) << "a copy of its own";
+        EXPECT_TRUE(each->getStateFlags() & UWindow::kOwnBackground);
+    }
 }

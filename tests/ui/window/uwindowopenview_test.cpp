@@ -86,6 +86,7 @@ TEST_F(OpenView, eachStateOpensItsKindOfWindowAroundTheView) {
         {UBaseView::kDocumentWindow, UWindow::kDocument, "UDocWindow"},
         {UBaseView::kFloatingWindow, UWindow::kFloating, "UPanel"},
         {UBaseView::kModalWindow, UWindow::kModal, "UModalDialog"},
+        {UBaseView::kPopupWindow, UWindow::kPopup, "UPopupWindow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
@@ -100,7 +101,9 @@ TEST_F(OpenView, eachStateOpensItsKindOfWindowAroundTheView) {
         EXPECT_EQ(view->getAttach(), uint32(UView::kAttachAll));
         EXPECT_EQ(view->getFrameRect().rect,
                   FRect(0, 0, window->getClientWidth(), window->getClientHeight()));
-        EXPECT_EQ(UWindow::openView(view, UBaseView::kNoWindow, false, true, nullptr), window);
+        UWindow* left = UWindow::openView(view, UBaseView::kNoWindow, false, true, nullptr);
+        EXPECT_EQ(left, window);
+        EXPECT_FALSE(left->isWindowOpen()) << "the closed window stays readable until the next idle step";
         EXPECT_EQ(view->getParent(), nullptr);
         EXPECT_EQ(view->getOpenState(), UBaseView::kNoWindow);
         controller.idle();

@@ -183,6 +183,19 @@ TEST(EventHandler, translateKeyGivesKeyNumberAndCharacter) {
     KeyTranslator::setCurrent(nullptr);
 }
 
+TEST(EventHandler, charFromScanCodeGivesTheLayoutsCharacter) {
+    KeyTranslator::setCurrent(KeyTranslator::fromNames("us"));
+    ASSERT_NE(KeyTranslator::current(), nullptr);
+    struct Case {
+        int32 scanCode; // the X key code less 8
+        int32 character;
+    };
+    const Case cases[] = {{kAKey - 8, 'a'}, {10 - 8, '1'}, {kSpaceKey - 8, ' '}, {kF1Key - 8, 0}, {250, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MsEventHandler::instance()->charFromScanCode(c.scanCode), c.character) << c.scanCode;
+    KeyTranslator::setCurrent(nullptr);
+}
+
 // The frame's procedure, called as the seam calls it. The application records the documents it
 // is asked to open.
 class FrameProcedure : public HeadlessSeamTest {

@@ -162,3 +162,21 @@ TEST_F(ScreenTest, anOverlayDrawsIntoItsOffscreenSurfaceAndHasItShown) {
     setPlatformWindowFactory(nullptr);
     platform->release();
 }
+
+TEST_F(ScreenTest, aDeviceMadeDuringAPassGivesTheWindowBackToThePass) {
+    devices->permanent = false;
+    const URect area(FRect(0, 0, 40, 30));
+    UScreen pass(window, nullptr, &area);
+    {
+        const URect part(FRect(5, 5, 10, 10));
+        UScreen inner(window, nullptr, &part);
+        UPoint origin;
+        FObject* drawing = window->getDrawDevice(origin);
+        EXPECT_EQ(drawing, &inner);
+        if (drawing) drawing->release();
+    }
+    UPoint origin;
+    FObject* drawing = window->getDrawDevice(origin);
+    EXPECT_EQ(drawing, &pass);
+    if (drawing) drawing->release();
+}

@@ -294,6 +294,22 @@ TEST_F(NativeWindows, nestedDialogDisablesTheOuterAndHandsItBack) {
     EXPECT_EQ(getModalWindow(), 0u);
 }
 
+TEST_F(NativeWindows, nativeWindowGoneWhileModalGivesBackWhatItDisabled) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    ASSERT_NE(document.hwnd, 0u);
+    auto* dialogWindow = new TestWindow(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    IPlatformWindow* dialog = MsWindow::create(dialogWindow, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->show(true);
+    dialog->setModal(IPlatformWindow::kModal);
+    EXPECT_FALSE(plat::isEnabled(document.hwnd));
+    dialog->release();
+    EXPECT_TRUE(plat::isEnabled(document.hwnd));
+    EXPECT_EQ(getModalWindow(), 0u);
+    EXPECT_EQ(modalSectionCount(), 0);
+    dialogWindow->release();
+}
+
 // Ends the running modal loop from inside it, after a click on the document window.
 IPlatformWindow* gLoopDialog = nullptr;
 int32 gLoopTicks = 0;

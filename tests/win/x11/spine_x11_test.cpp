@@ -33,8 +33,9 @@ namespace {
 // The spine test program as a child process: its output lines, its exit.
 class SpineProgram {
 public:
+    // withErrors: standard error joins the output lines.
     SpineProgram(const std::map<std::string, std::string>& settings,
-                 const std::vector<std::string>& arguments) {
+                 const std::vector<std::string>& arguments, bool withErrors = false) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
@@ -57,6 +58,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        if (withErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -201,10 +203,10 @@ protected:
 
 TEST_F(Spine, withoutADisplayTheProgramSaysSoAndExitsOne) {
     std::map<std::string, std::string> noDisplay = settings({{"DISPLAY", ":9999"}});
-    SpineProgram program(noDisplay, {});
+    SpineProgram program(noDisplay, {}, true);
     ASSERT_TRUE(program.running());
     EXPECT_EQ(program.waitForExit(), 1);
-    EXPECT_TRUE(program.allLines().empty());
+    EXPECT_EQ(program.allLines(), std::vector<std::string>{"cannot open display"});
 }
 
 TEST_F(Spine, startUpRunsTheLevelsAndTheFirstFailureEndsItWithoutAWindow) {
@@ -311,6 +313,15 @@ TEST_F(Spine, closingTheDocumentWindowEndsTheProgram) {
         if (!document) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(document, 0u);
+    // The hidden frame leads the document window's group.
+    Window frame = 0;
+    for (Window w : windowsNamed("Spine App"))
+        if (w != document) frame = w;
+    XWMHints* hints = XGetWMHints(tester, document);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->window_group, frame);
+    XFree(hints);
+    EXPECT_EQ(property(document, "WM_CLIENT_LEADER"), frame);
     // What a window manager sends when the user closes the window.
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -1,0 +1,342 @@
+// Popup windows, notifications and UI timers: the close rules on the test clock, the popup loop,
+// nested popups and the timer's message, with fake platform windows.
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/upopupwindow.h"
+#include "sequencer/ui/window/utimer.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/ui/window/ucontrollertestclock.h"
+#include "tests/ui/window/uwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs a step where the platform would dispatch one event.
+class DispatchingPlatform : public FakeEventHandler {
+public:
+    void waitAndDispatch() override {
+        ++dispatched;
+        if (onDispatch) onDispatch();
+        // Guards a loop that a broken rule would never end.
+        if (dispatched > 1000) std::abort();
+    }
+    std::function<void()> onDispatch;
+    int dispatched = 0;
+};
+
+// Popups are held by the test as well as by the window system, so that a closed one can still
+// be asked whether it is open.
+class Popups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FMessenger::connectToIdle();
+        desktop = UDesktop::instance();
+        ASSERT_NE(desktop, nullptr);
+        platform.mouse = UPoint(5000, 5000); // far from every popup
+    }
+    void TearDown() override {
+        for (UPopupWindow* p : held) {
+            if (p->isWindowOpen()) p->close();
+            p->release();
+        }
+    }
+
+    UPopupWindow* hold(UPopupWindow* popup) {
+        popup->addRef();
+        held.push_back(popup);
+        return popup;
+    }
+    UPopupWindow* openPopup(uint32 flags) {
+        auto* popup = new UPopupWindow(URect(FRect(100, 100, 300, 200)), 0, nullptr);
+        popup->setPopupFlag(flags, true);
+        EXPECT_TRUE(popup->open());
+        return hold(popup);
+    }
+    bool isOpen(UPopupWindow* popup) const { return popup->isWindowOpen() && desktop->hasWindow(popup); }
+    // One idle step after ms of test clock.
+    void idleAfter(uint32 ms) {
+        TestClock::advance(ms);
+        controller.idle();
+    }
+
+    DispatchingPlatform platform;
+    ScopedTestClock clock;
+    UController controller;
+    FakePlatformWindowFactory factory;
+    UDesktop* desktop = nullptr;
+    std::vector<UPopupWindow*> held;
+};
+
+} // namespace
+
+TEST_F(Popups, aTimedNotificationClosesAtTheFirstIdleStepAfterItsDuration) {
+    struct Case {
+        int32 duration;
+        uint32 firstWait;
+        bool openAfterFirst;
+        uint32 secondWait;
+        bool openAfterSecond;
+    };
+    const Case cases[] = {
+        {1500, 1499, true, 1, false},
+        {1500, 1500, false, 0, false},
+        {1, 0, true, 1, false},
+        {0, 100000, true, 100000, true}, // untimed: stays until clicked or deactivated
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        UPopupWindow* note = hold(UPopupWindow::showNotification(u"Saved", c.duration));
+        ASSERT_TRUE(isOpen(note));
+        idleAfter(c.firstWait);
+        EXPECT_EQ(isOpen(note), c.openAfterFirst);
+        idleAfter(c.secondWait);
+        EXPECT_EQ(isOpen(note), c.openAfterSecond);
+        if (isOpen(note)) note->close();
+    }
+}
+
+TEST_F(Popups, anUntimedNotificationClosesAtTheNextClickOrWhenItLosesTheActivation) {
+    UPopupWindow* clicked = hold(UPopupWindow::showNotification(u"Copied", 0));
+    EXPECT_EQ(clicked->getStyle() & UWindow::kNoActivate, 0u) << "an untimed one may take the activation";
+    EXPECT_TRUE(clicked->onMouseDown(UPoint(3, 3)));
+    EXPECT_TRUE(isOpen(clicked)) << "the close is posted, never done inside the handler";
+    idleAfter(10);
+    EXPECT_FALSE(isOpen(clicked));
+
+    UPopupWindow* left = hold(UPopupWindow::showNotification(u"Copied", 0));
+    EXPECT_TRUE(left->activate(false));
+    EXPECT_FALSE(left->hasPopupFlag(UPopupWindow::kCloseOnDeactivate));
+    idleAfter(10);
+    EXPECT_FALSE(isOpen(left));
+
+    UPopupWindow* timed = hold(UPopupWindow::showNotification(u"Copied", 800));
+    EXPECT_NE(timed->getStyle() & UWindow::kNoActivate, 0u) << "a timed one never takes the activation";
+}
+
+TEST_F(Popups, aSecondNotificationReplacesTheFirst) {
+    UPopupWindow* first = hold(UPopupWindow::showNotification(u"One", 0));
+    UPopupWindow* second = hold(UPopupWindow::showNotification(u"Two", 0));
+    EXPECT_FALSE(isOpen(first));
+    EXPECT_TRUE(isOpen(second));
+    ASSERT_EQ(second->countSubViews(), 1);
+    EXPECT_EQ(second->getFirstSubView()->getName(), String(u"Two"));
+    // The label fills the popup: its text grown by 5 pixels left and right, 2 above and below.
+    EXPECT_EQ(second->getFirstSubView()->getFrameRect().rect.left, 0);
+    EXPECT_EQ(second->getClientWidth(), second->getFirstSubView()->getFrameRect().rect.getWidth());
+}
+
+TEST_F(Popups, aCloseOnLeavePopupCloses500msAfterThePointerLeavesUnlessItReturns) {
+    UPopupWindow* popup = openPopup(UPopupWindow::kCloseOnLeave);
+    struct Step {
+        std::function<void()> act;
+        uint32 wait;
+        bool open;
+    };
+    const Step steps[] = {
+        {[&] { popup->onMouseExit(UPoint(-1, -1)); }, 499, true},
+        {[&] { EXPECT_TRUE(popup->onMouseEnter(UPoint(10, 10))); }, 1000, true}, // came back in time
+        {[&] { EXPECT_FALSE(popup->onMouseEnter(UPoint(-5, 10))); }, 10, true},  // not inside: no enter
+        {[&] { popup->onMouseExit(UPoint(-1, -1)); }, 499, true},
+        {[] {}, 1, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        idleAfter(s.wait);
+        EXPECT_EQ(isOpen(popup), s.open);
+    }
+}
+
+TEST_F(Popups, leavingDoesNotArmTheTimerWhileThePointerIsStillInside) {
+    UPopupWindow* popup = openPopup(UPopupWindow::kCloseOnLeave);
+    UPoint inside(10, 10);
+    popup->windowToScreen(inside);
+    platform.mouse = inside;
+    EXPECT_TRUE(popup->onMouseExit(UPoint(10, 10)));
+    EXPECT_FALSE(popup->hasPopupFlag(UPopupWindow::kCloseTimerArmed));
+    EXPECT_TRUE(popup->onMouseMove(UPoint(10, 10))) << "keeps receiving the mouse";
+}
+
+TEST_F(Popups, aPopupUnderTheMouseWaitsUntilTheMouseHasLeft) {
+    UPopupWindow* popup = openPopup(UPopupWindow::kStayWhileUnderMouse);
+    popup->setAutoClose(300);
+    desktop->setMouseWindow(popup);
+    idleAfter(1000);
+    EXPECT_TRUE(isOpen(popup)) << "the delay has passed, but the mouse is over it";
+    desktop->setMouseWindow(nullptr);
+    idleAfter(0);
+    EXPECT_FALSE(isOpen(popup));
+
+    UPopupWindow* disarmed = openPopup(0);
+    disarmed->setAutoClose(300);
+    disarmed->setAutoClose(0);
+    idleAfter(1000);
+    EXPECT_TRUE(isOpen(disarmed));
+    EXPECT_FALSE(desktop->isIdleEnabled(disarmed));
+}
+
+TEST_F(Popups, aPressOutsideAnArmedPopupDeactivatesIt) {
+    struct Case {
+        uint32 flags;
+        UPoint press;
+        bool closes;
+    };
+    const Case cases[] = {
+        {UPopupWindow::kCloseOnDeactivate, UPoint(-10, 5), true},
+        {0, UPoint(-10, 5), false}, // deactivated, but it does not close for that
+        {UPopupWindow::kCloseOnDeactivate, UPoint(10, 5), false}, // inside: an ordinary press
+        {UPopupWindow::kCloseOnPress, UPoint(10, 5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        UPopupWindow* popup = openPopup(c.flags);
+        if (!(c.flags & UPopupWindow::kCloseOnPress)) popup->setAutoClose(100000);
+        popup->onMouseDown(c.press);
+        idleAfter(1);
+        EXPECT_EQ(isOpen(popup), !c.closes);
+        if (isOpen(popup)) popup->close();
+    }
+}
+
+TEST_F(Popups, aDoubleClickClosesAPopupThatAsksForIt) {
+    for (bool doubleClick : {false, true}) {
+        UPopupWindow* popup = openPopup(UPopupWindow::kCloseOnDoubleClick);
+        platform.doubleClick = doubleClick;
+        controller.setMouseEvent(UPoint(110, 110), 1);
+        popup->onMouseDown(UPoint(10, 10));
+        idleAfter(1);
+        EXPECT_EQ(isOpen(popup), !doubleClick);
+        if (isOpen(popup)) popup->close();
+    }
+}
+
+TEST_F(Popups, onlyOnePopupLoopRunsAtATime) {
+    UPopupWindow* first = hold(new UPopupWindow(URect(FRect(0, 0, 50, 50)), 0, nullptr));
+    UPopupWindow* second = hold(new UPopupWindow(URect(FRect(0, 0, 50, 50)), 0, nullptr));
+    bool nestedAnswer = true;
+    platform.onDispatch = [&] {
+        EXPECT_EQ(UPopupWindow::getRunningPopup(), first);
+        EXPECT_TRUE(first->hasPopupFlag(UPopupWindow::kCloseOnDeactivate));
+        EXPECT_NE(first->getStyle() & UWindow::kCloseOnEscape, 0u);
+        EXPECT_FALSE(controller.isMouseDispatching());
+        nestedAnswer = UPopupWindow::runPopup(second);
+    };
+    controller.setMouseDispatching(true);
+    EXPECT_TRUE(UPopupWindow::runPopup(first));
+    EXPECT_FALSE(nestedAnswer) << "another popup was running";
+    EXPECT_FALSE(first->isWindowOpen());
+    EXPECT_FALSE(second->isWindowOpen());
+    EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr);
+    EXPECT_TRUE(controller.isMouseDispatching()) << "given back after the loop";
+}
+
+TEST_F(Popups, anArmedRunningPopupHoldsTheCaptureForItsLoop) {
+    UPopupWindow* popup = hold(new UPopupWindow(URect(FRect(0, 0, 50, 50)), 0, nullptr));
+    popup->setAutoClose(5000);
+    platform.onDispatch = [&] {
+        EXPECT_EQ(desktop->getCaptureWindow(), popup);
+        popup->close();
+    };
+    EXPECT_TRUE(UPopupWindow::runPopup(popup));
+    EXPECT_EQ(desktop->getCaptureWindow(), nullptr);
+}
+
+TEST_F(Popups, aGuardedParentStaysOpenWhileItsChildRuns) {
+    UPopupWindow* parent = openPopup(UPopupWindow::kCloseOnDeactivate);
+    UPopupWindow* child = hold(new UPopupWindow(URect(FRect(0, 0, 50, 50)), 0, nullptr));
+    factory.fakeOf(parent)->calls.clear();
+    {
+        PopupActivationGuard guard(parent);
+        EXPECT_FALSE(parent->hasPopupFlag(UPopupWindow::kCloseOnDeactivate));
+        platform.onDispatch = [&] {
+            parent->activate(false); // the child took the activation
+            child->close();
+        };
+        EXPECT_TRUE(guard.run(child));
+        EXPECT_TRUE(child->hasPopupFlag(UPopupWindow::kCloseOnDeactivate));
+    }
+    idleAfter(1);
+    EXPECT_TRUE(isOpen(parent));
+    EXPECT_TRUE(parent->hasPopupFlag(UPopupWindow::kCloseOnDeactivate)) << "given back as it was";
+    EXPECT_EQ(factory.fakeOf(parent)->callsStartingWith("activate").size(), 1u) << "back in front";
+}
+
+TEST_F(Popups, popupsKeepToTheMonitorsUnlessFreed) {
+    UPopupWindow popup;
+    EXPECT_EQ(popup.getWindowType(), UWindow::kPopup);
+    EXPECT_TRUE(popup.canClose());
+    EXPECT_TRUE(popup.constrainsToMonitors());
+    popup.setPopupFlag(UPopupWindow::kFreeOfMonitors, true);
+    EXPECT_FALSE(popup.constrainsToMonitors());
+}
+
+TEST_F(Popups, aPopupOrAFullScreenWindowNeverBecomesTheActiveWindow) {
+    auto* doc = new JournalWindow("doc", UWindow::kDocument);
+    ASSERT_TRUE(doc->open());
+    UPopupWindow* popup = openPopup(0);
+    desktop->windowActivated(doc, true);
+    desktop->windowActivated(popup, true);
+    EXPECT_EQ(desktop->activeWindow(), doc);
+    desktop->windowActivated(popup, false);
+    EXPECT_EQ(desktop->activeWindow(), doc) << "nor does its deactivation clear the record";
+    doc->close();
+}
+
+namespace {
+
+class TimerTarget : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (!message->isMessage("Timer")) return 0;
+        ticks.push_back(static_cast<UTimer*>(message->getObject("Timer")));
+        return 1;
+    }
+    std::vector<UTimer*> ticks;
+};
+
+class UITimer : public ::testing::Test {
+protected:
+    void SetUp() override { plat::open(nullptr); }
+    void TearDown() override { plat::close(); }
+};
+
+} // namespace
+
+TEST_F(UITimer, eachTickSendsTheTimerToItsTarget) {
+    TimerTarget target;
+    auto* timer = new UTimer(&target, 7, 40);
+    EXPECT_TRUE(timer->isRunning());
+    EXPECT_EQ(timer->getTimerId(), 7);
+    timer->onTimer(nullptr);
+    timer->onTimer(nullptr);
+    EXPECT_EQ(target.ticks, (std::vector<UTimer*>{timer, timer}));
+
+    auto* silent = new UTimer(nullptr, 1, 40);
+    silent->onTimer(nullptr); // no target: ticks silently
+    UTimer::stop(silent);
+    UTimer::stop(timer);
+}
+
+TEST_F(UITimer, startReplacesTheIntervalOnlyWhenGivenOne) {
+    TimerTarget target;
+    auto* timer = new UTimer(&target, 0, 40);
+    struct Step {
+        int32 argument;
+        int32 interval;
+        bool running;
+    };
+    const Step steps[] = {{0, 40, true},   {25, 25, true}, {0, 25, true},
+                          {-5, -5, false}, {0, -5, false}, {30, 30, true}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(timer->start(s.argument), s.running) << s.argument;
+        EXPECT_EQ(timer->getInterval(), s.interval);
+        EXPECT_EQ(timer->isRunning(), s.running);
+    }
+    UTimer::stop(timer);
+}

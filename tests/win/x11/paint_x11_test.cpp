@@ -1,0 +1,160 @@
+// Painting on a real X server: a window's paint goes through its screen device into the seam's
+// back buffer and onto the window, each exposed rectangle is drawn on its own, and a child window
+// paints inside the window that holds it.
+#include "tests/win/x11/x11fixture.h"
+
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/plat/window.h"
+#include "sequencer/win/urect.h"
+#include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/uchildwindow.h"
+#include "sequencer/win/window/uscreen.h"
+
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32 kBlue = 0xFF0000FFu;
+constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kGreen = 0xFF00FF00u;
+
+// A view that fills its client area with one colour through its draw port.
+class FillView : public UView {
+public:
+    FillView(const FRect& frame, uint32 argb) : UView(URect(frame), u"fill"), argb(argb) {}
+    bool draw(const URect& update) override {
+        {
+            UDrawPort port(this);
+            port.setFillColor(UColor(argb));
+            port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
+        }
+        return UView::draw(update);
+    }
+    CmObject* clone() const override { return nullptr; }
+    uint32 argb;
+};
+
+// A window that fills its background blue and records every rectangle it is asked to draw.
+class PaintWindow : public UWindow {
+public:
+    explicit PaintWindow(const FRect& frame) : UWindow(URect(frame), 0, u"paint") {}
+    int32 getWindowType() const override { return kPopup; }
+    CmObject* clone() const override { return nullptr; }
+    bool draw(const URect& update) override {
+        draws.push_back(update.rect);
+        {
+            UDrawPort port(this);
+            port.setFillColor(UColor(kBlue));
+            port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
+        }
+        return UWindow::draw(update);
+    }
+    std::vector<FRect> draws;
+};
+
+plat::HWnd handleOf(UWindow* window) {
+    IPlatformWindow* platform = window->getPlatformWindow();
+    return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
+}
+
+class PaintTest : public seamtest::X11Test {
+protected:
+    void TearDown() override {
+        if (window) window->close();
+        window = nullptr;
+        Graphics::setFactory(nullptr);
+        seamtest::X11Test::TearDown();
+    }
+
+    // Opens a 200 x 150 window at (100, 100) with a red 40 x 30 view at (20, 10) and waits for
+    // its first paint.
+    void openWindow() {
+        window = new PaintWindow(FRect(100, 100, 300, 250));
+        window->addSubView(new FillView(FRect(20, 10, 60, 40), kRed));
+        ASSERT_TRUE(window->open());
+        hwnd = handleOf(window);
+        ASSERT_NE(hwnd, 0u);
+        ASSERT_TRUE(pumpUntil([this] { return !window->draws.empty(); })) << "never painted";
+        // The first paint may come before the server maps the window; its exposure repaints.
+        ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kRed; })) << "never shown";
+    }
+
+    // The pixel of a window as the server shows it, as 0xFFRRGGBB.
+    uint32 pixelOf(plat::HWnd target, int32 x, int32 y) {
+        XSync(tester, False);
+        XImage* image = XGetImage(tester, target, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return 0xFF000000u | static_cast<uint32>(value & 0xFFFFFF);
+    }
+
+    PaintWindow* window = nullptr;
+    plat::HWnd hwnd = 0;
+};
+
+} // namespace
+
+TEST_F(PaintTest, showsTheBlueBackgroundAndTheRedRectangle) {
+    openWindow();
+    struct Case {
+        int32 x;
+        int32 y;
+        uint32 argb;
+    };
+    const Case cases[] = {{0, 0, kBlue},   {199, 149, kBlue}, {20, 10, kRed},  {59, 39, kRed},
+                          {60, 10, kBlue}, {20, 40, kBlue},   {19, 25, kBlue}, {40, 25, kRed}};
+    for (const Case& c : cases) EXPECT_EQ(pixelOf(hwnd, c.x, c.y), c.argb) << c.x << ", " << c.y;
+}
+
+TEST_F(PaintTest, threeExposedRectanglesGiveThreeDraws) {
+    openWindow();
+    pumpUntil([] { return false; }, 100);
+    window->draws.clear();
+    const plat::Rect exposed[] = {{10, 10, 30, 20}, {50, 40, 70, 50}, {10, 80, 30, 100}};
+    for (const plat::Rect& r : exposed) plat::invalidate(hwnd, &r);
+    ASSERT_TRUE(pumpUntil([this] { return window->draws.size() >= 3; }));
+    pumpUntil([] { return false; }, 100);
+    ASSERT_EQ(window->draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const FRect& drawn = window->draws[i];
+        EXPECT_EQ(drawn, FRect(exposed[i].left, exposed[i].top, exposed[i].right, exposed[i].bottom)) << i;
+    }
+    EXPECT_EQ(pixelOf(hwnd, 40, 25), kRed);
+}
+
+TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
+    openWindow();
+    auto* place = new UView(URect(FRect(0, 0, 200, 150)), u"place");
+    window->addSubView(place);
+    // The place covers the window, so the child's frame is the same in the view and in the native
+    // window.
+    auto* child = new UChildWindow(nullptr, URect(FRect(110, 60, 160, 100)), 0, u"child");
+    child->addSubView(new FillView(FRect(0, 0, 50, 40), kGreen));
+    ASSERT_TRUE(place->addSubView(child));
+    ASSERT_TRUE(child->open());
+    const plat::HWnd childHandle = handleOf(child);
+    ASSERT_NE(childHandle, 0u);
+    EXPECT_TRUE(plat::isChild(hwnd, childHandle));
+
+    ASSERT_TRUE(pumpUntil([&] { return pixelOf(childHandle, 25, 20) == kGreen; }))
+        << "the child never painted";
+    Window root = 0, parentWindow = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(tester, childHandle, &root, &parentWindow, &children, &count));
+    if (children) XFree(children);
+    EXPECT_EQ(parentWindow, static_cast<Window>(hwnd));
+
+    EXPECT_EQ(pixelOf(hwnd, 135, 80), kGreen);
+    EXPECT_EQ(pixelOf(hwnd, 105, 80), kBlue);
+    EXPECT_EQ(pixelOf(hwnd, 40, 25), kRed);
+    place->removeSubView(child);
+    child->release();
+}
