@@ -11,6 +11,7 @@
 #include "sequencer/ui/window/iuicontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/win/uapplication.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "tests/ui/window/fakeeventhandler.h"
 #include "tests/ui/window/ucontrollertestclock.h"
@@ -438,4 +439,41 @@ TEST_F(ControllerProgress, aDialogClosedBySomebodyElseIsForgottenAtTheNextIdleSt
     controller.idle();
     EXPECT_EQ(controller.getProgressWindow(), nullptr);
     EXPECT_EQ(service->beginProgress(u"Again"), kResultOk);
+}
+
+TEST_F(ControllerLoop, anApplicationThatRefusesToQuitKeepsEveryWindowUnasked) {
+    FakePlatformWindowFactory factory;
+    class CarefulApplication : public UApplication {
+    public:
+        bool canQuit(int32) override {
+            journal.push_back("asked application");
+            return allow;
+        }
+        bool allow = false;
+    };
+    auto* application = new CarefulApplication;
+    UController* controller = application->getController();
+    ASSERT_NE(controller, nullptr);
+    UDesktop* desktop = UDesktop::instance();
+    auto* window = new JournalWindow("doc", UWindow::kDocument);
+    auto* windowController = new RecordingController("doc");
+    window->setController(windowController);
+    windowController->release();
+    ASSERT_TRUE(window->open());
+    windowJournal.clear();
+    journal.clear();
+
+    EXPECT_FALSE(controller->quit());
+    EXPECT_FALSE(controller->isQuitting());
+    EXPECT_TRUE(desktop->hasWindow(window));
+    EXPECT_EQ(journal, std::vector<std::string>{"asked application"}) << "the loop goes on";
+    for (const std::string& line : windowJournal)
+        EXPECT_EQ(line.find("MsgCloseRequest"), std::string::npos) << "no window is asked: " << line;
+
+    application->allow = true;
+    EXPECT_TRUE(controller->quit());
+    EXPECT_TRUE(controller->isQuitting());
+    EXPECT_EQ(desktop->getWindowCount(), 0);
+    EXPECT_EQ(journal.back(), "stopLoop");
+    application->release();
 }

@@ -158,3 +158,20 @@ TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
     place->removeSubView(child);
     child->release();
 }
+
+TEST_F(PaintTest, thePermanentDeviceScrollsAndAsksToBeMadeAnewForANewSize) {
+    openWindow();
+    Graphics::IWindowDrawDevice* device = Graphics::getPermanentDevice(window, false);
+    ASSERT_NE(device, nullptr);
+    const Graphics::Point same{200, 150};
+    const Graphics::Point larger{300, 150};
+    EXPECT_EQ(device->resize(&same), 1);
+    EXPECT_EQ(device->resize(&larger), Graphics::kDeviceLost);
+    // The whole client moves down by 50: the rectangle's pixels go along, the uncovered strip is
+    // painted again from the views.
+    const Graphics::Rect area{0, 0, 200, 150};
+    EXPECT_EQ(device->scroll(&area, 0, 50), 0);
+    ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kRed && pixelOf(hwnd, 40, 75) == kRed; }));
+    EXPECT_EQ(pixelOf(hwnd, 40, 95), kBlue);
+    EXPECT_EQ(pixelOf(hwnd, 40, 55), kBlue);
+}
