@@ -23,6 +23,7 @@
 #include "sequencer/foundation/files/fresourcearchive.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -36,8 +37,12 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/droplist.h"
+#include "sequencer/win/urect.h"
 #include "tests/support/tempfolder.h"
+#include "tests/ui/window/fakeplatformwindow.h"
 
 #include <sys/stat.h>
 
@@ -520,6 +525,37 @@ void handOverSeeds() {
     }
 }
 
+// The "Defaults" file after a remembering panel closed: its group holds the size, position,
+// opacity and subview states the window saved, and a "Layout" tree of the window's own.
+void windowStateSeeds(TempFolder& temp) {
+    FakePlatformWindowFactory factory;
+    const uint32 style = UWindow::kSizable | UWindow::kMaximizeBox | UWindow::kMenu | UWindow::kRememberSize |
+                         UWindow::kRememberPos | UWindow::kRememberViews | UWindow::kTransparent;
+    auto* panel = new UPanel(URect(FRect(40, 40, 440, 340)), style, u"Fuzz");
+    panel->setPersistenceName("FuzzWindow");
+    auto* child = new UView(URect(FRect(10, 10, 110, 90)), u"child");
+    child->setPersistent(true);
+    if (!panel->addSubView(child)) child->release();
+    panel->addRef();
+    if (panel->open()) {
+        panel->setOpacity(0.75f);
+        panel->setPosition(UPoint(120, 90));
+        auto* layout = new FAttributes;
+        panel->storeAttributes(*layout);
+        panel->close();
+        FDefaultPool* pool = FDefaultPool::instance();
+        if (FDefaults* group = pool->getDefaults("FuzzWindow", 0, true))
+            group->setObject("Layout", layout);
+        else
+            layout->release();
+        if (pool->save(u"Defaults", "Defaults"))
+            seed("windowstate", "remembered-panel", temp.readFile("config/Tolvane/Fuzz_64/Defaults.xml"));
+    } else {
+        panel->release();
+    }
+    panel->release();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -538,5 +574,6 @@ int main(int argc, char** argv) {
     platformSeeds();
     uiSeeds();
     handOverSeeds();
+    windowStateSeeds(temp);
     return 0;
 }
