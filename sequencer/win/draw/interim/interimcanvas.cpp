@@ -156,10 +156,11 @@ void drawLine(Canvas* canvas, double x1, double y1, double x2, double y2) {
     cairo_stroke(cr);
 }
 
-void drawRect(Canvas* canvas, double x, double y, double width, double height, int32 mode) {
-    if (!canvas) return;
+namespace {
+
+// Fills (mode bit 2) and then strokes (bit 1) the current path, and clears it.
+void paintPath(Canvas* canvas, int32 mode) {
     cairo_t* cr = canvas->cr;
-    cairo_rectangle(cr, x, y, width, height);
     if (mode & 2) {
         setSource(cr, canvas->fill);
         if (mode & 1)
@@ -174,6 +175,15 @@ void drawRect(Canvas* canvas, double x, double y, double width, double height, i
     cairo_new_path(cr);
 }
 
+} // namespace
+
+void drawRect(Canvas* canvas, double x, double y, double width, double height, int32 mode) {
+    if (!canvas) return;
+    cairo_t* cr = canvas->cr;
+    cairo_rectangle(cr, x, y, width, height);
+    paintPath(canvas, mode);
+}
+
 void drawEllipse(Canvas* canvas, double x, double y, double width, double height, int32 mode) {
     if (!canvas || width <= 0 || height <= 0) return;
     cairo_t* cr = canvas->cr;
@@ -183,18 +193,7 @@ void drawEllipse(Canvas* canvas, double x, double y, double width, double height
     cairo_new_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 6.283185307179586);
     cairo_restore(cr);
-    if (mode & 2) {
-        setSource(cr, canvas->fill);
-        if (mode & 1)
-            cairo_fill_preserve(cr);
-        else
-            cairo_fill(cr);
-    }
-    if (mode & 1) {
-        setSource(cr, canvas->stroke);
-        cairo_stroke(cr);
-    }
-    cairo_new_path(cr);
+    paintPath(canvas, mode);
 }
 
 void clearRect(Canvas* canvas, double x, double y, double width, double height) {
