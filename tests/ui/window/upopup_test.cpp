@@ -267,6 +267,40 @@ TEST_F(Popups, aGuardedParentStaysOpenWhileItsChildRuns) {
     EXPECT_EQ(factory.fakeOf(parent)->callsStartingWith("activate").size(), 1u) << "back in front";
 }
 
+namespace {
+
+// Tells when it is destroyed.
+class MortalPopup : public UPopupWindow {
+public:
+    MortalPopup(bool& destroyed)
+        : UPopupWindow(URect(FRect(100, 100, 300, 200)), 0, nullptr), destroyed(destroyed) {}
+    ~MortalPopup() override { destroyed = true; }
+    bool& destroyed;
+};
+
+} // namespace
+
+TEST_F(Popups, aGuardedParentThatClosesWhileItsChildRunsLivesUntilTheGuardEnds) {
+    // Only the window system holds the parent: its close inside the child's loop releases it.
+    bool destroyed = false;
+    auto* parent = new MortalPopup(destroyed);
+    parent->setPopupFlag(UPopupWindow::kCloseOnDeactivate, true);
+    ASSERT_TRUE(parent->open());
+    UPopupWindow* child = hold(new UPopupWindow(URect(FRect(0, 0, 50, 50)), 0, nullptr));
+    {
+        PopupActivationGuard guard(parent);
+        platform.onDispatch = [&] {
+            parent->close();
+            child->close();
+        };
+        EXPECT_TRUE(guard.run(child));
+        EXPECT_FALSE(destroyed) << "the guard still has to give the parent its flag back";
+        EXPECT_FALSE(parent->isWindowOpen());
+    }
+    EXPECT_TRUE(destroyed) << "and lets it go when it ends";
+    EXPECT_FALSE(desktop->hasWindow(parent));
+}
+
 TEST_F(Popups, popupsKeepToTheMonitorsUnlessFreed) {
     UPopupWindow popup;
     EXPECT_EQ(popup.getWindowType(), UWindow::kPopup);
