@@ -1,5 +1,7 @@
 // Popup windows, notifications and UI timers: the close rules on the test clock, the popup loop,
 // nested popups and the timer's message, with fake platform windows.
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -118,6 +120,38 @@ TEST_F(Popups, anUntimedNotificationClosesAtTheNextClickOrWhenItLosesTheActivati
 
     UPopupWindow* timed = hold(UPopupWindow::showNotification(u"Copied", 800));
     EXPECT_NE(timed->getStyle() & UWindow::kNoActivate, 0u) << "a timed one never takes the activation";
+}
+
+TEST_F(Popups, aNotificationIsItsLabelWithAMarginCentredAndMarked) {
+    struct Case {
+        int32 duration;
+        uint32 style;
+    };
+    const Case cases[] = {{0, UWindow::kFrame}, {1500, UWindow::kFrame | UWindow::kNoActivate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        UPopupWindow* note = hold(UPopupWindow::showNotification(u"Saved", c.duration));
+        EXPECT_EQ(note->getStyle() & (UWindow::kFrame | UWindow::kNoActivate), c.style);
+        EXPECT_TRUE(note->hasPopupFlag(UPopupWindow::kCloseOnDeactivate | UPopupWindow::kCloseOnPress));
+        EXPECT_EQ(note->hasPopupFlag(UPopupWindow::kCloseTimerArmed), c.duration > 0);
+        FStringIDAttribute* mark =
+            findAttributeValue(static_cast<const UWindow*>(note)->getAttributeList(), "isPopupMsg");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->getInt(), 1);
+        UView* label = note->getFirstSubView();
+        ASSERT_NE(label, nullptr);
+        const FRect text = label->getFrameRect().rect;
+        const FRect frame = note->getFrameRect().rect;
+        EXPECT_EQ(text.left, 0);
+        EXPECT_EQ(text.top, 0);
+        EXPECT_EQ(frame.getWidth(), text.getWidth());
+        EXPECT_EQ(frame.getHeight(), text.getHeight());
+        EXPECT_GT(text.getWidth(), 10) << "the text's width and a margin of 5 on each side";
+        const FRect area = desktop->getMainScreenArea().rect;
+        EXPECT_EQ(frame.left - area.left, (area.getWidth() - frame.getWidth()) / 2);
+        EXPECT_EQ(frame.top - area.top, (area.getHeight() - frame.getHeight()) / 2);
+        note->close();
+    }
 }
 
 TEST_F(Popups, aSecondNotificationReplacesTheFirst) {
