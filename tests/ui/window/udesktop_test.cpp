@@ -326,6 +326,10 @@ TEST_F(Desktop, modalSectionsNestAndAnUnbalancedEndStaysAtZero) {
         else
             desktop->endModalSection();
         EXPECT_EQ(desktop->isModal(), s.modal);
+        // Asked as a window, the desktop answers the same for both of its modal questions.
+        const UWindow* asWindow = desktop;
+        EXPECT_EQ(asWindow->isModal(), s.modal);
+        EXPECT_EQ(asWindow->isModalWithoutLoop(), s.modal);
         EXPECT_GE(desktop->getModalCount(), 0);
     }
 }
