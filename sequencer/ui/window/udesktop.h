@@ -143,7 +143,9 @@ public:
     void beginModalSection();
     void endModalSection();
     int32 getModalCount() const { return modalCount; }
-    bool isModal() const;
+    // A modal section runs; the desktop answers both of a window's modal questions with it.
+    bool isModal() const override;
+    bool isModalWithoutLoop() const override { return isModal(); }
     // The layout-restoring and frame-window flags (kRestoringLayout, kFrameWindowExists).
     void setDesktopFlag(uint32 flag, bool on);
     bool hasDesktopFlag(uint32 flag) const;

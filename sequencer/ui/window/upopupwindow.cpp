@@ -194,6 +194,9 @@ UPopupWindow* UPopupWindow::showNotification(const char16* text, int32 durationM
 PopupActivationGuard::PopupActivationGuard(UWindow* window) {
     if (!window || !window->isTypeOf("UPopupWindow", true)) return;
     guarded = static_cast<UPopupWindow*>(window);
+    // The guarded popup may close, and be let go by the window system, while the child runs:
+    // the guard holds it until it has given the flag back.
+    guarded->addRef();
     closedOnDeactivate = guarded->hasPopupFlag(UPopupWindow::kCloseOnDeactivate);
     guarded->setPopupFlag(UPopupWindow::kCloseOnDeactivate, false);
 }
@@ -201,7 +204,9 @@ PopupActivationGuard::PopupActivationGuard(UWindow* window) {
 PopupActivationGuard::~PopupActivationGuard() {
     if (!guarded) return;
     guarded->setPopupFlag(UPopupWindow::kCloseOnDeactivate, closedOnDeactivate);
-    guarded->bringToFront();
+    // One that closed meanwhile has no front to come back to.
+    if (guarded->isWindowOpen()) guarded->bringToFront();
+    guarded->release();
 }
 
 bool PopupActivationGuard::run(UPopupWindow* child) {

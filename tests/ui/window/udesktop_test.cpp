@@ -326,6 +326,10 @@ TEST_F(Desktop, modalSectionsNestAndAnUnbalancedEndStaysAtZero) {
         else
             desktop->endModalSection();
         EXPECT_EQ(desktop->isModal(), s.modal);
+        // Asked as a window, the desktop answers the same for both of its modal questions.
+        const UWindow* asWindow = desktop;
+        EXPECT_EQ(asWindow->isModal(), s.modal);
+        EXPECT_EQ(asWindow->isModalWithoutLoop(), s.modal);
         EXPECT_GE(desktop->getModalCount(), 0);
     }
 }
@@ -642,5 +646,76 @@ TEST_F(Desktop, whileAViewIsEditedTheWheelGoesToItAlone) {
     EXPECT_FALSE(desktop->routeWheel(0, 1, UPoint(10, 40), doc, 0)) << "nobody else is asked";
     desktop->endEditing(nullptr);
     EXPECT_EQ(desktop->getEditingView(), nullptr);
+    doc->close();
+}
+
+TEST_F(Desktop, aWindowThatTakesTheActivationEndsTheEditAndOneThatDoesNotLeavesIt) {
+    struct Case {
+        const char* name;
+        int32 type;
+        uint32 style;
+        bool editing; // the edit still runs afterwards
+    };
+    const Case cases[] = {
+        {"a document window", UWindow::kDocument, 0, false},
+        {"a child window", UWindow::kChild, 0, true},
+        {"a no-activate window", UWindow::kDocument, UWindow::kNoActivate, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageWindow* doc = open("doc");
+        auto* edit = new NamedView(u"edit", FRect(0, 0, 100, 20));
+        doc->addSubView(edit);
+        desktop->focusView(edit);
+        desktop->setEditingView(edit);
+        ASSERT_EQ(desktop->getFocusView(), edit);
+        MessageWindow* other = open("other", c.type, c.style);
+        EXPECT_EQ(desktop->getEditingView() == edit, c.editing);
+        EXPECT_EQ(desktop->getFocusView() == edit, c.editing);
+        EXPECT_EQ(doc->getFocusView() == edit, c.editing) << "the window forgets it as well";
+        other->close();
+        doc->close();
+        EXPECT_EQ(desktop->getEditingView(), nullptr) << "the edit's window went";
+    }
+}
+
+TEST_F(Desktop, endingAnEditOrTheActivationTouchesOnlyTheEditedWindow) {
+    MessageWindow* doc = open("doc");
+    MessageWindow* other = open("other");
+    auto* group = new UView(URect(FRect(0, 0, 300, 100)), u"group");
+    auto* edit = new NamedView(u"edit", FRect(0, 0, 100, 20));
+    group->setFocusable(true);
+    group->addSubView(edit);
+    doc->addSubView(group);
+    desktop->focusView(edit);
+    desktop->setEditingView(edit);
+
+    desktop->endEditing(other);
+    EXPECT_EQ(desktop->getEditingView(), edit) << "another window's end leaves the edit";
+    desktop->endEditing(doc);
+    EXPECT_EQ(desktop->getEditingView(), nullptr);
+    EXPECT_EQ(desktop->getFocusView(), nullptr);
+
+    // The focus returns to a remembered ancestor of the focus view.
+    desktop->focusView(group);
+    desktop->focusView(edit);
+    ASSERT_EQ(desktop->getLastFocusView(), group);
+    desktop->restoreFocus();
+    EXPECT_EQ(desktop->getFocusView(), group);
+    EXPECT_EQ(doc->getFocusView(), group);
+
+    // Losing the application's activation ends an edit without forgetting the remembered view,
+    // and takes the focus from any other view together with the remembered one.
+    desktop->focusView(edit);
+    desktop->setEditingView(edit);
+    desktop->activate(false);
+    EXPECT_EQ(desktop->getEditingView(), nullptr);
+    EXPECT_EQ(desktop->getFocusView(), nullptr);
+    EXPECT_EQ(desktop->getLastFocusView(), edit);
+    desktop->focusView(group);
+    desktop->activate(false);
+    EXPECT_EQ(desktop->getFocusView(), nullptr);
+    EXPECT_EQ(desktop->getLastFocusView(), nullptr);
+    other->close();
     doc->close();
 }

@@ -1,5 +1,7 @@
 // Popup windows, notifications and UI timers: the close rules on the test clock, the popup loop,
 // nested popups and the timer's message, with fake platform windows.
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -118,6 +120,38 @@ TEST_F(Popups, anUntimedNotificationClosesAtTheNextClickOrWhenItLosesTheActivati
 
     UPopupWindow* timed = hold(UPopupWindow::showNotification(u"Copied", 800));
     EXPECT_NE(timed->getStyle() & UWindow::kNoActivate, 0u) << "a timed one never takes the activation";
+}
+
+TEST_F(Popups, aNotificationIsItsLabelWithAMarginCentredAndMarked) {
+    struct Case {
+        int32 duration;
+        uint32 style;
+    };
+    const Case cases[] = {{0, UWindow::kFrame}, {1500, UWindow::kFrame | UWindow::kNoActivate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        UPopupWindow* note = hold(UPopupWindow::showNotification(u"Saved", c.duration));
+        EXPECT_EQ(note->getStyle() & (UWindow::kFrame | UWindow::kNoActivate), c.style);
+        EXPECT_TRUE(note->hasPopupFlag(UPopupWindow::kCloseOnDeactivate | UPopupWindow::kCloseOnPress));
+        EXPECT_EQ(note->hasPopupFlag(UPopupWindow::kCloseTimerArmed), c.duration > 0);
+        FStringIDAttribute* mark =
+            findAttributeValue(static_cast<const UWindow*>(note)->getAttributeList(), "isPopupMsg");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->getInt(), 1);
+        UView* label = note->getFirstSubView();
+        ASSERT_NE(label, nullptr);
+        const FRect text = label->getFrameRect().rect;
+        const FRect frame = note->getFrameRect().rect;
+        EXPECT_EQ(text.left, 0);
+        EXPECT_EQ(text.top, 0);
+        EXPECT_EQ(frame.getWidth(), text.getWidth());
+        EXPECT_EQ(frame.getHeight(), text.getHeight());
+        EXPECT_GT(text.getWidth(), 10) << "the text's width and a margin of 5 on each side";
+        const FRect area = desktop->getMainScreenArea().rect;
+        EXPECT_EQ(frame.left - area.left, (area.getWidth() - frame.getWidth()) / 2);
+        EXPECT_EQ(frame.top - area.top, (area.getHeight() - frame.getHeight()) / 2);
+        note->close();
+    }
 }
 
 TEST_F(Popups, aSecondNotificationReplacesTheFirst) {
@@ -265,6 +299,40 @@ TEST_F(Popups, aGuardedParentStaysOpenWhileItsChildRuns) {
     EXPECT_TRUE(isOpen(parent));
     EXPECT_TRUE(parent->hasPopupFlag(UPopupWindow::kCloseOnDeactivate)) << "given back as it was";
     EXPECT_EQ(factory.fakeOf(parent)->callsStartingWith("activate").size(), 1u) << "back in front";
+}
+
+namespace {
+
+// Tells when it is destroyed.
+class MortalPopup : public UPopupWindow {
+public:
+    MortalPopup(bool& destroyed)
+        : UPopupWindow(URect(FRect(100, 100, 300, 200)), 0, nullptr), destroyed(destroyed) {}
+    ~MortalPopup() override { destroyed = true; }
+    bool& destroyed;
+};
+
+} // namespace
+
+TEST_F(Popups, aGuardedParentThatClosesWhileItsChildRunsLivesUntilTheGuardEnds) {
+    // Only the window system holds the parent: its close inside the child's loop releases it.
+    bool destroyed = false;
+    auto* parent = new MortalPopup(destroyed);
+    parent->setPopupFlag(UPopupWindow::kCloseOnDeactivate, true);
+    ASSERT_TRUE(parent->open());
+    UPopupWindow* child = hold(new UPopupWindow(URect(FRect(0, 0, 50, 50)), 0, nullptr));
+    {
+        PopupActivationGuard guard(parent);
+        platform.onDispatch = [&] {
+            parent->close();
+            child->close();
+        };
+        EXPECT_TRUE(guard.run(child));
+        EXPECT_FALSE(destroyed) << "the guard still has to give the parent its flag back";
+        EXPECT_FALSE(parent->isWindowOpen());
+    }
+    EXPECT_TRUE(destroyed) << "and lets it go when it ends";
+    EXPECT_FALSE(desktop->hasWindow(parent));
 }
 
 TEST_F(Popups, popupsKeepToTheMonitorsUnlessFreed) {
