@@ -199,7 +199,11 @@ bool UPlugView::constrainSize(URect& client) {
         if (adjusted.left == before.left && adjusted.top == before.top && adjusted.right == before.right &&
             adjusted.bottom == before.bottom)
             return true;
-        proposal = FRect(adjusted.left, adjusted.top, adjusted.right, adjusted.bottom);
+        // The plug-in's adjustment becomes the window's size: one that is no size at all
+        // (inverted, overflowing) is ignored and the proposal stands.
+        int32 width = 0, height = 0;
+        if (!viewRectSize(adjusted, width, height)) return true;
+        proposal = FRect(adjusted.left, adjusted.top, adjusted.left + width, adjusted.top + height);
         return false;
     }
     ViewRect size{0, 0, 0, 0};

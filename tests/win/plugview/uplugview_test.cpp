@@ -252,6 +252,15 @@ const ConstrainCase kConstrainCases[] = {
          r.bottom -= (r.bottom - r.top) % 10;
      },
      false, FRect(0, 0, 300, 200)},
+    // A plug-in is outside code: an adjustment that is no size at all leaves the proposal.
+    {"anInvertedAdjustmentLeavesTheProposal", true, true, FRect(0, 0, 300, 200),
+     [](ViewRect& r) { r.right = r.left - 50; }, true, FRect(0, 0, 300, 200)},
+    {"anOverflowingAdjustmentLeavesTheProposal", true, true, FRect(0, 0, 300, 200),
+     [](ViewRect& r) {
+         r.left = INT32_MIN;
+         r.right = INT32_MAX;
+     },
+     true, FRect(0, 0, 300, 200)},
     {"aFixedEditorKeepsItsSize", true, false, FRect(0, 0, 400, 300), nullptr, false, FRect(0, 0, 200, 100)},
     {"aFixedEditorAcceptsItsOwnSize", true, false, FRect(5, 5, 205, 105), nullptr, true,
      FRect(5, 5, 205, 105)},
