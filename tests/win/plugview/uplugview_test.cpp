@@ -134,6 +134,23 @@ TEST_F(PlugViewTest, withoutAWrapperWindowThePlugInIsNeitherAttachedNorRemoved) 
     view->release();
 }
 
+// An editor that answered its attaching with a failure may still have made content in the
+// wrapper window; it is told when that window goes.
+TEST_F(PlugViewTest, anEditorAskedToAttachIsToldOfItsRemovalWhateverItAnswered) {
+    for (tresult answer : {kResultFalse, kResultFailed, kNotImplemented}) {
+        editor->attachAnswer = answer;
+        UPlugView* view = makeView();
+        ASSERT_TRUE(window->addSubView(view));
+        EXPECT_FALSE(view->isPlugInAttached()) << answer;
+        journal.clear();
+        ASSERT_TRUE(window->removeSubView(view));
+        ASSERT_GE(journal.size(), 2u);
+        EXPECT_EQ(joined({journal[0], journal[1]}), joined({"editor removed", "editor frame cleared"}))
+            << answer;
+        view->release();
+    }
+}
+
 TEST_F(PlugViewTest, theWrapperFollowsMovesAndResizesAndThePlugInHearsTheSize) {
     UPlugView* view = makeView();
     ASSERT_TRUE(window->addSubView(view));
