@@ -186,6 +186,14 @@ TEST_F(PlugViewsOnX, aForeignEditorEmbedsInTheWrapperAndItsResizeGrowsTheWindow)
         return width == widthBefore + 50 && height == heightBefore + 30;
     })) << width
         << " x " << height << " after " << widthBefore << " x " << heightBefore;
+    // The sizes the server reports for the wrapper on the way (made at 0 x 0, then placed) do
+    // not take the view back to an earlier size.
+    XSync(tester, False);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(view->getFrameRect().rect, FRect(10, 20, 300, 210));
+    ASSERT_TRUE(XGetGeometry(tester, wrapperId, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(width, 290u);
+    EXPECT_EQ(height, 190u);
 
     ASSERT_TRUE(window->removeSubView(view));
     EXPECT_EQ(editor->window, 0u) << "removed";
