@@ -91,6 +91,19 @@ bool MsOpenGLContext::attachWindow(void* parent, int32 format, IOpenGLContext* s
 }
 
 void MsOpenGLContext::detachWindow() {
+    while (MsOpenGLContext* sharer = firstSharer) {
+        firstSharer = sharer->nextSharer;
+        sharer->windowOwner = nullptr;
+        sharer->nextSharer = nullptr;
+        sharer->detachWindow();
+    }
+    if (windowOwner) {
+        MsOpenGLContext** link = &windowOwner->firstSharer;
+        while (*link && *link != this) link = &(*link)->nextSharer;
+        if (*link) *link = nextSharer;
+        windowOwner = nullptr;
+        nextSharer = nullptr;
+    }
     if (renderingContext) plat::glx::destroyContext(renderingContext);
     renderingContext = nullptr;
     if (window && windowOwned) plat::glx::destroyWindow(window);
@@ -126,5 +139,8 @@ IOpenGLContext* MsOpenGLContext::createSharedContext() {
         return nullptr;
     }
     shared->size = size;
+    shared->windowOwner = this;
+    shared->nextSharer = firstSharer;
+    firstSharer = shared;
     return static_cast<IOpenGLContext*>(shared);
 }

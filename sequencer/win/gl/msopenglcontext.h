@@ -5,7 +5,8 @@
 // bits; every format has a 16-bit depth buffer, an 8-bit stencil and double buffering.
 //
 // Created empty, attached by `attachWindow`, detached when its window goes or it is destroyed.
-// A context made by `createSharedContext` draws into the same window without owning it.
+// A context made by `createSharedContext` draws into the same window without owning it and is
+// detached when the context it was made from detaches.
 // Reference counted; main thread only.
 #pragma once
 
@@ -70,4 +71,10 @@ private:
     void* config = nullptr;
     void* renderingContext = nullptr;
     bool windowOwned = false;
+    // The contexts made by createSharedContext draw into this one's window: they are listed
+    // here (not referenced) and lose the window with it, so that none draws into a window
+    // that is gone. windowOwner is the context whose list holds this one.
+    MsOpenGLContext* windowOwner = nullptr;
+    MsOpenGLContext* firstSharer = nullptr;
+    MsOpenGLContext* nextSharer = nullptr;
 };

@@ -98,6 +98,7 @@ bool UOpenGLChildWindow::createPlatformWindow() {
     if (!native) return false;
     context->setSize(UPoint(getClientWidth(), getClientHeight()));
     const bool attached = context->attachWindow(native, pixelFormat, sharedContext);
+    contextAttachedHere = attached;
     if (renderer) renderer->contextCreated(context);
     // A window whose context could not attach reports failure; the native window made for it
     // goes again rather than being left behind unowned, and the renderer hears of it.
@@ -110,8 +111,11 @@ void UOpenGLChildWindow::destroyPlatformWindow() {
         renderer->contextWillBeDestroyed(context);
         setRenderer(nullptr);
     }
-    // The context's subwindow lives inside the native window: it goes first.
-    if (context) context->detachWindow();
+    // The context's subwindow lives inside the native window: it goes first. A copy shares the
+    // context of the window it was made from; only the window the context is attached to
+    // detaches it.
+    if (context && contextAttachedHere) context->detachWindow();
+    contextAttachedHere = false;
     UChildWindow::destroyPlatformWindow();
 }
 

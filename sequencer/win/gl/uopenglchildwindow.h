@@ -59,4 +59,7 @@ private:
     IOpenGLRenderer* renderer = nullptr;
     int32 pixelFormat = 14;
     IOpenGLContext* sharedContext = nullptr;
+    // Whether the context is attached to this window's native window (a copy shares the
+    // context of the window it was made from).
+    bool contextAttachedHere = false;
 };

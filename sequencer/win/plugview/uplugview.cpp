@@ -139,6 +139,7 @@ void UPlugView::placeWrapper() {
 }
 
 void UPlugView::attachPlugIn(void* parent, const char8* type) {
+    plugAsked = true;
     plugAttached = guarded([&] { return plugView->attached(parent, type); }) == kResultOk;
 }
 
@@ -160,9 +161,11 @@ void UPlugView::attached(UView* parentView) {
 void UPlugView::removed(UView* parentView) {
     if (plugView) {
         if (wrapper) wrapper->removeFocus();
-        // A plug-in that never attached (no window could be made, or it refused) is not told it
-        // was removed: it has nothing to remove, and some editors fault on it.
-        if (plugAttached) guarded([&] { return plugView->removed(); });
+        // A plug-in that was never asked to attach (no window could be made) is not told it was
+        // removed: it has nothing to remove, and some editors fault on it. One that was asked is
+        // told whatever it answered, as it may have made content in the window that goes now.
+        if (plugAsked) guarded([&] { return plugView->removed(); });
+        plugAsked = false;
         plugAttached = false;
         guarded([&] { return plugView->setFrame(nullptr); });
     }
@@ -199,7 +202,11 @@ bool UPlugView::constrainSize(URect& client) {
         if (adjusted.left == before.left && adjusted.top == before.top && adjusted.right == before.right &&
             adjusted.bottom == before.bottom)
             return true;
-        proposal = FRect(adjusted.left, adjusted.top, adjusted.right, adjusted.bottom);
+        // The plug-in's adjustment becomes the window's size: one that is no size at all
+        // (inverted, overflowing) is ignored and the proposal stands.
+        int32 width = 0, height = 0;
+        if (!viewRectSize(adjusted, width, height)) return true;
+        proposal = FRect(adjusted.left, adjusted.top, adjusted.left + width, adjusted.top + height);
         return false;
     }
     ViewRect size{0, 0, 0, 0};

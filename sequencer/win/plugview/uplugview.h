@@ -93,4 +93,6 @@ private:
     PlugViewWrapperView* wrapper = nullptr;
     IPlugInInstance* plugInstance = nullptr;
     bool plugAttached = false;
+    // Whether the plug-in was asked to attach since the view was last removed.
+    bool plugAsked = false;
 };

@@ -142,7 +142,7 @@ tresult FakeEditor::attached(void* parent, const char8* type) {
     parkedUnderWhenAttached = FakeNative::parentOf(parent);
     journal.push_back("editor attached " + hex(parent) + " " + type + " under " +
                       hex(parkedUnderWhenAttached));
-    return kResultOk;
+    return attachAnswer;
 }
 
 tresult FakeEditor::removed() {

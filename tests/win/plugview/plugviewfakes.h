@@ -69,6 +69,7 @@ public:
     // What checkSizeConstraint makes of a proposal.
     std::function<void(ViewRect&)> constrain;
     tresult keyAnswer = kResultOk;
+    tresult attachAnswer = kResultOk;
     bool throwOnKeyDown = false;
     IPluginEditorFrame* frame = nullptr;
     void* parentWhenAttached = nullptr;

@@ -134,6 +134,23 @@ TEST_F(PlugViewTest, withoutAWrapperWindowThePlugInIsNeitherAttachedNorRemoved) 
     view->release();
 }
 
+// An editor that answered its attaching with a failure may still have made content in the
+// wrapper window; it is told when that window goes.
+TEST_F(PlugViewTest, anEditorAskedToAttachIsToldOfItsRemovalWhateverItAnswered) {
+    for (tresult answer : {kResultFalse, kResultFailed, kNotImplemented}) {
+        editor->attachAnswer = answer;
+        UPlugView* view = makeView();
+        ASSERT_TRUE(window->addSubView(view));
+        EXPECT_FALSE(view->isPlugInAttached()) << answer;
+        journal.clear();
+        ASSERT_TRUE(window->removeSubView(view));
+        ASSERT_GE(journal.size(), 2u);
+        EXPECT_EQ(joined({journal[0], journal[1]}), joined({"editor removed", "editor frame cleared"}))
+            << answer;
+        view->release();
+    }
+}
+
 TEST_F(PlugViewTest, theWrapperFollowsMovesAndResizesAndThePlugInHearsTheSize) {
     UPlugView* view = makeView();
     ASSERT_TRUE(window->addSubView(view));
@@ -252,6 +269,15 @@ const ConstrainCase kConstrainCases[] = {
          r.bottom -= (r.bottom - r.top) % 10;
      },
      false, FRect(0, 0, 300, 200)},
+    // A plug-in is outside code: an adjustment that is no size at all leaves the proposal.
+    {"anInvertedAdjustmentLeavesTheProposal", true, true, FRect(0, 0, 300, 200),
+     [](ViewRect& r) { r.right = r.left - 50; }, true, FRect(0, 0, 300, 200)},
+    {"anOverflowingAdjustmentLeavesTheProposal", true, true, FRect(0, 0, 300, 200),
+     [](ViewRect& r) {
+         r.left = INT32_MIN;
+         r.right = INT32_MAX;
+     },
+     true, FRect(0, 0, 300, 200)},
     {"aFixedEditorKeepsItsSize", true, false, FRect(0, 0, 400, 300), nullptr, false, FRect(0, 0, 200, 100)},
     {"aFixedEditorAcceptsItsOwnSize", true, false, FRect(5, 5, 205, 105), nullptr, true,
      FRect(5, 5, 205, 105)},

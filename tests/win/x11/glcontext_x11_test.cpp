@@ -130,3 +130,37 @@ TEST_F(GLContexts, aSharedContextSeesTheDisplayListsOfTheFirst) {
     shared->release();
     context->release();
 }
+// A context made to share another's window loses the window with it: drawing calls then fail
+// rather than report success on a window that is gone.
+TEST_F(GLContexts, aSharedContextIsDetachedWhenTheContextItWasMadeFromGoes) {
+    struct Case {
+        const char* name;
+        bool detachOnly; // the first context detaches (its window goes) but lives on
+    };
+    for (const Case& c : {Case{"released", false}, Case{"detached", true}}) {
+        auto* context = new MsOpenGLContext;
+        ASSERT_TRUE(context->attachWindow(nullptr, MsOpenGLContext::kPixelFormatRGBA8888, nullptr)) << c.name;
+        IOpenGLContext* shared = context->createSharedContext();
+        ASSERT_NE(shared, nullptr) << c.name;
+        IOpenGLContext* second = context->createSharedContext();
+        ASSERT_NE(second, nullptr) << c.name;
+        // One made from the shared one goes with it.
+        IOpenGLContext* nested = shared->createSharedContext();
+        ASSERT_NE(nested, nullptr) << c.name;
+        // A sharer that goes first leaves the list of the context it was made from.
+        second->release();
+        if (c.detachOnly)
+            context->detachWindow();
+        else
+            context->release();
+        XSync(tester, False);
+        for (IOpenGLContext* sharer : {shared, nested}) {
+            EXPECT_FALSE(MsOpenGLContext::fromUnknown(sharer)->isAttached()) << c.name;
+            EXPECT_EQ(sharer->makeCurrent(), kResultFalse) << c.name;
+            EXPECT_EQ(sharer->swapBuffers(), kResultFalse) << c.name;
+        }
+        nested->release();
+        shared->release();
+        if (c.detachOnly) context->release();
+    }
+}

@@ -7,6 +7,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/gl/msopenglcontext.h"
 #include "sequencer/win/gl/uopenglchildwindow.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/glx.h"
@@ -108,5 +109,38 @@ TEST_F(GLWindowsOnX, theRendererGetsItsContextOnceAndClearsItGreen) {
               std::vector<std::string>({"created", "draw", "will be destroyed (window there)"}));
     EXPECT_EQ(renderer->getRefCount(), 1) << "the window let its renderer go";
     renderer->release();
+    host->close();
+}
+
+// A copy shares the context of the window it was made from; its own native window coming and
+// going must leave that context attached to the first window.
+TEST_F(GLWindowsOnX, aCopyOpenedAndClosedLeavesTheFirstWindowsContextAttached) {
+    auto* host = new EditorWindow;
+    ASSERT_TRUE(host->open());
+    auto* gl = new UOpenGLChildWindow(URect(FRect(20, 30, 180, 150)));
+    ASSERT_TRUE(host->addSubView(gl));
+    if (!gl->getPlatformWindow()) {
+        ASSERT_TRUE(gl->open());
+    }
+    MsOpenGLContext* context = MsOpenGLContext::fromUnknown(gl->getContext());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->isAttached());
+
+    auto* copy = static_cast<UOpenGLChildWindow*>(gl->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getContext(), gl->getContext());
+    copy->setSize(URect(FRect(190, 30, 300, 150)), false);
+    if (host->addSubView(copy)) {
+        if (!copy->getPlatformWindow()) copy->open();
+        EXPECT_TRUE(context->isAttached()) << "the copy's window took the context away";
+        host->removeSubView(copy);
+    }
+    copy->close();
+    EXPECT_TRUE(context->isAttached()) << "closing the copy took the context away";
+    EXPECT_EQ(context->makeCurrent(), kResultOk);
+    context->releaseCurrent();
+
+    ASSERT_TRUE(host->removeSubView(gl));
+    gl->close();
     host->close();
 }

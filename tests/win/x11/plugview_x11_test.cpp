@@ -10,6 +10,7 @@
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plugview/iviewwrapper.h"
 #include "sequencer/win/plugview/uplugview.h"
+#include "sequencer/win/plugview/uplugviewobsolete.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
 #include <X11/Xlib.h>
@@ -110,6 +111,64 @@ public:
     IPluginEditorFrame* frame = nullptr;
 };
 
+// A first-generation editor on a connection of its own: its window goes into the bare child
+// window it is given; it counts its idle calls.
+class ForeignOldEditor : public FObject, public IPluginEditorViewOld {
+public:
+    ForeignOldEditor() { connection = XOpenDisplay(""); }
+    ~ForeignOldEditor() override {
+        if (connection) XCloseDisplay(connection);
+    }
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IPluginEditorViewOld::iid) {
+            addRef();
+            *obj = static_cast<IPluginEditorViewOld*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    tresult attached(void* parent) override {
+        host = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
+        window = XCreateSimpleWindow(connection, host, 0, 0, 100, 80, 0, 0, 0xCC6633);
+        XMapWindow(connection, window);
+        XSync(connection, False);
+        return kResultOk;
+    }
+    tresult removed() override {
+        if (window) XDestroyWindow(connection, window);
+        XSync(connection, False);
+        window = 0;
+        host = 0;
+        return kResultOk;
+    }
+    tresult idle() override {
+        ++idles;
+        return kResultOk;
+    }
+    tresult onWheel(float) override { return kResultFalse; }
+    tresult onKeyDown(char8, int16, int16) override { return kResultFalse; }
+    tresult onSize(ViewRect*) override { return kResultOk; }
+
+    Display* connection = nullptr;
+    Window host = 0;
+    Window window = 0;
+    int32 idles = 0;
+};
+
+// Counts the idle steps of the UI controller.
+class StepCounter : public CmObject {
+public:
+    int32 handleMessage(FMessage*) override {
+        ++steps;
+        return 1;
+    }
+    CmObject* clone() const override { return nullptr; }
+    int32 steps = 0;
+};
+
 class EditorWindow : public UWindow {
 public:
     EditorWindow() : UWindow(URect(FRect(120, 120, 520, 420)), 0, u"Plug-in editor") {}
@@ -186,6 +245,14 @@ TEST_F(PlugViewsOnX, aForeignEditorEmbedsInTheWrapperAndItsResizeGrowsTheWindow)
         return width == widthBefore + 50 && height == heightBefore + 30;
     })) << width
         << " x " << height << " after " << widthBefore << " x " << heightBefore;
+    // The sizes the server reports for the wrapper on the way (made at 0 x 0, then placed) do
+    // not take the view back to an earlier size.
+    XSync(tester, False);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(view->getFrameRect().rect, FRect(10, 20, 300, 210));
+    ASSERT_TRUE(XGetGeometry(tester, wrapperId, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(width, 290u);
+    EXPECT_EQ(height, 190u);
 
     ASSERT_TRUE(window->removeSubView(view));
     EXPECT_EQ(editor->window, 0u) << "removed";
@@ -193,6 +260,45 @@ TEST_F(PlugViewsOnX, aForeignEditorEmbedsInTheWrapperAndItsResizeGrowsTheWindow)
         XSync(tester, False);
         return childrenOf(tester, editorWindowId).empty();
     })) << "the wrapper went with the view";
+    view->release();
+    window->close();
+    editor->release();
+}
+
+TEST_F(PlugViewsOnX, aFirstGenerationEditorEmbedsByIdAndGetsOneIdlePerIdleStep) {
+    auto* window = new EditorWindow;
+    ASSERT_TRUE(window->open());
+    const Window editorWindowId =
+        static_cast<Window>(reinterpret_cast<uintptr_t>(window->getPlatformWindow()->getHandle()));
+    auto* editor = new ForeignOldEditor;
+    ASSERT_NE(editor->connection, nullptr);
+    editor->addRef();
+    auto* view = static_cast<UPlugViewObsolete*>(UPlugViewObsolete::create(editor));
+    ASSERT_NE(view, nullptr);
+    view->setSize(URect(FRect(10, 20, 110, 100)), false);
+    ASSERT_TRUE(window->addSubView(view));
+    ASSERT_NE(view->getNativeWindow(), nullptr);
+    const Window childId = static_cast<Window>(reinterpret_cast<uintptr_t>(view->getNativeWindow()));
+    EXPECT_EQ(editor->host, childId);
+    XSync(tester, False);
+    EXPECT_EQ(parentOf(tester, childId), editorWindowId);
+    const std::vector<Window> inChild = childrenOf(tester, childId);
+    EXPECT_NE(std::find(inChild.begin(), inChild.end(), editor->window), inChild.end());
+
+    auto* counter = new StepCounter;
+    controller->addIdleListener(counter);
+    const int32 idlesBefore = editor->idles;
+    pumpUntil([&] {
+        controller->idle();
+        return counter->steps >= 5;
+    });
+    EXPECT_GE(counter->steps, 5);
+    EXPECT_EQ(editor->idles - idlesBefore, counter->steps);
+    controller->removeIdleListener(counter);
+    counter->release();
+
+    ASSERT_TRUE(window->removeSubView(view));
+    EXPECT_EQ(editor->window, 0u) << "removed";
     view->release();
     window->close();
     editor->release();
