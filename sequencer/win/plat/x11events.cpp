@@ -425,9 +425,23 @@ void handleConfigure(const XConfigureEvent& e) {
         return;
     }
     WindowRecord* rec = record(static_cast<HWnd>(e.window));
+    if (rec && !rec->topLevel()) {
+        // A child sized from outside (a plug-in editor sizing the window it was given) is told
+        // as its own size change; our own resizes come back as echoes and are dropped.
+        const std::pair<int32, int32> size{e.width, e.height};
+        auto ours = std::find(rec->pendingSizes.begin(), rec->pendingSizes.end(), size);
+        if (ours != rec->pendingSizes.end()) {
+            rec->pendingSizes.erase(rec->pendingSizes.begin(), ours + 1);
+        } else if (e.width != rec->client.width() || e.height != rec->client.height() + rec->strip) {
+            const Rect client = rec->client;
+            noteGeometry(
+                *rec, {client.left, client.top, client.left + e.width, client.top + e.height - rec->strip});
+        }
+        return;
+    }
     // While a window is hidden its geometry is ours alone: a window manager answers the
     // frame-extents request with a made-up position before the window is mapped.
-    if (!rec || !rec->topLevel() || !rec->visible) return;
+    if (!rec || !rec->visible) return;
     int x = e.x, y = e.y;
     Window child = 0;
     // A reparenting window manager reports positions inside its frame, and its synthetic

@@ -150,12 +150,21 @@ public:
     }
     tresult onWheel(float) override { return kResultFalse; }
     tresult onKeyDown(char8, int16, int16) override { return kResultFalse; }
-    tresult onSize(ViewRect*) override { return kResultOk; }
+    tresult onSize(ViewRect*) override {
+        ++sizes;
+        return kResultOk;
+    }
+    // Sizes the window it was given, as an editor that grows its own panel does.
+    void resizeHost(unsigned int width, unsigned int height) {
+        XResizeWindow(connection, host, width, height);
+        XSync(connection, False);
+    }
 
     Display* connection = nullptr;
     Window host = 0;
     Window window = 0;
     int32 idles = 0;
+    int32 sizes = 0;
 };
 
 // Counts the idle steps of the UI controller.
@@ -296,6 +305,26 @@ TEST_F(PlugViewsOnX, aFirstGenerationEditorEmbedsByIdAndGetsOneIdlePerIdleStep) 
     EXPECT_EQ(editor->idles - idlesBefore, counter->steps);
     controller->removeIdleListener(counter);
     counter->release();
+
+    // The editor grows its own window by 40 x 30: the view takes the size, the editor hears it
+    // once, and the UI window grows by the same.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(tester, editorWindowId, &root, &x, &y, &width, &height, &border, &depth));
+    const unsigned int widthBefore = width, heightBefore = height;
+    editor->sizes = 0;
+    editor->resizeHost(140, 110);
+    EXPECT_TRUE(pumpUntil([&] { return view->getFrameRect().rect == FRect(10, 20, 150, 130); }))
+        << "view at " << view->getFrameRect().rect.getWidth() << " x "
+        << view->getFrameRect().rect.getHeight();
+    EXPECT_TRUE(pumpUntil([&] {
+        XSync(tester, False);
+        XGetGeometry(tester, editorWindowId, &root, &x, &y, &width, &height, &border, &depth);
+        return width == widthBefore + 40 && height == heightBefore + 30;
+    })) << width
+        << " x " << height << " after " << widthBefore << " x " << heightBefore;
+    EXPECT_EQ(editor->sizes, 1);
 
     ASSERT_TRUE(window->removeSubView(view));
     EXPECT_EQ(editor->window, 0u) << "removed";
