@@ -390,18 +390,19 @@ int32 UBaseView::onContextMenuSelect(int32 tag) {
         state = openState == kFloatingWindow ? kDocumentWindow : kFloatingWindow;
     } else if (tag >= kTagFullScreen && tag < kTagFullScreen + kMaxFullScreenMonitors + 1) {
         const int32 monitor = tag - kTagFullScreen;
+        // The chosen monitor is remembered whatever happens next, so that the next full-screen
+        // opening goes there.
+        setMonitorAttribute(monitor);
         UWindow* window = getWindow();
         if (openState == kFullScreenWindow) {
             UFullScreenWindow* fullScreen = UFullScreenWindow::cast(window);
             if (!fullScreen) return 1;
             if (fullScreen->getMonitor() != monitor) {
-                setMonitorAttribute(monitor);
                 fullScreen->setMonitor(monitor);
                 return 1;
             }
             state = kDocumentWindow;
         } else {
-            setMonitorAttribute(monitor);
             state = kFullScreenWindow;
         }
     } else {

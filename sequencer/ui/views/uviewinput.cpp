@@ -13,6 +13,7 @@
 #include "sequencer/ui/window/uwindow.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,9 +28,43 @@ int32 currentMouseButtons() {
     return controller ? controller->getMouseEventButtons() : 0;
 }
 
-UView* viewAt(CmIterator& it, bool backwards) {
-    return static_cast<UView*>(backwards ? it.previous() : it.next());
-}
+// The subviews from the top (last) to the bottom (first), each held while the press or release
+// is offered. A subview's handler, or a focus change on the way, may remove or destroy any of
+// its siblings; the walk then goes on over views that still exist and skips those no longer
+// under this view, instead of stepping through list links that are gone.
+class TopDownWalk {
+public:
+    explicit TopDownWalk(UView* view) : view(view) {
+        view->addRef();
+        std::unique_ptr<CmIterator> it(view->getSubViews().newIterator());
+        it->last();
+        while (!it->isDone()) {
+            auto* sub = static_cast<UView*>(it->previous());
+            sub->addRef();
+            views.push_back(sub);
+        }
+    }
+    ~TopDownWalk() {
+        for (UView* sub : views) sub->release();
+        view->release();
+    }
+    TopDownWalk(const TopDownWalk&) = delete;
+    TopDownWalk& operator=(const TopDownWalk&) = delete;
+
+    // The next subview still under the view, or null at the end.
+    UView* next() {
+        while (index < views.size()) {
+            UView* sub = views[index++];
+            if (sub->getParent() == view) return sub;
+        }
+        return nullptr;
+    }
+
+private:
+    UView* view;
+    std::vector<UView*> views;
+    size_t index = 0;
+};
 
 // Whether a press at local (the subview's client coordinates) keeps the focus on focus, a view
 // inside the subview: only when the point lies within the focus view's frame.
@@ -64,15 +99,15 @@ bool UView::onMouseDown(const UPoint& where) {
     if (!isEnabled()) return false;
     const int32 buttons = currentMouseButtons();
     const bool rightPress = buttons == kRightButton;
-    std::unique_ptr<CmIterator> it(subViews.newIterator());
-    it->last();
-    while (!it->isDone()) {
-        UView* sub = viewAt(*it, true);
+    TopDownWalk walk(this);
+    while (UView* sub = walk.next()) {
         if (!sub->isShowing() || !sub->isEnabled() || !sub->frameRect.rect.pointInside(where.toPoint()))
             continue;
         UPoint local(where.x, where.y);
         sub->parentToClient(local);
         focusOnPress(sub, local, buttons);
+        // The focus change may have taken the subview away.
+        if (sub->getParent() != this) continue;
         const bool passThrough = rightPress && !(sub->flags & kTakesRightClicks);
         bool handled;
         if (sub->hitTest(local)) {
@@ -92,10 +127,8 @@ bool UView::onMouseDown(const UPoint& where) {
 
 bool UView::onMouseUp(const UPoint& where) {
     if (!isEnabled()) return false;
-    std::unique_ptr<CmIterator> it(subViews.newIterator());
-    it->last();
-    while (!it->isDone()) {
-        UView* sub = viewAt(*it, true);
+    TopDownWalk walk(this);
+    while (UView* sub = walk.next()) {
         UPoint local(where.x, where.y);
         sub->parentToClient(local);
         if (sub->isShowing() && sub->isEnabled() && sub->hitTest(local) && sub->onMouseUp(local)) return true;

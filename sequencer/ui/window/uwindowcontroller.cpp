@@ -92,7 +92,12 @@ void UWindowController::notify(CmObject* sender, int32 message) {
         else
             maximize->setValue(0);
     } else if (sender == closeValue) {
-        if (closeValue->getValue() != 0) UWindow::postClose(window);
+        if (closeValue->getValue() != 0) {
+            UWindow::postClose(window);
+            // The close may still be refused; the value goes back to false so that the next
+            // press of the close control is a change again and asks once more.
+            closeValue->setValue(0);
+        }
     } else if (sender == opacity) {
         if (window->getStyle() & UWindow::kTransparent) window->setOpacity(opacity->plugGetNormalized());
     } else {

@@ -64,9 +64,10 @@ void PlatformInfo::refreshMonitors() {
         screen.primary = true;
         if (!screen.monitor.empty()) now.push_back(screen);
     }
-    if (now.size() == monitorList.size() && refreshed) return;
+    // The list is taken anew every time, not only when the count changes: it holds the
+    // monitors' rectangles themselves, so a monitor moved or resized with the count unchanged
+    // must not keep answering its old place. Indices still follow the seam's order.
     monitorList = std::move(now);
-    refreshed = true;
 }
 
 int32 PlatformInfo::getMonitorCount() {

@@ -56,10 +56,9 @@ public:
     static void parseRelease(const char8* release, int32& major, int32& minor, int32& build);
 
 private:
-    // Takes the seam's monitors again when their count changed.
+    // Takes the seam's monitors again, with their rectangles as they are now.
     void refreshMonitors();
 
     Seam seam;
     std::vector<plat::MonitorInfo> monitorList;
-    bool refreshed = false;
 };

@@ -6,6 +6,8 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
+#include <vector>
+
 // Without arguments: the desktop's device for the whole screen, which draws nothing.
 CMOBJECT_REGISTER(UScreen, UPhysicalDrawDevice, 0)
 
@@ -24,6 +26,15 @@ Graphics::IDeviceFactory* deviceFactory() {
                                             reinterpret_cast<void**>(&devices)) != kResultOk)
         return nullptr;
     return devices;
+}
+
+// The screen devices that draw into a window now, oldest first. A device that goes while it is
+// not the window's current one (a port's device made during a pass and kept after it) hands the
+// device it came after on to the devices made after it, so that none of them gives the window
+// back a device that is gone.
+std::vector<UScreen*>& liveScreens() {
+    static std::vector<UScreen*> screens;
+    return screens;
 }
 
 } // namespace
@@ -77,6 +88,7 @@ UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context
         previousDevice = target->getDrawDevice(origin);
         if (previousDevice) previousDevice->release();
         target->registerDrawDevice(this, true);
+        liveScreens().push_back(this);
     }
 }
 
@@ -108,6 +120,10 @@ UScreen::~UScreen() {
         }
     }
     if (window) {
+        std::vector<UScreen*>& live = liveScreens();
+        std::erase(live, this);
+        for (UScreen* later : live)
+            if (later->previousDevice == this) later->previousDevice = previousDevice;
         UPoint origin;
         FObject* current = window->getDrawDevice(origin);
         if (current) current->release();

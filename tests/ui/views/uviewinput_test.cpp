@@ -242,6 +242,54 @@ TEST_F(ViewInput, releasesGoToTheTopSubviewThatAcceptsThePoint) {
     }
 }
 
+// A view on top whose handler takes away the sibling just below it and declines: the walk goes
+// on to the views still there, and the removed one is not offered the press or release.
+TEST_F(ViewInput, aSiblingRemovedWhileAPressIsOfferedIsSkipped) {
+    class RemovingView : public PressView {
+    public:
+        RemovingView(UView* victim) : PressView("remover", FRect(0, 0, 100, 100)), victim(victim) {}
+        bool onMouseDown(const UPoint& where) override {
+            takeVictim();
+            return PressView::onMouseDown(where);
+        }
+        bool onMouseUp(const UPoint& where) override {
+            takeVictim();
+            return PressView::onMouseUp(where);
+        }
+        void takeVictim() {
+            if (victim->getParent()) victim->getParent()->removeSubView(victim);
+        }
+        UView* victim;
+    };
+    struct Case {
+        const char* name;
+        bool release;
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        {"press", false, {"box down (35, 35)", "remover down (35, 35)", "lower down (25, 25)"}},
+        {"release", true, {"box up (35, 35)", "remover up (35, 35)", "lower up (25, 25)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The test keeps the victim alive, so that a walk over the removed link would reach it.
+        upper->addRef();
+        auto* remover = new RemovingView(upper);
+        ASSERT_TRUE(box->addSubView(remover));
+        press(1);
+        presses.clear();
+        const bool handled =
+            c.release ? root->UView::onMouseUp(UPoint(50, 50)) : root->UView::onMouseDown(UPoint(50, 50));
+        EXPECT_FALSE(handled);
+        EXPECT_EQ(presses, c.journal);
+        EXPECT_EQ(upper->getParent(), nullptr);
+        box->removeSubView(remover);
+        // Back in its place below the others' top, for the next case and the tear-down.
+        ASSERT_TRUE(box->addSubView(upper));
+        upper->release();
+    }
+}
+
 TEST_F(ViewInput, aPressMovesTheFocusOnlyForTheLeftButtonAlone) {
     struct Case {
         const char* name;

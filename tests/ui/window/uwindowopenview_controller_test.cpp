@@ -89,6 +89,21 @@ TEST_F(WindowControllerTest, aTrueCloseValuePostsTheClose) {
     EXPECT_NE(std::find(windowJournal.begin(), windowJournal.end(), "w destroyed"), windowJournal.end());
 }
 
+// A refused close leaves the window open and the close control usable: the next true asks again.
+TEST_F(WindowControllerTest, aRefusedCloseCanBeAskedAgain) {
+    JournalWindow* window = openOwned(0);
+    window->closable = false;
+    values->getCloseValue()->setValueWith(1, true);
+    deliverPosted();
+    EXPECT_TRUE(window->isWindowOpen());
+    EXPECT_EQ(values->getCloseValue()->getValue(), 0);
+    window->closable = true;
+    values->getCloseValue()->setValueWith(1, true);
+    windowJournal.clear();
+    deliverPosted();
+    EXPECT_NE(std::find(windowJournal.begin(), windowJournal.end(), "w destroyed"), windowJournal.end());
+}
+
 TEST_F(WindowControllerTest, opacityNeedsATransparentWindow) {
     struct Case {
         uint32 style;

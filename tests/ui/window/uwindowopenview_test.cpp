@@ -307,6 +307,20 @@ TEST_F(OpenView, theWindowContextMenuOffersAlwaysOnTopAndFullScreenMonitors) {
         EXPECT_EQ(view->getOpenState(), c.openState) << c.tag;
         controller.idle();
     }
+
+    // Marked full screen while its window is of another kind: nothing is opened or moved, but the
+    // chosen monitor is what the next full-screen opening uses.
+    UWindow* before = view->getWindow();
+    ASSERT_NE(before, nullptr);
+    view->setOpenState(UBaseView::kFullScreenWindow);
+    view->setMonitorAttribute(0);
+    FMessage* select = new FMessage("MenuSelect");
+    select->setInt("Tag", UBaseView::kTagFullScreen + 1);
+    EXPECT_EQ(view->handleMessage(select), 1);
+    select->release();
+    EXPECT_EQ(view->getWindow(), before);
+    EXPECT_EQ(view->getOpenState(), UBaseView::kFullScreenWindow);
+    EXPECT_EQ(view->getMonitorAttribute(), 1);
 }
 
 TEST_F(OpenView, framesWithoutASoleWindowKeepToTheSizeLimits) {

@@ -133,6 +133,27 @@ TEST_F(PlatformInfoTest, rebuildsTheListWhenTheMonitorCountChanges) {
     EXPECT_EQ(out, FRect(0, 0, 800, 600));
 }
 
+// A monitor whose resolution or place changes keeps the count: the rectangles, work areas and
+// refresh rates answered afterwards are the new ones.
+TEST_F(PlatformInfoTest, aMonitorChangedWithTheCountKeptAnswersItsNewPlace) {
+    FRect out;
+    ASSERT_TRUE(info->getMonitorRect(1, false, out));
+    EXPECT_EQ(out, FRect(1920, -200, 3200, 824));
+    fakeMonitors[1] = monitor({1920, 0, 4480, 1440}, true, 60);
+    struct Case {
+        bool workArea;
+        FRect expected;
+    };
+    const Case cases[] = {{false, FRect(1920, 0, 4480, 1440)}, {true, FRect(1920, 0, 4480, 1410)}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(info->getMonitorRect(1, c.workArea, out));
+        EXPECT_EQ(out, c.expected) << c.workArea;
+    }
+    EXPECT_EQ(info->getMonitorRefreshRate(1), 60);
+    ASSERT_TRUE(info->getScreenRect(out));
+    EXPECT_EQ(out, FRect(0, 0, 4480, 1440));
+}
+
 TEST_F(PlatformInfoTest, withoutMonitorsTheScreenIsOneMonitor) {
     fakeMonitors.clear();
     EXPECT_EQ(info->getMonitorCount(), 1);

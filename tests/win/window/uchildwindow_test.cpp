@@ -50,8 +50,22 @@ TEST_F(ChildWindowTest, underAParentViewItTakesItsWindowsHandleAndJoinsTheDeskto
     EXPECT_FALSE(desktop->hasWindow(child));
     EXPECT_EQ(child->getPlatformWindow(), nullptr);
     EXPECT_EQ(child->getParentHandle(), nullptr);
-    // The removal handed the parent's reference back.
+
+    // Moved under a view of another window, it lives inside that window's native window.
+    JournalWindow* second = openWindow("second");
+    auto* elsewhere = new UView(URect(FRect(0, 0, 120, 100)), u"elsewhere");
+    second->addSubView(elsewhere);
+    ASSERT_TRUE(elsewhere->addSubView(child));
+    FakePlatformWindow* again = factory.fakeOf(child);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parent, factory.fakeOf(second)->getHandle());
+    EXPECT_EQ(child->getParentHandle(), factory.fakeOf(second)->getHandle());
+    EXPECT_TRUE(desktop->hasWindow(child));
+    ASSERT_TRUE(elsewhere->removeSubView(child));
+    EXPECT_FALSE(desktop->hasWindow(child));
+    // Each removal handed the parent's reference back.
     child->release();
     child->release();
     host->close();
+    second->close();
 }

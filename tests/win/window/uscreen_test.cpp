@@ -180,3 +180,34 @@ TEST_F(ScreenTest, aDeviceMadeDuringAPassGivesTheWindowBackToThePass) {
     EXPECT_EQ(drawing, &pass);
     if (drawing) drawing->release();
 }
+
+// A port's device made during a pass may be kept after the pass is over; when it goes at last,
+// the window is not handed back the pass's device, which is gone by then, but the one before it.
+TEST_F(ScreenTest, aDeviceKeptPastItsPassGivesTheWindowBackOnlyDevicesStillThere) {
+    devices->permanent = false;
+    struct Case {
+        const char* name;
+        bool outerDevice; // a device that drew before the pass and outlives everything
+    };
+    const Case cases[] = {{"nothing drew before the pass", false}, {"a device drew before the pass", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const URect area(FRect(0, 0, 40, 30));
+        UScreen* outer = c.outerDevice ? new UScreen(window, nullptr, &area) : nullptr;
+        auto* pass = new UScreen(window, nullptr, &area);
+        auto* kept = new UScreen(window, nullptr, &area);
+        pass->release();
+        UPoint origin;
+        FObject* drawing = window->getDrawDevice(origin);
+        EXPECT_EQ(drawing, kept);
+        if (drawing) drawing->release();
+        kept->release();
+        drawing = window->getDrawDevice(origin);
+        EXPECT_EQ(drawing, static_cast<FObject*>(outer));
+        if (drawing) drawing->release();
+        if (outer) outer->release();
+        drawing = window->getDrawDevice(origin);
+        EXPECT_EQ(drawing, nullptr);
+        if (drawing) drawing->release();
+    }
+}
