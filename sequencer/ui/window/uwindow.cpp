@@ -95,7 +95,11 @@ UWindow::~UWindow() {
     if (exclusiveRedrawWindowRef() == this) exclusiveRedrawWindowRef() = nullptr;
     for (UWindow* child : childWindows)
         if (child->owner == this) child->owner = nullptr;
-    if (owner) std::erase(owner->childWindows, this);
+    if (owner) {
+        std::erase(owner->childWindows, this);
+        // The owner's "Window" menu must not keep an entry for a window that is gone.
+        if (owner->menuBar) owner->menuBar->removeWindowEntry(this);
+    }
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
 }
 
@@ -184,6 +188,9 @@ UBaseView* UWindow::getBaseViewContent() const {
 // --- opening -----------------------------------------------------------------------------------
 
 bool UWindow::open() {
+    // A window serves one open-close cycle: after its close it would come back unregistered and
+    // could never be closed again (close returns at once), so it stays closed.
+    if ((stateFlags & kClosing) && !isStandIn()) return false;
     int32 type = getWindowType();
     if (!platformCreated) {
         if (type != kChild) {

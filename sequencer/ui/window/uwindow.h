@@ -300,7 +300,8 @@ public:
     // Opens a content view in a window of the kind state asks for (defined with the base views).
     static UWindow* openView(UBaseView* view, int32 state, bool center = false, bool openNow = true,
                              UWindow* owner = nullptr);
-    // Opens the platform window and shows the window; true when open afterwards.
+    // Opens the platform window and shows the window; true when open afterwards. False once the
+    // window has been closed: it is not opened a second time.
     virtual bool open();
     // Posts a deferred "closeWindow" to the window. True.
     static bool postClose(UWindow* window);

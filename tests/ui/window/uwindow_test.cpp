@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/uwindow.h"
 
 #include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "tests/ui/window/uwindowfixture.h"
 
@@ -166,6 +167,55 @@ TEST_F(WindowLifecycle, closeIsIgnoredWhileOpeningAndWhenRepeated) {
     EXPECT_TRUE(window->getStateFlags() & UWindow::kClosing) << "a window serves one open-close cycle";
     window->release();
     opening = nullptr;
+}
+
+// A closed window that someone still holds is not opened again: it would come back without the
+// desktop knowing it, and close would no longer take it away.
+TEST_F(WindowLifecycle, aClosedWindowStaysClosedHoweverItIsAskedToOpen) {
+    struct Case {
+        const char* name;
+        int32 type;
+        void (*reopen)(UWindow*);
+    };
+    const Case cases[] = {
+        {"open", UWindow::kDocument, [](UWindow* w) { EXPECT_FALSE(w->open()); }},
+        {"show through the interface", UWindow::kFloating,
+         [](UWindow* w) { EXPECT_FALSE(w->getWindowInterface()->show(true)); }},
+        {"a dialog run a second time", UWindow::kModal, [](UWindow* w) { w->runModal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowJournal.clear();
+        auto* window = new JournalWindow("w", c.type);
+        ASSERT_TRUE(window->open());
+        window->addRef(); // the caller keeps the window after its close
+        window->close();
+        const size_t made = factory.made.size();
+        c.reopen(window);
+        EXPECT_EQ(factory.made.size(), made) << "no second platform window";
+        EXPECT_FALSE(window->isShowing());
+        EXPECT_FALSE(window->isWindowOpen());
+        EXPECT_FALSE(desktop->hasWindow(window));
+        window->release();
+        EXPECT_TRUE(journalHas("w destroyed"));
+    }
+}
+
+// A child window that goes away without being closed leaves no entry in its owner's menu.
+TEST_F(WindowLifecycle, aChildReleasedWithoutClosingLeavesItsOwnersMenu) {
+    JournalWindow* owner = openWindow("owner");
+    auto* bar = new UMenuBar;
+    owner->setMenuBar(bar);
+    bar->release();
+    auto* child = new JournalWindow("child", UWindow::kFloating);
+    owner->addChildWindow(child);
+    ASSERT_EQ(bar->countWindowEntries(), 1);
+    child->release();
+    EXPECT_TRUE(journalHas("child destroyed"));
+    EXPECT_TRUE(owner->getChildWindows().empty());
+    EXPECT_EQ(bar->countWindowEntries(), 0);
+    EXPECT_EQ(bar->getWindowEntry(0), nullptr);
+    owner->close();
 }
 
 TEST_F(WindowLifecycle, closeOfAWindowNeverOpenedCancelsInsteadOfSaving) {
