@@ -3,6 +3,8 @@
 #include "sequencer/ui/window/uwindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/graphics/graphics.h"
@@ -201,6 +203,7 @@ bool UWindow::open() {
             if (UWindow* main = windowdesk::mainWindow())
                 if (main != this) main->addChildWindow(this);
         if (platformWindow) destroyPlatformWindow();
+        takeViewAttributes();
         if (!createPlatformWindow()) return false;
         platformCreated = true;
         if (menuBar) menuBar->attach(this);
@@ -282,6 +285,24 @@ bool UWindow::open() {
     if (menuBar) menuBar->attach(this);
     stateFlags &= ~kOpening;
     return true;
+}
+
+void UWindow::takeViewAttributes() {
+    CmOrderedArray* list = *getAttributeList();
+    if (!list) return;
+    if (FStringIDAttribute* centre = findAttributeValue(list, "centerOnCreate")) {
+        if (centre->getInt() > 0) centerOnCreate = 1;
+        removeAttributeValue(list, "centerOnCreate");
+    }
+    if (FStringIDAttribute* key = findAttributeValue(list, "transparencyColor")) {
+        CmObject* object = key->getObject();
+        if (object && object->isTypeOf("UColor")) {
+            auto* colour = new UColor(*static_cast<UColor*>(object));
+            if (transparencyColor) transparencyColor->release();
+            transparencyColor = colour;
+        }
+        removeAttributeValue(list, "transparencyColor");
+    }
 }
 
 bool UWindow::show() {

@@ -412,6 +412,10 @@ protected:
     // Saved state: read at the first open, written by the close of a registered window.
     void restoreSavedState(UPoint& position, bool& hasPosition, bool& center, bool& maximize);
     void saveState();
+    // Takes over what a skin template gave as view attributes before the platform window is made:
+    // "centerOnCreate" (an int above 0 centres the window when no position is restored) and
+    // "transparencyColor" (a colour); both attributes are removed.
+    void takeViewAttributes();
     // runModal without the cursor handling: open, tell the controller, run the platform's loop.
     void runModalLoop();
     // The "Before Close" step of a registered window.

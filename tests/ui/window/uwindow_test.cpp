@@ -1,5 +1,7 @@
 #include "sequencer/ui/window/uwindow.h"
 
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/ivalueplug.h"
@@ -216,6 +218,43 @@ TEST_F(WindowLifecycle, aChildReleasedWithoutClosingLeavesItsOwnersMenu) {
     EXPECT_EQ(bar->countWindowEntries(), 0);
     EXPECT_EQ(bar->getWindowEntry(0), nullptr);
     owner->close();
+}
+
+// Skin templates give "centerOnCreate" and "transparencyColor" as view attributes of the window;
+// opening takes them over and removes them.
+TEST_F(WindowLifecycle, viewAttributesOfTheTemplateAreTakenOverWhenTheWindowOpens) {
+    struct Case {
+        const char* name;
+        void (*give)(UWindow*);
+        const char* attribute;
+        const char* call;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"centred", [](UWindow* w) { setAttributeValueInt(w->getAttributeList(), "centerOnCreate", 1); },
+         "centerOnCreate", "center", 1},
+        {"not centred", [](UWindow* w) { setAttributeValueInt(w->getAttributeList(), "centerOnCreate", 0); },
+         "centerOnCreate", "center", 0},
+        {"key colour",
+         [](UWindow* w) {
+             setAttributeValueObject(w->getAttributeList(), "transparencyColor", new UColor(0xFFFF00FFu), 1);
+         },
+         "transparencyColor", "setTransparencyColor", 1},
+        {"a key colour that is no colour",
+         [](UWindow* w) {
+             setAttributeValueObject(w->getAttributeList(), "transparencyColor", new UPoint(1, 2), 1);
+         },
+         "transparencyColor", "setTransparencyColor", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new JournalWindow("w", UWindow::kFloating);
+        c.give(window);
+        ASSERT_TRUE(window->open());
+        EXPECT_EQ(factory.fakeOf(window)->callsStartingWith(c.call).size(), c.calls);
+        EXPECT_EQ(findAttributeValue(*window->getAttributeList(), c.attribute), nullptr);
+        window->close();
+    }
 }
 
 TEST_F(WindowLifecycle, closeOfAWindowNeverOpenedCancelsInsteadOfSaving) {
