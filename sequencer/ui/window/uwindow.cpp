@@ -69,9 +69,11 @@ UWindow::UWindow(const UWindow& other)
     : UView(other), stateFlags(other.stateFlags), sizeLimits(other.sizeLimits), helpKey(other.helpKey),
       persistenceName(other.persistenceName), persistenceVersion(other.persistenceVersion),
       style(other.style), opacity(other.opacity), showState(other.showState),
-      childWindows(other.childWindows), listeners(other.listeners), centerOnCreate(other.centerOnCreate) {
+      centerOnCreate(other.centerOnCreate) {
     // The copy is not open: it holds no platform window, controller, menu bar or scheme, and
-    // it has a background of its own.
+    // it has a background of its own. It owns no windows and has no listeners either: the
+    // source's children and listeners know only the source, and would leave the copy's lists
+    // pointing at them after they went away.
     stateFlags &= ~(kOpening | kClosing | kRegistered | kCollecting | kClientDragging | kUserSizing);
     if (other.background) background = new UBrush(*other.background);
 }

@@ -152,9 +152,9 @@ public:
     UWindow();
     // With kCustomLook the native decorations (0x10, 0x20, 0x40, 0x80, 0x80000) are removed.
     UWindow(const URect& frame, uint32 style, const char16* title);
-    // The view part, flags, style, limits, background, help key, persistence, opacity, show
-    // state and the child and listener lists; the copy is not open and holds no platform window,
-    // controller, menu bar or scheme.
+    // The view part, flags, style, limits, background, help key, persistence, opacity and show
+    // state; the copy is not open and holds no platform window, controller, menu bar, scheme,
+    // child windows or listeners.
     UWindow(const UWindow& other);
     ~UWindow() override;
 

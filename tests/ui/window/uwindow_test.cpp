@@ -522,3 +522,30 @@ TEST_F(WindowLifecycle, panelUsesThePanelBackgroundAndIsAFloatingWindow) {
     EXPECT_EQ(UWindow::cast(&panel), &panel);
     EXPECT_EQ(UWindow::fromUnknown(panel.getWindowInterface()), &panel);
 }
+
+// A copy of a window is a window of its own: the source's children and listeners know only the
+// source, so the copy neither closes them nor tells them of its close, and a child that goes away
+// leaves nothing behind in the copy.
+TEST_F(WindowLifecycle, aCopyOfAWindowOwnsNoneOfTheSourcesWindowsOrListeners) {
+    struct Listener : IWindowListener {
+        void windowClosing(IWindow*) override { heard++; }
+        int heard = 0;
+    };
+    Listener listener;
+    auto* source = new UPanel(URect(FRect(0, 0, 200, 100)), UWindow::kRememberSize, u"panel");
+    auto* child = new JournalWindow("child", UWindow::kPopup);
+    source->addChildWindow(child);
+    source->getWindowInterface()->addListener(&listener);
+
+    auto* copy = static_cast<UWindow*>(source->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getStyle(), source->getStyle());
+    child->release(); // goes away without a close
+    EXPECT_TRUE(journalHas("child destroyed"));
+    ASSERT_TRUE(copy->getChildWindows().empty());
+    copy->close();
+    EXPECT_EQ(listener.heard, 0) << "the copy's close is not the source's";
+
+    source->close();
+    EXPECT_EQ(listener.heard, 1);
+}
