@@ -3,6 +3,8 @@
 #include "sequencer/ui/window/uwindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/graphics/graphics.h"
@@ -67,9 +69,11 @@ UWindow::UWindow(const UWindow& other)
     : UView(other), stateFlags(other.stateFlags), sizeLimits(other.sizeLimits), helpKey(other.helpKey),
       persistenceName(other.persistenceName), persistenceVersion(other.persistenceVersion),
       style(other.style), opacity(other.opacity), showState(other.showState),
-      childWindows(other.childWindows), listeners(other.listeners), centerOnCreate(other.centerOnCreate) {
+      centerOnCreate(other.centerOnCreate) {
     // The copy is not open: it holds no platform window, controller, menu bar or scheme, and
-    // it has a background of its own.
+    // it has a background of its own. It owns no windows and has no listeners either: the
+    // source's children and listeners know only the source, and would leave the copy's lists
+    // pointing at them after they went away.
     stateFlags &= ~(kOpening | kClosing | kRegistered | kCollecting | kClientDragging | kUserSizing);
     if (other.background) background = new UBrush(*other.background);
 }
@@ -95,7 +99,11 @@ UWindow::~UWindow() {
     if (exclusiveRedrawWindowRef() == this) exclusiveRedrawWindowRef() = nullptr;
     for (UWindow* child : childWindows)
         if (child->owner == this) child->owner = nullptr;
-    if (owner) std::erase(owner->childWindows, this);
+    if (owner) {
+        std::erase(owner->childWindows, this);
+        // The owner's "Window" menu must not keep an entry for a window that is gone.
+        if (owner->menuBar) owner->menuBar->removeWindowEntry(this);
+    }
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
 }
 
@@ -184,6 +192,9 @@ UBaseView* UWindow::getBaseViewContent() const {
 // --- opening -----------------------------------------------------------------------------------
 
 bool UWindow::open() {
+    // A window serves one open-close cycle: after its close it would come back unregistered and
+    // could never be closed again (close returns at once), so it stays closed.
+    if ((stateFlags & kClosing) && !isStandIn()) return false;
     int32 type = getWindowType();
     if (!platformCreated) {
         if (type != kChild) {
@@ -194,6 +205,7 @@ bool UWindow::open() {
             if (UWindow* main = windowdesk::mainWindow())
                 if (main != this) main->addChildWindow(this);
         if (platformWindow) destroyPlatformWindow();
+        takeViewAttributes();
         if (!createPlatformWindow()) return false;
         platformCreated = true;
         if (menuBar) menuBar->attach(this);
@@ -275,6 +287,24 @@ bool UWindow::open() {
     if (menuBar) menuBar->attach(this);
     stateFlags &= ~kOpening;
     return true;
+}
+
+void UWindow::takeViewAttributes() {
+    CmOrderedArray* list = *getAttributeList();
+    if (!list) return;
+    if (FStringIDAttribute* centre = findAttributeValue(list, "centerOnCreate")) {
+        if (centre->getInt() > 0) centerOnCreate = 1;
+        removeAttributeValue(list, "centerOnCreate");
+    }
+    if (FStringIDAttribute* key = findAttributeValue(list, "transparencyColor")) {
+        CmObject* object = key->getObject();
+        if (object && object->isTypeOf("UColor")) {
+            auto* colour = new UColor(*static_cast<UColor*>(object));
+            if (transparencyColor) transparencyColor->release();
+            transparencyColor = colour;
+        }
+        removeAttributeValue(list, "transparencyColor");
+    }
 }
 
 bool UWindow::show() {

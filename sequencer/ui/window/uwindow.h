@@ -152,9 +152,9 @@ public:
     UWindow();
     // With kCustomLook the native decorations (0x10, 0x20, 0x40, 0x80, 0x80000) are removed.
     UWindow(const URect& frame, uint32 style, const char16* title);
-    // The view part, flags, style, limits, background, help key, persistence, opacity, show
-    // state and the child and listener lists; the copy is not open and holds no platform window,
-    // controller, menu bar or scheme.
+    // The view part, flags, style, limits, background, help key, persistence, opacity and show
+    // state; the copy is not open and holds no platform window, controller, menu bar, scheme,
+    // child windows or listeners.
     UWindow(const UWindow& other);
     ~UWindow() override;
 
@@ -300,7 +300,8 @@ public:
     // Opens a content view in a window of the kind state asks for (defined with the base views).
     static UWindow* openView(UBaseView* view, int32 state, bool center = false, bool openNow = true,
                              UWindow* owner = nullptr);
-    // Opens the platform window and shows the window; true when open afterwards.
+    // Opens the platform window and shows the window; true when open afterwards. False once the
+    // window has been closed: it is not opened a second time.
     virtual bool open();
     // Posts a deferred "closeWindow" to the window. True.
     static bool postClose(UWindow* window);
@@ -411,6 +412,10 @@ protected:
     // Saved state: read at the first open, written by the close of a registered window.
     void restoreSavedState(UPoint& position, bool& hasPosition, bool& center, bool& maximize);
     void saveState();
+    // Takes over what a skin template gave as view attributes before the platform window is made:
+    // "centerOnCreate" (an int above 0 centres the window when no position is restored) and
+    // "transparencyColor" (a colour); both attributes are removed.
+    void takeViewAttributes();
     // runModal without the cursor handling: open, tell the controller, run the platform's loop.
     void runModalLoop();
     // The "Before Close" step of a registered window.

@@ -200,6 +200,10 @@ void UWindow::setName(const char16* text) {
 
 void UWindow::addChildWindow(UWindow* window) {
     if (!window || window == this) return;
+    // An owner of this window cannot become its child: the close request and the close test walk
+    // the children and would go round the circle for ever.
+    for (UWindow* up = owner; up; up = up->owner)
+        if (up == window) return;
     bool listed = std::find(childWindows.begin(), childWindows.end(), window) != childWindows.end();
     if (listed && window->owner == this) return;
     if (window->owner && window->owner != this) window->owner->removeChildWindow(window);

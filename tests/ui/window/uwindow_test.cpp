@@ -1,6 +1,9 @@
 #include "sequencer/ui/window/uwindow.h"
 
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "tests/ui/window/uwindowfixture.h"
 
@@ -166,6 +169,92 @@ TEST_F(WindowLifecycle, closeIsIgnoredWhileOpeningAndWhenRepeated) {
     EXPECT_TRUE(window->getStateFlags() & UWindow::kClosing) << "a window serves one open-close cycle";
     window->release();
     opening = nullptr;
+}
+
+// A closed window that someone still holds is not opened again: it would come back without the
+// desktop knowing it, and close would no longer take it away.
+TEST_F(WindowLifecycle, aClosedWindowStaysClosedHoweverItIsAskedToOpen) {
+    struct Case {
+        const char* name;
+        int32 type;
+        void (*reopen)(UWindow*);
+    };
+    const Case cases[] = {
+        {"open", UWindow::kDocument, [](UWindow* w) { EXPECT_FALSE(w->open()); }},
+        {"show through the interface", UWindow::kFloating,
+         [](UWindow* w) { EXPECT_FALSE(w->getWindowInterface()->show(true)); }},
+        {"a dialog run a second time", UWindow::kModal, [](UWindow* w) { w->runModal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowJournal.clear();
+        auto* window = new JournalWindow("w", c.type);
+        ASSERT_TRUE(window->open());
+        window->addRef(); // the caller keeps the window after its close
+        window->close();
+        const size_t made = factory.made.size();
+        c.reopen(window);
+        EXPECT_EQ(factory.made.size(), made) << "no second platform window";
+        EXPECT_FALSE(window->isShowing());
+        EXPECT_FALSE(window->isWindowOpen());
+        EXPECT_FALSE(desktop->hasWindow(window));
+        window->release();
+        EXPECT_TRUE(journalHas("w destroyed"));
+    }
+}
+
+// A child window that goes away without being closed leaves no entry in its owner's menu.
+TEST_F(WindowLifecycle, aChildReleasedWithoutClosingLeavesItsOwnersMenu) {
+    JournalWindow* owner = openWindow("owner");
+    auto* bar = new UMenuBar;
+    owner->setMenuBar(bar);
+    bar->release();
+    auto* child = new JournalWindow("child", UWindow::kFloating);
+    owner->addChildWindow(child);
+    ASSERT_EQ(bar->countWindowEntries(), 1);
+    child->release();
+    EXPECT_TRUE(journalHas("child destroyed"));
+    EXPECT_TRUE(owner->getChildWindows().empty());
+    EXPECT_EQ(bar->countWindowEntries(), 0);
+    EXPECT_EQ(bar->getWindowEntry(0), nullptr);
+    owner->close();
+}
+
+// Skin templates give "centerOnCreate" and "transparencyColor" as view attributes of the window;
+// opening takes them over and removes them.
+TEST_F(WindowLifecycle, viewAttributesOfTheTemplateAreTakenOverWhenTheWindowOpens) {
+    struct Case {
+        const char* name;
+        void (*give)(UWindow*);
+        const char* attribute;
+        const char* call;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"centred", [](UWindow* w) { setAttributeValueInt(w->getAttributeList(), "centerOnCreate", 1); },
+         "centerOnCreate", "center", 1},
+        {"not centred", [](UWindow* w) { setAttributeValueInt(w->getAttributeList(), "centerOnCreate", 0); },
+         "centerOnCreate", "center", 0},
+        {"key colour",
+         [](UWindow* w) {
+             setAttributeValueObject(w->getAttributeList(), "transparencyColor", new UColor(0xFFFF00FFu), 1);
+         },
+         "transparencyColor", "setTransparencyColor", 1},
+        {"a key colour that is no colour",
+         [](UWindow* w) {
+             setAttributeValueObject(w->getAttributeList(), "transparencyColor", new UPoint(1, 2), 1);
+         },
+         "transparencyColor", "setTransparencyColor", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new JournalWindow("w", UWindow::kFloating);
+        c.give(window);
+        ASSERT_TRUE(window->open());
+        EXPECT_EQ(factory.fakeOf(window)->callsStartingWith(c.call).size(), c.calls);
+        EXPECT_EQ(findAttributeValue(*window->getAttributeList(), c.attribute), nullptr);
+        window->close();
+    }
 }
 
 TEST_F(WindowLifecycle, closeOfAWindowNeverOpenedCancelsInsteadOfSaving) {
@@ -432,4 +521,31 @@ TEST_F(WindowLifecycle, panelUsesThePanelBackgroundAndIsAFloatingWindow) {
     EXPECT_FALSE(panel.isTypeOf("UWindow", false));
     EXPECT_EQ(UWindow::cast(&panel), &panel);
     EXPECT_EQ(UWindow::fromUnknown(panel.getWindowInterface()), &panel);
+}
+
+// A copy of a window is a window of its own: the source's children and listeners know only the
+// source, so the copy neither closes them nor tells them of its close, and a child that goes away
+// leaves nothing behind in the copy.
+TEST_F(WindowLifecycle, aCopyOfAWindowOwnsNoneOfTheSourcesWindowsOrListeners) {
+    struct Listener : IWindowListener {
+        void windowClosing(IWindow*) override { heard++; }
+        int heard = 0;
+    };
+    Listener listener;
+    auto* source = new UPanel(URect(FRect(0, 0, 200, 100)), UWindow::kRememberSize, u"panel");
+    auto* child = new JournalWindow("child", UWindow::kPopup);
+    source->addChildWindow(child);
+    source->getWindowInterface()->addListener(&listener);
+
+    auto* copy = static_cast<UWindow*>(source->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getStyle(), source->getStyle());
+    child->release(); // goes away without a close
+    EXPECT_TRUE(journalHas("child destroyed"));
+    ASSERT_TRUE(copy->getChildWindows().empty());
+    copy->close();
+    EXPECT_EQ(listener.heard, 0) << "the copy's close is not the source's";
+
+    source->close();
+    EXPECT_EQ(listener.heard, 1);
 }

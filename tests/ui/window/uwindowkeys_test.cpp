@@ -252,6 +252,40 @@ TEST_F(WindowKeys, childWindowsMoveBetweenOwnersAndTheirMenuEntriesFollow) {
     second->close();
 }
 
+// Ownership never goes round in a circle, however the windows are attached (a plug-in attaches
+// through the window interface): closing asks the children, and a circle would never end.
+TEST_F(WindowKeys, anOwnerNeverBecomesTheChildOfItsOwnWindows) {
+    struct Case {
+        const char* name;
+        void (*attach)(UWindow* child, UWindow* owner);
+    };
+    const Case cases[] = {
+        {"addChildWindow", [](UWindow* child, UWindow* owner) { child->addChildWindow(owner); }},
+        {"setOwner through the interface",
+         [](UWindow* child, UWindow* owner) {
+             owner->getWindowInterface()->setOwner(child->getWindowInterface());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowJournal.clear();
+        JournalWindow* top = openWindow("top");
+        JournalWindow* middle = openWindow("middle", UWindow::kFloating);
+        JournalWindow* bottom = openWindow("bottom", UWindow::kPopup);
+        top->addChildWindow(middle);
+        middle->addChildWindow(bottom);
+        c.attach(bottom, top);
+        c.attach(middle, top);
+        EXPECT_EQ(top->getOwner(), nullptr);
+        ASSERT_EQ(bottom->getOwner(), middle);
+        ASSERT_TRUE(bottom->getChildWindows().empty());
+        EXPECT_TRUE(top->canCloseAll());
+        EXPECT_TRUE(top->requestClose());
+        EXPECT_EQ(windowJournal,
+                  (std::vector<std::string>{"bottom destroyed", "middle destroyed", "top destroyed"}));
+    }
+}
+
 TEST_F(WindowKeys, theFocusControllerIsToldWhenItChanges) {
     JournalWindow* window = openWindow("w");
     auto* own = new RecordingController("own");
