@@ -238,8 +238,8 @@ void UApplication::run() {
         discardProcedures();
         requestQuit();
     } else {
-        finishStartup();
-        if (!isQuitRequested()) postStartup();
+        installMenusAndWaitForSplash();
+        if (!isQuitRequested()) finishStartup();
     }
     if (!isQuitRequested()) runMainLoop();
     shutdown();
@@ -301,7 +301,7 @@ bool UApplication::startup() {
     return runInitProcedures(0);
 }
 
-void UApplication::finishStartup() {
+void UApplication::installMenusAndWaitForSplash() {
     if (UMenuBar* bar = createMenuBar()) {
         // The controller takes the bar over (it releases it when it goes): its keys and
         // commands reach the menus from now on.
@@ -339,7 +339,7 @@ UApplication::StartupState UApplication::getStartupState() const {
     }
 }
 
-void UApplication::postStartup() {
+void UApplication::finishStartup() {
     runInitProcedures(100);
     // The command line's paths are absolute already, so the current folder may change.
     FNPath programFolder(nullptr, FNPath::kProgramFolder, FPath::kFolder);

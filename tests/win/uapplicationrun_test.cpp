@@ -58,9 +58,9 @@ protected:
         // Closing a window hands its reference back: the splash window is the window system's.
         setSplashWindow(new SplashWindow);
     }
-    void finishStartup() override {
+    void installMenusAndWaitForSplash() override {
         const uint32 before = UController::getTickCount();
-        UApplication::finishStartup();
+        UApplication::installMenusAndWaitForSplash();
         waited = UController::getTickCount() - before;
     }
     void runMainLoop() override {}
