@@ -17,6 +17,7 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/usystemscheme.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
@@ -220,6 +221,11 @@ void UApplication::run() {
         return;
     }
     initialize();
+    // onInitialize may have asked to quit: no splash and no start-up procedures then.
+    if (isQuitRequested()) {
+        shutdown();
+        return;
+    }
     showSplash();
     // A failed level-0 procedure ends start-up like any later one: without this test the levels
     // up to 99 would find the list already gone and the program would carry on half started.
@@ -232,8 +238,8 @@ void UApplication::run() {
         discardProcedures();
         requestQuit();
     } else {
-        finishStartup();
-        if (!isQuitRequested()) postStartup();
+        installMenusAndWaitForSplash();
+        if (!isQuitRequested()) finishStartup();
     }
     if (!isQuitRequested()) runMainLoop();
     shutdown();
@@ -246,15 +252,39 @@ void UApplication::initialize() {
     onInitialize();
 }
 
+namespace {
+
+// A scheme made for use gets its fonts, then the system's colours.
+void setUpScheme(UScheme* scheme) {
+    scheme->initFonts();
+    scheme->initColors();
+}
+
+} // namespace
+
 void UApplication::loadSchemes() {
-    createSchemes();
+    if (!createSchemes()) return;
+    UScheme* defaultScheme = UScheme::getDefaultScheme();
+    UScheme* dialogScheme = UScheme::getDialogScheme();
+    UScheme* systemScheme = UScheme::getSystemScheme();
+    if (defaultScheme) setUpScheme(defaultScheme);
+    if (dialogScheme && dialogScheme != defaultScheme) setUpScheme(dialogScheme);
+    if (systemScheme && systemScheme != defaultScheme && systemScheme != dialogScheme)
+        setUpScheme(systemScheme);
 }
 
 bool UApplication::createSchemes() {
-    // One scheme serves as the default and the dialog scheme.
+    // One scheme serves as the default and the dialog scheme; the system scheme keeps the
+    // system's look whatever skin loads later.
     if (!UScheme::getDefaultScheme()) {
         UScheme* scheme = new UScheme;
         UScheme::setDefaultScheme(scheme);
+        scheme->release();
+    }
+    if (!UScheme::getDialogScheme()) UScheme::setDialogScheme(UScheme::getDefaultScheme());
+    if (!UScheme::getSystemScheme()) {
+        UScheme* scheme = new USystemScheme;
+        UScheme::setSystemScheme(scheme);
         scheme->release();
     }
     return true;
@@ -271,11 +301,14 @@ bool UApplication::startup() {
     return runInitProcedures(0);
 }
 
-void UApplication::finishStartup() {
+void UApplication::installMenusAndWaitForSplash() {
     if (UMenuBar* bar = createMenuBar()) {
-        // The controller's menu bar is installed by the controller; until it takes one, the bar
-        // lives with the application's default menus.
-        bar->release();
+        // The controller takes the bar over (it releases it when it goes): its keys and
+        // commands reach the menus from now on.
+        if (controller)
+            controller->setMenuBar(bar);
+        else
+            bar->release();
     }
     waitForSplash();
 }
@@ -306,7 +339,7 @@ UApplication::StartupState UApplication::getStartupState() const {
     }
 }
 
-void UApplication::postStartup() {
+void UApplication::finishStartup() {
     runInitProcedures(100);
     // The command line's paths are absolute already, so the current folder may change.
     FNPath programFolder(nullptr, FNPath::kProgramFolder, FPath::kFolder);
@@ -383,6 +416,11 @@ UMenuBar* UApplication::createMenuBar() {
 UMenuItem* UApplication::findMenuItem(int32 tag) {
     if (tag >= kNewTag && tag <= kQuitTag) return findTagInMenu(fileMenu, tag);
     if (tag >= kUndoTag && tag <= kSelectNoneTag) return findTagInMenu(editMenu, tag);
+    if (tag == kAboutTag) {
+        // The about entry lives in the Help menu the controller's menu bar keeps.
+        UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
+        return bar ? findTagInMenu(bar->getHelpMenu(), tag) : nullptr;
+    }
     return nullptr;
 }
 

@@ -7,7 +7,7 @@
 // The constructor makes the UI controller (which makes the hidden frame and decides the
 // single-instance hand-over); the destructor takes the process-wide objects down in order.
 // The start-up runs the registered one-time procedures in three steps (levels up to 0 in
-// `startup`, up to 99 in `run`, up to 100 in `postStartup`); the first failure of the first two
+// `startup`, up to 99 in `run`, up to 100 in `finishStartup`); the first failure of the first two
 // steps ends start-up without a window and the program quits. Derived applications fill in the
 // hooks. Everything here runs on the main thread.
 #pragma once
@@ -90,12 +90,12 @@ public:
     virtual void run();
     // Hook called by `run` after the language is chosen.
     virtual void onInitialize() {}
+    // After the menus and the splash wait: runs the remaining start-up procedures up to level 100
+    // (their failures are ignored), makes the program's folder the current one, waits while the
+    // application's own start-up is busy (quitting when it failed) and closes the splash window.
+    virtual void finishStartup();
     // Runs the start-up procedures of level 0; false when one of them failed.
     virtual bool startup();
-    // Runs the remaining start-up procedures up to level 100 (their failures are ignored), makes
-    // the program's folder the current one, waits while the application's own start-up is busy
-    // and closes the splash window.
-    virtual void postStartup();
     // Runs the shut-down procedures, releases the application's global objects and drops what is
     // left of the procedure lists.
     virtual void shutdown();
@@ -210,7 +210,7 @@ protected:
     virtual void initialize();
     virtual void showSplash() { showAbout(true); }
     // Builds and installs the menu bar, then waits while the splash window is shown.
-    virtual void finishStartup();
+    virtual void installMenusAndWaitForSplash();
     virtual StartupState getStartupState() const;
     // The UI main loop; returns when quit is requested.
     virtual void runMainLoop();

@@ -51,7 +51,7 @@ protected:
     void initialize() override { events.push_back("initialize"); }
     void showSplash() override { events.push_back("splash"); }
     void closeSplash() override { events.push_back("close splash"); }
-    void finishStartup() override { events.push_back("menu"); }
+    void installMenusAndWaitForSplash() override { events.push_back("menu"); }
     StartupState getStartupState() const override {
         if (states.empty()) return kStartupDone;
         StartupState state = states.front();

@@ -4,6 +4,9 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/usystemscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
@@ -55,9 +58,9 @@ protected:
         // Closing a window hands its reference back: the splash window is the window system's.
         setSplashWindow(new SplashWindow);
     }
-    void finishStartup() override {
+    void installMenusAndWaitForSplash() override {
         const uint32 before = UController::getTickCount();
-        UApplication::finishStartup();
+        UApplication::installMenusAndWaitForSplash();
         waited = UController::getTickCount() - before;
     }
     void runMainLoop() override {}
@@ -124,6 +127,71 @@ TEST_F(ApplicationRun, aControllerThatQuitsAtOnceSkipsTheWholeStartUp) {
     app->run();
     EXPECT_EQ(app->getSplashWindow(), nullptr);
     EXPECT_EQ(app->waited, 0u);
+}
+
+// Runs the start-up without a main loop; optionally asks to quit from onInitialize.
+class StartingApplication : public UApplication {
+public:
+    bool quitOnInitialize = false;
+    int32 procedureRuns = 0;
+
+protected:
+    void onInitialize() override {
+        if (quitOnInitialize) requestQuit();
+    }
+    void showSplash() override { setSplashWindow(new SplashWindow); }
+    void runMainLoop() override {}
+};
+
+int32 startingProcedureRuns = 0;
+bool countStartingProcedure() {
+    ++startingProcedureRuns;
+    return true;
+}
+
+TEST_F(ApplicationRun, startUpInstallsTheMenuBarAndSetsUpTheSchemes) {
+    SharedPtr<StartingApplication> app = SharedPtr<StartingApplication>::adopt(new StartingApplication);
+    app->run();
+    UController* controller = UController::instance();
+    ASSERT_NE(controller, nullptr);
+    // The default menus reach the controller: its keys and commands find them.
+    UMenuBar* bar = controller->getMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->countMenus(), 2);
+    EXPECT_EQ(bar->getMenu(0), app->getFileMenu());
+    EXPECT_EQ(bar->getMenu(1), app->getEditMenu());
+    // The about entry is found in the bar's Help menu.
+    EXPECT_EQ(app->findMenuItem(16), nullptr);
+    UMenu* help = new UMenu(String(u"Help"));
+    UMenuItem* about = help->addItem(String(u"About"), 16, app.get());
+    bar->setHelpMenu(help);
+    EXPECT_EQ(app->findMenuItem(16), about);
+    // One scheme is the default and the dialog scheme; the system scheme is its own; all have
+    // their fonts and colours (the small data font is smaller than a bare font).
+    UScheme* defaultScheme = UScheme::getDefaultScheme();
+    ASSERT_NE(defaultScheme, nullptr);
+    EXPECT_EQ(UScheme::getDialogScheme(), defaultScheme);
+    UScheme* systemScheme = UScheme::getSystemScheme();
+    ASSERT_NE(systemScheme, nullptr);
+    EXPECT_NE(systemScheme, defaultScheme);
+    EXPECT_NE(dynamic_cast<USystemScheme*>(systemScheme), nullptr);
+    EXPECT_EQ(defaultScheme->getFont(6).getSize(), 10);
+    EXPECT_EQ(systemScheme->getFont(6).getSize(), systemScheme->getFont(0).getSize());
+    UScheme reference;
+    reference.initFonts();
+    reference.initColors();
+    for (int32 i = 0; i < UScheme::kColorCount; ++i)
+        EXPECT_TRUE(defaultScheme->getColor(i) == reference.getColor(i)) << i;
+}
+
+TEST_F(ApplicationRun, aQuitAskedWhileInitializingShowsNoSplashAndRunsNoProcedure) {
+    startingProcedureRuns = 0;
+    OneTimeProcedure procedure(true, &countStartingProcedure, "Counted", 0);
+    SharedPtr<StartingApplication> app = SharedPtr<StartingApplication>::adopt(new StartingApplication);
+    app->quitOnInitialize = true;
+    app->run();
+    EXPECT_EQ(startingProcedureRuns, 0);
+    EXPECT_EQ(app->getSplashWindow(), nullptr);
 }
 
 TEST_F(ApplicationRun, defaultMenusCarryTheirTagsKeysAndFlags) {

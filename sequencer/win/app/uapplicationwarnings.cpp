@@ -155,10 +155,11 @@ std::string UApplication::warningsExportBytes(const FNPath* document) const {
 
 void UApplication::showWarnings(const FNPath* document) {
     if (warnings->count() == 0) return;
-    // The report is built in the dialog scheme while it is shown.
+    // The report is built in the dialog scheme, when there is one, while it is shown.
     UScheme* previousOverride = UScheme::getActiveScheme(nullptr);
     if (previousOverride) previousOverride->addRef();
-    if (UScheme* dialog = UScheme::getDefaultScheme()) UScheme::setActiveOverride(dialog);
+    UScheme* dialog = UScheme::getDialogScheme();
+    if (dialog) UScheme::setActiveOverride(dialog);
 
     // Until the alert can hold a list view, the list's lines are its text.
     String report;
@@ -169,7 +170,7 @@ void UApplication::showWarnings(const FNPath* document) {
     const int32 answer =
         UAlertController::alert(report.text16(), UAlertController::kWarning, FTranslatedString::get(kOk),
                                 FTranslatedString::get(kExportWarnings));
-    UScheme::setActiveOverride(previousOverride);
+    if (dialog) UScheme::setActiveOverride(previousOverride);
     if (previousOverride) previousOverride->release();
 
     if (answer == 2) {

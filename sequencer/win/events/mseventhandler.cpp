@@ -599,11 +599,13 @@ void MsEventHandler::trackMouseOver(const Msg& msg) {
 }
 
 void MsEventHandler::checkMouseLeft() {
+    // While a menu tracks the mouse nothing is noted, so that a pointer that left meanwhile is
+    // still seen as moved at the first tick after the tracking.
+    UController* controller = UController::instance();
+    if (controller && controller->menuTracking) return;
     Point position;
     if (!cursorPos(position) || position == lastCursorPosition) return;
     lastCursorPosition = position;
-    UController* controller = UController::instance();
-    if (controller && controller->menuTracking) return;
     UDesktop* desktop = UDesktop::instance();
     UWindow* window = desktop ? desktop->getMouseWindow() : nullptr;
     if (!window || window == desktop->getCaptureWindow()) return;

@@ -151,9 +151,9 @@ protected:
         splash = new SplashWindow;
         setSplashWindow(splash);
     }
-    void finishStartup() override {
+    void installMenusAndWaitForSplash() override {
         const uint32 before = UController::getTickCount();
-        UApplication::finishStartup();
+        UApplication::installMenusAndWaitForSplash();
         if (splash) report("splash waited " + std::to_string(UController::getTickCount() - before));
         closeSplash();
     }
