@@ -279,6 +279,12 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         }
         std::vector<plat::Rect> rects;
         if (!plat::beginPaint(hwnd, rects)) return 0;
+        // A window with its own context is drawn whole, whatever part of it was invalid.
+        if (windowlinks::styleOf(window) & kStyleOwnContext) {
+            plat::Rect client;
+            rects.clear();
+            if (plat::getClientRect(hwnd, client)) rects.push_back(client);
+        }
         // Each rectangle gets a draw of its own, in client coordinates.
         for (const plat::Rect& r : rects)
             if (!r.empty()) windowlinks::draw(window, FRect(r.left, r.top, r.right, r.bottom));
@@ -352,6 +358,9 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         return kNotHandled;
     case plat::WM_SIZING:
         return onSizing(window, hwnd, wParam, lParam);
+    case plat::WM_MOUSELEAVE:
+        windowlinks::handleMouseEvent(window, 1, UPoint(0, 0), 0, 0);
+        return 0;
     case plat::WM_ENTERSIZEMOVE:
         windowlinks::sizeStarted(window);
         return kNotHandled;

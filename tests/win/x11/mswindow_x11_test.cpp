@@ -356,6 +356,42 @@ TEST_F(NativeWindows, modalLoopRunsUntilTheStateChangesAndKeepsClicksFromTheDocu
     gLoopDialog = nullptr;
 }
 
+TEST_F(NativeWindows, modalWindowRunningItsLoopAfterwardsGivesBackEverythingWithOneLeave) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    ASSERT_TRUE(document.hwnd && dialog.hwnd);
+    dialog.platform->setModal(IPlatformWindow::kModal);
+    gLoopDialog = dialog.platform;
+    gLoopTicks = 0;
+    gLoopClick = plat::clientOrigin(document.hwnd);
+    plat::setTimer(0, 0, 20, &loopTick);
+    // Modal already: the loop starts without taking another section.
+    dialog.platform->setModal(IPlatformWindow::kModalLoop);
+    EXPECT_EQ(dialog.platform->getModalState(), IPlatformWindow::kNotModal);
+    EXPECT_EQ(modalSectionCount(), 0);
+    EXPECT_TRUE(plat::isEnabled(document.hwnd));
+    EXPECT_EQ(getModalWindow(), 0u);
+    EXPECT_EQ(ModalWindowStack::top(), nullptr);
+    gLoopDialog = nullptr;
+}
+
+TEST_F(NativeWindows, unknownModalStateChangesNothing) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    Opened& panel = open(kPanelWindow, 0, FRect(400, 250, 550, 400));
+    ASSERT_TRUE(document.hwnd && dialog.hwnd && panel.hwnd);
+    dialog.platform->setModal(IPlatformWindow::kModal);
+    for (int32 state : {3, -1, 100}) {
+        panel.platform->setModal(state);
+        EXPECT_EQ(panel.platform->getModalState(), IPlatformWindow::kNotModal) << state;
+        EXPECT_EQ(modalSectionCount(), 1) << state;
+        EXPECT_FALSE(plat::isEnabled(document.hwnd)) << state;
+        EXPECT_EQ(getModalWindow(), dialog.hwnd) << state;
+    }
+    dialog.platform->setModal(IPlatformWindow::kNotModal);
+    EXPECT_TRUE(plat::isEnabled(document.hwnd));
+}
+
 TEST_F(NativeWindows, overlaySitsOverItsParentWithoutTooltipOrGrip) {
     Opened& document = open(kDocumentWindow, kStyleSizable | kStyleSizeGrip, FRect(50, 50, 350, 300));
     ASSERT_NE(document.hwnd, 0u);

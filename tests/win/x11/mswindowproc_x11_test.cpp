@@ -30,8 +30,16 @@ public:
         ++downs;
         return true;
     }
+    // The view follows the pointer while it is over it.
+    bool onMouseEnter(const UPoint&) override { return true; }
+    bool onMouseMove(const UPoint&) override { return true; }
+    bool onMouseExit(const UPoint& where) override {
+        ++exits;
+        return UView::onMouseExit(where);
+    }
     CmObject* clone() const override { return nullptr; }
     int32 downs = 0;
+    int32 exits = 0;
 };
 
 // Client sizes snap down to a 50-pixel grid.
@@ -49,6 +57,7 @@ public:
     }
     bool draw(const URect& update) override {
         ++draws;
+        drawn.push_back(update.rect);
         return UWindow::draw(update);
     }
     void getSizeLimits(URect& out) const override {
@@ -59,6 +68,7 @@ public:
     }
     int32 type;
     int32 draws = 0;
+    std::vector<FRect> drawn;
     bool useLimits = false;
     FRect limits;
 };
@@ -188,6 +198,38 @@ TEST_F(NativeProcedure, eachPaintedRectangleGetsADrawOfItsOwn) {
     for (const plat::Rect& r : parts) plat::invalidate(hwnd, &r);
     plat::updateWindow(hwnd);
     EXPECT_EQ(w->draws, 3);
+}
+
+TEST_F(NativeProcedure, windowWithItsOwnContextIsDrawnWholeOnEveryPaint) {
+    struct Case {
+        const char* what;
+        uint32 style;
+        std::vector<FRect> expected;
+    };
+    const plat::Rect parts[] = {{0, 0, 20, 20}, {250, 150, 300, 200}};
+    const Case cases[] = {
+        {"ordinary window", 0, {FRect(0, 0, 20, 20), FRect(250, 150, 300, 200)}},
+        {"own context", kStyleOwnContext, {FRect(0, 0, 300, 200)}},
+    };
+    for (const Case& c : cases) {
+        ProcWindow* w = open(kDocumentWindow, c.style, FRect(100, 100, 400, 300));
+        const plat::HWnd hwnd = handleOf(w);
+        w->drawn.clear();
+        for (const plat::Rect& r : parts) plat::invalidate(hwnd, &r);
+        plat::updateWindow(hwnd);
+        EXPECT_EQ(w->drawn, c.expected) << c.what;
+    }
+}
+
+TEST_F(NativeProcedure, pointerLeavingTheWindowTellsTheViewUnderIt) {
+    ProcWindow* w = open(kDocumentWindow, 0, FRect(100, 100, 400, 300));
+    auto* view = new ProcView(FRect(0, 0, 300, 200));
+    w->addSubView(view);
+    const plat::HWnd hwnd = handleOf(w);
+    plat::sendMessage(hwnd, plat::WM_MOUSEMOVE, 0, (50 << 16) | 50);
+    ASSERT_EQ(view->exits, 0);
+    EXPECT_EQ(plat::sendMessage(hwnd, plat::WM_MOUSELEAVE, 0, 0), 0);
+    EXPECT_EQ(view->exits, 1);
 }
 
 TEST_F(NativeProcedure, pressWithTheWindowsKeyHeldNeverReachesTheWindow) {
