@@ -375,6 +375,51 @@ TEST_F(NativeWindows, modalWindowRunningItsLoopAfterwardsGivesBackEverythingWith
     gLoopDialog = nullptr;
 }
 
+TEST_F(NativeWindows, answersItsInterfacesAndTypeTests) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    ASSERT_NE(document.platform, nullptr);
+    MsWindow* object = MsWindow::cast(document.platform);
+    ASSERT_NE(object, nullptr);
+    struct Case {
+        const char* what;
+        TUID iid;
+        void* expected; // null: no interface
+    };
+    const TUID unknownId = makeTUID(0x12345678, 0x9ABCDEF0, 0x12345678, 0x9ABCDEF0);
+    const Case cases[] = {
+        {"platform window", IPlatformWindow::iid, static_cast<IPlatformWindow*>(object)},
+        {"platform window extension", IPlatformWindow::extensionIid, static_cast<IPlatformWindow*>(object)},
+        {"offscreen update", IOffscreenUpdate::iid, static_cast<IOffscreenUpdate*>(object)},
+        {"unknown", FUnknown::iid, static_cast<FUnknown*>(static_cast<FObject*>(object))},
+        {"other id", unknownId, nullptr},
+    };
+    for (const Case& c : cases) {
+        void* answer = reinterpret_cast<void*>(1);
+        const tresult result = object->queryInterface(c.iid, &answer);
+        EXPECT_EQ(result, c.expected ? kResultOk : kNoInterface) << c.what;
+        EXPECT_EQ(answer, c.expected) << c.what;
+        if (c.expected) static_cast<FUnknown*>(static_cast<FObject*>(object))->release();
+    }
+    for (const char* name : {"MsWindow", "CmObject", "FObject"}) EXPECT_TRUE(object->isTypeOf(name)) << name;
+    EXPECT_FALSE(object->isTypeOf("MsControl"));
+    EXPECT_EQ(MsWindow::fromHandle(document.hwnd), object);
+}
+
+TEST_F(NativeWindows, nativeModalOwnerIsTheOpenDialogBeforeAnyOtherWindow) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    plat::HWnd owner = 0;
+    findOwnerWindow(owner);
+    EXPECT_EQ(owner, document.hwnd);
+    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    owner = 0;
+    findOwnerWindow(owner);
+    EXPECT_EQ(owner, dialog.hwnd);
+    // A given owner stays.
+    owner = document.hwnd;
+    findOwnerWindow(owner);
+    EXPECT_EQ(owner, document.hwnd);
+}
+
 TEST_F(NativeWindows, unknownModalStateChangesNothing) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
     Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
