@@ -176,6 +176,41 @@ TEST_F(NativeProcedure, sizeLimitsBecomeTrackingSizesOnlyWithAMaximumWidth) {
     }
 }
 
+TEST_F(NativeProcedure, minimizedWindowGivesOnlyAnUnframedMaximumSize) {
+    // The primary monitor's work area, or the first monitor's when none is marked primary.
+    const std::vector<plat::MonitorInfo> monitors = plat::monitors();
+    ASSERT_FALSE(monitors.empty());
+    plat::Point workCorner{monitors[0].work.right, monitors[0].work.bottom};
+    for (const plat::MonitorInfo& m : monitors)
+        if (m.primary) workCorner = plat::Point{m.work.right, m.work.bottom};
+    struct Case {
+        const char* what;
+        uint32 style;
+        plat::Point maxSize;
+    };
+    const Case cases[] = {
+        {"unframed", kStyleSizable, workCorner},
+        {"framed", kStyleSizable | kStyleFramed | kStyleSystemCaption, {-1, -1}},
+    };
+    int32 x = 100;
+    for (const Case& c : cases) {
+        ProcWindow* w = open(kDocumentWindow, c.style, FRect(x, 100, x + 200, 200));
+        x += 250;
+        w->useLimits = true;
+        w->limits = FRect(100, 50, 400, 300);
+        w->recordShowState(1);
+        plat::MinMaxInfo mmi{};
+        mmi.maxSize = mmi.minTrackSize = mmi.maxTrackSize = plat::Point{-1, -1};
+        plat::sendMessage(handleOf(w), plat::WM_GETMINMAXINFO, 0,
+                          static_cast<int64>(reinterpret_cast<intptr_t>(&mmi)));
+        EXPECT_EQ(mmi.maxSize, c.maxSize) << c.what;
+        // The size limits are not the tracking sizes of a minimized window.
+        EXPECT_EQ(mmi.minTrackSize, (plat::Point{-1, -1})) << c.what;
+        EXPECT_EQ(mmi.maxTrackSize, (plat::Point{-1, -1})) << c.what;
+        w->recordShowState(0);
+    }
+}
+
 TEST_F(NativeProcedure, currentModalWindowRefusesToBeDisabledFromOutside) {
     ProcWindow* dialog =
         open(kModalDialogWindow, kStyleFramed | kStyleSystemCaption, FRect(100, 100, 300, 200));
