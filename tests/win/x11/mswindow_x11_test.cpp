@@ -420,6 +420,35 @@ TEST_F(NativeWindows, nativeModalOwnerIsTheOpenDialogBeforeAnyOtherWindow) {
     EXPECT_EQ(owner, document.hwnd);
 }
 
+TEST_F(NativeWindows, fullOpacityDropsTheLayeredStyleAndOverlaysKeepTheirs) {
+    Opened& panel = open(kPanelWindow, 0, FRect(400, 50, 550, 200));
+    ASSERT_NE(panel.hwnd, 0u);
+    auto layered = [&panel] {
+        return (plat::getWindowLong(panel.hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_LAYERED) != 0;
+    };
+    struct Case {
+        float opacity;
+        bool layered;
+    };
+    const Case cases[] = {{0.5f, true}, {1.0f, false}, {0.25f, true}, {1.5f, false}};
+    for (const Case& c : cases) {
+        panel.platform->setOpacity(c.opacity);
+        EXPECT_EQ(layered(), c.layered) << c.opacity;
+    }
+}
+
+TEST_F(NativeWindows, documentWindowNeverBecomesModal) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    Opened& panel = open(kPanelWindow, 0, FRect(400, 50, 550, 200));
+    ASSERT_TRUE(document.hwnd && panel.hwnd);
+    for (int32 state : {IPlatformWindow::kModal, IPlatformWindow::kModalLoop}) {
+        document.platform->setModal(state);
+        EXPECT_EQ(document.platform->getModalState(), IPlatformWindow::kNotModal) << state;
+        EXPECT_EQ(modalSectionCount(), 0) << state;
+        EXPECT_TRUE(plat::isEnabled(panel.hwnd)) << state;
+    }
+}
+
 TEST_F(NativeWindows, unknownModalStateChangesNothing) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
     Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
