@@ -577,11 +577,18 @@ void MsWindow::convertPoint(int32, UPoint&) {
 
 void MsWindow::setModal(int32 state) {
     if (state == modalState || type == kDocumentWindow || !hwnd) return;
+    // Only the three states exist; any other value would end a modal state that never began.
+    if (state != kModalLoop && state != kModal && state != kNotModal) return;
     if (state == kModalLoop || state == kModal) {
+        // A window that is modal already (with or without its loop) only changes its kind: the
+        // windows it disabled and the count it took stay as they are, so one leave gives back all.
+        const bool alreadyModal = modalState != kNotModal;
         modalState = state;
-        if (plat::getCapture()) plat::releaseCapture();
-        ModalWindowStack::enter(window, hwnd);
-        plat::setModalState(hwnd, true);
+        if (!alreadyModal) {
+            if (plat::getCapture()) plat::releaseCapture();
+            ModalWindowStack::enter(window, hwnd);
+            plat::setModalState(hwnd, true);
+        }
         // Only a window with its own loop becomes the foreground window; every modal window
         // comes to the top and takes the focus.
         if (state == kModalLoop) plat::activate(hwnd);

@@ -5,6 +5,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
+#include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/tooltip.h"
@@ -125,7 +126,18 @@ void onSize(MsWindow& object, UWindow* window, uint64 wParam) {
 
 void onGetMinMaxInfo(UWindow* window, plat::HWnd hwnd, int64 lParam) {
     auto* info = reinterpret_cast<plat::MinMaxInfo*>(static_cast<intptr_t>(lParam));
-    if (!info || plat::isZoomed(hwnd)) return;
+    if (!info) return;
+    if (windowlinks::showStateOf(window) == 1) {
+        // Minimized: an unframed window may grow to the primary work area's right and bottom.
+        if (windowlinks::styleOf(window) & kStyleFramed) return;
+        // The primary monitor's work area; the first monitor's when none is marked primary.
+        const std::vector<plat::MonitorInfo> monitors = plat::monitors();
+        for (size_t i = 0; i < monitors.size(); ++i)
+            if (monitors[i].primary || i == 0)
+                info->maxSize = plat::Point{monitors[i].work.right, monitors[i].work.bottom};
+        return;
+    }
+    if (plat::isZoomed(hwnd)) return;
     plat::Rect outer, client;
     if (!plat::getWindowRect(hwnd, outer) || !plat::getClientRect(hwnd, client)) return;
     const int32 ncWidth = outer.width() - client.width();
@@ -279,6 +291,12 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         }
         std::vector<plat::Rect> rects;
         if (!plat::beginPaint(hwnd, rects)) return 0;
+        // A window with its own context is drawn whole, whatever part of it was invalid.
+        if (windowlinks::styleOf(window) & kStyleOwnContext) {
+            plat::Rect client;
+            rects.clear();
+            if (plat::getClientRect(hwnd, client)) rects.push_back(client);
+        }
         // Each rectangle gets a draw of its own, in client coordinates.
         for (const plat::Rect& r : rects)
             if (!r.empty()) windowlinks::draw(window, FRect(r.left, r.top, r.right, r.bottom));
@@ -352,6 +370,9 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         return kNotHandled;
     case plat::WM_SIZING:
         return onSizing(window, hwnd, wParam, lParam);
+    case plat::WM_MOUSELEAVE:
+        windowlinks::handleMouseEvent(window, 1, UPoint(0, 0), 0, 0);
+        return 0;
     case plat::WM_ENTERSIZEMOVE:
         windowlinks::sizeStarted(window);
         return kNotHandled;

@@ -356,6 +356,116 @@ TEST_F(NativeWindows, modalLoopRunsUntilTheStateChangesAndKeepsClicksFromTheDocu
     gLoopDialog = nullptr;
 }
 
+TEST_F(NativeWindows, modalWindowRunningItsLoopAfterwardsGivesBackEverythingWithOneLeave) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    ASSERT_TRUE(document.hwnd && dialog.hwnd);
+    dialog.platform->setModal(IPlatformWindow::kModal);
+    gLoopDialog = dialog.platform;
+    gLoopTicks = 0;
+    gLoopClick = plat::clientOrigin(document.hwnd);
+    plat::setTimer(0, 0, 20, &loopTick);
+    // Modal already: the loop starts without taking another section.
+    dialog.platform->setModal(IPlatformWindow::kModalLoop);
+    EXPECT_EQ(dialog.platform->getModalState(), IPlatformWindow::kNotModal);
+    EXPECT_EQ(modalSectionCount(), 0);
+    EXPECT_TRUE(plat::isEnabled(document.hwnd));
+    EXPECT_EQ(getModalWindow(), 0u);
+    EXPECT_EQ(ModalWindowStack::top(), nullptr);
+    gLoopDialog = nullptr;
+}
+
+TEST_F(NativeWindows, answersItsInterfacesAndTypeTests) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    ASSERT_NE(document.platform, nullptr);
+    MsWindow* object = MsWindow::cast(document.platform);
+    ASSERT_NE(object, nullptr);
+    struct Case {
+        const char* what;
+        TUID iid;
+        void* expected; // null: no interface
+    };
+    const TUID unknownId = makeTUID(0x12345678, 0x9ABCDEF0, 0x12345678, 0x9ABCDEF0);
+    const Case cases[] = {
+        {"platform window", IPlatformWindow::iid, static_cast<IPlatformWindow*>(object)},
+        {"platform window extension", IPlatformWindow::extensionIid, static_cast<IPlatformWindow*>(object)},
+        {"offscreen update", IOffscreenUpdate::iid, static_cast<IOffscreenUpdate*>(object)},
+        {"unknown", FUnknown::iid, static_cast<FUnknown*>(static_cast<FObject*>(object))},
+        {"other id", unknownId, nullptr},
+    };
+    for (const Case& c : cases) {
+        void* answer = reinterpret_cast<void*>(1);
+        const tresult result = object->queryInterface(c.iid, &answer);
+        EXPECT_EQ(result, c.expected ? kResultOk : kNoInterface) << c.what;
+        EXPECT_EQ(answer, c.expected) << c.what;
+        if (c.expected) static_cast<FUnknown*>(static_cast<FObject*>(object))->release();
+    }
+    for (const char* name : {"MsWindow", "CmObject", "FObject"}) EXPECT_TRUE(object->isTypeOf(name)) << name;
+    EXPECT_FALSE(object->isTypeOf("MsControl"));
+    EXPECT_EQ(MsWindow::fromHandle(document.hwnd), object);
+}
+
+TEST_F(NativeWindows, nativeModalOwnerIsTheOpenDialogBeforeAnyOtherWindow) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    plat::HWnd owner = 0;
+    findOwnerWindow(owner);
+    EXPECT_EQ(owner, document.hwnd);
+    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    owner = 0;
+    findOwnerWindow(owner);
+    EXPECT_EQ(owner, dialog.hwnd);
+    // A given owner stays.
+    owner = document.hwnd;
+    findOwnerWindow(owner);
+    EXPECT_EQ(owner, document.hwnd);
+}
+
+TEST_F(NativeWindows, fullOpacityDropsTheLayeredStyleAndOverlaysKeepTheirs) {
+    Opened& panel = open(kPanelWindow, 0, FRect(400, 50, 550, 200));
+    ASSERT_NE(panel.hwnd, 0u);
+    auto layered = [&panel] {
+        return (plat::getWindowLong(panel.hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_LAYERED) != 0;
+    };
+    struct Case {
+        float opacity;
+        bool layered;
+    };
+    const Case cases[] = {{0.5f, true}, {1.0f, false}, {0.25f, true}, {1.5f, false}};
+    for (const Case& c : cases) {
+        panel.platform->setOpacity(c.opacity);
+        EXPECT_EQ(layered(), c.layered) << c.opacity;
+    }
+}
+
+TEST_F(NativeWindows, documentWindowNeverBecomesModal) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    Opened& panel = open(kPanelWindow, 0, FRect(400, 50, 550, 200));
+    ASSERT_TRUE(document.hwnd && panel.hwnd);
+    for (int32 state : {IPlatformWindow::kModal, IPlatformWindow::kModalLoop}) {
+        document.platform->setModal(state);
+        EXPECT_EQ(document.platform->getModalState(), IPlatformWindow::kNotModal) << state;
+        EXPECT_EQ(modalSectionCount(), 0) << state;
+        EXPECT_TRUE(plat::isEnabled(panel.hwnd)) << state;
+    }
+}
+
+TEST_F(NativeWindows, unknownModalStateChangesNothing) {
+    Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
+    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    Opened& panel = open(kPanelWindow, 0, FRect(400, 250, 550, 400));
+    ASSERT_TRUE(document.hwnd && dialog.hwnd && panel.hwnd);
+    dialog.platform->setModal(IPlatformWindow::kModal);
+    for (int32 state : {3, -1, 100}) {
+        panel.platform->setModal(state);
+        EXPECT_EQ(panel.platform->getModalState(), IPlatformWindow::kNotModal) << state;
+        EXPECT_EQ(modalSectionCount(), 1) << state;
+        EXPECT_FALSE(plat::isEnabled(document.hwnd)) << state;
+        EXPECT_EQ(getModalWindow(), dialog.hwnd) << state;
+    }
+    dialog.platform->setModal(IPlatformWindow::kNotModal);
+    EXPECT_TRUE(plat::isEnabled(document.hwnd));
+}
+
 TEST_F(NativeWindows, overlaySitsOverItsParentWithoutTooltipOrGrip) {
     Opened& document = open(kDocumentWindow, kStyleSizable | kStyleSizeGrip, FRect(50, 50, 350, 300));
     ASSERT_NE(document.hwnd, 0u);

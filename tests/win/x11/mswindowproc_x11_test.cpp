@@ -30,8 +30,16 @@ public:
         ++downs;
         return true;
     }
+    // The view follows the pointer while it is over it.
+    bool onMouseEnter(const UPoint&) override { return true; }
+    bool onMouseMove(const UPoint&) override { return true; }
+    bool onMouseExit(const UPoint& where) override {
+        ++exits;
+        return UView::onMouseExit(where);
+    }
     CmObject* clone() const override { return nullptr; }
     int32 downs = 0;
+    int32 exits = 0;
 };
 
 // Client sizes snap down to a 50-pixel grid.
@@ -49,6 +57,7 @@ public:
     }
     bool draw(const URect& update) override {
         ++draws;
+        drawn.push_back(update.rect);
         return UWindow::draw(update);
     }
     void getSizeLimits(URect& out) const override {
@@ -59,6 +68,7 @@ public:
     }
     int32 type;
     int32 draws = 0;
+    std::vector<FRect> drawn;
     bool useLimits = false;
     FRect limits;
 };
@@ -166,6 +176,41 @@ TEST_F(NativeProcedure, sizeLimitsBecomeTrackingSizesOnlyWithAMaximumWidth) {
     }
 }
 
+TEST_F(NativeProcedure, minimizedWindowGivesOnlyAnUnframedMaximumSize) {
+    // The primary monitor's work area, or the first monitor's when none is marked primary.
+    const std::vector<plat::MonitorInfo> monitors = plat::monitors();
+    ASSERT_FALSE(monitors.empty());
+    plat::Point workCorner{monitors[0].work.right, monitors[0].work.bottom};
+    for (const plat::MonitorInfo& m : monitors)
+        if (m.primary) workCorner = plat::Point{m.work.right, m.work.bottom};
+    struct Case {
+        const char* what;
+        uint32 style;
+        plat::Point maxSize;
+    };
+    const Case cases[] = {
+        {"unframed", kStyleSizable, workCorner},
+        {"framed", kStyleSizable | kStyleFramed | kStyleSystemCaption, {-1, -1}},
+    };
+    int32 x = 100;
+    for (const Case& c : cases) {
+        ProcWindow* w = open(kDocumentWindow, c.style, FRect(x, 100, x + 200, 200));
+        x += 250;
+        w->useLimits = true;
+        w->limits = FRect(100, 50, 400, 300);
+        w->recordShowState(1);
+        plat::MinMaxInfo mmi{};
+        mmi.maxSize = mmi.minTrackSize = mmi.maxTrackSize = plat::Point{-1, -1};
+        plat::sendMessage(handleOf(w), plat::WM_GETMINMAXINFO, 0,
+                          static_cast<int64>(reinterpret_cast<intptr_t>(&mmi)));
+        EXPECT_EQ(mmi.maxSize, c.maxSize) << c.what;
+        // The size limits are not the tracking sizes of a minimized window.
+        EXPECT_EQ(mmi.minTrackSize, (plat::Point{-1, -1})) << c.what;
+        EXPECT_EQ(mmi.maxTrackSize, (plat::Point{-1, -1})) << c.what;
+        w->recordShowState(0);
+    }
+}
+
 TEST_F(NativeProcedure, currentModalWindowRefusesToBeDisabledFromOutside) {
     ProcWindow* dialog =
         open(kModalDialogWindow, kStyleFramed | kStyleSystemCaption, FRect(100, 100, 300, 200));
@@ -188,6 +233,38 @@ TEST_F(NativeProcedure, eachPaintedRectangleGetsADrawOfItsOwn) {
     for (const plat::Rect& r : parts) plat::invalidate(hwnd, &r);
     plat::updateWindow(hwnd);
     EXPECT_EQ(w->draws, 3);
+}
+
+TEST_F(NativeProcedure, windowWithItsOwnContextIsDrawnWholeOnEveryPaint) {
+    struct Case {
+        const char* what;
+        uint32 style;
+        std::vector<FRect> expected;
+    };
+    const plat::Rect parts[] = {{0, 0, 20, 20}, {250, 150, 300, 200}};
+    const Case cases[] = {
+        {"ordinary window", 0, {FRect(0, 0, 20, 20), FRect(250, 150, 300, 200)}},
+        {"own context", kStyleOwnContext, {FRect(0, 0, 300, 200)}},
+    };
+    for (const Case& c : cases) {
+        ProcWindow* w = open(kDocumentWindow, c.style, FRect(100, 100, 400, 300));
+        const plat::HWnd hwnd = handleOf(w);
+        w->drawn.clear();
+        for (const plat::Rect& r : parts) plat::invalidate(hwnd, &r);
+        plat::updateWindow(hwnd);
+        EXPECT_EQ(w->drawn, c.expected) << c.what;
+    }
+}
+
+TEST_F(NativeProcedure, pointerLeavingTheWindowTellsTheViewUnderIt) {
+    ProcWindow* w = open(kDocumentWindow, 0, FRect(100, 100, 400, 300));
+    auto* view = new ProcView(FRect(0, 0, 300, 200));
+    w->addSubView(view);
+    const plat::HWnd hwnd = handleOf(w);
+    plat::sendMessage(hwnd, plat::WM_MOUSEMOVE, 0, (50 << 16) | 50);
+    ASSERT_EQ(view->exits, 0);
+    EXPECT_EQ(plat::sendMessage(hwnd, plat::WM_MOUSELEAVE, 0, 0), 0);
+    EXPECT_EQ(view->exits, 1);
 }
 
 TEST_F(NativeProcedure, pressWithTheWindowsKeyHeldNeverReachesTheWindow) {
