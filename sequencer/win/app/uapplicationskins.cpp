@@ -8,6 +8,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/win/app/substitutetext.h"
 #include "sequencer/win/uapplication.h"
 
 #include <vector>
@@ -24,20 +25,6 @@ FTranslatedString kContext = {WideLiteralCache::instance()->wideString("Context:
 
 constexpr char8 kDefaultsGroup[] = "UApplication";
 constexpr char8 kLastSkinKey[] = "LastSkinfile";
-
-// pattern with its "%s" replaced by argument.
-String formatWith(const char16* pattern, const ConstString& argument) {
-    String text;
-    for (const char16* c = pattern; *c; ++c) {
-        if (c[0] == u'%' && c[1] == u's') {
-            text.append(argument);
-            ++c;
-        } else {
-            text.append(*c);
-        }
-    }
-    return text;
-}
 
 void showError(const String& text) {
     UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
@@ -64,7 +51,7 @@ bool UApplication::loadSkin(const FNPath& path, bool showErrors) {
         if (showErrors) {
             String full;
             path.getFullPath(full);
-            showError(formatWith(FTranslatedString::get(kSkinNotFound), full));
+            showError(substituteText(FTranslatedString::get(kSkinNotFound), full));
         }
         return false;
     }
@@ -72,7 +59,8 @@ bool UApplication::loadSkin(const FNPath& path, bool showErrors) {
         if (!manager->validatePath(path, showErrors)) return false;
         if (!manager->contains(path)) {
             if (showErrors)
-                showError(formatWith(FTranslatedString::get(kNotASkinForThisApplication), path.getName()));
+                showError(
+                    substituteText(FTranslatedString::get(kNotASkinForThisApplication), path.getName()));
             return false;
         }
     }

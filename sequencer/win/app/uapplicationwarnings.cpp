@@ -12,6 +12,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/win/app/substitutetext.h"
 #include "sequencer/win/uapplication.h"
 
 #include <set>
@@ -38,19 +39,6 @@ FTranslatedString kExportFailed = {
 std::set<std::string>& reportedNames() {
     static std::set<std::string> names;
     return names;
-}
-
-String formatWith(const char16* pattern, const ConstString& argument) {
-    String text;
-    for (const char16* c = pattern; *c; ++c) {
-        if (c[0] == u'%' && c[1] == u's') {
-            text.append(argument);
-            ++c;
-        } else {
-            text.append(*c);
-        }
-    }
-    return text;
 }
 
 void appendUnits(std::string& bytes, const char16* text) {
@@ -96,7 +84,7 @@ void UApplication::addUnsupportedData(const char8* name, const char16* kindText,
     if (!collectingWarnings || !name || !kindText) return;
     if (!reportedNames().insert(name).second) return;
     const String text =
-        formatWith(FTranslatedString::get(ignored ? kIgnoredData : kDiscardedData), String(kindText));
+        substituteText(FTranslatedString::get(ignored ? kIgnoredData : kDiscardedData), String(kindText));
     warnings->add(new CmString(text.text16()));
 }
 
@@ -190,7 +178,7 @@ void UApplication::showWarnings(const FNPath* document) {
             if (!writeReplacing(*chosen, warningsExportBytes(document))) {
                 String full;
                 chosen->getFullPath(full);
-                UAlertController::alert(formatWith(FTranslatedString::get(kExportFailed), full).text16(),
+                UAlertController::alert(substituteText(FTranslatedString::get(kExportFailed), full).text16(),
                                         UAlertController::kWarning, FTranslatedString::get(kOk));
             }
             chosen->release();

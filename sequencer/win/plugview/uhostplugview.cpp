@@ -15,14 +15,11 @@ UKeyCode keyOf(char16 key, int16 keyCode, int16 modifiers) {
 
 } // namespace
 
-UHostPlugView::UHostPlugView(UView* view) : view(view) {
-    if (view) view->addRef();
-}
+UHostPlugView::UHostPlugView(UView* view) : hosted(view) {}
 
 UHostPlugView::~UHostPlugView() {
-    if (childWindow) removed();
+    hosted.remove();
     if (frame) frame->release();
-    if (view) view->release();
 }
 
 UHostPlugView* UHostPlugView::fromUnknown(FUnknown* unknown) {
@@ -41,9 +38,7 @@ tresult UHostPlugView::queryInterface(const TUID& iid, void** obj) {
 }
 
 UView* UHostPlugView::takeView() {
-    UView* taken = view;
-    view = nullptr;
-    return taken;
+    return hosted.takeView();
 }
 
 tresult UHostPlugView::isPlatformTypeSupported(const char8*) {
@@ -51,73 +46,44 @@ tresult UHostPlugView::isPlatformTypeSupported(const char8*) {
 }
 
 tresult UHostPlugView::attached(void* parent, const char8*) {
-    if (childWindow || !view) return kResultFailed;
-    view->setAttach(UView::kAttachAll);
-    childWindow = new UChildWindow(parent, URect(view->getFrameRect().rect), 0, nullptr);
-    view->addRef();
-    childWindow->addSubView(view);
-    if (view->isTypeOf("UBaseView")) {
-        if (FUnknown* controller = static_cast<UBaseView*>(view)->getController())
-            childWindow->setController(controller);
-    }
-    childWindow->open();
-    return kResultOk;
+    UView* view = hosted.view();
+    FUnknown* controller =
+        view && view->isTypeOf("UBaseView") ? static_cast<UBaseView*>(view)->getController() : nullptr;
+    return hosted.attach(parent, controller);
 }
 
 tresult UHostPlugView::removed() {
-    if (!childWindow) return kResultFailed;
-    UChildWindow* window = childWindow;
-    childWindow = nullptr;
-    if (view && window->removeSubView(view)) view->release();
-    // Closing hands the creation reference to the window system, which releases the window.
-    window->close();
-    return kResultOk;
+    return hosted.remove();
 }
 
 tresult UHostPlugView::onWheel(float distance) {
-    if (!childWindow) return kResultFalse;
+    if (!hosted.window()) return kResultFalse;
     UDesktop* desktop = UDesktop::instance();
     UPoint where;
-    if (!desktop || !childWindow->getMousePosition(where)) return kResultFalse;
-    return desktop->routeWheel(0, distance, where, childWindow, 0) ? kResultOk : kResultFalse;
+    if (!desktop || !hosted.window()->getMousePosition(where)) return kResultFalse;
+    return desktop->routeWheel(0, distance, where, hosted.window(), 0) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugView::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
-    if (!childWindow) return kResultFalse;
-    return childWindow->onKeyDown(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    if (!hosted.window()) return kResultFalse;
+    return hosted.window()->onKeyDown(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugView::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
-    if (!childWindow) return kResultFalse;
-    return childWindow->onKeyUp(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    if (!hosted.window()) return kResultFalse;
+    return hosted.window()->onKeyUp(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugView::getSize(ViewRect* size) {
-    if (!size) return kInvalidArgument;
-    const UView* shown = childWindow ? static_cast<const UView*>(childWindow) : view;
-    if (!shown) return kResultFailed;
-    const FRect& frameRect = shown->getFrameRect().rect;
-    *size = ViewRect{0, 0, frameRect.getWidth(), frameRect.getHeight()};
-    return kResultOk;
+    return hosted.getSize(size);
 }
 
 tresult UHostPlugView::onSize(ViewRect* newSize) {
-    if (!childWindow) return kResultFailed;
-    int32 width = 0, height = 0;
-    if (!newSize || !viewRectSize(*newSize, width, height)) return kInvalidArgument;
-    const FRect& current = childWindow->getFrameRect().rect;
-    childWindow->setSize(URect(FRect(current.left, current.top, current.left + width, current.top + height)),
-                         true);
-    return kResultOk;
+    return hosted.setSize(newSize);
 }
 
 tresult UHostPlugView::onFocus(bool state) {
-    if (!childWindow) return kResultFailed;
-    if (state)
-        childWindow->onFocusGained();
-    else
-        childWindow->onFocusLost();
-    return kResultOk;
+    return hosted.setFocus(state);
 }
 
 tresult UHostPlugView::setFrame(IPluginEditorFrame* newFrame) {

@@ -7,6 +7,8 @@
 // main thread only.
 #pragma once
 
+#include "sequencer/win/plugview/hostedview.h"
+
 #include "sequencer/foundation/modules/ipluginview.h"
 
 class UChildWindow;
@@ -51,8 +53,8 @@ public:
 
     // The presented view leaves the host; the caller gets its reference (null when none).
     UView* takeView();
-    UView* getView() const { return view; }
-    UChildWindow* getChildWindow() const { return childWindow; }
+    UView* getView() const { return hosted.view(); }
+    UChildWindow* getChildWindow() const { return hosted.window(); }
     IPluginEditorFrame* getFrame() const { return frame; }
     // Set by the skin view factory for a template that can be resized.
     void setResizable(bool state) { resizable = state; }
@@ -61,8 +63,7 @@ public:
 private:
     ~UHostPlugView() override;
 
-    UChildWindow* childWindow = nullptr;
-    UView* view = nullptr;
+    HostedView hosted;
     IPluginEditorFrame* frame = nullptr;
     bool resizable = false;
 };

@@ -12,14 +12,11 @@ UKeyCode UHostPlugViewObsolete::keyFromByte(char8 key, int16 keyCode, int16 modi
                     static_cast<uint8>(modifiers));
 }
 
-UHostPlugViewObsolete::UHostPlugViewObsolete(UView* view) : view(view) {
-    if (view) view->addRef();
-}
+UHostPlugViewObsolete::UHostPlugViewObsolete(UView* view) : hosted(view) {}
 
 UHostPlugViewObsolete::~UHostPlugViewObsolete() {
-    if (childWindow) removed();
+    hosted.remove();
     if (frame) frame->release();
-    if (view) view->release();
 }
 
 UHostPlugViewObsolete* UHostPlugViewObsolete::fromUnknown(FUnknown* unknown) {
@@ -38,67 +35,37 @@ tresult UHostPlugViewObsolete::queryInterface(const TUID& iid, void** obj) {
 }
 
 UView* UHostPlugViewObsolete::takeView() {
-    UView* taken = view;
-    view = nullptr;
-    return taken;
+    return hosted.takeView();
 }
 
 tresult UHostPlugViewObsolete::attached(void* parent) {
-    if (childWindow || !view) return kResultFailed;
-    view->setAttach(UView::kAttachAll);
-    childWindow = new UChildWindow(parent, URect(view->getFrameRect().rect), 0, nullptr);
-    view->addRef();
-    childWindow->addSubView(view);
-    childWindow->open();
-    return kResultOk;
+    return hosted.attach(parent, nullptr);
 }
 
 tresult UHostPlugViewObsolete::removed() {
-    if (!childWindow) return kResultFailed;
-    UChildWindow* window = childWindow;
-    childWindow = nullptr;
-    if (view && window->removeSubView(view)) view->release();
-    // Closing hands the creation reference to the window system, which releases the window.
-    window->close();
-    return kResultOk;
+    return hosted.remove();
 }
 
 tresult UHostPlugViewObsolete::onKeyDown(char8 key, int16 keyCode, int16 modifiers) {
-    if (!childWindow) return kResultFalse;
-    return childWindow->onKeyDown(keyFromByte(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    if (!hosted.window()) return kResultFalse;
+    return hosted.window()->onKeyDown(keyFromByte(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugViewObsolete::onKeyUp(char8 key, int16 keyCode, int16 modifiers) {
-    if (!childWindow) return kResultFalse;
-    return childWindow->onKeyUp(keyFromByte(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    if (!hosted.window()) return kResultFalse;
+    return hosted.window()->onKeyUp(keyFromByte(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugViewObsolete::onSize(ViewRect* newSize) {
-    if (!childWindow) return kResultFailed;
-    int32 width = 0, height = 0;
-    if (!newSize || !viewRectSize(*newSize, width, height)) return kInvalidArgument;
-    const FRect& current = childWindow->getFrameRect().rect;
-    childWindow->setSize(URect(FRect(current.left, current.top, current.left + width, current.top + height)),
-                         true);
-    return kResultOk;
+    return hosted.setSize(newSize);
 }
 
 tresult UHostPlugViewObsolete::onFocus(bool state) {
-    if (!childWindow) return kResultFailed;
-    if (state)
-        childWindow->onFocusGained();
-    else
-        childWindow->onFocusLost();
-    return kResultOk;
+    return hosted.setFocus(state);
 }
 
 tresult UHostPlugViewObsolete::getSize(ViewRect* size) {
-    if (!size) return kInvalidArgument;
-    const UView* shown = childWindow ? static_cast<const UView*>(childWindow) : view;
-    if (!shown) return kResultFailed;
-    const FRect& frameRect = shown->getFrameRect().rect;
-    *size = ViewRect{0, 0, frameRect.getWidth(), frameRect.getHeight()};
-    return kResultOk;
+    return hosted.getSize(size);
 }
 
 tresult UHostPlugViewObsolete::setFrame(IPluginEditorFrameOld* newFrame) {

@@ -7,6 +7,8 @@
 // thread only.
 #pragma once
 
+#include "sequencer/win/plugview/hostedview.h"
+
 #include "sequencer/win/plugview/ipluginviewold.h"
 
 class UChildWindow;
@@ -50,14 +52,13 @@ public:
 
     // The presented view leaves the host; the caller gets its reference (null when none).
     UView* takeView();
-    UView* getView() const { return view; }
-    UChildWindow* getChildWindow() const { return childWindow; }
+    UView* getView() const { return hosted.view(); }
+    UChildWindow* getChildWindow() const { return hosted.window(); }
     IPluginEditorFrameOld* getFrame() const { return frame; }
 
 private:
     ~UHostPlugViewObsolete() override;
 
-    UChildWindow* childWindow = nullptr;
-    UView* view = nullptr;
+    HostedView hosted;
     IPluginEditorFrameOld* frame = nullptr;
 };
