@@ -146,9 +146,12 @@ int32 UWindow::sendToController(const char8* messageId) {
 }
 
 int32 UWindow::sendToController(FMessage* message) {
-    if (!controller || !message) return 0;
+    return sendMessageTo(controller, message);
+}
+
+int32 UWindow::sendMessageTo(FUnknown* target, FMessage* message) {
+    if (!target || !message) return 0;
     // Held for the call: the controller may let go of itself while it answers.
-    FUnknown* target = controller;
     target->addRef();
     int32 answer = 0;
     IController* part = nullptr;

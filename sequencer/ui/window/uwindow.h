@@ -315,6 +315,9 @@ public:
     // Sends a message with "Window" set to this window to the controller; 0 without one.
     int32 sendToController(const char8* messageId);
     int32 sendToController(FMessage* message);
+    // Hands message to a controller given as any interface (its controller part when it has
+    // one, else its object's message entry), held for the call; 0 without a target.
+    static int32 sendMessageTo(FUnknown* target, FMessage* message);
 
     // Sets or clears style bits. Nothing changes when setting and any given bit is set already,
     // or clearing and none is. With a platform window only the bits 0x100, 0x400, 0x1000 to

@@ -32,16 +32,7 @@ constexpr uint8 kAppKey = 58;
 int32 sendTo(FUnknown* target, const char8* id) {
     if (!target) return 0;
     auto* message = new FMessage(id);
-    int32 answer = 0;
-    IController* part = nullptr;
-    target->addRef();
-    if (target->queryInterface(IController::iid, reinterpret_cast<void**>(&part)) == kResultOk && part) {
-        answer = part->handleMessage(message);
-        part->release();
-    } else if (CmObject* object = castToCmObject(target)) {
-        answer = object->handleMessage(message);
-    }
-    target->release();
+    const int32 answer = UWindow::sendMessageTo(target, message);
     message->release();
     return answer;
 }
