@@ -11,6 +11,10 @@ if [ -z "${CCACHE_DIR:-}" ]; then
   fi
 fi
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Paths inside the checkout are hashed relative to the build folder, so a clone elsewhere (a
+# fresh CI checkout, a second working tree) finds what another one compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 configure_and_build() {
   cmake -S "$top" -B "$build_dir" -G Ninja "$@" >/dev/null
