@@ -161,6 +161,10 @@ TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
 
 TEST_F(PaintTest, thePermanentDeviceScrollsAndAsksToBeMadeAnewForANewSize) {
     openWindow();
+    // A late exposure of the mapping repaints the views where they are, which would undo the
+    // scroll below: every exposure comes in first.
+    size_t draws = window->draws.size();
+    while (pumpUntil([&] { return window->draws.size() != draws; }, 300)) draws = window->draws.size();
     Graphics::IWindowDrawDevice* device = Graphics::getPermanentDevice(window, false);
     ASSERT_NE(device, nullptr);
     const Graphics::Point same{200, 150};
