@@ -342,6 +342,9 @@ void placeFrameBeforeMap(HWnd hwnd) {
     XMoveWindow(s.display, hwnd, x, y);
     if (rec->pendingPositions.size() < 64)
         rec->pendingPositions.push_back({rec->client.left, rec->client.top - rec->strip});
+    // The frame widths just learnt moved the outer rectangle while the client area stays: the
+    // window is told as a move, so that whoever keeps its outer rectangle reads it again.
+    if (rec->extents != Rect{}) sendMove(*rec);
 }
 
 void raiseInZOrder(HWnd hwnd) {

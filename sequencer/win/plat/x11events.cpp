@@ -587,8 +587,14 @@ void handleEvent(XEvent& ev) {
         WindowRecord* rec = record(static_cast<HWnd>(ev.xproperty.window));
         if (!rec) return;
         if (ev.xproperty.atom == s.atoms.netWmState) readNetState(*rec);
-        if (ev.xproperty.atom == s.atoms.netFrameExtents && readFrameExtents(*rec) && rec->placedWithoutFrame)
-            placeLateFrame(*rec);
+        if (ev.xproperty.atom == s.atoms.netFrameExtents) {
+            const Rect before = rec->extents;
+            if (readFrameExtents(*rec) && rec->placedWithoutFrame) placeLateFrame(*rec);
+            // New frame widths move the outer rectangle while the client area stays: the window
+            // is told as a move, so that whoever keeps its outer rectangle reads it again.
+            if (rec->extents != before && rec->topLevel())
+                send(rec->hwnd, WM_MOVE, 0, makeLParam(rec->client.left, rec->client.top));
+        }
         return;
     }
     case ClientMessage: {
