@@ -1,5 +1,7 @@
 #include "tests/win/x11/x11fixture.h"
 
+#include <X11/Xatom.h>
+
 #include <X11/extensions/XTest.h>
 
 using namespace plat;
@@ -118,6 +120,19 @@ void X11Test::click(int x, int y, unsigned int number) {
 void X11Test::key(unsigned long keysym, bool press) {
     XTestFakeKeyEvent(tester, XKeysymToKeycode(tester, keysym), press ? True : False, CurrentTime);
     XSync(tester, False);
+}
+
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool running = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                            XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                         count == 1;
+    if (data) XFree(data);
+    return running;
 }
 
 } // namespace seamtest

@@ -49,6 +49,9 @@ protected:
     Display* tester = nullptr;
 };
 
+// Whether a window manager has announced itself on the display (_NET_SUPPORTING_WM_CHECK).
+bool windowManagerRuns(Display* display);
+
 // What the test window class does for WM_PAINT; the default fills nothing and validates.
 extern std::function<void(plat::HWnd)> gPaint;
 // Answer the test window class gives for a message, when set.

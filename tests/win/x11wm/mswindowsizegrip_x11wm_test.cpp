@@ -40,24 +40,11 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         bool running = false;
-        for (int i = 0; i < 250 && !(running = windowManagerRuns()); ++i) usleep(20000);
+        for (int i = 0; i < 250 && !(running = seamtest::windowManagerRuns(tester)); ++i) usleep(20000);
         ASSERT_TRUE(running) << "no window manager runs on " << displayName();
         // The seam looks for the window manager when it opens the display.
         plat::close();
         ASSERT_TRUE(plat::open(displayName()));
-    }
-    bool windowManagerRuns() {
-        const Atom check = XInternAtom(tester, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool running =
-            XGetWindowProperty(tester, DefaultRootWindow(tester), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data) == Success &&
-            count == 1;
-        if (data) XFree(data);
-        return running;
     }
     void pumpFor(uint32 ms) {
         pumpUntil([] { return false; }, ms);

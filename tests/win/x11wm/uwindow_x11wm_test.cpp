@@ -65,7 +65,7 @@ protected:
         // starting: its absence after that is a failure, not a reason to skip.
         bool running = false;
         const uint32 end = plat::getTickCount() + 5000;
-        while (!(running = windowManagerRuns()) && static_cast<int32>(plat::getTickCount() - end) < 0)
+        while (!(running = seamtest::windowManagerRuns(tester)) && static_cast<int32>(plat::getTickCount() - end) < 0)
             usleep(20000);
         ASSERT_TRUE(running) << "no window manager runs on " << displayName();
         ASSERT_TRUE(windowManagerFrames())
@@ -93,19 +93,6 @@ protected:
             unsetenv("XDG_CONFIG_HOME");
     }
 
-    bool windowManagerRuns() {
-        const Atom check = XInternAtom(tester, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool running =
-            XGetWindowProperty(tester, DefaultRootWindow(tester), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data) == Success &&
-            count == 1;
-        if (data) XFree(data);
-        return running;
-    }
     // A map request sent while openbox is still starting can be lost for good, so every try
     // maps a fresh probe window.
     bool windowManagerFrames() {

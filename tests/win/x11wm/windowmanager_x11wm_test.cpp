@@ -28,7 +28,7 @@ protected:
         // starting: its absence after that is a failure, not a reason to skip.
         bool running = false;
         const uint32 end = getTickCount() + 5000;
-        while (!(running = windowManagerRuns()) && static_cast<int32>(getTickCount() - end) < 0)
+        while (!(running = seamtest::windowManagerRuns(tester)) && static_cast<int32>(getTickCount() - end) < 0)
             usleep(20000);
         ASSERT_TRUE(running) << "no window manager runs on " << displayName();
         // It announces itself before it manages windows: wait until it frames a probe.
@@ -62,20 +62,6 @@ protected:
             if (framed) return true;
         }
         return false;
-    }
-
-    bool windowManagerRuns() {
-        const Atom check = XInternAtom(tester, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool running =
-            XGetWindowProperty(tester, DefaultRootWindow(tester), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data) == Success &&
-            count == 1;
-        if (data) XFree(data);
-        return running;
     }
 
     // A captioned, sizeable top-level window, as the program's document windows are.
