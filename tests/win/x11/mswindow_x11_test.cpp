@@ -1,6 +1,7 @@
 // Native windows behind UI windows on a real X server: their window types, the close request,
 // clicks reaching views at the right point, and modality that disables and gives back exactly
 // the windows it took.
+#include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include "tests/ui/window/fakeplatforminfo.h"
@@ -41,20 +42,7 @@ public:
     std::vector<UPoint> ups;
 };
 
-class TestWindow : public UWindow {
-public:
-    TestWindow(int32 type, uint32 style, const FRect& frame)
-        : UWindow(URect(frame), style, u"native test"), type(type) {}
-    int32 getWindowType() const override { return type; }
-    CmObject* clone() const override { return nullptr; }
-    bool draw(const URect& update) override {
-        ++draws;
-        return UWindow::draw(update);
-    }
-
-    int32 type;
-    int32 draws = 0;
-};
+using TestWindow = seamtest::TypedWindow;
 
 // Answers the window's close requests as told.
 class CloseController : public CmObject {

@@ -1,6 +1,7 @@
 // UI windows on a real X server and its RandR monitors: a window opened mostly off a monitor
 // comes back far enough to be grabbed, a full-screen window moved into a monitor lands on that
 // monitor's corner, and the size and place a window was left at come back in the next run.
+#include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include "tests/support/tempfolder.h"
@@ -25,20 +26,7 @@
 
 namespace {
 
-class GeometryWindow : public UWindow {
-public:
-    GeometryWindow(int32 type, uint32 style, const FRect& frame)
-        : UWindow(URect(frame), style, u"geometry test"), type(type) {}
-    int32 getWindowType() const override { return type; }
-    CmObject* clone() const override { return nullptr; }
-    bool draw(const URect& update) override {
-        ++draws;
-        return UWindow::draw(update);
-    }
-
-    int32 type;
-    int32 draws = 0;
-};
+using GeometryWindow = seamtest::TypedWindow;
 
 // Two monitors side by side on the 1280 x 1024 screen.
 constexpr plat::Rect kLeftMonitor{0, 0, 640, 1024};

@@ -3,6 +3,7 @@
 // when another client takes the focus and come back with the program, and notification popups
 // close by their time or at a click. The program's own controller and event handler run, on the
 // controller's test clock, so that no case waits for real time to pass.
+#include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include "tests/ui/window/ucontrollertestclock.h"
@@ -49,19 +50,7 @@ public:
     int32 notches = 0;
 };
 
-class InputWindow : public UWindow {
-public:
-    InputWindow(int32 type, uint32 style, const FRect& frame)
-        : UWindow(URect(frame), style, u"input test"), type(type) {}
-    int32 getWindowType() const override { return type; }
-    CmObject* clone() const override { return nullptr; }
-    bool draw(const URect& update) override {
-        ++draws;
-        return UWindow::draw(update);
-    }
-    int32 type;
-    int32 draws = 0;
-};
+using InputWindow = seamtest::TypedWindow;
 
 std::string nameOf(const UView* view) {
     return view ? std::string(view->getName().text8()) : std::string("none");

@@ -2,6 +2,7 @@
 // which scripts/test starts): the frame a window reports is its client area with the window
 // manager's frame around it, and a window closed maximized opens maximized in the next run.
 // Without that variable every case here is skipped.
+#include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include "tests/support/tempfolder.h"
@@ -28,20 +29,7 @@
 
 namespace {
 
-class ManagedWindow : public UWindow {
-public:
-    ManagedWindow(int32 type, uint32 style, const FRect& frame)
-        : UWindow(URect(frame), style, u"managed test"), type(type) {}
-    int32 getWindowType() const override { return type; }
-    CmObject* clone() const override { return nullptr; }
-    bool draw(const URect& update) override {
-        ++draws;
-        return UWindow::draw(update);
-    }
-
-    int32 type;
-    int32 draws = 0;
-};
+using ManagedWindow = seamtest::TypedWindow;
 
 struct Extents {
     long left = 0, right = 0, top = 0, bottom = 0;
@@ -65,7 +53,8 @@ protected:
         // starting: its absence after that is a failure, not a reason to skip.
         bool running = false;
         const uint32 end = plat::getTickCount() + 5000;
-        while (!(running = seamtest::windowManagerRuns(tester)) && static_cast<int32>(plat::getTickCount() - end) < 0)
+        while (!(running = seamtest::windowManagerRuns(tester)) &&
+               static_cast<int32>(plat::getTickCount() - end) < 0)
             usleep(20000);
         ASSERT_TRUE(running) << "no window manager runs on " << displayName();
         ASSERT_TRUE(windowManagerFrames())

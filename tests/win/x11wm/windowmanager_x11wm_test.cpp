@@ -28,7 +28,8 @@ protected:
         // starting: its absence after that is a failure, not a reason to skip.
         bool running = false;
         const uint32 end = getTickCount() + 5000;
-        while (!(running = seamtest::windowManagerRuns(tester)) && static_cast<int32>(getTickCount() - end) < 0)
+        while (!(running = seamtest::windowManagerRuns(tester)) &&
+               static_cast<int32>(getTickCount() - end) < 0)
             usleep(20000);
         ASSERT_TRUE(running) << "no window manager runs on " << displayName();
         // It announces itself before it manages windows: wait until it frames a probe.
