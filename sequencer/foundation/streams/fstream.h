@@ -21,7 +21,8 @@ inline constexpr TUID kIPluxStreamIid = makeTUID(0xC3BF6EA2, 0x30994752, 0x9B6BF
 // The stream-size interface of plug-in streams that know their size.
 class ISizeableStream : public FUnknown {
 public:
-    static constexpr TUID iid = makeTUID(0xA3348F0A, 0xF2CA4770, 0xBCFE1E83, 0xDA505A5B);
+    // {04F9549E-E02F-4E6E-87E8-6A8747F4E17F}
+    static constexpr TUID iid = makeTUID(0x04F9549E, 0xE02F4E6E, 0x87E86A87, 0x47F4E17F);
 
     virtual tresult getStreamSize(int64* size) = 0;
     virtual tresult setStreamSize(int64 size) = 0;
