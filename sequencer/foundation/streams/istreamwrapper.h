@@ -10,7 +10,8 @@ class IPluxStream;
 
 class IStreamWrapper final : public IStream {
 public:
-    // Takes its own reference to stream (which may be null: every call then fails). The count
+    // Takes its own reference to stream (which may be null: every read, write and seek then fails
+    // and SetSize is not implemented). The count
     // starts at 1, for the caller.
     explicit IStreamWrapper(IPluxStream* stream);
     IStreamWrapper(const IStreamWrapper&) = delete;

@@ -2,6 +2,9 @@
 // COM results, and how it learns a stream's size with and without the size interface.
 #include "sequencer/foundation/streams/istreamwrapper.h"
 
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/streams/fstream.h"
+
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/ipluxstream.h"
 
@@ -64,6 +67,27 @@ struct Wrapped {
 };
 
 } // namespace
+
+// The ids image codecs ask for are the published COM ids: each constant has the memory layout of
+// its registry text, so a codec built against the platform's headers finds the interface.
+TEST(IStreamWrapper, interfaceIdsMatchTheirPublishedText) {
+    struct Case {
+        const char8* name;
+        TUID iid;
+        const char8* text;
+    };
+    const Case cases[] = {
+        {"IUnknown", FUnknown::iid, "{00000000-0000-0000-C000-000000000046}"},
+        {"ISequentialStream", ISequentialStream::iid, "{0C733A30-2A1C-11CE-ADE5-00AA0044773D}"},
+        {"IStream", IStream::iid, "{0000000C-0000-0000-C000-000000000046}"},
+        {"ISizeableStream", ISizeableStream::iid, "{04F9549E-E02F-4E6E-87E8-6A8747F4E17F}"},
+    };
+    for (const Case& c : cases) {
+        FUID published;
+        ASSERT_TRUE(published.fromRegistryString(c.text)) << c.name;
+        EXPECT_TRUE(published == c.iid) << c.name;
+    }
+}
 
 TEST(IStreamWrapper, answersTheThreeStreamIdsWithItselfAndNothingElse) {
     auto* stream = new FMemoryStream;
