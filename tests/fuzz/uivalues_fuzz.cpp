@@ -6,10 +6,10 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -20,12 +20,14 @@
 namespace {
 
 // Every class of the UI whose stored form comes from outside.
-const char8* const kClasses[] = {
-    "UValue",        "UIntValue",       "UIntDefValue",      "UFloatValue",       "UFloatDefValue",
-    "URationalValue", "UStringValue",   "UStringListValue",  "URecentStringListValue",
-    "UColorValue",   "UBitmapValue",    "UDateValue",        "USecondsValue",     "GCommandValue",
-    "UAliasValue",   "UValueProxy",     "UValueSelector",    "UColor",            "UPoint",
-    "UTextEditorBuffer", "UValueContainer", "UView"};
+const char8* const kClasses[] = {"UValue",        "UIntValue",          "UIntDefValue",
+                                 "UFloatValue",   "UFloatDefValue",     "URationalValue",
+                                 "UStringValue",  "UStringListValue",   "URecentStringListValue",
+                                 "UColorValue",   "UBitmapValue",       "UDateValue",
+                                 "USecondsValue", "GCommandValue",      "UAliasValue",
+                                 "UValueProxy",   "UValueSelector",     "UColor",
+                                 "UPoint",        "UTextEditorBuffer",  "UValueContainer",
+                                 "UView",         "CmRegularExpression"};
 
 CmObject* make(const char8* className) {
     FUnknown* made = ClassFactory::instance()->createInstance(className);
