@@ -140,3 +140,51 @@ TEST(CmRegularExpression, archivesKeepThePatternAndTheFlagAndABrokenRecordChange
     EXPECT_FALSE(untouched.load(reader));
     EXPECT_EQ(utf8(untouched.expression.text16()), "keep");
 }
+
+// The record is the pattern's string record followed by the flag as a 16-bit value. Any non-zero
+// flag reads as true, and a record that ends after the pattern still loads it.
+TEST(CmRegularExpression, archiveRecordIsThePatternThenASixteenBitFlag) {
+    FMemoryStream patternOnly;
+    {
+        CmBinaryArchive writer(&patternOnly, true);
+        ASSERT_TRUE(String(u"*.aif").writeToArchive(writer));
+    }
+    for (const bool flag : {false, true}) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            CmRegularExpression stored(u"*.aif", flag);
+            ASSERT_TRUE(stored.save(writer));
+        }
+        ASSERT_EQ(stream.getSize(), patternOnly.getSize() + 2) << flag;
+        stream.seek(patternOnly.getSize(), FStreamer::kSeekSet);
+        int16 written = -7;
+        ASSERT_TRUE(stream.readInt16(written));
+        EXPECT_EQ(written, flag ? 1 : 0);
+    }
+
+    struct LoadCase {
+        bool flagPresent;
+        int16 flag;
+        bool before;
+        bool after;
+    };
+    const LoadCase cases[] = {{true, 0, true, false},  {true, 1, false, true}, {true, 2, false, true},
+                              {true, -1, false, true}, {false, 0, true, true}, {false, 0, false, false}};
+    for (const LoadCase& c : cases) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            ASSERT_TRUE(String(u"Take*").writeToArchive(writer));
+            if (c.flagPresent) {
+                ASSERT_TRUE(stream.writeInt16(c.flag));
+            }
+        }
+        stream.rewind();
+        CmBinaryArchive reader(&stream, false);
+        CmRegularExpression loaded(u"old", c.before);
+        EXPECT_TRUE(loaded.load(reader)) << c.flagPresent << " " << c.flag;
+        EXPECT_EQ(utf8(loaded.expression.text16()), "Take*") << c.flagPresent << " " << c.flag;
+        EXPECT_EQ(loaded.caseSensitive, c.after) << c.flagPresent << " " << c.flag;
+    }
+}
