@@ -72,10 +72,7 @@ protected:
         ModalWindowStack::reset();
         // The desktop keeps the window under the mouse and the modal-section count; it places
         // windows on the server's monitors.
-        std::vector<FRect> rects;
-        for (const plat::MonitorInfo& m : plat::monitors())
-            rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
-        info.setMonitors(rects);
+        info.setMonitors(seamtest::serverMonitors());
         desktop = new UDesktop;
     }
     void TearDown() override {

@@ -79,10 +79,7 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         ModalWindowStack::reset();
-        std::vector<FRect> rects;
-        for (const plat::MonitorInfo& m : plat::monitors())
-            rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
-        info.setMonitors(rects);
+        info.setMonitors(seamtest::serverMonitors());
         desktop = new UDesktop;
     }
     void TearDown() override {

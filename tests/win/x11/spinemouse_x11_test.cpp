@@ -37,10 +37,7 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         ModalWindowStack::reset();
-        std::vector<FRect> rects;
-        for (const plat::MonitorInfo& m : plat::monitors())
-            rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
-        info.setMonitors(rects);
+        info.setMonitors(seamtest::serverMonitors());
         controller = new UController(1);
         window = new HoverWindow(FRect(100, 100, 300, 200));
         ASSERT_TRUE(window->open());

@@ -1,5 +1,7 @@
 #include "tests/win/x11/x11fixture.h"
 
+#include "sequencer/win/plat/desktop.h"
+
 #include <X11/Xatom.h>
 
 #include <X11/extensions/XTest.h>
@@ -120,6 +122,13 @@ void X11Test::click(int x, int y, unsigned int number) {
 void X11Test::key(unsigned long keysym, bool press) {
     XTestFakeKeyEvent(tester, XKeysymToKeycode(tester, keysym), press ? True : False, CurrentTime);
     XSync(tester, False);
+}
+
+std::vector<FRect> serverMonitors() {
+    std::vector<FRect> rects;
+    for (const MonitorInfo& m : monitors())
+        rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
+    return rects;
 }
 
 bool windowManagerRuns(Display* display) {

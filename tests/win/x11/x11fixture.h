@@ -3,6 +3,7 @@
 // that records every message it gets. Skips when no display can be opened.
 #pragma once
 
+#include "sequencer/base/values/frect.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/window.h"
 
@@ -48,6 +49,9 @@ protected:
 
     Display* tester = nullptr;
 };
+
+// The server's monitors as the seam reports them, in its order.
+std::vector<FRect> serverMonitors();
 
 // Whether a window manager has announced itself on the display (_NET_SUPPORTING_WM_CHECK).
 bool windowManagerRuns(Display* display);
