@@ -44,7 +44,8 @@ endfunction()
 
 # seq_platform_seam(<folder> <family>...)
 # Names a folder that stands in for the platform and the families of platform headers
-# (x11, cairo, pango, glx, jack, alsa) its files may include (SEQ_PLATFORM_SEAMS).
+# (x11, cairo, pango, glx, jack, alsa, fontconfig, harfbuzz, freetype, png, jpeg, gif) its files
+# may include (SEQ_PLATFORM_SEAMS).
 function(seq_platform_seam folder)
   if(NOT ARGN)
     message(FATAL_ERROR "seq_platform_seam(${folder}): name the header families it may include")

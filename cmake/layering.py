@@ -32,9 +32,17 @@ PLATFORM_FAMILIES = {
     "glx": re.compile(r"^GL/glx"),
     "jack": re.compile(r"^jack/"),
     "alsa": re.compile(r"^(alsa/|(sys/)?asoundlib\.h$)"),
+    "fontconfig": re.compile(r"^fontconfig/"),
+    "harfbuzz": re.compile(r"^(harfbuzz/|hb\.h$|hb-)"),
+    "freetype": re.compile(r"^(ft2build\.h$|freetype/|FT_)"),
+    "png": re.compile(r"^(png\.h$|pngconf\.h$|libpng)"),
+    "jpeg": re.compile(r"^(jpeglib\.h$|jerror\.h$|jconfig\.h$|jmorecfg\.h$)"),
+    "gif": re.compile(r"^gif_lib\.h$"),
 }
 
-FAMILY_NAMES = {"x11": "X11", "cairo": "Cairo", "pango": "Pango", "glx": "GLX", "jack": "JACK", "alsa": "ALSA"}
+FAMILY_NAMES = {"x11": "X11", "cairo": "Cairo", "pango": "Pango", "glx": "GLX", "jack": "JACK", "alsa": "ALSA",
+              "fontconfig": "fontconfig", "harfbuzz": "HarfBuzz", "freetype": "FreeType", "png": "libpng",
+              "jpeg": "libjpeg", "gif": "giflib"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 

@@ -73,8 +73,12 @@ IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
     IDeviceFactory* devices = nullptr;
     if (factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices)) != kResultOk)
         return nullptr;
-    IWindowDrawDevice* device = devices->createPermanentWindowDevice(handle, nullptr);
+    IDrawDevice* made = devices->createPermanentWindowDevice(static_cast<HWND>(handle), nullptr);
     devices->release();
+    if (!made) return nullptr;
+    IWindowDrawDevice* device = nullptr;
+    made->queryInterface(IWindowDrawDevice::iid, reinterpret_cast<void**>(&device));
+    made->release();
     if (!device) return nullptr;
     CmObject* object = castToCmObject(device);
     if (!object || !setAttributeValueObject(attributes, kPermanentDevice, object, 1)) {

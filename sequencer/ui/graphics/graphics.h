@@ -1,23 +1,30 @@
 // The drawing back end as the front end sees it: the small interfaces through which draw devices,
-// fonts and bitmaps reach the back end, and the one process-wide factory that makes them.
+// fonts, paths and bitmaps reach the back end, and the one process-wide factory that makes them.
 //
-// Every back-end object is an `FObject` that answers one or two of these interfaces; an operation
-// that makes something answers it with one reference for the caller, or null. Rectangles cross as
-// (x, y, width, height) in doubles, colours as packed 0xAARRGGBB. Shape modes: bit 0 strokes with
-// the stroke colour and width, bit 1 fills with the fill colour. Results: 0 done, 1 failed or not
-// offered, 0x80070057 for an object of another back end, -42 for a window device that must be made
-// anew.
-//
-// The factory in use now is the interim one: a window device over the seam's back buffer with
-// text through Pango, and devices over a drawing context (overlays, tests). Main thread only.
+// Every back-end object is an `FObject` that answers one or two of these interfaces; a back end
+// accepts only its own objects (it asks for the `FObject` and tests the class name). An operation
+// that makes something answers it with one reference for the caller, or null; a get operation of a
+// shared service answers a borrowed pointer. Rectangles cross as (x, y, width, height) in doubles,
+// colours as packed 0xAARRGGBB. Shape modes: bit 0 strokes with the stroke colour, width and
+// dashes, bit 1 fills with the fill colour. Results: 0 done, 1 failed or not offered, 0x80070057
+// for an object of another back end, -42 for a window device that must be made anew or a bitmap
+// target that is too small. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/win/draw/core/win32types.h"
 
 class ConstString;
 class UWindow;
 
 namespace Graphics {
+
+using win32::HBITMAP;
+using win32::HDC;
+using win32::HICON;
+using win32::HINSTANCE;
+using win32::HWND;
+using win32::LOGFONTW;
 
 struct Point {
     double x = 0;
@@ -31,22 +38,197 @@ struct Rect {
     double height = 0;
 };
 
-// The dash pattern of a stroke; an empty record (count 0) is solid.
+// The stroke style of setStrokeDashes. The empty record (all zero) is solid with flat caps and
+// miter joins; dash lengths are multiples of the line width.
 struct penStyleRecord {
-    int32 count = 0;
-    const double* dashes = nullptr;
+    int32 cap = 0;  // 0 flat, 1 round, 2 square
+    int32 join = 0; // 0 miter, 1 round, 2 bevel
+    double miterLimit = 0;
+    double dashOffset = 0;
+    int32 count = 0; // 0: no dashes
+    double dashes[12] = {};
 };
 
 class IBitmap;
-class IBitmapFactory;
-class IFastLines;
-class IFastRects;
+class IBitmapAccessor;
 class IFontFace;
-class IGdiPainter;
-class IPath;
+class IPathSink;
 
 // Result codes of the back-end operations.
-enum : tresult { kDone = 0, kFailed = 1, kDeviceLost = -42 };
+enum : tresult {
+    kDone = 0,
+    kFailed = 1,
+    kInvalidArgument = static_cast<tresult>(0x80070057),
+    kDeviceLost = -42
+};
+
+class IGdiPainter : public FUnknown {
+public:
+    // {61E2B0C4-7D35-4A8E-9F16-3B47C8A2D590}
+    static constexpr TUID iid = makeTUID(0x61E2B0C4, 0x7D354A8E, 0x9F163B47, 0xC8A2D590);
+
+    // Draws with GDI into the device's DC at the end of a frame.
+    virtual void paint(HDC dc) = 0;
+
+protected:
+    ~IGdiPainter() = default;
+};
+
+class IFastLines : public FUnknown {
+public:
+    // {2A7C4E91-0B6D-4F3A-8E25-D91F6B3C7A48}
+    static constexpr TUID iid = makeTUID(0x2A7C4E91, 0x0B6D4F3A, 0x8E25D91F, 0x6B3C7A48);
+
+    virtual void addLine(const Point* from, const Point* to) = 0;
+
+protected:
+    ~IFastLines() = default;
+};
+
+class IFastRects : public FUnknown {
+public:
+    // {C5B18D37-92E4-4B6F-A1D0-4E7F29C8B316}
+    static constexpr TUID iid = makeTUID(0xC5B18D37, 0x92E44B6F, 0xA1D04E7F, 0x29C8B316);
+
+    virtual void addRect(const Rect* rect) = 0;
+
+protected:
+    ~IFastRects() = default;
+};
+
+class IPathSink : public FUnknown {
+public:
+    // {8D3F6A12-C47B-4E59-B2A8-05E9D1F7C364}
+    static constexpr TUID iid = makeTUID(0x8D3F6A12, 0xC47B4E59, 0xB2A805E9, 0xD1F7C364);
+
+    // filled: a hint some back ends ignore.
+    virtual void beginFigure(const Point* start, bool filled) = 0;
+    virtual void endFigure(bool closed) = 0;
+    virtual void addLine(const Point* to) = 0;
+    virtual void addBezier(const Point* control1, const Point* control2, const Point* end) = 0;
+
+protected:
+    ~IPathSink() = default;
+};
+
+class IPath : public FUnknown {
+public:
+    // {F0A4C92B-6E17-4D83-95BC-7A2E4D8F1C06}
+    static constexpr TUID iid = makeTUID(0xF0A4C92B, 0x6E174D83, 0x95BC7A2E, 0x4D8F1C06);
+
+    virtual IPathSink* openSink() = 0;
+    // 0 when done, 1 on failure.
+    virtual tresult getBounds(Rect* out) = 0;
+
+protected:
+    ~IPath() = default;
+};
+
+class IBitmapAccessor : public FUnknown {
+public:
+    // {4B92E7D1-A35C-4F08-86E3-1C7D5B0A9F24}
+    static constexpr TUID iid = makeTUID(0x4B92E7D1, 0xA35C4F08, 0x86E31C7D, 0x5B0A9F24);
+
+    // 32-bit BGRA.
+    enum : int32 { kFormatBGRA32 = 0 };
+
+    virtual int32 getFormat() = 0;
+    virtual int32 getRowBytes() = 0;
+    // Null past the last row.
+    virtual void* getRow(int32 y) = 0;
+
+protected:
+    ~IBitmapAccessor() = default;
+};
+
+class IBitmap : public FUnknown {
+public:
+    // {D7E53A08-19BC-4C62-A4F7-8B0E2D6C51A9}
+    static constexpr TUID iid = makeTUID(0xD7E53A08, 0x19BC4C62, 0xA4F78B0E, 0x2D6C51A9);
+
+    // Lock flags.
+    enum : int32 { kPremultiplied = 0x1, kWrite = 0x2 };
+
+    // Answers out.
+    virtual Point* getSize(Point* out) = 0;
+    // Direct pixel access until the accessor is released; null when the pixels cannot be had.
+    virtual IBitmapAccessor* lock(int32 flags) = 0;
+
+protected:
+    ~IBitmap() = default;
+};
+
+// Answered by bitmaps of back ends that keep a format of their own.
+class IBitmapFormat : public FUnknown {
+public:
+    // {39C6F1A4-5D82-4E7B-B093-E24A6F1D8C57}
+    static constexpr TUID iid = makeTUID(0x39C6F1A4, 0x5D824E7B, 0xB093E24A, 0x6F1D8C57);
+
+    enum : int32 { kOpaque = 0x1 };
+
+    virtual void setFormatFlags(int32 flags) = 0;
+
+protected:
+    ~IBitmapFormat() = default;
+};
+
+class IImageEncoder : public FUnknown {
+public:
+    // {A2D84F6E-3B19-4C75-8E0A-67C1F5B39D28}
+    static constexpr TUID iid = makeTUID(0xA2D84F6E, 0x3B194C75, 0x8E0A67C1, 0xF5B39D28);
+
+    // Not implemented by any back end; answers 0x80004001.
+    virtual tresult setProperty(const char16* name, FUnknown* value) = 0;
+    // 0, or 0x80070057 for a bitmap of another back end.
+    virtual tresult addFrame(IBitmap* bitmap, FUnknown* options) = 0;
+    // stream: an `IBStream`. 0 done, 1 failed.
+    virtual tresult save(FUnknown* stream) = 0;
+
+protected:
+    ~IImageEncoder() = default;
+};
+
+class IImageCodec : public FUnknown {
+public:
+    // {5E07B3C9-D84A-4F16-9B2E-A1F63C8D7045}
+    static constexpr TUID iid = makeTUID(0x5E07B3C9, 0xD84A4F16, 0x9B2EA1F6, 0x3C8D7045);
+
+    virtual const char16* getName() = 0;
+    virtual int32 countPatterns() = 0;
+    // The index-th file extension; null outside the list.
+    virtual const char16* getPattern(int32 index) = 0;
+    virtual const char16* getTypeIdentifier() = 0;
+    virtual bool canDecode() = 0;
+    virtual bool canEncode() = 0;
+    virtual IImageEncoder* createEncoder() = 0;
+
+protected:
+    ~IImageCodec() = default;
+};
+
+class IBitmapFactory : public FUnknown {
+public:
+    // {B68E1D52-0F4C-4A97-83D6-5C9B2E7F0A13}
+    static constexpr TUID iid = makeTUID(0xB68E1D52, 0x0F4C4A97, 0x83D65C9B, 0x2E7F0A13);
+
+    // file: a location object that gives the native file name (an `IPath`-like `FUnknown`).
+    virtual IBitmap* loadFile(FUnknown* file) = 0;
+    // stream: an `IBStream`.
+    virtual IBitmap* loadStream(FUnknown* stream) = 0;
+    // An empty 32-bit bitmap with alpha.
+    virtual IBitmap* createBitmap(const Point* size) = 0;
+    // container: a `CmContainer`; adds one `IImageCodec` per image format. Answers the count added.
+    virtual int32 collectCodecs(FUnknown* container) = 0;
+    virtual IBitmap* loadResource(HINSTANCE module, const char16* name) = 0;
+    virtual IBitmap* createFromIcon(HICON icon) = 0;
+    virtual IBitmap* createFromHBITMAP(HBITMAP handle) = 0;
+    virtual IBitmap* captureScreen(const Rect* area) = 0;
+    // The bitmap's own handle (callerMustDelete false) or a new copy the caller deletes (true).
+    virtual HBITMAP getHBITMAP(IBitmap* bitmap, bool* callerMustDelete) = 0;
+
+protected:
+    ~IBitmapFactory() = default;
+};
 
 class IFontFamily : public FUnknown {
 public:
@@ -68,11 +250,15 @@ public:
 
     // Borrowed.
     virtual IFontFamily* getFaceFamily() = 0;
-    // out[0] ascent, out[1] descent, out[2] line gap, out[3] the height of a line; 0 when done.
+    // out[0] ascent, out[1] descent, out[2] and out[3] further line metrics whose meaning each
+    // back end states; 0 when done.
     virtual tresult getMetrics(double out[4]) = 0;
     virtual double getFaceSize() = 0;
+    // Bit 0 bold, bit 1 italic.
     virtual int32 getFaceStyle() = 0;
     virtual tresult measureText(const char16* text, double* width) = 0;
+    // 0 when done.
+    virtual tresult getLOGFONT(LOGFONTW* out) = 0;
 
 protected:
     ~IFontFace() = default;
@@ -86,9 +272,10 @@ public:
     virtual int32 countFamilies() = 0;
     // Borrowed; null outside the list.
     virtual IFontFamily* getFamily(int32 index) = 0;
-    // Borrowed; null for a family the collection does not hold.
+    // Borrowed; family names ignore case. A back end may answer its default family instead of
+    // null.
     virtual IFontFamily* findFamily(const char16* name) = 0;
-    // 0 when a font was added.
+    // 0 when a font was added: the families of the TrueType files the source lists.
     virtual tresult addFontFiles(FUnknown* fileSource) = 0;
 
 protected:
@@ -103,27 +290,31 @@ public:
     virtual tresult drawLine(const Point* from, const Point* to) = 0;
     virtual tresult drawRect(const Rect* rect, int32 mode) = 0;
     virtual tresult drawEllipse(const Rect* bounds, int32 mode) = 0;
+    // matrix: six values used instead of the current transform for this call; null keeps it.
     virtual tresult drawPath(IPath* path, int32 mode, const double* matrix) = 0;
     // align: bit 0 left, bit 1 right, neither centred; bit 2 top, bit 3 bottom, neither centred.
     virtual tresult drawText(const char16* text, const Rect* box, IFontFace* face, uint32 colour,
                              int32 align) = 0;
     virtual tresult drawBitmap(IBitmap* bitmap, const Rect* source, const Point* destination,
                                double alpha) = 0;
+    // The whole bitmap scaled into the box.
     virtual tresult drawBitmapStretched(IBitmap* bitmap, const Rect* destination, double alpha) = 0;
     // The pixels become fully transparent.
     virtual tresult clearRect(const Rect* rect) = 0;
     virtual void setAntialias(bool state) = 0;
     virtual void setStrokeColor(uint32 colour) = 0;
     virtual void setStrokeWidth(double width) = 0;
+    // The empty record is solid; a record equal to the current one changes nothing.
     virtual void setStrokeDashes(const penStyleRecord* style) = 0;
     virtual void setFillColor(uint32 colour) = 0;
     // m11, m12, m21, m22, dx, dy; applied before the current transform.
     virtual void concatTransform(const double m[6]) = 0;
     // Replaces the clip rectangle.
     virtual void setClip(const Rect* rect) = 0;
-    // The transform, the stroke width and dashes, and the clip.
+    // Pushes the transform, the stroke width and dashes and what the back end keeps besides;
+    // colours are not part of it.
     virtual void saveState() = 0;
-    // 1 when nothing was saved.
+    // Pops and applies the last pushed state; 1 when nothing was pushed.
     virtual tresult restoreState() = 0;
     // Null: no batches; the caller draws line by line.
     virtual IFastLines* beginFastLines(int32 count) = 0;
@@ -135,7 +326,7 @@ protected:
     ~IDrawDevice() = default;
 };
 
-// A long-lived device of one window, kept in the window's "permanentDD" place.
+// A long-lived device of one window, kept in the window's "permanentDD" attribute.
 class IWindowDrawDevice : public IDrawDevice {
 public:
     // {E4A71B3C-2F58-4A06-9D8B-51C6E0F2B7D4}
@@ -146,7 +337,7 @@ public:
     virtual tresult endDraw() = 0;
     // 0, 1 when the size is unchanged, -42 when the device must be made anew.
     virtual tresult resize(const Point* size) = 0;
-    // Moves the pixels of area by (dx, dy) and has the uncovered part painted; 0 when done.
+    // Moves the pixels of area by (dx, dy) and invalidates the uncovered strip; 0 when done.
     virtual tresult scroll(const Rect* area, int32 dx, int32 dy) = 0;
 
 protected:
@@ -158,11 +349,13 @@ public:
     // {5B9D2C61-E07F-4B3A-8C15-A2F46D0E9B78}
     static constexpr TUID iid = makeTUID(0x5B9D2C61, 0xE07F4B3A, 0x8C15A2F4, 0x6D0E9B78);
 
-    // Shared services, borrowed; null while the back end offers none.
+    // Shared services, made on first call and kept by the factory; borrowed.
     virtual IBitmapFactory* getBitmapFactory() = 0;
+    // The bitmap filter factory (one class serves every back end).
     virtual FUnknown* getBitmapFilterFactory() = 0;
     virtual IFontCollection* getFontCollection() = 0;
     virtual IPath* createPath() = 0;
+    // Null when the bitmap is not of this back end.
     virtual IDrawDevice* createBitmapDevice(IBitmap* bitmap) = 0;
 
 protected:
@@ -175,21 +368,23 @@ public:
     // {9E3F6A25-4D71-4C8B-B0E2-7F15C93A6D4E}
     static constexpr TUID iid = makeTUID(0x9E3F6A25, 0x4D714C8B, 0xB0E27F15, 0xC93A6D4E);
 
-    // hwnd: the native window (the X window id); an area below one pixel means the whole client.
-    virtual IDrawDevice* createWindowDevice(void* hwnd, const Rect* area) = 0;
-    // dc: a drawing context (a `cairo_t*`, as `IPlatformWindow::getOffscreenDC` gives). flags bit
-    // 0 hands the context over to the device.
-    virtual IDrawDevice* createDCDevice(void* dc, const Rect* area, int32 flags, IGdiPainter* context) = 0;
-    virtual IWindowDrawDevice* createPermanentWindowDevice(void* hwnd, IGdiPainter* context) = 0;
-    // A face for a system font description; null without one.
-    virtual IFontFace* createFontFace(const void* description) = 0;
+    // An area with width or height below 1 means the whole client area.
+    virtual IDrawDevice* createWindowDevice(HWND hwnd, const Rect* area) = 0;
+    // flags bit 0 hands the DC over to the device (deleted with it), bit 1 asks for an
+    // intermediate bitmap (back ends that draw directly ignore it). context: called with the DC
+    // when drawing ends; may be null.
+    virtual IDrawDevice* createDCDevice(HDC dc, const Rect* area, int32 flags, IGdiPainter* context) = 0;
+    // A device that also answers `IWindowDrawDevice`; null from back ends that make none.
+    virtual IDrawDevice* createPermanentWindowDevice(HWND hwnd, IGdiPainter* context) = 0;
+    // A face for a system font description.
+    virtual IFontFace* createFontFace(const LOGFONTW* description) = 0;
 
 protected:
     ~IDeviceFactory() = default;
 };
 
-// A new factory of the named back end with one reference: "default" and "interim" make the
-// interim back end; any other name gives null.
+// A new factory of the named back end with one reference, or null for a name not known (names
+// compare case-sensitively).
 IFactory* createFactory(const ConstString& name);
 // The process factory, borrowed; made with createFactory("default") when there is none and
 // create is set.

@@ -48,6 +48,7 @@ public:
     IFontFamily* getFaceFamily() override;
     tresult getMetrics(double out[4]) override { return interim::fontMetrics(font, out) ? kDone : kFailed; }
     double getFaceSize() override { return font.size; }
+    tresult getLOGFONT(LOGFONTW*) override { return kFailed; }
     int32 getFaceStyle() override { return font.style; }
     tresult measureText(const char16* text, double* width) override {
         if (!width) return kFailed;
@@ -365,16 +366,16 @@ public:
     IPath* createPath() override { return nullptr; }
     IDrawDevice* createBitmapDevice(IBitmap*) override { return nullptr; }
 
-    IDrawDevice* createWindowDevice(void* hwnd, const Rect* area) override {
+    IDrawDevice* createWindowDevice(HWND hwnd, const Rect* area) override {
         return InterimDrawDevice::overWindow(hwnd, false, area);
     }
-    IDrawDevice* createDCDevice(void* dc, const Rect* area, int32 flags, IGdiPainter*) override {
+    IDrawDevice* createDCDevice(HDC dc, const Rect* area, int32 flags, IGdiPainter*) override {
         return InterimDrawDevice::overContext(dc, area, (flags & 1) != 0);
     }
-    IWindowDrawDevice* createPermanentWindowDevice(void* hwnd, IGdiPainter*) override {
+    IDrawDevice* createPermanentWindowDevice(HWND hwnd, IGdiPainter*) override {
         return InterimDrawDevice::overWindow(hwnd, true, nullptr);
     }
-    IFontFace* createFontFace(const void*) override { return nullptr; }
+    IFontFace* createFontFace(const LOGFONTW*) override { return nullptr; }
 
 private:
     InterimFontCollection* fonts = nullptr;

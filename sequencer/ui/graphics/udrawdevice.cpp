@@ -106,9 +106,10 @@ void UPhysicalDrawDevice::setPen(const UPen& newPen) {
     if (!device) return;
     device->setStrokeColor(pen.getColor().getDeviceARGB());
     device->setStrokeWidth(pen.getWidth());
-    static const double dots[2] = {1, 1};
     const Graphics::penStyleRecord solid{};
-    const Graphics::penStyleRecord dotted{2, dots};
+    Graphics::penStyleRecord dotted{};
+    dotted.count = 2;
+    dotted.dashes[0] = dotted.dashes[1] = 1;
     device->setStrokeDashes(pen.getStyle() == UPen::kDotted ? &dotted : &solid);
     device->setAntialias(pen.isAntialias());
 }

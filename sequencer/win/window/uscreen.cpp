@@ -62,16 +62,16 @@ UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context
         if (Graphics::IDeviceFactory* devices = deviceFactory()) {
             Graphics::IDrawDevice* made = nullptr;
             if (dc) {
-                made = devices->createDCDevice(dc, &area, 0, nullptr);
+                made = devices->createDCDevice(static_cast<Graphics::HDC>(dc), &area, 0, nullptr);
             } else if (target->getWindowType() == kOverlayWindow) {
                 // An overlay draws into its offscreen surface; the platform window shows it when the
                 // device goes.
                 IPlatformWindow* platform = platformWindowOf(target);
                 dc = platform ? platform->getOffscreenDC() : nullptr;
                 overlay = dc != nullptr;
-                if (dc) made = devices->createDCDevice(dc, &area, 0, nullptr);
+                if (dc) made = devices->createDCDevice(static_cast<Graphics::HDC>(dc), &area, 0, nullptr);
             } else if (void* handle = nativeHandleOf(target)) {
-                made = devices->createWindowDevice(handle, &area);
+                made = devices->createWindowDevice(static_cast<Graphics::HWND>(handle), &area);
             }
             devices->release();
             if (made) {

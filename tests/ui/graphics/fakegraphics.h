@@ -37,6 +37,7 @@ public:
         return 0;
     }
     double getFaceSize() override { return size; }
+    tresult getLOGFONT(win32::LOGFONTW*) override { return 1; }
     int32 getFaceStyle() override { return style; }
     tresult measureText(const char16* text, double* width) override {
         *width = 7.5 * String(text).length();

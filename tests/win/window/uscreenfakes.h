@@ -86,21 +86,21 @@ public:
     Graphics::IPath* createPath() override { return nullptr; }
     Graphics::IDrawDevice* createBitmapDevice(Graphics::IBitmap*) override { return nullptr; }
 
-    Graphics::IDrawDevice* createWindowDevice(void* hwnd, const Graphics::Rect* area) override {
+    Graphics::IDrawDevice* createWindowDevice(Graphics::HWND hwnd, const Graphics::Rect* area) override {
         journal.push_back("window " + describe(hwnd, area));
         return new FakeWindowDevice(journal, 0);
     }
-    Graphics::IDrawDevice* createDCDevice(void* dc, const Graphics::Rect* area, int32,
+    Graphics::IDrawDevice* createDCDevice(Graphics::HDC dc, const Graphics::Rect* area, int32,
                                           Graphics::IGdiPainter*) override {
         journal.push_back("context " + describe(dc, area));
         return new FakeWindowDevice(journal, 0);
     }
-    Graphics::IWindowDrawDevice* createPermanentWindowDevice(void* hwnd, Graphics::IGdiPainter*) override {
+    Graphics::IDrawDevice* createPermanentWindowDevice(Graphics::HWND hwnd, Graphics::IGdiPainter*) override {
         if (!permanent) return nullptr;
         journal.push_back("permanent " + describe(hwnd, nullptr));
         return new FakeWindowDevice(journal, endAnswer);
     }
-    Graphics::IFontFace* createFontFace(const void*) override { return nullptr; }
+    Graphics::IFontFace* createFontFace(const Graphics::LOGFONTW*) override { return nullptr; }
 
     // The handle or context is shown as "handle" when it is the one the test expects.
     void* expectedHandle = nullptr;

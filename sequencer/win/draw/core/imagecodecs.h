@@ -1,0 +1,57 @@
+// The image codecs of the drawing core: one table of the formats the program reads and writes
+// (PNG, JPEG, BMP, GIF), each decoding to straight-alpha BGRA32 with a flag for whether the image
+// has alpha, and encoding from it. Formats are detected by their signature, never by the file
+// extension. Every input is untrusted: a truncated or crafted file gives false (never a half-
+// filled image), and an image of more than 2^28 pixels is refused before anything is allocated.
+// Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win32::core {
+
+// Decoded pixels: rows top-down, stride 4 x width, straight (not premultiplied) alpha, bytes in
+// the order blue, green, red, alpha.
+struct DecodedImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool hasAlpha = false;
+    double dpiX = 96;
+    double dpiY = 96;
+    std::vector<uint8_t> pixels;
+};
+
+// The most pixels an image may have.
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 28;
+
+struct ImageCodec {
+    std::u16string name;                    // "PNG", "JPEG", "BMP", "GIF"
+    std::vector<std::u16string> extensions; // lower case, without dot: "jpg", "jpeg", ...
+    std::u16string mimeType;                // "image/png", ...
+    bool canDecode = false;
+    bool canEncode = false;
+    // Null when the codec does not decode.
+    bool (*decode)(const uint8_t* data, size_t size, DecodedImage& out) = nullptr;
+    // Null when the codec does not encode. Appends the file to out. JPEG writes quality 90 and
+    // no alpha; PNG writes RGBA, or RGB when every pixel is opaque; BMP writes 24 bits, or 32
+    // with alpha when the image has alpha.
+    bool (*encode)(const DecodedImage& image, std::vector<uint8_t>& out) = nullptr;
+    // True when the data starts with the format's signature.
+    bool (*matches)(const uint8_t* data, size_t size) = nullptr;
+};
+
+// The codecs in the order PNG, JPEG, BMP, GIF, then those tests added.
+const std::vector<ImageCodec>& imageCodecs();
+// The codec whose signature the data carries, null when none does.
+const ImageCodec* findDecoder(const uint8_t* data, size_t size);
+// Decodes with the codec the signature names.
+bool decodeImage(const uint8_t* data, size_t size, DecodedImage& out);
+// Tests only: adds a codec to the end of the table (an encoder-only codec for the rule that
+// joins the decoder and encoder lists by name); removeTestCodecs takes them away again.
+void addTestCodec(const ImageCodec& codec);
+void removeTestCodecs();
+
+} // namespace win32::core
