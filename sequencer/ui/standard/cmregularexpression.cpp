@@ -45,10 +45,16 @@ bool CmRegularExpression::matches(const char16* subject) const {
     const String pattern = widePattern(expression);
     const char16* p = pattern.text16();
     const int32 n = pattern.length();
-    // An unescaped double star makes the pattern a plain text.
+    // An unescaped double star makes the pattern a plain text. Escapes are read from the start,
+    // so an escaped backslash does not escape the star after it.
     bool literal = false;
-    for (int32 i = 1; i < n && !literal; ++i)
-        literal = p[i] == kAny && p[i - 1] == kAny && (i == 1 || p[i - 2] != kEscape);
+    for (int32 i = 0; i + 1 < n && !literal; ++i) {
+        if (p[i] == kEscape) {
+            ++i;
+            continue;
+        }
+        literal = p[i] == kAny && p[i + 1] == kAny;
+    }
     if (literal)
         return pattern.compare(ConstString(subject), caseSensitive ? ConstString::kCaseSensitive
                                                                    : ConstString::kCaseInsensitive) == 0;

@@ -51,6 +51,9 @@ TEST(CmRegularExpression, matchesTheWholeSubjectByItsWildcards) {
         {u"a\\**b", u"a*xyzb", true, true},
         {u"a\\**b", u"a**b", true, true},
         {u"a\\**b", u"axb", true, false},
+        // An escaped backslash leaves the stars after it unescaped: plain text.
+        {u"a\\\\**b", u"a\\\\**b", true, true},
+        {u"a\\\\**b", u"a\\xb", true, false},
         {u"*.WAV", u"take.wav", false, true},
         {u"*.WAV", u"take.wav", true, false},
         {u"ABC", u"abc", false, true},
