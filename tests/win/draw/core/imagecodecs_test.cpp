@@ -280,6 +280,32 @@ TEST(ImageCodecTable, sizeLimitCountsPixelsWithoutOverflow) {
         EXPECT_EQ(imageSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;
 }
 
+TEST(ImageCodecTable, aLoweredLimitHoldsForEveryDecoderUntilRestored) {
+    struct Case {
+        const char16_t* codec;
+        int width, height;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {u"PNG", 10, 10, true},  {u"PNG", 11, 10, false}, {u"BMP", 10, 10, true},
+        {u"BMP", 10, 11, false}, {u"JPEG", 10, 10, true}, {u"JPEG", 101, 1, false},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = encodeWith(c.codec, smoothImage(c.width, c.height));
+        DecodedImage image;
+        setImagePixelLimit(100);
+        const bool decoded = decodeImage(file.data(), file.size(), image);
+        setImagePixelLimit(0);
+        EXPECT_EQ(decoded, c.decodes) << c.width << "x" << c.height;
+        EXPECT_TRUE(decodeImage(file.data(), file.size(), image)) << "after restoring the limit";
+    }
+    // A limit above the largest is the largest.
+    setImagePixelLimit(kMaxImagePixels * 4);
+    EXPECT_FALSE(imageSizeAllowed(kMaxImagePixels + 1, 1));
+    setImagePixelLimit(0);
+    EXPECT_TRUE(imageSizeAllowed(kMaxImagePixels, 1));
+}
+
 TEST(ImageCodecTable, encodersRefuseImagesTheyCannotWriteAndKeepTheOutput) {
     struct Case {
         const char* what;
