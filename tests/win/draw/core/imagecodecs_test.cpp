@@ -355,7 +355,7 @@ Bytes zlibOf(const Bytes& raw) {
     return out;
 }
 
-struct PngSpec {
+struct PngContent {
     uint32_t width, height;
     uint8_t depth, colourType;
     Bytes rows; // the scan lines with their filter bytes (filter 0), passes in order when interlaced
@@ -364,20 +364,20 @@ struct PngSpec {
     uint8_t interlace = 0;
 };
 
-Bytes makePng(const PngSpec& spec) {
+Bytes makePng(const PngContent& content) {
     Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    putBe32(header, spec.width);
-    putBe32(header, spec.height);
-    header.insert(header.end(), {spec.depth, spec.colourType, 0, 0, spec.interlace});
+    putBe32(header, content.width);
+    putBe32(header, content.height);
+    header.insert(header.end(), {content.depth, content.colourType, 0, 0, content.interlace});
     auto add = [&](const char* type, const Bytes& data) {
         const Bytes chunk = pngChunk(type, data);
         file.insert(file.end(), chunk.begin(), chunk.end());
     };
     add("IHDR", header);
-    if (!spec.palette.empty()) add("PLTE", spec.palette);
-    if (!spec.transparency.empty()) add("tRNS", spec.transparency);
-    add("IDAT", zlibOf(spec.rows));
+    if (!content.palette.empty()) add("PLTE", content.palette);
+    if (!content.transparency.empty()) add("tRNS", content.transparency);
+    add("IDAT", zlibOf(content.rows));
     add("IEND", {});
     return file;
 }
@@ -385,7 +385,7 @@ Bytes makePng(const PngSpec& spec) {
 TEST(PngCodec, readsEveryColourTypeToStraightBgra) {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngContent content;
         std::vector<Bgra> pixels; // row by row
         bool hasAlpha;
     };
@@ -454,17 +454,18 @@ TEST(PngCodec, readsEveryColourTypeToStraightBgra) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = makePng(c.spec);
+        const Bytes file = makePng(c.content);
         DecodedImage image;
         ASSERT_TRUE(codecNamed(u"PNG").decode(file.data(), file.size(), image));
-        ASSERT_EQ(image.width, static_cast<int32_t>(c.spec.width));
-        ASSERT_EQ(image.height, static_cast<int32_t>(c.spec.height));
+        ASSERT_EQ(image.width, static_cast<int32_t>(c.content.width));
+        ASSERT_EQ(image.height, static_cast<int32_t>(c.content.height));
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         EXPECT_EQ(image.dpiX, 96);
         for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(pixelAt(image, static_cast<int>(i % c.spec.width), static_cast<int>(i / c.spec.width)),
-                      c.pixels[i])
+            EXPECT_EQ(
+                pixelAt(image, static_cast<int>(i % c.content.width), static_cast<int>(i / c.content.width)),
+                c.pixels[i])
                 << "pixel " << i;
     }
 }
@@ -506,18 +507,19 @@ TEST(PngCodec, refusesBrokenAndOversizedFiles) {
 TEST(PngCodec, readsFilesCompressedAsFarAsDeflateGoes) {
     // One colour compresses about a thousand times, close to the most deflate can: the check of
     // the file's length against its scan lines must still let it through.
-    PngSpec spec{2048, 2048, 8, 0, Bytes(2048 * 2049, 0)};
+    PngContent content{2048, 2048, 8, 0, Bytes(2048 * 2049, 0)};
     Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    putBe32(header, spec.width);
-    putBe32(header, spec.height);
+    putBe32(header, content.width);
+    putBe32(header, content.height);
     header.insert(header.end(), {8, 0, 0, 0, 0});
-    uLongf size = compressBound(static_cast<uLong>(spec.rows.size()));
+    uLongf size = compressBound(static_cast<uLong>(content.rows.size()));
     Bytes packed(size);
-    ASSERT_EQ(compress2(packed.data(), &size, spec.rows.data(), static_cast<uLong>(spec.rows.size()), 9),
-              Z_OK);
+    ASSERT_EQ(
+        compress2(packed.data(), &size, content.rows.data(), static_cast<uLong>(content.rows.size()), 9),
+        Z_OK);
     packed.resize(size);
-    ASSERT_LT(packed.size(), spec.rows.size() / 1000);
+    ASSERT_LT(packed.size(), content.rows.size() / 1000);
     for (const Bytes& chunk : {pngChunk("IHDR", header), pngChunk("IDAT", packed), pngChunk("IEND", {})})
         file.insert(file.end(), chunk.begin(), chunk.end());
     DecodedImage image;
@@ -571,7 +573,7 @@ TEST(PngCodec, keepsTheResolution) {
 // ---------------------------------------------------------------------------------------------
 // BMP.
 
-struct BmpSpec {
+struct BmpContent {
     int32_t width, height;
     uint16_t bitCount;
     uint32_t compression;
@@ -582,38 +584,38 @@ struct BmpSpec {
     uint32_t coloursUsed = 0;
 };
 
-Bytes makeBmp(const BmpSpec& spec) {
+Bytes makeBmp(const BmpContent& content) {
     Bytes header;
-    putLe32(header, spec.headerBytes);
-    if (spec.headerBytes == 12) {
-        putLe16(header, static_cast<uint32_t>(spec.width));
-        putLe16(header, static_cast<uint32_t>(spec.height));
+    putLe32(header, content.headerBytes);
+    if (content.headerBytes == 12) {
+        putLe16(header, static_cast<uint32_t>(content.width));
+        putLe16(header, static_cast<uint32_t>(content.height));
         putLe16(header, 1);
-        putLe16(header, spec.bitCount);
+        putLe16(header, content.bitCount);
     } else {
-        putLe32(header, static_cast<uint32_t>(spec.width));
-        putLe32(header, static_cast<uint32_t>(spec.height));
+        putLe32(header, static_cast<uint32_t>(content.width));
+        putLe32(header, static_cast<uint32_t>(content.height));
         putLe16(header, 1);
-        putLe16(header, spec.bitCount);
-        putLe32(header, spec.compression);
-        putLe32(header, static_cast<uint32_t>(spec.pixels.size()));
+        putLe16(header, content.bitCount);
+        putLe32(header, content.compression);
+        putLe32(header, static_cast<uint32_t>(content.pixels.size()));
         putLe32(header, 2835), putLe32(header, 2835);
-        putLe32(header, spec.coloursUsed), putLe32(header, 0);
-        if (spec.headerBytes > 40)
-            for (size_t i = 0; i < 4 && header.size() < spec.headerBytes; ++i)
-                putLe32(header, i < spec.masks.size() ? spec.masks[i] : 0);
-        header.resize(spec.headerBytes, 0);
-        if (spec.headerBytes == 40)
-            for (uint32_t mask : spec.masks) putLe32(header, mask);
+        putLe32(header, content.coloursUsed), putLe32(header, 0);
+        if (content.headerBytes > 40)
+            for (size_t i = 0; i < 4 && header.size() < content.headerBytes; ++i)
+                putLe32(header, i < content.masks.size() ? content.masks[i] : 0);
+        header.resize(content.headerBytes, 0);
+        if (content.headerBytes == 40)
+            for (uint32_t mask : content.masks) putLe32(header, mask);
     }
     Bytes file = {'B', 'M'};
-    const uint32_t offset = static_cast<uint32_t>(14 + header.size() + spec.palette.size());
-    putLe32(file, static_cast<uint32_t>(offset + spec.pixels.size()));
+    const uint32_t offset = static_cast<uint32_t>(14 + header.size() + content.palette.size());
+    putLe32(file, static_cast<uint32_t>(offset + content.pixels.size()));
     putLe32(file, 0);
     putLe32(file, offset);
     file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), spec.palette.begin(), spec.palette.end());
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), content.palette.begin(), content.palette.end());
+    file.insert(file.end(), content.pixels.begin(), content.pixels.end());
     return file;
 }
 
@@ -622,7 +624,7 @@ constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiAl
 TEST(BmpCodec, readsEveryDepthAndLayout) {
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpContent content;
         std::vector<Bgra> pixels; // top row first
         bool hasAlpha;
     };
@@ -714,11 +716,11 @@ TEST(BmpCodec, readsEveryDepthAndLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = makeBmp(c.spec);
+        const Bytes file = makeBmp(c.content);
         DecodedImage image;
         ASSERT_TRUE(codecNamed(u"BMP").decode(file.data(), file.size(), image));
-        ASSERT_EQ(image.width, c.spec.width);
-        ASSERT_EQ(image.height, std::abs(c.spec.height));
+        ASSERT_EQ(image.width, c.content.width);
+        ASSERT_EQ(image.height, std::abs(c.content.height));
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         for (size_t i = 0; i < c.pixels.size(); ++i)
@@ -1061,7 +1063,7 @@ TEST(JpegCodec, refusesImagesWiderThanTheFormatHolds) {
 // ---------------------------------------------------------------------------------------------
 // GIF.
 
-struct GifFrameSpec {
+struct GifFrame {
     int left, top, width, height;
     Bytes indices; // row by row, in image order
     int transparent = -1;
@@ -1077,7 +1079,7 @@ int appendGifBytes(GifFileType* file, const GifByteType* bytes, int length) {
 
 // A GIF written by giflib, frames in order; no global colour table when colours is empty.
 Bytes makeGif(int width, int height, const std::vector<GifColorType>& colours,
-              const std::vector<GifFrameSpec>& frames) {
+              const std::vector<GifFrame>& frames) {
     Bytes out;
     int error = 0;
     GifFileType* file = EGifOpen(&out, appendGifBytes, &error);
@@ -1087,7 +1089,7 @@ Bytes makeGif(int width, int height, const std::vector<GifColorType>& colours,
     ColorMapObject* global =
         colours.empty() ? nullptr : GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     EXPECT_EQ(EGifPutScreenDesc(file, width, height, 8, 0, global), GIF_OK);
-    for (const GifFrameSpec& frame : frames) {
+    for (const GifFrame& frame : frames) {
         if (frame.transparent >= 0) {
             GraphicsControlBlock control{};
             control.TransparentColor = frame.transparent;
@@ -1136,14 +1138,14 @@ TEST(GifCodec, readsTheFirstFrame) {
         std::vector<Bgra> pixels;
         bool hasAlpha;
     };
-    const GifFrameSpec first{0, 0, 3, 2, {0, 1, 2, 3, 2, 1}};
-    const GifFrameSpec second{0, 0, 3, 2, {3, 3, 3, 3, 3, 3}};
-    GifFrameSpec transparent = first;
+    const GifFrame first{0, 0, 3, 2, {0, 1, 2, 3, 2, 1}};
+    const GifFrame second{0, 0, 3, 2, {3, 3, 3, 3, 3, 3}};
+    GifFrame transparent = first;
     transparent.transparent = 1;
     Bytes tenRows;
     for (int row = 0; row < 10; ++row) tenRows.push_back(static_cast<uint8_t>(row % 3));
-    const GifFrameSpec interlaced{0, 0, 1, 10, tenRows, -1, true};
-    GifFrameSpec local = first;
+    const GifFrame interlaced{0, 0, 1, 10, tenRows, -1, true};
+    GifFrame local = first;
     local.localColours = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0}};
     std::vector<Bgra> interlacedPixels;
     for (int row = 0; row < 10; ++row)
