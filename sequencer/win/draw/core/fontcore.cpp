@@ -361,6 +361,11 @@ void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text
     const size_t count = textLength(text, length);
     if (!context || count == 0 || !(font.emPixels > 0)) return;
     if (!std::isfinite(x) || !std::isfinite(baselineY)) return;
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS) return;
+    // A transform that flattens everything shows nothing, and the layout cannot follow it.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;
     pango_cairo_update_context(context, state->drawContext);
     PangoLayout* layout = state->layout(state->drawContext, *this, font, text, count);
     const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;

@@ -530,7 +530,6 @@ Surface* surfaceOfBitmap(HBITMAP bitmap) {
 }
 
 HDC createDCForContext(cairo_t* context) {
-    if (recording()) record("createDCForContext", {});
     if (!context || cairo_status(context) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_t* target = cairo_get_target(context);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;

@@ -179,6 +179,17 @@ TEST(FontCore, drawPutsTheBaselineAtTheGivenRow) {
                 bottom = y;
                 if (left < 0 || x < left) left = x;
             }
+    // A flattened transform draws nothing (and does not upset the layout).
+    cr = beginDraw(surface, nullptr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, 0, 1);
+    FontCore::instance().draw(cr, {u"Arial", 20, 0}, u"HHH", 3, 5, 25, 0xFF000000u);
+    endDraw(surface, cr);
+    bool blank = true;
+    for (int i = 0; i < 40 * surfaceStride(surface); ++i) blank = blank && surfacePixels(surface)[i] == 0;
+    EXPECT_TRUE(blank);
     release(surface);
     EXPECT_EQ(bottom, 24) << "the last row of ink is just above the baseline";
     EXPECT_NEAR(top, 25 - 14, 1);

@@ -125,6 +125,13 @@ TEST_F(GdiTest, staleHandlesFailEveryCall) {
     EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(newDib), newFont), nullptr);
     EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(newDC)));
     EXPECT_EQ(core::surfaceOfBitmap(newFont), nullptr);
+    // Values no call handed out are looked up, never followed.
+    for (uintptr_t garbage : {uintptr_t(1), uintptr_t(0xDEADBEEF), ~uintptr_t(0), (uintptr_t(7) << 32) | 1}) {
+        HGDIOBJ object = reinterpret_cast<HGDIOBJ>(garbage);
+        EXPECT_FALSE(DeleteObject(object)) << garbage;
+        EXPECT_EQ(SelectObject(newDC, object), nullptr) << garbage;
+        EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(garbage))) << garbage;
+    }
 
     EXPECT_TRUE(DeleteDC(newDC));
     EXPECT_TRUE(DeleteObject(newDib));
@@ -339,4 +346,40 @@ TEST_F(GdiTest, recordsEveryCallWhileRecording) {
                                         "SelectObject(" + name + "," + dibName + ")", "GetSysColor(5)"}));
     DeleteDC(dc);
     DeleteObject(dib);
+}
+
+TEST_F(GdiTest, contextDCDrawsOnTheContextsImage) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 8);
+    cairo_surface_set_device_offset(image, 1, 0);
+    cairo_t* cr = cairo_create(image);
+    cairo_translate(cr, 3, 4);
+    HDC dc = core::createDCForContext(cr);
+    ASSERT_NE(dc, nullptr);
+    const POINT origin = core::originOfDC(dc);
+    EXPECT_EQ(origin.x, 4) << "the translation and the device offset";
+    EXPECT_EQ(origin.y, 4);
+    core::Surface* surface = core::surfaceOfDC(dc);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(core::surfacePixels(surface), cairo_image_surface_get_data(image));
+    EXPECT_EQ(core::surfaceWidth(surface), 10);
+    EXPECT_EQ(SelectObject(dc, GetStockObject(SYSTEM_FONT)), GetStockObject(SYSTEM_FONT));
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << "the context is left alone";
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+
+    struct Case {
+        const char* name;
+        cairo_surface_t* target;
+    } refused[] = {
+        {"no pixels to address", cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr)},
+        {"an alpha mask", cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4)},
+    };
+    for (const Case& c : refused) {
+        cairo_t* context = cairo_create(c.target);
+        EXPECT_EQ(core::createDCForContext(context), nullptr) << c.name;
+        cairo_destroy(context);
+        cairo_surface_destroy(c.target);
+    }
+    EXPECT_EQ(core::createDCForContext(nullptr), nullptr);
 }

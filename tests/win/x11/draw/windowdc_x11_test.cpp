@@ -101,3 +101,15 @@ TEST_F(WindowDCTest, presentingLimitsTheAreaToTheBuffer) {
     EXPECT_EQ(win32::ReleaseDC(nullptr, other), 0) << "released for the wrong window";
     EXPECT_EQ(win32::ReleaseDC(win32::toHWND(hwnd), other), 1);
 }
+
+TEST_F(WindowDCTest, aDCOutlivingItsWindowDrawsNothingAndStillGoesBack) {
+    win32::HDC dc = win32::GetDC(win32::toHWND(hwnd));
+    ASSERT_NE(dc, nullptr);
+    win32::core::Surface* surface = win32::core::surfaceOfDC(dc);
+    ASSERT_TRUE(plat::destroyWindow(hwnd));
+    const plat::HWnd gone = hwnd;
+    hwnd = 0;
+    EXPECT_EQ(win32::core::beginDraw(surface, nullptr), nullptr);
+    win32::core::addDrawnArea(dc, {0, 0, 10, 10});
+    EXPECT_EQ(win32::ReleaseDC(win32::toHWND(gone), dc), 1);
+}
