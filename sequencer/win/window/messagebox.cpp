@@ -45,8 +45,8 @@ ButtonRow buttonsOf(win32::UINT type) {
         return {{win32::IDYES, win32::IDNO, 0}, 2};
     case win32::MB_RETRYCANCEL:
         return {{win32::IDRETRY, win32::IDCANCEL, 0}, 2};
-    case kMessageBoxCancelTryContinue:
-        return {{win32::IDCANCEL, kMessageBoxIdTryAgain, kMessageBoxIdContinue}, 3};
+    case win32::MB_CANCELTRYCONTINUE:
+        return {{win32::IDCANCEL, win32::IDTRYAGAIN, win32::IDCONTINUE}, 3};
     default:
         return {{win32::IDOK, 0, 0}, 1};
     }
@@ -68,7 +68,7 @@ const char16* labelOf(int32 id) {
         return u"Yes";
     case win32::IDNO:
         return u"No";
-    case kMessageBoxIdTryAgain:
+    case win32::IDTRYAGAIN:
         return u"Try Again";
     default:
         return u"Continue";
@@ -98,8 +98,7 @@ std::vector<String> linesOf(const String& text) {
 
 UMessageBox::UMessageBox(const char16* message, const char16* caption, win32::UINT style)
     : UModalDialog(URect(FRect(0, 0, 300, 120)),
-                   kTitle | kFrame | kCloseButton |
-                       ((style & kMessageBoxTopmost) ? uint32(kAlwaysOnTop) : 0u),
+                   kTitle | kFrame | kCloseButton | ((style & win32::MB_TOPMOST) ? uint32(kAlwaysOnTop) : 0u),
                    caption ? caption : u""),
       text(message ? message : u""), boxStyle(style) {
     const ButtonRow row = buttonsOf(style & kMessageBoxTypeMask);
@@ -238,16 +237,16 @@ int32 MessageBoxW(win32::HWND owner, const char16* text, const char16* caption, 
 }
 
 int32 showNativeMessageBox(const char16* text, int32 icon, int32 buttons) {
-    win32::UINT style = kMessageBoxTopmost;
+    win32::UINT style = win32::MB_TOPMOST;
     switch (icon) {
     case 0:
-        style |= kMessageBoxIconWarning;
+        style |= win32::MB_ICONWARNING;
         break;
     case 1:
         style |= win32::MB_ICONQUESTION;
         break;
     case 2:
-        style |= kMessageBoxIconInformation;
+        style |= win32::MB_ICONINFORMATION;
         break;
     default:
         break;
@@ -284,7 +283,7 @@ int32 showNativeMessageBox(const char16* text, int32 icon, int32 buttons) {
     case win32::IDYES:
         return 0;
     case win32::IDRETRY:
-    case kMessageBoxIdTryAgain:
+    case win32::IDTRYAGAIN:
         return 2;
     case win32::IDNO:
         return 3;

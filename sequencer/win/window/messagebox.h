@@ -15,16 +15,10 @@
 
 #include <vector>
 
-// MessageBoxW style bits and answers beyond the drawing vocabulary's.
-inline constexpr win32::UINT kMessageBoxCancelTryContinue = 0x6;
+// The parts of a MessageBoxW style.
 inline constexpr win32::UINT kMessageBoxTypeMask = 0xF;
-inline constexpr win32::UINT kMessageBoxIconWarning = 0x30;     // MB_ICONWARNING (MB_ICONEXCLAMATION)
-inline constexpr win32::UINT kMessageBoxIconInformation = 0x40; // MB_ICONINFORMATION (MB_ICONASTERISK)
 inline constexpr win32::UINT kMessageBoxIconMask = 0xF0;
 inline constexpr win32::UINT kMessageBoxDefaultMask = 0xF00;
-inline constexpr win32::UINT kMessageBoxTopmost = 0x00040000; // MB_TOPMOST
-inline constexpr int32 kMessageBoxIdTryAgain = 10;
-inline constexpr int32 kMessageBoxIdContinue = 11;
 
 class UMessageBox : public UModalDialog {
 public:

@@ -81,14 +81,14 @@ TEST_F(NativeMessageBox, iconsAndButtonsBecomeATopmostStyle) {
         win32::UINT style;
     };
     const Case cases[] = {
-        {0, 2, kMessageBoxTopmost | kMessageBoxIconWarning | win32::MB_RETRYCANCEL},
-        {0, 0, kMessageBoxTopmost | kMessageBoxIconWarning | win32::MB_OK},
-        {1, 1, kMessageBoxTopmost | win32::MB_ICONQUESTION | win32::MB_OKCANCEL},
-        {2, 3, kMessageBoxTopmost | kMessageBoxIconInformation | win32::MB_YESNO},
-        {1, 4, kMessageBoxTopmost | win32::MB_ICONQUESTION | win32::MB_YESNOCANCEL},
-        {7, 9, kMessageBoxTopmost | win32::MB_OK},
-        {-1, -1, kMessageBoxTopmost | win32::MB_OK},
-        {3, 5, kMessageBoxTopmost | win32::MB_OK},
+        {0, 2, win32::MB_TOPMOST | win32::MB_ICONWARNING | win32::MB_RETRYCANCEL},
+        {0, 0, win32::MB_TOPMOST | win32::MB_ICONWARNING | win32::MB_OK},
+        {1, 1, win32::MB_TOPMOST | win32::MB_ICONQUESTION | win32::MB_OKCANCEL},
+        {2, 3, win32::MB_TOPMOST | win32::MB_ICONINFORMATION | win32::MB_YESNO},
+        {1, 4, win32::MB_TOPMOST | win32::MB_ICONQUESTION | win32::MB_YESNOCANCEL},
+        {7, 9, win32::MB_TOPMOST | win32::MB_OK},
+        {-1, -1, win32::MB_TOPMOST | win32::MB_OK},
+        {3, 5, win32::MB_TOPMOST | win32::MB_OK},
     };
     for (const Case& c : cases) {
         hookAnswer = win32::IDOK;
@@ -107,12 +107,12 @@ TEST_F(NativeMessageBox, answersMapToTheCallersFourResults) {
         {win32::IDOK, 0},
         {win32::IDYES, 0},
         {win32::IDRETRY, 2},
-        {kMessageBoxIdTryAgain, 2},
+        {win32::IDTRYAGAIN, 2},
         {win32::IDNO, 3},
         {win32::IDCANCEL, 1},
         {win32::IDABORT, 1},
         {win32::IDIGNORE, 1},
-        {kMessageBoxIdContinue, 1},
+        {win32::IDCONTINUE, 1},
         {0, 1},
         {-1, 1},
     };
@@ -162,17 +162,17 @@ TEST(UMessageBoxWindow, theStyleNamesTheButtonsTheDefaultAndTheCancelButton) {
     const Case cases[] = {
         {MB_OK, {IDOK}, 0, 0, IDOK},
         {MB_OKCANCEL, {IDOK, IDCANCEL}, 0, IDCANCEL, IDCANCEL},
-        {MB_RETRYCANCEL | kMessageBoxIconWarning, {IDRETRY, IDCANCEL}, 0, IDCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL | win32::MB_ICONWARNING, {IDRETRY, IDCANCEL}, 0, IDCANCEL, IDCANCEL},
         {MB_YESNO, {IDYES, IDNO}, 0, 0, 0},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, 2, IDCANCEL, IDCANCEL},
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, 1, 0, 0},
-        {kMessageBoxCancelTryContinue,
-         {IDCANCEL, kMessageBoxIdTryAgain, kMessageBoxIdContinue},
+        {win32::MB_CANCELTRYCONTINUE,
+         {IDCANCEL, win32::IDTRYAGAIN, win32::IDCONTINUE},
          0,
          IDCANCEL,
          IDCANCEL},
         {MB_OK | MB_DEFBUTTON3, {IDOK}, 0, 0, IDOK}, // a default the box lacks is the first
-        {0xE | kMessageBoxTopmost, {IDOK}, 0, 0, IDOK},
+        {0xE | win32::MB_TOPMOST, {IDOK}, 0, 0, IDOK},
     };
     for (const Case& c : cases) {
         auto* box = new UMessageBox(u"Question", u"Caption", c.style);
@@ -180,7 +180,7 @@ TEST(UMessageBoxWindow, theStyleNamesTheButtonsTheDefaultAndTheCancelButton) {
         EXPECT_EQ(box->getDefaultButton(), c.defaultButton) << std::hex << c.style;
         EXPECT_EQ(box->getCancelId(), c.cancelId) << std::hex << c.style;
         EXPECT_EQ(box->getResult(), c.closedAnswer) << std::hex << c.style;
-        EXPECT_EQ((box->getStyle() & UWindow::kAlwaysOnTop) != 0, (c.style & kMessageBoxTopmost) != 0);
+        EXPECT_EQ((box->getStyle() & UWindow::kAlwaysOnTop) != 0, (c.style & win32::MB_TOPMOST) != 0);
         EXPECT_EQ(box->getName(), String(u"Caption"));
         // The buttons lie inside the box, side by side, without overlapping.
         const FRect& frame = box->getClientRect().rect;
