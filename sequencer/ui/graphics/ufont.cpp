@@ -266,10 +266,15 @@ bool UFont::loadFonts() {
     if (!collection) return false;
     auto* folder = new FNPath(controller->getApplicationPath());
     folder->append(u"fonts", FPath::kFolder);
-    auto* files = new FNFileIterator(folder, 0, false);
+    // The iterator comes from the class factory by its class id, as for any file system.
+    FUnknown* made = ClassFactory::instance()->createInstance(FNFileIterator::classId);
+    CmObject* object = made ? castToCmObject(made) : nullptr;
+    auto* files =
+        object && object->isTypeOf("FNFileIterator") ? static_cast<FNFileIterator*>(object) : nullptr;
+    if (files && files->open(folder))
+        fontsLoaded = collection->addFontFiles(static_cast<FObject*>(files)) == 0;
     folder->release();
-    fontsLoaded = collection->addFontFiles(static_cast<FObject*>(files)) == 0;
-    files->release();
+    if (made) made->release();
     return fontsLoaded;
 }
 
