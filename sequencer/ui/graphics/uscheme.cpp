@@ -901,7 +901,7 @@ bool UScheme::applySkinScheme(const UISchemeElement& element) {
             const int32 index = getColorIndex(key);
             if (index >= 0)
                 setColor(index, entry->getColor(), entry->getGroup());
-            else if (!name.isEmpty())
+            else
                 setNamedColor(key, entry->getColor(), entry->getGroup());
             break;
         }
