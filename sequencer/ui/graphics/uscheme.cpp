@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/win/draw/core/win32types.h"
 #include "sequencer/win/urect.h"
 
 #include <cstring>
@@ -19,6 +20,8 @@
 CMOBJECT_REGISTER(UScheme, CmObject, 0)
 
 namespace {
+
+using namespace win32;
 
 const char8* const kColorNames[UScheme::kColorCount] = {"buttonface",
                                                         "buttonhilight",

@@ -4,12 +4,14 @@
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/graphics/usystemscheme.h"
 #include "sequencer/win/urect.h"
+#include "tests/ui/graphics/recordingdevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -410,5 +412,28 @@ TEST(SystemSchemeDrawing, workAreaDrawsWithTheWindowBackgroundAsFrameBottom) {
                            "pen6 M1,7 L1,1 L18,1 pen17 M1,8 L18,8 L18,1");
     scheme->drawSeparator(port, box(0, 0, 20, 2));
     EXPECT_EQ(port.take(), "pen7 M0,0 L20,0 pen8 M0,1 L20,1");
+    scheme->release();
+}
+
+// The whole way down: a scheme drawing through a physical device reaches the back end.
+class SchemeThroughDevice : public RecordingTest {};
+
+TEST_F(SchemeThroughDevice, flatPanelAndSeparatorBecomeBackEndFillsFramesAndLines) {
+    UScheme* scheme = taggedScheme<UScheme>();
+    auto* device = new UPhysicalDrawDevice(recorder);
+    recorder->take();
+    scheme->drawFlatPanel(*device, box(0, 0, 20, 10));
+    scheme->drawSeparator(*device, box(0, 20, 20, 22));
+    // The colours and the shapes; the pen's width, dashes and antialiasing are the device's.
+    std::vector<std::string> shapes;
+    for (const std::string& call : recorder->take())
+        if (call.rfind("draw", 0) == 0 || call.rfind("setFillColor", 0) == 0 ||
+            call.rfind("setStrokeColor", 0) == 0)
+            shapes.push_back(call);
+    EXPECT_EQ(shapes, (std::vector<std::string>{"setFillColor FF5A0001", "drawRect 0 0 20 10 mode 2",
+                                                "setStrokeColor FF5A0006", "drawRect 0.5 0.5 19 9 mode 1",
+                                                "setStrokeColor FF5A0008", "drawLine 0.5 20.5 20.5 20.5",
+                                                "setStrokeColor FF5A0009", "drawLine 0.5 21.5 20.5 21.5"}));
+    device->release();
     scheme->release();
 }

@@ -5,6 +5,7 @@
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/graphics/usystemscheme.h"
+#include "sequencer/win/draw/core/win32types.h"
 #include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <stdexcept>
 
 namespace {
+
+using namespace win32;
 
 // A scheme made ready for use, as the application makes its schemes.
 template <typename Scheme> Scheme* readyScheme() {
@@ -54,7 +57,7 @@ TEST(UScheme, answersTheEntriesTheWindowsRead) {
     for (const Case& c : colours)
         EXPECT_EQ(packedOf(scheme->getColor(c.index)), c.argb) << "colour " << c.index;
     EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), getSystemScrollBarWidth());
-    EXPECT_GT(scheme->getMetric(UScheme::kScrollBarWidth), 0);
+    EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), 17);
     EXPECT_EQ(scheme->getFont(6).getSize(), 10);
     EXPECT_EQ(scheme->getFont(6).getStyle(), UFont::kBold);
     EXPECT_EQ(scheme->getTextStyle(8).getSize(), 16);
