@@ -12,6 +12,7 @@
 
 namespace win32 {
 class GpGraphics;
+class GpImage;
 class GpPen;
 class GpSolidFill;
 } // namespace win32
@@ -77,11 +78,22 @@ public:
     // The graphics every operation draws on (the target or the back buffer's).
     win32::GpGraphics* getDrawingGraphics() const { return drawing; }
     bool isBackBuffered() const { return drawing != target; }
+    // The last failing GDI+ status of the drawing graphics, the pen and the brush (0: none failed).
+    int32 getGraphicsStatus() const { return graphicsStatus; }
+    int32 getPenStatus() const { return penStatus; }
+    int32 getBrushStatus() const { return brushStatus; }
+
+    // The device behind an interface pointer (only this class passes), or null; no reference.
+    static GdiPlusDrawDevice* fromUnknown(FUnknown* unknown);
 
 private:
-    void drawImage(void* image, int32 x, int32 y, int32 width, int32 height, int32 sx, int32 sy, int32 sw,
-                   int32 sh, double alpha);
-    void applyTransform(const double m[6]);
+    void drawImage(win32::GpImage* image, int32 x, int32 y, int32 width, int32 height, int32 sx, int32 sy,
+                   int32 sw, int32 sh, double alpha);
+    // Sets m as the world transform of the drawing graphics.
+    void setWorldTransform(const double m[6]);
+    void onGraphics(int status);
+    void onPen(int status);
+    void onBrush(int status);
 
     win32::GpGraphics* target = nullptr;
     win32::GpGraphics* drawing = nullptr;
@@ -94,7 +106,10 @@ private:
     bool antialias = false;
     std::vector<GdiPlusSavedState> states; // newest last
     HDC ownedDC = nullptr;
-    IGdiPainter* painter = nullptr;
+    IGdiPainter* painter = nullptr; // held
+    int32 graphicsStatus = 0;
+    int32 penStatus = 0;
+    int32 brushStatus = 0;
 };
 
 } // namespace Graphics

@@ -1,13 +1,27 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 
+#include "sequencer/ui/graphics/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusfonts.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluspath.h"
+#include "sequencer/win/draw/gdiplus/gdiplusflat.h"
+
+#include <cmath>
+#include <limits>
 
 namespace Graphics {
 namespace {
 
+// Factories whose GDI+ start-up succeeded and that have not shut down yet.
 int32 factoriesAlive = 0;
 win32::GpBitmap* backBuffer = nullptr;
+
+int32 truncated(double value) {
+    if (!(value > -2147483648.0)) return std::numeric_limits<int32>::min();
+    if (!(value < 2147483647.0)) return std::numeric_limits<int32>::max();
+    return static_cast<int32>(value);
+}
 
 } // namespace
 
@@ -15,13 +29,57 @@ bool gdiplusRunning() {
     return factoriesAlive > 0;
 }
 
+FObject* gdiplusObjectOf(FUnknown* unknown, const char8* className) {
+    if (!unknown) return nullptr;
+    void* object = nullptr;
+    if (unknown->queryInterface(FObject::iid, &object) != kResultOk || !object) return nullptr;
+    auto* fobject = static_cast<FObject*>(object);
+    fobject->release();
+    return fobject->isTypeOf(className, true) ? fobject : nullptr;
+}
+
 GdiPlusFactory::GdiPlusFactory() {
+    win32::GdiplusStartupInput input;
+    input.GdiplusVersion = 1;
+    input.DebugEventCallback = nullptr;
+    input.SuppressBackgroundThread = 1;
+    input.SuppressExternalCodecs = 0;
+    win32::GdiplusStartupOutput output;
+    win32::ULONG_PTR token = 0;
+    // Unlike GDI+'s own callers we look at the status: a factory that did not start would hand
+    // out devices that silently draw nothing, so createGdiPlusFactory refuses it.
+    if (win32::GdiplusStartup(&token, &input, &output) != win32::Ok || token == 0) return;
+    gdiplusToken = token;
+    // The background thread is suppressed, so the notification hook is ours to call.
+    if (output.NotificationHook) {
+        win32::ULONG_PTR hookToken = 0;
+        if (output.NotificationHook(&hookToken) == win32::Ok) notificationToken = hookToken;
+    }
+    notificationUnhook = output.NotificationUnhook;
     started = true;
     ++factoriesAlive;
 }
 
 GdiPlusFactory::~GdiPlusFactory() {
-    --factoriesAlive;
+    // The back buffer is shared by every factory: it goes with the last one, before GDI+ stops.
+    if (started && factoriesAlive == 1 && backBuffer) {
+        win32::GdipDisposeImage(backBuffer);
+        backBuffer = nullptr;
+    }
+    if (fontCollection) fontCollection->release();
+    fontCollection = nullptr;
+    if (bitmapFactory) bitmapFactory->release();
+    bitmapFactory = nullptr;
+    if (gdiplusToken != 0) {
+        if (notificationUnhook) notificationUnhook(notificationToken);
+        win32::GdiplusShutdown(gdiplusToken);
+        gdiplusToken = 0;
+    }
+    if (started) --factoriesAlive;
+    started = false;
+    // The filter factory keeps this factory as its context; it goes last, after GDI+ has stopped.
+    if (filterFactory) filterFactory->release();
+    filterFactory = nullptr;
 }
 
 tresult GdiPlusFactory::queryInterface(const TUID& id, void** obj) {
@@ -39,39 +97,59 @@ tresult GdiPlusFactory::queryInterface(const TUID& id, void** obj) {
 }
 
 IBitmapFactory* GdiPlusFactory::getBitmapFactory() {
-    return nullptr;
+    if (!bitmapFactory) bitmapFactory = new GdiPlusBitmapFactory;
+    return bitmapFactory;
 }
 
 FUnknown* GdiPlusFactory::getBitmapFilterFactory() {
-    return nullptr;
+    if (!filterFactory)
+        filterFactory =
+            static_cast<IBitmapFilterFactory*>(new BitmapFilterFactory(static_cast<IFactory*>(this)));
+    return filterFactory;
 }
 
 IFontCollection* GdiPlusFactory::getFontCollection() {
-    return nullptr;
+    if (!fontCollection) fontCollection = new GdiPlusFontCollection;
+    return fontCollection;
 }
 
 IPath* GdiPlusFactory::createPath() {
     return new GdiPlusGraphicsPath;
 }
 
-IDrawDevice* GdiPlusFactory::createBitmapDevice(IBitmap*) {
-    return nullptr;
+IDrawDevice* GdiPlusFactory::createBitmapDevice(IBitmap* bitmap) {
+    GdiPlusBitmap* target = GdiPlusBitmap::fromUnknown(bitmap);
+    if (!target || !target->getGpBitmap()) return nullptr;
+    win32::GpGraphics* graphics = nullptr;
+    win32::GdipGetImageGraphicsContext(target->getGpBitmap(), &graphics);
+    return new GdiPlusDrawDevice(graphics, nullptr, nullptr, nullptr);
 }
 
-IDrawDevice* GdiPlusFactory::createWindowDevice(HWND, const Rect*) {
-    return nullptr;
+IDrawDevice* GdiPlusFactory::createWindowDevice(HWND hwnd, const Rect* area) {
+    win32::GpGraphics* graphics = nullptr;
+    win32::GdipCreateFromHWND(hwnd, &graphics);
+    Rect whole;
+    if (area) {
+        whole = {static_cast<double>(truncated(area->x)), static_cast<double>(truncated(area->y)),
+                 static_cast<double>(truncated(area->width)), static_cast<double>(truncated(area->height))};
+    }
+    const bool buffered = area && whole.width >= 1 && whole.height >= 1;
+    return new GdiPlusDrawDevice(graphics, buffered ? &whole : nullptr, nullptr, nullptr);
 }
 
-IDrawDevice* GdiPlusFactory::createDCDevice(HDC, const Rect*, int32, IGdiPainter*) {
-    return nullptr;
+IDrawDevice* GdiPlusFactory::createDCDevice(HDC dc, const Rect*, int32 flags, IGdiPainter* context) {
+    win32::GpGraphics* graphics = nullptr;
+    win32::GdipCreateFromHDC(dc, &graphics);
+    win32::GdipSetPageUnit(graphics, win32::UnitPixel);
+    return new GdiPlusDrawDevice(graphics, nullptr, (flags & 1) ? dc : nullptr, context);
 }
 
 IDrawDevice* GdiPlusFactory::createPermanentWindowDevice(HWND, IGdiPainter*) {
     return nullptr;
 }
 
-IFontFace* GdiPlusFactory::createFontFace(const LOGFONTW*) {
-    return nullptr;
+IFontFace* GdiPlusFactory::createFontFace(const LOGFONTW* description) {
+    return GdiPlusFontFace::createFromDescription(description);
 }
 
 win32::GpBitmap* GdiPlusFactory::getBackBuffer() {
@@ -92,7 +170,7 @@ IFactory* createGdiPlusFactory() {
         factory->release();
         return nullptr;
     }
-    return factory;
+    return static_cast<IFactory*>(factory);
 }
 
 } // namespace Graphics

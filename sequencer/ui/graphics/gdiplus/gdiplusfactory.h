@@ -25,6 +25,11 @@ class GdiPlusFontCollection;
 // (bitmaps, faces, families) delete them only while this holds.
 bool gdiplusRunning();
 
+// The object behind an interface pointer handed in by a caller when it is of the named class of
+// this back end (asked for its `FObject`, tested by class name), else null. No reference is
+// added.
+FObject* gdiplusObjectOf(FUnknown* unknown, const char8* className);
+
 class GdiPlusFactory : public FObject, public IFactory, public IDeviceFactory {
 public:
     GdiPlusFactory();
@@ -70,7 +75,7 @@ private:
     FUnknown* filterFactory = nullptr;
     uintptr_t gdiplusToken = 0;
     uintptr_t notificationToken = 0;
-    void* notificationUnhook = nullptr;
+    void (*notificationUnhook)(uintptr_t token) = nullptr;
     bool started = false;
 };
 

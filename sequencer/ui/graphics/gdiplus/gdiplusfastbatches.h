@@ -9,19 +9,12 @@
 
 #include "sequencer/ui/graphics/graphics.h"
 
-namespace Graphics {
+namespace win32 {
+struct PointF;
+struct RectF;
+} // namespace win32
 
-// A point or rectangle as GDI+ takes them (32-bit floats).
-struct GdiPlusPointF {
-    float x = 0;
-    float y = 0;
-};
-struct GdiPlusRectF {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-};
+namespace Graphics {
 
 class GdiPlusFastLines : public FObject, public IFastLines {
 public:
@@ -38,14 +31,19 @@ public:
     // addLine with its result: 0, or 1 when the storage did not grow (the batch keeps what it had).
     tresult add(const Point* from, const Point* to);
 
-    const GdiPlusPointF* getPoints() const { return points; }
+    const win32::PointF* getPoints() const { return points; }
+    bool getAntialias() const { return antialias; }
+    int32 getStrokeWidth() const { return strokeWidth; }
     // Points stored (two per line).
     int32 getCount() const { return count; }
     int32 getCapacity() const { return capacity; }
     bool isChained() const { return chained; }
 
+    // The batch behind an interface pointer (only this class passes), or null; no reference.
+    static GdiPlusFastLines* fromUnknown(FUnknown* unknown);
+
 private:
-    GdiPlusPointF* points = nullptr;
+    win32::PointF* points = nullptr;
     int32 capacity = 0;
     int32 count = 0;
     bool chained = true;
@@ -68,12 +66,15 @@ public:
     // addRect with its result: 0, or 1 when the storage did not grow.
     tresult add(const Rect* rect);
 
-    const GdiPlusRectF* getRects() const { return rects; }
+    const win32::RectF* getRects() const { return rects; }
     int32 getCount() const { return count; }
     int32 getCapacity() const { return capacity; }
 
+    // The batch behind an interface pointer (only this class passes), or null; no reference.
+    static GdiPlusFastRects* fromUnknown(FUnknown* unknown);
+
 private:
-    GdiPlusRectF* rects = nullptr;
+    win32::RectF* rects = nullptr;
     int32 capacity = 0;
     int32 count = 0;
 };

@@ -1,7 +1,8 @@
 // The "GDI+" back end's paths: `GdiPlusGraphicsPath` owns one GDI+ path (filled even-odd) and
 // `GdiPlusPathAccessor` appends figures of lines and Bézier curves to it. A path only grows; a
-// sink holds a plain pointer to its path, which must outlive it. Paths delete their GDI+ path
-// unconditionally, so they are released before the last factory. Main thread only.
+// sink keeps its path alive (one reference), so a sink used after its path was released still
+// appends to live memory. Paths delete their GDI+ path unconditionally (the stand-in refuses a
+// path of a stopped GDI+), so they belong released before the last factory. Main thread only.
 #pragma once
 
 #include "sequencer/ui/graphics/graphics.h"
@@ -43,7 +44,9 @@ class GdiPlusPathAccessor : public FObject, public IPathSink {
 public:
     FOBJECT_TYPE(GdiPlusPathAccessor, FObject)
 
-    explicit GdiPlusPathAccessor(GdiPlusGraphicsPath* path) : path(path) {}
+    // Adds a reference to path.
+    explicit GdiPlusPathAccessor(GdiPlusGraphicsPath* path);
+    ~GdiPlusPathAccessor() override;
 
     tresult queryInterface(const TUID& id, void** obj) override;
     uint32 addRef() override { return FObject::addRef(); }
@@ -55,7 +58,7 @@ public:
     void addBezier(const Point* control1, const Point* control2, const Point* end) override;
 
 private:
-    GdiPlusGraphicsPath* path; // not held
+    GdiPlusGraphicsPath* path; // held
     Point current;
 };
 
