@@ -155,6 +155,10 @@ cairo_surface_t* windowSurface(HWnd hwnd) {
     return rec->surface;
 }
 
+bool presentWindowArea(HWnd, const Rect&) {
+    return false;
+}
+
 bool scrollWindow(HWnd hwnd, int32 dx, int32 dy, const Rect* area) {
     WindowRecord* rec = record(hwnd);
     if (!rec || !ensureBuffer(*rec)) return false;

@@ -136,6 +136,10 @@ bool updateWindow(HWnd hwnd);
 bool beginPaint(HWnd hwnd, std::vector<Rect>& rects);
 bool endPaint(HWnd hwnd);
 cairo_surface_t* windowSurface(HWnd hwnd);
+// Shows a rectangle of the back buffer (client coordinates) on screen now: what a drawing
+// context released outside the paint cycle drew. Between beginPaint and endPaint it only adds
+// the rectangle to those endPaint shows.
+bool presentWindowArea(HWnd hwnd, const Rect& rect);
 bool scrollWindow(HWnd hwnd, int32 dx, int32 dy, const Rect* area);
 bool setOpacity(HWnd hwnd, uint8 alpha);
 // UpdateLayeredWindow for overlays: shows premultiplied ARGB32 pixels (width x height,

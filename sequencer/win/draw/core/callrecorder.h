@@ -1,6 +1,12 @@
 // The call recorder of the drawing stand-ins: when on, every stand-in call (GDI- and GDI+-shaped)
 // appends one line of text, its name and its arguments, so that tests can check the calls a back
-// end makes. Off by default; costs one test of a flag when off. UI thread only.
+// end makes. Off by default; callers test callRecording() before building a line, so that the
+// cost when off is one test of a flag. UI thread only.
+//
+// A line is the call's name and its arguments in brackets, separated by commas without spaces:
+// integers in decimal, floating-point values in their shortest form that reads back exactly
+// (callArg), handles as their kind and table slot ("dc3", "bitmap7", "font2"; 0 for null), text
+// in double quotes. For example "GetSystemMetrics(21)", "SelectObject(dc3,bitmap7)".
 #pragma once
 
 #include <string>
@@ -15,5 +21,8 @@ void recordCall(std::string line);
 // The lines since the last clear.
 const std::vector<std::string>& recordedCalls();
 void clearRecordedCalls();
+
+// The shortest decimal form of a value that reads back exactly ("0.5", "10", "-3.25").
+std::string callArg(double value);
 
 } // namespace win32::core

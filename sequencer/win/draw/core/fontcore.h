@@ -7,6 +7,7 @@
 // Family names ignore case. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,21 @@ typedef struct _cairo cairo_t;
 
 namespace win32::core {
 
-// Style bits: bit 0 bold, bit 1 italic.
+// Style bits, the values GDI+ gives them.
+enum FontStyleBits : int {
+    kFontBold = 1,
+    kFontItalic = 2,
+    kFontUnderline = 4,
+    kFontStrikeout = 8,
+};
+
+// The family every unknown name draws with.
+inline constexpr char16_t kDefaultFamily[] = u"Liberation Sans";
+
 struct FontSpec {
     std::u16string family; // a Windows or a Linux family name
     double emPixels = 16;  // the em height in pixels
-    int style = 0;
+    int style = 0;         // FontStyleBits
 };
 
 // Design metrics in font units (the face's win ascent, win descent and line gap).
@@ -27,16 +38,25 @@ struct FaceMetrics {
     double ascent = 1854;
     double descent = 434;
     double lineGap = 67;
+
+    // In pixels at an em height.
+    double cellAscent(double emPixels) const { return ascent * emPixels / unitsPerEm; }
+    double cellDescent(double emPixels) const { return descent * emPixels / unitsPerEm; }
+    double lineSpacing(double emPixels) const { return (ascent + descent + lineGap) * emPixels / unitsPerEm; }
 };
+
+// An em height from a LOGFONTW's lfHeight: a negative height is the em, a positive one the cell
+// height (ascent plus descent) of the face; 0 picks the default 16.
+double emFromLogfontHeight(int32_t lfHeight, const FaceMetrics& metrics);
 
 class FontCore {
 public:
     static FontCore& instance();
 
-    // Adds a private font file (once per path); true when fontconfig took it and the text
-    // layout now sees its families.
+    // Adds a private font file (once per path; a second add answers true again); true when
+    // fontconfig took it and the text layout now sees its families.
     bool addPrivateFile(const std::string& path);
-    // The families of a font file (empty when it is no font).
+    // The families of a font file, the first name of each face (empty when it is no font).
     std::vector<std::u16string> familiesOfFile(const std::string& path);
     // Every family offered, the mapped Windows names first.
     const std::vector<std::u16string>& families();
@@ -45,16 +65,20 @@ public:
     // The Linux face a family name draws with ("Arial" -> "Liberation Sans"); the name itself
     // when it is a Linux family; "Liberation Sans" for "default" and names not known.
     std::u16string resolve(const std::u16string& name);
-    // The face's design metrics.
+    // The face's design metrics (the face the family and style resolve to).
     FaceMetrics metrics(const FontSpec& font);
-    // The advance width of the text in pixels.
+    // The advance width of the text in pixels (hinted metrics), 0 for no text.
     double measure(const FontSpec& font, const char16_t* text, int length);
-    // Draws the text with its baseline starting at (x, baselineY) in colour (0xAARRGGBB).
+    // Draws the text with its baseline starting at (x, baselineY) in colour (0xAARRGGBB), in the
+    // context's current transform, clip and operator; underline and strikeout as the style says.
     void draw(cairo_t* context, const FontSpec& font, const char16_t* text, int length, double x,
               double baselineY, uint32_t colour);
 
 private:
     FontCore();
+    ~FontCore();
+    FontCore(const FontCore&) = delete;
+    FontCore& operator=(const FontCore&) = delete;
     struct State;
     State* state;
 };

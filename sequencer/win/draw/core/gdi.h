@@ -1,12 +1,29 @@
 // The GDI-shaped calls of the drawing stand-in: device contexts, drawing objects, the screen's
 // metrics and colours. Our own declarations with the Win32 names and values; calls outside this
-// list are not offered. Every handle (DCs and drawing objects) lives in one handle table; an
-// unknown or stale handle makes a call fail. A new DC's font is "System" at 16 px em; GetDC(null)
-// is the screen DC, which measures but has no pixels. Every call is recorded while the call
-// recorder is on. UI thread only.
+// list are not offered. Every handle (DCs and drawing objects: bitmaps, fonts, pens, brushes,
+// regions) lives in one handle table; an unknown or stale handle (one deleted or released
+// before) makes a call fail, never touches another object.
+//
+// - GetDC(hwnd) draws on the window's back buffer; ReleaseDC shows what was drawn through it
+//   (addDrawnArea) with plat::presentWindowArea. GetDC(null) is the screen DC: it measures text
+//   but has no pixels and takes no bitmap.
+// - CreateCompatibleDC makes a memory DC holding the stock 1x1 bitmap and the "System" font at
+//   16 px em; SelectObject answers the object it replaces (null on failure). A bitmap is
+//   selected into one memory DC at a time. DeleteDC puts the stock objects back and leaves the
+//   selected ones alive.
+// - DeleteObject fails (FALSE, object kept) while the object is selected into a DC; stock
+//   objects are never deleted (TRUE, nothing happens).
+// - GetSystemMetrics answers the seam's plat::metric. GetSysColor answers a fixed table of ours
+//   (the classic light Windows colours), never the desktop's, so schemes and reference images
+//   stay stable; an index outside the table answers 0.
+//
+// Every call appends a line to the call recorder while it is on. UI thread only.
 #pragma once
 
 #include "sequencer/win/draw/core/win32types.h"
+
+#include <cstddef>
+#include <string>
 
 typedef struct _cairo cairo_t;
 
@@ -23,13 +40,15 @@ BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
-// Top-down rows when the header's height is negative; 32 bits per pixel only. bits receives the
-// pixels (zeroed); section and offset must be null and 0.
+// 32 bits per pixel, BI_RGB, one plane, rows top-down (a negative height) only; anything else,
+// and sizes a memory surface refuses, give null. bits receives the premultiplied BGRA pixels
+// (zeroed, stride 4 x width); section and offset must be null and 0. The dc is not used.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset);
 int GetSystemMetrics(int index);
 DWORD GetSysColor(int index);
-// The record of a bitmap (BITMAP) or a font (LOGFONTW); answers the bytes written, 0 on failure.
+// The record of a bitmap (BITMAP) or a font (LOGFONTW); answers the bytes written, 0 on failure
+// (unknown handle, no record for its kind, size too small). With out null it answers the size.
 int GetObjectW(HGDIOBJ object, int size, void* out);
 HFONT CreateFontIndirectW(const LOGFONTW* description);
 
@@ -47,8 +66,13 @@ Surface* surfaceOfBitmap(HBITMAP bitmap);
 // A DC that draws on the target surface of a Cairo context (overlay offscreen images); deleted
 // with DeleteDC, which leaves the context alone.
 HDC createDCForContext(cairo_t* context);
-// Tells the window DC's rectangle drawn so far, presented when the DC is released.
+// Tells the window DC's rectangle drawn so far (DC coordinates), presented when the DC is
+// released. Nothing for other DCs.
 void addDrawnArea(HDC dc, const RECT& area);
+// The handle as the call recorder writes it ("dc3", "bitmap7"; "0" for null).
+std::string handleName(const void* handle);
+// The handles alive (stock objects left out), for tests that look for leaks.
+size_t liveHandleCount();
 
 } // namespace core
 } // namespace win32
