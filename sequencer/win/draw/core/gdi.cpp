@@ -550,6 +550,14 @@ HDC createDCForContext(cairo_t* context) {
     return dc;
 }
 
+HDC createDCForSurface(Surface* surface, POINT origin) {
+    if (!surface) return nullptr;
+    retain(surface);
+    HDC dc = makeDC(DCKind::Context, surfaceWindow(surface), surface);
+    lookupDC(dc)->origin = origin;
+    return dc;
+}
+
 void addDrawnArea(HDC dc, const RECT& area) {
     Entry* entry = lookupDC(dc);
     if (!entry || entry->dcKind != DCKind::Window) return;
