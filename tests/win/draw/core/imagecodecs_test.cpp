@@ -111,6 +111,8 @@ Bytes encodeWith(const char16_t* name, const DecodedImage& image) {
     return ::testing::AssertionSuccess();
 }
 
+const Bgra kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+
 bool isEmpty(const DecodedImage& image) {
     return image.width == 0 && image.height == 0 && image.pixels.empty();
 }
@@ -278,6 +280,32 @@ TEST(ImageCodecTable, sizeLimitCountsPixelsWithoutOverflow) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(imageSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;
+}
+
+TEST(ImageCodecTable, aLoweredLimitHoldsForEveryDecoderUntilRestored) {
+    struct Case {
+        const char16_t* codec;
+        int width, height;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {u"PNG", 10, 10, true},  {u"PNG", 11, 10, false}, {u"BMP", 10, 10, true},
+        {u"BMP", 10, 11, false}, {u"JPEG", 10, 10, true}, {u"JPEG", 101, 1, false},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = encodeWith(c.codec, smoothImage(c.width, c.height));
+        DecodedImage image;
+        setImagePixelLimit(100);
+        const bool decoded = decodeImage(file.data(), file.size(), image);
+        setImagePixelLimit(0);
+        EXPECT_EQ(decoded, c.decodes) << c.width << "x" << c.height;
+        EXPECT_TRUE(decodeImage(file.data(), file.size(), image)) << "after restoring the limit";
+    }
+    // A limit above the largest is the largest.
+    setImagePixelLimit(kMaxImagePixels * 4);
+    EXPECT_FALSE(imageSizeAllowed(kMaxImagePixels + 1, 1));
+    setImagePixelLimit(0);
+    EXPECT_TRUE(imageSizeAllowed(kMaxImagePixels, 1));
 }
 
 TEST(ImageCodecTable, encodersRefuseImagesTheyCannotWriteAndKeepTheOutput) {
@@ -475,6 +503,28 @@ TEST(PngCodec, refusesBrokenAndOversizedFiles) {
     }
 }
 
+TEST(PngCodec, readsFilesCompressedAsFarAsDeflateGoes) {
+    // One colour compresses about a thousand times, close to the most deflate can: the check of
+    // the file's length against its scan lines must still let it through.
+    PngSpec spec{2048, 2048, 8, 0, Bytes(2048 * 2049, 0)};
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBe32(header, spec.width);
+    putBe32(header, spec.height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    uLongf size = compressBound(static_cast<uLong>(spec.rows.size()));
+    Bytes packed(size);
+    ASSERT_EQ(compress2(packed.data(), &size, spec.rows.data(), static_cast<uLong>(spec.rows.size()), 9),
+              Z_OK);
+    packed.resize(size);
+    ASSERT_LT(packed.size(), spec.rows.size() / 1000);
+    for (const Bytes& chunk : {pngChunk("IHDR", header), pngChunk("IDAT", packed), pngChunk("IEND", {})})
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    DecodedImage image;
+    ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
+    EXPECT_EQ(pixelAt(image, 2047, 2047), kBlack);
+}
+
 TEST(PngCodec, refusesTruncatedFiles) {
     const Bytes file = encodeWith(u"PNG", alphaImage());
     // In the signature, in the header, at the start, middle and end of the image data, in IEND.
@@ -568,7 +618,6 @@ Bytes makeBmp(const BmpSpec& spec) {
 }
 
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiAlphaBitFields = 6;
-const Bgra kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 
 TEST(BmpCodec, readsEveryDepthAndLayout) {
     struct Case {
@@ -834,8 +883,14 @@ TEST(JpegCodec, writesQuality90AndReadsItBackWithinItsLoss) {
     ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
     EXPECT_FALSE(image.hasAlpha);
     EXPECT_TRUE(samePixels(image, source, 8));
-    // A quality 90 file is far smaller than its pixels and far larger than a quality 10 one
-    // would be; djpeg reads it.
+    // Quality 90 scales the standard luminance table to a fifth: its first entry, 16, becomes 3
+    // (quality 75 would make it 8). It is the first table of the first DQT segment.
+    size_t at = 2;
+    while (at + 4 < file.size() && !(file[at] == 0xFF && file[at + 1] == 0xDB))
+        at += 2 + (file[at + 2] << 8 | file[at + 3]);
+    ASSERT_LT(at + 5, file.size());
+    EXPECT_EQ(file[at + 4], 0); // 8-bit table 0
+    EXPECT_EQ(file[at + 5], 3);
     ASSERT_TRUE(toolInstalled("djpeg"));
     const ToolRun run = runTool({"djpeg", "-pnm"}, std::string(file.begin(), file.end()));
     EXPECT_EQ(run.exitCode, 0);
@@ -879,6 +934,42 @@ TEST(JpegCodec, readsGreyRgbAndProgressiveFiles) {
         EXPECT_TRUE(samePixels(image, expected, 6));
         EXPECT_FALSE(image.hasAlpha);
     }
+}
+
+TEST(JpegCodec, readsFilesCompressedAsFarAsHuffmanCodingGoes) {
+    // Flat grey in two progressive scans (the DC values whole, then every AC band in one run of
+    // empty blocks), optimised tables: close to one bit for each 8 x 8 block, the least a
+    // Huffman-coded file can spend. The check of the file's length against its pixels must
+    // still let it through.
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 2048;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_scan_info scans[2] = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 0}};
+    info.scan_info = scans;
+    info.num_scans = 2;
+    info.optimize_coding = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(2048, 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes file(buffer, buffer + size);
+    free(buffer);
+    ASSERT_LT(file.size(), 2048u * 2048 / 400); // more than 400 pixels a byte
+    DecodedImage image;
+    ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
+    EXPECT_EQ(pixelAt(image, 2047, 2047), (Bgra{128, 128, 128, 255}));
 }
 
 TEST(JpegCodec, refusesCmykFiles) {
