@@ -129,8 +129,9 @@ public:
     // {4B92E7D1-A35C-4F08-86E3-1C7D5B0A9F24}
     static constexpr TUID iid = makeTUID(0x4B92E7D1, 0xA35C4F08, 0x86E31C7D, 0x5B0A9F24);
 
-    // 32-bit BGRA.
-    enum : int32 { kFormatBGRA32 = 0 };
+    // Channel-order codes of getFormat: 0 alpha first (A R G B), 3 blue, green, red, alpha,
+    // which every back end answers for its 32-bit bitmaps.
+    enum : int32 { kFormatARGB32 = 0, kFormatBGRA32 = 3 };
 
     virtual int32 getFormat() = 0;
     virtual int32 getRowBytes() = 0;
@@ -217,7 +218,8 @@ public:
     virtual IBitmap* loadStream(FUnknown* stream) = 0;
     // An empty 32-bit bitmap with alpha.
     virtual IBitmap* createBitmap(const Point* size) = 0;
-    // container: a `CmContainer`; adds one `IImageCodec` per image format. Answers the count added.
+    // container: a `CmContainer`; adds one `IImageCodec` per image format. 0 when codecs were
+    // added, 1 when there are none, 0x80070057 for a null container.
     virtual int32 collectCodecs(FUnknown* container) = 0;
     virtual IBitmap* loadResource(HINSTANCE module, const char16* name) = 0;
     virtual IBitmap* createFromIcon(HICON icon) = 0;
