@@ -44,3 +44,24 @@ bool URect::restoreAttributes(FAttributes& attributes) {
     attributes.getInt("B", rect.bottom);
     return true;
 }
+
+namespace {
+
+URect::PathMaker* pathMaker = nullptr;
+
+} // namespace
+
+URect::PathMaker* URect::setPathMaker(PathMaker* maker) {
+    PathMaker* previous = pathMaker;
+    pathMaker = maker;
+    return previous;
+}
+
+Graphics::IPath* URect::roundRectPath(double radius) const {
+    return pathMaker ? pathMaker->makeRoundRect(rect, radius) : nullptr;
+}
+
+Graphics::IPath* URect::piePath(float start, float sweep) const {
+    if (sweep == 0 || !pathMaker) return nullptr;
+    return pathMaker->makePie(rect, start, sweep);
+}

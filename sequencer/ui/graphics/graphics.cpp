@@ -4,17 +4,23 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/graphics/interimbackend.h"
 #include "sequencer/ui/window/uwindow.h"
-#include "sequencer/win/window/uscreen.h"
+#include "sequencer/win/urect.h"
+#include "sequencer/win/window/iplatformwindow.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Graphics {
+
+const char8* const kDefaultBackEnd = "GDI+";
+
 namespace {
 
 // Main thread only, like every drawing call.
 IFactory* processFactory = nullptr;
-
-constexpr const char8* kPermanentDevice = "permanentDD";
 
 // {8F42CCBF-88AC-43E5-A075-D3786D8ED9F9}
 constexpr TUID kFactoryClassId = makeTUID(0x8F42CCBF, 0x88AC43E5, 0xA075D378, 0x6D8ED9F9);
@@ -29,18 +35,132 @@ FUnknown* createProcessFactory() {
 
 const MetaClass factoryClass("", &createProcessFactory, &kFactoryClassId, nullptr);
 
+bool named(const ConstString& name, const char8* text) {
+    return name.compare(ConstString(text), ConstString::kCaseSensitive) == 0;
+}
+
+// Direct2D and the GDI back end do not exist on this platform yet.
+bool direct2DUsable() {
+    return false;
+}
+
+IFactory* createDirect2DFactory() {
+    return nullptr;
+}
+
+IFactory* createGdiFactory() {
+    return nullptr;
+}
+
+// The shapes of URect's path makers, built through the process factory's paths.
+class FactoryPathMaker final : public URect::PathMaker {
+public:
+    IPath* makeRoundRect(const FRect& rect, double radius) override {
+        IFactory* factory = getFactory(true);
+        IPath* path = factory ? factory->createPath() : nullptr;
+        if (!path) return nullptr;
+        IPathSink* sink = path->openSink();
+        if (!sink) {
+            path->release();
+            return nullptr;
+        }
+        const double left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+        const double width = right - left, height = bottom - top;
+        double r = radius < 0 ? width / 10 : radius;
+        r = std::clamp(r, 0.0, std::max(0.0, std::min(width, height) / 2));
+        // Quarter circles as cubic curves.
+        const double k = r * 0.5522847498;
+        const Point start{left + r, top};
+        sink->beginFigure(&start, true);
+        const Point p1{right - r, top};
+        sink->addLine(&p1);
+        if (r > 0) {
+            const Point c1{right - r + k, top}, c2{right, top + r - k}, e{right, top + r};
+            sink->addBezier(&c1, &c2, &e);
+        }
+        const Point p2{right, bottom - r};
+        sink->addLine(&p2);
+        if (r > 0) {
+            const Point c1{right, bottom - r + k}, c2{right - r + k, bottom}, e{right - r, bottom};
+            sink->addBezier(&c1, &c2, &e);
+        }
+        const Point p3{left + r, bottom};
+        sink->addLine(&p3);
+        if (r > 0) {
+            const Point c1{left + r - k, bottom}, c2{left, bottom - r + k}, e{left, bottom - r};
+            sink->addBezier(&c1, &c2, &e);
+        }
+        const Point p4{left, top + r};
+        sink->addLine(&p4);
+        if (r > 0) {
+            const Point c1{left, top + r - k}, c2{left + r - k, top}, e{left + r, top};
+            sink->addBezier(&c1, &c2, &e);
+        }
+        sink->endFigure(true);
+        sink->release();
+        return path;
+    }
+
+    IPath* makePie(const FRect& rect, float start, float sweep) override {
+        // A sweep that is no number would never end the walk below.
+        if (!std::isfinite(start) || !std::isfinite(sweep)) return nullptr;
+        IFactory* factory = getFactory(true);
+        IPath* path = factory ? factory->createPath() : nullptr;
+        if (!path) return nullptr;
+        IPathSink* sink = path->openSink();
+        if (!sink) {
+            path->release();
+            return nullptr;
+        }
+        const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
+        const double rx = (rect.right - rect.left) / 2.0, ry = (rect.bottom - rect.top) / 2.0;
+        const auto onEllipse = [&](double angle) {
+            return Point{cx + rx * std::cos(angle), cy + ry * std::sin(angle)};
+        };
+        const Point centre{cx, cy};
+        sink->beginFigure(&centre, true);
+        double angle = start;
+        Point p = onEllipse(angle);
+        sink->addLine(&p);
+        // One degree per step, in the sweep's direction; more than one turn is one turn.
+        constexpr double kDegree = 3.14159265358979323846 / 180;
+        double remaining = std::min(std::fabs(double(sweep)), 2 * 3.14159265358979323846);
+        const double direction = sweep < 0 ? -1 : 1;
+        while (remaining > 0) {
+            const double step = std::min(kDegree, remaining);
+            angle += direction * step;
+            remaining -= step;
+            p = onEllipse(angle);
+            sink->addLine(&p);
+        }
+        sink->addLine(&centre);
+        sink->endFigure(true);
+        sink->release();
+        return path;
+    }
+};
+
+FactoryPathMaker pathMaker;
+
+// Installed while static data is set up: every program that draws links this file.
+const bool pathMakerInstalled = (URect::setPathMaker(&pathMaker), true);
+
 } // namespace
 
 IFactory* createFactory(const ConstString& name) {
-    const char16* text = name.text16();
-    if (!text) return nullptr;
-    const String asked(text);
-    if (asked == String(u"default") || asked == String(u"interim")) return createInterimFactory();
+    // The interim device stays the default until the GDI+ back end draws.
+    if (named(name, "default") || named(name, "interim")) return createInterimFactory();
+    const bool defaultAsked = named(name, "default");
+    const ConstString used = defaultAsked ? ConstString(kDefaultBackEnd) : name;
+    if (named(used, "D2D") && direct2DUsable()) return createDirect2DFactory();
+    if (named(used, "GDI+")) return createGdiPlusFactory();
+    // Only the default request falls back to GDI.
+    if (named(used, "GDI") || defaultAsked) return createGdiFactory();
     return nullptr;
 }
 
 IFactory* getFactory(bool create) {
-    if (!processFactory && create) processFactory = createFactory(ConstString(u"default"));
+    if (!processFactory && create) processFactory = createFactory(ConstString("default"));
     return processFactory;
 }
 
@@ -52,14 +172,22 @@ void setFactory(IFactory* factory) {
     if (old) old->release();
 }
 
-IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
-    if (!window) return nullptr;
-    CmOrderedArray** attributes = window->getAttributeList();
+} // namespace Graphics
+
+namespace {
+
+constexpr const char8* kPermanentDevice = "permanentDD";
+
+} // namespace
+
+Graphics::IWindowDrawDevice* UWindow::getPermanentDrawDevice(bool create) {
+    CmOrderedArray** attributes = getAttributeList();
     if (FStringIDAttribute* cell = findAttributeValue(*attributes, kPermanentDevice)) {
         if (CmObject* kept = cell->getObject()) {
-            IWindowDrawDevice* device = nullptr;
-            if (kept->queryInterface(IWindowDrawDevice::iid, reinterpret_cast<void**>(&device)) ==
-                kResultOk) {
+            Graphics::IWindowDrawDevice* device = nullptr;
+            if (kept->queryInterface(Graphics::IWindowDrawDevice::iid, reinterpret_cast<void**>(&device)) ==
+                    kResultOk &&
+                device) {
                 // The attribute keeps the reference.
                 device->release();
                 return device;
@@ -67,17 +195,27 @@ IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
         }
     }
     if (!create) return nullptr;
-    void* handle = UScreen::nativeHandleOf(window);
-    IFactory* factory = getFactory(true);
-    if (!handle || !factory) return nullptr;
-    IDeviceFactory* devices = nullptr;
-    if (factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices)) != kResultOk)
+    Graphics::IFactory* factory = Graphics::getFactory(true);
+    if (!factory) return nullptr;
+    IPlatformWindow* platform = getPlatformWindow();
+    void* handle = platform ? platform->getHandle() : nullptr;
+    if (!handle) return nullptr;
+    Graphics::IDeviceFactory* devices = nullptr;
+    if (factory->queryInterface(Graphics::IDeviceFactory::iid, reinterpret_cast<void**>(&devices)) !=
+            kResultOk ||
+        !devices)
         return nullptr;
-    IDrawDevice* made = devices->createPermanentWindowDevice(static_cast<HWND>(handle), nullptr);
+    // An embedded window hands its platform object's painter.
+    Graphics::IGdiPainter* painter = nullptr;
+    if (getWindowType() == kOverlay)
+        platform->queryInterface(Graphics::IGdiPainter::iid, reinterpret_cast<void**>(&painter));
+    Graphics::IDrawDevice* made =
+        devices->createPermanentWindowDevice(static_cast<Graphics::HWND>(handle), painter);
+    if (painter) painter->release();
     devices->release();
     if (!made) return nullptr;
-    IWindowDrawDevice* device = nullptr;
-    made->queryInterface(IWindowDrawDevice::iid, reinterpret_cast<void**>(&device));
+    Graphics::IWindowDrawDevice* device = nullptr;
+    made->queryInterface(Graphics::IWindowDrawDevice::iid, reinterpret_cast<void**>(&device));
     made->release();
     if (!device) return nullptr;
     CmObject* object = castToCmObject(device);
@@ -88,9 +226,6 @@ IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create) {
     return device;
 }
 
-void dropPermanentDevice(UWindow* window) {
-    if (!window) return;
-    removeAttributeValue(*window->getAttributeList(), kPermanentDevice);
+void UWindow::releasePermanentDrawDevice() {
+    removeAttributeValue(*getAttributeList(), kPermanentDevice);
 }
-
-} // namespace Graphics

@@ -394,11 +394,7 @@ IFactory* getFactory(bool create);
 // Replaces the process factory (null releases it; the application does so at shut-down).
 void setFactory(IFactory* factory);
 
-// The window's permanent device, borrowed from the window's "permanentDD" place; made through the
-// factory when create is set and there is none. Null without a native window or when the back
-// end makes none.
-IWindowDrawDevice* getPermanentDevice(UWindow* window, bool create);
-// Releases the window's permanent device; the next paint makes a new one.
-void dropPermanentDevice(UWindow* window);
+// The back end that "default" makes: "GDI+" until the GDI back end exists.
+extern const char8* const kDefaultBackEnd;
 
 } // namespace Graphics

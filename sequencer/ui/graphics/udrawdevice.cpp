@@ -2,7 +2,11 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/ucustomradiobutton.h"
+#include "sequencer/ui/doctool/textsubstitutionhook.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/upolygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +16,16 @@ CMOBJECT_REGISTER_ABSTRACT(UPhysicalDrawDevice, UDrawDevice, 0)
 
 namespace {
 
+// A full turn as the callers write it (2 pi as a float).
+constexpr float kFullTurn = 6.2831855f;
+
 Graphics::Rect toBackEnd(const FRect& r) {
     return {double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+}
+
+// A framed rectangle is stroked on the pixel centres inside it.
+Graphics::Rect framed(const FRect& r) {
+    return {r.left + 0.5, r.top + 0.5, double(r.right - r.left) - 1, double(r.bottom - r.top) - 1};
 }
 
 // The back end's alignment bits from drawString's flags.
@@ -33,6 +45,10 @@ int32 backEndAlign(int32 flags) {
 } // namespace
 
 UPhysicalDrawDevice::UPhysicalDrawDevice() : clip(kNoClip) {}
+
+UPhysicalDrawDevice::UPhysicalDrawDevice(Graphics::IDrawDevice* backEnd) : clip(kNoClip) {
+    setBackEnd(backEnd);
+}
 
 UPhysicalDrawDevice::UPhysicalDrawDevice(const UPhysicalDrawDevice& other)
     : UDrawDevice(other), window(other.window), clip(other.clip.rect), brush(other.brush), pen(other.pen),
@@ -70,6 +86,26 @@ void UPhysicalDrawDevice::lineTo(const UPoint& p) {
     if (device->drawLine(&from, &to) == Graphics::kDone) penPosition = FPoint(p.x, p.y);
 }
 
+void UPhysicalDrawDevice::drawLines(int32* values, int32 count) {
+    if (!device || !values || count < 4) return;
+    const int32 segments = count / 4;
+    const double shift = (pen.getWidth() % 2) ? 0.5 : 0.0;
+    Graphics::IFastLines* batch = device->beginFastLines(segments);
+    for (int32 i = 0; i < segments; i++) {
+        const int32* v = values + 4 * i;
+        const Graphics::Point from{v[0] + shift, v[1] + shift};
+        const Graphics::Point to{v[2] + shift, v[3] + shift};
+        if (batch)
+            batch->addLine(&from, &to);
+        else
+            device->drawLine(&from, &to);
+    }
+    if (batch) {
+        device->drawFastLines(batch);
+        batch->release();
+    }
+}
+
 void UPhysicalDrawDevice::clearRect(const URect& rect) {
     if (!device) return;
     const Graphics::Rect box = toBackEnd(rect.rect);
@@ -79,15 +115,14 @@ void UPhysicalDrawDevice::clearRect(const URect& rect) {
 void UPhysicalDrawDevice::frameRect(const URect& rect) {
     if (!device || rect.rect.isEmpty()) return;
     // Cut to the clip grown by twice the pen width, so huge rectangles stay cheap to stroke.
-    const int32 margin = 2 * std::max(1, pen.getWidth());
+    const int32 margin = 2 * std::max(0, pen.getWidth());
     FRect cut = rect.rect;
     cut.left = std::max(cut.left, clip.rect.left - margin);
     cut.top = std::max(cut.top, clip.rect.top - margin);
     cut.right = std::min(cut.right, clip.rect.right + margin);
     cut.bottom = std::min(cut.bottom, clip.rect.bottom + margin);
     if (cut.isEmpty()) return;
-    const Graphics::Rect box{cut.left + 0.5, cut.top + 0.5, double(cut.getWidth() - 1),
-                             double(cut.getHeight() - 1)};
+    const Graphics::Rect box = framed(cut);
     device->drawRect(&box, 1);
 }
 
@@ -97,8 +132,110 @@ void UPhysicalDrawDevice::fillRect(const URect& rect) {
     device->drawRect(&box, 2);
 }
 
-void UPhysicalDrawDevice::setStandardPen(int32 paletteIndex) {
-    setPen(UPen(UColor(paletteIndex), 1));
+void UPhysicalDrawDevice::drawWithPen(Graphics::IPath* path, int32 mode, const UPen& temporary) {
+    if (!path) return;
+    const UPen previous = pen;
+    setPen(temporary);
+    device->drawPath(path, mode, nullptr);
+    setPen(previous);
+    path->release();
+}
+
+void UPhysicalDrawDevice::frameRoundRect(const URect& rect, double radius) {
+    if (!device) return;
+    drawWithPen(rect.roundRectPath(radius), 1, UPen(pen.getColor(), pen.getWidth(), true));
+}
+
+void UPhysicalDrawDevice::fillRoundRect(const URect& rect, double radius) {
+    if (!device) return;
+    // Filled and stroked in the brush's colour: the stroke smooths the edge.
+    drawWithPen(rect.roundRectPath(radius), 3, UPen(brush.getColor(), 1, true));
+}
+
+void UPhysicalDrawDevice::drawRects(URectList& rects, bool fill) {
+    if (!device || rects.count() == 0) return;
+    const int32 mode = fill ? 2 : 1;
+    Graphics::IFastRects* batch = device->beginFastRects(rects.count());
+    for (const FRect& r : rects) {
+        const Graphics::Rect box = fill ? toBackEnd(r) : framed(r);
+        if (batch)
+            batch->addRect(&box);
+        else
+            device->drawRect(&box, mode);
+    }
+    if (batch) {
+        device->drawFastRects(batch, mode);
+        batch->release();
+    }
+}
+
+void UPhysicalDrawDevice::frameArc(const URect& bounds, float start, float sweep) {
+    if (!device) return;
+    if (sweep == kFullTurn) {
+        const Graphics::Rect box = toBackEnd(bounds.rect);
+        device->drawEllipse(&box, 1);
+        return;
+    }
+    if (Graphics::IPath* path = bounds.piePath(start, sweep)) {
+        device->drawPath(path, 1, nullptr);
+        path->release();
+    }
+}
+
+void UPhysicalDrawDevice::fillArc(const URect& bounds, float start, float sweep) {
+    if (!device || sweep == 0) return;
+    if (sweep == kFullTurn) {
+        const Graphics::Rect box = toBackEnd(bounds.rect);
+        device->drawEllipse(&box, UCustomRadioButton::isEllipseOutline() ? 3 : 2);
+        return;
+    }
+    if (Graphics::IPath* path = bounds.piePath(start, sweep)) {
+        device->drawPath(path, 2, nullptr);
+        path->release();
+    }
+}
+
+void UPhysicalDrawDevice::drawPolygon(const UPolygon& polygon, bool filled, bool closed, int32 mode,
+                                      bool antialias, bool keepAntialias) {
+    if (!device || polygon.countPoints() == 0) return;
+    Graphics::IFactory* factory = Graphics::getFactory(true);
+    Graphics::IPath* path = factory ? factory->createPath() : nullptr;
+    if (!path) return;
+    Graphics::IPathSink* sink = path->openSink();
+    if (!sink) {
+        path->release();
+        return;
+    }
+    // Polygon points always lie on pixel centres.
+    const double* v = polygon.getValues();
+    const Graphics::Point first{v[0] + 0.5, v[1] + 0.5};
+    sink->beginFigure(&first, filled);
+    for (int32 i = 1; i < polygon.countPoints(); i++) {
+        const Graphics::Point next{v[2 * i] + 0.5, v[2 * i + 1] + 0.5};
+        sink->addLine(&next);
+    }
+    sink->endFigure(closed);
+    sink->release();
+    if (antialias) device->setAntialias(true);
+    device->drawPath(path, mode, nullptr);
+    if (antialias && !keepAntialias) device->setAntialias(false);
+    path->release();
+}
+
+void UPhysicalDrawDevice::framePolygon(const UPolygon& polygon) {
+    drawPolygon(polygon, false, true, 1, false, false);
+}
+
+void UPhysicalDrawDevice::fillPolygon(const UPolygon& polygon) {
+    drawPolygon(polygon, true, true, 2, true, brush.isAntialias());
+}
+
+void UPhysicalDrawDevice::drawPolyline(const UPolygon& polygon) {
+    drawPolygon(polygon, false, false, 1, true, pen.isAntialias());
+}
+
+void UPhysicalDrawDevice::setStandardPen(int32 standardColorIndex) {
+    setPen(UPen(standardColorIndex));
 }
 
 void UPhysicalDrawDevice::setPen(const UPen& newPen) {
@@ -106,16 +243,12 @@ void UPhysicalDrawDevice::setPen(const UPen& newPen) {
     if (!device) return;
     device->setStrokeColor(pen.getColor().getDeviceARGB());
     device->setStrokeWidth(pen.getWidth());
-    const Graphics::penStyleRecord solid{};
-    Graphics::penStyleRecord dotted{};
-    dotted.count = 2;
-    dotted.dashes[0] = dotted.dashes[1] = 1;
-    device->setStrokeDashes(pen.getStyle() == UPen::kDotted ? &dotted : &solid);
+    device->setStrokeDashes(&pen.getStrokeRecord());
     device->setAntialias(pen.isAntialias());
 }
 
-void UPhysicalDrawDevice::setStandardBrush(int32 paletteIndex) {
-    setBrush(UBrush(paletteIndex));
+void UPhysicalDrawDevice::setStandardBrush(int32 standardColorIndex) {
+    setBrush(UBrush(standardColorIndex));
 }
 
 void UPhysicalDrawDevice::setBrush(const UBrush& newBrush) {
@@ -131,6 +264,9 @@ void UPhysicalDrawDevice::setFont(const UFont& newFont) {
 
 void UPhysicalDrawDevice::drawString(const char16* text, const URect& box, int32 flags, int32 inset) {
     if (!device || !text) return;
+    if (TextSubstitutionHook* hook = TextSubstitutionHook::get())
+        text = hook->replaceText(this, text, box, flags);
+    if (!text) return;
     Graphics::IFontFace* face = font.getPlatformFont();
     if (!face) return;
     FRect area = box.rect;
@@ -144,6 +280,9 @@ void UPhysicalDrawDevice::drawString(const char16* text, const URect& box, int32
 
 void UPhysicalDrawDevice::drawText(const char16* text, const UPoint& p) {
     if (!device || !text) return;
+    if (TextSubstitutionHook* hook = TextSubstitutionHook::get())
+        text = hook->replaceText(this, text, URect(FRect(p.x, p.y, p.x + 1, p.y + 1)), 0);
+    if (!text) return;
     Graphics::IFontFace* face = font.getPlatformFont();
     if (!face) return;
     double metrics[4] = {0, 0, 0, 0};
@@ -157,16 +296,44 @@ void UPhysicalDrawDevice::drawText(const char16* text, const UPoint& p) {
     device->drawText(text, &box, face, font.getColor().getDeviceARGB(), 1 | 4);
 }
 
+void UPhysicalDrawDevice::drawChar(char16 c, const UPoint& p) {
+    const char16 text[2] = {c, 0};
+    drawText(text, p);
+}
+
 int32 UPhysicalDrawDevice::getStringWidth(const char16* text) {
+    if (TextSubstitutionHook* hook = TextSubstitutionHook::get()) return hook->getStringWidth(font, text);
     return font.getStringWidth(text);
 }
 
 int32 UPhysicalDrawDevice::getStringExtent(const char16* text, URect& out) {
+    if (TextSubstitutionHook* hook = TextSubstitutionHook::get())
+        return hook->getStringExtent(font, text, out);
     return font.getStringExtent(text, out);
 }
 
 void UPhysicalDrawDevice::getFontMetrics(UFontMetrics& out) {
     font.getFontMetrics(out);
+}
+
+void UPhysicalDrawDevice::drawBitmap(UBitmap* bitmap, const URect& source, const URect& destination,
+                                     int16 mode) {
+    if (!device || !bitmap) return;
+    bitmap->draw(this, source, destination, mode);
+}
+
+void UPhysicalDrawDevice::drawBitmapAt(UBitmap* bitmap, const UPoint& position, int16 mode) {
+    if (!device || !bitmap) return;
+    const int32 width = bitmap->getWidth();
+    const int32 height = bitmap->getHeight();
+    drawBitmap(bitmap, URect(FRect(0, 0, width, height)),
+               URect(FRect(position.x, position.y, position.x + width, position.y + height)), mode);
+}
+
+void UPhysicalDrawDevice::drawBitmapAlpha(UBitmap* bitmap, const URect& source, const URect& destination,
+                                          uint8 alpha) {
+    if (!device || !bitmap) return;
+    bitmap->drawWithAlpha(this, source, destination, alpha / 255.0);
 }
 
 void UPhysicalDrawDevice::setClipRect(const URect& rect) {

@@ -2,6 +2,9 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/commands/uoverlaywindow.h"
+#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/upolygon.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/uwindow.h"
@@ -12,10 +15,6 @@
 CMOBJECT_REGISTER_ABSTRACT(UDrawPort, UDrawDevice, 0)
 
 namespace {
-
-FRect shifted(const FRect& r, int32 dx, int32 dy) {
-    return FRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
-}
 
 // The part of a inside b, with right and bottom raised to left and top when nothing is left.
 FRect cut(const FRect& a, const FRect& b) {
@@ -39,10 +38,24 @@ UDrawPort::UDrawPort(UView* view) : view(view) {
     FObject* found = view->getDrawDevice(client);
     device = asPhysicalDevice(found);
     if (!device) {
+        // A view in no window: the port draws nothing.
         if (found) found->release();
         return;
     }
-    origin = FPoint(client.x, client.y);
+    UPoint origin = client;
+    // Drawn over through a floating overlay: the overlay's origin is the client origin of the
+    // parent of the view it covers.
+    UWindow* deviceWindow = device->getWindow();
+    if (deviceWindow && deviceWindow != view->getWindow() && deviceWindow->isTypeOf("UOverlayWindow")) {
+        auto* overlay = static_cast<UOverlayWindow*>(deviceWindow);
+        UPoint own;
+        view->getWindowOffset(own);
+        UPoint covered;
+        if (UView* target = overlay->getTargetView())
+            if (UView* parent = target->getParent()) parent->getWindowOffset(covered);
+        origin = UPoint(own.x - covered.x, own.y - covered.y);
+    }
+    transform = UTransform2D(origin);
     device->getClipRect(savedClip);
     URect visible;
     view->getVisibleClientRect(visible);
@@ -55,7 +68,7 @@ UDrawPort::UDrawPort(UView* view, const URect* area) : view(view) {
     if (!window) return;
     UPoint offset;
     view->getWindowOffset(offset);
-    origin = FPoint(offset.x, offset.y);
+    transform = UTransform2D(offset);
     URect mapped;
     if (area) mapped.rect = toDevice(area->rect);
     ownScreen = new UScreen(window, nullptr, area ? &mapped : nullptr);
@@ -66,7 +79,8 @@ UDrawPort::UDrawPort(UView* view, const URect* area) : view(view) {
 
 UDrawPort::UDrawPort(const UDrawPort& other)
     : UDrawDevice(other), view(other.view), flags(other.flags), savedClip(other.savedClip.rect),
-      visibleRect(other.visibleRect.rect), origin(other.origin), device(other.device) {
+      visibleRect(other.visibleRect.rect), transform(other.transform), device(other.device),
+      noFont(other.noFont), noPen(other.noPen), noBrush(other.noBrush) {
     if (device) device->addRef();
 }
 
@@ -80,30 +94,35 @@ UDrawPort::~UDrawPort() {
 }
 
 FRect UDrawPort::toDevice(const FRect& rect) const {
-    return shifted(rect, origin.x, origin.y);
+    FRect r = rect;
+    transform.transform(r);
+    return r;
 }
 
 UPoint UDrawPort::toDevice(const UPoint& p) const {
-    return UPoint(p.x + origin.x, p.y + origin.y);
+    UPoint q = p;
+    transform.transform(q);
+    return q;
 }
 
 void UDrawPort::translate(const FPoint& delta) {
-    origin.x += delta.x;
-    origin.y += delta.y;
+    transform.translate(delta);
 }
 
 void UDrawPort::applyVisible(const FRect& visible) {
-    visibleRect.rect = cut(visible, shifted(savedClip.rect, -origin.x, -origin.y));
+    FRect local = savedClip.rect;
+    transform.toLocal(local);
+    visibleRect.rect = cut(visible, local);
     if (device) device->setClipRect(URect(toDevice(visibleRect.rect)));
 }
 
 void UDrawPort::setFrameOrigin() {
     if ((flags & kFrameOrigin) || !view) return;
     flags |= kFrameOrigin;
-    // Frame-local coordinates: the client area starts at the client rectangle's top-left.
+    // Frame coordinates: the frame's top-left lies the client rectangle's offset before the
+    // client origin.
     const FRect& client = view->getClientRect().rect;
-    origin.x -= client.left;
-    origin.y -= client.top;
+    transform.translate(FPoint(-client.left, -client.top));
     URect visible;
     view->getVisibleFrameRect(visible);
     applyVisible(visible.rect);
@@ -113,8 +132,7 @@ void UDrawPort::restoreViewOrigin() {
     if (!(flags & kFrameOrigin) || !view) return;
     flags &= ~kFrameOrigin;
     const FRect& client = view->getClientRect().rect;
-    origin.x += client.left;
-    origin.y += client.top;
+    transform.translate(FPoint(client.left, client.top));
     URect visible;
     view->getVisibleClientRect(visible);
     applyVisible(visible.rect);
@@ -129,7 +147,20 @@ void UDrawPort::moveTo(const UPoint& p) {
 }
 
 void UDrawPort::moveBy(const UPoint& delta) {
-    if (device) device->moveBy(delta);
+    if (!device) return;
+    const FPoint scale = transform.getScale();
+    device->moveBy(UPoint(delta.x * scale.x, delta.y * scale.y));
+}
+
+void UDrawPort::drawLines(int32* values, int32 count) {
+    if (!device || !values) return;
+    for (int32 i = 0; i + 1 < count; i += 2) {
+        FPoint p(values[i], values[i + 1]);
+        transform.transform(p);
+        values[i] = p.x;
+        values[i + 1] = p.y;
+    }
+    device->drawLines(values, count);
 }
 
 void UDrawPort::clearRect(const URect& rect) {
@@ -144,24 +175,82 @@ void UDrawPort::fillRect(const URect& rect) {
     if (device) device->fillRect(URect(toDevice(rect.rect)));
 }
 
-void UDrawPort::setStandardPen(int32 paletteIndex) {
-    if (device) device->setStandardPen(paletteIndex);
+void UDrawPort::frameRoundRect(const URect& rect, double radius) {
+    if (device) device->frameRoundRect(URect(toDevice(rect.rect)), radius);
+}
+
+void UDrawPort::fillRoundRect(const URect& rect, double radius) {
+    if (device) device->fillRoundRect(URect(toDevice(rect.rect)), radius);
+}
+
+void UDrawPort::drawRects(URectList& rects, bool fill) {
+    if (!device) return;
+    for (FRect& r : rects) transform.transform(r);
+    device->drawRects(rects, fill);
+}
+
+void UDrawPort::frameArc(const URect& bounds, float start, float sweep) {
+    if (device) device->frameArc(URect(toDevice(bounds.rect)), start, sweep);
+}
+
+void UDrawPort::fillArc(const URect& bounds, float start, float sweep) {
+    if (device) device->fillArc(URect(toDevice(bounds.rect)), start, sweep);
+}
+
+void UDrawPort::framePolygon(const UPolygon& polygon) {
+    if (!device) return;
+    UPolygon moved(polygon);
+    const FPoint origin = transform.getOffset();
+    moved.offset(origin.x, origin.y);
+    device->framePolygon(moved);
+}
+
+void UDrawPort::fillPolygon(const UPolygon& polygon) {
+    if (!device) return;
+    UPolygon moved(polygon);
+    const FPoint origin = transform.getOffset();
+    moved.offset(origin.x, origin.y);
+    device->fillPolygon(moved);
+}
+
+void UDrawPort::drawPolyline(const UPolygon& polygon) {
+    if (!device) return;
+    UPolygon moved(polygon);
+    const FPoint origin = transform.getOffset();
+    moved.offset(origin.x, origin.y);
+    device->drawPolyline(moved);
+}
+
+void UDrawPort::setStandardPen(int32 standardColorIndex) {
+    if (device)
+        device->setStandardPen(standardColorIndex);
+    else
+        noPen = UPen(standardColorIndex);
 }
 
 void UDrawPort::setPen(const UPen& pen) {
-    if (device) device->setPen(pen);
+    if (device)
+        device->setPen(pen);
+    else
+        noPen = pen;
 }
 
 const UPen& UDrawPort::getPen() const {
     return device ? device->getPen() : noPen;
 }
 
-void UDrawPort::setStandardBrush(int32 paletteIndex) {
-    if (device) device->setStandardBrush(paletteIndex);
+void UDrawPort::setStandardBrush(int32 standardColorIndex) {
+    if (device)
+        device->setStandardBrush(standardColorIndex);
+    else
+        noBrush = UBrush(standardColorIndex);
 }
 
 void UDrawPort::setBrush(const UBrush& brush) {
-    if (device) device->setBrush(brush);
+    if (device)
+        device->setBrush(brush);
+    else
+        noBrush = brush;
 }
 
 const UBrush& UDrawPort::getBrush() const {
@@ -178,10 +267,13 @@ void UDrawPort::setFillColor(int32 schemeColorIndex) {
 }
 
 void UDrawPort::setFont(const UFont& font) {
+    const int32 scaleY = transform.getScale().y;
+    UFont scaled(font);
+    if (scaleY != 1) scaled.setSize(font.getSize() * scaleY);
     if (device)
-        device->setFont(font);
+        device->setFont(scaled);
     else
-        noFont = font;
+        noFont = scaled;
 }
 
 const UFont& UDrawPort::getFont() const {
@@ -194,6 +286,10 @@ void UDrawPort::drawText(const char16* text, const UPoint& p) {
 
 void UDrawPort::drawString(const char16* text, const URect& box, int32 textFlags, int32 inset) {
     if (device) device->drawString(text, URect(toDevice(box.rect)), textFlags, inset);
+}
+
+void UDrawPort::drawChar(char16 c, const UPoint& p) {
+    if (device) device->drawChar(c, toDevice(p));
 }
 
 int32 UDrawPort::getStringWidth(const char16* text) {
@@ -211,6 +307,18 @@ void UDrawPort::getFontMetrics(UFontMetrics& out) {
         noFont.getFontMetrics(out);
 }
 
+void UDrawPort::drawBitmap(UBitmap* bitmap, const URect& source, const URect& destination, int16 mode) {
+    if (device) device->drawBitmap(bitmap, source, URect(toDevice(destination.rect)), mode);
+}
+
+void UDrawPort::drawBitmapAt(UBitmap* bitmap, const UPoint& position, int16 mode) {
+    if (device) device->drawBitmapAt(bitmap, toDevice(position), mode);
+}
+
+void UDrawPort::drawBitmapAlpha(UBitmap* bitmap, const URect& source, const URect& destination, uint8 alpha) {
+    if (device) device->drawBitmapAlpha(bitmap, source, URect(toDevice(destination.rect)), alpha);
+}
+
 void UDrawPort::setClipRect(const URect& rect) {
     if (device) device->setClipRect(URect(toDevice(cut(rect.rect, visibleRect.rect))));
 }
@@ -222,5 +330,6 @@ void UDrawPort::getClipRect(URect& out) const {
     }
     URect deviceClip;
     device->getClipRect(deviceClip);
-    out.rect = shifted(deviceClip.rect, -origin.x, -origin.y);
+    out.rect = deviceClip.rect;
+    transform.toLocal(out.rect);
 }

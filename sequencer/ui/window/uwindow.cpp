@@ -425,7 +425,7 @@ void UWindow::beforeClose() {
     saveState();
     if (windowdesk::hasWindow(this)) windowdesk::unregisterWindow(this);
     windowdesk::onWindowOpened(this, false);
-    Graphics::dropPermanentDevice(this);
+    releasePermanentDrawDevice();
     if (drawPort) {
         drawPort->release();
         drawPort = nullptr;

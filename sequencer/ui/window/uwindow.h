@@ -28,6 +28,9 @@ class IPlatformWindow;
 class UBaseView;
 class UColor;
 class UMenuBar;
+namespace Graphics {
+class IWindowDrawDevice;
+} // namespace Graphics
 
 class UWindow : public UView {
 public:
@@ -398,6 +401,14 @@ public:
     // The window's `IWindow` part; no reference added.
     IWindow* getWindowInterface() { return &windowPart; }
     IPlatformWindow* getPlatformWindow() const { return platformWindow; }
+
+    // The window's permanent draw device, borrowed from its "permanentDD" attribute (which holds
+    // the only long-lived reference). With create and none kept, the process factory is asked for
+    // one on the native window (an embedded window hands its platform object's painter); back
+    // ends that make none ("GDI+", "GDI") leave it null and store nothing.
+    Graphics::IWindowDrawDevice* getPermanentDrawDevice(bool create);
+    // Removes the "permanentDD" attribute, releasing the device; the next paint makes a new one.
+    void releasePermanentDrawDevice();
 
     // Copies are made by the window classes that allow cloning.
     CmObject* clone() const override { return nullptr; }

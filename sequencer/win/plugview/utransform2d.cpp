@@ -1,6 +1,7 @@
 #include "sequencer/win/plugview/utransform2d.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
 
 CMOBJECT_REGISTER(UTransform2D, CmObject, 0)
 
@@ -52,4 +53,66 @@ void UTransform2D::reset() {
     offsetY = 0;
     scaleX = 1;
     scaleY = 1;
+}
+
+UTransform2D::UTransform2D(const UPoint& origin) : offsetX(origin.x), offsetY(origin.y) {}
+
+UTransform2D& UTransform2D::operator=(const UTransform2D& other) {
+    offsetX = other.offsetX;
+    offsetY = other.offsetY;
+    scaleX = other.scaleX;
+    scaleY = other.scaleY;
+    return *this;
+}
+
+namespace {
+
+int32 forward(int32 value, int32 scale, int32 origin) {
+    return wrappingSum(scale == 1 ? value : wrappingProduct(value, scale), origin);
+}
+
+int32 backward(int32 value, int32 scale, int32 origin) {
+    int64 result = static_cast<int64>(value) - origin;
+    if (scale != 1 && scale != 0) result /= scale;
+    return static_cast<int32>(static_cast<uint32>(static_cast<uint64>(result)));
+}
+
+} // namespace
+
+void UTransform2D::transform(FPoint& point) const {
+    point.x = forward(point.x, scaleX, offsetX);
+    point.y = forward(point.y, scaleY, offsetY);
+}
+
+void UTransform2D::transform(UPoint& point) const {
+    point.x = forward(point.x, scaleX, offsetX);
+    point.y = forward(point.y, scaleY, offsetY);
+}
+
+void UTransform2D::transform(FRect& rect) const {
+    rect = FRect(forward(rect.left, scaleX, offsetX), forward(rect.top, scaleY, offsetY),
+                 forward(rect.right, scaleX, offsetX), forward(rect.bottom, scaleY, offsetY));
+}
+
+void UTransform2D::toLocal(FPoint& point) const {
+    point.x = backward(point.x, scaleX, offsetX);
+    point.y = backward(point.y, scaleY, offsetY);
+}
+
+void UTransform2D::toLocal(UPoint& point) const {
+    point.x = backward(point.x, scaleX, offsetX);
+    point.y = backward(point.y, scaleY, offsetY);
+}
+
+void UTransform2D::toLocal(FRect& rect) const {
+    rect = FRect(backward(rect.left, scaleX, offsetX), backward(rect.top, scaleY, offsetY),
+                 backward(rect.right, scaleX, offsetX), backward(rect.bottom, scaleY, offsetY));
+}
+
+void UTransform2D::translate(const UPoint& delta) {
+    translate(FPoint(delta.x, delta.y));
+}
+
+void UTransform2D::scale(const UPoint& factor) {
+    scale(FPoint(factor.x, factor.y));
 }

@@ -47,7 +47,7 @@ void* UScreen::nativeHandleOf(UWindow* window) {
 UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context) {
     // An overlay always draws into its offscreen surface, which its platform window presents.
     if (target && !dc && target->getWindowType() != kOverlayWindow) {
-        if (Graphics::IWindowDrawDevice* kept = Graphics::getPermanentDevice(target, true)) {
+        if (Graphics::IWindowDrawDevice* kept = target->getPermanentDrawDevice(true)) {
             setBackEnd(kept);
             kept->beginDraw();
             permanent = true;
@@ -103,7 +103,7 @@ UScreen::~UScreen() {
         if (kept->endDraw() == Graphics::kDeviceLost && window) {
             // The next pass makes a fresh device.
             setBackEnd(nullptr);
-            Graphics::dropPermanentDevice(window);
+            window->releasePermanentDrawDevice();
         }
     }
     if (overlay && window) {

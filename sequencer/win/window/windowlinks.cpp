@@ -132,14 +132,14 @@ void draw(UWindow* window, const FRect& rect) {
 }
 
 void resizePermanentDevice(UWindow* window, int32 width, int32 height) {
-    Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
+    Graphics::IWindowDrawDevice* device = window ? window->getPermanentDrawDevice(false) : nullptr;
     if (!device) return;
     const Graphics::Point size{static_cast<double>(width), static_cast<double>(height)};
-    if (device->resize(&size) == Graphics::kDeviceLost) Graphics::dropPermanentDevice(window);
+    if (device->resize(&size) == Graphics::kDeviceLost) window->releasePermanentDrawDevice();
 }
 
 int32 scrollPermanentDevice(UWindow* window, const FRect& area, int32 dx, int32 dy) {
-    Graphics::IWindowDrawDevice* device = window ? Graphics::getPermanentDevice(window, false) : nullptr;
+    Graphics::IWindowDrawDevice* device = window ? window->getPermanentDrawDevice(false) : nullptr;
     if (!device) return -1;
     const Graphics::Rect r{static_cast<double>(area.left), static_cast<double>(area.top),
                            static_cast<double>(area.getWidth()), static_cast<double>(area.getHeight())};

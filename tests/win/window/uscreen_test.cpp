@@ -52,7 +52,7 @@ TEST_F(ScreenTest, paintsThroughTheWindowsPermanentDeviceMadeOnce) {
     paint(FRect(0, 0, 40, 30));
     paint(FRect(5, 5, 10, 10));
     EXPECT_EQ(devices->journal, (Journal{"permanent handle", "begin", "end", "begin", "end"}));
-    EXPECT_NE(Graphics::getPermanentDevice(window, false), nullptr);
+    EXPECT_NE(window->getPermanentDrawDevice(false), nullptr);
     // The window forgets the device once the pass is over.
     UPoint origin;
     EXPECT_EQ(window->getDrawDevice(origin), nullptr);
@@ -61,19 +61,19 @@ TEST_F(ScreenTest, paintsThroughTheWindowsPermanentDeviceMadeOnce) {
 TEST_F(ScreenTest, aDeviceLostAtTheEndOfAPassIsMadeAnewForTheNext) {
     devices->endAnswer = Graphics::kDeviceLost;
     paint(FRect(0, 0, 40, 30));
-    EXPECT_EQ(Graphics::getPermanentDevice(window, false), nullptr);
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
     devices->endAnswer = 0;
     paint(FRect(0, 0, 40, 30));
     EXPECT_EQ(devices->journal,
               (Journal{"permanent handle", "begin", "end", "permanent handle", "begin", "end"}));
-    EXPECT_NE(Graphics::getPermanentDevice(window, false), nullptr);
+    EXPECT_NE(window->getPermanentDrawDevice(false), nullptr);
 }
 
 TEST_F(ScreenTest, withoutPermanentDevicesEachPassGetsAWindowDeviceOnItsArea) {
     devices->permanent = false;
     paint(FRect(5, 6, 45, 36));
     EXPECT_EQ(devices->journal, (Journal{"window handle (5, 6, 40, 30)"}));
-    EXPECT_EQ(Graphics::getPermanentDevice(window, false), nullptr);
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
 }
 
 TEST_F(ScreenTest, aContextGetsAContextDevice) {

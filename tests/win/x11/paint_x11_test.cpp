@@ -165,7 +165,7 @@ TEST_F(PaintTest, thePermanentDeviceScrollsAndAsksToBeMadeAnewForANewSize) {
     // scroll below: every exposure comes in first.
     size_t draws = window->draws.size();
     while (pumpUntil([&] { return window->draws.size() != draws; }, 300)) draws = window->draws.size();
-    Graphics::IWindowDrawDevice* device = Graphics::getPermanentDevice(window, false);
+    Graphics::IWindowDrawDevice* device = window->getPermanentDrawDevice(false);
     ASSERT_NE(device, nullptr);
     const Graphics::Point same{200, 150};
     const Graphics::Point larger{300, 150};

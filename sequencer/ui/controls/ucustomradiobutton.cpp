@@ -1,0 +1,3 @@
+#include "sequencer/ui/controls/ucustomradiobutton.h"
+
+bool UCustomRadioButton::ellipseOutline = false;
