@@ -143,6 +143,9 @@ enum : UINT { DIB_RGB_COLORS = 0 };
 // GetStockObject.
 enum : int {
     WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
     BLACK_BRUSH = 4,
     NULL_BRUSH = 5,
     WHITE_PEN = 6,
