@@ -122,11 +122,14 @@ public:
         double angle = start;
         Point p = onEllipse(angle);
         sink->addLine(&p);
-        // One degree per step, in the sweep's direction; more than one turn is one turn.
+        // One degree per step, in the sweep's direction; more than one turn is one turn. A rest
+        // below a millionth of a radian (what a float angle or the summed steps leave over) adds
+        // no step.
         constexpr double kDegree = 3.14159265358979323846 / 180;
+        constexpr double kRest = 1e-6;
         double remaining = std::min(std::fabs(double(sweep)), 2 * 3.14159265358979323846);
         const double direction = sweep < 0 ? -1 : 1;
-        while (remaining > 0) {
+        while (remaining > kRest) {
             const double step = std::min(kDegree, remaining);
             angle += direction * step;
             remaining -= step;

@@ -1,0 +1,165 @@
+#include "sequencer/ui/graphics/graphics.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "tests/ui/graphics/recordingdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+// A factory that counts the references others hold on it.
+class CountedFactory : public RecordingFactory {};
+
+class PlainWindow : public UWindow {
+public:
+    PlainWindow() : UWindow(URect(FRect(0, 0, 50, 50)), 0, u"plain") {}
+    int32 getWindowType() const override { return kDocument; }
+};
+
+} // namespace
+
+TEST(GraphicsFactory, isMadeOnceOnDemandAndAnewAfterItWasDropped) {
+    Graphics::setFactory(nullptr);
+    EXPECT_EQ(Graphics::getFactory(false), nullptr);
+    // Asking without create makes nothing.
+    EXPECT_EQ(Graphics::getFactory(false), nullptr);
+    Graphics::IFactory* first = Graphics::getFactory(true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Graphics::getFactory(true), first);
+    EXPECT_EQ(Graphics::getFactory(false), first);
+    Graphics::setFactory(nullptr);
+    EXPECT_EQ(Graphics::getFactory(false), nullptr);
+    EXPECT_NE(Graphics::getFactory(true), nullptr);
+    Graphics::setFactory(nullptr);
+}
+
+TEST(GraphicsFactory, knowsItsBackEndsByExactName) {
+    struct Case {
+        const char16* name;
+        bool made;
+    };
+    // Names compare case-sensitively; Direct2D and GDI do not exist on this platform.
+    const Case cases[] = {
+        {u"default", true}, {u"Default", false}, {u"gdi", false}, {u"GDI", false},   {u"D2D", false},
+        {u"d2d", false},    {u"gdi+", false},    {u"", false},    {u"GDI+ ", false},
+    };
+    for (const Case& c : cases) {
+        Graphics::IFactory* factory = Graphics::createFactory(ConstString(c.name));
+        EXPECT_EQ(factory != nullptr, c.made) << String(c.name).text8();
+        if (factory) {
+            Graphics::IDeviceFactory* devices = nullptr;
+            EXPECT_EQ(
+                factory->queryInterface(Graphics::IDeviceFactory::iid, reinterpret_cast<void**>(&devices)),
+                kResultOk);
+            if (devices) devices->release();
+            factory->release();
+        }
+    }
+}
+
+TEST(GraphicsFactory, setFactoryHoldsTheNewOneAndReleasesTheOld) {
+    auto* first = new CountedFactory;
+    auto* second = new CountedFactory;
+    Graphics::setFactory(first);
+    EXPECT_EQ(first->getRefCount(), 2);
+    EXPECT_EQ(Graphics::getFactory(true), first);
+    Graphics::setFactory(first);
+    EXPECT_EQ(first->getRefCount(), 2);
+    // Replaced while the old one still lives (someone holds it).
+    Graphics::setFactory(second);
+    EXPECT_EQ(first->getRefCount(), 1);
+    EXPECT_EQ(second->getRefCount(), 2);
+    EXPECT_EQ(Graphics::getFactory(false), second);
+    Graphics::setFactory(nullptr);
+    EXPECT_EQ(second->getRefCount(), 1);
+    EXPECT_EQ(Graphics::getFactory(false), nullptr);
+    first->release();
+    second->release();
+}
+
+TEST(GraphicsFactory, theRegistryHandsOutTheProcessFactoryByItsClassId) {
+    Graphics::setFactory(nullptr);
+    constexpr TUID kFactoryClassId = makeTUID(0x8F42CCBF, 0x88AC43E5, 0xA075D378, 0x6D8ED9F9);
+    FUnknown* made = ClassFactory::instance()->createInstance(kFactoryClassId);
+    ASSERT_NE(made, nullptr);
+    Graphics::IFactory* process = Graphics::getFactory(false);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(static_cast<FUnknown*>(process), made);
+    FUnknown* again = ClassFactory::instance()->createInstance(kFactoryClassId);
+    EXPECT_EQ(again, made);
+    again->release();
+    made->release();
+    Graphics::setFactory(nullptr);
+}
+
+TEST(PermanentDrawDevice, isNullAndStoresNothingWithoutANativeWindowOrABackEndThatMakesOne) {
+    auto* window = new PlainWindow;
+    auto* factory = new RecordingFactory;
+    Graphics::setFactory(factory);
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
+    EXPECT_EQ(window->getPermanentDrawDevice(true), nullptr);
+    EXPECT_EQ(static_cast<const UWindow*>(window)->getAttributeList(), nullptr);
+    window->releasePermanentDrawDevice();
+    Graphics::setFactory(nullptr);
+    factory->release();
+    window->release();
+}
+
+namespace {
+
+std::string figuresOf(Graphics::IPath* path) {
+    if (!path) return "null";
+    std::string figures = static_cast<RecordingPath*>(path)->figures;
+    path->release();
+    return figures;
+}
+
+int32 countOf(const std::string& text, const std::string& part) {
+    int32 count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+    return count;
+}
+
+} // namespace
+
+TEST_F(RecordingTest, rectanglesMakeRoundedAndPiePathsThroughTheFactory) {
+    const URect rect(FRect(0, 0, 40, 20));
+    struct Case {
+        const char* name;
+        double radius;
+        std::string figures;
+    };
+    const Case cases[] = {
+        {"a tenth of the width", -1,
+         "F M 4 0 L 36 0 C 38.209139 0 40 1.790861001 40 4 L 40 16 C 40 18.209139 38.209139 20 36 20 L 4 20 "
+         "C "
+         "1.790861001 20 0 18.209139 0 16 L 0 4 C 0 1.790861001 1.790861001 0 4 0 Z"},
+        {"square corners", 0, "F M 0 0 L 40 0 L 40 20 L 0 20 L 0 0 Z"},
+        {"held at half the height", 50,
+         "F M 10 0 L 30 0 C 35.5228475 0 40 4.477152502 40 10 L 40 10 C 40 15.5228475 35.5228475 20 30 20 L "
+         "10 20 C "
+         "4.477152502 20 0 15.5228475 0 10 L 0 10 C 0 4.477152502 4.477152502 0 10 0 Z"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(figuresOf(rect.roundRectPath(c.radius)), c.figures) << c.name;
+
+    // A quarter: the centre, the start, 90 one-degree steps, the centre again.
+    const std::string quarter = figuresOf(rect.piePath(0, 1.5707964f));
+    EXPECT_EQ(quarter.substr(0, 24), "F M 20 10 L 40 10 L 39.9");
+    EXPECT_EQ(countOf(quarter, "L "), 1 + 90 + 1);
+    EXPECT_EQ(quarter.substr(quarter.size() - 9), "L 20 10 Z");
+    // Backwards sweeps walk the other way; more than a turn is one turn.
+    const std::string back = figuresOf(rect.piePath(0, -0.5f));
+    EXPECT_EQ(back.substr(0, 25), "F M 20 10 L 40 10 L 39.99");
+    EXPECT_NE(back.find(" 9.8"), std::string::npos);
+    EXPECT_EQ(countOf(figuresOf(rect.piePath(0, 100.0f)), "L "), 1 + 360 + 1);
+    EXPECT_EQ(figuresOf(rect.piePath(0, 0)), "null");
+    EXPECT_EQ(figuresOf(rect.piePath(0, std::numeric_limits<float>::quiet_NaN())), "null");
+    factory->noPaths = true;
+    EXPECT_EQ(figuresOf(rect.roundRectPath(3)), "null");
+    EXPECT_EQ(figuresOf(rect.piePath(0, 1)), "null");
+}
