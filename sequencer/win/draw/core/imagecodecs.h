@@ -3,7 +3,8 @@
 // has alpha, and encoding from it. Formats are detected by their signature, never by the file
 // extension. Every input is untrusted: a truncated or crafted file gives false (never a half-
 // filled image), and an image of more than 2^28 pixels is refused before anything is allocated.
-// Any thread.
+// The table itself is built once and only changed by the test hooks; decoding and encoding keep
+// no state and may run on any thread.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,8 @@
 namespace win32::core {
 
 // Decoded pixels: rows top-down, stride 4 x width, straight (not premultiplied) alpha, bytes in
-// the order blue, green, red, alpha.
+// the order blue, green, red, alpha. An image without alpha has every alpha byte 255. The
+// resolution is the file's (dots per inch), 96 when the file names none.
 struct DecodedImage {
     int32_t width = 0;
     int32_t height = 0;
@@ -27,17 +29,23 @@ struct DecodedImage {
 // The most pixels an image may have.
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 28;
 
+// True when an image of width x height may be decoded or encoded: both positive and at most
+// kMaxImagePixels pixels in all. Decoders ask this with the header's size before allocating.
+bool imageSizeAllowed(uint64_t width, uint64_t height);
+
 struct ImageCodec {
     std::u16string name;                    // "PNG", "JPEG", "BMP", "GIF"
     std::vector<std::u16string> extensions; // lower case, without dot: "jpg", "jpeg", ...
     std::u16string mimeType;                // "image/png", ...
     bool canDecode = false;
     bool canEncode = false;
-    // Null when the codec does not decode.
+    // Null when the codec does not decode. On false, out is left empty (width and height 0, no
+    // pixels).
     bool (*decode)(const uint8_t* data, size_t size, DecodedImage& out) = nullptr;
-    // Null when the codec does not encode. Appends the file to out. JPEG writes quality 90 and
-    // no alpha; PNG writes RGBA, or RGB when every pixel is opaque; BMP writes 24 bits, or 32
-    // with alpha when the image has alpha.
+    // Null when the codec does not encode. Appends the file to out; on false, out keeps what it
+    // held before. JPEG writes quality 90 and no alpha; PNG writes RGBA, or RGB when every pixel
+    // is opaque; BMP writes 24 bits, or 32 with alpha when the image has alpha. The image's
+    // resolution is written where the format has a place for it.
     bool (*encode)(const DecodedImage& image, std::vector<uint8_t>& out) = nullptr;
     // True when the data starts with the format's signature.
     bool (*matches)(const uint8_t* data, size_t size) = nullptr;
@@ -47,11 +55,20 @@ struct ImageCodec {
 const std::vector<ImageCodec>& imageCodecs();
 // The codec whose signature the data carries, null when none does.
 const ImageCodec* findDecoder(const uint8_t* data, size_t size);
-// Decodes with the codec the signature names.
+// The codec of that name (exact, as in the table), null when none has it.
+const ImageCodec* findCodec(const std::u16string& name);
+// Decodes with the codec the signature names; false (out empty) when none does or it fails.
 bool decodeImage(const uint8_t* data, size_t size, DecodedImage& out);
 // Tests only: adds a codec to the end of the table (an encoder-only codec for the rule that
 // joins the decoder and encoder lists by name); removeTestCodecs takes them away again.
 void addTestCodec(const ImageCodec& codec);
 void removeTestCodecs();
+
+// The format codecs, one source file each (pngcodec.cpp, jpegcodec.cpp, bmpcodec.cpp,
+// gifcodec.cpp); imageCodecs() lists them.
+ImageCodec makePngCodec();
+ImageCodec makeJpegCodec();
+ImageCodec makeBmpCodec();
+ImageCodec makeGifCodec();
 
 } // namespace win32::core
