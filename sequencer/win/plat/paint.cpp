@@ -40,6 +40,17 @@ bool ensureBuffer(WindowRecord& rec) {
     return true;
 }
 
+// The windows between beginPaint and endPaint.
+std::vector<HWnd>& paintingWindows() {
+    static std::vector<HWnd> windows;
+    return windows;
+}
+
+void leavePaint(HWnd hwnd) {
+    std::vector<HWnd>& windows = paintingWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), hwnd), windows.end());
+}
+
 } // namespace
 
 void x11::paintStrip(WindowRecord& rec) {
@@ -132,11 +143,14 @@ bool beginPaint(HWnd hwnd, std::vector<Rect>& rects) {
         rects.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
     }
     rec->painting = rects;
+    leavePaint(hwnd);
+    paintingWindows().push_back(hwnd);
     validate(hwnd, nullptr);
     return true;
 }
 
 bool endPaint(HWnd hwnd) {
+    leavePaint(hwnd);
     WindowRecord* rec = record(hwnd);
     if (!rec || !rec->buffer) return false;
     cairo_surface_flush(rec->surface);
@@ -155,8 +169,24 @@ cairo_surface_t* windowSurface(HWnd hwnd) {
     return rec->surface;
 }
 
-bool presentWindowArea(HWnd, const Rect&) {
-    return false;
+bool presentWindowArea(HWnd hwnd, const Rect& rect) {
+    WindowRecord* rec = record(hwnd);
+    if (!rec) return false;
+    if (!rec->buffer) return true; // nothing was drawn
+    const Rect area{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, rec->bufferWidth),
+                    std::min(rect.bottom, rec->bufferHeight)};
+    if (area.empty()) return true;
+    // Inside the paint cycle endPaint shows everything at once.
+    if (std::find(paintingWindows().begin(), paintingWindows().end(), hwnd) != paintingWindows().end()) {
+        rec->painting.push_back(area);
+        return true;
+    }
+    cairo_surface_flush(rec->surface);
+    XCopyArea(state().display, rec->buffer, hwnd, rec->gc, area.left, area.top,
+              static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), area.left,
+              area.top + rec->strip);
+    XFlush(state().display);
+    return true;
 }
 
 bool scrollWindow(HWnd hwnd, int32 dx, int32 dy, const Rect* area) {

@@ -1,44 +1,382 @@
 #include "sequencer/win/draw/core/fontcore.h"
 
+#include <cairo/cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <harfbuzz/hb-ot.h>
+#include <harfbuzz/hb.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
 namespace win32::core {
 
-struct FontCore::State {
-    std::vector<std::u16string> families;
+namespace {
+
+// The Windows family names skins and tables use, and the face of this machine each draws with.
+struct FamilyMapping {
+    const char16_t* windowsName;
+    const char16_t* linuxName;
 };
 
-double emFromLogfontHeight(int32_t lfHeight, const FaceMetrics&) {
-    return lfHeight < 0 ? -double(lfHeight) : 16;
+constexpr FamilyMapping kFamilyMappings[] = {
+    {u"Arial", u"Liberation Sans"},       {u"Times New Roman", u"Liberation Serif"},
+    {u"Courier New", u"Liberation Mono"}, {u"Microsoft Sans Serif", u"Liberation Sans"},
+    {u"System", u"Liberation Sans"},      {u"Wingdings", u"DejaVu Sans"},
+};
+
+// The largest em the text layout is asked for.
+constexpr double kMaxEmPixels = 16384;
+
+char16_t foldChar(char16_t c) {
+    // Family names are ASCII in practice; Latin-1 letters fold as well.
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
+    return c;
+}
+
+std::u16string fold(const std::u16string& text) {
+    std::u16string out = text;
+    for (char16_t& c : out) c = foldChar(c);
+    return out;
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string toUtf8(const char16_t* text, size_t length) {
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
+std::string toUtf8(const std::u16string& text) {
+    return toUtf8(text.data(), text.size());
+}
+
+// UTF-8 (as fontconfig hands it out) to UTF-16; bad bytes become U+FFFD.
+std::u16string fromUtf8(const char* text) {
+    std::u16string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        uint32_t code = *p;
+        int extra = 0;
+        if (code >= 0xF0 && code < 0xF8) {
+            code &= 0x07;
+            extra = 3;
+        } else if (code >= 0xE0) {
+            code &= 0x0F;
+            extra = 2;
+        } else if (code >= 0xC0) {
+            code &= 0x1F;
+            extra = 1;
+        } else if (code >= 0x80) {
+            code = 0xFFFD;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                code = 0xFFFD;
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (code >= 0x10000 && code <= 0x10FFFF) {
+            code -= 0x10000;
+            out += char16_t(0xD800 + (code >> 10));
+            out += char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            out += char16_t(code > 0x10FFFF ? 0xFFFD : code);
+        }
+    }
+    return out;
+}
+
+size_t textLength(const char16_t* text, int length) {
+    if (!text) return 0;
+    if (length >= 0) return size_t(length);
+    size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+} // namespace
+
+struct FontCore::State {
+    FcConfig* config = nullptr;
+    PangoFontMap* map = nullptr;
+    PangoContext* measureContext = nullptr; // never tied to a surface
+    PangoContext* drawContext = nullptr;    // follows the context drawn on
+    std::set<std::string> privateFiles;
+    std::vector<std::u16string> families;                   // mapped Windows names, then the others sorted
+    std::map<std::u16string, std::u16string> linuxFamilies; // folded name -> name as listed
+    bool familiesValid = false;
+    std::map<std::u16string, FaceMetrics> metricsCache; // folded family + style
+
+    void loadFamilies();
+    PangoFontDescription* describe(FontCore& core, const FontSpec& font);
+    PangoLayout* layout(PangoContext* context, FontCore& core, const FontSpec& font, const char16_t* text,
+                        size_t length);
+};
+
+void FontCore::State::loadFamilies() {
+    families.clear();
+    linuxFamilies.clear();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(config, pattern, objects);
+    std::vector<std::u16string> listed;
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+            const std::u16string name = fromUtf8(reinterpret_cast<const char*>(family));
+            if (linuxFamilies.emplace(fold(name), name).second) listed.push_back(name);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(listed.begin(), listed.end(),
+              [](const std::u16string& a, const std::u16string& b) { return fold(a) < fold(b); });
+    for (const FamilyMapping& mapping : kFamilyMappings) families.push_back(mapping.windowsName);
+    for (const std::u16string& name : listed) {
+        const std::u16string folded = fold(name);
+        const bool windowsName =
+            std::any_of(std::begin(kFamilyMappings), std::end(kFamilyMappings),
+                        [&](const FamilyMapping& m) { return fold(m.windowsName) == folded; });
+        if (!windowsName) families.push_back(name);
+    }
+    familiesValid = true;
+}
+
+PangoFontDescription* FontCore::State::describe(FontCore& core, const FontSpec& font) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, toUtf8(core.resolve(font.family)).c_str());
+    pango_font_description_set_weight(description,
+                                      font.style & kFontBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     font.style & kFontItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    const double em = std::clamp(font.emPixels, 1.0 / PANGO_SCALE, kMaxEmPixels);
+    pango_font_description_set_absolute_size(description, std::round(em * PANGO_SCALE));
+    return description;
+}
+
+PangoLayout* FontCore::State::layout(PangoContext* context, FontCore& core, const FontSpec& font,
+                                     const char16_t* text, size_t length) {
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* description = describe(core, font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    if (font.style & (kFontUnderline | kFontStrikeout)) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (font.style & kFontUnderline)
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (font.style & kFontStrikeout)
+            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    const std::string utf8 = toUtf8(text, length);
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    return layout;
+}
+
+double emFromLogfontHeight(int32_t lfHeight, const FaceMetrics& metrics) {
+    if (lfHeight < 0) return -double(lfHeight);
+    if (lfHeight == 0) return 16;
+    const double cell = metrics.ascent + metrics.descent;
+    if (cell <= 0 || metrics.unitsPerEm <= 0) return double(lfHeight);
+    return double(lfHeight) * metrics.unitsPerEm / cell;
 }
 
 FontCore& FontCore::instance() {
     static FontCore core;
     return core;
 }
-FontCore::FontCore() : state(new State) {}
+
+FontCore::FontCore() : state(new State) {
+    FcInit();
+    state->config = FcConfigReference(nullptr);
+    state->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (state->map && PANGO_IS_FC_FONT_MAP(state->map))
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(state->map), state->config);
+    // The one text profile: grey antialiasing, full hinting, hinted metrics.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    for (PangoContext** context : {&state->measureContext, &state->drawContext}) {
+        *context = pango_font_map_create_context(state->map);
+        pango_cairo_context_set_font_options(*context, options);
+    }
+    cairo_font_options_destroy(options);
+}
+
 FontCore::~FontCore() {
+    g_object_unref(state->drawContext);
+    g_object_unref(state->measureContext);
+    g_object_unref(state->map);
+    FcConfigDestroy(state->config);
     delete state;
 }
-bool FontCore::addPrivateFile(const std::string&) {
-    return false;
+
+bool FontCore::addPrivateFile(const std::string& path) {
+    if (path.empty()) return false;
+    if (state->privateFiles.count(path)) return true;
+    if (familiesOfFile(path).empty()) return false;
+    if (!FcConfigAppFontAddFile(state->config, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
+    // Without this the font map keeps the font set it had and never sees the new face.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(state->map));
+    state->privateFiles.insert(path);
+    state->familiesValid = false;
+    state->metricsCache.clear();
+    return true;
 }
-std::vector<std::u16string> FontCore::familiesOfFile(const std::string&) {
-    return {};
+
+std::vector<std::u16string> FontCore::familiesOfFile(const std::string& path) {
+    std::vector<std::u16string> out;
+    if (path.empty()) return out;
+    FcFontSet* set = FcFontSetCreate();
+    int count = 0;
+    FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), unsigned(-1), nullptr, &count, set);
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+        const std::u16string name = fromUtf8(reinterpret_cast<const char*>(family));
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const std::u16string& seen) { return fold(seen) == fold(name); }))
+            out.push_back(name);
+    }
+    FcFontSetDestroy(set);
+    return out;
 }
+
 const std::vector<std::u16string>& FontCore::families() {
+    if (!state->familiesValid) state->loadFamilies();
     return state->families;
 }
-bool FontCore::hasFamily(const std::u16string&) {
-    return false;
+
+bool FontCore::hasFamily(const std::u16string& name) {
+    const std::u16string folded = fold(name);
+    for (const FamilyMapping& mapping : kFamilyMappings)
+        if (fold(mapping.windowsName) == folded) return true;
+    if (!state->familiesValid) state->loadFamilies();
+    return state->linuxFamilies.count(folded) != 0;
 }
-std::u16string FontCore::resolve(const std::u16string&) {
-    return kDefaultFamily;
+
+std::u16string FontCore::resolve(const std::u16string& name) {
+    const std::u16string folded = fold(name);
+    for (const FamilyMapping& mapping : kFamilyMappings)
+        if (fold(mapping.windowsName) == folded) return mapping.linuxName;
+    if (!state->familiesValid) state->loadFamilies();
+    const auto found = state->linuxFamilies.find(folded);
+    return found != state->linuxFamilies.end() ? found->second : kDefaultFamily;
 }
-FaceMetrics FontCore::metrics(const FontSpec&) {
-    return {};
+
+FaceMetrics FontCore::metrics(const FontSpec& font) {
+    const std::u16string family = resolve(font.family);
+    const int style = font.style & (kFontBold | kFontItalic);
+    const std::u16string key = fold(family) + char16_t(u'0' + style);
+    const auto cached = state->metricsCache.find(key);
+    if (cached != state->metricsCache.end()) return cached->second;
+
+    FaceMetrics result;
+    FontSpec design = font;
+    design.family = family;
+    design.emPixels = 64;
+    PangoFontDescription* description = state->describe(*this, design);
+    PangoFont* loaded = pango_font_map_load_font(state->map, state->measureContext, description);
+    pango_font_description_free(description);
+    hb_font_t* scaled = loaded ? pango_font_get_hb_font(loaded) : nullptr;
+    if (scaled) {
+        // A font of the same face at its design size answers in font units.
+        hb_face_t* face = hb_font_get_face(scaled);
+        hb_font_t* design = hb_font_create(face);
+        result.unitsPerEm = hb_face_get_upem(face);
+        hb_position_t ascent = 0, descent = 0, gap = 0;
+        if (hb_ot_metrics_get_position(design, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_ASCENT, &ascent) &&
+            hb_ot_metrics_get_position(design, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_DESCENT, &descent)) {
+            result.ascent = std::abs(ascent);
+            result.descent = std::abs(descent);
+        } else {
+            hb_font_extents_t extents;
+            hb_font_get_h_extents(design, &extents);
+            result.ascent = std::abs(extents.ascender);
+            result.descent = std::abs(extents.descender);
+        }
+        result.lineGap = hb_ot_metrics_get_position(design, HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP, &gap)
+                             ? std::max<hb_position_t>(gap, 0)
+                             : 0;
+        hb_font_destroy(design);
+    }
+    if (loaded) g_object_unref(loaded);
+    state->metricsCache.emplace(key, result);
+    return result;
 }
-double FontCore::measure(const FontSpec&, const char16_t*, int) {
-    return 0;
+
+double FontCore::measure(const FontSpec& font, const char16_t* text, int length) {
+    const size_t count = textLength(text, length);
+    if (count == 0 || !(font.emPixels > 0)) return 0;
+    PangoLayout* layout = state->layout(state->measureContext, *this, font, text, count);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return double(logical.width) / PANGO_SCALE;
 }
-void FontCore::draw(cairo_t*, const FontSpec&, const char16_t*, int, double, double, uint32_t) {}
+
+void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text, int length, double x,
+                    double baselineY, uint32_t colour) {
+    const size_t count = textLength(text, length);
+    if (!context || count == 0 || !(font.emPixels > 0)) return;
+    if (!std::isfinite(x) || !std::isfinite(baselineY)) return;
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS) return;
+    // A transform that flattens everything shows nothing, and the layout cannot follow it.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;
+    pango_cairo_update_context(context, state->drawContext);
+    PangoLayout* layout = state->layout(state->drawContext, *this, font, text, count);
+    const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    cairo_save(context);
+    cairo_new_path(context);
+    cairo_set_source_rgba(context, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                          (colour & 0xFF) / 255.0, ((colour >> 24) & 0xFF) / 255.0);
+    cairo_move_to(context, x, baselineY - baseline);
+    pango_cairo_show_layout(context, layout);
+    cairo_restore(context);
+    g_object_unref(layout);
+}
 
 } // namespace win32::core

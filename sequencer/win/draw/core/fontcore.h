@@ -58,7 +58,8 @@ public:
     bool addPrivateFile(const std::string& path);
     // The families of a font file, the first name of each face (empty when it is no font).
     std::vector<std::u16string> familiesOfFile(const std::string& path);
-    // Every family offered, the mapped Windows names first.
+    // Every family offered, the mapped Windows names first, then the others by name (first
+    // name of each face); valid until the next addPrivateFile.
     const std::vector<std::u16string>& families();
     // True when the family (Windows or Linux name) is offered.
     bool hasFamily(const std::u16string& name);

@@ -1,70 +1,590 @@
 #include "sequencer/win/draw/core/gdi.h"
 
+#include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/surface.h"
+#include "sequencer/win/plat/desktop.h"
+
+#include <cairo/cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace win32 {
 
-HDC GetDC(HWND) {
-    return nullptr;
+namespace {
+
+using core::Surface;
+
+enum class Kind : uint8_t { None, DC, Bitmap, Font, Pen, Brush, Region };
+enum class DCKind : uint8_t { Screen, Window, Memory, Context };
+
+struct Entry {
+    Kind kind = Kind::None;
+    uint32_t generation = 1;
+    bool stock = false;
+
+    // DCs.
+    DCKind dcKind = DCKind::Screen;
+    uint32_t window = 0;
+    Surface* surface = nullptr; // window and context DCs: their own reference
+    cairo_surface_t* contextTarget = nullptr;
+    POINT origin;
+    HGDIOBJ bitmap = nullptr;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    RECT drawn;
+    bool hasDrawn = false;
+
+    // Drawing objects.
+    Surface* pixels = nullptr;  // bitmaps: one reference
+    HDC selectedInto = nullptr; // bitmaps: the one memory DC holding it
+    int selectCount = 0;        // fonts, pens, brushes: the DCs holding it
+    LOGFONTW logfont;
+    COLORREF colour = 0;
+    bool nullObject = false;
+};
+
+struct Table {
+    std::vector<Entry> entries;
+    std::vector<uint32_t> freeSlots;
+    HGDIOBJ stockObjects[DEFAULT_GUI_FONT + 1] = {};
+    HGDIOBJ stockBitmap = nullptr;
+};
+
+Table& table() {
+    static Table instance;
+    return instance;
 }
-int ReleaseDC(HWND, HDC) {
+
+uintptr_t valueOf(const void* handle) {
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+// A handle is its slot + 1 in the low 32 bits and the slot's generation above them, so that a
+// handle freed and handed out again never reaches the new object.
+template <typename H> H handleOf(uint32_t slot, uint32_t generation) {
+    return reinterpret_cast<H>((uintptr_t(generation) << 32) | uintptr_t(slot + 1));
+}
+
+Entry* lookup(const void* handle) {
+    const uintptr_t value = valueOf(handle);
+    if (!value) return nullptr;
+    const uint64_t low = value & 0xFFFFFFFFu;
+    const uint32_t generation = static_cast<uint32_t>(uint64_t(value) >> 32);
+    Table& t = table();
+    if (low == 0 || low > t.entries.size()) return nullptr;
+    Entry& entry = t.entries[low - 1];
+    if (entry.kind == Kind::None || entry.generation != generation) return nullptr;
+    return &entry;
+}
+
+Entry* lookupDC(HDC dc) {
+    Entry* entry = lookup(dc);
+    return entry && entry->kind == Kind::DC ? entry : nullptr;
+}
+
+Entry* lookupObject(HGDIOBJ object, Kind kind) {
+    Entry* entry = lookup(object);
+    return entry && entry->kind == kind ? entry : nullptr;
+}
+
+// A new entry; answers its slot. References into the table move when it grows.
+uint32_t allocate(Kind kind) {
+    Table& t = table();
+    uint32_t slot;
+    if (!t.freeSlots.empty()) {
+        slot = t.freeSlots.back();
+        t.freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(t.entries.size());
+        t.entries.emplace_back();
+    }
+    Entry& entry = t.entries[slot];
+    const uint32_t generation = entry.generation;
+    entry = Entry{};
+    entry.generation = generation;
+    entry.kind = kind;
+    return slot;
+}
+
+void freeEntry(Entry& entry) {
+    Table& t = table();
+    const uint32_t slot = static_cast<uint32_t>(&entry - t.entries.data());
+    const uint32_t generation = entry.generation + 1 == 0 ? 1 : entry.generation + 1;
+    entry = Entry{};
+    entry.generation = generation;
+    t.freeSlots.push_back(slot);
+}
+
+HGDIOBJ makeObject(Kind kind, bool stock) {
+    const uint32_t slot = allocate(kind);
+    Entry& entry = table().entries[slot];
+    entry.stock = stock;
+    return handleOf<HGDIOBJ>(slot, entry.generation);
+}
+
+HGDIOBJ makeFont(const LOGFONTW& description, bool stock) {
+    HGDIOBJ font = makeObject(Kind::Font, stock);
+    lookup(font)->logfont = description;
+    return font;
+}
+
+LOGFONTW fontDescription(const char16_t* face, LONG height) {
+    LOGFONTW description;
+    description.lfHeight = height;
+    description.lfWeight = FW_NORMAL;
+    description.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) description.lfFaceName[i] = face[i];
+    return description;
+}
+
+HGDIOBJ stock(int index) {
+    Table& t = table();
+    if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
+    if (t.stockObjects[index]) return t.stockObjects[index];
+    HGDIOBJ made = nullptr;
+    auto colourObject = [&](Kind kind, COLORREF colour, bool none) {
+        made = makeObject(kind, true);
+        Entry* entry = lookup(made);
+        entry->colour = colour;
+        entry->nullObject = none;
+    };
+    switch (index) {
+    case WHITE_BRUSH:
+        colourObject(Kind::Brush, 0xFFFFFF, false);
+        break;
+    case LTGRAY_BRUSH:
+        colourObject(Kind::Brush, 0xC0C0C0, false);
+        break;
+    case GRAY_BRUSH:
+        colourObject(Kind::Brush, 0x808080, false);
+        break;
+    case DKGRAY_BRUSH:
+        colourObject(Kind::Brush, 0x404040, false);
+        break;
+    case BLACK_BRUSH:
+        colourObject(Kind::Brush, 0x000000, false);
+        break;
+    case NULL_BRUSH:
+        colourObject(Kind::Brush, 0, true);
+        break;
+    case WHITE_PEN:
+        colourObject(Kind::Pen, 0xFFFFFF, false);
+        break;
+    case BLACK_PEN:
+        colourObject(Kind::Pen, 0x000000, false);
+        break;
+    case NULL_PEN:
+        colourObject(Kind::Pen, 0, true);
+        break;
+    // A new DC's font: "System" at 16 px em.
+    case SYSTEM_FONT:
+        made = makeFont(fontDescription(u"System", -16), true);
+        break;
+    case DEFAULT_GUI_FONT:
+        made = makeFont(fontDescription(u"Microsoft Sans Serif", -11), true);
+        break;
+    default:
+        return nullptr;
+    }
+    t.stockObjects[index] = made;
+    return made;
+}
+
+// The 1x1 bitmap a memory DC holds until another is selected.
+HGDIOBJ stockBitmap() {
+    Table& t = table();
+    if (t.stockBitmap) return t.stockBitmap;
+    HGDIOBJ bitmap = makeObject(Kind::Bitmap, true);
+    lookup(bitmap)->pixels = core::createMemorySurface(1, 1);
+    t.stockBitmap = bitmap;
+    return bitmap;
+}
+
+// Selection counts of the objects a DC holds.
+void hold(HGDIOBJ object, HDC dc) {
+    Entry* entry = lookup(object);
+    if (!entry) return;
+    if (entry->kind == Kind::Bitmap) {
+        if (!entry->stock) entry->selectedInto = dc;
+    } else {
+        ++entry->selectCount;
+    }
+}
+
+void letGo(HGDIOBJ object) {
+    Entry* entry = lookup(object);
+    if (!entry) return;
+    if (entry->kind == Kind::Bitmap)
+        entry->selectedInto = nullptr;
+    else if (entry->selectCount > 0)
+        --entry->selectCount;
+}
+
+HDC makeDC(DCKind kind, uint32_t window, Surface* surface) {
+    // The stock objects first: making them may grow the table.
+    HGDIOBJ bitmap = kind == DCKind::Memory ? stockBitmap() : nullptr;
+    HGDIOBJ font = stock(SYSTEM_FONT);
+    HGDIOBJ pen = stock(BLACK_PEN);
+    HGDIOBJ brush = stock(WHITE_BRUSH);
+    const uint32_t slot = allocate(Kind::DC);
+    Entry& entry = table().entries[slot];
+    entry.dcKind = kind;
+    entry.window = window;
+    entry.surface = surface;
+    entry.bitmap = bitmap;
+    entry.font = font;
+    entry.pen = pen;
+    entry.brush = brush;
+    HDC dc = handleOf<HDC>(slot, entry.generation);
+    hold(font, dc);
+    hold(pen, dc);
+    hold(brush, dc);
+    return dc;
+}
+
+void dropDC(Entry& entry) {
+    letGo(entry.bitmap);
+    letGo(entry.font);
+    letGo(entry.pen);
+    letGo(entry.brush);
+    if (entry.surface) core::release(entry.surface);
+    if (entry.contextTarget) cairo_surface_destroy(entry.contextTarget);
+    freeEntry(entry);
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::DC:
+        return "dc";
+    case Kind::Bitmap:
+        return "bitmap";
+    case Kind::Font:
+        return "font";
+    case Kind::Pen:
+        return "pen";
+    case Kind::Brush:
+        return "brush";
+    case Kind::Region:
+        return "region";
+    case Kind::None:
+        break;
+    }
+    return "stale";
+}
+
+bool recording() {
+    return core::callRecording();
+}
+
+void record(const char* name, std::initializer_list<std::string> args) {
+    std::string line = name;
+    line += '(';
+    bool first = true;
+    for (const std::string& arg : args) {
+        if (!first) line += ',';
+        line += arg;
+        first = false;
+    }
+    line += ')';
+    core::recordCall(std::move(line));
+}
+
+std::string num(long long value) {
+    return std::to_string(value);
+}
+
+// The fixed system colours (COLORREF, 0x00BBGGRR): the classic light Windows palette.
+constexpr DWORD kSysColors[] = {
+    0xC8C8C8, // COLOR_SCROLLBAR
+    0x000000, // COLOR_BACKGROUND
+    0xD1B499, // COLOR_ACTIVECAPTION
+    0xDBCDBF, // COLOR_INACTIVECAPTION
+    0xF0F0F0, // COLOR_MENU
+    0xFFFFFF, // COLOR_WINDOW
+    0x646464, // COLOR_WINDOWFRAME
+    0x000000, // COLOR_MENUTEXT
+    0x000000, // COLOR_WINDOWTEXT
+    0x000000, // COLOR_CAPTIONTEXT
+    0xB4B4B4, // COLOR_ACTIVEBORDER
+    0xFCF7F4, // COLOR_INACTIVEBORDER
+    0xABABAB, // COLOR_APPWORKSPACE
+    0xD77800, // COLOR_HIGHLIGHT
+    0xFFFFFF, // COLOR_HIGHLIGHTTEXT
+    0xF0F0F0, // COLOR_BTNFACE
+    0xA0A0A0, // COLOR_BTNSHADOW
+    0x6D6D6D, // COLOR_GRAYTEXT
+    0x000000, // COLOR_BTNTEXT
+    0x000000, // COLOR_INACTIVECAPTIONTEXT
+    0xFFFFFF, // COLOR_BTNHIGHLIGHT
+    0x696969, // COLOR_3DDKSHADOW
+    0xE3E3E3, // COLOR_3DLIGHT
+    0x000000, // COLOR_INFOTEXT
+    0xE1FFFF, // COLOR_INFOBK
+    0x000000, // 25, not used
+    0xCC6600, // COLOR_HOTLIGHT
+    0xEAD1B9, // COLOR_GRADIENTACTIVECAPTION
+    0xF2E4D7, // COLOR_GRADIENTINACTIVECAPTION
+    0xD77800, // COLOR_MENUHILIGHT
+    0xF0F0F0, // COLOR_MENUBAR
+};
+
+} // namespace
+
+HDC GetDC(HWND hwnd) {
+    if (recording()) record("GetDC", {num(fromHWND(hwnd))});
+    if (!hwnd) return makeDC(DCKind::Screen, 0, nullptr);
+    const uint32_t window = fromHWND(hwnd);
+    Surface* surface = core::windowSurface(window);
+    if (!surface) return nullptr;
+    return makeDC(DCKind::Window, window, surface);
+}
+
+int ReleaseDC(HWND hwnd, HDC dc) {
+    if (recording()) record("ReleaseDC", {num(fromHWND(hwnd)), core::handleName(dc)});
+    Entry* entry = lookupDC(dc);
+    if (!entry || entry->window != fromHWND(hwnd)) return 0;
+    if (entry->dcKind != DCKind::Window && entry->dcKind != DCKind::Screen) return 0;
+    if (entry->dcKind == DCKind::Window && entry->hasDrawn) core::present(entry->surface, entry->drawn);
+    dropDC(*entry);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (recording()) record("CreateCompatibleDC", {core::handleName(dc)});
+    if (dc && !lookupDC(dc)) return nullptr;
+    return makeDC(DCKind::Memory, 0, nullptr);
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (recording()) record("DeleteDC", {core::handleName(dc)});
+    Entry* entry = lookupDC(dc);
+    // DCs of windows and of the screen go back with ReleaseDC.
+    if (!entry || entry->dcKind == DCKind::Window || entry->dcKind == DCKind::Screen) return 0;
+    dropDC(*entry);
+    return 1;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (recording()) record("SelectObject", {core::handleName(dc), core::handleName(object)});
+    Entry* target = lookupDC(dc);
+    Entry* entry = lookup(object);
+    if (!target || !entry) return nullptr;
+    HGDIOBJ* slot = nullptr;
+    switch (entry->kind) {
+    case Kind::Bitmap:
+        // Only a memory DC takes a bitmap, and a bitmap sits in one DC at a time.
+        if (target->dcKind != DCKind::Memory) return nullptr;
+        if (target->bitmap == object) return object;
+        if (entry->selectedInto) return nullptr;
+        slot = &target->bitmap;
+        break;
+    case Kind::Font:
+        slot = &target->font;
+        break;
+    case Kind::Pen:
+        slot = &target->pen;
+        break;
+    case Kind::Brush:
+        slot = &target->brush;
+        break;
+    default:
+        return nullptr;
+    }
+    HGDIOBJ previous = *slot;
+    letGo(previous);
+    *slot = object;
+    hold(object, dc);
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    if (recording()) record("DeleteObject", {core::handleName(object)});
+    Entry* entry = lookup(object);
+    if (!entry || entry->kind == Kind::DC) return 0;
+    if (entry->stock) return 1;
+    // An object a DC still holds stays alive: the DC would draw with freed memory.
+    if (entry->selectedInto || entry->selectCount > 0) return 0;
+    if (entry->pixels) core::release(entry->pixels);
+    freeEntry(*entry);
+    return 1;
+}
+
+HGDIOBJ GetStockObject(int index) {
+    if (recording()) record("GetStockObject", {num(index)});
+    return stock(index);
+}
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
+                         DWORD offset) {
+    if (recording()) {
+        const BITMAPINFOHEADER header = info ? info->bmiHeader : BITMAPINFOHEADER{};
+        record("CreateDIBSection", {core::handleName(dc), num(header.biWidth), num(header.biHeight),
+                                    num(header.biBitCount), num(usage)});
+    }
+    if (bits) *bits = nullptr;
+    if (!info || section || offset || usage != DIB_RGB_COLORS) return nullptr;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 || header.biBitCount != 32 ||
+        header.biCompression != BI_RGB)
+        return nullptr;
+    // Rows bottom-up (a positive height) have no Cairo surface; only top-down is offered.
+    if (header.biWidth <= 0 || header.biHeight >= 0 || header.biHeight == INT32_MIN) return nullptr;
+    Surface* surface = core::createMemorySurface(header.biWidth, -header.biHeight);
+    if (!surface) return nullptr;
+    HGDIOBJ bitmap = makeObject(Kind::Bitmap, false);
+    lookup(bitmap)->pixels = surface;
+    if (bits) *bits = core::surfacePixels(surface);
+    return bitmap;
+}
+
+int GetSystemMetrics(int index) {
+    if (recording()) record("GetSystemMetrics", {num(index)});
+    return plat::metric(index);
+}
+
+DWORD GetSysColor(int index) {
+    if (recording()) record("GetSysColor", {num(index)});
+    if (index < 0 || index >= int(sizeof kSysColors / sizeof kSysColors[0])) return 0;
+    return kSysColors[index];
+}
+
+int GetObjectW(HGDIOBJ object, int size, void* out) {
+    if (recording()) record("GetObjectW", {core::handleName(object), num(size)});
+    Entry* entry = lookup(object);
+    if (!entry) return 0;
+    if (entry->kind == Kind::Bitmap) {
+        if (!out) return int(sizeof(BITMAP));
+        if (size < int(sizeof(BITMAP))) return 0;
+        BITMAP record;
+        record.bmWidth = core::surfaceWidth(entry->pixels);
+        record.bmHeight = core::surfaceHeight(entry->pixels);
+        record.bmWidthBytes = core::surfaceStride(entry->pixels);
+        record.bmPlanes = 1;
+        record.bmBitsPixel = 32;
+        record.bmBits = entry->stock ? nullptr : core::surfacePixels(entry->pixels);
+        std::memcpy(out, &record, sizeof record);
+        return int(sizeof(BITMAP));
+    }
+    if (entry->kind == Kind::Font) {
+        if (!out) return int(sizeof(LOGFONTW));
+        if (size < int(sizeof(LOGFONTW))) return 0;
+        std::memcpy(out, &entry->logfont, sizeof(LOGFONTW));
+        return int(sizeof(LOGFONTW));
+    }
     return 0;
 }
-HDC CreateCompatibleDC(HDC) {
-    return nullptr;
-}
-BOOL DeleteDC(HDC) {
-    return 0;
-}
-HGDIOBJ SelectObject(HDC, HGDIOBJ) {
-    return nullptr;
-}
-BOOL DeleteObject(HGDIOBJ) {
-    return 0;
-}
-HGDIOBJ GetStockObject(int) {
-    return nullptr;
-}
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO*, UINT, void**, void*, DWORD) {
-    return nullptr;
-}
-int GetSystemMetrics(int) {
-    return 0;
-}
-DWORD GetSysColor(int) {
-    return 0;
-}
-int GetObjectW(HGDIOBJ, int, void*) {
-    return 0;
-}
-HFONT CreateFontIndirectW(const LOGFONTW*) {
-    return nullptr;
+
+HFONT CreateFontIndirectW(const LOGFONTW* description) {
+    if (recording()) {
+        std::string face;
+        if (description)
+            for (int i = 0; i < LF_FACESIZE && description->lfFaceName[i]; ++i)
+                face += char(description->lfFaceName[i] < 0x80 ? description->lfFaceName[i] : '?');
+        record("CreateFontIndirectW",
+               {'"' + face + '"', num(description ? description->lfHeight : 0),
+                num(description ? description->lfWeight : 0), num(description ? description->lfItalic : 0)});
+    }
+    if (!description) return nullptr;
+    LOGFONTW copy = *description;
+    copy.lfFaceName[LF_FACESIZE - 1] = 0; // a name without end stays inside the record
+    return makeFont(copy, false);
 }
 
 namespace core {
 
-Surface* surfaceOfDC(HDC) {
-    return nullptr;
+Surface* surfaceOfDC(HDC dc) {
+    Entry* entry = lookupDC(dc);
+    if (!entry) return nullptr;
+    if (entry->dcKind == DCKind::Memory) {
+        Entry* bitmap = lookupObject(entry->bitmap, Kind::Bitmap);
+        return bitmap && !bitmap->stock ? bitmap->pixels : nullptr;
+    }
+    return entry->surface;
 }
-POINT originOfDC(HDC) {
-    return {};
+
+POINT originOfDC(HDC dc) {
+    Entry* entry = lookupDC(dc);
+    return entry ? entry->origin : POINT{};
 }
-uint32_t windowOfDC(HDC) {
-    return 0;
+
+uint32_t windowOfDC(HDC dc) {
+    Entry* entry = lookupDC(dc);
+    return entry ? entry->window : 0;
 }
-bool fontOfDC(HDC, LOGFONTW*) {
-    return false;
+
+bool fontOfDC(HDC dc, LOGFONTW* out) {
+    Entry* entry = lookupDC(dc);
+    if (!entry || !out) return false;
+    Entry* font = lookupObject(entry->font, Kind::Font);
+    if (!font) return false;
+    *out = font->logfont;
+    return true;
 }
-Surface* surfaceOfBitmap(HBITMAP) {
-    return nullptr;
+
+Surface* surfaceOfBitmap(HBITMAP bitmap) {
+    Entry* entry = lookupObject(bitmap, Kind::Bitmap);
+    return entry ? entry->pixels : nullptr;
 }
-HDC createDCForContext(cairo_t*) {
-    return nullptr;
+
+HDC createDCForContext(cairo_t* context) {
+    if (!context || cairo_status(context) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_t* target = cairo_get_target(context);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
+    cairo_surface_flush(target);
+    Surface* surface =
+        wrapMemorySurface(cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
+                          cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target));
+    if (!surface) return nullptr;
+    double x = 0, y = 0, offsetX = 0, offsetY = 0;
+    cairo_user_to_device(context, &x, &y);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    HDC dc = makeDC(DCKind::Context, 0, surface);
+    Entry* entry = lookupDC(dc);
+    entry->contextTarget = cairo_surface_reference(target);
+    entry->origin = {LONG(clampCoordinate(x + offsetX)), LONG(clampCoordinate(y + offsetY))};
+    return dc;
 }
-void addDrawnArea(HDC, const RECT&) {}
-std::string handleName(const void*) {
-    return "0";
+
+HDC createDCForSurface(Surface* surface, POINT origin) {
+    if (!surface) return nullptr;
+    retain(surface);
+    HDC dc = makeDC(DCKind::Context, surfaceWindow(surface), surface);
+    lookupDC(dc)->origin = origin;
+    return dc;
 }
+
+void addDrawnArea(HDC dc, const RECT& area) {
+    Entry* entry = lookupDC(dc);
+    if (!entry || entry->dcKind != DCKind::Window) return;
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    if (!entry->hasDrawn) {
+        entry->drawn = area;
+        entry->hasDrawn = true;
+        return;
+    }
+    entry->drawn.left = std::min(entry->drawn.left, area.left);
+    entry->drawn.top = std::min(entry->drawn.top, area.top);
+    entry->drawn.right = std::max(entry->drawn.right, area.right);
+    entry->drawn.bottom = std::max(entry->drawn.bottom, area.bottom);
+}
+
+std::string handleName(const void* handle) {
+    if (!handle) return "0";
+    Entry* entry = lookup(handle);
+    const uintptr_t slot = valueOf(handle) & 0xFFFFFFFFu;
+    return std::string(entry ? kindName(entry->kind) : "stale") + std::to_string(slot);
+}
+
 size_t liveHandleCount() {
-    return 0;
+    size_t count = 0;
+    for (const Entry& entry : table().entries)
+        if (entry.kind != Kind::None && !entry.stock) ++count;
+    return count;
 }
 
 } // namespace core

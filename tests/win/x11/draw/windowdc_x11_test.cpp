@@ -1,0 +1,115 @@
+// Drawing on a window through the drawing core on a real X server: a window DC draws into the
+// seam's back buffer, and what it drew shows when the DC is released, at once outside the paint
+// cycle and with endPaint inside it.
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/core/surface.h"
+
+#include "tests/win/x11/x11fixture.h"
+
+#include "sequencer/win/plat/window.h"
+
+#include <cairo/cairo.h>
+
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr uint32 kRed = 0xFFFF0000u;
+
+class WindowDCTest : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        seamtest::X11Test::SetUp();
+        if (IsSkipped()) return;
+        hwnd = makeWindow({100, 100, 180, 160});
+        // The first exposure may come before the server maps the window.
+        pumpUntil([] { return false; }, 100);
+    }
+    void TearDown() override {
+        if (hwnd) plat::destroyWindow(hwnd);
+        seamtest::X11Test::TearDown();
+    }
+
+    // The pixel of the window as the server shows it, as 0xFFRRGGBB.
+    uint32 pixelOf(int32 x, int32 y) {
+        XSync(tester, False);
+        XImage* image = XGetImage(tester, hwnd, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return 0xFF000000u | static_cast<uint32>(value & 0xFFFFFF);
+    }
+
+    // Fills the box red through a window DC and tells the DC what it drew; the DC stays open.
+    win32::HDC drawRed(const win32::RECT& box) {
+        win32::HDC dc = win32::GetDC(win32::toHWND(hwnd));
+        EXPECT_NE(dc, nullptr);
+        win32::core::Surface* surface = win32::core::surfaceOfDC(dc);
+        EXPECT_NE(surface, nullptr);
+        if (!surface) return dc;
+        EXPECT_EQ(win32::core::surfaceWindow(surface), hwnd);
+        EXPECT_FALSE(win32::core::surfaceHasAlpha(surface));
+        EXPECT_EQ(win32::core::surfaceWidth(surface), 80);
+        cairo_t* cr = win32::core::beginDraw(surface, &box);
+        EXPECT_NE(cr, nullptr);
+        if (!cr) return dc;
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr); // limited to the box
+        win32::core::endDraw(surface, cr);
+        win32::core::addDrawnArea(dc, box);
+        return dc;
+    }
+
+    plat::HWnd hwnd = 0;
+};
+
+} // namespace
+
+TEST_F(WindowDCTest, releasingAWindowDCShowsWhatItDrew) {
+    const uint32 before = pixelOf(20, 20);
+    ASSERT_NE(before, kRed);
+    win32::HDC dc = drawRed({10, 10, 30, 40});
+    EXPECT_EQ(pixelOf(20, 20), before) << "drawn into the back buffer only";
+    EXPECT_EQ(win32::ReleaseDC(win32::toHWND(hwnd), dc), 1);
+    EXPECT_EQ(pixelOf(20, 20), kRed);
+    EXPECT_EQ(pixelOf(10, 10), kRed);
+    EXPECT_EQ(pixelOf(29, 39), kRed);
+    EXPECT_EQ(pixelOf(30, 20), before) << "the box limits the draw";
+    EXPECT_EQ(pixelOf(20, 40), before);
+}
+
+TEST_F(WindowDCTest, insideThePaintCycleEndPaintShowsIt) {
+    const uint32 before = pixelOf(50, 50);
+    ASSERT_NE(before, kRed);
+    std::vector<plat::Rect> rects;
+    ASSERT_TRUE(plat::beginPaint(hwnd, rects));
+    win32::HDC dc = drawRed({40, 40, 60, 60});
+    EXPECT_EQ(win32::ReleaseDC(win32::toHWND(hwnd), dc), 1);
+    EXPECT_EQ(pixelOf(50, 50), before) << "held back until the paint ends";
+    ASSERT_TRUE(plat::endPaint(hwnd));
+    // endPaint leaves the flush to the event loop.
+    EXPECT_TRUE(pumpUntil([&] { return pixelOf(50, 50) == kRed; }));
+}
+
+TEST_F(WindowDCTest, presentingLimitsTheAreaToTheBuffer) {
+    ASSERT_NE(plat::windowSurface(hwnd), nullptr);
+    EXPECT_TRUE(plat::presentWindowArea(hwnd, {-50, -50, 500, 500}));
+    EXPECT_TRUE(plat::presentWindowArea(hwnd, {70, 70, 60, 60})) << "empty: nothing to do";
+    EXPECT_FALSE(plat::presentWindowArea(0, {0, 0, 10, 10}));
+    win32::HDC other = win32::GetDC(win32::toHWND(hwnd));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(win32::ReleaseDC(nullptr, other), 0) << "released for the wrong window";
+    EXPECT_EQ(win32::ReleaseDC(win32::toHWND(hwnd), other), 1);
+}
+
+TEST_F(WindowDCTest, aDCOutlivingItsWindowDrawsNothingAndStillGoesBack) {
+    win32::HDC dc = win32::GetDC(win32::toHWND(hwnd));
+    ASSERT_NE(dc, nullptr);
+    win32::core::Surface* surface = win32::core::surfaceOfDC(dc);
+    ASSERT_TRUE(plat::destroyWindow(hwnd));
+    const plat::HWnd gone = hwnd;
+    hwnd = 0;
+    EXPECT_EQ(win32::core::beginDraw(surface, nullptr), nullptr);
+    win32::core::addDrawnArea(dc, {0, 0, 10, 10});
+    EXPECT_EQ(win32::ReleaseDC(win32::toHWND(gone), dc), 1);
+}
