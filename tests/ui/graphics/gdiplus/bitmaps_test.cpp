@@ -55,6 +55,15 @@ std::string bmp24(int32 width, int32 height, int32 headerWidth = 0, int32 header
     return file;
 }
 
+// The file with its resolution set in pixels per metre.
+std::string withResolution(std::string file, uint32 perMetreX, uint32 perMetreY) {
+    for (int i = 0; i < 4; ++i) {
+        file[38 + i] = char((perMetreX >> (8 * i)) & 0xFF);
+        file[42 + i] = char((perMetreY >> (8 * i)) & 0xFF);
+    }
+    return file;
+}
+
 struct Pixel {
     uint8 b, g, r, a;
     bool operator==(const Pixel&) const = default;
@@ -272,6 +281,18 @@ TEST_F(GdiPlusBitmapTest, aStreamIsCopiedIntoAStraightBitmapThatOutlivesIt) {
     EXPECT_EQ(
         readPixels(bitmap, 0),
         (std::vector<Pixel>{{200, 0, 0, 255}, {200, 0, 40, 255}, {200, 40, 0, 255}, {200, 40, 40, 255}}));
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, aStreamCopyKeepsTheImageResolution) {
+    // 5906 pixels per metre is 150 dots per inch, 2835 is 72.
+    IBitmap* bitmap = fromBytes(withResolution(bmp24(2, 2), 5906, 2835));
+    ASSERT_NE(bitmap, nullptr);
+    win32::REAL dpiX = 0, dpiY = 0;
+    win32::GdipGetImageHorizontalResolution(GdiPlusBitmap::fromUnknown(bitmap)->getGpBitmap(), &dpiX);
+    win32::GdipGetImageVerticalResolution(GdiPlusBitmap::fromUnknown(bitmap)->getGpBitmap(), &dpiY);
+    EXPECT_NEAR(dpiX, 150, 0.1);
+    EXPECT_NEAR(dpiY, 72, 0.1);
     bitmap->release();
 }
 
