@@ -223,6 +223,39 @@ TEST_F(GdiPlusBitmapTest, aReadLockWritesNothingBack) {
     bitmap->release();
 }
 
+TEST_F(GdiPlusBitmapTest, pixelsWrittenThroughALockAreWhatADeviceDraws) {
+    Point sourceSize{2, 2}, targetSize{4, 4};
+    IBitmap* source = bitmaps->createBitmap(&sourceSize);
+    IBitmap* target = bitmaps->createBitmap(&targetSize);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    IBitmapAccessor* writer = source->lock(IBitmap::kWrite);
+    ASSERT_NE(writer, nullptr);
+    for (int32 y = 0; y < 2; ++y) {
+        auto* row = static_cast<uint8*>(writer->getRow(y));
+        for (int32 x = 0; x < 2; ++x) std::memcpy(row + x * 4, "\x10\x20\xF0\xFF", 4);
+    }
+    writer->release();
+
+    IDrawDevice* device = factory->createBitmapDevice(target);
+    ASSERT_NE(device, nullptr);
+    Rect whole{0, 0, 2, 2};
+    Point at{1, 1};
+    EXPECT_EQ(device->drawBitmap(source, &whole, &at, 1.0), kDone);
+    device->release();
+
+    std::vector<Pixel> drawn = readPixels(target, 0);
+    ASSERT_EQ(drawn.size(), 16u);
+    const Pixel red{0x10, 0x20, 0xF0, 0xFF}, clear{0, 0, 0, 0};
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x) {
+            bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+            EXPECT_EQ(drawn[size_t(y * 4 + x)], inside ? red : clear) << x << ", " << y;
+        }
+    source->release();
+    target->release();
+}
+
 TEST_F(GdiPlusBitmapTest, oneLockAtATime) {
     Point size{4, 4};
     IBitmap* bitmap = bitmaps->createBitmap(&size);

@@ -8,6 +8,7 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outsidetool.h"
@@ -168,6 +169,56 @@ TEST_F(GdiPlusEncoderTest, framesMustBeBitmapsOfThisBackEndWithPixels) {
     foreign->release();
     gdiWithoutHandle->release();
     encoder->release();
+}
+
+// A GDI bitmap of the GDI back end, whose handle the test's reader hands out.
+win32::HBITMAP gdiHandle = nullptr;
+HBITMAP readGdiHandle(FObject*) {
+    return gdiHandle;
+}
+
+TEST_F(GdiPlusEncoderTest, gdiBitmapsAreCopiedIntoFramesThroughTheirHandle) {
+    win32::BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    win32::HBITMAP section =
+        win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    std::memset(bits, 0x80, 3 * 2 * 4);
+    GdiPlusImageEncoder::setGdiBitmapHandleReader(&readGdiHandle);
+    auto* gdiBitmap = new NamedBitmap("GdiBitmap");
+    struct Case {
+        const char* what;
+        win32::HBITMAP handle;
+        tresult result;
+    };
+    const Case cases[] = {
+        {"a DIB section", section, kDone},
+        {"no handle", nullptr, Graphics::kInvalidArgument},
+        {"a handle that is no bitmap", reinterpret_cast<win32::HBITMAP>(uintptr_t(0x1234)),
+         static_cast<tresult>(0x80004005)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IImageEncoder* encoder = encoderFor("BMP");
+        ASSERT_NE(encoder, nullptr);
+        gdiHandle = c.handle;
+        EXPECT_EQ(encoder->addFrame(gdiBitmap, nullptr), c.result);
+        auto* stream = new FMemoryStream;
+        EXPECT_EQ(encoder->save(static_cast<FObject*>(stream)), c.result == kDone ? kDone : kFailed);
+        EXPECT_EQ(stream->getSize() > 0, c.result == kDone);
+        stream->release();
+        encoder->release();
+    }
+    EXPECT_EQ(gdiBitmap->getRefCount(), 1);
+    GdiPlusImageEncoder::setGdiBitmapHandleReader(nullptr);
+    gdiHandle = nullptr;
+    gdiBitmap->release();
+    win32::DeleteObject(section);
 }
 
 TEST_F(GdiPlusEncoderTest, savingWithoutAFrameFailsAndWritesNothing) {
