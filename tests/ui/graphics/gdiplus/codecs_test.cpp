@@ -77,7 +77,8 @@ TEST(GdiPlusCodecPatterns, extensionListsAreCutAtSemicolonsAndKeptWithoutStarsAn
     };
     for (const Case& c : cases) {
         std::vector<std::string> got;
-        for (const String& piece : GdiPlusImageCodec::splitPatterns(c.extensions)) got.push_back(utf8(piece));
+        for (const String& pattern : GdiPlusImageCodec::splitPatterns(c.extensions))
+            got.push_back(utf8(pattern));
         EXPECT_EQ(got, c.patterns);
     }
 }

@@ -19,6 +19,9 @@ using namespace Graphics;
 
 namespace {
 
+// Before anything in the process can start fontconfig, also when every test runs in one process.
+const bool kTestFonts = (useTestFonts(), true);
+
 std::string nameOf(IFontFamily* family) {
     return family ? utf8(ConstString(family->getName())) : std::string("(none)");
 }
@@ -30,7 +33,7 @@ constexpr double kEm = 2048, kAscent = 1854, kDescent = 434, kLineGap = 67;
 class GdiPlusFontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        useTestFonts();
+        ASSERT_TRUE(kTestFonts);
         factory = createGdiPlusFactory();
         ASSERT_NE(factory, nullptr);
         fonts = factory->getFontCollection();
