@@ -1,5 +1,6 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 
@@ -46,6 +47,19 @@ bool isSystemFileSystem(const std::string& nativeText) {
 
 } // namespace
 
+namespace {
+
+FUnknown* createNativeIterator() {
+    return static_cast<FObject*>(new FNFileIterator);
+}
+
+// Found by class id only: code that lists a folder without knowing the file system's classes.
+MetaClass nativeIteratorById(nullptr, &createNativeIterator, &FNFileIterator::classId, nullptr);
+
+} // namespace
+
+FNFileIterator::FNFileIterator() : FNFileIterator(nullptr, 0, false) {}
+
 FNFileIterator::FNFileIterator(FPath* listedFolder, int32 iteratorFlags, bool skipTypes)
     : FFileIterator(listedFolder), flags(static_cast<uint8>(iteratorFlags)), skipFileTypes(skipTypes ? 1 : 0),
       nativeFolder(castToFNPath(listedFolder)) {
@@ -56,6 +70,15 @@ FNFileIterator::~FNFileIterator() = default;
 
 CmObject* FNFileIterator::clone() const {
     return new FNFileIterator(folder, flags, skipFileTypes != 0);
+}
+
+bool FNFileIterator::open(FPath* newFolder) {
+    if (newFolder) newFolder->addRef();
+    if (folder) folder->release();
+    folder = newFolder;
+    nativeFolder = castToFNPath(newFolder);
+    reset();
+    return nativeFolder != nullptr;
 }
 
 void FNFileIterator::reset() {

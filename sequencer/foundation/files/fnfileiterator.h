@@ -16,6 +16,12 @@ class FNFileIterator : public FFileIterator {
 public:
     FOBJECT_TYPE(FNFileIterator, FFileIterator)
 
+    // {3AE1138D-214A-49CE-A513-9168DD9603CD}: the class factory makes an iterator on no folder by
+    // this id; the caller then opens it on the folder to list.
+    static constexpr TUID classId = makeTUID(0x3AE1138D, 0x214A49CE, 0xA5139168, 0xDD9603CD);
+
+    // On no folder: at its end until opened.
+    FNFileIterator();
     // A folder text that holds "*" lists the entries of its parent that match the last component.
     FNFileIterator(FPath* folder, int32 flags, bool skipFileTypes);
     ~FNFileIterator() override;
@@ -25,6 +31,10 @@ public:
     FPath* current() override;
     FPath* next() override;
     void reset() override;
+
+    // Lists folder from the start instead (a reference is taken; null lists nothing); false, and
+    // at the end, when it is no native path.
+    bool open(FPath* folder);
 
 private:
     struct Found {

@@ -382,3 +382,73 @@ SchemeOverrideScope::~SchemeOverrideScope() {
     UScheme::setActiveOverride(saved);
     if (saved) saved->release();
 }
+
+// Drawing and skin operations (bodies follow).
+UView* UScheme::createControl(int32, const URect&, int32, UValue*, const char16*) {
+    return nullptr;
+}
+bool UScheme::drawElement(UDrawDevice&, const URect&, int32, const char16*) {
+    return true;
+}
+void UScheme::drawWorkArea(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawDialogFrame(UDrawDevice&, const URect&, const char16*) {}
+void UScheme::drawGroupFrame(UDrawDevice&, const URect&, const char16*) {}
+void UScheme::drawButton(UDrawDevice&, const URect&, const char16*) {}
+void UScheme::drawButtonPressed(UDrawDevice&, const URect&, const char16*, bool) {}
+void UScheme::drawEdge(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawDataField(UDrawDevice&, const URect&) {}
+void UScheme::drawDialogField(UDrawDevice&, const URect&) {}
+void UScheme::drawRaisedPanel(UDrawDevice&, const URect&) {}
+void UScheme::drawFlatPanel(UDrawDevice&, const URect&) {}
+void UScheme::drawPlainFrame(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawTopTab(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawBottomTab(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawSeparator(UDrawDevice&, const URect&) {}
+void UScheme::drawHeaderCell(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawProgress(UDrawDevice&, const URect&, float, bool, const char16*) {}
+void UScheme::drawProgressStyled(UDrawDevice&, const URect&, float, bool, const char16*, const UBrush&,
+                                 const UFont&) {}
+void UScheme::drawRaisedThinFrame(UDrawDevice&, const URect&) {}
+void UScheme::drawCenteredText(UDrawDevice&, const URect&, const char16*) {}
+void UScheme::drawSortMarker(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawThinFrame(UDrawDevice&, const URect&, bool) {}
+void UScheme::drawCross(UDrawDevice&, const URect&, const UColor&) {}
+void UScheme::drawCheckBox(UDrawDevice&, const URect&, int32, const UColor&, const UColor&, const UColor&,
+                           int32) {}
+void UScheme::drawTick(UDrawDevice&, const URect&, const UColor&) {}
+void UScheme::drawExpander(UDrawDevice&, const URect&, bool, const UColor&, const UColor&, const UColor&) {}
+void UScheme::drawArrow(UDrawDevice&, const URect&, int32) {}
+void UScheme::findColorOr(const char8* name, int32 colorIndex, UColor& out) const {
+    if (!findColor(name, out)) out = getColor(colorIndex);
+}
+void UScheme::findColorOr(const char8* name, uint32 packed, UColor& out) const {
+    if (!findColor(name, out)) out = UColor(packed);
+}
+void UScheme::findColorOrStandard(const char8* name, int32 paletteIndex, UColor& out) const {
+    if (!findColor(name, out)) out = UColor(paletteIndex);
+}
+int32 UScheme::getColorValue(int32 colorIndex) const {
+    return tables->colorValues[(colorIndex >= 0 && colorIndex < kColorCount) ? colorIndex : 0];
+}
+bool UScheme::isSkinApplied() const {
+    return tables->skinApplied;
+}
+bool UScheme::applySkinScheme(const UISchemeElement&) {
+    tables->skinApplied = true;
+    return true;
+}
+void UScheme::exportColors(UISchemeElement&, bool) const {}
+void UScheme::exportMetrics(UISchemeElement&, bool) const {}
+void UScheme::exportFonts(UISchemeElement&, bool) const {}
+
+USkinColorEntry::USkinColorEntry(const char8* name, const UColor& colour, int32 value)
+    : name(new String(name)), colour(new UColor(colour)), value(value) {}
+USkinColorEntry::USkinColorEntry(const USkinColorEntry& other)
+    : CmObject(other), name(new String(*other.name)), colour(new UColor(*other.colour)), value(other.value) {}
+USkinColorEntry::~USkinColorEntry() {
+    delete name;
+    delete colour;
+}
+void USkinColorEntry::setColor(const UColor& value) {
+    *colour = value;
+}

@@ -33,13 +33,13 @@ UFullScreenWindow::UFullScreenWindow(uint32 windowStyle, int32 index)
 bool UFullScreenWindow::setMonitor(int32 index) {
     UDesktop* desktop = UDesktop::instance();
     URect whole;
-    if (!desktop || !desktop->getMonitorRect(index, whole, false)) return false;
+    if (index < 0 || !desktop || !desktop->getMonitorRect(index, whole, false)) return false;
     monitor = index;
     const int32 width = whole.rect.getWidth();
     const int32 height = whole.rect.getHeight();
     setSizeLimits(URect(FRect(width, height, width, height)));
-    setFrame(whole);
-    return true;
+    // An open window moves its platform window there; a closed one takes it as its frame.
+    return setSize(whole, true);
 }
 
 int32 UFullScreenWindow::getMonitor() const {

@@ -20,8 +20,8 @@ public:
     int32 getWindowType() const override { return kFullScreen; }
     CmObject* clone() const override { return new UFullScreenWindow(*this); }
 
-    // Takes the monitor's whole rectangle as frame and as fixed size; false (nothing changed)
-    // when the desktop has no such monitor.
+    // Takes the monitor's whole rectangle as frame (redrawn) and as fixed size; false (nothing
+    // changed) for a negative index or when the desktop has no such monitor.
     bool setMonitor(int32 index) override;
     int32 getMonitor() const override;
     bool onMouseDown(const UPoint& where) override;

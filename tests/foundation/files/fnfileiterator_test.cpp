@@ -1,5 +1,6 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "tests/support/tempfolder.h"
@@ -120,6 +121,53 @@ TEST_F(FileTree, walkerDescendsDepthFirstIntoVisibleFoldersOnly) {
     int32 again = 0;
     while (walker.next()) ++again;
     EXPECT_EQ(again, 10);
+}
+
+std::vector<std::string> namesFrom(FFileIterator& iterator) {
+    std::vector<std::string> names;
+    while (FPath* entry = iterator.next()) names.push_back(utf8(entry->getName()));
+    return names;
+}
+
+TEST_F(FileTree, theClassFactoryMakesAnIteratorByIdThatListsTheFolderItIsOpenedOn) {
+    FUnknown* made = ClassFactory::instance()->createInstance(FNFileIterator::classId);
+    ASSERT_NE(made, nullptr);
+    CmObject* object = castToCmObject(made);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->isA("FNFileIterator"));
+    auto* iterator = static_cast<FNFileIterator*>(object);
+    EXPECT_EQ(iterator->next(), nullptr) << "an iterator on no folder is at its end";
+
+    temp.makeFolder("Fonts");
+    temp.writeFile("Fonts/A.TTF", "a");
+    temp.writeFile("Fonts/b.otf", "b");
+    auto* fonts = new FNPath(temp.path("Fonts", FPath::kFolder));
+    auto* audio = new FNPath(temp.path("Audio/Sub", FPath::kFolder));
+    FPath notNative;
+
+    struct Step {
+        FPath* folder;
+        bool opened;
+        std::vector<std::string> names;
+    };
+    const Step steps[] = {
+        {fonts, true, {"A.TTF", "b.otf"}}, {audio, true, {"deep.wav"}},
+        {&notNative, false, {}},           {nullptr, false, {}},
+        {fonts, true, {"A.TTF", "b.otf"}},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(iterator->open(step.folder), step.opened);
+        EXPECT_EQ(iterator->getFolder(), step.folder);
+        EXPECT_EQ(namesFrom(*iterator), step.names);
+        iterator->reset();
+        EXPECT_EQ(namesFrom(*iterator), step.names) << "reset starts the opened folder again";
+    }
+    EXPECT_EQ(fonts->getRefCount(), 2) << "the iterator holds the folder it lists";
+    EXPECT_EQ(audio->getRefCount(), 1) << "and lets go of the one it listed before";
+    made->release();
+    EXPECT_EQ(fonts->getRefCount(), 1);
+    fonts->release();
+    audio->release();
 }
 
 TEST(FNVolumes, listsTheRootVolumeAndMeasuresIt) {

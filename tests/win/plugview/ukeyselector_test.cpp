@@ -235,6 +235,43 @@ TEST_F(SelectorLifecycle, leavingTheIdleListenersDoesNotMakeTheNextListenerMissA
     controller->removeIdleListener(&after);
 }
 
+// A selector that counts the "Idle" messages it gets.
+class CountingSelector : public UKeySelector {
+public:
+    explicit CountingSelector(IKeySelectorClient* client) : UKeySelector(client) {}
+    int32 handleMessage(FMessage* message) override {
+        if (message->isMessage("Idle")) ++idles;
+        return UKeySelector::handleMessage(message);
+    }
+    int32 idles = 0;
+};
+
+TEST_F(SelectorLifecycle, constructionRegistersNothingAndTeardownRemovesOnlyItsOwnEntry) {
+    ListClient list({u"alpha", u"beta"});
+    {
+        CountingSelector idle(&list);
+        controller->idle();
+        EXPECT_EQ(idle.idles, 0) << "a new selector is no idle listener";
+        EXPECT_FALSE(idle.isTyping());
+    }
+
+    IdleCounter before;
+    IdleCounter after;
+    controller->addIdleListener(&before);
+    auto* selector = new CountingSelector(&list);
+    ASSERT_TRUE(selector->onKey(ch('b')));
+    controller->addIdleListener(&after);
+    controller->idle();
+    EXPECT_EQ(selector->idles, 1);
+    selector->release();
+    controller->idle();
+    // The two other listeners stay: the selector took out its own entry and nothing else.
+    EXPECT_EQ(before.count, 2);
+    EXPECT_EQ(after.count, 2);
+    controller->removeIdleListener(&before);
+    controller->removeIdleListener(&after);
+}
+
 TEST_F(SelectorLifecycle, withoutAClientNoKeyIsHandled) {
     UKeySelector selector;
     EXPECT_FALSE(selector.onKey(ch('a')));

@@ -1,0 +1,129 @@
+// The scope around a native modal box: it picks the owner, disables every other enabled window of
+// ours for as long as it lasts, counts as a modal section and gives back exactly what it took.
+#include "sequencer/win/window/modalwindowscope.h"
+
+#include "sequencer/win/events/modality.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using plat::HWnd;
+
+namespace {
+
+struct FakeWindow {
+    bool enabled = true;
+    bool visible = true;
+};
+
+class FakeWindows final : public ModalityWindows {
+public:
+    std::vector<HWnd> topLevelWindows() override {
+        std::vector<HWnd> out;
+        for (const auto& [hwnd, w] : windows) out.push_back(hwnd);
+        return out;
+    }
+    bool isEnabled(HWnd hwnd) override { return windows[hwnd].enabled; }
+    bool isVisible(HWnd hwnd) override { return windows[hwnd].visible; }
+    bool isToolWindow(HWnd) override { return false; }
+    void enable(HWnd hwnd, bool on) override {
+        // As the window procedure does: the current modal window refuses to be disabled unless
+        // the change is marked as meant.
+        if (!on && getModalWindow() == hwnd) return;
+        windows[hwnd].enabled = on;
+        changes++;
+    }
+    void activate(HWnd) override {}
+    HWnd frameWindow() override { return frame; }
+
+    std::set<HWnd> disabled() const {
+        std::set<HWnd> out;
+        for (const auto& [hwnd, w] : windows)
+            if (!w.enabled) out.insert(hwnd);
+        return out;
+    }
+
+    std::map<HWnd, FakeWindow> windows;
+    HWnd frame = 0;
+    int32 changes = 0;
+};
+
+constexpr HWnd kFrame = 1, kDocument = 2, kPanel = 3, kDisabledPanel = 4, kDialog = 5, kHidden = 6, kBox = 7;
+
+class ModalWindowScopeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModalWindowStack::reset();
+        fake.frame = kFrame;
+        fake.windows[kFrame] = {true, false};
+        fake.windows[kDocument] = {};
+        fake.windows[kPanel] = {};
+        fake.windows[kDisabledPanel] = {false, true};
+        fake.windows[kHidden] = {true, false};
+        setModalityWindows(&fake);
+    }
+    void TearDown() override {
+        setModalWindow(0);
+        ModalWindowStack::reset();
+        setModalityWindows(nullptr);
+    }
+    FakeWindows fake;
+};
+
+TEST_F(ModalWindowScopeTest, disablesEveryOtherEnabledWindowWhileItLastsAndGivesBackWhatItTook) {
+    const int32 sections = modalSectionCount();
+    {
+        ModalWindowScope scope;
+        EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDocument, kPanel, kDisabledPanel, kHidden}));
+        EXPECT_EQ(std::set<HWnd>(scope.getDisabled().begin(), scope.getDisabled().end()),
+                  (std::set<HWnd>{kDocument, kPanel, kHidden}))
+            << "a window disabled before is not the scope's to enable";
+        EXPECT_EQ(modalSectionCount(), sections + 1);
+        // The box appears while the scope lasts; it is no window the scope took.
+        fake.windows[kBox] = {};
+    }
+    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDisabledPanel}));
+    EXPECT_TRUE(fake.windows[kBox].enabled);
+    EXPECT_EQ(modalSectionCount(), sections);
+}
+
+TEST_F(ModalWindowScopeTest, picksTheOwnerOnlyWhenNoneIsGiven) {
+    struct Case {
+        bool pass; // hand an owner variable to the scope
+        HWnd given;
+        HWnd owner;
+    };
+    // Without any window of the desktop the frame window is the owner.
+    const Case cases[] = {{true, 0, kFrame}, {true, kPanel, kPanel}, {false, 0, kFrame}};
+    for (const Case& c : cases) {
+        HWnd owner = c.given;
+        ModalWindowScope scope(c.pass ? &owner : nullptr);
+        EXPECT_EQ(scope.getOwner(), c.owner) << c.given;
+        if (c.pass) {
+            EXPECT_EQ(owner, c.owner) << "the chosen owner is written back";
+        }
+    }
+}
+
+TEST_F(ModalWindowScopeTest, alsoDisablesTheCurrentModalWindowAndNestsCleanly) {
+    fake.windows[kDialog] = {};
+    setModalWindow(kDialog);
+    {
+        ModalWindowScope outer;
+        EXPECT_FALSE(fake.windows[kDialog].enabled) << "the modal dialog under the box takes no input either";
+        const int32 changesBefore = fake.changes;
+        {
+            ModalWindowScope inner;
+            EXPECT_TRUE(inner.getDisabled().empty()) << "everything is disabled already";
+            EXPECT_EQ(fake.changes, changesBefore);
+        }
+        EXPECT_FALSE(fake.windows[kDocument].enabled) << "the inner scope gives back nothing the outer took";
+        EXPECT_FALSE(fake.windows[kDialog].enabled);
+    }
+    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDisabledPanel}));
+    EXPECT_EQ(getModalWindow(), kDialog);
+}
+
+} // namespace
