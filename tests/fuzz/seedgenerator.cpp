@@ -27,7 +27,9 @@
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/ucolorset.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/values/ucolorvalue.h"
 #include "sequencer/ui/values/udatevalue.h"
@@ -514,6 +516,39 @@ void uiSeeds() {
     }
 }
 
+// Colour sets (with a colour that has no alpha byte, as old sets stored them) and brushes, in
+// both stored forms of the UI harness.
+void uiColourSeeds() {
+    auto* set = new UColorSet(u"Event Colors");
+    set->addColor(u"Red", UColor(0xFFFF0000u), -1);
+    set->addColor(u"Glass", UColor(0x800000FFu), -1);
+    set->storeDefaults();
+    set->addColor(u"Green", UColor(0x0000FF00u), 0);
+    set->setFixedSize(true);
+    auto* brush = new UBrush(UColor(0xFF336699u));
+    brush->setAntialias(true);
+    CmObject* objects[] = {set, brush};
+    FMemoryStream archive;
+    {
+        CmBinaryArchive writer(&archive, true);
+        for (CmObject* object : objects) writer.writeObject(object, true);
+    }
+    seed("uivalues", "objects-colours", std::string(1, '\0') + bytesOf(archive));
+    const char* names[] = {"colourset", "brush"};
+    for (size_t i = 0; i < 2; ++i) {
+        auto* tree = new FAttributes;
+        objects[i]->storeAttributes(*tree);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree->save(writer);
+        }
+        tree->release();
+        seed("uivalues", std::string("tree-") + names[i], std::string(1, '\1') + bytesOf(stream));
+    }
+    for (CmObject* object : objects) object->release();
+}
+
 // A second start's command line as the frame receives it, in UTF-16 (two bytes a unit).
 void handOverSeeds() {
     struct Seed {
@@ -585,6 +620,7 @@ int main(int argc, char** argv) {
     chunkSeeds();
     platformSeeds();
     uiSeeds();
+    uiColourSeeds();
     handOverSeeds();
     windowStateSeeds(temp);
     return 0;

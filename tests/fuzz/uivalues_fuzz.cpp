@@ -1,7 +1,7 @@
-// The UI's stored state: objects of the value family, colours, points, note texts and views read
-// from their binary archive form, from attribute trees (settings, presets and project chunks
-// hold them so) and from texts typed or pasted into a value. The first byte chooses the reader;
-// what was read is written again and read back.
+// The UI's stored state: objects of the value family, colours, colour sets, brushes, points, note
+// texts and views read from their binary archive form, from attribute trees (settings, presets
+// and project chunks hold them so) and from texts typed or pasted into a value. The first byte
+// chooses the reader; what was read is written again and read back.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -20,14 +20,15 @@
 namespace {
 
 // Every class of the UI whose stored form comes from outside.
-const char8* const kClasses[] = {"UValue",        "UIntValue",          "UIntDefValue",
-                                 "UFloatValue",   "UFloatDefValue",     "URationalValue",
-                                 "UStringValue",  "UStringListValue",   "URecentStringListValue",
-                                 "UColorValue",   "UBitmapValue",       "UDateValue",
-                                 "USecondsValue", "GCommandValue",      "UAliasValue",
-                                 "UValueProxy",   "UValueSelector",     "UColor",
-                                 "UPoint",        "UTextEditorBuffer",  "UValueContainer",
-                                 "UView",         "CmRegularExpression"};
+const char8* const kClasses[] = {"UValue",        "UIntValue",           "UIntDefValue",
+                                 "UFloatValue",   "UFloatDefValue",      "URationalValue",
+                                 "UStringValue",  "UStringListValue",    "URecentStringListValue",
+                                 "UColorValue",   "UBitmapValue",        "UDateValue",
+                                 "USecondsValue", "GCommandValue",       "UAliasValue",
+                                 "UValueProxy",   "UValueSelector",      "UColor",
+                                 "UPoint",        "UTextEditorBuffer",   "UValueContainer",
+                                 "UView",         "CmRegularExpression", "UColorSet",
+                                 "UBrush"};
 
 CmObject* make(const char8* className) {
     FUnknown* made = ClassFactory::instance()->createInstance(className);

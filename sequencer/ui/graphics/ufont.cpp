@@ -2,7 +2,10 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/foundation/files/fnfileiterator.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/urect.h"
 
 #include <cmath>
@@ -43,6 +46,24 @@ bool clearFaceCache() {
 }
 
 const OneTimeProcedure faceCacheShutdown(false, &clearFaceCache, "UFontFaceCache", 50);
+
+// Set once the program's fonts reached the back end; never reset.
+bool fontsLoaded = false;
+
+// The cached face of the key, or the face make() answers, kept under the key; null when make
+// answers null.
+template <typename Make>
+Graphics::IFontFace* findOrMake(const String& name, int32 size, int16 style, Make make) {
+    std::vector<CacheEntry>& entries = cacheEntries();
+    for (const CacheEntry& entry : entries)
+        if (entry.faceName == name && entry.size == size && entry.style == style) return entry.font;
+    if (static_cast<int32>(entries.size()) >= UFontFaceCache::kMaxEntries) UFontFaceCache::clear();
+    Graphics::IFontFace* font = make();
+    if (!font) return nullptr;
+    // The cache keeps the creation reference.
+    cacheEntries().push_back({name, size, style, font});
+    return font;
+}
 
 } // namespace
 
@@ -158,6 +179,17 @@ bool UFont::setFont(const char16* name, int32 newSize, int16 newStyle) {
     return true;
 }
 
+bool UFont::setFontFamily(int32 familyIndex, int32 newSize, int16 newStyle) {
+    if (familyIndex < 0) return false;
+    Graphics::IFontCollection* collection = getFontCollection();
+    Graphics::IFontFamily* family = collection ? collection->getFamily(familyIndex) : nullptr;
+    if (!family) return false;
+    Graphics::IFontFace* font = UFontFaceCache::getFontForFamily(family, newSize, newStyle);
+    if (!font) return false;
+    setPlatformFont(font);
+    return true;
+}
+
 int32 UFont::getStringWidth(const char16* text) const {
     if (Graphics::IFontFace* face = getPlatformFont()) {
         double width = 0;
@@ -209,22 +241,60 @@ const char16* UFont::getStandardFace(int32 index) {
     return (index >= 0 && index < kStandardFontCount) ? kPlatformFaces[index] : nullptr;
 }
 
+Graphics::IFontCollection* UFont::getFontCollection() {
+    Graphics::IFactory* factory = Graphics::getFactory(true);
+    return factory ? factory->getFontCollection() : nullptr;
+}
+
+int32 UFont::findFontFamily(const char16* name) {
+    Graphics::IFontCollection* collection = getFontCollection();
+    if (!collection || !name) return -1;
+    const int32 count = collection->countFamilies();
+    for (int32 i = 0; i < count; ++i) {
+        Graphics::IFontFamily* family = collection->getFamily(i);
+        const char16* familyName = family ? family->getName() : nullptr;
+        if (familyName && String(familyName) == name) return i;
+    }
+    return -1;
+}
+
+bool UFont::loadFonts() {
+    if (fontsLoaded) return true;
+    UController* controller = UController::instance();
+    if (!controller) return false;
+    Graphics::IFontCollection* collection = getFontCollection();
+    if (!collection) return false;
+    auto* folder = new FNPath(controller->getApplicationPath());
+    folder->append(u"fonts", FPath::kFolder);
+    // The iterator comes from the class factory by its class id, as for any file system.
+    FUnknown* made = ClassFactory::instance()->createInstance(FNFileIterator::classId);
+    CmObject* object = made ? castToCmObject(made) : nullptr;
+    auto* files =
+        object && object->isTypeOf("FNFileIterator") ? static_cast<FNFileIterator*>(object) : nullptr;
+    if (files && files->open(folder))
+        fontsLoaded = collection->addFontFiles(static_cast<FObject*>(files)) == 0;
+    folder->release();
+    if (made) made->release();
+    return fontsLoaded;
+}
+
 Graphics::IFontFace* UFontFaceCache::getFont(const char16* faceName, int32 size, int16 style) {
     const String name(faceName ? faceName : u"");
-    std::vector<CacheEntry>& entries = cacheEntries();
-    for (const CacheEntry& entry : entries)
-        if (entry.faceName == name && entry.size == size && entry.style == style) return entry.font;
-    if (static_cast<int32>(entries.size()) >= kMaxEntries) clear();
-    Graphics::IFactory* factory = Graphics::getFactory(true);
-    Graphics::IFontCollection* collection = factory ? factory->getFontCollection() : nullptr;
-    if (!collection) return nullptr;
-    Graphics::IFontFamily* family = collection->findFamily(name.isEmpty() ? u"default" : name.text16());
+    return findOrMake(name, size, style, [&]() -> Graphics::IFontFace* {
+        Graphics::IFontCollection* collection = UFont::getFontCollection();
+        if (!collection) return nullptr;
+        Graphics::IFontFamily* family = collection->findFamily(name.isEmpty() ? u"default" : name.text16());
+        return family ? family->createFace(static_cast<double>(size), style & 3) : nullptr;
+    });
+}
+
+Graphics::IFontFace* UFontFaceCache::getFontForFamily(Graphics::IFontFamily* family, int32 size,
+                                                      int16 style) {
     if (!family) return nullptr;
-    Graphics::IFontFace* font = family->createFace(static_cast<double>(size), style & 3);
-    if (!font) return nullptr;
-    // The cache keeps the creation reference.
-    entries.push_back({name, size, style, font});
-    return font;
+    const char16* familyName = family->getName();
+    const String name(familyName ? familyName : u"");
+    return findOrMake(name, size, style,
+                      [&]() { return family->createFace(static_cast<double>(size), style & 3); });
 }
 
 bool UFontFaceCache::clear() {

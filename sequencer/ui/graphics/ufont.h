@@ -14,6 +14,7 @@
 
 class URect;
 namespace Graphics {
+class IFontCollection;
 class IFontFace;
 class IFontFamily;
 } // namespace Graphics
@@ -82,6 +83,9 @@ public:
     void setPlatformFont(Graphics::IFontFace* font);
     // False (unchanged) when the back end has no such face.
     bool setFont(const char16* name, int32 size, int16 style);
+    // The face of the back end's family at that index; false (unchanged) for a negative index or
+    // without factory, collection, family or face.
+    bool setFontFamily(int32 familyIndex, int32 size, int16 style);
     // Width in pixels, rounded up; without a face the character count times the size.
     int32 getStringWidth(const char16* text) const;
     // 0 when done. Without a face: height 10, ascent 7, descent 3, leading 3.
@@ -96,6 +100,14 @@ public:
     // Portable and platform face names of 0..5, else null.
     static const char16* getStandardFontName(int32 index);
     static const char16* getStandardFace(int32 index);
+    // The graphics factory's font collection (the factory is made on demand); borrowed, may be
+    // null.
+    static Graphics::IFontCollection* getFontCollection();
+    // Index of the collection's first family of exactly that name, else -1.
+    static int32 findFontFamily(const char16* name);
+    // Registers the fonts of the program's "fonts" folder with the back end, once. False while
+    // there is no UI controller, factory or font collection, or when the back end added none.
+    static bool loadFonts();
 
 private:
     void dropPlatformFont();
@@ -115,6 +127,8 @@ public:
     // Borrowed from the cache; an empty face name asks the family "default". Null when the back
     // end has no such face.
     static Graphics::IFontFace* getFont(const char16* faceName, int32 size, int16 style);
+    // As getFont with the family's name as the key, the face made by that family.
+    static Graphics::IFontFace* getFontForFamily(Graphics::IFontFamily* family, int32 size, int16 style);
     // Releases every face; true.
     static bool clear();
     static int32 countEntries();

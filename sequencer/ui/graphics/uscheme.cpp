@@ -2,17 +2,26 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/systemcolors.h"
 #include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
+#include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/win/draw/core/win32types.h"
+#include "sequencer/win/urect.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 CMOBJECT_REGISTER(UScheme, CmObject, 0)
 
 namespace {
+
+using namespace win32;
 
 const char8* const kColorNames[UScheme::kColorCount] = {"buttonface",
                                                         "buttonhilight",
@@ -96,6 +105,9 @@ const int32 kColorSources[UScheme::kColorCount] = {COLOR_BTNFACE,
                                                    COLOR_BTNFACE,
                                                    -1,
                                                    COLOR_BTNTEXT};
+
+// The palette entry of the progress bar's default bar.
+constexpr int32 kHyperlinkPalette = 18;
 
 // Palette entries of "hyperlink", "preferenceheader" and "datafieldledback".
 int32 paletteEntryOf(int32 index) {
@@ -185,17 +197,16 @@ struct UScheme::Tables {
     UFont fonts[kFontCount];
     int32 metrics[kMetricCount] = {};
     bool skinApplied = false;
-    struct Named {
-        String name;
-        UColor colour;
-        int32 value;
-    };
-    std::vector<Named> namedColors;
+    // Owned entries, in the order the skin gave them.
+    std::vector<USkinColorEntry*> namedColors;
 
     Tables() {
         for (int32 i = 0; i < kMetricCount; ++i) metrics[i] = kMetrics[i].value;
     }
-    Tables(const Tables& other) : skinApplied(other.skinApplied), namedColors(other.namedColors) {
+    Tables(const Tables& other) : skinApplied(other.skinApplied) {
+        namedColors.reserve(other.namedColors.size());
+        for (const USkinColorEntry* entry : other.namedColors)
+            namedColors.push_back(static_cast<USkinColorEntry*>(entry->clone()));
         for (int32 i = 0; i < kColorCount; ++i) {
             pens[i] = other.pens[i];
             brushes[i] = other.brushes[i];
@@ -203,6 +214,14 @@ struct UScheme::Tables {
         }
         for (int32 i = 0; i < kFontCount; ++i) fonts[i] = other.fonts[i];
         for (int32 i = 0; i < kMetricCount; ++i) metrics[i] = other.metrics[i];
+    }
+    Tables& operator=(const Tables&) = delete;
+    ~Tables() { removeNamedColors(); }
+
+    void removeNamedColors() {
+        std::vector<USkinColorEntry*> old;
+        old.swap(namedColors);
+        for (USkinColorEntry* entry : old) entry->release();
     }
 };
 
@@ -216,9 +235,9 @@ UScheme::~UScheme() {
 
 bool UScheme::findColor(const char8* name, UColor& out) const {
     if (!name) return false;
-    for (const Tables::Named& entry : tables->namedColors)
-        if (entry.name == name) {
-            out = entry.colour;
+    for (const USkinColorEntry* entry : tables->namedColors)
+        if (entry->getName() == name) {
+            out = entry->getColor();
             return true;
         }
     return false;
@@ -229,8 +248,7 @@ const UColor& UScheme::getColor(int32 colorIndex) const {
 }
 
 const UBrush* UScheme::getBrush(int32 colorIndex) const {
-    if (colorIndex < 0 || colorIndex >= kColorCount) return nullptr;
-    return &tables->brushes[colorIndex];
+    return &tables->brushes[(colorIndex >= 0 && colorIndex < kColorCount) ? colorIndex : 0];
 }
 
 const UPen& UScheme::getPen(int32 colorIndex) const {
@@ -246,7 +264,7 @@ const UFont& UScheme::getTextStyle(int32 index) const {
 }
 
 int32 UScheme::getMetric(int32 metricIndex) const {
-    return (metricIndex >= 0 && metricIndex < kMetricCount) ? tables->metrics[metricIndex] : 0;
+    return tables->metrics[(metricIndex >= 0 && metricIndex < kMetricCount) ? metricIndex : 0];
 }
 
 int32 UScheme::setMetric(int32 metricIndex, int32 value) {
@@ -263,12 +281,12 @@ void UScheme::setColor(int32 colorIndex, const UColor& colour, int32 value) {
 
 void UScheme::setNamedColor(const char8* name, const UColor& colour, int32 value) {
     if (!name) return;
-    for (Tables::Named& entry : tables->namedColors)
-        if (entry.name == name) {
-            entry.colour = colour;
+    for (USkinColorEntry* entry : tables->namedColors)
+        if (entry->getName() == name) {
+            entry->setColor(colour);
             return;
         }
-    tables->namedColors.push_back({String(name), colour, value});
+    tables->namedColors.push_back(new USkinColorEntry(name, colour, value));
 }
 
 int32 UScheme::countNamedColors() const {
@@ -299,7 +317,7 @@ bool UScheme::initFonts() {
 
 bool UScheme::resetToDefaults() {
     tables->skinApplied = false;
-    tables->namedColors.clear();
+    tables->removeNamedColors();
     initColors();
     initFonts();
     return true;
@@ -383,63 +401,566 @@ SchemeOverrideScope::~SchemeOverrideScope() {
     if (saved) saved->release();
 }
 
-// Drawing and skin operations (bodies follow).
+namespace {
+
+// moveTo the first point, lineTo each following one.
+void polyline(UDrawDevice& port, std::initializer_list<FPoint> points) {
+    const FPoint* point = points.begin();
+    port.moveTo(UPoint(point->x, point->y));
+    for (++point; point != points.end(); ++point) port.lineTo(UPoint(point->x, point->y));
+}
+
+URect rectOf(int32 left, int32 top, int32 right, int32 bottom) {
+    return URect(FRect(left, top, right, bottom));
+}
+
+// The title box's size in the port's current font.
+void measureTitle(UDrawDevice& port, const char16* title, int32& width, int32& height) {
+    URect extent;
+    port.getStringExtent(title, extent);
+    width = extent.rect.getWidth();
+    height = extent.rect.getHeight();
+}
+
+bool hasText(const char16* text) {
+    return text && *text;
+}
+
+} // namespace
+
 UView* UScheme::createControl(int32, const URect&, int32, UValue*, const char16*) {
+    // The standard controls (text and help buttons, custom check boxes and option buttons,
+    // scroll bars, sliders, the platform progress bar) come with the controls layer.
     return nullptr;
 }
-bool UScheme::drawElement(UDrawDevice&, const URect&, int32, const char16*) {
+
+bool UScheme::drawElement(UDrawDevice& port, const URect& rect, int32 elementType, const char16* argument) {
+    switch (elementType) {
+    case kFrameRoundRect:
+        port.frameRoundRect(rect, 15);
+        break;
+    case kFrameRect:
+        port.frameRect(rect);
+        break;
+    case kSolidRoundRect:
+        port.fillRoundRect(rect, 15);
+        break;
+    case kSolidRect:
+        port.fillRect(rect);
+        break;
+    case kWorkArea:
+        drawWorkArea(port, rect, false);
+        break;
+    case kWorkAreaScrollCorner:
+        drawWorkArea(port, rect, true);
+        break;
+    case kDialogFrame:
+        drawDialogFrame(port, rect, argument);
+        break;
+    case kGroupFrame:
+        drawGroupFrame(port, rect, argument);
+        break;
+    case kButton:
+        drawButton(port, rect, argument);
+        break;
+    case kButtonPressed:
+        drawButtonPressed(port, rect, argument, false);
+        break;
+    case kButtonPressedHighlighted:
+        drawButtonPressed(port, rect, argument, true);
+        break;
+    case kDataField:
+        drawDataField(port, rect);
+        break;
+    case kDialogField:
+        drawDialogField(port, rect);
+        break;
+    case kRaisedPanel:
+        drawRaisedPanel(port, rect);
+        break;
+    case kFlatPanel:
+        drawFlatPanel(port, rect);
+        break;
+    case kPlainFrame:
+    case kPlainFrame2:
+        drawPlainFrame(port, rect, elementType == kPlainFrame);
+        break;
+    case kTopTab:
+        drawTopTab(port, rect, true);
+        break;
+    case kTopTabInactive:
+        drawTopTab(port, rect, false);
+        break;
+    case kBottomTab:
+        drawBottomTab(port, rect, true);
+        break;
+    case kBottomTabInactive:
+        drawBottomTab(port, rect, false);
+        break;
+    case kSeparator:
+        drawSeparator(port, rect);
+        break;
+    case kMenuArrow:
+        drawArrow(port, rect, kArrowDown);
+        break;
+    default:
+        break; // the frame view's flags, "invisible" and unknown types draw nothing
+    }
     return true;
 }
-void UScheme::drawWorkArea(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawDialogFrame(UDrawDevice&, const URect&, const char16*) {}
-void UScheme::drawGroupFrame(UDrawDevice&, const URect&, const char16*) {}
-void UScheme::drawButton(UDrawDevice&, const URect&, const char16*) {}
-void UScheme::drawButtonPressed(UDrawDevice&, const URect&, const char16*, bool) {}
-void UScheme::drawEdge(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawDataField(UDrawDevice&, const URect&) {}
-void UScheme::drawDialogField(UDrawDevice&, const URect&) {}
-void UScheme::drawRaisedPanel(UDrawDevice&, const URect&) {}
-void UScheme::drawFlatPanel(UDrawDevice&, const URect&) {}
-void UScheme::drawPlainFrame(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawTopTab(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawBottomTab(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawSeparator(UDrawDevice&, const URect&) {}
-void UScheme::drawHeaderCell(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawProgress(UDrawDevice&, const URect&, float, bool, const char16*) {}
-void UScheme::drawProgressStyled(UDrawDevice&, const URect&, float, bool, const char16*, const UBrush&,
-                                 const UFont&) {}
-void UScheme::drawRaisedThinFrame(UDrawDevice&, const URect&) {}
-void UScheme::drawCenteredText(UDrawDevice&, const URect&, const char16*) {}
-void UScheme::drawSortMarker(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawThinFrame(UDrawDevice&, const URect&, bool) {}
-void UScheme::drawCross(UDrawDevice&, const URect&, const UColor&) {}
-void UScheme::drawCheckBox(UDrawDevice&, const URect&, int32, const UColor&, const UColor&, const UColor&,
-                           int32) {}
-void UScheme::drawTick(UDrawDevice&, const URect&, const UColor&) {}
-void UScheme::drawExpander(UDrawDevice&, const URect&, bool, const UColor&, const UColor&, const UColor&) {}
-void UScheme::drawArrow(UDrawDevice&, const URect&, int32) {}
+
+void UScheme::drawWorkArea(UDrawDevice& port, const URect& rect, bool scrollCorner) {
+    const int32 s = getMetric(kScrollBarWidth);
+    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    const int32 pens[2][2] = {{kFrameBottom, kFrameTop}, {kFrame, kFrameBottom}};
+    for (const auto& ring : pens) {
+        port.setPen(getPen(ring[0]));
+        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
+        port.setPen(getPen(ring[1]));
+        if (scrollCorner)
+            polyline(port, {{l, b}, {r - s, b}, {r - s, b - s}, {r, b - s}, {r, t}});
+        else
+            polyline(port, {{l, b}, {r, b}, {r, t}});
+        l++, t++, r--, b--;
+    }
+}
+
+void UScheme::drawDialogFrame(UDrawDevice& port, const URect& rect, const char16* title) {
+    const int32 l = rect.rect.left, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    const int32 m = getMetric(kMargin);
+    int32 top = rect.rect.top;
+    URect titleBox;
+    if (hasText(title)) {
+        port.setFont(getFont(kLabelFont));
+        int32 w = 0, h = 0;
+        measureTitle(port, title, w, h);
+        titleBox = rectOf(l + m, 0, l + w + 2 * m, h + 4);
+        top += (h + 4) / 2;
+    }
+    port.setPen(getPen(kFrameTop));
+    polyline(port, {{l, b}, {l, top}, {r - 1, top}});
+    port.setPen(getPen(kFrameBottom));
+    polyline(port, {{l + 1, b}, {r, b}, {r, top + 1}});
+    if (hasText(title)) {
+        port.setBrush(*getBrush(kDialogBack));
+        port.fillRect(titleBox);
+        port.drawString(title, titleBox, 0, m / 2);
+    }
+}
+
+void UScheme::drawGroupFrame(UDrawDevice& port, const URect& rect, const char16* title) {
+    const int32 l = rect.rect.left, r = rect.rect.right, b = rect.rect.bottom;
+    const int32 m = getMetric(kMargin);
+    int32 top = rect.rect.top;
+    URect titleBox;
+    if (hasText(title)) {
+        port.setFont(getFont(kLabelFont));
+        int32 w = 0, h = 0;
+        measureTitle(port, title, w, h);
+        titleBox = rectOf(l + m, 0, l + w + 2 * m, h);
+        top += h / 2;
+    }
+    port.setPen(getPen(kFrameTop));
+    port.frameRect(rectOf(l + 1, top + 1, r, b));
+    port.setPen(getPen(kFrameBottom));
+    port.frameRect(rectOf(l, top, r - 1, b - 1));
+    if (hasText(title)) {
+        // The title sits on the background of the view that draws the frame.
+        const UBrush* background = nullptr;
+        if (port.isTypeOf("UDrawPort"))
+            if (UView* view = static_cast<UDrawPort&>(port).getView())
+                background = view->getBackgroundBrush(view);
+        port.setBrush(background ? *background : *getBrush(kWindowBack));
+        port.fillRect(titleBox);
+        port.drawString(title, titleBox, 0, m / 2);
+    }
+}
+
+void UScheme::drawButton(UDrawDevice& port, const URect& rect, const char16* title) {
+    port.setBrush(*getBrush(kButtonFace));
+    port.fillRect(rect);
+    if (hasText(title)) {
+        port.setFont(getFont(kMessageFont));
+        port.drawString(title, rect, 0, 0);
+    }
+    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    port.setPen(getPen(kButtonTop2));
+    polyline(port, {{l, b - 1}, {l, t}, {r - 1, t}});
+    port.setPen(getPen(kButtonBottom2));
+    polyline(port, {{l, b}, {r, b}, {r, t}});
+    l++, t++, r--, b--;
+    port.setPen(getPen(kButtonTop));
+    polyline(port, {{l, b - 1}, {l, t}, {r - 1, t}, {r, t}});
+    port.setPen(getPen(kButtonBottom));
+    polyline(port, {{l, b}, {r, b}, {r, t}});
+}
+
+void UScheme::drawButtonPressed(UDrawDevice& port, const URect& rect, const char16* title, bool highlighted) {
+    port.setBrush(*getBrush(highlighted ? kButtonHilight : kButtonFace));
+    port.fillRect(rect);
+    if (hasText(title)) {
+        port.setFont(getFont(kMessageFont));
+        port.drawString(title, rect, 0, 0);
+    }
+    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    const int32 pens[2][2] = {{kButtonBottom, kButtonTop2}, {kButtonBottom2, kButtonTop}};
+    for (const auto& ring : pens) {
+        port.setPen(getPen(ring[0]));
+        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
+        port.setPen(getPen(ring[1]));
+        polyline(port, {{l, b}, {r, b}, {r, t}});
+        l++, t++, r--, b--;
+    }
+}
+
+void UScheme::drawEdge(UDrawDevice& port, const URect& rect, bool sunken) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
+    port.setPen(getPen(sunken ? kButtonBottom : kButtonTop2));
+    polyline(port, {{l, b - 1}, {l, t}, {sunken ? r : r - 1, t}});
+    port.setPen(getPen(sunken ? kButtonTop2 : kButtonBottom));
+    polyline(port, {{l, b}, {r, b}, {r, t}});
+}
+
+void UScheme::drawDataField(UDrawDevice& port, const URect& rect) {
+    port.setBrush(*getBrush(kDataFieldBack));
+    port.fillRect(rect);
+    drawWorkArea(port, rect, false);
+}
+
+void UScheme::drawDialogField(UDrawDevice& port, const URect& rect) {
+    port.setBrush(*getBrush(kDialogBack));
+    port.fillRect(rect);
+    drawWorkArea(port, rect, false);
+}
+
+void UScheme::drawRaisedPanel(UDrawDevice& port, const URect& rect) {
+    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    port.setBrush(*getBrush(kButtonFace));
+    port.fillRect(rectOf(l, t, r, b));
+    const int32 pens[2][2] = {{kButtonTop, kButtonBottom2}, {kButtonTop2, kButtonBottom}};
+    for (const auto& ring : pens) {
+        port.setPen(getPen(ring[0]));
+        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
+        port.setPen(getPen(ring[1]));
+        polyline(port, {{l, b}, {r, b}, {r, t - 1}});
+        l++, t++, r--, b--;
+    }
+}
+
+void UScheme::drawFlatPanel(UDrawDevice& port, const URect& rect) {
+    port.setBrush(*getBrush(kButtonFace));
+    port.fillRect(rect);
+    port.setPen(getPen(kButtonBottom2));
+    port.frameRect(rect);
+}
+
+void UScheme::drawPlainFrame(UDrawDevice& port, const URect& rect, bool) {
+    drawDialogFrame(port, rect, nullptr);
+}
+
+void UScheme::drawTopTab(UDrawDevice& port, const URect& rect, bool active) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    port.setBrush(*getBrush(kWindowBack));
+    port.fillRect(rect);
+    port.setPen(getPen(kButtonTop2));
+    polyline(port, {{l, b - 1}, {l, t + 2}, {l + 2, t}, {r - 2, t}});
+    port.setPen(getPen(kButtonBottom));
+    polyline(port, {{r - 2, t + 1}, {r - 1, t + 2}, {r - 1, b - 1}});
+    port.setPen(getPen(kButtonBottom2));
+    polyline(port, {{r, t + 3}, {r, b - 1}});
+    if (!active) {
+        port.setPen(getPen(kButtonTop2));
+        polyline(port, {{l, b - 1}, {r + 1, b - 1}});
+    }
+}
+
+void UScheme::drawBottomTab(UDrawDevice& port, const URect& rect, bool active) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    port.setBrush(*getBrush(kWindowBack));
+    port.fillRect(rect);
+    port.setPen(getPen(kButtonTop2));
+    polyline(port, {{l, b - 2}, {l, t + 1}});
+    port.setPen(getPen(kButtonBottom2));
+    polyline(port, {{l + 2, b}, {r - 2, b}, {r, b - 2}, {r, t}});
+    port.setPen(getPen(kButtonBottom));
+    polyline(port, {{l + 1, b - 2}, {l + 1, b - 1}, {r - 2, b - 1}, {r - 1, b - 2}});
+    polyline(port, {{r - 2, b - 2}, {r - 1, b - 2}, {r - 1, t + 1}});
+    if (!active) {
+        port.setPen(getPen(kButtonBottom));
+        polyline(port, {{l - 1, t}, {r + 1, t}});
+        port.setPen(getPen(kButtonBottom2));
+        polyline(port, {{l, t + 1}, {r, t + 1}});
+    }
+}
+
+void UScheme::drawSeparator(UDrawDevice& port, const URect& rect) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
+    const bool upright = rect.rect.getWidth() < rect.rect.getHeight();
+    port.setPen(getPen(kFrameTop));
+    if (upright)
+        polyline(port, {{l, t}, {l, b}});
+    else
+        polyline(port, {{l, t}, {r, t}});
+    port.setPen(getPen(kFrameBottom));
+    if (upright)
+        polyline(port, {{l + 1, t}, {l + 1, b}});
+    else
+        polyline(port, {{l, t + 1}, {r, t + 1}});
+}
+
+void UScheme::drawHeaderCell(UDrawDevice& port, const URect& rect, bool pressed) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
+    port.setBrush(*getBrush(kWindowBack));
+    port.fillRect(rect);
+    port.setPen(getPen(kDataFieldBottom));
+    if (pressed)
+        polyline(port, {{l, t}, {l, b - 1}});
+    else
+        polyline(port, {{l, b - 2}, {l, t}, {r, t}});
+    port.setPen(getPen(kDataFieldTop));
+    if (pressed)
+        polyline(port, {{r - 1, b - 2}, {r - 1, t + 1}});
+    else
+        polyline(port, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}});
+}
+
+void UScheme::drawProgress(UDrawDevice& port, const URect& rect, float fraction, bool indeterminate,
+                           const char16* text) {
+    UFont font(getFont(kDataFont));
+    font.setColor(getColor(kDataFieldFore));
+    font.setMode(UFont::kTransparent);
+    port.setFont(font);
+    const UBrush bar(kHyperlinkPalette);
+    drawProgressStyled(port, rect, fraction, indeterminate, text, bar, font);
+}
+
+void UScheme::drawProgressStyled(UDrawDevice& port, const URect& rect, float fraction, bool indeterminate,
+                                 const char16* text, const UBrush& bar, const UFont& font) {
+    // A fraction that is not a number shows the empty bar like a negative one; one above 1 is a
+    // full bar.
+    if (!(fraction >= 0)) {
+        port.setBrush(*getBrush(kWindowBack));
+        port.fillRect(rect);
+        return;
+    }
+    const double part = fraction > 1 ? 1.0 : fraction;
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
+    const int64 width = static_cast<int64>(r) - l;
+    if (!indeterminate) {
+        const int32 x = static_cast<int32>(l + static_cast<int64>(width * part));
+        port.setBrush(*getBrush(kDataFieldBack));
+        port.fillRect(rectOf(x, t, r, b));
+        port.setBrush(bar);
+        port.fillRect(rectOf(l, t, x, b));
+    } else {
+        port.setBrush(*getBrush(kDataFieldBack));
+        port.fillRect(rect);
+        const int64 block = width / 4;
+        const int32 left = static_cast<int32>(l - block + static_cast<int64>((width + block) * part));
+        port.setBrush(bar);
+        port.fillRect(rectOf(left, t, static_cast<int32>(left + block), b));
+    }
+    if (text) {
+        port.setFont(font);
+        port.drawString(text, rect, 0, 0);
+    }
+}
+
+void UScheme::drawRaisedThinFrame(UDrawDevice& port, const URect& rect) {
+    drawThinFrame(port, rect, true);
+}
+
+void UScheme::drawCenteredText(UDrawDevice& port, const URect& rect, const char16* text) {
+    port.drawString(text, rect, UDrawDevice::kLeft, 5);
+}
+
+void UScheme::drawSortMarker(UDrawDevice& port, const URect& rect, bool pointsDown) {
+    const int32 x = rect.rect.left + 5, y = rect.rect.top + 5;
+    if (pointsDown) {
+        port.setPen(getPen(kFrameBottom));
+        polyline(port, {{x, y}, {x + 4, y + 7}});
+        polyline(port, {{x, y + 1}, {x + 3, y + 6}});
+        port.setPen(getPen(kFrameTop));
+        polyline(port, {{x + 7, y}, {x + 4, y + 6}});
+        polyline(port, {{x + 8, y - 1}, {x + 5, y + 5}});
+        port.setPen(getPen(kFrameBottom));
+        polyline(port, {{x, y}, {x + 7, y}});
+    } else {
+        port.setPen(getPen(kFrameBottom));
+        polyline(port, {{x, y + 6}, {x + 4, y - 1}});
+        polyline(port, {{x, y + 5}, {x + 3, y}});
+        port.setPen(getPen(kFrameTop));
+        polyline(port, {{x + 7, y + 6}, {x + 4, y}});
+        polyline(port, {{x + 8, y + 7}, {x + 5, y + 1}});
+        port.setPen(getPen(kFrameTop));
+        polyline(port, {{x, y + 6}, {x + 7, y + 6}});
+    }
+}
+
+void UScheme::drawThinFrame(UDrawDevice& port, const URect& rect, bool raised) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom - 1;
+    port.setPen(getPen(raised ? kFrameTop : kFrameBottom));
+    polyline(port, {{l, b}, {l, t}, {r - 2, t}});
+    port.setPen(getPen(raised ? kFrameBottom : kFrameTop));
+    polyline(port, {{l + 1, b}, {r - 1, b}, {r - 1, t}});
+}
+
+void UScheme::drawCross(UDrawDevice& port, const URect& rect, const UColor& colour) {
+    port.setPen(UPen(colour, 2));
+    int32 l = rect.rect.left, t = rect.rect.top;
+    const int32 w = rect.rect.getWidth(), h = rect.rect.getHeight();
+    const int32 side = w < h ? w : h;
+    l += (w - side) / 2;
+    t += (h - side) / 2;
+    const int32 r = l + 2 * (side / 2), b = t + 2 * (side / 2);
+    polyline(port, {{l, t}, {r, b}});
+    polyline(port, {{r, t}, {l, b}});
+}
+
+void UScheme::drawCheckBox(UDrawDevice& port, const URect& rect, int32 state, const UColor& frame,
+                           const UColor& fill, const UColor& mark, int32 size) {
+    const int32 l = rect.rect.left + (rect.rect.getWidth() - size) / 2;
+    const int32 t = rect.rect.top + (rect.rect.getHeight() - size) / 2;
+    const URect box = rectOf(l, t, l + size, t + size);
+    port.setBrush(UBrush(fill));
+    port.fillRect(box);
+    port.setPen(UPen(frame));
+    port.frameRect(box);
+    if (state != 1 && state != 2) return;
+    UColor markColour(mark);
+    if (state == 2) markColour.scaleLightness(1.5f);
+    drawCross(port, rectOf(l + 3, t + 3, l + size - 3, t + size - 3), markColour);
+}
+
+void UScheme::drawTick(UDrawDevice& port, const URect& rect, const UColor& colour) {
+    const int32 w = rect.rect.getWidth(), h = rect.rect.getHeight();
+    const int32 side = w < h ? w : h;
+    const int32 width = side / 3 < 5 ? side / 3 : 4;
+    port.setPen(UPen(colour, width));
+    const int32 l = rect.rect.left + (w - side) / 2 + width / 2;
+    const int32 t = rect.rect.top + (h - side) / 2 + width / 2;
+    const int32 r = l - width / 2 + side - width / 2, b = t - width / 2 + side - width / 2;
+    polyline(port, {{l, t + (b - t) / 2}, {l + (r - l) / 2, b}, {r, t}});
+}
+
+void UScheme::drawExpander(UDrawDevice& port, const URect& rect, bool expanded, const UColor& frame,
+                           const UColor& fill, const UColor& sign) {
+    const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
+    port.setBrush(UBrush(fill));
+    port.fillRect(rect);
+    port.setPen(UPen(frame));
+    port.frameRect(rect);
+    port.setPen(UPen(sign));
+    // The box is meant to be square: the minus line's height uses the half width.
+    const int32 half = (r - l) / 2;
+    polyline(port, {{l + 2, t + half}, {r - 3, t + half}});
+    if (!expanded) polyline(port, {{l + half, t + 2}, {l + half, b - 3}});
+}
+
+void UScheme::drawArrow(UDrawDevice& port, const URect& rect, int32 direction) {
+    // Three segments per direction, offsets from the centre.
+    static constexpr FPoint kSegments[4][3][2] = {
+        {{{-1, 0}, {-1, -1}}, {{0, -2}, {0, 1}}, {{1, -3}, {1, 2}}},
+        {{{-1, -3}, {-1, 2}}, {{0, -2}, {0, 1}}, {{1, -1}, {1, 0}}},
+        {{{-3, 1}, {2, 1}}, {{-2, 0}, {1, 0}}, {{-1, -1}, {0, -1}}},
+        {{{-2, -1}, {3, -1}}, {{-1, 0}, {2, 0}}, {{0, 1}, {1, 1}}},
+    };
+    if (direction < kArrowLeft || direction > kArrowDown) return;
+    const int32 cx = rect.rect.left + rect.rect.getWidth() / 2 - 1;
+    const int32 cy = rect.rect.top + rect.rect.getHeight() / 2;
+    for (const auto& segment : kSegments[direction])
+        polyline(port, {{cx + segment[0].x, cy + segment[0].y}, {cx + segment[1].x, cy + segment[1].y}});
+}
+
 void UScheme::findColorOr(const char8* name, int32 colorIndex, UColor& out) const {
     if (!findColor(name, out)) out = getColor(colorIndex);
 }
+
 void UScheme::findColorOr(const char8* name, uint32 packed, UColor& out) const {
     if (!findColor(name, out)) out = UColor(packed);
 }
+
 void UScheme::findColorOrStandard(const char8* name, int32 paletteIndex, UColor& out) const {
     if (!findColor(name, out)) out = UColor(paletteIndex);
 }
+
 int32 UScheme::getColorValue(int32 colorIndex) const {
     return tables->colorValues[(colorIndex >= 0 && colorIndex < kColorCount) ? colorIndex : 0];
 }
+
 bool UScheme::isSkinApplied() const {
     return tables->skinApplied;
 }
-bool UScheme::applySkinScheme(const UISchemeElement&) {
+
+bool UScheme::applySkinScheme(const UISchemeElement& element) {
     tables->skinApplied = true;
+    for (int32 i = 0; i < element.countChildren(); ++i) {
+        const UIElement* child = element.getChild(i);
+        const String name(child->getName());
+        const char8* key = name.text8();
+        switch (child->getKind()) {
+        case UIElement::kColor: {
+            const auto* entry = static_cast<const UIColorElement*>(child);
+            const int32 index = getColorIndex(key);
+            if (index >= 0)
+                setColor(index, entry->getColor(), entry->getGroup());
+            else
+                setNamedColor(key, entry->getColor(), entry->getGroup());
+            break;
+        }
+        case UIElement::kSize: {
+            const int32 index = getMetricIndex(key);
+            if (index >= 0) tables->metrics[index] = static_cast<const UISizeElement*>(child)->getValue();
+            break;
+        }
+        case UIElement::kFont: {
+            const int32 index = getFontIndex(key);
+            UFont font;
+            if (index >= 0 && static_cast<const UIFontElement*>(child)->resolveFont(font))
+                tables->fonts[index] = font;
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return true;
 }
-void UScheme::exportColors(UISchemeElement&, bool) const {}
-void UScheme::exportMetrics(UISchemeElement&, bool) const {}
-void UScheme::exportFonts(UISchemeElement&, bool) const {}
+
+void UScheme::exportColors(UISchemeElement& element, bool replace) const {
+    if (replace) element.removeEntries(UIElement::kColor);
+    for (int32 i = 0; i < kColorCount; ++i) {
+        const String name(kColorNames[i]);
+        auto* entry = static_cast<UIColorElement*>(element.createEntry(UIElement::kColor, name.text16()));
+        entry->setColor(getColor(i));
+        entry->setGroup(tables->colorValues[i]);
+    }
+}
+
+void UScheme::exportMetrics(UISchemeElement& element, bool replace) const {
+    if (replace) element.removeEntries(UIElement::kSize);
+    for (int32 i = 0; i < kMetricCount; ++i) {
+        const String name(kMetrics[i].name);
+        static_cast<UISizeElement*>(element.createEntry(UIElement::kSize, name.text16()))
+            ->setValue(getMetric(i));
+    }
+}
+
+void UScheme::exportFonts(UISchemeElement& element, bool replace) const {
+    if (replace) element.removeEntries(UIElement::kFont);
+    for (int32 i = 0; i < kFontCount; ++i) {
+        const String name(kFonts[i].name);
+        const UFont& font = getFont(i);
+        auto* entry = static_cast<UIFontElement*>(element.createEntry(UIElement::kFont, name.text16()));
+        entry->setFace(font.getFaceName().text16());
+        entry->setSize(font.getSize());
+        entry->setStyle(font.getStyle());
+        entry->setMode(font.getMode());
+        String colourText;
+        font.getColor().toString(colourText);
+        entry->setColorText(colourText.text16());
+    }
+}
 
 USkinColorEntry::USkinColorEntry(const char8* name, const UColor& colour, int32 value)
     : name(new String(name)), colour(new UColor(colour)), value(value) {}

@@ -1,18 +1,35 @@
 #include "sequencer/ui/graphics/usystemscheme.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/skin/uschemeclass.h"
 
 CMOBJECT_REGISTER(USystemScheme, UScheme, 0)
 
-namespace {
-constexpr int32 kFrameBottom = 8;
-constexpr int32 kDataFont = 5;
-constexpr int32 kSmallDataFont = 6;
-} // namespace
+namespace {} // namespace
 
-USystemScheme::USystemScheme() = default;
+USystemScheme::USystemScheme() {
+    USchemeClass::registerClass("system", this);
+}
 
 USystemScheme::USystemScheme(const USystemScheme& other) : UScheme(other), workAreaMode(other.workAreaMode) {}
+
+USystemScheme::~USystemScheme() {
+    // The registry only points at its schemes: a lookup after this must not find this one.
+    USchemeClass::unregisterScheme(this);
+}
+
+UView* USystemScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
+                                    const char16* title) {
+    // The platform check box and option button come with the controls layer.
+    if (controlType == kCheckBox || controlType == kRadioButton) return nullptr;
+    return UScheme::createControl(controlType, size, style, value, title);
+}
+
+void USystemScheme::drawWorkArea(UDrawDevice& port, const URect& rect, bool scrollCorner) {
+    workAreaMode = true;
+    UScheme::drawWorkArea(port, rect, scrollCorner);
+    workAreaMode = false;
+}
 
 const UColor& USystemScheme::getColor(int32 colorIndex) const {
     return UScheme::getColor(workAreaMode && colorIndex == kFrameBottom ? kWindowBack : colorIndex);

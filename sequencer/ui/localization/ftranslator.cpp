@@ -21,3 +21,7 @@ FTranslator* FTranslator::instance() {
 const char16* FTranslator::translate(const char16* key) const {
     return key;
 }
+
+const char16* FTranslator::findKey(const char16*) const {
+    return nullptr;
+}

@@ -14,6 +14,8 @@ public:
 
     // The translated text for key; the key itself when untranslated or while inactive.
     const char16* translate(const char16* key) const;
+    // The untranslated key whose translation is text; null when none (always while inactive).
+    const char16* findKey(const char16* text) const;
     bool isActive() const { return false; }
 
 private:

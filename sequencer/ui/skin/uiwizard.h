@@ -13,6 +13,7 @@
 
 class FNPath;
 class UIDescription;
+class UScheme;
 
 class UIWizard : public CmObject {
 public:
@@ -42,6 +43,15 @@ public:
     virtual void finish() {}
     // The loaded description, null while none loaded.
     virtual UIDescription* getDescription() { return nullptr; }
+
+    // The scheme a skin names: a registered scheme class, else "main" the default scheme and
+    // "dialog" the dialog scheme; null for anything else and for an empty name.
+    static UScheme* findScheme(const char8* name);
+    // The element type of a frame style keyword ("workarea", "dialogframe", "groupframe",
+    // "toptab-inactive", "separator", "menuarrow", "solidrect", "solidroundrect", "framerect",
+    // "frameroundrect", "invisible", "mousedowntrue", "wheelmovetrue"; exact); false (out
+    // unchanged) for any other text.
+    static bool parseFrameStyle(const char8* keyword, int32& out);
 
     const String& getErrorText() const { return errorText; }
     const String& getContextText() const { return contextText; }

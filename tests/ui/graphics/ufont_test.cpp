@@ -1,7 +1,10 @@
 #include "sequencer/ui/graphics/ufont.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/fakegraphics.h"
 
@@ -146,4 +149,101 @@ TEST_F(FakeGraphicsTest, faceCacheEmptiesAtItsLimit) {
     // Style bits beyond bold and italic make their own key but the same face style.
     UFontFaceCache::getFont(u"Sans", 999, UFont::kBold | UFont::kUnderline);
     EXPECT_EQ(UFontFaceCache::countEntries(), 2);
+}
+
+TEST(UFont, templateConstructorTakesAllButTheSize) {
+    UFont model(u"Liberation Sans", 20, UFont::kItalic, UFont::kOpaque, 0.5f);
+    const UFont fromModel(&model, 9);
+    EXPECT_TRUE(fromModel.getFaceName() == u"Liberation Sans");
+    EXPECT_EQ(fromModel.getSize(), 9);
+    EXPECT_EQ(fromModel.getStyle(), UFont::kItalic);
+    EXPECT_EQ(fromModel.getMode(), UFont::kOpaque);
+    EXPECT_EQ(fromModel.getColor().alpha, model.getColor().alpha);
+    const UFont fromNothing(nullptr, 14);
+    EXPECT_TRUE(fromNothing.getFaceName() == u"System");
+    EXPECT_EQ(fromNothing.getSize(), 14);
+    EXPECT_EQ(fromNothing.getStyle(), 0);
+    EXPECT_EQ(fromNothing.getColor().getARGB(), 0xFF000000u);
+}
+
+TEST_F(FakeGraphicsTest, fontFamilyByIndexAndByExactName) {
+    factory->fonts->findFamily(u"Liberation Sans");
+    factory->fonts->findFamily(u"DejaVu Sans");
+    factory->fonts->asked.clear();
+    struct Case {
+        const char16* name;
+        int32 index;
+    };
+    const Case cases[] = {
+        {u"Liberation Sans", 0}, {u"DejaVu Sans", 1}, {u"dejavu sans", -1}, {u"", -1}, {nullptr, -1}};
+    for (const Case& c : cases) EXPECT_EQ(UFont::findFontFamily(c.name), c.index);
+
+    UFont font(u"Other", 20, UFont::kUnderline, 0, 1.0f);
+    const int32 refused[] = {-1, 2};
+    for (int32 index : refused) {
+        EXPECT_FALSE(font.setFontFamily(index, 11, UFont::kBold)) << index;
+        EXPECT_TRUE(font.getFaceName() == u"Other");
+        EXPECT_EQ(font.getSize(), 20);
+    }
+    ASSERT_TRUE(font.setFontFamily(1, 11, UFont::kBold | UFont::kUnderline));
+    EXPECT_TRUE(font.getFaceName() == u"DejaVu Sans");
+    EXPECT_EQ(font.getSize(), 11);
+    EXPECT_EQ(font.getStyle(), UFont::kBold);
+    // The family's face is kept under the family's name: asking by name finds it, not a new one.
+    EXPECT_EQ(UFontFaceCache::getFont(u"DejaVu Sans", 11, UFont::kBold | UFont::kUnderline),
+              font.getPlatformFont());
+    EXPECT_TRUE(factory->fonts->asked.empty());
+    EXPECT_EQ(factory->fonts->families[1]->facesMade, 1);
+
+    factory->withFonts = false;
+    EXPECT_FALSE(font.setFontFamily(0, 11, 0));
+    EXPECT_EQ(UFont::findFontFamily(u"Liberation Sans"), -1);
+}
+
+namespace {
+
+// Keeps what the program hands to the back end as its font files.
+class FontFileCollection : public FakeFontCollection {
+public:
+    tresult addFontFiles(FUnknown* source) override {
+        calls++;
+        CmObject* object = castToCmObject(source);
+        auto* files =
+            object && object->isTypeOf("FFileIterator") ? static_cast<FFileIterator*>(object) : nullptr;
+        if (files && files->getFolder()) files->getFolder()->getFullPath(folder);
+        return answer;
+    }
+    int32 calls = 0;
+    String folder;
+    tresult answer = 0;
+};
+
+} // namespace
+
+// The process keeps the loaded state for good, so the whole life of it is one test.
+TEST_F(FakeGraphicsTest, loadFontsHandsTheFontsFolderToTheBackEndOnce) {
+    auto* collection = new FontFileCollection;
+    factory->fonts->release();
+    factory->fonts = collection;
+    ASSERT_EQ(UController::instance(), nullptr);
+    EXPECT_FALSE(UFont::loadFonts()) << "no controller yet";
+    EXPECT_EQ(collection->calls, 0);
+
+    UController controller;
+    factory->withFonts = false;
+    EXPECT_FALSE(UFont::loadFonts());
+    factory->withFonts = true;
+    collection->answer = 1;
+    EXPECT_FALSE(UFont::loadFonts()) << "the back end added nothing";
+    collection->answer = 0;
+    EXPECT_TRUE(UFont::loadFonts());
+    EXPECT_EQ(collection->calls, 2);
+    String expected;
+    controller.getApplicationPath().getFullPath(expected);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(collection->folder.startsWith(expected)) << collection->folder.text8();
+    EXPECT_TRUE(collection->folder.endsWith(u"fonts") || collection->folder.endsWith(u"fonts\\"))
+        << collection->folder.text8();
+    EXPECT_TRUE(UFont::loadFonts());
+    EXPECT_EQ(collection->calls, 2) << "loaded once";
 }

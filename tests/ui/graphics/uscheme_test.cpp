@@ -5,12 +5,16 @@
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/graphics/usystemscheme.h"
+#include "sequencer/win/draw/core/win32types.h"
+#include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 namespace {
+
+using namespace win32;
 
 // A scheme made ready for use, as the application makes its schemes.
 template <typename Scheme> Scheme* readyScheme() {
@@ -53,7 +57,7 @@ TEST(UScheme, answersTheEntriesTheWindowsRead) {
     for (const Case& c : colours)
         EXPECT_EQ(packedOf(scheme->getColor(c.index)), c.argb) << "colour " << c.index;
     EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), getSystemScrollBarWidth());
-    EXPECT_GT(scheme->getMetric(UScheme::kScrollBarWidth), 0);
+    EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), 17);
     EXPECT_EQ(scheme->getFont(6).getSize(), 10);
     EXPECT_EQ(scheme->getFont(6).getStyle(), UFont::kBold);
     EXPECT_EQ(scheme->getTextStyle(8).getSize(), 16);
@@ -112,7 +116,70 @@ TEST(UScheme, namesIndexesExactly) {
     EXPECT_STREQ(UScheme::getMetricName(6), "scrollbarwidth");
     EXPECT_STREQ(UScheme::getFontName(5), "data");
     EXPECT_EQ(UScheme::getColorName(40), nullptr);
-    EXPECT_EQ(UScheme().getBrush(-1), nullptr);
+}
+
+// Reads outside an index range answer the entry of index 0; writes there change nothing.
+TEST(UScheme, indexesOutsideTheirRangeReadEntryZeroAndWriteNothing) {
+    UScheme* scheme = readyScheme<UScheme>();
+    scheme->setColor(0, UColor(0xFF101010u), 5);
+    scheme->setMetric(0, 11);
+    // Just below and just above each range, and far off.
+    for (int32 index : {-1, UScheme::kColorCount, 1000}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(scheme->getBrush(index), scheme->getBrush(0));
+        EXPECT_EQ(&scheme->getPen(index), &scheme->getPen(0));
+        EXPECT_EQ(&scheme->getColor(index), &scheme->getColor(0));
+        EXPECT_EQ(scheme->getColorValue(index), 5);
+        scheme->setColor(index, UColor(0xFF202020u), 9);
+    }
+    for (int32 index : {-1, UScheme::kFontCount, 1000})
+        EXPECT_EQ(&scheme->getFont(index), &scheme->getFont(0));
+    for (int32 index : {-1, UScheme::kMetricCount, 1000}) {
+        EXPECT_EQ(scheme->getMetric(index), 11) << index;
+        EXPECT_EQ(scheme->setMetric(index, 99), index);
+    }
+    EXPECT_EQ(packedOf(scheme->getColor(0)), 0xFF101010u);
+    EXPECT_EQ(scheme->getColorValue(0), 5);
+    EXPECT_EQ(scheme->getMetric(0), 11);
+    for (int32 i = 1; i < UScheme::kMetricCount; ++i) EXPECT_NE(scheme->getMetric(i), 99) << i;
+    scheme->release();
+}
+
+TEST(UScheme, findColorOrFallsBackByKind) {
+    UScheme* scheme = readyScheme<UScheme>();
+    scheme->setNamedColor("meter.peak", UColor(0xFFFF2000u));
+    scheme->setColor(UScheme::kHyperlink, UColor(0xFF0000EEu));
+    struct Case {
+        const char8* name;
+        uint32 expected[3];
+    };
+    const Case cases[] = {
+        {"meter.peak", {0xFFFF2000u, 0xFFFF2000u, 0xFFFF2000u}},
+        {"meter.clip", {0xFF0000EEu, UColor::getStandardColor(2), 0x80123456u}},
+        {nullptr, {0xFF0000EEu, UColor::getStandardColor(2), 0x80123456u}},
+    };
+    for (const Case& c : cases) {
+        UColor out;
+        scheme->findColorOr(c.name, int32(UScheme::kHyperlink), out);
+        EXPECT_EQ(packedOf(out), c.expected[0]);
+        scheme->findColorOrStandard(c.name, 2, out);
+        EXPECT_EQ(packedOf(out), c.expected[1]);
+        scheme->findColorOr(c.name, 0x80123456u, out);
+        EXPECT_EQ(packedOf(out), c.expected[2]);
+    }
+    scheme->release();
+}
+
+TEST(UScheme, createsNoControlWhileTheControlsAreMissing) {
+    UScheme* scheme = readyScheme<UScheme>();
+    USystemScheme* system = readyScheme<USystemScheme>();
+    const URect size(FRect(0, 0, 80, 22));
+    for (int32 type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}) {
+        EXPECT_EQ(scheme->createControl(type, size, 0, nullptr, u"OK"), nullptr) << type;
+        EXPECT_EQ(system->createControl(type, size, 0, nullptr, u"OK"), nullptr) << type;
+    }
+    system->release();
+    scheme->release();
 }
 
 TEST(UScheme, namedColoursOverwriteAndGoWithTheDefaults) {

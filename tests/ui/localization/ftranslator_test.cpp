@@ -23,4 +23,9 @@ TEST(FTranslator, answersTheKeyWhileInactive) {
     EXPECT_EQ(std::u16string(FTranslatedString::get(kCancel)), u"Cancel");
 }
 
+TEST(FTranslator, findsNoKeyWhileInactive) {
+    const char16* texts[] = {u"Cancel", u"", nullptr};
+    for (const char16* text : texts) EXPECT_EQ(FTranslator::instance()->findKey(text), nullptr);
+}
+
 } // namespace

@@ -1,0 +1,110 @@
+// The scheme section of a skin description and its entries: the skin's values for the UI
+// scheme by name. `UScheme::applySkinScheme` reads them, the `UScheme` export operations write
+// them.
+//
+// `UISchemeElement` (kind 21): holds colour, size and font entries (and, later, cursors); makes
+// an entry of a kind by name and appends it, and removes all its entries of one kind.
+// `UIColorElement` (kind 22): a colour and its group value (opaque black, 0 by default).
+// `UISizeElement` (kind 23): an integer metric (0 by default).
+// `UIFontElement` (kind 38): face names, size, style bits, background mode and colour text;
+// `resolveFont` turns it into a `UFont`.
+//
+// Main thread.
+#pragma once
+
+#include "sequencer/ui/skin/uielement.h"
+
+class UColor;
+class UFont;
+
+class UIColorElement : public UIElement {
+public:
+    explicit UIColorElement(const char16* name = nullptr);
+    ~UIColorElement() override;
+
+    int32 getKind() const override { return kColor; }
+
+    const UColor& getColor() const { return *colour; }
+    void setColor(const UColor& value);
+    int32 getGroup() const { return group; }
+    void setGroup(int32 value) { group = value; }
+
+private:
+    UColor* colour;
+    int32 group = 0;
+};
+
+class UISizeElement : public UIElement {
+public:
+    explicit UISizeElement(const char16* name = nullptr) : UIElement(name) {}
+
+    int32 getKind() const override { return kSize; }
+
+    int32 getValue() const { return value; }
+    void setValue(int32 newValue) { value = newValue; }
+
+private:
+    int32 value = 0;
+};
+
+class UIFontElement : public UIElement {
+public:
+    // The style keywords' bits.
+    enum Style : int32 {
+        kBold = 1,
+        kItalic = 2,
+        kUnderline = 4,
+        kStrikeout = 8,
+        kAntiAliased = 256,
+        kMonoSpacing = 512
+    };
+
+    // Size 12, style 0, transparent, colour "black".
+    explicit UIFontElement(const char16* name = nullptr);
+    ~UIFontElement() override;
+
+    int32 getKind() const override { return kFont; }
+    // A font element names a face or a scheme font.
+    bool isValid() const;
+
+    // One face name or several separated by ",".
+    const String& getFace() const { return *face; }
+    void setFace(const char16* text);
+    int32 getSize() const { return size; }
+    void setSize(int32 value) { size = value; }
+    int32 getStyle() const { return style; }
+    void setStyle(int32 value) { style = value; }
+    // 0 transparent, 1 opaque.
+    int32 getMode() const { return mode; }
+    void setMode(int32 value) { mode = value; }
+    // Colour text (hash, dollar or palette name).
+    const String& getColorText() const { return *colourText; }
+    void setColorText(const char16* text);
+
+    // The first of: an installed face of the list, a standard face of the list, the default
+    // scheme's font of the element's name; each with the element's colour when it parses.
+    // False (out unchanged) when none applies.
+    bool resolveFont(UFont& out) const;
+
+private:
+    String* face;
+    int32 size = 12;
+    int32 style = 0;
+    int32 mode = 0;
+    String* colourText;
+};
+
+class UISchemeElement : public UIElement {
+public:
+    explicit UISchemeElement(const char16* name = nullptr) : UIElement(name) {}
+
+    int32 getKind() const override { return kScheme; }
+
+    // A new empty entry of that kind (colour, size or font) with the name, appended; null for
+    // another kind. The section owns it.
+    UIElement* createEntry(int32 kind, const char16* name);
+    // The first entry of that kind and exact name, or null.
+    UIElement* findEntry(int32 kind, const char16* name) const;
+    // Destroys every entry of that kind; answers how many went.
+    int32 removeEntries(int32 kind);
+};

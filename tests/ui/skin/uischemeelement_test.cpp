@@ -1,0 +1,247 @@
+#include "sequencer/ui/skin/uischemeelement.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uschemeclass.h"
+#include "tests/ui/graphics/fakegraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<int32> kindsOf(const UIElement& parent) {
+    std::vector<int32> kinds;
+    for (int32 i = 0; i < parent.countChildren(); ++i) kinds.push_back(parent.getChild(i)->getKind());
+    return kinds;
+}
+
+// Counts destructions, to show who owns an element.
+class CountedElement : public UIElement {
+public:
+    explicit CountedElement(int32& destroyed) : destroyed(destroyed) {}
+    ~CountedElement() override { destroyed++; }
+    int32& destroyed;
+};
+
+} // namespace
+
+TEST(UIElement, ownsItsChildrenAndDetachesOnRemoval) {
+    int32 destroyed = 0;
+    auto* root = new UIElement(u"root");
+    auto* kept = new CountedElement(destroyed);
+    auto* nested = new CountedElement(destroyed);
+    ASSERT_TRUE(root->addChild(kept));
+    ASSERT_TRUE(kept->addChild(nested));
+    EXPECT_EQ(kept->getParent(), root);
+    EXPECT_FALSE(root->addChild(nested)) << "an element has one parent";
+    EXPECT_FALSE(root->addChild(nullptr));
+    EXPECT_FALSE(root->addChild(root));
+    EXPECT_EQ(root->getChild(1), nullptr);
+    EXPECT_EQ(root->getChild(-1), nullptr);
+
+    auto* detached = new CountedElement(destroyed);
+    root->addChild(detached);
+    ASSERT_TRUE(root->removeChild(detached));
+    EXPECT_FALSE(root->removeChild(detached));
+    EXPECT_EQ(detached->getParent(), nullptr);
+    delete root;
+    EXPECT_EQ(destroyed, 2) << "the tree destroyed its two, the detached one is the caller's";
+    delete detached;
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST(UISchemeElement, makesEntriesByKindAndRemovesAllOfOneKind) {
+    UISchemeElement section;
+    struct Case {
+        int32 kind;
+        bool made;
+    };
+    const Case cases[] = {{UIElement::kColor, true},   {UIElement::kSize, true},     {UIElement::kFont, true},
+                          {UIElement::kScheme, false}, {UIElement::kUnknown, false}, {99, false}};
+    for (const Case& c : cases) {
+        UIElement* entry = section.createEntry(c.kind, u"margin");
+        EXPECT_EQ(entry != nullptr, c.made) << c.kind;
+        if (!entry) continue;
+        EXPECT_EQ(entry->getKind(), c.kind);
+        EXPECT_TRUE(entry->isKindOf(c.kind));
+        EXPECT_TRUE(entry->isKindOf(UIElement::kUnknown));
+        EXPECT_FALSE(entry->isKindOf(UIElement::kScheme));
+        EXPECT_EQ(entry->getParent(), &section);
+    }
+    section.createEntry(UIElement::kColor, u"frame");
+    EXPECT_EQ(kindsOf(section),
+              (std::vector<int32>{UIElement::kColor, UIElement::kSize, UIElement::kFont, UIElement::kColor}));
+    EXPECT_EQ(section.findEntry(UIElement::kColor, u"frame"), section.getChild(3));
+    EXPECT_EQ(section.findEntry(UIElement::kColor, u"Frame"), nullptr);
+    EXPECT_EQ(section.findEntry(UIElement::kSize, u"frame"), nullptr);
+    EXPECT_EQ(section.removeEntries(UIElement::kColor), 2);
+    EXPECT_EQ(kindsOf(section), (std::vector<int32>{UIElement::kSize, UIElement::kFont}));
+    EXPECT_EQ(section.removeEntries(UIElement::kColor), 0);
+}
+
+TEST(UISchemeElement, entriesStartWithTheirDefaults) {
+    const UIColorElement colour(u"c");
+    EXPECT_EQ(colour.getColor().getARGB(), 0xFF000000u);
+    EXPECT_EQ(colour.getGroup(), 0);
+    EXPECT_EQ(UISizeElement(u"s").getValue(), 0);
+    const UIFontElement font;
+    EXPECT_EQ(font.getSize(), 12);
+    EXPECT_EQ(font.getStyle(), 0);
+    EXPECT_EQ(font.getMode(), 0);
+    EXPECT_TRUE(font.getColorText() == u"black");
+    EXPECT_FALSE(font.isValid()) << "neither face nor name";
+    EXPECT_TRUE(UIFontElement(u"label").isValid());
+}
+
+TEST(UIDescription, findsAndSetsColoursOfTheSchemeSection) {
+    auto* description = new UIDescription;
+    UColor out(0xFF010203u);
+    EXPECT_FALSE(description->findColor("panel", out));
+    EXPECT_EQ(out.getARGB(), 0xFF010203u);
+    description->setColor("panel", UColor(0xFF445566u));
+    description->setColor("panel", UColor(0xFF778899u));
+    description->getScheme().createEntry(UIElement::kSize, u"other");
+    EXPECT_EQ(description->getScheme().countChildren(), 2) << "an existing entry is overwritten";
+    ASSERT_TRUE(description->findColor("panel", out));
+    EXPECT_EQ(out.getARGB(), 0xFF778899u);
+    EXPECT_FALSE(description->findColor("other", out)) << "only colour entries";
+    EXPECT_FALSE(description->findColor(nullptr, out));
+    description->release();
+}
+
+TEST(UIWizard, hasNoDescriptionUntilASkinLoadsAndKnowsTheFrameStyles) {
+    EXPECT_EQ(UIWizard::instance()->getDescription(), nullptr);
+    struct Case {
+        const char8* keyword;
+        bool known;
+        int32 type;
+    };
+    const Case cases[] = {
+        {"workarea", true, 0},         {"dialogframe", true, 2},     {"groupframe", true, 3},
+        {"toptab-inactive", true, 14}, {"separator", true, 17},      {"menuarrow", true, 18},
+        {"solidrect", true, -1},       {"solidroundrect", true, -2}, {"framerect", true, -3},
+        {"frameroundrect", true, -4},  {"invisible", true, -5},      {"mousedowntrue", true, -6},
+        {"wheelmovetrue", true, -7},   {"WorkArea", false, 42},      {"", false, 42},
+        {nullptr, false, 42}};
+    for (const Case& c : cases) {
+        int32 type = 42;
+        EXPECT_EQ(UIWizard::parseFrameStyle(c.keyword, type), c.known) << (c.keyword ? c.keyword : "(null)");
+        EXPECT_EQ(type, c.type);
+    }
+}
+
+TEST(UIWizard, findsSchemesByRegistryThenMainAndDialog) {
+    auto* main = new UScheme;
+    auto* dialog = new UScheme;
+    auto* named = new UScheme;
+    UScheme::setDefaultScheme(main);
+    UScheme::setDialogScheme(dialog);
+    USchemeClass::registerClass("dialog", named);
+    EXPECT_EQ(UIWizard::findScheme("main"), main);
+    EXPECT_EQ(UIWizard::findScheme("dialog"), named) << "a registered name comes first";
+    USchemeClass::unregisterScheme(named);
+    EXPECT_EQ(UIWizard::findScheme("dialog"), dialog);
+    EXPECT_EQ(UIWizard::findScheme("Main"), nullptr);
+    EXPECT_EQ(UIWizard::findScheme(""), nullptr);
+    EXPECT_EQ(UIWizard::findScheme(nullptr), nullptr);
+    UScheme::setDefaultScheme(nullptr);
+    UScheme::setDialogScheme(nullptr);
+    EXPECT_EQ(UIWizard::findScheme("main"), nullptr);
+    named->release();
+    dialog->release();
+    main->release();
+}
+
+TEST(USchemeClass, registersDuplicatesAndFindsTheFirst) {
+    auto* first = new UScheme;
+    auto* second = new UScheme;
+    const int32 before = USchemeClass::countClasses();
+    EXPECT_TRUE(USchemeClass::registerClass("seqdialog2", first));
+    EXPECT_TRUE(USchemeClass::registerClass("seqdialog2", second));
+    EXPECT_FALSE(USchemeClass::registerClass(nullptr, first));
+    EXPECT_FALSE(USchemeClass::registerClass("empty", nullptr));
+    EXPECT_EQ(USchemeClass::countClasses(), before + 2);
+    EXPECT_EQ(USchemeClass::lookup("seqdialog2"), first);
+    EXPECT_EQ(USchemeClass::lookup("SeqDialog2"), nullptr);
+    USchemeClass::unregisterScheme(first);
+    EXPECT_EQ(USchemeClass::lookup("seqdialog2"), second);
+    USchemeClass::unregisterScheme(second);
+    EXPECT_EQ(USchemeClass::countClasses(), before);
+    second->release();
+    first->release();
+}
+
+namespace {
+
+// The fake factory's collection has every face but "Missing".
+class FontElement : public FakeGraphicsTest {
+protected:
+    void SetUp() override {
+        FakeGraphicsTest::SetUp();
+        scheme = new UScheme;
+        scheme->initFonts();
+        scheme->setColor(0, UColor(0xFF000000u));
+        UScheme::setDefaultScheme(scheme);
+    }
+    void TearDown() override {
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+        FakeGraphicsTest::TearDown();
+    }
+    UScheme* scheme = nullptr;
+};
+
+} // namespace
+
+TEST_F(FontElement, resolvesAnInstalledFaceThenAStandardFaceThenASchemeFont) {
+    struct Case {
+        const char* what;
+        const char16* name;
+        const char16* face;
+        bool withFonts;
+        int32 style;
+        const char16* colour;
+        bool resolved;
+        const char16* expectedFace;
+        int32 expectedSize;
+        int32 expectedStyle;
+        uint32 expectedColour;
+    };
+    const Case cases[] = {
+        {"the first installed face of the list", u"x", u" Missing ,  Liberation Mono ", true,
+         UIFontElement::kBold, u"#FF0000", true, u"Liberation Mono", 14, UFont::kBold, 0xFFFF0000u},
+        {"a standard face when nothing is installed", u"x", u"Missing, Helvetica", false,
+         UIFontElement::kUnderline, u"nonsense", true, u"Microsoft Sans Serif", 14, UFont::kUnderline,
+         0xFF000000u},
+        {"the scheme font of the name, with the entry's style", u"dataXL", u"Missing", true,
+         UIFontElement::kItalic, u"black", true, u"", 16, UFont::kItalic, 0xFF000000u},
+        {"the scheme font keeps its style when the entry has none", u"dataXL", u"", false, 0, u"", true, u"",
+         16, UFont::kBold, 0xFF000000u},
+        {"nothing for another name", u"Data", u"Missing", true, 0, u"", false, u"Kept", 30, 0, 0xFF000000u},
+        {"nothing for an empty entry", u"", u"", true, 0, u"", false, u"Kept", 30, 0, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        factory->withFonts = c.withFonts;
+        UFontFaceCache::clear();
+        UIFontElement element(c.name);
+        element.setFace(c.face);
+        element.setSize(14);
+        element.setStyle(c.style);
+        element.setMode(1);
+        element.setColorText(c.colour);
+        UFont out(u"Kept", 30, 0, 0, 1.0f);
+        EXPECT_EQ(element.resolveFont(out), c.resolved);
+        EXPECT_TRUE(out.getFaceName() == c.expectedFace) << String(out.getFaceName()).text8();
+        EXPECT_EQ(out.getSize(), c.expectedSize);
+        EXPECT_EQ(out.getStyle(), c.expectedStyle);
+        EXPECT_EQ(out.getColor().getARGB(), c.expectedColour);
+        EXPECT_EQ(out.getMode(), c.resolved ? 1 : 0);
+    }
+}
