@@ -1,15 +1,20 @@
-// Painting on a real X server: a window's paint goes through its screen device into the seam's
-// back buffer and onto the window, each exposed rectangle is drawn on its own, and a child window
-// paints inside the window that holds it.
+// Painting on a real X server through the "GDI+" back end: a window's paint goes through its
+// screen device into the seam's back buffer and onto the window, each exposed rectangle is drawn
+// on its own, a child window paints inside the window that holds it, a port drawing outside the
+// paint shows at once, the window scrolls its own pixels (no permanent device), and an overlay's
+// offscreen context is a drawing context its devices paint into.
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/mswindow.h"
 #include "sequencer/win/window/uchildwindow.h"
 #include "sequencer/win/window/uscreen.h"
 
@@ -194,4 +199,58 @@ TEST_F(PaintTest, aPortDrawingOutsideThePaintShowsAtOnce) {
     EXPECT_EQ(pixelOf(hwnd, 39, 39), kGreen);
     EXPECT_EQ(pixelOf(hwnd, 45, 15), kRed);
     EXPECT_EQ(pixelOf(hwnd, 10, 15), kBlue);
+}
+
+namespace {
+
+class OverlayWindow : public UWindow {
+public:
+    explicit OverlayWindow(const FRect& frame) : UWindow(URect(frame), 0, u"overlay") {}
+    int32 getWindowType() const override { return kOverlay; }
+    CmObject* clone() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(PaintTest, anOverlaysOffscreenContextIsADrawingContextItsDevicesPaintInto) {
+    openWindow();
+    auto* overlayWindow = new OverlayWindow(FRect(110, 110, 150, 140));
+    IPlatformWindow* overlay =
+        MsWindow::createOverlay(overlayWindow, FRect(110, 110, 150, 140), window->getPlatformWindow());
+    ASSERT_NE(overlay, nullptr);
+    auto dc = static_cast<win32::HDC>(overlay->getOffscreenDC());
+    ASSERT_NE(dc, nullptr);
+    // A drawing context of the core over the offscreen surface, not the bare Cairo context.
+    win32::core::Surface* surface = win32::core::surfaceOfDC(dc);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(win32::core::surfaceWidth(surface), 40);
+    EXPECT_EQ(win32::core::surfaceHeight(surface), 30);
+    Graphics::IDeviceFactory* devices = nullptr;
+    ASSERT_EQ(Graphics::getFactory(true)->queryInterface(Graphics::IDeviceFactory::iid,
+                                                         reinterpret_cast<void**>(&devices)),
+              kResultOk);
+    const Graphics::Rect whole{};
+    Graphics::IDrawDevice* backEnd = devices->createDCDevice(dc, &whole, 0, nullptr);
+    devices->release();
+    ASSERT_NE(backEnd, nullptr);
+    {
+        auto* device = new UPhysicalDrawDevice(backEnd);
+        device->reset();
+        device->setBrush(UBrush(UColor(kGreen)));
+        device->fillRect(URect(FRect(2, 3, 12, 13)));
+        device->release();
+    }
+    backEnd->release();
+    const uint8* pixels = win32::core::surfacePixels(surface);
+    ASSERT_NE(pixels, nullptr);
+    const int32 stride = win32::core::surfaceStride(surface);
+    const auto at = [&](int32 x, int32 y) {
+        const uint8* p = pixels + y * stride + 4 * x;
+        return uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(at(2, 3), kGreen);
+    EXPECT_EQ(at(11, 12), kGreen);
+    EXPECT_EQ(at(12, 13), 0u);
+    overlay->release();
+    overlayWindow->release();
 }
