@@ -30,6 +30,7 @@
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/ucolorset.h"
+#include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/values/ucolorvalue.h"
 #include "sequencer/ui/values/udatevalue.h"
 #include "sequencer/ui/values/ufloatvalue.h"
@@ -477,6 +478,17 @@ void uiSeeds() {
         for (CmObject* object : objects) writer.writeObject(object, true);
     }
     seed("uivalues", "objects", std::string(1, '\0') + bytesOf(archive));
+    {
+        // A dotted pen of width 3 with smoothing: colour, style, width and flag in one record.
+        UPen pen(UColor(0xFF336699u), 3, true);
+        pen.setStyle(UPen::kDotted);
+        FMemoryStream pens;
+        {
+            CmBinaryArchive writer(&pens, true);
+            writer.writeObject(&pen, true);
+        }
+        seed("uivalues", "pen", std::string(1, '\0') + bytesOf(pens));
+    }
     const char* names[] = {"int",      "float", "list",    "string", "colour",
                            "fraction", "date",  "seconds", "rgb",    "note"};
     for (size_t i = 0; i < objects.size(); ++i) {

@@ -24,8 +24,9 @@ int32 toInt(double v) {
 } // namespace
 
 UPolygon::UPolygon(int32 requested) {
-    // A 16-bit count, as the stored forms of polygons keep it.
-    capacity = static_cast<int32>(static_cast<uint16>(requested) & 0x7FFF);
+    // Taken as a 16-bit count; a negative one makes no room.
+    const int16 asked = static_cast<int16>(requested);
+    capacity = asked < 0 ? 0 : asked;
     if (capacity > 0) values = new double[static_cast<size_t>(capacity)];
 }
 

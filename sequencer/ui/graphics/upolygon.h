@@ -16,7 +16,8 @@ public:
     // Values added when the array is full.
     static constexpr int32 kGrowBy = 512;
 
-    // capacity: coordinate values (two per point), taken as a 16-bit count (0..32767).
+    // capacity: coordinate values (two per point), taken as a 16-bit count (0..32767; a count
+    // that is negative as 16 bits makes no room).
     explicit UPolygon(int32 capacity = 0);
     UPolygon(const UPolygon& other);
     UPolygon& operator=(const UPolygon&) = delete;

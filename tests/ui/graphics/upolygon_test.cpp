@@ -22,7 +22,7 @@ TEST(UPolygon, capacityIsASixteenBitCountAndGrowsBy512) {
         int32 asked;
         int32 capacity;
     };
-    const Case cases[] = {{4, 4}, {0, 0}, {32767, 32767}, {32768, 0}, {65536 + 6, 6}, {-1, 32767}};
+    const Case cases[] = {{4, 4}, {0, 0}, {32767, 32767}, {32768, 0}, {65536 + 6, 6}, {-1, 0}};
     for (const Case& c : cases) {
         UPolygon polygon(c.asked);
         EXPECT_EQ(polygon.getCapacity(), c.capacity) << c.asked;

@@ -1,7 +1,9 @@
-// The draw port's view-to-window transform: division by the scale before the offset, the
-// operations that change it, and the cases that must not fault (zero scale, the int32 limits).
+// The draw port's view-to-window transform: the plug-in view's mapping (division by the scale
+// before the offset), the forward mapping and its way back, the operations that change it, and
+// the cases that must not fault (zero scale, the int32 limits).
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/win/plugview/utransform2d.h"
 
 #include <gtest/gtest.h>
@@ -91,3 +93,44 @@ TEST(UTransform2D, isCreatedByItsClassName) {
 }
 
 } // namespace
+
+TEST(UTransform2D, forwardMultipliesThenAddsAndToLocalUndoesIt) {
+    struct Case {
+        FPoint origin;
+        FPoint scale;
+        FPoint point;
+        FPoint forward;
+    };
+    const Case cases[] = {
+        {{100, 50}, {1, 1}, {0, 0}, {100, 50}},
+        {{10, 10}, {2, 2}, {10, 10}, {30, 30}},
+        {{-5, 7}, {3, -1}, {4, 4}, {7, 3}},
+        // A scale of 0 maps everything onto the origin; the way back divides by nothing.
+        {{1, 2}, {0, 0}, {9, 9}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        UTransform2D transform{UPoint(c.origin.x, c.origin.y)};
+        transform.scale(UPoint(c.scale.x, c.scale.y));
+        FPoint p = c.point;
+        transform.transform(p);
+        EXPECT_EQ(p, c.forward) << c.point.x << ", " << c.point.y;
+        UPoint back(c.forward.x, c.forward.y);
+        transform.toLocal(back);
+        if (c.scale.x != 0) {
+            EXPECT_EQ(back.toPoint(), c.point);
+        }
+        FRect r(c.point.x, c.point.y, c.point.x + 1, c.point.y + 1);
+        transform.transform(r);
+        EXPECT_EQ(FPoint(r.left, r.top), c.forward);
+        transform.toLocal(r);
+        if (c.scale.x != 0) {
+            EXPECT_EQ(FPoint(r.left, r.top), c.point);
+        }
+    }
+    // Integer division on the way back: (31 - 10) / 2 is 10.
+    UTransform2D halves{UPoint(10, 10)};
+    halves.scale(UPoint(2, 2));
+    UPoint odd(31, 31);
+    halves.toLocal(odd);
+    EXPECT_EQ(odd.toPoint(), FPoint(10, 10));
+}

@@ -1,15 +1,20 @@
-// Painting on a real X server: a window's paint goes through its screen device into the seam's
-// back buffer and onto the window, each exposed rectangle is drawn on its own, and a child window
-// paints inside the window that holds it.
+// Painting on a real X server through the "GDI+" back end: a window's paint goes through its
+// screen device into the seam's back buffer and onto the window, each exposed rectangle is drawn
+// on its own, a child window paints inside the window that holds it, a port drawing outside the
+// paint shows at once, the window scrolls its own pixels (no permanent device), and an overlay's
+// offscreen context is a drawing context its devices paint into.
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/mswindow.h"
 #include "sequencer/win/window/uchildwindow.h"
 #include "sequencer/win/window/uscreen.h"
 
@@ -159,23 +164,93 @@ TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
     child->release();
 }
 
-TEST_F(PaintTest, thePermanentDeviceScrollsAndAsksToBeMadeAnewForANewSize) {
+TEST_F(PaintTest, withoutAPermanentDeviceTheWindowScrollsItsOwnPixels) {
     openWindow();
     // A late exposure of the mapping repaints the views where they are, which would undo the
     // scroll below: every exposure comes in first.
     size_t draws = window->draws.size();
     while (pumpUntil([&] { return window->draws.size() != draws; }, 300)) draws = window->draws.size();
-    Graphics::IWindowDrawDevice* device = window->getPermanentDrawDevice(false);
-    ASSERT_NE(device, nullptr);
-    const Graphics::Point same{200, 150};
-    const Graphics::Point larger{300, 150};
-    EXPECT_EQ(device->resize(&same), 1);
-    EXPECT_EQ(device->resize(&larger), Graphics::kDeviceLost);
+    // The GDI+ back end keeps no permanent window device: every paint has a window device of its
+    // own, and the window stores nothing.
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
+    EXPECT_EQ(window->getPermanentDrawDevice(true), nullptr);
     // The whole client moves down by 50: the rectangle's pixels go along, the uncovered strip is
     // painted again from the views.
-    const Graphics::Rect area{0, 0, 200, 150};
-    EXPECT_EQ(device->scroll(&area, 0, 50), 0);
+    window->getPlatformWindow()->scroll(FRect(0, 0, 200, 150), UPoint(0, 50));
     ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kRed && pixelOf(hwnd, 40, 75) == kRed; }));
     EXPECT_EQ(pixelOf(hwnd, 40, 95), kBlue);
     EXPECT_EQ(pixelOf(hwnd, 40, 55), kBlue);
+}
+
+TEST_F(PaintTest, aPortDrawingOutsideThePaintShowsAtOnce) {
+    openWindow();
+    UView* red = window->getSubViewAt(0);
+    ASSERT_NE(red, nullptr);
+    {
+        // Limited to the view's left half: the right half keeps its red.
+        const URect area(FRect(0, 0, 20, 30));
+        UDrawPort port(red, &area);
+        ASSERT_NE(port.getDevice(), nullptr);
+        port.setFillColor(UColor(kGreen));
+        port.fillRect(URect(FRect(0, 0, 40, 30)));
+    }
+    // No event is handled in between: the pixels are on the window when the port goes.
+    EXPECT_EQ(pixelOf(hwnd, 25, 15), kGreen);
+    EXPECT_EQ(pixelOf(hwnd, 39, 39), kGreen);
+    EXPECT_EQ(pixelOf(hwnd, 45, 15), kRed);
+    EXPECT_EQ(pixelOf(hwnd, 10, 15), kBlue);
+}
+
+namespace {
+
+class OverlayWindow : public UWindow {
+public:
+    explicit OverlayWindow(const FRect& frame) : UWindow(URect(frame), 0, u"overlay") {}
+    int32 getWindowType() const override { return kOverlay; }
+    CmObject* clone() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(PaintTest, anOverlaysOffscreenContextIsADrawingContextItsDevicesPaintInto) {
+    openWindow();
+    auto* overlayWindow = new OverlayWindow(FRect(110, 110, 150, 140));
+    IPlatformWindow* overlay =
+        MsWindow::createOverlay(overlayWindow, FRect(110, 110, 150, 140), window->getPlatformWindow());
+    ASSERT_NE(overlay, nullptr);
+    auto dc = static_cast<win32::HDC>(overlay->getOffscreenDC());
+    ASSERT_NE(dc, nullptr);
+    // A drawing context of the core over the offscreen surface, not the bare Cairo context.
+    win32::core::Surface* surface = win32::core::surfaceOfDC(dc);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(win32::core::surfaceWidth(surface), 40);
+    EXPECT_EQ(win32::core::surfaceHeight(surface), 30);
+    Graphics::IDeviceFactory* devices = nullptr;
+    ASSERT_EQ(Graphics::getFactory(true)->queryInterface(Graphics::IDeviceFactory::iid,
+                                                         reinterpret_cast<void**>(&devices)),
+              kResultOk);
+    const Graphics::Rect whole{};
+    Graphics::IDrawDevice* backEnd = devices->createDCDevice(dc, &whole, 0, nullptr);
+    devices->release();
+    ASSERT_NE(backEnd, nullptr);
+    {
+        auto* device = new UPhysicalDrawDevice(backEnd);
+        device->reset();
+        device->setBrush(UBrush(UColor(kGreen)));
+        device->fillRect(URect(FRect(2, 3, 12, 13)));
+        device->release();
+    }
+    backEnd->release();
+    const uint8* pixels = win32::core::surfacePixels(surface);
+    ASSERT_NE(pixels, nullptr);
+    const int32 stride = win32::core::surfaceStride(surface);
+    const auto at = [&](int32 x, int32 y) {
+        const uint8* p = pixels + y * stride + 4 * x;
+        return uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(at(2, 3), kGreen);
+    EXPECT_EQ(at(11, 12), kGreen);
+    EXPECT_EQ(at(12, 13), 0u);
+    overlay->release();
+    overlayWindow->release();
 }

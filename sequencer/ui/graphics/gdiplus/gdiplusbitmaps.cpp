@@ -1,8 +1,27 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fpath.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/istreamwrapper.h"
+#include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
+#include "sequencer/win/draw/core/imagecodecs.h"
+#include "sequencer/win/draw/gdiplus/gdiplusflat.h"
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
 namespace Graphics {
 
+using namespace win32;
+
 namespace {
+
+// The longest native file name GDI+ is handed, without its terminator.
+constexpr size_t kMaxFileName = 260;
 
 template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
     object->addRef();
@@ -10,11 +29,24 @@ template <class Interface> tresult answer(FObject* object, Interface* face, void
     return kResultOk;
 }
 
+void disposeBitmap(GpBitmap* bitmap) {
+    if (bitmap) GdipDisposeImage(bitmap);
+}
+
+// A pixel extent of a size given in doubles, truncated; 0 for anything that is no positive
+// count a bitmap can have (negative, not a number, or beyond int32).
+INT truncatedExtent(double value) {
+    if (!(value >= 1) || value >= 2147483648.0) return 0;
+    return static_cast<INT>(value);
+}
+
 } // namespace
 
-GdiPlusBitmap::GdiPlusBitmap(win32::GpBitmap* held) : bitmap(held) {}
+GdiPlusBitmap::GdiPlusBitmap(GpBitmap* held) : bitmap(held) {}
 
-GdiPlusBitmap::~GdiPlusBitmap() = default;
+GdiPlusBitmap::~GdiPlusBitmap() {
+    if (bitmap && gdiplusRunning()) GdipDisposeImage(bitmap);
+}
 
 tresult GdiPlusBitmap::queryInterface(const TUID& id, void** obj) {
     if (id == IBitmap::iid) return answer(this, static_cast<IBitmap*>(this), obj);
@@ -22,27 +54,52 @@ tresult GdiPlusBitmap::queryInterface(const TUID& id, void** obj) {
 }
 
 Point* GdiPlusBitmap::getSize(Point* out) {
-    if (out) *out = Point{};
+    if (!out) return out;
+    UINT width = 0, height = 0;
+    if (bitmap) {
+        GdipGetImageWidth(bitmap, &width);
+        GdipGetImageHeight(bitmap, &height);
+    }
+    out->x = width;
+    out->y = height;
     return out;
 }
 
-IBitmapAccessor* GdiPlusBitmap::lock(int32) {
-    return nullptr;
+IBitmapAccessor* GdiPlusBitmap::lock(int32 flags) {
+    if (!bitmap) return nullptr;
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(bitmap, &width);
+    GdipGetImageHeight(bitmap, &height);
+    GpRect area;
+    area.Width = static_cast<INT>(width);
+    area.Height = static_cast<INT>(height);
+    PixelFormat format = (flags & kPremultiplied) ? PixelFormat32bppPARGB : PixelFormat32bppARGB;
+    UINT mode = (flags & kWrite) ? (ImageLockModeRead | ImageLockModeWrite) : ImageLockModeRead;
+    auto* record = new (std::nothrow) BitmapData;
+    if (!record) return nullptr;
+    if (GdipBitmapLockBits(bitmap, &area, mode, format, record) != Ok) {
+        delete record;
+        return nullptr;
+    }
+    auto* accessor = new (std::nothrow) GdiPlusBitmapAccessor(bitmap, record);
+    if (!accessor) {
+        GdipBitmapUnlockBits(bitmap, record);
+        delete record;
+    }
+    return accessor;
 }
 
 GdiPlusBitmap* GdiPlusBitmap::fromUnknown(FUnknown* unknown) {
-    if (!unknown) return nullptr;
-    void* object = nullptr;
-    if (unknown->queryInterface(FObject::iid, &object) != kResultOk || !object) return nullptr;
-    auto* fobject = static_cast<FObject*>(object);
-    fobject->release();
-    return fobject->isA("GdiPlusBitmap") ? static_cast<GdiPlusBitmap*>(fobject) : nullptr;
+    return static_cast<GdiPlusBitmap*>(gdiplusObjectOf(unknown, "GdiPlusBitmap"));
 }
 
-GdiPlusBitmapAccessor::GdiPlusBitmapAccessor(win32::GpBitmap* locked, win32::BitmapData* record)
+GdiPlusBitmapAccessor::GdiPlusBitmapAccessor(GpBitmap* locked, BitmapData* record)
     : bitmap(locked), lockRecord(record) {}
 
-GdiPlusBitmapAccessor::~GdiPlusBitmapAccessor() = default;
+GdiPlusBitmapAccessor::~GdiPlusBitmapAccessor() {
+    if (bitmap && lockRecord && gdiplusRunning()) GdipBitmapUnlockBits(bitmap, lockRecord);
+    delete lockRecord;
+}
 
 tresult GdiPlusBitmapAccessor::queryInterface(const TUID& id, void** obj) {
     if (id == IBitmapAccessor::iid) return answer(this, static_cast<IBitmapAccessor*>(this), obj);
@@ -50,15 +107,17 @@ tresult GdiPlusBitmapAccessor::queryInterface(const TUID& id, void** obj) {
 }
 
 int32 GdiPlusBitmapAccessor::getFormat() {
-    return kFormatCode;
+    return kFormatBGRA32;
 }
 
 int32 GdiPlusBitmapAccessor::getRowBytes() {
-    return 0;
+    return lockRecord ? std::abs(lockRecord->Stride) : 0;
 }
 
-void* GdiPlusBitmapAccessor::getRow(int32) {
-    return nullptr;
+void* GdiPlusBitmapAccessor::getRow(int32 y) {
+    if (!lockRecord || !lockRecord->Scan0 || y < 0 || static_cast<UINT>(y) >= lockRecord->Height)
+        return nullptr;
+    return static_cast<uint8*>(lockRecord->Scan0) + static_cast<intptr_t>(y) * lockRecord->Stride;
 }
 
 tresult GdiPlusBitmapFactory::queryInterface(const TUID& id, void** obj) {
@@ -67,44 +126,137 @@ tresult GdiPlusBitmapFactory::queryInterface(const TUID& id, void** obj) {
     return FObject::queryInterface(id, obj);
 }
 
-IBitmap* GdiPlusBitmapFactory::loadFile(FUnknown*) {
-    return nullptr;
+IBitmap* GdiPlusBitmapFactory::loadFile(FUnknown* file) {
+    char16 name[kMaxFileName + 1] = {};
+    std::string native;
+    FPath* path = FPath::fromUnknown(file);
+    if (!path || !FNFileSystem::toNativePath(path, native)) return nullptr;
+    std::u16string wide;
+    if (!utf8ToUtf16(native.c_str(), wide) || wide.empty() || wide.size() > kMaxFileName) return nullptr;
+    wide.copy(name, wide.size());
+    GpBitmap* bitmap = nullptr;
+    GpStatus status = GdipCreateBitmapFromFile(name, &bitmap);
+    return adoptBitmap(bitmap, status);
 }
 
-IBitmap* GdiPlusBitmapFactory::loadStream(FUnknown*) {
-    return nullptr;
+IBitmap* GdiPlusBitmapFactory::loadStream(FUnknown* stream) {
+    if (!stream) return nullptr;
+    void* found = nullptr;
+    if (stream->queryInterface(kIPluxStreamIid, &found) != kResultOk || !found) return nullptr;
+    auto* plux = static_cast<IPluxStream*>(found);
+    auto* wrapper = new (std::nothrow) IStreamWrapper(plux);
+    plux->release();
+    if (!wrapper) return nullptr;
+    GpImage* image = nullptr;
+    GpStatus status = GdipLoadImageFromStream(wrapper, &image);
+    wrapper->release();
+    if (status != Ok) {
+        if (image) GdipDisposeImage(image);
+        return nullptr;
+    }
+
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(image, &width);
+    GdipGetImageHeight(image, &height);
+    GpBitmap* copy = nullptr;
+    if (GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat32bppARGB,
+                                  nullptr, &copy) != Ok) {
+        disposeBitmap(copy);
+        GdipDisposeImage(image);
+        return nullptr;
+    }
+    REAL dpiX = 0, dpiY = 0;
+    GdipGetImageHorizontalResolution(image, &dpiX);
+    GdipGetImageVerticalResolution(image, &dpiY);
+    GdipBitmapSetResolution(copy, dpiX, dpiY);
+    GpGraphics* graphics = nullptr;
+    GdipGetImageGraphicsContext(copy, &graphics);
+    GdipDrawImageI(graphics, image, 0, 0);
+    GdipDeleteGraphics(graphics);
+    GdipDisposeImage(image);
+
+    auto* made = new (std::nothrow) GdiPlusBitmap(copy);
+    if (!made) disposeBitmap(copy);
+    return made;
 }
 
-IBitmap* GdiPlusBitmapFactory::createBitmap(const Point*) {
-    return nullptr;
+IBitmap* GdiPlusBitmapFactory::createBitmap(const Point* size) {
+    if (!size) return nullptr;
+    INT width = truncatedExtent(size->x), height = truncatedExtent(size->y);
+    // Refused here as well as by GDI+, so that no size from outside can ask for more memory.
+    if (width <= 0 || height <= 0 || uint64(width) * uint64(height) > core::kMaxImagePixels) return nullptr;
+    GpBitmap* bitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) {
+        disposeBitmap(bitmap);
+        return nullptr;
+    }
+    auto* made = new (std::nothrow) GdiPlusBitmap(bitmap);
+    if (!made) disposeBitmap(bitmap);
+    return made;
 }
 
 int32 GdiPlusBitmapFactory::collectCodecs(FUnknown* container) {
-    return container ? kFailed : kInvalidArgument;
+    return GdiPlusImageCodec::collectCodecs(container);
 }
 
-IBitmap* GdiPlusBitmapFactory::loadResource(HINSTANCE, const char16*) {
-    return nullptr;
+IBitmap* GdiPlusBitmapFactory::loadResource(HINSTANCE module, const char16* name) {
+    GpBitmap* bitmap = nullptr;
+    GpStatus status = GdipCreateBitmapFromResource(module, name, &bitmap);
+    return adoptBitmap(bitmap, status);
 }
 
-IBitmap* GdiPlusBitmapFactory::createFromIcon(HICON) {
-    return nullptr;
+IBitmap* GdiPlusBitmapFactory::createFromIcon(HICON icon) {
+    GpBitmap* bitmap = nullptr;
+    GpStatus status = GdipCreateBitmapFromHICON(icon, &bitmap);
+    return adoptBitmap(bitmap, status);
 }
 
-IBitmap* GdiPlusBitmapFactory::createFromHBITMAP(HBITMAP) {
-    return nullptr;
+IBitmap* GdiPlusBitmapFactory::createFromHBITMAP(HBITMAP handle) {
+    GpBitmap* bitmap = nullptr;
+    GpStatus status = GdipCreateBitmapFromHBITMAP(handle, nullptr, &bitmap);
+    return adoptBitmap(bitmap, status);
 }
 
 IBitmap* GdiPlusBitmapFactory::captureScreen(const Rect*) {
     return nullptr;
 }
 
-HBITMAP GdiPlusBitmapFactory::getHBITMAP(IBitmap*, bool*) {
-    return nullptr;
+HBITMAP GdiPlusBitmapFactory::getHBITMAP(IBitmap* bitmap, bool* callerMustDelete) {
+    GdiPlusBitmap* own = GdiPlusBitmap::fromUnknown(bitmap);
+    if (!own || !own->getGpBitmap()) return nullptr;
+    HBITMAP handle = nullptr;
+    if (GdipCreateHBITMAPFromBitmap(own->getGpBitmap(), &handle, 0) != Ok) handle = nullptr;
+    if (callerMustDelete) *callerMustDelete = true;
+    return handle;
 }
 
-GdiPlusBitmap* GdiPlusBitmapFactory::adoptBitmap(win32::GpBitmap*, int32) {
-    return nullptr;
+GdiPlusBitmap* GdiPlusBitmapFactory::adoptBitmap(GpBitmap* bitmap, int32 status) {
+    if (!bitmap) return nullptr;
+    if (status != Ok) {
+        GdipDisposeImage(bitmap);
+        return nullptr;
+    }
+    PixelFormat format = 0;
+    GdipGetImagePixelFormat(bitmap, &format);
+    if (format != PixelFormat32bppPARGB) {
+        UINT width = 0, height = 0;
+        GdipGetImageWidth(bitmap, &width);
+        GdipGetImageHeight(bitmap, &height);
+        GpBitmap* clone = nullptr;
+        GpStatus cloned = GdipCloneBitmapAreaI(0, 0, static_cast<INT>(width), static_cast<INT>(height),
+                                               PixelFormat32bppPARGB, bitmap, &clone);
+        if (clone) {
+            GdipDisposeImage(bitmap);
+            if (cloned != Ok) {
+                GdipDisposeImage(clone);
+                return nullptr;
+            }
+            bitmap = clone;
+        }
+    }
+    auto* made = new (std::nothrow) GdiPlusBitmap(bitmap);
+    if (!made) GdipDisposeImage(bitmap);
+    return made;
 }
 
 } // namespace Graphics

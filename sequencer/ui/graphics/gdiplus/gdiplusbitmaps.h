@@ -58,9 +58,6 @@ class GdiPlusBitmapAccessor : public FObject, public IBitmapAccessor {
 public:
     FOBJECT_TYPE(GdiPlusBitmapAccessor, FObject)
 
-    // The channel-order code of 32-bit blue, green, red, alpha pixels shared by all back ends.
-    static constexpr int32 kFormatCode = 3;
-
     // Takes over the lock record GDI+ filled for bitmap.
     GdiPlusBitmapAccessor(win32::GpBitmap* bitmap, win32::BitmapData* lockRecord);
     ~GdiPlusBitmapAccessor() override;
@@ -71,7 +68,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // Always kFormatCode.
+    // Always kFormatBGRA32.
     int32 getFormat() override;
     // The absolute value of the stride.
     int32 getRowBytes() override;

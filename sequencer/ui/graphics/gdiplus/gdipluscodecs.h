@@ -50,7 +50,11 @@ public:
     // Takes the encoder class id of a record of the same format.
     void setEncoder(const TUID& classId) { encoderId = classId; }
 
-    // Cuts a GDI+ extension list ("*.JPG;*.JPEG") at each ";" and keeps each piece without "*"
+    // Adds one codec per image format GDI+ lists (a decoder and an encoder of one format id make
+    // one codec) to container, a `CmContainer`: 0 when added, 1 when GDI+ lists none, 0x80070057
+    // for a missing container or another object.
+    static int32 collectCodecs(FUnknown* container);
+    // Cuts a GDI+ extension list ("*.JPG;*.JPEG") at each ";" and keeps each extension without "*"
     // and "." in lower case ("jpg", "jpeg").
     static std::vector<String> splitPatterns(const char16* extensions);
 
@@ -88,6 +92,11 @@ public:
     tresult save(FUnknown* stream) override;
 
     int32 countFrames() const { return static_cast<int32>(frames.size()); }
+
+    // Reads the bitmap handle of a "GdiBitmap" of the GDI back end (null when it holds none). That
+    // back end installs it; until then a "GdiBitmap" counts as holding no handle.
+    using GdiBitmapHandleReader = HBITMAP (*)(FObject* gdiBitmap);
+    static void setGdiBitmapHandleReader(GdiBitmapHandleReader reader);
 
 private:
     void clearFrames();

@@ -286,9 +286,11 @@ tresult GdiPlusDrawDevice::drawBitmap(IBitmap* bitmap, const Rect* source, const
 tresult GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Rect* destination, double alpha) {
     GdiPlusBitmap* image = GdiPlusBitmap::fromUnknown(bitmap);
     if (!image || !image->getGpBitmap() || !destination) return kFailed;
-    Point size;
-    image->getSize(&size);
-    const int32 width = truncated(size.x), height = truncated(size.y);
+    win32::UINT imageWidth = 0, imageHeight = 0;
+    win32::GdipGetImageWidth(image->getGpBitmap(), &imageWidth);
+    win32::GdipGetImageHeight(image->getGpBitmap(), &imageHeight);
+    const int32 width = static_cast<int32>(std::min<win32::UINT>(imageWidth, 0x7FFFFFFF));
+    const int32 height = static_cast<int32>(std::min<win32::UINT>(imageHeight, 0x7FFFFFFF));
     const int32 dx = truncated(destination->x), dy = truncated(destination->y);
     const int32 dw = truncated(destination->width), dh = truncated(destination->height);
     int32 sx = 0, sy = 0, sw = width, sh = height;
