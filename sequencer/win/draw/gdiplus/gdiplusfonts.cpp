@@ -106,6 +106,11 @@ double FontObject::emPixels() const {
     }
 }
 
+void forgetSharedFonts() {
+    installedCollection = nullptr;
+    genericSansSerif = nullptr;
+}
+
 bool isTypographicFormat(const GpStringFormat* format) {
     return format == &typographic;
 }

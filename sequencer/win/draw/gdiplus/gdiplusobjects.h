@@ -337,6 +337,8 @@ struct CollectionObject : GpFontCollection {
 };
 
 bool isTypographicFormat(const GpStringFormat* format);
+// At the last shutdown: the shared installed collection and generic family are gone.
+void forgetSharedFonts();
 
 // UTF-16 to UTF-8 (paths), up to the terminating 0.
 std::string pathToUtf8(const WCHAR* path);
