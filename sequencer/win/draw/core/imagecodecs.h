@@ -30,8 +30,11 @@ struct DecodedImage {
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 28;
 
 // True when an image of width x height may be decoded or encoded: both positive and at most
-// kMaxImagePixels pixels in all. Decoders ask this with the header's size before allocating.
+// the pixel limit in all. Decoders ask this with the header's size before allocating.
 bool imageSizeAllowed(uint64_t width, uint64_t height);
+// Fuzz harnesses and tests only: lowers the pixel limit (kMaxImagePixels until then) so that a
+// crafted header cannot make each input allocate and fill a gigabyte; 0 restores the limit.
+void setImagePixelLimit(uint64_t pixels);
 
 struct ImageCodec {
     std::u16string name;                    // "PNG", "JPEG", "BMP", "GIF"
