@@ -102,6 +102,14 @@ TEST_F(GdiplusShapes, aliasedShapesCoverThePixelsOfTheRules) {
              GdipFillRectangle(g, brush, 0, 0, 12, 12);
          },
          {{3, 3, 5, 5}}},
+        {"clips that do not meet leave nothing",
+         [](GpGraphics* g, GpPen*, GpBrush* brush) {
+             GdipSetClipRectI(g, 0, 0, 2, 2, CombineModeReplace);
+             GdipSetClipRectI(g, 5, 5, 2, 2, CombineModeIntersect);
+             GdipSetClipRectI(g, 0, 0, 12, 12, CombineModeIntersect);
+             GdipFillRectangle(g, brush, 0, 0, 12, 12);
+         },
+         {}},
         {"united clips",
          [](GpGraphics* g, GpPen*, GpBrush* brush) {
              GdipSetClipRectI(g, 0, 0, 2, 2, CombineModeReplace);
