@@ -2,6 +2,7 @@
 // core's decoders by signature), then read through a lock, drawn stretched and with image
 // attributes, cloned, and written back with every encoder when small.
 #include "sequencer/foundation/streams/istreamwrapper.h"
+#include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -69,6 +70,8 @@ void writeBack(GpBitmap* bitmap) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
+        // No input may make the decoders fill a gigabyte.
+        core::setImagePixelLimit(uint64_t(1) << 22);
         GdiplusStartupInput input;
         ULONG_PTR token = 0;
         return GdiplusStartup(&token, &input, nullptr) == Ok;
