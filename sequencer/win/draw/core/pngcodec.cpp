@@ -24,6 +24,10 @@ constexpr double kMetresPerInch = 0.0254;
 constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
 // Ancillary chunks (text, unknown) kept in memory at most while reading.
 constexpr png_uint_32 kMaxCachedChunks = 128;
+// Deflate cannot expand its input more than 1032 times (a 258-byte match in 2 bits), so a file
+// whose rest is shorter than its scan lines over this cannot hold them: it is refused before the
+// pixel memory is allocated, not after.
+constexpr uint64_t kMostInflation = 1032;
 
 bool matchesPng(const uint8_t* data, size_t size) {
     return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
@@ -58,6 +62,8 @@ struct PngHeader {
     double dpiX;
     double dpiY;
     int passes; // 7 when interlaced, else 1
+    // The scan lines' bytes with their filter bytes (without interlacing, which only adds).
+    uint64_t rawBytes;
 };
 
 // Reads the signature and the chunks up to the first image data and sets up the transforms to
@@ -73,6 +79,8 @@ bool readHeader(png_structp png, png_infop info, PngHeader& header) {
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     header.width = width;
     header.height = height;
+    const uint64_t bitsPerPixel = static_cast<uint64_t>(depth) * png_get_channels(png, info);
+    header.rawBytes = static_cast<uint64_t>(height) * (1 + (width * bitsPerPixel + 7) / 8);
     header.hasAlpha =
         (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header.dpiX = 96;
@@ -125,7 +133,8 @@ bool decodePng(const uint8_t* data, size_t size, DecodedImage& out) {
 
     bool done = false;
     PngHeader header{};
-    if (readHeader(png, info, header) && imageSizeAllowed(header.width, header.height)) {
+    if (readHeader(png, info, header) && imageSizeAllowed(header.width, header.height) &&
+        header.rawBytes <= (size - input.position) * kMostInflation) {
         DecodedImage image;
         image.width = static_cast<int32_t>(header.width);
         image.height = static_cast<int32_t>(header.height);
