@@ -122,6 +122,17 @@ std::u16string fromUtf8(const char* text) {
     return out;
 }
 
+// The mapping whose Windows name is the folded name, null for none.
+const FamilyMapping* findMapping(const std::u16string& folded) {
+    for (const FamilyMapping& mapping : kFamilyMappings) {
+        const char16_t* name = mapping.windowsName;
+        size_t i = 0;
+        while (name[i] && i < folded.size() && foldChar(name[i]) == folded[i]) ++i;
+        if (!name[i] && i == folded.size()) return &mapping;
+    }
+    return nullptr;
+}
+
 size_t textLength(const char16_t* text, int length) {
     if (!text) return 0;
     if (length >= 0) return size_t(length);
@@ -170,13 +181,8 @@ void FontCore::State::loadFamilies() {
     std::sort(listed.begin(), listed.end(),
               [](const std::u16string& a, const std::u16string& b) { return fold(a) < fold(b); });
     for (const FamilyMapping& mapping : kFamilyMappings) families.push_back(mapping.windowsName);
-    for (const std::u16string& name : listed) {
-        const std::u16string folded = fold(name);
-        const bool windowsName =
-            std::any_of(std::begin(kFamilyMappings), std::end(kFamilyMappings),
-                        [&](const FamilyMapping& m) { return fold(m.windowsName) == folded; });
-        if (!windowsName) families.push_back(name);
-    }
+    for (const std::u16string& name : listed)
+        if (!findMapping(fold(name))) families.push_back(name);
     familiesValid = true;
 }
 
@@ -290,16 +296,14 @@ const std::vector<std::u16string>& FontCore::families() {
 
 bool FontCore::hasFamily(const std::u16string& name) {
     const std::u16string folded = fold(name);
-    for (const FamilyMapping& mapping : kFamilyMappings)
-        if (fold(mapping.windowsName) == folded) return true;
+    if (findMapping(folded)) return true;
     if (!state->familiesValid) state->loadFamilies();
     return state->linuxFamilies.count(folded) != 0;
 }
 
 std::u16string FontCore::resolve(const std::u16string& name) {
     const std::u16string folded = fold(name);
-    for (const FamilyMapping& mapping : kFamilyMappings)
-        if (fold(mapping.windowsName) == folded) return mapping.linuxName;
+    if (const FamilyMapping* mapping = findMapping(folded)) return mapping->linuxName;
     if (!state->familiesValid) state->loadFamilies();
     const auto found = state->linuxFamilies.find(folded);
     return found != state->linuxFamilies.end() ? found->second : kDefaultFamily;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace win32 {
@@ -458,14 +459,14 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
     if (entry->kind == Kind::Bitmap) {
         if (!out) return int(sizeof(BITMAP));
         if (size < int(sizeof(BITMAP))) return 0;
-        BITMAP record;
-        record.bmWidth = core::surfaceWidth(entry->pixels);
-        record.bmHeight = core::surfaceHeight(entry->pixels);
-        record.bmWidthBytes = core::surfaceStride(entry->pixels);
-        record.bmPlanes = 1;
-        record.bmBitsPixel = 32;
-        record.bmBits = entry->stock ? nullptr : core::surfacePixels(entry->pixels);
-        std::memcpy(out, &record, sizeof record);
+        BITMAP description;
+        description.bmWidth = core::surfaceWidth(entry->pixels);
+        description.bmHeight = core::surfaceHeight(entry->pixels);
+        description.bmWidthBytes = core::surfaceStride(entry->pixels);
+        description.bmPlanes = 1;
+        description.bmBitsPixel = 32;
+        description.bmBits = entry->stock ? nullptr : core::surfacePixels(entry->pixels);
+        std::memcpy(out, &description, sizeof description);
         return int(sizeof(BITMAP));
     }
     if (entry->kind == Kind::Font) {
@@ -547,6 +548,14 @@ HDC createDCForContext(cairo_t* context) {
     Entry* entry = lookupDC(dc);
     entry->contextTarget = cairo_surface_reference(target);
     entry->origin = {LONG(clampCoordinate(x + offsetX)), LONG(clampCoordinate(y + offsetY))};
+    return dc;
+}
+
+HDC createDCForSurface(Surface* surface, POINT origin) {
+    if (!surface) return nullptr;
+    retain(surface);
+    HDC dc = makeDC(DCKind::Context, surfaceWindow(surface), surface);
+    lookupDC(dc)->origin = origin;
     return dc;
 }
 

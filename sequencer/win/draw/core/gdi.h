@@ -66,6 +66,10 @@ Surface* surfaceOfBitmap(HBITMAP bitmap);
 // A DC that draws on the target surface of a Cairo context (overlay offscreen images); deleted
 // with DeleteDC, which leaves the context alone.
 HDC createDCForContext(cairo_t* context);
+// A DC that draws on a surface (a GDI+ graphics handing out its pixels), with the surface's
+// point that is the DC's (0, 0); it keeps a reference to the surface and goes with DeleteDC.
+// Null for a null surface.
+HDC createDCForSurface(Surface* surface, POINT origin);
 // Tells the window DC's rectangle drawn so far (DC coordinates), presented when the DC is
 // released. Nothing for other DCs.
 void addDrawnArea(HDC dc, const RECT& area);

@@ -383,3 +383,21 @@ TEST_F(GdiTest, contextDCDrawsOnTheContextsImage) {
     }
     EXPECT_EQ(core::createDCForContext(nullptr), nullptr);
 }
+
+TEST_F(GdiTest, surfaceDCHoldsItsSurface) {
+    core::Surface* surface = core::createMemorySurface(4, 4);
+    ASSERT_NE(surface, nullptr);
+    HDC dc = core::createDCForSurface(surface, {2, 1});
+    ASSERT_NE(dc, nullptr);
+    core::release(surface); // the DC keeps its own reference
+    EXPECT_EQ(core::surfaceOfDC(dc), surface);
+    EXPECT_EQ(core::surfaceWidth(core::surfaceOfDC(dc)), 4);
+    EXPECT_EQ(core::originOfDC(dc).x, 2);
+    EXPECT_EQ(core::originOfDC(dc).y, 1);
+    HBITMAP dib = makeDib(2, 2);
+    EXPECT_EQ(SelectObject(dc, dib), nullptr) << "its pixels are the surface's";
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    DeleteObject(dib);
+    EXPECT_EQ(core::createDCForSurface(nullptr, {}), nullptr);
+}

@@ -113,3 +113,29 @@ TEST_F(WindowDCTest, aDCOutlivingItsWindowDrawsNothingAndStillGoesBack) {
     win32::core::addDrawnArea(dc, {0, 0, 10, 10});
     EXPECT_EQ(win32::ReleaseDC(win32::toHWND(gone), dc), 1);
 }
+
+TEST_F(WindowDCTest, aBlitFromMemoryPaintsTheBackBufferDirectly) {
+    win32::core::Surface* memory = win32::core::createMemorySurface(8, 8);
+    ASSERT_NE(memory, nullptr);
+    cairo_t* cr = win32::core::beginDraw(memory, nullptr);
+    ASSERT_NE(cr, nullptr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    win32::core::endDraw(memory, cr);
+
+    win32::core::Surface* window = win32::core::windowSurface(hwnd);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(win32::core::surfaceImage(window), nullptr) << "windows have no memory of ours";
+    EXPECT_EQ(win32::core::surfacePixels(window), nullptr);
+    cairo_surface_t* target = win32::core::surfaceTarget(window);
+    ASSERT_NE(target, nullptr);
+    cairo_t* blit = cairo_create(target);
+    cairo_set_source_surface(blit, win32::core::surfaceImage(memory), 60, 5);
+    cairo_paint(blit);
+    cairo_destroy(blit);
+    win32::core::present(window, {60, 5, 68, 13});
+    EXPECT_EQ(pixelOf(63, 8), 0xFF0000FFu);
+    EXPECT_NE(pixelOf(59, 8), 0xFF0000FFu);
+    win32::core::release(window);
+    win32::core::release(memory);
+}
