@@ -5,7 +5,6 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
-#include "sequencer/ui/graphics/interimbackend.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -151,8 +150,6 @@ const bool pathMakerInstalled = (URect::setPathMaker(&pathMaker), true);
 } // namespace
 
 IFactory* createFactory(const ConstString& name) {
-    // The interim device stays the default until the GDI+ back end draws.
-    if (named(name, "default") || named(name, "interim")) return createInterimFactory();
     const bool defaultAsked = named(name, "default");
     const ConstString used = defaultAsked ? ConstString(kDefaultBackEnd) : name;
     if (named(used, "D2D") && direct2DUsable()) return createDirect2DFactory();

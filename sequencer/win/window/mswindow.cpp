@@ -4,6 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"
@@ -677,7 +678,10 @@ void* MsWindow::getOffscreenDC() {
         plat::Offscreen* image = plat::createOffscreen(client.width(), client.height());
         if (image) {
             offscreenSurface = image;
-            offscreenDC = plat::offscreenContext(image);
+            cairo_t* context = plat::offscreenContext(image);
+            offscreenContext = context;
+            // Draw devices take a DC: one over the surface's context.
+            offscreenDC = context ? win32::core::createDCForContext(context) : nullptr;
             offscreenWidth = client.width();
             offscreenHeight = client.height();
         }
@@ -714,8 +718,10 @@ void MsWindow::present(void* dc) {
 }
 
 void MsWindow::dropOffscreen() {
+    if (offscreenDC) win32::DeleteDC(static_cast<win32::HDC>(offscreenDC));
     if (offscreenSurface) plat::destroyOffscreen(static_cast<plat::Offscreen*>(offscreenSurface));
     offscreenSurface = nullptr;
+    offscreenContext = nullptr;
     offscreenDC = nullptr;
     offscreenWidth = offscreenHeight = 0;
 }

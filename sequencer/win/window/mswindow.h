@@ -186,7 +186,8 @@ private:
     plat::HWnd tooltip = 0;
     OleDropTarget* dropTarget = nullptr; // one reference, registered with the seam
     void* offscreenSurface = nullptr;    // cairo_surface_t* of the client size (overlays)
-    void* offscreenDC = nullptr;         // cairo_t* on it
+    void* offscreenContext = nullptr;    // cairo_t* on it
+    void* offscreenDC = nullptr;         // the HDC drawing through that context
     int32 offscreenWidth = 0;
     int32 offscreenHeight = 0;
     bool redrawPending = false;

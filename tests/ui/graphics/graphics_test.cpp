@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/graphics/udrawdevice.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/ui/graphics/recordingdevice.h"
 
@@ -9,6 +10,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,8 +47,8 @@ TEST(GraphicsFactory, knowsItsBackEndsByExactName) {
     };
     // Names compare case-sensitively; Direct2D and GDI do not exist on this platform.
     const Case cases[] = {
-        {u"default", true}, {u"Default", false}, {u"gdi", false}, {u"GDI", false},   {u"D2D", false},
-        {u"d2d", false},    {u"gdi+", false},    {u"", false},    {u"GDI+ ", false},
+        {u"default", true}, {u"GDI+", true}, {u"Default", false}, {u"gdi", false}, {u"GDI", false},
+        {u"D2D", false},    {u"d2d", false}, {u"gdi+", false},    {u"", false},    {u"GDI+ ", false},
     };
     for (const Case& c : cases) {
         Graphics::IFactory* factory = Graphics::createFactory(ConstString(c.name));
@@ -162,4 +164,56 @@ TEST_F(RecordingTest, rectanglesMakeRoundedAndPiePathsThroughTheFactory) {
     factory->noPaths = true;
     EXPECT_EQ(figuresOf(rect.roundRectPath(3)), "null");
     EXPECT_EQ(figuresOf(rect.piePath(0, 1)), "null");
+}
+
+TEST(GraphicsFactory, aGdiPlusFactoryMadeWhileAnotherLivesStillDrawsWhenTheOldOneGoes) {
+    Graphics::setFactory(nullptr);
+    Graphics::IFactory* old = Graphics::createFactory(ConstString("GDI+"));
+    ASSERT_NE(old, nullptr);
+    Graphics::setFactory(old);
+    old->release();
+    // Replaced as the application does it: the new one is made while the old one lives.
+    Graphics::IFactory* made = Graphics::createFactory(ConstString("default"));
+    ASSERT_NE(made, nullptr);
+    Graphics::setFactory(made);
+    made->release();
+    Graphics::IFactory* current = Graphics::getFactory(false);
+    ASSERT_EQ(current, made);
+
+    const Graphics::Point size{8, 4};
+    Graphics::IBitmap* bitmap = current->getBitmapFactory()->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
+    Graphics::IDrawDevice* backEnd = current->createBitmapDevice(bitmap);
+    ASSERT_NE(backEnd, nullptr);
+    {
+        auto* device = new UPhysicalDrawDevice(backEnd);
+        device->reset();
+        device->setBrush(UBrush(UColor(0xFF204060u)));
+        device->fillRect(URect(FRect(0, 0, 4, 4)));
+        device->release();
+    }
+    backEnd->release();
+    Graphics::IBitmapAccessor* pixels = bitmap->lock(0);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->getFormat(), Graphics::IBitmapAccessor::kFormatBGRA32);
+    const auto* row = static_cast<const uint8*>(pixels->getRow(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ((std::vector<int32>{row[0], row[1], row[2], row[3]}),
+              (std::vector<int32>{0x60, 0x40, 0x20, 0xFF}));
+    // Outside the filled square the new bitmap stays transparent.
+    EXPECT_EQ(row[4 * 6 + 3], 0);
+    pixels->release();
+    bitmap->release();
+    Graphics::setFactory(nullptr);
+}
+
+TEST(PermanentDrawDevice, theGdiPlusBackEndMakesNone) {
+    Graphics::IFactory* factory = Graphics::createFactory(ConstString("GDI+"));
+    ASSERT_NE(factory, nullptr);
+    Graphics::IDeviceFactory* devices = nullptr;
+    ASSERT_EQ(factory->queryInterface(Graphics::IDeviceFactory::iid, reinterpret_cast<void**>(&devices)),
+              kResultOk);
+    EXPECT_EQ(devices->createPermanentWindowDevice(win32::toHWND(1), nullptr), nullptr);
+    devices->release();
+    factory->release();
 }

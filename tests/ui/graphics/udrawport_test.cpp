@@ -4,6 +4,7 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/window/uscreen.h"
 
 #include <cairo/cairo.h>
@@ -36,10 +37,12 @@ protected:
         b = new UView(URect(FRect(30, 20, 80, 60)), u"b");
         a->addSubView(b);
         window->addSubView(a);
-        screen = new UScreen(window, context, nullptr);
+        dc = win32::core::createDCForContext(context);
+        screen = new UScreen(window, dc, nullptr);
     }
     void TearDown() override {
         if (screen) screen->release();
+        win32::DeleteDC(dc);
         window->release();
         cairo_destroy(context);
         cairo_surface_destroy(image);
@@ -68,6 +71,8 @@ protected:
 
     cairo_surface_t* image = nullptr;
     cairo_t* context = nullptr;
+    // The drawing context over the image that the screen device draws through.
+    win32::HDC dc = nullptr;
     PaintWindow* window = nullptr;
     UView* a = nullptr;
     UView* b = nullptr;

@@ -4,6 +4,7 @@
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/ui/graphics/fakegraphics.h"
 #include "tests/ui/views/viewfixture.h"
@@ -169,10 +170,12 @@ TEST(ULabel, drawsItsTextInItsFontInsideItsFrame) {
     font.setColor(UColor(0xFF000000u));
     label->setTextFont(font);
     window->addSubView(label);
+    win32::HDC dc = win32::core::createDCForContext(context);
     {
-        UScreen screen(window, context, nullptr);
+        UScreen screen(window, dc, nullptr);
         label->draw(URect(FRect(0, 0, 60, 30)));
     }
+    win32::DeleteDC(dc);
     EXPECT_GT(inked(image, FRect(10, 5, 70, 35), false), 20);
     EXPECT_EQ(inked(image, FRect(10, 5, 70, 35), true), 0);
     window->release();

@@ -159,23 +159,39 @@ TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
     child->release();
 }
 
-TEST_F(PaintTest, thePermanentDeviceScrollsAndAsksToBeMadeAnewForANewSize) {
+TEST_F(PaintTest, withoutAPermanentDeviceTheWindowScrollsItsOwnPixels) {
     openWindow();
     // A late exposure of the mapping repaints the views where they are, which would undo the
     // scroll below: every exposure comes in first.
     size_t draws = window->draws.size();
     while (pumpUntil([&] { return window->draws.size() != draws; }, 300)) draws = window->draws.size();
-    Graphics::IWindowDrawDevice* device = window->getPermanentDrawDevice(false);
-    ASSERT_NE(device, nullptr);
-    const Graphics::Point same{200, 150};
-    const Graphics::Point larger{300, 150};
-    EXPECT_EQ(device->resize(&same), 1);
-    EXPECT_EQ(device->resize(&larger), Graphics::kDeviceLost);
+    // The GDI+ back end keeps no permanent window device: every paint has a window device of its
+    // own, and the window stores nothing.
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
+    EXPECT_EQ(window->getPermanentDrawDevice(true), nullptr);
     // The whole client moves down by 50: the rectangle's pixels go along, the uncovered strip is
     // painted again from the views.
-    const Graphics::Rect area{0, 0, 200, 150};
-    EXPECT_EQ(device->scroll(&area, 0, 50), 0);
+    window->getPlatformWindow()->scroll(FRect(0, 0, 200, 150), UPoint(0, 50));
     ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kRed && pixelOf(hwnd, 40, 75) == kRed; }));
     EXPECT_EQ(pixelOf(hwnd, 40, 95), kBlue);
     EXPECT_EQ(pixelOf(hwnd, 40, 55), kBlue);
+}
+
+TEST_F(PaintTest, aPortDrawingOutsideThePaintShowsAtOnce) {
+    openWindow();
+    UView* red = window->getSubViewAt(0);
+    ASSERT_NE(red, nullptr);
+    {
+        // Limited to the view's left half: the right half keeps its red.
+        const URect area(FRect(0, 0, 20, 30));
+        UDrawPort port(red, &area);
+        ASSERT_NE(port.getDevice(), nullptr);
+        port.setFillColor(UColor(kGreen));
+        port.fillRect(URect(FRect(0, 0, 40, 30)));
+    }
+    // No event is handled in between: the pixels are on the window when the port goes.
+    EXPECT_EQ(pixelOf(hwnd, 25, 15), kGreen);
+    EXPECT_EQ(pixelOf(hwnd, 39, 39), kGreen);
+    EXPECT_EQ(pixelOf(hwnd, 45, 15), kRed);
+    EXPECT_EQ(pixelOf(hwnd, 10, 15), kBlue);
 }
