@@ -178,6 +178,31 @@ TEST_F(FactoryTest, theLastFactoryDeletesTheBackBufferBeforeGdiPlusStops) {
     EXPECT_LT(disposed, stopped);
 }
 
+TEST_F(FactoryTest, makesFacesForSystemFontDescriptions) {
+    IFactory* factory = createGdiPlusFactory();
+    ASSERT_NE(factory, nullptr);
+    auto* devices = static_cast<GdiPlusFactory*>(factory);
+    win32::LOGFONTW arial;
+    arial.lfHeight = -20;
+    const std::u16string name = u"Arial";
+    std::copy(name.begin(), name.end(), arial.lfFaceName);
+    struct Case {
+        const char* what;
+        const win32::LOGFONTW* description;
+        double size;
+    };
+    // Without a description: the screen's current font, "System" at 16 pixels.
+    const Case cases[] = {{"the screen's font", nullptr, 16}, {"Arial at 20 pixels", &arial, 20}};
+    for (const Case& c : cases) {
+        IFontFace* face = devices->createFontFace(c.description);
+        ASSERT_NE(face, nullptr) << c.what;
+        EXPECT_EQ(face->getFaceSize(), c.size) << c.what;
+        ASSERT_NE(face->getFaceFamily(), nullptr) << c.what;
+        face->release();
+    }
+    factory->release();
+}
+
 class CountingPainter : public FObject, public IGdiPainter {
 public:
     tresult queryInterface(const TUID& id, void** obj) override { return FObject::queryInterface(id, obj); }
