@@ -1,10 +1,12 @@
 #include "sequencer/win/draw/core/imagecodecs.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace win32::core {
 
 namespace {
+
+std::atomic<uint64_t> pixelLimit{kMaxImagePixels};
 
 // The built-in codecs and the number of them; test codecs follow.
 struct CodecTable {
@@ -28,9 +30,15 @@ CodecTable& table() {
 } // namespace
 
 bool imageSizeAllowed(uint64_t width, uint64_t height) {
+    const uint64_t limit = pixelLimit.load(std::memory_order_relaxed);
     if (width == 0 || height == 0) return false;
-    if (width > kMaxImagePixels || height > kMaxImagePixels) return false;
-    return width * height <= kMaxImagePixels;
+    if (width > limit || height > limit) return false;
+    return width * height <= limit;
+}
+
+void setImagePixelLimit(uint64_t pixels) {
+    pixelLimit.store(pixels == 0 || pixels > kMaxImagePixels ? kMaxImagePixels : pixels,
+                     std::memory_order_relaxed);
 }
 
 const std::vector<ImageCodec>& imageCodecs() {

@@ -2,7 +2,8 @@
 // (PNG, JPEG, BMP, GIF), each decoding to straight-alpha BGRA32 with a flag for whether the image
 // has alpha, and encoding from it. Formats are detected by their signature, never by the file
 // extension. Every input is untrusted: a truncated or crafted file gives false (never a half-
-// filled image), and an image of more than 2^28 pixels is refused before anything is allocated.
+// filled image), and an image of more than 2^28 pixels is refused before anything is allocated
+// (so are PNG and Huffman-coded JPEG files too short to hold the pixels their header names).
 // The table itself is built once and only changed by the test hooks; decoding and encoding keep
 // no state and may run on any thread.
 #pragma once
@@ -30,9 +31,14 @@ struct DecodedImage {
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 28;
 
 // True when an image of width x height may be decoded or encoded: both positive and at most
-// kMaxImagePixels pixels in all. Decoders ask this with the header's size before allocating.
+// the pixel limit in all. Decoders ask this with the header's size before allocating.
 bool imageSizeAllowed(uint64_t width, uint64_t height);
+// Fuzz harnesses and tests only: lowers the pixel limit (kMaxImagePixels until then) so that a
+// crafted header cannot make each input allocate and fill a gigabyte; 0 restores the limit.
+void setImagePixelLimit(uint64_t pixels);
 
+// One format of the table: its names, the extensions file dialogs offer for it, and the
+// functions that detect, decode and encode it.
 struct ImageCodec {
     std::u16string name;                    // "PNG", "JPEG", "BMP", "GIF"
     std::vector<std::u16string> extensions; // lower case, without dot: "jpg", "jpeg", ...

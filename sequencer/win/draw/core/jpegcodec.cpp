@@ -29,6 +29,11 @@ constexpr int kQuality = 90;
 // A progressive file may hold many scans, each a pass over the whole image; more than this is
 // not a real image but an attempt to keep the decoder busy.
 constexpr int kMostScans = 1000;
+// A Huffman-coded file spends at least one bit on each 8 x 8 block of its most finely sampled
+// component, so its data after the header holds at most 512 pixels a byte; a file claiming more
+// cannot be whole and is refused before the pixel memory is allocated. (Arithmetic coding can
+// go below a bit a block and is not bounded this way.)
+constexpr uint64_t kMostPixelsPerHuffmanByte = 512;
 
 bool matchesJpeg(const uint8_t* data, size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -63,6 +68,7 @@ void setUpErrors(ErrorManager& errors) {
 struct JpegHeader {
     JDIMENSION width;
     JDIMENSION height;
+    bool plausible; // the rest of the file can hold the pixels
     double dpiX;
     double dpiY;
 };
@@ -86,6 +92,9 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_
     info.out_color_space = JCS_EXT_BGRA;
     header.width = info.image_width;
     header.height = info.image_height;
+    const uint64_t pixels = static_cast<uint64_t>(header.width) * header.height;
+    header.plausible =
+        info.arith_code || pixels <= (info.src->bytes_in_buffer + 1) * kMostPixelsPerHuffmanByte;
     header.dpiX = header.dpiY = 96;
     if (info.saw_JFIF_marker && info.X_density && info.Y_density) {
         if (info.density_unit == 1) {
@@ -127,7 +136,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out) {
 
     bool done = false;
     JpegHeader header{};
-    if (readHeader(info, errors, data, size, header) && imageSizeAllowed(header.width, header.height)) {
+    if (readHeader(info, errors, data, size, header) && imageSizeAllowed(header.width, header.height) &&
+        header.plausible) {
         info.progress = &progress;
         DecodedImage image;
         image.width = static_cast<int32_t>(header.width);

@@ -24,6 +24,10 @@ constexpr double kMetresPerInch = 0.0254;
 constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
 // Ancillary chunks (text, unknown) kept in memory at most while reading.
 constexpr png_uint_32 kMaxCachedChunks = 128;
+// Deflate cannot expand its input more than 1032 times (a 258-byte match in 2 bits), so a file
+// whose rest is shorter than its scan lines over this cannot hold them: it is refused before the
+// pixel memory is allocated, not after.
+constexpr uint64_t kMostInflation = 1032;
 
 bool matchesPng(const uint8_t* data, size_t size) {
     return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
@@ -57,6 +61,9 @@ struct PngHeader {
     bool hasAlpha;
     double dpiX;
     double dpiY;
+    int passes; // 7 when interlaced, else 1
+    // The scan lines' bytes with their filter bytes (without interlacing, which only adds).
+    uint64_t rawBytes;
 };
 
 // Reads the signature and the chunks up to the first image data and sets up the transforms to
@@ -72,6 +79,8 @@ bool readHeader(png_structp png, png_infop info, PngHeader& header) {
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     header.width = width;
     header.height = height;
+    const uint64_t bitsPerPixel = static_cast<uint64_t>(depth) * png_get_channels(png, info);
+    header.rawBytes = static_cast<uint64_t>(height) * (1 + (width * bitsPerPixel + 7) / 8);
     header.hasAlpha =
         (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header.dpiX = 96;
@@ -91,16 +100,20 @@ bool readHeader(png_structp png, png_infop info, PngHeader& header) {
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    header.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return png_get_rowbytes(png, info) == static_cast<size_t>(width) * 4;
 }
 
-// Reads every row (all passes when interlaced) into rows, then the chunks after the image data
-// up to IEND, so that a file cut short anywhere is refused.
-bool readRows(png_structp png, png_infop info, png_bytepp rows) {
+// Reads every row into pixels, once per pass (libpng puts each pass's pixels into the row it is
+// given, keeping those of earlier passes), then the chunks after the image data up to IEND, so
+// that a file cut short anywhere is refused. Row by row, so that no table of row pointers as
+// long as the image is high is needed.
+bool readRows(png_structp png, png_infop info, const PngHeader& header, uint8_t* pixels) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
+    const size_t stride = static_cast<size_t>(header.width) * 4;
+    for (int pass = 0; pass < header.passes; ++pass)
+        for (png_uint_32 y = 0; y < header.height; ++y) png_read_row(png, pixels + y * stride, nullptr);
     png_read_end(png, info);
     return true;
 }
@@ -120,18 +133,16 @@ bool decodePng(const uint8_t* data, size_t size, DecodedImage& out) {
 
     bool done = false;
     PngHeader header{};
-    if (readHeader(png, info, header) && imageSizeAllowed(header.width, header.height)) {
+    if (readHeader(png, info, header) && imageSizeAllowed(header.width, header.height) &&
+        header.rawBytes <= (size - input.position) * kMostInflation) {
         DecodedImage image;
         image.width = static_cast<int32_t>(header.width);
         image.height = static_cast<int32_t>(header.height);
         image.hasAlpha = header.hasAlpha;
         image.dpiX = header.dpiX;
         image.dpiY = header.dpiY;
-        const size_t stride = static_cast<size_t>(header.width) * 4;
-        image.pixels.resize(stride * header.height);
-        std::vector<png_bytep> rows(header.height);
-        for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = image.pixels.data() + y * stride;
-        if (readRows(png, info, rows.data())) {
+        image.pixels.resize(static_cast<size_t>(header.width) * 4 * header.height);
+        if (readRows(png, info, header, image.pixels.data())) {
             out = std::move(image);
             done = true;
         }
@@ -151,8 +162,8 @@ png_uint_32 pixelsPerMetre(double dpi) {
     return static_cast<png_uint_32>(std::lround(dpi / kMetresPerInch));
 }
 
-// Writes the whole file; rows point into the image (libpng only reads them).
-bool writePng(png_structp png, png_infop info, const DecodedImage& image, bool opaque, png_bytepp rows) {
+// Writes the whole file, row by row from the image (libpng only reads the rows).
+bool writePng(png_structp png, png_infop info, const DecodedImage& image, bool opaque) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -163,7 +174,9 @@ bool writePng(png_structp png, png_infop info, const DecodedImage& image, bool o
     png_set_bgr(png);
     // The fourth byte of each pixel is left out of an RGB file.
     if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
-    png_write_image(png, rows);
+    const size_t stride = static_cast<size_t>(image.width) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(image.height); ++y)
+        png_write_row(png, image.pixels.data() + y * stride);
     png_write_end(png, info);
     return true;
 }
@@ -187,10 +200,7 @@ bool encodePng(const DecodedImage& image, std::vector<uint8_t>& out) {
     }
     const size_t kept = out.size();
     png_set_write_fn(png, &out, writeToVector, flushNothing);
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = const_cast<png_bytep>(image.pixels.data() + y * stride);
-    const bool written = writePng(png, info, image, opaque, rows.data());
+    const bool written = writePng(png, info, image, opaque);
     png_destroy_write_struct(&png, &info);
     if (!written) out.resize(kept);
     return written;

@@ -21,6 +21,20 @@ core::FontCore& fonts() {
     return core::FontCore::instance();
 }
 
+// Families that only private font files brought: the installed collection leaves them out,
+// though the font core offers them to every text call once added.
+std::vector<std::u16string>& privateOnlyFamilies() {
+    static std::vector<std::u16string> families;
+    return families;
+}
+
+std::vector<std::u16string> installedFamilies() {
+    std::vector<std::u16string> names;
+    const auto& hidden = privateOnlyFamilies();
+    for (const auto& name : fonts().families())
+        if (std::find(hidden.begin(), hidden.end(), name) == hidden.end()) names.push_back(name);
+    return names;
+}
 FamilyObject* newFamily(const std::u16string& name) {
     auto* family = new (std::nothrow) FamilyObject;
     if (!family) return nullptr;
@@ -106,6 +120,11 @@ double FontObject::emPixels() const {
     }
 }
 
+void forgetSharedFonts() {
+    installedCollection = nullptr;
+    genericSansSerif = nullptr;
+}
+
 bool isTypographicFormat(const GpStringFormat* format) {
     return format == &typographic;
 }
@@ -166,7 +185,13 @@ GpStatus GdipPrivateAddFontFile(GpFontCollection* handle, const WCHAR* path) {
     if (!probe) return FileNotFound;
     std::fclose(probe);
     std::vector<std::u16string> families = fonts().familiesOfFile(file);
-    if (families.empty() || !fonts().addPrivateFile(file)) return NotTrueTypeFont;
+    if (families.empty()) return NotTrueTypeFont;
+    std::vector<std::u16string> fresh;
+    for (const auto& name : families)
+        if (!fonts().hasFamily(name)) fresh.push_back(name);
+    if (!fonts().addPrivateFile(file)) return NotTrueTypeFont;
+    auto& hidden = privateOnlyFamilies();
+    hidden.insert(hidden.end(), fresh.begin(), fresh.end());
     for (const auto& name : families)
         if (std::find(collection->families.begin(), collection->families.end(), name) ==
             collection->families.end())
@@ -179,8 +204,7 @@ GpStatus GdipGetFontCollectionFamilyCount(GpFontCollection* handle, INT* count) 
     if (!running()) return GdiplusNotInitialized;
     auto* collection = lookup<CollectionObject>(handle, Kind::Collection);
     if (!collection || !count) return InvalidParameter;
-    const auto& names = collection->installed ? fonts().families() : collection->families;
-    *count = INT(names.size());
+    *count = INT(collection->installed ? installedFamilies().size() : collection->families.size());
     return Ok;
 }
 
@@ -190,7 +214,7 @@ GpStatus GdipGetFontCollectionFamilyList(GpFontCollection* handle, INT sought, G
     if (!running()) return GdiplusNotInitialized;
     auto* collection = lookup<CollectionObject>(handle, Kind::Collection);
     if (!collection || !families || !found || sought < 0) return InvalidParameter;
-    const auto names = collection->installed ? fonts().families() : collection->families;
+    const auto names = collection->installed ? installedFamilies() : collection->families;
     INT n = std::min<INT>(sought, INT(names.size()));
     *found = 0;
     for (INT i = 0; i < n; ++i) {

@@ -75,6 +75,18 @@ void applyClip(cairo_t* cr, const RegionShape& clip) {
     }
 }
 
+// The box of a quadrilateral that is an upright rectangle (x0, y0, x1, y1).
+bool uprightBox(const Quad& q, double box[4]) {
+    bool upright = (q.x[0] == q.x[3] && q.x[1] == q.x[2] && q.y[0] == q.y[1] && q.y[2] == q.y[3]) ||
+                   (q.x[0] == q.x[1] && q.x[2] == q.x[3] && q.y[0] == q.y[3] && q.y[1] == q.y[2]);
+    if (!upright) return false;
+    box[0] = std::min({q.x[0], q.x[1], q.x[2], q.x[3]});
+    box[1] = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
+    box[2] = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    box[3] = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    return true;
+}
+
 } // namespace
 
 Quad transformQuad(const Quad& quad, const cairo_matrix_t& matrix) {
@@ -95,9 +107,20 @@ bool combineRegion(RegionShape& target, const RegionShape& with, CombineMode mod
     case CombineModeReplace:
         target = with;
         return true;
-    case CombineModeIntersect:
+    case CombineModeIntersect: {
+        // Two upright rectangles intersect into one, so that repeated intersections stay small.
+        double a[4], b[4];
+        if (target.layers.size() == 1 && target.layers[0].size() == 1 && with.layers.size() == 1 &&
+            with.layers[0].size() == 1 && uprightBox(target.layers[0][0], a) &&
+            uprightBox(with.layers[0][0], b)) {
+            double x0 = std::max(a[0], b[0]), y0 = std::max(a[1], b[1]);
+            double x1 = std::max(x0, std::min(a[2], b[2])), y1 = std::max(y0, std::min(a[3], b[3]));
+            target.layers[0][0] = Quad{{x0, x1, x1, x0}, {y0, y0, y1, y1}};
+            return true;
+        }
         target.layers.insert(target.layers.end(), with.layers.begin(), with.layers.end());
         return true;
+    }
     case CombineModeUnion:
         if (target.layers.empty() || with.layers.empty()) {
             target.layers.clear();

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -214,6 +215,17 @@ void freePendingSave(BitmapObject::PendingSave* pending);
 BitmapObject* makeBitmap(int32_t width, int32_t height, PixelFormat format);
 bool isKnownFormat(PixelFormat format);
 bool sizeAllowed(int64_t width, int64_t height);
+inline uint8_t premultiply(uint32_t c, uint32_t a) {
+    return static_cast<uint8_t>((c * a + 127) / 255);
+}
+inline uint8_t unpremultiply(uint32_t c, uint32_t a) {
+    return a == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+}
+// A row of a shadow surface; a new premultiplied surface (null when memory runs out).
+uint8_t* shadowRow(cairo_surface_t* shadow, int32_t y);
+cairo_surface_t* newShadow(int32_t width, int32_t height);
+BitmapObject* bitmapOf(GpImage* image);
+
 // Converts n pixels between the three 32-bit formats.
 void convertPixels(const uint8_t* from, PixelFormat fromFormat, uint8_t* to, PixelFormat toFormat,
                    int32_t count);
@@ -337,6 +349,8 @@ struct CollectionObject : GpFontCollection {
 };
 
 bool isTypographicFormat(const GpStringFormat* format);
+// At the last shutdown: the shared installed collection and generic family are gone.
+void forgetSharedFonts();
 
 // UTF-16 to UTF-8 (paths), up to the terminating 0.
 std::string pathToUtf8(const WCHAR* path);

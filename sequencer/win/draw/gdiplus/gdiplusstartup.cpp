@@ -33,6 +33,7 @@ bool startupFails = false;
 
 // Frees every object still alive, graphics first (they refer to bitmaps), bitmaps last.
 void destroyAll() {
+    forgetSharedFonts();
     static const Kind order[] = {Kind::Graphics, Kind::Attributes, Kind::Pen,    Kind::Brush,
                                  Kind::Path,     Kind::Matrix,     Kind::Region, Kind::Font,
                                  Kind::Family,   Kind::Collection, Kind::Bitmap};

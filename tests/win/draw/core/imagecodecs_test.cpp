@@ -111,6 +111,8 @@ Bytes encodeWith(const char16_t* name, const DecodedImage& image) {
     return ::testing::AssertionSuccess();
 }
 
+const Bgra kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+
 bool isEmpty(const DecodedImage& image) {
     return image.width == 0 && image.height == 0 && image.pixels.empty();
 }
@@ -280,6 +282,32 @@ TEST(ImageCodecTable, sizeLimitCountsPixelsWithoutOverflow) {
         EXPECT_EQ(imageSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;
 }
 
+TEST(ImageCodecTable, aLoweredLimitHoldsForEveryDecoderUntilRestored) {
+    struct Case {
+        const char16_t* codec;
+        int width, height;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {u"PNG", 10, 10, true},  {u"PNG", 11, 10, false}, {u"BMP", 10, 10, true},
+        {u"BMP", 10, 11, false}, {u"JPEG", 10, 10, true}, {u"JPEG", 101, 1, false},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = encodeWith(c.codec, smoothImage(c.width, c.height));
+        DecodedImage image;
+        setImagePixelLimit(100);
+        const bool decoded = decodeImage(file.data(), file.size(), image);
+        setImagePixelLimit(0);
+        EXPECT_EQ(decoded, c.decodes) << c.width << "x" << c.height;
+        EXPECT_TRUE(decodeImage(file.data(), file.size(), image)) << "after restoring the limit";
+    }
+    // A limit above the largest is the largest.
+    setImagePixelLimit(kMaxImagePixels * 4);
+    EXPECT_FALSE(imageSizeAllowed(kMaxImagePixels + 1, 1));
+    setImagePixelLimit(0);
+    EXPECT_TRUE(imageSizeAllowed(kMaxImagePixels, 1));
+}
+
 TEST(ImageCodecTable, encodersRefuseImagesTheyCannotWriteAndKeepTheOutput) {
     struct Case {
         const char* what;
@@ -327,7 +355,7 @@ Bytes zlibOf(const Bytes& raw) {
     return out;
 }
 
-struct PngSpec {
+struct PngContent {
     uint32_t width, height;
     uint8_t depth, colourType;
     Bytes rows; // the scan lines with their filter bytes (filter 0), passes in order when interlaced
@@ -336,20 +364,20 @@ struct PngSpec {
     uint8_t interlace = 0;
 };
 
-Bytes makePng(const PngSpec& spec) {
+Bytes makePng(const PngContent& content) {
     Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    putBe32(header, spec.width);
-    putBe32(header, spec.height);
-    header.insert(header.end(), {spec.depth, spec.colourType, 0, 0, spec.interlace});
+    putBe32(header, content.width);
+    putBe32(header, content.height);
+    header.insert(header.end(), {content.depth, content.colourType, 0, 0, content.interlace});
     auto add = [&](const char* type, const Bytes& data) {
         const Bytes chunk = pngChunk(type, data);
         file.insert(file.end(), chunk.begin(), chunk.end());
     };
     add("IHDR", header);
-    if (!spec.palette.empty()) add("PLTE", spec.palette);
-    if (!spec.transparency.empty()) add("tRNS", spec.transparency);
-    add("IDAT", zlibOf(spec.rows));
+    if (!content.palette.empty()) add("PLTE", content.palette);
+    if (!content.transparency.empty()) add("tRNS", content.transparency);
+    add("IDAT", zlibOf(content.rows));
     add("IEND", {});
     return file;
 }
@@ -357,7 +385,7 @@ Bytes makePng(const PngSpec& spec) {
 TEST(PngCodec, readsEveryColourTypeToStraightBgra) {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngContent content;
         std::vector<Bgra> pixels; // row by row
         bool hasAlpha;
     };
@@ -426,17 +454,18 @@ TEST(PngCodec, readsEveryColourTypeToStraightBgra) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = makePng(c.spec);
+        const Bytes file = makePng(c.content);
         DecodedImage image;
         ASSERT_TRUE(codecNamed(u"PNG").decode(file.data(), file.size(), image));
-        ASSERT_EQ(image.width, static_cast<int32_t>(c.spec.width));
-        ASSERT_EQ(image.height, static_cast<int32_t>(c.spec.height));
+        ASSERT_EQ(image.width, static_cast<int32_t>(c.content.width));
+        ASSERT_EQ(image.height, static_cast<int32_t>(c.content.height));
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         EXPECT_EQ(image.dpiX, 96);
         for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(pixelAt(image, static_cast<int>(i % c.spec.width), static_cast<int>(i / c.spec.width)),
-                      c.pixels[i])
+            EXPECT_EQ(
+                pixelAt(image, static_cast<int>(i % c.content.width), static_cast<int>(i / c.content.width)),
+                c.pixels[i])
                 << "pixel " << i;
     }
 }
@@ -473,6 +502,29 @@ TEST(PngCodec, refusesBrokenAndOversizedFiles) {
         EXPECT_FALSE(codecNamed(u"PNG").decode(c.file.data(), c.file.size(), image)) << c.what;
         EXPECT_TRUE(isEmpty(image)) << c.what;
     }
+}
+
+TEST(PngCodec, readsFilesCompressedAsFarAsDeflateGoes) {
+    // One colour compresses about a thousand times, close to the most deflate can: the check of
+    // the file's length against its scan lines must still let it through.
+    PngContent content{2048, 2048, 8, 0, Bytes(2048 * 2049, 0)};
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBe32(header, content.width);
+    putBe32(header, content.height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    uLongf size = compressBound(static_cast<uLong>(content.rows.size()));
+    Bytes packed(size);
+    ASSERT_EQ(
+        compress2(packed.data(), &size, content.rows.data(), static_cast<uLong>(content.rows.size()), 9),
+        Z_OK);
+    packed.resize(size);
+    ASSERT_LT(packed.size(), content.rows.size() / 1000);
+    for (const Bytes& chunk : {pngChunk("IHDR", header), pngChunk("IDAT", packed), pngChunk("IEND", {})})
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    DecodedImage image;
+    ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
+    EXPECT_EQ(pixelAt(image, 2047, 2047), kBlack);
 }
 
 TEST(PngCodec, refusesTruncatedFiles) {
@@ -521,7 +573,7 @@ TEST(PngCodec, keepsTheResolution) {
 // ---------------------------------------------------------------------------------------------
 // BMP.
 
-struct BmpSpec {
+struct BmpContent {
     int32_t width, height;
     uint16_t bitCount;
     uint32_t compression;
@@ -532,48 +584,47 @@ struct BmpSpec {
     uint32_t coloursUsed = 0;
 };
 
-Bytes makeBmp(const BmpSpec& spec) {
+Bytes makeBmp(const BmpContent& content) {
     Bytes header;
-    putLe32(header, spec.headerBytes);
-    if (spec.headerBytes == 12) {
-        putLe16(header, static_cast<uint32_t>(spec.width));
-        putLe16(header, static_cast<uint32_t>(spec.height));
+    putLe32(header, content.headerBytes);
+    if (content.headerBytes == 12) {
+        putLe16(header, static_cast<uint32_t>(content.width));
+        putLe16(header, static_cast<uint32_t>(content.height));
         putLe16(header, 1);
-        putLe16(header, spec.bitCount);
+        putLe16(header, content.bitCount);
     } else {
-        putLe32(header, static_cast<uint32_t>(spec.width));
-        putLe32(header, static_cast<uint32_t>(spec.height));
+        putLe32(header, static_cast<uint32_t>(content.width));
+        putLe32(header, static_cast<uint32_t>(content.height));
         putLe16(header, 1);
-        putLe16(header, spec.bitCount);
-        putLe32(header, spec.compression);
-        putLe32(header, static_cast<uint32_t>(spec.pixels.size()));
+        putLe16(header, content.bitCount);
+        putLe32(header, content.compression);
+        putLe32(header, static_cast<uint32_t>(content.pixels.size()));
         putLe32(header, 2835), putLe32(header, 2835);
-        putLe32(header, spec.coloursUsed), putLe32(header, 0);
-        if (spec.headerBytes > 40)
-            for (size_t i = 0; i < 4 && header.size() < spec.headerBytes; ++i)
-                putLe32(header, i < spec.masks.size() ? spec.masks[i] : 0);
-        header.resize(spec.headerBytes, 0);
-        if (spec.headerBytes == 40)
-            for (uint32_t mask : spec.masks) putLe32(header, mask);
+        putLe32(header, content.coloursUsed), putLe32(header, 0);
+        if (content.headerBytes > 40)
+            for (size_t i = 0; i < 4 && header.size() < content.headerBytes; ++i)
+                putLe32(header, i < content.masks.size() ? content.masks[i] : 0);
+        header.resize(content.headerBytes, 0);
+        if (content.headerBytes == 40)
+            for (uint32_t mask : content.masks) putLe32(header, mask);
     }
     Bytes file = {'B', 'M'};
-    const uint32_t offset = static_cast<uint32_t>(14 + header.size() + spec.palette.size());
-    putLe32(file, static_cast<uint32_t>(offset + spec.pixels.size()));
+    const uint32_t offset = static_cast<uint32_t>(14 + header.size() + content.palette.size());
+    putLe32(file, static_cast<uint32_t>(offset + content.pixels.size()));
     putLe32(file, 0);
     putLe32(file, offset);
     file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), spec.palette.begin(), spec.palette.end());
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), content.palette.begin(), content.palette.end());
+    file.insert(file.end(), content.pixels.begin(), content.pixels.end());
     return file;
 }
 
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiAlphaBitFields = 6;
-const Bgra kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 
 TEST(BmpCodec, readsEveryDepthAndLayout) {
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpContent content;
         std::vector<Bgra> pixels; // top row first
         bool hasAlpha;
     };
@@ -665,11 +716,11 @@ TEST(BmpCodec, readsEveryDepthAndLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = makeBmp(c.spec);
+        const Bytes file = makeBmp(c.content);
         DecodedImage image;
         ASSERT_TRUE(codecNamed(u"BMP").decode(file.data(), file.size(), image));
-        ASSERT_EQ(image.width, c.spec.width);
-        ASSERT_EQ(image.height, std::abs(c.spec.height));
+        ASSERT_EQ(image.width, c.content.width);
+        ASSERT_EQ(image.height, std::abs(c.content.height));
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         for (size_t i = 0; i < c.pixels.size(); ++i)
@@ -834,8 +885,14 @@ TEST(JpegCodec, writesQuality90AndReadsItBackWithinItsLoss) {
     ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
     EXPECT_FALSE(image.hasAlpha);
     EXPECT_TRUE(samePixels(image, source, 8));
-    // A quality 90 file is far smaller than its pixels and far larger than a quality 10 one
-    // would be; djpeg reads it.
+    // Quality 90 scales the standard luminance table to a fifth: its first entry, 16, becomes 3
+    // (quality 75 would make it 8). It is the first table of the first DQT segment.
+    size_t at = 2;
+    while (at + 4 < file.size() && !(file[at] == 0xFF && file[at + 1] == 0xDB))
+        at += 2 + (file[at + 2] << 8 | file[at + 3]);
+    ASSERT_LT(at + 5, file.size());
+    EXPECT_EQ(file[at + 4], 0); // 8-bit table 0
+    EXPECT_EQ(file[at + 5], 3);
     ASSERT_TRUE(toolInstalled("djpeg"));
     const ToolRun run = runTool({"djpeg", "-pnm"}, std::string(file.begin(), file.end()));
     EXPECT_EQ(run.exitCode, 0);
@@ -879,6 +936,42 @@ TEST(JpegCodec, readsGreyRgbAndProgressiveFiles) {
         EXPECT_TRUE(samePixels(image, expected, 6));
         EXPECT_FALSE(image.hasAlpha);
     }
+}
+
+TEST(JpegCodec, readsFilesCompressedAsFarAsHuffmanCodingGoes) {
+    // Flat grey in two progressive scans (the DC values whole, then every AC band in one run of
+    // empty blocks), optimised tables: close to one bit for each 8 x 8 block, the least a
+    // Huffman-coded file can spend. The check of the file's length against its pixels must
+    // still let it through.
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 2048;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_scan_info scans[2] = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 0}};
+    info.scan_info = scans;
+    info.num_scans = 2;
+    info.optimize_coding = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(2048, 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes file(buffer, buffer + size);
+    free(buffer);
+    ASSERT_LT(file.size(), 2048u * 2048 / 400); // more than 400 pixels a byte
+    DecodedImage image;
+    ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
+    EXPECT_EQ(pixelAt(image, 2047, 2047), (Bgra{128, 128, 128, 255}));
 }
 
 TEST(JpegCodec, refusesCmykFiles) {
@@ -970,7 +1063,7 @@ TEST(JpegCodec, refusesImagesWiderThanTheFormatHolds) {
 // ---------------------------------------------------------------------------------------------
 // GIF.
 
-struct GifFrameSpec {
+struct GifFrame {
     int left, top, width, height;
     Bytes indices; // row by row, in image order
     int transparent = -1;
@@ -986,7 +1079,7 @@ int appendGifBytes(GifFileType* file, const GifByteType* bytes, int length) {
 
 // A GIF written by giflib, frames in order; no global colour table when colours is empty.
 Bytes makeGif(int width, int height, const std::vector<GifColorType>& colours,
-              const std::vector<GifFrameSpec>& frames) {
+              const std::vector<GifFrame>& frames) {
     Bytes out;
     int error = 0;
     GifFileType* file = EGifOpen(&out, appendGifBytes, &error);
@@ -996,7 +1089,7 @@ Bytes makeGif(int width, int height, const std::vector<GifColorType>& colours,
     ColorMapObject* global =
         colours.empty() ? nullptr : GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     EXPECT_EQ(EGifPutScreenDesc(file, width, height, 8, 0, global), GIF_OK);
-    for (const GifFrameSpec& frame : frames) {
+    for (const GifFrame& frame : frames) {
         if (frame.transparent >= 0) {
             GraphicsControlBlock control{};
             control.TransparentColor = frame.transparent;
@@ -1045,14 +1138,14 @@ TEST(GifCodec, readsTheFirstFrame) {
         std::vector<Bgra> pixels;
         bool hasAlpha;
     };
-    const GifFrameSpec first{0, 0, 3, 2, {0, 1, 2, 3, 2, 1}};
-    const GifFrameSpec second{0, 0, 3, 2, {3, 3, 3, 3, 3, 3}};
-    GifFrameSpec transparent = first;
+    const GifFrame first{0, 0, 3, 2, {0, 1, 2, 3, 2, 1}};
+    const GifFrame second{0, 0, 3, 2, {3, 3, 3, 3, 3, 3}};
+    GifFrame transparent = first;
     transparent.transparent = 1;
     Bytes tenRows;
     for (int row = 0; row < 10; ++row) tenRows.push_back(static_cast<uint8_t>(row % 3));
-    const GifFrameSpec interlaced{0, 0, 1, 10, tenRows, -1, true};
-    GifFrameSpec local = first;
+    const GifFrame interlaced{0, 0, 1, 10, tenRows, -1, true};
+    GifFrame local = first;
     local.localColours = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0}};
     std::vector<Bgra> interlacedPixels;
     for (int row = 0; row < 10; ++row)

@@ -251,6 +251,45 @@ TEST_F(GdiplusCodecs, imagesRoundTripThroughStreams) {
     }
 }
 
+TEST_F(GdiplusCodecs, theBuiltInFormatsReadBackWhatTheyWrote) {
+    struct Case {
+        const char* format;
+        std::vector<uint32_t> pixels;
+        PixelFormat loadedAs;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"PNG", {0x80FF0000, 0x00000000, 0xFF00FF00, 0x01020304}, PixelFormat32bppARGB, 0},
+        {"PNG", {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}, PixelFormat32bppRGB, 0},
+        {"BMP", {0x80FF0000, 0x00000000, 0xFF00FF00, 0x01020304}, PixelFormat32bppARGB, 0},
+        {"JPEG", {0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080}, PixelFormat32bppRGB, 3},
+    };
+    Lists encoding = encoders();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const ImageCodecInfo* encoder = named(encoding, c.format);
+        ASSERT_NE(encoder, nullptr);
+        GpBitmap* bitmap = nullptr;
+        ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 0, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+        ASSERT_EQ(writePixels(bitmap, c.pixels), Ok);
+        MemoryComStream stream;
+        ASSERT_EQ(GdipSaveImageToStream(bitmap, &stream, &encoder->Clsid, nullptr), Ok);
+        GdipDisposeImage(bitmap);
+        GpImage* image = nullptr;
+        ASSERT_EQ(GdipLoadImageFromStream(&stream, &image), Ok);
+        PixelFormat format = 0;
+        GdipGetImagePixelFormat(image, &format);
+        EXPECT_EQ(format, c.loadedAs);
+        std::vector<uint32_t> back = readPixels(static_cast<GpBitmap*>(image));
+        ASSERT_EQ(back.size(), c.pixels.size());
+        for (size_t i = 0; i < back.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int(back[i] >> shift & 0xFF), int(c.pixels[i] >> shift & 0xFF), c.tolerance)
+                    << "pixel " << i << " bits " << shift;
+        GdipDisposeImage(image);
+    }
+}
+
 TEST_F(GdiplusCodecs, badInputGivesNoImage) {
     struct Case {
         const char* name;

@@ -276,6 +276,9 @@ TEST_F(GdiplusFonts, privateCollectionsAddFontFiles) {
     ASSERT_EQ(GdipGetFontCollectionFamilyList(collection, 1, &added, &found), Ok);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(nameOf(added), "FreeSans");
+    // The family stays out of the installed collection.
+    GpFontFamily* listed = family(u"FreeSans");
+    EXPECT_EQ(listed, nullptr);
 
     GpFontCollection* installed = nullptr;
     GdipNewInstalledFontCollection(&installed);

@@ -102,6 +102,14 @@ TEST_F(GdiplusShapes, aliasedShapesCoverThePixelsOfTheRules) {
              GdipFillRectangle(g, brush, 0, 0, 12, 12);
          },
          {{3, 3, 5, 5}}},
+        {"clips that do not meet leave nothing",
+         [](GpGraphics* g, GpPen*, GpBrush* brush) {
+             GdipSetClipRectI(g, 0, 0, 2, 2, CombineModeReplace);
+             GdipSetClipRectI(g, 5, 5, 2, 2, CombineModeIntersect);
+             GdipSetClipRectI(g, 0, 0, 12, 12, CombineModeIntersect);
+             GdipFillRectangle(g, brush, 0, 0, 12, 12);
+         },
+         {}},
         {"united clips",
          [](GpGraphics* g, GpPen*, GpBrush* brush) {
              GdipSetClipRectI(g, 0, 0, 2, 2, CombineModeReplace);
@@ -241,6 +249,49 @@ TEST_F(GdiplusShapes, onlyClosedFiguresAreStrokedBackToTheirStart) {
         EXPECT_NE(pixels[1 * 12 + 5] >> 24, 0u);
         GdipDeletePath(path);
     }
+}
+
+TEST_F(GdiplusShapes, clipsFollowARotatedTransform) {
+    struct Case {
+        const char* name;
+        REAL m11, m12, m21, m22, dx, dy;
+        std::vector<Cells> covered;
+    };
+    const Case cases[] = {
+        {"quarter turn about (6, 6)", 0, 1, -1, 0, 12, 0, {{8, 2, 9, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing drawing(12, 12);
+        GpSolidFill* brush = nullptr;
+        GdipCreateSolidFill(0xFF000000, &brush);
+        GpMatrix* m = nullptr;
+        GdipCreateMatrix2(c.m11, c.m12, c.m21, c.m22, c.dx, c.dy, &m);
+        GdipSetWorldTransform(drawing.graphics, m);
+        GdipDeleteMatrix(m);
+        // (2, 2)-(6, 4) turns into x 8..10, y 2..6.
+        ASSERT_EQ(GdipSetClipRectI(drawing.graphics, 2, 2, 4, 2, CombineModeReplace), Ok);
+        ASSERT_EQ(GdipSetClipRectI(drawing.graphics, 0, 0, 12, 12, CombineModeIntersect), Ok);
+        GdipSetPixelOffsetMode(drawing.graphics, PixelOffsetModeHalf);
+        GdipFillRectangle(drawing.graphics, brush, -20, -20, 50, 50);
+        EXPECT_EQ(coverage(readPixels(drawing.bitmap), 12, 12), picture(12, 12, c.covered));
+    }
+    // An eighth of a turn makes a clip no rectangle can hold: its corners stay out.
+    Drawing drawing(12, 12);
+    GpSolidFill* brush = nullptr;
+    GdipCreateSolidFill(0xFF000000, &brush);
+    const REAL r = 0.70710678f;
+    GpMatrix* m = nullptr;
+    GdipCreateMatrix2(r, r, -r, r, 6, 0, &m);
+    GdipSetWorldTransform(drawing.graphics, m);
+    GdipDeleteMatrix(m);
+    ASSERT_EQ(GdipSetClipRectI(drawing.graphics, 0, 0, 8, 8, CombineModeReplace), Ok);
+    GdipFillRectangle(drawing.graphics, brush, -20, -20, 50, 50);
+    std::string cover = coverage(readPixels(drawing.bitmap), 12, 12);
+    EXPECT_EQ(cover[5 * 13 + 6], '#');
+    EXPECT_EQ(cover[0 * 13 + 0], '.');
+    EXPECT_EQ(cover[0 * 13 + 11], '.');
+    EXPECT_EQ(cover[1 * 13 + 6], '#');
 }
 
 TEST_F(GdiplusShapes, savedStatesComeBackWithTheirClipAndTransform) {
