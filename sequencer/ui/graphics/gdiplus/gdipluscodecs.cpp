@@ -145,20 +145,20 @@ int32 GdiPlusImageCodec::collectCodecs(FUnknown* target) {
 }
 
 std::vector<String> GdiPlusImageCodec::splitPatterns(const char16* extensions) {
-    std::vector<String> pieces;
-    if (!extensions) return pieces;
+    std::vector<String> cut;
+    if (!extensions) return cut;
     const char16* start = extensions;
     for (const char16* c = extensions;; ++c) {
         if (*c != u';' && *c != 0) continue;
-        String piece;
-        piece.assign(start, static_cast<int32>(c - start));
-        piece.removeChars(u"*.");
-        piece.toLower();
-        pieces.push_back(piece);
+        String pattern;
+        pattern.assign(start, static_cast<int32>(c - start));
+        pattern.removeChars(u"*.");
+        pattern.toLower();
+        cut.push_back(pattern);
         if (*c == 0) break;
         start = c + 1;
     }
-    return pieces;
+    return cut;
 }
 
 GdiPlusImageEncoder::GdiPlusImageEncoder(const TUID& classId) : encoderId(classId) {}

@@ -54,7 +54,7 @@ public:
     // one codec) to container, a `CmContainer`: 0 when added, 1 when GDI+ lists none, 0x80070057
     // for a missing container or another object.
     static int32 collectCodecs(FUnknown* container);
-    // Cuts a GDI+ extension list ("*.JPG;*.JPEG") at each ";" and keeps each piece without "*"
+    // Cuts a GDI+ extension list ("*.JPG;*.JPEG") at each ";" and keeps each extension without "*"
     // and "." in lower case ("jpg", "jpeg").
     static std::vector<String> splitPatterns(const char16* extensions);
 

@@ -1,0 +1,432 @@
+// The "GDI+" back end's bitmaps: making them (empty, from files, streams and GDI bitmaps), the
+// formats they are held in, pixel locks, GDI copies, refusing bad input, and freeing them after
+// GDI+ has stopped.
+#include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
+
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
+#include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/gdiplus/gdiplusflat.h"
+#include "tests/support/bytes.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Graphics;
+
+namespace {
+
+// A 24-bit BMP file (bottom-up rows padded to four bytes) of width x height whose pixel (x, y)
+// is red x * 40, green y * 40, blue 200.
+std::string bmp24(int32 width, int32 height, int32 headerWidth = 0, int32 headerHeight = 0) {
+    int32 rowBytes = (width * 3 + 3) & ~3;
+    std::string file(54 + size_t(rowBytes) * size_t(height), '\0');
+    auto put16 = [&](size_t at, uint32 v) {
+        file[at] = char(v & 0xFF);
+        file[at + 1] = char((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](size_t at, uint32 v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32(headerWidth ? headerWidth : width));
+    put32(22, uint32(headerHeight ? headerHeight : height));
+    put16(26, 1);
+    put16(28, 24);
+    for (int32 y = 0; y < height; ++y)
+        for (int32 x = 0; x < width; ++x) {
+            size_t at = 54 + size_t(height - 1 - y) * size_t(rowBytes) + size_t(x) * 3;
+            file[at] = char(200);
+            file[at + 1] = char(y * 40);
+            file[at + 2] = char(x * 40);
+        }
+    return file;
+}
+
+// The file with its resolution set in pixels per metre.
+std::string withResolution(std::string file, uint32 perMetreX, uint32 perMetreY) {
+    for (int i = 0; i < 4; ++i) {
+        file[38 + i] = char((perMetreX >> (8 * i)) & 0xFF);
+        file[42 + i] = char((perMetreY >> (8 * i)) & 0xFF);
+    }
+    return file;
+}
+
+struct Pixel {
+    uint8 b, g, r, a;
+    bool operator==(const Pixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
+}
+
+// The pixels of a bitmap through one lock of the given flags, row by row.
+std::vector<Pixel> readPixels(IBitmap* bitmap, int32 flags) {
+    std::vector<Pixel> pixels;
+    Point size;
+    bitmap->getSize(&size);
+    IBitmapAccessor* accessor = bitmap->lock(flags);
+    if (!accessor) return pixels;
+    for (int32 y = 0; y < int32(size.y); ++y) {
+        auto* row = static_cast<const uint8*>(accessor->getRow(y));
+        for (int32 x = 0; x < int32(size.x); ++x)
+            pixels.push_back({row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
+    }
+    accessor->release();
+    return pixels;
+}
+
+win32::PixelFormat heldFormat(IBitmap* bitmap) {
+    win32::PixelFormat format = 0;
+    win32::GdipGetImagePixelFormat(GdiPlusBitmap::fromUnknown(bitmap)->getGpBitmap(), &format);
+    return format;
+}
+
+// A bitmap of another back end: the factory must not take it for its own.
+class ForeignBitmap : public FObject, public IBitmap {
+public:
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == IBitmap::iid) {
+            addRef();
+            *obj = static_cast<IBitmap*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    Point* getSize(Point* out) override {
+        *out = Point{4, 4};
+        return out;
+    }
+    IBitmapAccessor* lock(int32) override { return nullptr; }
+};
+
+// A started GDI+ factory and its bitmap factory.
+class GdiPlusBitmapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        factory = createGdiPlusFactory();
+        ASSERT_NE(factory, nullptr);
+        bitmaps = factory->getBitmapFactory();
+        ASSERT_NE(bitmaps, nullptr);
+    }
+    void TearDown() override {
+        win32::core::setCallRecording(false);
+        if (factory) factory->release();
+    }
+
+    IBitmap* fromBytes(const std::string& bytes) {
+        auto* stream = new FMemoryStream;
+        fillStream(*stream, bytes);
+        IBitmap* bitmap = bitmaps->loadStream(static_cast<FObject*>(stream));
+        stream->release();
+        return bitmap;
+    }
+
+    IFactory* factory = nullptr;
+    IBitmapFactory* bitmaps = nullptr;
+};
+
+TEST_F(GdiPlusBitmapTest, createBitmapTruncatesItsSizeAndRefusesSizesNoBitmapCanHave) {
+    struct Case {
+        double width, height;
+        bool made;
+        double madeWidth, madeHeight;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {10.9, 3.2, true, 10, 3},    {1, 1, true, 1, 1},          {0.9, 5, false, 0, 0},
+        {0, 5, false, 0, 0},         {-3, 5, false, 0, 0},        {5, -1, false, 0, 0},
+        {nan, 5, false, 0, 0},       {5, nan, false, 0, 0},       {1e12, 1, false, 0, 0},
+        {30000, 30000, false, 0, 0}, {16384, 16385, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Point size{c.width, c.height};
+        IBitmap* bitmap = bitmaps->createBitmap(&size);
+        ASSERT_EQ(bitmap != nullptr, c.made);
+        if (!bitmap) continue;
+        Point got;
+        EXPECT_EQ(bitmap->getSize(&got), &got);
+        EXPECT_EQ(got.x, c.madeWidth);
+        EXPECT_EQ(got.y, c.madeHeight);
+        EXPECT_EQ(heldFormat(bitmap), win32::PixelFormat32bppARGB);
+        bitmap->release();
+    }
+    EXPECT_EQ(bitmaps->createBitmap(nullptr), nullptr);
+}
+
+TEST_F(GdiPlusBitmapTest, accessorAddressesEveryRowAndNoOtherOfTheLockedBitmap) {
+    Point size{10, 3};
+    IBitmap* bitmap = bitmaps->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
+    IBitmapAccessor* accessor = bitmap->lock(0);
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_EQ(accessor->getFormat(), IBitmapAccessor::kFormatBGRA32);
+    EXPECT_EQ(accessor->getRowBytes(), 40);
+    auto* first = static_cast<uint8*>(accessor->getRow(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<uint8*>(accessor->getRow(2)), first + 2 * 40);
+    EXPECT_EQ(accessor->getRow(3), nullptr);
+    EXPECT_EQ(accessor->getRow(-1), nullptr);
+    accessor->release();
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, writtenPixelsReadBackExactlyAndPremultipliedOnRequest) {
+    Point size{2, 1};
+    IBitmap* bitmap = bitmaps->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
+    IBitmapAccessor* writer = bitmap->lock(IBitmap::kWrite);
+    ASSERT_NE(writer, nullptr);
+    const uint8 written[8] = {10, 20, 250, 128, 1, 2, 3, 255};
+    std::memcpy(writer->getRow(0), written, sizeof written);
+    writer->release();
+
+    std::vector<Pixel> straight = readPixels(bitmap, 0);
+    ASSERT_EQ(straight.size(), 2u);
+    EXPECT_EQ(straight[0], (Pixel{10, 20, 250, 128}));
+    EXPECT_EQ(straight[1], (Pixel{1, 2, 3, 255}));
+
+    std::vector<Pixel> premultiplied = readPixels(bitmap, IBitmap::kPremultiplied);
+    ASSERT_EQ(premultiplied.size(), 2u);
+    EXPECT_NEAR(premultiplied[0].r, 250 * 128 / 255.0, 1);
+    EXPECT_NEAR(premultiplied[0].g, 20 * 128 / 255.0, 1);
+    EXPECT_EQ(premultiplied[0].a, 128);
+    EXPECT_EQ(premultiplied[1], (Pixel{1, 2, 3, 255}));
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, aReadLockWritesNothingBack) {
+    Point size{1, 1};
+    IBitmap* bitmap = bitmaps->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
+    IBitmapAccessor* reader = bitmap->lock(0);
+    ASSERT_NE(reader, nullptr);
+    std::memset(reader->getRow(0), 0x7F, 4);
+    reader->release();
+    EXPECT_EQ(readPixels(bitmap, 0), (std::vector<Pixel>{{0, 0, 0, 0}}));
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, pixelsWrittenThroughALockAreWhatADeviceDraws) {
+    Point sourceSize{2, 2}, targetSize{4, 4};
+    IBitmap* source = bitmaps->createBitmap(&sourceSize);
+    IBitmap* target = bitmaps->createBitmap(&targetSize);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    IBitmapAccessor* writer = source->lock(IBitmap::kWrite);
+    ASSERT_NE(writer, nullptr);
+    for (int32 y = 0; y < 2; ++y) {
+        auto* row = static_cast<uint8*>(writer->getRow(y));
+        for (int32 x = 0; x < 2; ++x) std::memcpy(row + x * 4, "\x10\x20\xF0\xFF", 4);
+    }
+    writer->release();
+
+    IDrawDevice* device = factory->createBitmapDevice(target);
+    ASSERT_NE(device, nullptr);
+    Rect whole{0, 0, 2, 2};
+    Point at{1, 1};
+    EXPECT_EQ(device->drawBitmap(source, &whole, &at, 1.0), kDone);
+    device->release();
+
+    std::vector<Pixel> drawn = readPixels(target, 0);
+    ASSERT_EQ(drawn.size(), 16u);
+    const Pixel red{0x10, 0x20, 0xF0, 0xFF}, clear{0, 0, 0, 0};
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x) {
+            bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+            EXPECT_EQ(drawn[size_t(y * 4 + x)], inside ? red : clear) << x << ", " << y;
+        }
+    source->release();
+    target->release();
+}
+
+TEST_F(GdiPlusBitmapTest, oneLockAtATime) {
+    Point size{4, 4};
+    IBitmap* bitmap = bitmaps->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
+    IBitmapAccessor* first = bitmap->lock(IBitmap::kWrite);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(bitmap->lock(0), nullptr);
+    first->release();
+    IBitmapAccessor* again = bitmap->lock(0);
+    EXPECT_NE(again, nullptr);
+    if (again) again->release();
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, anEmptyBitmapHasNoSizeAndNoPixels) {
+    auto* empty = new GdiPlusBitmap(nullptr);
+    Point size{7, 7};
+    empty->getSize(&size);
+    EXPECT_EQ(size.x, 0);
+    EXPECT_EQ(size.y, 0);
+    EXPECT_EQ(empty->lock(0), nullptr);
+    bool mustDelete = false;
+    EXPECT_EQ(bitmaps->getHBITMAP(empty, &mustDelete), nullptr);
+    EXPECT_FALSE(mustDelete);
+    empty->release();
+}
+
+TEST_F(GdiPlusBitmapTest, aFileIsHeldPremultipliedAndReadsStraight) {
+    TempFolder folder("gdiplusbitmap");
+    ASSERT_TRUE(folder.ok());
+    folder.writeFile("rgb.bmp", bmp24(3, 2));
+    FNPath path = folder.path("rgb.bmp");
+    IBitmap* bitmap = bitmaps->loadFile(static_cast<FObject*>(&path));
+    ASSERT_NE(bitmap, nullptr);
+    Point size;
+    bitmap->getSize(&size);
+    EXPECT_EQ(size.x, 3);
+    EXPECT_EQ(size.y, 2);
+    EXPECT_EQ(heldFormat(bitmap), win32::PixelFormat32bppPARGB);
+    std::vector<Pixel> pixels = readPixels(bitmap, 0);
+    ASSERT_EQ(pixels.size(), 6u);
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x)
+            EXPECT_EQ(pixels[size_t(y * 3 + x)], (Pixel{200, uint8(y * 40), uint8(x * 40), 255}));
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, aStreamIsCopiedIntoAStraightBitmapThatOutlivesIt) {
+    auto* stream = new FMemoryStream;
+    fillStream(*stream, bmp24(2, 2));
+    IBitmap* bitmap = bitmaps->loadStream(static_cast<FObject*>(stream));
+    fillStream(*stream, std::string(200, 'x'));
+    stream->release();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(heldFormat(bitmap), win32::PixelFormat32bppARGB);
+    EXPECT_EQ(
+        readPixels(bitmap, 0),
+        (std::vector<Pixel>{{200, 0, 0, 255}, {200, 0, 40, 255}, {200, 40, 0, 255}, {200, 40, 40, 255}}));
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, aStreamCopyKeepsTheImageResolution) {
+    // 5906 pixels per metre is 150 dots per inch, 2835 is 72.
+    IBitmap* bitmap = fromBytes(withResolution(bmp24(2, 2), 5906, 2835));
+    ASSERT_NE(bitmap, nullptr);
+    win32::REAL dpiX = 0, dpiY = 0;
+    win32::GdipGetImageHorizontalResolution(GdiPlusBitmap::fromUnknown(bitmap)->getGpBitmap(), &dpiX);
+    win32::GdipGetImageVerticalResolution(GdiPlusBitmap::fromUnknown(bitmap)->getGpBitmap(), &dpiY);
+    EXPECT_NEAR(dpiX, 150, 0.1);
+    EXPECT_NEAR(dpiY, 72, 0.1);
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, badFilesAndStreamsGiveNoBitmap) {
+    std::string whole = bmp24(4, 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"no image", "hello, this is no image at all"},
+        {"header only", whole.substr(0, 54)},
+        {"truncated pixels", whole.substr(0, whole.size() - 20)},
+        {"30000 x 30000 header", bmp24(4, 4, 30000, 30000)},
+        {"random bytes", randomBytes(300, 16)},
+    };
+    TempFolder folder("gdiplusbadbitmap");
+    ASSERT_TRUE(folder.ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fromBytes(c.bytes), nullptr);
+        folder.writeFile("bad.bmp", c.bytes);
+        FNPath path = folder.path("bad.bmp");
+        EXPECT_EQ(bitmaps->loadFile(static_cast<FObject*>(&path)), nullptr);
+    }
+    FNPath missing = folder.path("missing.bmp");
+    EXPECT_EQ(bitmaps->loadFile(static_cast<FObject*>(&missing)), nullptr);
+    EXPECT_EQ(bitmaps->loadFile(nullptr), nullptr);
+    EXPECT_EQ(bitmaps->loadStream(nullptr), nullptr);
+    auto* notAStream = new ForeignBitmap;
+    EXPECT_EQ(bitmaps->loadFile(static_cast<IBitmap*>(notAStream)), nullptr);
+    EXPECT_EQ(bitmaps->loadStream(static_cast<IBitmap*>(notAStream)), nullptr);
+    notAStream->release();
+}
+
+TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {
+    win32::BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = -1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    win32::HBITMAP section =
+        win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    const uint8 pixels[8] = {0, 0, 255, 255, 0, 64, 0, 128};
+    std::memcpy(bits, pixels, sizeof pixels);
+    IBitmap* bitmap = bitmaps->createFromHBITMAP(section);
+    win32::DeleteObject(section);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(heldFormat(bitmap), win32::PixelFormat32bppPARGB);
+    std::vector<Pixel> premultiplied = readPixels(bitmap, IBitmap::kPremultiplied);
+    EXPECT_EQ(premultiplied, (std::vector<Pixel>{{0, 0, 255, 255}, {0, 64, 0, 128}}));
+
+    bool mustDelete = false;
+    win32::HBITMAP copy = bitmaps->getHBITMAP(bitmap, &mustDelete);
+    EXPECT_NE(copy, nullptr);
+    EXPECT_TRUE(mustDelete);
+    if (copy) win32::DeleteObject(copy);
+    bitmap->release();
+}
+
+TEST_F(GdiPlusBitmapTest, objectsOfOtherBackEndsAndMissingSourcesGiveNothing) {
+    auto* foreign = new ForeignBitmap;
+    bool mustDelete = false;
+    EXPECT_EQ(bitmaps->getHBITMAP(foreign, &mustDelete), nullptr);
+    EXPECT_FALSE(mustDelete);
+    EXPECT_EQ(GdiPlusBitmap::fromUnknown(static_cast<IBitmap*>(foreign)), nullptr);
+    EXPECT_EQ(factory->createBitmapDevice(foreign), nullptr);
+    foreign->release();
+
+    Rect screen{0, 0, 10, 10};
+    EXPECT_EQ(bitmaps->captureScreen(&screen), nullptr);
+    EXPECT_EQ(bitmaps->createFromIcon(nullptr), nullptr);
+    EXPECT_EQ(bitmaps->createFromHBITMAP(nullptr), nullptr);
+    EXPECT_EQ(bitmaps->loadResource(nullptr, u"no such bitmap"), nullptr);
+}
+
+TEST_F(GdiPlusBitmapTest, theFactoryAnswersItsSecondId) {
+    void* found = nullptr;
+    ASSERT_EQ(bitmaps->queryInterface(GdiPlusBitmapFactory::iid, &found), kResultOk);
+    EXPECT_EQ(found, static_cast<void*>(bitmaps));
+    bitmaps->release();
+    EXPECT_EQ(bitmaps->queryInterface(IFontFace::iid, &found), kNoInterface);
+    EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(GdiPlusBitmapTest, aBitmapReleasedAfterGdiPlusStoppedIsFreedWithoutCallingIt) {
+    Point size{4, 4};
+    IBitmap* bitmap = bitmaps->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
+    factory->release();
+    factory = nullptr;
+    ASSERT_FALSE(gdiplusRunning());
+    win32::core::clearRecordedCalls();
+    win32::core::setCallRecording(true);
+    bitmap->release();
+    win32::core::setCallRecording(false);
+    EXPECT_TRUE(win32::core::recordedCalls().empty());
+}
+
+} // namespace
