@@ -106,17 +106,41 @@ TEST_F(FactoryTest, makesNoPermanentWindowDevice) {
     factory->release();
 }
 
+// A bitmap of some other back end.
+class ForeignBitmap : public FObject, public IBitmap {
+public:
+    FOBJECT_TYPE(ForeignBitmap, FObject)
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == IBitmap::iid) {
+            addRef();
+            *obj = static_cast<IBitmap*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    Point* getSize(Point* out) override {
+        if (out) *out = {4, 4};
+        return out;
+    }
+    IBitmapAccessor* lock(int32) override { return nullptr; }
+};
+
 TEST_F(FactoryTest, makesBitmapDevicesOnlyForItsOwnBitmaps) {
     IFactory* factory = createGdiPlusFactory();
     ASSERT_NE(factory, nullptr);
     GdiPlusBitmap* empty = new GdiPlusBitmap(nullptr);
+    auto* foreign = new ForeignBitmap;
     struct Case {
         const char* what;
         IBitmap* bitmap;
     };
-    const Case cases[] = {{"no bitmap", nullptr}, {"an empty bitmap", empty}};
+    const Case cases[] = {
+        {"no bitmap", nullptr}, {"an empty bitmap", empty}, {"another back end's bitmap", foreign}};
     for (const Case& c : cases) EXPECT_EQ(factory->createBitmapDevice(c.bitmap), nullptr) << c.what;
     EXPECT_TRUE(drawsRed(factory));
+    foreign->release();
     empty->release();
     factory->release();
 }
