@@ -25,14 +25,6 @@ bool setUp() {
 
 } // namespace
 
-// fontconfig reaches the elements of the patterns it keeps for added fonts through offsets
-// from the pattern, which the leak checker cannot follow: they live as long as the
-// configuration and are no leak. The stacks end in the uninstrumented library, so only its
-// name can be matched.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setUp();
     if (!ready) return 0;

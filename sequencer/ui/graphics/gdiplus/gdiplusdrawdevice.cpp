@@ -78,10 +78,10 @@ GdiPlusDrawDevice::GdiPlusDrawDevice(win32::GpGraphics* graphics, const Rect* ar
         // The buffer covers at least the virtual screen, so it is made once and grows only for
         // areas beyond it.
         const uint32 neededWidth =
-            std::max(static_cast<uint32>(areaX + areaWidth),
+            std::max(static_cast<uint32>(int64_t(areaX) + areaWidth),
                      static_cast<uint32>(win32::GetSystemMetrics(win32::SM_CXVIRTUALSCREEN)));
         const uint32 neededHeight =
-            std::max(static_cast<uint32>(areaY + areaHeight),
+            std::max(static_cast<uint32>(int64_t(areaY) + areaHeight),
                      static_cast<uint32>(win32::GetSystemMetrics(win32::SM_CYVIRTUALSCREEN)));
         win32::GpBitmap* buffer = GdiPlusFactory::getBackBuffer();
         if (buffer && backBufferUsers == 0) {

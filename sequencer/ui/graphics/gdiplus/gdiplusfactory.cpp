@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace Graphics {
 namespace {
@@ -21,6 +22,14 @@ int32 truncated(double value) {
     if (!(value > -2147483648.0)) return std::numeric_limits<int32>::min();
     if (!(value < 2147483647.0)) return std::numeric_limits<int32>::max();
     return static_cast<int32>(value);
+}
+
+// A new device on graphics; without memory for it the graphics is deleted again and the answer is
+// null.
+IDrawDevice* makeDevice(win32::GpGraphics* graphics, const Rect* area, HDC ownedDC, IGdiPainter* painter) {
+    auto* device = new (std::nothrow) GdiPlusDrawDevice(graphics, area, ownedDC, painter);
+    if (!device && graphics) win32::GdipDeleteGraphics(graphics);
+    return device;
 }
 
 } // namespace
@@ -114,7 +123,7 @@ IFontCollection* GdiPlusFactory::getFontCollection() {
 }
 
 IPath* GdiPlusFactory::createPath() {
-    return new GdiPlusGraphicsPath;
+    return new (std::nothrow) GdiPlusGraphicsPath;
 }
 
 IDrawDevice* GdiPlusFactory::createBitmapDevice(IBitmap* bitmap) {
@@ -122,7 +131,7 @@ IDrawDevice* GdiPlusFactory::createBitmapDevice(IBitmap* bitmap) {
     if (!target || !target->getGpBitmap()) return nullptr;
     win32::GpGraphics* graphics = nullptr;
     win32::GdipGetImageGraphicsContext(target->getGpBitmap(), &graphics);
-    return new GdiPlusDrawDevice(graphics, nullptr, nullptr, nullptr);
+    return makeDevice(graphics, nullptr, nullptr, nullptr);
 }
 
 IDrawDevice* GdiPlusFactory::createWindowDevice(HWND hwnd, const Rect* area) {
@@ -134,14 +143,14 @@ IDrawDevice* GdiPlusFactory::createWindowDevice(HWND hwnd, const Rect* area) {
                  static_cast<double>(truncated(area->width)), static_cast<double>(truncated(area->height))};
     }
     const bool buffered = area && whole.width >= 1 && whole.height >= 1;
-    return new GdiPlusDrawDevice(graphics, buffered ? &whole : nullptr, nullptr, nullptr);
+    return makeDevice(graphics, buffered ? &whole : nullptr, nullptr, nullptr);
 }
 
 IDrawDevice* GdiPlusFactory::createDCDevice(HDC dc, const Rect*, int32 flags, IGdiPainter* context) {
     win32::GpGraphics* graphics = nullptr;
     win32::GdipCreateFromHDC(dc, &graphics);
     win32::GdipSetPageUnit(graphics, win32::UnitPixel);
-    return new GdiPlusDrawDevice(graphics, nullptr, (flags & 1) ? dc : nullptr, context);
+    return makeDevice(graphics, nullptr, (flags & 1) ? dc : nullptr, context);
 }
 
 IDrawDevice* GdiPlusFactory::createPermanentWindowDevice(HWND, IGdiPainter*) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace Graphics {
 namespace {
@@ -35,7 +36,7 @@ tresult GdiPlusGraphicsPath::queryInterface(const TUID& id, void** obj) {
 }
 
 IPathSink* GdiPlusGraphicsPath::openSink() {
-    return new GdiPlusPathAccessor(this);
+    return new (std::nothrow) GdiPlusPathAccessor(this);
 }
 
 tresult GdiPlusGraphicsPath::getBounds(Rect* out) {

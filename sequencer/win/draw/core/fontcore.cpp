@@ -254,6 +254,9 @@ FontCore::~FontCore() {
     g_object_unref(state->drawContext);
     g_object_unref(state->measureContext);
     g_object_unref(state->map);
+    // The private faces belong to the process's configuration, which lives on; they go with
+    // the core that added them (leak checkers cannot follow fontconfig's offsets into them).
+    if (!state->privateFiles.empty()) FcConfigAppFontClear(state->config);
     FcConfigDestroy(state->config);
     delete state;
 }

@@ -3,10 +3,14 @@
 // calls give on a bitmap.
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusfonts.h"
+#include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/ui/graphics/gdiplus/drawdevicefixture.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -472,6 +476,56 @@ TEST_F(DrawDeviceTest, usesImageAttributesOnlyBelowFullAlpha) {
     EXPECT_NEAR(static_cast<int>(halfRed >> 24), 128, 1);
     EXPECT_EQ(halfRed & 0x00FFFFFFu, 0x00FF0000u);
     image->release();
+}
+
+// Where drawText puts the layout point: the box's edges, or the middle of the measured width and
+// of the rounded-up cell height.
+TEST_F(DrawDeviceTest, alignsTextInItsBox) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(14, 0);
+    GdiPlusFontFace* font = GdiPlusFontFace::fromUnknown(face);
+    ASSERT_NE(font, nullptr);
+    const char16* text = u"Marrick";
+    // What GDI+ measures, and the cell height the device centres with.
+    win32::RectF layout, bounds;
+    win32::GpStringFormat* format = nullptr;
+    win32::GdipStringFormatGetGenericTypographic(&format);
+    ASSERT_EQ(win32::GdipMeasureString(device->getDrawingGraphics(), text, 7, font->getGpFont(), &layout,
+                                       format, &bounds, nullptr, nullptr),
+              win32::Ok);
+    double metrics[4] = {};
+    ASSERT_EQ(face->getMetrics(metrics), kDone);
+    const double width = bounds.Width, height = std::ceil(metrics[0]) + std::ceil(metrics[1]);
+    const Rect box{10, 20, 200, 60};
+    struct Case {
+        int32 align;
+        double x, y;
+    };
+    const Case cases[] = {
+        {5, 10, 20},
+        {0, 10 + (200 - width) * 0.5, 20 + (60 - height) * 0.5},
+        {1 | 8, 10, 80 - height},
+        {2 | 4, 210 - (width + 0.5), 20},
+        {2 | 8, 210 - (width + 0.5), 80 - height},
+    };
+    for (const Case& c : cases) {
+        // The recorder writes floats in their shortest exact form.
+        const auto shortest = [](double value) {
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, float(value)).ptr;
+            return std::string(text, end);
+        };
+        const std::string expected = shortest(c.x) + "," + shortest(c.y) + ",0,0,format,brush)";
+        const std::vector<std::string> calls =
+            callsOf([&] { EXPECT_EQ(device->drawText(text, &box, face, kRed, c.align), kDone); });
+        std::string drawn;
+        for (const std::string& call : calls)
+            if (call.rfind("GdipDrawString(", 0) == 0) drawn = call;
+        const std::string tail = drawn.substr(drawn.find("font,") + 5);
+        EXPECT_EQ(tail, expected) << c.align << ": " << drawn;
+    }
+    face->release();
 }
 
 TEST_F(DrawDeviceTest, drawsHalfRedOverBlue) {

@@ -106,17 +106,41 @@ TEST_F(FactoryTest, makesNoPermanentWindowDevice) {
     factory->release();
 }
 
+// A bitmap of some other back end.
+class ForeignBitmap : public FObject, public IBitmap {
+public:
+    FOBJECT_TYPE(ForeignBitmap, FObject)
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == IBitmap::iid) {
+            addRef();
+            *obj = static_cast<IBitmap*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    Point* getSize(Point* out) override {
+        if (out) *out = {4, 4};
+        return out;
+    }
+    IBitmapAccessor* lock(int32) override { return nullptr; }
+};
+
 TEST_F(FactoryTest, makesBitmapDevicesOnlyForItsOwnBitmaps) {
     IFactory* factory = createGdiPlusFactory();
     ASSERT_NE(factory, nullptr);
     GdiPlusBitmap* empty = new GdiPlusBitmap(nullptr);
+    auto* foreign = new ForeignBitmap;
     struct Case {
         const char* what;
         IBitmap* bitmap;
     };
-    const Case cases[] = {{"no bitmap", nullptr}, {"an empty bitmap", empty}};
+    const Case cases[] = {
+        {"no bitmap", nullptr}, {"an empty bitmap", empty}, {"another back end's bitmap", foreign}};
     for (const Case& c : cases) EXPECT_EQ(factory->createBitmapDevice(c.bitmap), nullptr) << c.what;
     EXPECT_TRUE(drawsRed(factory));
+    foreign->release();
     empty->release();
     factory->release();
 }
@@ -176,6 +200,31 @@ TEST_F(FactoryTest, theLastFactoryDeletesTheBackBufferBeforeGdiPlusStops) {
     ASSERT_NE(disposed, calls.end());
     ASSERT_NE(stopped, calls.end());
     EXPECT_LT(disposed, stopped);
+}
+
+TEST_F(FactoryTest, makesFacesForSystemFontDescriptions) {
+    IFactory* factory = createGdiPlusFactory();
+    ASSERT_NE(factory, nullptr);
+    auto* devices = static_cast<GdiPlusFactory*>(factory);
+    win32::LOGFONTW arial;
+    arial.lfHeight = -20;
+    const std::u16string name = u"Arial";
+    std::copy(name.begin(), name.end(), arial.lfFaceName);
+    struct Case {
+        const char* what;
+        const win32::LOGFONTW* description;
+        double size;
+    };
+    // Without a description: the screen's current font, "System" at 16 pixels.
+    const Case cases[] = {{"the screen's font", nullptr, 16}, {"Arial at 20 pixels", &arial, 20}};
+    for (const Case& c : cases) {
+        IFontFace* face = devices->createFontFace(c.description);
+        ASSERT_NE(face, nullptr) << c.what;
+        EXPECT_EQ(face->getFaceSize(), c.size) << c.what;
+        ASSERT_NE(face->getFaceFamily(), nullptr) << c.what;
+        face->release();
+    }
+    factory->release();
 }
 
 class CountingPainter : public FObject, public IGdiPainter {

@@ -1,0 +1,221 @@
+// The "GDI+" back end on a real X server: a window device, straight or back-buffered, puts on the
+// window exactly the pixels the same drawing gives in a bitmap, read back with XGetImage.
+#include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
+#include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/gdiplus/gdiplusflat.h"
+#include "tests/support/testfonts.h"
+#include "tests/win/x11/x11fixture.h"
+
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Graphics;
+
+constexpr int32 kWidth = 200;
+constexpr int32 kHeight = 150;
+
+// A scene of fills, aliased and antialiased strokes, an ellipse and a translucent fill: enough
+// that an offset, a lost half pixel or a missed blend shows. (A clear is left out: the back
+// buffer's copy to the window blends, so a cleared pixel of a buffered paint shows what the
+// window had there, where a straight device shows black.)
+void drawScene(IDrawDevice* device) {
+    device->setFillColor(0xFF2040A0u);
+    const Rect all{0, 0, kWidth, kHeight};
+    device->drawRect(&all, 2);
+    device->setFillColor(0xFFFF0000u);
+    const Rect red{20, 10, 40, 30};
+    device->drawRect(&red, 2);
+    device->setStrokeColor(0xFFFFFF00u);
+    const Point a{0.5, 60.5}, b{180.5, 60.5};
+    device->drawLine(&a, &b);
+    device->setStrokeWidth(3);
+    const Rect frame{90.5, 20.5, 60, 40};
+    device->drawRect(&frame, 1);
+    device->setAntialias(true);
+    device->setStrokeWidth(2);
+    device->setStrokeColor(0xFF00FF00u);
+    const Rect round{20, 80, 70, 50};
+    device->drawEllipse(&round, 1);
+    device->setAntialias(false);
+    device->setFillColor(0x80FFFFFFu);
+    const Rect veil{110, 70, 60, 60};
+    device->drawRect(&veil, 2);
+}
+
+class GdiPlusWindowTest : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        useTestFonts();
+        seamtest::X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        factory = createGdiPlusFactory();
+        ASSERT_NE(factory, nullptr);
+        devices = static_cast<GdiPlusFactory*>(factory);
+        hwnd = makeWindow(plat::Rect{100, 100, 100 + kWidth, 100 + kHeight});
+        ASSERT_NE(hwnd, 0u);
+    }
+    void TearDown() override {
+        if (factory) factory->release();
+        factory = nullptr;
+        seamtest::X11Test::TearDown();
+    }
+
+    // The window's pixels as the server shows them (0x00RRGGBB), rows top-down.
+    std::vector<uint32> windowPixels() {
+        XSync(tester, False);
+        std::vector<uint32> pixels;
+        XImage* image = XGetImage(tester, hwnd, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        for (int32 y = 0; y < kHeight; ++y)
+            for (int32 x = 0; x < kWidth; ++x)
+                pixels.push_back(static_cast<uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // The scene drawn into an opaque bitmap, as 0x00RRGGBB (a window has no alpha: transparent
+    // pixels show black).
+    std::vector<uint32> bitmapPixels() {
+        win32::GpBitmap* held = nullptr;
+        win32::GdipCreateBitmapFromScan0(kWidth, kHeight, 0, win32::PixelFormat32bppPARGB, nullptr, &held);
+        auto* bitmap = new GdiPlusBitmap(held);
+        IDrawDevice* device = factory->createBitmapDevice(bitmap);
+        drawScene(device);
+        device->release();
+        std::vector<uint32> pixels;
+        win32::Rect all;
+        all.Width = kWidth;
+        all.Height = kHeight;
+        win32::BitmapData data;
+        if (win32::GdipBitmapLockBits(held, &all, win32::ImageLockModeRead, win32::PixelFormat32bppPARGB,
+                                      &data) == win32::Ok) {
+            for (int32 y = 0; y < kHeight; ++y) {
+                const auto* row = static_cast<const uint8_t*>(data.Scan0) + y * data.Stride;
+                for (int32 x = 0; x < kWidth; ++x) {
+                    uint32 value;
+                    std::memcpy(&value, row + 4 * x, 4);
+                    pixels.push_back(value & 0xFFFFFF);
+                }
+            }
+            win32::GdipBitmapUnlockBits(held, &data);
+        }
+        bitmap->release();
+        return pixels;
+    }
+
+    // The positions where two pixel lists differ, as "x,y" (the first few).
+    static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {
+        std::vector<std::string> found;
+        for (size_t i = 0; i < a.size() && i < b.size() && found.size() < 10; ++i)
+            if (a[i] != b[i]) found.push_back(std::to_string(i % kWidth) + "," + std::to_string(i / kWidth));
+        if (a.size() != b.size()) found.push_back("sizes differ");
+        return found;
+    }
+
+    IFactory* factory = nullptr;
+    GdiPlusFactory* devices = nullptr;
+    plat::HWnd hwnd = 0;
+};
+
+TEST_F(GdiPlusWindowTest, buffersOnlyAreasOfAtLeastOnePixel) {
+    struct Case {
+        Rect area;
+        bool buffered;
+    };
+    const Case cases[] = {{{0, 0, 0, 0}, false},  {{0, 0, 100, 0.9}, false}, {{5, 5, -3, 20}, false},
+                          {{10, 10, 1, 1}, true}, {{0, 0, 1.9, 50}, true},   {{0, 0, kWidth, kHeight}, true}};
+    for (const Case& c : cases) {
+        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(GdiPlusDrawDevice::fromUnknown(device)->isBackBuffered(), c.buffered)
+            << c.area.x << "," << c.area.y << "," << c.area.width << "," << c.area.height;
+        device->release();
+    }
+    // The back buffer covers the virtual screen at least.
+    win32::GpBitmap* buffer = GdiPlusFactory::getBackBuffer();
+    ASSERT_NE(buffer, nullptr);
+    win32::UINT width = 0, height = 0;
+    win32::GdipGetImageWidth(buffer, &width);
+    win32::GdipGetImageHeight(buffer, &height);
+    EXPECT_GE(int32(width), win32::GetSystemMetrics(win32::SM_CXVIRTUALSCREEN));
+    EXPECT_GE(int32(height), win32::GetSystemMetrics(win32::SM_CYVIRTUALSCREEN));
+}
+
+TEST_F(GdiPlusWindowTest, showsWhatABitmapShows) {
+    const std::vector<uint32> expected = bitmapPixels();
+    struct Case {
+        const char* what;
+        Rect area;
+    };
+    const Case cases[] = {{"straight onto the window", {0, 0, 0, 0}},
+                          {"through the back buffer", {0, 0, kWidth, kHeight}}};
+    for (const Case& c : cases) {
+        // Start from another picture, so that nothing left over passes for the scene.
+        IDrawDevice* wipe = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+        wipe->setFillColor(0xFF808080u);
+        const Rect all{0, 0, kWidth, kHeight};
+        wipe->drawRect(&all, 2);
+        wipe->release();
+        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
+        ASSERT_NE(device, nullptr);
+        drawScene(device);
+        device->release();
+        EXPECT_EQ(differences(windowPixels(), expected), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// As a window's paint does it: one device per rectangle to paint, back-buffered on that rectangle.
+TEST_F(GdiPlusWindowTest, aPaintOfSeveralRectanglesShowsWhatABitmapShows) {
+    const std::vector<uint32> expected = bitmapPixels();
+    int32 painted = 0;
+    seamtest::gPaint = [&](plat::HWnd target) {
+        std::vector<plat::Rect> rects;
+        plat::beginPaint(target, rects);
+        for (const plat::Rect& r : rects) {
+            const Rect area{double(r.left), double(r.top), double(r.right - r.left),
+                            double(r.bottom - r.top)};
+            IDrawDevice* device = devices->createWindowDevice(win32::toHWND(target), &area);
+            drawScene(device);
+            device->release();
+            ++painted;
+        }
+        plat::endPaint(target);
+    };
+    const plat::Rect halves[] = {{0, 0, kWidth, kHeight / 2}, {0, kHeight / 2, kWidth, kHeight}};
+    for (const plat::Rect& r : halves) plat::invalidate(hwnd, &r);
+    ASSERT_TRUE(pumpUntil([&] { return painted >= 1; }));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(differences(windowPixels(), expected), std::vector<std::string>{});
+}
+
+TEST_F(GdiPlusWindowTest, aBufferedDeviceCopiesItsWholeAreaAndNothingElse) {
+    IDrawDevice* wipe = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    wipe->setFillColor(0xFF808080u);
+    const Rect all{0, 0, kWidth, kHeight};
+    wipe->drawRect(&all, 2);
+    wipe->release();
+    const Rect area{50, 40, 60, 50};
+    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &area);
+    device->setFillColor(0xFFFF0000u);
+    device->drawRect(&all, 2);
+    device->release();
+    const std::vector<uint32> pixels = windowPixels();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    struct Case {
+        int32 x, y;
+        uint32 rgb;
+    };
+    const Case cases[] = {{50, 40, 0xFF0000},  {109, 89, 0xFF0000}, {49, 40, 0x808080},
+                          {110, 60, 0x808080}, {60, 39, 0x808080},  {60, 90, 0x808080}};
+    for (const Case& c : cases) EXPECT_EQ(pixels[size_t(c.y * kWidth + c.x)], c.rgb) << c.x << "," << c.y;
+}
+
+} // namespace
