@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
@@ -66,6 +67,10 @@ protected:
     void TearDown() override {
         UScheme::setDefaultScheme(nullptr);
         scheme->release();
+        // Measuring made the process factory and cached faces of it: leave neither behind for
+        // the tests that follow in this process.
+        UFontFaceCache::clear();
+        Graphics::setFactory(nullptr);
     }
 
     // The top inset of a titled frame: the title's height in the scheme's title font, plus 2.
