@@ -183,15 +183,16 @@ constexpr const char8* kPermanentDevice = "permanentDD";
 Graphics::IWindowDrawDevice* UWindow::getPermanentDrawDevice(bool create) {
     CmOrderedArray** attributes = getAttributeList();
     if (FStringIDAttribute* cell = findAttributeValue(*attributes, kPermanentDevice)) {
-        if (CmObject* kept = cell->getObject()) {
-            Graphics::IWindowDrawDevice* device = nullptr;
-            if (kept->queryInterface(Graphics::IWindowDrawDevice::iid, reinterpret_cast<void**>(&device)) ==
-                    kResultOk &&
-                device) {
-                // The attribute keeps the reference.
-                device->release();
-                return device;
-            }
+        FUnknown* kept = cell->getInterface();
+        if (!kept) kept = cell->getObject();
+        Graphics::IWindowDrawDevice* device = nullptr;
+        if (kept &&
+            kept->queryInterface(Graphics::IWindowDrawDevice::iid, reinterpret_cast<void**>(&device)) ==
+                kResultOk &&
+            device) {
+            // The attribute keeps the reference.
+            device->release();
+            return device;
         }
     }
     if (!create) return nullptr;
@@ -218,8 +219,9 @@ Graphics::IWindowDrawDevice* UWindow::getPermanentDrawDevice(bool create) {
     made->queryInterface(Graphics::IWindowDrawDevice::iid, reinterpret_cast<void**>(&device));
     made->release();
     if (!device) return nullptr;
-    CmObject* object = castToCmObject(device);
-    if (!object || !setAttributeValueObject(attributes, kPermanentDevice, object, 1)) {
+    // Back-end devices are plain counted objects, not necessarily CmObjects: the attribute holds
+    // the interface and takes over its reference.
+    if (!setAttributeValueUnknown(attributes, kPermanentDevice, device, 1)) {
         device->release();
         return nullptr;
     }

@@ -114,13 +114,16 @@ void UPhysicalDrawDevice::clearRect(const URect& rect) {
 
 void UPhysicalDrawDevice::frameRect(const URect& rect) {
     if (!device || rect.rect.isEmpty()) return;
-    // Cut to the clip grown by twice the pen width, so huge rectangles stay cheap to stroke.
-    const int32 margin = 2 * std::max(0, pen.getWidth());
-    FRect cut = rect.rect;
-    cut.left = std::max(cut.left, clip.rect.left - margin);
-    cut.top = std::max(cut.top, clip.rect.top - margin);
-    cut.right = std::min(cut.right, clip.rect.right + margin);
-    cut.bottom = std::min(cut.bottom, clip.rect.bottom + margin);
+    // Cut to the clip grown by twice the pen width, so huge rectangles stay cheap to stroke. Worked
+    // out in 64 bits: a pen width from a stored pen may be any int32.
+    const int64 margin = 2 * int64(std::max(0, pen.getWidth()));
+    const FRect& r = rect.rect;
+    const FRect& c = clip.rect;
+    FRect cut = r;
+    cut.left = int32(std::max<int64>(r.left, c.left - margin));
+    cut.top = int32(std::max<int64>(r.top, c.top - margin));
+    cut.right = int32(std::min<int64>(r.right, c.right + margin));
+    cut.bottom = int32(std::min<int64>(r.bottom, c.bottom + margin));
     if (cut.isEmpty()) return;
     const Graphics::Rect box = framed(cut);
     device->drawRect(&box, 1);

@@ -4,7 +4,9 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/window/uscreen.h"
 #include "tests/ui/graphics/recordingdevice.h"
+#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -215,5 +217,155 @@ TEST(PermanentDrawDevice, theGdiPlusBackEndMakesNone) {
               kResultOk);
     EXPECT_EQ(devices->createPermanentWindowDevice(win32::toHWND(1), nullptr), nullptr);
     devices->release();
+    factory->release();
+}
+
+namespace {
+
+// A long-lived window device of a back end that makes them: a plain counted object (not a
+// CmObject, as back-end objects are) that writes its frames to a shared journal.
+class KeptWindowDevice : public FObject, public Graphics::IWindowDrawDevice {
+public:
+    explicit KeptWindowDevice(std::vector<std::string>& journal) : journal(journal) {}
+    ~KeptWindowDevice() override { journal.push_back("destroyed"); }
+
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == Graphics::IWindowDrawDevice::iid || id == Graphics::IDrawDevice::iid) {
+            addRef();
+            *obj = static_cast<Graphics::IWindowDrawDevice*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    tresult drawLine(const Graphics::Point*, const Graphics::Point*) override { return 0; }
+    tresult drawRect(const Graphics::Rect*, int32) override {
+        journal.push_back("drawRect");
+        return 0;
+    }
+    tresult drawEllipse(const Graphics::Rect*, int32) override { return 0; }
+    tresult drawPath(Graphics::IPath*, int32, const double*) override { return 0; }
+    tresult drawText(const char16*, const Graphics::Rect*, Graphics::IFontFace*, uint32, int32) override {
+        return 0;
+    }
+    tresult drawBitmap(Graphics::IBitmap*, const Graphics::Rect*, const Graphics::Point*, double) override {
+        return 0;
+    }
+    tresult drawBitmapStretched(Graphics::IBitmap*, const Graphics::Rect*, double) override { return 0; }
+    tresult clearRect(const Graphics::Rect*) override { return 0; }
+    void setAntialias(bool) override {}
+    void setStrokeColor(uint32) override {}
+    void setStrokeWidth(double) override {}
+    void setStrokeDashes(const Graphics::penStyleRecord*) override {}
+    void setFillColor(uint32) override {}
+    void concatTransform(const double[6]) override {}
+    void setClip(const Graphics::Rect*) override {}
+    void saveState() override {}
+    tresult restoreState() override { return 1; }
+    Graphics::IFastLines* beginFastLines(int32) override { return nullptr; }
+    tresult drawFastLines(Graphics::IFastLines*) override { return 1; }
+    Graphics::IFastRects* beginFastRects(int32) override { return nullptr; }
+    tresult drawFastRects(Graphics::IFastRects*, int32) override { return 1; }
+
+    void beginDraw() override { journal.push_back("beginDraw"); }
+    tresult endDraw() override {
+        journal.push_back("endDraw");
+        return endResult;
+    }
+    tresult resize(const Graphics::Point*) override { return 1; }
+    tresult scroll(const Graphics::Rect*, int32, int32) override { return 1; }
+
+    std::vector<std::string>& journal;
+    tresult endResult = 0;
+};
+
+// A factory whose device factory makes permanent window devices (as the Direct2D back end does).
+class PermanentDeviceFactory : public RecordingFactory, public Graphics::IDeviceFactory {
+public:
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == Graphics::IDeviceFactory::iid) {
+            addRef();
+            *obj = static_cast<Graphics::IDeviceFactory*>(this);
+            return kResultOk;
+        }
+        if (id == Graphics::IFactory::iid) {
+            addRef();
+            *obj = static_cast<Graphics::IFactory*>(this);
+            return kResultOk;
+        }
+        return RecordingFactory::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return RecordingFactory::addRef(); }
+    uint32 release() override { return RecordingFactory::release(); }
+
+    Graphics::IDrawDevice* createWindowDevice(Graphics::HWND, const Graphics::Rect*) override {
+        return nullptr;
+    }
+    Graphics::IDrawDevice* createDCDevice(Graphics::HDC, const Graphics::Rect*, int32,
+                                          Graphics::IGdiPainter*) override {
+        return nullptr;
+    }
+    Graphics::IDrawDevice* createPermanentWindowDevice(Graphics::HWND, Graphics::IGdiPainter*) override {
+        journal.push_back("made");
+        made = new KeptWindowDevice(journal);
+        made->endResult = nextEndResult;
+        return made;
+    }
+    Graphics::IFontFace* createFontFace(const Graphics::LOGFONTW*) override { return nullptr; }
+
+    std::vector<std::string> journal;
+    KeptWindowDevice* made = nullptr;
+    tresult nextEndResult = 0;
+};
+
+using KeptDeviceTest = WindowTest;
+
+} // namespace
+
+TEST_F(KeptDeviceTest, aWindowKeepsThePermanentDeviceOfABackEndThatMakesOneUntilItIsLostOrReleased) {
+    auto* factory = new PermanentDeviceFactory;
+    Graphics::setFactory(factory);
+    JournalWindow* window = openWindow("w");
+    ASSERT_NE(window->getPlatformWindow(), nullptr);
+
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
+    Graphics::IWindowDrawDevice* kept = window->getPermanentDrawDevice(true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept, static_cast<Graphics::IWindowDrawDevice*>(factory->made));
+    // The attribute holds the only reference; later asks find it without making another.
+    EXPECT_EQ(factory->made->getRefCount(), 1);
+    EXPECT_EQ(window->getPermanentDrawDevice(false), kept);
+    EXPECT_EQ(window->getPermanentDrawDevice(true), kept);
+    EXPECT_EQ(factory->journal, (std::vector<std::string>{"made"}));
+
+    // Each paint draws a frame on the kept device.
+    factory->journal.clear();
+    {
+        auto* screen = new UScreen(window, nullptr, nullptr);
+        screen->fillRect(URect(FRect(0, 0, 5, 5)));
+        screen->release();
+    }
+    EXPECT_EQ(factory->journal, (std::vector<std::string>{"beginDraw", "drawRect", "endDraw"}));
+    EXPECT_EQ(window->getPermanentDrawDevice(false), kept);
+
+    // A device lost at the end of a frame goes, and the next paint makes a fresh one.
+    factory->made->endResult = Graphics::kDeviceLost;
+    factory->journal.clear();
+    {
+        auto* screen = new UScreen(window, nullptr, nullptr);
+        screen->release();
+    }
+    EXPECT_EQ(factory->journal, (std::vector<std::string>{"beginDraw", "endDraw", "destroyed"}));
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
+    factory->journal.clear();
+    ASSERT_NE(window->getPermanentDrawDevice(true), nullptr);
+    window->releasePermanentDrawDevice();
+    EXPECT_EQ(factory->journal, (std::vector<std::string>{"made", "destroyed"}));
+    EXPECT_EQ(window->getPermanentDrawDevice(false), nullptr);
+
+    window->close();
+    Graphics::setFactory(nullptr);
     factory->release();
 }

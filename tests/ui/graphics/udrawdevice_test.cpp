@@ -170,6 +170,16 @@ TEST_F(PhysicalDeviceTest, rectanglesReachTheBackEndAsTheyShould) {
         // Cut to the clip grown by twice the pen width.
         {"huge frame", frame({-100000, 0, 100000, 10}), {"drawRect -30001.5 0.5 60003 9 mode 1"}},
         {"frame outside the grown clip", frame({40000, 0, 50000, 10}), {}},
+        // A stored pen may be of any width: twice it does not wrap round and cut the frame.
+        {"frame with a pen wider than half the int32 range",
+         [this](UPhysicalDrawDevice& d) {
+             d.setClipRect(URect(FRect(0, 0, 10, 10)));
+             d.setPen(UPen(UColor(0), 0x40000001));
+             recorder->take();
+             d.frameRect(URect(FRect(-5, -5, 20, 20)));
+             d.setClipRect(URect(UPhysicalDrawDevice::kNoClip));
+         },
+         {"drawRect -4.5 -4.5 24 24 mode 1", "setClip -30000 -30000 60000 60000"}},
         {"clear",
          [](UPhysicalDrawDevice& d) { d.clearRect(URect(FRect(1, 2, 4, 8))); },
          {"clearRect 1 2 3 6"}},
