@@ -103,11 +103,8 @@ int32 UColorSet::getDefaultCount() const {
 
 void UColorSet::addColor(const char16* name, const UColor& colour, int32 index) {
     if (index < 0 || index >= getCount()) index = getCount();
-    // The colour list grows by ten entries at a time.
-    if (lists->colours.size() == lists->colours.capacity()) {
-        lists->colours.reserve(lists->colours.size() + 10);
-        lists->names.reserve(lists->names.size() + 10);
-    }
+    // The lists grow geometrically: a fixed step of ten made filling a large set (a stored one
+    // being read, say) quadratic in its size.
     const String entryName(name ? name : u"");
     lists->colours.insert(lists->colours.begin() + index, colour.getARGB());
     lists->names.insert(lists->names.begin() + index, entryName);
@@ -225,13 +222,14 @@ void UColorSet::resetToDefaults() {
     if (!running) setBatch(false);
 }
 
-void UColorSet::adjustHLS(int32 saturationStep, int32 lightnessStep) {
+void UColorSet::adjustHLS(int64 saturationStep, int64 lightnessStep) {
     for (size_t i = 0; i < lists->colours.size(); ++i) {
         UColor colour(lists->colours[i]);
         int32 hue = 0, saturation = 0, lightness = 0;
         colour.getHLS(hue, saturation, lightness);
-        saturation = std::clamp(saturation + saturationStep, 0, 255);
-        lightness = std::clamp(lightness + lightnessStep, 0, 255);
+        // In 64 bits, so that a step near the int32 limits cannot wrap round.
+        saturation = static_cast<int32>(std::clamp<int64>(int64(saturation) + saturationStep, 0, 255));
+        lightness = static_cast<int32>(std::clamp<int64>(int64(lightness) + lightnessStep, 0, 255));
         colour.setHLS(hue, saturation, lightness);
         lists->colours[i] = colour.getARGB();
         changed(kColorChanged);
@@ -243,7 +241,7 @@ void UColorSet::increaseSaturation(int32 n) {
 }
 
 void UColorSet::decreaseSaturation(int32 n) {
-    adjustHLS(-n, 0);
+    adjustHLS(-int64(n), 0);
 }
 
 void UColorSet::increaseLightness(int32 n) {
@@ -251,7 +249,7 @@ void UColorSet::increaseLightness(int32 n) {
 }
 
 void UColorSet::decreaseLightness(int32 n) {
-    adjustHLS(0, -n);
+    adjustHLS(0, -int64(n));
 }
 
 void UColorSet::setFixedSize(bool state) {
@@ -311,6 +309,9 @@ bool UColorSet::restoreAttributes(FAttributes& attributes) {
 bool UColorSet::save(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
+    // A set the reader would refuse is not written as if it were safe.
+    if (lists->colours.size() > kMaxStoredEntries || lists->defaultColours.size() > kMaxStoredEntries)
+        return false;
     bool done = stream->writeStringRecord(lists->name);
     const auto writeList = [&](const std::vector<String>& names, const std::vector<uint32>& colours) {
         done = done && stream->writeUInt32(static_cast<uint32>(colours.size()));

@@ -96,7 +96,7 @@ public:
 private:
     struct Lists;
     void changed(int16 bit);
-    void adjustHLS(int32 saturationStep, int32 lightnessStep);
+    void adjustHLS(int64 saturationStep, int64 lightnessStep);
 
     Lists* lists;
     int16 flags = 0;

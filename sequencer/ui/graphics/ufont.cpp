@@ -24,6 +24,14 @@ const char16* platformFaceOf(int32 index) {
     return kPlatformFaces[(index >= 0 && index < UFont::kStandardFontCount) ? index : 1];
 }
 
+// ⌊alpha × 65535⌋ kept within the channel: an alpha above 1 is opaque, below 0 (or not a number)
+// transparent, where a plain conversion would wrap or be undefined.
+uint16 alphaChannel(float alpha) {
+    if (!(alpha > 0.0f)) return 0;
+    const float scaled = std::floor(alpha * 65535.0f);
+    return scaled >= 65535.0f ? uint16(65535) : static_cast<uint16>(scaled);
+}
+
 int32 roundUp(double value) {
     return static_cast<int32>(std::ceil(value));
 }
@@ -74,7 +82,7 @@ UFont::UFont(int32 standardIndex, int32 size, int16 style, int16 mode, float alp
 
 UFont::UFont(const char16* name, int32 size, int16 style, int16 mode, float alpha)
     : size(size), style(style), mode(mode), faceName(name ? name : u"") {
-    if (alpha != 1.0f) colour.alpha = static_cast<uint16>(std::floor(alpha * 65535.0f));
+    if (alpha != 1.0f) colour.alpha = alphaChannel(alpha);
 }
 
 UFont::UFont(const UFont* templateFont, int32 size) : size(size) {

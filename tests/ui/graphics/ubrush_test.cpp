@@ -101,3 +101,59 @@ TEST(UBrush, registeredCreatorMakesAWhiteBrush) {
     EXPECT_FALSE(brush->isAntialias());
     brush->release();
 }
+
+TEST(UBrush, recordOfAVersionOneBrushHasNoFlag) {
+    // A brush written now, then made to look like one written before the flag existed: the class
+    // record says version 1 and the data end after the float.
+    UBrush brush(UColor(0xFF445566u));
+    brush.setAntialias(true);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(&brush));
+    }
+    const auto* data = static_cast<const uint8*>(stream.getData());
+    std::vector<uint8> bytes(data, data + stream.getSize());
+    // ... "UBrush", int16 version, int32 data length, 16 data bytes (the flag is the last two).
+    ASSERT_GE(bytes.size(), 22u);
+    const size_t lengthAt = bytes.size() - 16 - 4;
+    const size_t versionAt = lengthAt - 2;
+    ASSERT_EQ(bytes[versionAt], 2);
+    ASSERT_EQ(bytes[lengthAt], 16);
+    bytes[versionAt] = 1;
+    bytes[lengthAt] = 14;
+    bytes.resize(bytes.size() - 2);
+
+    FMemoryStream old(bytes.data(), static_cast<int64>(bytes.size()));
+    CmBinaryArchive reader(&old, false);
+    CmObject* read = reader.readObject("UBrush");
+    ASSERT_NE(read, nullptr) << "a version 1 record is complete without the flag";
+    auto* back = static_cast<UBrush*>(read);
+    EXPECT_EQ(back->getColor().getARGB(), 0xFF445566u);
+    EXPECT_FALSE(back->isAntialias());
+    back->release();
+}
+
+TEST(UBrush, equalityWantsAllFourChannelsAndTheFlag) {
+    const UBrush model(UColor(0x1234, 0x5678, 0x9ABC, 0xFF00));
+    struct Case {
+        const char* what;
+        UColor colour;
+        bool antialias;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same", UColor(0x1234, 0x5678, 0x9ABC, 0xFF00), false, true},
+        {"antialias", UColor(0x1234, 0x5678, 0x9ABC, 0xFF00), true, false},
+        {"low byte of red", UColor(0x1235, 0x5678, 0x9ABC, 0xFF00), false, false},
+        {"alpha without alpha byte", UColor(0x1234, 0x5678, 0x9ABC, 0xFFFF), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UBrush brush(c.colour);
+        brush.setAntialias(c.antialias);
+        EXPECT_EQ(brush == model, c.equal);
+    }
+    EXPECT_EQ(UBrush(int32(3)).getColor().getARGB(), UColor::getStandardColor(3));
+    EXPECT_FALSE(UBrush(int32(3)).isAntialias());
+}

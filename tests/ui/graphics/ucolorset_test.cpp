@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +205,9 @@ TEST_F(ColorSetTest, lightnessAndSaturationStepsStayInRange) {
         {"lighter", [](UColorSet& s) { s.increaseLightness(300); }, 0xFFFFFFFFu},
         {"darker", [](UColorSet& s) { s.decreaseLightness(300); }, 0xFF000000u},
         {"grey", [](UColorSet& s) { s.decreaseSaturation(300); }, 0xFF808080u},
+        // A step at the int32 limit stays a step to the end of the range.
+        {"lighter by the largest step", [](UColorSet& s) { s.increaseLightness(INT32_MAX); }, 0xFFFFFFFFu},
+        {"darker by the largest step", [](UColorSet& s) { s.decreaseLightness(INT32_MAX); }, 0xFF000000u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +322,35 @@ TEST_F(ColorSetTest, storedCountBeyondTheLimitIsRefusedBeforeReading) {
     CmBinaryArchive reader(&stream, false);
     EXPECT_FALSE(set->load(reader));
     EXPECT_TRUE(set->getName() == u"Event Colors");
+}
+
+TEST(UColorSet, setTheReaderWouldRefuseIsNotWritten) {
+    // The largest set a stored record may hold goes through; one entry more is refused when
+    // saving, not only when reading back.
+    auto* large = new UColorSet(u"Large");
+    for (uint32 i = 0; i < 65536; ++i) large->addColor(u"C", UColor(0xFF000000u | i), -1);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(large->save(writer));
+    }
+    stream.rewind();
+    auto* back = new UColorSet;
+    {
+        CmBinaryArchive reader(&stream, false);
+        ASSERT_TRUE(back->load(reader));
+    }
+    EXPECT_EQ(back->getCount(), 65536);
+    EXPECT_EQ(back->getPackedColor(65535), 0xFF00FFFFu);
+    back->release();
+
+    large->addColor(u"One more", UColor(0xFF123456u), -1);
+    FMemoryStream refused;
+    {
+        CmBinaryArchive writer(&refused, true);
+        EXPECT_FALSE(large->save(writer));
+    }
+    large->release();
 }
 
 TEST_F(ColorSetTest, copyAndRegisteredCreatorAndStoredOldColours) {

@@ -1,14 +1,20 @@
 #include "sequencer/ui/graphics/ufont.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/fakegraphics.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(UBrush, copiesNeverCarryTheAntialiasFlagButAssignmentDoes) {
     UBrush brush(UColor(0xFF336699u));
@@ -51,7 +57,12 @@ TEST(UFont, standardIndexConstructorTakesThePlatformFaceAndAppliesOnlyAnExplicit
     const Case cases[] = {{7, 1.0f, u"Arial", 0xFF00},
                           {1, 0.5f, u"Arial", 32767},
                           {3, 1.0f, u"Courier New", 0xFF00},
-                          {-1, 0.0f, u"Arial", 0}};
+                          {-1, 0.0f, u"Arial", 0},
+                          // Outside 0..1 the channel holds its nearest end instead of wrapping.
+                          {2, 2.0f, u"Microsoft Sans Serif", 0xFFFF},
+                          {5, 1.5f, u"Wingdings", 0xFFFF},
+                          {4, -0.5f, u"Times New Roman", 0},
+                          {4, std::numeric_limits<float>::quiet_NaN(), u"Times New Roman", 0}};
     for (const Case& c : cases) {
         const UFont font(c.index, 10, 0, 0, c.alpha);
         EXPECT_TRUE(font.getFaceName() == c.face) << c.index;
@@ -246,4 +257,159 @@ TEST_F(FakeGraphicsTest, loadFontsHandsTheFontsFolderToTheBackEndOnce) {
         << collection->folder.text8();
     EXPECT_TRUE(UFont::loadFonts());
     EXPECT_EQ(collection->calls, 2) << "loaded once";
+}
+
+TEST_F(FakeGraphicsTest, faceIsDroppedOnlyWhenFaceNameOrStyleReallyChange) {
+    struct Case {
+        const char* what;
+        void (*change)(UFont&);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"same face name", [](UFont& f) { f.setFaceName(u"Arial"); }, true},
+        {"face name in other letter case", [](UFont& f) { f.setFaceName(u"arial"); }, false},
+        {"standard face of the same name", [](UFont& f) { f.setStandardFace(1); }, true},
+        {"standard index outside the table is index 1", [](UFont& f) { f.setStandardFace(9); }, true},
+        {"other standard face", [](UFont& f) { f.setStandardFace(3); }, false},
+        {"adding a bit already set", [](UFont& f) { f.addStyle(UFont::kBold); }, true},
+        {"adding a new bit", [](UFont& f) { f.addStyle(UFont::kUnderline); }, false},
+        {"removing a bit not set", [](UFont& f) { f.removeStyle(UFont::kItalic); }, true},
+        {"removing a set bit", [](UFont& f) { f.removeStyle(UFont::kBold); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UFont font(1, 12, UFont::kBold, 0, 1.0f);
+        Graphics::IFontFace* first = font.getPlatformFont();
+        ASSERT_NE(first, nullptr);
+        c.change(font);
+        // The cache still holds the first face, so a new one is told apart by its address.
+        EXPECT_EQ(font.getPlatformFont() == first, c.kept);
+    }
+}
+
+TEST(UFont, equalityComparesFaceCaseModeSizeStyleAndColour) {
+    const UFont model(u"Arial", 12, UFont::kBold, UFont::kOpaque, 1.0f);
+    struct Case {
+        const char* what;
+        void (*change)(UFont&);
+        bool equal;
+    };
+    const Case cases[] = {
+        {"copy", [](UFont&) {}, true},
+        {"face in other letter case", [](UFont& f) { f.setFaceName(u"ARIAL"); }, false},
+        {"mode", [](UFont& f) { f.setMode(UFont::kTransparent); }, false},
+        {"size", [](UFont& f) { f.setSize(13); }, false},
+        {"style bit the back end never sees", [](UFont& f) { f.addStyle(UFont::kStrikeout); }, false},
+        {"alpha channel only",
+         [](UFont& f) {
+             UColor colour = f.getColor();
+             colour.alpha = 0xFFFF;
+             f.setColor(colour);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UFont font(model);
+        c.change(font);
+        EXPECT_EQ(font == model, c.equal);
+    }
+}
+
+namespace {
+
+// A face whose metrics and measuring fail with the given codes.
+class FailingFace : public FakeFontFace {
+public:
+    FailingFace(FakeFontFamily* family, tresult metricsResult, tresult measureResult)
+        : FakeFontFace(family, 12, 0), metricsResult(metricsResult), measureResult(measureResult) {}
+    tresult getMetrics(double out[4]) override {
+        if (metricsResult != 0) return metricsResult;
+        return FakeFontFace::getMetrics(out);
+    }
+    tresult measureText(const char16* text, double* width) override {
+        if (measureResult != 0) return measureResult;
+        return FakeFontFace::measureText(text, width);
+    }
+    tresult metricsResult;
+    tresult measureResult;
+};
+
+} // namespace
+
+TEST_F(FakeGraphicsTest, failingFaceGivesItsErrorOrTheFixedFallbacks) {
+    auto* family = static_cast<FakeFontFamily*>(factory->fonts->findFamily(u"Sans"));
+    struct Case {
+        const char* what;
+        tresult metrics;
+        tresult measure;
+        int32 width;
+        int32 extentHeight;
+    };
+    const Case cases[] = {
+        {"metrics fail", static_cast<tresult>(0x80004001), 0, 23, 10},
+        {"measuring fails", 0, 1, 36, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* face = new FailingFace(family, c.metrics, c.measure);
+        UFont font;
+        font.setPlatformFont(face);
+        face->release();
+        ASSERT_EQ(font.getPlatformFont(), face);
+        EXPECT_EQ(font.getStringWidth(u"abc"), c.width);
+        EXPECT_EQ(font.getStringWidth(nullptr), 0);
+        UFontMetrics metrics{-1, -2, -3, -4};
+        EXPECT_EQ(font.getFontMetrics(metrics), c.metrics);
+        if (c.metrics != 0) {
+            EXPECT_EQ(metrics.height, -1) << "a failed call leaves the answer alone";
+            EXPECT_EQ(metrics.ascent, -2);
+            EXPECT_EQ(metrics.descent, -3);
+            EXPECT_EQ(metrics.leading, -4);
+        }
+        URect extent;
+        EXPECT_EQ(font.getStringExtent(u"abc", extent), c.width);
+        EXPECT_EQ(extent.rect, FRect(0, 0, c.width, c.extentHeight));
+    }
+}
+
+TEST_F(FakeGraphicsTest, faceCacheKeysCompareTheNameCaseSensitively) {
+    Graphics::IFontFace* upper = UFontFaceCache::getFont(u"Sans", 12, 0);
+    Graphics::IFontFace* lower = UFontFaceCache::getFont(u"sans", 12, 0);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_NE(upper, lower);
+    // The empty name asks the family "default" but keeps its own key.
+    Graphics::IFontFace* empty = UFontFaceCache::getFont(u"", 12, 0);
+    Graphics::IFontFace* named = UFontFaceCache::getFont(u"default", 12, 0);
+    EXPECT_NE(empty, named);
+    EXPECT_EQ(UFontFaceCache::getFont(nullptr, 12, 0), empty);
+    EXPECT_EQ(UFontFaceCache::countEntries(), 4);
+    // Faces are asked with bold and italic only, at the size as a double.
+    auto* face = static_cast<FakeFontFace*>(UFontFaceCache::getFont(u"Sans", 9, 0x30F));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->style, 3);
+    EXPECT_EQ(face->size, 9.0);
+    EXPECT_TRUE(UFontFaceCache::clear());
+    EXPECT_EQ(UFontFaceCache::countEntries(), 0);
+}
+
+TEST(UFont, registeredCreatorMakesTheDefaultFontWhichStoresNothing) {
+    FUnknown* made = ClassFactory::instance()->createInstance("UFont");
+    ASSERT_NE(made, nullptr);
+    auto* font = static_cast<UFont*>(castToCmObject(made));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(*font == UFont());
+    EXPECT_EQ(font->getSize(), 12);
+    EXPECT_EQ(font->getColor().getARGB(), UColor::getStandardColor(0));
+    FAttributes attributes;
+    EXPECT_FALSE(font->storeAttributes(attributes));
+    EXPECT_FALSE(font->restoreAttributes(attributes));
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(font->save(writer));
+    }
+    EXPECT_EQ(stream.getSize(), 0);
+    font->release();
 }
