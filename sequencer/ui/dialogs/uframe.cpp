@@ -31,7 +31,10 @@ UFrame::UFrame(const URect& rect, int32 style, const char16* title)
 
 UFrame::UFrame(const URect& rect, int32 style, int32 schemeColorIndex, const char16* title)
     : UView(rect, title), style(style) {
-    if (UScheme* scheme = getScheme()) brush = *scheme->getBrush(schemeColorIndex);
+    if (UScheme* scheme = getScheme()) {
+        // A scheme subclass may have no brush for an index: the frame keeps the default one.
+        if (const UBrush* schemeBrush = scheme->getBrush(schemeColorIndex)) brush = *schemeBrush;
+    }
     updateInsets();
 }
 

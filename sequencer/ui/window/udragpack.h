@@ -76,22 +76,7 @@ public:
 
 private:
     friend class DragItemIterator;
-    class UDragPack;
 
-    // Told about every drag, not only those over itself: a global drag observer. Each answer is
-    // ignored by the pack.
-    class IDragObserver : public FUnknown {
-    public:
-        // {88C4B04F-3877-44AC-99B3-81296EA86528}
-        static constexpr TUID iid = makeTUID(0x88C4B04F, 0x387744AC, 0x99B38129, 0x6EA86528);
-
-        virtual int32 dragStarted(UDragPack* pack) = 0;
-        virtual int32 dragFinished(UDragPack* pack) = 0;
-        virtual int32 dragPackChanged(UDragPack* pack) = 0;
-
-    protected:
-        ~IDragObserver() = default;
-    };
     struct Node {
         Node* next;
         FObject* item;

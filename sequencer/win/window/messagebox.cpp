@@ -25,6 +25,33 @@ constexpr int32 kMinTextWidth = 160;
 // A box never grows beyond this: a very long text is cut by the box's edge, not the screen's.
 constexpr int32 kMaxTextWidth = 800;
 constexpr int32 kMaxLines = 40;
+constexpr int32 kIconSize = 32;
+
+// The icon of a style: a disc in the icon's colour with a white sign on it. Styles without one
+// of the four icons have none.
+struct IconLook {
+    uint32 colour; // 0xAARRGGBB
+    const char16* sign;
+};
+
+bool iconOf(win32::UINT style, IconLook& out) {
+    switch (style & kMessageBoxIconMask) {
+    case win32::MB_ICONHAND:
+        out = {0xFFC42B1Cu, u"\u00D7"};
+        return true;
+    case win32::MB_ICONQUESTION:
+        out = {0xFF1F5FBFu, u"?"};
+        return true;
+    case win32::MB_ICONWARNING:
+        out = {0xFFE0A000u, u"!"};
+        return true;
+    case win32::MB_ICONINFORMATION:
+        out = {0xFF1F5FBFu, u"i"};
+        return true;
+    default:
+        return false;
+    }
+}
 
 MessageBoxHook hook = nullptr;
 
@@ -127,11 +154,18 @@ void UMessageBox::layout() {
     for (const String& line : lines) textWidth = std::max(textWidth, font.getStringWidth(line.text16()));
     textWidth = std::min(textWidth, kMaxTextWidth);
 
+    IconLook look;
+    const bool hasIcon = iconOf(boxStyle, look);
+    const int32 textLeft = hasIcon ? kMargin + kIconSize + kMargin : kMargin;
+    iconRect = hasIcon ? FRect(kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize) : FRect();
+
     const int32 count = int32(buttons.size());
     const int32 rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-    const int32 width = std::max(textWidth, rowWidth) + 2 * kMargin;
+    const int32 width = std::max(textLeft + textWidth + kMargin, rowWidth + 2 * kMargin);
     const int32 textHeight = int32(lines.size()) * lineHeight;
-    const int32 height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+    textRect = FRect(textLeft, kMargin, textLeft + textWidth, kMargin + textHeight);
+    const int32 bodyHeight = hasIcon ? std::max(textHeight, kIconSize) : textHeight;
+    const int32 height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
     // The buttons sit centred at the bottom, in their order.
     int32 x = (width - rowWidth) / 2;
     const int32 y = height - kMargin - kButtonHeight;
@@ -158,8 +192,12 @@ bool UMessageBox::onKeyDown(const UKeyCode& key) {
             choose(buttons[size_t(defaultButton)].id);
             return true;
         case UKeyCode::kEscape:
-            if (!cancelId) return true; // a box without Cancel stays until a button is pressed
-            choose(cancelId);
+            // A box with OK alone takes Escape as OK; any other box without Cancel stays until
+            // a button is pressed.
+            if (cancelId)
+                choose(cancelId);
+            else if (buttons.size() == 1 && buttons[0].id == win32::IDOK)
+                choose(win32::IDOK);
             return true;
         case UKeyCode::kLeft:
         case UKeyCode::kRight: {
@@ -198,10 +236,21 @@ bool UMessageBox::drawFrame(const URect&) {
     UFontMetrics metrics;
     font.getFontMetrics(metrics);
     const int32 lineHeight = std::max(metrics.height, 1);
-    int32 y = kMargin;
+    IconLook look;
+    if (iconOf(boxStyle, look)) {
+        const URect icon(iconRect);
+        port.setBrush(UBrush(UColor(look.colour)));
+        port.fillArc(icon, 0.0f, 6.28318530718f);
+        UFont signFont(font);
+        signFont.setColor(UColor(0xFFFFFFFFu));
+        port.setFont(signFont);
+        port.drawString(look.sign, icon, 0, 0); // centred both ways
+        port.setFont(font);
+    }
+    int32 y = textRect.top;
     for (const String& line : linesOf(text)) {
-        port.drawString(line.text16(), URect(FRect(kMargin, y, all.rect.right - kMargin, y + lineHeight)),
-                        0x11, 0);
+        port.drawString(line.text16(),
+                        URect(FRect(textRect.left, y, all.rect.right - kMargin, y + lineHeight)), 0x11, 0);
         y += lineHeight;
     }
     for (size_t i = 0; i < buttons.size(); i++) {

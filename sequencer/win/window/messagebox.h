@@ -43,13 +43,17 @@ public:
     // IDCANCEL when the box has a Cancel button, else 0.
     int32 getCancelId() const { return cancelId; }
     const String& getText() const { return text; }
+    // Where the icon the style names is drawn, left of the text; empty for a box without icon.
+    const FRect& getIconRect() const { return iconRect; }
+    // The area the text lines are drawn in.
+    const FRect& getTextRect() const { return textRect; }
     win32::UINT getBoxStyle() const { return boxStyle; }
 
     // Records the answer and, when the box is open, asks it to close (posted).
     void choose(int32 id);
 
-    // Enter: the default button; Escape: Cancel where there is one; Left and Right move the
-    // default button.
+    // Enter: the default button; Escape: Cancel where there is one, OK in a box with OK alone;
+    // Left and Right move the default button.
     bool onKeyDown(const UKeyCode& key) override;
     // A press on a button chooses it.
     bool onMouseDown(const UPoint& where) override;
@@ -61,6 +65,8 @@ private:
     String text;
     win32::UINT boxStyle;
     std::vector<Button> buttons;
+    FRect iconRect;
+    FRect textRect;
     int32 defaultButton = 0;
     int32 cancelId = 0;
     int32 result = 0;

@@ -3,6 +3,7 @@
 #include "sequencer/ui/window/ufullscreenwindow.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/window/uwindowfixture.h"
 
@@ -101,6 +102,57 @@ TEST_F(FullScreenWindowTest, aRightClickClosesOnlyWithACloseStyle) {
         }
         deliverPosted();
         EXPECT_EQ(!window->isWindowOpen(), c.closes) << c.style << "/" << c.buttons;
+        if (window->isWindowOpen()) window->close();
+        window->release();
+    }
+}
+
+TEST_F(FullScreenWindowTest, theStyleLosesSizingTitleAndFrameAndTheTitleIsFullScreen) {
+    struct Case {
+        uint32 style;
+        uint32 kept;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {UWindow::kSizable | UWindow::kTitle | UWindow::kFrame, 0},
+        {0xFFu, 0x3Eu},
+        {UWindow::kCloseOnEscape | UWindow::kFrame | 0x2, UWindow::kCloseOnEscape | 0x2},
+    };
+    for (const Case& c : cases) {
+        auto* window = new UFullScreenWindow(c.style, 1);
+        EXPECT_EQ(window->getStyle(), c.kept) << std::hex << c.style;
+        EXPECT_EQ(window->getName(), String(u"FullScreen"));
+        EXPECT_EQ(window->getMonitor(), 1);
+        EXPECT_TRUE(window->isA("UFullScreenWindow"));
+        EXPECT_TRUE(window->isTypeOf("UWindow"));
+        window->release();
+    }
+}
+
+TEST_F(FullScreenWindowTest, escapeClosesOnlyWithACloseStyle) {
+    struct Case {
+        uint32 style;
+        UKeyCode key;
+        bool closes;
+    };
+    const UKeyCode escape(0, UKeyCode::kEscape, 0);
+    const UKeyCode letter(u'a', 0, 0);
+    const Case cases[] = {
+        {UWindow::kCloseOnEscape, escape, true},
+        {UWindow::kCloseOnEnter, escape, true},
+        {0, escape, false},
+        {UWindow::kCloseOnEscape, letter, false},
+    };
+    for (const Case& c : cases) {
+        auto* window = new UFullScreenWindow(c.style, 0);
+        window->addRef();
+        ASSERT_TRUE(window->open());
+        const bool handled = window->onKeyDown(c.key);
+        if (c.closes) {
+            EXPECT_TRUE(handled) << std::hex << c.style;
+        }
+        deliverPosted();
+        EXPECT_EQ(!window->isWindowOpen(), c.closes) << std::hex << c.style;
         if (window->isWindowOpen()) window->close();
         window->release();
     }

@@ -281,6 +281,100 @@ TEST_F(OpenMessageBox, anOpenBoxClosesWhenAButtonIsChosenAndKeepsTheAnswer) {
     }
 }
 
+TEST_F(OpenMessageBox, escapeClosesABoxWithOKAloneAsOK) {
+    struct Case {
+        win32::UINT style;
+        bool closes;
+        int32 result;
+    };
+    const Case cases[] = {
+        {win32::MB_OK, true, win32::IDOK},
+        {win32::MB_OK | win32::MB_ICONWARNING, true, win32::IDOK},
+        {win32::MB_YESNO, false, 0}, // neither Cancel nor OK alone: Escape is ignored
+    };
+    for (const Case& c : cases) {
+        auto* box = new UMessageBox(u"Done.", u"", c.style);
+        box->addRef();
+        ASSERT_TRUE(box->open());
+        EXPECT_TRUE(box->onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0)));
+        deliverPosted();
+        EXPECT_EQ(!box->isWindowOpen(), c.closes) << std::hex << c.style;
+        EXPECT_EQ(box->getResult(), c.result) << std::hex << c.style;
+        if (box->isWindowOpen()) box->close();
+        box->release();
+    }
+}
+
+// A device that records the discs and texts it is asked to draw.
+class ShapeDevice : public UPhysicalDrawDevice {
+public:
+    void fillArc(const URect& bounds, float, float sweep) override {
+        discs.push_back({bounds.rect, getBrush().getColor().getARGB(), sweep});
+    }
+    void drawString(const char16* text, const URect& box, int32, int32) override {
+        texts.push_back({String(text).text8(), box.rect});
+    }
+    struct Disc {
+        FRect rect;
+        uint32 colour;
+        float sweep;
+    };
+    struct Text {
+        std::string text;
+        FRect box;
+    };
+    std::vector<Disc> discs;
+    std::vector<Text> texts;
+};
+
+TEST(UMessageBoxWindow, theStyleIconIsDrawnLeftOfTheText) {
+    using namespace win32;
+    struct Case {
+        UINT style;
+        const char* sign; // null: no icon
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONWARNING, "!"},
+        {MB_RETRYCANCEL | MB_ICONQUESTION, "?"},
+        {MB_YESNO | MB_ICONINFORMATION, "i"},
+        {MB_OK | MB_ICONHAND, "\xD7"}, // the program code page
+        {MB_OK, nullptr},
+        {MB_OK | 0x70, nullptr}, // no icon of that number
+    };
+    for (const Case& c : cases) {
+        auto* box = new UMessageBox(u"Names do not fit", u"", c.style);
+        auto* device = new ShapeDevice;
+        box->setDrawDevice(device);
+        box->drawFrame(URect(box->getClientRect().rect));
+        const FRect& icon = box->getIconRect();
+        const FRect& text = box->getTextRect();
+        if (!c.sign) {
+            EXPECT_TRUE(icon.isEmpty()) << std::hex << c.style;
+            EXPECT_TRUE(device->discs.empty()) << std::hex << c.style;
+            ASSERT_FALSE(device->texts.empty());
+            EXPECT_EQ(device->texts[0].text, "Names do not fit");
+        } else {
+            EXPECT_EQ(icon.getWidth(), 32) << std::hex << c.style;
+            EXPECT_EQ(icon.getHeight(), 32) << std::hex << c.style;
+            EXPECT_GT(text.left, icon.right) << "the text starts right of the icon";
+            ASSERT_EQ(device->discs.size(), 1u) << std::hex << c.style;
+            EXPECT_EQ(device->discs[0].rect, icon);
+            EXPECT_GT(device->discs[0].sweep, 6.28f) << "a whole disc";
+            ASSERT_GE(device->texts.size(), 2u);
+            EXPECT_EQ(device->texts[0].text, c.sign);
+            EXPECT_EQ(device->texts[0].box, icon);
+            EXPECT_EQ(device->texts[1].text, "Names do not fit");
+            EXPECT_EQ(device->texts[1].box.left, text.left);
+            // The buttons stay below the icon.
+            for (const UMessageBox::Button& button : box->getButtons()) {
+                EXPECT_GT(button.rect.top, icon.bottom);
+            }
+        }
+        device->release();
+        box->release();
+    }
+}
+
 // Records the elements the box asks the scheme for.
 class ElementScheme : public UScheme {
 public:
