@@ -105,20 +105,22 @@ tresult GdiPlusFactory::queryInterface(const TUID& id, void** obj) {
     return FObject::queryInterface(id, obj);
 }
 
+// The services are made on first use; without memory the answer is null and a later call tries
+// again.
 IBitmapFactory* GdiPlusFactory::getBitmapFactory() {
-    if (!bitmapFactory) bitmapFactory = new GdiPlusBitmapFactory;
+    if (!bitmapFactory) bitmapFactory = new (std::nothrow) GdiPlusBitmapFactory;
     return bitmapFactory;
 }
 
 FUnknown* GdiPlusFactory::getBitmapFilterFactory() {
     if (!filterFactory)
-        filterFactory =
-            static_cast<IBitmapFilterFactory*>(new BitmapFilterFactory(static_cast<IFactory*>(this)));
+        filterFactory = static_cast<IBitmapFilterFactory*>(
+            new (std::nothrow) BitmapFilterFactory(static_cast<IFactory*>(this)));
     return filterFactory;
 }
 
 IFontCollection* GdiPlusFactory::getFontCollection() {
-    if (!fontCollection) fontCollection = new GdiPlusFontCollection;
+    if (!fontCollection) fontCollection = new (std::nothrow) GdiPlusFontCollection;
     return fontCollection;
 }
 
@@ -174,7 +176,8 @@ int32 GdiPlusFactory::liveFactories() {
 }
 
 IFactory* createGdiPlusFactory() {
-    auto* factory = new GdiPlusFactory;
+    auto* factory = new (std::nothrow) GdiPlusFactory;
+    if (!factory) return nullptr;
     if (!factory->isStarted()) {
         factory->release();
         return nullptr;

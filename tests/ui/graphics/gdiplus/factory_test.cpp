@@ -1,6 +1,7 @@
 // The "GDI+" factory: its services and devices, GDI+ running while any factory lives (the process
 // factory is replaced while the old one still lives), a start-up that fails, and objects that
 // outlive every factory.
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/bitmapfilterfactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
@@ -164,6 +165,10 @@ TEST_F(FactoryTest, aSecondFactoryStillDrawsAfterTheFirstIsGone) {
 TEST_F(FactoryTest, answersNullWhenGdiPlusDoesNotStart) {
     win32::gdiplustest::setStartupFails(true);
     EXPECT_EQ(createGdiPlusFactory(), nullptr);
+    // Asked for by name, or as the default back end: still no factory that silently draws
+    // nothing.
+    EXPECT_EQ(createFactory(ConstString("GDI+")), nullptr);
+    EXPECT_EQ(createFactory(ConstString("default")), nullptr);
     EXPECT_FALSE(gdiplusRunning());
     EXPECT_EQ(GdiPlusFactory::liveFactories(), 0);
     win32::gdiplustest::setStartupFails(false);

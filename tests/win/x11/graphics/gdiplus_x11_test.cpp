@@ -218,4 +218,57 @@ TEST_F(GdiPlusWindowTest, aBufferedDeviceCopiesItsWholeAreaAndNothingElse) {
     for (const Case& c : cases) EXPECT_EQ(pixels[size_t(c.y * kWidth + c.x)], c.rgb) << c.x << "," << c.y;
 }
 
+// The back buffer is shared: a second buffered device made while the first still draws must not
+// replace or share the buffer under it (here the second one's area lies beyond the buffer, which
+// would otherwise make it grow). The second draws straight on the window; the first still puts
+// its area on the window when it dies.
+TEST_F(GdiPlusWindowTest, aSecondBufferedDeviceLeavesTheFirstItsBuffer) {
+    IDrawDevice* wipe = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    wipe->setFillColor(0xFF808080u);
+    const Rect all{0, 0, kWidth, kHeight};
+    wipe->drawRect(&all, 2);
+    wipe->release();
+
+    const Rect firstArea{0, 0, 100, 100};
+    IDrawDevice* first = devices->createWindowDevice(win32::toHWND(hwnd), &firstArea);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(GdiPlusDrawDevice::fromUnknown(first)->isBackBuffered());
+    win32::GpBitmap* buffer = GdiPlusFactory::getBackBuffer();
+    ASSERT_NE(buffer, nullptr);
+    win32::UINT bufferWidth = 0;
+    win32::GdipGetImageWidth(buffer, &bufferWidth);
+
+    const Rect beyond{double(bufferWidth) + 50, 0, 10, 10};
+    IDrawDevice* second = devices->createWindowDevice(win32::toHWND(hwnd), &beyond);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(GdiPlusDrawDevice::fromUnknown(second)->isBackBuffered());
+    EXPECT_EQ(GdiPlusFactory::getBackBuffer(), buffer);
+    // The straight device shows at once, where the buffered one shows only when it dies.
+    second->setFillColor(0xFF00FF00u);
+    const Rect corner{150, 100, 20, 20};
+    second->drawRect(&corner, 2);
+    second->release();
+
+    first->setFillColor(0xFFFF0000u);
+    first->drawRect(&all, 2);
+    first->release();
+
+    const std::vector<uint32> pixels = windowPixels();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    struct Case {
+        int32 x, y;
+        uint32 rgb;
+    };
+    const Case cases[] = {{0, 0, 0xFF0000}, {99, 99, 0xFF0000}, {100, 50, 0x808080}, {160, 110, 0x00FF00}};
+    for (const Case& c : cases) EXPECT_EQ(pixels[size_t(c.y * kWidth + c.x)], c.rgb) << c.x << "," << c.y;
+
+    // With no buffered device left, an area beyond the buffer makes it grow.
+    IDrawDevice* later = devices->createWindowDevice(win32::toHWND(hwnd), &beyond);
+    EXPECT_TRUE(GdiPlusDrawDevice::fromUnknown(later)->isBackBuffered());
+    later->release();
+    win32::UINT grownWidth = 0;
+    win32::GdipGetImageWidth(GdiPlusFactory::getBackBuffer(), &grownWidth);
+    EXPECT_GE(grownWidth, bufferWidth + 60);
+}
+
 } // namespace
