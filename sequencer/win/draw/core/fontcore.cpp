@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -155,6 +156,8 @@ struct FontCore::State {
     std::map<std::u16string, FaceMetrics> metricsCache; // folded family + style
 
     void loadFamilies();
+    void configChanged();
+    void dropVanishedFiles();
     PangoFontDescription* describe(FontCore& core, const FontSpec& font);
     PangoLayout* layout(PangoContext* context, FontCore& core, const FontSpec& font, const char16_t* text,
                         size_t length);
@@ -184,6 +187,31 @@ void FontCore::State::loadFamilies() {
     for (const std::u16string& name : listed)
         if (!findMapping(fold(name))) families.push_back(name);
     familiesValid = true;
+}
+
+void FontCore::State::configChanged() {
+    // Without this the font map keeps the font set it had and never sees the change.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    familiesValid = false;
+    metricsCache.clear();
+}
+
+// fontconfig keeps matching the families of a private file that has gone since it was added
+// (a temporary folder removed) to that file, which no longer opens, so text draws as boxes
+// even when another copy of the face is added later. fontconfig cannot drop one file: all go,
+// and those still there come back.
+void FontCore::State::dropVanishedFiles() {
+    std::vector<std::string> gone;
+    for (const std::string& path : privateFiles) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) gone.push_back(path);
+    }
+    if (gone.empty()) return;
+    for (const std::string& path : gone) privateFiles.erase(path);
+    FcConfigAppFontClear(config);
+    for (const std::string& path : privateFiles)
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
+    configChanged();
 }
 
 PangoFontDescription* FontCore::State::describe(FontCore& core, const FontSpec& font) {
@@ -263,14 +291,12 @@ FontCore::~FontCore() {
 
 bool FontCore::addPrivateFile(const std::string& path) {
     if (path.empty()) return false;
+    state->dropVanishedFiles();
     if (state->privateFiles.count(path)) return true;
     if (familiesOfFile(path).empty()) return false;
     if (!FcConfigAppFontAddFile(state->config, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
-    // Without this the font map keeps the font set it had and never sees the new face.
-    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(state->map));
     state->privateFiles.insert(path);
-    state->familiesValid = false;
-    state->metricsCache.clear();
+    state->configChanged();
     return true;
 }
 

@@ -54,7 +54,9 @@ public:
     static FontCore& instance();
 
     // Adds a private font file (once per path; a second add answers true again); true when
-    // fontconfig took it and the text layout now sees its families.
+    // fontconfig took it and the text layout now sees its families. Private files removed
+    // since they were added are dropped first, so that a face added again from another copy
+    // draws with that copy.
     bool addPrivateFile(const std::string& path);
     // The families of a font file, the first name of each face (empty when it is no font).
     std::vector<std::u16string> familiesOfFile(const std::string& path);

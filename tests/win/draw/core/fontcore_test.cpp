@@ -153,7 +153,7 @@ TEST(FontCore, privateFileAddsOneFamilyFoundInAnyCase) {
     const FaceMetrics m = core.metrics({u"freesans", 20, 0});
     EXPECT_EQ(m.unitsPerEm, 1000) << "the private face, not the default one";
     // FreeSans has the advances of the Liberation face it fell back to; its outlines differ.
-    EXPECT_NE(inkOfText({u"FreeSans", 20, 0}), fallback) << "the text layout sees the new face";
+    EXPECT_TRUE(inkOfText({u"FreeSans", 20, 0}) != fallback) << "the text layout sees the new face";
 
     folder.writeFile("b.otf", "not a font at all");
     EXPECT_TRUE(core.familiesOfFile(folder.nativeOf("b.otf")).empty());
@@ -161,6 +161,27 @@ TEST(FontCore, privateFileAddsOneFamilyFoundInAnyCase) {
     EXPECT_FALSE(core.addPrivateFile(folder.nativeOf("missing.ttf")));
     EXPECT_FALSE(core.addPrivateFile(""));
     EXPECT_EQ(core.families().size(), before + 1);
+}
+
+TEST(FontCore, aPrivateFaceAddedAgainFromAnotherCopyDrawsWithIt) {
+    FontCore& core = FontCore::instance();
+    std::vector<uint8_t> drawn;
+    {
+        TempFolder first("fontcore");
+        ASSERT_TRUE(first.ok());
+        const std::string path = copyPrivateTestFont(first.native);
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(core.addPrivateFile(path));
+        drawn = inkOfText({u"FreeSans", 20, 0});
+    } // the folder and the face in it go
+    TempFolder second("fontcore");
+    ASSERT_TRUE(second.ok());
+    const std::string path = copyPrivateTestFont(second.native);
+    ASSERT_TRUE(core.addPrivateFile(path));
+    EXPECT_TRUE(inkOfText({u"FreeSans", 20, 0}) == drawn) << "drawn from the copy that is there";
+    EXPECT_EQ(core.metrics({u"FreeSans", 20, 0}).unitsPerEm, 1000);
+    const auto& all = core.families();
+    EXPECT_EQ(std::count(all.begin(), all.end(), std::u16string(u"FreeSans")), 1);
 }
 
 TEST(FontCore, drawPutsTheBaselineAtTheGivenRow) {
