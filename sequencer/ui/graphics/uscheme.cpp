@@ -743,11 +743,13 @@ void UScheme::drawProgressStyled(UDrawDevice& port, const URect& rect, float fra
         port.fillRect(rect);
         return;
     }
-    const double part = fraction > 1 ? 1.0 : fraction;
+    // The bar's share is worked out in float, the fraction's own precision: 0.7 of 100 pixels
+    // is 70, where a double product of the float 0.7 (0.69999998...) would truncate to 69.
+    const float part = fraction > 1.0f ? 1.0f : fraction;
     const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
     const int64 width = static_cast<int64>(r) - l;
     if (!indeterminate) {
-        const int32 x = static_cast<int32>(l + static_cast<int64>(width * part));
+        const int32 x = static_cast<int32>(l + static_cast<int64>(static_cast<float>(width) * part));
         port.setBrush(*getBrush(kDataFieldBack));
         port.fillRect(rectOf(x, t, r, b));
         port.setBrush(bar);
@@ -756,7 +758,8 @@ void UScheme::drawProgressStyled(UDrawDevice& port, const URect& rect, float fra
         port.setBrush(*getBrush(kDataFieldBack));
         port.fillRect(rect);
         const int64 block = width / 4;
-        const int32 left = static_cast<int32>(l - block + static_cast<int64>((width + block) * part));
+        const int32 left =
+            static_cast<int32>(l - block + static_cast<int64>(static_cast<float>(width + block) * part));
         port.setBrush(bar);
         port.fillRect(rectOf(left, t, static_cast<int32>(left + block), b));
     }
