@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/draw/core/win32types.h"
 #include "sequencer/win/urect.h"
@@ -230,6 +231,9 @@ UScheme::UScheme() : tables(new Tables) {}
 UScheme::UScheme(const UScheme& other) : CmObject(other), tables(new Tables(*other.tables)) {}
 
 UScheme::~UScheme() {
+    // The scheme registry only points at its schemes: whatever name this one was registered
+    // under must not answer it once it is gone.
+    USchemeClass::unregisterScheme(this);
     delete tables;
 }
 

@@ -190,3 +190,22 @@ TEST(USystemSchemeRegistry, newSystemSchemesRegisterAsSystemAndLeaveWhenReleased
     EXPECT_EQ(USchemeClass::countClasses(), before);
     EXPECT_EQ(USchemeClass::lookup("system"), nullptr) << "no pointer to a scheme that is gone";
 }
+
+// Any scheme, not only the system scheme, leaves the registry when it goes: a skin naming it
+// afterwards finds nothing rather than a scheme that no longer exists.
+TEST(USchemeRegistry, aReleasedSchemeIsNoLongerFoundUnderItsNames) {
+    const int32 before = USchemeClass::countClasses();
+    auto* studio = new UScheme;
+    auto* kept = new UScheme;
+    ASSERT_TRUE(USchemeClass::registerClass("studio", studio));
+    ASSERT_TRUE(USchemeClass::registerClass("studio.dark", studio));
+    ASSERT_TRUE(USchemeClass::registerClass("kept", kept));
+    EXPECT_EQ(UIWizard::findScheme("studio"), studio);
+    studio->release();
+    EXPECT_EQ(USchemeClass::lookup("studio"), nullptr);
+    EXPECT_EQ(USchemeClass::lookup("studio.dark"), nullptr);
+    EXPECT_EQ(UIWizard::findScheme("studio"), nullptr);
+    EXPECT_EQ(USchemeClass::lookup("kept"), kept);
+    kept->release();
+    EXPECT_EQ(USchemeClass::countClasses(), before);
+}
