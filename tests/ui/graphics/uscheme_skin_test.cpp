@@ -117,6 +117,15 @@ TEST_F(SchemeSkin, sizeAndFontEntriesApplyByNameAndOthersAreSkipped) {
     ASSERT_TRUE(scheme->applySkinScheme(tab));
     EXPECT_EQ(scheme->getFont(12).getSize(), 12);
     UScheme::setDefaultScheme(scheme);
+
+    // Going back to the defaults gives the fonts back; the metrics the skin set stay, all but
+    // the scroll bar width, which is read again.
+    scheme->setMetric(UScheme::kScrollBarWidth, 40);
+    ASSERT_TRUE(scheme->resetToDefaults());
+    EXPECT_TRUE(scheme->getFont(0).getFaceName().isEmpty());
+    EXPECT_EQ(scheme->getFont(0).getSize(), 12);
+    EXPECT_EQ(scheme->getMetric(0), 6);
+    EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), 17);
 }
 
 TEST_F(SchemeSkin, exportWritesOneEntryPerIndexAndReplacesOnlyItsKind) {
