@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/draw/core/win32types.h"
 #include "sequencer/win/urect.h"
@@ -230,6 +231,9 @@ UScheme::UScheme() : tables(new Tables) {}
 UScheme::UScheme(const UScheme& other) : CmObject(other), tables(new Tables(*other.tables)) {}
 
 UScheme::~UScheme() {
+    // The scheme registry only points at its schemes: whatever name this one was registered
+    // under must not answer it once it is gone.
+    USchemeClass::unregisterScheme(this);
     delete tables;
 }
 
@@ -743,11 +747,13 @@ void UScheme::drawProgressStyled(UDrawDevice& port, const URect& rect, float fra
         port.fillRect(rect);
         return;
     }
-    const double part = fraction > 1 ? 1.0 : fraction;
+    // The bar's share is worked out in float, the fraction's own precision: 0.7 of 100 pixels
+    // is 70, where a double product of the float 0.7 (0.69999998...) would truncate to 69.
+    const float part = fraction > 1.0f ? 1.0f : fraction;
     const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom;
     const int64 width = static_cast<int64>(r) - l;
     if (!indeterminate) {
-        const int32 x = static_cast<int32>(l + static_cast<int64>(width * part));
+        const int32 x = static_cast<int32>(l + static_cast<int64>(static_cast<float>(width) * part));
         port.setBrush(*getBrush(kDataFieldBack));
         port.fillRect(rectOf(x, t, r, b));
         port.setBrush(bar);
@@ -756,7 +762,8 @@ void UScheme::drawProgressStyled(UDrawDevice& port, const URect& rect, float fra
         port.setBrush(*getBrush(kDataFieldBack));
         port.fillRect(rect);
         const int64 block = width / 4;
-        const int32 left = static_cast<int32>(l - block + static_cast<int64>((width + block) * part));
+        const int32 left =
+            static_cast<int32>(l - block + static_cast<int64>(static_cast<float>(width + block) * part));
         port.setBrush(bar);
         port.fillRect(rectOf(left, t, static_cast<int32>(left + block), b));
     }

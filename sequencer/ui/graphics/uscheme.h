@@ -227,8 +227,9 @@ public:
     // The skin's scheme element: colour entries set an index or a named colour, size entries a
     // metric, font entries a font; other names and kinds are ignored. True.
     bool applySkinScheme(const UISchemeElement& element);
-    // Forgets the skin's changes: clears the skin flag and the named colours, then initColors
-    // and initFonts. True.
+    // Forgets the skin's colours and fonts: clears the skin flag and the named colours, then
+    // initColors and initFonts. Metrics a skin set stay (only the scroll bar width is read
+    // again). True.
     bool resetToDefaults();
     // One entry per index in index order, after removing the element's entries of that kind
     // when replace is set.

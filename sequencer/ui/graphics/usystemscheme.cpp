@@ -5,18 +5,14 @@
 
 CMOBJECT_REGISTER(USystemScheme, UScheme, 0)
 
-namespace {} // namespace
-
 USystemScheme::USystemScheme() {
     USchemeClass::registerClass("system", this);
 }
 
 USystemScheme::USystemScheme(const USystemScheme& other) : UScheme(other), workAreaMode(other.workAreaMode) {}
 
-USystemScheme::~USystemScheme() {
-    // The registry only points at its schemes: a lookup after this must not find this one.
-    USchemeClass::unregisterScheme(this);
-}
+// The base destructor takes the "system" entry out of the registry.
+USystemScheme::~USystemScheme() = default;
 
 UView* USystemScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                                     const char16* title) {

@@ -1,7 +1,7 @@
 // `USchemeClass`: one entry of the process-wide registry of named schemes, through which a
 // skin's "scheme" attribute chooses a scheme. The registry owns its entries; an entry only
-// points at its scheme, so a scheme that goes away takes its entries out first
-// (`unregisterScheme`).
+// points at its scheme, so every scheme takes its entries out when it goes (`UScheme`'s
+// destructor calls `unregisterScheme`).
 //
 // Main thread.
 #pragma once

@@ -1,8 +1,12 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
+#include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/graphics/usystemscheme.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/recordingdevice.h"
 
@@ -324,6 +328,11 @@ TEST_F(SchemeDrawing, progressBarsFillByFraction) {
          "brush12 fill(0,0,100,10) brush#FF00AA00 fill(0,0,0,10)"},
         {"half, with the text on top", 0.5f, false, u"50%",
          "brush12 fill(50,0,100,10) brush#FF00AA00 fill(0,0,50,10) font9 text'50%'(0,0,100,10)f0i0"},
+        // The share is taken in float: 0.7 and 0.29 of 100 pixels are 70 and 29, not the 69 and
+        // 28 of a double product of the nearest floats.
+        {"seven tenths", 0.7f, false, nullptr, "brush12 fill(70,0,100,10) brush#FF00AA00 fill(0,0,70,10)"},
+        {"twenty-nine hundredths", 0.29f, false, nullptr,
+         "brush12 fill(29,0,100,10) brush#FF00AA00 fill(0,0,29,10)"},
         {"above one is full", 2.0f, false, nullptr,
          "brush12 fill(100,0,100,10) brush#FF00AA00 fill(0,0,100,10)"},
         {"indeterminate block starts left of the bar", 0.0f, true, nullptr,
@@ -435,5 +444,43 @@ TEST_F(SchemeThroughDevice, flatPanelAndSeparatorBecomeBackEndFillsFramesAndLine
                                                 "setStrokeColor FF5A0008", "drawLine 0.5 20.5 20.5 20.5",
                                                 "setStrokeColor FF5A0009", "drawLine 0.5 21.5 20.5 21.5"}));
     device->release();
+    scheme->release();
+}
+
+// A group frame drawn through a port puts its title on the background of the port's view, not
+// on the scheme's window background.
+TEST_F(SchemeThroughDevice, groupFrameTitleSitsOnTheBackgroundOfThePortsView) {
+    struct Window : UWindow {
+        Window() : UWindow(URect(FRect(0, 0, 200, 100)), 0, u"frames") {}
+        int32 getWindowType() const override { return 0; }
+    };
+    struct TintedView : UView {
+        TintedView() : UView(URect(FRect(10, 10, 110, 60)), u"group"), tint(UColor(0xFF336699u)) {}
+        const UBrush* getBackgroundBrush(UView*) const override { return &tint; }
+        UBrush tint;
+    };
+    struct WindowDevice : UPhysicalDrawDevice {
+        WindowDevice(Graphics::IDrawDevice* backEnd, UWindow* on) : UPhysicalDrawDevice(backEnd) {
+            window = on;
+        }
+    };
+    UScheme* scheme = taggedScheme<UScheme>();
+    auto* window = new Window;
+    auto* view = new TintedView;
+    window->addSubView(view);
+    auto* device = new WindowDevice(recorder, window);
+    window->registerDrawDevice(device, true);
+    std::vector<std::string> fills;
+    {
+        UDrawPort port(view);
+        recorder->take();
+        scheme->drawGroupFrame(port, box(0, 0, 100, 50), u"Tone");
+        for (const std::string& call : recorder->take())
+            if (call.rfind("setFillColor", 0) == 0) fills.push_back(call);
+    }
+    EXPECT_EQ(fills, (std::vector<std::string>{"setFillColor FF336699"}));
+    window->registerDrawDevice(device, false);
+    device->release();
+    window->release();
     scheme->release();
 }

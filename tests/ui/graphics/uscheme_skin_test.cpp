@@ -117,6 +117,15 @@ TEST_F(SchemeSkin, sizeAndFontEntriesApplyByNameAndOthersAreSkipped) {
     ASSERT_TRUE(scheme->applySkinScheme(tab));
     EXPECT_EQ(scheme->getFont(12).getSize(), 12);
     UScheme::setDefaultScheme(scheme);
+
+    // Going back to the defaults gives the fonts back; the metrics the skin set stay, all but
+    // the scroll bar width, which is read again.
+    scheme->setMetric(UScheme::kScrollBarWidth, 40);
+    ASSERT_TRUE(scheme->resetToDefaults());
+    EXPECT_TRUE(scheme->getFont(0).getFaceName().isEmpty());
+    EXPECT_EQ(scheme->getFont(0).getSize(), 12);
+    EXPECT_EQ(scheme->getMetric(0), 6);
+    EXPECT_EQ(scheme->getMetric(UScheme::kScrollBarWidth), 17);
 }
 
 TEST_F(SchemeSkin, exportWritesOneEntryPerIndexAndReplacesOnlyItsKind) {
@@ -189,4 +198,23 @@ TEST(USystemSchemeRegistry, newSystemSchemesRegisterAsSystemAndLeaveWhenReleased
     system->release();
     EXPECT_EQ(USchemeClass::countClasses(), before);
     EXPECT_EQ(USchemeClass::lookup("system"), nullptr) << "no pointer to a scheme that is gone";
+}
+
+// Any scheme, not only the system scheme, leaves the registry when it goes: a skin naming it
+// afterwards finds nothing rather than a scheme that no longer exists.
+TEST(USchemeRegistry, aReleasedSchemeIsNoLongerFoundUnderItsNames) {
+    const int32 before = USchemeClass::countClasses();
+    auto* studio = new UScheme;
+    auto* kept = new UScheme;
+    ASSERT_TRUE(USchemeClass::registerClass("studio", studio));
+    ASSERT_TRUE(USchemeClass::registerClass("studio.dark", studio));
+    ASSERT_TRUE(USchemeClass::registerClass("kept", kept));
+    EXPECT_EQ(UIWizard::findScheme("studio"), studio);
+    studio->release();
+    EXPECT_EQ(USchemeClass::lookup("studio"), nullptr);
+    EXPECT_EQ(USchemeClass::lookup("studio.dark"), nullptr);
+    EXPECT_EQ(UIWizard::findScheme("studio"), nullptr);
+    EXPECT_EQ(USchemeClass::lookup("kept"), kept);
+    kept->release();
+    EXPECT_EQ(USchemeClass::countClasses(), before);
 }

@@ -118,6 +118,124 @@ TEST(UScheme, namesIndexesExactly) {
     EXPECT_EQ(UScheme::getColorName(40), nullptr);
 }
 
+// Every index of the three tables: its name both ways and the default the scheme gives it.
+TEST(UScheme, everyIndexHasItsNameAndDefault) {
+    UScheme* scheme = readyScheme<UScheme>();
+    // -1 stands for a palette entry: 35 blue (18), 36 (9), 38 black (0).
+    struct ColourCase {
+        const char8* name;
+        int32 system;
+        int32 palette;
+    };
+    const ColourCase colours[UScheme::kColorCount] = {
+        {"buttonface", COLOR_BTNFACE, -1},
+        {"buttonhilight", COLOR_BTNHIGHLIGHT, -1},
+        {"buttontop", COLOR_3DLIGHT, -1},
+        {"buttonbottom", COLOR_BTNSHADOW, -1},
+        {"buttontop2", COLOR_BTNHIGHLIGHT, -1},
+        {"buttonbottom2", COLOR_3DDKSHADOW, -1},
+        {"frame", COLOR_WINDOWFRAME, -1},
+        {"frametop", COLOR_BTNHIGHLIGHT, -1},
+        {"framebottom", COLOR_BTNSHADOW, -1},
+        {"frame2", COLOR_WINDOWFRAME, -1},
+        {"frametop2", COLOR_BTNHIGHLIGHT, -1},
+        {"framebottom2", COLOR_BTNSHADOW, -1},
+        {"datafieldback", COLOR_WINDOW, -1},
+        {"datafieldfore", COLOR_WINDOWTEXT, -1},
+        {"datafieldforeinactive", COLOR_GRAYTEXT, -1},
+        {"datafieldtop", COLOR_BTNSHADOW, -1},
+        {"datafieldbottom", COLOR_BTNHIGHLIGHT, -1},
+        {"windowback", COLOR_BTNFACE, -1},
+        {"dialogback", COLOR_BTNFACE, -1},
+        {"panelback", COLOR_BTNFACE, -1},
+        {"labelcolor", COLOR_WINDOWTEXT, -1},
+        {"labelcolorinactive", COLOR_GRAYTEXT, -1},
+        {"workarea", COLOR_WINDOW, -1},
+        {"multipane", COLOR_WINDOW, -1},
+        {"focus", COLOR_HIGHLIGHT, -1},
+        {"select", COLOR_HIGHLIGHT, -1},
+        {"text", COLOR_WINDOWTEXT, -1},
+        {"textselect", COLOR_HIGHLIGHTTEXT, -1},
+        {"listback", COLOR_WINDOW, -1},
+        {"listfore", COLOR_WINDOWTEXT, -1},
+        {"listselect", COLOR_HIGHLIGHT, -1},
+        {"listselecttext", COLOR_HIGHLIGHTTEXT, -1},
+        {"tooltipback", COLOR_INFOBK, -1},
+        {"tooltipfore", COLOR_INFOTEXT, -1},
+        {"menuback", COLOR_MENU, -1},
+        {"hyperlink", -1, 18},
+        {"preferenceheader", -1, 9},
+        {"sortmarker", COLOR_BTNFACE, -1},
+        {"datafieldledback", -1, 0},
+        {"progressbar", COLOR_BTNTEXT, -1},
+    };
+    for (int32 i = 0; i < UScheme::kColorCount; ++i) {
+        const ColourCase& c = colours[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UScheme::getColorIndex(c.name), i);
+        EXPECT_STREQ(UScheme::getColorName(i), c.name);
+        EXPECT_EQ(packedOf(scheme->getColor(i)),
+                  c.system >= 0 ? systemArgb(c.system) : UColor::getStandardColor(c.palette));
+    }
+    struct FontCase {
+        const char8* name;
+        int32 size;
+        int16 style;
+    };
+    const FontCase fonts[UScheme::kFontCount] = {
+        {"message", 12, 0},    {"label", 11, 0},      {"smalllabel", 10, 0},      {"tinylabel", 9, 0},
+        {"largelabel", 12, 0}, {"data", 11, 1},       {"smalldata", 10, 1},       {"largedata", 13, 1},
+        {"dataXL", 16, 1},     {"monospaced", 12, 0}, {"smallmonospaced", 10, 0}, {"list", 11, 0},
+        {"tab", 12, 0},        {"column", 11, 0}};
+    for (int32 i = 0; i < UScheme::kFontCount; ++i) {
+        const FontCase& c = fonts[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UScheme::getFontIndex(c.name), i);
+        EXPECT_STREQ(UScheme::getFontName(i), c.name);
+        EXPECT_EQ(scheme->getFont(i).getSize(), c.size);
+        EXPECT_EQ(scheme->getFont(i).getStyle(), c.style);
+        EXPECT_TRUE(scheme->getFont(i).getFaceName().isEmpty()) << "the default face";
+        EXPECT_EQ(packedOf(scheme->getFont(i).getColor()), 0xFF000000u);
+    }
+    struct MetricCase {
+        const char8* name;
+        int32 value;
+    };
+    const MetricCase metrics[UScheme::kMetricCount] = {{"margin", 8},
+                                                       {"buttonheight", 22},
+                                                       {"buttonwidth", 80},
+                                                       {"datafieldheight", 20},
+                                                       {"datafieldwidth", 80},
+                                                       {"datafieldborder", 2},
+                                                       {"scrollbarwidth", 18},
+                                                       {"listrowheight", 16},
+                                                       {"radiobuttonheight", 20},
+                                                       {"checkboxheight", 20},
+                                                       {"texteditframe", 2},
+                                                       {"listboxframe", 2},
+                                                       {"tabheight", 20},
+                                                       {"tabwidth", 50},
+                                                       {"taboverlap", 2},
+                                                       {"columnheaderheight", 16},
+                                                       {"columnheaderspacing", 0},
+                                                       {"expansionboxwidth", 9},
+                                                       {"expansionboxheight", 9},
+                                                       {"dlg.inset", 8},
+                                                       {"dlg.btn.inset.h", 8},
+                                                       {"dlg.btn.inset.v", 8},
+                                                       {"dlg.btn.spacing", 8},
+                                                       {"dlg.btn.sizer.inset", 18}};
+    UScheme fresh;
+    for (int32 i = 0; i < UScheme::kMetricCount; ++i) {
+        const MetricCase& c = metrics[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UScheme::getMetricIndex(c.name), i);
+        EXPECT_STREQ(UScheme::getMetricName(i), c.name);
+        EXPECT_EQ(fresh.getMetric(i), c.value);
+    }
+    scheme->release();
+}
+
 // Reads outside an index range answer the entry of index 0; writes there change nothing.
 TEST(UScheme, indexesOutsideTheirRangeReadEntryZeroAndWriteNothing) {
     UScheme* scheme = readyScheme<UScheme>();
