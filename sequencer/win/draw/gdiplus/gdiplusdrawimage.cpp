@@ -242,12 +242,7 @@ GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* handle, ColorAdjus
 
 GpStatus GdipDisposeImageAttributes(GpImageAttributes* handle) {
     record("GdipDisposeImageAttributes", handle);
-    if (!running()) return GdiplusNotInitialized;
-    auto* attributes = lookup<AttributesObject>(handle, Kind::Attributes);
-    if (!attributes) return InvalidParameter;
-    removeObject(attributes);
-    delete attributes;
-    return Ok;
+    return deleteObject<AttributesObject>(handle, Kind::Attributes);
 }
 
 } // namespace win32

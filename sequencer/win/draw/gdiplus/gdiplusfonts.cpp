@@ -343,12 +343,7 @@ GpStatus GdipCloneFont(GpFont* handle, GpFont** clone) {
 
 GpStatus GdipDeleteFont(GpFont* handle) {
     record("GdipDeleteFont", handle);
-    if (!running()) return GdiplusNotInitialized;
-    auto* font = lookup<FontObject>(handle, Kind::Font);
-    if (!font) return InvalidParameter;
-    removeObject(font);
-    delete font;
-    return Ok;
+    return deleteObject<FontObject>(handle, Kind::Font);
 }
 
 GpStatus GdipGetFamily(GpFont* handle, GpFontFamily** family) {

@@ -486,59 +486,47 @@ GpStatus GdipBitmapSetResolution(GpBitmap* handle, REAL dpiX, REAL dpiY) {
     return Ok;
 }
 
-GpStatus GdipGetImageWidth(GpImage* image, UINT* width) {
-    record("GdipGetImageWidth", image);
+namespace {
+
+// The common body of the calls that read one property of an image.
+template <class T, class Read> GpStatus readImage(GpImage* image, T* out, Read read) {
     if (!running()) return GdiplusNotInitialized;
     BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !width) return InvalidParameter;
-    *width = UINT(bitmap->width);
+    if (!bitmap || !out) return InvalidParameter;
+    *out = read(*bitmap);
     return Ok;
+}
+
+} // namespace
+
+GpStatus GdipGetImageWidth(GpImage* image, UINT* width) {
+    record("GdipGetImageWidth", image);
+    return readImage(image, width, [](const BitmapObject& bitmap) { return UINT(bitmap.width); });
 }
 
 GpStatus GdipGetImageHeight(GpImage* image, UINT* height) {
     record("GdipGetImageHeight", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !height) return InvalidParameter;
-    *height = UINT(bitmap->height);
-    return Ok;
+    return readImage(image, height, [](const BitmapObject& bitmap) { return UINT(bitmap.height); });
 }
 
 GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* dpi) {
     record("GdipGetImageHorizontalResolution", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !dpi) return InvalidParameter;
-    *dpi = bitmap->dpiX;
-    return Ok;
+    return readImage(image, dpi, [](const BitmapObject& bitmap) { return bitmap.dpiX; });
 }
 
 GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* dpi) {
     record("GdipGetImageVerticalResolution", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !dpi) return InvalidParameter;
-    *dpi = bitmap->dpiY;
-    return Ok;
+    return readImage(image, dpi, [](const BitmapObject& bitmap) { return bitmap.dpiY; });
 }
 
 GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format) {
     record("GdipGetImagePixelFormat", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !format) return InvalidParameter;
-    *format = bitmap->format;
-    return Ok;
+    return readImage(image, format, [](const BitmapObject& bitmap) { return bitmap.format; });
 }
 
 GpStatus GdipDisposeImage(GpImage* image) {
     record("GdipDisposeImage", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap) return InvalidParameter;
-    removeObject(bitmap);
-    delete bitmap;
-    return Ok;
+    return deleteObject<BitmapObject>(image, Kind::Bitmap);
 }
 
 } // namespace win32

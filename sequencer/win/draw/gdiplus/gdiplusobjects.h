@@ -51,6 +51,17 @@ template <class T, class H> T* lookup(H* handle, Kind kind) {
     return static_cast<T*>(const_cast<std::remove_const_t<H>*>(handle));
 }
 
+// The body of the calls that delete one object: the handle must name a live object of the kind,
+// which is then taken out of the table and freed.
+template <class T, class H> GpStatus deleteObject(H* handle, Kind kind) {
+    if (!running()) return GdiplusNotInitialized;
+    T* object = lookup<T>(handle, kind);
+    if (!object) return InvalidParameter;
+    removeObject(object);
+    delete object;
+    return Ok;
+}
+
 // --- Call recorder --------------------------------------------------------------------------
 
 bool recording();
