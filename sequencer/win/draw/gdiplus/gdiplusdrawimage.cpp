@@ -208,10 +208,8 @@ GpStatus GdipCreateImageAttributes(GpImageAttributes** out) {
     record("GdipCreateImageAttributes");
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* attributes = new (std::nothrow) AttributesObject;
-    *out = attributes;
+    AttributesObject* attributes = newObject<AttributesObject>(out, Kind::Attributes);
     if (!attributes) return OutOfMemory;
-    registerObject(attributes, Kind::Attributes);
     return Ok;
 }
 

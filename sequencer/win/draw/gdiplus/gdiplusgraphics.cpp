@@ -53,10 +53,7 @@ void unite(RECT& into, const RECT& box) {
 }
 
 GraphicsObject* newGraphics(GpGraphics** out) {
-    auto* graphics = new (std::nothrow) GraphicsObject;
-    if (graphics) registerObject(graphics, Kind::Graphics);
-    *out = graphics;
-    return graphics;
+    return newObject<GraphicsObject>(out, Kind::Graphics);
 }
 
 // The clip of a layer list as the context's clip (device pixels, no antialiasing).
@@ -570,11 +567,9 @@ GpStatus GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL
     record("GdipCreateMatrix2", m11, m12, m21, m22, dx, dy);
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* matrix = new (std::nothrow) MatrixObject;
-    *out = matrix;
+    MatrixObject* matrix = newObject<MatrixObject>(out, Kind::Matrix);
     if (!matrix) return OutOfMemory;
     cairo_matrix_init(&matrix->m, m11, m12, m21, m22, dx, dy);
-    registerObject(matrix, Kind::Matrix);
     return Ok;
 }
 
@@ -587,10 +582,8 @@ GpStatus GdipCreateRegion(GpRegion** out) {
     record("GdipCreateRegion");
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* region = new (std::nothrow) RegionObject;
-    *out = region;
+    RegionObject* region = newObject<RegionObject>(out, Kind::Region);
     if (!region) return OutOfMemory;
-    registerObject(region, Kind::Region);
     return Ok;
 }
 

@@ -14,38 +14,15 @@
 namespace win32::gdip {
 namespace {
 
-// Shadow (premultiplied) from the bitmap's own format, n pixels.
-void heldToShadow(const uint8_t* from, PixelFormat format, uint8_t* to, int32_t count) {
-    if (format == PixelFormat32bppPARGB) {
-        std::memcpy(to, from, size_t(count) * 4);
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
-        if (format == PixelFormat32bppRGB) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
-        } else {
-            uint32_t a = from[3];
-            to[0] = premultiply(from[0], a), to[1] = premultiply(from[1], a);
-            to[2] = premultiply(from[2], a), to[3] = static_cast<uint8_t>(a);
-        }
-    }
-}
-
-// The bitmap's own format from the shadow; opaque RGB keeps the colour composited over black.
+// The bitmap's own format from the shadow; opaque RGB keeps the colour composited over black
+// (the premultiplied colour as it is), where a conversion to RGB would take it unpremultiplied.
 void shadowToHeld(const uint8_t* from, uint8_t* to, PixelFormat format, int32_t count) {
-    if (format == PixelFormat32bppPARGB) {
-        std::memcpy(to, from, size_t(count) * 4);
+    if (format != PixelFormat32bppRGB) {
+        convertPixels(from, PixelFormat32bppPARGB, to, format, count);
         return;
     }
-    for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
-        if (format == PixelFormat32bppRGB) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
-        } else {
-            uint32_t a = from[3];
-            to[0] = unpremultiply(from[0], a), to[1] = unpremultiply(from[1], a);
-            to[2] = unpremultiply(from[2], a), to[3] = static_cast<uint8_t>(a);
-        }
-    }
+    for (int32_t i = 0; i < count; ++i, from += 4, to += 4)
+        to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
 }
 
 uint8_t* heldRow(BitmapObject& bitmap, int32_t y) {
@@ -134,7 +111,7 @@ cairo_surface_t* BitmapObject::currentShadow() {
     if (!shadowCurrent || external) {
         cairo_surface_flush(shadow);
         for (int32_t y = 0; y < height; ++y)
-            heldToShadow(heldRow(*this, y), format, shadowRow(shadow, y), width);
+            convertPixels(heldRow(*this, y), format, shadowRow(shadow, y), PixelFormat32bppPARGB, width);
         cairo_surface_mark_dirty(shadow);
         shadowCurrent = true;
     }

@@ -212,11 +212,9 @@ GpStatus GdipCreateSolidFill(ARGB colour, GpSolidFill** out) {
     record("GdipCreateSolidFill", Colour{colour});
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* brush = new (std::nothrow) BrushObject;
-    *out = brush;
+    BrushObject* brush = newObject<BrushObject>(out, Kind::Brush);
     if (!brush) return OutOfMemory;
     brush->colour = colour;
-    registerObject(brush, Kind::Brush);
     return Ok;
 }
 

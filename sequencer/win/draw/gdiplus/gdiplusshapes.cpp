@@ -327,11 +327,9 @@ GpStatus GdipCreatePath(FillMode mode, GpPath** out) {
     record("GdipCreatePath", mode);
     if (!running()) return GdiplusNotInitialized;
     if (!out || (mode != FillModeAlternate && mode != FillModeWinding)) return InvalidParameter;
-    auto* path = new (std::nothrow) PathObject;
-    *out = path;
+    PathObject* path = newObject<PathObject>(out, Kind::Path);
     if (!path) return OutOfMemory;
     path->fillMode = mode;
-    registerObject(path, Kind::Path);
     return Ok;
 }
 
