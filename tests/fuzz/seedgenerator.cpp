@@ -470,27 +470,21 @@ std::vector<CmObject*> uiObjects() {
             buffer};
 }
 
-void uiSeeds() {
-    std::vector<CmObject*> objects = uiObjects();
+namespace {
+
+// Objects in one binary archive, as the UI harness's reader 0 takes them.
+std::string archivedObjects(const std::vector<CmObject*>& objects) {
     FMemoryStream archive;
     {
         CmBinaryArchive writer(&archive, true);
         for (CmObject* object : objects) writer.writeObject(object, true);
     }
-    seed("uivalues", "objects", std::string(1, '\0') + bytesOf(archive));
-    {
-        // A dotted pen of width 3 with smoothing: colour, style, width and flag in one record.
-        UPen pen(UColor(0xFF336699u), 3, true);
-        pen.setStyle(UPen::kDotted);
-        FMemoryStream pens;
-        {
-            CmBinaryArchive writer(&pens, true);
-            writer.writeObject(&pen, true);
-        }
-        seed("uivalues", "pen", std::string(1, '\0') + bytesOf(pens));
-    }
-    const char* names[] = {"int",      "float", "list",    "string", "colour",
-                           "fraction", "date",  "seconds", "rgb",    "note"};
+    return std::string(1, '\0') + bytesOf(archive);
+}
+
+// Each object's attribute tree in binary form, as the UI harness's reader 1 takes it, in a seed
+// named "tree-" and the object's name.
+void attributeTreeSeeds(const std::vector<CmObject*>& objects, const char* const names[]) {
     for (size_t i = 0; i < objects.size(); ++i) {
         auto* tree = new FAttributes;
         objects[i]->storeAttributes(*tree);
@@ -502,6 +496,22 @@ void uiSeeds() {
         tree->release();
         seed("uivalues", std::string("tree-") + names[i], std::string(1, '\1') + bytesOf(stream));
     }
+}
+
+} // namespace
+
+void uiSeeds() {
+    std::vector<CmObject*> objects = uiObjects();
+    seed("uivalues", "objects", archivedObjects(objects));
+    {
+        // A dotted pen of width 3 with smoothing: colour, style, width and flag in one record.
+        UPen pen(UColor(0xFF336699u), 3, true);
+        pen.setStyle(UPen::kDotted);
+        seed("uivalues", "pen", archivedObjects({&pen}));
+    }
+    const char* names[] = {"int",      "float", "list",    "string", "colour",
+                           "fraction", "date",  "seconds", "rgb",    "note"};
+    attributeTreeSeeds(objects, names);
     for (CmObject* object : objects) object->release();
     const char16* texts[] = {u"3*",        u"7/",         u"1,9", u"0/",       u"-3/4",      u"nan",
                              u"#FF000080", u"$120,50,50", u"Red", u"01:01:01", u"2026-12-17"};
@@ -527,25 +537,10 @@ void uiColourSeeds() {
     set->setFixedSize(true);
     auto* brush = new UBrush(UColor(0xFF336699u));
     brush->setAntialias(true);
-    CmObject* objects[] = {set, brush};
-    FMemoryStream archive;
-    {
-        CmBinaryArchive writer(&archive, true);
-        for (CmObject* object : objects) writer.writeObject(object, true);
-    }
-    seed("uivalues", "objects-colours", std::string(1, '\0') + bytesOf(archive));
+    const std::vector<CmObject*> objects = {set, brush};
+    seed("uivalues", "objects-colours", archivedObjects(objects));
     const char* names[] = {"colourset", "brush"};
-    for (size_t i = 0; i < 2; ++i) {
-        auto* tree = new FAttributes;
-        objects[i]->storeAttributes(*tree);
-        FMemoryStream stream;
-        {
-            CmBinaryArchive writer(&stream, true);
-            tree->save(writer);
-        }
-        tree->release();
-        seed("uivalues", std::string("tree-") + names[i], std::string(1, '\1') + bytesOf(stream));
-    }
+    attributeTreeSeeds(objects, names);
     for (CmObject* object : objects) object->release();
 }
 

@@ -208,10 +208,8 @@ GpStatus GdipCreateImageAttributes(GpImageAttributes** out) {
     record("GdipCreateImageAttributes");
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* attributes = new (std::nothrow) AttributesObject;
-    *out = attributes;
+    AttributesObject* attributes = newObject<AttributesObject>(out, Kind::Attributes);
     if (!attributes) return OutOfMemory;
-    registerObject(attributes, Kind::Attributes);
     return Ok;
 }
 
@@ -242,12 +240,7 @@ GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* handle, ColorAdjus
 
 GpStatus GdipDisposeImageAttributes(GpImageAttributes* handle) {
     record("GdipDisposeImageAttributes", handle);
-    if (!running()) return GdiplusNotInitialized;
-    auto* attributes = lookup<AttributesObject>(handle, Kind::Attributes);
-    if (!attributes) return InvalidParameter;
-    removeObject(attributes);
-    delete attributes;
-    return Ok;
+    return deleteObject<AttributesObject>(handle, Kind::Attributes);
 }
 
 } // namespace win32

@@ -156,10 +156,8 @@ GpStatus GdipNewPrivateFontCollection(GpFontCollection** out) {
     record("GdipNewPrivateFontCollection");
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* collection = new (std::nothrow) CollectionObject;
-    *out = collection;
+    CollectionObject* collection = newObject<CollectionObject>(out, Kind::Collection);
     if (!collection) return OutOfMemory;
-    registerObject(collection, Kind::Collection);
     return Ok;
 }
 
@@ -334,21 +332,12 @@ GpStatus GdipCloneFont(GpFont* handle, GpFont** clone) {
     if (!running()) return GdiplusNotInitialized;
     const FontObject* font = fontOf(handle);
     if (!font || !clone) return InvalidParameter;
-    auto* copy = new (std::nothrow) FontObject(*font);
-    *clone = copy;
-    if (!copy) return OutOfMemory;
-    registerObject(copy, Kind::Font);
-    return Ok;
+    return newObject<FontObject>(clone, Kind::Font, *font) ? Ok : OutOfMemory;
 }
 
 GpStatus GdipDeleteFont(GpFont* handle) {
     record("GdipDeleteFont", handle);
-    if (!running()) return GdiplusNotInitialized;
-    auto* font = lookup<FontObject>(handle, Kind::Font);
-    if (!font) return InvalidParameter;
-    removeObject(font);
-    delete font;
-    return Ok;
+    return deleteObject<FontObject>(handle, Kind::Font);
 }
 
 GpStatus GdipGetFamily(GpFont* handle, GpFontFamily** family) {

@@ -53,10 +53,7 @@ void unite(RECT& into, const RECT& box) {
 }
 
 GraphicsObject* newGraphics(GpGraphics** out) {
-    auto* graphics = new (std::nothrow) GraphicsObject;
-    if (graphics) registerObject(graphics, Kind::Graphics);
-    *out = graphics;
-    return graphics;
+    return newObject<GraphicsObject>(out, Kind::Graphics);
 }
 
 // The clip of a layer list as the context's clip (device pixels, no antialiasing).
@@ -310,6 +307,18 @@ GpStatus stateCall(GpGraphics* handle, GraphicsObject*& graphics) {
     return graphics->lentDC ? ObjectBusy : Ok;
 }
 
+// The common body of the calls that set one rendering mode of the state: a value outside
+// [first, last] is refused.
+template <class Mode>
+GpStatus setMode(GpGraphics* handle, Mode mode, Mode first, Mode last, Mode GraphicsStateData::*field) {
+    GraphicsObject* graphics = nullptr;
+    GpStatus status = stateCall(handle, graphics);
+    if (status != Ok) return status;
+    if (mode < first || mode > last) return InvalidParameter;
+    graphics->state.*field = mode;
+    return Ok;
+}
+
 } // namespace
 
 GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** out) {
@@ -438,54 +447,30 @@ GpStatus GdipReleaseDC(GpGraphics* handle, HDC dc) {
 
 GpStatus GdipSetPageUnit(GpGraphics* handle, Unit unit) {
     record("GdipSetPageUnit", handle, unit);
-    GraphicsObject* graphics = nullptr;
-    GpStatus status = stateCall(handle, graphics);
-    if (status != Ok) return status;
-    if (unit < UnitDisplay || unit > UnitMillimeter) return InvalidParameter;
-    graphics->state.pageUnit = unit;
-    return Ok;
+    return setMode(handle, unit, UnitDisplay, UnitMillimeter, &GraphicsStateData::pageUnit);
 }
 
 GpStatus GdipSetSmoothingMode(GpGraphics* handle, SmoothingMode mode) {
     record("GdipSetSmoothingMode", handle, mode);
-    GraphicsObject* graphics = nullptr;
-    GpStatus status = stateCall(handle, graphics);
-    if (status != Ok) return status;
-    if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias) return InvalidParameter;
-    graphics->state.smoothing = mode;
-    return Ok;
+    return setMode(handle, mode, SmoothingModeDefault, SmoothingModeAntiAlias, &GraphicsStateData::smoothing);
 }
 
 GpStatus GdipSetPixelOffsetMode(GpGraphics* handle, PixelOffsetMode mode) {
     record("GdipSetPixelOffsetMode", handle, mode);
-    GraphicsObject* graphics = nullptr;
-    GpStatus status = stateCall(handle, graphics);
-    if (status != Ok) return status;
-    if (mode < PixelOffsetModeDefault || mode > PixelOffsetModeHalf) return InvalidParameter;
-    graphics->state.pixelOffset = mode;
-    return Ok;
+    return setMode(handle, mode, PixelOffsetModeDefault, PixelOffsetModeHalf,
+                   &GraphicsStateData::pixelOffset);
 }
 
 GpStatus GdipSetTextRenderingHint(GpGraphics* handle, TextRenderingHint hint) {
     record("GdipSetTextRenderingHint", handle, hint);
-    GraphicsObject* graphics = nullptr;
-    GpStatus status = stateCall(handle, graphics);
-    if (status != Ok) return status;
-    if (hint < TextRenderingHintSystemDefault || hint > TextRenderingHintClearTypeGridFit)
-        return InvalidParameter;
-    graphics->state.textHint = hint;
-    return Ok;
+    return setMode(handle, hint, TextRenderingHintSystemDefault, TextRenderingHintClearTypeGridFit,
+                   &GraphicsStateData::textHint);
 }
 
 GpStatus GdipSetInterpolationMode(GpGraphics* handle, InterpolationMode mode) {
     record("GdipSetInterpolationMode", handle, mode);
-    GraphicsObject* graphics = nullptr;
-    GpStatus status = stateCall(handle, graphics);
-    if (status != Ok) return status;
-    if (mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic)
-        return InvalidParameter;
-    graphics->state.interpolation = mode;
-    return Ok;
+    return setMode(handle, mode, InterpolationModeDefault, InterpolationModeHighQualityBicubic,
+                   &GraphicsStateData::interpolation);
 }
 
 GpStatus GdipSetWorldTransform(GpGraphics* handle, GpMatrix* matrix) {
@@ -582,43 +567,29 @@ GpStatus GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL
     record("GdipCreateMatrix2", m11, m12, m21, m22, dx, dy);
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* matrix = new (std::nothrow) MatrixObject;
-    *out = matrix;
+    MatrixObject* matrix = newObject<MatrixObject>(out, Kind::Matrix);
     if (!matrix) return OutOfMemory;
     cairo_matrix_init(&matrix->m, m11, m12, m21, m22, dx, dy);
-    registerObject(matrix, Kind::Matrix);
     return Ok;
 }
 
 GpStatus GdipDeleteMatrix(GpMatrix* handle) {
     record("GdipDeleteMatrix", handle);
-    if (!running()) return GdiplusNotInitialized;
-    MatrixObject* matrix = lookup<MatrixObject>(handle, Kind::Matrix);
-    if (!matrix) return InvalidParameter;
-    removeObject(matrix);
-    delete matrix;
-    return Ok;
+    return deleteObject<MatrixObject>(handle, Kind::Matrix);
 }
 
 GpStatus GdipCreateRegion(GpRegion** out) {
     record("GdipCreateRegion");
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* region = new (std::nothrow) RegionObject;
-    *out = region;
+    RegionObject* region = newObject<RegionObject>(out, Kind::Region);
     if (!region) return OutOfMemory;
-    registerObject(region, Kind::Region);
     return Ok;
 }
 
 GpStatus GdipDeleteRegion(GpRegion* handle) {
     record("GdipDeleteRegion", handle);
-    if (!running()) return GdiplusNotInitialized;
-    RegionObject* region = lookup<RegionObject>(handle, Kind::Region);
-    if (!region) return InvalidParameter;
-    removeObject(region);
-    delete region;
-    return Ok;
+    return deleteObject<RegionObject>(handle, Kind::Region);
 }
 
 } // namespace win32

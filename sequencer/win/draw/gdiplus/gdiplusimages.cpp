@@ -14,38 +14,15 @@
 namespace win32::gdip {
 namespace {
 
-// Shadow (premultiplied) from the bitmap's own format, n pixels.
-void heldToShadow(const uint8_t* from, PixelFormat format, uint8_t* to, int32_t count) {
-    if (format == PixelFormat32bppPARGB) {
-        std::memcpy(to, from, size_t(count) * 4);
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
-        if (format == PixelFormat32bppRGB) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
-        } else {
-            uint32_t a = from[3];
-            to[0] = premultiply(from[0], a), to[1] = premultiply(from[1], a);
-            to[2] = premultiply(from[2], a), to[3] = static_cast<uint8_t>(a);
-        }
-    }
-}
-
-// The bitmap's own format from the shadow; opaque RGB keeps the colour composited over black.
+// The bitmap's own format from the shadow; opaque RGB keeps the colour composited over black
+// (the premultiplied colour as it is), where a conversion to RGB would take it unpremultiplied.
 void shadowToHeld(const uint8_t* from, uint8_t* to, PixelFormat format, int32_t count) {
-    if (format == PixelFormat32bppPARGB) {
-        std::memcpy(to, from, size_t(count) * 4);
+    if (format != PixelFormat32bppRGB) {
+        convertPixels(from, PixelFormat32bppPARGB, to, format, count);
         return;
     }
-    for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
-        if (format == PixelFormat32bppRGB) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
-        } else {
-            uint32_t a = from[3];
-            to[0] = unpremultiply(from[0], a), to[1] = unpremultiply(from[1], a);
-            to[2] = unpremultiply(from[2], a), to[3] = static_cast<uint8_t>(a);
-        }
-    }
+    for (int32_t i = 0; i < count; ++i, from += 4, to += 4)
+        to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
 }
 
 uint8_t* heldRow(BitmapObject& bitmap, int32_t y) {
@@ -134,7 +111,7 @@ cairo_surface_t* BitmapObject::currentShadow() {
     if (!shadowCurrent || external) {
         cairo_surface_flush(shadow);
         for (int32_t y = 0; y < height; ++y)
-            heldToShadow(heldRow(*this, y), format, shadowRow(shadow, y), width);
+            convertPixels(heldRow(*this, y), format, shadowRow(shadow, y), PixelFormat32bppPARGB, width);
         cairo_surface_mark_dirty(shadow);
         shadowCurrent = true;
     }
@@ -486,59 +463,47 @@ GpStatus GdipBitmapSetResolution(GpBitmap* handle, REAL dpiX, REAL dpiY) {
     return Ok;
 }
 
-GpStatus GdipGetImageWidth(GpImage* image, UINT* width) {
-    record("GdipGetImageWidth", image);
+namespace {
+
+// The common body of the calls that read one property of an image.
+template <class T, class Read> GpStatus readImage(GpImage* image, T* out, Read read) {
     if (!running()) return GdiplusNotInitialized;
     BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !width) return InvalidParameter;
-    *width = UINT(bitmap->width);
+    if (!bitmap || !out) return InvalidParameter;
+    *out = read(*bitmap);
     return Ok;
+}
+
+} // namespace
+
+GpStatus GdipGetImageWidth(GpImage* image, UINT* width) {
+    record("GdipGetImageWidth", image);
+    return readImage(image, width, [](const BitmapObject& bitmap) { return UINT(bitmap.width); });
 }
 
 GpStatus GdipGetImageHeight(GpImage* image, UINT* height) {
     record("GdipGetImageHeight", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !height) return InvalidParameter;
-    *height = UINT(bitmap->height);
-    return Ok;
+    return readImage(image, height, [](const BitmapObject& bitmap) { return UINT(bitmap.height); });
 }
 
 GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* dpi) {
     record("GdipGetImageHorizontalResolution", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !dpi) return InvalidParameter;
-    *dpi = bitmap->dpiX;
-    return Ok;
+    return readImage(image, dpi, [](const BitmapObject& bitmap) { return bitmap.dpiX; });
 }
 
 GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* dpi) {
     record("GdipGetImageVerticalResolution", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !dpi) return InvalidParameter;
-    *dpi = bitmap->dpiY;
-    return Ok;
+    return readImage(image, dpi, [](const BitmapObject& bitmap) { return bitmap.dpiY; });
 }
 
 GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format) {
     record("GdipGetImagePixelFormat", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap || !format) return InvalidParameter;
-    *format = bitmap->format;
-    return Ok;
+    return readImage(image, format, [](const BitmapObject& bitmap) { return bitmap.format; });
 }
 
 GpStatus GdipDisposeImage(GpImage* image) {
     record("GdipDisposeImage", image);
-    if (!running()) return GdiplusNotInitialized;
-    BitmapObject* bitmap = bitmapOf(image);
-    if (!bitmap) return InvalidParameter;
-    removeObject(bitmap);
-    delete bitmap;
-    return Ok;
+    return deleteObject<BitmapObject>(image, Kind::Bitmap);
 }
 
 } // namespace win32

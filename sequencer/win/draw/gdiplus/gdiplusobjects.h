@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace win32::core {
@@ -49,6 +50,26 @@ template <class T> void registerObject(T* object, Kind kind) {
 template <class T, class H> T* lookup(H* handle, Kind kind) {
     if (!handle || !isObject(static_cast<const void*>(handle), kind)) return nullptr;
     return static_cast<T*>(const_cast<std::remove_const_t<H>*>(handle));
+}
+
+// A new object of a kind, made from `args` and entered in the table, handed out through `out`;
+// null (and `out` null) when memory runs out.
+template <class T, class H, class... A> T* newObject(H** out, Kind kind, A&&... args) {
+    T* object = new (std::nothrow) T(std::forward<A>(args)...);
+    *out = object;
+    if (object) registerObject(object, kind);
+    return object;
+}
+
+// The body of the calls that delete one object: the handle must name a live object of the kind,
+// which is then taken out of the table and freed.
+template <class T, class H> GpStatus deleteObject(H* handle, Kind kind) {
+    if (!running()) return GdiplusNotInitialized;
+    T* object = lookup<T>(handle, kind);
+    if (!object) return InvalidParameter;
+    removeObject(object);
+    delete object;
+    return Ok;
 }
 
 // --- Call recorder --------------------------------------------------------------------------

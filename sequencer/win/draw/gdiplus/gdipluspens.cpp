@@ -97,6 +97,17 @@ GpStatus penCall(GpPen* handle, PenObject*& pen) {
     return pen ? Ok : InvalidParameter;
 }
 
+// The common body of the calls that change a pen: `valid` says whether the caller's value is
+// one the pen takes, and `change` stores it.
+template <class Change> GpStatus changePen(GpPen* handle, bool valid, Change change) {
+    PenObject* pen = nullptr;
+    GpStatus status = penCall(handle, pen);
+    if (status != Ok) return status;
+    if (!valid) return InvalidParameter;
+    change(*pen);
+    return Ok;
+}
+
 } // namespace
 
 GpStatus GdipCreatePen1(ARGB colour, REAL width, Unit unit, GpPen** out) {
@@ -118,30 +129,17 @@ GpStatus GdipCreatePen1(ARGB colour, REAL width, Unit unit, GpPen** out) {
 
 GpStatus GdipDeletePen(GpPen* handle) {
     record("GdipDeletePen", handle);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    removeObject(pen);
-    delete pen;
-    return Ok;
+    return deleteObject<PenObject>(handle, Kind::Pen);
 }
 
 GpStatus GdipSetPenColor(GpPen* handle, ARGB colour) {
     record("GdipSetPenColor", handle, Colour{colour});
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status == Ok) pen->colour = colour;
-    return status;
+    return changePen(handle, true, [&](PenObject& pen) { pen.colour = colour; });
 }
 
 GpStatus GdipSetPenWidth(GpPen* handle, REAL width) {
     record("GdipSetPenWidth", handle, width);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    if (!std::isfinite(width) || width < 0) return InvalidParameter;
-    pen->width = width;
-    return Ok;
+    return changePen(handle, std::isfinite(width) && width >= 0, [&](PenObject& pen) { pen.width = width; });
 }
 
 GpStatus GdipGetPenWidth(GpPen* handle, REAL* width) {
@@ -156,68 +154,45 @@ GpStatus GdipGetPenWidth(GpPen* handle, REAL* width) {
 
 GpStatus GdipSetPenMode(GpPen* handle, PenAlignment alignment) {
     record("GdipSetPenMode", handle, alignment);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    if (alignment != PenAlignmentCenter && alignment != PenAlignmentInset) return InvalidParameter;
-    pen->alignment = alignment;
-    return Ok;
+    return changePen(handle, alignment == PenAlignmentCenter || alignment == PenAlignmentInset,
+                     [&](PenObject& pen) { pen.alignment = alignment; });
 }
 
 GpStatus GdipSetPenLineCap197819(GpPen* handle, LineCap start, LineCap end, DashCap dash) {
     record("GdipSetPenLineCap197819", handle, start, end, dash);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
     auto validCap = [](LineCap cap) { return cap >= LineCapFlat && cap <= LineCapTriangle; };
-    if (!validCap(start) || !validCap(end) ||
-        (dash != DashCapFlat && dash != DashCapRound && dash != DashCapTriangle))
-        return InvalidParameter;
-    pen->startCap = start;
-    pen->endCap = end;
-    pen->dashCap = dash;
-    return Ok;
+    const bool valid = validCap(start) && validCap(end) &&
+                       (dash == DashCapFlat || dash == DashCapRound || dash == DashCapTriangle);
+    return changePen(handle, valid, [&](PenObject& pen) {
+        pen.startCap = start;
+        pen.endCap = end;
+        pen.dashCap = dash;
+    });
 }
 
 GpStatus GdipSetPenLineJoin(GpPen* handle, LineJoin join) {
     record("GdipSetPenLineJoin", handle, join);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    if (join < LineJoinMiter || join > LineJoinMiterClipped) return InvalidParameter;
-    pen->join = join;
-    return Ok;
+    return changePen(handle, join >= LineJoinMiter && join <= LineJoinMiterClipped,
+                     [&](PenObject& pen) { pen.join = join; });
 }
 
 GpStatus GdipSetPenMiterLimit(GpPen* handle, REAL limit) {
     record("GdipSetPenMiterLimit", handle, limit);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    if (!std::isfinite(limit)) return InvalidParameter;
-    pen->miterLimit = std::max<REAL>(1, limit);
-    return Ok;
+    return changePen(handle, std::isfinite(limit),
+                     [&](PenObject& pen) { pen.miterLimit = std::max<REAL>(1, limit); });
 }
 
 GpStatus GdipSetPenDashOffset(GpPen* handle, REAL offset) {
     record("GdipSetPenDashOffset", handle, offset);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    if (!std::isfinite(offset)) return InvalidParameter;
-    pen->dashOffset = offset;
-    return Ok;
+    return changePen(handle, std::isfinite(offset), [&](PenObject& pen) { pen.dashOffset = offset; });
 }
 
 GpStatus GdipSetPenDashStyle(GpPen* handle, DashStyle style) {
     record("GdipSetPenDashStyle", handle, style);
-    PenObject* pen = nullptr;
-    GpStatus status = penCall(handle, pen);
-    if (status != Ok) return status;
-    if (style < DashStyleSolid || style > DashStyleCustom) return InvalidParameter;
-    if (style == DashStyleCustom && pen->dashes.empty()) pen->dashes = {1, 1};
-    pen->dashStyle = style;
-    return Ok;
+    return changePen(handle, style >= DashStyleSolid && style <= DashStyleCustom, [&](PenObject& pen) {
+        if (style == DashStyleCustom && pen.dashes.empty()) pen.dashes = {1, 1};
+        pen.dashStyle = style;
+    });
 }
 
 GpStatus GdipSetPenDashArray(GpPen* handle, const REAL* dashes, INT count) {
@@ -237,11 +212,9 @@ GpStatus GdipCreateSolidFill(ARGB colour, GpSolidFill** out) {
     record("GdipCreateSolidFill", Colour{colour});
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
-    auto* brush = new (std::nothrow) BrushObject;
-    *out = brush;
+    BrushObject* brush = newObject<BrushObject>(out, Kind::Brush);
     if (!brush) return OutOfMemory;
     brush->colour = colour;
-    registerObject(brush, Kind::Brush);
     return Ok;
 }
 
@@ -256,12 +229,7 @@ GpStatus GdipSetSolidFillColor(GpSolidFill* handle, ARGB colour) {
 
 GpStatus GdipDeleteBrush(GpBrush* handle) {
     record("GdipDeleteBrush", handle);
-    if (!running()) return GdiplusNotInitialized;
-    BrushObject* brush = lookup<BrushObject>(handle, Kind::Brush);
-    if (!brush) return InvalidParameter;
-    removeObject(brush);
-    delete brush;
-    return Ok;
+    return deleteObject<BrushObject>(handle, Kind::Brush);
 }
 
 } // namespace win32

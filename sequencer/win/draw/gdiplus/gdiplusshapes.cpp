@@ -199,6 +199,23 @@ namespace win32 {
 
 using namespace gdip;
 
+namespace {
+
+// The box around a caller's list of rectangles; false where the list is missing, empty or holds a
+// coordinate that is not finite.
+bool boundRects(const GpRectF* rects, INT count, Box& box) {
+    if (!rects || count <= 0) return false;
+    for (INT i = 0; i < count; ++i) {
+        const RectF& r = rects[i];
+        if (!finite({r.X, r.Y, r.Width, r.Height})) return false;
+        box.add(r.X, r.Y);
+        box.add(double(r.X) + r.Width, double(r.Y) + r.Height);
+    }
+    return true;
+}
+
+} // namespace
+
 GpStatus GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
     record("GdipDrawLine", graphics, pen, x1, y1, x2, y2);
     if (!finite({x1, y1, x2, y2})) return running() ? InvalidParameter : GdiplusNotInitialized;
@@ -236,14 +253,8 @@ GpStatus GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REA
 GpStatus GdipDrawRectangles(GpGraphics* graphics, GpPen* pen, const GpRectF* rects, INT count) {
     record("GdipDrawRectangles", graphics, pen, Rects{rects, count});
     if (!running()) return GdiplusNotInitialized;
-    if (!rects || count <= 0) return InvalidParameter;
     Box box;
-    for (INT i = 0; i < count; ++i) {
-        const RectF& r = rects[i];
-        if (!finite({r.X, r.Y, r.Width, r.Height})) return InvalidParameter;
-        box.add(r.X, r.Y);
-        box.add(double(r.X) + r.Width, double(r.Y) + r.Height);
-    }
+    if (!boundRects(rects, count, box)) return InvalidParameter;
     // Each rectangle strokes on its own, so that translucent overlaps blend as often as they
     // are drawn.
     GpStatus status = Ok;
@@ -267,14 +278,8 @@ GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y,
 GpStatus GdipFillRectangles(GpGraphics* graphics, GpBrush* brush, const GpRectF* rects, INT count) {
     record("GdipFillRectangles", graphics, brush, Rects{rects, count});
     if (!running()) return GdiplusNotInitialized;
-    if (!rects || count <= 0) return InvalidParameter;
     Box box;
-    for (INT i = 0; i < count; ++i) {
-        const RectF& r = rects[i];
-        if (!finite({r.X, r.Y, r.Width, r.Height})) return InvalidParameter;
-        box.add(r.X, r.Y);
-        box.add(double(r.X) + r.Width, double(r.Y) + r.Height);
-    }
+    if (!boundRects(rects, count, box)) return InvalidParameter;
     return fill(graphics, brush, box, FillModeWinding, [&](cairo_t* cr) {
         for (INT i = 0; i < count; ++i) {
             rectanglePath(cr, rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
@@ -322,22 +327,15 @@ GpStatus GdipCreatePath(FillMode mode, GpPath** out) {
     record("GdipCreatePath", mode);
     if (!running()) return GdiplusNotInitialized;
     if (!out || (mode != FillModeAlternate && mode != FillModeWinding)) return InvalidParameter;
-    auto* path = new (std::nothrow) PathObject;
-    *out = path;
+    PathObject* path = newObject<PathObject>(out, Kind::Path);
     if (!path) return OutOfMemory;
     path->fillMode = mode;
-    registerObject(path, Kind::Path);
     return Ok;
 }
 
 GpStatus GdipDeletePath(GpPath* handle) {
     record("GdipDeletePath", handle);
-    if (!running()) return GdiplusNotInitialized;
-    PathObject* path = lookup<PathObject>(handle, Kind::Path);
-    if (!path) return InvalidParameter;
-    removeObject(path);
-    delete path;
-    return Ok;
+    return deleteObject<PathObject>(handle, Kind::Path);
 }
 
 GpStatus GdipStartPathFigure(GpPath* handle) {

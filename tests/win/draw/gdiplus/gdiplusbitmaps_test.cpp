@@ -35,9 +35,7 @@ TEST_F(GdiplusBitmaps, lockWriteUnlockLockGivesTheWrittenPixelsInEachFormat) {
         SCOPED_TRACE(c.name);
         GpBitmap* bitmap = nullptr;
         ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 0, c.format, nullptr, &bitmap), Ok);
-        PixelFormat held = 0;
-        GdipGetImagePixelFormat(bitmap, &held);
-        EXPECT_EQ(held, c.format);
+        EXPECT_EQ(pixelFormatOf(bitmap), c.format);
         ASSERT_EQ(writePixels(bitmap, c.written, c.format), Ok);
         EXPECT_EQ(readPixels(bitmap, c.format), c.readBack);
         // Drawing the bitmap somewhere in between leaves its own pixels alone.
@@ -175,9 +173,7 @@ TEST_F(GdiplusBitmaps, clonesCopyAnAreaIntoTheAskedFormat) {
     GdipBitmapSetResolution(source, 72, 144);
     GpBitmap* clone = nullptr;
     ASSERT_EQ(GdipCloneBitmapAreaI(0, 1, 2, 1, PixelFormat32bppPARGB, source, &clone), Ok);
-    PixelFormat format = 0;
-    GdipGetImagePixelFormat(clone, &format);
-    EXPECT_EQ(format, PixelFormat32bppPARGB);
+    EXPECT_EQ(pixelFormatOf(clone), PixelFormat32bppPARGB);
     EXPECT_EQ(readPixels(clone, PixelFormat32bppPARGB), (std::vector<uint32_t>{0x80800000, 0xFF00FF00}));
     REAL dpiX = 0, dpiY = 0;
     GdipGetImageHorizontalResolution(clone, &dpiX);

@@ -238,9 +238,7 @@ TEST_F(GdiplusCodecs, imagesRoundTripThroughStreams) {
         in.bytes = rawFile(2, 1, c.alpha, c.pixels);
         GpImage* image = nullptr;
         ASSERT_EQ(GdipLoadImageFromStream(&in, &image), Ok);
-        PixelFormat format = 0;
-        GdipGetImagePixelFormat(image, &format);
-        EXPECT_EQ(format, c.loadedAs);
+        EXPECT_EQ(pixelFormatOf(image), c.loadedAs);
         EXPECT_EQ(readPixels(static_cast<GpBitmap*>(image)), c.pixels);
 
         MemoryComStream out;
@@ -277,9 +275,7 @@ TEST_F(GdiplusCodecs, theBuiltInFormatsReadBackWhatTheyWrote) {
         GdipDisposeImage(bitmap);
         GpImage* image = nullptr;
         ASSERT_EQ(GdipLoadImageFromStream(&stream, &image), Ok);
-        PixelFormat format = 0;
-        GdipGetImagePixelFormat(image, &format);
-        EXPECT_EQ(format, c.loadedAs);
+        EXPECT_EQ(pixelFormatOf(image), c.loadedAs);
         std::vector<uint32_t> back = readPixels(static_cast<GpBitmap*>(image));
         ASSERT_EQ(back.size(), c.pixels.size());
         for (size_t i = 0; i < back.size(); ++i)

@@ -110,9 +110,7 @@ TEST_F(GdiplusDC, bitmapsCopyToCoreBitmapsAndBack) {
 
         GpBitmap* back = nullptr;
         ASSERT_EQ(GdipCreateBitmapFromHBITMAP(copy, nullptr, &back), Ok);
-        PixelFormat format = 0;
-        GdipGetImagePixelFormat(back, &format);
-        EXPECT_EQ(format, c.backAs);
+        EXPECT_EQ(pixelFormatOf(back), c.backAs);
         EXPECT_EQ(readPixels(back, PixelFormat32bppPARGB), c.copied);
         GdipDisposeImage(back);
         GdipDisposeImage(bitmap);

@@ -18,6 +18,21 @@ struct ShapeCase {
 
 class GdiplusShapes : public GdiplusTest {};
 
+// Fills a path of two closed squares, 10 x 10 with 4 x 4 inside it, in the fill mode.
+void fillNestedSquares(GpGraphics* g, GpBrush* brush, FillMode mode) {
+    GpPath* path = nullptr;
+    GdipCreatePath(mode, &path);
+    for (REAL d : {0.0f, 3.0f}) {
+        GdipStartPathFigure(path);
+        GdipAddPathLine(path, d, d, 10 - d, d);
+        GdipAddPathLine(path, 10 - d, d, 10 - d, 10 - d);
+        GdipAddPathLine(path, 10 - d, 10 - d, d, 10 - d);
+        GdipClosePathFigure(path);
+    }
+    GdipFillPath(g, brush, path);
+    GdipDeletePath(path);
+}
+
 TEST_F(GdiplusShapes, aliasedShapesCoverThePixelsOfTheRules) {
     const REAL dashes32[] = {3, 2};
     const ShapeCase cases[] = {
@@ -118,34 +133,10 @@ TEST_F(GdiplusShapes, aliasedShapesCoverThePixelsOfTheRules) {
          },
          {{0, 0, 1, 1}, {8, 8, 9, 9}}},
         {"even-odd path leaves the inner square",
-         [](GpGraphics* g, GpPen*, GpBrush* brush) {
-             GpPath* path = nullptr;
-             GdipCreatePath(FillModeAlternate, &path);
-             for (REAL d : {0.0f, 3.0f}) {
-                 GdipStartPathFigure(path);
-                 GdipAddPathLine(path, d, d, 10 - d, d);
-                 GdipAddPathLine(path, 10 - d, d, 10 - d, 10 - d);
-                 GdipAddPathLine(path, 10 - d, 10 - d, d, 10 - d);
-                 GdipClosePathFigure(path);
-             }
-             GdipFillPath(g, brush, path);
-             GdipDeletePath(path);
-         },
+         [](GpGraphics* g, GpPen*, GpBrush* brush) { fillNestedSquares(g, brush, FillModeAlternate); },
          {{0, 0, 9, 2}, {0, 7, 9, 9}, {0, 3, 2, 6}, {7, 3, 9, 6}}},
         {"winding path fills it",
-         [](GpGraphics* g, GpPen*, GpBrush* brush) {
-             GpPath* path = nullptr;
-             GdipCreatePath(FillModeWinding, &path);
-             for (REAL d : {0.0f, 3.0f}) {
-                 GdipStartPathFigure(path);
-                 GdipAddPathLine(path, d, d, 10 - d, d);
-                 GdipAddPathLine(path, 10 - d, d, 10 - d, 10 - d);
-                 GdipAddPathLine(path, 10 - d, 10 - d, d, 10 - d);
-                 GdipClosePathFigure(path);
-             }
-             GdipFillPath(g, brush, path);
-             GdipDeletePath(path);
-         },
+         [](GpGraphics* g, GpPen*, GpBrush* brush) { fillNestedSquares(g, brush, FillModeWinding); },
          {{0, 0, 9, 9}}},
     };
     for (const ShapeCase& c : cases) {

@@ -26,6 +26,12 @@ std::vector<uint32_t> readPixels(GpBitmap* bitmap, PixelFormat format) {
     return pixels;
 }
 
+PixelFormat pixelFormatOf(GpImage* image) {
+    PixelFormat format = 0;
+    GdipGetImagePixelFormat(image, &format);
+    return format;
+}
+
 GpStatus writePixels(GpBitmap* bitmap, const std::vector<uint32_t>& pixels, PixelFormat format) {
     BitmapData data;
     GpStatus status = GdipBitmapLockBits(bitmap, nullptr, ImageLockModeWrite, format, &data);

@@ -42,6 +42,8 @@ struct Drawing {
 
 // The pixels as 0xAARRGGBB in the asked format, rows top-down; empty when the lock fails.
 std::vector<uint32_t> readPixels(GpBitmap* bitmap, PixelFormat format = PixelFormat32bppARGB);
+// The pixel format the image holds; 0 when the call fails.
+PixelFormat pixelFormatOf(GpImage* image);
 // Writes 0xAARRGGBB pixels through a write lock in the format.
 GpStatus writePixels(GpBitmap* bitmap, const std::vector<uint32_t>& pixels,
                      PixelFormat format = PixelFormat32bppARGB);
