@@ -12,8 +12,12 @@
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -360,6 +364,59 @@ TEST_F(GdiPlusBitmapTest, badFilesAndStreamsGiveNoBitmap) {
     EXPECT_EQ(bitmaps->loadFile(static_cast<IBitmap*>(notAStream)), nullptr);
     EXPECT_EQ(bitmaps->loadStream(static_cast<IBitmap*>(notAStream)), nullptr);
     notAStream->release();
+}
+
+// A run-length encoded 8-bit BMP of width x height that ends at once: every pixel is palette
+// entry 0 (white). A few dozen bytes that decode to width x height pixels.
+std::string emptyRle8(uint32 width, uint32 height) {
+    std::string file(14 + 40 + 4, '\0');
+    auto put32 = [&](size_t at, uint32 v) {
+        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(10, 58);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1; // planes
+    file[28] = 8; // bits a pixel
+    file[30] = 1; // run-length encoded
+    put32(46, 1); // one palette entry
+    file[54] = file[55] = file[56] = char(255);
+    file += std::string("\0\1", 2); // end of bitmap
+    put32(2, uint32(file.size()));
+    return file;
+}
+
+// Loads the bytes as a stream in a child process whose address space may grow by 40 MB only;
+// the child exits 0 when no bitmap came back, 1 when one did.
+[[noreturn]] void loadStreamWithLittleMemory(IBitmapFactory* bitmaps, const std::string& bytes) {
+    auto* stream = new FMemoryStream;
+    fillStream(*stream, bytes);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(40) << 20);
+    const rlimit memory{limit, limit};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &memory) != 0) std::_Exit(3);
+    IBitmap* bitmap = bitmaps->loadStream(static_cast<FObject*>(stream));
+    std::_Exit(bitmap ? 1 : 0);
+}
+
+TEST_F(GdiPlusBitmapTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
+    // 2048 x 2048 pixels are 16 MB in each store: the decoded image and the straight copy fit,
+    // the premultiplied stores drawing the image into the copy needs do not. An empty copy must
+    // not pass for the image.
+    const std::string bytes = emptyRle8(2048, 2048);
+    EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, bytes), ::testing::ExitedWithCode(0), "");
+    // With memory enough such a file loads, white.
+    IBitmap* bitmap = fromBytes(emptyRle8(64, 64));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(readPixels(bitmap, 0).at(64 * 64 - 1), (Pixel{255, 255, 255, 255}));
+    bitmap->release();
 }
 
 TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {
