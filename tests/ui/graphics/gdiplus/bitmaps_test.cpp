@@ -4,6 +4,8 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
@@ -15,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -389,11 +392,9 @@ std::string emptyRle8(uint32 width, uint32 height) {
     return file;
 }
 
-// Loads the bytes as a stream in a child process whose address space may grow by 40 MB only;
-// the child exits 0 when no bitmap came back, 1 when one did.
-[[noreturn]] void loadStreamWithLittleMemory(IBitmapFactory* bitmaps, const std::string& bytes) {
-    auto* stream = new FMemoryStream;
-    fillStream(*stream, bytes);
+// Loads the stream in a child process whose address space may grow by 40 MB only; the child
+// exits 0 when no bitmap came back, 1 when one did.
+[[noreturn]] void loadStreamWithLittleMemory(IBitmapFactory* bitmaps, FObject* stream) {
     long pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
@@ -402,7 +403,7 @@ std::string emptyRle8(uint32 width, uint32 height) {
     const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(40) << 20);
     const rlimit memory{limit, limit};
     if (pages <= 0 || setrlimit(RLIMIT_AS, &memory) != 0) std::_Exit(3);
-    IBitmap* bitmap = bitmaps->loadStream(static_cast<FObject*>(stream));
+    IBitmap* bitmap = bitmaps->loadStream(stream);
     std::_Exit(bitmap ? 1 : 0);
 }
 
@@ -410,13 +411,66 @@ TEST_F(GdiPlusBitmapTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
     // 2048 x 2048 pixels are 16 MB in each store: the decoded image and the straight copy fit,
     // the premultiplied stores drawing the image into the copy needs do not. An empty copy must
     // not pass for the image.
-    const std::string bytes = emptyRle8(2048, 2048);
-    EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, bytes), ::testing::ExitedWithCode(0), "");
+    auto* stream = new FMemoryStream;
+    fillStream(*stream, emptyRle8(2048, 2048));
+    EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, stream), ::testing::ExitedWithCode(0), "");
+    stream->release();
     // With memory enough such a file loads, white.
     IBitmap* bitmap = fromBytes(emptyRle8(64, 64));
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(readPixels(bitmap, 0).at(64 * 64 - 1), (Pixel{255, 255, 255, 255}));
     bitmap->release();
+}
+
+// A stream of length bytes: "BM", then zeros, made as they are read and never stored.
+class EndlessStream : public FObject, public IPluxStream {
+public:
+    explicit EndlessStream(int64 length) : length(length) {}
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == kIPluxStreamIid) {
+            addRef();
+            *obj = static_cast<IPluxStream*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        int32 count = int32(std::min<int64>(std::max(numBytes, 0), length - position));
+        auto* bytes = static_cast<char*>(buffer);
+        std::memset(bytes, 0, size_t(count));
+        for (int32 i = 0; i < count && position + i < 2; ++i) bytes[i] = "BM"[position + i];
+        position += count;
+        if (numBytesRead) *numBytesRead = count;
+        return kResultOk;
+    }
+    tresult write(const void*, int32, int32* written) override {
+        if (written) *written = 0;
+        return kResultFalse;
+    }
+    tresult seek(int64 to, int32 mode, int64* result) override {
+        if (mode == 0) position = std::clamp<int64>(to, 0, length);
+        if (mode == 1) position = std::clamp<int64>(position + to, 0, length);
+        if (mode == 2) position = std::clamp<int64>(length + to, 0, length);
+        if (result) *result = position;
+        return kResultOk;
+    }
+    tresult tell(int64* at) override {
+        if (at) *at = position;
+        return kResultOk;
+    }
+
+private:
+    int64 length;
+    int64 position = 0;
+};
+
+TEST_F(GdiPlusBitmapTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
+    // The stream is read into memory before it is decoded: 512 MB do not fit in the child's 40.
+    auto* stream = new EndlessStream(int64(512) << 20);
+    EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, stream), ::testing::ExitedWithCode(0), "");
+    stream->release();
 }
 
 TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {
