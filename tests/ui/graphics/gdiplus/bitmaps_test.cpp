@@ -392,17 +392,22 @@ std::string emptyRle8(uint32 width, uint32 height) {
     return file;
 }
 
-// Loads the stream in a child process whose address space may grow by 40 MB only; the child
-// exits 0 when no bitmap came back, 1 when one did.
+// Loads the stream in a child process that may take 40 MB more memory only: the free room its
+// heap holds from earlier work is used up first, with the address space held at its size. The
+// child exits 0 when no bitmap came back, 1 when one did.
 [[noreturn]] void loadStreamWithLittleMemory(IBitmapFactory* bitmaps, FObject* stream) {
     long pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
         std::fclose(statm);
     }
-    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(40) << 20);
-    const rlimit memory{limit, limit};
-    if (pages <= 0 || setrlimit(RLIMIT_AS, &memory) != 0) std::_Exit(3);
+    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    const rlimit held{used, RLIM_INFINITY}, more{used + (rlim_t(40) << 20), RLIM_INFINITY};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
+    for (size_t block : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12})
+        while (std::malloc(block)) {
+        }
+    if (setrlimit(RLIMIT_AS, &more) != 0) std::_Exit(3);
     IBitmap* bitmap = bitmaps->loadStream(stream);
     std::_Exit(bitmap ? 1 : 0);
 }
