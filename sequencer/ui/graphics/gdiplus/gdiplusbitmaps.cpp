@@ -169,11 +169,17 @@ IBitmap* GdiPlusBitmapFactory::loadStream(FUnknown* stream) {
     GdipGetImageHorizontalResolution(image, &dpiX);
     GdipGetImageVerticalResolution(image, &dpiY);
     GdipBitmapSetResolution(copy, dpiX, dpiY);
+    // A copy GDI+ could not draw into (short of memory, say) would be an empty image passed off
+    // as the file's: the load fails instead.
     GpGraphics* graphics = nullptr;
-    GdipGetImageGraphicsContext(copy, &graphics);
-    GdipDrawImageI(graphics, image, 0, 0);
-    GdipDeleteGraphics(graphics);
+    bool drawn = GdipGetImageGraphicsContext(copy, &graphics) == Ok && graphics &&
+                 GdipDrawImageI(graphics, image, 0, 0) == Ok;
+    if (graphics) GdipDeleteGraphics(graphics);
     GdipDisposeImage(image);
+    if (!drawn) {
+        disposeBitmap(copy);
+        return nullptr;
+    }
 
     auto* made = new (std::nothrow) GdiPlusBitmap(copy);
     if (!made) disposeBitmap(copy);

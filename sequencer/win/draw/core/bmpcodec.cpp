@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace win32::core {
 
@@ -301,9 +302,15 @@ bool decodeBmp(const uint8_t* data, size_t size, DecodedImage& out) {
     image.hasAlpha = layout.alpha.bits != 0;
     image.dpiX = layout.dpiX;
     image.dpiY = layout.dpiY;
-    const bool read = layout.compression == kRle8 || layout.compression == kRle4
-                          ? readRunLength(data, size, layout, image)
-                          : readUncompressed(data, size, layout, image);
+    bool read = false;
+    try {
+        read = layout.compression == kRle8 || layout.compression == kRle4
+                   ? readRunLength(data, size, layout, image)
+                   : readUncompressed(data, size, layout, image);
+    } catch (const std::bad_alloc&) {
+        // An image the memory cannot hold is refused like a broken file.
+        read = false;
+    }
     if (!read) return false;
     out = std::move(image);
     return true;

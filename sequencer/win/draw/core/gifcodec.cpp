@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace win32::core {
 
@@ -122,7 +123,12 @@ bool decodeGif(const uint8_t* data, size_t size, DecodedImage& out) {
         if (record == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(gif.file) != GIF_OK) return false;
             DecodedImage image;
-            if (!readFrame(gif.file, transparent, image)) return false;
+            try {
+                if (!readFrame(gif.file, transparent, image)) return false;
+            } catch (const std::bad_alloc&) {
+                // An image the memory cannot hold is refused like a broken file.
+                return false;
+            }
             out = std::move(image);
             return true;
         }

@@ -4,6 +4,7 @@
 // extension. Every input is untrusted: a truncated or crafted file gives false (never a half-
 // filled image), and an image of more than 2^28 pixels is refused before anything is allocated
 // (so are PNG and Huffman-coded JPEG files too short to hold the pixels their header names).
+// When the memory cannot hold an allowed image, its decoder gives false as for a broken file.
 // The table itself is built once and only changed by the test hooks; decoding and encoding keep
 // no state and may run on any thread.
 #pragma once

@@ -20,6 +20,7 @@
 #include <jerror.h>
 
 #include <cmath>
+#include <new>
 
 namespace win32::core {
 
@@ -144,8 +145,14 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out) {
         image.height = static_cast<int32_t>(header.height);
         image.dpiX = header.dpiX;
         image.dpiY = header.dpiY;
-        image.pixels.resize(static_cast<size_t>(header.width) * header.height * 4);
-        if (readRows(info, errors, image.pixels.data()) && info.output_width == header.width &&
+        // An image the memory cannot hold is refused like a broken file.
+        bool allocated = true;
+        try {
+            image.pixels.resize(static_cast<size_t>(header.width) * header.height * 4);
+        } catch (const std::bad_alloc&) {
+            allocated = false;
+        }
+        if (allocated && readRows(info, errors, image.pixels.data()) && info.output_width == header.width &&
             info.output_height == header.height) {
             out = std::move(image);
             done = true;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace win32::core {
 
@@ -141,8 +142,14 @@ bool decodePng(const uint8_t* data, size_t size, DecodedImage& out) {
         image.hasAlpha = header.hasAlpha;
         image.dpiX = header.dpiX;
         image.dpiY = header.dpiY;
-        image.pixels.resize(static_cast<size_t>(header.width) * 4 * header.height);
-        if (readRows(png, info, header, image.pixels.data())) {
+        // An image the memory cannot hold is refused like a broken file.
+        bool allocated = true;
+        try {
+            image.pixels.resize(static_cast<size_t>(header.width) * 4 * header.height);
+        } catch (const std::bad_alloc&) {
+            allocated = false;
+        }
+        if (allocated && readRows(png, info, header, image.pixels.data())) {
             out = std::move(image);
             done = true;
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace win32::gdip {
 
@@ -229,15 +230,20 @@ GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** out) {
     if (!stream || !out) return InvalidParameter;
     *out = nullptr;
     std::vector<uint8_t> data;
-    std::vector<uint8_t> chunk(65536);
-    for (;;) {
-        uint32 got = 0;
-        tresult result = stream->Read(chunk.data(), uint32(chunk.size()), &got);
-        if (result != comresult::kOk && result != comresult::kFalse) return Win32Error;
-        if (got > chunk.size()) return Win32Error;
-        if (got == 0) break;
-        if (data.size() + got > kMaxImageFileBytes) return OutOfMemory;
-        data.insert(data.end(), chunk.begin(), chunk.begin() + got);
+    // A stream longer than the memory can hold is refused, as one over the file limit is.
+    try {
+        std::vector<uint8_t> chunk(65536);
+        for (;;) {
+            uint32 got = 0;
+            tresult result = stream->Read(chunk.data(), uint32(chunk.size()), &got);
+            if (result != comresult::kOk && result != comresult::kFalse) return Win32Error;
+            if (got > chunk.size()) return Win32Error;
+            if (got == 0) break;
+            if (data.size() + got > kMaxImageFileBytes) return OutOfMemory;
+            data.insert(data.end(), chunk.begin(), chunk.begin() + got);
+        }
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory;
     }
     GpBitmap* bitmap = nullptr;
     GpStatus status = decodeToBitmap(data.data(), data.size(), &bitmap);

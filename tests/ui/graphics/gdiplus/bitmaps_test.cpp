@@ -4,6 +4,8 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/ipluxstream.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
@@ -12,8 +14,13 @@
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -360,6 +367,115 @@ TEST_F(GdiPlusBitmapTest, badFilesAndStreamsGiveNoBitmap) {
     EXPECT_EQ(bitmaps->loadFile(static_cast<IBitmap*>(notAStream)), nullptr);
     EXPECT_EQ(bitmaps->loadStream(static_cast<IBitmap*>(notAStream)), nullptr);
     notAStream->release();
+}
+
+// A run-length encoded 8-bit BMP of width x height that ends at once: every pixel is palette
+// entry 0 (white). A few dozen bytes that decode to width x height pixels.
+std::string emptyRle8(uint32 width, uint32 height) {
+    std::string file(14 + 40 + 4, '\0');
+    auto put32 = [&](size_t at, uint32 v) {
+        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(10, 58);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1; // planes
+    file[28] = 8; // bits a pixel
+    file[30] = 1; // run-length encoded
+    put32(46, 1); // one palette entry
+    file[54] = file[55] = file[56] = char(255);
+    file += std::string("\0\1", 2); // end of bitmap
+    put32(2, uint32(file.size()));
+    return file;
+}
+
+// Loads the stream in a child process that may take 40 MB more memory only: the free room its
+// heap holds from earlier work is used up first, with the address space held at its size. The
+// child exits 0 when no bitmap came back, 1 when one did.
+[[noreturn]] void loadStreamWithLittleMemory(IBitmapFactory* bitmaps, FObject* stream) {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    const rlimit held{used, RLIM_INFINITY}, more{used + (rlim_t(40) << 20), RLIM_INFINITY};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
+    for (size_t block : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12})
+        while (std::malloc(block)) {
+        }
+    if (setrlimit(RLIMIT_AS, &more) != 0) std::_Exit(3);
+    IBitmap* bitmap = bitmaps->loadStream(stream);
+    std::_Exit(bitmap ? 1 : 0);
+}
+
+TEST_F(GdiPlusBitmapTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
+    // 2048 x 2048 pixels are 16 MB in each store: the decoded image and the straight copy fit,
+    // the premultiplied stores drawing the image into the copy needs do not. An empty copy must
+    // not pass for the image.
+    auto* stream = new FMemoryStream;
+    fillStream(*stream, emptyRle8(2048, 2048));
+    EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, stream), ::testing::ExitedWithCode(0), "");
+    stream->release();
+    // With memory enough such a file loads, white.
+    IBitmap* bitmap = fromBytes(emptyRle8(64, 64));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(readPixels(bitmap, 0).at(64 * 64 - 1), (Pixel{255, 255, 255, 255}));
+    bitmap->release();
+}
+
+// A stream of length bytes: "BM", then zeros, made as they are read and never stored.
+class EndlessStream : public FObject, public IPluxStream {
+public:
+    explicit EndlessStream(int64 length) : length(length) {}
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == kIPluxStreamIid) {
+            addRef();
+            *obj = static_cast<IPluxStream*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        int32 count = int32(std::min<int64>(std::max(numBytes, 0), length - position));
+        auto* bytes = static_cast<char*>(buffer);
+        std::memset(bytes, 0, size_t(count));
+        for (int32 i = 0; i < count && position + i < 2; ++i) bytes[i] = "BM"[position + i];
+        position += count;
+        if (numBytesRead) *numBytesRead = count;
+        return kResultOk;
+    }
+    tresult write(const void*, int32, int32* written) override {
+        if (written) *written = 0;
+        return kResultFalse;
+    }
+    tresult seek(int64 to, int32 mode, int64* result) override {
+        if (mode == 0) position = std::clamp<int64>(to, 0, length);
+        if (mode == 1) position = std::clamp<int64>(position + to, 0, length);
+        if (mode == 2) position = std::clamp<int64>(length + to, 0, length);
+        if (result) *result = position;
+        return kResultOk;
+    }
+    tresult tell(int64* at) override {
+        if (at) *at = position;
+        return kResultOk;
+    }
+
+private:
+    int64 length;
+    int64 position = 0;
+};
+
+TEST_F(GdiPlusBitmapTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
+    // The stream is read into memory before it is decoded: 512 MB do not fit in the child's 40.
+    auto* stream = new EndlessStream(int64(512) << 20);
+    EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, stream), ::testing::ExitedWithCode(0), "");
+    stream->release();
 }
 
 TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {

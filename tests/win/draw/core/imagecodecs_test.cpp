@@ -9,6 +9,8 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -1235,6 +1237,75 @@ TEST(GifCodec, refusesFilesCutInTheFirstFrameButNotAfterIt) {
     const size_t at = one.size() + (two.size() - one.size()) / 2;
     ASSERT_TRUE(codecNamed(u"GIF").decode(two.data(), at, cut));
     EXPECT_TRUE(samePixels(cut, whole));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory.
+
+// Files small enough to arrive anywhere that name the largest image the limit lets through
+// (16384 x 16384, a gigabyte of pixels): a run-length BMP ended at once, a GIF screen around a
+// one-pixel frame, and PNG and JPEG headers followed by as much data as their plausibility checks
+// want. Where the memory cannot hold the pixels, each decoder refuses the file like a broken one
+// rather than letting the failed allocation end the program.
+std::vector<std::pair<const char*, Bytes>> filesNamingAGigabyte() {
+    std::vector<std::pair<const char*, Bytes>> files;
+    const Bytes palette = {0, 0, 0, 0, 255, 255, 255, 0};
+    files.emplace_back("BMP", makeBmp({16384, 16384, 8, kBiRle8, palette, {0, 1}}));
+
+    Bytes gif = makeGif(4, 4, kGifColours, {{0, 0, 1, 1, {0}}});
+    gif[6] = 0x00, gif[7] = 0x40, gif[8] = 0x00, gif[9] = 0x40; // a 16384 x 16384 screen
+    files.emplace_back("GIF", gif);
+
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBe32(header, 16384);
+    putBe32(header, 16384);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    for (const Bytes& chunk : {pngChunk("IHDR", header), pngChunk("IDAT", Bytes(1u << 20, 0))})
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    files.emplace_back("PNG", png);
+
+    Bytes jpeg = encodeWith(u"JPEG", smoothImage(16, 16));
+    size_t at = 2;
+    while (at + 4 < jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0))
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    if (at + 9 < jpeg.size()) {
+        jpeg[at + 5] = 0x40, jpeg[at + 6] = 0x00; // height 16384
+        jpeg[at + 7] = 0x40, jpeg[at + 8] = 0x00; // width 16384
+    }
+    jpeg.insert(jpeg.end() - 2, size_t(1) << 20, 0x55);
+    files.emplace_back("JPEG", jpeg);
+    return files;
+}
+
+// Decodes the file in a child process that may take 256 MB more memory only: the free room its
+// heap holds from earlier work is used up first, with the address space held at its size. The
+// child exits 0 when the decoder refused the file and left the image empty, 1 when it decoded, 2
+// when it refused the file but left pixels.
+[[noreturn]] void decodeWithLittleMemory(const Bytes& file) {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit held{used, RLIM_INFINITY}, more{used + (rlim_t(256) << 20), RLIM_INFINITY};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
+    for (size_t block : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12})
+        while (std::malloc(block)) {
+        }
+    if (setrlimit(RLIMIT_AS, &more) != 0) std::_Exit(3);
+    DecodedImage image;
+    const bool decoded = decodeImage(file.data(), file.size(), image);
+    std::_Exit(decoded ? 1 : isEmpty(image) ? 0 : 2);
+}
+
+TEST(ImageCodecTable, anImageTheMemoryCannotHoldIsRefusedLikeABrokenFile) {
+    for (const auto& [format, file] : filesNamingAGigabyte()) {
+        SCOPED_TRACE(format);
+        ASSERT_NE(findDecoder(file.data(), file.size()), nullptr);
+        EXPECT_EXIT(decodeWithLittleMemory(file), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
