@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -252,7 +253,14 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out, size_t maxByte
             ok = false;
             break;
         }
-        out.insert(out.end(), chunk, chunk + got);
+        // A file larger than memory holds is refused like an unreadable one.
+        try {
+            out.insert(out.end(), chunk, chunk + got);
+        } catch (const std::bad_alloc&) {
+            out.clear();
+            ok = false;
+            break;
+        }
     }
     std::fclose(file);
     return ok;
