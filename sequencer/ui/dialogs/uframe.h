@@ -11,6 +11,7 @@
 #pragma once
 
 #include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 
 class UColor;
@@ -19,20 +20,12 @@ class UFrame : public UView {
 public:
     CMOBJECT_CLASS(UFrame, UView)
 
-    // The frame styles the frame itself interprets.
-    enum Style : int32 {
-        kWheelMoveTrue = -7,
-        kMouseDownTrue = -6,
-        kInvisible = -5,
-        kFrameRoundRect = -4,
-        kFrameRect = -3,
-        kSolidRoundRect = -2,
-        kSolidRect = -1,
-        kDialogFrame = 2,
-        kGroupFrame = 3,
-        kSeparator = 17,
-        kMenuArrow = 18,
-    };
+    // The frame styles are the scheme's element types: the frame hands its style to
+    // UScheme::drawElement. These are the ones the frame itself interprets.
+    using Style = UScheme::ElementType;
+    using Style::kWheelMoveTrue, Style::kMouseDownTrue, Style::kInvisible, Style::kFrameRoundRect,
+        Style::kFrameRect, Style::kSolidRoundRect, Style::kSolidRect, Style::kDialogFrame, Style::kGroupFrame,
+        Style::kSeparator, Style::kMenuArrow;
 
     // The scheme colour of the default brush ("windowback").
     static constexpr int32 kDefaultBrushIndex = 17;

@@ -54,15 +54,24 @@ IFactory* createGdiFactory() {
 // The shapes of URect's path makers, built through the process factory's paths.
 class FactoryPathMaker final : public URect::PathMaker {
 public:
-    IPath* makeRoundRect(const FRect& rect, double radius) override {
+    // A new path of the process factory with its sink open; null (and no sink) where either
+    // cannot be had.
+    static IPath* openPath(IPathSink*& sink) {
         IFactory* factory = getFactory(true);
         IPath* path = factory ? factory->createPath() : nullptr;
         if (!path) return nullptr;
-        IPathSink* sink = path->openSink();
+        sink = path->openSink();
         if (!sink) {
             path->release();
             return nullptr;
         }
+        return path;
+    }
+
+    IPath* makeRoundRect(const FRect& rect, double radius) override {
+        IPathSink* sink = nullptr;
+        IPath* path = openPath(sink);
+        if (!path) return nullptr;
         const double left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
         const double width = right - left, height = bottom - top;
         double r = radius < 0 ? width / 10 : radius;
@@ -103,14 +112,9 @@ public:
     IPath* makePie(const FRect& rect, float start, float sweep) override {
         // A sweep that is no number would never end the walk below.
         if (!std::isfinite(start) || !std::isfinite(sweep)) return nullptr;
-        IFactory* factory = getFactory(true);
-        IPath* path = factory ? factory->createPath() : nullptr;
+        IPathSink* sink = nullptr;
+        IPath* path = openPath(sink);
         if (!path) return nullptr;
-        IPathSink* sink = path->openSink();
-        if (!sink) {
-            path->release();
-            return nullptr;
-        }
         const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
         const double rx = (rect.right - rect.left) / 2.0, ry = (rect.bottom - rect.top) / 2.0;
         const auto onEllipse = [&](double angle) {

@@ -30,6 +30,13 @@ UPhysicalDrawDevice* asPhysicalDevice(FObject* object) {
     return static_cast<UPhysicalDrawDevice*>(object);
 }
 
+// A copy of the polygon moved by the port's origin (not scaled), as the device takes it.
+UPolygon movedBy(const UPolygon& polygon, const FPoint& origin) {
+    UPolygon moved(polygon);
+    moved.offset(origin.x, origin.y);
+    return moved;
+}
+
 } // namespace
 
 UDrawPort::UDrawPort(UView* view) : view(view) {
@@ -198,27 +205,15 @@ void UDrawPort::fillArc(const URect& bounds, float start, float sweep) {
 }
 
 void UDrawPort::framePolygon(const UPolygon& polygon) {
-    if (!device) return;
-    UPolygon moved(polygon);
-    const FPoint origin = transform.getOffset();
-    moved.offset(origin.x, origin.y);
-    device->framePolygon(moved);
+    if (device) device->framePolygon(movedBy(polygon, transform.getOffset()));
 }
 
 void UDrawPort::fillPolygon(const UPolygon& polygon) {
-    if (!device) return;
-    UPolygon moved(polygon);
-    const FPoint origin = transform.getOffset();
-    moved.offset(origin.x, origin.y);
-    device->fillPolygon(moved);
+    if (device) device->fillPolygon(movedBy(polygon, transform.getOffset()));
 }
 
 void UDrawPort::drawPolyline(const UPolygon& polygon) {
-    if (!device) return;
-    UPolygon moved(polygon);
-    const FPoint origin = transform.getOffset();
-    moved.offset(origin.x, origin.y);
-    device->drawPolyline(moved);
+    if (device) device->drawPolyline(movedBy(polygon, transform.getOffset()));
 }
 
 void UDrawPort::setStandardPen(int32 standardColorIndex) {

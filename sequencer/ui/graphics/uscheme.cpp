@@ -414,20 +414,47 @@ void polyline(UDrawDevice& port, std::initializer_list<FPoint> points) {
     for (++point; point != points.end(); ++point) port.lineTo(UPoint(point->x, point->y));
 }
 
+// Two rings of a bevel, inward from the rectangle's last pixels. Per ring the top-left edge in
+// the ring's first pen (from above the bottom-left corner to the top-right one), then the
+// bottom-right edge in its second pen, drawn by bottomRight(l, t, r, b).
+template <typename BottomRight>
+void bevelRings(UDrawDevice& port, const UScheme& scheme, const URect& rect, const int32 (&pens)[2][2],
+                BottomRight bottomRight) {
+    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
+    for (const auto& ring : pens) {
+        port.setPen(scheme.getPen(ring[0]));
+        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
+        port.setPen(scheme.getPen(ring[1]));
+        bottomRight(l, t, r, b);
+        l++, t++, r--, b--;
+    }
+}
+
 URect rectOf(int32 left, int32 top, int32 right, int32 bottom) {
     return URect(FRect(left, top, right, bottom));
 }
 
-// The title box's size in the port's current font.
-void measureTitle(UDrawDevice& port, const char16* title, int32& width, int32& height) {
-    URect extent;
-    port.getStringExtent(title, extent);
-    width = extent.rect.getWidth();
-    height = extent.rect.getHeight();
-}
-
 bool hasText(const char16* text) {
     return text && *text;
+}
+
+// The box of a frame's title at the top of the port, margin in from left, sized in the
+// scheme's label font (which it leaves set): the text's extent, a margin on both sides and
+// padding below.
+URect placeTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, int32 left, int32 padding) {
+    const int32 m = scheme.getMetric(UScheme::kMargin);
+    port.setFont(scheme.getFont(UScheme::kLabelFont));
+    URect extent;
+    port.getStringExtent(title, extent);
+    return rectOf(left + m, 0, left + extent.rect.getWidth() + 2 * m, extent.rect.getHeight() + padding);
+}
+
+// The title on its own background, over the frame's top edge.
+void drawTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, const URect& box,
+               const UBrush& background) {
+    port.setBrush(background);
+    port.fillRect(box);
+    port.drawString(title, box, 0, scheme.getMetric(UScheme::kMargin) / 2);
 }
 
 } // namespace
@@ -453,10 +480,8 @@ bool UScheme::drawElement(UDrawDevice& port, const URect& rect, int32 elementTyp
         port.fillRect(rect);
         break;
     case kWorkArea:
-        drawWorkArea(port, rect, false);
-        break;
     case kWorkAreaScrollCorner:
-        drawWorkArea(port, rect, true);
+        drawWorkArea(port, rect, elementType == kWorkAreaScrollCorner);
         break;
     case kDialogFrame:
         drawDialogFrame(port, rect, argument);
@@ -468,10 +493,8 @@ bool UScheme::drawElement(UDrawDevice& port, const URect& rect, int32 elementTyp
         drawButton(port, rect, argument);
         break;
     case kButtonPressed:
-        drawButtonPressed(port, rect, argument, false);
-        break;
     case kButtonPressedHighlighted:
-        drawButtonPressed(port, rect, argument, true);
+        drawButtonPressed(port, rect, argument, elementType == kButtonPressedHighlighted);
         break;
     case kDataField:
         drawDataField(port, rect);
@@ -490,16 +513,12 @@ bool UScheme::drawElement(UDrawDevice& port, const URect& rect, int32 elementTyp
         drawPlainFrame(port, rect, elementType == kPlainFrame);
         break;
     case kTopTab:
-        drawTopTab(port, rect, true);
-        break;
     case kTopTabInactive:
-        drawTopTab(port, rect, false);
+        drawTopTab(port, rect, elementType == kTopTab);
         break;
     case kBottomTab:
-        drawBottomTab(port, rect, true);
-        break;
     case kBottomTabInactive:
-        drawBottomTab(port, rect, false);
+        drawBottomTab(port, rect, elementType == kBottomTab);
         break;
     case kSeparator:
         drawSeparator(port, rect);
@@ -515,54 +534,37 @@ bool UScheme::drawElement(UDrawDevice& port, const URect& rect, int32 elementTyp
 
 void UScheme::drawWorkArea(UDrawDevice& port, const URect& rect, bool scrollCorner) {
     const int32 s = getMetric(kScrollBarWidth);
-    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
     const int32 pens[2][2] = {{kFrameBottom, kFrameTop}, {kFrame, kFrameBottom}};
-    for (const auto& ring : pens) {
-        port.setPen(getPen(ring[0]));
-        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
-        port.setPen(getPen(ring[1]));
+    bevelRings(port, *this, rect, pens, [&](int32 l, int32 t, int32 r, int32 b) {
         if (scrollCorner)
             polyline(port, {{l, b}, {r - s, b}, {r - s, b - s}, {r, b - s}, {r, t}});
         else
             polyline(port, {{l, b}, {r, b}, {r, t}});
-        l++, t++, r--, b--;
-    }
+    });
 }
 
 void UScheme::drawDialogFrame(UDrawDevice& port, const URect& rect, const char16* title) {
     const int32 l = rect.rect.left, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
-    const int32 m = getMetric(kMargin);
     int32 top = rect.rect.top;
     URect titleBox;
     if (hasText(title)) {
-        port.setFont(getFont(kLabelFont));
-        int32 w = 0, h = 0;
-        measureTitle(port, title, w, h);
-        titleBox = rectOf(l + m, 0, l + w + 2 * m, h + 4);
-        top += (h + 4) / 2;
+        titleBox = placeTitle(port, *this, title, l, 4);
+        top += titleBox.rect.getHeight() / 2;
     }
     port.setPen(getPen(kFrameTop));
     polyline(port, {{l, b}, {l, top}, {r - 1, top}});
     port.setPen(getPen(kFrameBottom));
     polyline(port, {{l + 1, b}, {r, b}, {r, top + 1}});
-    if (hasText(title)) {
-        port.setBrush(*getBrush(kDialogBack));
-        port.fillRect(titleBox);
-        port.drawString(title, titleBox, 0, m / 2);
-    }
+    if (hasText(title)) drawTitle(port, *this, title, titleBox, *getBrush(kDialogBack));
 }
 
 void UScheme::drawGroupFrame(UDrawDevice& port, const URect& rect, const char16* title) {
     const int32 l = rect.rect.left, r = rect.rect.right, b = rect.rect.bottom;
-    const int32 m = getMetric(kMargin);
     int32 top = rect.rect.top;
     URect titleBox;
     if (hasText(title)) {
-        port.setFont(getFont(kLabelFont));
-        int32 w = 0, h = 0;
-        measureTitle(port, title, w, h);
-        titleBox = rectOf(l + m, 0, l + w + 2 * m, h);
-        top += h / 2;
+        titleBox = placeTitle(port, *this, title, l, 0);
+        top += titleBox.rect.getHeight() / 2;
     }
     port.setPen(getPen(kFrameTop));
     port.frameRect(rectOf(l + 1, top + 1, r, b));
@@ -574,9 +576,7 @@ void UScheme::drawGroupFrame(UDrawDevice& port, const URect& rect, const char16*
         if (port.isTypeOf("UDrawPort"))
             if (UView* view = static_cast<UDrawPort&>(port).getView())
                 background = view->getBackgroundBrush(view);
-        port.setBrush(background ? *background : *getBrush(kWindowBack));
-        port.fillRect(titleBox);
-        port.drawString(title, titleBox, 0, m / 2);
+        drawTitle(port, *this, title, titleBox, background ? *background : *getBrush(kWindowBack));
     }
 }
 
@@ -606,15 +606,10 @@ void UScheme::drawButtonPressed(UDrawDevice& port, const URect& rect, const char
         port.setFont(getFont(kMessageFont));
         port.drawString(title, rect, 0, 0);
     }
-    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
     const int32 pens[2][2] = {{kButtonBottom, kButtonTop2}, {kButtonBottom2, kButtonTop}};
-    for (const auto& ring : pens) {
-        port.setPen(getPen(ring[0]));
-        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
-        port.setPen(getPen(ring[1]));
+    bevelRings(port, *this, rect, pens, [&](int32 l, int32 t, int32 r, int32 b) {
         polyline(port, {{l, b}, {r, b}, {r, t}});
-        l++, t++, r--, b--;
-    }
+    });
 }
 
 void UScheme::drawEdge(UDrawDevice& port, const URect& rect, bool sunken) {
@@ -638,17 +633,12 @@ void UScheme::drawDialogField(UDrawDevice& port, const URect& rect) {
 }
 
 void UScheme::drawRaisedPanel(UDrawDevice& port, const URect& rect) {
-    int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
     port.setBrush(*getBrush(kButtonFace));
-    port.fillRect(rectOf(l, t, r, b));
+    port.fillRect(rectOf(rect.rect.left, rect.rect.top, rect.rect.right - 1, rect.rect.bottom - 1));
     const int32 pens[2][2] = {{kButtonTop, kButtonBottom2}, {kButtonTop2, kButtonBottom}};
-    for (const auto& ring : pens) {
-        port.setPen(getPen(ring[0]));
-        polyline(port, {{l, b - 1}, {l, t}, {r, t}});
-        port.setPen(getPen(ring[1]));
+    bevelRings(port, *this, rect, pens, [&](int32 l, int32 t, int32 r, int32 b) {
         polyline(port, {{l, b}, {r, b}, {r, t - 1}});
-        l++, t++, r--, b--;
-    }
+    });
 }
 
 void UScheme::drawFlatPanel(UDrawDevice& port, const URect& rect) {

@@ -286,37 +286,14 @@ int32 MessageBoxW(win32::HWND owner, const char16* text, const char16* caption, 
 }
 
 int32 showNativeMessageBox(const char16* text, int32 icon, int32 buttons) {
+    // By icon 0..2 and by buttons 0..4; another icon shows none, other buttons only "OK".
+    static constexpr win32::UINT kIconStyles[] = {win32::MB_ICONWARNING, win32::MB_ICONQUESTION,
+                                                  win32::MB_ICONINFORMATION};
+    static constexpr win32::UINT kButtonStyles[] = {win32::MB_OK, win32::MB_OKCANCEL, win32::MB_RETRYCANCEL,
+                                                    win32::MB_YESNO, win32::MB_YESNOCANCEL};
     win32::UINT style = win32::MB_TOPMOST;
-    switch (icon) {
-    case 0:
-        style |= win32::MB_ICONWARNING;
-        break;
-    case 1:
-        style |= win32::MB_ICONQUESTION;
-        break;
-    case 2:
-        style |= win32::MB_ICONINFORMATION;
-        break;
-    default:
-        break;
-    }
-    switch (buttons) {
-    case 1:
-        style |= win32::MB_OKCANCEL;
-        break;
-    case 2:
-        style |= win32::MB_RETRYCANCEL;
-        break;
-    case 3:
-        style |= win32::MB_YESNO;
-        break;
-    case 4:
-        style |= win32::MB_YESNOCANCEL;
-        break;
-    default:
-        style |= win32::MB_OK;
-        break;
-    }
+    if (icon >= 0 && icon < 3) style |= kIconStyles[icon];
+    style |= (buttons >= 0 && buttons < 5) ? kButtonStyles[buttons] : win32::MB_OK;
     // Before the application exists the caption is empty, never missing.
     String caption;
     if (UApplication* application = UApplication::instance()) caption = application->getTitle();

@@ -30,12 +30,6 @@ int32 truncated(double value) {
     return static_cast<int32>(value);
 }
 
-float toFloat(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value != value) return 0;
-    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
-}
-
 int32 dashCount(const penStyleRecord& record) {
     return std::clamp<int32>(record.count, 0, kMaxDashes);
 }
@@ -196,31 +190,39 @@ void GdiPlusDrawDevice::snapRect(Rect& rect, bool antialias) {
     }
 }
 
+win32::RectF GdiPlusDrawDevice::snappedRect(const Rect& rect, bool antialias) {
+    Rect snapped = rect;
+    snapRect(snapped, antialias);
+    win32::RectF out;
+    out.X = gdiplusFloat(snapped.x);
+    out.Y = gdiplusFloat(snapped.y);
+    out.Width = gdiplusFloat(snapped.width);
+    out.Height = gdiplusFloat(snapped.height);
+    return out;
+}
+
 tresult GdiPlusDrawDevice::drawLine(const Point* from, const Point* to) {
     if (!from || !to) return kInvalidArgument;
     Point a = *from, b = *to;
     snapLine(a, b, antialias, dashCount(dashes) > 0, strokeWidth);
-    onGraphics(win32::GdipDrawLine(drawing, pen, toFloat(a.x), toFloat(a.y), toFloat(b.x), toFloat(b.y)));
+    onGraphics(win32::GdipDrawLine(drawing, pen, gdiplusFloat(a.x), gdiplusFloat(a.y), gdiplusFloat(b.x),
+                                   gdiplusFloat(b.y)));
     return kDone;
 }
 
 tresult GdiPlusDrawDevice::drawRect(const Rect* rect, int32 mode) {
     if (!rect) return kInvalidArgument;
-    Rect r = *rect;
-    snapRect(r, antialias);
-    const float x = toFloat(r.x), y = toFloat(r.y), w = toFloat(r.width), h = toFloat(r.height);
-    if (mode & 2) onGraphics(win32::GdipFillRectangle(drawing, brush, x, y, w, h));
-    if (mode & 1) onGraphics(win32::GdipDrawRectangle(drawing, pen, x, y, w, h));
+    const win32::RectF r = snappedRect(*rect, antialias);
+    if (mode & 2) onGraphics(win32::GdipFillRectangle(drawing, brush, r.X, r.Y, r.Width, r.Height));
+    if (mode & 1) onGraphics(win32::GdipDrawRectangle(drawing, pen, r.X, r.Y, r.Width, r.Height));
     return kDone;
 }
 
 tresult GdiPlusDrawDevice::drawEllipse(const Rect* bounds, int32 mode) {
     if (!bounds) return kInvalidArgument;
-    Rect r = *bounds;
-    snapRect(r, antialias);
-    const float x = toFloat(r.x), y = toFloat(r.y), w = toFloat(r.width), h = toFloat(r.height);
-    if (mode & 2) onGraphics(win32::GdipFillEllipse(drawing, brush, x, y, w, h));
-    if (mode & 1) onGraphics(win32::GdipDrawEllipse(drawing, pen, x, y, w, h));
+    const win32::RectF r = snappedRect(*bounds, antialias);
+    if (mode & 2) onGraphics(win32::GdipFillEllipse(drawing, brush, r.X, r.Y, r.Width, r.Height));
+    if (mode & 1) onGraphics(win32::GdipDrawEllipse(drawing, pen, r.X, r.Y, r.Width, r.Height));
     return kDone;
 }
 
@@ -265,8 +267,8 @@ tresult GdiPlusDrawDevice::drawText(const char16* text, const Rect* box, IFontFa
         y = (align & 8) ? box->y + box->height - height : box->y + (box->height - height) * 0.5;
     }
     win32::RectF layout;
-    layout.X = toFloat(x);
-    layout.Y = toFloat(y);
+    layout.X = gdiplusFloat(x);
+    layout.Y = gdiplusFloat(y);
     onGraphics(win32::GdipDrawString(drawing, text, length, font->getGpFont(), &layout, format, textBrush));
     win32::GdipDeleteBrush(textBrush);
     return kDone;
@@ -316,7 +318,7 @@ void GdiPlusDrawDevice::drawImage(win32::GpImage* image, int32 x, int32 y, int32
         win32::GdipCreateImageAttributes(&attributes);
         win32::ColorMatrix matrix;
         for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
-        matrix.m[3][3] = toFloat(alpha);
+        matrix.m[3][3] = gdiplusFloat(alpha);
         win32::GdipSetImageAttributesColorMatrix(attributes, win32::ColorAdjustTypeBitmap, 1, &matrix,
                                                  nullptr, win32::ColorMatrixFlagsDefault);
     }
@@ -368,7 +370,7 @@ void GdiPlusDrawDevice::setStrokeColor(uint32 colour) {
 
 void GdiPlusDrawDevice::setStrokeWidth(double width) {
     strokeWidth = truncated(width);
-    onPen(win32::GdipSetPenWidth(pen, toFloat(width)));
+    onPen(win32::GdipSetPenWidth(pen, gdiplusFloat(width)));
     onPen(win32::GdipSetPenMode(pen, win32::PenAlignmentCenter));
 }
 
@@ -385,14 +387,14 @@ void GdiPlusDrawDevice::setStrokeDashes(const penStyleRecord* style) {
                                  : record.join == 2 ? win32::LineJoinBevel
                                                     : win32::LineJoinMiter;
     onPen(win32::GdipSetPenLineJoin(pen, join));
-    onPen(win32::GdipSetPenMiterLimit(pen, toFloat(record.miterLimit)));
-    onPen(win32::GdipSetPenDashOffset(pen, toFloat(record.dashOffset)));
+    onPen(win32::GdipSetPenMiterLimit(pen, gdiplusFloat(record.miterLimit)));
+    onPen(win32::GdipSetPenDashOffset(pen, gdiplusFloat(record.dashOffset)));
     const int32 count = dashCount(record);
     if (count == 0) {
         onPen(win32::GdipSetPenDashStyle(pen, win32::DashStyleSolid));
     } else {
         win32::REAL lengths[kMaxDashes];
-        for (int32 i = 0; i < count; ++i) lengths[i] = toFloat(record.dashes[i]);
+        for (int32 i = 0; i < count; ++i) lengths[i] = gdiplusFloat(record.dashes[i]);
         onPen(win32::GdipSetPenDashArray(pen, lengths, count));
     }
     onPen(win32::GdipSetPenMode(pen, win32::PenAlignmentCenter));
@@ -414,8 +416,8 @@ void GdiPlusDrawDevice::concatTransform(const double m[6]) {
 
 void GdiPlusDrawDevice::setWorldTransform(const double m[6]) {
     win32::GpMatrix* matrix = nullptr;
-    onGraphics(win32::GdipCreateMatrix2(toFloat(m[0]), toFloat(m[1]), toFloat(m[2]), toFloat(m[3]),
-                                        toFloat(m[4]), toFloat(m[5]), &matrix));
+    onGraphics(win32::GdipCreateMatrix2(gdiplusFloat(m[0]), gdiplusFloat(m[1]), gdiplusFloat(m[2]),
+                                        gdiplusFloat(m[3]), gdiplusFloat(m[4]), gdiplusFloat(m[5]), &matrix));
     onGraphics(win32::GdipSetWorldTransform(drawing, matrix));
     if (matrix) win32::GdipDeleteMatrix(matrix);
 }

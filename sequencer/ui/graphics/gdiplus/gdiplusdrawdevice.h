@@ -15,6 +15,7 @@ class GpGraphics;
 class GpImage;
 class GpPen;
 class GpSolidFill;
+struct RectF;
 } // namespace win32
 
 namespace Graphics {
@@ -71,6 +72,8 @@ public:
     // Rectangle rule: origins below -10 are moved to -10 (the extent shrinks with them), extents
     // are capped at 7,000,000, and without antialiasing the origin is floored.
     static void snapRect(Rect& rect, bool antialias);
+    // The rectangle after the rectangle rule, in the floats the GDI+ calls take.
+    static win32::RectF snappedRect(const Rect& rect, bool antialias);
 
     bool getAntialias() const { return antialias; }
     int32 getStrokeWidth() const { return strokeWidth; }

@@ -7,6 +7,7 @@
 #include "sequencer/ui/graphics/gdiplus/gdipluspath.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -45,6 +46,12 @@ FObject* gdiplusObjectOf(FUnknown* unknown, const char8* className) {
     auto* fobject = static_cast<FObject*>(object);
     fobject->release();
     return fobject->isTypeOf(className, true) ? fobject : nullptr;
+}
+
+float gdiplusFloat(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value != value) return 0;
+    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
 }
 
 GdiPlusFactory::GdiPlusFactory() {

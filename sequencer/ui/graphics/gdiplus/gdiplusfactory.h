@@ -30,6 +30,9 @@ bool gdiplusRunning();
 // added.
 FObject* gdiplusObjectOf(FUnknown* unknown, const char8* className);
 
+// A coordinate as the float the GDI+ calls take: clamped to the float range, 0 for no number.
+float gdiplusFloat(double value);
+
 class GdiPlusFactory : public FObject, public IFactory, public IDeviceFactory {
 public:
     GdiPlusFactory();

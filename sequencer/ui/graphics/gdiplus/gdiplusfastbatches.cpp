@@ -25,12 +25,6 @@ template <typename T> bool reserve(T*& storage, int32& capacity, int64_t needed)
     return true;
 }
 
-float toFloat(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value != value) return 0;
-    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
-}
-
 } // namespace
 
 GdiPlusFastLines::GdiPlusFastLines(bool antialias, int32 strokeWidth)
@@ -63,10 +57,10 @@ tresult GdiPlusFastLines::add(const Point* from, const Point* to) {
     Point start = *from, end = *to;
     GdiPlusDrawDevice::snapLine(start, end, antialias, false, strokeWidth);
     win32::PointF first, last;
-    first.X = toFloat(start.x);
-    first.Y = toFloat(start.y);
-    last.X = toFloat(end.x);
-    last.Y = toFloat(end.y);
+    first.X = gdiplusFloat(start.x);
+    first.Y = gdiplusFloat(start.y);
+    last.X = gdiplusFloat(end.x);
+    last.Y = gdiplusFloat(end.y);
     if (chained && count > 0) {
         const win32::PointF& previous = points[count - 1];
         if (std::fabs(first.X - previous.X) > 1.0f || std::fabs(first.Y - previous.Y) > 1.0f) chained = false;
@@ -101,13 +95,7 @@ tresult GdiPlusFastRects::add(const Rect* rect) {
     if (!rect) return kFailed;
     if (!reserve(rects, capacity, static_cast<int64_t>(count) + 1)) return kFailed;
     // Always the snapped form, whatever the device's antialias setting.
-    Rect snapped = *rect;
-    GdiPlusDrawDevice::snapRect(snapped, false);
-    win32::RectF& stored = rects[count++];
-    stored.X = toFloat(snapped.x);
-    stored.Y = toFloat(snapped.y);
-    stored.Width = toFloat(snapped.width);
-    stored.Height = toFloat(snapped.height);
+    rects[count++] = GdiPlusDrawDevice::snappedRect(*rect, false);
     return kDone;
 }
 

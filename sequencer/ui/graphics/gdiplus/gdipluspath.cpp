@@ -3,20 +3,9 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 
-#include <algorithm>
-#include <limits>
 #include <new>
 
 namespace Graphics {
-namespace {
-
-float toFloat(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value != value) return 0;
-    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
-}
-
-} // namespace
 
 GdiPlusGraphicsPath::GdiPlusGraphicsPath() {
     storeStatus(win32::GdipCreatePath(win32::FillModeAlternate, &path));
@@ -85,16 +74,18 @@ void GdiPlusPathAccessor::endFigure(bool closed) {
 
 void GdiPlusPathAccessor::addLine(const Point* to) {
     if (!to) return;
-    path->storeStatus(win32::GdipAddPathLine(path->getPath(), toFloat(current.x), toFloat(current.y),
-                                             toFloat(to->x), toFloat(to->y)));
+    path->storeStatus(win32::GdipAddPathLine(path->getPath(), gdiplusFloat(current.x),
+                                             gdiplusFloat(current.y), gdiplusFloat(to->x),
+                                             gdiplusFloat(to->y)));
     current = *to;
 }
 
 void GdiPlusPathAccessor::addBezier(const Point* control1, const Point* control2, const Point* end) {
     if (!control1 || !control2 || !end) return;
     path->storeStatus(win32::GdipAddPathBezier(
-        path->getPath(), toFloat(current.x), toFloat(current.y), toFloat(control1->x), toFloat(control1->y),
-        toFloat(control2->x), toFloat(control2->y), toFloat(end->x), toFloat(end->y)));
+        path->getPath(), gdiplusFloat(current.x), gdiplusFloat(current.y), gdiplusFloat(control1->x),
+        gdiplusFloat(control1->y), gdiplusFloat(control2->x), gdiplusFloat(control2->y), gdiplusFloat(end->x),
+        gdiplusFloat(end->y)));
     current = *end;
 }
 
