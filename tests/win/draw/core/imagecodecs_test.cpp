@@ -119,6 +119,21 @@ bool isEmpty(const DecodedImage& image) {
     return image.width == 0 && image.height == 0 && image.pixels.empty();
 }
 
+// The decoded pixels, rows top-down, are pixels (the caller has checked the image's size).
+void expectPixels(const DecodedImage& image, const std::vector<Bgra>& pixels) {
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixelAt(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width)),
+                  pixels[i])
+            << "pixel " << i;
+}
+
+// The codec named codec refuses file (described by what) and leaves the image it was given empty.
+void expectRefused(const char16_t* codec, const Bytes& file, const char* what) {
+    DecodedImage image = smoothImage(2, 2);
+    EXPECT_FALSE(codecNamed(codec).decode(file.data(), file.size(), image)) << what;
+    EXPECT_TRUE(isEmpty(image)) << what;
+}
+
 // Every prefix of the file whose length cuts lists is refused by the codec, leaving the image
 // empty.
 ::testing::AssertionResult refusedWhenCut(const char16_t* name, const Bytes& file,
@@ -464,11 +479,7 @@ TEST(PngCodec, readsEveryColourTypeToStraightBgra) {
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         EXPECT_EQ(image.dpiX, 96);
-        for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(
-                pixelAt(image, static_cast<int>(i % c.content.width), static_cast<int>(i / c.content.width)),
-                c.pixels[i])
-                << "pixel " << i;
+        expectPixels(image, c.pixels);
     }
 }
 
@@ -499,11 +510,7 @@ TEST(PngCodec, refusesBrokenAndOversizedFiles) {
         {"image data with a wrong checksum", withByte(good, 41, good[41] ^ 1)},
         {"image data that is not zlib", notZlib},
     };
-    for (const Case& c : cases) {
-        DecodedImage image = smoothImage(2, 2);
-        EXPECT_FALSE(codecNamed(u"PNG").decode(c.file.data(), c.file.size(), image)) << c.what;
-        EXPECT_TRUE(isEmpty(image)) << c.what;
-    }
+    for (const Case& c : cases) expectRefused(u"PNG", c.file, c.what);
 }
 
 TEST(PngCodec, readsFilesCompressedAsFarAsDeflateGoes) {
@@ -725,10 +732,7 @@ TEST(BmpCodec, readsEveryDepthAndLayout) {
         ASSERT_EQ(image.height, std::abs(c.content.height));
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
-        for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(pixelAt(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width)),
-                      c.pixels[i])
-                << "pixel " << i;
+        expectPixels(image, c.pixels);
     }
 }
 
@@ -775,11 +779,7 @@ TEST(BmpCodec, refusesBrokenAndOversizedFiles) {
              return file;
          }()},
     };
-    for (const Case& c : cases) {
-        DecodedImage image = smoothImage(2, 2);
-        EXPECT_FALSE(codecNamed(u"BMP").decode(c.file.data(), c.file.size(), image)) << c.what;
-        EXPECT_TRUE(isEmpty(image)) << c.what;
-    }
+    for (const Case& c : cases) expectRefused(u"BMP", c.file, c.what);
 }
 
 TEST(BmpCodec, refusesTruncatedFiles) {
@@ -1193,10 +1193,7 @@ TEST(GifCodec, readsTheFirstFrame) {
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
-        for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(pixelAt(image, static_cast<int>(i % c.width), static_cast<int>(i / c.width)),
-                      c.pixels[i])
-                << "pixel " << i;
+        expectPixels(image, c.pixels);
     }
 }
 
@@ -1217,11 +1214,7 @@ TEST(GifCodec, refusesBrokenAndOversizedFiles) {
         {"no frame", makeGif(2, 1, kGifColours, {})},
         {"an empty file after the signature", Bytes{'G', 'I', 'F', '8', '9', 'a'}},
     };
-    for (const Case& c : cases) {
-        DecodedImage image = smoothImage(2, 2);
-        EXPECT_FALSE(codecNamed(u"GIF").decode(c.file.data(), c.file.size(), image)) << c.what;
-        EXPECT_TRUE(isEmpty(image)) << c.what;
-    }
+    for (const Case& c : cases) expectRefused(u"GIF", c.file, c.what);
 }
 
 TEST(GifCodec, refusesFilesCutInTheFirstFrameButNotAfterIt) {
