@@ -1,4 +1,4 @@
-// Shared pieces of the "GDI+" bitmap, codec, encoder and factory tests: a bitmap of another back
+// What the "GDI+" bitmap, codec, encoder and factory tests share: a bitmap of another back
 // end, a 32-bit DIB section, and a fixture holding a started GDI+ factory and its bitmap factory.
 // Main thread only.
 #pragma once
