@@ -1,6 +1,7 @@
 #include "tests/ui/graphics/fakegraphics.h"
 
 #include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uscheme.h"
 
 void FakeGraphicsTest::SetUp() {
     UFontFaceCache::clear();
@@ -12,4 +13,18 @@ void FakeGraphicsTest::TearDown() {
     UFontFaceCache::clear();
     Graphics::setFactory(nullptr);
     factory->release();
+}
+
+void FakeSchemeTest::SetUp() {
+    FakeGraphicsTest::SetUp();
+    scheme = new UScheme;
+    prepareScheme(*scheme);
+    UScheme::setDefaultScheme(scheme);
+}
+
+void FakeSchemeTest::TearDown() {
+    UScheme::setDefaultScheme(nullptr);
+    scheme->release();
+    scheme = nullptr;
+    FakeGraphicsTest::TearDown();
 }

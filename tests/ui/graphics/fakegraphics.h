@@ -13,6 +13,7 @@
 #include <vector>
 
 class FakeFontFamily;
+class UScheme;
 
 class FakeFontFace : public FObject, public Graphics::IFontFace {
 public:
@@ -119,4 +120,15 @@ protected:
     void TearDown() override;
 
     FakeGraphicsFactory* factory = nullptr;
+};
+
+// FakeGraphicsTest with a new scheme, made ready by prepareScheme and then installed as the
+// default scheme for the test; removed and released after it.
+class FakeSchemeTest : public FakeGraphicsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual void prepareScheme(UScheme& scheme) = 0;
+
+    UScheme* scheme = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "sequencer/ui/graphics/udrawdevice.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
+#include "tests/support/stubdrawdevice.h"
 #include "tests/ui/graphics/recordingdevice.h"
 #include "tests/ui/window/uwindowfixture.h"
 
@@ -224,7 +225,7 @@ namespace {
 
 // A long-lived window device of a back end that makes them: a plain counted object (not a
 // CmObject, as back-end objects are) that writes its frames to a shared journal.
-class KeptWindowDevice : public FObject, public Graphics::IWindowDrawDevice {
+class KeptWindowDevice : public FObject, public StubWindowDrawDevice {
 public:
     explicit KeptWindowDevice(std::vector<std::string>& journal) : journal(journal) {}
     ~KeptWindowDevice() override { journal.push_back("destroyed"); }
@@ -240,34 +241,10 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    tresult drawLine(const Graphics::Point*, const Graphics::Point*) override { return 0; }
     tresult drawRect(const Graphics::Rect*, int32) override {
         journal.push_back("drawRect");
         return 0;
     }
-    tresult drawEllipse(const Graphics::Rect*, int32) override { return 0; }
-    tresult drawPath(Graphics::IPath*, int32, const double*) override { return 0; }
-    tresult drawText(const char16*, const Graphics::Rect*, Graphics::IFontFace*, uint32, int32) override {
-        return 0;
-    }
-    tresult drawBitmap(Graphics::IBitmap*, const Graphics::Rect*, const Graphics::Point*, double) override {
-        return 0;
-    }
-    tresult drawBitmapStretched(Graphics::IBitmap*, const Graphics::Rect*, double) override { return 0; }
-    tresult clearRect(const Graphics::Rect*) override { return 0; }
-    void setAntialias(bool) override {}
-    void setStrokeColor(uint32) override {}
-    void setStrokeWidth(double) override {}
-    void setStrokeDashes(const Graphics::penStyleRecord*) override {}
-    void setFillColor(uint32) override {}
-    void concatTransform(const double[6]) override {}
-    void setClip(const Graphics::Rect*) override {}
-    void saveState() override {}
-    tresult restoreState() override { return 1; }
-    Graphics::IFastLines* beginFastLines(int32) override { return nullptr; }
-    tresult drawFastLines(Graphics::IFastLines*) override { return 1; }
-    Graphics::IFastRects* beginFastRects(int32) override { return nullptr; }
-    tresult drawFastRects(Graphics::IFastRects*, int32) override { return 1; }
 
     void beginDraw() override { journal.push_back("beginDraw"); }
     tresult endDraw() override {

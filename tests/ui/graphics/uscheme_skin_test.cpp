@@ -33,22 +33,13 @@ UIFontElement* addFont(UISchemeElement& section, const char16* name, const char1
 
 // A default scheme made ready for use, installed for the test and removed after it; the fake
 // factory's collection has every face but "Missing".
-class SchemeSkin : public FakeGraphicsTest {
+class SchemeSkin : public FakeSchemeTest {
 protected:
-    void SetUp() override {
-        FakeGraphicsTest::SetUp();
-        scheme = new UScheme;
-        scheme->initColors();
-        scheme->initFonts();
-        UScheme::setDefaultScheme(scheme);
-    }
-    void TearDown() override {
-        UScheme::setDefaultScheme(nullptr);
-        scheme->release();
-        FakeGraphicsTest::TearDown();
+    void prepareScheme(UScheme& made) override {
+        made.initColors();
+        made.initFonts();
     }
 
-    UScheme* scheme = nullptr;
     UISchemeElement section;
 };
 

@@ -180,21 +180,12 @@ TEST(USchemeClass, registersDuplicatesAndFindsTheFirst) {
 namespace {
 
 // The fake factory's collection has every face but "Missing".
-class FontElement : public FakeGraphicsTest {
+class FontElement : public FakeSchemeTest {
 protected:
-    void SetUp() override {
-        FakeGraphicsTest::SetUp();
-        scheme = new UScheme;
-        scheme->initFonts();
-        scheme->setColor(0, UColor(0xFF000000u));
-        UScheme::setDefaultScheme(scheme);
+    void prepareScheme(UScheme& made) override {
+        made.initFonts();
+        made.setColor(0, UColor(0xFF000000u));
     }
-    void TearDown() override {
-        UScheme::setDefaultScheme(nullptr);
-        scheme->release();
-        FakeGraphicsTest::TearDown();
-    }
-    UScheme* scheme = nullptr;
 };
 
 } // namespace

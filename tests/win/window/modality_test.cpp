@@ -1,74 +1,31 @@
 // Modal sections and modal windows give back exactly what they took, also when nested.
 #include "sequencer/win/events/modality.h"
 
+#include "tests/win/window/fakemodalitywindows.h"
+
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 
 using plat::HWnd;
 
 namespace {
 
-struct FakeWindow {
-    bool enabled = true;
-    bool visible = true;
-    bool tool = false;
-};
-
-class FakeWindows final : public ModalityWindows {
-public:
-    std::vector<HWnd> topLevelWindows() override {
-        std::vector<HWnd> out;
-        for (const auto& [hwnd, w] : windows) out.push_back(hwnd);
-        return out;
-    }
-    bool isEnabled(HWnd hwnd) override { return windows[hwnd].enabled; }
-    bool isVisible(HWnd hwnd) override { return windows[hwnd].visible; }
-    bool isToolWindow(HWnd hwnd) override { return windows[hwnd].tool; }
-    void enable(HWnd hwnd, bool on) override {
-        // What the window procedure does: the current modal window refuses to be disabled
-        // unless its own enable operation asks.
-        if (!on && getModalWindow() == hwnd) return;
-        windows[hwnd].enabled = on;
-    }
-    void activate(HWnd hwnd) override { activated.push_back(hwnd); }
-    HWnd frameWindow() override { return frame; }
-
-    std::set<HWnd> disabled() const {
-        std::set<HWnd> out;
-        for (const auto& [hwnd, w] : windows)
-            if (!w.enabled) out.insert(hwnd);
-        return out;
-    }
-
-    std::map<HWnd, FakeWindow> windows;
-    std::vector<HWnd> activated;
-    HWnd frame = 0;
-};
-
 constexpr HWnd kFrame = 1, kDocument = 2, kPanel = 3, kOtherPanel = 4, kDialog = 5, kInner = 6, kHidden = 7;
 
-class Modality : public ::testing::Test {
+class Modality : public modalitytest::FakeModalityTest {
 protected:
     void SetUp() override {
-        ModalWindowStack::reset();
+        FakeModalityTest::SetUp();
         fake.frame = kFrame;
         fake.windows[kFrame] = {true, false, false};
         fake.windows[kDocument] = {};
         fake.windows[kPanel] = {true, true, true};
         fake.windows[kOtherPanel] = {true, true, true};
         fake.windows[kHidden] = {true, false, true};
-        setModalityWindows(&fake);
-    }
-    void TearDown() override {
-        ModalWindowStack::reset();
-        setModalityWindows(nullptr);
     }
     // A dialog window that appears now, enabled and visible.
     void open(HWnd hwnd) { fake.windows[hwnd] = {}; }
-
-    FakeWindows fake;
 };
 
 TEST_F(Modality, modalWindowDisablesEveryOtherVisibleEnabledWindowAndGivesThemBack) {

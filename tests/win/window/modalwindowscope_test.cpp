@@ -3,73 +3,29 @@
 #include "sequencer/win/window/modalwindowscope.h"
 
 #include "sequencer/win/events/modality.h"
+#include "tests/win/window/fakemodalitywindows.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 
 using plat::HWnd;
 
 namespace {
 
-struct FakeWindow {
-    bool enabled = true;
-    bool visible = true;
-};
-
-class FakeWindows final : public ModalityWindows {
-public:
-    std::vector<HWnd> topLevelWindows() override {
-        std::vector<HWnd> out;
-        for (const auto& [hwnd, w] : windows) out.push_back(hwnd);
-        return out;
-    }
-    bool isEnabled(HWnd hwnd) override { return windows[hwnd].enabled; }
-    bool isVisible(HWnd hwnd) override { return windows[hwnd].visible; }
-    bool isToolWindow(HWnd) override { return false; }
-    void enable(HWnd hwnd, bool on) override {
-        // As the window procedure does: the current modal window refuses to be disabled unless
-        // the change is marked as meant.
-        if (!on && getModalWindow() == hwnd) return;
-        windows[hwnd].enabled = on;
-        changes++;
-    }
-    void activate(HWnd) override {}
-    HWnd frameWindow() override { return frame; }
-
-    std::set<HWnd> disabled() const {
-        std::set<HWnd> out;
-        for (const auto& [hwnd, w] : windows)
-            if (!w.enabled) out.insert(hwnd);
-        return out;
-    }
-
-    std::map<HWnd, FakeWindow> windows;
-    HWnd frame = 0;
-    int32 changes = 0;
-};
-
 constexpr HWnd kFrame = 1, kDocument = 2, kPanel = 3, kDisabledPanel = 4, kDialog = 5, kHidden = 6, kBox = 7;
 
-class ModalWindowScopeTest : public ::testing::Test {
+class ModalWindowScopeTest : public modalitytest::FakeModalityTest {
 protected:
     void SetUp() override {
-        ModalWindowStack::reset();
+        FakeModalityTest::SetUp();
         fake.frame = kFrame;
         fake.windows[kFrame] = {true, false};
         fake.windows[kDocument] = {};
         fake.windows[kPanel] = {};
         fake.windows[kDisabledPanel] = {false, true};
         fake.windows[kHidden] = {true, false};
-        setModalityWindows(&fake);
     }
-    void TearDown() override {
-        setModalWindow(0);
-        ModalWindowStack::reset();
-        setModalityWindows(nullptr);
-    }
-    FakeWindows fake;
 };
 
 TEST_F(ModalWindowScopeTest, disablesEveryOtherEnabledWindowWhileItLastsAndGivesBackWhatItTook) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sequencer/ui/graphics/graphics.h"
+#include "tests/support/stubdrawdevice.h"
 
 #include <sstream>
 #include <string>
@@ -12,7 +13,7 @@
 
 class FakeDevices;
 
-class FakeWindowDevice : public CmObject, public Graphics::IWindowDrawDevice {
+class FakeWindowDevice : public CmObject, public StubWindowDrawDevice {
 public:
     FakeWindowDevice(std::vector<std::string>& journal, tresult endAnswer)
         : journal(journal), endAnswer(endAnswer) {}
@@ -26,31 +27,6 @@ public:
     }
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
-    tresult drawLine(const Graphics::Point*, const Graphics::Point*) override { return 0; }
-    tresult drawRect(const Graphics::Rect*, int32) override { return 0; }
-    tresult drawEllipse(const Graphics::Rect*, int32) override { return 0; }
-    tresult drawPath(Graphics::IPath*, int32, const double*) override { return 1; }
-    tresult drawText(const char16*, const Graphics::Rect*, Graphics::IFontFace*, uint32, int32) override {
-        return 0;
-    }
-    tresult drawBitmap(Graphics::IBitmap*, const Graphics::Rect*, const Graphics::Point*, double) override {
-        return 1;
-    }
-    tresult drawBitmapStretched(Graphics::IBitmap*, const Graphics::Rect*, double) override { return 1; }
-    tresult clearRect(const Graphics::Rect*) override { return 0; }
-    void setAntialias(bool) override {}
-    void setStrokeColor(uint32) override {}
-    void setStrokeWidth(double) override {}
-    void setStrokeDashes(const Graphics::penStyleRecord*) override {}
-    void setFillColor(uint32) override {}
-    void concatTransform(const double*) override {}
-    void setClip(const Graphics::Rect*) override {}
-    void saveState() override {}
-    tresult restoreState() override { return 1; }
-    Graphics::IFastLines* beginFastLines(int32) override { return nullptr; }
-    tresult drawFastLines(Graphics::IFastLines*) override { return 1; }
-    Graphics::IFastRects* beginFastRects(int32) override { return nullptr; }
-    tresult drawFastRects(Graphics::IFastRects*, int32) override { return 1; }
     void beginDraw() override { journal.push_back("begin"); }
     tresult endDraw() override {
         journal.push_back("end");

@@ -30,28 +30,14 @@ std::vector<float> storedPoints(const GdiPlusFastLines* batch) {
     return values;
 }
 
-class BatchesTest : public gdiplustest::GdiPlusTest {
+class BatchesTest : public gdiplustest::GdiPlusBitmapDeviceTest {
 protected:
-    void SetUp() override {
-        gdiplustest::GdiPlusTest::SetUp();
-        if (HasFatalFailure()) return;
-        bitmap = gdiplustest::makeBitmap(64, 64);
-        device = deviceOn(bitmap);
-        ASSERT_NE(device, nullptr);
-    }
-    void TearDown() override {
-        if (device) device->release();
-        if (bitmap) bitmap->release();
-        gdiplustest::GdiPlusTest::TearDown();
-    }
+    BatchesTest() : GdiPlusBitmapDeviceTest(64) {}
     GdiPlusFastLines* linesOf(const std::vector<Line>& lines) {
         auto* batch = GdiPlusFastLines::fromUnknown(device->beginFastLines(static_cast<int32>(lines.size())));
         for (const Line& line : lines) EXPECT_EQ(batch->add(&line.from, &line.to), Graphics::kDone);
         return batch;
     }
-
-    GdiPlusBitmap* bitmap = nullptr;
-    GdiPlusDrawDevice* device = nullptr;
 };
 
 TEST_F(BatchesTest, chainsLinesThatStartWhereThePreviousEnded) {

@@ -12,6 +12,7 @@
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempfolder.h"
+#include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace Graphics;
+using gdiplustest::ForeignBitmap;
 
 namespace {
 
@@ -102,40 +104,9 @@ win32::PixelFormat heldFormat(IBitmap* bitmap) {
     return format;
 }
 
-// A bitmap of another back end: the factory must not take it for its own.
-class ForeignBitmap : public FObject, public IBitmap {
-public:
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IBitmap::iid) {
-            addRef();
-            *obj = static_cast<IBitmap*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    Point* getSize(Point* out) override {
-        *out = Point{4, 4};
-        return out;
-    }
-    IBitmapAccessor* lock(int32) override { return nullptr; }
-};
-
 // A started GDI+ factory and its bitmap factory.
-class GdiPlusBitmapTest : public ::testing::Test {
+class GdiPlusBitmapTest : public gdiplustest::GdiPlusBitmapsTest {
 protected:
-    void SetUp() override {
-        factory = createGdiPlusFactory();
-        ASSERT_NE(factory, nullptr);
-        bitmaps = factory->getBitmapFactory();
-        ASSERT_NE(bitmaps, nullptr);
-    }
-    void TearDown() override {
-        win32::core::setCallRecording(false);
-        if (factory) factory->release();
-    }
-
     IBitmap* fromBytes(const std::string& bytes) {
         auto* stream = new FMemoryStream;
         fillStream(*stream, bytes);
@@ -143,9 +114,6 @@ protected:
         stream->release();
         return bitmap;
     }
-
-    IFactory* factory = nullptr;
-    IBitmapFactory* bitmaps = nullptr;
 };
 
 TEST_F(GdiPlusBitmapTest, createBitmapTruncatesItsSizeAndRefusesSizesNoBitmapCanHave) {
@@ -479,15 +447,8 @@ TEST_F(GdiPlusBitmapTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
 }
 
 TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {
-    win32::BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = -1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    win32::HBITMAP section =
-        win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    win32::HBITMAP section = gdiplustest::makeDibSection(2, 1, &bits);
     ASSERT_NE(section, nullptr);
     const uint8 pixels[8] = {0, 0, 255, 255, 0, 64, 0, 128};
     std::memcpy(bits, pixels, sizeof pixels);

@@ -8,6 +8,7 @@
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/text.h"
+#include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,17 @@ IImageCodec* asCodec(CmObject* entry) {
 }
 
 // A started GDI+ factory and its bitmap factory's codecs collected into a sharing list.
-class GdiPlusCodecTest : public ::testing::Test {
+class GdiPlusCodecTest : public gdiplustest::GdiPlusBitmapsTest {
 protected:
     void SetUp() override {
-        factory = createGdiPlusFactory();
-        ASSERT_NE(factory, nullptr);
-        bitmaps = factory->getBitmapFactory();
-        ASSERT_NE(bitmaps, nullptr);
+        gdiplustest::GdiPlusBitmapsTest::SetUp();
+        if (HasFatalFailure()) return;
         list.setOwnership(CmContainer::kSharing);
     }
     void TearDown() override {
         list.removeAll();
         win32::core::removeTestCodecs();
-        if (factory) factory->release();
+        gdiplustest::GdiPlusBitmapsTest::TearDown();
     }
 
     IImageCodec* codecNamed(const char* name) {
@@ -56,8 +55,6 @@ protected:
         return nullptr;
     }
 
-    IFactory* factory = nullptr;
-    IBitmapFactory* bitmaps = nullptr;
     CmLinkedList list;
 };
 

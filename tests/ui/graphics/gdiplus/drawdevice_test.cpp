@@ -33,20 +33,9 @@ penStyleRecord dashed(std::initializer_list<double> lengths) {
     return record;
 }
 
-class DrawDeviceTest : public gdiplustest::GdiPlusTest {
+class DrawDeviceTest : public gdiplustest::GdiPlusBitmapDeviceTest {
 protected:
-    void SetUp() override {
-        gdiplustest::GdiPlusTest::SetUp();
-        if (HasFatalFailure()) return;
-        bitmap = makeBitmap(32, 32);
-        device = deviceOn(bitmap);
-        ASSERT_NE(device, nullptr);
-    }
-    void TearDown() override {
-        if (device) device->release();
-        if (bitmap) bitmap->release();
-        gdiplustest::GdiPlusTest::TearDown();
-    }
+    DrawDeviceTest() : GdiPlusBitmapDeviceTest(32) {}
     // Ends the drawing (a new device goes on drawing on the same bitmap).
     void finish() {
         device->release();
@@ -55,9 +44,6 @@ protected:
     std::vector<std::string> covered() {
         return pixelsWhere(bitmap, [](uint32 argb) { return (argb >> 24) != 0; });
     }
-
-    GdiPlusBitmap* bitmap = nullptr;
-    GdiPlusDrawDevice* device = nullptr;
 };
 
 std::vector<std::string> run(int32 x0, int32 x1, int32 y0, int32 y1) {

@@ -113,4 +113,20 @@ GdiPlusDrawDevice* GdiPlusTest::deviceOn(GdiPlusBitmap* bitmap) {
     return device ? GdiPlusDrawDevice::fromUnknown(device) : nullptr;
 }
 
+void GdiPlusBitmapDeviceTest::SetUp() {
+    GdiPlusTest::SetUp();
+    if (HasFatalFailure()) return;
+    bitmap = makeBitmap(side, side);
+    device = deviceOn(bitmap);
+    ASSERT_NE(device, nullptr);
+}
+
+void GdiPlusBitmapDeviceTest::TearDown() {
+    if (device) device->release();
+    if (bitmap) bitmap->release();
+    device = nullptr;
+    bitmap = nullptr;
+    GdiPlusTest::TearDown();
+}
+
 } // namespace gdiplustest

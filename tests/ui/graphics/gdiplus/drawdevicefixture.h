@@ -45,4 +45,16 @@ protected:
     Graphics::IFactory* factory = nullptr;
 };
 
+// GdiPlusTest with a device drawing into a new side x side bitmap, made before each test.
+class GdiPlusBitmapDeviceTest : public GdiPlusTest {
+protected:
+    explicit GdiPlusBitmapDeviceTest(int32 bitmapSide) : side(bitmapSide) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    const int32 side;
+    Graphics::GdiPlusBitmap* bitmap = nullptr;
+    Graphics::GdiPlusDrawDevice* device = nullptr;
+};
+
 } // namespace gdiplustest

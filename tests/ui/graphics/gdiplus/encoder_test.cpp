@@ -14,6 +14,7 @@
 #include "tests/support/outsidetool.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,50 +25,22 @@
 #include <vector>
 
 using namespace Graphics;
+using gdiplustest::ForeignBitmap;
 
 namespace {
 
-// An object of another back end named like the GDI back end's bitmap, without a handle.
-class NamedBitmap : public FObject, public IBitmap {
-public:
-    explicit NamedBitmap(const char8* className) : name(className) {}
-    const char8* getClassName() const override { return name; }
-    bool isA(const char8* asked) const override { return isTypeOf(asked, false); }
-    bool isTypeOf(const char8* asked, bool withBases = true) const override {
-        return classNameIs(asked, name) || (withBases && FObject::isTypeOf(asked));
-    }
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IBitmap::iid) {
-            addRef();
-            *obj = static_cast<IBitmap*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    Point* getSize(Point* out) override { return out; }
-    IBitmapAccessor* lock(int32) override { return nullptr; }
-
-private:
-    const char8* name;
-};
-
 // A started GDI+ factory, its codecs, and bitmaps with a known pattern.
-class GdiPlusEncoderTest : public ::testing::Test {
+class GdiPlusEncoderTest : public gdiplustest::GdiPlusBitmapsTest {
 protected:
     void SetUp() override {
-        factory = createGdiPlusFactory();
-        ASSERT_NE(factory, nullptr);
-        bitmaps = factory->getBitmapFactory();
-        ASSERT_NE(bitmaps, nullptr);
+        gdiplustest::GdiPlusBitmapsTest::SetUp();
+        if (HasFatalFailure()) return;
         codecs.setOwnership(CmContainer::kSharing);
         ASSERT_EQ(bitmaps->collectCodecs(static_cast<FObject*>(&codecs)), kDone);
     }
     void TearDown() override {
-        win32::core::setCallRecording(false);
         codecs.removeAll();
-        if (factory) factory->release();
+        gdiplustest::GdiPlusBitmapsTest::TearDown();
     }
 
     IImageEncoder* encoderFor(const char* format) {
@@ -137,8 +110,6 @@ protected:
         return bitmap;
     }
 
-    IFactory* factory = nullptr;
-    IBitmapFactory* bitmaps = nullptr;
     CmLinkedList codecs;
 };
 
@@ -146,8 +117,8 @@ TEST_F(GdiPlusEncoderTest, framesMustBeBitmapsOfThisBackEndWithPixels) {
     IImageEncoder* encoder = encoderFor("PNG");
     ASSERT_NE(encoder, nullptr);
     auto* empty = new GdiPlusBitmap(nullptr);
-    auto* foreign = new NamedBitmap("D2DBitmap");
-    auto* gdiWithoutHandle = new NamedBitmap("GdiBitmap");
+    auto* foreign = new ForeignBitmap("D2DBitmap");
+    auto* gdiWithoutHandle = new ForeignBitmap("GdiBitmap");
     struct Case {
         const char* what;
         IBitmap* frame;
@@ -178,19 +149,12 @@ HBITMAP readGdiHandle(FObject*) {
 }
 
 TEST_F(GdiPlusEncoderTest, gdiBitmapsAreCopiedIntoFramesThroughTheirHandle) {
-    win32::BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 3;
-    info.bmiHeader.biHeight = -2;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    win32::HBITMAP section =
-        win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    win32::HBITMAP section = gdiplustest::makeDibSection(3, 2, &bits);
     ASSERT_NE(section, nullptr);
     std::memset(bits, 0x80, 3 * 2 * 4);
     GdiPlusImageEncoder::setGdiBitmapHandleReader(&readGdiHandle);
-    auto* gdiBitmap = new NamedBitmap("GdiBitmap");
+    auto* gdiBitmap = new ForeignBitmap("GdiBitmap");
     struct Case {
         const char* what;
         win32::HBITMAP handle;

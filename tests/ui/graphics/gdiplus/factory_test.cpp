@@ -11,6 +11,7 @@
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/support/testfonts.h"
 #include "tests/ui/graphics/gdiplus/drawdevicefixture.h"
+#include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace Graphics;
 using gdiplustest::callsOf;
+using gdiplustest::ForeignBitmap;
 using gdiplustest::makeBitmap;
 using gdiplustest::pixelOf;
 
@@ -106,27 +108,6 @@ TEST_F(FactoryTest, makesNoPermanentWindowDevice) {
     EXPECT_EQ(devices->createPermanentWindowDevice(win32::toHWND(1234), nullptr), nullptr);
     factory->release();
 }
-
-// A bitmap of some other back end.
-class ForeignBitmap : public FObject, public IBitmap {
-public:
-    FOBJECT_TYPE(ForeignBitmap, FObject)
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IBitmap::iid) {
-            addRef();
-            *obj = static_cast<IBitmap*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    Point* getSize(Point* out) override {
-        if (out) *out = {4, 4};
-        return out;
-    }
-    IBitmapAccessor* lock(int32) override { return nullptr; }
-};
 
 TEST_F(FactoryTest, makesBitmapDevicesOnlyForItsOwnBitmaps) {
     IFactory* factory = createGdiPlusFactory();
@@ -245,16 +226,10 @@ TEST_F(FactoryTest, aDeviceContextDeviceCallsItsPainterOnceAndDeletesAnOwnedDC) 
     IFactory* factory = createGdiPlusFactory();
     ASSERT_NE(factory, nullptr);
     auto* devices = static_cast<GdiPlusFactory*>(factory);
-    win32::BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 8;
-    info.bmiHeader.biHeight = -8;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     for (int32 flags : {0, 1}) {
         win32::HDC dc = win32::CreateCompatibleDC(nullptr);
-        win32::HBITMAP pixels = win32::CreateDIBSection(dc, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+        win32::HBITMAP pixels = gdiplustest::makeDibSection(8, 8, &bits, dc);
         win32::SelectObject(dc, pixels);
         auto* painter = new CountingPainter;
         const Rect area{0, 0, 0, 0};

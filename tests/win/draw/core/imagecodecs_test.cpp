@@ -119,6 +119,21 @@ bool isEmpty(const DecodedImage& image) {
     return image.width == 0 && image.height == 0 && image.pixels.empty();
 }
 
+// The decoded pixels, rows top-down, are pixels (the caller has checked the image's size).
+void expectPixels(const DecodedImage& image, const std::vector<Bgra>& pixels) {
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixelAt(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width)),
+                  pixels[i])
+            << "pixel " << i;
+}
+
+// The codec named codec refuses file (described by what) and leaves the image it was given empty.
+void expectRefused(const char16_t* codec, const Bytes& file, const char* what) {
+    DecodedImage image = smoothImage(2, 2);
+    EXPECT_FALSE(codecNamed(codec).decode(file.data(), file.size(), image)) << what;
+    EXPECT_TRUE(isEmpty(image)) << what;
+}
+
 // Every prefix of the file whose length cuts lists is refused by the codec, leaving the image
 // empty.
 ::testing::AssertionResult refusedWhenCut(const char16_t* name, const Bytes& file,
@@ -464,11 +479,7 @@ TEST(PngCodec, readsEveryColourTypeToStraightBgra) {
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         EXPECT_EQ(image.dpiX, 96);
-        for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(
-                pixelAt(image, static_cast<int>(i % c.content.width), static_cast<int>(i / c.content.width)),
-                c.pixels[i])
-                << "pixel " << i;
+        expectPixels(image, c.pixels);
     }
 }
 
@@ -499,11 +510,7 @@ TEST(PngCodec, refusesBrokenAndOversizedFiles) {
         {"image data with a wrong checksum", withByte(good, 41, good[41] ^ 1)},
         {"image data that is not zlib", notZlib},
     };
-    for (const Case& c : cases) {
-        DecodedImage image = smoothImage(2, 2);
-        EXPECT_FALSE(codecNamed(u"PNG").decode(c.file.data(), c.file.size(), image)) << c.what;
-        EXPECT_TRUE(isEmpty(image)) << c.what;
-    }
+    for (const Case& c : cases) expectRefused(u"PNG", c.file, c.what);
 }
 
 TEST(PngCodec, readsFilesCompressedAsFarAsDeflateGoes) {
@@ -725,10 +732,7 @@ TEST(BmpCodec, readsEveryDepthAndLayout) {
         ASSERT_EQ(image.height, std::abs(c.content.height));
         ASSERT_EQ(image.pixels.size(), c.pixels.size() * 4);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
-        for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(pixelAt(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width)),
-                      c.pixels[i])
-                << "pixel " << i;
+        expectPixels(image, c.pixels);
     }
 }
 
@@ -775,11 +779,7 @@ TEST(BmpCodec, refusesBrokenAndOversizedFiles) {
              return file;
          }()},
     };
-    for (const Case& c : cases) {
-        DecodedImage image = smoothImage(2, 2);
-        EXPECT_FALSE(codecNamed(u"BMP").decode(c.file.data(), c.file.size(), image)) << c.what;
-        EXPECT_TRUE(isEmpty(image)) << c.what;
-    }
+    for (const Case& c : cases) expectRefused(u"BMP", c.file, c.what);
 }
 
 TEST(BmpCodec, refusesTruncatedFiles) {
@@ -839,9 +839,11 @@ TEST(BmpCodec, keepsTheResolution) {
 // JPEG.
 
 // A file written by libjpeg itself, in a colour space our encoder does not write.
-Bytes libjpegFile(int width, int height, J_COLOR_SPACE space, int components, bool progressive,
-                  const std::function<uint8_t(int x, int y, int component)>& sample, int densityUnit = 0,
-                  int density = 0) {
+// A file libjpeg writes from width x height pixels of components samples in space: configure
+// changes its settings after the defaults, sample gives each sample.
+Bytes writeWithLibjpeg(int width, int height, J_COLOR_SPACE space, int components,
+                       const std::function<void(jpeg_compress_struct&)>& configure,
+                       const std::function<uint8_t(int x, int y, int component)>& sample) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -854,12 +856,7 @@ Bytes libjpegFile(int width, int height, J_COLOR_SPACE space, int components, bo
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    if (densityUnit) {
-        info.density_unit = static_cast<UINT8>(densityUnit);
-        info.X_density = info.Y_density = static_cast<UINT16>(density);
-    }
+    configure(info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
     for (int y = 0; y < height; ++y) {
@@ -874,6 +871,23 @@ Bytes libjpegFile(int width, int height, J_COLOR_SPACE space, int components, bo
     Bytes file(buffer, buffer + size);
     free(buffer);
     return file;
+}
+
+// A file of libjpeg at quality 95, progressive when asked, with the density when densityUnit is set.
+Bytes libjpegFile(int width, int height, J_COLOR_SPACE space, int components, bool progressive,
+                  const std::function<uint8_t(int x, int y, int component)>& sample, int densityUnit = 0,
+                  int density = 0) {
+    return writeWithLibjpeg(
+        width, height, space, components,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 95, TRUE);
+            if (progressive) jpeg_simple_progression(&info);
+            if (densityUnit) {
+                info.density_unit = static_cast<UINT8>(densityUnit);
+                info.X_density = info.Y_density = static_cast<UINT16>(density);
+            }
+        },
+        sample);
 }
 
 uint8_t smoothSample(int x, int y, int component) {
@@ -945,31 +959,15 @@ TEST(JpegCodec, readsFilesCompressedAsFarAsHuffmanCodingGoes) {
     // empty blocks), optimised tables: close to one bit for each 8 x 8 block, the least a
     // Huffman-coded file can spend. The check of the file's length against its pixels must
     // still let it through.
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = info.image_height = 2048;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
     jpeg_scan_info scans[2] = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 0}};
-    info.scan_info = scans;
-    info.num_scans = 2;
-    info.optimize_coding = TRUE;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(2048, 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const Bytes file(buffer, buffer + size);
-    free(buffer);
+    const Bytes file = writeWithLibjpeg(
+        2048, 2048, JCS_GRAYSCALE, 1,
+        [&](jpeg_compress_struct& info) {
+            info.scan_info = scans;
+            info.num_scans = 2;
+            info.optimize_coding = TRUE;
+        },
+        [](int, int, int) -> uint8_t { return 128; });
     ASSERT_LT(file.size(), 2048u * 2048 / 400); // more than 400 pixels a byte
     DecodedImage image;
     ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
@@ -978,31 +976,9 @@ TEST(JpegCodec, readsFilesCompressedAsFarAsHuffmanCodingGoes) {
 
 TEST(JpegCodec, refusesCmykFiles) {
     for (J_COLOR_SPACE space : {JCS_CMYK, JCS_YCCK}) {
-        Bytes file;
-        {
-            jpeg_compress_struct info;
-            jpeg_error_mgr errors;
-            info.err = jpeg_std_error(&errors);
-            jpeg_create_compress(&info);
-            unsigned char* buffer = nullptr;
-            unsigned long size = 0;
-            jpeg_mem_dest(&info, &buffer, &size);
-            info.image_width = info.image_height = 8;
-            info.input_components = 4;
-            info.in_color_space = JCS_CMYK;
-            jpeg_set_defaults(&info);
-            jpeg_set_colorspace(&info, space);
-            jpeg_start_compress(&info, TRUE);
-            std::vector<JSAMPLE> row(8 * 4, 100);
-            for (int y = 0; y < 8; ++y) {
-                JSAMPROW rows[] = {row.data()};
-                jpeg_write_scanlines(&info, rows, 1);
-            }
-            jpeg_finish_compress(&info);
-            jpeg_destroy_compress(&info);
-            file.assign(buffer, buffer + size);
-            free(buffer);
-        }
+        const Bytes file = writeWithLibjpeg(
+            8, 8, JCS_CMYK, 4, [&](jpeg_compress_struct& info) { jpeg_set_colorspace(&info, space); },
+            [](int, int, int) -> uint8_t { return 100; });
         DecodedImage image = smoothImage(2, 2);
         EXPECT_FALSE(decodeImage(file.data(), file.size(), image)) << space;
         EXPECT_TRUE(isEmpty(image));
@@ -1193,10 +1169,7 @@ TEST(GifCodec, readsTheFirstFrame) {
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
-        for (size_t i = 0; i < c.pixels.size(); ++i)
-            EXPECT_EQ(pixelAt(image, static_cast<int>(i % c.width), static_cast<int>(i / c.width)),
-                      c.pixels[i])
-                << "pixel " << i;
+        expectPixels(image, c.pixels);
     }
 }
 
@@ -1217,11 +1190,7 @@ TEST(GifCodec, refusesBrokenAndOversizedFiles) {
         {"no frame", makeGif(2, 1, kGifColours, {})},
         {"an empty file after the signature", Bytes{'G', 'I', 'F', '8', '9', 'a'}},
     };
-    for (const Case& c : cases) {
-        DecodedImage image = smoothImage(2, 2);
-        EXPECT_FALSE(codecNamed(u"GIF").decode(c.file.data(), c.file.size(), image)) << c.what;
-        EXPECT_TRUE(isEmpty(image)) << c.what;
-    }
+    for (const Case& c : cases) expectRefused(u"GIF", c.file, c.what);
 }
 
 TEST(GifCodec, refusesFilesCutInTheFirstFrameButNotAfterIt) {
