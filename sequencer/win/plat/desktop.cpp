@@ -184,10 +184,6 @@ std::vector<MonitorInfo> monitors() {
     return s.monitorCache;
 }
 
-// SM_CXHSCROLL, the width of a horizontal scroll bar's arrow, which the seam's list of metric
-// names leaves out.
-constexpr int32 kCxHScroll = 21;
-
 int32 metric(int32 index) {
     State& s = state();
     const std::vector<MonitorInfo> list = monitors();
@@ -218,7 +214,7 @@ int32 metric(int32 index) {
         return screen.height();
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
-    case kCxHScroll:
+    case SM_CXHSCROLL:
         return 17;
     case SM_CYCAPTION:
         return 23;

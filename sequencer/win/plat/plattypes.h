@@ -328,6 +328,7 @@ enum : int32 {
     SM_CYMENU = 15,
     SM_CXFULLSCREEN = 16,
     SM_CYFULLSCREEN = 17,
+    SM_CXHSCROLL = 21,
     SM_SWAPBUTTON = 23,
     SM_CXMIN = 28,
     SM_CYMIN = 29,

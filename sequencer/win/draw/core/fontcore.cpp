@@ -152,6 +152,7 @@ struct FontCore::State {
     std::set<std::string> privateFiles;
     std::vector<std::u16string> families;                   // mapped Windows names, then the others sorted
     std::map<std::u16string, std::u16string> linuxFamilies; // folded name -> name as listed
+    std::set<std::u16string> privateOnly;                   // folded names only private files bring
     bool familiesValid = false;
     std::map<std::u16string, FaceMetrics> metricsCache; // folded family + style
 
@@ -181,6 +182,18 @@ void FontCore::State::loadFamilies() {
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    // The families of the machine's own fonts; any other listed family came with a private file.
+    std::set<std::u16string> installed;
+    if (FcFontSet* system = FcConfigGetFonts(config, FcSetSystem)) {
+        for (int i = 0; i < system->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(system->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                installed.insert(fold(fromUtf8(reinterpret_cast<const char*>(family))));
+        }
+    }
+    privateOnly.clear();
+    for (const auto& [folded, name] : linuxFamilies)
+        if (!installed.count(folded)) privateOnly.insert(folded);
     std::sort(listed.begin(), listed.end(),
               [](const std::u16string& a, const std::u16string& b) { return fold(a) < fold(b); });
     for (const FamilyMapping& mapping : kFamilyMappings) families.push_back(mapping.windowsName);
@@ -321,6 +334,13 @@ std::vector<std::u16string> FontCore::familiesOfFile(const std::string& path) {
 const std::vector<std::u16string>& FontCore::families() {
     if (!state->familiesValid) state->loadFamilies();
     return state->families;
+}
+
+bool FontCore::isPrivateFamily(const std::u16string& name) {
+    const std::u16string folded = fold(name);
+    if (findMapping(folded)) return false;
+    if (!state->familiesValid) state->loadFamilies();
+    return state->privateOnly.count(folded) != 0;
 }
 
 bool FontCore::hasFamily(const std::u16string& name) {

@@ -65,6 +65,8 @@ public:
     const std::vector<std::u16string>& families();
     // True when the family (Windows or Linux name) is offered.
     bool hasFamily(const std::u16string& name);
+    // True for a family that only private files bring (none of the machine's own fonts has it).
+    bool isPrivateFamily(const std::u16string& name);
     // The Linux face a family name draws with ("Arial" -> "Liberation Sans"); the name itself
     // when it is a Linux family; "Liberation Sans" for "default" and names not known.
     std::u16string resolve(const std::u16string& name);

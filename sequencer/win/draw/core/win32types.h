@@ -5,6 +5,8 @@
 // Plain data, no X11 header (Xlib's macros clash with these names).
 #pragma once
 
+#include "sequencer/win/plat/plattypes.h"
+
 #include <cstdint>
 
 namespace win32 {
@@ -155,21 +157,19 @@ enum : int {
     DEFAULT_GUI_FONT = 17,
 };
 
-// GetSystemMetrics.
-enum : int {
-    SM_CXSCREEN = 0,
-    SM_CYSCREEN = 1,
-    SM_CXVSCROLL = 2,
-    SM_CYHSCROLL = 3,
-    SM_CYCAPTION = 4,
-    SM_CXBORDER = 5,
-    SM_CYBORDER = 6,
-    SM_CXHSCROLL = 21,
-    SM_XVIRTUALSCREEN = 76,
-    SM_YVIRTUALSCREEN = 77,
-    SM_CXVIRTUALSCREEN = 78,
-    SM_CYVIRTUALSCREEN = 79,
-};
+// GetSystemMetrics answers the seam's metrics, so the indexes are the seam's own.
+using plat::SM_CXBORDER;
+using plat::SM_CXHSCROLL;
+using plat::SM_CXSCREEN;
+using plat::SM_CXVIRTUALSCREEN;
+using plat::SM_CXVSCROLL;
+using plat::SM_CYBORDER;
+using plat::SM_CYCAPTION;
+using plat::SM_CYHSCROLL;
+using plat::SM_CYSCREEN;
+using plat::SM_CYVIRTUALSCREEN;
+using plat::SM_XVIRTUALSCREEN;
+using plat::SM_YVIRTUALSCREEN;
 
 // GetSysColor.
 enum : int {

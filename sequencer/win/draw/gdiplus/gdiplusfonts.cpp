@@ -21,18 +21,12 @@ core::FontCore& fonts() {
     return core::FontCore::instance();
 }
 
-// Families that only private font files brought: the installed collection leaves them out,
-// though the font core offers them to every text call once added.
-std::vector<std::u16string>& privateOnlyFamilies() {
-    static std::vector<std::u16string> families;
-    return families;
-}
-
+// The installed collection leaves out the families only private font files brought, though the
+// font core offers them to every text call once added.
 std::vector<std::u16string> installedFamilies() {
     std::vector<std::u16string> names;
-    const auto& hidden = privateOnlyFamilies();
     for (const auto& name : fonts().families())
-        if (std::find(hidden.begin(), hidden.end(), name) == hidden.end()) names.push_back(name);
+        if (!fonts().isPrivateFamily(name)) names.push_back(name);
     return names;
 }
 FamilyObject* newFamily(const std::u16string& name) {
@@ -184,12 +178,7 @@ GpStatus GdipPrivateAddFontFile(GpFontCollection* handle, const WCHAR* path) {
     std::fclose(probe);
     std::vector<std::u16string> families = fonts().familiesOfFile(file);
     if (families.empty()) return NotTrueTypeFont;
-    std::vector<std::u16string> fresh;
-    for (const auto& name : families)
-        if (!fonts().hasFamily(name)) fresh.push_back(name);
     if (!fonts().addPrivateFile(file)) return NotTrueTypeFont;
-    auto& hidden = privateOnlyFamilies();
-    hidden.insert(hidden.end(), fresh.begin(), fresh.end());
     for (const auto& name : families)
         if (std::find(collection->families.begin(), collection->families.end(), name) ==
             collection->families.end())

@@ -149,6 +149,9 @@ TEST(FontCore, privateFileAddsOneFamilyFoundInAnyCase) {
     EXPECT_EQ(core.families().size(), before + 1);
     EXPECT_TRUE(listed(u"FreeSans"));
     EXPECT_TRUE(core.hasFamily(u"freesans"));
+    EXPECT_TRUE(core.isPrivateFamily(u"freesans")) << "only the private file brings it";
+    EXPECT_FALSE(core.isPrivateFamily(u"Liberation Sans"));
+    EXPECT_FALSE(core.isPrivateFamily(u"Arial"));
     EXPECT_EQ(narrow(core.resolve(u"FREESANS")), "FreeSans");
     const FaceMetrics m = core.metrics({u"freesans", 20, 0});
     EXPECT_EQ(m.unitsPerEm, 1000) << "the private face, not the default one";

@@ -256,9 +256,6 @@ TEST_F(GdiplusFonts, privateCollectionsAddFontFiles) {
     std::fputs("no font here", out);
     std::fclose(out);
 
-    // Whether an earlier test of this process gave the font core the file directly: then the
-    // family is an installed one already.
-    const bool knownBefore = family(u"FreeSans") != nullptr;
     GpFontCollection* collection = nullptr;
     ASSERT_EQ(GdipNewPrivateFontCollection(&collection), Ok);
     struct Case {
@@ -281,9 +278,7 @@ TEST_F(GdiplusFonts, privateCollectionsAddFontFiles) {
     EXPECT_EQ(nameOf(added), "FreeSans");
     // The family stays out of the installed collection.
     GpFontFamily* listed = family(u"FreeSans");
-    if (!knownBefore) {
-        EXPECT_EQ(listed, nullptr);
-    }
+    EXPECT_EQ(listed, nullptr);
 
     GpFontCollection* installed = nullptr;
     GdipNewInstalledFontCollection(&installed);
