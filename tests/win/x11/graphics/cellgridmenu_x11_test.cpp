@@ -1,0 +1,206 @@
+// A cell-grid menu on a real X server: the user presses on the menu, moves over the grid that
+// pops up below it and lets go over a cell; XTest plays the user with timed events, so the
+// whole gesture runs while the popup tracks. The cells draw through the "GDI+" back end, and the
+// highlighted cell is read back from the screen while it is highlighted.
+#include "tests/win/x11/typedwindow.h"
+#include "tests/win/x11/x11fixture.h"
+
+#include "tests/ui/window/ucontrollertestclock.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/ucellgridmenu.h"
+#include "sequencer/ui/controls/ucellgridview.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/win/events/modality.h"
+#include "sequencer/win/events/mseventhandler.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/window.h"
+#include "sequencer/win/window/iplatformwindow.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int16 kCellWidth = 20;
+constexpr int16 kCellHeight = 10;
+constexpr uint32 kPlain = 0xFFFFFFFFu;
+constexpr uint32 kLit = 0xFFC00000u;
+
+// A 4 x 3 grid whose cells are white, red while highlighted. It counts its paints, writes down
+// what it draws while tracking and, right after lighting a cell, reads that cell's middle pixel
+// from the screen.
+class ScreenGrid : public UCellGridView {
+public:
+    explicit ScreenGrid(Display* reader) : UCellGridView(4, 12, kCellWidth, kCellHeight, 0), reader(reader) {}
+    CmObject* clone() const override { return nullptr; }
+    bool draw(const URect& update) override {
+        ++paints;
+        painting = true;
+        UCellGridView::draw(update);
+        painting = false;
+        return true;
+    }
+    void drawCell(int16 index, bool highlighted) override {
+        {
+            CellPort port(*this, index);
+            URect cell;
+            layout.getCellRect(cell, index);
+            port->setFillColor(UColor(highlighted ? kLit : kPlain));
+            port->fillRect(cell);
+        }
+        if (painting) return;
+        drawn.push_back(std::to_string(index) + (highlighted ? " on" : " off"));
+        if (!highlighted) return;
+        UWindow* popup = getWindow();
+        if (!popup) return;
+        popupFrame = popup->getFrameRect().rect;
+        URect cell;
+        layout.getCellRect(cell, index);
+        UPoint middle((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
+        clientToScreen(middle);
+        XImage* image =
+            XGetImage(reader, DefaultRootWindow(reader), middle.x, middle.y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return;
+        litPixels.push_back(static_cast<uint32>(XGetPixel(image, 0, 0) & 0xFFFFFF));
+        XDestroyImage(image);
+    }
+
+    Display* reader;
+    int32 paints = 0;
+    bool painting = false;
+    std::vector<std::string> drawn;
+    std::vector<uint32> litPixels;
+    FRect popupFrame;
+};
+
+class CellGridMenuOnScreen : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        seamtest::X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        reader = XOpenDisplay(nullptr);
+        ASSERT_NE(reader, nullptr);
+        Graphics::setFactory(nullptr);
+        Graphics::IFactory* factory = Graphics::createFactory(ConstString("GDI+"));
+        ASSERT_NE(factory, nullptr);
+        Graphics::setFactory(factory);
+        factory->release();
+        ModalWindowStack::reset();
+        clock = std::make_unique<ScopedTestClock>();
+        controller = new UController(1);
+        ASSERT_NE(UDesktop::instance(), nullptr);
+        window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(200, 200, 500, 400));
+        ASSERT_TRUE(window->open());
+        window->addRef();
+        ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";
+        IPlatformWindow* platform = window->getPlatformWindow();
+        ASSERT_NE(platform, nullptr);
+        origin =
+            plat::clientOrigin(static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())));
+    }
+    void TearDown() override {
+        if (window) {
+            if (window->isWindowOpen()) window->close();
+            if (controller) controller->idle(false);
+            window->release();
+        }
+        delete controller;
+        controller = nullptr;
+        clock.reset();
+        ModalWindowStack::reset();
+        Graphics::setFactory(nullptr);
+        if (reader) XCloseDisplay(reader);
+        seamtest::X11Test::TearDown();
+    }
+
+    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000) {
+        const uint32 end = plat::getTickCount() + timeoutMs;
+        const uint64 heartbeat = plat::setTimer(0, 0, 20, nullptr);
+        bool ok = true;
+        while (!pred()) {
+            if (static_cast<int32>(plat::getTickCount() - end) >= 0) {
+                ok = false;
+                break;
+            }
+            plat::Msg msg;
+            if (plat::getMessage(msg)) MsEventHandler::dispatchMessage(msg, false);
+        }
+        plat::killTimer(0, heartbeat);
+        return ok;
+    }
+
+    // Queues a gesture on the server: press at the window point, then each move a while after the
+    // one before, then the release. Nothing waits here: the server plays it while the popup tracks.
+    void queueGesture(const FPoint& press, const std::vector<FPoint>& moves) {
+        XTestFakeMotionEvent(tester, -1, origin.x + press.x, origin.y + press.y, CurrentTime);
+        XTestFakeButtonEvent(tester, 1, True, CurrentTime);
+        for (const FPoint& p : moves) XTestFakeMotionEvent(tester, -1, origin.x + p.x, origin.y + p.y, 250);
+        XTestFakeButtonEvent(tester, 1, False, 250);
+        XFlush(tester);
+    }
+
+    Display* reader = nullptr;
+    std::unique_ptr<ScopedTestClock> clock;
+    UController* controller = nullptr;
+    seamtest::TypedWindow* window = nullptr;
+    plat::Point origin{};
+};
+
+} // namespace
+
+TEST_F(CellGridMenuOnScreen, theCellUnderThePointerWhenTheButtonGoesUpBecomesTheValue) {
+    // The menu lies at (10, 10) in the window; its grid pops up at its client (0, 18), so cell i
+    // has its middle at window (20 + 20 (i mod 4), 33 + 10 (i div 4)).
+    auto cellMiddle = [](int32 i) { return FPoint(20 + kCellWidth * (i % 4), 33 + kCellHeight * (i / 4)); };
+    struct Case {
+        const char* name;
+        std::vector<FPoint> moves;
+        int32 value;
+        std::vector<std::string> drawn;
+    };
+    // The value is shared: a release outside keeps what the case before chose.
+    const Case cases[] = {
+        {"over cell 5, released over cell 6", {cellMiddle(5), cellMiddle(6)}, 6, {"5 on", "5 off", "6 on"}},
+        {"over cell 1, released outside", {cellMiddle(1), FPoint(250, 150)}, 6, {"1 on", "1 off"}},
+        {"released over cell 11", {cellMiddle(11)}, 11, {"11 on"}},
+    };
+    auto* value = new UIntValue(0, 100);
+    value->setValue(2);
+    for (const Case& c : cases) {
+        auto* grid = new ScreenGrid(reader);
+        auto* menu = new UCellGridMenu(URect(FRect(10, 10, 90, 28)), u"Colour", grid, value);
+        window->addSubView(menu);
+        queueGesture(FPoint(15, 15), c.moves);
+        // The press runs the whole tracking inside its dispatch; the gesture ends with the release.
+        EXPECT_TRUE(pump([&] { return !grid->drawn.empty() && grid->getParent() == nullptr; }))
+            << c.name << ": the grid never popped up";
+        EXPECT_EQ(value->getValue(), c.value) << c.name;
+        EXPECT_EQ(grid->drawn, c.drawn) << c.name;
+        EXPECT_GE(grid->paints, 1) << c.name << ": the popup paints its cells plain";
+        EXPECT_EQ(grid->popupFrame.left, origin.x + 10) << c.name << ": the popup opens under the menu";
+        EXPECT_EQ(grid->popupFrame.top, origin.y + 28) << c.name;
+        EXPECT_EQ(grid->litPixels.size(),
+                  static_cast<size_t>(
+                      std::count_if(c.drawn.begin(), c.drawn.end(),
+                                    [](const std::string& d) { return d.find(" on") != std::string::npos; })))
+            << c.name;
+        for (uint32 pixel : grid->litPixels)
+            EXPECT_EQ(pixel, kLit & 0xFFFFFF) << c.name << ": the lit cell on screen";
+        window->removeSubView(menu);
+        menu->release();
+        grid->release();
+    }
+    value->release();
+}
