@@ -201,6 +201,18 @@ TEST_F(CellGridTracking, buttonsChangingBeforeTheFirstEventSkipTheTracking) {
     grid->release();
 }
 
+TEST_F(CellGridTracking, aPopupThatCannotOpenChoosesNothingAndLetsTheGridGo) {
+    auto* grid = new JournalGrid(4, 12, 20, 10);
+    factory.refuse = true;
+    platform.script = {{{105, 55}, 1}, {{105, 55}, 0}};
+    EXPECT_EQ(grid->trackPopup(UPoint(100, 50)), -1);
+    EXPECT_TRUE(grid->drawn.empty());
+    EXPECT_EQ(grid->getParent(), nullptr);
+    EXPECT_EQ(grid->getRefCount(), 1);
+    factory.refuse = false;
+    grid->release();
+}
+
 TEST_F(CellGridTracking, thePopupMovesInsideTheScreenWhenItFits) {
     struct Case {
         const char* name;
