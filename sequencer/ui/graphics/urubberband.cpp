@@ -20,16 +20,21 @@ CMOBJECT_REGISTER(URubberBand, CmObject, 0)
 
 namespace {
 
-// A drawing pass on the overlay: the one that runs on it already, else one of its own that is
-// shown when the port goes. Opens the overlay first; null when it cannot be opened.
-UDrawPort* openPass(UOverlayWindow* overlay) {
-    if (!overlay) return nullptr;
+// Opens the overlay when it is not open yet; false when it cannot be opened.
+bool openOverlay(UOverlayWindow* overlay) {
+    if (!overlay) return false;
     if (!overlay->isOpen()) overlay->open();
-    if (!overlay->isOpen()) return nullptr;
+    return overlay->isOpen();
+}
+
+// A drawing pass of its own on the overlay, shown when the port goes; null while a pass runs on
+// it already (what is drawn goes into that one) or when the overlay cannot be opened.
+UDrawPort* openPass(UOverlayWindow* overlay) {
+    if (!openOverlay(overlay)) return nullptr;
     UPoint origin;
     if (FObject* running = overlay->getDrawDevice(origin)) {
         running->release();
-        return new UDrawPort(overlay);
+        return nullptr;
     }
     return new UDrawPort(overlay, nullptr);
 }
@@ -139,10 +144,13 @@ void URubberBand::notify(CmObject* sender, int32 message) {
 }
 
 void URubberBand::track(const UPoint& mouse) {
+    openOverlay(overlay);
+    const bool samePoint = mouse.x == lastPoint.x && mouse.y == lastPoint.y;
+    if (samePoint && shown) return;
     // Everything drawn while following one mouse position goes on screen in one pass.
     UDrawPort* pass = openPass(overlay);
-    if (mouse.x == lastPoint.x && mouse.y == lastPoint.y) {
-        if (!shown) show();
+    if (samePoint) {
+        show();
     } else {
         lastPoint = UPoint(mouse.x, mouse.y);
         hide();
@@ -232,8 +240,9 @@ FRect URubberBand::overlayRect() const {
 }
 
 void URubberBand::paint(bool eraseOnly) {
-    UDrawPort* port = openPass(overlay);
-    if (!port) return;
+    if (!openOverlay(overlay)) return;
+    UDrawPort* pass = openPass(overlay);
+    auto* port = new UDrawPort(overlay);
     port->setFrameOrigin();
     const FRect r = overlayRect();
     // The area the band covers, one pixel wider on each side, whichever way a line runs.
@@ -249,6 +258,7 @@ void URubberBand::paint(bool eraseOnly) {
     }
     if (eraseOnly) {
         port->release();
+        if (pass) pass->release();
         return;
     }
     if (view) {
@@ -261,6 +271,7 @@ void URubberBand::paint(bool eraseOnly) {
     // Lines run every way; a rectangle band that is empty draws nothing.
     if (!(mode & kLine) && (r.left >= r.right || r.top >= r.bottom)) {
         port->release();
+        if (pass) pass->release();
         return;
     }
     port->setPen(UPen(UColor(0, 0, 0, kOutlineAlpha), 1));
@@ -280,4 +291,5 @@ void URubberBand::paint(bool eraseOnly) {
         port->frameRect(URect(inner));
     }
     port->release();
+    if (pass) pass->release();
 }
