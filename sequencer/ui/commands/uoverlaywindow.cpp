@@ -26,12 +26,17 @@ URect UOverlayWindow::coveredArea(const UWindow* parent) {
 UOverlayWindow::UOverlayWindow() = default;
 
 UOverlayWindow::UOverlayWindow(UWindow* parent, uint32 style)
-    : UWindow(coveredArea(parent), style, nullptr), parentWindow(parent) {}
+    : UWindow(coveredArea(parent), style, nullptr), parentWindow(parent) {
+    // Hears at once when the parent goes, open or not.
+    follow(true);
+}
 
 UOverlayWindow::UOverlayWindow(const URect& frame, uint32 style) : UWindow(frame, style, nullptr) {}
 
 UOverlayWindow::UOverlayWindow(const UOverlayWindow& other)
-    : UWindow(other), parentWindow(other.parentWindow), targetView(other.targetView) {}
+    : UWindow(other), parentWindow(other.parentWindow), targetView(other.targetView) {
+    follow(true);
+}
 
 UOverlayWindow::~UOverlayWindow() {
     follow(false);

@@ -23,7 +23,7 @@ public:
     UOverlayWindow(UWindow* parent, uint32 style);
     // Without a parent: frame in screen coordinates.
     UOverlayWindow(const URect& frame, uint32 style);
-    // The copy is not open and registered with nothing.
+    // The copy is not open; like the original it hears when the parent goes.
     UOverlayWindow(const UOverlayWindow& other);
     ~UOverlayWindow() override;
 
@@ -33,10 +33,11 @@ public:
     // The window's open flag.
     bool isOpen() const { return isShowing(); }
     // Before the platform window exists: moves over the parent, takes the parent's always-on-top
-    // and no-activate style bits, and follows the parent (and the scroll view of the target view)
-    // from now on; then opens like any window (over the parent's platform window when it has one).
+    // and no-activate style bits and follows the scroll view of the target view too; then opens
+    // like any window (over the parent's platform window when it has one).
     bool open() override;
-    // Stops following the parent, then closes like any window (which releases it).
+    // Stops following the parent (and hearing of it), then closes like any window (which
+    // releases it).
     void close() override;
     // Draws the overlay's content into rect (window coordinates), which clears it to fully
     // transparent: into the drawing pass that runs on the window, else through a pass of its own

@@ -69,7 +69,10 @@ TransWindowConnection* TransWindowConnection::findWindow(const UWindow* window) 
     if (!window) return nullptr;
     for (const CmLink* link = list().getHead(); link; link = link->next) {
         auto* record = static_cast<TransWindowConnection*>(link->object);
-        if (record->window == window) return record;
+        // A record whose window went away while a band still holds its overlay (the overlay
+        // forgot its parent) never stands for a window made later at the same address.
+        if (record->window == window && record->overlay && record->overlay->getParentWindow() == window)
+            return record;
     }
     return nullptr;
 }

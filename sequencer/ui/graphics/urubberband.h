@@ -32,7 +32,7 @@ public:
 
     // The process's records.
     static CmLinkedList& list();
-    // The record of a window, or null.
+    // The record of a window whose overlay still floats over it, or null.
     static TransWindowConnection* findWindow(const UWindow* window);
 
     UWindow* window = nullptr;         // not held

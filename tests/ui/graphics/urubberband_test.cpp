@@ -190,7 +190,12 @@ TEST_F(RubberBandTest, bandsOfOneWindowShareOneOverlayUntilTheLastEnds) {
         EXPECT_NE(elsewhere.getOverlay(), overlay);
         EXPECT_EQ(records.count(), recordsBefore + 2);
     }
+    // A window that goes while a band holds its overlay leaves no record to find.
+    auto* band = new URubberBand(other, URect(FRect(0, 0, 0, 0)), UPoint(0, 0), 0x8028);
     other->close();
+    EXPECT_EQ(band->getOverlay()->getParentWindow(), nullptr);
+    EXPECT_EQ(TransWindowConnection::findWindow(other), nullptr);
+    band->release();
     EXPECT_EQ(records.count(), recordsBefore + 1);
 
     for (URubberBand* band : {first, second}) {
