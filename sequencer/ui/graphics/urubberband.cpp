@@ -90,6 +90,9 @@ URubberBand::URubberBand(UView* view, const URect& rect, const UPoint& mouse, in
         overlay = record->overlay;
         overlay->setCollectRedraw(true);
         overlay->addRef();
+        // The overlay holds the other bands' pixels: clearing all of it at the first paint would
+        // wipe them while they count as shown.
+        reposition = false;
         return;
     }
     overlay = new UOverlayWindow(window, 0);

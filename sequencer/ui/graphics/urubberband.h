@@ -64,7 +64,8 @@ public:
     // A band that draws nothing (no overlay).
     URubberBand();
     // A band in view: grab offset = mouse - rect's top-left. It takes the overlay of the view's
-    // window when one floats there already, else makes one.
+    // window when one floats there already, else makes one; only a band that made its overlay
+    // clears all of it at its first paint, so a band that joins leaves the others' pixels alone.
     URubberBand(UView* view, const URect& rect, const UPoint& mouse, int32 mode);
     // A band over the whole screen (rect in screen coordinates), on an overlay of its own over
     // the desktop's screen rectangle; the grab offset only in move mode.

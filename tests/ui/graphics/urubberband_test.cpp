@@ -213,6 +213,26 @@ TEST_F(RubberBandTest, bandsOfOneWindowShareOneOverlayUntilTheLastEnds) {
     sub->release();
 }
 
+TEST_F(RubberBandTest, aBandThatJoinsAnOverlayLeavesTheOtherBandsPixels) {
+    URubberBand first(view, URect(FRect(10, 10, 10, 10)), UPoint(10, 10), 0x8028);
+    EXPECT_TRUE(first.needsReposition()) << "a new overlay is cleared whole at the first paint";
+    first.track(UPoint(60, 50));
+    URubberBand second(view, URect(FRect(150, 100, 150, 100)), UPoint(150, 100), 0x8028);
+    EXPECT_FALSE(second.needsReposition());
+    second.track(UPoint(200, 150));
+    DibOverlay* platform = platformOf(first);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_TRUE(isOutline(platform->pixel(30, 20))) << "the first band is still there";
+    EXPECT_TRUE(isOutline(platform->pixel(170, 110)));
+    // Scrolled, a band clears the whole overlay again.
+    auto* value = new UView(URect(), u"scroll value");
+    second.notify(value, 1);
+    value->release();
+    second.track(UPoint(210, 160));
+    EXPECT_EQ(platform->pixel(30, 20), 0u);
+    EXPECT_TRUE(isOutline(platform->pixel(170, 110)));
+}
+
 TEST_F(RubberBandTest, aRectangleBandIsAnOutlineOverAFaintFill) {
     URubberBand band(view, URect(FRect(10, 10, 10, 10)), UPoint(10, 10), 0x8028);
     band.track(UPoint(60, 50));

@@ -7,11 +7,13 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/urubberband.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/mswindow.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include <X11/Xutil.h>
@@ -217,4 +219,36 @@ TEST_F(RubberBandX11Test, aLineBandShowsInEveryDirection) {
         band->release();
         EXPECT_TRUE(pumpUntil([&] { return screenPixel(mid.x, mid.y) == kRed; }));
     }
+}
+
+TEST_F(RubberBandX11Test, twoBandsShareOneOverlayWhoseRedrawsWaitForTheIdleStep) {
+    auto* controller = new UController;
+    auto* first = new URubberBand(view, URect(FRect(10, 10, 10, 10)), UPoint(10, 10), 0x8028);
+    first->track(UPoint(60, 50));
+    // The first band alone: shown when its pass ends. On the screen (130, 120) to (180, 160).
+    ASSERT_TRUE(pumpUntil([this] { return isDark(screenPixel(130, 120)); }));
+    auto* second = new URubberBand(view, URect(FRect(100, 90, 100, 90)), UPoint(100, 90), 0x8028);
+    ASSERT_EQ(second->getOverlay(), first->getOverlay());
+    auto* platform = MsWindow::cast(first->getOverlay()->getPlatformWindow());
+    ASSERT_NE(platform, nullptr);
+    second->track(UPoint(150, 140));
+    // Collected: nothing new on the screen until the idle step.
+    EXPECT_TRUE(platform->isRedrawPending());
+    EXPECT_EQ(screenPixel(220, 200), kRed);
+    controller->idle();
+    EXPECT_FALSE(platform->isRedrawPending());
+    ASSERT_TRUE(pumpUntil([this] { return isDark(screenPixel(220, 200)); }));
+    EXPECT_TRUE(isDark(screenPixel(130, 120))) << "both bands lie on the one overlay";
+
+    // The first band ends: the overlay stays for the second.
+    first->release();
+    EXPECT_TRUE(second->getOverlay()->isOpen());
+    second->hide();
+    controller->idle();
+    ASSERT_TRUE(pumpUntil([this] { return screenPixel(220, 200) == kRed; }));
+    second->release();
+    controller->idle();
+    ASSERT_TRUE(pumpUntil([this] { return screenPixel(130, 120) == kRed; }))
+        << "the first band's pixels went with the overlay";
+    delete controller;
 }
