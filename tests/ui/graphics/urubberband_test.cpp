@@ -96,8 +96,8 @@ TEST_F(RubberBandTest, trackingMovesLinesEdgesAndWholeBandsAsTheModeSays) {
          FRect(0, 0, 200, 100), UPoint(-20, -20), FRect(0, 0, 50, 20), 0x2},
         {"the right and bottom limits win over a band larger than the limits", 0x2, FRect(0, 0, 300, 120),
          UPoint(10, 5), FRect(0, 0, 200, 100), UPoint(50, 5), FRect(-100, -20, 200, 100), 0x2},
-        {"a moved band with no limits goes anywhere", 0x2, FRect(0, 0, 50, 20), UPoint(10, 5), open,
-         UPoint(2147483000, 5), FRect(2147482990, 0, 2147483040, 20), 0x2},
+        {"a moved band without limits stops at the end of the coordinates", 0x2, FRect(0, 0, 50, 20),
+         UPoint(10, 5), open, UPoint(2147483640, 5), FRect(2147483597, 0, 2147483647, 20), 0x2},
         {"a line's end follows the mouse leftwards and down", 0x1, FRect(10, 10, 10, 10), UPoint(10, 10),
          open, UPoint(3, 40), FRect(10, 10, 3, 40), 0x1},
     };
