@@ -292,6 +292,13 @@ bool UWindow::open() {
     return true;
 }
 
+void UWindow::setCollectRedraw(bool on) {
+    if (on)
+        setAttributeValueInt(getAttributeList(), "collectRedraw", 1);
+    else
+        removeAttributeValue(*getAttributeList(), "collectRedraw");
+}
+
 void UWindow::takeViewAttributes() {
     CmOrderedArray* list = *getAttributeList();
     if (!list) return;

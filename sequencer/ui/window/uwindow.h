@@ -409,6 +409,10 @@ public:
     Graphics::IWindowDrawDevice* getPermanentDrawDevice(bool create);
     // Removes the "permanentDD" attribute, releasing the device; the next paint makes a new one.
     void releasePermanentDrawDevice();
+    // On: the integer attribute "collectRedraw" = 1 (the list made when the window has none), by
+    // which the platform window collects redraw requests and carries them out at the next idle
+    // step instead of at once. Off: the attribute goes.
+    void setCollectRedraw(bool on);
 
     // Copies are made by the window classes that allow cloning.
     CmObject* clone() const override { return nullptr; }

@@ -67,8 +67,9 @@ public:
     virtual void setTransparencyColor(const UColor& colour) = 0;
     // The restored rectangle of a maximized window; false when it cannot be read.
     virtual bool getRestoredRect(FRect& out) = 0;
-    // Overlay windows: a Cairo context (`cairo_t*`) on the offscreen surface of the client
-    // size, made on demand; null for other windows or an empty client area.
+    // Overlay windows: a memory DC (`win32::HDC`) holding a 32-bit top-down DIB section of the
+    // client size, made on demand and kept while the size stays; null for other windows or an
+    // empty client area.
     virtual void* getOffscreenDC() = 0;
 
 protected:
@@ -80,8 +81,9 @@ public:
     // {52232AAD-E562-4DE7-830E-1E2498AED74F}
     static constexpr TUID iid = makeTUID(0x52232AAD, 0xE5624DE7, 0x830E1E24, 0x98AED74F);
 
-    // The overlay's content has been drawn into dc (the context getOffscreenDC gave): put it
-    // on screen.
+    // The overlay's content has been drawn into dc (the DC getOffscreenDC gave): its
+    // premultiplied pixels go on screen (at once, or at the next idle step for a window with
+    // "collectRedraw").
     virtual void update(void* dc) = 0;
 
 protected:

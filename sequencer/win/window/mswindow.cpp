@@ -672,19 +672,34 @@ void* MsWindow::getOffscreenDC() {
     if (type != kOverlayWindow || !hwnd) return nullptr;
     plat::Rect client;
     if (!plat::getClientRect(hwnd, client)) return nullptr;
-    if (offscreenSurface && (offscreenWidth != client.width() || offscreenHeight != client.height()))
+    if (offscreenDC && (offscreenWidth != client.width() || offscreenHeight != client.height()))
         dropOffscreen();
-    if (!offscreenSurface && client.width() > 0 && client.height() > 0) {
-        plat::Offscreen* image = plat::createOffscreen(client.width(), client.height());
-        if (image) {
-            offscreenSurface = image;
-            cairo_t* context = plat::offscreenContext(image);
-            offscreenContext = context;
-            // Draw devices take a DC: one over the surface's context.
-            offscreenDC = context ? win32::core::createDCForContext(context) : nullptr;
-            offscreenWidth = client.width();
-            offscreenHeight = client.height();
+    if (!offscreenDC && client.width() > 0 && client.height() > 0) {
+        // A 32-bit top-down DIB section: its premultiplied pixels are what presentLayered takes,
+        // row for row, and they start fully transparent.
+        win32::BITMAPINFO info;
+        info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = client.width();
+        info.bmiHeader.biHeight = -client.height();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = win32::BI_RGB;
+        void* bits = nullptr;
+        win32::HBITMAP bitmap =
+            win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+        win32::HDC dc = bitmap ? win32::CreateCompatibleDC(nullptr) : nullptr;
+        win32::HGDIOBJ previous = dc ? win32::SelectObject(dc, bitmap) : nullptr;
+        if (!previous) {
+            if (dc) win32::DeleteDC(dc);
+            if (bitmap) win32::DeleteObject(bitmap);
+            return nullptr;
         }
+        offscreenBitmap = bitmap;
+        offscreenPrevious = previous;
+        offscreenBits = bits;
+        offscreenDC = dc;
+        offscreenWidth = client.width();
+        offscreenHeight = client.height();
     }
     return offscreenDC;
 }
@@ -706,22 +721,27 @@ void MsWindow::update(void* dc) {
 }
 
 void MsWindow::present(void* dc) {
-    if (type != kOverlayWindow || !hwnd || !dc || dc != offscreenDC) return;
+    if (type != kOverlayWindow || !hwnd || !dc || dc != offscreenDC || !offscreenBits) return;
     plat::Rect outer;
     if (!plat::getWindowRect(hwnd, outer)) return;
     float opacity = windowlinks::opacityOf(window);
     if (opacity < 0.0f) opacity = 0.0f;
     if (opacity > 1.0f) opacity = 1.0f;
-    plat::presentOffscreen(hwnd, static_cast<plat::Offscreen*>(offscreenSurface),
-                           plat::Point{outer.left, outer.top},
-                           static_cast<uint8>(static_cast<int32>(opacity * 255.0f)));
+    plat::presentLayered(hwnd, static_cast<const uint32*>(offscreenBits), offscreenWidth, offscreenHeight,
+                         plat::Point{outer.left, outer.top},
+                         static_cast<uint8>(static_cast<int32>(opacity * 255.0f)));
 }
 
 void MsWindow::dropOffscreen() {
-    if (offscreenDC) win32::DeleteDC(static_cast<win32::HDC>(offscreenDC));
-    if (offscreenSurface) plat::destroyOffscreen(static_cast<plat::Offscreen*>(offscreenSurface));
-    offscreenSurface = nullptr;
-    offscreenContext = nullptr;
+    if (offscreenDC) {
+        auto* dc = static_cast<win32::HDC>(offscreenDC);
+        win32::SelectObject(dc, static_cast<win32::HGDIOBJ>(offscreenPrevious));
+        win32::DeleteDC(dc);
+    }
+    if (offscreenBitmap) win32::DeleteObject(static_cast<win32::HBITMAP>(offscreenBitmap));
+    offscreenBitmap = nullptr;
+    offscreenPrevious = nullptr;
+    offscreenBits = nullptr;
     offscreenDC = nullptr;
     offscreenWidth = offscreenHeight = 0;
 }

@@ -185,9 +185,11 @@ private:
     plat::HWnd sizeGrip = 0;
     plat::HWnd tooltip = 0;
     OleDropTarget* dropTarget = nullptr; // one reference, registered with the seam
-    void* offscreenSurface = nullptr;    // cairo_surface_t* of the client size (overlays)
-    void* offscreenContext = nullptr;    // cairo_t* on it
-    void* offscreenDC = nullptr;         // the HDC drawing through that context
+    // Overlays: a 32-bit top-down DIB section of the client size, selected into a memory DC.
+    void* offscreenBitmap = nullptr;   // win32::HBITMAP
+    void* offscreenPrevious = nullptr; // what the DC held before it (given back before DeleteDC)
+    void* offscreenBits = nullptr;     // its premultiplied pixels, rows of width * 4 bytes
+    void* offscreenDC = nullptr;       // win32::HDC
     int32 offscreenWidth = 0;
     int32 offscreenHeight = 0;
     bool redrawPending = false;

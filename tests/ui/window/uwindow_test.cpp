@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/uwindow.h"
 
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/umenubar.h"
@@ -254,6 +255,33 @@ TEST_F(WindowLifecycle, viewAttributesOfTheTemplateAreTakenOverWhenTheWindowOpen
         EXPECT_EQ(factory.fakeOf(window)->callsStartingWith(c.call).size(), c.calls);
         EXPECT_EQ(findAttributeValue(*window->getAttributeList(), c.attribute), nullptr);
         window->close();
+    }
+}
+
+TEST_F(WindowLifecycle, collectRedrawIsAnIntegerAttributeSetAndRemoved) {
+    struct Case {
+        const char* name;
+        bool hasOtherAttribute;
+    };
+    const Case cases[] = {{"a window without attributes", false}, {"a window with other attributes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new JournalWindow("w", UWindow::kFloating);
+        if (c.hasOtherAttribute) setAttributeValueInt(window->getAttributeList(), "CanResize", 1);
+        // Removing what is not there changes nothing.
+        window->setCollectRedraw(false);
+        EXPECT_EQ(*window->getAttributeList() != nullptr, c.hasOtherAttribute);
+        for (int32 i = 0; i < 2; ++i) {
+            window->setCollectRedraw(true);
+            FStringIDAttribute* collect = findAttributeValue(*window->getAttributeList(), "collectRedraw");
+            ASSERT_NE(collect, nullptr);
+            EXPECT_EQ(collect->getInt(), 1);
+        }
+        window->setCollectRedraw(false);
+        EXPECT_EQ(findAttributeValue(*window->getAttributeList(), "collectRedraw"), nullptr);
+        EXPECT_EQ(findAttributeValue(*window->getAttributeList(), "CanResize") != nullptr,
+                  c.hasOtherAttribute);
+        window->release();
     }
 }
 
