@@ -8,8 +8,10 @@
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uscrollview.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
@@ -83,6 +85,7 @@ URubberBand::URubberBand() = default;
 
 URubberBand::URubberBand(UView* view, const URect& rect, const UPoint& mouse, int32 mode)
     : view(view), rect(rect.rect), grabOffset(mouse.x - rect.rect.left, mouse.y - rect.rect.top), mode(mode) {
+    followScrollValues();
     UWindow* window = view ? view->getWindow() : nullptr;
     if (!window) return;
     if (TransWindowConnection* record = TransWindowConnection::findWindow(window)) {
@@ -114,6 +117,12 @@ URubberBand::URubberBand(const URubberBand& other)
 }
 
 URubberBand::~URubberBand() {
+    for (UValue*& value : scrollValues) {
+        if (!value) continue;
+        value->removeDependent(this);
+        value->release();
+        value = nullptr;
+    }
     if (!overlay) return;
     if (overlay->getRefCount() > 1) {
         overlay->release();
@@ -124,6 +133,22 @@ URubberBand::~URubberBand() {
     if (TransWindowConnection* record = findOverlay(overlay))
         TransWindowConnection::list().removeObject(record);
     overlay->close();
+}
+
+void URubberBand::followScrollValues() {
+    UView* level = view ? view->getParent() : nullptr;
+    for (int32 depth = 0; level && depth < 3; ++depth, level = level->getParent()) {
+        auto* scrollView = level->isTypeOf("UScrollView") ? static_cast<UScrollView*>(level) : nullptr;
+        if (!scrollView) continue;
+        UValue* values[2] = {scrollView->getHScrollValue(), scrollView->getVScrollValue()};
+        for (int32 i = 0; i < 2; ++i) {
+            if (!values[i]) continue;
+            values[i]->addRef();
+            values[i]->addDependent(this);
+            scrollValues[i] = values[i];
+        }
+        return;
+    }
 }
 
 void URubberBand::setLimitRect(const URect& newLimits) {

@@ -16,6 +16,7 @@
 class CmLinkedList;
 class UOverlayWindow;
 class URect;
+class UValue;
 class UView;
 class UWindow;
 
@@ -110,6 +111,9 @@ private:
     FRect overlayRect() const;
     void moveTo(const UPoint& mouse);
     void sizeTo(const UPoint& mouse);
+    // Follows the scroll values of the nearest scroll view at most three levels up, so that
+    // scrolling clears the whole overlay at the next paint.
+    void followScrollValues();
 
     UView* view = nullptr; // not held
     FRect rect;
@@ -120,4 +124,6 @@ private:
     UOverlayWindow* overlay = nullptr; // one reference
     bool reposition = true;
     bool shown = false;
+    // The scroll values the band is a dependent of, one reference each (a clone follows none).
+    UValue* scrollValues[2] = {nullptr, nullptr};
 };

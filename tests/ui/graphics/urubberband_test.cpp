@@ -3,11 +3,14 @@
 // the pixels a band leaves in its overlay's DIB section through the process's graphics factory.
 #include "sequencer/ui/graphics/urubberband.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/ui/commands/uoverlaywindow.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/uscrollview.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/window/diboverlay.h"
 #include "tests/ui/window/uwindowfixture.h"
@@ -341,6 +344,53 @@ TEST_F(RubberBandTest, aScrollChangeClearsTheWholeOverlayAtTheNextPaint) {
         EXPECT_EQ(platform->pixel(350, 250), c.strayAfter);
         EXPECT_TRUE(isOutline(platform->pixel(30, 20)));
         value->release();
+    }
+}
+
+// A band follows the scroll values of the nearest scroll view up to three levels above its
+// view; deeper, or once the band is gone, a scroll tells it nothing.
+TEST_F(RubberBandTest, followsTheScrollValuesOfTheNearestScrollViewUpToThreeLevels) {
+    struct Case {
+        const char* name;
+        int32 levelsBetween; // views between the scroll view and the band's view
+        bool follows;
+    };
+    // A value's change reaches its dependents when the idle step delivers it.
+    auto deliverChanges = [] { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); };
+    const Case cases[] = {{"scroll view as parent", 0, true},
+                          {"scroll view three levels up", 2, true},
+                          {"scroll view four levels up", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scroll = new UScrollView(URect(FRect(0, 0, 200, 150)));
+        view->addSubView(scroll);
+        UView* parent = scroll;
+        for (int32 i = 0; i < c.levelsBetween; ++i) {
+            auto* level = new UView(URect(FRect(0, 0, 200, 150)), u"level");
+            parent->addSubView(level);
+            parent = level;
+        }
+        auto* inner = new UView(URect(FRect(0, 0, 200, 150)), u"inner");
+        parent->addSubView(inner);
+        {
+            URubberBand band(inner, URect(FRect(10, 10, 10, 10)), UPoint(10, 10), 0x8028);
+            band.track(UPoint(40, 40));
+            ASSERT_FALSE(band.needsReposition());
+            scroll->getVScrollValue()->notifyChanged(1);
+            deliverChanges();
+            EXPECT_EQ(band.needsReposition(), c.follows);
+            band.track(UPoint(50, 50));
+            ASSERT_FALSE(band.needsReposition());
+            scroll->getHScrollValue()->notifyChanged(1);
+            deliverChanges();
+            EXPECT_EQ(band.needsReposition(), c.follows);
+        }
+        // The band left both values: telling them again reaches no dead band.
+        scroll->getVScrollValue()->notifyChanged(1);
+        scroll->getHScrollValue()->notifyChanged(1);
+        deliverChanges();
+        view->removeSubView(scroll);
+        scroll->release();
     }
 }
 
