@@ -10,6 +10,8 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/upoint.h"
 
+class FPath;
+class FStream;
 class UDrawDevice;
 class URect;
 namespace Graphics {
@@ -56,6 +58,13 @@ public:
     bool drawWithOwnAlpha(UDrawDevice* device, const URect& source, const URect& destination) {
         return drawWithAlpha(device, source, destination, alpha);
     }
+
+    // Writes the image through the codec of path's file type: into a file beside path, which
+    // then replaces it only when the encoder succeeded. False without image or codec, or when
+    // writing fails; the old file then stays as it was (bitmapsources.cpp).
+    bool save(FPath& path, FUnknown* options = nullptr) const;
+    // The same into an open stream, through the codec of the stream's file type.
+    bool saveToStream(FStream& stream, FUnknown* options = nullptr) const;
 
     const UPoint& getSize() const { return size; }
     uint32 getFlags() const { return flags; }
