@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 
@@ -76,6 +77,10 @@ UBitmap* UIDescription::getBitmap(UIBitmapElement* element, int32) const {
     // The skin reader builds file bitmaps into their elements; until then an element answers the
     // bitmap it was given.
     return element ? element->getBitmap() : nullptr;
+}
+
+UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const {
+    return UIBitmapCollectionElement::findCollection(*this, name);
 }
 
 int32 UIDescription::parseGroup(const char16* text) {

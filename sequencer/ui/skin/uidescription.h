@@ -14,6 +14,7 @@
 
 class String;
 class UBitmap;
+class UBitmapCollection;
 class UColor;
 class UIBitmapElement;
 class UIElement;
@@ -52,6 +53,9 @@ public:
     UBitmap* findBitmap(const char8* name, int32 flag) const;
     // The element's bitmap (borrowed); null while none is built.
     UBitmap* getBitmap(UIBitmapElement* element, int32 flag) const;
+    // The collection of the "bitmapcollection" resource of that name (borrowed); null when
+    // there is none.
+    UBitmapCollection* findBitmapCollection(const char8* name) const;
 
     // The bits of a "group" attribute: the first group keyword found ("chassis", then
     // "display") plus every component keyword found; keywords count as whole words only.
