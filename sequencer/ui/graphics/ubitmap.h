@@ -103,6 +103,12 @@ public:
     bool save(FPath& path, FUnknown* options = nullptr) const;
     // The same into an open stream, through the codec of the stream's file type.
     bool saveToStream(FStream& stream, FUnknown* options = nullptr) const;
+    // Paints source into the whole of this bitmap with a fill mode of
+    // `UDrawDevice::drawBitmapFilled` (ubitmapfill.cpp).
+    void fillFrom(UBitmap* source, int32 mode, const URect& margins);
+    // Cuts inOut to the bitmap, then replaces it by the smallest rectangle holding every pixel
+    // inside whose alpha exceeds threshold x 255; unchanged when no pixel does.
+    void getOpaqueBounds(URect& inOut, float threshold);
 
     // Pixel operations; they lock the image for writing with straight alpha.
     // Mode 1: pixels with alpha get the colour's red, green and blue; mode 2 also scales their
