@@ -1,12 +1,19 @@
 #include "sequencer/ui/graphics/ubitmap.h"
 
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/uoffscreen.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/tempfolder.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
+#include "tests/ui/graphics/imagefilefixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -158,6 +165,76 @@ TEST_F(UBitmapDraw, stretchedPartGoesThroughACopy) {
     EXPECT_EQ(allPixels(target), std::vector<uint32>(4, kBlue));
     source->release();
     target->release();
+}
+
+TEST_F(UBitmapDraw, disabledModesDrawAGreyedHalfTransparentCopy) {
+    // Desaturate 0.5, 0.5: red (255, 0, 0) becomes grey 255 * 0.5 / 3 = 42 at alpha 127; white
+    // keyed out first in mode 8 stays clear.
+    struct Case {
+        int16 mode;
+        uint32 first;  // where the source is opaque white
+        uint32 second; // where it is opaque red
+    };
+    const Case cases[] = {{5, 0x7F7F7F7Fu, 0x7F2A2A2Au}, {8, 0, 0x7F2A2A2Au}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        UBitmap* source = makeBitmap(2, 1, [](int32 x, int32) { return x == 0 ? kWhite : kRed; });
+        UBitmap* target = makeFilledBitmap(2, 1, 0);
+        EXPECT_TRUE(drawInto(target, source, box(0, 0, 2, 1), box(0, 0, 2, 1), c.mode));
+        for (int32 x = 0; x < 2; ++x) {
+            const uint32 expected = x == 0 ? c.first : c.second;
+            const uint32 got = pixelAt(target, x, 0);
+            for (int32 shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(double((got >> shift) & 0xFF), double((expected >> shift) & 0xFF), 1)
+                    << "pixel " << x << " byte " << shift / 8;
+        }
+        // The bitmap keeps its colours (apart from the white key of mode 8).
+        EXPECT_EQ(pixelAt(source, 1, 0), kRed);
+        EXPECT_EQ(pixelAt(source, 0, 0), c.mode == 8 ? 0u : kWhite);
+        source->release();
+        target->release();
+    }
+}
+
+namespace {
+
+class UBitmapLoading : public imagetest::ImageFileTest {};
+
+} // namespace
+
+TEST_F(UBitmapLoading, loadsFromStreamsAndLocationsOrStaysEmpty) {
+    std::string png = encoded("PNG", 3, 2);
+    ASSERT_FALSE(png.empty());
+    auto* stream = new FMemoryStream(png.data(), int32(png.size()));
+    UBitmap fromStream(static_cast<IPluxStream*>(stream));
+    stream->release();
+    EXPECT_TRUE(fromStream.isValid());
+    EXPECT_EQ(fromStream.getWidth(), 3);
+    EXPECT_EQ(fromStream.getHeight(), 2);
+
+    std::string junk = "not an image";
+    auto* broken = new FMemoryStream(junk.data(), int32(junk.size()));
+    UBitmap fromJunk(static_cast<IPluxStream*>(broken));
+    broken->release();
+    EXPECT_FALSE(fromJunk.isValid());
+    EXPECT_EQ(fromJunk.getWidth(), 0);
+
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    FILE* file = std::fopen(folder.nativeOf("image.png").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.data(), 1, png.size(), file);
+    std::fclose(file);
+    auto* path = new FNPath(folder.path("image.png"));
+    UBitmap fromPath(static_cast<FUnknown*>(static_cast<FObject*>(path)));
+    path->release();
+    EXPECT_EQ(fromPath.getWidth(), 3);
+    auto* missing = new FNPath(folder.path("missing.png"));
+    UBitmap fromMissing(static_cast<FUnknown*>(static_cast<FObject*>(missing)));
+    missing->release();
+    EXPECT_FALSE(fromMissing.isValid());
+    UBitmap fromNothing(static_cast<FUnknown*>(nullptr));
+    EXPECT_FALSE(fromNothing.isValid());
 }
 
 TEST(UBitmapAlphaScope, drawsWithAnotherAlphaForItsLifetime) {
