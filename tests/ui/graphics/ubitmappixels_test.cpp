@@ -306,3 +306,47 @@ TEST_F(BitmapOperations, drawFromDrawsAnotherBitmapIntoThisOne) {
     target->release();
     source->release();
 }
+
+TEST_F(BitmapOperations, realFiltersThatChangeNothingAnswerTheSameImage) {
+    struct Case {
+        const char* name;
+        std::function<UBitmap*(UBitmap&)> act;
+    };
+    const Case cases[] = {
+        {"AdjustHSL 0 0 0",
+         [](UBitmap& b) {
+             EXPECT_TRUE(b.adjustHSL(0, 0, 0));
+             b.addRef();
+             return &b;
+         }},
+        {"Mirror without flags", [](UBitmap& b) { return b.createMirrored(false, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UBitmap* bitmap = makeFilledBitmap(3, 3, 0xFF336699u);
+        Graphics::IBitmap* image = bitmap->getNativeBitmap();
+        UBitmap* result = c.act(*bitmap);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getNativeBitmap(), image);
+        EXPECT_EQ(bitmap->getNativeBitmap(), image);
+        result->release();
+        bitmap->release();
+    }
+}
+
+TEST_F(BitmapOperations, realScalingKeepsAUniformColour) {
+    UBitmap* bitmap = makeFilledBitmap(100, 100, 0xFF336699u);
+    for (int32 quality : {0, 1}) {
+        for (int32 side : {20, 60, 150}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << " to " << side);
+            const int32 size[2] = {side, side};
+            UBitmap* scaled = bitmap->createScaled(size, quality);
+            ASSERT_NE(scaled, nullptr);
+            EXPECT_EQ(scaled->getWidth(), side);
+            EXPECT_EQ(scaled->getHeight(), side);
+            EXPECT_EQ(pixelAt(scaled, side / 2, side / 2), 0xFF336699u);
+            scaled->release();
+        }
+    }
+    bitmap->release();
+}
