@@ -31,7 +31,13 @@ UIWizard* UIWizard::current() {
 void UIWizard::setInstance(UIWizard* wizard) {
     UIWizard* previous = theWizard;
     theWizard = wizard;
-    if (previous && previous != wizard) previous->release();
+    if (!previous || previous == wizard) return;
+    // The listeners follow the skin, not one loader: the new loader tells them from now on.
+    if (wizard)
+        wizard->skinListeners.insert(wizard->skinListeners.begin(), previous->skinListeners.begin(),
+                                     previous->skinListeners.end());
+    previous->skinListeners.clear();
+    previous->release();
 }
 
 void UIWizard::destroyInstance() {

@@ -32,6 +32,7 @@ public:
     // The loader; made on first use unless one was installed.
     static UIWizard* instance();
     // Installs a loader (the caller's reference goes to the process); null drops the one there.
+    // The skin listeners of the loader replaced are handed to the new one.
     static void setInstance(UIWizard* wizard);
     // Releases the instance and clears the pointer.
     static void destroyInstance();

@@ -112,6 +112,13 @@ TEST(UIWizard, tellsSkinListenersInOrderUntilTheyGo) {
     }
     UIWizard::current()->notifySkinListeners();
     EXPECT_EQ(notes, (std::vector<std::string>{"first", "second", "first"}));
+    // A loader installed later tells the listeners of the one it replaces.
+    NoteTaker third(notes, "third");
+    UIWizard::setInstance(new UIWizard);
+    NoteTaker fourth(notes, "fourth");
+    notes.clear();
+    UIWizard::current()->notifySkinListeners();
+    EXPECT_EQ(notes, (std::vector<std::string>{"first", "third", "fourth"}));
     // The loader goes first: the listener does not come back to it.
     UIWizard::destroyInstance();
     EXPECT_EQ(UIWizard::current(), nullptr);
