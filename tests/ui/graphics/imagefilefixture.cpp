@@ -5,6 +5,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/bitmapsources.h"
 #include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/ubitmapaccessor.h"
 #include "tests/support/bytes.h"
 #include "tests/support/text.h"
 
@@ -80,6 +81,20 @@ Point ImageFileTest::sizeAndRelease(IBitmap* image) {
         image->release();
     }
     return size;
+}
+
+std::vector<uint32> ImageFileTest::pixelsOf(UBitmap& bitmap) {
+    std::vector<uint32> out;
+    UBitmapAccessor pixels(bitmap.getNativeBitmap(), UBitmapAccessor::kReadStraight);
+    for (uint8* p = pixels.getData(); p; p = pixels.next()) out.push_back(pixels.readPixel(p));
+    return out;
+}
+
+void ImageFileTest::paint(UBitmap& bitmap, int32 left, int32 top, int32 right, int32 bottom, uint32 argb) {
+    UBitmapAccessor pixels(bitmap.getNativeBitmap(), UBitmapAccessor::kWriteStraight);
+    for (int32 y = top; y < bottom; ++y)
+        for (int32 x = left; x < right; ++x)
+            if (pixels.moveTo(uint32(x), y)) pixels.setPixel(argb);
 }
 
 } // namespace imagetest

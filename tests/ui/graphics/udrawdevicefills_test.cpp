@@ -4,9 +4,9 @@
 // the drawBitmap calls shows the pieces; bitmaps come from the "GDI+" back end.
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/ubitmap.h"
-#include "sequencer/ui/graphics/ubitmapaccessor.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
 #include "tests/ui/graphics/imagefilefixture.h"
+#include "tests/ui/graphics/piecerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string text(const FRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
-// Writes each bitmap draw as "source -> destination" or "at x,y".
-class PieceRecorder : public UPhysicalDrawDevice {
-public:
-    void drawBitmap(UBitmap*, const URect& source, const URect& destination, int16 mode) override {
-        pieces.push_back(text(source.rect) + " -> " + text(destination.rect) + (mode ? " mode" : ""));
-    }
-    void drawBitmapAt(UBitmap*, const UPoint& position, int16) override {
-        pieces.push_back("at " + std::to_string(position.x) + "," + std::to_string(position.y));
-    }
-    std::vector<std::string> pieces;
-};
 
 class BitmapFillTest : public imagetest::ImageFileTest {
 protected:
@@ -223,24 +206,11 @@ TEST_F(BitmapFillTest, fittedBitmapsKeepTheirAspectRatio) {
 
 namespace {
 
-// The pixels of bitmap as 0xAARRGGBB, row by row.
-std::vector<uint32> pixelsOf(UBitmap& bitmap) {
-    std::vector<uint32> out;
-    UBitmapAccessor pixels(bitmap.getNativeBitmap(), UBitmapAccessor::kReadStraight);
-    for (uint8* p = pixels.getData(); p; p = pixels.next()) out.push_back(pixels.readPixel(p));
-    return out;
-}
-
-void setPixel(UBitmap& bitmap, int32 x, int32 y, uint32 argb) {
-    UBitmapAccessor pixels(bitmap.getNativeBitmap(), UBitmapAccessor::kWriteStraight);
-    if (pixels.moveTo(uint32(x), y)) pixels.setPixel(argb);
-}
-
 TEST_F(BitmapFillTest, fillFromRepeatsTheSourceOverTheWholeBitmap) {
     constexpr uint32 red = 0xFFFF0000, blue = 0xFF0000FF;
     UBitmap* source = bitmap(4, 2);
-    for (int32 y = 0; y < 2; ++y)
-        for (int32 x = 0; x < 4; ++x) setPixel(*source, x, y, x < 2 ? red : blue);
+    paint(*source, 0, 0, 2, 2, red);
+    paint(*source, 2, 0, 4, 2, blue);
     UBitmap* target = bitmap(10, 2);
     target->fillFrom(source, 0, URect());
     const std::vector<uint32> row = {red, red, blue, blue, red, red, blue, blue, red, red};
@@ -251,8 +221,8 @@ TEST_F(BitmapFillTest, fillFromRepeatsTheSourceOverTheWholeBitmap) {
 
 TEST_F(BitmapFillTest, opaqueBoundsHoldThePixelsAboveTheThreshold) {
     UBitmap* image = bitmap(10, 10);
-    setPixel(*image, 2, 3, 0xC8FFFFFF); // alpha 200
-    setPixel(*image, 6, 7, 0x64FFFFFF); // alpha 100
+    paint(*image, 2, 3, 3, 4, 0xC8FFFFFF); // alpha 200
+    paint(*image, 6, 7, 7, 8, 0x64FFFFFF); // alpha 100
     struct Case {
         FRect start;
         float threshold;
@@ -265,10 +235,10 @@ TEST_F(BitmapFillTest, opaqueBoundsHoldThePixelsAboveTheThreshold) {
         {{20, 20, 30, 30}, 0.0f, {20, 20, 30, 30}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(text(c.start) + " at " + std::to_string(c.threshold));
+        SCOPED_TRACE(rectText(c.start) + " at " + std::to_string(c.threshold));
         URect area(c.start);
         image->getOpaqueBounds(area, c.threshold);
-        EXPECT_EQ(text(area.rect), text(c.bounds));
+        EXPECT_EQ(rectText(area.rect), rectText(c.bounds));
     }
 }
 
