@@ -165,7 +165,10 @@ UBitmap* UBitmap::createRotated(float degrees, bool extend) {
 UBitmap* UBitmap::createScaled(const int32 requested[2], int32 quality) {
     const int32 width = requested[0];
     const int32 height = requested[1];
-    if (width == size.x && height == size.y) return new UBitmap(*this);
+    // The sizes through the getters, so that a delegating bitmap compares its delegate's.
+    const int32 ownWidth = getWidth();
+    const int32 ownHeight = getHeight();
+    if (width == ownWidth && height == ownHeight) return new UBitmap(*this);
     if (quality == 1) {
         auto* destination = new Vector(2, width, height);
         UBitmap* made = createAndRelease(*this, makePNMScaleFilter(filterFactory(), destination));
@@ -173,10 +176,10 @@ UBitmap* UBitmap::createScaled(const int32 requested[2], int32 quality) {
         return made;
     }
     if (quality == 0) {
-        if (width * 2 >= size.x && height * 2 >= size.y) return createScaled(requested, 1);
+        if (width * 2 >= ownWidth && height * 2 >= ownHeight) return createScaled(requested, 1);
         // Large reductions: halfway first, so the filter never has to reduce by more than half
         // of what is left; exactly two passes.
-        const int32 midpoint[2] = {(width + size.x) / 2, (height + size.y) / 2};
+        const int32 midpoint[2] = {(width + ownWidth) / 2, (height + ownHeight) / 2};
         UBitmap* halfway = createScaled(midpoint, 1);
         if (!halfway) return nullptr;
         UBitmap* made = halfway->createScaled(requested, 1);

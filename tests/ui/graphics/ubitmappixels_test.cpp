@@ -6,6 +6,7 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/udelegatedbitmap.h"
 #include "sequencer/ui/graphics/uoffscreen.h"
 #include "sequencer/ui/graphics/vector.h"
 #include "sequencer/win/urect.h"
@@ -264,17 +265,23 @@ TEST_F(BitmapOperations, qualityZeroTakesAtMostTwoFilterPasses) {
         {49, 100, {"74x100", "49x100"}}, {200, 300, {"200x300"}},
     };
     UBitmap* bitmap = makeFilledBitmap(100, 100, kWhite);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        StandInFilter::sizes.clear();
-        const int32 size[2] = {c.width, c.height};
-        UBitmap* scaled = bitmap->createScaled(size, 0);
-        ASSERT_NE(scaled, nullptr);
-        EXPECT_EQ(StandInFilter::sizes, c.passes);
-        EXPECT_EQ(scaled->getWidth(), c.width);
-        EXPECT_EQ(scaled->getHeight(), c.height);
-        scaled->release();
+    // A delegating bitmap scales its delegate the same way.
+    auto* delegating = new UDelegatedBitmap(bitmap);
+    for (UBitmap* scaling : {bitmap, static_cast<UBitmap*>(delegating)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << scaling->getClassName() << " " << c.width << " x " << c.height);
+            StandInFilter::sizes.clear();
+            const int32 size[2] = {c.width, c.height};
+            UBitmap* scaled = scaling->createScaled(size, 0);
+            ASSERT_NE(scaled, nullptr);
+            EXPECT_EQ(StandInFilter::sizes, c.passes);
+            EXPECT_EQ(scaled->getWidth(), c.width);
+            EXPECT_EQ(scaled->getHeight(), c.height);
+            scaled->release();
+        }
     }
+    delegating->release();
     bitmap->release();
 }
 
