@@ -217,6 +217,8 @@ bool UBitmap::save(FPath& path, FUnknown* options) const {
     String name = path.getName();
     name.append(u".saving");
     written->setName(name.text16());
+    // A file of that name that is not ours stays untouched.
+    written->makeUniqueName();
     bool saved = false;
     if (FStream* stream = files->createStream(written, FFileSystem::kWrite, nullptr)) {
         saved = encode(*encoder, image, options, *stream) && stream->isOk();

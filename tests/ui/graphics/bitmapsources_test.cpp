@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,7 +212,12 @@ TEST_F(BitmapSourcesTest, savesAPngThatPngcheckAccepts) {
         {"new.png", true, false}, {"opaque.png", false, false}, {"replaced.png", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.existing) folder.writeFile(c.name, "old contents");
+        const std::string decoy = std::string(c.name) + ".saving";
+        if (c.existing) {
+            folder.writeFile(c.name, "old contents");
+            // Someone else's file where the new image would be written first.
+            folder.writeFile(decoy, "not ours");
+        }
         UBitmap* bitmap = patterned(12, 7, c.withAlpha);
         ASSERT_NE(bitmap, nullptr);
         FNPath path = folder.path(c.name);
@@ -220,7 +226,15 @@ TEST_F(BitmapSourcesTest, savesAPngThatPngcheckAccepts) {
         ToolRun check = runTool({"pngcheck", "-q", folder.nativeOf(c.name)});
         EXPECT_TRUE(check.started);
         EXPECT_EQ(check.exitCode, 0) << check.output;
-        EXPECT_FALSE(folder.exists(std::string(c.name) + ".saving"));
+        if (c.existing)
+            EXPECT_EQ(folder.readFile(decoy), "not ours");
+        else
+            EXPECT_FALSE(folder.exists(decoy));
+        // Nothing is left beside the target.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.native))
+            files += entry.path().filename().string().rfind(c.name, 0) == 0;
+        EXPECT_EQ(files, c.existing ? 2 : 1);
         auto* again = new FNPath(path);
         EXPECT_EQ(loadedSize(static_cast<FObject*>(again)).x, 12);
         again->release();
