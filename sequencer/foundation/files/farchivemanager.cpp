@@ -2,12 +2,12 @@
 
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fremovablefilesystem.h"
+#include "sequencer/foundation/files/furl.h"
 #include "sequencer/foundation/files/ipath.h"
 #include "sequencer/foundation/files/ivirtualfilesystem.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
@@ -86,15 +86,6 @@ bool hasDotSegment(const ConstString& text) {
 
 bool isVfs(const ConstString& protocol) {
     return protocol == u"vfs";
-}
-
-String percentDecoded(const ConstString& text) {
-    std::string in = utf16ToUtf8(text.text16(), text.length());
-    std::string out;
-    FNFileSystem::percentDecode(in, out, false);
-    String result;
-    if (!result.fromUTF8(out.c_str())) result = text;
-    return result;
 }
 
 void terminateComponent(FUnknown* object) {
@@ -291,9 +282,10 @@ bool FArchiveManager::isOutsideContainer(const FPath* path) {
 FPath* FArchiveManager::toPlainPath(const FPath* path) {
     if (!path) return nullptr;
     if (path->isTypeOf("FUrl")) {
-        String full;
-        path->getFullPath(full);
-        String decoded = percentDecoded(full);
+        String decoded;
+        path->getFullPath(decoded);
+        // An escaped zero byte would cut the text and name another archive or folder.
+        if (!FUrl::percentDecode(decoded)) return nullptr;
         decoded.replaceChars(u"/", u'\\');
         return new FPath(decoded.text16(), u"", FPath::kFile);
     }

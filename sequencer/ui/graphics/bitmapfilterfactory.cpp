@@ -1,14 +1,40 @@
 #include "sequencer/ui/graphics/bitmapfilterfactory.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/graphics/filters/adjusthslfilter.h"
+#include "sequencer/ui/graphics/filters/desaturatefilter.h"
+#include "sequencer/ui/graphics/filters/mirrorfilter.h"
+#include "sequencer/ui/graphics/filters/pnmscalefilter.h"
+#include "sequencer/ui/graphics/filters/replacecolorfilter.h"
+#include "sequencer/ui/graphics/filters/rotatefilter.h"
+#include "sequencer/ui/graphics/filters/tintfilter.h"
+#include "sequencer/ui/graphics/graphics.h"
+
+#include <new>
 
 #include <vector>
 
 namespace {
 
-// The names of the built-in filters, in the order they are registered and recognised.
-constexpr const char8* kBuiltinFilterNames[] = {"AdjustHSL", "Desaturate", "ReplaceColor", "Tint",
-                                                "Mirror",    "Rotate",     "PNMScale"};
+// The built-in filters, in the order they are registered and recognised.
+template <typename Filter> FilterBase* makeFilter(Graphics::IFactory* host) {
+    return new (std::nothrow) Filter(host);
+}
+
+struct BuiltinFilter {
+    const char8* name;
+    FilterBase* (*make)(Graphics::IFactory* host);
+};
+
+constexpr BuiltinFilter kBuiltinFilters[] = {
+    {"AdjustHSL", &makeFilter<AdjustHSLFilter>},
+    {"Desaturate", &makeFilter<DesaturateFilter>},
+    {"ReplaceColor", &makeFilter<ReplaceColorFilter>},
+    {"Tint", &makeFilter<TintFilter>},
+    {"Mirror", &makeFilter<MirrorFilter>},
+    {"Rotate", &makeFilter<RotateFilter>},
+    {"PNMScale", &makeFilter<PNMScaleFilter>},
+};
 
 } // namespace
 
@@ -31,7 +57,7 @@ struct BitmapFilterFactory::Registry {
 };
 
 BitmapFilterFactory::BitmapFilterFactory(FUnknown* context) : registry(new Registry), context(context) {
-    for (const char8* name : kBuiltinFilterNames) registerFilter(&createBuiltinFilter, name);
+    for (const BuiltinFilter& filter : kBuiltinFilters) registerFilter(&createBuiltinFilter, filter.name);
 }
 
 BitmapFilterFactory::~BitmapFilterFactory() {
@@ -79,9 +105,21 @@ tresult BitmapFilterFactory::unregisterFilter(const char8* name) {
 }
 
 IBitmapFilter* BitmapFilterFactory::createBuiltinFilter(const char8* name, FUnknown* context) {
-    // The filters behind these names are not built yet: every name answers no filter, which
-    // callers already handle as an unknown filter.
-    (void)name;
-    (void)context;
+    if (!name) return nullptr;
+    const ConstString wanted(name);
+    for (const BuiltinFilter& builtin : kBuiltinFilters) {
+        if (wanted.compare(ConstString(builtin.name), ConstString::kCaseSensitive) != 0) continue;
+        // The host is the back-end factory behind the context; a context that is none gives a
+        // filter without a host, which renders nothing it would have to make.
+        Graphics::IFactory* host = nullptr;
+        if (context &&
+            context->queryInterface(Graphics::IFactory::iid, reinterpret_cast<void**>(&host)) != kResultOk)
+            host = nullptr;
+        FilterBase* filter = builtin.make(host);
+        if (host) host->release(); // the filter holds its own reference
+        if (!filter) return nullptr;
+        filter->initParameters();
+        return filter;
+    }
     return nullptr;
 }

@@ -94,6 +94,35 @@ public:
                                  uint8 alpha) = 0;
     virtual void setClipRect(const URect& rect) = 0;
     virtual void getClipRect(URect& out) const = 0;
+
+    // Bitmap fills (udrawdevicefills.cpp): rect is filled with pieces of the bitmap, each drawn
+    // with drawBitmap in mode 0 (scaled where source and destination differ in size); pieces
+    // that do not meet clip are skipped. margins holds the widths of the fixed parts (left, top,
+    // right, bottom), measured on the bitmap. Fill modes of drawBitmapFilled: 0 repeated along
+    // x, 1 along y, 2 fixed left and right parts around a repeated middle, 3 the same along y,
+    // 4 tiled, 5 nine parts with repeated edges and centre, 6 the same without centre, 9 nine
+    // parts with stretched edges and centre, 10 the same without centre; any other draws nothing.
+    void drawBitmapFilled(UBitmap* bitmap, int32 mode, const URect& rect, const URect& clip,
+                          const URect& margins);
+    void drawBitmapRepeatH(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    void drawBitmapRepeatV(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    void drawBitmapMarginsH(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    // partHeight: the height of the bitmap strip used, -1 for the bitmap's height.
+    void drawBitmapMarginsV(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins,
+                            int32 partHeight = -1);
+    void drawBitmapTiled(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    void drawBitmapTiledMargins(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    void drawBitmapTiledBorder(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    void drawBitmapStretchedMargins(UBitmap* bitmap, const URect& rect, const URect& clip,
+                                    const URect& margins);
+    void drawBitmapStretchedBorder(UBitmap* bitmap, const URect& rect, const URect& clip,
+                                   const URect& margins);
+    // Fills rect with copies of the bitmap on a grid anchored at origin, so that neighbours
+    // passing the same origin show one continuous pattern.
+    void drawBitmapPattern(UBitmap* bitmap, const URect& rect, const UPoint& origin);
+    // Centred in rect: unscaled when it fits and alwaysScale is false, otherwise scaled to the
+    // largest size that fits with its aspect ratio kept.
+    void drawBitmapFitted(UBitmap* bitmap, const URect& rect, bool alwaysScale);
 };
 
 class UPhysicalDrawDevice : public UDrawDevice {

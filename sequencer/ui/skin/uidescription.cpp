@@ -2,12 +2,121 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/skin/uibitmapcollectionelement.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 
-UIDescription::UIDescription() : scheme(new UISchemeElement) {}
+#include <string>
+
+namespace {
+
+// The resources section: its content is its children.
+class UIResourcesElement : public UIElement {
+public:
+    UIResourcesElement() : UIElement(u"resources") {}
+    int32 getKind() const override { return kResources; }
+};
+
+struct GroupKeyword {
+    const char16* word;
+    int32 bits;
+};
+
+// Groups first: parseGroup takes the first of them, matchGroupKeyword the first of all.
+constexpr GroupKeyword kGroups[] = {{u"chassis", 0x10000}, {u"display", 0x20000}};
+constexpr GroupKeyword kComponents[] = {{u"hue", 0x1},    {u"sat", 0x2},    {u"lum", 0x4},
+                                        {u"sat25", 0x8},  {u"lum25", 0x10}, {u"sat50", 0x20},
+                                        {u"lum50", 0x40}, {u"sat75", 0x80}, {u"lum75", 0x100}};
+
+bool isWordChar(char16 c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// True when text holds word with no letter, digit or underscore right before or after it.
+bool holdsWord(const char16* text, const char16* word) {
+    const size_t length = std::char_traits<char16>::length(word);
+    const size_t textLength = std::char_traits<char16>::length(text);
+    for (size_t at = 0; at + length <= textLength; ++at) {
+        if (std::char_traits<char16>::compare(text + at, word, length) != 0) continue;
+        const bool startsWord = at == 0 || !isWordChar(text[at - 1]);
+        if (startsWord && !isWordChar(text[at + length])) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+UIDescription::UIDescription() : scheme(new UISchemeElement), resources(new UIResourcesElement) {}
 
 UIDescription::~UIDescription() {
+    delete resources;
     delete scheme;
+}
+
+UIElement* UIDescription::findResource(int32 kind, const char8* name) const {
+    if (!name) return nullptr;
+    const String key(name);
+    for (int32 i = 0; i < resources->countChildren(); ++i) {
+        UIElement* child = resources->getChild(i);
+        if (child->isKindOf(kind) && child->getName() == key.text16()) return child;
+    }
+    return nullptr;
+}
+
+UIBitmapElement* UIDescription::findBitmapElement(const char8* name) const {
+    return static_cast<UIBitmapElement*>(findResource(UIElement::kBitmap, name));
+}
+
+UBitmap* UIDescription::findBitmap(const char8* name, int32 flag) const {
+    if (!name || !*name) return nullptr;
+    UIBitmapElement* element = findBitmapElement(name);
+    return element ? getBitmap(element, flag) : nullptr;
+}
+
+UBitmap* UIDescription::getBitmap(UIBitmapElement* element, int32) const {
+    // The skin reader builds file bitmaps into their elements; until then an element answers the
+    // bitmap it was given.
+    return element ? element->getBitmap() : nullptr;
+}
+
+UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const {
+    return UIBitmapCollectionElement::findCollection(*this, name);
+}
+
+int32 UIDescription::parseGroup(const char16* text) {
+    if (!text) return 0;
+    int32 bits = 0;
+    for (const GroupKeyword& group : kGroups)
+        if (holdsWord(text, group.word)) {
+            bits = group.bits;
+            break;
+        }
+    for (const GroupKeyword& component : kComponents)
+        if (holdsWord(text, component.word)) bits |= component.bits;
+    return bits;
+}
+
+int32 UIDescription::matchGroupKeyword(const char16* text) {
+    if (!text) return 0;
+    for (const GroupKeyword& group : kGroups)
+        if (holdsWord(text, group.word)) return group.bits;
+    for (const GroupKeyword& component : kComponents)
+        if (holdsWord(text, component.word)) return component.bits;
+    return 0;
+}
+
+void UIDescription::getGroupKeyword(int32 value, String& out) {
+    for (const GroupKeyword& group : kGroups)
+        if (group.bits == value) {
+            out = group.word;
+            return;
+        }
+    for (const GroupKeyword& component : kComponents)
+        if (component.bits == value) {
+            out = component.word;
+            return;
+        }
+    out = u"";
 }
 
 bool UIDescription::findColor(const char8* name, UColor& out) const {

@@ -1,6 +1,10 @@
 // `UIDescription`: a loaded skin description and its resource lookups. The skin subsystem's
 // reader fills it; so far it holds the scheme section (colour, size and font entries), which
-// answers the skin's colours by name.
+// answers the skin's colours by name, and the resources section ("bitmap" elements with their
+// bitmaps, "propertycollection" elements), which answers the skin's bitmaps and resource
+// elements by name. Colour and bitmap resources carry colour-group bits: component flags "hue"
+// 0x1, "sat" 0x2, "lum" 0x4, "sat25" 0x8, "lum25" 0x10, "sat50" 0x20, "lum50" 0x40, "sat75"
+// 0x80, "lum75" 0x100 and one group, "chassis" 0x10000 or "display" 0x20000.
 //
 // Reference counted; the skin loader owns the current one (`UIWizard::getDescription`). Main
 // thread.
@@ -8,7 +12,12 @@
 
 #include "sequencer/base/objects/fobject.h"
 
+class String;
+class UBitmap;
+class UBitmapCollection;
 class UColor;
+class UIBitmapElement;
+class UIElement;
 class UISchemeElement;
 
 class UIDescription : public CmObject {
@@ -31,6 +40,33 @@ public:
     // none.
     void setColor(const char8* name, const UColor& colour);
 
+    // The resources section; never null. Its children are the resource elements.
+    UIElement& getResources() const { return *resources; }
+    // The first resource element of that kind (`UIElement::isKindOf`) and exact name; null when
+    // there is none.
+    UIElement* findResource(int32 kind, const char8* name) const;
+    // The "bitmap" resource of that name; null when there is none.
+    UIBitmapElement* findBitmapElement(const char8* name) const;
+    // The bitmap of the "bitmap" resource of that name (borrowed, kept by its element); null for
+    // a null or empty name and when there is none. flag is handed to the lookups of derived
+    // bitmaps.
+    UBitmap* findBitmap(const char8* name, int32 flag) const;
+    // The element's bitmap (borrowed); null while none is built.
+    UBitmap* getBitmap(UIBitmapElement* element, int32 flag) const;
+    // The collection of the "bitmapcollection" resource of that name (borrowed); null when
+    // there is none.
+    UBitmapCollection* findBitmapCollection(const char8* name) const;
+
+    // The bits of a "group" attribute: the first group keyword found ("chassis", then
+    // "display") plus every component keyword found; keywords count as whole words only.
+    static int32 parseGroup(const char16* text);
+    // The bits of the first group or component keyword (in the order listed above) that text
+    // holds as a whole word; 0 for none.
+    static int32 matchGroupKeyword(const char16* text);
+    // The keyword of exactly that group or component value; empty when there is none.
+    static void getGroupKeyword(int32 value, String& out);
+
 private:
     UISchemeElement* scheme;
+    UIElement* resources;
 };

@@ -4,7 +4,8 @@
 // reference counted: destroying one destroys its children first.
 //
 // The description tree, its reader and most element classes come with the skin subsystem; this
-// base and the scheme section (uischemeelement.h) are what the graphics layer needs now.
+// base, the scheme section (uischemeelement.h), the bitmap resources (uibitmapelement.h) and the
+// property elements (uiviewelement.h) are what the graphics layer needs now.
 //
 // Main thread.
 #pragma once
@@ -18,7 +19,20 @@ class String;
 class UIElement {
 public:
     // The tags' kinds that exist so far.
-    enum Kind : int32 { kUnknown = 0, kScheme = 21, kColor = 22, kSize = 23, kFont = 38 };
+    enum Kind : int32 {
+        kUnknown = 0,
+        kResources = 6,
+        kRes = 7,
+        kBitmap = 8,
+        kBitmapCollection = 11,
+        kPropertyCollection = 12,
+        kScheme = 21,
+        kColor = 22,
+        kSize = 23,
+        kFont = 38,
+        kProperty = 42,
+        kView = 46
+    };
 
     explicit UIElement(const char16* name = nullptr);
     UIElement(const UIElement&) = delete;

@@ -1,33 +1,75 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/skin/uskinlistener.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
-UIWizard* current = nullptr;
+UIWizard* theWizard = nullptr;
 } // namespace
 
 UIWizard::~UIWizard() {
-    if (current == this) current = nullptr;
+    if (theWizard == this) theWizard = nullptr;
+    // The listeners are not told: they unregister from whichever loader is current then.
+    skinListeners.clear();
+    if (description) description->release();
 }
 
 UIWizard* UIWizard::instance() {
-    if (!current) current = new UIWizard;
-    return current;
+    if (!theWizard) theWizard = new UIWizard;
+    return theWizard;
+}
+
+UIWizard* UIWizard::current() {
+    return theWizard;
 }
 
 void UIWizard::setInstance(UIWizard* wizard) {
-    UIWizard* previous = current;
-    current = wizard;
-    if (previous && previous != wizard) previous->release();
+    UIWizard* previous = theWizard;
+    theWizard = wizard;
+    if (!previous || previous == wizard) return;
+    // The listeners follow the skin, not one loader: the new loader tells them from now on.
+    if (wizard)
+        wizard->skinListeners.insert(wizard->skinListeners.begin(), previous->skinListeners.begin(),
+                                     previous->skinListeners.end());
+    previous->skinListeners.clear();
+    previous->release();
 }
 
 void UIWizard::destroyInstance() {
-    UIWizard* wizard = current;
-    current = nullptr;
+    UIWizard* wizard = theWizard;
+    theWizard = nullptr;
     if (wizard) wizard->release();
+}
+
+void UIWizard::setDescription(UIDescription* loaded) {
+    if (loaded == description) return;
+    if (loaded) loaded->addRef();
+    UIDescription* previous = description;
+    description = loaded;
+    if (previous) previous->release();
+}
+
+void UIWizard::addSkinListener(USkinListener* listener) {
+    if (listener) skinListeners.push_back(listener);
+}
+
+void UIWizard::removeSkinListener(USkinListener* listener) {
+    const auto found = std::find(skinListeners.begin(), skinListeners.end(), listener);
+    if (found != skinListeners.end()) skinListeners.erase(found);
+}
+
+void UIWizard::notifySkinListeners() {
+    // A listener may unregister others or itself while it is told: walk a copy and skip those
+    // that are gone.
+    const std::vector<USkinListener*> told = skinListeners;
+    for (USkinListener* listener : told)
+        if (std::find(skinListeners.begin(), skinListeners.end(), listener) != skinListeners.end())
+            listener->skinChanged();
 }
 
 void UIWizard::prepare() {

@@ -5,15 +5,19 @@
 //
 // One loader per process: `instance` makes the base loader on first use; tests and the skin
 // layer install their own with `setInstance`. The application deletes the instance at shutdown
-// (`destroyInstance`). Main thread only.
+// (`destroyInstance`). Objects that follow the skin (`USkinListener`) register with the loader
+// and are told after every load. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 
+#include <vector>
+
 class FNPath;
 class UIDescription;
 class UScheme;
+class USkinListener;
 
 class UIWizard : public CmObject {
 public:
@@ -28,9 +32,12 @@ public:
     // The loader; made on first use unless one was installed.
     static UIWizard* instance();
     // Installs a loader (the caller's reference goes to the process); null drops the one there.
+    // The skin listeners of the loader replaced are handed to the new one.
     static void setInstance(UIWizard* wizard);
     // Releases the instance and clears the pointer.
     static void destroyInstance();
+    // The loader when one exists; never makes one.
+    static UIWizard* current();
 
     // Readies the loader for a new description: forgets the last errors.
     virtual void prepare();
@@ -42,7 +49,15 @@ public:
     // Ends the load.
     virtual void finish() {}
     // The loaded description, null while none loaded.
-    virtual UIDescription* getDescription() { return nullptr; }
+    virtual UIDescription* getDescription() { return description; }
+    // Installs a description (a reference is taken; null drops the one there).
+    void setDescription(UIDescription* loaded);
+
+    // Listeners are told in the order they registered; not owned, registered once per call.
+    void addSkinListener(USkinListener* listener);
+    void removeSkinListener(USkinListener* listener);
+    // Calls skinChanged of every registered listener (after a load or reload).
+    void notifySkinListeners();
 
     // The scheme a skin names: a registered scheme class, else "main" the default scheme and
     // "dialog" the dialog scheme; null for anything else and for an empty name.
@@ -59,4 +74,8 @@ public:
 protected:
     String errorText;
     String contextText;
+    UIDescription* description = nullptr;
+
+private:
+    std::vector<USkinListener*> skinListeners;
 };

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fremovablefilesystem.h"
+#include "sequencer/foundation/files/furl.h"
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
@@ -198,6 +199,32 @@ TEST(FArchiveManagerMounts, countsMountsAndFindsKeysIgnoringCase) {
     EXPECT_TRUE(manager.unmountFileSystem(fs));
     EXPECT_FALSE(manager.unmountFileSystem(fs));
     EXPECT_EQ(fs->getRefCount(), 1);
+    fs->release();
+}
+
+TEST(FArchiveManagerMounts, urlsResolveTheirDecodedArchiveAndAZeroByteNone) {
+    FArchiveManager manager;
+    auto* fs = new Removable;
+    ASSERT_TRUE(manager.mount(fs, u"pluxsound", u"KEY1"));
+    struct Case {
+        const char16* url;
+        bool resolved;
+    };
+    const Case cases[] = {
+        {u"pluxsound://KEY1/Drums/Kick%20Hard.wav", true},
+        {u"pluxsound://%4BEY1/Drums/Kick.wav", true},
+        {u"pluxsound://OTHER/Drums/Kick.wav", false},
+        // Cut at the zero byte the text would name archive KEY1.
+        {u"pluxsound://KEY1%00X/Drums/Kick.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf8(ConstString(c.url)));
+        FUrl url(c.url);
+        FFileSystem* found = manager.resolveFileSystem(&url);
+        EXPECT_EQ(found, c.resolved ? fs : nullptr);
+        if (found) found->release();
+    }
+    EXPECT_TRUE(manager.unmountFileSystem(fs));
     fs->release();
 }
 

@@ -1,0 +1,127 @@
+#include "sequencer/ui/skin/uidescription.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uskinlistener.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class NoteTaker : public USkinListener {
+public:
+    NoteTaker(std::vector<std::string>& notes, const char* name) : notes(notes), name(name) {}
+    void skinChanged() override { notes.push_back(name); }
+    std::vector<std::string>& notes;
+    std::string name;
+};
+
+} // namespace
+
+TEST(UIDescription, groupKeywordsCountAsWholeWordsOnly) {
+    struct Case {
+        const char16* text;
+        int32 group;
+        int32 firstKeyword;
+    };
+    const Case cases[] = {
+        {u"chassis", 0x10000, 0x10000},
+        {u"display hue lum50", 0x20041, 0x20000},
+        {u"chassis display", 0x10000, 0x10000},
+        {u"sat,lum75", 0x102, 0x2},
+        {u"lum50", 0x40, 0x40},
+        {u"saturation hued", 0, 0},
+        {u"lum25 sat25 sat50 sat75 lum75", 0x1B8, 0x8},
+        {u"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.text).text8());
+        EXPECT_EQ(UIDescription::parseGroup(c.text), c.group);
+        EXPECT_EQ(UIDescription::matchGroupKeyword(c.text), c.firstKeyword);
+    }
+    struct Keyword {
+        int32 value;
+        const char16* word;
+    };
+    const Keyword keywords[] = {
+        {0x10000, u"chassis"}, {0x20000, u"display"}, {0x1, u"hue"}, {0x100, u"lum75"}, {0x3, u""}, {0, u""}};
+    for (const Keyword& k : keywords) {
+        String word;
+        UIDescription::getGroupKeyword(k.value, word);
+        EXPECT_EQ(word, k.word) << k.value;
+    }
+}
+
+TEST(UIDescription, findsBitmapsAndPropertyCollectionsByExactName) {
+    UIDescription description;
+    auto* knob = new UIBitmapElement(u"knob", u"images\\knob.png");
+    auto* bitmap = new UBitmap;
+    knob->setBitmap(bitmap);
+    knob->setGroup(UIDescription::parseGroup(u"display hue"));
+    description.getResources().addChild(knob);
+    description.getResources().addChild(new UIBitmapElement(u"unbuilt", u"x.png"));
+    auto* collection = new UIPropertyCollectionElement(u"ColorTransforms");
+    collection->addChild(new UIPropertyElement(u"rangeHue", u"90"));
+    collection->addChild(new UIPropertyElement(u"deltaSat", u"-20"));
+    collection->addChild(new UIPropertyElement(u"mask", u"0x1F"));
+    collection->addChild(new UIPropertyElement(u"broken", u"12px"));
+    description.getResources().addChild(collection);
+
+    EXPECT_EQ(bitmap->getRefCount(), 2);
+    EXPECT_EQ(description.findBitmap("knob", 1), bitmap);
+    EXPECT_EQ(description.findBitmap("Knob", 1), nullptr);
+    EXPECT_EQ(description.findBitmap("", 1), nullptr);
+    EXPECT_EQ(description.findBitmap(nullptr, 1), nullptr);
+    EXPECT_EQ(description.findBitmap("unbuilt", 1), nullptr);
+    EXPECT_EQ(description.findBitmap("ColorTransforms", 1), nullptr);
+    EXPECT_EQ(description.findBitmapElement("knob")->getGroup(), 0x20001);
+    EXPECT_EQ(description.findBitmapElement("knob")->getPath(), u"images\\knob.png");
+    EXPECT_TRUE(knob->isKindOf(UIElement::kRes));
+
+    auto* found = static_cast<UIViewElement*>(
+        description.findResource(UIElement::kPropertyCollection, "ColorTransforms"));
+    ASSERT_EQ(found, collection);
+    EXPECT_EQ(description.findResource(UIElement::kPropertyCollection, "knob"), nullptr);
+    EXPECT_EQ(found->countProperties(), 4);
+    EXPECT_EQ(*found->getPropertyName(1), u"deltaSat");
+    EXPECT_EQ(found->getPropertyName(4), nullptr);
+    struct Case {
+        const char16* name;
+        int32 value;
+    };
+    const Case cases[] = {
+        {u"rangeHue", 90}, {u"deltaSat", -20}, {u"mask", 0x1F}, {u"broken", 7}, {u"missing", 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(found->getPropertyInt(c.name, 7), c.value) << String(c.name).text8();
+    bitmap->release();
+}
+
+TEST(UIWizard, tellsSkinListenersInOrderUntilTheyGo) {
+    UIWizard::setInstance(new UIWizard);
+    std::vector<std::string> notes;
+    auto* first = new NoteTaker(notes, "first");
+    {
+        NoteTaker second(notes, "second");
+        UIWizard::current()->notifySkinListeners();
+    }
+    UIWizard::current()->notifySkinListeners();
+    EXPECT_EQ(notes, (std::vector<std::string>{"first", "second", "first"}));
+    // A loader installed later tells the listeners of the one it replaces.
+    NoteTaker third(notes, "third");
+    UIWizard::setInstance(new UIWizard);
+    NoteTaker fourth(notes, "fourth");
+    notes.clear();
+    UIWizard::current()->notifySkinListeners();
+    EXPECT_EQ(notes, (std::vector<std::string>{"first", "third", "fourth"}));
+    // The loader goes first: the listener does not come back to it.
+    UIWizard::destroyInstance();
+    EXPECT_EQ(UIWizard::current(), nullptr);
+    delete first;
+    EXPECT_EQ(UIWizard::current(), nullptr);
+}
