@@ -1,6 +1,7 @@
 // `UIDescription`: a loaded skin description and its resource lookups. The skin subsystem's
 // reader fills it; so far it holds the scheme section (colour, size and font entries), which
-// answers the skin's colours by name.
+// answers the skin's colours by name, and the cursor resources, which the loader makes into
+// named cursors.
 //
 // Reference counted; the skin loader owns the current one (`UIWizard::getDescription`). Main
 // thread.
@@ -8,8 +9,12 @@
 
 #include "sequencer/base/objects/fobject.h"
 
+class FStream;
+class UBitmap;
 class UColor;
+class UCursor;
 class UISchemeElement;
+class UPoint;
 
 class UIDescription : public CmObject {
 public:
@@ -31,6 +36,20 @@ public:
     // none.
     void setColor(const char8* name, const UColor& colour);
 
+    // Adds a cursor resource: its file (a cursor file, or whatever else the resource holds) and,
+    // for a resource that is a bitmap, the bitmap with its hot spot. Both may be null; the
+    // description keeps a reference on each.
+    void addCursor(const char8* name, FStream* file, UBitmap* bitmap, const UPoint& hotSpot);
+    // Makes every cursor resource into a cursor (its file as a cursor file, else its bitmap)
+    // and registers it under the resource's name, so the skin's cursors win over the built-in
+    // ones. A resource that gives no cursor is left out. Answers how many were registered.
+    int32 registerCursors();
+    // The cursor registerCursors made for that resource name (borrowed); null when none.
+    UCursor* findCursor(const char8* name) const;
+
 private:
+    struct CursorResources;
+
     UISchemeElement* scheme;
+    CursorResources* cursors;
 };

@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
 #include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 
 #include <cstring>
@@ -28,6 +29,10 @@ void UIWizard::destroyInstance() {
     UIWizard* wizard = current;
     current = nullptr;
     if (wizard) wizard->release();
+}
+
+void UIWizard::apply() {
+    if (UIDescription* description = getDescription()) description->registerCursors();
 }
 
 void UIWizard::prepare() {

@@ -6,6 +6,8 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/window/platformcursor.h"
@@ -139,6 +141,23 @@ private:
     std::vector<uint8> bytes;
 };
 
+// A loader whose description is built in the test.
+class FixtureWizard : public UIWizard {
+public:
+    explicit FixtureWizard(UIDescription* description) : description(description) {}
+    UIDescription* getDescription() override { return description; }
+
+private:
+    UIDescription* description;
+};
+
+FMemoryStream* cursorStream(const std::string& bytes) {
+    auto* stream = new FMemoryStream;
+    fillStream(*stream, bytes);
+    stream->setFileType(UCursor::cursorFileType());
+    return stream;
+}
+
 } // namespace
 
 TEST_F(CursorOnScreen, namedCursorsShowTheirStockShapeAndAreMadeOnce) {
@@ -227,4 +246,41 @@ TEST_F(CursorOnScreen, bitmapCursorsShowTheirPixelsInEitherChannelOrder) {
         EXPECT_EQ(waitFor(expected), expected);
         copy->release();
     }
+}
+
+TEST_F(CursorOnScreen, theSkinsCursorResourcesWinByNameAndFallBackToTheirBitmap) {
+    const CursorFileImage mono{32, 32, 7, 3, 1, 40, 9};
+    const CursorFileImage colour{32, 32, 0, 0, 32, 40, 10};
+    auto* image = new PixelBitmap(2, 2, Graphics::IBitmapAccessor::kFormatBGRA32);
+    image->put(0, 0, 0xFF00FF00u);
+    image->put(1, 1, 0xFFFF00FFu);
+    auto* bitmap = new UBitmap(image);
+    image->release();
+    FMemoryStream* monoFile = cursorStream(cursorFileBytes({mono}));
+    FMemoryStream* colourFile = cursorStream(cursorFileBytes({colour}));
+
+    auto* description = new UIDescription;
+    description->addCursor("arrow", monoFile, nullptr, UPoint(0, 0));
+    description->addCursor("knob", colourFile, bitmap, UPoint(1, 0)); // colour only: the bitmap
+    description->addCursor("nothing", nullptr, nullptr, UPoint(0, 0));
+    monoFile->release();
+    colourFile->release();
+    bitmap->release();
+    FixtureWizard wizard(description);
+    wizard.apply();
+
+    ASSERT_NE(description->findCursor("arrow"), nullptr);
+    EXPECT_EQ(UCursor::getNamedCursor("arrow"), description->findCursor("arrow"));
+    EXPECT_EQ(description->findCursor("nothing"), nullptr);
+    EXPECT_EQ(UCursor::getNamedCursor("nothing"), nullptr);
+    UCursor::showNamedCursor("arrow");
+    const CursorPicture fromFile = maskPicture(mono);
+    EXPECT_EQ(waitFor(fromFile), fromFile);
+    UCursor::showNamedCursor("knob");
+    const CursorPicture fromBitmap{2, 2, 1, 0, {0xFF00FF00u, 0, 0, 0xFFFF00FFu}};
+    EXPECT_EQ(waitFor(fromBitmap), fromBitmap);
+    description->release();
+    // The cache keeps the skin's cursors after the description is gone.
+    UCursor::showNamedCursor("arrow");
+    EXPECT_EQ(waitFor(fromFile), fromFile);
 }
