@@ -51,8 +51,11 @@ void store(const char8* name, UCursor* cursor) {
     if (cursor) cache().emplace(name, cursor);
 }
 
+// Once per process, however often the start-up procedures run.
 bool registerCursorFileType() {
-    registerFileType(const_cast<FFileType*>(&UCursor::cursorFileType()));
+    static bool registered = false;
+    if (!registered) registerFileType(const_cast<FFileType*>(&UCursor::cursorFileType()));
+    registered = true;
     return true;
 }
 

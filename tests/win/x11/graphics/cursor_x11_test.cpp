@@ -284,3 +284,31 @@ TEST_F(CursorOnScreen, theSkinsCursorResourcesWinByNameAndFallBackToTheirBitmap)
     UCursor::showNamedCursor("arrow");
     EXPECT_EQ(waitFor(fromFile), fromFile);
 }
+
+TEST_F(CursorOnScreen, ownedCursorsGoWithTheirObjectAndStockOnesStay) {
+    const CursorFileImage mono{32, 32, 0, 0, 1, 40, 11};
+    const std::string file = cursorFileBytes({mono});
+    auto* stream = cursorStream(file);
+    UCursor* owned = UCursor::loadCursorFile(stream);
+    stream->release();
+    ASSERT_NE(owned, nullptr);
+    const HCursor handle = owned->getPlatformCursor()->getHandle();
+    owned->show();
+    const CursorPicture fromFile = maskPicture(mono);
+    EXPECT_EQ(waitFor(fromFile), fromFile);
+    owned->release();
+    EXPECT_EQ(setCursor(0), 0u) << "the freed cursor is no longer the current one";
+
+    // The seam's own stock and file cursors are never freed by a caller.
+    const HCursor arrow = stockCursor(IDC_ARROW);
+    const HCursor ofFile = cursorFromFile(reinterpret_cast<const uint8*>(file.data()), file.size());
+    ASSERT_NE(ofFile, 0u);
+    EXPECT_NE(ofFile, handle);
+    destroyCursor(arrow);
+    destroyCursor(ofFile);
+    setCursor(ofFile);
+    EXPECT_EQ(waitFor(fromFile), fromFile);
+    const CursorPicture stock = fontShape(XC_left_ptr);
+    setCursor(arrow);
+    EXPECT_EQ(waitFor(stock), stock);
+}
