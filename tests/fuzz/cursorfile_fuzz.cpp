@@ -1,12 +1,43 @@
 // Windows cursor files as the seam decodes them (`decodeCursorFile`), then the AND and XOR
-// planes made from the decoded image for servers without ARGB cursors.
+// planes made from the decoded image for servers without ARGB cursors; and the walk over the
+// 1-bit 32 x 32 images that skin cursor resources are read with (`readMonoCursors`), once with
+// the file's size known and once without.
 #include "sequencer/win/plat/cursorfile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void walk(const uint8_t* data, size_t size, bool sizeKnown) {
+    auto read = [data, size](int64 offset, uint8* into, size_t n) {
+        if (offset < 0 || static_cast<uint64>(offset) > size || n > size - static_cast<size_t>(offset))
+            return false;
+        std::memcpy(into, data + offset, n);
+        return true;
+    };
+    const int32 entries = size >= plat::kCursorHeaderBytes ? plat::cursorEntryCount(data) : -1;
+    int32 offered = 0;
+    plat::readMonoCursors(read, sizeKnown ? static_cast<int64>(size) : -1,
+                          [&](const plat::MonoCursor& image) {
+                              ++offered;
+                              if (offered > entries || image.hotX < 0 || image.hotX > 0xFFFF ||
+                                  image.hotY < 0 || image.hotY > 0xFFFF) {
+                                  std::fprintf(stderr, "image %d of %d entries offered, hot spot %d,%d\n",
+                                               offered, entries, image.hotX, image.hotY);
+                                  std::abort();
+                              }
+                              return (image.andPlane[0] & 1) != 0; // sometimes take one, sometimes walk on
+                          });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    walk(data, size, true);
+    walk(data, size, false);
     plat::CursorImage image;
     if (!plat::decodeCursorFile(data, size, image)) return 0;
     if (image.width <= 0 || image.height <= 0 ||

@@ -2,11 +2,18 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/win/plat/cursorfile.h"
 #include "sequencer/win/window/platformcursor.h"
 
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 CMOBJECT_REGISTER(UCursor, CmObject, 0)
 
@@ -33,18 +40,42 @@ std::map<std::string, UCursor*>& cache() {
     return cursors;
 }
 
+// Puts the cursor (with the caller's reference) under the name, releasing what was there.
+void store(const char8* name, UCursor* cursor) {
+    auto found = cache().find(name);
+    if (found != cache().end()) {
+        UCursor* old = found->second;
+        cache().erase(found);
+        old->release();
+    }
+    if (cursor) cache().emplace(name, cursor);
+}
+
+// Once per process, however often the start-up procedures run.
+bool registerCursorFileType() {
+    static bool registered = false;
+    if (!registered) registerFileType(const_cast<FFileType*>(&UCursor::cursorFileType()));
+    registered = true;
+    return true;
+}
+
+const OneTimeProcedure cursorTypeStartup(true, &registerCursorFileType, "UCursor", 0);
 const OneTimeProcedure cursorShutdown(false, &UCursor::releaseCursors, "UCursor", 50);
 
 } // namespace
 
 UCursor::UCursor(PlatformCursor* platformCursor) : platformCursor(platformCursor) {}
 
+UCursor::UCursor(const UCursor& other) : CmObject(other), platformCursor(other.platformCursor) {
+    if (platformCursor) platformCursor->addRef();
+}
+
 UCursor::~UCursor() {
     if (platformCursor) platformCursor->release();
 }
 
-void UCursor::makeCurrent() {
-    if (platformCursor) platformCursor->makeCurrent();
+void UCursor::show() {
+    if (platformCursor) platformCursor->show();
 }
 
 int32 UCursor::getStandardKind(const char8* name) {
@@ -60,21 +91,22 @@ UCursor* UCursor::getNamedCursor(const char8* name) {
     if (found != cache().end()) return found->second;
     const int32 kind = getStandardKind(name);
     if (kind < 0) return nullptr;
-    auto* cursor = new UCursor(PlatformCursor::createStock(kind));
-    cache().emplace(name, cursor);
+    PlatformCursor* platform = PlatformCursor::createStock(kind);
+    if (!platform) return nullptr;
+    auto* cursor = new UCursor(platform);
+    store(name, cursor);
     return cursor;
 }
 
-void UCursor::registerCursor(const char8* name, UCursor* cursor) {
-    if (!name) return;
+bool UCursor::registerCursor(UCursor* cursor, const char8* name) {
+    if (!name) return false;
     if (cursor) cursor->addRef();
-    auto found = cache().find(name);
-    if (found != cache().end()) {
-        UCursor* old = found->second;
-        cache().erase(found);
-        old->release();
-    }
-    if (cursor) cache().emplace(name, cursor);
+    store(name, cursor);
+    return cursor != nullptr;
+}
+
+void UCursor::showNamedCursor(const char8* name) {
+    if (UCursor* cursor = getNamedCursor(name)) cursor->show();
 }
 
 bool UCursor::releaseCursors() {
@@ -82,4 +114,61 @@ bool UCursor::releaseCursors() {
     old.swap(cache());
     for (auto& entry : old) entry.second->release();
     return true;
+}
+
+const FFileType& UCursor::cursorFileType() {
+    static FFileType type(u"Cursor File", u"curs", u"cur", u"cur");
+    return type;
+}
+
+bool UCursor::readCursorFile(FStream* stream, const std::function<bool(const plat::MonoCursor&)>& accept) {
+    if (!stream || !stream->getFileType().matches(cursorFileType())) return false;
+    const int64 size = stream->seek(0, FStreamer::kSeekEnd);
+    auto read = [stream](int64 offset, uint8* into, size_t n) {
+        if (stream->seek(offset, FStreamer::kSeekSet) != offset) return false;
+        return stream->readRaw(into, static_cast<int64>(n)) == static_cast<int64>(n);
+    };
+    return plat::readMonoCursors(read, size, accept);
+}
+
+UCursor* UCursor::loadCursorFile(FStream* stream) {
+    PlatformCursor* made = nullptr;
+    readCursorFile(stream, [&made](const plat::MonoCursor& image) {
+        made = PlatformCursor::createFromMasks(plat::kMonoCursorSide, plat::kMonoCursorSide, image.andPlane,
+                                               image.xorPlane, image.hotX, image.hotY);
+        return made != nullptr;
+    });
+    return made ? new UCursor(made) : nullptr;
+}
+
+UCursor* UCursor::createFromBitmap(UBitmap* bitmap, const UPoint& hotSpot) {
+    Graphics::IBitmap* image = bitmap ? bitmap->getNativeBitmap() : nullptr;
+    if (!image) return nullptr;
+    const int32 width = bitmap->getWidth();
+    const int32 height = bitmap->getHeight();
+    if (width <= 0 || height <= 0 || width > 256 || height > 256) return nullptr;
+    Graphics::IBitmapAccessor* pixels = image->lock(Graphics::IBitmap::kPremultiplied);
+    if (!pixels) return nullptr;
+    // Byte offsets of alpha, red, green and blue in the locked format.
+    const bool alphaFirst = pixels->getFormat() == Graphics::IBitmapAccessor::kFormatARGB32;
+    const int32 a = alphaFirst ? 0 : 3, r = alphaFirst ? 1 : 2, g = alphaFirst ? 2 : 1,
+                b = alphaFirst ? 3 : 0;
+    std::vector<uint32> argb(static_cast<size_t>(width) * height, 0);
+    bool whole = true;
+    for (int32 y = 0; y < height && whole; ++y) {
+        const auto* row = static_cast<const uint8*>(pixels->getRow(y));
+        if (!row) {
+            whole = false;
+            break;
+        }
+        for (int32 x = 0; x < width; ++x) {
+            const uint8* p = row + x * 4;
+            argb[static_cast<size_t>(y) * width + x] =
+                (uint32(p[a]) << 24) | (uint32(p[r]) << 16) | (uint32(p[g]) << 8) | uint32(p[b]);
+        }
+    }
+    pixels->release();
+    if (!whole) return nullptr;
+    PlatformCursor* made = PlatformCursor::createFromPixels(width, height, argb.data(), hotSpot.x, hotSpot.y);
+    return made ? new UCursor(made) : nullptr;
 }

@@ -1,12 +1,17 @@
 #include "sequencer/ui/skin/uidescription.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/ucursor.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,9 +51,30 @@ bool holdsWord(const char16* text, const char16* word) {
 
 } // namespace
 
-UIDescription::UIDescription() : scheme(new UISchemeElement), resources(new UIResourcesElement) {}
+struct UIDescription::CursorResources {
+    struct Entry {
+        std::string name;
+        FStream* file = nullptr;
+        UBitmap* bitmap = nullptr;
+        UPoint hotSpot;
+        UCursor* cursor = nullptr; // made by registerCursors
+    };
+    std::vector<Entry> entries;
+
+    ~CursorResources() {
+        for (Entry& entry : entries) {
+            if (entry.file) entry.file->release();
+            if (entry.bitmap) entry.bitmap->release();
+            if (entry.cursor) entry.cursor->release();
+        }
+    }
+};
+
+UIDescription::UIDescription()
+    : scheme(new UISchemeElement), resources(new UIResourcesElement), cursors(new CursorResources) {}
 
 UIDescription::~UIDescription() {
+    delete cursors;
     delete resources;
     delete scheme;
 }
@@ -117,6 +143,40 @@ void UIDescription::getGroupKeyword(int32 value, String& out) {
             return;
         }
     out = u"";
+}
+
+#include "sequencer/ui/graphics/ucursor.h"
+
+void UIDescription::addCursor(const char8* name, FStream* file, UBitmap* bitmap, const UPoint& hotSpot) {
+    if (!name) return;
+    CursorResources::Entry entry;
+    entry.name = name;
+    entry.file = file;
+    entry.bitmap = bitmap;
+    entry.hotSpot = hotSpot;
+    if (file) file->addRef();
+    if (bitmap) bitmap->addRef();
+    cursors->entries.push_back(std::move(entry));
+}
+
+int32 UIDescription::registerCursors() {
+    int32 registered = 0;
+    for (CursorResources::Entry& entry : cursors->entries) {
+        UCursor* cursor = entry.file ? UCursor::loadCursorFile(entry.file) : nullptr;
+        if (!cursor && entry.bitmap) cursor = UCursor::createFromBitmap(entry.bitmap, entry.hotSpot);
+        if (!cursor) continue;
+        if (entry.cursor) entry.cursor->release();
+        entry.cursor = cursor;
+        if (UCursor::registerCursor(cursor, entry.name.c_str())) ++registered;
+    }
+    return registered;
+}
+
+UCursor* UIDescription::findCursor(const char8* name) const {
+    if (!name) return nullptr;
+    for (const CursorResources::Entry& entry : cursors->entries)
+        if (entry.cursor && entry.name == name) return entry.cursor;
+    return nullptr;
 }
 
 bool UIDescription::findColor(const char8* name, UColor& out) const {

@@ -2,7 +2,8 @@
 // reader fills it; so far it holds the scheme section (colour, size and font entries), which
 // answers the skin's colours by name, and the resources section ("bitmap" elements with their
 // bitmaps, "propertycollection" elements), which answers the skin's bitmaps and resource
-// elements by name. Colour and bitmap resources carry colour-group bits: component flags "hue"
+// elements by name, and the cursor resources, which the loader makes into
+// named cursors. Colour and bitmap resources carry colour-group bits: component flags "hue"
 // 0x1, "sat" 0x2, "lum" 0x4, "sat25" 0x8, "lum25" 0x10, "sat50" 0x20, "lum50" 0x40, "sat75"
 // 0x80, "lum75" 0x100 and one group, "chassis" 0x10000 or "display" 0x20000.
 //
@@ -12,13 +13,16 @@
 
 #include "sequencer/base/objects/fobject.h"
 
+class FStream;
 class String;
 class UBitmap;
 class UBitmapCollection;
 class UColor;
+class UCursor;
 class UIBitmapElement;
 class UIElement;
 class UISchemeElement;
+class UPoint;
 
 class UIDescription : public CmObject {
 public:
@@ -66,7 +70,21 @@ public:
     // The keyword of exactly that group or component value; empty when there is none.
     static void getGroupKeyword(int32 value, String& out);
 
+    // Adds a cursor resource: its file (a cursor file, or whatever else the resource holds) and,
+    // for a resource that is a bitmap, the bitmap with its hot spot. Both may be null; the
+    // description keeps a reference on each.
+    void addCursor(const char8* name, FStream* file, UBitmap* bitmap, const UPoint& hotSpot);
+    // Makes every cursor resource into a cursor (its file as a cursor file, else its bitmap)
+    // and registers it under the resource's name, so the skin's cursors win over the built-in
+    // ones. A resource that gives no cursor is left out. Answers how many were registered.
+    int32 registerCursors();
+    // The cursor registerCursors made for that resource name (borrowed); null when none.
+    UCursor* findCursor(const char8* name) const;
+
 private:
+    struct CursorResources;
+
     UISchemeElement* scheme;
     UIElement* resources;
+    CursorResources* cursors;
 };

@@ -72,6 +72,10 @@ void UIWizard::notifySkinListeners() {
             listener->skinChanged();
 }
 
+void UIWizard::apply() {
+    if (UIDescription* description = getDescription()) description->registerCursors();
+}
+
 void UIWizard::prepare() {
     errorText = String();
     contextText = String();

@@ -44,8 +44,8 @@ public:
     // Loads the description at path; false with the error text (and, where the loader knows
     // where it stopped, the context text). The base loader reads no descriptions yet.
     virtual bool load(const FNPath& path);
-    // Puts the loaded description's resources in force.
-    virtual void apply() {}
+    // Puts the loaded description's resources in force: registers its cursors by name.
+    virtual void apply();
     // Ends the load.
     virtual void finish() {}
     // The loaded description, null while none loaded.

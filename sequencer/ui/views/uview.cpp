@@ -262,8 +262,8 @@ bool UView::onMouseMove(const UPoint&) {
     return true;
 }
 
-bool UView::onMouseEnter(const UPoint&) {
-    return false;
+bool UView::onMouseEnter(const UPoint& where) {
+    return onSetCursor(where);
 }
 
 bool UView::onMouseExit(const UPoint&) {

@@ -100,6 +100,8 @@ public:
     virtual bool onMouseDown(const UPoint& where);
     virtual bool onMouseUp(const UPoint& where);
     virtual bool onMouseMove(const UPoint& where);
+    // The pointer came over the view; true claims it as the window's mouse-over view. The base
+    // answers the cursor hook.
     virtual bool onMouseEnter(const UPoint& where);
     virtual bool onMouseExit(const UPoint& where);
     // The mouse position in client coordinates; false without a window or when it has none.
@@ -210,6 +212,9 @@ public:
     // shows it with this view as requester. The named form looks the cursor up first.
     bool setCursor(UCursor* cursor);
     bool setCursor(const char8* cursorName);
+    // The cursor hook: lets the view choose the mouse cursor while the pointer is over it (where
+    // in client coordinates); true when it did. The base chooses none.
+    virtual bool onSetCursor(const UPoint& where);
     // Withdraws the request: the desktop falls back to the busy, current or "arrow" cursor.
     void resetCursor();
     // Registers the view with the desktop for onIdle calls, or unregisters it.

@@ -206,6 +206,10 @@ bool UView::setCursor(const char8* cursorName) {
     return cursor && setCursor(cursor);
 }
 
+bool UView::onSetCursor(const UPoint&) {
+    return false;
+}
+
 void UView::resetCursor() {
     if (UDesktop* desktop = UDesktop::instance()) desktop->setCursor(nullptr, nullptr);
 }

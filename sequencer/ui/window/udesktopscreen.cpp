@@ -31,7 +31,7 @@ void UDesktop::releaseCursor(UCursor* c) {
 
 void UDesktop::displayCursor(UCursor* c) {
     if (!c) c = namedCursor("arrow");
-    if (c) c->makeCurrent();
+    if (c) c->show();
 }
 
 bool UDesktop::setCursor(UCursor* newCursor, UView* owner) {

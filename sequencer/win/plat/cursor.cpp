@@ -151,13 +151,10 @@ HCursor cursorFromArgb(int32 hotX, int32 hotY, int32 width, int32 height, const 
     return cursor;
 }
 
-HCursor cursorFromFile(const uint8* data, size_t size) {
-    State& s = state();
-    if (!s.display || !data) return 0;
-    auto known = s.fileCursors.find(data);
-    if (known != s.fileCursors.end()) return known->second;
-    CursorImage image;
-    if (!decodeCursorFile(data, size, image)) return 0;
+HCursor cursorFromImage(const CursorImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.argb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+        return 0;
     HCursor cursor = cursorFromArgb(image.hotX, image.hotY, image.width, image.height, image.argb.data());
     if (!cursor) {
         std::vector<uint8> andPlane, xorPlane;
@@ -165,6 +162,30 @@ HCursor cursorFromFile(const uint8* data, size_t size) {
         cursor = cursorFromMasks(image.hotX, image.hotY, image.width, image.height, andPlane.data(),
                                  xorPlane.data());
     }
+    return cursor;
+}
+
+void destroyCursor(HCursor cursor) {
+    State& s = state();
+    if (!s.display || !cursor) return;
+    for (const auto& [data, known] : s.fileCursors)
+        if (known == cursor) return;
+    auto made = std::find(s.madeCursors.begin(), s.madeCursors.end(), cursor);
+    if (made == s.madeCursors.end()) return;
+    s.madeCursors.erase(made);
+    if (s.cursor == cursor) setCursor(0);
+    XFreeCursor(s.display, cursor);
+}
+
+HCursor cursorFromFile(const uint8* data, size_t size) {
+    State& s = state();
+    if (!s.display || !data) return 0;
+    auto known = s.fileCursors.find(data);
+    if (known != s.fileCursors.end()) return known->second;
+    CursorImage image;
+    if (!decodeCursorFile(data, size, image)) return 0;
+    const HCursor cursor = cursorFromImage(image);
+    // Kept for the same bytes: destroyCursor leaves it alone.
     if (cursor) s.fileCursors.emplace(data, cursor);
     return cursor;
 }

@@ -19,14 +19,72 @@ uint32 premultiply(uint32 a, uint32 r, uint32 g, uint32 b) {
 
 } // namespace
 
+int32 cursorEntryCount(const uint8* header) {
+    if (read16(header) != 0 || read16(header + 2) != 2) return -1;
+    return static_cast<int32>(read16(header + 4));
+}
+
+CursorEntry cursorEntry(const uint8* entry) {
+    CursorEntry out;
+    out.width = entry[0];
+    out.height = entry[1];
+    out.hotX = static_cast<int32>(read16(entry + 4));
+    out.hotY = static_cast<int32>(read16(entry + 6));
+    out.bytes = static_cast<int32>(read32(entry + 8));
+    out.offset = static_cast<int32>(read32(entry + 12));
+    return out;
+}
+
+bool monoCursorPlanes(const uint8* image, uint8* andPlane, uint8* xorPlane) {
+    if (read32(image) != 40 || read16(image + 14) != 1) return false;
+    constexpr size_t row = kMonoCursorPlaneBytes / kMonoCursorSide;
+    const uint8* xorBits = image + 48;
+    const uint8* andBits = xorBits + kMonoCursorPlaneBytes;
+    // The file stores rows bottom-up.
+    for (int32 y = 0; y < kMonoCursorSide; ++y) {
+        const size_t from = (kMonoCursorSide - 1 - y) * row;
+        for (size_t i = 0; i < row; ++i) {
+            xorPlane[y * row + i] = xorBits[from + i];
+            andPlane[y * row + i] = andBits[from + i];
+        }
+    }
+    return true;
+}
+
+bool readMonoCursors(const CursorFileRead& read, int64 size,
+                     const std::function<bool(const MonoCursor&)>& accept) {
+    uint8 header[kCursorHeaderBytes];
+    if (!read(0, header, sizeof header)) return false;
+    const int32 count = cursorEntryCount(header);
+    if (count < 0) return false;
+    for (int32 i = 0; i < count; ++i) {
+        uint8 bytes[kCursorEntryBytes];
+        if (!read(static_cast<int64>(kCursorHeaderBytes + kCursorEntryBytes * i), bytes, sizeof bytes))
+            return false;
+        const CursorEntry entry = cursorEntry(bytes);
+        if (entry.width != kMonoCursorSide || entry.height != kMonoCursorSide) continue;
+        if (entry.offset < 0) continue;
+        if (size >= 0 && static_cast<int64>(entry.offset) + static_cast<int64>(kMonoCursorImageBytes) > size)
+            continue;
+        uint8 image[kMonoCursorImageBytes];
+        if (!read(entry.offset, image, sizeof image)) return false;
+        MonoCursor cursor;
+        cursor.hotX = entry.hotX;
+        cursor.hotY = entry.hotY;
+        if (!monoCursorPlanes(image, cursor.andPlane, cursor.xorPlane)) continue;
+        if (accept(cursor)) return true;
+    }
+    return false;
+}
+
 bool decodeCursorFile(const uint8* data, size_t size, CursorImage& out) {
-    if (!data || size < 6 + 16) return false;
-    if (read16(data) != 0 || read16(data + 2) != 2 || read16(data + 4) == 0) return false;
-    const uint8* entry = data + 6;
-    const uint32 hotX = read16(entry + 4);
-    const uint32 hotY = read16(entry + 6);
-    const uint32 bytes = read32(entry + 8);
-    const uint32 offset = read32(entry + 12);
+    if (!data || size < kCursorHeaderBytes + kCursorEntryBytes) return false;
+    if (cursorEntryCount(data) <= 0) return false;
+    const CursorEntry first = cursorEntry(data + kCursorHeaderBytes);
+    const uint32 hotX = static_cast<uint32>(first.hotX);
+    const uint32 hotY = static_cast<uint32>(first.hotY);
+    const uint32 bytes = static_cast<uint32>(first.bytes);
+    const uint32 offset = static_cast<uint32>(first.offset);
     if (offset > size || bytes > size - offset || bytes < 40) return false;
     const uint8* image = data + offset;
     if (image[0] == 0x89 && image[1] == 'P') return false; // PNG-compressed

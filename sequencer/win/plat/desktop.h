@@ -11,6 +11,8 @@
 
 namespace plat {
 
+struct CursorImage;
+
 struct MonitorInfo {
     Rect monitor; // screen coordinates
     Rect work;    // the monitor less panels and docks (_NET_WORKAREA)
@@ -50,12 +52,19 @@ struct CursorBitmaps {
 };
 CursorBitmaps cursorBitmapsFromMasks(int32 width, int32 height, const uint8* andPlane, const uint8* xorPlane);
 
-// Cursors live until close; the same stock cursor is made once.
+// Cursors live until close (or until destroyCursor); the same stock cursor is made once.
 HCursor stockCursor(uint32 id);
 HCursor cursorFromMasks(int32 hotX, int32 hotY, int32 width, int32 height, const uint8* andPlane,
                         const uint8* xorPlane);
 // Premultiplied ARGB32 pixels, rows of width * 4 bytes; 0 when the server cannot do it.
 HCursor cursorFromArgb(int32 hotX, int32 hotY, int32 width, int32 height, const uint32* argb);
+// A cursor of an image's premultiplied pixels: ARGB where the server has it, else the AND and
+// XOR planes of cursorPlanesFromArgb; 0 for none, or for more than 256 pixels a side.
+HCursor cursorFromImage(const CursorImage& image);
+// Frees a cursor cursorFromMasks, cursorFromArgb or cursorFromImage made; any other cursor
+// (stock, of a file, unknown) is left alone. Were it the current one, the windows fall back
+// to their default cursor.
+void destroyCursor(HCursor cursor);
 // A cursor from the bytes of a Windows cursor file (a cursor resource), made once for the
 // same bytes; 0 when the data is no cursor file this seam reads.
 HCursor cursorFromFile(const uint8* data, size_t size);

@@ -1,5 +1,6 @@
 #include "sequencer/win/window/platformcursor.h"
 
+#include "sequencer/win/plat/cursorfile.h"
 #include "sequencer/win/plat/desktop.h"
 
 uint32 PlatformCursor::stockIdOf(int32 kind) {
@@ -18,6 +19,31 @@ PlatformCursor* PlatformCursor::createStock(int32 kind) {
     return new PlatformCursor(cursor, false);
 }
 
+PlatformCursor* PlatformCursor::createFromMasks(int32 width, int32 height, const uint8* andPlane,
+                                                const uint8* xorPlane, int32 hotX, int32 hotY) {
+    plat::HCursor cursor = plat::cursorFromMasks(hotX, hotY, width, height, andPlane, xorPlane);
+    if (!cursor) return nullptr;
+    return new PlatformCursor(cursor, true);
+}
+
+PlatformCursor* PlatformCursor::createFromPixels(int32 width, int32 height, const uint32* premultipliedArgb,
+                                                 int32 hotX, int32 hotY) {
+    if (!premultipliedArgb || width <= 0 || height <= 0 || width > 256 || height > 256) return nullptr;
+    plat::CursorImage image;
+    image.hotX = hotX;
+    image.hotY = hotY;
+    image.width = width;
+    image.height = height;
+    image.argb.assign(premultipliedArgb, premultipliedArgb + static_cast<size_t>(width) * height);
+    plat::HCursor cursor = plat::cursorFromImage(image);
+    if (!cursor) return nullptr;
+    return new PlatformCursor(cursor, true);
+}
+
+PlatformCursor::~PlatformCursor() {
+    if (owned) plat::destroyCursor(cursor);
+}
+
 tresult PlatformCursor::queryInterface(const TUID& iid, void** obj) {
     if (iid == IPlatformCursor::iid) {
         addRef();
@@ -27,11 +53,12 @@ tresult PlatformCursor::queryInterface(const TUID& iid, void** obj) {
     return FObject::queryInterface(iid, obj);
 }
 
-void PlatformCursor::makeCurrent() {
+void PlatformCursor::show() {
     plat::setCursor(cursor ? cursor : plat::stockCursor(plat::IDC_ARROW));
 }
 
 CmObject* PlatformCursor::clone() const {
     // Stock cursors are shared by the seam; a copy names the same one and owns nothing.
+    if (owned) return nullptr;
     return new PlatformCursor(cursor, false);
 }

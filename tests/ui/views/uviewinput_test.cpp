@@ -472,7 +472,7 @@ TEST_F(ViewInput, aTooltipIdentifierCountsAsATooltip) {
 TEST_F(ViewInput, aViewAsksTheDesktopForACursorUnlessItIsAlreadyCurrent) {
     auto* hand = new UCursor;
     auto* cross = new UCursor;
-    UCursor::registerCursor("test-hand", hand);
+    UCursor::registerCursor(hand, "test-hand");
     struct Case {
         const char* name;
         PressView* asking;
@@ -503,7 +503,7 @@ TEST_F(ViewInput, aViewAsksTheDesktopForACursorUnlessItIsAlreadyCurrent) {
     EXPECT_EQ(desktop.getCursorOwner(), nullptr) << "a removed view no longer holds the cursor";
     upper->release();
     upper = nullptr;
-    UCursor::registerCursor("test-hand", nullptr);
+    UCursor::registerCursor(nullptr, "test-hand");
     hand->release();
     cross->release();
 }

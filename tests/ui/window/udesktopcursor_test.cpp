@@ -21,7 +21,7 @@ std::vector<std::string> shown;
 class ShownCursor : public UCursor {
 public:
     explicit ShownCursor(std::string name) : name(std::move(name)) {}
-    void makeCurrent() override { shown.push_back(name); }
+    void show() override { shown.push_back(name); }
     std::string name;
 };
 
@@ -30,16 +30,16 @@ protected:
     void SetUp() override {
         plat::open(nullptr);
         shown.clear();
-        UCursor::registerCursor("arrow", arrow);
-        UCursor::registerCursor("wait", wait);
+        UCursor::registerCursor(arrow, "arrow");
+        UCursor::registerCursor(wait, "wait");
         desktop = UDesktop::instance();
         ASSERT_NE(desktop, nullptr);
     }
     void TearDown() override {
         desktop->setBusyCursor(false);
         desktop->setCursor(nullptr, nullptr);
-        UCursor::registerCursor("arrow", nullptr);
-        UCursor::registerCursor("wait", nullptr);
+        UCursor::registerCursor(nullptr, "arrow");
+        UCursor::registerCursor(nullptr, "wait");
         for (ShownCursor* c : {arrow, wait, hand, beam}) c->release();
         plat::close();
     }

@@ -382,14 +382,14 @@ TEST_F(WindowLifecycle, aBusyCursorGivesWayToTheModalLoopAndComesBack) {
     };
     // The busy cursor of a run without a display.
     auto* wait = new UCursor;
-    UCursor::registerCursor("wait", wait);
+    UCursor::registerCursor(wait, "wait");
     desktop->setBusyCursor(true);
     ASSERT_TRUE(desktop->isBusyCursorShown());
     window->runModal();
     EXPECT_FALSE(busyInside);
     EXPECT_TRUE(desktop->isBusyCursorShown());
     desktop->setBusyCursor(false);
-    UCursor::registerCursor("wait", nullptr);
+    UCursor::registerCursor(nullptr, "wait");
     wait->release();
     window->release();
     running = nullptr;

@@ -1,11 +1,14 @@
 #include "sequencer/win/plat/cursorfile.h"
 
 #include "sequencer/win/msresource.h"
+#include "tests/support/cursorfiles.h"
 #include "tests/support/headlessseam.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 using namespace plat;
 
@@ -125,6 +128,111 @@ TEST(CursorFile, planesForServersWithoutArgbCursors) {
     ASSERT_EQ(andPlane.size(), 2u); // rows padded to 16 bits
     EXPECT_EQ(andPlane[0], 0x80);
     EXPECT_EQ(xorPlane[0], 0x40);
+}
+
+namespace {
+
+// What the walk offered, in order, of a file held in memory; the reader may read only what
+// lies inside it.
+struct Walk {
+    bool accepted = false;
+    std::vector<MonoCursor> offered;
+};
+
+Walk walk(const std::string& file, int64 size, int32 acceptAt = -1) {
+    Walk out;
+    auto read = [&file](int64 offset, uint8* into, size_t n) {
+        if (offset < 0 || static_cast<uint64>(offset) > file.size() || n > file.size() - offset) return false;
+        std::copy(file.begin() + offset, file.begin() + offset + static_cast<int64>(n), into);
+        return true;
+    };
+    out.accepted = readMonoCursors(read, size, [&](const MonoCursor& image) {
+        out.offered.push_back(image);
+        return static_cast<int32>(out.offered.size()) - 1 == acceptAt;
+    });
+    return out;
+}
+
+std::vector<uint8> planeOf(const MonoCursor& image, bool andPlane) {
+    const uint8* p = andPlane ? image.andPlane : image.xorPlane;
+    return std::vector<uint8>(p, p + kMonoCursorPlaneBytes);
+}
+
+} // namespace
+
+TEST(MonoCursorWalk, offersEveryOneBitThirtyTwoSquareImageAndSkipsTheRest) {
+    CursorFileImage small{16, 16, 1, 1, 1, 40, 1};
+    CursorFileImage first{32, 32, 3, 4, 1, 40, 2};
+    CursorFileImage colour{32, 32, 5, 5, 4, 40, 3};
+    CursorFileImage large{48, 48, 0, 0, 1, 40, 4};
+    CursorFileImage second{32, 32, 31, 0, 1, 40, 5};
+    CursorFileImage otherHeader{32, 32, 0, 0, 1, 108, 6};
+    CursorFileImage negative{32, 32, 0, 0, 1, 40, 7, 0xFFFFFFF0};
+    CursorFileImage pastEnd{32, 32, 0, 0, 1, 40, 8, 1u << 20};
+    struct Case {
+        const char* name;
+        std::vector<CursorFileImage> images;
+        std::vector<CursorFileImage> offered;
+    };
+    const Case cases[] = {
+        {"16 x 16 then 32 x 32: the second", {small, first}, {first}},
+        {"a colour entry is skipped, not read as masks", {colour, first}, {first}},
+        {"only colour: nothing", {colour}, {}},
+        {"only 48 x 48: nothing", {large}, {}},
+        {"a header of another size is not a 1-bit image", {otherHeader, second}, {second}},
+        {"a negative offset is skipped", {negative, first}, {first}},
+        {"an offset past the end is skipped", {pastEnd, second}, {second}},
+        {"every usable one, in order", {first, colour, small, second}, {first, second}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = cursorFileBytes(c.images);
+        const Walk all = walk(file, static_cast<int64>(file.size()));
+        EXPECT_FALSE(all.accepted);
+        ASSERT_EQ(all.offered.size(), c.offered.size());
+        for (size_t i = 0; i < c.offered.size(); ++i) {
+            EXPECT_EQ(all.offered[i].hotX, c.offered[i].hotX);
+            EXPECT_EQ(all.offered[i].hotY, c.offered[i].hotY);
+            EXPECT_EQ(planeOf(all.offered[i], true), cursorFilePlane(c.offered[i], true));
+            EXPECT_EQ(planeOf(all.offered[i], false), cursorFilePlane(c.offered[i], false));
+        }
+        if (!c.offered.empty()) {
+            const Walk taken = walk(file, static_cast<int64>(file.size()), 0);
+            EXPECT_TRUE(taken.accepted);
+            EXPECT_EQ(taken.offered.size(), 1u) << "the walk ends with the image taken";
+        }
+    }
+}
+
+TEST(MonoCursorWalk, wrongHeadersAndShortReadsEndTheWalk) {
+    const CursorFileImage image{32, 32, 2, 2, 1, 40, 1};
+    const CursorFileImage colour{32, 32, 0, 0, 8, 40, 2};
+    const CursorFileImage pastEnd{32, 32, 0, 0, 1, 40, 3, 1u << 20};
+    struct Case {
+        const char* name;
+        std::string file;
+        int64 size; // what the source says; -2: the bytes' own size
+    };
+    const std::string good = cursorFileBytes({image});
+    const Case cases[] = {
+        {"reserved 1", cursorFileBytes({image}, 1), -2},
+        {"type 1 (an icon)", cursorFileBytes({image}, 0, 1), -2},
+        {"no header", good.substr(0, 4), -2},
+        {"a directory longer than the file", cursorFileBytes({colour}, 0, 2, 40), -2},
+        {"cut inside the directory", good.substr(0, 6 + 8), -2},
+        {"the image cut off, the size unknown", good.substr(0, good.size() - 1), -1},
+        {"an image past the end, the size unknown, ends before the next", cursorFileBytes({pastEnd, image}),
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Walk w = walk(c.file, c.size == -2 ? static_cast<int64>(c.file.size()) : c.size, 0);
+        EXPECT_FALSE(w.accepted);
+        EXPECT_TRUE(w.offered.empty());
+    }
+    EXPECT_TRUE(walk(good, -1, 0).accepted) << "a whole file needs no size";
+    const Walk none = walk(cursorFileBytes({}), 6, 0);
+    EXPECT_FALSE(none.accepted);
 }
 
 namespace {
