@@ -254,3 +254,48 @@ TEST_F(PaintTest, anOverlaysOffscreenContextIsADrawingContextItsDevicesPaintInto
     overlay->release();
     overlayWindow->release();
 }
+
+TEST_F(PaintTest, anOverlayKeepsItsOffscreenContextWhileItsSizeStaysAndMakesAClearOneAfterAResize) {
+    openWindow();
+    auto* overlayWindow = new OverlayWindow(FRect(110, 110, 150, 140));
+    IPlatformWindow* overlay =
+        MsWindow::createOverlay(overlayWindow, FRect(110, 110, 150, 140), window->getPlatformWindow());
+    ASSERT_NE(overlay, nullptr);
+    auto first = static_cast<win32::HDC>(overlay->getOffscreenDC());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(overlay->getOffscreenDC(), first) << "the same context while the size stays";
+    // Ink in the old context, then a resize.
+    win32::core::Surface* surface = win32::core::surfaceOfDC(first);
+    ASSERT_NE(surface, nullptr);
+    win32::core::surfacePixels(surface)[0] = 0xFF;
+    struct Case {
+        const char* name;
+        UPoint size;
+        int32 width, height; // of the context's surface; 0: no context
+    };
+    const Case cases[] = {
+        {"wider and taller", UPoint(60, 45), 60, 45},
+        {"narrower", UPoint(20, 45), 20, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        overlay->setSize(UPoint(110, 110), c.size);
+        auto dc = static_cast<win32::HDC>(overlay->getOffscreenDC());
+        ASSERT_NE(dc, nullptr);
+        win32::core::Surface* made = win32::core::surfaceOfDC(dc);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(win32::core::surfaceWidth(made), c.width);
+        EXPECT_EQ(win32::core::surfaceHeight(made), c.height);
+        const uint8* pixels = win32::core::surfacePixels(made);
+        ASSERT_NE(pixels, nullptr);
+        const int32 stride = win32::core::surfaceStride(made);
+        int32 inked = 0;
+        for (int32 y = 0; y < c.height; ++y)
+            for (int32 x = 0; x < 4 * c.width; ++x)
+                if (pixels[y * stride + x]) ++inked;
+        EXPECT_EQ(inked, 0) << "a fresh context starts fully transparent";
+        EXPECT_EQ(overlay->getOffscreenDC(), dc);
+    }
+    overlay->release();
+    overlayWindow->release();
+}
