@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -721,14 +723,46 @@ void MsWindow::update(void* dc) {
 }
 
 void MsWindow::present(void* dc) {
-    if (type != kOverlayWindow || !hwnd || !dc || dc != offscreenDC || !offscreenBits) return;
+    if (type != kOverlayWindow || !hwnd || !dc) return;
+    const uint32* pixels = static_cast<const uint32*>(offscreenBits);
+    int32 width = offscreenWidth;
+    int32 height = offscreenHeight;
+    std::vector<uint32> handed;
+    if (dc != offscreenDC) {
+        // Another memory context: its pixels from its (0, 0) over the client area; what lies
+        // beyond its surface stays transparent. A window or screen context has none to read.
+        plat::Rect client;
+        if (!plat::getClientRect(hwnd, client) || client.width() <= 0 || client.height() <= 0) return;
+        auto* source = static_cast<win32::HDC>(dc);
+        win32::core::Surface* surface = win32::core::surfaceOfDC(source);
+        const uint8* bits = surface ? win32::core::surfacePixels(surface) : nullptr;
+        if (!bits) return;
+        width = client.width();
+        height = client.height();
+        const win32::POINT origin = win32::core::originOfDC(source);
+        const int32 stride = win32::core::surfaceStride(surface);
+        const int32 surfaceWidth = win32::core::surfaceWidth(surface);
+        const int32 surfaceHeight = win32::core::surfaceHeight(surface);
+        handed.assign(static_cast<size_t>(width) * height, 0u);
+        for (int32 y = 0; y < height; ++y) {
+            const int32 sy = origin.y + y;
+            if (sy < 0 || sy >= surfaceHeight) continue;
+            for (int32 x = 0; x < width; ++x) {
+                const int32 sx = origin.x + x;
+                if (sx < 0 || sx >= surfaceWidth) continue;
+                std::memcpy(&handed[static_cast<size_t>(y) * width + x], bits + int64(sy) * stride + 4 * sx,
+                            4);
+            }
+        }
+        pixels = handed.data();
+    }
+    if (!pixels) return;
     plat::Rect outer;
     if (!plat::getWindowRect(hwnd, outer)) return;
     float opacity = windowlinks::opacityOf(window);
     if (opacity < 0.0f) opacity = 0.0f;
     if (opacity > 1.0f) opacity = 1.0f;
-    plat::presentLayered(hwnd, static_cast<const uint32*>(offscreenBits), offscreenWidth, offscreenHeight,
-                         plat::Point{outer.left, outer.top},
+    plat::presentLayered(hwnd, pixels, width, height, plat::Point{outer.left, outer.top},
                          static_cast<uint8>(static_cast<int32>(opacity * 255.0f)));
 }
 

@@ -177,6 +177,8 @@ protected:
 private:
     // Shows the window fading in over the show animation's duration.
     void showBlended(int32 command);
+    // Puts an overlay's pixels on screen: the own offscreen context's, or those of another
+    // memory context handed to `update` before the overlay made its own.
     void present(void* dc);
     void dropOffscreen();
 

@@ -428,4 +428,29 @@ TEST_F(RubberBandTest, aScreenBandHasAnOverlayOfItsOwnOverTheScreen) {
     platform->release();
 }
 
+TEST(TransWindowConnection, copiesBothPointersAndNamesItsClasses) {
+    struct Case {
+        CmObject* object;
+        const char* name;
+        std::vector<const char*> chain;
+    };
+    URubberBand band;
+    auto* window = reinterpret_cast<UWindow*>(0x10);
+    auto* overlay = reinterpret_cast<UOverlayWindow*>(0x20);
+    TransWindowConnection record(window, overlay);
+    const Case cases[] = {
+        {&band, "URubberBand", {"URubberBand", "CmObject", "FObject"}},
+        {&record, "TransWindowConnection", {"TransWindowConnection", "CmObject", "FObject"}}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.object->getClassName(), c.name);
+        EXPECT_TRUE(c.object->isA(c.name));
+        for (const char* base : c.chain) EXPECT_TRUE(c.object->isTypeOf(base)) << c.name << " < " << base;
+        EXPECT_FALSE(c.object->isTypeOf("UView")) << c.name;
+    }
+    auto* copy = static_cast<TransWindowConnection*>(record.clone());
+    EXPECT_EQ(copy->window, window);
+    EXPECT_EQ(copy->overlay, overlay);
+    copy->release();
+}
+
 } // namespace

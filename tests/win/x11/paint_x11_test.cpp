@@ -254,3 +254,87 @@ TEST_F(PaintTest, anOverlaysOffscreenContextIsADrawingContextItsDevicesPaintInto
     overlay->release();
     overlayWindow->release();
 }
+
+TEST_F(PaintTest, anOverlayKeepsItsOffscreenContextWhileItsSizeStaysAndMakesAClearOneAfterAResize) {
+    openWindow();
+    auto* overlayWindow = new OverlayWindow(FRect(110, 110, 150, 140));
+    IPlatformWindow* overlay =
+        MsWindow::createOverlay(overlayWindow, FRect(110, 110, 150, 140), window->getPlatformWindow());
+    ASSERT_NE(overlay, nullptr);
+    auto first = static_cast<win32::HDC>(overlay->getOffscreenDC());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(overlay->getOffscreenDC(), first) << "the same context while the size stays";
+    // Ink in the old context, then a resize.
+    win32::core::Surface* surface = win32::core::surfaceOfDC(first);
+    ASSERT_NE(surface, nullptr);
+    win32::core::surfacePixels(surface)[0] = 0xFF;
+    struct Case {
+        const char* name;
+        UPoint size;
+        int32 width, height; // of the context's surface; 0: no context
+    };
+    const Case cases[] = {
+        {"wider and taller", UPoint(60, 45), 60, 45},
+        {"narrower", UPoint(20, 45), 20, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        overlay->setSize(UPoint(110, 110), c.size);
+        auto dc = static_cast<win32::HDC>(overlay->getOffscreenDC());
+        ASSERT_NE(dc, nullptr);
+        win32::core::Surface* made = win32::core::surfaceOfDC(dc);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(win32::core::surfaceWidth(made), c.width);
+        EXPECT_EQ(win32::core::surfaceHeight(made), c.height);
+        const uint8* pixels = win32::core::surfacePixels(made);
+        ASSERT_NE(pixels, nullptr);
+        const int32 stride = win32::core::surfaceStride(made);
+        int32 inked = 0;
+        for (int32 y = 0; y < c.height; ++y)
+            for (int32 x = 0; x < 4 * c.width; ++x)
+                if (pixels[y * stride + x]) ++inked;
+        EXPECT_EQ(inked, 0) << "a fresh context starts fully transparent";
+        EXPECT_EQ(overlay->getOffscreenDC(), dc);
+    }
+    overlay->release();
+    overlayWindow->release();
+}
+
+// Handed another memory context than its own (it has made none), an overlay shows that context's
+// pixels from its (0, 0) at once.
+TEST_F(PaintTest, anOverlayWithoutItsOwnContextShowsTheContextItIsHanded) {
+    openWindow();
+    auto* overlayWindow = new OverlayWindow(FRect(110, 110, 150, 140));
+    IPlatformWindow* overlay =
+        MsWindow::createOverlay(overlayWindow, FRect(110, 110, 150, 140), window->getPlatformWindow());
+    ASSERT_NE(overlay, nullptr);
+    overlay->show(true);
+    // A 40 x 30 DIB section: opaque green, its left column red.
+    win32::BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 40;
+    info.bmiHeader.biHeight = -30;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = win32::BI_RGB;
+    void* bits = nullptr;
+    win32::HBITMAP bitmap = win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    auto* pixels = static_cast<uint32*>(bits);
+    for (int32 i = 0; i < 40 * 30; ++i) pixels[i] = i % 40 == 0 ? kRed : kGreen;
+    win32::HDC dc = win32::CreateCompatibleDC(nullptr);
+    win32::HGDIOBJ previous = win32::SelectObject(dc, bitmap);
+    ASSERT_NE(previous, nullptr);
+    IOffscreenUpdate* update = nullptr;
+    ASSERT_EQ(overlay->queryInterface(IOffscreenUpdate::iid, reinterpret_cast<void**>(&update)), kResultOk);
+    update->update(dc);
+    update->release();
+    const plat::HWnd shown = MsWindow::cast(overlay)->getHwnd();
+    EXPECT_TRUE(pumpUntil([&] { return pixelOf(shown, 20, 15) == kGreen && pixelOf(shown, 0, 15) == kRed; }))
+        << std::hex << pixelOf(shown, 20, 15) << " " << pixelOf(shown, 0, 15);
+    win32::SelectObject(dc, previous);
+    win32::DeleteDC(dc);
+    win32::DeleteObject(bitmap);
+    overlay->release();
+    overlayWindow->release();
+}
