@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/ubitmapfont.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/doctool/textsubstitutionhook.h"
@@ -648,6 +649,18 @@ TEST_F(UBitmapFontTest, everyOperationAsksTheSubstitutionHookFirst) {
     EXPECT_EQ(cellOf(target.at(20, 0)), 35);
     EXPECT_EQ(cellOf(target.at(20, 20)), 35);
     EXPECT_EQ(TextSubstitutionHook::install(before), &hook);
+}
+
+TEST_F(UBitmapFontTest, registeredCreatorMakesAnEmptyFont) {
+    FUnknown* made = ClassFactory::instance()->createInstance("UBitmapFont");
+    ASSERT_NE(made, nullptr);
+    auto* created = static_cast<UBitmapFont*>(castToCmObject(made));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->isTypeOf("UBitmapFont"));
+    EXPECT_EQ(created->getGlyphBitmap(), nullptr);
+    EXPECT_EQ(created->getColumns(), 1);
+    EXPECT_EQ(created->getStringWidth(u"AB"), 0);
+    created->release();
 }
 
 // --- FontTextAdapter ---

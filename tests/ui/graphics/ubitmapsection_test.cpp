@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/ubitmapsection.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/udelegatedbitmap.h"
@@ -225,6 +226,17 @@ TEST_F(UBitmapSectionTest, copiesShareTheSourceAndKeepItAlive) {
     EXPECT_EQ(plain.getWidth(), 4);
     EXPECT_EQ(pixelAt(&plain, 3, 3), placeColour(7, 7));
     copy->release();
+}
+
+TEST_F(UBitmapSectionTest, registeredCreatorMakesAnEmptySection) {
+    FUnknown* made = ClassFactory::instance()->createInstance("UBitmapSection");
+    ASSERT_NE(made, nullptr);
+    auto* created = static_cast<UBitmapSection*>(castToCmObject(made));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->isTypeOf("UBitmapSection"));
+    EXPECT_EQ(created->getWidth(), 0);
+    EXPECT_FALSE(created->isValid());
+    created->release();
 }
 
 TEST_F(UBitmapSectionTest, withoutSourceDrawsAndCopiesNothing) {
