@@ -9,6 +9,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/uanimatedimage.h"
 #include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/ubitmapresource.h"
 #include "sequencer/ui/graphics/ufilmstrip.h"
 #include "sequencer/ui/graphics/urepeatedimage.h"
 #include "sequencer/ui/graphics/uscaledimage.h"
@@ -132,6 +133,22 @@ TEST_F(UImageTest, framesAreShownByIndexAndHeldWhileListed) {
     EXPECT_EQ(view.countFrames(), 0);
     EXPECT_EQ(view.getBitmap(), nullptr);
     for (UBitmap* b : frames) EXPECT_EQ(b->getRefCount(), 1);
+}
+
+TEST_F(UImageTest, resourceFramesAreNumberedFromTheFirst) {
+    UImage view(URect(FRect(0, 0, 0, 0)), 300, 3, nullptr);
+    ASSERT_EQ(view.countFrames(), 3);
+    EXPECT_EQ(view.getBitmap(), view.getFrame(0));
+    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 0, 0)) << "the rect is kept as given";
+    for (int32 i = 0; i < 3; ++i) {
+        auto* frame = static_cast<UBitmapResource*>(view.getFrame(i));
+        ASSERT_TRUE(frame->isTypeOf("UBitmapResource"));
+        EXPECT_EQ(frame->getResource().id, 300 + i) << i;
+    }
+    UImage empty;
+    empty.addResourceFrame(42, nullptr);
+    ASSERT_EQ(empty.countFrames(), 1);
+    EXPECT_EQ(empty.getBitmap(), empty.getFrame(0)) << "the first frame added is shown";
 }
 
 TEST_F(UImageTest, aBoundIntegerChoosesTheFrameOnceTheChangeArrives) {
