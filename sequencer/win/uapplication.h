@@ -128,6 +128,10 @@ public:
     // The settings folder's name: the override when set, else the application name.
     static String getSettingsFolderName();
     static void setSettingsFolderName(const char16* name);
+    // The version of the settings groups whose form follows the product (the colour groups'
+    // "ColorGroupHandler"): a stored group of another version is discarded.
+    static constexpr int32 kSettingsVersion = 2;
+    virtual int32 getSettingsVersion() const { return kSettingsVersion; }
 
     // asSplash false: an alert with the application name; true: nothing here (the product opens
     // its splash window).

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/graphics/ucolorgrouphandler.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/app/substitutetext.h"
@@ -82,6 +83,8 @@ bool UApplication::loadSkin(const FNPath& path, bool showErrors) {
         return false;
     }
     wizard->apply();
+    // The user's colour-group deltas recolour the new skin's grouped colours and bitmaps.
+    ColorTransformApplier(wizard, UColorGroupHandler::instance()).apply();
     wizard->finish();
     if (!canRecordSkin()) return false;
     if (FSkinManager* manager = FSkinManager::instance())

@@ -2,6 +2,12 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/ucolorgrouphandler.h"
+#include "sequencer/ui/graphics/ucolortransform.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/uapplication.h"
@@ -198,6 +204,44 @@ TEST_F(SkinChoice, aSkinTheApplicationDoesNotRecordCountsAsNotLoaded) {
     EXPECT_FALSE(app->loadSkin(folder.path("first.xml"), true));
     EXPECT_EQ(recordedLastSkin(), "");
     EXPECT_EQ(manager->getCurrentPack(), nullptr);
+}
+
+TEST_F(SkinChoice, loadedSkinTakesTheActiveColourTransforms) {
+    auto* description = new UIDescription;
+    const struct {
+        const char16* name;
+        const char16* group;
+    } colours[] = {{u"knobRim", u"chassis"}, {u"plainRim", u""}};
+    for (const auto& c : colours) {
+        auto* entry =
+            static_cast<UIColorElement*>(description->getScheme().createEntry(UIElement::kColor, c.name));
+        entry->setColor(UColor(0xFF336699u));
+        entry->setGroup(UIDescription::parseGroup(c.group));
+    }
+    wizard->setDescription(description);
+    description->release();
+    wizard->loadable = {"first.xml"};
+
+    auto* handler = new UColorGroupHandler;
+    UColorGroupHandler::addTransform(0x10000);
+    UColorTransform* chassis = UColorGroupHandler::findTransform(0x10000);
+    ASSERT_NE(chassis, nullptr);
+    chassis->setDeltaHue(40);
+    ASSERT_TRUE(app->loadSkin(folder.path("first.xml"), false));
+
+    UColor expected(0xFF336699u);
+    expected.adjustHLS(40, 0, 0);
+    UColor found;
+    ASSERT_TRUE(description->findColor("knobRim", found));
+    EXPECT_TRUE(found == expected);
+    ASSERT_TRUE(description->findColor("plainRim", found));
+    EXPECT_TRUE(found == UColor(0xFF336699u));
+
+    handler->release();
+    if (FDefaults* settings = UColorGroupHandler::getSettings())
+        for (const char* key :
+             {"ColorTransformChassis(dH)", "ColorTransformChassis(dS)", "ColorTransformChassis(dL)"})
+            settings->remove(key);
 }
 
 TEST(SkinManager, listsEachPathOnceAndMakesTheLoadedPackCurrent) {
