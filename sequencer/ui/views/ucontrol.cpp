@@ -6,6 +6,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/events/iplatformeventhandler.h"
 
 #include <algorithm>
 
@@ -128,6 +129,15 @@ int32 UControl::constrainValue(int32 number) const {
 }
 
 bool UControl::getMouseLocation(UPoint& where) {
+    // A tracking loop runs inside the press: the window's own position stays where its last
+    // event left it, so the pointer is read from the platform now, as the button state is.
+    UPoint screen;
+    if (getWindow())
+        if (IPlatformEventHandler* platform = platformEventHandler())
+            if (platform->getMousePosition(screen)) {
+                where = screenToClient(screen);
+                return true;
+            }
     return getMousePosition(where);
 }
 

@@ -54,8 +54,9 @@ public:
     virtual void setStyle(uint32 bits) { style = bits; }
     virtual uint32 getStyle() const { return style; }
 
-    // For tracking loops: the mouse position in client coordinates (false when it cannot be
-    // read), and whether a mouse button is still held.
+    // For tracking loops: the pointer's position now in client coordinates, read from the
+    // platform while the control is in a window (else the view's mouse position; false when it
+    // cannot be read), and whether a mouse button is still held.
     bool getMouseLocation(UPoint& where);
     bool isMouseStillDown() const;
 

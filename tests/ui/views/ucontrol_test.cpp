@@ -120,6 +120,25 @@ TEST_F(ControlInWindow, trackingLoopsSeeTheButtonsHeldNow) {
     }
 }
 
+TEST_F(ControlInWindow, trackingLoopsReadThePointerNowAndNotTheWindowsLastEvent) {
+    UController ui;
+    FakeEventHandler platform;
+    auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"c", nullptr, 0);
+    window->addSubView(control);
+    UPoint origin;
+    control->clientToScreen(origin);
+    // The window saw the pointer last at its point (12, 22); the pointer has moved on since.
+    window->handleMouseEvent(UWindow::kMouseMove, UPoint(12, 22), 0, 0);
+    const UPoint moves[] = {UPoint(7, 3), UPoint(-4, 30), UPoint(0, 0)};
+    for (const UPoint& p : moves) {
+        platform.mouse = UPoint(origin.x + p.x, origin.y + p.y);
+        UPoint where;
+        ASSERT_TRUE(control->getMouseLocation(where));
+        EXPECT_EQ(where.x, p.x);
+        EXPECT_EQ(where.y, p.y);
+    }
+}
+
 TEST(UControlWheel, stepsOrMovesTheValueAsItsRangeAndKindSay) {
     UController ui;
     struct Case {
