@@ -189,6 +189,12 @@ bool blit(HDC dc, int x, int y, int width, int height, HDC sourceDC, int sourceX
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
 
     cairo_surface_t* destination = core::surfaceTarget(target.surface);
+    if (!destination) {
+        // The window went meanwhile.
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(part);
+        return false;
+    }
     cairo_t* cr = cairo_create(destination);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);

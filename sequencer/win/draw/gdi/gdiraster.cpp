@@ -101,6 +101,12 @@ bool beginPixels(const Target& target, const RECT& box, PixelBox& out) {
     cairo_t* context = core::beginDraw(target.surface, &box);
     if (!context) return false;
     cairo_surface_t* image = cairo_get_target(context);
+    const cairo_format_t format = cairo_image_surface_get_format(image);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+        // Pixels of another size (a window of another depth): the byte writes would not fit.
+        core::endDraw(target.surface, context);
+        return false;
+    }
     cairo_surface_flush(image);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(image, &offsetX, &offsetY);

@@ -236,8 +236,7 @@ int EnumFontFamiliesExW(HDC dc, const LOGFONTW* font, FONTENUMPROCW callback, LP
         if (!wanted.empty()) {
             if (name.size() != wanted.size()) continue;
             bool same = true;
-            for (size_t i = 0; i < name.size() && same; ++i)
-                same = foldCase(name[i]) == foldCase(wanted[i]);
+            for (size_t i = 0; i < name.size() && same; ++i) same = foldCase(name[i]) == foldCase(wanted[i]);
             if (!same) continue;
         }
         LOGFONTW reported;
