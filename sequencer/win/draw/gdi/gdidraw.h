@@ -130,7 +130,8 @@ enum : DWORD { FR_PRIVATE = 0x10, FR_NOT_ENUM = 0x20 };
 // Pens and brushes. A pen's width 0 or 1 draws one pixel; CreatePenIndirect takes PS_SOLID,
 // PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL and PS_INSIDEFRAME (drawn as solid).
 // ExtCreatePen takes cosmetic (width 1) and geometric pens with a solid brush, end cap and
-// join, and PS_USERSTYLE with 1 to 16 dash lengths in pixels (on, off, on, ...).
+// join, and PS_USERSTYLE with 1 to 16 dash lengths in pixels (on, off, on, ...); widths up to
+// 1,000,000. Wide pens of CreatePenIndirect have round ends and joins.
 HPEN CreatePenIndirect(const LOGPEN* pen);
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF colour);
@@ -159,8 +160,12 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sou
                 int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
 
 // Text: one line of text (count -1: up to the terminating 0) in the DC's font and text colour,
-// placed in the rectangle as the format says; answers the text height (DT_VCENTER, DT_BOTTOM:
-// the offset from the rectangle's top to the text's bottom), 0 on failure.
+// placed in the rectangle as the format says: x = left, right - cx or (left + right - cx) / 2;
+// y = top, bottom - tmHeight or (top + bottom - tmHeight) / 2; baseline at y + tmAscent. In
+// OPAQUE mode (the default) the text's cell (cx x tmHeight) is painted white first. Without
+// DT_NOPREFIX, "&&" shows one '&' and a single '&' is left out; without DT_NOCLIP the text is
+// clipped to the rectangle. Answers the text height (DT_VCENTER, DT_BOTTOM: the offset from
+// the rectangle's top to the text's bottom), 0 on failure.
 int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 // Answer the previous value; CLR_INVALID and 0 on failure.
 COLORREF SetTextColor(HDC dc, COLORREF colour);

@@ -4,9 +4,6 @@
 // constant alpha, with and without the source's alpha, and the recorder lines.
 #include "tests/win/draw/gdi/gditesting.h"
 
-#include "sequencer/win/draw/core/callrecorder.h"
-#include "tests/support/headlessseam.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,20 +16,7 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF;
 
-class GdiBlitsTest : public HeadlessSeamTest {
-protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
-    size_t handlesBefore = 0;
-};
+using GdiBlitsTest = gditesting::GdiDrawTest;
 
 std::vector<uint32_t> row(const MemoryDC& dc, int y) {
     std::vector<uint32_t> values;

@@ -4,9 +4,6 @@
 // recorder lines of the calls.
 #include "tests/win/draw/gdi/gditesting.h"
 
-#include "sequencer/win/draw/core/callrecorder.h"
-#include "tests/support/headlessseam.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,18 +16,8 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF;
 
-class GdiPensTest : public HeadlessSeamTest {
+class GdiPensTest : public gditesting::GdiDrawTest {
 protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
     static HPEN solidPen(COLORREF colour, LONG width = 1) {
         LOGPEN pen;
         pen.lopnStyle = PS_SOLID;
@@ -38,7 +25,6 @@ protected:
         pen.lopnColor = colour;
         return CreatePenIndirect(&pen);
     }
-    size_t handlesBefore = 0;
 };
 
 struct LineCase {

@@ -4,9 +4,6 @@
 // lines.
 #include "tests/win/draw/gdi/gditesting.h"
 
-#include "sequencer/win/draw/core/callrecorder.h"
-#include "tests/support/headlessseam.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,20 +17,7 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF;
 
-class GdiRegionsTest : public HeadlessSeamTest {
-protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
-    size_t handlesBefore = 0;
-};
+using GdiRegionsTest = gditesting::GdiDrawTest;
 
 HPEN redPen() {
     LOGPEN pen;

@@ -1,10 +1,14 @@
-// What the tests of the GDI-shaped drawing calls share: a memory DC over a DIB section whose
-// bytes they read, and pictures of its pixels as rows of text ('#' the colour looked for, '.'
+// What the tests of the GDI-shaped drawing calls share: their fixture, a memory DC over a DIB
+// section whose bytes they read, and pictures of its pixels as rows of text ('#' the colour looked for, '.'
 // colour bytes 0, '?' anything else), so that a table row shows the pixels it expects.
 #pragma once
 
+#include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
+#include "tests/support/headlessseam.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -91,6 +95,22 @@ public:
 private:
     HGDIOBJ previous = nullptr;
     std::vector<HGDIOBJ> objects;
+};
+
+// The headless seam, no handle left alive and the recorder off and empty after each test.
+class GdiDrawTest : public HeadlessSeamTest {
+protected:
+    void SetUp() override {
+        HeadlessSeamTest::SetUp();
+        handlesBefore = core::liveHandleCount();
+    }
+    void TearDown() override {
+        core::setCallRecording(false);
+        core::clearRecordedCalls();
+        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
+        HeadlessSeamTest::TearDown();
+    }
+    size_t handlesBefore = 0;
 };
 
 } // namespace gditesting

@@ -4,9 +4,7 @@
 // names first, private font files, and the recorder lines.
 #include "tests/win/draw/gdi/gditesting.h"
 
-#include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/fontcore.h"
-#include "tests/support/headlessseam.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testfonts.h"
 
@@ -24,18 +22,8 @@ namespace {
 
 const bool kTestFonts = (useTestFonts(), true);
 
-class GdiTextTest : public HeadlessSeamTest {
+class GdiTextTest : public gditesting::GdiDrawTest {
 protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
     static HFONT font(const char16_t* face, LONG height, LONG weight = FW_NORMAL) {
         LOGFONTW description;
         description.lfHeight = height;
@@ -43,7 +31,6 @@ protected:
         for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) description.lfFaceName[i] = face[i];
         return CreateFontIndirectW(&description);
     }
-    size_t handlesBefore = 0;
 };
 
 TEST_F(GdiTextTest, MetricsRoundTheFacesDesignValuesUp) {
