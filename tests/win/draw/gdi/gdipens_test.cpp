@@ -134,6 +134,17 @@ TEST_F(GdiPensTest, StyledAndWidePensStrokeAtPixelCentresWithoutAntialiasing) {
     }
 }
 
+TEST_F(GdiPensTest, DashedStylesOfCreatePenIndirectRepeatTheirPattern) {
+    MemoryDC target(32, 1);
+    LOGPEN dashed;
+    dashed.lopnStyle = PS_DASH;
+    dashed.lopnColor = kRed;
+    target.use(CreatePenIndirect(&dashed));
+    const POINT line[] = {{0, 0}, {32, 0}};
+    ASSERT_TRUE(Polyline(target.dc, line, 2));
+    EXPECT_EQ(target.picture(kRed), std::vector<std::string>{"##################......########"});
+}
+
 TEST_F(GdiPensTest, NullPenDrawsNothingAndSucceeds) {
     MemoryDC target(4, 4);
     SelectObject(target.dc, GetStockObject(NULL_PEN));

@@ -152,6 +152,17 @@ TEST_F(GdiRegionsTest, BlitsAndTextFollowAWholePixelTranslation) {
             ASSERT_EQ(plain.argb(x, y), shifted.argb(x + 3, y + 1)) << x << "," << y;
 }
 
+TEST_F(GdiRegionsTest, BlitsScaleWithTheTransform) {
+    MemoryDC source(2, 1);
+    fillAll(source.dc);
+    MemoryDC target(6, 3);
+    SetGraphicsMode(target.dc, GM_ADVANCED);
+    const XFORM twice = transform(2, 0, 0, 2, 1, 0);
+    SetWorldTransform(target.dc, &twice);
+    ASSERT_TRUE(BitBlt(target.dc, 0, 0, 2, 1, source.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(target.picture(kRed), (std::vector<std::string>{".####.", ".####.", "......"}));
+}
+
 TEST_F(GdiRegionsTest, ModesGuardTheTransform) {
     MemoryDC target(2, 2);
     const XFORM by = transform(1, 0, 0, 1, 3, 1);
