@@ -174,9 +174,18 @@ bool blit(HDC dc, int x, int y, int width, int height, HDC sourceDC, int sourceX
     RECT box;
     if (!gdi::surfaceBox(target, left, top, right, bottom, 0, box)) return true;
 
+    // Onto a window only the pixels read go to the server: a copy of them, not a view into the
+    // whole source (a back buffer the size of the screen for a small area).
+    const bool toWindow = core::surfaceWindow(target.surface) != 0;
     cairo_surface_t* part =
-        cairo_surface_create_for_rectangle(source.surface, double(srcLeft), double(srcTop),
-                                           double(srcRight - srcLeft), double(srcBottom - srcTop));
+        toWindow && !source.owned
+            ? copyOf(source.surface,
+                     cairo_image_surface_get_format(source.surface) == CAIRO_FORMAT_RGB24
+                         ? CAIRO_FORMAT_RGB24
+                         : CAIRO_FORMAT_ARGB32,
+                     int(srcLeft), int(srcTop), int(srcRight - srcLeft), int(srcBottom - srcTop))
+            : cairo_surface_create_for_rectangle(source.surface, double(srcLeft), double(srcTop),
+                                                 double(srcRight - srcLeft), double(srcBottom - srcTop));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, double(source.x - srcLeft), double(source.y - srcTop));

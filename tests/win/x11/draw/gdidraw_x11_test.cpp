@@ -159,6 +159,25 @@ TEST_F(GdiDrawX11Test, aWindowDCDrawsTheSamePixelsAsAMemoryDC) {
     EXPECT_NE(expected[4 * kWidth + 3], 0xFFFFFFu) << "the scene drew something";
 }
 
+TEST_F(GdiDrawX11Test, aCopyOntoAWindowShowsTheColourBytesWhateverTheAlphaBytes) {
+    gditesting::MemoryDC source(4, 2);
+    HBRUSH green = CreateSolidBrush(0x00FF00);
+    const RECT all{0, 0, 4, 2};
+    FillRect(source.dc, &all, green); // alpha bytes stay 0
+    DeleteObject(green);
+    ASSERT_EQ(source.argb(0, 0), 0x0000FF00u);
+    HDC window = GetDC(toHWND(hwnd));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(BitBlt(window, 10, 10, 4, 2, source.dc, 0, 0, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(window, 20, 10, 8, 4, source.dc, 0, 0, 4, 2, SRCCOPY));
+    ASSERT_EQ(ReleaseDC(toHWND(hwnd), window), 1);
+    const std::vector<uint32_t> shown = windowPixels();
+    ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
+    EXPECT_EQ(shown[10 * kWidth + 10], 0x00FF00u);
+    EXPECT_EQ(shown[11 * kWidth + 13], 0x00FF00u);
+    EXPECT_EQ(shown[13 * kWidth + 27], 0x00FF00u);
+}
+
 TEST_F(GdiDrawX11Test, aBlitFromTheScreenDCReadsTheScreen) {
     HDC window = GetDC(toHWND(hwnd));
     ASSERT_NE(window, nullptr);
