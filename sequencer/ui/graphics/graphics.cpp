@@ -15,7 +15,7 @@
 
 namespace Graphics {
 
-const char8* const kDefaultBackEnd = "GDI+";
+const char8* const kDefaultBackEnd = "GDI";
 
 namespace {
 

@@ -156,9 +156,7 @@ IDrawDevice* GdiDrawDevice::getCompanion(int32 mode) {
         companion->setStrokeColor(state.strokeColor);
         companion->setStrokeWidth(state.strokeWidth);
         companion->setStrokeDashes(&state.dashes);
-        // The clip is GDI's, in device coordinates: it is handed over before the transform so
-        // that GDI+ cuts where GDI does.
-        if (state.hasClip) companion->setClip(&state.clip);
+        // The clip is not handed over: a GDI+ graphics made on the DC starts with the DC's clip.
         companion->concatTransform(state.transform);
     }
     companion->setAntialias(state.antialias);

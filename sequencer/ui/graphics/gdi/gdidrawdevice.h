@@ -84,6 +84,7 @@ public:
     static void integerLine(const Point& from, const Point& to, win32::POINT& start, win32::POINT& end);
 
     HDC getDC() const { return dc; }
+    bool isBackBuffered() const { return buffered; }
     bool hasCompanion() const { return companion != nullptr; }
     const GdiDrawState& getState() const { return state; }
 

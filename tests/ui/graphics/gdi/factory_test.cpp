@@ -29,7 +29,7 @@ IDeviceFactory* devicesOf(IFactory* factory) {
 }
 
 TEST(GdiFactory, defaultAndGdiMakeTheGdiFactory) {
-    for (const char16* name : {u"GDI"}) {
+    for (const char16* name : {u"default", u"GDI"}) {
         IFactory* factory = createFactory(ConstString(name));
         ASSERT_NE(factory, nullptr) << String(name).text8();
         EXPECT_NE(gdiFactoryOf(factory), nullptr);
