@@ -5,12 +5,14 @@
 #include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "tests/support/testfonts.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,6 +218,45 @@ TEST_F(GdiWindowTest, aScreenCopyOfTheWindowsRectangleGivesItsPixels) {
     EXPECT_EQ(differences(coloursOf(copy), shown), std::vector<std::string>{});
     EXPECT_EQ(copy->getPixels()[3], 255);
     copy->release();
+}
+
+// Opaque text on a window is GDI's own: DrawTextW, with the pixels an opaque bitmap gets.
+TEST_F(GdiWindowTest, opaqueTextOnAWindowIsDrawTextWWithTheBitmapsPixels) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(16, 1);
+    const auto drawText = [&](IDrawDevice* device) {
+        device->setFillColor(0xFFFFFFFFu);
+        const Rect all{0, 0, kWidth, kHeight};
+        device->drawRect(&all, 2);
+        const Rect box{10, 10, 180, 40};
+        device->drawText(u"Marrick Live", &box, face, 0xFF102040u, 0);
+    };
+    const Point size{kWidth, kHeight};
+    GdiBitmap* bitmap = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+    bitmap->setFormatFlags(IBitmapFormat::kOpaque);
+    IDrawDevice* onBitmap = factory->createBitmapDevice(bitmap);
+    drawText(onBitmap);
+    onBitmap->release();
+    const std::vector<uint32> expected = coloursOf(bitmap);
+    bitmap->release();
+
+    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    win32::core::clearRecordedCalls();
+    win32::core::setCallRecording(true);
+    drawText(device);
+    win32::core::setCallRecording(false);
+    const auto& calls = win32::core::recordedCalls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("DrawTextW(", 0) == 0; }));
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.rfind("GdipDrawString(", 0) == 0; }));
+    win32::core::clearRecordedCalls();
+    device->release();
+    const std::vector<uint32> shown = windowPixels();
+    EXPECT_EQ(differences(shown, expected), std::vector<std::string>{});
+    EXPECT_GT(std::count(shown.begin(), shown.end(), 0x102040u), 10);
+    face->release();
 }
 
 } // namespace
