@@ -8,6 +8,7 @@
 #include "sequencer/ui/graphics/gdi/gdifonts.h"
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/gdi/gdidraw.h"
 #include "tests/support/testfonts.h"
 #include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
@@ -298,6 +299,75 @@ TEST_F(GdiDrawDeviceTest, opaqueTextWithoutABitmapIsDrawTextW) {
     EXPECT_FALSE(anyCallNamed(calls, "GdipDrawString")) << joined(calls);
     onDC->release();
     face->release();
+}
+
+TEST_F(GdiDrawDeviceTest, textAlignmentBecomesDrawTextFormatsInATruncatedBox) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(12, 0);
+    // An opaque bitmap: the text stays with GDI.
+    bitmap->setFormatFlags(IBitmapFormat::kOpaque);
+    struct Case {
+        int32 align;
+        int32 format; // besides DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX
+    };
+    const Case cases[] = {
+        {0, win32::DT_CENTER | win32::DT_VCENTER},   {1 | 4, win32::DT_LEFT | win32::DT_TOP},
+        {2 | 8, win32::DT_RIGHT | win32::DT_BOTTOM}, {3 | 12, win32::DT_LEFT | win32::DT_TOP},
+        {2, win32::DT_RIGHT | win32::DT_VCENTER},    {8, win32::DT_CENTER | win32::DT_BOTTOM},
+    };
+    for (const Case& c : cases) {
+        const Rect box{1.9, 2.5, 40.6, 20.2};
+        const auto calls = callsOf([&] { device->drawText(u"Mm", &box, face, 0xFF000000u, c.align); });
+        const int32 format = c.format | win32::DT_SINGLELINE | win32::DT_NOCLIP | win32::DT_NOPREFIX;
+        EXPECT_TRUE(anyCallEndingWith(calls, "\"Mm\",-1,1,2,42,22," + std::to_string(format) + ")"))
+            << c.align << "\n"
+            << joined(calls);
+    }
+    face->release();
+}
+
+TEST_F(GdiDrawDeviceTest, bitmapsAreCopiedUnlessTheyHaveAlphaOrAreDrawnTranslucent) {
+    struct Case {
+        const char* what;
+        bool sourceAlpha;
+        double alpha;
+        bool stretched;
+        const char* call;
+        const char* tail; // of that call: coordinates and, for blends, constant alpha and format
+    };
+    const Case cases[] = {
+        {"opaque", false, 1.0, false, "BitBlt", ",5,6,3,2,dc"},
+        {"opaque at half strength", false, 0.5, false, "AlphaBlend", ",1,1,3,2,0,0,127,0)"},
+        {"with alpha", true, 1.0, false, "AlphaBlend", ",1,1,3,2,0,0,255,1)"},
+        {"opaque, stretched", false, 1.0, true, "StretchBlt", ",0,0,8,8,13369376)"},
+        {"with alpha, stretched", true, 0.25, true, "AlphaBlend", ",0,0,8,8,0,0,63,1)"},
+    };
+    for (const Case& c : cases) {
+        const Point size{8, 8};
+        GdiBitmap* source = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+        source->fill(c.sourceAlpha ? 0x80FF0000u : 0xFFFF0000u);
+        if (!c.sourceAlpha) source->setFormatFlags(IBitmapFormat::kOpaque);
+        const Rect part{1.7, 1.2, 3.9, 2.5};
+        const Point at{5.5, 6.9};
+        const Rect box{2.2, 3.8, 20.6, 10.1};
+        const auto calls = callsOf([&] {
+            if (c.stretched)
+                device->drawBitmapStretched(source, &box, c.alpha);
+            else
+                device->drawBitmap(source, &part, &at, c.alpha);
+        });
+        const auto found = std::find_if(calls.begin(), calls.end(),
+                                        [&](const std::string& call) { return call.rfind(c.call, 0) == 0; });
+        ASSERT_NE(found, calls.end()) << c.what << "\n" << joined(calls);
+        if (std::string(c.call) == "BitBlt") {
+            EXPECT_NE(found->find(c.tail), std::string::npos) << c.what << ": " << *found;
+        } else {
+            EXPECT_TRUE(anyCallEndingWith(calls, c.tail)) << c.what << "\n" << joined(calls);
+        }
+        EXPECT_EQ(anyCallNamed(calls, "SetStretchBltMode"), c.stretched) << c.what;
+        source->release();
+    }
 }
 
 TEST_F(GdiDrawDeviceTest, objectsOfOtherBackEndsAreRefused) {
