@@ -122,6 +122,47 @@ TEST_F(GdiDrawDeviceTest, onlyOpaqueOnePixelAliasedStrokesStayWithGdi) {
     }
 }
 
+TEST_F(GdiDrawDeviceTest, theCompanionIsFlushedBeforeGdiDrawsAgainAndDroppedByClipAndTransform) {
+    struct Case {
+        const char* what;
+        std::function<void()> gdiStep;
+        const char* gdiCall; // null: the step draws nothing itself
+    };
+    const Rect box{2, 2, 10, 10};
+    const double shift[6] = {1, 0, 0, 1, 3, 0};
+    const Case cases[] = {
+        {"an opaque fill", [&] { device->drawRect(&box, 2); }, "FillRect"},
+        {"a one-pixel line",
+         [&] {
+             device->setStrokeColor(0xFF000000u);
+             const Point a{0.5, 0.5}, b{9.5, 0.5};
+             device->drawLine(&a, &b);
+         },
+         "Polyline"},
+        {"a clip", [&] { device->setClip(&box); }, nullptr},
+        {"a transform", [&] { device->concatTransform(shift); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        device->setStrokeColor(0x80000000u);
+        const Point a{0.5, 20.5}, b{30.5, 25.5};
+        device->drawLine(&a, &b);
+        ASSERT_TRUE(device->hasCompanion()) << c.what;
+        const auto calls = callsOf(c.gdiStep);
+        EXPECT_FALSE(device->hasCompanion()) << c.what;
+        const auto flushed = std::find_if(calls.begin(), calls.end(), [](const std::string& x) {
+            return x.rfind("GdipDeleteGraphics(", 0) == 0;
+        });
+        ASSERT_NE(flushed, calls.end()) << c.what << "\n" << joined(calls);
+        if (c.gdiCall) {
+            const auto drawn = std::find_if(calls.begin(), calls.end(), [&](const std::string& x) {
+                return x.rfind(std::string(c.gdiCall) + "(", 0) == 0;
+            });
+            ASSERT_NE(drawn, calls.end()) << c.what << "\n" << joined(calls);
+            EXPECT_LT(flushed - calls.begin(), drawn - calls.begin()) << c.what << "\n" << joined(calls);
+        }
+    }
+}
+
 TEST_F(GdiDrawDeviceTest, aPenIsMadeOncePerSettingAndDashedPensAreExtended) {
     const Point from{0.5, 0.5}, to{10.5, 0.5};
     auto calls = callsOf([&] {
