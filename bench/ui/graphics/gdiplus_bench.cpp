@@ -3,11 +3,11 @@
 // frame), next to clearing the same pixels with memset (the reference: the least a frame of that
 // size can cost); and measuring one string with a face of the font collection. "Time" of the
 // frames is milliseconds per frame.
+#include "bench/ui/graphics/graphicsbench.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
-#include "sequencer/win/plat/eventloop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +18,13 @@ namespace {
 
 using namespace Graphics;
 
-constexpr int32 kWidth = 1920;
-constexpr int32 kHeight = 1080;
+constexpr int32 kWidth = kBenchFrameWidth;
+constexpr int32 kHeight = kBenchFrameHeight;
 
 // The factory, a frame-sized bitmap and a 12-pixel face, made once for all runs.
 struct Setup {
     Setup() {
-        plat::open(nullptr);
+        openSeamOnce();
         factory = createGdiPlusFactory();
         if (!factory) return;
         win32::GpBitmap* held = nullptr;
@@ -43,28 +43,6 @@ Setup& setup() {
     return once;
 }
 
-void drawFrame(IDrawDevice* device, IFontFace* face) {
-    device->setFillColor(0xFFFFFFFFu);
-    const Rect all{0, 0, kWidth, kHeight};
-    device->drawRect(&all, 2);
-    device->setStrokeColor(0xFF202020u);
-    for (int32 i = 0; i < 10000; ++i) {
-        const double x = (i * 37) % kWidth + 0.5, y = (i * 53) % kHeight + 0.5;
-        const Point from{x, y};
-        const Point to{x + (i % 3 == 0 ? 40 : 0), y + (i % 3 == 1 ? 30 : (i % 3 == 2 ? 12 : 0))};
-        device->drawLine(&from, &to);
-    }
-    for (int32 i = 0; i < 1000; ++i) {
-        device->setFillColor(0xFF000000u | uint32(i * 2654435761u >> 8));
-        const Rect r{double((i * 97) % (kWidth - 60)), double((i * 61) % (kHeight - 40)), 60, 40};
-        device->drawRect(&r, 3);
-    }
-    for (int32 i = 0; i < 500; ++i) {
-        const Rect box{double((i * 131) % (kWidth - 200)), double((i * 71) % (kHeight - 20)), 200, 20};
-        device->drawText(u"Track 12 - Input 3/4", &box, face, 0xFF000000u, 5);
-    }
-}
-
 void frame(benchmark::State& state) {
     Setup& s = setup();
     if (!s.factory || !s.face) {
@@ -72,7 +50,7 @@ void frame(benchmark::State& state) {
         return;
     }
     IDrawDevice* device = s.factory->createBitmapDevice(s.bitmap);
-    for (auto _ : state) drawFrame(device, s.face);
+    for (auto _ : state) drawBenchFrame(device, s.face);
     device->release();
     state.SetLabel("GdiPlusDrawDevice: 10,000 lines, 1,000 rectangles, 500 strings");
 }

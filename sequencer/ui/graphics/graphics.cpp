@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/urect.h"
@@ -14,7 +15,7 @@
 
 namespace Graphics {
 
-const char8* const kDefaultBackEnd = "GDI+";
+const char8* const kDefaultBackEnd = "GDI";
 
 namespace {
 
@@ -38,16 +39,12 @@ bool named(const ConstString& name, const char8* text) {
     return name.compare(ConstString(text), ConstString::kCaseSensitive) == 0;
 }
 
-// Direct2D and the GDI back end do not exist on this platform yet.
+// Direct2D does not exist on this platform yet.
 bool direct2DUsable() {
     return false;
 }
 
 IFactory* createDirect2DFactory() {
-    return nullptr;
-}
-
-IFactory* createGdiFactory() {
     return nullptr;
 }
 

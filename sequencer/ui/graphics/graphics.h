@@ -394,7 +394,7 @@ IFactory* getFactory(bool create);
 // Replaces the process factory (null releases it; the application does so at shut-down).
 void setFactory(IFactory* factory);
 
-// The back end that "default" makes: "GDI+" until the GDI back end exists.
+// The back end that "default" makes: "GDI".
 extern const char8* const kDefaultBackEnd;
 
 } // namespace Graphics

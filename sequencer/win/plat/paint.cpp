@@ -185,7 +185,9 @@ bool presentWindowArea(HWnd hwnd, const Rect& rect) {
     XCopyArea(state().display, rec->buffer, hwnd, rec->gc, area.left, area.top,
               static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), area.left,
               area.top + rec->strip);
-    XFlush(state().display);
+    // On screen when this returns: a round trip, so that another client reading the window
+    // (or a pixel blitted onto the buffer without one) cannot come first.
+    XSync(state().display, False);
     return true;
 }
 

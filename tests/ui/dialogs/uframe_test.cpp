@@ -31,7 +31,10 @@ public:
     RecordingScheme() {
         setColor(UFrame::kDefaultBrushIndex, kGreen);
         setColor(5, kBlue);
+        // Named faces: a font without a face name has no face on GDI, which lists no "default".
+        titleFont.setFaceName(u"Arial");
         titleFont.setSize(40);
+        otherFont.setFaceName(u"Arial");
         otherFont.setSize(6);
     }
 

@@ -48,9 +48,9 @@ TEST(GraphicsFactory, knowsItsBackEndsByExactName) {
         const char16* name;
         bool made;
     };
-    // Names compare case-sensitively; Direct2D and GDI do not exist on this platform.
+    // Names compare case-sensitively; Direct2D does not exist on this platform.
     const Case cases[] = {
-        {u"default", true}, {u"GDI+", true}, {u"Default", false}, {u"gdi", false}, {u"GDI", false},
+        {u"default", true}, {u"GDI+", true}, {u"Default", false}, {u"gdi", false}, {u"GDI", true},
         {u"D2D", false},    {u"d2d", false}, {u"gdi+", false},    {u"", false},    {u"GDI+ ", false},
     };
     for (const Case& c : cases) {

@@ -147,6 +147,8 @@ TEST_F(DrawPortTest, drawsTextInsideItsBoxOnly) {
     {
         UDrawPort port(a);
         UFont font;
+        // A named face: without a face name GDI has none ("default" is no family of its list).
+        font.setFaceName(u"Arial");
         font.setSize(14);
         port.setFont(font);
         port.drawString(u"Hello", URect(FRect(0, 0, 50, 40)), UDrawDevice::kLeft | UDrawDevice::kTop, 0);

@@ -166,6 +166,8 @@ TEST(ULabel, drawsItsTextInItsFontInsideItsFrame) {
     auto* window = new PaintWindow;
     auto* label = new ULabel(URect(FRect(10, 5, 70, 35)), u"Label", ULabel::kLeft, 0);
     UFont font;
+    // A named face: without a face name GDI has none ("default" is no family of its list).
+    font.setFaceName(u"Arial");
     font.setSize(16);
     font.setColor(UColor(0xFF000000u));
     label->setTextFont(font);

@@ -248,8 +248,11 @@ TEST_F(PaintTest, anOverlaysOffscreenContextIsADrawingContextItsDevicesPaintInto
         const uint8* p = pixels + y * stride + 4 * x;
         return uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
     };
-    EXPECT_EQ(at(2, 3), kGreen);
-    EXPECT_EQ(at(11, 12), kGreen);
+    // The default back end draws with GDI, which writes the colour bytes only: the alpha bytes
+    // are the overlay's to keep.
+    const auto colour = [&](int32 x, int32 y) { return at(x, y) & 0xFFFFFFu; };
+    EXPECT_EQ(colour(2, 3), kGreen & 0xFFFFFFu);
+    EXPECT_EQ(colour(11, 12), kGreen & 0xFFFFFFu);
     EXPECT_EQ(at(12, 13), 0u);
     overlay->release();
     overlayWindow->release();

@@ -144,6 +144,10 @@ size_t textLength(const char16_t* text, int length) {
 
 } // namespace
 
+std::string utf8FromUtf16(const std::u16string& text) {
+    return toUtf8(text);
+}
+
 struct FontCore::State {
     FcConfig* config = nullptr;
     PangoFontMap* map = nullptr;

@@ -45,6 +45,9 @@ struct FaceMetrics {
     double lineSpacing(double emPixels) const { return (ascent + descent + lineGap) * emPixels / unitsPerEm; }
 };
 
+// UTF-16 text (a path, a name) as UTF-8; lone surrogates become U+FFFD.
+std::string utf8FromUtf16(const std::u16string& text);
+
 // An em height from a LOGFONTW's lfHeight: a negative height is the em, a positive one the cell
 // height (ascent plus descent) of the face; 0 picks the default 16.
 double emFromLogfontHeight(int32_t lfHeight, const FaceMetrics& metrics);

@@ -1,6 +1,7 @@
 #include "sequencer/win/draw/core/gdi.h"
 
 #include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/dcstate.h"
 #include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/plat/desktop.h"
 
@@ -37,6 +38,7 @@ struct Entry {
     HGDIOBJ brush = nullptr;
     RECT drawn;
     bool hasDrawn = false;
+    core::DCDrawState drawState;
 
     // Drawing objects.
     Surface* pixels = nullptr;  // bitmaps: one reference
@@ -45,6 +47,9 @@ struct Entry {
     LOGFONTW logfont;
     COLORREF colour = 0;
     bool nullObject = false;
+    core::PenRecord penRecord; // pens made by the drawing calls
+    bool hasPenRecord = false;
+    RECT region; // regions
 };
 
 struct Table {
@@ -523,6 +528,78 @@ bool fontOfDC(HDC dc, LOGFONTW* out) {
     if (!font) return false;
     *out = font->logfont;
     return true;
+}
+
+bool isScreenDC(HDC dc) {
+    Entry* entry = lookupDC(dc);
+    return entry && entry->dcKind == DCKind::Screen;
+}
+
+DCDrawState* drawStateOfDC(HDC dc) {
+    Entry* entry = lookupDC(dc);
+    return entry ? &entry->drawState : nullptr;
+}
+
+bool clipOfDC(HDC dc, RECT* out) {
+    Entry* entry = lookupDC(dc);
+    if (!entry || !entry->drawState.hasClip) return false;
+    if (out) *out = entry->drawState.clip;
+    return true;
+}
+
+HGDIOBJ createPenObject(const PenRecord& pen) {
+    HGDIOBJ made = makeObject(Kind::Pen, false);
+    Entry* entry = lookup(made);
+    entry->penRecord = pen;
+    entry->hasPenRecord = true;
+    entry->colour = pen.colour;
+    return made;
+}
+
+HGDIOBJ createBrushObject(COLORREF colour) {
+    HGDIOBJ made = makeObject(Kind::Brush, false);
+    lookup(made)->colour = colour & 0xFFFFFF;
+    return made;
+}
+
+HGDIOBJ createRegionObject(const RECT& rect) {
+    HGDIOBJ made = makeObject(Kind::Region, false);
+    lookup(made)->region = rect;
+    return made;
+}
+
+bool penRecordOf(HGDIOBJ pen, PenRecord* out) {
+    Entry* entry = lookupObject(pen, Kind::Pen);
+    if (!entry || !out) return false;
+    if (entry->hasPenRecord) {
+        *out = entry->penRecord;
+    } else {
+        // Stock pens: solid, one pixel; the null pen's style is PS_NULL (5).
+        *out = PenRecord{};
+        out->style = entry->nullObject ? 5 : 0;
+        out->colour = entry->colour;
+    }
+    return true;
+}
+
+bool brushColourOf(HGDIOBJ brush, COLORREF* colour, bool* none) {
+    Entry* entry = lookupObject(brush, Kind::Brush);
+    if (!entry) return false;
+    if (colour) *colour = entry->colour;
+    if (none) *none = entry->nullObject;
+    return true;
+}
+
+bool regionRectOf(HGDIOBJ region, RECT* out) {
+    Entry* entry = lookupObject(region, Kind::Region);
+    if (!entry || !out) return false;
+    *out = entry->region;
+    return true;
+}
+
+HGDIOBJ penOfDC(HDC dc) {
+    Entry* entry = lookupDC(dc);
+    return entry ? entry->pen : nullptr;
 }
 
 Surface* surfaceOfBitmap(HBITMAP bitmap) {

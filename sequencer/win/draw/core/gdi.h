@@ -31,7 +31,9 @@ namespace win32 {
 
 namespace core {
 class Surface;
-}
+struct DCDrawState;
+struct PenRecord;
+} // namespace core
 
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
@@ -61,6 +63,24 @@ Surface* surfaceOfDC(HDC dc);
 POINT originOfDC(HDC dc);
 uint32_t windowOfDC(HDC dc);
 bool fontOfDC(HDC dc, LOGFONTW* out);
+// True for the screen DC (GetDC(null)).
+bool isScreenDC(HDC dc);
+// The drawing state the drawing calls keep for a DC (borrowed, valid while the DC lives and no
+// handle is made); null for an unknown DC.
+DCDrawState* drawStateOfDC(HDC dc);
+// The DC's clip rectangle in DC coordinates; false when it has none (or the DC is unknown).
+bool clipOfDC(HDC dc, RECT* out);
+// Drawing objects of the drawing calls: a pen from its record, a solid brush, a rectangle
+// region. A pen's record (stock pens too), a brush's colour (none: the null brush), a region's
+// rectangle; false for another handle.
+HGDIOBJ createPenObject(const PenRecord& pen);
+HGDIOBJ createBrushObject(COLORREF colour);
+HGDIOBJ createRegionObject(const RECT& rect);
+bool penRecordOf(HGDIOBJ pen, PenRecord* out);
+bool brushColourOf(HGDIOBJ brush, COLORREF* colour, bool* none);
+bool regionRectOf(HGDIOBJ region, RECT* out);
+// The pen selected into a DC.
+HGDIOBJ penOfDC(HDC dc);
 // A bitmap handle's surface (borrowed), null for anything else.
 Surface* surfaceOfBitmap(HBITMAP bitmap);
 // A DC that draws on the target surface of a Cairo context (overlay offscreen images); deleted

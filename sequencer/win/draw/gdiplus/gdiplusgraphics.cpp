@@ -212,6 +212,17 @@ Canvas::Canvas(GraphicsObject* g, const double* bounds) : graphics(g) {
         std::max<int32_t>(0, int32_t(int64_t(device.top) + origin.y)),
         std::min<int32_t>(width, int32_t(std::min<int64_t>(INT_MAX, int64_t(device.right) + origin.x))),
         std::min<int32_t>(height, int32_t(std::min<int64_t>(INT_MAX, int64_t(device.bottom) + origin.y)))};
+    if (g->target == GraphicsObject::Target::DC && g->hasDCClip) {
+        const RECT& clip = g->dcClip;
+        box.left =
+            std::max<int32_t>(box.left, int32_t(std::max<int64_t>(INT_MIN, int64_t(clip.left) + origin.x)));
+        box.top =
+            std::max<int32_t>(box.top, int32_t(std::max<int64_t>(INT_MIN, int64_t(clip.top) + origin.y)));
+        box.right =
+            std::min<int32_t>(box.right, int32_t(std::min<int64_t>(INT_MAX, int64_t(clip.right) + origin.x)));
+        box.bottom = std::min<int32_t>(box.bottom,
+                                       int32_t(std::min<int64_t>(INT_MAX, int64_t(clip.bottom) + origin.y)));
+    }
     if (box.left >= box.right || box.top >= box.bottom) return;
     hasBox = true;
     if (g->target == GraphicsObject::Target::Bitmap) {
@@ -330,6 +341,8 @@ GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** out) {
     if (!graphics) return OutOfMemory;
     graphics->target = GraphicsObject::Target::DC;
     graphics->dc = dc;
+    // A graphics on a DC starts with the DC's clip region.
+    graphics->hasDCClip = core::clipOfDC(dc, &graphics->dcClip);
     return Ok;
 }
 

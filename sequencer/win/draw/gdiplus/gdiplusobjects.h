@@ -273,6 +273,8 @@ struct GraphicsObject : GpGraphics {
     Target target = Target::Bitmap;
     BitmapObject* bitmap = nullptr;   // Target::Bitmap; null once the bitmap is gone
     HDC dc = nullptr;                 // Target::DC
+    bool hasDCClip = false;           // Target::DC: the DC's clip when the graphics was made
+    RECT dcClip;                      // (DC coordinates)
     core::Surface* surface = nullptr; // Target::Window, one reference
     HWND window = nullptr;
     REAL dpi = 96;

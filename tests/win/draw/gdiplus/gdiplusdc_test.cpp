@@ -2,6 +2,7 @@
 // DC (from the DC's origin on), bitmaps copied to and from core bitmaps, and the DC a graphics
 // lends.
 #include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/gdi/gdidraw.h"
 #include "tests/win/draw/gdiplus/gdiplustesting.h"
 
 #include <cstring>
@@ -65,6 +66,30 @@ TEST_F(GdiplusDC, drawsFromTheDCsOrigin) {
     GdipDeleteGraphics(graphics);
     EXPECT_EQ(pixelAt(bits, 8, 3, 2), 0xFF00FF00u);
     EXPECT_EQ(pixelAt(bits, 8, 0, 0), 0u);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+TEST_F(GdiplusDC, startsWithTheClipOfTheDC) {
+    void* bits = nullptr;
+    HBITMAP bitmap = dib(8, 8, &bits);
+    ASSERT_NE(bitmap, nullptr);
+    HDC dc = core::createDCForSurface(core::surfaceOfBitmap(bitmap), POINT{1, 1});
+    HRGN region = CreateRectRgn(1, 1, 3, 3);
+    ASSERT_EQ(SelectClipRgn(dc, region), SIMPLEREGION);
+    DeleteObject(region);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(dc, &graphics), Ok);
+    GpSolidFill* brush = nullptr;
+    GdipCreateSolidFill(0xFF00FF00, &brush);
+    ASSERT_EQ(GdipFillRectangle(graphics, brush, 0, 0, 7, 7), Ok);
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(graphics);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 4 && y >= 2 && y < 4;
+            EXPECT_EQ(pixelAt(bits, 8, x, y), inside ? 0xFF00FF00u : 0u) << x << "," << y;
+        }
     DeleteDC(dc);
     DeleteObject(bitmap);
 }

@@ -1,14 +1,14 @@
-// Golden scenes of the "GDI+" back end: each scene is drawn at 256 x 256 into a bitmap through a
-// UPhysicalDrawDevice over the factory's bitmap device and compared with
-// tests/data/graphics/golden/gdiplus/<scene>.png. Aliased scenes match exactly; antialiased shapes,
-// text and stretched images may differ by at most 2 per channel on at most 0.5 % of the pixels
-// (rasteriser and font versions). A failing scene writes <scene>-actual.png and <scene>-diff.png
-// into golden-failures/gdiplus/ beside the test program; GOLDEN_UPDATE=1 rewrites the goldens
-// (look at them before committing).
+// Golden scenes of the back ends: each scene is drawn at 256 x 256 into a bitmap of the back end
+// (the "default" one, GDI, and "GDI+") through a UPhysicalDrawDevice over the factory's bitmap
+// device and compared with tests/data/graphics/golden/<back end>/<scene>.png. Aliased scenes
+// match exactly; antialiased shapes, text and stretched images may differ by at most 2 per
+// channel on at most 0.5 % of the pixels (rasteriser and font versions). A failing scene writes
+// <scene>-actual.png and <scene>-diff.png into golden-failures/<back end>/ beside the test
+// program; GOLDEN_UPDATE=1 rewrites the goldens (look at them before committing).
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
-#include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
-#include "sequencer/ui/graphics/gdiplus/gdiplusfonts.h"
+#include "sequencer/foundation/files/fnfileiterator.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ubrush.h"
@@ -23,7 +23,6 @@
 #include "sequencer/win/urect.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testfonts.h"
-#include "tests/ui/graphics/gdiplus/drawdevicefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +34,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -68,9 +68,10 @@ UPolygon polygon(std::initializer_list<double> xy) {
     return shape;
 }
 
-// What the scenes draw with besides the device: the private font's family and a small bitmap.
+// What the scenes draw with besides the device: the private font's family (borrowed from the
+// back end's collection) and a small bitmap.
 struct Kit {
-    GdiPlusFontFamiliy* privateFamily = nullptr;
+    IFontFamily* privateFamily = nullptr;
     UBitmap* sample = nullptr;
 };
 
@@ -245,6 +246,22 @@ struct Scene {
     void (*draw)(UPhysicalDrawDevice&, Kit&);
 };
 
+// A back end the scenes are drawn with: the name its factory is made by and its golden folder.
+struct BackEnd {
+    const char* factoryName;
+    const char* folder;
+};
+
+const BackEnd kBackEnds[] = {{"default", "gdi"}, {"GDI+", "gdiplus"}};
+
+void PrintTo(const BackEnd& backEnd, std::ostream* out) {
+    *out << backEnd.factoryName;
+}
+
+void PrintTo(const Scene& scene, std::ostream* out) {
+    *out << scene.name;
+}
+
 const Scene kScenes[] = {
     {"lines", false, drawLines},          {"frames", false, drawFrames}, {"fills", false, drawFills},
     {"ellipses", true, drawEllipses},     {"arcs", true, drawArcs},      {"polygons", true, drawPolygons},
@@ -257,14 +274,14 @@ fs::path sourceRoot() {
     return fs::path(conf.substr(0, conf.size() - tail.size()));
 }
 
-fs::path goldenFolder() {
-    return sourceRoot() / "tests/data/graphics/golden/gdiplus";
+fs::path goldenFolder(const BackEnd& backEnd) {
+    return sourceRoot() / "tests/data/graphics/golden" / backEnd.folder;
 }
 
-fs::path failureFolder() {
+fs::path failureFolder(const BackEnd& backEnd) {
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return (error ? fs::current_path() : exe.parent_path()) / "golden-failures/gdiplus";
+    return (error ? fs::current_path() : exe.parent_path()) / "golden-failures" / backEnd.folder;
 }
 
 bool writePng(const win32::core::DecodedImage& image, const fs::path& path) {
@@ -286,23 +303,26 @@ bool readPng(const fs::path& path, win32::core::DecodedImage& image) {
 }
 
 // The straight pixels of a bitmap as an image to compare and write.
-win32::core::DecodedImage imageOf(GdiPlusBitmap* bitmap) {
+win32::core::DecodedImage imageOf(IBitmap* bitmap) {
     win32::core::DecodedImage image;
     image.width = kSize;
     image.height = kSize;
     image.hasAlpha = true;
-    const std::vector<uint32> pixels = gdiplustest::pixelsOf(bitmap);
-    image.pixels.resize(4 * pixels.size());
-    if (!pixels.empty()) std::memcpy(image.pixels.data(), pixels.data(), image.pixels.size());
+    IBitmapAccessor* accessor = bitmap->lock(0);
+    if (!accessor) return image;
+    image.pixels.resize(size_t(4) * kSize * kSize);
+    for (int32 y = 0; y < kSize; ++y)
+        std::memcpy(&image.pixels[size_t(4) * kSize * size_t(y)], accessor->getRow(y), size_t(4) * kSize);
+    accessor->release();
     return image;
 }
 
-class GoldenTest : public ::testing::TestWithParam<Scene> {
+class GoldenTest : public ::testing::TestWithParam<std::tuple<BackEnd, Scene>> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(plat::open(nullptr));
         useTestFonts();
-        factory = createGdiPlusFactory();
+        factory = createFactory(ConstString(std::get<0>(GetParam()).factoryName));
         ASSERT_NE(factory, nullptr);
         // Polygons, arcs and round rectangles make their paths through the process factory.
         setFactory(factory);
@@ -311,56 +331,70 @@ protected:
     }
     void TearDown() override {
         if (kit.sample) kit.sample->release();
-        if (kit.privateFamily) kit.privateFamily->release();
         setFactory(nullptr);
         if (factory) factory->release();
         plat::close();
     }
 
-    // FreeSans as "A.TTF", a family the test fonts do not list. One copy for the whole run: the
-    // font core keeps every file it was given, so a deleted copy would shadow a later one.
-    GdiPlusFontFamiliy* loadPrivateFamily() {
+    // FreeSans as "A.TTF", a family the test fonts do not list, added to the back end's collection
+    // as the application adds its "fonts" folder. One copy for the whole run: the font core keeps
+    // every file it was given, so a deleted copy would shadow a later one.
+    IFontFamily* loadPrivateFamily() {
         static TempFolder folder("goldenfonts");
         static const std::string file = copyPrivateTestFont(folder.native);
         if (file.empty()) return nullptr;
+        IFontCollection* fonts = factory->getFontCollection();
+        if (!fonts) return nullptr;
+        const int32 before = fonts->countFamilies();
+        FNPath where = folder.path("", FPath::kFolder);
+        FNFileIterator iterator(&where, 0, false);
+        fonts->addFontFiles(static_cast<FObject*>(&iterator));
+        // The family the file brought: new in this collection, or listed already when the font
+        // core knew the file from before.
+        const String name = privateFamilyName(file);
+        IFontFamily* found = name.isEmpty() ? nullptr : fonts->findFamily(name.text16());
+        if (found && String(found->getName()) == name) return found;
+        return fonts->countFamilies() > before ? fonts->getFamily(fonts->countFamilies() - 1) : nullptr;
+    }
+
+    // The family name the font file carries, read through GDI+'s private collections.
+    static String privateFamilyName(const std::string& file) {
         win32::GpFontCollection* collection = nullptr;
         win32::GdipNewPrivateFontCollection(&collection);
         const std::u16string path(file.begin(), file.end());
-        GdiPlusFontFamiliy* family = nullptr;
         win32::GpFontFamily* found = nullptr;
         win32::INT count = 0;
+        String name;
         if (win32::GdipPrivateAddFontFile(collection, path.c_str()) == win32::Ok &&
             win32::GdipGetFontCollectionFamilyList(collection, 1, &found, &count) == win32::Ok &&
             count == 1) {
-            win32::WCHAR name[win32::LF_FACESIZE] = {};
-            win32::GdipGetFamilyName(found, name, 0);
-            family = new GdiPlusFontFamiliy(name, found);
+            win32::WCHAR text[win32::LF_FACESIZE] = {};
+            win32::GdipGetFamilyName(found, text, 0);
+            name = String(text);
+            win32::GdipDeleteFontFamily(found);
         }
         win32::GdipDeletePrivateFontCollection(&collection);
-        return family;
+        return name;
     }
 
     // 16 x 16: a red-to-blue ramp, a white cross, a transparent corner and a half-transparent
     // band, so that 1:1, translucent and stretched drawing all show.
     UBitmap* makeSample() {
-        GdiPlusBitmap* bitmap = gdiplustest::makeBitmap(16, 16);
-        win32::Rect all;
-        all.Width = 16;
-        all.Height = 16;
-        win32::BitmapData data;
-        if (win32::GdipBitmapLockBits(bitmap->getGpBitmap(), &all, win32::ImageLockModeWrite,
-                                      win32::PixelFormat32bppARGB, &data) == win32::Ok) {
+        const Point size{16, 16};
+        IBitmap* bitmap = factory->getBitmapFactory()->createBitmap(&size);
+        if (!bitmap) return nullptr;
+        if (IBitmapAccessor* pixels = bitmap->lock(IBitmap::kWrite)) {
             for (int32 y = 0; y < 16; ++y) {
-                auto* row = reinterpret_cast<uint32*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
+                auto* row = static_cast<uint32*>(pixels->getRow(y));
                 for (int32 x = 0; x < 16; ++x) {
                     uint32 argb = 0xFF000000u | (uint32(x * 16) << 16) | uint32(255 - x * 16);
                     if (x == 7 || y == 7) argb = 0xFFFFFFFFu;
                     if (x < 3 && y < 3) argb = 0;
                     if (y >= 12) argb = (argb & 0x00FFFFFFu) | 0x80000000u;
-                    row[x] = argb;
+                    row[x] = argb; // B, G, R, A in memory: 0xAARRGGBB little-endian
                 }
             }
-            win32::GdipBitmapUnlockBits(bitmap->getGpBitmap(), &data);
+            pixels->release();
         }
         auto* sample = new UBitmap(bitmap);
         bitmap->release();
@@ -372,8 +406,11 @@ protected:
 };
 
 TEST_P(GoldenTest, matchesItsGolden) {
-    const Scene& scene = GetParam();
-    GdiPlusBitmap* bitmap = gdiplustest::makeBitmap(kSize, kSize);
+    const BackEnd& backEnd = std::get<0>(GetParam());
+    const Scene& scene = std::get<1>(GetParam());
+    const Point size{kSize, kSize};
+    IBitmap* bitmap = factory->getBitmapFactory()->createBitmap(&size);
+    ASSERT_NE(bitmap, nullptr);
     {
         IDrawDevice* backEnd = factory->createBitmapDevice(bitmap);
         ASSERT_NE(backEnd, nullptr);
@@ -386,7 +423,7 @@ TEST_P(GoldenTest, matchesItsGolden) {
     bitmap->release();
     if (HasFatalFailure()) return;
 
-    const fs::path golden = goldenFolder() / (std::string(scene.name) + ".png");
+    const fs::path golden = goldenFolder(backEnd) / (std::string(scene.name) + ".png");
     const char* update = std::getenv("GOLDEN_UPDATE");
     if (update && std::string(update) == "1") {
         ASSERT_TRUE(writePng(actual, golden)) << golden;
@@ -418,16 +455,18 @@ TEST_P(GoldenTest, matchesItsGolden) {
     const int32 allowedDepth = scene.antialiased ? 2 : 0;
     const bool matches = differing <= allowed && worst <= allowedDepth;
     if (!matches) {
-        writePng(actual, failureFolder() / (std::string(scene.name) + "-actual.png"));
-        writePng(diff, failureFolder() / (std::string(scene.name) + "-diff.png"));
+        writePng(actual, failureFolder(backEnd) / (std::string(scene.name) + "-actual.png"));
+        writePng(diff, failureFolder(backEnd) / (std::string(scene.name) + "-diff.png"));
     }
     EXPECT_TRUE(matches) << scene.name << ": " << differing << " pixels differ, by up to " << worst
-                         << "; see " << failureFolder();
+                         << "; see " << failureFolder(backEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<Scene>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest,
+                         ::testing::Combine(::testing::ValuesIn(kBackEnds), ::testing::ValuesIn(kScenes)),
+                         [](const ::testing::TestParamInfo<std::tuple<BackEnd, Scene>>& info) {
+                             return std::string(std::get<0>(info.param).folder) + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 } // namespace

@@ -1,0 +1,188 @@
+#include "sequencer/win/draw/gdi/gdiraster.h"
+
+#include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/core/surface.h"
+
+#include <cairo/cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace win32::gdi {
+
+bool recording() {
+    return core::callRecording();
+}
+
+void record(const char* name, std::initializer_list<std::string> args) {
+    std::string line = name;
+    line += '(';
+    bool first = true;
+    for (const std::string& arg : args) {
+        if (!first) line += ',';
+        line += arg;
+        first = false;
+    }
+    line += ')';
+    core::recordCall(std::move(line));
+}
+
+std::string num(long long value) {
+    return std::to_string(value);
+}
+
+std::string handle(const void* value) {
+    return core::handleName(value);
+}
+
+std::string colourArg(COLORREF colour) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%06X", unsigned(colour));
+    return buffer;
+}
+
+bool targetOf(HDC dc, Target& out) {
+    core::DCDrawState* state = core::drawStateOfDC(dc);
+    core::Surface* surface = core::surfaceOfDC(dc);
+    if (!state || !surface) return false;
+    out.dc = dc;
+    out.surface = surface;
+    out.origin = core::originOfDC(dc);
+    out.state = state;
+    out.limit = RECT{0, 0, core::surfaceWidth(surface), core::surfaceHeight(surface)};
+    if (state->hasClip) {
+        const RECT& clip = state->clip;
+        out.limit.left = std::max<int64_t>(out.limit.left, int64_t(clip.left) + out.origin.x);
+        out.limit.top = std::max<int64_t>(out.limit.top, int64_t(clip.top) + out.origin.y);
+        out.limit.right = std::min<int64_t>(out.limit.right, int64_t(clip.right) + out.origin.x);
+        out.limit.bottom = std::min<int64_t>(out.limit.bottom, int64_t(clip.bottom) + out.origin.y);
+    }
+    return out.limit.left < out.limit.right && out.limit.top < out.limit.bottom;
+}
+
+bool wholeTranslation(const core::DCDrawState& state, int& dx, int& dy) {
+    const float* m = state.transform;
+    if (m[0] != 1 || m[1] != 0 || m[2] != 0 || m[3] != 1) return false;
+    if (m[4] != std::trunc(m[4]) || m[5] != std::trunc(m[5])) return false;
+    if (std::fabs(m[4]) > 1e9f || std::fabs(m[5]) > 1e9f) return false;
+    dx = int(m[4]);
+    dy = int(m[5]);
+    return true;
+}
+
+void toSurface(const Target& target, double x, double y, double& outX, double& outY) {
+    const float* m = target.state->transform;
+    outX = x * m[0] + y * m[2] + m[4] + target.origin.x;
+    outY = x * m[1] + y * m[3] + m[5] + target.origin.y;
+}
+
+bool surfaceBox(const Target& target, double left, double top, double right, double bottom, double margin,
+                RECT& out) {
+    double xs[4], ys[4];
+    toSurface(target, left, top, xs[0], ys[0]);
+    toSurface(target, right, top, xs[1], ys[1]);
+    toSurface(target, right, bottom, xs[2], ys[2]);
+    toSurface(target, left, bottom, xs[3], ys[3]);
+    const double minX = std::floor(*std::min_element(xs, xs + 4) - margin);
+    const double minY = std::floor(*std::min_element(ys, ys + 4) - margin);
+    const double maxX = std::ceil(*std::max_element(xs, xs + 4) + margin);
+    const double maxY = std::ceil(*std::max_element(ys, ys + 4) + margin);
+    if (!(minX <= maxX) || !(minY <= maxY)) return false; // not a number
+    out.left = LONG(std::max<double>(minX, target.limit.left));
+    out.top = LONG(std::max<double>(minY, target.limit.top));
+    out.right = LONG(std::min<double>(maxX, target.limit.right));
+    out.bottom = LONG(std::min<double>(maxY, target.limit.bottom));
+    return out.left < out.right && out.top < out.bottom;
+}
+
+bool beginPixels(const Target& target, const RECT& box, PixelBox& out) {
+    cairo_t* context = core::beginDraw(target.surface, &box);
+    if (!context) return false;
+    cairo_surface_t* image = cairo_get_target(context);
+    const cairo_format_t format = cairo_image_surface_get_format(image);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+        // Pixels of another size (a window of another depth): the byte writes would not fit.
+        core::endDraw(target.surface, context);
+        return false;
+    }
+    cairo_surface_flush(image);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(image, &offsetX, &offsetY);
+    out.context = context;
+    out.data = cairo_image_surface_get_data(image);
+    out.stride = cairo_image_surface_get_stride(image);
+    out.originX = int(-offsetX);
+    out.originY = int(-offsetY);
+    out.box = box;
+    if (!out.data) {
+        core::endDraw(target.surface, context);
+        out.context = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void endPixels(const Target& target, PixelBox& box) {
+    if (!box.context) return;
+    cairo_surface_mark_dirty(cairo_get_target(box.context));
+    core::endDraw(target.surface, box.context);
+    box.context = nullptr;
+    core::addDrawnArea(target.dc, RECT{box.box.left - target.origin.x, box.box.top - target.origin.y,
+                                       box.box.right - target.origin.x, box.box.bottom - target.origin.y});
+}
+
+bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, bool withTransform,
+                     const std::function<void(cairo_t*)>& build) {
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    if (width <= 0 || height <= 0) return false;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    cairo_surface_set_device_offset(mask, -box.left, -box.top);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, target.origin.x, target.origin.y);
+    if (withTransform) {
+        const float* m = target.state->transform;
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, m[0], m[1], m[2], m[3], m[4], m[5]);
+        cairo_transform(cr, &matrix);
+    }
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    build(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+
+    PixelBox pixels;
+    if (!beginPixels(target, box, pixels)) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    const uint8_t* coverage = cairo_image_surface_get_data(mask);
+    const int maskStride = cairo_image_surface_get_stride(mask);
+    const int channel[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = coverage + ptrdiff_t(y) * maskStride;
+        for (int x = 0; x < width; ++x) {
+            const int a = row[x];
+            if (!a) continue;
+            uint8_t* pixel = pixels.at(box.left + x, box.top + y);
+            if (a == 255) {
+                putColour(pixel, colour);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = uint8_t((channel[c] * a + pixel[c] * (255 - a) + 127) / 255);
+        }
+    }
+    endPixels(target, pixels);
+    cairo_surface_destroy(mask);
+    return true;
+}
+
+} // namespace win32::gdi

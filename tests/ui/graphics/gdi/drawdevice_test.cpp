@@ -1,0 +1,457 @@
+// The "GDI" back end's draw device: which calls go to GDI and which to the GDI+ companion, the
+// pixels GDI leaves in a bitmap with alpha (colour bytes only, repaired when the device ends),
+// the integer line and rectangle rules, text, the state stack and the line batches.
+#include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
+
+#include "sequencer/ui/graphics/gdi/gdibitmaps.h"
+#include "sequencer/ui/graphics/gdi/gdifactory.h"
+#include "sequencer/ui/graphics/gdi/gdifonts.h"
+#include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/gdi/gdidraw.h"
+#include "tests/support/testfonts.h"
+#include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Graphics;
+
+namespace {
+
+struct Pixel {
+    uint8 b, g, r, a;
+    bool operator==(const Pixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
+}
+
+Pixel rawPixel(GdiBitmap* bitmap, int32 x, int32 y) {
+    const uint8* at = bitmap->getPixels() + 4 * (size_t(y) * size_t(bitmap->getWidth()) + size_t(x));
+    return {at[0], at[1], at[2], at[3]};
+}
+
+std::vector<std::string> callsOf(const std::function<void()>& action) {
+    win32::core::clearRecordedCalls();
+    win32::core::setCallRecording(true);
+    action();
+    win32::core::setCallRecording(false);
+    std::vector<std::string> calls = win32::core::recordedCalls();
+    win32::core::clearRecordedCalls();
+    return calls;
+}
+
+bool anyCallNamed(const std::vector<std::string>& calls, const std::string& name) {
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const std::string& c) { return c.rfind(name + "(", 0) == 0; });
+}
+
+bool anyCallEndingWith(const std::vector<std::string>& calls, const std::string& tail) {
+    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
+        return c.size() >= tail.size() && c.compare(c.size() - tail.size(), tail.size(), tail) == 0;
+    });
+}
+
+std::string joined(const std::vector<std::string>& calls) {
+    std::string text;
+    for (const std::string& c : calls) text += c + "\n";
+    return text;
+}
+
+// A GDI factory and a device drawing into a transparent 64 x 64 bitmap with the alpha flag.
+class GdiDrawDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useTestFonts();
+        factory = createGdiFactory();
+        ASSERT_NE(factory, nullptr);
+        const Point size{64, 64};
+        bitmap = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+        ASSERT_NE(bitmap, nullptr);
+        device = GdiDrawDevice::fromUnknown(factory->createBitmapDevice(bitmap));
+        ASSERT_NE(device, nullptr);
+        device->setStrokeColor(0xFF000000u);
+        device->setFillColor(0xFF000000u);
+    }
+    void TearDown() override {
+        endDevice();
+        if (bitmap) bitmap->release();
+        if (factory) factory->release();
+    }
+    void endDevice() {
+        if (device) device->release();
+        device = nullptr;
+    }
+
+    IFactory* factory = nullptr;
+    GdiBitmap* bitmap = nullptr;
+    GdiDrawDevice* device = nullptr;
+};
+
+TEST_F(GdiDrawDeviceTest, onlyOpaqueOnePixelAliasedStrokesStayWithGdi) {
+    struct Case {
+        const char* what;
+        uint32 colour;
+        double width;
+        bool antialias;
+        bool gdi;
+    };
+    const Case cases[] = {
+        {"opaque, 1 pixel", 0xFF204080u, 1, false, true},
+        {"opaque, thinner than a pixel", 0xFF204080u, 0.5, false, true},
+        {"alpha 254", 0xFE204080u, 1, false, false},
+        {"width 1.5", 0xFF204080u, 1.5, false, false},
+        {"antialiased", 0xFF204080u, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        device->setStrokeColor(c.colour);
+        device->setStrokeWidth(c.width);
+        device->setAntialias(c.antialias);
+        const Point from{2.5, 2.5}, to{30.5, 20.5};
+        const auto calls = callsOf([&] { device->drawLine(&from, &to); });
+        EXPECT_EQ(anyCallNamed(calls, "CreatePenIndirect"), c.gdi) << c.what << "\n" << joined(calls);
+        EXPECT_EQ(anyCallNamed(calls, "Polyline"), c.gdi) << c.what;
+        EXPECT_EQ(anyCallNamed(calls, "GdipDrawLine"), !c.gdi) << c.what << "\n" << joined(calls);
+        EXPECT_EQ(device->hasCompanion(), !c.gdi) << c.what;
+    }
+}
+
+TEST_F(GdiDrawDeviceTest, theCompanionIsFlushedBeforeGdiDrawsAgainAndDroppedByClipAndTransform) {
+    struct Case {
+        const char* what;
+        std::function<void()> gdiStep;
+        const char* gdiCall; // null: the step draws nothing itself
+    };
+    const Rect box{2, 2, 10, 10};
+    const double shift[6] = {1, 0, 0, 1, 3, 0};
+    const Case cases[] = {
+        {"an opaque fill", [&] { device->drawRect(&box, 2); }, "FillRect"},
+        {"a one-pixel line",
+         [&] {
+             device->setStrokeColor(0xFF000000u);
+             const Point a{0.5, 0.5}, b{9.5, 0.5};
+             device->drawLine(&a, &b);
+         },
+         "Polyline"},
+        {"a clip", [&] { device->setClip(&box); }, nullptr},
+        {"a transform", [&] { device->concatTransform(shift); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        device->setStrokeColor(0x80000000u);
+        const Point a{0.5, 20.5}, b{30.5, 25.5};
+        device->drawLine(&a, &b);
+        ASSERT_TRUE(device->hasCompanion()) << c.what;
+        const auto calls = callsOf(c.gdiStep);
+        EXPECT_FALSE(device->hasCompanion()) << c.what;
+        const auto flushed = std::find_if(calls.begin(), calls.end(), [](const std::string& x) {
+            return x.rfind("GdipDeleteGraphics(", 0) == 0;
+        });
+        ASSERT_NE(flushed, calls.end()) << c.what << "\n" << joined(calls);
+        if (c.gdiCall) {
+            const auto drawn = std::find_if(calls.begin(), calls.end(), [&](const std::string& x) {
+                return x.rfind(std::string(c.gdiCall) + "(", 0) == 0;
+            });
+            ASSERT_NE(drawn, calls.end()) << c.what << "\n" << joined(calls);
+            EXPECT_LT(flushed - calls.begin(), drawn - calls.begin()) << c.what << "\n" << joined(calls);
+        }
+    }
+}
+
+TEST_F(GdiDrawDeviceTest, aPenIsMadeOncePerSettingAndDashedPensAreExtended) {
+    const Point from{0.5, 0.5}, to{10.5, 0.5};
+    auto calls = callsOf([&] {
+        device->drawLine(&from, &to);
+        device->drawLine(&from, &to);
+    });
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("CreatePenIndirect(", 0) == 0; }),
+              1)
+        << joined(calls);
+    penStyleRecord dashes;
+    dashes.count = 2;
+    dashes.dashes[0] = 3.7;
+    dashes.dashes[1] = 2;
+    device->setStrokeDashes(&dashes);
+    calls = callsOf([&] { device->drawLine(&from, &to); });
+    EXPECT_TRUE(anyCallNamed(calls, "ExtCreatePen")) << joined(calls);
+    EXPECT_FALSE(anyCallNamed(calls, "CreatePenIndirect"));
+}
+
+TEST_F(GdiDrawDeviceTest, opaqueBlackGoesIntoABitmapAsAlmostBlackAndEndsOpaque) {
+    const Point from{0.5, 4.5}, to{10.5, 4.5};
+    ASSERT_EQ(device->drawLine(&from, &to), kDone);
+    // GDI wrote the colour bytes only: blue 1, so that the alpha repair sees the pixel drawn.
+    EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 0}));
+    endDevice();
+    EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 255}));
+    EXPECT_EQ(rawPixel(bitmap, 3, 5), (Pixel{0, 0, 0, 0}));
+    EXPECT_TRUE(bitmap->hasAlpha());
+}
+
+TEST_F(GdiDrawDeviceTest, lineEndsFollowTheIntegerRule) {
+    struct Case {
+        Point from, to;
+        int32 row, first, last; // the pixels drawn on the row
+    };
+    const Case cases[] = {
+        {{0.5, 10}, {20.2, 10}, 10, 0, 20},
+        {{20, 5}, {10, 5}, 5, 10, 19},
+        {{0.5, 30.5}, {10.5, 30.5}, 30, 0, 10},
+    };
+    for (const Case& c : cases) {
+        device->drawLine(&c.from, &c.to);
+        for (int32 x = 0; x < 64; ++x) {
+            const bool drawn = rawPixel(bitmap, x, c.row).b != 0;
+            EXPECT_EQ(drawn, x >= c.first && x <= c.last) << "row " << c.row << " x " << x;
+        }
+    }
+}
+
+TEST_F(GdiDrawDeviceTest, hugeRectanglesAreLimitedToTheSquareAroundTheClip) {
+    const Rect clip{0, 0, 100, 50};
+    device->setClip(&clip);
+    const Rect huge{-1e9, -1e9, 2e9, 2e9};
+    const auto calls = callsOf([&] { device->drawRect(&huge, 1); });
+    EXPECT_TRUE(anyCallEndingWith(calls, ",5,-5,-5,110,-5,110,110,-5,110,-5,-5)")) << joined(calls);
+}
+
+TEST_F(GdiDrawDeviceTest, fillsAreGdiOrABlendOfTheBrushBitmapAndAlphaZeroDrawsNothing) {
+    struct Case {
+        uint32 colour;
+        tresult result;
+        const char* call; // null: nothing drawn
+    };
+    const Case cases[] = {
+        {0xFF00FF00u, kDone, "FillRect"},
+        {0x8000FF00u, kDone, "AlphaBlend"},
+        {0x0000FF00u, kFailed, nullptr},
+    };
+    for (const Case& c : cases) {
+        device->setFillColor(c.colour);
+        const Rect box{4, 4, 20, 10};
+        tresult result = kDone;
+        const auto calls = callsOf([&] { result = device->drawRect(&box, 3); });
+        EXPECT_EQ(result, c.result) << std::hex << c.colour;
+        EXPECT_EQ(anyCallNamed(calls, "FillRect"), c.call && std::string(c.call) == "FillRect")
+            << joined(calls);
+        EXPECT_EQ(anyCallNamed(calls, "AlphaBlend"), c.call && std::string(c.call) == "AlphaBlend")
+            << joined(calls);
+        // Alpha 0 draws not even the frame.
+        if (!c.call) {
+            EXPECT_FALSE(anyCallNamed(calls, "Polyline")) << joined(calls);
+        }
+    }
+}
+
+TEST_F(GdiDrawDeviceTest, aHalfTransparentFillBlendsAtHalfStrength) {
+    device->setFillColor(0xFF0000FFu);
+    const Rect all{0, 0, 64, 64};
+    device->drawRect(&all, 2);
+    device->setFillColor(0x80FF0000u);
+    const Rect box{8, 8, 40, 40};
+    ASSERT_EQ(device->drawRect(&box, 2), kDone);
+    endDevice();
+    const Pixel p = rawPixel(bitmap, 20, 20);
+    EXPECT_NEAR(p.r, 128, 1) << p;
+    EXPECT_NEAR(p.b, 127, 1) << p;
+    EXPECT_EQ(p.a, 255) << p;
+    EXPECT_EQ(rawPixel(bitmap, 2, 2), (Pixel{255, 0, 0, 255}));
+}
+
+TEST_F(GdiDrawDeviceTest, aTranslationMovesGdiOutputByWholePixels) {
+    const double shift[6] = {1, 0, 0, 1, 10.7, 0};
+    const auto calls = callsOf([&] { device->concatTransform(shift); });
+    EXPECT_TRUE(anyCallNamed(calls, "SetWorldTransform")) << joined(calls);
+    EXPECT_EQ(device->getState().transform[4], 10.7);
+    device->setFillColor(0xFFFF0000u);
+    const Rect box{0, 0, 4, 4};
+    device->drawRect(&box, 2);
+    EXPECT_EQ(rawPixel(bitmap, 10, 1).r, 255);
+    EXPECT_EQ(rawPixel(bitmap, 13, 1).r, 255);
+    EXPECT_EQ(rawPixel(bitmap, 9, 1).r, 0);
+    EXPECT_EQ(rawPixel(bitmap, 14, 1).r, 0);
+}
+
+TEST_F(GdiDrawDeviceTest, restoreStateBringsBackTheClipAndFillButNotTheStrokeColour) {
+    const Rect first{0, 0, 30, 30};
+    device->setClip(&first);
+    device->setFillColor(0xFF112233u);
+    device->saveState();
+    const Rect second{5, 5, 10, 10};
+    device->setClip(&second);
+    device->setFillColor(0xFF445566u);
+    device->setStrokeColor(0xFF778899u);
+    device->setStrokeWidth(3);
+    ASSERT_EQ(device->restoreState(), kDone);
+    EXPECT_EQ(device->getState().clip.width, 30);
+    EXPECT_EQ(device->getState().fillColor, 0xFF112233u);
+    EXPECT_EQ(device->getState().strokeWidth, 1);
+    EXPECT_EQ(device->getState().strokeColor, 0xFF778899u);
+    EXPECT_EQ(device->restoreState(), kFailed);
+}
+
+TEST_F(GdiDrawDeviceTest, restoringAStateWithoutClipTakesTheClipAwayAgain) {
+    device->saveState();
+    const Rect small{0, 0, 2, 2};
+    device->setClip(&small);
+    device->restoreState();
+    EXPECT_FALSE(device->getState().hasClip);
+    device->setFillColor(0xFFFF0000u);
+    const Rect box{20, 20, 4, 4};
+    device->drawRect(&box, 2);
+    EXPECT_EQ(rawPixel(bitmap, 21, 21).r, 255);
+}
+
+TEST_F(GdiDrawDeviceTest, textIntoABitmapWithAlphaGoesThroughGdiPlusAtAlpha254) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(14, 0);
+    const Rect box{0, 0, 64, 20};
+    const auto calls = callsOf([&] { device->drawText(u"Mm", &box, face, 0xFF000000u, 1 | 4); });
+    EXPECT_FALSE(anyCallNamed(calls, "DrawTextW")) << joined(calls);
+    EXPECT_TRUE(anyCallNamed(calls, "GdipDrawString")) << joined(calls);
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.find("0xFE000000") != std::string::npos;
+    })) << joined(calls);
+    face->release();
+}
+
+TEST_F(GdiDrawDeviceTest, opaqueTextWithoutABitmapIsDrawTextW) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(14, 0);
+    IDeviceFactory* devices = nullptr;
+    factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices));
+    HDC memory = win32::CreateCompatibleDC(nullptr);
+    win32::SelectObject(memory, bitmap->getHandle());
+    endDevice();
+    IDrawDevice* onDC = devices->createDCDevice(memory, nullptr, 1, nullptr);
+    devices->release();
+    ASSERT_NE(onDC, nullptr);
+    const Rect box{0, 0, 64, 20};
+    const auto calls = callsOf([&] { onDC->drawText(u"Mm", &box, face, 0xFF000000u, 1 | 4); });
+    EXPECT_TRUE(anyCallNamed(calls, "DrawTextW")) << joined(calls);
+    EXPECT_FALSE(anyCallNamed(calls, "GdipDrawString")) << joined(calls);
+    onDC->release();
+    face->release();
+}
+
+TEST_F(GdiDrawDeviceTest, textAlignmentBecomesDrawTextFormatsInATruncatedBox) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(12, 0);
+    // An opaque bitmap: the text stays with GDI.
+    bitmap->setFormatFlags(IBitmapFormat::kOpaque);
+    struct Case {
+        int32 align;
+        int32 format; // besides DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX
+    };
+    const Case cases[] = {
+        {0, win32::DT_CENTER | win32::DT_VCENTER},   {1 | 4, win32::DT_LEFT | win32::DT_TOP},
+        {2 | 8, win32::DT_RIGHT | win32::DT_BOTTOM}, {3 | 12, win32::DT_LEFT | win32::DT_TOP},
+        {2, win32::DT_RIGHT | win32::DT_VCENTER},    {8, win32::DT_CENTER | win32::DT_BOTTOM},
+    };
+    for (const Case& c : cases) {
+        const Rect box{1.9, 2.5, 40.6, 20.2};
+        const auto calls = callsOf([&] { device->drawText(u"Mm", &box, face, 0xFF000000u, c.align); });
+        const int32 format = c.format | win32::DT_SINGLELINE | win32::DT_NOCLIP | win32::DT_NOPREFIX;
+        EXPECT_TRUE(anyCallEndingWith(calls, "\"Mm\",-1,1,2,42,22," + std::to_string(format) + ")"))
+            << c.align << "\n"
+            << joined(calls);
+    }
+    face->release();
+}
+
+TEST_F(GdiDrawDeviceTest, bitmapsAreCopiedUnlessTheyHaveAlphaOrAreDrawnTranslucent) {
+    struct Case {
+        const char* what;
+        bool sourceAlpha;
+        double alpha;
+        bool stretched;
+        const char* call;
+        const char* tail; // of that call: coordinates and, for blends, constant alpha and format
+    };
+    const Case cases[] = {
+        {"opaque", false, 1.0, false, "BitBlt", ",5,6,3,2,dc"},
+        {"opaque at half strength", false, 0.5, false, "AlphaBlend", ",1,1,3,2,0,0,127,0)"},
+        {"with alpha", true, 1.0, false, "AlphaBlend", ",1,1,3,2,0,0,255,1)"},
+        {"opaque, stretched", false, 1.0, true, "StretchBlt", ",0,0,8,8,13369376)"},
+        {"with alpha, stretched", true, 0.25, true, "AlphaBlend", ",0,0,8,8,0,0,63,1)"},
+    };
+    for (const Case& c : cases) {
+        const Point size{8, 8};
+        GdiBitmap* source = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+        source->fill(c.sourceAlpha ? 0x80FF0000u : 0xFFFF0000u);
+        if (!c.sourceAlpha) source->setFormatFlags(IBitmapFormat::kOpaque);
+        const Rect part{1.7, 1.2, 3.9, 2.5};
+        const Point at{5.5, 6.9};
+        const Rect box{2.2, 3.8, 20.6, 10.1};
+        const auto calls = callsOf([&] {
+            if (c.stretched)
+                device->drawBitmapStretched(source, &box, c.alpha);
+            else
+                device->drawBitmap(source, &part, &at, c.alpha);
+        });
+        const auto found = std::find_if(calls.begin(), calls.end(),
+                                        [&](const std::string& call) { return call.rfind(c.call, 0) == 0; });
+        ASSERT_NE(found, calls.end()) << c.what << "\n" << joined(calls);
+        if (std::string(c.call) == "BitBlt") {
+            EXPECT_NE(found->find(c.tail), std::string::npos) << c.what << ": " << *found;
+        } else {
+            EXPECT_TRUE(anyCallEndingWith(calls, c.tail)) << c.what << "\n" << joined(calls);
+        }
+        EXPECT_EQ(anyCallNamed(calls, "SetStretchBltMode"), c.stretched) << c.what;
+        source->release();
+    }
+}
+
+TEST_F(GdiDrawDeviceTest, objectsOfOtherBackEndsAreRefused) {
+    auto* foreign = new gdiplustest::ForeignBitmap("GdiBitmap");
+    const Rect source{0, 0, 4, 4};
+    const Point at{0, 0};
+    EXPECT_EQ(device->drawBitmap(foreign, &source, &at, 1), kFailed);
+    EXPECT_EQ(device->drawBitmapStretched(foreign, &source, 1), kFailed);
+    foreign->release();
+    const Rect box{0, 0, 10, 10};
+    EXPECT_EQ(device->drawText(u"x", &box, nullptr, 0xFF000000u, 0), Graphics::kInvalidArgument);
+    EXPECT_EQ(device->drawFastLines(nullptr), Graphics::kInvalidArgument);
+    EXPECT_EQ(device->beginFastRects(4), nullptr);
+    EXPECT_EQ(device->drawFastRects(nullptr, 1), kFailed);
+}
+
+TEST_F(GdiDrawDeviceTest, fastLinesAreOnePolyPolylineOfIntegerPoints) {
+    IFastLines* lines = device->beginFastLines(2);
+    ASSERT_NE(GdiFastLines::fromUnknown(lines), nullptr);
+    const Point a{0.5, 2.5}, b{8.5, 2.5}, c{3.5, 9.5}, d{3.5, 4.5};
+    lines->addLine(&a, &b);
+    lines->addLine(&c, &d);
+    const auto calls = callsOf([&] { EXPECT_EQ(device->drawFastLines(lines), kDone); });
+    EXPECT_TRUE(anyCallEndingWith(calls, ",0,2,9,2,3,4,3,10)")) << joined(calls);
+    lines->release();
+    // Wide strokes batch in the companion.
+    device->setStrokeWidth(2);
+    IFastLines* wide = device->beginFastLines(1);
+    EXPECT_EQ(GdiFastLines::fromUnknown(wide), nullptr);
+    EXPECT_NE(wide, nullptr);
+    wide->addLine(&a, &b);
+    EXPECT_EQ(device->drawFastLines(wide), kDone);
+    wide->release();
+}
+
+TEST_F(GdiDrawDeviceTest, ellipsesAndClearsAreTheCompanionsAndClearingSetsTheAlphaFlag) {
+    bitmap->setAlphaFlag(false);
+    const Rect box{4, 4, 20, 20};
+    const auto calls = callsOf([&] { EXPECT_EQ(device->drawEllipse(&box, 2), kDone); });
+    EXPECT_TRUE(anyCallNamed(calls, "GdipFillEllipse")) << joined(calls);
+    EXPECT_TRUE(device->hasCompanion());
+    device->clearRect(&box);
+    EXPECT_TRUE(bitmap->hasAlpha());
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The GDI-shaped drawing calls on a real X server: the same calls drawn through a window DC and
+// through a memory DC give the same colour pixels (read back from the window with XGetImage
+// after the window DC is released), and a blit from the screen DC reads what the screen shows.
+#include "sequencer/win/draw/core/gdi.h"
+#include "sequencer/win/draw/gdi/gdidraw.h"
+#include "tests/support/testfonts.h"
+#include "tests/win/draw/gdi/gditesting.h"
+
+#include "tests/win/x11/x11fixture.h"
+
+#include "sequencer/win/plat/window.h"
+
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace win32;
+
+const bool kTestFonts = (useTestFonts(), true);
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 60;
+
+class GdiDrawX11Test : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        seamtest::X11Test::SetUp();
+        if (IsSkipped()) return;
+        hwnd = makeWindow({100, 100, 100 + kWidth, 100 + kHeight});
+        pumpUntil(
+            [&] {
+                XWindowAttributes attributes;
+                return XGetWindowAttributes(tester, hwnd, &attributes) && attributes.map_state == IsViewable;
+            },
+            3000);
+        pumpUntil([] { return false; }, 100);
+    }
+    void TearDown() override {
+        if (hwnd) plat::destroyWindow(hwnd);
+        seamtest::X11Test::TearDown();
+    }
+
+    // The window's pixels as the server shows them, 0xRRGGBB, rows top-down.
+    std::vector<uint32_t> windowPixels() {
+        XSync(tester, False);
+        std::vector<uint32_t> pixels;
+        XImage* image = XGetImage(tester, hwnd, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Where the window's client (0, 0) is on the screen.
+    POINT screenOrigin() {
+        Window child;
+        int x = 0, y = 0;
+        XTranslateCoordinates(tester, hwnd, DefaultRootWindow(tester), 0, 0, &x, &y, &child);
+        return POINT{x, y};
+    }
+
+    plat::HWnd hwnd = 0;
+};
+
+// The colour bytes of a memory DC as 0xRRGGBB.
+std::vector<uint32_t> colourPixels(const gditesting::MemoryDC& dc) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < dc.height; ++y)
+        for (int x = 0; x < dc.width; ++x) pixels.push_back(dc.argb(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+// One scene of every kind of call; the objects it makes go again before it returns.
+void drawScene(HDC dc) {
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+
+    HBRUSH green = CreateSolidBrush(0x00A000);
+    const RECT span{3, 4, 30, 20};
+    FillRect(dc, &span, green);
+    DeleteObject(green);
+
+    LOGPEN solid;
+    solid.lopnColor = 0x0000FF;
+    HPEN red = CreatePenIndirect(&solid);
+    HGDIOBJ previousPen = SelectObject(dc, red);
+    const POINT ring[] = {{40, 2}, {70, 2}, {70, 25}, {40, 25}, {40, 2}, {78, 40}};
+    Polyline(dc, ring, 6);
+    LOGBRUSH blue{BS_SOLID, 0xFF0000, 0};
+    const DWORD dashes[] = {4, 2};
+    HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 1, &blue, 2, dashes);
+    SelectObject(dc, dashed);
+    const POINT line[] = {{2, 56}, {77, 56}};
+    Polyline(dc, line, 2);
+    SelectObject(dc, previousPen);
+    DeleteObject(red);
+    DeleteObject(dashed);
+
+    // A bitmap blitted, stretched and blended.
+    gditesting::MemoryDC source(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t value = 0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 60) << 8 | 0x40;
+            std::memcpy(source.pixel(x, y), &value, 4);
+        }
+    BitBlt(dc, 2, 30, 4, 4, source.dc, 0, 0, SRCCOPY);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 10, 30, 12, 9, source.dc, 0, 0, 4, 4, SRCCOPY);
+    AlphaBlend(dc, 24, 30, 8, 8, source.dc, 0, 0, 4, 4, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0});
+
+    // Text, clipped and moved.
+    HRGN clip = CreateRectRgn(0, 0, 76, 52);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    XFORM by;
+    by.eDx = 2;
+    by.eDy = 1;
+    SetWorldTransform(dc, &by);
+    LOGFONTW description;
+    description.lfHeight = -14;
+    const char16_t face[] = u"Arial";
+    for (int i = 0; face[i]; ++i) description.lfFaceName[i] = face[i];
+    HFONT font = CreateFontIndirectW(&description);
+    HGDIOBJ previousFont = SelectObject(dc, font);
+    SetTextColor(dc, 0x800000);
+    SetBkMode(dc, TRANSPARENT);
+    RECT box{34, 28, 80, 52};
+    DrawTextW(dc, u"Mixer", -1, &box, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_RIGHT | DT_BOTTOM);
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+    const XFORM identity;
+    SetWorldTransform(dc, &identity);
+    SelectClipRgn(dc, nullptr);
+}
+
+TEST_F(GdiDrawX11Test, aWindowDCDrawsTheSamePixelsAsAMemoryDC) {
+    gditesting::MemoryDC memory(kWidth, kHeight);
+    drawScene(memory.dc);
+    HDC dc = GetDC(toHWND(hwnd));
+    ASSERT_NE(dc, nullptr);
+    drawScene(dc);
+    ASSERT_EQ(ReleaseDC(toHWND(hwnd), dc), 1);
+    const std::vector<uint32_t> expected = colourPixels(memory);
+    const std::vector<uint32_t> shown = windowPixels();
+    ASSERT_EQ(shown.size(), expected.size());
+    int differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != expected[i] && differing++ < 5)
+            ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": window " << std::hex
+                          << shown[i] << ", memory " << expected[i];
+    EXPECT_NE(expected[4 * kWidth + 3], 0xFFFFFFu) << "the scene drew something";
+}
+
+TEST_F(GdiDrawX11Test, aCopyOntoAWindowShowsTheColourBytesWhateverTheAlphaBytes) {
+    gditesting::MemoryDC source(4, 2);
+    HBRUSH green = CreateSolidBrush(0x00FF00);
+    const RECT all{0, 0, 4, 2};
+    FillRect(source.dc, &all, green); // alpha bytes stay 0
+    DeleteObject(green);
+    ASSERT_EQ(source.argb(0, 0), 0x0000FF00u);
+    HDC window = GetDC(toHWND(hwnd));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(BitBlt(window, 10, 10, 4, 2, source.dc, 0, 0, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(window, 20, 10, 8, 4, source.dc, 0, 0, 4, 2, SRCCOPY));
+    ASSERT_EQ(ReleaseDC(toHWND(hwnd), window), 1);
+    const std::vector<uint32_t> shown = windowPixels();
+    ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
+    EXPECT_EQ(shown[10 * kWidth + 10], 0x00FF00u);
+    EXPECT_EQ(shown[11 * kWidth + 13], 0x00FF00u);
+    EXPECT_EQ(shown[13 * kWidth + 27], 0x00FF00u);
+}
+
+TEST_F(GdiDrawX11Test, aBlitFromTheScreenDCReadsTheScreen) {
+    HDC window = GetDC(toHWND(hwnd));
+    ASSERT_NE(window, nullptr);
+    drawScene(window);
+    ASSERT_EQ(ReleaseDC(toHWND(hwnd), window), 1);
+    const std::vector<uint32_t> shown = windowPixels();
+    ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
+
+    const POINT origin = screenOrigin();
+    HDC screen = GetDC(nullptr);
+    gditesting::MemoryDC copy(kWidth, kHeight);
+    ASSERT_TRUE(BitBlt(copy.dc, 0, 0, kWidth, kHeight, screen, origin.x, origin.y, SRCCOPY));
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(colourPixels(copy), shown);
+    EXPECT_EQ(copy.argb(0, 0) >> 24, 0xFFu) << "the screen is opaque";
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The "GDI" back end on a real X server: a window device, straight or back-buffered, puts on the
+// window exactly the pixels the same drawing gives in a bitmap, read back with XGetImage, and the
+// bitmap factory's screen copy of the window's rectangle gives the window's pixels.
+#include "sequencer/ui/graphics/gdi/gdibitmaps.h"
+#include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
+#include "sequencer/ui/graphics/gdi/gdifactory.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/gdi.h"
+#include "tests/support/testfonts.h"
+#include "tests/win/x11/x11fixture.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Graphics;
+
+constexpr int32 kWidth = 200;
+constexpr int32 kHeight = 150;
+constexpr int32 kLeft = 100;
+constexpr int32 kTop = 100;
+
+// Fills, GDI and companion strokes, an ellipse and a translucent fill: enough that an offset, a
+// lost half pixel, a missed blend or a companion drawing in the wrong place shows.
+void drawScene(IDrawDevice* device) {
+    device->setFillColor(0xFF2040A0u);
+    const Rect all{0, 0, kWidth, kHeight};
+    device->drawRect(&all, 2);
+    device->setFillColor(0xFFFF0000u);
+    const Rect red{20, 10, 40, 30};
+    device->drawRect(&red, 2);
+    device->setStrokeColor(0xFFFFFF00u);
+    const Point a{0.5, 60.5}, b{180.5, 60.5};
+    device->drawLine(&a, &b);
+    const Point c{150.5, 5.5}, d{190.5, 45.5};
+    device->drawLine(&c, &d);
+    device->setStrokeWidth(3);
+    const Rect frame{90.5, 20.5, 60, 40};
+    device->drawRect(&frame, 1);
+    device->setAntialias(true);
+    device->setStrokeWidth(2);
+    device->setStrokeColor(0xFF00FF00u);
+    const Rect round{20, 80, 70, 50};
+    device->drawEllipse(&round, 1);
+    device->setAntialias(false);
+    device->setStrokeWidth(1);
+    device->setFillColor(0x80FFFFFFu);
+    const Rect veil{110, 70, 60, 60};
+    device->drawRect(&veil, 2);
+}
+
+class GdiWindowTest : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        useTestFonts();
+        seamtest::X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        factory = createGdiFactory();
+        ASSERT_NE(factory, nullptr);
+        devices = static_cast<GdiFactory*>(factory);
+        hwnd = makeWindow(plat::Rect{kLeft, kTop, kLeft + kWidth, kTop + kHeight});
+        ASSERT_NE(hwnd, 0u);
+        // Late exposures of the new window repaint it: they are handled before the test draws.
+        pumpUntil([] { return false; }, 150);
+    }
+    void TearDown() override {
+        if (factory) factory->release();
+        factory = nullptr;
+        seamtest::X11Test::TearDown();
+    }
+
+    // The window's pixels as the server shows them (0x00RRGGBB), rows top-down. The seam's
+    // connection is pumped first, which sends what it buffered.
+    std::vector<uint32> windowPixels() {
+        pumpUntil([] { return false; }, 30);
+        XSync(tester, False);
+        std::vector<uint32> pixels;
+        XImage* image = XGetImage(tester, hwnd, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        for (int32 y = 0; y < kHeight; ++y)
+            for (int32 x = 0; x < kWidth; ++x)
+                pixels.push_back(static_cast<uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // The colour bytes of a GDI bitmap as 0x00RRGGBB.
+    static std::vector<uint32> coloursOf(GdiBitmap* bitmap) {
+        std::vector<uint32> pixels;
+        const int32 count = bitmap->getWidth() * bitmap->getHeight();
+        for (int32 i = 0; i < count; ++i) {
+            uint32 value;
+            std::memcpy(&value, bitmap->getPixels() + 4 * i, 4);
+            pixels.push_back(value & 0xFFFFFF);
+        }
+        return pixels;
+    }
+
+    // The scene drawn into a bitmap.
+    std::vector<uint32> bitmapPixels() {
+        const Point size{kWidth, kHeight};
+        GdiBitmap* bitmap = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+        IDrawDevice* device = factory->createBitmapDevice(bitmap);
+        drawScene(device);
+        device->release();
+        std::vector<uint32> pixels = coloursOf(bitmap);
+        bitmap->release();
+        return pixels;
+    }
+
+    void wipe(uint32 argb) {
+        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+        device->setFillColor(argb);
+        const Rect all{0, 0, kWidth, kHeight};
+        device->drawRect(&all, 2);
+        device->release();
+    }
+
+    // The positions where two pixel lists differ, as "x,y" (the first few).
+    static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {
+        std::vector<std::string> found;
+        for (size_t i = 0; i < a.size() && i < b.size() && found.size() < 10; ++i)
+            if (a[i] != b[i]) found.push_back(std::to_string(i % kWidth) + "," + std::to_string(i / kWidth));
+        if (a.size() != b.size()) found.push_back("sizes differ");
+        return found;
+    }
+
+    IFactory* factory = nullptr;
+    GdiFactory* devices = nullptr;
+    plat::HWnd hwnd = 0;
+};
+
+TEST_F(GdiWindowTest, buffersOnlyAreasOfPositiveSizeInABufferOfAtLeastTheVirtualScreen) {
+    struct Case {
+        Rect area;
+        bool buffered;
+    };
+    const Case cases[] = {{{0, 0, 0, 0}, false},    {{0, 0, 100, 0}, false}, {{5, 5, -3, 20}, false},
+                          {{10, 10, 0.5, 1}, true}, {{0, 0, 1.9, 50}, true}, {{0, 0, kWidth, kHeight}, true}};
+    for (const Case& c : cases) {
+        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(GdiDrawDevice::fromUnknown(device)->isBackBuffered(), c.buffered)
+            << c.area.x << "," << c.area.y << "," << c.area.width << "," << c.area.height;
+        device->release();
+    }
+    GdiBitmap* buffer = GdiFactory::currentBackBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_GE(buffer->getWidth(), win32::GetSystemMetrics(win32::SM_CXVIRTUALSCREEN));
+    EXPECT_GE(buffer->getHeight(), win32::GetSystemMetrics(win32::SM_CYVIRTUALSCREEN));
+    // A larger area grows it; a smaller one later keeps the grown buffer.
+    const Rect larger{0, 0, double(buffer->getWidth()) + 40, 10};
+    devices->createWindowDevice(win32::toHWND(hwnd), &larger)->release();
+    GdiBitmap* grown = GdiFactory::currentBackBuffer();
+    ASSERT_NE(grown, nullptr);
+    EXPECT_GE(grown->getWidth(), int32(larger.width));
+    const Rect smaller{0, 0, 10, 10};
+    devices->createWindowDevice(win32::toHWND(hwnd), &smaller)->release();
+    EXPECT_EQ(GdiFactory::currentBackBuffer(), grown);
+}
+
+TEST_F(GdiWindowTest, showsWhatABitmapShows) {
+    const std::vector<uint32> expected = bitmapPixels();
+    struct Case {
+        const char* what;
+        Rect area;
+    };
+    const Case cases[] = {{"straight onto the window", {0, 0, 0, 0}},
+                          {"through the back buffer", {0, 0, kWidth, kHeight}}};
+    for (const Case& c : cases) {
+        wipe(0xFF808080u);
+        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
+        ASSERT_NE(device, nullptr);
+        drawScene(device);
+        device->release();
+        EXPECT_EQ(differences(windowPixels(), expected), std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST_F(GdiWindowTest, aBufferedDeviceShowsNothingUntilItEndsAndThenOnlyItsArea) {
+    wipe(0xFF808080u);
+    const Rect area{50, 40, 60, 50};
+    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &area);
+    device->setFillColor(0xFFFF0000u);
+    const Rect all{0, 0, kWidth, kHeight};
+    device->drawRect(&all, 2);
+    EXPECT_EQ(windowPixels()[size_t(60 * kWidth + 60)], 0x808080u);
+    device->release();
+    const std::vector<uint32> pixels = windowPixels();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    struct Case {
+        int32 x, y;
+        uint32 rgb;
+    };
+    const Case cases[] = {{50, 40, 0xFF0000},  {109, 89, 0xFF0000}, {49, 40, 0x808080},
+                          {110, 60, 0x808080}, {60, 39, 0x808080},  {60, 90, 0x808080}};
+    for (const Case& c : cases) EXPECT_EQ(pixels[size_t(c.y * kWidth + c.x)], c.rgb) << c.x << "," << c.y;
+}
+
+TEST_F(GdiWindowTest, aScreenCopyOfTheWindowsRectangleGivesItsPixels) {
+    wipe(0xFF808080u);
+    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    drawScene(device);
+    device->release();
+    const std::vector<uint32> shown = windowPixels();
+    const Rect rectangle{kLeft, kTop, kWidth, kHeight};
+    GdiBitmap* copy = GdiBitmap::fromUnknown(factory->getBitmapFactory()->captureScreen(&rectangle));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->hasAlpha());
+    EXPECT_EQ(copy->getWidth(), kWidth);
+    EXPECT_EQ(copy->getHeight(), kHeight);
+    EXPECT_EQ(differences(coloursOf(copy), shown), std::vector<std::string>{});
+    EXPECT_EQ(copy->getPixels()[3], 255);
+    copy->release();
+}
+
+// Opaque text on a window is GDI's own: DrawTextW, with the pixels an opaque bitmap gets.
+TEST_F(GdiWindowTest, opaqueTextOnAWindowIsDrawTextWWithTheBitmapsPixels) {
+    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    ASSERT_NE(family, nullptr);
+    IFontFace* face = family->createFace(16, 1);
+    const auto drawText = [&](IDrawDevice* device) {
+        device->setFillColor(0xFFFFFFFFu);
+        const Rect all{0, 0, kWidth, kHeight};
+        device->drawRect(&all, 2);
+        const Rect box{10, 10, 180, 40};
+        device->drawText(u"Marrick Live", &box, face, 0xFF102040u, 0);
+    };
+    const Point size{kWidth, kHeight};
+    GdiBitmap* bitmap = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+    bitmap->setFormatFlags(IBitmapFormat::kOpaque);
+    IDrawDevice* onBitmap = factory->createBitmapDevice(bitmap);
+    drawText(onBitmap);
+    onBitmap->release();
+    const std::vector<uint32> expected = coloursOf(bitmap);
+    bitmap->release();
+
+    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    win32::core::clearRecordedCalls();
+    win32::core::setCallRecording(true);
+    drawText(device);
+    win32::core::setCallRecording(false);
+    const auto& calls = win32::core::recordedCalls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("DrawTextW(", 0) == 0; }));
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.rfind("GdipDrawString(", 0) == 0; }));
+    win32::core::clearRecordedCalls();
+    device->release();
+    const std::vector<uint32> shown = windowPixels();
+    EXPECT_EQ(differences(shown, expected), std::vector<std::string>{});
+    EXPECT_GT(std::count(shown.begin(), shown.end(), 0x102040u), 10);
+    face->release();
+}
+
+} // namespace
