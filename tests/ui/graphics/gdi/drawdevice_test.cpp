@@ -194,6 +194,54 @@ TEST_F(GdiDrawDeviceTest, opaqueBlackGoesIntoABitmapAsAlmostBlackAndEndsOpaque) 
     EXPECT_TRUE(bitmap->hasAlpha());
 }
 
+TEST_F(GdiDrawDeviceTest, whatGdiDrewIsMadeOpaqueBeforeGdiPlusBlendsOverIt) {
+    device->setFillColor(0xFFFF0000u);
+    const Rect box{0, 0, 16, 16};
+    device->drawRect(&box, 2);
+    EXPECT_EQ(rawPixel(bitmap, 4, 4).a, 0) << "GDI writes the colour bytes only";
+    device->setFillColor(0x800000FFu);
+    device->setAntialias(true);
+    const Rect inner{2, 2, 12, 12};
+    device->drawEllipse(&inner, 2);
+    // Blended over an opaque pixel the result stays opaque; over a "transparent" one it would
+    // keep only the ellipse's alpha.
+    const Pixel p = rawPixel(bitmap, 8, 8);
+    EXPECT_EQ(p.a, 255) << p;
+    EXPECT_NEAR(p.r, 127, 1) << p;
+    EXPECT_NEAR(p.b, 128, 1) << p;
+}
+
+TEST_F(GdiDrawDeviceTest, aDcDeviceCallsItsPainterAndDeletesAnOwnedDc) {
+    struct Painter : public FObject, public IGdiPainter {
+        tresult queryInterface(const TUID& id, void** obj) override {
+            return FObject::queryInterface(id, obj);
+        }
+        uint32 addRef() override { return FObject::addRef(); }
+        uint32 release() override { return FObject::release(); }
+        void paint(HDC given) override { painted = given; }
+        HDC painted = nullptr;
+    };
+    IDeviceFactory* devices = nullptr;
+    factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices));
+    auto* painter = new Painter;
+    struct Case {
+        int32 flags;
+        bool deleted;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        HDC memory = win32::CreateCompatibleDC(nullptr);
+        IDrawDevice* onDC = devices->createDCDevice(memory, nullptr, c.flags, painter);
+        ASSERT_NE(onDC, nullptr);
+        painter->painted = nullptr;
+        const auto calls = callsOf([&] { onDC->release(); });
+        EXPECT_EQ(painter->painted, memory);
+        EXPECT_EQ(anyCallNamed(calls, "DeleteDC"), c.deleted) << joined(calls);
+        if (!c.deleted) win32::DeleteDC(memory);
+    }
+    painter->release();
+    devices->release();
+}
+
 TEST_F(GdiDrawDeviceTest, lineEndsFollowTheIntegerRule) {
     struct Case {
         Point from, to;
