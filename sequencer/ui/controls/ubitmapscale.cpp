@@ -83,18 +83,10 @@ bool UBitmapScale::draw(const URect& update) {
     if (!litBitmap) return UDrawnScale::draw(update);
     const int32 bw = litBitmap->getWidth();
     const int32 bh = litBitmap->getHeight();
-    const float v = getNormalizedValue();
     FRect litRect;
     FRect unlitRect;
-    if (getStyle() & kVertical) {
-        const int32 q = snappedLength(v, bh);
-        litRect = FRect(0, bh - q, bw, bh);
-        unlitRect = FRect(0, 0, bw, bh - q);
-    } else {
-        const int32 p = snappedLength(v, bw);
-        litRect = FRect(0, 0, p, bh);
-        unlitRect = FRect(p, 0, getClientWidth(), bh);
-    }
+    // The unlit part of a horizontal scale reaches the client's right edge.
+    splitBar(bw, bh, getClientWidth(), litRect, unlitRect);
     UDrawPort port(this);
     if (!litRect.isEmpty()) port.drawBitmap(litBitmap, URect(litRect), URect(litRect), UBitmap::kPlain);
     if (!unlitRect.isEmpty())

@@ -80,21 +80,25 @@ FRect UDrawnScale::peakRect(int32 width, int32 height) {
     return FRect(left, 0, std::min(left + step, width), height);
 }
 
-bool UDrawnScale::draw(const URect&) {
-    const int32 width = getClientWidth();
-    const int32 height = getClientHeight();
+void UDrawnScale::splitBar(int32 width, int32 height, int32 restRight, FRect& lit, FRect& rest) const {
     const float v = getNormalizedValue();
-    FRect lit;
-    FRect dark;
     if (getStyle() & kVertical) {
         const int32 q = snappedLength(v, height);
         lit = FRect(0, height - q, width, height);
-        dark = FRect(0, 0, width, height - q);
+        rest = FRect(0, 0, width, height - q);
     } else {
         const int32 p = snappedLength(v, width);
         lit = FRect(0, 0, p, height);
-        dark = FRect(p, 0, width, height);
+        rest = FRect(p, 0, restRight, height);
     }
+}
+
+bool UDrawnScale::draw(const URect&) {
+    const int32 width = getClientWidth();
+    const int32 height = getClientHeight();
+    FRect lit;
+    FRect dark;
+    splitBar(width, height, width, lit, dark);
     UDrawPort port(this);
     if (!lit.isEmpty()) {
         port.setStandardBrush(kLitColor);

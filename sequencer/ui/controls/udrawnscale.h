@@ -64,6 +64,9 @@ protected:
     int32 snappedLength(float v, int32 pixels) const;
     // The value position over a bar of width x height.
     int32 positionIn(int32 width, int32 height) const;
+    // The lit part of a bar of width x height up to the value, and the rest: above it when
+    // vertical, else from it to restRight.
+    void splitBar(int32 width, int32 height, int32 restRight, FRect& lit, FRect& rest) const;
     // The peak mark over a bar of width x height, clipped to it; empty without a peak.
     FRect peakRect(int32 width, int32 height);
 

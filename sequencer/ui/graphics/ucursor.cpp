@@ -7,6 +7,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/ubitmapaccessor.h"
 #include "sequencer/win/plat/cursorfile.h"
 #include "sequencer/win/window/platformcursor.h"
 
@@ -144,31 +145,18 @@ UCursor* UCursor::loadCursorFile(FStream* stream) {
 UCursor* UCursor::createFromBitmap(UBitmap* bitmap, const UPoint& hotSpot) {
     Graphics::IBitmap* image = bitmap ? bitmap->getNativeBitmap() : nullptr;
     if (!image) return nullptr;
-    const int32 width = bitmap->getWidth();
-    const int32 height = bitmap->getHeight();
-    if (width <= 0 || height <= 0 || width > 256 || height > 256) return nullptr;
-    Graphics::IBitmapAccessor* pixels = image->lock(Graphics::IBitmap::kPremultiplied);
-    if (!pixels) return nullptr;
-    // Byte offsets of alpha, red, green and blue in the locked format.
-    const bool alphaFirst = pixels->getFormat() == Graphics::IBitmapAccessor::kFormatARGB32;
-    const int32 a = alphaFirst ? 0 : 3, r = alphaFirst ? 1 : 2, g = alphaFirst ? 2 : 1,
-                b = alphaFirst ? 3 : 0;
-    std::vector<uint32> argb(static_cast<size_t>(width) * height, 0);
-    bool whole = true;
-    for (int32 y = 0; y < height && whole; ++y) {
-        const auto* row = static_cast<const uint8*>(pixels->getRow(y));
-        if (!row) {
-            whole = false;
-            break;
-        }
-        for (int32 x = 0; x < width; ++x) {
-            const uint8* p = row + x * 4;
-            argb[static_cast<size_t>(y) * width + x] =
-                (uint32(p[a]) << 24) | (uint32(p[r]) << 16) | (uint32(p[g]) << 8) | uint32(p[b]);
-        }
+    std::vector<uint32> argb;
+    int32 width = 0, height = 0;
+    {
+        UBitmapAccessor pixels(image, UBitmapAccessor::kReadPremultiplied);
+        width = pixels.getWidth();
+        height = pixels.getHeight();
+        if (!pixels.getData() || width > 256 || height > 256) return nullptr;
+        argb.reserve(static_cast<size_t>(width) * height);
+        for (const uint8* p = pixels.getData(); p; p = pixels.next()) argb.push_back(pixels.readPixel(p));
     }
-    pixels->release();
-    if (!whole) return nullptr;
+    // A lock without an address for some row gives no cursor rather than a cut one.
+    if (argb.size() != static_cast<size_t>(width) * height) return nullptr;
     PlatformCursor* made = PlatformCursor::createFromPixels(width, height, argb.data(), hotSpot.x, hotSpot.y);
     return made ? new UCursor(made) : nullptr;
 }

@@ -145,8 +145,6 @@ void UIDescription::getGroupKeyword(int32 value, String& out) {
     out = u"";
 }
 
-#include "sequencer/ui/graphics/ucursor.h"
-
 void UIDescription::addCursor(const char8* name, FStream* file, UBitmap* bitmap, const UPoint& hotSpot) {
     if (!name) return;
     CursorResources::Entry entry;
