@@ -131,32 +131,27 @@ bool FUrl::getText(String& out) const {
     if (protocol.compare(ConstString(u"file")) == 0) {
         out.append(file);
     } else {
-        out.append(host);
-        if (port != 0) {
-            String number;
-            number.printInt64(port);
-            out.append(u':');
-            out.append(number);
-        }
+        appendHostAndPort(out);
         if (!file.isEmpty() || !host.isEmpty()) out.append(u'/');
         out.append(file);
     }
     return !out.isEmpty();
 }
 
+void FUrl::appendHostAndPort(String& out) const {
+    out.append(host);
+    if (port == 0) return;
+    String number;
+    number.printInt64(port);
+    out.append(u':');
+    out.append(number);
+}
+
 void FUrl::updatePath() {
     bool isFileUrl = protocol.compare(ConstString(u"file")) == 0;
     folder = protocol;
     folder.append(kSchemeSeparator);
-    if (!isFileUrl) {
-        folder.append(host);
-        if (port != 0) {
-            String number;
-            number.printInt64(port);
-            folder.append(u':');
-            folder.append(number);
-        }
-    }
+    if (!isFileUrl) appendHostAndPort(folder);
     kind = kFolder;
     if (file.isEmpty()) {
         name = String();

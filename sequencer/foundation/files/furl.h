@@ -50,6 +50,8 @@ public:
 private:
     // Derives folder, name and kind from the parts.
     void updatePath();
+    // The host, then ":" and the port when there is one.
+    void appendHostAndPort(String& out) const;
 
     String protocol;
     String host;

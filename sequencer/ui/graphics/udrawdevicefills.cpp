@@ -31,6 +31,24 @@ void drawPiece(UDrawDevice& device, UBitmap* bitmap, const FRect& source, const 
     device.drawBitmap(bitmap, URect(source), URect(destination), 0);
 }
 
+// A fixed part (an end or a corner), skipped when it is empty or lies outside clip.
+void drawFixedPart(UDrawDevice& device, UBitmap* bitmap, const FRect& source, const FRect& destination,
+                   const FRect& clip) {
+    if (!source.isEmpty() && meets(destination, clip)) drawPiece(device, bitmap, source, destination);
+}
+
+// Lays copies step long from start up to end along one axis, as the repeated fills do: the first
+// copy moved forward by whole steps toward clipStart, whole copies while one fits before end and
+// starts no later than clipEnd (those ending before clipStart skipped), then the last copy cut
+// at end. draw(position, length) draws one copy.
+template <typename Draw>
+void repeatAlong(int32 start, int32 end, int32 step, int32 clipStart, int32 clipEnd, const Draw& draw) {
+    int32 at = skipWholeSteps(start, clipStart, step);
+    for (; at <= end - step && at <= clipEnd; at += step)
+        if (at + step >= clipStart) draw(at, step);
+    if (at < end && at <= clipEnd) draw(at, end - at);
+}
+
 // Fills area with copies of cell (a part of the bitmap), the grid starting at area's top-left
 // corner, copies before clip skipped in whole steps and the last ones cut at area's far edges.
 void repeatCell(UDrawDevice& device, UBitmap* bitmap, const FRect& cell, const FRect& area,
@@ -141,11 +159,9 @@ void UDrawDevice::drawBitmapRepeatH(UBitmap* bitmap, const URect& area, const UR
     const FRect& r = area.rect;
     const FRect& c = clipArea.rect;
     const int32 h = r.getHeight();
-    int32 x = skipWholeSteps(r.left, c.left, w);
-    for (; x <= r.right - w && x <= c.right; x += w)
-        if (x + w >= c.left) drawPiece(*this, bitmap, FRect(0, 0, w, h), FRect(x, r.top, x + w, r.bottom));
-    if (x < r.right && x <= c.right)
-        drawPiece(*this, bitmap, FRect(0, 0, r.right - x, h), FRect(x, r.top, r.right, r.bottom));
+    repeatAlong(r.left, r.right, w, c.left, c.right, [&](int32 x, int32 n) {
+        drawPiece(*this, bitmap, FRect(0, 0, n, h), FRect(x, r.top, x + n, r.bottom));
+    });
 }
 
 void UDrawDevice::drawBitmapRepeatV(UBitmap* bitmap, const URect& area, const URect& clipArea, const URect&) {
@@ -154,11 +170,9 @@ void UDrawDevice::drawBitmapRepeatV(UBitmap* bitmap, const URect& area, const UR
     const FRect& r = area.rect;
     const FRect& c = clipArea.rect;
     const int32 w = r.getWidth();
-    int32 y = skipWholeSteps(r.top, c.top, h);
-    for (; y <= r.bottom - h && y <= c.bottom; y += h)
-        if (y + h >= c.top) drawPiece(*this, bitmap, FRect(0, 0, w, h), FRect(r.left, y, r.right, y + h));
-    if (y < r.bottom && y <= c.bottom)
-        drawPiece(*this, bitmap, FRect(0, 0, w, r.bottom - y), FRect(r.left, y, r.right, r.bottom));
+    repeatAlong(r.top, r.bottom, h, c.top, c.bottom, [&](int32 y, int32 n) {
+        drawPiece(*this, bitmap, FRect(0, 0, w, n), FRect(r.left, y, r.right, y + n));
+    });
 }
 
 void UDrawDevice::drawBitmapMarginsH(UBitmap* bitmap, const URect& area, const URect& clipArea,
@@ -173,20 +187,12 @@ void UDrawDevice::drawBitmapMarginsH(UBitmap* bitmap, const URect& area, const U
     int32 y = r.top;
     // Only rectangles taller than the bitmap get here: the one row moves toward the clip.
     if (c.top - y > margins.rect.top + bh) y = skipWholeSteps(y, c.top, bh);
-    auto fixedPart = [&](const FRect& source, const FRect& destination) {
-        if (!source.isEmpty() && meets(destination, c)) drawPiece(*this, bitmap, source, destination);
-    };
-    fixedPart(FRect(0, 0, left, bh), FRect(r.left, y, r.left + left, y + bh));
-    if (middle > 0) {
-        const int32 end = r.right - right;
-        int32 x = skipWholeSteps(r.left + left, c.left, middle);
-        for (; x <= end - middle && x <= c.right; x += middle)
-            if (x + middle >= c.left)
-                drawPiece(*this, bitmap, FRect(left, 0, left + middle, bh), FRect(x, y, x + middle, y + bh));
-        if (x < end && x <= c.right)
-            drawPiece(*this, bitmap, FRect(left, 0, left + (end - x), bh), FRect(x, y, end, y + bh));
-    }
-    fixedPart(FRect(bw - right, 0, bw, bh), FRect(r.right - right, y, r.right, y + bh));
+    drawFixedPart(*this, bitmap, FRect(0, 0, left, bh), FRect(r.left, y, r.left + left, y + bh), c);
+    if (middle > 0)
+        repeatAlong(r.left + left, r.right - right, middle, c.left, c.right, [&](int32 x, int32 n) {
+            drawPiece(*this, bitmap, FRect(left, 0, left + n, bh), FRect(x, y, x + n, y + bh));
+        });
+    drawFixedPart(*this, bitmap, FRect(bw - right, 0, bw, bh), FRect(r.right - right, y, r.right, y + bh), c);
 }
 
 void UDrawDevice::drawBitmapMarginsV(UBitmap* bitmap, const URect& area, const URect& clipArea,
@@ -201,20 +207,13 @@ void UDrawDevice::drawBitmapMarginsV(UBitmap* bitmap, const URect& area, const U
     const int32 middle = bh - top - bottom;
     int32 x = r.left;
     if (c.left - x > margins.rect.left + bw) x = skipWholeSteps(x, c.left, bw);
-    auto fixedPart = [&](const FRect& source, const FRect& destination) {
-        if (!source.isEmpty() && meets(destination, c)) drawPiece(*this, bitmap, source, destination);
-    };
-    fixedPart(FRect(0, 0, bw, top), FRect(x, r.top, x + bw, r.top + top));
-    if (middle > 0) {
-        const int32 end = r.bottom - bottom;
-        int32 y = skipWholeSteps(r.top + top, c.top, middle);
-        for (; y <= end - middle && y <= c.bottom; y += middle)
-            if (y + middle >= c.top)
-                drawPiece(*this, bitmap, FRect(0, top, bw, top + middle), FRect(x, y, x + bw, y + middle));
-        if (y < end && y <= c.bottom)
-            drawPiece(*this, bitmap, FRect(0, top, bw, top + (end - y)), FRect(x, y, x + bw, end));
-    }
-    fixedPart(FRect(0, bh - bottom, bw, bh), FRect(x, r.bottom - bottom, x + bw, r.bottom));
+    drawFixedPart(*this, bitmap, FRect(0, 0, bw, top), FRect(x, r.top, x + bw, r.top + top), c);
+    if (middle > 0)
+        repeatAlong(r.top + top, r.bottom - bottom, middle, c.top, c.bottom, [&](int32 y, int32 n) {
+            drawPiece(*this, bitmap, FRect(0, top, bw, top + n), FRect(x, y, x + bw, y + n));
+        });
+    drawFixedPart(*this, bitmap, FRect(0, bh - bottom, bw, bh), FRect(x, r.bottom - bottom, x + bw, r.bottom),
+                  c);
 }
 
 void UDrawDevice::drawBitmapTiled(UBitmap* bitmap, const URect& area, const URect& clipArea,
@@ -240,8 +239,8 @@ void drawNinePartsRepeated(UDrawDevice& device, UBitmap* bitmap, const FRect& r,
     const int32 bw = bitmap->getWidth(), bh = bitmap->getHeight();
     if (bw <= 0 || bh <= 0) return;
     auto corner = [&](const FRect& source, int32 x, int32 y) {
-        const FRect destination(x, y, x + source.getWidth(), y + source.getHeight());
-        if (!source.isEmpty() && meets(destination, clip)) drawPiece(device, bitmap, source, destination);
+        drawFixedPart(device, bitmap, source, FRect(x, y, x + source.getWidth(), y + source.getHeight()),
+                      clip);
     };
     corner(FRect(0, 0, m.left, m.top), r.left, r.top);
     corner(FRect(bw - m.right, 0, bw, m.top), r.right - m.right, r.top);

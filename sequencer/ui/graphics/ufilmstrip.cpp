@@ -8,6 +8,16 @@
 
 CMOBJECT_REGISTER(UFilmStrip, UBitmap, 0)
 
+namespace {
+
+// value clamped to 0 ... 1; a value that is not a number (a control or plug-in can send one)
+// is 0, which no clamp would catch and no integer could hold.
+float unitValue(float value) {
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
+} // namespace
+
 UFilmStrip::UFilmStrip(UBitmap* stripBitmap, int32 frames, int32 align, int32 frameInterval,
                        int32 defaultFrame)
     : strip(stripBitmap), frameCount(frames < 1 ? 1 : frames), frameAlign(align), interval(frameInterval) {
@@ -61,8 +71,7 @@ URect UFilmStrip::getFrameRect(int32 index) const {
 }
 
 int32 UFilmStrip::getFrameIndex(float value) const {
-    const float clamped = std::clamp(value, 0.0f, 1.0f);
-    return static_cast<int32>(float(frameCount - 1) * clamped + 0.5f);
+    return static_cast<int32>(float(frameCount - 1) * unitValue(value) + 0.5f);
 }
 
 void UFilmStrip::drawFrame(UDrawDevice* device, const UPoint& at, int32 index, int16 mode) {
@@ -84,7 +93,7 @@ void UFilmStrip::drawFrameForValue(UDrawDevice* device, const UPoint& at, const 
 
 URect UFilmStrip::getPartRect(float value) const {
     // A value outside 0 ... 1 would give an inverted rect or one past the strip's end.
-    const int32 frames = static_cast<int32>(float(frameCount) * std::clamp(value, 0.0f, 1.0f));
+    const int32 frames = static_cast<int32>(float(frameCount) * unitValue(value));
     if (frameAlign == kHorizontal) return URect(FRect(0, 0, frames * getWidth(), stripHeight()));
     return URect(FRect(0, 0, stripWidth(), frames * getHeight()));
 }

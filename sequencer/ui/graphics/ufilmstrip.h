@@ -31,7 +31,7 @@ public:
     void setFrame(int32 index);
     // The frame's part of the strip; an index outside the frames gives a rect outside the strip.
     URect getFrameRect(int32 index) const;
-    // truncate((frameCount - 1) * value + 0.5), value clamped to 0 ... 1.
+    // truncate((frameCount - 1) * value + 0.5), value clamped to 0 ... 1 (not a number: 0).
     int32 getFrameIndex(float value) const;
     // Draws frame index with its top-left at at, unscaled.
     void drawFrame(UDrawDevice* device, const UPoint& at, int32 index, int16 mode);
@@ -40,7 +40,7 @@ public:
     void drawFrameForValue(UDrawDevice* device, const UPoint& at, const UPoint& size, float value,
                            int16 mode);
     // The first truncate(frameCount * value) frames as one part of the strip, from (0, 0); value
-    // clamped to 0 ... 1.
+    // clamped to 0 ... 1 (not a number: 0).
     URect getPartRect(float value) const;
     // That part drawn unscaled at at, plainly.
     void drawPart(UDrawDevice* device, const UPoint& at, float value);

@@ -33,6 +33,11 @@ TEST(FUrl, parsesTheParts) {
          "http://host/"},
         {u"kvmq://peer:6991/x", "kvmq", "peer", 6991, "x", "", "", "kvmq://peer:6991", "x", FPath::kFile,
          "kvmq://peer:6991/x"},
+        // A "file" URL keeps all after "://" as its file, colons and backslashes included.
+        {u"file://C:\\dir\\a:b.png", "file", "", 0, "C:\\dir\\a:b.png", "", "", "file://", "C:\\dir\\a:b.png",
+         FPath::kFile, "file://C:\\dir\\a:b.png"},
+        {u"http://joe:pw@host:81/dir/file.txt", "http", "host", 81, "dir/file.txt", "joe", "pw",
+         "http://host:81/dir", "file.txt", FPath::kFile, "http://host:81/dir/file.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8(ConstString(c.text)));
@@ -71,9 +76,14 @@ TEST(FUrl, percentDecodeRefusesAZeroByte) {
         const char* result; // the text after the call
     };
     const Case cases[] = {
-        {"a%20b", true, "a b"},   {"%C3%A9t%c3%a9", true, "\xC3\xA9t\xC3\xA9"}, {"100%", true, "100%"},
-        {"%zz%4", true, "%zz%4"}, {"cut.png%00.jpg", false, "cut.png%00.jpg"},  {"%FF%FE", false, "%FF%FE"},
+        {"a%20b", true, "a b"},
+        {"%C3%A9t%c3%a9", true, "\xC3\xA9t\xC3\xA9"},
+        {"100%", true, "100%"},
+        {"%zz%4", true, "%zz%4"},
+        {"cut.png%00.jpg", false, "cut.png%00.jpg"},
+        {"%FF%FE", false, "%FF%FE"},
         {"", true, ""},
+        {"%41%2F%2f", true, "A//"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

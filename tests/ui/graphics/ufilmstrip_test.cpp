@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,16 @@ TEST_F(FilmStripTest, valuesPickFrames) {
                     // clamped so that the part is never inverted nor past the strip
     };
     const Case cases[] = {
-        {4, 0.5f, 2, {0, 0, 10, 20}}, {4, 0.0f, 0, {0, 0, 10, 0}},  {4, 1.0f, 3, {0, 0, 10, 40}},
-        {4, -2.0f, 0, {0, 0, 10, 0}}, {4, 7.0f, 3, {0, 0, 10, 40}}, {4, 0.2f, 1, {0, 0, 10, 0}},
-        {1, 0.9f, 0, {0, 0, 10, 0}},  {5, 0.35f, 1, {0, 0, 10, 8}},
+        {4, 0.5f, 2, {0, 0, 10, 20}},
+        {4, 0.0f, 0, {0, 0, 10, 0}},
+        {4, 1.0f, 3, {0, 0, 10, 40}},
+        {4, -2.0f, 0, {0, 0, 10, 0}},
+        {4, 7.0f, 3, {0, 0, 10, 40}},
+        {4, 0.2f, 1, {0, 0, 10, 0}},
+        {1, 0.9f, 0, {0, 0, 10, 0}},
+        {5, 0.35f, 1, {0, 0, 10, 8}},
+        // A value that is not a number picks the first frame and no part.
+        {4, std::numeric_limits<float>::quiet_NaN(), 0, {0, 0, 10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " frames at " + std::to_string(c.value));
