@@ -241,6 +241,33 @@ TEST_F(BitmapSourcesTest, savesAPngThatPngcheckAccepts) {
     }
 }
 
+// The default back end keeps its pixels in DIB sections; its bitmaps save through the same codec
+// list into files that pngcheck accepts and that load back with their pixels.
+TEST_F(BitmapSourcesTest, aGdiBitmapSavesAPngThatPngcheckAcceptsAndLoadsBack) {
+    ASSERT_TRUE(toolInstalled("pngcheck"));
+    releaseImageCodecs();
+    IFactory* gdi = createFactory(ConstString("GDI"));
+    ASSERT_NE(gdi, nullptr);
+    setFactory(gdi);
+    gdi->release();
+    for (bool withAlpha : {true, false}) {
+        SCOPED_TRACE(withAlpha ? "with alpha" : "opaque");
+        const char* name = withAlpha ? "gdi-alpha.png" : "gdi-opaque.png";
+        UBitmap* bitmap = patterned(12, 7, withAlpha);
+        ASSERT_NE(bitmap, nullptr);
+        FNPath path = folder.path(name);
+        EXPECT_TRUE(bitmap->save(path));
+        bitmap->release();
+        ToolRun check = runTool({"pngcheck", "-q", folder.nativeOf(name)});
+        EXPECT_TRUE(check.started);
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        auto* again = new FNPath(path);
+        EXPECT_EQ(loadedSize(static_cast<FObject*>(again)).x, 12);
+        EXPECT_EQ(loadedSize(static_cast<FObject*>(again)).y, 7);
+        again->release();
+    }
+}
+
 TEST_F(BitmapSourcesTest, failedSaveLeavesTheTargetAsItWas) {
     gdiplustest::ForeignBitmap foreign;
     UBitmap* image = patterned(4, 4, false);
