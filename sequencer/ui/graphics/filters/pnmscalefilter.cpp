@@ -56,13 +56,8 @@ void PNMScaleFilter::initParameters() {
 void PNMScaleFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    FUnknown* sizeObject = findObject("destinationSize");
-    IVectorValue* size = nullptr;
-    if (!sizeObject ||
-        sizeObject->queryInterface(IVectorValue::iid, reinterpret_cast<void**>(&size)) != kResultOk || !size)
-        return;
-    const double width = size->getX(), height = size->getY();
-    size->release();
+    double width = 0, height = 0;
+    if (!findVector("destinationSize", width, height)) return;
     setResult(createResultBitmap(width, height));
     if (!getResult()) return;
 
