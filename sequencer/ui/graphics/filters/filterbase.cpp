@@ -167,6 +167,18 @@ FUnknown* FilterBase::findObject(const char8* name) const {
     return value.getKind() == FTaggedValue::kObject ? value.value.object : nullptr;
 }
 
+bool FilterBase::findVector(const char8* name, double& x, double& y) const {
+    FUnknown* object = findObject(name);
+    IVectorValue* vector = nullptr;
+    if (!object ||
+        object->queryInterface(IVectorValue::iid, reinterpret_cast<void**>(&vector)) != kResultOk || !vector)
+        return false;
+    x = vector->getX();
+    y = vector->getY();
+    vector->release();
+    return true;
+}
+
 Graphics::IBitmap* FilterBase::getSourceBitmap() const {
     FUnknown* object = findObject(kBitmap);
     if (!object) return nullptr;

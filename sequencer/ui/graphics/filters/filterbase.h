@@ -65,6 +65,8 @@ protected:
     double findFloat(const char8* name) const;
     uint32 findInt(const char8* name) const;
     FUnknown* findObject(const char8* name) const;
+    // The x and y of the named parameter's vector; false when its object is no vector.
+    bool findVector(const char8* name, double& x, double& y) const;
 
     // The "Bitmap" parameter as a back-end bitmap, borrowed (the parameter keeps it); null when
     // it is empty or not a bitmap.

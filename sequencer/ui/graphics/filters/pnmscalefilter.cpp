@@ -56,13 +56,8 @@ void PNMScaleFilter::initParameters() {
 void PNMScaleFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    FUnknown* sizeObject = findObject("destinationSize");
-    IVectorValue* size = nullptr;
-    if (!sizeObject ||
-        sizeObject->queryInterface(IVectorValue::iid, reinterpret_cast<void**>(&size)) != kResultOk || !size)
-        return;
-    const double width = size->getX(), height = size->getY();
-    size->release();
+    double width = 0, height = 0;
+    if (!findVector("destinationSize", width, height)) return;
     setResult(createResultBitmap(width, height));
     if (!getResult()) return;
 
@@ -143,8 +138,10 @@ void PNMScaleFilter::render() {
         int64 fracColToFill = scale;
         bool needCol = false;
         int64 column = 0;
+        uint32 lastPixel = 0;
         auto put = [&](uint32 pixel) {
             if (column < dw) to.writePixel(out + 4 * column, pixel);
+            lastPixel = pixel;
         };
         for (int64 x = 0; x < sw; x++) {
             const uint32 pixel = tempRow[size_t(x)];
@@ -172,5 +169,9 @@ void PNMScaleFilter::render() {
         }
         if (fracColToFill > 0) sums.add(fracColToFill, tempRow[size_t(sw - 1)]);
         if (!needCol) put(normalise(sums, scale));
+        // A source wider than the fixed-point unit loses up to one unit of every pixel's weight to
+        // truncation, and the row can run out before the last result columns fill: they repeat the
+        // last pixel made, as the last source row does when the rows run out.
+        for (int64 x = column + 1; x < dw; x++) to.writePixel(out + 4 * x, lastPixel);
     }
 }

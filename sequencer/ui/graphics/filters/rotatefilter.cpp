@@ -58,14 +58,8 @@ void RotateFilter::render() {
     const double extend = findFloat("extend");
     const double angle = findFloat("angle");
     const bool blending = findFloat("interpolation") > 0.5;
-    FUnknown* centerObject = findObject("center");
-    IVectorValue* center = nullptr;
-    if (!centerObject ||
-        centerObject->queryInterface(IVectorValue::iid, reinterpret_cast<void**>(&center)) != kResultOk ||
-        !center)
-        return;
-    const double centerX = center->getX(), centerY = center->getY();
-    center->release();
+    double centerX = 0, centerY = 0;
+    if (!findVector("center", centerX, centerY)) return;
 
     Graphics::Point sourceSize;
     source->getSize(&sourceSize);

@@ -310,6 +310,30 @@ TEST_F(GeometricFilters, pnmScaleOfAVeryTallSourceEnds) {
     source->release();
 }
 
+TEST_F(GeometricFilters, pnmScaleOfAVeryWideSourceFillsEveryColumn) {
+    // Wider than 4096 pixels, each source pixel's share of a result column is truncated (to 0
+    // units from 8193 to 2), and the row ran out before the last columns were made, which stayed
+    // transparent; they take the row's last pixel.
+    struct Case {
+        int32 width;
+        double toWidth;
+    };
+    const Case cases[] = {{8193, 2}, {10000, 7}, {12345, 3}, {12345, 1000}, {5000, 100}};
+    for (const Case& c : cases) {
+        IBitmap* source = premultipliedBitmap(c.width, 1, std::vector<uint32>(size_t(c.width), 0xFF204060u));
+        ASSERT_NE(source, nullptr);
+        IBitmapFilter* filter = makeFilter("PNMScale");
+        ASSERT_NE(filter, nullptr);
+        auto* size = new Vector(2, c.toWidth, 1);
+        setObject(filter, "destinationSize", static_cast<IVectorValue*>(size));
+        size->release();
+        EXPECT_EQ(render(filter, source), std::vector<uint32>(size_t(c.toWidth), 0xFF204060u))
+            << c.width << " to " << c.toWidth;
+        filter->release();
+        source->release();
+    }
+}
+
 TEST_F(GeometricFilters, pnmScaleToNothingRendersNothing) {
     IBitmap* source = makeBitmap(2, 1, {0xFF102030u, 0xFF102030u});
     ASSERT_NE(source, nullptr);
