@@ -156,11 +156,12 @@ TEST_F(UImageTest, aBoundIntegerChoosesTheFrameOnceTheChangeArrives) {
         int32 value;
         int32 frame; // -1: nothing shown
     };
-    const Case cases[] = {{2, 2}, {0, 0}, {7, -1}, {1, 1}};
+    // Values beyond the frame indexes show nothing, not the frame of their low 16 bits.
+    const Case cases[] = {{2, 2}, {0, 0}, {7, -1}, {1, 1}, {65538, -1}, {-65535, -1}};
     for (const Case& c : cases) {
         UImage view;
         addFrames(view);
-        auto* value = new UIntValue(0, 10);
+        auto* value = new UIntValue(-100000, 100000);
         value->setValue(c.value);
         deliverChanges();
         view.setValue(value);
