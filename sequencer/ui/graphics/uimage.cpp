@@ -151,7 +151,10 @@ bool UImage::setBitmap(UBitmap* bitmap) {
 void UImage::removeAllFrames() {
     for (int32 i = 0; i < frames.count(); ++i) getFrame(i)->release();
     frames.removeAll();
+    // The bitmap shown goes: its pixels must not stay on the screen.
+    if (!current) return;
     current = nullptr;
+    invalidate();
 }
 
 void UImage::setValue(UValue* newValue) {
