@@ -3,9 +3,9 @@
 // pixels and as a fraction, the alignment flags and margin, and a section rectangle (four int32,
 // any value); the rest, read as UTF-16 (little-endian), is split at the first 0 into the
 // character list and the text. The font is built over a "GDI+" bitmap, measures and draws the
-// text into a small bitmap with and without a fallback font (fontconfig sees no fonts); the section is sized,
-// drawn at its own and another size, copied and scaled. Widths must stay non-negative and sections within
-// their source.
+// text into a small bitmap with and without a fallback font (fontconfig sees no fonts); the
+// section is sized, drawn at its own and another size, drawn into, copied and scaled. Widths must
+// stay non-negative and sections within their source.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
@@ -118,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             section.draw(&port, whole, whole, 0);
             section.draw(&port, whole, URect(FRect(0, 0, 7, 5)), 0);
             section.drawWithAlpha(&port, whole, URect(FRect(3, 3, 20, 9)), 0.5);
+            // Drawing into the section reaches the source's pixels at the section's offset.
+            auto* ink = new UBitmap(UPoint(6, 4), 0);
+            section.drawFrom(ink, URect(FRect(0, 0, 6, 4)), whole, 0);
+            ink->release();
             if (UBitmap* part = section.copyRect(whole)) part->release();
             const int32 scaled[2] = {9, 4};
             if (UBitmap* made = section.createScaled(scaled, int32(flags & 3))) made->release();

@@ -256,21 +256,16 @@ void UBitmapFont::drawGlyphsAt(const char16* text, UDrawDevice* port, const UPoi
     for (const char16* p = text; *p; p++) {
         // Advances never go back, so nothing further right can meet the clip.
         if (x > clip.rect.right) break;
-        const int32 slot = *p & 0xFF;
-        const int32 index = glyphIndex[slot];
-        if (index < 0) {
+        URect source;
+        if (!getGlyphRect(*p, source)) {
             x += displayWidth;
             continue;
         }
-        const int64 w = int64(advanceWidth[slot]) * displayWidth / cellWidth;
+        const int64 w = int64(advanceWidth[*p & 0xFF]) * displayWidth / cellWidth;
         if (x + w > INT32_MAX) break;
         const FRect destination(int32(x), int32(top), int32(x + w), int32(bottom));
-        if (destination.intersects(clip.rect)) {
-            const int32 left = (index % columns) * cellWidth;
-            const int32 cellTop = (index / columns) * cellHeight;
-            const FRect source(left, cellTop, left + advanceWidth[slot], cellTop + cellHeight);
-            port->drawBitmap(glyphBitmap, URect(source), URect(destination), mode);
-        }
+        if (destination.intersects(clip.rect))
+            port->drawBitmap(glyphBitmap, source, URect(destination), mode);
         x += w;
     }
 }
@@ -296,7 +291,9 @@ void UBitmapFont::setCharWidth(char16 c, int16 pixels) {
 }
 
 void UBitmapFont::setCharWidthFraction(char16 c, float fraction) {
-    const double pixels = std::trunc(double(cellWidth) * double(fraction));
+    // Single precision, as the fraction is given: 0.7 of a 10 pixel cell is 7 pixels, where the
+    // double product of 0.7f lies just below 7.
+    const float pixels = std::trunc(float(cellWidth) * fraction);
     // NaN fails both comparisons and gives 0.
     advanceWidth[c & 0xFF] = pixels >= 0 ? (pixels < INT16_MAX ? int16(pixels) : int16(INT16_MAX)) : int16(0);
 }

@@ -26,6 +26,11 @@ URect withBitmapSize(const URect& rect, const UBitmap* bitmap) {
     return URect(r);
 }
 
+// A value beyond the frame indexes selects no frame, rather than the frame of its low 16 bits.
+int16 frameIndexOf(int32 value) {
+    return value >= 0 && value <= INT16_MAX ? static_cast<int16>(value) : int16(-1);
+}
+
 } // namespace
 
 UImage::UImage() = default;
@@ -146,7 +151,10 @@ bool UImage::setBitmap(UBitmap* bitmap) {
 void UImage::removeAllFrames() {
     for (int32 i = 0; i < frames.count(); ++i) getFrame(i)->release();
     frames.removeAll();
+    // The bitmap shown goes: its pixels must not stay on the screen.
+    if (!current) return;
     current = nullptr;
+    invalidate();
 }
 
 void UImage::setValue(UValue* newValue) {
@@ -174,7 +182,7 @@ void UImage::notify(CmObject* sender, int32 message) {
     if (value->isTypeOf("UBitmapValue"))
         takeBitmapOf(value);
     else
-        selectFrame(static_cast<int16>(value->getValue()));
+        selectFrame(frameIndexOf(value->getValue()));
 }
 
 bool UImage::drawFrame(const URect& update) {

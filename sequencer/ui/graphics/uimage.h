@@ -58,6 +58,7 @@ public:
     virtual bool selectFrame(int16 index);
     // Removes the bitmap shown from the frames; a new bitmap is appended and shown.
     virtual bool setBitmap(UBitmap* bitmap);
+    // Shows nothing; a bitmap shown until now is redrawn away.
     virtual void removeAllFrames();
     // Binds value (null unbinds); the view hears of it once the deferred change arrives.
     virtual void setValue(UValue* value);

@@ -86,12 +86,10 @@ UBitmap* UScaledMarginImage::getSection(int32 index) const {
 }
 
 void UScaledMarginImage::releaseSections() {
-    if (sectionSource) {
-        const int32 w = sectionSource->getWidth();
-        const int32 h = sectionSource->getHeight();
+    if (sectionSource)
         for (int32 i = 0; i < sections.count(); ++i)
-            SectionCache::release(sectionSource, URect(sectionRect(i, w, h, margins.rect)));
-    }
+            SectionCache::release(sectionSource,
+                                  URect(sectionRect(i, sourceWidth, sourceHeight, margins.rect)));
     sections.removeAll();
     sectionSource = nullptr;
 }
@@ -99,11 +97,11 @@ void UScaledMarginImage::releaseSections() {
 void UScaledMarginImage::acquireSections() {
     sectionSource = current;
     if (!sectionSource) return;
-    const int32 w = sectionSource->getWidth();
-    const int32 h = sectionSource->getHeight();
+    sourceWidth = sectionSource->getWidth();
+    sourceHeight = sectionSource->getHeight();
     for (int32 i = 0; i < kSectionCount; ++i)
-        if (UBitmap* section =
-                SectionCache::acquire(sectionSource, URect(sectionRect(i, w, h, margins.rect))))
+        if (UBitmap* section = SectionCache::acquire(
+                sectionSource, URect(sectionRect(i, sourceWidth, sourceHeight, margins.rect))))
             sections.add(section);
 }
 

@@ -77,6 +77,10 @@ private:
     URect margins;
     int32 style = 0;
     UBitmap* sectionSource = nullptr;
+    // The source's size when the sections were cut: they go back under the keys they were taken
+    // with, even after the source (a delegating bitmap) has changed its size.
+    int32 sourceWidth = 0;
+    int32 sourceHeight = 0;
 };
 
 class USnapScaledImage : public UImage {

@@ -350,6 +350,8 @@ TEST_F(UBitmapFontTest, charWidthSettersBoundTheAdvance) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"fraction truncates", true, 0.55f, 5},
+        {"fraction in single precision", true, 0.7f, 7},
+        {"fraction just below a whole pixel", true, 0.69f, 6},
         {"whole cell", true, 1.0f, 10},
         {"above the cell", true, 1.5f, 15},
         {"negative fraction", true, -0.5f, 0},

@@ -19,6 +19,7 @@
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/imageviewfixture.h"
 #include "tests/ui/graphics/piecerecorder.h"
+#include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -156,11 +157,12 @@ TEST_F(UImageTest, aBoundIntegerChoosesTheFrameOnceTheChangeArrives) {
         int32 value;
         int32 frame; // -1: nothing shown
     };
-    const Case cases[] = {{2, 2}, {0, 0}, {7, -1}, {1, 1}};
+    // Values beyond the frame indexes show nothing, not the frame of their low 16 bits.
+    const Case cases[] = {{2, 2}, {0, 0}, {7, -1}, {1, 1}, {65538, -1}, {-65535, -1}};
     for (const Case& c : cases) {
         UImage view;
         addFrames(view);
-        auto* value = new UIntValue(0, 10);
+        auto* value = new UIntValue(-100000, 100000);
         value->setValue(c.value);
         deliverChanges();
         view.setValue(value);
@@ -196,6 +198,40 @@ TEST_F(UImageTest, aBoundBitmapValueSuppliesTheOnlyFrame) {
     EXPECT_EQ(view.getBitmap(), nullptr);
     view.setValue(nullptr);
     value->release();
+}
+
+TEST_F(UImageTest, aShownBitmapThatGoesIsRedrawnAway) {
+    struct Case {
+        const char* name;
+        std::function<void(UImage&, UBitmapValue&)> change;
+    };
+    const Case cases[] = {
+        {"every frame removed", [](UImage& view, UBitmapValue&) { view.removeAllFrames(); }},
+        {"the bound value's bitmap removed",
+         [](UImage&, UBitmapValue& value) {
+             value.setBitmap(nullptr);
+             deliverChanges();
+         }},
+        {"the shown bitmap removed", [](UImage& view, UBitmapValue&) { view.setBitmap(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        auto* window = new TestWindow(FRect(0, 0, 100, 100));
+        ASSERT_TRUE(window->open());
+        auto* view = new UImage(URect(FRect(10, 10, 30, 20)), nullptr);
+        window->addSubView(view);
+        auto* value = new UBitmapValue;
+        value->setBitmap(frames[1]);
+        view->setValue(value);
+        deliverChanges();
+        ASSERT_EQ(view->getBitmap(), frames[1]) << c.name;
+        window->invalidated.clear();
+        c.change(*view, *value);
+        EXPECT_EQ(view->getBitmap(), nullptr) << c.name;
+        EXPECT_FALSE(window->invalidated.empty()) << c.name;
+        view->setValue(nullptr);
+        value->release();
+        window->release();
+    }
 }
 
 TEST_F(UImageTest, mouseEventsReachTheTargetAsMessages) {

@@ -7,6 +7,7 @@
 #include "sequencer/ui/graphics/derivedbitmapcache.h"
 #include "sequencer/ui/graphics/sectioncache.h"
 #include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/udelegatedbitmap.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/imageviewfixture.h"
 #include "tests/ui/views/viewfixture.h"
@@ -33,11 +34,14 @@ protected:
     }
     // The users of each of the five sections of bitmap with margins 3.
     static std::vector<int32> uses(UBitmap* bitmap) {
+        return usesAt(bitmap, bitmap->getWidth(), bitmap->getHeight());
+    }
+    // The same for the sections of a bitmap of that size.
+    static std::vector<int32> usesAt(UBitmap* bitmap, int32 width, int32 height) {
         std::vector<int32> counts;
         for (int32 i = 0; i < UScaledMarginImage::kSectionCount; ++i)
             counts.push_back(SectionCache::useCount(
-                bitmap, URect(UScaledMarginImage::sectionRect(i, bitmap->getWidth(), bitmap->getHeight(),
-                                                              kMargins.rect))));
+                bitmap, URect(UScaledMarginImage::sectionRect(i, width, height, kMargins.rect))));
         return counts;
     }
     UBitmap* frame = nullptr;
@@ -102,6 +106,18 @@ TEST_F(ScaledImageTest, showingAnotherBitmapTradesTheSections) {
     EXPECT_EQ(uses(other), one) << "a new bitmap takes its sections";
     view->release();
     EXPECT_EQ(uses(other), none);
+}
+
+TEST_F(ScaledImageTest, sectionsGoBackUnderTheirKeysAfterTheSourceChangedItsSize) {
+    // A delegating bitmap (a skin bitmap after a reload) can change its size while shown.
+    auto* shown = new UDelegatedBitmap(frame);
+    auto* view = new UScaledMarginImage(URect(FRect(0, 0, 30, 20)), shown, 0x81, kMargins);
+    EXPECT_EQ(usesAt(shown, 9, 9), std::vector<int32>(5, 1));
+    shown->setDelegate(other);
+    view->release();
+    EXPECT_EQ(usesAt(shown, 9, 9), std::vector<int32>(5, 0)) << "no entry outlives its views";
+    EXPECT_EQ(usesAt(shown, 12, 12), std::vector<int32>(5, 0));
+    shown->release();
 }
 
 TEST_F(ScaledImageTest, ninePartPiecesOutsideTheUpdateAreSkipped) {
