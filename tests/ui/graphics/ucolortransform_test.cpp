@@ -5,6 +5,8 @@
 #include "sequencer/ui/graphics/ucolortransform.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ucolor.h"
@@ -17,6 +19,8 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/uapplication.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -308,6 +313,46 @@ TEST_F(ColorTransforms, storedDeltasStayWithinInt32UnderAHugeSkinRange) {
     ASSERT_TRUE(display.readSettings(UColorGroupHandler::getSettings()));
     EXPECT_EQ(display.getDeltaHue(), std::numeric_limits<int32>::max());
     EXPECT_EQ(display.getDeltaLum(), std::numeric_limits<int32>::min());
+}
+
+// In a fresh process: the settings file "Sorrelby" (written when withFile) and then the
+// handler's settings group, which must be that file's (a pool of its own) or else the
+// application's.
+bool settingsComeFromTheRightPool(bool withFile) {
+    TempFolder temp;
+    if (!temp.ok()) return false;
+    ScopedEnv configHome("XDG_CONFIG_HOME", temp.nativeOf("config"));
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Colour Groups");
+    for (const char* part : {"config", "config/Tolvane", "config/Tolvane/Colour Groups_64"})
+        temp.makeFolder(part);
+    if (withFile)
+        temp.writeFile("config/Tolvane/Colour Groups_64/Sorrelby.xml",
+                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Defaults>\n"
+                       " <list name=\"Entries\" type=\"list\">\n  <item>\n"
+                       "   <string name=\"Group\" value=\"ColorGroupHandler\"/>\n"
+                       "   <int name=\"Version\" value=\"2\"/>\n"
+                       "   <member name=\"Values\">\n"
+                       "    <int name=\"ColorTransformChassis(dH)\" value=\"40\"/>\n"
+                       "   </member>\n  </item>\n </list>\n</Defaults>\n");
+    FDefaults* settings = UColorGroupHandler::getSettings();
+    FDefaultPool* application = FDefaultPool::instance();
+    const bool isApplications =
+        application &&
+        settings == application->getDefaults("ColorGroupHandler", UApplication::kSettingsVersion, false);
+    const bool fromFile = settings && settings->contains("ColorTransformChassis(dH)") &&
+                          settings->getInt("ColorTransformChassis(dH)") == 40;
+    // Chosen once: a second call answers the same group.
+    const bool same = UColorGroupHandler::getSettings() == settings;
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
+    return settings && same && (withFile ? fromFile && !isApplications : isApplications && !fromFile);
+}
+
+TEST(ColorGroupSettings, comeFromThePrivateFileWhenItReadsElseFromTheApplication) {
+    // The pool is chosen once per process: each case runs in a child started afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool withFile : {true, false})
+        EXPECT_EXIT(_exit(settingsComeFromTheRightPool(withFile) ? 0 : 1), ::testing::ExitedWithCode(0), "")
+            << withFile;
 }
 
 TEST(ColorTransformDeltas, windowIsDefaultPlusMinusRangeWithinInt32) {
