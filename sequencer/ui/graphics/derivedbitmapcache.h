@@ -82,12 +82,12 @@ struct DerivedBitmapSpec {
     DerivedBitmapSpec() = default;
     DerivedBitmapSpec(const DerivedBitmapSpec&) = delete;
     DerivedBitmapSpec& operator=(const DerivedBitmapSpec&) = delete;
-    // Drops cached through releaseDerived and releases the source.
-    virtual ~DerivedBitmapSpec();
 
     // The generator of kind over source and the parameters; a new reference, or null (also for
-    // an unknown kind).
+    // an unknown kind). The first virtual operation, ahead of the destructor.
     virtual UBitmap* generate();
+    // Drops cached through releaseDerived and releases the source.
+    virtual ~DerivedBitmapSpec();
 
     // Keeps a reference on bitmap and drops cached through releaseDerived; nothing when bitmap
     // is the source already. valid stays as it is.

@@ -8,6 +8,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -25,13 +26,23 @@ String transformName(int32 group) {
     return name;
 }
 
-// A stored delta inside default ± range (the range taken as at least 0).
+// A stored delta inside default ± range.
 int32 bound(int64 value, int32 fallback, int32 range) {
-    const int64 reach = std::max<int64>(range, 0);
-    return static_cast<int32>(std::clamp<int64>(value, int64(fallback) - reach, int64(fallback) + reach));
+    int32 low = 0;
+    int32 high = 0;
+    getDeltaWindow(fallback, range, low, high);
+    return static_cast<int32>(std::clamp<int64>(value, low, high));
 }
 
 } // namespace
+
+void getDeltaWindow(int32 defaultDelta, int32 range, int32& low, int32& high) {
+    constexpr int64 kLowest = std::numeric_limits<int32>::min();
+    constexpr int64 kHighest = std::numeric_limits<int32>::max();
+    const int64 reach = std::max<int64>(range, 0);
+    low = static_cast<int32>(std::max(int64(defaultDelta) - reach, kLowest));
+    high = static_cast<int32>(std::min(int64(defaultDelta) + reach, kHighest));
+}
 
 UColorTransform::UColorTransform(int32 group, int32 deltaHue, int32 deltaSat, int32 deltaLum)
     : name(transformName(group)), group(group), deltaHue(deltaHue), deltaSat(deltaSat), deltaLum(deltaLum) {}

@@ -43,6 +43,10 @@ protected:
     ~IColorTransform() = default;
 };
 
+// The deltas a user may choose around a default: default - range to default + range, a negative
+// range taken as 0 and both ends kept within int32 (skins may give any numbers).
+void getDeltaWindow(int32 defaultDelta, int32 range, int32& low, int32& high);
+
 class UColorTransform : public CmObject, public IColorTransform {
 public:
     FOBJECT_TYPE(UColorTransform, CmObject)

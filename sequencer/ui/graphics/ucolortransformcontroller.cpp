@@ -77,10 +77,13 @@ void UColorTransformController::bindValues() {
     const int32 ranges[3] = {transform->getRangeHue(), transform->getRangeSat(), transform->getRangeLum()};
     for (int32 i = 0; i < 3; ++i) {
         UIntDefValue* value = values[i];
+        int32 low = 0;
+        int32 high = 0;
+        getDeltaWindow(defaults[i], ranges[i], low, high);
         // Widened first, so that no order of the two ends drags the other one along.
-        value->setMin(defaults[i] - ranges[i]);
-        value->setMax(defaults[i] + ranges[i]);
-        value->setMin(defaults[i] - ranges[i]);
+        value->setMin(low);
+        value->setMax(high);
+        value->setMin(low);
         value->setDefault(defaults[i]);
         value->setValue(currentDelta(*transform, i));
         value->plugSetEnabled(true);

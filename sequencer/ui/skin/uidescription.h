@@ -62,10 +62,11 @@ public:
     UBitmapCollection* findBitmapCollection(const char8* name) const;
 
     // The bits of a "group" attribute: the first group keyword found ("chassis", then
-    // "display") plus every component keyword found; keywords count as whole words only.
+    // "display") plus every component keyword found; keywords count as whole words only, i.e.
+    // with no letter or "-" right before or after them.
     static int32 parseGroup(const char16* text);
-    // The bits of the first group or component keyword (in the order listed above) that text
-    // holds as a whole word; 0 for none.
+    // The bits of the first group keyword ("chassis", then "display") that text holds as a
+    // whole word; 0 for none. Component keywords name no group.
     static int32 matchGroupKeyword(const char16* text);
     // The keyword of exactly that group or component value; empty when there is none.
     static void getGroupKeyword(int32 value, String& out);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -339,6 +340,20 @@ TEST_F(DerivedBitmaps, specGeneratesEveryKind) {
         EXPECT_EQ(DerivedBitmapCache::lookup(source, c.key), bitmap) << c.key;
     }
     source->release();
+}
+
+TEST(DerivedBitmapSpecLayout, generateIsTheFirstVirtualOperation) {
+    // Under the Itanium C++ ABI a pointer to a virtual member holds 1 + the byte offset of its
+    // slot in the virtual table: 1 is the first slot, ahead of the destructor's two.
+    UBitmap* (DerivedBitmapSpec::*member)() = &DerivedBitmapSpec::generate;
+    struct {
+        uintptr_t pointer;
+        ptrdiff_t adjustment;
+    } raw{};
+    static_assert(sizeof member == sizeof raw);
+    std::memcpy(&raw, &member, sizeof raw);
+    EXPECT_EQ(raw.pointer, 1u);
+    EXPECT_EQ(raw.adjustment, 0);
 }
 
 TEST(QuantizeDerivedSize, roundsUpByTheFlagsStep) {

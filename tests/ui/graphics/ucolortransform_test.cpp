@@ -5,6 +5,8 @@
 #include "sequencer/ui/graphics/ucolortransform.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ucolor.h"
@@ -17,12 +19,16 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/uapplication.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -143,15 +149,28 @@ TEST(ColorTransformObjects, answerTheirInterfaceAndCopyEveryField) {
 }
 
 TEST_F(ColorTransforms, skinListGivesOneTransformPerListedGroup) {
-    addCollection(u"ColorTransforms", {{u"chassis", u""}, {u"display", u""}, {u"chassis", u""}});
+    // A component keyword names no group: its transform has none and reaches no resource.
+    addCollection(
+        u"ColorTransforms",
+        {{u"chassis", u""}, {u"display", u""}, {u"chassis", u""}, {u"hue", u""}, {u"chassis-x", u""}});
     ASSERT_TRUE(UColorGroupHandler::startUp());
     UColorGroupHandler* handler = UColorGroupHandler::instance();
     ASSERT_NE(handler, nullptr);
     int32 count = 0;
     EXPECT_EQ(handler->getCount(count), kResultOk);
-    ASSERT_EQ(count, 3);
-    const char* names[] = {"ColorTransformChassis", "ColorTransformDisplay", "ColorTransformChassis"};
-    for (int32 i = 0; i < count; ++i) EXPECT_EQ(text(handler->getTransformAt(i)->getName()), names[i]);
+    ASSERT_EQ(count, 5);
+    const struct {
+        const char* name;
+        int32 group;
+    } listed[] = {{"ColorTransformChassis", kChassis},
+                  {"ColorTransformDisplay", kDisplay},
+                  {"ColorTransformChassis", kChassis},
+                  {"ColorTransform", 0},
+                  {"ColorTransform", 0}};
+    for (int32 i = 0; i < count; ++i) {
+        EXPECT_EQ(text(handler->getTransformAt(i)->getName()), listed[i].name) << i;
+        EXPECT_EQ(handler->getTransformAt(i)->getGroup(), listed[i].group) << i;
+    }
     // Listed twice: the first is found.
     EXPECT_EQ(UColorGroupHandler::findTransform(kChassis), handler->getTransformAt(0));
     EXPECT_EQ(UColorGroupHandler::findTransform(kDisplay | 0x1), handler->getTransformAt(1));
@@ -160,7 +179,7 @@ TEST_F(ColorTransforms, skinListGivesOneTransformPerListedGroup) {
     IColorTransform* out = nullptr;
     EXPECT_EQ(handler->getTransform(1, out), kResultOk);
     EXPECT_EQ(out, static_cast<IColorTransform*>(handler->getTransformAt(1)));
-    for (int32 bad : {-1, 3, 1000}) {
+    for (int32 bad : {-1, 5, 1000}) {
         EXPECT_EQ(handler->getTransform(bad, out), kResultFalse) << bad;
         EXPECT_EQ(out, nullptr) << bad;
     }
@@ -280,6 +299,84 @@ TEST_F(ColorTransforms, storedDeltasAreKeptWithinTheDefaultAndRange) {
         EXPECT_EQ(chassis.getDeltaHue(), c.expected[0]) << c.label;
         EXPECT_EQ(chassis.getDeltaSat(), c.expected[1]) << c.label;
         EXPECT_EQ(chassis.getDeltaLum(), c.expected[2]) << c.label;
+    }
+}
+
+TEST_F(ColorTransforms, storedDeltasStayWithinInt32UnderAHugeSkinRange) {
+    addCollection(u"ColorTransformDisplay", {{u"deltaHue", u"20"},
+                                             {u"rangeHue", u"2147483647"},
+                                             {u"deltaLum", u"-20"},
+                                             {u"rangeLum", u"2147483647"}});
+    storeDeltas("ColorTransformDisplay", int64(1) << 40, 0, -(int64(1) << 40));
+    UColorTransform display(kDisplay, 0, 0, 0);
+    ASSERT_TRUE(display.loadDefaults());
+    ASSERT_TRUE(display.readSettings(UColorGroupHandler::getSettings()));
+    EXPECT_EQ(display.getDeltaHue(), std::numeric_limits<int32>::max());
+    EXPECT_EQ(display.getDeltaLum(), std::numeric_limits<int32>::min());
+}
+
+// In a fresh process: the settings file "Sorrelby" (written when withFile) and then the
+// handler's settings group, which must be that file's (a pool of its own) or else the
+// application's.
+bool settingsComeFromTheRightPool(bool withFile) {
+    TempFolder temp;
+    if (!temp.ok()) return false;
+    ScopedEnv configHome("XDG_CONFIG_HOME", temp.nativeOf("config"));
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Colour Groups");
+    for (const char* part : {"config", "config/Tolvane", "config/Tolvane/Colour Groups_64"})
+        temp.makeFolder(part);
+    if (withFile)
+        temp.writeFile("config/Tolvane/Colour Groups_64/Sorrelby.xml",
+                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Defaults>\n"
+                       " <list name=\"Entries\" type=\"list\">\n  <item>\n"
+                       "   <string name=\"Group\" value=\"ColorGroupHandler\"/>\n"
+                       "   <int name=\"Version\" value=\"2\"/>\n"
+                       "   <member name=\"Values\">\n"
+                       "    <int name=\"ColorTransformChassis(dH)\" value=\"40\"/>\n"
+                       "   </member>\n  </item>\n </list>\n</Defaults>\n");
+    FDefaults* settings = UColorGroupHandler::getSettings();
+    FDefaultPool* application = FDefaultPool::instance();
+    const bool isApplications =
+        application &&
+        settings == application->getDefaults("ColorGroupHandler", UApplication::kSettingsVersion, false);
+    const bool fromFile = settings && settings->contains("ColorTransformChassis(dH)") &&
+                          settings->getInt("ColorTransformChassis(dH)") == 40;
+    // Chosen once: a second call answers the same group.
+    const bool same = UColorGroupHandler::getSettings() == settings;
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
+    return settings && same && (withFile ? fromFile && !isApplications : isApplications && !fromFile);
+}
+
+TEST(ColorGroupSettings, comeFromThePrivateFileWhenItReadsElseFromTheApplication) {
+    // The pool is chosen once per process: each case runs in a child started afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool withFile : {true, false})
+        EXPECT_EXIT(_exit(settingsComeFromTheRightPool(withFile) ? 0 : 1), ::testing::ExitedWithCode(0), "")
+            << withFile;
+}
+
+TEST(ColorTransformDeltas, windowIsDefaultPlusMinusRangeWithinInt32) {
+    constexpr int32 kMax = std::numeric_limits<int32>::max();
+    constexpr int32 kMin = std::numeric_limits<int32>::min();
+    const struct {
+        int32 defaultDelta, range;
+        int32 low, high;
+    } cases[] = {
+        {0, 180, -180, 180},
+        {20, 90, -70, 110},
+        {5, 0, 5, 5},
+        {5, -7, 5, 5},
+        {10, kMax, 10 - kMax, kMax},
+        {-10, kMax, kMin, kMax - 10},
+        {kMin, 1, kMin, kMin + 1},
+        {kMax, kMax, 0, kMax},
+    };
+    for (const auto& c : cases) {
+        int32 low = 0;
+        int32 high = 0;
+        getDeltaWindow(c.defaultDelta, c.range, low, high);
+        EXPECT_EQ(low, c.low) << c.defaultDelta << " " << c.range;
+        EXPECT_EQ(high, c.high) << c.defaultDelta << " " << c.range;
     }
 }
 

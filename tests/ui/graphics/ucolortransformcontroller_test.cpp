@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -172,6 +173,64 @@ TEST_F(ColorTransformControllerTest, rebindingFollowsTheNewTransform) {
     EXPECT_EQ(transform->getDeltaLum(), 30);
     controller->setTransform(nullptr);
     other->release();
+}
+
+// A transform of any ranges and defaults, as a skin may give them.
+class FixedTransform : public IColorTransform {
+public:
+    FixedTransform(const int32 (&defaults)[3], const int32 (&ranges)[3]) {
+        for (int32 i = 0; i < 3; ++i) {
+            this->defaults[i] = defaults[i];
+            this->ranges[i] = ranges[i];
+            deltas[i] = defaults[i];
+        }
+    }
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return ++references; }
+    uint32 release() override { return --references; }
+    int32 getGroup() override { return kChassis; }
+    void setDeltaHue(int32 value) override { deltas[0] = value; }
+    void setDeltaSat(int32 value) override { deltas[1] = value; }
+    void setDeltaLum(int32 value) override { deltas[2] = value; }
+    int32 getDeltaHue() override { return deltas[0]; }
+    int32 getDeltaSat() override { return deltas[1]; }
+    int32 getDeltaLum() override { return deltas[2]; }
+    int32 getRangeHue() override { return ranges[0]; }
+    int32 getRangeSat() override { return ranges[1]; }
+    int32 getRangeLum() override { return ranges[2]; }
+    int32 getDefaultDeltaHue() override { return defaults[0]; }
+    int32 getDefaultDeltaSat() override { return defaults[1]; }
+    int32 getDefaultDeltaLum() override { return defaults[2]; }
+    bool isActive() override { return deltas[0] || deltas[1] || deltas[2]; }
+
+    uint32 references = 1;
+    int32 defaults[3];
+    int32 ranges[3];
+    int32 deltas[3];
+};
+
+TEST(ColorTransformControllerWindow, valuesSpanTheWindowEvenForExtremeSkinRanges) {
+    constexpr int32 kMax = std::numeric_limits<int32>::max();
+    constexpr int32 kMin = std::numeric_limits<int32>::min();
+    // A negative range leaves only the default; ends past int32 stop at its limits.
+    FixedTransform fixed({10, -10, 5}, {kMax, kMax, -3});
+    auto* controller = new UColorTransformController(&fixed);
+    const struct {
+        const char* name;
+        int32 min, max;
+    } cases[] = {{"deltaH", 10 - kMax, kMax}, {"deltaS", kMin, kMax - 10}, {"deltaL", 5, 5}};
+    for (const auto& c : cases) {
+        UValue* v = controller->findValue(c.name);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(v->getMin(), c.min) << c.name;
+        EXPECT_EQ(v->getMax(), c.max) << c.name;
+    }
+    EXPECT_EQ(controller->findValue("deltaL")->getValue(), 5);
+    controller->release();
+    EXPECT_EQ(fixed.references, 1u);
 }
 
 } // namespace

@@ -36,14 +36,20 @@ TEST(UIDescription, groupKeywordsCountAsWholeWordsOnly) {
         int32 group;
         int32 firstKeyword;
     };
+    // Only a letter or "-" touching a keyword hides it: "lum" stands in "lum50" as well.
     const Case cases[] = {
         {u"chassis", 0x10000, 0x10000},
-        {u"display hue lum50", 0x20041, 0x20000},
+        {u"display hue lum50", 0x20045, 0x20000},
         {u"chassis display", 0x10000, 0x10000},
-        {u"sat,lum75", 0x102, 0x2},
-        {u"lum50", 0x40, 0x40},
+        {u"sat,lum75", 0x106, 0},
+        {u"lum50", 0x44, 0},
         {u"saturation hued", 0, 0},
-        {u"lum25 sat25 sat50 sat75 lum75", 0x1B8, 0x8},
+        {u"lum25 sat25 sat50 sat75 lum75", 0x1BE, 0},
+        {u"chassis-panel display", 0x20000, 0x20000},
+        {u"xchassis display", 0x20000, 0x20000},
+        {u"display-hue", 0, 0},
+        {u"chassis_2 2hue", 0x10001, 0x10000},
+        {u"-sat lum-", 0, 0},
         {u"", 0, 0},
     };
     for (const Case& c : cases) {
