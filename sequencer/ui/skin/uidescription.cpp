@@ -33,18 +33,20 @@ constexpr GroupKeyword kComponents[] = {{u"hue", 0x1},    {u"sat", 0x2},    {u"l
                                         {u"sat25", 0x8},  {u"lum25", 0x10}, {u"sat50", 0x20},
                                         {u"lum50", 0x40}, {u"sat75", 0x80}, {u"lum75", 0x100}};
 
-bool isWordChar(char16 c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+// What joins a keyword to its neighbours in a "group" attribute: letters and "-". Digits do
+// not, so "lum" is found in "lum50" too (the later "lum50" bit decides the lightness anyway).
+bool joinsWord(char16 c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
 }
 
-// True when text holds word with no letter, digit or underscore right before or after it.
+// True when text holds word with no letter or "-" right before or after it.
 bool holdsWord(const char16* text, const char16* word) {
     const size_t length = std::char_traits<char16>::length(word);
     const size_t textLength = std::char_traits<char16>::length(text);
     for (size_t at = 0; at + length <= textLength; ++at) {
         if (std::char_traits<char16>::compare(text + at, word, length) != 0) continue;
-        const bool startsWord = at == 0 || !isWordChar(text[at - 1]);
-        if (startsWord && !isWordChar(text[at + length])) return true;
+        const bool startsWord = at == 0 || !joinsWord(text[at - 1]);
+        if (startsWord && !joinsWord(text[at + length])) return true;
     }
     return false;
 }

@@ -38,12 +38,18 @@ TEST(UIDescription, groupKeywordsCountAsWholeWordsOnly) {
     };
     const Case cases[] = {
         {u"chassis", 0x10000, 0x10000},
-        {u"display hue lum50", 0x20041, 0x20000},
+        {u"display hue lum50", 0x20045, 0x20000},
         {u"chassis display", 0x10000, 0x10000},
-        {u"sat,lum75", 0x102, 0x2},
-        {u"lum50", 0x40, 0x40},
+        {u"sat,lum75", 0x106, 0x2},
+        // A digit does not join a keyword: "lum" counts in "lum50".
+        {u"lum50", 0x44, 0x4},
         {u"saturation hued", 0, 0},
-        {u"lum25 sat25 sat50 sat75 lum75", 0x1B8, 0x8},
+        {u"lum25 sat25 sat50 sat75 lum75", 0x1BE, 0x2},
+        // "-" joins words, "_" and other signs do not.
+        {u"chassis-hue", 0, 0},
+        {u"hue-lum sat", 0x2, 0x2},
+        {u"display_hue", 0x20001, 0x20000},
+        {u"2hue", 0x1, 0x1},
         {u"", 0, 0},
     };
     for (const Case& c : cases) {
