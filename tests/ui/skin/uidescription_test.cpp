@@ -138,6 +138,19 @@ TEST(UIWizard, tellsSkinListenersInOrderUntilTheyGo) {
     EXPECT_EQ(UIWizard::current(), nullptr);
 }
 
+TEST(UIWizard, finishingALoadTellsTheSkinListeners) {
+    UIWizard::setInstance(new UIWizard);
+    std::vector<std::string> notes;
+    NoteTaker listener(notes, "listener");
+    UIWizard* wizard = UIWizard::current();
+    wizard->prepare();
+    wizard->apply();
+    EXPECT_TRUE(notes.empty());
+    wizard->finish();
+    EXPECT_EQ(notes, (std::vector<std::string>{"listener"}));
+    UIWizard::destroyInstance();
+}
+
 TEST(UIDescriptionCursors, resourcesThatGiveNoCursorAreLeftOutAndTheirObjectsLetGo) {
     plat::open(nullptr); // headless: no resource becomes a cursor
     UCursor::releaseCursors();
