@@ -11,6 +11,7 @@
 #include "sequencer/ui/graphics/vector.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
+#include "tests/ui/graphics/stubfilter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ constexpr uint32 kWhite = 0xFFFFFFFFu;
 // Stands in for a filter of the factory: writes down every parameter set ("name=value"), and
 // answers "Bitmap" with the input itself, or with a new empty bitmap of "destinationSize"
 // when that was set ("sizes" lists them).
-class StandInFilter : public FObject, public IBitmapFilter {
+class StandInFilter : public StubFilter {
 public:
     static std::vector<std::string> parameters;
     static std::vector<std::string> sizes;
@@ -35,19 +36,6 @@ public:
         if (input) input->release();
         if (output) output->release();
     }
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IBitmapFilter::iid) {
-            addRef();
-            *obj = static_cast<IBitmapFilter*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    int32 getParameterCount(int32) override { return 0; }
-    const char8* getParameterName(int32, int32) override { return nullptr; }
-    int32 getParameterType(int32, int32) override { return kFilterParamNone; }
 
     tresult setParameter(const char8* name, const FTaggedValue& value) override {
         const std::string key = name;
