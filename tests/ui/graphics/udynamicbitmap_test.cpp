@@ -71,7 +71,7 @@ TEST(UDynamicBitmap, aSourcePartCutsThePiecesAndStartsTheRepeatsAtItsPhase) {
         std::vector<std::string> drawn;     // by the delegate itself
         std::vector<std::string> stretched; // through the device
     };
-    // Centre (4, 4, 12, 12) of 16 x 16 into (0, 0, 40, 16).
+    // Centre (4, 4, 12, 12) of 16 x 16 into (0, 0, 40, 16); the vertical repeat into 48 rows.
     const Case cases[] = {
         {"repeated top edge from x 6: first copy cut by the phase 2, last one empty at the corner",
          UDynamicBitmap::kRepeatH,
