@@ -112,7 +112,9 @@ public:
 
     // Pixel operations; they lock the image for writing with straight alpha.
     // Mode 1: pixels with alpha get the colour's red, green and blue; mode 2 also scales their
-    // alpha by the colour's; any other mode sets every pixel to the colour. False without image.
+    // alpha by the colour's (alpha x A / 255, truncated, A the colour's packed alpha byte: an
+    // opaque colour keeps every alpha); any other mode sets every pixel to the colour. False
+    // without image.
     bool colorize(const UColor& colour, int32 mode);
     // Every byte of every pixel becomes 0; true.
     bool clear();

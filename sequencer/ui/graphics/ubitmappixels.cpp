@@ -61,7 +61,10 @@ void UBitmap::setTransparentColor(const UColor& colour) {
 bool UBitmap::colorize(const UColor& colour, int32 mode) {
     if (!getNativeBitmap()) return false;
     const uint32 argb = colour.getDeviceARGB();
-    const double alphaFactor = colour.alpha / 65535.0;
+    // Mode 2 scales alpha by the colour's opacity in its packed form, so that an opaque colour
+    // (alpha 0xFF00 from any 8-bit source, 0xFFFF from others) leaves every alpha as it is:
+    // dividing the 16-bit channel by 65535 would take 1 off each, and make alpha 1 vanish.
+    const uint32 colourAlpha = argb >> 24;
     UBitmapAccessor pixels(getNativeBitmap(), UBitmapAccessor::kWriteStraight);
     const uint8 a = pixels.getChannel(UBitmapAccessor::kAlpha);
     const uint8 r = pixels.getChannel(UBitmapAccessor::kRed);
@@ -73,7 +76,7 @@ bool UBitmap::colorize(const UColor& colour, int32 mode) {
             p[r] = uint8(argb >> 16);
             p[g] = uint8(argb >> 8);
             p[b] = uint8(argb);
-            if (mode == 2) p[a] = uint8(alphaFactor * p[a]);
+            if (mode == 2) p[a] = uint8(colourAlpha * p[a] / 255);
         } else {
             pixels.writePixel(p, argb);
         }

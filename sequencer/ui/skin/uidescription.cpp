@@ -33,7 +33,8 @@ constexpr GroupKeyword kComponents[] = {{u"hue", 0x1},    {u"sat", 0x2},    {u"l
                                         {u"sat25", 0x8},  {u"lum25", 0x10}, {u"sat50", 0x20},
                                         {u"lum50", 0x40}, {u"sat75", 0x80}, {u"lum75", 0x100}};
 
-// What may not touch a keyword: a letter or "-" ("lum" stands in "lum50", not in "lum-x").
+// What joins a keyword to its neighbours in a "group" attribute: letters and "-". Digits do
+// not, so "lum" is found in "lum50" too (the later "lum50" bit decides the lightness anyway).
 bool joinsWord(char16 c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
 }

@@ -62,8 +62,8 @@ public:
     UBitmapCollection* findBitmapCollection(const char8* name) const;
 
     // The bits of a "group" attribute: the first group keyword found ("chassis", then
-    // "display") plus every component keyword found; keywords count as whole words only, i.e.
-    // with no letter or "-" right before or after them.
+    // "display") plus every component keyword found; keywords count as whole words only, not
+    // preceded or followed by a letter or "-" (a digit or any other sign may touch them).
     static int32 parseGroup(const char16* text);
     // The bits of the first group keyword ("chassis", then "display") that text holds as a
     // whole word; 0 for none. Component keywords name no group.

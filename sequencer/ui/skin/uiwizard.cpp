@@ -81,6 +81,10 @@ void UIWizard::prepare() {
     contextText = String();
 }
 
+void UIWizard::finish() {
+    notifySkinListeners();
+}
+
 bool UIWizard::load(const FNPath&) {
     errorText = u"No skin description reader";
     return false;

@@ -46,8 +46,10 @@ public:
     virtual bool load(const FNPath& path);
     // Puts the loaded description's resources in force: registers its cursors by name.
     virtual void apply();
-    // Ends the load.
-    virtual void finish() {}
+    // Ends the load: the loaded skin is in force, and every skin listener is told
+    // (notifySkinListeners) so that it takes again what it took from the skin. A loader that
+    // overrides it calls this one.
+    virtual void finish();
     // The loaded description, null while none loaded.
     virtual UIDescription* getDescription() { return description; }
     // Installs a description (a reference is taken; null drops the one there).

@@ -1,6 +1,7 @@
 #include "sequencer/ui/graphics/bitmapfilterfactory.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "tests/ui/graphics/stubfilter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,10 @@
 namespace {
 
 // A filter that remembers which creator made it and with what.
-class RecordingFilter : public FObject, public IBitmapFilter {
+class RecordingFilter : public StubFilter {
 public:
     RecordingFilter(int32 creatorTag, const char8* name, FUnknown* context)
         : creatorTag(creatorTag), name(name), context(context) {}
-
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IBitmapFilter::iid) {
-            addRef();
-            *obj = static_cast<IBitmapFilter*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    int32 getParameterCount(int32) override { return 0; }
-    const char8* getParameterName(int32, int32) override { return nullptr; }
-    int32 getParameterType(int32, int32) override { return kFilterParamNone; }
-    tresult setParameter(const char8*, const FTaggedValue&) override { return kInvalidArgument; }
-    tresult getParameter(const char8*, FTaggedValue&, int32) override { return kInvalidArgument; }
 
     int32 creatorTag;
     std::string name;

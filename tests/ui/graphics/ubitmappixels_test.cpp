@@ -11,6 +11,7 @@
 #include "sequencer/ui/graphics/vector.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
+#include "tests/ui/graphics/stubfilter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ constexpr uint32 kWhite = 0xFFFFFFFFu;
 // Stands in for a filter of the factory: writes down every parameter set ("name=value"), and
 // answers "Bitmap" with the input itself, or with a new empty bitmap of "destinationSize"
 // when that was set ("sizes" lists them).
-class StandInFilter : public FObject, public IBitmapFilter {
+class StandInFilter : public StubFilter {
 public:
     static std::vector<std::string> parameters;
     static std::vector<std::string> sizes;
@@ -35,19 +36,6 @@ public:
         if (input) input->release();
         if (output) output->release();
     }
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IBitmapFilter::iid) {
-            addRef();
-            *obj = static_cast<IBitmapFilter*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    int32 getParameterCount(int32) override { return 0; }
-    const char8* getParameterName(int32, int32) override { return nullptr; }
-    int32 getParameterType(int32, int32) override { return kFilterParamNone; }
 
     tresult setParameter(const char8* name, const FTaggedValue& value) override {
         const std::string key = name;
@@ -164,7 +152,7 @@ TEST_F(BitmapOperations, colorizeAndAlphaOperationsRewriteThePixels) {
          {0, 0xC8FF8000u, 0xFFFF8000u}},
         {"colorize 2 scales alpha by the colour's",
          [&](UBitmap& b) { return b.colorize(halfOrange, 2); },
-         {0, 0x64FF8000u, 0x7FFF8000u}},
+         {0, 0x64FF8000u, 0x80FF8000u}},
         {"colorize 0 overwrites everything",
          [&](UBitmap& b) { return b.colorize(orange, 0); },
          {0xFFFF8000u, 0xFFFF8000u, 0xFFFF8000u}},
@@ -185,6 +173,20 @@ TEST_F(BitmapOperations, colorizeAndAlphaOperationsRewriteThePixels) {
     }
     UBitmap empty;
     EXPECT_FALSE(empty.colorize(orange, 1));
+}
+
+TEST_F(BitmapOperations, colorizeWithAnOpaqueColourKeepsEveryAlpha) {
+    // Opaque from an 8-bit source is alpha 0xFF00, from the name constructor 0xFFFF: neither
+    // may take anything off a pixel's alpha (0xFF00 / 65535 would take 1 off each).
+    const uint8 alphas[] = {1, 2, 127, 200, 254, 255};
+    for (const UColor& colour : {UColor(0xFFFF8000u), UColor(0xFFFF, 0x8000, 0, 0xFFFF)}) {
+        SCOPED_TRACE(colour.alpha);
+        UBitmap* bitmap =
+            makeBitmap(6, 1, [&](int32 x, int32) { return uint32(alphas[x]) << 24 | 0xFFFFFFu; });
+        EXPECT_TRUE(bitmap->colorize(colour, 2));
+        for (int32 x = 0; x < 6; ++x) EXPECT_EQ(pixelAt(bitmap, x, 0) >> 24, alphas[x]) << "pixel " << x;
+        bitmap->release();
+    }
 }
 
 TEST_F(BitmapOperations, filterOperationsHandTheirParameters) {

@@ -2,10 +2,13 @@
 
 #include "sequencer/ui/graphics/uoffscreen.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
+#include "tests/ui/graphics/piecerecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +48,63 @@ void expectArea(UBitmap* target, const FRect& area, const std::function<uint32(i
                               << pixelAt(target, x, y) << ", not " << where(x, y);
 }
 
+// A 16 x 16 delegate without pixels that writes down every draw it is asked for, as
+// PieceRecorder does for the draws that reach the device (the stretched pieces).
+class RecordingBitmap : public UBitmap {
+public:
+    int32 getWidth() const override { return 16; }
+    int32 getHeight() const override { return 16; }
+    bool draw(UDrawDevice*, const URect& source, const URect& destination, int16) override {
+        pieces.push_back(rectText(source.rect) + " -> " + rectText(destination.rect));
+        return true;
+    }
+    std::vector<std::string> pieces;
+};
+
 } // namespace
+
+TEST(UDynamicBitmap, aSourcePartCutsThePiecesAndStartsTheRepeatsAtItsPhase) {
+    struct Case {
+        const char* name;
+        int32 style;
+        FRect source;
+        std::vector<std::string> drawn;     // by the delegate itself
+        std::vector<std::string> stretched; // through the device
+    };
+    // Centre (4, 4, 12, 12) of 16 x 16 into (0, 0, 40, 16); the vertical repeat into 48 rows.
+    const Case cases[] = {
+        {"repeated top edge from x 6: first copy cut by the phase 2, last one empty at the corner",
+         UDynamicBitmap::kRepeatH,
+         FRect(6, 0, 16, 4),
+         {"6,0,12,4 -> 6,0,12,4", "4,0,12,4 -> 12,0,20,4", "4,0,12,4 -> 20,0,28,4", "4,0,12,4 -> 28,0,36,4",
+          "4,0,4,4 -> 36,0,36,4", "12,0,16,4 -> 36,0,40,4"},
+         {}},
+        {"stretched top edge from x 6",
+         0,
+         FRect(6, 0, 16, 4),
+         {"12,0,16,4 -> 36,0,40,4"},
+         {"4,0,12,4 -> 6,0,36,4"}},
+        {"repeated left edge from y 7 into 48 rows: first copy cut by the phase 3, last one and the "
+         "empty bottom-left piece at y 44",
+         UDynamicBitmap::kRepeatV,
+         FRect(0, 7, 4, 12),
+         {"0,7,4,12 -> 0,7,4,12", "0,4,4,12 -> 0,12,4,20", "0,4,4,12 -> 0,20,4,28", "0,4,4,12 -> 0,28,4,36",
+          "0,4,4,12 -> 0,36,4,44", "0,4,4,4 -> 0,44,4,44", "0,12,4,12 -> 0,44,4,44"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* delegate = new RecordingBitmap;
+        auto* dynamic = new UDynamicBitmap(delegate, c.style, kCentre);
+        PieceRecorder device;
+        const int32 height = c.style == UDynamicBitmap::kRepeatV ? 48 : 16;
+        EXPECT_TRUE(dynamic->draw(&device, URect(c.source), URect(FRect(0, 0, 40, height)), 0));
+        EXPECT_EQ(delegate->pieces, c.drawn);
+        EXPECT_EQ(device.pieces, c.stretched);
+        dynamic->release();
+        delegate->release();
+    }
+}
 
 TEST_F(UDynamicBitmapDraw, cornersStayUnscaledAtTheDestinationCorners) {
     for (int32 style : {0, 1, 2, 3}) {

@@ -54,7 +54,10 @@ TEST_F(UOffscreenTest, registersWithItsOwnerOnlyWhenItCanDraw) {
             EXPECT_EQ(offscreen.isRegistered(), c.registers);
             EXPECT_EQ(offscreen.getTarget(), &bitmap);
             EXPECT_EQ(view.current, c.registers ? &offscreen : nullptr);
-            EXPECT_TRUE(offscreen.isTypeOf("UPhysicalDrawDevice"));
+            for (const char8* name :
+                 {"UOffscreen", "UPhysicalDrawDevice", "UDrawDevice", "CmObject", "FObject"})
+                EXPECT_TRUE(offscreen.isTypeOf(name)) << name;
+            EXPECT_FALSE(offscreen.isTypeOf("UBitmap"));
             EXPECT_STREQ(offscreen.getClassName(), "UOffscreen");
         }
         // Destroying a registered offscreen clears the entry; others never touch the view.

@@ -50,6 +50,10 @@ TEST(UIDescription, groupKeywordsCountAsWholeWordsOnly) {
         {u"display-hue", 0, 0},
         {u"chassis_2 2hue", 0x10001, 0x10000},
         {u"-sat lum-", 0, 0},
+        // A digit or "_" does not join a keyword; "-" does.
+        {u"chassis-hue", 0, 0},
+        {u"hue-lum sat", 0x2, 0},
+        {u"display_hue", 0x20001, 0x20000},
         {u"", 0, 0},
     };
     for (const Case& c : cases) {
@@ -136,6 +140,19 @@ TEST(UIWizard, tellsSkinListenersInOrderUntilTheyGo) {
     EXPECT_EQ(UIWizard::current(), nullptr);
     delete first;
     EXPECT_EQ(UIWizard::current(), nullptr);
+}
+
+TEST(UIWizard, finishingALoadTellsTheSkinListeners) {
+    UIWizard::setInstance(new UIWizard);
+    std::vector<std::string> notes;
+    NoteTaker listener(notes, "listener");
+    UIWizard* wizard = UIWizard::current();
+    wizard->prepare();
+    wizard->apply();
+    EXPECT_TRUE(notes.empty());
+    wizard->finish();
+    EXPECT_EQ(notes, (std::vector<std::string>{"listener"}));
+    UIWizard::destroyInstance();
 }
 
 TEST(UIDescriptionCursors, resourcesThatGiveNoCursorAreLeftOutAndTheirObjectsLetGo) {

@@ -9,6 +9,7 @@
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uskinlistener.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/support/tempfolder.h"
@@ -196,6 +197,21 @@ TEST_F(SkinChoice, loadSkinExplainsWhyASkinDidNotLoad) {
         EXPECT_EQ(recordedLastSkin(), "") << c.name;
         EXPECT_EQ(manager->getCurrentPack(), nullptr) << c.name;
     }
+}
+
+TEST_F(SkinChoice, aLoadedSkinTellsTheSkinListenersAndAFailedOneDoesNot) {
+    // Counts the skin loads it is told of.
+    class Follower : public USkinListener {
+    public:
+        void skinChanged() override { told++; }
+        int32 told = 0;
+    };
+    Follower follower;
+    wizard->loadable = {"first.xml"};
+    EXPECT_FALSE(app->loadSkin(folder.path("last.xml"), false));
+    EXPECT_EQ(follower.told, 0);
+    EXPECT_TRUE(app->loadSkin(folder.path("first.xml"), false));
+    EXPECT_EQ(follower.told, 1);
 }
 
 TEST_F(SkinChoice, aSkinTheApplicationDoesNotRecordCountsAsNotLoaded) {
