@@ -15,6 +15,7 @@
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
 #include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uoffscreen.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/graphics/upolygon.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
@@ -411,14 +412,16 @@ TEST_P(GoldenTest, matchesItsGolden) {
     const Point size{kSize, kSize};
     IBitmap* bitmap = factory->getBitmapFactory()->createBitmap(&size);
     ASSERT_NE(bitmap, nullptr);
+    // The scenes paint as views paint into bitmaps: through an offscreen device of the process
+    // factory over the bitmap.
+    auto* target = new UBitmap(bitmap);
     {
-        IDrawDevice* backEnd = factory->createBitmapDevice(bitmap);
-        ASSERT_NE(backEnd, nullptr);
-        UPhysicalDrawDevice device(backEnd);
-        backEnd->release();
+        UOffscreen device(target, nullptr);
+        ASSERT_NE(device.getBackEnd(), nullptr);
         device.reset();
         scene.draw(device, kit);
     }
+    target->release();
     const win32::core::DecodedImage actual = imageOf(bitmap);
     bitmap->release();
     if (HasFatalFailure()) return;
