@@ -1,6 +1,6 @@
 // Golden scenes of the back ends: each scene is drawn at 256 x 256 into a bitmap of the back end
-// (the "default" one, GDI, and "GDI+") through a UPhysicalDrawDevice over the factory's bitmap
-// device and compared with tests/data/graphics/golden/<back end>/<scene>.png. Aliased scenes
+// (the "default" one, GDI, and "GDI+") through a UOffscreen device over the bitmap
+// and compared with tests/data/graphics/golden/<back end>/<scene>.png. Aliased scenes
 // match exactly; antialiased shapes, text and stretched images may differ by at most 2 per
 // channel on at most 0.5 % of the pixels (rasteriser and font versions). A failing scene writes
 // <scene>-actual.png and <scene>-diff.png into golden-failures/<back end>/ beside the test
