@@ -93,7 +93,7 @@ struct DerivedBitmapSpec {
     // is the source already. valid stays as it is.
     void setSource(UBitmap* bitmap);
     // The bitmap to draw, borrowed: cached while valid, else a new derivation; the source itself
-    // when nothing was derived and it has the spec's size already. May be null.
+    // when nothing was derived and it has the requested size already. May be null.
     UBitmap* getBitmap();
 
     UBitmap* source = nullptr;

@@ -180,7 +180,7 @@ USnapScaledImage::USnapScaledImage(const URect& rect, UBitmap* bitmap, int32 sna
     : UImage(rect, bitmap), spec(std::make_unique<DerivedBitmapSpec>()), mode(snapMode) {
     spec->kind = kDerivedScale;
     spec->setSource(bitmap);
-    // Until the first draw asks for a size the spec answers the bitmap itself.
+    // Until the first draw asks for a size the derivation answers the bitmap itself.
     if (bitmap) {
         spec->width = bitmap->getWidth();
         spec->height = bitmap->getHeight();

@@ -1,6 +1,6 @@
 // The derived-bitmap cache: key texts, sharing of one derived bitmap, release of the last outside
-// reference, emptying at a skin load, the generators' pixels through the real filters, the spec
-// views keep, size rounding and the cache's end with the process singletons.
+// reference, emptying at a skin load, the generators' pixels through the real filters, the
+// DerivedBitmapSpec views keep, size rounding and the cache's end with the process singletons.
 #include "sequencer/ui/graphics/derivedbitmapcache.h"
 
 #include "sequencer/ui/graphics/ubitmap.h"
@@ -304,7 +304,7 @@ TEST_F(DerivedBitmaps, specDrawsTheSourceWhenNothingWasDerivedAndTheSizeFits) {
         int32 width, height;
         bool drawsSource;
     } cases[] = {
-        {"source of the spec's size", 4, 4, true},
+        {"source of the requested size", 4, 4, true},
         {"source of another size", 5, 4, false},
     };
     for (const auto& c : cases) {
