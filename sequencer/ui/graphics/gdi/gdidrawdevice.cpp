@@ -283,10 +283,10 @@ void GdiDrawDevice::integerLine(const Point& from, const Point& to, POINT& start
     const Point& last = swap ? from : to;
     start = {trunc32(first.x), trunc32(first.y)};
     end = {trunc32(last.x), trunc32(last.y)};
-    if (start.y == end.y)
-        end.x = ceil32(last.x);
-    else if (start.x == end.x)
-        end.y = ceil32(last.y);
+    // One after the other: a short vertical line whose x is whole passes both tests and keeps
+    // its pixel.
+    if (start.y == end.y) end.x = ceil32(last.x);
+    if (start.x == end.x) end.y = ceil32(last.y);
 }
 
 tresult GdiDrawDevice::drawRect(const Rect* rect, int32 mode) {

@@ -251,6 +251,8 @@ TEST_F(GdiDrawDeviceTest, lineEndsFollowTheIntegerRule) {
         {{0.5, 10}, {20.2, 10}, 10, 0, 20},
         {{20, 5}, {10, 5}, 5, 10, 19},
         {{0.5, 30.5}, {10.5, 30.5}, 30, 0, 10},
+        // Within one pixel row and on a whole x: the end's x and then its y are rounded up.
+        {{5, 40.2}, {5, 40.7}, 40, 5, 5},
     };
     for (const Case& c : cases) {
         device->drawLine(&c.from, &c.to);
