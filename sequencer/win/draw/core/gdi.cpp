@@ -57,6 +57,19 @@ struct Table {
     std::vector<uint32_t> freeSlots;
     HGDIOBJ stockObjects[DEFAULT_GUI_FONT + 1] = {};
     HGDIOBJ stockBitmap = nullptr;
+
+    // At exit the table lets go of the surfaces it still holds: the stock bitmap of memory DCs
+    // and whatever the program never deleted. A surface is only memory here (a window surface
+    // names its window and draws nothing while it goes), so no other part of the process is
+    // needed for this.
+    ~Table() {
+        for (Entry& entry : entries) {
+            if (entry.pixels) core::release(entry.pixels);
+            if (entry.surface) core::release(entry.surface);
+            entry.pixels = nullptr;
+            entry.surface = nullptr;
+        }
+    }
 };
 
 Table& table() {
