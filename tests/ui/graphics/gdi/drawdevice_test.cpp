@@ -242,6 +242,61 @@ TEST_F(GdiDrawDeviceTest, aDcDeviceCallsItsPainterAndDeletesAnOwnedDc) {
     devices->release();
 }
 
+// Ending a device: the companion is flushed, then the painter gets the DC, then the brush and
+// the pen go, and only then is the DC deleted.
+TEST_F(GdiDrawDeviceTest, anEndingDeviceFlushesPaintsDropsItsObjectsAndThenDeletesItsDc) {
+    struct Painter : public FObject, public IGdiPainter {
+        tresult queryInterface(const TUID& id, void** obj) override {
+            return FObject::queryInterface(id, obj);
+        }
+        uint32 addRef() override { return FObject::addRef(); }
+        uint32 release() override { return FObject::release(); }
+        void paint(HDC) override { win32::core::recordCall("paint"); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(IDrawDevice*)> draw;
+        std::vector<std::string> order; // call names, in the order they must come
+    };
+    const Case cases[] = {
+        {"brush and pen",
+         [](IDrawDevice* d) {
+             const Rect box{1, 1, 5, 5};
+             d->drawRect(&box, 3);
+         },
+         {"paint", "SelectObject", "DeleteObject", "SelectObject", "DeleteObject", "DeleteDC"}},
+        {"companion",
+         [](IDrawDevice* d) {
+             const Rect box{1, 1, 5, 5};
+             d->drawEllipse(&box, 2);
+         },
+         {"GdipDeleteGraphics", "paint", "DeleteDC"}},
+    };
+    IDeviceFactory* devices = nullptr;
+    factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices));
+    ASSERT_NE(devices, nullptr);
+    for (const Case& c : cases) {
+        auto* painter = new Painter;
+        HDC memory = win32::CreateCompatibleDC(nullptr);
+        IDrawDevice* onDC = devices->createDCDevice(memory, nullptr, 1, painter);
+        ASSERT_NE(onDC, nullptr);
+        onDC->setStrokeColor(0xFF0000FFu);
+        onDC->setFillColor(0xFF00FF00u);
+        c.draw(onDC);
+        std::vector<std::string> names;
+        for (const std::string& call : callsOf([&] { onDC->release(); }))
+            names.push_back(call.substr(0, call.find('(')));
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [&](const std::string& n) {
+                                       return std::find(c.order.begin(), c.order.end(), n) == c.order.end();
+                                   }),
+                    names.end());
+        EXPECT_EQ(names, c.order) << c.name;
+        painter->release();
+    }
+    devices->release();
+}
+
 TEST_F(GdiDrawDeviceTest, lineEndsFollowTheIntegerRule) {
     struct Case {
         Point from, to;
