@@ -184,14 +184,38 @@ TEST_F(GdiDrawDeviceTest, aPenIsMadeOncePerSettingAndDashedPensAreExtended) {
 }
 
 TEST_F(GdiDrawDeviceTest, opaqueBlackGoesIntoABitmapAsAlmostBlackAndEndsOpaque) {
-    const Point from{0.5, 4.5}, to{10.5, 4.5};
-    ASSERT_EQ(device->drawLine(&from, &to), kDone);
-    // GDI wrote the colour bytes only: blue 1, so that the alpha repair sees the pixel drawn.
-    EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 0}));
-    endDevice();
-    EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 255}));
-    EXPECT_EQ(rawPixel(bitmap, 3, 5), (Pixel{0, 0, 0, 0}));
-    EXPECT_TRUE(bitmap->hasAlpha());
+    struct Case {
+        const char* name;
+        std::function<void(IDrawDevice*)> draw;
+    };
+    const Case cases[] = {
+        {"line",
+         [](IDrawDevice* d) {
+             const Point from{0.5, 4.5}, to{10.5, 4.5};
+             EXPECT_EQ(d->drawLine(&from, &to), kDone);
+         }},
+        // A black fill would otherwise stay transparent: colour 0 on alpha 0 looks undrawn.
+        {"fill",
+         [](IDrawDevice* d) {
+             const Rect box{0, 4, 10, 1};
+             EXPECT_EQ(d->drawRect(&box, 2), kDone);
+         }},
+    };
+    for (const Case& c : cases) {
+        endDevice();
+        bitmap->fill(0);
+        device = GdiDrawDevice::fromUnknown(factory->createBitmapDevice(bitmap));
+        ASSERT_NE(device, nullptr);
+        device->setStrokeColor(0xFF000000u);
+        device->setFillColor(0xFF000000u);
+        c.draw(device);
+        // GDI wrote the colour bytes only: blue 1, so that the alpha repair sees the pixel drawn.
+        EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 0})) << c.name;
+        endDevice();
+        EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 255})) << c.name;
+        EXPECT_EQ(rawPixel(bitmap, 3, 5), (Pixel{0, 0, 0, 0})) << c.name;
+        EXPECT_TRUE(bitmap->hasAlpha()) << c.name;
+    }
 }
 
 TEST_F(GdiDrawDeviceTest, whatGdiDrewIsMadeOpaqueBeforeGdiPlusBlendsOverIt) {
