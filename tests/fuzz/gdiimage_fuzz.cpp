@@ -35,14 +35,6 @@ void readAll(IBitmap* bitmap, int32 flags, int32 width, int32 height) {
 
 } // namespace
 
-// The drawing core keeps the stock bitmap of its memory DCs for the whole process and its handle
-// table lets go of it without releasing it at exit; that one surface (and the Cairo and pixman
-// memory under it) is not a leak of the back end. A bitmap or DC the back end forgets still
-// shows as a direct leak of its own.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:stockBitmap\nleak:libcairo.so\nleak:libpixman-1.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static IFactory* factory = [] {
         // No input may make the decoders fill a gigabyte.

@@ -173,9 +173,7 @@ void GdiDrawDevice::releaseCompanion() {
 bool GdiDrawDevice::ensurePen() {
     if (pen) return true;
     releaseCompanion();
-    COLORREF colour = colorRef(state.strokeColor);
-    // GDI leaves the alpha byte 0, and black on alpha 0 reads as "not drawn" to the alpha repair.
-    if (targetBitmap && state.strokeColor == 0xFF000000u) colour = colorRef(0xFF000001u);
+    const COLORREF colour = opaqueColorRef(state.strokeColor);
     const bool solid = sameDashes(state.dashes, penStyleRecord{});
     const int32 width = std::max(0, trunc32(state.strokeWidth));
     if (solid && state.strokeWidth < 3.0) {
@@ -215,7 +213,7 @@ bool GdiDrawDevice::ensureBrush() {
     const uint32 alpha = alphaOf(state.fillColor);
     if (alpha == 0) return false;
     releaseCompanion();
-    brush = CreateSolidBrush(colorRef(state.fillColor));
+    brush = CreateSolidBrush(opaqueColorRef(state.fillColor));
     if (!brush) return false;
     SelectObject(dc, brush);
     if (alpha < 255) {
@@ -239,6 +237,12 @@ void GdiDrawDevice::dropBrush() {
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     DeleteObject(brush);
     brush = nullptr;
+}
+
+COLORREF GdiDrawDevice::opaqueColorRef(uint32 argb) const {
+    // GDI leaves the alpha byte 0, and black on alpha 0 reads as "not drawn" to the alpha repair:
+    // opaque black goes into a bitmap as blue 1.
+    return colorRef(targetBitmap && argb == 0xFF000000u ? 0xFF000001u : argb);
 }
 
 void GdiDrawDevice::markChanged() {
@@ -283,10 +287,10 @@ void GdiDrawDevice::integerLine(const Point& from, const Point& to, POINT& start
     const Point& last = swap ? from : to;
     start = {trunc32(first.x), trunc32(first.y)};
     end = {trunc32(last.x), trunc32(last.y)};
-    if (start.y == end.y)
-        end.x = ceil32(last.x);
-    else if (start.x == end.x)
-        end.y = ceil32(last.y);
+    // One after the other: a short vertical line whose x is whole passes both tests and keeps
+    // its pixel.
+    if (start.y == end.y) end.x = ceil32(last.x);
+    if (start.x == end.x) end.y = ceil32(last.y);
 }
 
 tresult GdiDrawDevice::drawRect(const Rect* rect, int32 mode) {

@@ -101,6 +101,8 @@ private:
     bool ensureBrush();
     void dropPen();
     void dropBrush();
+    // The COLORREF a GDI pen or brush draws a colour with.
+    win32::COLORREF opaqueColorRef(uint32 argb) const;
     void markChanged();
     void prepareTargetAlpha();
     // The square GDI coordinates are limited to, around the clip.

@@ -20,7 +20,6 @@ using namespace win32;
 
 namespace {
 
-constexpr tresult kUnexpected = static_cast<tresult>(0x8000FFFF);
 // The longest native file name of a font file entry, without its terminator.
 constexpr size_t kMaxFontFileName = 1023;
 

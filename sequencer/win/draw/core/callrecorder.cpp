@@ -31,6 +31,20 @@ void recordCall(std::string line) {
     if (r.on) r.lines.push_back(std::move(line));
 }
 
+void recordCall(const char* name, std::initializer_list<std::string> args) {
+    if (!recorder().on) return;
+    std::string line = name;
+    line += '(';
+    bool first = true;
+    for (const std::string& arg : args) {
+        if (!first) line += ',';
+        line += arg;
+        first = false;
+    }
+    line += ')';
+    recordCall(std::move(line));
+}
+
 const std::vector<std::string>& recordedCalls() {
     return recorder().lines;
 }

@@ -9,6 +9,7 @@
 // in double quotes. For example "GetSystemMetrics(21)", "SelectObject(dc3,bitmap7)".
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ void setCallRecording(bool on);
 bool callRecording();
 // Appends a line while recording is on.
 void recordCall(std::string line);
+// Appends the line of a call: name(arg,arg,...).
+void recordCall(const char* name, std::initializer_list<std::string> args);
 // The lines since the last clear.
 const std::vector<std::string>& recordedCalls();
 void clearRecordedCalls();

@@ -57,6 +57,19 @@ struct Table {
     std::vector<uint32_t> freeSlots;
     HGDIOBJ stockObjects[DEFAULT_GUI_FONT + 1] = {};
     HGDIOBJ stockBitmap = nullptr;
+
+    // At exit the table lets go of the surfaces it still holds: the stock bitmap of memory DCs
+    // and whatever the program never deleted. A surface is only memory here (a window surface
+    // names its window and draws nothing while it goes), so no other part of the process is
+    // needed for this.
+    ~Table() {
+        for (Entry& entry : entries) {
+            if (entry.pixels) core::release(entry.pixels);
+            if (entry.surface) core::release(entry.surface);
+            entry.pixels = nullptr;
+            entry.surface = nullptr;
+        }
+    }
 };
 
 Table& table() {
@@ -286,16 +299,7 @@ bool recording() {
 }
 
 void record(const char* name, std::initializer_list<std::string> args) {
-    std::string line = name;
-    line += '(';
-    bool first = true;
-    for (const std::string& arg : args) {
-        if (!first) line += ',';
-        line += arg;
-        first = false;
-    }
-    line += ')';
-    core::recordCall(std::move(line));
+    core::recordCall(name, args);
 }
 
 std::string num(long long value) {

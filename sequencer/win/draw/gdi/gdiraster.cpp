@@ -17,16 +17,7 @@ bool recording() {
 }
 
 void record(const char* name, std::initializer_list<std::string> args) {
-    std::string line = name;
-    line += '(';
-    bool first = true;
-    for (const std::string& arg : args) {
-        if (!first) line += ',';
-        line += arg;
-        first = false;
-    }
-    line += ')';
-    core::recordCall(std::move(line));
+    core::recordCall(name, args);
 }
 
 std::string num(long long value) {

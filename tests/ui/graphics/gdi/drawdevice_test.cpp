@@ -184,14 +184,38 @@ TEST_F(GdiDrawDeviceTest, aPenIsMadeOncePerSettingAndDashedPensAreExtended) {
 }
 
 TEST_F(GdiDrawDeviceTest, opaqueBlackGoesIntoABitmapAsAlmostBlackAndEndsOpaque) {
-    const Point from{0.5, 4.5}, to{10.5, 4.5};
-    ASSERT_EQ(device->drawLine(&from, &to), kDone);
-    // GDI wrote the colour bytes only: blue 1, so that the alpha repair sees the pixel drawn.
-    EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 0}));
-    endDevice();
-    EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 255}));
-    EXPECT_EQ(rawPixel(bitmap, 3, 5), (Pixel{0, 0, 0, 0}));
-    EXPECT_TRUE(bitmap->hasAlpha());
+    struct Case {
+        const char* name;
+        std::function<void(IDrawDevice*)> draw;
+    };
+    const Case cases[] = {
+        {"line",
+         [](IDrawDevice* d) {
+             const Point from{0.5, 4.5}, to{10.5, 4.5};
+             EXPECT_EQ(d->drawLine(&from, &to), kDone);
+         }},
+        // A black fill would otherwise stay transparent: colour 0 on alpha 0 looks undrawn.
+        {"fill",
+         [](IDrawDevice* d) {
+             const Rect box{0, 4, 10, 1};
+             EXPECT_EQ(d->drawRect(&box, 2), kDone);
+         }},
+    };
+    for (const Case& c : cases) {
+        endDevice();
+        bitmap->fill(0);
+        device = GdiDrawDevice::fromUnknown(factory->createBitmapDevice(bitmap));
+        ASSERT_NE(device, nullptr);
+        device->setStrokeColor(0xFF000000u);
+        device->setFillColor(0xFF000000u);
+        c.draw(device);
+        // GDI wrote the colour bytes only: blue 1, so that the alpha repair sees the pixel drawn.
+        EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 0})) << c.name;
+        endDevice();
+        EXPECT_EQ(rawPixel(bitmap, 3, 4), (Pixel{1, 0, 0, 255})) << c.name;
+        EXPECT_EQ(rawPixel(bitmap, 3, 5), (Pixel{0, 0, 0, 0})) << c.name;
+        EXPECT_TRUE(bitmap->hasAlpha()) << c.name;
+    }
 }
 
 TEST_F(GdiDrawDeviceTest, whatGdiDrewIsMadeOpaqueBeforeGdiPlusBlendsOverIt) {
@@ -242,6 +266,61 @@ TEST_F(GdiDrawDeviceTest, aDcDeviceCallsItsPainterAndDeletesAnOwnedDc) {
     devices->release();
 }
 
+// Ending a device: the companion is flushed, then the painter gets the DC, then the brush and
+// the pen go, and only then is the DC deleted.
+TEST_F(GdiDrawDeviceTest, anEndingDeviceFlushesPaintsDropsItsObjectsAndThenDeletesItsDc) {
+    struct Painter : public FObject, public IGdiPainter {
+        tresult queryInterface(const TUID& id, void** obj) override {
+            return FObject::queryInterface(id, obj);
+        }
+        uint32 addRef() override { return FObject::addRef(); }
+        uint32 release() override { return FObject::release(); }
+        void paint(HDC) override { win32::core::recordCall("paint"); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(IDrawDevice*)> draw;
+        std::vector<std::string> order; // call names, in the order they must come
+    };
+    const Case cases[] = {
+        {"brush and pen",
+         [](IDrawDevice* d) {
+             const Rect box{1, 1, 5, 5};
+             d->drawRect(&box, 3);
+         },
+         {"paint", "SelectObject", "DeleteObject", "SelectObject", "DeleteObject", "DeleteDC"}},
+        {"companion",
+         [](IDrawDevice* d) {
+             const Rect box{1, 1, 5, 5};
+             d->drawEllipse(&box, 2);
+         },
+         {"GdipDeleteGraphics", "paint", "DeleteDC"}},
+    };
+    IDeviceFactory* devices = nullptr;
+    factory->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices));
+    ASSERT_NE(devices, nullptr);
+    for (const Case& c : cases) {
+        auto* painter = new Painter;
+        HDC memory = win32::CreateCompatibleDC(nullptr);
+        IDrawDevice* onDC = devices->createDCDevice(memory, nullptr, 1, painter);
+        ASSERT_NE(onDC, nullptr);
+        onDC->setStrokeColor(0xFF0000FFu);
+        onDC->setFillColor(0xFF00FF00u);
+        c.draw(onDC);
+        std::vector<std::string> names;
+        for (const std::string& call : callsOf([&] { onDC->release(); }))
+            names.push_back(call.substr(0, call.find('(')));
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [&](const std::string& n) {
+                                       return std::find(c.order.begin(), c.order.end(), n) == c.order.end();
+                                   }),
+                    names.end());
+        EXPECT_EQ(names, c.order) << c.name;
+        painter->release();
+    }
+    devices->release();
+}
+
 TEST_F(GdiDrawDeviceTest, lineEndsFollowTheIntegerRule) {
     struct Case {
         Point from, to;
@@ -251,6 +330,8 @@ TEST_F(GdiDrawDeviceTest, lineEndsFollowTheIntegerRule) {
         {{0.5, 10}, {20.2, 10}, 10, 0, 20},
         {{20, 5}, {10, 5}, 5, 10, 19},
         {{0.5, 30.5}, {10.5, 30.5}, 30, 0, 10},
+        // Within one pixel row and on a whole x: the end's x and then its y are rounded up.
+        {{5, 40.2}, {5, 40.7}, 40, 5, 5},
     };
     for (const Case& c : cases) {
         device->drawLine(&c.from, &c.to);
