@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/graphics/gdiplusloading.h"
@@ -16,12 +17,6 @@ namespace Graphics {
 using namespace win32;
 
 namespace {
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 // A pixel extent given in doubles, truncated; 0 for what no bitmap side can be (below 1, not a
 // number, beyond int32).
@@ -78,8 +73,8 @@ GdiBitmap::~GdiBitmap() {
 }
 
 tresult GdiBitmap::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmap::iid) return answer(this, static_cast<IBitmap*>(this), obj);
-    if (id == IBitmapFormat::iid) return answer(this, static_cast<IBitmapFormat*>(this), obj);
+    if (id == IBitmap::iid) return answerInterface(this, static_cast<IBitmap*>(this), obj);
+    if (id == IBitmapFormat::iid) return answerInterface(this, static_cast<IBitmapFormat*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -177,7 +172,7 @@ GdiBitmapAccessor::~GdiBitmapAccessor() {
 }
 
 tresult GdiBitmapAccessor::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmapAccessor::iid) return answer(this, static_cast<IBitmapAccessor*>(this), obj);
+    if (id == IBitmapAccessor::iid) return answerInterface(this, static_cast<IBitmapAccessor*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -197,7 +192,7 @@ void* GdiBitmapAccessor::getRow(int32 y) {
 GdiBitmapFactory::GdiBitmapFactory(IBitmapFactory* inner) : gdiplusBitmaps(inner) {}
 
 tresult GdiBitmapFactory::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmapFactory::iid) return answer(this, static_cast<IBitmapFactory*>(this), obj);
+    if (id == IBitmapFactory::iid) return answerInterface(this, static_cast<IBitmapFactory*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 

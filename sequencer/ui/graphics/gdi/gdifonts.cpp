@@ -3,6 +3,7 @@
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/fontfiles.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
@@ -18,12 +19,6 @@ namespace Graphics {
 using namespace win32;
 
 namespace {
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 // The screen DC with a font selected for measuring; both are put back when it goes.
 class ScreenFont {
@@ -71,7 +66,7 @@ GdiFontDescription::GdiFontDescription(const LOGFONTW& made, const TEXTMETRICW* 
 }
 
 tresult GdiFontDescription::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontFamily::iid) return answer(this, static_cast<IFontFamily*>(this), obj);
+    if (id == IFontFamily::iid) return answerInterface(this, static_cast<IFontFamily*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -110,7 +105,7 @@ GdiFontFace::~GdiFontFace() {
 }
 
 tresult GdiFontFace::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontFace::iid) return answer(this, static_cast<IFontFace*>(this), obj);
+    if (id == IFontFace::iid) return answerInterface(this, static_cast<IFontFace*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -190,7 +185,7 @@ GdiFontCollection::~GdiFontCollection() {
 }
 
 tresult GdiFontCollection::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontCollection::iid) return answer(this, static_cast<IFontCollection*>(this), obj);
+    if (id == IFontCollection::iid) return answerInterface(this, static_cast<IFontCollection*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 

@@ -1,5 +1,6 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/graphics/gdiplusloading.h"
@@ -15,12 +16,6 @@ namespace Graphics {
 using namespace win32;
 
 namespace {
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 void disposeBitmap(GpBitmap* bitmap) {
     if (bitmap) GdipDisposeImage(bitmap);
@@ -42,7 +37,7 @@ GdiPlusBitmap::~GdiPlusBitmap() {
 }
 
 tresult GdiPlusBitmap::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmap::iid) return answer(this, static_cast<IBitmap*>(this), obj);
+    if (id == IBitmap::iid) return answerInterface(this, static_cast<IBitmap*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -95,7 +90,7 @@ GdiPlusBitmapAccessor::~GdiPlusBitmapAccessor() {
 }
 
 tresult GdiPlusBitmapAccessor::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmapAccessor::iid) return answer(this, static_cast<IBitmapAccessor*>(this), obj);
+    if (id == IBitmapAccessor::iid) return answerInterface(this, static_cast<IBitmapAccessor*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -115,7 +110,7 @@ void* GdiPlusBitmapAccessor::getRow(int32 y) {
 
 tresult GdiPlusBitmapFactory::queryInterface(const TUID& id, void** obj) {
     if (id == IBitmapFactory::iid || id == GdiPlusBitmapFactory::iid)
-        return answer(this, static_cast<IBitmapFactory*>(this), obj);
+        return answerInterface(this, static_cast<IBitmapFactory*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 

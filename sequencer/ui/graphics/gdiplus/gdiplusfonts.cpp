@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/fontfiles.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/gdi.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr tresult kUnexpected = static_cast<tresult>(0x8000FFFF);
 // More families than any machine installs; a collection answering more is not believed.
 constexpr INT kMaxFamilies = 65536;
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 // A graphics on the screen DC for measuring; both go with the object.
 class ScreenGraphics {
@@ -73,7 +68,7 @@ GdiPlusFontFamiliy::~GdiPlusFontFamiliy() {
 }
 
 tresult GdiPlusFontFamiliy::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontFamily::iid) return answer(this, static_cast<IFontFamily*>(this), obj);
+    if (id == IFontFamily::iid) return answerInterface(this, static_cast<IFontFamily*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -106,7 +101,7 @@ GdiPlusFontFace::~GdiPlusFontFace() {
 
 tresult GdiPlusFontFace::queryInterface(const TUID& id, void** obj) {
     if (id == IFontFace::iid || id == GdiPlusFontFace::iid)
-        return answer(this, static_cast<IFontFace*>(this), obj);
+        return answerInterface(this, static_cast<IFontFace*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -226,7 +221,7 @@ GdiPlusFontCollection::~GdiPlusFontCollection() {
 }
 
 tresult GdiPlusFontCollection::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontCollection::iid) return answer(this, static_cast<IFontCollection*>(this), obj);
+    if (id == IFontCollection::iid) return answerInterface(this, static_cast<IFontCollection*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
