@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/plat/window.h"
@@ -313,15 +314,8 @@ TEST_F(PaintTest, anOverlayWithoutItsOwnContextShowsTheContextItIsHanded) {
     ASSERT_NE(overlay, nullptr);
     overlay->show(true);
     // A 40 x 30 DIB section: opaque green, its left column red.
-    win32::BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 40;
-    info.bmiHeader.biHeight = -30;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = win32::BI_RGB;
     void* bits = nullptr;
-    win32::HBITMAP bitmap = win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    win32::HBITMAP bitmap = win32::createTopDownDib(nullptr, 40, 30, &bits);
     ASSERT_NE(bitmap, nullptr);
     auto* pixels = static_cast<uint32*>(bits);
     for (int32 i = 0; i < 40 * 30; ++i) pixels[i] = i % 40 == 0 ? kRed : kGreen;

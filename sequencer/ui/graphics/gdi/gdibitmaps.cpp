@@ -4,6 +4,7 @@
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/graphics/gdiplusloading.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
@@ -53,15 +54,8 @@ GdiBitmap* withPixels(GdiBitmap* bitmap) {
 
 GdiBitmap::GdiBitmap(int32 w, int32 h) : width(w), height(h < 0 ? -h : h) {
     if (height < 0) height = 0; // the most negative int32 has no positive counterpart
-    BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    handle = createTopDownDib(nullptr, width, height, &bits);
     if (handle && bits) {
         pixels = static_cast<uint8*>(bits);
         std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
