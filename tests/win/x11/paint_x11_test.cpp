@@ -4,6 +4,7 @@
 // paint shows at once, the window scrolls its own pixels (no permanent device), and an overlay's
 // offscreen context is a drawing context its devices paint into.
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
@@ -93,12 +94,8 @@ protected:
 
     // The pixel of a window as the server shows it, as 0xFFRRGGBB.
     uint32 pixelOf(plat::HWnd target, int32 x, int32 y) {
-        XSync(tester, False);
-        XImage* image = XGetImage(tester, target, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long value = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return 0xFF000000u | static_cast<uint32>(value & 0xFFFFFF);
+        const std::vector<uint32> pixel = seamtest::readPixels(tester, target, x, y, 1, 1);
+        return pixel.empty() ? 0 : 0xFF000000u | pixel[0];
     }
 
     PaintWindow* window = nullptr;

@@ -4,6 +4,7 @@
 // highlighted cell is read back from the screen while it is highlighted.
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "tests/ui/window/ucontrollertestclock.h"
 
@@ -70,11 +71,10 @@ public:
         layout.getCellRect(cell, index);
         UPoint middle((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
         clientToScreen(middle);
-        XImage* image =
-            XGetImage(reader, DefaultRootWindow(reader), middle.x, middle.y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return;
-        litPixels.push_back(static_cast<uint32>(XGetPixel(image, 0, 0) & 0xFFFFFF));
-        XDestroyImage(image);
+        const std::vector<uint32> pixel =
+            seamtest::readPixels(reader, DefaultRootWindow(reader), int32(middle.x), int32(middle.y), 1, 1);
+        if (pixel.empty()) return;
+        litPixels.push_back(pixel[0]);
     }
 
     Display* reader;

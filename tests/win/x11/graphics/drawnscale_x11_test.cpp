@@ -4,6 +4,7 @@
 // is read back from the screen after the drag.
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "tests/ui/window/ucontrollertestclock.h"
 
@@ -114,12 +115,9 @@ protected:
 
     // The screen pixel at the window point, 0xRRGGBB.
     uint32 screenPixel(int32 x, int32 y) {
-        XImage* image = XGetImage(reader, DefaultRootWindow(reader), origin.x + x, origin.y + y, 1, 1,
-                                  AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const auto pixel = static_cast<uint32>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
+        const std::vector<uint32> pixel =
+            seamtest::readPixels(reader, DefaultRootWindow(reader), origin.x + x, origin.y + y, 1, 1);
+        return pixel.empty() ? 0 : pixel[0];
     }
 
     Display* reader = nullptr;
