@@ -7,6 +7,7 @@
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
+#include "tests/support/gdihandlecheck.h"
 #include "tests/support/headlessseam.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +93,6 @@ private:
 };
 
 // The headless seam, no handle left alive and the recorder off and empty after each test.
-class GdiDrawTest : public HeadlessSeamTest {
-protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
-    size_t handlesBefore = 0;
-};
+using GdiDrawTest = ::GdiHandleCheckTest;
 
 } // namespace gditesting
