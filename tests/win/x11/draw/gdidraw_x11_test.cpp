@@ -31,13 +31,7 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         hwnd = makeWindow({100, 100, 100 + kWidth, 100 + kHeight});
-        pumpUntil(
-            [&] {
-                XWindowAttributes attributes;
-                return XGetWindowAttributes(tester, hwnd, &attributes) && attributes.map_state == IsViewable;
-            },
-            3000);
-        pumpUntil([] { return false; }, 100);
+        waitUntilShown(hwnd);
     }
     void TearDown() override {
         if (hwnd) plat::destroyWindow(hwnd);

@@ -23,15 +23,8 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         hwnd = makeWindow({100, 100, 180, 160});
-        // The server clears a window to its background when it maps it: wait until it shows
-        // (a loaded machine may take a while), then let the first exposure pass.
-        pumpUntil(
-            [&] {
-                XWindowAttributes attributes;
-                return XGetWindowAttributes(tester, hwnd, &attributes) && attributes.map_state == IsViewable;
-            },
-            3000);
-        pumpUntil([] { return false; }, 100);
+        // The server clears a window to its background when it maps it: wait until it shows.
+        waitUntilShown(hwnd);
     }
     void TearDown() override {
         if (hwnd) plat::destroyWindow(hwnd);
