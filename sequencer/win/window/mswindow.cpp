@@ -4,6 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/events/modality.h"
@@ -679,16 +680,8 @@ void* MsWindow::getOffscreenDC() {
     if (!offscreenDC && client.width() > 0 && client.height() > 0) {
         // A 32-bit top-down DIB section: its premultiplied pixels are what presentLayered takes,
         // row for row, and they start fully transparent.
-        win32::BITMAPINFO info;
-        info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = client.width();
-        info.bmiHeader.biHeight = -client.height();
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = win32::BI_RGB;
         void* bits = nullptr;
-        win32::HBITMAP bitmap =
-            win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+        win32::HBITMAP bitmap = win32::createTopDownDib(nullptr, client.width(), client.height(), &bits);
         win32::HDC dc = bitmap ? win32::CreateCompatibleDC(nullptr) : nullptr;
         win32::HGDIOBJ previous = dc ? win32::SelectObject(dc, bitmap) : nullptr;
         if (!previous) {

@@ -4,6 +4,7 @@
 // table makes plain `FakePlatformWindow`s for every other window. Main (test) thread only.
 #pragma once
 
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "tests/ui/window/fakeplatformwindow.h"
 
@@ -31,15 +32,8 @@ public:
         const FRect& client = window->getClientRect().rect;
         width = client.getWidth();
         height = client.getHeight();
-        win32::BITMAPINFO info;
-        info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = win32::BI_RGB;
         void* pixels = nullptr;
-        bitmap = win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &pixels, nullptr, 0);
+        bitmap = win32::createTopDownDib(nullptr, width, height, &pixels);
         if (!bitmap) return nullptr;
         dc = win32::CreateCompatibleDC(nullptr);
         win32::SelectObject(dc, bitmap);

@@ -4,11 +4,13 @@
 // paint shows at once, the window scrolls its own pixels (no permanent device), and an overlay's
 // offscreen context is a drawing context its devices paint into.
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/plat/window.h"
@@ -92,12 +94,8 @@ protected:
 
     // The pixel of a window as the server shows it, as 0xFFRRGGBB.
     uint32 pixelOf(plat::HWnd target, int32 x, int32 y) {
-        XSync(tester, False);
-        XImage* image = XGetImage(tester, target, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long value = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return 0xFF000000u | static_cast<uint32>(value & 0xFFFFFF);
+        const std::vector<uint32> pixel = seamtest::readPixels(tester, target, x, y, 1, 1);
+        return pixel.empty() ? 0 : 0xFF000000u | pixel[0];
     }
 
     PaintWindow* window = nullptr;
@@ -313,15 +311,8 @@ TEST_F(PaintTest, anOverlayWithoutItsOwnContextShowsTheContextItIsHanded) {
     ASSERT_NE(overlay, nullptr);
     overlay->show(true);
     // A 40 x 30 DIB section: opaque green, its left column red.
-    win32::BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 40;
-    info.bmiHeader.biHeight = -30;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = win32::BI_RGB;
     void* bits = nullptr;
-    win32::HBITMAP bitmap = win32::CreateDIBSection(nullptr, &info, win32::DIB_RGB_COLORS, &bits, nullptr, 0);
+    win32::HBITMAP bitmap = win32::createTopDownDib(nullptr, 40, 30, &bits);
     ASSERT_NE(bitmap, nullptr);
     auto* pixels = static_cast<uint32*>(bits);
     for (int32 i = 0; i < 40 * 30; ++i) pixels[i] = i % 40 == 0 ? kRed : kGreen;

@@ -3,6 +3,7 @@
 // when another client takes the focus and come back with the program, and notification popups
 // close by their time or at a click. The program's own controller and event handler run, on the
 // controller's test clock, so that no case waits for real time to pass.
+#include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
@@ -97,19 +98,7 @@ protected:
 
     // Pumps as the program's loop does: keys are offered to the controller before the window.
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 2000) {
-        const uint32 end = plat::getTickCount() + timeoutMs;
-        const uint64 heartbeat = plat::setTimer(0, 0, 20, nullptr);
-        bool ok = true;
-        while (!pred()) {
-            if (static_cast<int32>(plat::getTickCount() - end) >= 0) {
-                ok = false;
-                break;
-            }
-            plat::Msg msg;
-            if (plat::getMessage(msg)) MsEventHandler::dispatchMessage(msg, false);
-        }
-        plat::killTimer(0, heartbeat);
-        return ok;
+        return seamtest::pumpProgramLoop(pred, timeoutMs);
     }
     // Pumps for a short while so that input sent by the tester arrives or surely does not.
     void settle(uint32 ms = 150) {

@@ -71,6 +71,16 @@ HWnd X11Test::makeWindow(const Rect& client, Role role, const char* cls) {
     return hwnd;
 }
 
+void X11Test::waitUntilShown(plat::HWnd hwnd) {
+    pumpUntil(
+        [&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(tester, hwnd, &attributes) && attributes.map_state == IsViewable;
+        },
+        3000);
+    pumpUntil([] { return false; }, 100);
+}
+
 bool X11Test::pumpUntil(const std::function<bool()>& pred, uint32 timeoutMs) {
     const uint32 end = getTickCount() + timeoutMs;
     // A heartbeat bounds every wait, so that the deadline is checked even when nothing comes.

@@ -36,6 +36,9 @@ protected:
                           const char* cls = "SeamTest");
     // Pumps the seam (translate and dispatch) until pred holds; false after timeoutMs.
     bool pumpUntil(const std::function<bool()>& pred, uint32 timeoutMs = 2000);
+    // Pumps until the server shows the window (a loaded machine may take a while, at most 3 s),
+    // then a while longer so that its first exposure passes.
+    void waitUntilShown(plat::HWnd hwnd);
     // Messages seen since the last clear, optionally only one kind.
     std::vector<Seen> seen(uint32 message = 0, plat::HWnd hwnd = 0) const;
     bool hasSeen(uint32 message, plat::HWnd hwnd = 0) const { return !seen(message, hwnd).empty(); }

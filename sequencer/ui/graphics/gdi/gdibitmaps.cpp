@@ -1,12 +1,10 @@
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 
-#include "sequencer/base/strings/codepage.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fpath.h"
-#include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/foundation/streams/istreamwrapper.h"
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
+#include "sequencer/ui/graphics/gdiplusloading.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
@@ -20,15 +18,6 @@ namespace Graphics {
 using namespace win32;
 
 namespace {
-
-// The longest native file name handed to GDI+, without its terminator.
-constexpr size_t kMaxFileName = 260;
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 // A pixel extent given in doubles, truncated; 0 for what no bitmap side can be (below 1, not a
 // number, beyond int32).
@@ -65,15 +54,8 @@ GdiBitmap* withPixels(GdiBitmap* bitmap) {
 
 GdiBitmap::GdiBitmap(int32 w, int32 h) : width(w), height(h < 0 ? -h : h) {
     if (height < 0) height = 0; // the most negative int32 has no positive counterpart
-    BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    handle = createTopDownDib(nullptr, width, height, &bits);
     if (handle && bits) {
         pixels = static_cast<uint8*>(bits);
         std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
@@ -85,8 +67,8 @@ GdiBitmap::~GdiBitmap() {
 }
 
 tresult GdiBitmap::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmap::iid) return answer(this, static_cast<IBitmap*>(this), obj);
-    if (id == IBitmapFormat::iid) return answer(this, static_cast<IBitmapFormat*>(this), obj);
+    if (id == IBitmap::iid) return answerInterface(this, static_cast<IBitmap*>(this), obj);
+    if (id == IBitmapFormat::iid) return answerInterface(this, static_cast<IBitmapFormat*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -184,7 +166,7 @@ GdiBitmapAccessor::~GdiBitmapAccessor() {
 }
 
 tresult GdiBitmapAccessor::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmapAccessor::iid) return answer(this, static_cast<IBitmapAccessor*>(this), obj);
+    if (id == IBitmapAccessor::iid) return answerInterface(this, static_cast<IBitmapAccessor*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -204,34 +186,21 @@ void* GdiBitmapAccessor::getRow(int32 y) {
 GdiBitmapFactory::GdiBitmapFactory(IBitmapFactory* inner) : gdiplusBitmaps(inner) {}
 
 tresult GdiBitmapFactory::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmapFactory::iid) return answer(this, static_cast<IBitmapFactory*>(this), obj);
+    if (id == IBitmapFactory::iid) return answerInterface(this, static_cast<IBitmapFactory*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
 IBitmap* GdiBitmapFactory::loadFile(FUnknown* file) {
-    char16 name[kMaxFileName + 1] = {};
-    std::string native;
-    FPath* path = FPath::fromUnknown(file);
-    if (!path || !FNFileSystem::toNativePath(path, native)) return nullptr;
-    std::u16string wide;
-    if (!utf8ToUtf16(native.c_str(), wide) || wide.empty() || wide.size() > kMaxFileName) return nullptr;
-    wide.copy(name, wide.size());
     GpBitmap* image = nullptr;
-    GpStatus status = GdipCreateBitmapFromFile(name, &image);
+    GpStatus status = Ok;
+    if (!createBitmapFromPath(file, &image, &status)) return nullptr;
     return convertImage(image, status);
 }
 
 IBitmap* GdiBitmapFactory::loadStream(FUnknown* stream) {
-    if (!stream) return nullptr;
-    void* found = nullptr;
-    if (stream->queryInterface(kIPluxStreamIid, &found) != kResultOk || !found) return nullptr;
-    auto* plux = static_cast<IPluxStream*>(found);
-    auto* wrapper = new (std::nothrow) IStreamWrapper(plux);
-    plux->release();
-    if (!wrapper) return nullptr;
     GpImage* image = nullptr;
-    GpStatus status = GdipLoadImageFromStream(wrapper, &image);
-    wrapper->release();
+    GpStatus status = Ok;
+    if (!loadImageFromStream(stream, &image, &status)) return nullptr;
     return convertImage(image, status);
 }
 

@@ -1,6 +1,7 @@
 #include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
 
 #include "sequencer/base/values/frect.h"
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 #include "sequencer/ui/graphics/gdi/gdifonts.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
@@ -58,12 +59,6 @@ bool sameTransform(const double a[6], const double b[6]) {
     for (int i = 0; i < 6; ++i)
         if (a[i] != b[i]) return false;
     return true;
-}
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
 }
 
 } // namespace
@@ -125,7 +120,7 @@ bool GdiDrawDevice::useBackBuffer(GdiBitmap* buffer, const Rect& area) {
 }
 
 tresult GdiDrawDevice::queryInterface(const TUID& id, void** obj) {
-    if (id == IDrawDevice::iid) return answer(this, static_cast<IDrawDevice*>(this), obj);
+    if (id == IDrawDevice::iid) return answerInterface(this, static_cast<IDrawDevice*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -594,7 +589,7 @@ GdiDrawDevice* GdiDrawDevice::fromUnknown(FUnknown* unknown) {
 }
 
 tresult GdiFastLines::queryInterface(const TUID& id, void** obj) {
-    if (id == IFastLines::iid) return answer(this, static_cast<IFastLines*>(this), obj);
+    if (id == IFastLines::iid) return answerInterface(this, static_cast<IFastLines*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 

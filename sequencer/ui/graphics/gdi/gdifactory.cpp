@@ -1,6 +1,6 @@
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 
-#include "sequencer/ui/graphics/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/factoryinterfaces.h"
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 #include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
 #include "sequencer/ui/graphics/gdi/gdifonts.h"
@@ -60,17 +60,8 @@ GdiFactory::~GdiFactory() {
 }
 
 tresult GdiFactory::queryInterface(const TUID& id, void** obj) {
-    if (id == IFactory::iid) {
-        addRef();
-        *obj = static_cast<IFactory*>(this);
-        return kResultOk;
-    }
-    if (id == IDeviceFactory::iid) {
-        addRef();
-        *obj = static_cast<IDeviceFactory*>(this);
-        return kResultOk;
-    }
-    return FObject::queryInterface(id, obj);
+    return queryFactoryInterface(this, static_cast<IFactory*>(this), static_cast<IDeviceFactory*>(this), id,
+                                 obj);
 }
 
 IBitmapFactory* GdiFactory::getBitmapFactory() {
@@ -80,10 +71,7 @@ IBitmapFactory* GdiFactory::getBitmapFactory() {
 }
 
 FUnknown* GdiFactory::getBitmapFilterFactory() {
-    if (!filterFactory)
-        filterFactory = static_cast<IBitmapFilterFactory*>(
-            new (std::nothrow) BitmapFilterFactory(static_cast<IFactory*>(this)));
-    return filterFactory;
+    return heldFilterFactory(filterFactory, static_cast<IFactory*>(this));
 }
 
 IFontCollection* GdiFactory::getFontCollection() {

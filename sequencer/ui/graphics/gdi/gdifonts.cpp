@@ -3,8 +3,8 @@
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/ffilesystem.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fpath.h"
+#include "sequencer/ui/graphics/answerinterface.h"
+#include "sequencer/ui/graphics/fontfiles.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/gdi.h"
@@ -19,15 +19,6 @@ namespace Graphics {
 using namespace win32;
 
 namespace {
-
-// The longest native file name of a font file entry, without its terminator.
-constexpr size_t kMaxFontFileName = 1023;
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 // The screen DC with a font selected for measuring; both are put back when it goes.
 class ScreenFont {
@@ -75,7 +66,7 @@ GdiFontDescription::GdiFontDescription(const LOGFONTW& made, const TEXTMETRICW* 
 }
 
 tresult GdiFontDescription::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontFamily::iid) return answer(this, static_cast<IFontFamily*>(this), obj);
+    if (id == IFontFamily::iid) return answerInterface(this, static_cast<IFontFamily*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -114,7 +105,7 @@ GdiFontFace::~GdiFontFace() {
 }
 
 tresult GdiFontFace::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontFace::iid) return answer(this, static_cast<IFontFace*>(this), obj);
+    if (id == IFontFace::iid) return answerInterface(this, static_cast<IFontFace*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -194,7 +185,7 @@ GdiFontCollection::~GdiFontCollection() {
 }
 
 tresult GdiFontCollection::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontCollection::iid) return answer(this, static_cast<IFontCollection*>(this), obj);
+    if (id == IFontCollection::iid) return answerInterface(this, static_cast<IFontCollection*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -215,24 +206,16 @@ IFontFamily* GdiFontCollection::findFamily(const char16* name) {
 }
 
 tresult GdiFontCollection::addFontFiles(FUnknown* fileSource) {
-    CmObject* object = castToCmObject(fileSource);
-    if (!object || !object->isTypeOf("FFileIterator")) return kFailed;
-    auto* iterator = static_cast<FFileIterator*>(object);
+    FFileIterator* iterator = fontFileIterator(fileSource);
+    if (!iterator) return kFailed;
     if (IFactory* inner = GdiFactory::getProcessInnerFactory()) {
         if (IFontCollection* gdiplusFonts = inner->getFontCollection())
             gdiplusFonts->addFontFiles(fileSource);
         iterator->reset();
     }
     bool added = false;
-    while (FPath* entry = iterator->next()) {
-        if (entry->getFileType().getExtension().compare(ConstString(u"ttf"), ConstString::kCaseInsensitive) !=
-            0)
-            continue;
-        std::string native;
-        std::u16string path;
-        if (!FNFileSystem::toNativePath(entry, native) || !utf8ToUtf16(native.c_str(), path) ||
-            path.empty() || path.size() > kMaxFontFileName)
-            continue;
+    std::u16string path;
+    while (nextFontFile(*iterator, path)) {
         if (AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr) > 0) added = true;
     }
     if (!added) return kFailed;

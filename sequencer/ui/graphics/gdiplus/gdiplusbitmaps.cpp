@@ -1,12 +1,9 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 
-#include "sequencer/base/strings/codepage.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fpath.h"
-#include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/foundation/streams/istreamwrapper.h"
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
+#include "sequencer/ui/graphics/gdiplusloading.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 
@@ -19,15 +16,6 @@ namespace Graphics {
 using namespace win32;
 
 namespace {
-
-// The longest native file name GDI+ is handed, without its terminator.
-constexpr size_t kMaxFileName = 260;
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 void disposeBitmap(GpBitmap* bitmap) {
     if (bitmap) GdipDisposeImage(bitmap);
@@ -49,7 +37,7 @@ GdiPlusBitmap::~GdiPlusBitmap() {
 }
 
 tresult GdiPlusBitmap::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmap::iid) return answer(this, static_cast<IBitmap*>(this), obj);
+    if (id == IBitmap::iid) return answerInterface(this, static_cast<IBitmap*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -102,7 +90,7 @@ GdiPlusBitmapAccessor::~GdiPlusBitmapAccessor() {
 }
 
 tresult GdiPlusBitmapAccessor::queryInterface(const TUID& id, void** obj) {
-    if (id == IBitmapAccessor::iid) return answer(this, static_cast<IBitmapAccessor*>(this), obj);
+    if (id == IBitmapAccessor::iid) return answerInterface(this, static_cast<IBitmapAccessor*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -122,34 +110,21 @@ void* GdiPlusBitmapAccessor::getRow(int32 y) {
 
 tresult GdiPlusBitmapFactory::queryInterface(const TUID& id, void** obj) {
     if (id == IBitmapFactory::iid || id == GdiPlusBitmapFactory::iid)
-        return answer(this, static_cast<IBitmapFactory*>(this), obj);
+        return answerInterface(this, static_cast<IBitmapFactory*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
 IBitmap* GdiPlusBitmapFactory::loadFile(FUnknown* file) {
-    char16 name[kMaxFileName + 1] = {};
-    std::string native;
-    FPath* path = FPath::fromUnknown(file);
-    if (!path || !FNFileSystem::toNativePath(path, native)) return nullptr;
-    std::u16string wide;
-    if (!utf8ToUtf16(native.c_str(), wide) || wide.empty() || wide.size() > kMaxFileName) return nullptr;
-    wide.copy(name, wide.size());
     GpBitmap* bitmap = nullptr;
-    GpStatus status = GdipCreateBitmapFromFile(name, &bitmap);
+    GpStatus status = Ok;
+    if (!createBitmapFromPath(file, &bitmap, &status)) return nullptr;
     return adoptBitmap(bitmap, status);
 }
 
 IBitmap* GdiPlusBitmapFactory::loadStream(FUnknown* stream) {
-    if (!stream) return nullptr;
-    void* found = nullptr;
-    if (stream->queryInterface(kIPluxStreamIid, &found) != kResultOk || !found) return nullptr;
-    auto* plux = static_cast<IPluxStream*>(found);
-    auto* wrapper = new (std::nothrow) IStreamWrapper(plux);
-    plux->release();
-    if (!wrapper) return nullptr;
     GpImage* image = nullptr;
-    GpStatus status = GdipLoadImageFromStream(wrapper, &image);
-    wrapper->release();
+    GpStatus status = Ok;
+    if (!loadImageFromStream(stream, &image, &status)) return nullptr;
     if (status != Ok) {
         if (image) GdipDisposeImage(image);
         return nullptr;

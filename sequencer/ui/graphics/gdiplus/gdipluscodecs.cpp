@@ -3,6 +3,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/istreamwrapper.h"
+#include "sequencer/ui/graphics/answerinterface.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr tresult kFailure = static_cast<tresult>(0x80004005);
 
 static_assert(sizeof(GUID) == sizeof(TUID), "a GDI+ GUID and an id have the same 16 bytes");
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 TUID toTUID(const GUID& guid) {
     TUID id;
@@ -73,7 +68,7 @@ GdiPlusImageCodec::GdiPlusImageCodec(const ImageCodecInfo& info, bool asEncoder)
 }
 
 tresult GdiPlusImageCodec::queryInterface(const TUID& id, void** obj) {
-    if (id == IImageCodec::iid) return answer(this, static_cast<IImageCodec*>(this), obj);
+    if (id == IImageCodec::iid) return answerInterface(this, static_cast<IImageCodec*>(this), obj);
     return CmObject::queryInterface(id, obj);
 }
 
@@ -168,7 +163,7 @@ GdiPlusImageEncoder::~GdiPlusImageEncoder() {
 }
 
 tresult GdiPlusImageEncoder::queryInterface(const TUID& id, void** obj) {
-    if (id == IImageEncoder::iid) return answer(this, static_cast<IImageEncoder*>(this), obj);
+    if (id == IImageEncoder::iid) return answerInterface(this, static_cast<IImageEncoder*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 

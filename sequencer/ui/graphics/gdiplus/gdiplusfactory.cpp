@@ -1,6 +1,6 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 
-#include "sequencer/ui/graphics/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/factoryinterfaces.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfonts.h"
@@ -99,17 +99,8 @@ GdiPlusFactory::~GdiPlusFactory() {
 }
 
 tresult GdiPlusFactory::queryInterface(const TUID& id, void** obj) {
-    if (id == IFactory::iid) {
-        addRef();
-        *obj = static_cast<IFactory*>(this);
-        return kResultOk;
-    }
-    if (id == IDeviceFactory::iid) {
-        addRef();
-        *obj = static_cast<IDeviceFactory*>(this);
-        return kResultOk;
-    }
-    return FObject::queryInterface(id, obj);
+    return queryFactoryInterface(this, static_cast<IFactory*>(this), static_cast<IDeviceFactory*>(this), id,
+                                 obj);
 }
 
 // The services are made on first use; without memory the answer is null and a later call tries
@@ -120,10 +111,7 @@ IBitmapFactory* GdiPlusFactory::getBitmapFactory() {
 }
 
 FUnknown* GdiPlusFactory::getBitmapFilterFactory() {
-    if (!filterFactory)
-        filterFactory = static_cast<IBitmapFilterFactory*>(
-            new (std::nothrow) BitmapFilterFactory(static_cast<IFactory*>(this)));
-    return filterFactory;
+    return heldFilterFactory(filterFactory, static_cast<IFactory*>(this));
 }
 
 IFontCollection* GdiPlusFactory::getFontCollection() {

@@ -2,8 +2,8 @@
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/files/ffilesystem.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fpath.h"
+#include "sequencer/ui/graphics/answerinterface.h"
+#include "sequencer/ui/graphics/fontfiles.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
@@ -18,16 +18,8 @@ using namespace win32;
 namespace {
 
 constexpr tresult kUnexpected = static_cast<tresult>(0x8000FFFF);
-// The longest native file name of a font file entry, without its terminator.
-constexpr size_t kMaxFontFileName = 1023;
 // More families than any machine installs; a collection answering more is not believed.
 constexpr INT kMaxFamilies = 65536;
-
-template <class Interface> tresult answer(FObject* object, Interface* face, void** obj) {
-    object->addRef();
-    *obj = face;
-    return kResultOk;
-}
 
 // A graphics on the screen DC for measuring; both go with the object.
 class ScreenGraphics {
@@ -76,7 +68,7 @@ GdiPlusFontFamiliy::~GdiPlusFontFamiliy() {
 }
 
 tresult GdiPlusFontFamiliy::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontFamily::iid) return answer(this, static_cast<IFontFamily*>(this), obj);
+    if (id == IFontFamily::iid) return answerInterface(this, static_cast<IFontFamily*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -109,7 +101,7 @@ GdiPlusFontFace::~GdiPlusFontFace() {
 
 tresult GdiPlusFontFace::queryInterface(const TUID& id, void** obj) {
     if (id == IFontFace::iid || id == GdiPlusFontFace::iid)
-        return answer(this, static_cast<IFontFace*>(this), obj);
+        return answerInterface(this, static_cast<IFontFace*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -229,7 +221,7 @@ GdiPlusFontCollection::~GdiPlusFontCollection() {
 }
 
 tresult GdiPlusFontCollection::queryInterface(const TUID& id, void** obj) {
-    if (id == IFontCollection::iid) return answer(this, static_cast<IFontCollection*>(this), obj);
+    if (id == IFontCollection::iid) return answerInterface(this, static_cast<IFontCollection*>(this), obj);
     return FObject::queryInterface(id, obj);
 }
 
@@ -253,22 +245,14 @@ IFontFamily* GdiPlusFontCollection::findFamily(const char16* name) {
 }
 
 tresult GdiPlusFontCollection::addFontFiles(FUnknown* fileSource) {
-    CmObject* object = castToCmObject(fileSource);
-    if (!object || !object->isTypeOf("FFileIterator")) return kFailed;
-    auto* iterator = static_cast<FFileIterator*>(object);
+    FFileIterator* iterator = fontFileIterator(fileSource);
+    if (!iterator) return kFailed;
 
     GpFontCollection* privateFonts = nullptr;
     if (GdipNewPrivateFontCollection(&privateFonts) != Ok) return kFailed;
     int32 added = 0;
-    while (FPath* entry = iterator->next()) {
-        if (entry->getFileType().getExtension().compare(ConstString(u"ttf"), ConstString::kCaseInsensitive) !=
-            0)
-            continue;
-        std::string native;
-        std::u16string path;
-        if (!FNFileSystem::toNativePath(entry, native) || !utf8ToUtf16(native.c_str(), path) ||
-            path.empty() || path.size() > kMaxFontFileName)
-            continue;
+    std::u16string path;
+    while (nextFontFile(*iterator, path)) {
         if (GdipPrivateAddFontFile(privateFonts, path.c_str()) == Ok) ++added;
     }
     if (added) addFamiliesOf(privateFonts);

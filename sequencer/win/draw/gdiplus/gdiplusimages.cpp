@@ -1,6 +1,7 @@
 // Bitmaps of the GDI+-shaped stand-in: their two pixel stores (the bitmap's own format and the
 // premultiplied shadow drawing uses), making them, locking their pixels and copying them to and
 // from core bitmaps.
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/core/surface.h"
@@ -332,15 +333,8 @@ GpStatus GdipCreateHBITMAPFromBitmap(GpBitmap* handle, HBITMAP* out, ARGB backgr
     if (bitmap->locked) return WrongState;
     cairo_surface_t* shadow = bitmap->currentShadow();
     if (!shadow) return OutOfMemory;
-    BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = bitmap->width;
-    info.bmiHeader.biHeight = -bitmap->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP result = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP result = createTopDownDib(nullptr, bitmap->width, bitmap->height, &bits);
     if (!result || !bits) {
         if (result) DeleteObject(result);
         return Win32Error;

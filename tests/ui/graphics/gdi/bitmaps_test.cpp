@@ -9,6 +9,7 @@
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempfolder.h"
+#include "tests/ui/graphics/gdi/rawpixels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,11 @@
 
 using namespace Graphics;
 
+using graphicstest::Pixel;
+using graphicstest::rawPixel;
+using graphicstest::setRawPixel;
+
 namespace {
-
-struct Pixel {
-    uint8 b, g, r, a;
-    bool operator==(const Pixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
-}
-
-Pixel rawPixel(GdiBitmap* bitmap, int32 x, int32 y) {
-    const uint8* at = bitmap->getPixels() + 4 * (size_t(y) * size_t(bitmap->getWidth()) + size_t(x));
-    return {at[0], at[1], at[2], at[3]};
-}
-
-void setRawPixel(GdiBitmap* bitmap, int32 x, int32 y, Pixel p) {
-    uint8* at = bitmap->getPixels() + 4 * (size_t(y) * size_t(bitmap->getWidth()) + size_t(x));
-    const uint8 bytes[4] = {p.b, p.g, p.r, p.a};
-    std::memcpy(at, bytes, 4);
-}
 
 // An encoded image of the core's codec of that name: 2 x 2, the first pixel transparent when
 // withAlpha is set.

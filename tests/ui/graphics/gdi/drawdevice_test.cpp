@@ -10,6 +10,8 @@
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
 #include "tests/support/testfonts.h"
+#include "tests/ui/graphics/gdi/rawpixels.h"
+#include "tests/ui/graphics/gdiplus/drawdevicefixture.h"
 #include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +23,11 @@
 
 using namespace Graphics;
 
+using gdiplustest::callsOf;
+using graphicstest::Pixel;
+using graphicstest::rawPixel;
+
 namespace {
-
-struct Pixel {
-    uint8 b, g, r, a;
-    bool operator==(const Pixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
-}
-
-Pixel rawPixel(GdiBitmap* bitmap, int32 x, int32 y) {
-    const uint8* at = bitmap->getPixels() + 4 * (size_t(y) * size_t(bitmap->getWidth()) + size_t(x));
-    return {at[0], at[1], at[2], at[3]};
-}
-
-std::vector<std::string> callsOf(const std::function<void()>& action) {
-    win32::core::clearRecordedCalls();
-    win32::core::setCallRecording(true);
-    action();
-    win32::core::setCallRecording(false);
-    std::vector<std::string> calls = win32::core::recordedCalls();
-    win32::core::clearRecordedCalls();
-    return calls;
-}
 
 bool anyCallNamed(const std::vector<std::string>& calls, const std::string& name) {
     return std::any_of(calls.begin(), calls.end(),

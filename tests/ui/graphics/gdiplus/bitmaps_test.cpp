@@ -12,6 +12,7 @@
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempfolder.h"
+#include "tests/ui/graphics/bgrapixel.h"
 #include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 
 using namespace Graphics;
 using gdiplustest::ForeignBitmap;
+
+using graphicstest::Pixel;
 
 namespace {
 
@@ -71,15 +74,6 @@ std::string withResolution(std::string file, uint32 perMetreX, uint32 perMetreY)
         file[42 + i] = char((perMetreY >> (8 * i)) & 0xFF);
     }
     return file;
-}
-
-struct Pixel {
-    uint8 b, g, r, a;
-    bool operator==(const Pixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
 }
 
 // The pixels of a bitmap through one lock of the given flags, row by row.

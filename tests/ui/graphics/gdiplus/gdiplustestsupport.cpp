@@ -2,6 +2,7 @@
 
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 
 namespace gdiplustest {
@@ -23,13 +24,7 @@ Point* ForeignBitmap::getSize(Point* out) {
 }
 
 win32::HBITMAP makeDibSection(int32 width, int32 height, void** bits, win32::HDC dc) {
-    win32::BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    return win32::CreateDIBSection(dc, &info, win32::DIB_RGB_COLORS, bits, nullptr, 0);
+    return win32::createTopDownDib(dc, width, height, bits);
 }
 
 void GdiPlusBitmapsTest::SetUp() {

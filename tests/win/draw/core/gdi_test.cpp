@@ -7,6 +7,7 @@
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/fontcore.h"
 #include "sequencer/win/draw/core/surface.h"
+#include "tests/support/gdihandlecheck.h"
 #include "tests/support/headlessseam.h"
 #include "tests/support/testfonts.h"
 
@@ -39,26 +40,13 @@ std::u16string faceOf(const LOGFONTW& font) {
     return font.lfFaceName;
 }
 
-class GdiTest : public HeadlessSeamTest {
+class GdiTest : public GdiHandleCheckTest {
 protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
-
     HBITMAP makeDib(LONG width, LONG height, void** bits = nullptr) {
         BITMAPINFO info = dibInfo(width, -height);
         void* ignored = nullptr;
         return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits ? bits : &ignored, nullptr, 0);
     }
-
-    size_t handlesBefore = 0;
 };
 
 } // namespace

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "sequencer/win/draw/core/callrecorder.h"
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
+#include "tests/support/gdihandlecheck.h"
 #include "tests/support/headlessseam.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +22,8 @@ namespace gditesting {
 using namespace win32;
 
 inline HBITMAP makeDib(LONG width, LONG height, uint8_t** bits) {
-    BITMAPINFO info;
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* memory = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    HBITMAP bitmap = createTopDownDib(nullptr, width, height, &memory);
     *bits = static_cast<uint8_t*>(memory);
     return bitmap;
 }
@@ -98,19 +93,6 @@ private:
 };
 
 // The headless seam, no handle left alive and the recorder off and empty after each test.
-class GdiDrawTest : public HeadlessSeamTest {
-protected:
-    void SetUp() override {
-        HeadlessSeamTest::SetUp();
-        handlesBefore = core::liveHandleCount();
-    }
-    void TearDown() override {
-        core::setCallRecording(false);
-        core::clearRecordedCalls();
-        EXPECT_EQ(core::liveHandleCount(), handlesBefore) << "a handle was left alive";
-        HeadlessSeamTest::TearDown();
-    }
-    size_t handlesBefore = 0;
-};
+using GdiDrawTest = ::GdiHandleCheckTest;
 
 } // namespace gditesting

@@ -1,6 +1,7 @@
 // The GDI+-shaped stand-in meeting the core's GDI-shaped side: graphics drawing through a memory
 // DC (from the DC's origin on), bitmaps copied to and from core bitmaps, and the DC a graphics
 // lends.
+#include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
 #include "tests/win/draw/gdiplus/gdiplustesting.h"
@@ -13,16 +14,7 @@ using namespace gdiplustesting;
 
 class GdiplusDC : public GdiplusTest {
 protected:
-    HBITMAP dib(int width, int height, void** bits) {
-        BITMAPINFO info;
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-    }
+    HBITMAP dib(int width, int height, void** bits) { return createTopDownDib(nullptr, width, height, bits); }
 };
 
 uint32_t pixelAt(void* bits, int width, int x, int y) {

@@ -7,6 +7,7 @@
 #include "tests/win/draw/gdi/gditesting.h"
 
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "sequencer/win/plat/window.h"
 
@@ -30,13 +31,7 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         hwnd = makeWindow({100, 100, 100 + kWidth, 100 + kHeight});
-        pumpUntil(
-            [&] {
-                XWindowAttributes attributes;
-                return XGetWindowAttributes(tester, hwnd, &attributes) && attributes.map_state == IsViewable;
-            },
-            3000);
-        pumpUntil([] { return false; }, 100);
+        waitUntilShown(hwnd);
     }
     void TearDown() override {
         if (hwnd) plat::destroyWindow(hwnd);
@@ -44,16 +39,7 @@ protected:
     }
 
     // The window's pixels as the server shows them, 0xRRGGBB, rows top-down.
-    std::vector<uint32_t> windowPixels() {
-        XSync(tester, False);
-        std::vector<uint32_t> pixels;
-        XImage* image = XGetImage(tester, hwnd, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return pixels;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
-        XDestroyImage(image);
-        return pixels;
-    }
+    std::vector<uint32_t> windowPixels() { return seamtest::readPixels(tester, hwnd, 0, 0, kWidth, kHeight); }
 
     // Where the window's client (0, 0) is on the screen.
     POINT screenOrigin() {

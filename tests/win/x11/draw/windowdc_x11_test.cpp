@@ -5,6 +5,7 @@
 #include "sequencer/win/draw/core/surface.h"
 
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "sequencer/win/plat/window.h"
 
@@ -22,15 +23,8 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         hwnd = makeWindow({100, 100, 180, 160});
-        // The server clears a window to its background when it maps it: wait until it shows
-        // (a loaded machine may take a while), then let the first exposure pass.
-        pumpUntil(
-            [&] {
-                XWindowAttributes attributes;
-                return XGetWindowAttributes(tester, hwnd, &attributes) && attributes.map_state == IsViewable;
-            },
-            3000);
-        pumpUntil([] { return false; }, 100);
+        // The server clears a window to its background when it maps it: wait until it shows.
+        waitUntilShown(hwnd);
     }
     void TearDown() override {
         if (hwnd) plat::destroyWindow(hwnd);
@@ -39,12 +33,8 @@ protected:
 
     // The pixel of the window as the server shows it, as 0xFFRRGGBB.
     uint32 pixelOf(int32 x, int32 y) {
-        XSync(tester, False);
-        XImage* image = XGetImage(tester, hwnd, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long value = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return 0xFF000000u | static_cast<uint32>(value & 0xFFFFFF);
+        const std::vector<uint32> pixel = seamtest::readPixels(tester, hwnd, x, y, 1, 1);
+        return pixel.empty() ? 0 : 0xFF000000u | pixel[0];
     }
 
     // Fills the box red through a window DC and tells the DC what it drew; the DC stays open.

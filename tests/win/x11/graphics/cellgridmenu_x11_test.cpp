@@ -2,31 +2,20 @@
 // pops up below it and lets go over a cell; XTest plays the user with timed events, so the
 // whole gesture runs while the popup tracks. The cells draw through the "GDI+" back end, and the
 // highlighted cell is read back from the screen while it is highlighted.
+#include "tests/win/x11/graphics/onscreenwindowfixture.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
-#include "tests/ui/window/ucontrollertestclock.h"
-
-#include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ucellgridmenu.h"
 #include "sequencer/ui/controls/ucellgridview.h"
-#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/win/events/modality.h"
-#include "sequencer/win/events/mseventhandler.h"
-#include "sequencer/win/plat/eventloop.h"
-#include "sequencer/win/plat/window.h"
-#include "sequencer/win/window/iplatformwindow.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,11 +59,10 @@ public:
         layout.getCellRect(cell, index);
         UPoint middle((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
         clientToScreen(middle);
-        XImage* image =
-            XGetImage(reader, DefaultRootWindow(reader), middle.x, middle.y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return;
-        litPixels.push_back(static_cast<uint32>(XGetPixel(image, 0, 0) & 0xFFFFFF));
-        XDestroyImage(image);
+        const std::vector<uint32> pixel =
+            seamtest::readPixels(reader, DefaultRootWindow(reader), int32(middle.x), int32(middle.y), 1, 1);
+        if (pixel.empty()) return;
+        litPixels.push_back(pixel[0]);
     }
 
     Display* reader;
@@ -85,78 +73,7 @@ public:
     FRect popupFrame;
 };
 
-class CellGridMenuOnScreen : public seamtest::X11Test {
-protected:
-    void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        reader = XOpenDisplay(nullptr);
-        ASSERT_NE(reader, nullptr);
-        Graphics::setFactory(nullptr);
-        Graphics::IFactory* factory = Graphics::createFactory(ConstString("GDI+"));
-        ASSERT_NE(factory, nullptr);
-        Graphics::setFactory(factory);
-        factory->release();
-        ModalWindowStack::reset();
-        clock = std::make_unique<ScopedTestClock>();
-        controller = new UController(1);
-        ASSERT_NE(UDesktop::instance(), nullptr);
-        window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(200, 200, 500, 400));
-        ASSERT_TRUE(window->open());
-        window->addRef();
-        ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";
-        IPlatformWindow* platform = window->getPlatformWindow();
-        ASSERT_NE(platform, nullptr);
-        origin =
-            plat::clientOrigin(static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())));
-    }
-    void TearDown() override {
-        if (window) {
-            if (window->isWindowOpen()) window->close();
-            if (controller) controller->idle(false);
-            window->release();
-        }
-        delete controller;
-        controller = nullptr;
-        clock.reset();
-        ModalWindowStack::reset();
-        Graphics::setFactory(nullptr);
-        if (reader) XCloseDisplay(reader);
-        seamtest::X11Test::TearDown();
-    }
-
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000) {
-        const uint32 end = plat::getTickCount() + timeoutMs;
-        const uint64 heartbeat = plat::setTimer(0, 0, 20, nullptr);
-        bool ok = true;
-        while (!pred()) {
-            if (static_cast<int32>(plat::getTickCount() - end) >= 0) {
-                ok = false;
-                break;
-            }
-            plat::Msg msg;
-            if (plat::getMessage(msg)) MsEventHandler::dispatchMessage(msg, false);
-        }
-        plat::killTimer(0, heartbeat);
-        return ok;
-    }
-
-    // Queues a gesture on the server: press at the window point, then each move a while after the
-    // one before, then the release. Nothing waits here: the server plays it while the popup tracks.
-    void queueGesture(const FPoint& press, const std::vector<FPoint>& moves) {
-        XTestFakeMotionEvent(tester, -1, origin.x + press.x, origin.y + press.y, CurrentTime);
-        XTestFakeButtonEvent(tester, 1, True, CurrentTime);
-        for (const FPoint& p : moves) XTestFakeMotionEvent(tester, -1, origin.x + p.x, origin.y + p.y, 250);
-        XTestFakeButtonEvent(tester, 1, False, 250);
-        XFlush(tester);
-    }
-
-    Display* reader = nullptr;
-    std::unique_ptr<ScopedTestClock> clock;
-    UController* controller = nullptr;
-    seamtest::TypedWindow* window = nullptr;
-    plat::Point origin{};
-};
+class CellGridMenuOnScreen : public seamtest::OnScreenWindowTest {};
 
 } // namespace
 
@@ -182,7 +99,7 @@ TEST_F(CellGridMenuOnScreen, theCellUnderThePointerWhenTheButtonGoesUpBecomesThe
         auto* grid = new ScreenGrid(reader);
         auto* menu = new UCellGridMenu(URect(FRect(10, 10, 90, 28)), u"Colour", grid, value);
         window->addSubView(menu);
-        queueGesture(FPoint(15, 15), c.moves);
+        queueGesture(FPoint(15, 15), c.moves, 250);
         // The press runs the whole tracking inside its dispatch; the gesture ends with the release.
         EXPECT_TRUE(pump([&] { return !grid->drawn.empty() && grid->getParent() == nullptr; }))
             << c.name << ": the grid never popped up";

@@ -9,6 +9,7 @@
 #include "sequencer/win/draw/core/gdi.h"
 #include "tests/support/testfonts.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include <X11/Xutil.h>
 
@@ -79,15 +80,7 @@ protected:
     // connection is pumped first, which sends what it buffered.
     std::vector<uint32> windowPixels() {
         pumpUntil([] { return false; }, 30);
-        XSync(tester, False);
-        std::vector<uint32> pixels;
-        XImage* image = XGetImage(tester, hwnd, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return pixels;
-        for (int32 y = 0; y < kHeight; ++y)
-            for (int32 x = 0; x < kWidth; ++x)
-                pixels.push_back(static_cast<uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
-        XDestroyImage(image);
-        return pixels;
+        return seamtest::readPixels(tester, hwnd, 0, 0, kWidth, kHeight);
     }
 
     // The colour bytes of a GDI bitmap as 0x00RRGGBB.
@@ -124,11 +117,7 @@ protected:
 
     // The positions where two pixel lists differ, as "x,y" (the first few).
     static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-        std::vector<std::string> found;
-        for (size_t i = 0; i < a.size() && i < b.size() && found.size() < 10; ++i)
-            if (a[i] != b[i]) found.push_back(std::to_string(i % kWidth) + "," + std::to_string(i / kWidth));
-        if (a.size() != b.size()) found.push_back("sizes differ");
-        return found;
+        return seamtest::pixelDifferences(a, b, kWidth);
     }
 
     IFactory* factory = nullptr;

@@ -8,6 +8,7 @@
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/testfonts.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include <X11/Xutil.h>
 
@@ -69,17 +70,7 @@ protected:
     }
 
     // The window's pixels as the server shows them (0x00RRGGBB), rows top-down.
-    std::vector<uint32> windowPixels() {
-        XSync(tester, False);
-        std::vector<uint32> pixels;
-        XImage* image = XGetImage(tester, hwnd, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return pixels;
-        for (int32 y = 0; y < kHeight; ++y)
-            for (int32 x = 0; x < kWidth; ++x)
-                pixels.push_back(static_cast<uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
-        XDestroyImage(image);
-        return pixels;
-    }
+    std::vector<uint32> windowPixels() { return seamtest::readPixels(tester, hwnd, 0, 0, kWidth, kHeight); }
 
     // The scene drawn into an opaque bitmap, as 0x00RRGGBB (a window has no alpha: transparent
     // pixels show black).
@@ -113,11 +104,7 @@ protected:
 
     // The positions where two pixel lists differ, as "x,y" (the first few).
     static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-        std::vector<std::string> found;
-        for (size_t i = 0; i < a.size() && i < b.size() && found.size() < 10; ++i)
-            if (a[i] != b[i]) found.push_back(std::to_string(i % kWidth) + "," + std::to_string(i / kWidth));
-        if (a.size() != b.size()) found.push_back("sizes differ");
-        return found;
+        return seamtest::pixelDifferences(a, b, kWidth);
     }
 
     IFactory* factory = nullptr;

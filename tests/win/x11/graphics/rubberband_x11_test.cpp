@@ -15,6 +15,7 @@
 #include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/mswindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include <X11/Xutil.h>
 #include <cairo/cairo.h>
@@ -93,12 +94,8 @@ protected:
 
     // A pixel of the screen as the server shows it (0xRRGGBB).
     uint32 screenPixel(int32 x, int32 y) {
-        XSync(tester, False);
-        XImage* image = XGetImage(tester, DefaultRootWindow(tester), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        const uint32 value = static_cast<uint32>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return value;
+        const std::vector<uint32> pixel = seamtest::readPixels(tester, DefaultRootWindow(tester), x, y, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFFu : pixel[0];
     }
 
     // The window's back buffer, its client area row by row (the bytes of the seam's buffer).

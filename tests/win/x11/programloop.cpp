@@ -1,0 +1,24 @@
+#include "tests/win/x11/programloop.h"
+
+#include "sequencer/win/events/mseventhandler.h"
+#include "sequencer/win/plat/eventloop.h"
+
+namespace seamtest {
+
+bool pumpProgramLoop(const std::function<bool()>& pred, uint32 timeoutMs) {
+    const uint32 end = plat::getTickCount() + timeoutMs;
+    const uint64 heartbeat = plat::setTimer(0, 0, 20, nullptr);
+    bool ok = true;
+    while (!pred()) {
+        if (static_cast<int32>(plat::getTickCount() - end) >= 0) {
+            ok = false;
+            break;
+        }
+        plat::Msg msg;
+        if (plat::getMessage(msg)) MsEventHandler::dispatchMessage(msg, false);
+    }
+    plat::killTimer(0, heartbeat);
+    return ok;
+}
+
+} // namespace seamtest

@@ -1,0 +1,29 @@
+#include "tests/win/x11/x11readback.h"
+
+#include <X11/Xutil.h>
+
+namespace seamtest {
+
+std::vector<uint32> readPixels(Display* display, Drawable drawable, int32 x, int32 y, int32 width,
+                               int32 height) {
+    XSync(display, False);
+    std::vector<uint32> pixels;
+    XImage* image = XGetImage(display, drawable, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int32 row = 0; row < height; ++row)
+        for (int32 column = 0; column < width; ++column)
+            pixels.push_back(static_cast<uint32>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::vector<std::string> pixelDifferences(const std::vector<uint32>& a, const std::vector<uint32>& b,
+                                          int32 width) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < a.size() && i < b.size() && found.size() < 10; ++i)
+        if (a[i] != b[i]) found.push_back(std::to_string(i % width) + "," + std::to_string(i / width));
+    if (a.size() != b.size()) found.push_back("sizes differ");
+    return found;
+}
+
+} // namespace seamtest
