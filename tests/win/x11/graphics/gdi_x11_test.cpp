@@ -8,6 +8,7 @@
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "tests/support/testfonts.h"
+#include "tests/win/x11/graphics/windowwipe.h"
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
 
@@ -107,13 +108,7 @@ protected:
         return pixels;
     }
 
-    void wipe(uint32 argb) {
-        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
-        device->setFillColor(argb);
-        const Rect all{0, 0, kWidth, kHeight};
-        device->drawRect(&all, 2);
-        device->release();
-    }
+    void wipe(uint32 argb) { seamtest::wipeWindow(devices, hwnd, argb, kWidth, kHeight); }
 
     // The positions where two pixel lists differ, as "x,y" (the first few).
     static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {

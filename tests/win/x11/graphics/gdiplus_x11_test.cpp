@@ -7,6 +7,7 @@
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/testfonts.h"
+#include "tests/win/x11/graphics/windowwipe.h"
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
 
@@ -102,6 +103,8 @@ protected:
         return pixels;
     }
 
+    void wipe(uint32 argb) { seamtest::wipeWindow(devices, hwnd, argb, kWidth, kHeight); }
+
     // The positions where two pixel lists differ, as "x,y" (the first few).
     static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {
         return seamtest::pixelDifferences(a, b, kWidth);
@@ -146,11 +149,7 @@ TEST_F(GdiPlusWindowTest, showsWhatABitmapShows) {
                           {"through the back buffer", {0, 0, kWidth, kHeight}}};
     for (const Case& c : cases) {
         // Start from another picture, so that nothing left over passes for the scene.
-        IDrawDevice* wipe = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
-        wipe->setFillColor(0xFF808080u);
-        const Rect all{0, 0, kWidth, kHeight};
-        wipe->drawRect(&all, 2);
-        wipe->release();
+        wipe(0xFF808080u);
         IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
         ASSERT_NE(device, nullptr);
         drawScene(device);
@@ -184,11 +183,8 @@ TEST_F(GdiPlusWindowTest, aPaintOfSeveralRectanglesShowsWhatABitmapShows) {
 }
 
 TEST_F(GdiPlusWindowTest, aBufferedDeviceCopiesItsWholeAreaAndNothingElse) {
-    IDrawDevice* wipe = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
-    wipe->setFillColor(0xFF808080u);
+    wipe(0xFF808080u);
     const Rect all{0, 0, kWidth, kHeight};
-    wipe->drawRect(&all, 2);
-    wipe->release();
     const Rect area{50, 40, 60, 50};
     IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &area);
     device->setFillColor(0xFFFF0000u);
@@ -210,11 +206,8 @@ TEST_F(GdiPlusWindowTest, aBufferedDeviceCopiesItsWholeAreaAndNothingElse) {
 // would otherwise make it grow). The second draws straight on the window; the first still puts
 // its area on the window when it dies.
 TEST_F(GdiPlusWindowTest, aSecondBufferedDeviceLeavesTheFirstItsBuffer) {
-    IDrawDevice* wipe = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
-    wipe->setFillColor(0xFF808080u);
+    wipe(0xFF808080u);
     const Rect all{0, 0, kWidth, kHeight};
-    wipe->drawRect(&all, 2);
-    wipe->release();
 
     const Rect firstArea{0, 0, 100, 100};
     IDrawDevice* first = devices->createWindowDevice(win32::toHWND(hwnd), &firstArea);
