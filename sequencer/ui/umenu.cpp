@@ -26,6 +26,10 @@ UMenuItem::UMenuItem(const ConstString& text, int32 tag, FObject* target, int32 
     setTitle(text);
 }
 
+bool UMenuItem::isSeparator() const {
+    return (flags & kSeparator) != 0 || title == u"~-~";
+}
+
 bool UMenuItem::getKey(UKeyCode& out) const {
     if (key.isEmpty()) return false;
     out = key;

@@ -49,6 +49,8 @@ public:
     // Takes the caller's reference.
     void setSubMenu(UMenu* menu);
     bool isVisible() const { return !(flags & kHidden); }
+    // The separator flag, or the title "~-~" (how menus read from resources mark a separator).
+    bool isSeparator() const;
     bool isEnabled() const { return !(flags & kDisabled); }
     void setEnabled(bool state) { flags = state ? flags & ~kDisabled : flags | kDisabled; }
 

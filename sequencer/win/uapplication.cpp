@@ -26,6 +26,7 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/editionstore.h"
 #include "sequencer/win/fcrashhandler.h"
+#include "sequencer/win/limitationreports.h"
 #include "sequencer/win/window/qeltclipboard.h"
 
 #include <chrono>
@@ -201,6 +202,10 @@ int32 UApplication::handleMessage(FMessage* message) {
 
 void UApplication::loadEditionTable(const EditionRow* table, int32 count) {
     EditionStore::loadEditionTable(table, count);
+}
+
+void UApplication::reportLimitation(const char8* name, const ConstString& text) {
+    LimitationReports::report(name, text);
 }
 
 bool UApplication::isEditionValueOff(const char8* name) const {

@@ -170,6 +170,11 @@ public:
     // 0 with the value copied out; 1 for a name not in the store, leaving value unchanged.
     virtual int32 getEditionValue(const char8* name, FTaggedValue& value) const;
 
+    // While project loading collects limitation reports, records name once and queues text for
+    // the message shown after loading; otherwise nothing (see limitationreports.h). Needs no
+    // application object.
+    static void reportLimitation(const char8* name, const ConstString& text);
+
     // Skins (the skin description manager and the skin manager): loads the skin at path and
     // records it as the last one; with showErrors failures are shown in alerts.
     bool loadSkin(const FNPath& path, bool showErrors);

@@ -30,7 +30,7 @@ void writeHeader(uint8* header, uint32 size, bool used) {
 } // namespace
 
 void* allocateAligned(uint32 size, int32 alignment) {
-    if (alignment < 2 || (alignment & 1)) return nullptr;
+    if (alignment < 2 || (alignment & (alignment - 1)) != 0) return nullptr;
     const size_t total = static_cast<size_t>(size) + static_cast<size_t>(alignment) + 8;
     void* heap = std::malloc(total);
     if (!heap) throw FOutOfMemory();

@@ -23,10 +23,19 @@ public:
 };
 
 // An address that is a multiple of alignment with size usable bytes; the heap address sits in
-// the 8 bytes before it. Null for an alignment below 2 or odd; throws FOutOfMemory.
+// the 8 bytes before it. Null for an alignment that is not a power of two of at least 2 (a mask
+// cannot align to 6 or 12); throws FOutOfMemory.
 void* allocateAligned(uint32 size, int32 alignment);
 // Null is ignored. Always true.
 bool freeAligned(void* pointer);
+
+// The names the audio streams and buffers use for the same two calls.
+inline void* alignedAlloc(uint32 bytes, int32 alignment) {
+    return allocateAligned(bytes, alignment);
+}
+inline void alignedFree(void* pointer) {
+    freeAligned(pointer);
+}
 
 // First-fit blocks of any size inside zero-filled chunks; each block has a 12-byte header
 // (magic 0x40834779, payload size, in-use byte). Free neighbours merge during allocation;

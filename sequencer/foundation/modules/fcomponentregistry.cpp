@@ -245,7 +245,7 @@ FComponentRegistry::FComponentRegistry() : FModuleManager(u"Components") {}
 
 FComponentRegistry::FComponentRegistry(const FComponentRegistry& other)
     : FModuleManager(other), IComponentRegistry(), acceptedCategories(other.acceptedCategories),
-      alwaysLoadClasses(other.alwaysLoadClasses), countsReferences(true) {
+      alwaysLoadClasses(other.alwaysLoadClasses), adapters(other.adapters), countsReferences(true) {
     // Each record is copied, so the copy and the original release only what they hold.
     components.reserve(other.components.size());
     for (FComponentDescription* description : other.components)
@@ -549,6 +549,24 @@ FUnknown* FComponentRegistry::createInstance(const char8* category, const char8*
         description = findComponent(category, String(nameOrClassId));
     }
     return description ? description->createInstanceEx(false) : nullptr;
+}
+
+void FComponentRegistry::registerAdapter(const TUID& iid, ObjectAdapterFunction adapter) {
+    if (adapter) adapters.push_back({FUID(iid), adapter});
+}
+
+FUnknown* FComponentRegistry::adaptObject(FUnknown* object) const {
+    if (!object) return nullptr;
+    for (const Adapter& adapter : adapters) {
+        void* answer = nullptr;
+        if (object->queryInterface(adapter.iid.getTUID(), &answer) != kResultOk || !answer) continue;
+        static_cast<FUnknown*>(answer)->release();
+        auto* holder = new CmDelegatingUnknown(object, nullptr);
+        FUnknown* adapted = adapter.adapt(holder);
+        holder->release();
+        return adapted;
+    }
+    return nullptr;
 }
 
 FUnknown* FComponentRegistry::wrapObject(FUnknown* object) {

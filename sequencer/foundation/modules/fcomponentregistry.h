@@ -27,8 +27,13 @@
 
 #include <span>
 
+class CmDelegatingUnknown;
 class FDefaults;
 class IComponentClassListener;
+
+// Turns an object (handed over in a holder that keeps a reference for the call) into the host
+// object that stands for it, with one reference for the caller, or null.
+using ObjectAdapterFunction = FUnknown* (*)(CmDelegatingUnknown* holder);
 
 class FComponentRegistry : public FModuleManager, public IComponentRegistry {
 public:
@@ -70,6 +75,8 @@ public:
     static void addInterfaceWrapper(const TUID& iid, PluginWrapFunction wrap);
     static void addClassListener(IComponentClassListener* listener);
     static void removeClassListener(IComponentClassListener* listener);
+    // Adapters are tried in registration order by `adaptObject`.
+    void registerAdapter(const TUID& iid, ObjectAdapterFunction adapter);
     void addAcceptedCategory(const char8* category);
     void addAlwaysLoadClass(const char16* name);
 
@@ -106,6 +113,9 @@ public:
     void releaseInstance(FUnknown* object) override;
     tresult registerFactory(IPluginFactory* factory, FUnknown* locationInfo) override;
     FUnknown* wrapObject(FUnknown* object);
+    // The first adapter whose interface the object answers makes the host object (one reference
+    // for the caller); null when no adapter answers or for a null object.
+    FUnknown* adaptObject(FUnknown* object) const;
     bool setKeepLoaded(const FUID& cid, bool keep);
 
     // Views.
@@ -132,6 +142,11 @@ private:
     std::span<FComponentDescription* const> categoryRun(const char8* category) const;
     void addFailedModule(const FPath* path, const ConstString& reason);
 
+    struct Adapter {
+        FUID iid;
+        ObjectAdapterFunction adapt;
+    };
+
     struct FailedModule {
         FPath* path;
         String reason;
@@ -142,5 +157,6 @@ private:
     std::vector<String> acceptedCategories;
     std::vector<String> alwaysLoadClasses;
     std::vector<FailedModule> failedModules;
+    std::vector<Adapter> adapters;
     bool countsReferences = false;
 };

@@ -23,6 +23,28 @@ TEST(AlignedMemory, alignsAndRefusesOddAlignments) {
     EXPECT_TRUE(freeAligned(nullptr));
 }
 
+TEST(AlignedMemory, alignedAllocGivesAlignedBlocksOrNullForAlignmentsThatAreNoPowerOfTwo) {
+    struct Case {
+        uint32 bytes;
+        int32 alignment;
+        bool expectBlock;
+    };
+    const Case cases[] = {
+        {0, 2, true},        {1, 2, true},    {100, 8, true},   {1000, 32, true},
+        {65536, 4096, true}, {100, 0, false}, {100, 1, false},  {100, -16, false},
+        {100, 7, false},     {100, 6, false}, {100, 12, false}, {100, 24, false},
+    };
+    for (const Case& c : cases) {
+        void* p = alignedAlloc(c.bytes, c.alignment);
+        EXPECT_EQ(p != nullptr, c.expectBlock) << c.bytes << " @" << c.alignment;
+        if (!p) continue;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(c.alignment), 0u) << c.alignment;
+        if (c.bytes) std::memset(p, 0xA5, c.bytes);
+        alignedFree(p);
+    }
+    alignedFree(nullptr);
+}
+
 TEST(FBlockPool, keepsUpToItsLimitAndHandsBackTheLastRecycledFirst) {
     FBlockPool pool(2, 184);
     void* a = pool.allocate();

@@ -282,3 +282,106 @@ TEST(FComponentRegistryTest, modulesReachTheProgramRegistryThroughTheClassFactor
     EXPECT_EQ(face->release(), 1u);
     EXPECT_EQ(utf8(FComponentRegistry::instance().getModuleFileType().getExtension()), "so");
 }
+
+namespace {
+
+constexpr TUID kPlainIID = makeTUID(0x5AD0A001, 0x00000001, 0x00000000, 0x00000001);
+constexpr TUID kFancyIID = makeTUID(0x5AD0A001, 0x00000001, 0x00000000, 0x00000002);
+constexpr TUID kOtherIID = makeTUID(0x5AD0A001, 0x00000001, 0x00000000, 0x00000003);
+
+// An object that answers the interfaces it is told to (itself, with a reference).
+class Answering : public CmObject {
+public:
+    FOBJECT_TYPE(Answering, CmObject)
+    explicit Answering(std::vector<FUID> answered) : answered(std::move(answered)) {}
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        for (const FUID& id : answered)
+            if (id == FUID(iid)) {
+                addRef();
+                *obj = static_cast<FUnknown*>(static_cast<FObject*>(this));
+                return kResultOk;
+            }
+        return CmObject::queryInterface(iid, obj);
+    }
+    std::vector<FUID> answered;
+};
+
+// Each adapter records its letter and the object its holder stood for, and answers a new list.
+std::string adaptedBy;
+FUnknown* heldObject = nullptr;
+
+FUnknown* adaptWith(char letter, CmDelegatingUnknown* holder) {
+    adaptedBy += letter;
+    heldObject = holder->getOuter();
+    return static_cast<FObject*>(new CmLinkedList);
+}
+FUnknown* adaptA(CmDelegatingUnknown* holder) {
+    return adaptWith('A', holder);
+}
+FUnknown* adaptB(CmDelegatingUnknown* holder) {
+    return adaptWith('B', holder);
+}
+FUnknown* adaptToNothing(CmDelegatingUnknown*) {
+    adaptedBy += '0';
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FComponentRegistryTest,
+     adaptObjectCallsTheFirstAdapterInRegistrationOrderWhoseInterfaceTheObjectAnswers) {
+    struct Case {
+        const char* name;
+        std::vector<FUID> answered;
+        const char* expectedAdapters;
+        bool expectObject;
+    };
+    const Case cases[] = {
+        {"answers none", {}, "", false},
+        {"answers the second adapter's only", {FUID(kFancyIID)}, "B", true},
+        {"answers both: the first registered wins", {FUID(kFancyIID), FUID(kPlainIID)}, "A", true},
+        {"answers the null adapter's: its null is the answer",
+         {FUID(kOtherIID), FUID(kFancyIID)},
+         "0",
+         false},
+    };
+    FComponentRegistry registry;
+    registry.registerAdapter(kPlainIID, &adaptA);
+    registry.registerAdapter(kOtherIID, &adaptToNothing);
+    registry.registerAdapter(kFancyIID, &adaptB);
+    registry.registerAdapter(kFancyIID, nullptr); // ignored
+    for (const Case& c : cases) {
+        adaptedBy.clear();
+        heldObject = nullptr;
+        auto* object = new Answering(c.answered);
+        FUnknown* adapted = registry.adaptObject(static_cast<FObject*>(object));
+        EXPECT_EQ(adaptedBy, c.expectedAdapters) << c.name;
+        EXPECT_EQ(adapted != nullptr, c.expectObject) << c.name;
+        if (!adaptedBy.empty() && adaptedBy != "0") {
+            EXPECT_EQ(heldObject, static_cast<FObject*>(object)) << c.name;
+        }
+        // The queries' and the holder's references are given back: only ours is left.
+        EXPECT_EQ(object->getRefCount(), 1) << c.name;
+        if (adapted) {
+            EXPECT_EQ(adapted->release(), 0u) << c.name;
+        }
+        object->release();
+    }
+    EXPECT_EQ(registry.adaptObject(nullptr), nullptr);
+}
+
+TEST(FComponentRegistryTest, aCopyKeepsTheAdaptersAndANewRegistryHasNone) {
+    FComponentRegistry registry;
+    registry.registerAdapter(kPlainIID, &adaptA);
+    auto* copy = static_cast<FComponentRegistry*>(registry.clone());
+    FComponentRegistry empty;
+    auto* object = new Answering({FUID(kPlainIID)});
+    adaptedBy.clear();
+    FUnknown* adapted = copy->adaptObject(static_cast<FObject*>(object));
+    EXPECT_NE(adapted, nullptr);
+    if (adapted) adapted->release();
+    EXPECT_EQ(empty.adaptObject(static_cast<FObject*>(object)), nullptr);
+    EXPECT_EQ(adaptedBy, "A");
+    object->release();
+    copy->release();
+}
