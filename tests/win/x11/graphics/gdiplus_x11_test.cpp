@@ -7,6 +7,7 @@
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/testfonts.h"
+#include "tests/win/x11/graphics/windowscene.h"
 #include "tests/win/x11/graphics/windowwipe.h"
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
@@ -24,32 +25,8 @@ using namespace Graphics;
 constexpr int32 kWidth = 200;
 constexpr int32 kHeight = 150;
 
-// A scene of fills, aliased and antialiased strokes, an ellipse and a translucent fill: enough
-// that an offset, a lost half pixel or a missed blend shows. (A clear is left out: the back
-// buffer's copy to the window blends, so a cleared pixel of a buffered paint shows what the
-// window had there, where a straight device shows black.)
 void drawScene(IDrawDevice* device) {
-    device->setFillColor(0xFF2040A0u);
-    const Rect all{0, 0, kWidth, kHeight};
-    device->drawRect(&all, 2);
-    device->setFillColor(0xFFFF0000u);
-    const Rect red{20, 10, 40, 30};
-    device->drawRect(&red, 2);
-    device->setStrokeColor(0xFFFFFF00u);
-    const Point a{0.5, 60.5}, b{180.5, 60.5};
-    device->drawLine(&a, &b);
-    device->setStrokeWidth(3);
-    const Rect frame{90.5, 20.5, 60, 40};
-    device->drawRect(&frame, 1);
-    device->setAntialias(true);
-    device->setStrokeWidth(2);
-    device->setStrokeColor(0xFF00FF00u);
-    const Rect round{20, 80, 70, 50};
-    device->drawEllipse(&round, 1);
-    device->setAntialias(false);
-    device->setFillColor(0x80FFFFFFu);
-    const Rect veil{110, 70, 60, 60};
-    device->drawRect(&veil, 2);
+    seamtest::drawWindowScene(device, kWidth, kHeight, false);
 }
 
 class GdiPlusWindowTest : public seamtest::X11Test {
