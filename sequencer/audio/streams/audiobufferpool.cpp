@@ -1,0 +1,128 @@
+#include "sequencer/audio/streams/audiobufferpool.h"
+
+#include "sequencer/audio/streams/audiobuffer.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<AudioBufferPool*> globalPool{nullptr};
+
+const OneTimeProcedure globalPoolStartup(true, &AudioBufferPool::createGlobal, "AudioAccessor", 50);
+const OneTimeProcedure globalPoolShutdown(false, &AudioBufferPool::destroyGlobal, "AudioAccessor", 50);
+
+AudioBuffer* blockAt(const CmArray& blocks, int32 index) {
+    return static_cast<AudioBuffer*>(blocks.at(index));
+}
+
+} // namespace
+
+AudioBufferPool::AudioBufferPool(int32 limit) : blocks(0, 10), lock("FLock"), limit(limit) {}
+
+AudioBufferPool::~AudioBufferPool() {
+    blocks.ownership = CmContainer::kOwning;
+    blocks.removeAll();
+}
+
+void AudioBufferPool::allocate(AudioBuffer& buffer, uint32 bytes) {
+    if (bytes == 0) return;
+    if (buffer.getSize() == 0) {
+        AudioBuffer* found = nullptr;
+        {
+            FLockGuard guard(lock);
+            for (int32 i = blocks.count() - 1; i >= 0; --i) {
+                if (blockAt(blocks, i)->getSize() >= bytes) {
+                    found = blockAt(blocks, i);
+                    blocks.removeAtIndex(i);
+                    break;
+                }
+            }
+        }
+        if (found) {
+            buffer.takeMemory(*found);
+            found->release();
+            return;
+        }
+    }
+    buffer.resize(bytes);
+}
+
+void AudioBufferPool::recycle(AudioBuffer& buffer) {
+    if (buffer.getSize() == 0) return;
+    auto* block = new AudioBuffer;
+    block->takeMemory(buffer);
+    AudioBuffer* evicted = nullptr;
+    {
+        FLockGuard guard(lock);
+        append(block);
+        if (limit > 0 && blocks.count() > limit) {
+            int32 smallest = 0;
+            for (int32 i = 1; i < blocks.count(); ++i)
+                if (blockAt(blocks, i)->getSize() < blockAt(blocks, smallest)->getSize()) smallest = i;
+            evicted = blockAt(blocks, smallest);
+            blocks.removeAtIndex(smallest);
+        }
+    }
+    // Freed outside the lock.
+    if (evicted) evicted->release();
+}
+
+void AudioBufferPool::reserve(int32 count, uint32 bytes) {
+    if (bytes == 0) return;
+    if (limit > 0 && count > limit) count = limit;
+    FLockGuard guard(lock);
+    while (blocks.count() < count) append(new AudioBuffer(bytes));
+}
+
+void AudioBufferPool::trim(int32 count) {
+    if (count < 0) return;
+    FLockGuard guard(lock);
+    blocks.ownership = CmContainer::kOwning;
+    while (blocks.count() > count) blocks.removeAtIndex(blocks.count() - 1);
+    blocks.ownership = CmContainer::kNotOwning;
+}
+
+void AudioBufferPool::addBlock(int32 bytes) {
+    if (bytes <= 0) return;
+    append(new AudioBuffer(static_cast<uint32>(bytes)));
+}
+
+int32 AudioBufferPool::count() {
+    FLockGuard guard(lock);
+    return blocks.count();
+}
+
+void AudioBufferPool::append(AudioBuffer* block) {
+    if (!blocks.add(block)) block->release();
+}
+
+AudioBufferPool* AudioBufferPool::getGlobal() {
+    return globalPool.load(std::memory_order_acquire);
+}
+
+void AudioBufferPool::allocateFromGlobal(AudioBuffer& buffer, uint32 bytes) {
+    if (AudioBufferPool* pool = getGlobal())
+        pool->allocate(buffer, bytes);
+    else if (bytes)
+        buffer.resize(bytes);
+}
+
+void AudioBufferPool::recycleToGlobal(AudioBuffer& buffer) {
+    if (AudioBufferPool* pool = getGlobal())
+        pool->recycle(buffer);
+    else
+        buffer.freeMemory();
+}
+
+bool AudioBufferPool::createGlobal() {
+    auto* pool = new AudioBufferPool(kGlobalLimit);
+    AudioBufferPool* expected = nullptr;
+    if (!globalPool.compare_exchange_strong(expected, pool, std::memory_order_acq_rel)) delete pool;
+    return true;
+}
+
+bool AudioBufferPool::destroyGlobal() {
+    delete globalPool.exchange(nullptr, std::memory_order_acq_rel);
+    return true;
+}
