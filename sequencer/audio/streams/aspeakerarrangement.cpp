@@ -513,7 +513,8 @@ uint32 ASpeakerArrangement::getChannelMask() const {
         // Numbered speakers have no position, so they set no bit: a mask naming positions they
         // do not have would read back as another layout (three numbered speakers as C Lfe Ls).
         if (type < 0) continue;
-        mask |= ASpeakerProperty(type == S::kMono ? S::kLeft : type).getChannelMaskBit();
+        if (const SpeakerInfo* info = ASpeakerProperty::getSpeakerInfo(type == S::kMono ? S::kLeft : type))
+            mask |= info->channelMaskBit;
     }
     // Left, Right, Center and Lfe with one surround speaker: the surround is the centre one.
     if (mask == 0x1F || mask == 0x2F) mask = 0x10F;
@@ -521,6 +522,12 @@ uint32 ASpeakerArrangement::getChannelMask() const {
 }
 
 void ASpeakerArrangement::getDifference(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
+    if (&result == this || &result == &other) {
+        // Emptying the result would empty an input: work on copies.
+        const ASpeakerArrangement self(*this), copy(other);
+        self.getDifference(copy, result);
+        return;
+    }
     result.clear();
     for (int32 i = 0; i < getSpeakerCount(); ++i) {
         const int32 type = getSpeakerAt(i)->getType();
@@ -531,6 +538,12 @@ void ASpeakerArrangement::getDifference(const ASpeakerArrangement& other, ASpeak
 
 void ASpeakerArrangement::getIntersection(const ASpeakerArrangement& other,
                                           ASpeakerArrangement& result) const {
+    if (&result == this || &result == &other) {
+        // Emptying the result would empty an input: work on copies.
+        const ASpeakerArrangement self(*this), copy(other);
+        self.getIntersection(copy, result);
+        return;
+    }
     result.clear();
     for (int32 i = 0; i < getSpeakerCount(); ++i) {
         const int32 type = getSpeakerAt(i)->getType();
@@ -540,6 +553,12 @@ void ASpeakerArrangement::getIntersection(const ASpeakerArrangement& other,
 }
 
 void ASpeakerArrangement::getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
+    if (&result == this || &result == &other) {
+        // Emptying the result would empty an input: work on copies.
+        const ASpeakerArrangement self(*this), copy(other);
+        self.getUnion(copy, result);
+        return;
+    }
     result.clear();
     for (int32 i = 0; i < getSpeakerCount(); ++i) {
         result.insertSorted(getSpeakerAt(i)->getType());

@@ -74,8 +74,9 @@ public:
     }
     ~ASpeakerArrangement() override;
 
-    // Binary form: int32 count, then each speaker's int32 type. See the source for how a short
-    // or crafted archive is read.
+    // Binary form: int32 count, then each speaker's int32 type, in list order. Reading stops at
+    // the first speaker that does not read (a count beyond the archive's data, a cut archive) and
+    // then fails, keeping the whole speakers read; a negative count fails with none.
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
     // Attribute form: the integer list "Type" with the speaker types in list order.
@@ -141,7 +142,8 @@ public:
     void setFromChannelMask(uint32 mask);
     uint32 getChannelMask() const;
 
-    // Each empties result and signals on it, then fills it (sorted, no repeats).
+    // Each empties result and signals on it, then fills it (sorted, no repeats). The result may
+    // be this arrangement or other.
     void getDifference(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
     void getIntersection(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
     void getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;

@@ -444,6 +444,19 @@ TEST_F(ASpeakerArrangementEdits, setOperationsUseNormalisedTypesAndSortedResults
     }
 }
 
+TEST_F(ASpeakerArrangementEdits, setOperationsMayWriteIntoAnInput) {
+    A a(A::k51);
+    const A stereo(A::kStereo);
+    a.getDifference(stereo, a);
+    EXPECT_EQ(typesOf(a), (Types{3, 4, 5, 6}));
+    A b(A::kStereo);
+    A(A::kLRC).getUnion(b, b);
+    EXPECT_EQ(typesOf(b), (Types{1, 2, 3}));
+    A c(A::kQuadro);
+    c.getIntersection(c, c);
+    EXPECT_EQ(typesOf(c), (Types{1, 2, 5, 6}));
+}
+
 TEST_F(ASpeakerArrangementMasks, plugSpeakerMaskBuildsNamedOrNumberedSpeakers) {
     struct Case {
         uint64 mask;
