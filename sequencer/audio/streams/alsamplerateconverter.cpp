@@ -291,6 +291,30 @@ int32 ALSampleRateConverter::processLinear(const T* input, T* output, int32 fram
     return written;
 }
 
+// One output sample of G channels at once: each channel keeps its own sum in the order of one
+// channel alone (the left wing from the centre outwards, then the right wing), so the result is
+// that of one channel at a time; the independent sums only let the processor overlap them.
+template <int32 G, class T>
+void ALSampleRateConverter::filterChannels(const float* left, const float* right, float f, float g,
+                                           int32 centre, int32 first, T* frameOut) const {
+    const int32 z = zeroCrossings;
+    const float* h[G];
+    float sum[G];
+    for (int32 j = 0; j < G; j++) {
+        h[j] = history[first + j].data() + centre;
+        sum[j] = 0.0f;
+    }
+    for (int32 k = 0; k < z; k++) {
+        const float coefficient = f * left[2 * k + 1] + left[2 * k];
+        for (int32 j = 0; j < G; j++) sum[j] += coefficient * h[j][-k];
+    }
+    for (int32 k = 0; k < z; k++) {
+        const float coefficient = g * right[2 * k + 1] + right[2 * k];
+        for (int32 j = 0; j < G; j++) sum[j] += coefficient * h[j][1 + k];
+    }
+    for (int32 j = 0; j < G; j++) frameOut[first + j] = toFilterOutput<T>(sum[j]);
+}
+
 template <class T>
 int32 ALSampleRateConverter::processFilter(const T* input, T* output, int32 frames, int32 n, bool last) {
     const int32 z = zeroCrossings;
@@ -344,13 +368,11 @@ int32 ALSampleRateConverter::processFilter(const T* input, T* output, int32 fram
             const float g = static_cast<float>(rest - q);
             const float* left = &phaseRows[p * rowLength];
             const float* right = &phaseRows[q * rowLength];
-            for (int32 ch = 0; ch < n; ch++) {
-                const float* h = history[ch].data() + centre;
-                float sum = 0.0f;
-                for (int32 k = 0; k < z; k++) sum += (f * left[2 * k + 1] + left[2 * k]) * h[-k];
-                for (int32 k = 0; k < z; k++) sum += (g * right[2 * k + 1] + right[2 * k]) * h[1 + k];
-                output[static_cast<size_t>(produced) * n + ch] = toFilterOutput<T>(sum);
-            }
+            T* frameOut = output + static_cast<size_t>(produced) * n;
+            int32 ch = 0;
+            for (; ch + 4 <= n; ch += 4) filterChannels<4>(left, right, f, g, centre, ch, frameOut);
+            for (; ch + 2 <= n; ch += 2) filterChannels<2>(left, right, f, g, centre, ch, frameOut);
+            for (; ch < n; ch++) filterChannels<1>(left, right, f, g, centre, ch, frameOut);
             produced++;
             phase += phaseStep;
             if (!advance()) break;

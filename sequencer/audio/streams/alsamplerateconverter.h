@@ -81,6 +81,9 @@ private:
     template <class T> int32 dispatch(const T* input, T* output, int32 frames, int32 channels, bool last);
     template <class T>
     int32 processFilter(const T* input, T* output, int32 frames, int32 channels, bool last);
+    template <int32 G, class T>
+    void filterChannels(const float* left, const float* right, float f, float g, int32 centre, int32 first,
+                        T* frameOut) const;
     template <class T, int32 N> int32 processLinear(const T* input, T* output, int32 frames, int32 n);
 
     double ratio = 0.0;
