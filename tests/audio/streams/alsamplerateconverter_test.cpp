@@ -462,4 +462,33 @@ TEST(ALSampleRateConverter, lastBlockOfALongFilterFitsItsBound) {
     convert(converter, input, 1, 1000, 5);
 }
 
+// New rates take effect with the next call, from the position of the next output.
+TEST(ALSampleRateConverter, changedRateContinuesFromTheNextOutput) {
+    ALSampleRateConverter converter(1, 72000, 48000, 0);
+    std::vector<int16> in(10), out(16);
+    for (int32 i = 0; i < 10; i++) in[i] = static_cast<int16>(10 * i);
+    std::vector<int16> got;
+    int32 n = converter.processInt16(in.data(), out.data(), 3, 1, false);
+    got.insert(got.end(), out.begin(), out.begin() + n);
+    converter.inputRate = 144000;
+    converter.updateRatio();
+    EXPECT_EQ(converter.getRatio(), 3.0);
+    n = converter.processInt16(in.data() + 3, out.data(), 7, 1, false);
+    got.insert(got.end(), out.begin(), out.begin() + n);
+    EXPECT_EQ(got, (std::vector<int16>{10, 25, 55, 85}));
+}
+
+// A filter converter given new rates designs its filter for them: a downsampling after an
+// upsampling filters at the new output's band edge.
+TEST(ALSampleRateConverter, newRatesRedesignTheFilter) {
+    ALSampleRateConverter converter(1, 44100, 48000, 1);
+    EXPECT_EQ(converter.getRatio(), 44100.0 / 48000.0);
+    converter.inputRate = 96000;
+    converter.outputRate = 44100;
+    converter.updateRatio();
+    converter.reset();
+    const std::vector<float> out = convert(converter, sine(8192, 1, 30000, 96000, 1.0), 1, 512, 3);
+    EXPECT_LT(decibels(amplitudeAt(out, 1, 0, 14100, 44100, 256)), -85.0);
+}
+
 } // namespace
