@@ -414,6 +414,48 @@ const Case kRefusedFormats[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Refused, AudioConverterCase, ::testing::ValuesIn(kRefusedFormats), caseName);
 
+// Every pair of valid formats, at every layout and at one to three channels: a conversion
+// either succeeds or refuses, and never writes outside the destination or into the source.
+TEST(AudioConverter, everyPairOfFormatsStaysWithinItsBuffers) {
+    std::vector<Format> formats;
+    for (int16 channels = 1; channels <= 3; ++channels)
+        for (int32 layout : {kIL, kBlocks, kBuffers})
+            for (int16 order : {kLE, kBE}) {
+                formats.push_back(pcm(8, channels, layout, order));
+                formats.push_back(u8(channels, layout));
+                for (int16 bits : {16, 24, 32}) formats.push_back(pcm(bits, channels, layout, order));
+                formats.push_back(f32(channels, layout, order));
+            }
+    constexpr size_t kFrames = 5;
+    for (const Format& from : formats) {
+        Bytes input(kFrames * size_t(from.frameSize));
+        for (size_t i = 0; i < input.size(); ++i) input[i] = uint8(i * 37 + 11);
+        for (const Format& to : formats) {
+            for (float gain : {1.0f, -3.0f}) {
+                SideMemory source(from, input, kFrames);
+                SideMemory destination(to, {}, kFrames);
+                const Bytes sourceBefore = source.image();
+                AudioConverter converter;
+                converter.setSourceFormat(from);
+                converter.setDestinationFormat(to);
+                converter.setGain(gain);
+                int32 frames = int32(kFrames);
+                bool ok = converter.convert(destination.pointer(), source.pointer(), frames, false);
+                SCOPED_TRACE(::testing::Message()
+                             << from.sampleSize << "/" << from.sampleFormat << "/" << from.channels << "/"
+                             << from.frameFormat << "/" << from.byteOrder << " to " << to.sampleSize << "/"
+                             << to.sampleFormat << "/" << to.channels << "/" << to.frameFormat << "/"
+                             << to.byteOrder);
+                ASSERT_EQ(source.image(), sourceBefore);
+                ASSERT_TRUE(destination.guardsIntact());
+                if (ok) {
+                    ASSERT_EQ(frames, int32(kFrames));
+                }
+            }
+        }
+    }
+}
+
 TEST(AudioConverter, refusesNoChannelsAndMissingBuffers) {
     AudioConverter converter;
     Format none = pcm(16);
