@@ -299,7 +299,7 @@ void moveSamples(const Samples& from, const Samples& to, bool swap) {
             std::memcpy(to.base, from.base, from.totalBytes());
             return;
         }
-        if (from.layout == AudioConverter::kChannelBuffers && to.layout != AudioConverter::kInterleaved) {
+        if (from.layout != AudioConverter::kInterleaved && to.layout != AudioConverter::kInterleaved) {
             size_t bytes = size_t(from.frames) * size_t(from.bytes);
             for (int32 c = 0; c < from.channels; ++c)
                 std::memcpy(to.channelStart(c), from.channelStart(c), bytes);

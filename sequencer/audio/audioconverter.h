@@ -72,10 +72,10 @@ public:
 
     // Converts frames frames from source into destination; for frame format 2 a buffer is an
     // array of one pointer per channel (a mono block is read through its single pointer and
-    // counts as interleaved). On return
-    // frames holds the frames produced. False for formats that are not valid, for a pair of
-    // formats the converter cannot join (the destination content is then undefined), and for
-    // blocks beyond 2^31 samples. atEnd tells the sample-rate stage to flush.
+    // counts as interleaved); the two sides must not overlap. On return frames holds the frames
+    // produced. False for formats that are not valid, for a pair of formats the converter cannot
+    // join (the destination content is then undefined), and for blocks beyond 2^31 samples.
+    // atEnd tells the sample-rate stage to flush.
     bool convert(void* destinationBuffer, const void* sourceBuffer, int32& frames, bool atEnd);
 
     // The bytes held in scratch buffers (for tests and diagnostics: the direct kernel paths

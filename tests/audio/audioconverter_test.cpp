@@ -456,6 +456,38 @@ TEST(AudioConverter, everyPairOfFormatsStaysWithinItsBuffers) {
     }
 }
 
+// Integer stereo of up to 24 bits survives a trip through float in any pair of layouts byte
+// for byte: the split, join and per-channel kernels pick the same encoding both ways.
+TEST(AudioConverter, integerStereoRoundTripsThroughFloatInEveryLayout) {
+    const Format integers[] = {pcm(8, 2),           u8(2), pcm(16, 2), pcm(16, 2, kIL, kBE), pcm(24, 2),
+                               pcm(24, 2, kIL, kBE)};
+    constexpr size_t kFrames = 7;
+    for (Format integer : integers) {
+        for (int32 integerLayout : {kIL, kBlocks, kBuffers}) {
+            integer.frameFormat = integerLayout;
+            Bytes input(kFrames * size_t(integer.frameSize));
+            for (size_t i = 0; i < input.size(); ++i) input[i] = uint8(i * 73 + 5);
+            for (int32 floatLayout : {kIL, kBlocks, kBuffers}) {
+                SCOPED_TRACE(::testing::Message()
+                             << integer.sampleSize << "/" << integer.sampleFormat << "/" << integer.byteOrder
+                             << " layout " << integerLayout << " through float layout " << floatLayout);
+                SideMemory original(integer, input, kFrames);
+                SideMemory floats(f32(2, floatLayout), {}, kFrames);
+                SideMemory back(integer, {}, kFrames);
+                AudioConverter there, home;
+                there.setSourceFormat(integer);
+                there.setDestinationFormat(f32(2, floatLayout));
+                home.setSourceFormat(f32(2, floatLayout));
+                home.setDestinationFormat(integer);
+                int32 frames = int32(kFrames);
+                ASSERT_TRUE(there.convert(floats.pointer(), original.pointer(), frames, false));
+                ASSERT_TRUE(home.convert(back.pointer(), floats.pointer(), frames, false));
+                EXPECT_EQ(back.content(), input);
+            }
+        }
+    }
+}
+
 TEST(AudioConverter, refusesNoChannelsAndMissingBuffers) {
     AudioConverter converter;
     Format none = pcm(16);
