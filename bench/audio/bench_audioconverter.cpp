@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/audio/benchtable.h"
 #include "sequencer/audio/audioconverter.h"
 #include "sequencer/audio/dsp/dspkernel.h"
 
@@ -135,23 +136,6 @@ std::vector<Operation> operations() {
     return ops;
 }
 
-std::map<std::string, double> nsPerIteration;
-
-class TableReporter : public benchmark::BenchmarkReporter {
-public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            std::string name = run.benchmark_name();
-            size_t options = name.find("/min_time:");
-            if (options != std::string::npos) name.resize(options);
-            nsPerIteration[name] = run.GetAdjustedRealTime();
-            std::fputc('.', stderr);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +185,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::map<std::string, double>& nsPerIteration = reporter.nsPerIteration;
     std::fputc('\n', stderr);
 
     std::printf("%-18s %6s %14s %14s %10s\n", "operation", "frames", "converter ns/f", "kernel ns/f",
