@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/audio/benchtable.h"
 #include "bench/audio/plainloops.h"
 #include "sequencer/audio/dsp/dspkernel.h"
 
@@ -179,23 +180,6 @@ Buffers& buffersFor(const OpSpec& op, int32 size) {
     return *cached;
 }
 
-std::map<std::string, double> nsPerIteration;
-
-class TableReporter : public benchmark::BenchmarkReporter {
-public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            std::string name = run.benchmark_name();
-            size_t options = name.find("/min_time:");
-            if (options != std::string::npos) name.resize(options);
-            nsPerIteration[name] = run.GetAdjustedRealTime();
-            std::fputc('.', stderr);
-        }
-    }
-};
-
 std::string sizeLabel(int32 size) {
     return size > 0 ? std::to_string(size) : "large";
 }
@@ -274,6 +258,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::map<std::string, double>& nsPerIteration = reporter.nsPerIteration;
     std::fputc('\n', stderr);
 
     std::printf("%-18s %6s %-8s %9s %7s %11s %11s %11s %8s %8s %8s\n", "operation", "frames", "level",
