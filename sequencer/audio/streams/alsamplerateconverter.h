@@ -95,8 +95,9 @@ private:
     int64 runOutputs = 0;
     // Interpolation: input frames taken since reset; no frame taken yet means no run started.
     int64 framesTaken = 0;
-    // Interpolation: the last input frame of the previous call, one float per channel, and two
-    // frames of scratch (the frame being computed, the one held back for in-place output).
+    // Interpolation: the last input frame of the previous call, one float per channel, and three
+    // frames of scratch made with it (the frame being computed, the one held back for in-place
+    // output, and the call's last input frame, saved before output may cover it).
     std::vector<float> lastFrame;
     std::vector<float> frameScratch;
     int32 channelCount = 0;
