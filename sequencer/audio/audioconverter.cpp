@@ -1,7 +1,11 @@
 #include "sequencer/audio/audioconverter.h"
 
 #include "sequencer/audio/dsp/dspkernel.h"
-#include "sequencer/base/containers/fblockallocator.h"
+#include "sequencer/audio/streams/alsamplerateconverter.h"
+#include "sequencer/audio/streams/audioaccessor.h"
+#include "sequencer/audio/streams/audiobuffer.h"
+#include "sequencer/audio/streams/audiobufferpool.h"
+#include "sequencer/audio/streams/audiostream.h"
 
 #include <climits>
 #include <cmath>
@@ -541,10 +545,16 @@ void gainStage(const uint8* from, uint8* to, const Format& d, int32 count, float
 
 } // namespace
 
-AudioConverter::AudioConverter(int32 quality) : quality(quality), kernel(new DspConverterKernel) {}
+AudioConverter::AudioConverter(int32 quality) : quality(quality), kernel(new DspConverterKernel) {
+    for (AudioBuffer*& buffer : scratch) buffer = new AudioBuffer;
+}
 
 AudioConverter::~AudioConverter() {
-    for (ScratchBuffer& buffer : scratch) alignedFree(buffer.data);
+    for (AudioBuffer* buffer : scratch) {
+        AudioBufferPool::recycleToGlobal(*buffer);
+        buffer->release();
+    }
+    if (rateConverter) rateConverter->release();
     delete kernel;
 }
 
@@ -556,42 +566,91 @@ CmObject* AudioConverter::clone() const {
     return copy;
 }
 
-void AudioConverter::reset() {}
+AudioConverter::FormatBlock AudioConverter::formatOf(IAudioStreamFormat& stream) {
+    FormatBlock format;
+    format.rate = stream.getSampleRate();
+    format.frameSize = int16(stream.getFrameSize());
+    format.sampleSize = int16(stream.getSampleSize());
+    format.sampleFormat = stream.getSampleFormat();
+    format.byteOrder = int16(stream.getByteOrder());
+    format.channels = int16(stream.getChannelCount());
+    format.frameFormat = stream.getFrameFormat();
+    return format;
+}
+
+AudioConverter::FormatBlock AudioConverter::formatOf(IAudioAccessor& accessor) {
+    FormatBlock format;
+    format.rate = accessor.getSampleRate();
+    format.frameSize = accessor.getFrameSize();
+    format.sampleSize = accessor.getSampleSize();
+    format.sampleFormat = accessor.getSampleFormat();
+    format.byteOrder = accessor.getByteOrder();
+    format.channels = accessor.getChannelCount();
+    format.frameFormat = accessor.getFrameFormat();
+    return format;
+}
+
+void AudioConverter::reset() {
+    if (rateConverter) rateConverter->reset();
+}
 
 uint32 AudioConverter::getScratchBytes() const {
     uint32 total = 0;
-    for (const ScratchBuffer& buffer : scratch) total += buffer.size;
+    for (const AudioBuffer* buffer : scratch) total += buffer->getSize();
     return total;
 }
 
+int32 AudioConverter::maxOutputFrames(int32 frames) const {
+    if (source.rate == destination.rate) return frames;
+    return ALSampleRateConverter::maxOutputFrameCount(frames, source.rate, destination.rate, quality);
+}
+
 uint8* AudioConverter::scratchFor(ScratchUse use, uint64 bytes) {
-    ScratchBuffer& buffer = scratch[use];
-    if (bytes <= buffer.size) return buffer.data;
+    AudioBuffer& buffer = *scratch[use];
+    // Empty blocks (the end of a stream) still get a valid address.
+    if (bytes == 0) bytes = AudioBuffer::kAlignment;
+    if (bytes <= buffer.getSize()) return static_cast<uint8*>(buffer.getData());
     if (bytes > UINT32_MAX) return nullptr;
-    alignedFree(buffer.data);
-    buffer.data = nullptr;
-    buffer.size = 0;
+    // A block too small goes back to the pool, which may hold one large enough.
+    AudioBufferPool::recycleToGlobal(buffer);
     try {
-        buffer.data = static_cast<uint8*>(alignedAlloc(uint32(bytes), 16));
+        AudioBufferPool::allocateFromGlobal(buffer, uint32(bytes));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    buffer.size = uint32(bytes);
-    return buffer.data;
+    return static_cast<uint8*>(buffer.getData());
 }
 
-bool AudioConverter::convert(void* destinationBuffer, const void* sourceBuffer, int32& frames,
-                             [[maybe_unused]] bool atEnd) {
+ALSampleRateConverter* AudioConverter::prepareRateConverter(int32 channels) {
+    if (!rateConverter) rateConverter = new ALSampleRateConverter(1, 44100.0, 48000.0, quality);
+    ALSampleRateConverter& c = *rateConverter;
+    if (c.inputRate != double(source.rate) || c.outputRate != double(destination.rate)) {
+        c.inputRate = source.rate;
+        c.outputRate = destination.rate;
+        c.updateRatio();
+    }
+    if (c.getChannelCount() != channels) c.setChannelCount(channels);
+    return c.getRatio() != 0.0 ? rateConverter : nullptr;
+}
+
+bool AudioConverter::convert(void* destinationBuffer, const void* sourceBuffer, int32& frames, bool atEnd) {
     if (!destinationBuffer || !sourceBuffer || frames < 0) return false;
     if (!isValidFormat(source) || !isValidFormat(destination)) return false;
     // Kernel counts are 32-bit.
     int32 channels = source.channels > destination.channels ? source.channels : destination.channels;
     if (int64(frames) * channels > INT32_MAX) return false;
-    // Without a sample-rate stage only equal rates convert.
-    if (!(source.rate == destination.rate)) return false;
-    if (frames == 0) return true;
-    if (convertDirect(destinationBuffer, sourceBuffer, frames)) return true;
-    return convertStaged(destinationBuffer, sourceBuffer, frames);
+    bool sameRate = source.rate == destination.rate;
+    if (sameRate) {
+        if (frames == 0) return true;
+        if (convertDirect(destinationBuffer, sourceBuffer, frames)) return true;
+    } else {
+        if (!(source.rate > 0.0f) || !(destination.rate > 0.0f)) return false;
+        if (int64(maxOutputFrames(frames)) * channels >= INT32_MAX) return false;
+        // An empty block changes nothing unless it ends the stream, when the rate stage may
+        // still hold frames.
+        if (frames == 0 && !atEnd) return true;
+    }
+    return convertStaged(destinationBuffer, sourceBuffer, frames, atEnd);
 }
 
 // One kernel call (one per channel for channel buffers) from source to destination, where
@@ -639,72 +698,144 @@ bool AudioConverter::convertDirect(void* destinationBuffer, const void* sourceBu
     return false;
 }
 
-// The chain of stages: the source in interleaved little-endian order when needed, sample
-// width and form, channel count, gain, then the destination's layout and byte order. Every
-// stage writes into scratch memory or the destination; the source is only read.
-bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBuffer, int32 frames) {
+// The chain of stages: the source in interleaved little-endian order when needed, the rate
+// when it lowers the rate (or keeps 24 bits out of the resampler's integer paths), sample width
+// and form, channel count, gain, the rate when it raises the rate, then the destination's layout
+// and byte order. Every stage writes into scratch memory or the destination; the source is only
+// read.
+bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBuffer, int32& frames,
+                                   bool atEnd) {
     const Format& s = source;
     const Format& d = destination;
+    bool rateChange = !(s.rate == d.rate);
     bool sampleChange = s.sampleSize != d.sampleSize || s.sampleFormat != d.sampleFormat;
     bool channelChange = s.channels != d.channels;
     bool gainChange = gain != 1.0f;
     if (sampleChange && !sampleStageSupported(s, d)) return false;
     if (channelChange && !channelStageSupported(d, s.channels, d.channels)) return false;
+    bool rateFirst = rateChange && (s.rate > d.rate || (bytesOf(d) == 3 && bytesOf(s) != 3));
+    bool rateLast = rateChange && !rateFirst;
     Samples from, to;
-    if (!describe(s, sourceBuffer, frames, from) || !describe(d, destinationBuffer, frames, to)) return false;
+    if (!describe(s, sourceBuffer, frames, from)) return false;
 
     bool bigEndian = isBigEndian(s);
-    if (!sampleChange && !channelChange && !gainChange) {
-        moveSamples(from, to, false);
-    } else {
-        Samples current = from;
+    Samples current = from;
+    if (rateChange || sampleChange || channelChange || gainChange) {
         bool currentIsSource = true;
-        bool gather = from.layout == kChannelBuffers || (from.layout == kChannelBlocks && channelChange);
+        bool gather = from.layout == kChannelBuffers ||
+                      (from.layout == kChannelBlocks && (channelChange || rateChange));
         if (gather || bigEndian) {
             uint8* memory = scratchFor(kSourceLayout, from.totalBytes());
-            if (!memory) return false;
+            if (!memory && from.totalBytes()) return false;
             current =
                 contiguous(memory, gather ? kInterleaved : from.layout, from.channels, from.bytes, frames);
-            moveSamples(from, current, bigEndian);
+            if (frames) moveSamples(from, current, bigEndian);
             currentIsSource = false;
             bigEndian = false;
         }
-        bool relayout = current.layout != to.layout;
+        bool relayout = current.layout != layoutOf(d);
         // The memory a stage writes: the destination when nothing follows it, else scratch.
-        auto target = [&](ScratchUse use, bool later, int32 channels, int32 bytes, Samples& out) {
-            if (!later && !relayout) {
-                out = to;
-                return true;
-            }
-            uint8* memory = scratchFor(use, uint64(frames) * uint64(channels) * uint64(bytes));
+        auto target = [&](ScratchUse use, bool later, int32 count, int32 channels, int32 bytes,
+                          Samples& out) {
+            if (!later && !relayout) return describe(d, destinationBuffer, count, out);
+            uint8* memory = scratchFor(use, uint64(count) * uint64(channels) * uint64(bytes));
             if (!memory) return false;
-            out = contiguous(memory, current.layout, channels, bytes, frames);
+            out = contiguous(memory, current.layout, channels, bytes, count);
             return true;
         };
+        // The rate stage works on interleaved frames (gathered above) in the format it is given.
+        auto resample = [&](const Format& format, bool later) {
+            Samples next;
+            if (!target(kRateStage, later, maxOutputFrames(current.frames), format.channels, bytesOf(format),
+                        next))
+                return false;
+            int32 produced = 0;
+            if (!rateStage(current.base, format, next.base, current.frames, produced, atEnd)) return false;
+            next.frames = produced;
+            current = next;
+            currentIsSource = false;
+            return true;
+        };
+        if (rateFirst && !resample(s, sampleChange || channelChange || gainChange)) return false;
         if (sampleChange) {
             Samples next;
-            if (!target(kSampleStage, channelChange || gainChange, s.channels, bytesOf(d), next))
+            if (!target(kSampleStage, channelChange || gainChange || rateLast, current.frames, s.channels,
+                        bytesOf(d), next))
                 return false;
-            sampleStage(*kernel->implementation, current.base, s, next.base, d, frames * s.channels);
+            sampleStage(*kernel->implementation, current.base, s, next.base, d, current.frames * s.channels);
             current = next;
             currentIsSource = false;
         }
         if (channelChange) {
             Samples next;
-            if (!target(kChannelStage, gainChange, d.channels, bytesOf(d), next)) return false;
-            channelStage(current.base, s.channels, next.base, d.channels, d, frames);
+            if (!target(kChannelStage, gainChange || rateLast, current.frames, d.channels, bytesOf(d), next))
+                return false;
+            channelStage(current.base, s.channels, next.base, d.channels, d, current.frames);
             current = next;
             currentIsSource = false;
         }
         if (gainChange) {
             Samples next = current;
-            if (currentIsSource || !relayout)
-                if (!target(kGainStage, false, d.channels, bytesOf(d), next)) return false;
-            gainStage(current.base, next.base, d, frames * d.channels, gain);
+            if (currentIsSource || (!relayout && !rateLast))
+                if (!target(kGainStage, rateLast, current.frames, d.channels, bytesOf(d), next)) return false;
+            gainStage(current.base, next.base, d, current.frames * d.channels, gain);
             current = next;
+            currentIsSource = false;
         }
+        if (rateLast && !resample(d, false)) return false;
+        if (!describe(d, destinationBuffer, current.frames, to)) return false;
         if (relayout) moveSamples(current, to, false);
+    } else {
+        if (!describe(d, destinationBuffer, frames, to)) return false;
+        moveSamples(from, to, false);
     }
+    frames = current.frames;
     if (bigEndian != isBigEndian(d)) swapInPlace(to);
+    return true;
+}
+
+bool AudioConverter::rateStage(const uint8* in, const Format& format, uint8* out, int32 frames,
+                               int32& produced, bool atEnd) {
+    const int32 channels = format.channels;
+    ALSampleRateConverter* resampler = prepareRateConverter(channels);
+    if (!resampler) return false;
+    const int32 bytes = bytesOf(format);
+    const size_t samples = size_t(frames) * size_t(channels);
+    if (bytes == 2) {
+        produced = resampler->processInt16(reinterpret_cast<const int16*>(in), reinterpret_cast<int16*>(out),
+                                           frames, channels, atEnd);
+        return true;
+    }
+    if (isFloat(format)) {
+        produced = resampler->processFloat(reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out),
+                                           frames, channels, atEnd);
+        return true;
+    }
+    if (bytes == 1 && channels <= 2) {
+        // The resampler's 8-bit path is unsigned; signed samples are offset by 128 around it.
+        const bool isSigned = format.sampleFormat == kSignedInteger;
+        const uint8* unsignedIn = in;
+        if (isSigned && frames > 0) {
+            uint8* shifted = scratchFor(kRateInput, samples);
+            if (!shifted) return false;
+            for (size_t i = 0; i < samples; ++i) shifted[i] = in[i] ^ 0x80u;
+            unsignedIn = shifted;
+        }
+        produced = resampler->processUInt8(unsignedIn, out, frames, channels);
+        if (isSigned)
+            for (size_t i = 0; i < size_t(produced) * size_t(channels); ++i) out[i] ^= 0x80u;
+        return true;
+    }
+    // 24-bit and 32-bit integers (and 8-bit beyond two channels) go through float and back,
+    // clipped at full scale.
+    const int32 room = maxOutputFrames(frames);
+    auto* floats = reinterpret_cast<float*>(scratchFor(kRateInput, uint64(samples) * 4));
+    auto* resampled = reinterpret_cast<float*>(scratchFor(kRateOutput, uint64(room) * uint64(channels) * 4));
+    if ((!floats && samples) || !resampled) return false;
+    DspConverterImpl& k = *kernel->implementation;
+    const Kind kind = kindOf(format, false);
+    if (samples) decode(k, kind, in, floats, int32(samples), 1.0f);
+    produced = resampler->processFloat(floats, resampled, frames, channels, atEnd);
+    if (produced > 0) encode(k, kind, resampled, out, produced * channels, 1.0f);
     return true;
 }

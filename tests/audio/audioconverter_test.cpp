@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "sequencer/audio/audioconverter.h"
+#include "sequencer/audio/streams/audioaccessor.h"
+#include "sequencer/audio/streams/audiobufferpool.h"
+#include "sequencer/audio/streams/audioformat.h"
 
 namespace {
 
@@ -380,7 +384,6 @@ Format withFrameSize(Format format, int16 frameSize) {
 const Case kRefusedFormats[] = {
     {"int16ToInt32", pcm(16), i16({1}), pcm(32), {}, 1.0f, kRefused},
     {"int8ToInt32", pcm(8), i8({1}), pcm(32), {}, 1.0f, kRefused},
-    {"differentRates", withRate(pcm(16), 44100.0f), i16({1}), f32(), {}, 1.0f, kRefused},
     {"twelveBits",
      makeFormat(12, AudioConverter::kSignedInteger, 1, kIL, kLE),
      i16({1}),
@@ -572,6 +575,210 @@ TEST(AudioConverter, startsAtUnityGainAndNamesItsClass) {
     EXPECT_STREQ(converter.getClassName(), "AudioConverter");
     EXPECT_TRUE(converter.isTypeOf("CmObject"));
     EXPECT_FALSE(converter.isA("CmObject"));
+}
+
+} // namespace
+
+namespace {
+
+// A constant signal stays constant through linear rate conversion, so that every width, byte
+// order, layout and channel change of the rate path shows in exact bytes.
+TEST(AudioConverterRate, constantSignalsKeepTheirValueInEveryFormat) {
+    struct Case {
+        const char* name;
+        Format from;
+        Bytes sample; // one sample of the source, repeated
+        Format to;
+        Bytes expected; // one sample of the destination
+    };
+    const Case cases[] = {
+        {"int16", pcm(16), i16({1234}), pcm(16), i16({1234})},
+        {"int16BigEndian", pcm(16, 1, kIL, kBE), i16({1234}, kBE), pcm(16), i16({1234})},
+        {"int8", pcm(8), i8({-100}), pcm(8), i8({-100})},
+        {"uint8", u8(), i8({200}), u8(), i8({200})},
+        {"int24", pcm(24), i24({-1234567}), pcm(24), i24({-1234567})},
+        {"int32", pcm(32), i32({0x12345600}), pcm(32), i32({0x12345600})},
+        {"float", f32(), fl({0.25f}), f32(), fl({0.25f})},
+        {"int16ToFloat", pcm(16), i16({16384}), f32(), fl({0.5f})},
+        {"floatToInt24", f32(), fl({0.5f}), pcm(24), i24({4194304})},
+        {"int16ToInt24", pcm(16), i16({256}), pcm(24), i24({65536})},
+        {"int24ToInt16", pcm(24), i24({65536}), pcm(16), i16({256})},
+    };
+    constexpr int32 kFrames = 200;
+    for (const Case& c : cases) {
+        for (float toRate : {44100.0f, 96000.0f}) {
+            for (int16 channels : {1, 2, 3}) {
+                for (int32 layout : {kIL, kBlocks, kBuffers}) {
+                    SCOPED_TRACE(::testing::Message() << c.name << " to " << toRate << " channels "
+                                                      << channels << " layout " << layout);
+                    Format from = c.from, to = c.to;
+                    from.channels = to.channels = channels;
+                    from.frameSize = int16(channels * (from.sampleSize / 8));
+                    to.frameSize = int16(channels * (to.sampleSize / 8));
+                    from.frameFormat = layout;
+                    to.frameFormat = layout;
+                    to.rate = toRate;
+                    Bytes input;
+                    for (int32 i = 0; i < kFrames * channels; ++i)
+                        input.insert(input.end(), c.sample.begin(), c.sample.end());
+                    AudioConverter converter(0);
+                    converter.setSourceFormat(from);
+                    converter.setDestinationFormat(to);
+                    const int32 room = converter.maxOutputFrames(kFrames);
+                    SideMemory source(from, input, kFrames);
+                    SideMemory destination(to, {}, size_t(room));
+                    int32 frames = kFrames;
+                    ASSERT_TRUE(converter.convert(destination.pointer(), source.pointer(), frames, false));
+                    // 16-bit beyond two channels is filtered, which holds back the filter's delay.
+                    EXPECT_LE(frames, room);
+                    EXPECT_GT(double(frames), kFrames * toRate / 48000.0 - 40.0);
+                    ASSERT_TRUE(destination.guardsIntact());
+                    // Every channel's first `frames` samples hold the value.
+                    const Bytes content = destination.content();
+                    const size_t bytes = c.expected.size();
+                    const size_t perChannel = layout == kIL ? 0 : size_t(layout == kBlocks ? frames : room);
+                    for (int32 ch = 0; ch < channels; ++ch)
+                        for (int32 i = 0; i < frames; ++i) {
+                            size_t at = layout == kIL ? (size_t(i) * channels + ch) * bytes
+                                                      : (size_t(ch) * perChannel + size_t(i)) * bytes;
+                            ASSERT_EQ(Bytes(content.begin() + long(at), content.begin() + long(at + bytes)),
+                                      c.expected)
+                                << "channel " << ch << " frame " << i;
+                        }
+                    ASSERT_NE(converter.getRateConverter(), nullptr);
+                }
+            }
+        }
+    }
+}
+
+// Converted in blocks of any size with the end flushed, a stream gives the frames of one block,
+// in filter and in linear mode and for the widths resampled through float.
+TEST(AudioConverterRate, blocksOfAnySizeGiveTheFramesOfOneBlock) {
+    struct Case {
+        Format from, to;
+        int32 quality;
+    };
+    const Case cases[] = {
+        {pcm(16, 2), withRate(f32(2), 44100.0f), 1},
+        {pcm(24, 2), withRate(pcm(24, 2), 44100.0f), 1},
+        {pcm(16, 1), withRate(pcm(16, 1), 96000.0f), 0},
+        {pcm(32, 2, kBlocks), withRate(pcm(16, 2, kBlocks), 32000.0f), 1},
+        {pcm(8, 2), withRate(pcm(8, 2), 44100.0f), 0},
+    };
+    constexpr int32 kFrames = 1500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.sampleSize << " bits to " << c.to.sampleSize << " at "
+                                          << c.to.rate << " quality " << c.quality);
+        Bytes input(size_t(kFrames) * size_t(c.from.frameSize));
+        for (size_t i = 0; i < input.size(); ++i) input[i] = uint8((i * 2654435761u) >> 13);
+        auto run = [&](int32 block) {
+            AudioConverter converter(c.quality);
+            converter.setSourceFormat(c.from);
+            converter.setDestinationFormat(c.to);
+            const size_t sampleBytes = size_t(c.from.sampleSize / 8), outBytes = size_t(c.to.sampleSize / 8);
+            std::vector<Bytes> channels(size_t(c.to.channels));
+            for (int32 at = 0; at <= kFrames; at += block) {
+                int32 frames = std::min(block, kFrames - at);
+                bool last = at + frames >= kFrames;
+                // The source block in its own layout.
+                Bytes part(size_t(std::max(frames, 1)) * size_t(c.from.frameSize));
+                for (int32 ch = 0; ch < c.from.channels; ++ch)
+                    for (int32 i = 0; i < frames; ++i) {
+                        size_t from = (size_t(at + i) * c.from.channels + ch) * sampleBytes;
+                        size_t to = c.from.frameFormat == kIL
+                                        ? (size_t(i) * c.from.channels + ch) * sampleBytes
+                                        : (size_t(ch) * frames + i) * sampleBytes;
+                        std::memcpy(part.data() + to, input.data() + from, sampleBytes);
+                    }
+                Bytes out(size_t(converter.maxOutputFrames(frames) + 1) * size_t(c.to.frameSize));
+                int32 produced = frames;
+                EXPECT_TRUE(converter.convert(out.data(), part.data(), produced, last));
+                for (int32 ch = 0; ch < c.to.channels; ++ch)
+                    for (int32 i = 0; i < produced; ++i) {
+                        size_t from = c.to.frameFormat == kIL ? (size_t(i) * c.to.channels + ch) * outBytes
+                                                              : (size_t(ch) * produced + i) * outBytes;
+                        channels[size_t(ch)].insert(channels[size_t(ch)].end(), out.begin() + long(from),
+                                                    out.begin() + long(from + outBytes));
+                    }
+                if (last) break;
+            }
+            return channels;
+        };
+        const auto whole = run(kFrames);
+        EXPECT_NEAR(double(whole[0].size() / size_t(c.to.sampleSize / 8)), kFrames * c.to.rate / 48000.0,
+                    3.0);
+        for (int32 block : {1, 17, 256, 1000}) {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(run(block), whole);
+        }
+    }
+}
+
+TEST(AudioConverterRate, resetStartsTheRateStageAfresh) {
+    AudioConverter converter(1);
+    converter.reset(); // nothing to reset yet
+    converter.setSourceFormat(pcm(16));
+    converter.setDestinationFormat(withRate(pcm(16), 44100.0f));
+    std::vector<int16> input(400);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = int16(std::lround(9000 * std::sin(double(i) * 0.3)));
+    std::vector<int16> first(500), second(500);
+    int32 frames = 400;
+    ASSERT_TRUE(converter.convert(first.data(), input.data(), frames, false));
+    const int32 firstCount = frames;
+    converter.reset();
+    frames = 400;
+    ASSERT_TRUE(converter.convert(second.data(), input.data(), frames, false));
+    EXPECT_EQ(frames, firstCount);
+    EXPECT_EQ(first, second);
+}
+
+TEST(AudioConverterRate, refusesRatesTheResamplerCannotTake) {
+    struct Case {
+        float from, to;
+    };
+    const Case cases[] = {{48000.0f, 0.0f}, {48000.0f, -1.0f}, {48000.0f, 100.0f}, {100.0f, 48000.0f}};
+    for (const Case& c : cases) {
+        AudioConverter converter;
+        converter.setSourceFormat(withRate(pcm(16), c.from));
+        converter.setDestinationFormat(withRate(pcm(16), c.to));
+        int16 in[4] = {}, out[4096] = {};
+        int32 frames = 4;
+        EXPECT_FALSE(converter.convert(out, in, frames, false)) << c.from << " to " << c.to;
+    }
+}
+
+// Scratch memory comes from the global pool and goes back to it with the converter.
+TEST(AudioConverterRate, scratchMemoryReturnsToTheGlobalPool) {
+    ASSERT_TRUE(AudioBufferPool::createGlobal());
+    AudioBufferPool* pool = AudioBufferPool::getGlobal();
+    {
+        AudioConverter converter;
+        converter.setSourceFormat(pcm(24, 2));
+        converter.setDestinationFormat(withRate(pcm(24, 2), 44100.0f));
+        Bytes in(size_t(256) * 6), out(size_t(converter.maxOutputFrames(256)) * 6);
+        int32 frames = 256;
+        ASSERT_TRUE(converter.convert(out.data(), in.data(), frames, false));
+        EXPECT_GT(converter.getScratchBytes(), 0u);
+        EXPECT_EQ(pool->count(), 0);
+    }
+    EXPECT_GT(pool->count(), 0);
+    AudioBufferPool::destroyGlobal();
+}
+
+// An accessor's client format fills the format block.
+TEST(AudioConverterRate, takesTheClientFormatOfAnAccessor) {
+    AudioAccessor accessor(static_cast<AudioStreamHandle*>(nullptr), false, false);
+    accessor.setFormatFromAudioFormat(AudioFormat(96000.0f, 24, 2), kBlocks);
+    accessor.setByteOrder(1);
+    AudioConverter converter;
+    converter.setSourceFormat(accessor);
+    const Format expected = makeFormat(24, AudioConverter::kSignedInteger, 2, kBlocks, 1);
+    Format withAccessorRate = expected;
+    withAccessorRate.rate = 96000.0f;
+    EXPECT_EQ(converter.getSourceFormat(), withAccessorRate);
+    converter.setDestinationFormat(static_cast<IAudioAccessor&>(accessor));
+    EXPECT_EQ(converter.getDestinationFormat(), withAccessorRate);
 }
 
 } // namespace

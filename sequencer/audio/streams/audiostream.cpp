@@ -1,6 +1,7 @@
 #include "sequencer/audio/streams/audiostream.h"
 
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -219,8 +220,7 @@ float AudioStream::getBitRate() {
 }
 
 IAudioAccessor* AudioStream::createAccessor() {
-    // Null until the accessor class is in the tree; it then makes its accessor here.
-    return nullptr;
+    return new AudioAccessor(this, kAccessorOpenMode, true);
 }
 
 void AudioStream::setStreamFlag(int32 flag, bool on) {
