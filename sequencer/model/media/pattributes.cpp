@@ -474,7 +474,12 @@ bool PAttributes::restoreAttributes(FAttributes& attributes) {
     for (int32 i = 0; i < count; i++) {
         CmObject* object = attributes.getNextFromObjectList("PAttr", "TolMedia::PStringIDMediaAttribute");
         if (!object) continue;
-        auto* entry = static_cast<PStringIDMediaAttribute*>(object);
+        // A tree kept in memory hands back the very entries another set stored: each set keeps
+        // entries of its own.
+        CmObject* own = object->clone();
+        object->release();
+        if (!own) continue;
+        auto* entry = static_cast<PStringIDMediaAttribute*>(own);
         if (!makeEntries()) {
             entry->release();
             return false;
