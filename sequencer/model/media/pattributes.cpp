@@ -274,7 +274,10 @@ int32 PAttributes::setAttribute(const char8* id, const FTaggedValue& value, int3
         break;
     }
     case FTaggedValue::kObject:
-        if (CmObject* object = castToCmObject(value.value.object)) {
+        if (!value.value.object) {
+            // A null object kept as an empty entry (kKeepEmpty).
+            entry->clear();
+        } else if (CmObject* object = castToCmObject(value.value.object)) {
             entry->setObject(object,
                              (options & kRetainObjects) ? FAttributeValue::kShared : FAttributeValue::kOwned);
         } else {

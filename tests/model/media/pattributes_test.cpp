@@ -80,6 +80,8 @@ TEST(PAttributesTest, emptyValuesRemoveUnlessKeptByOption) {
         {"null object marks deleted", 0, FTaggedValue(static_cast<FUnknown*>(nullptr)), 1, false});
     cases.push_back({"outright removal", PAttributes::kRemoveOutright, FTaggedValue(), 0, false});
     cases.push_back({"kept empty", PAttributes::kKeepEmpty, FTaggedValue(), 1, true});
+    cases.push_back({"null object kept empty", PAttributes::kKeepEmpty,
+                     FTaggedValue(static_cast<FUnknown*>(nullptr)), 1, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PAttributes set;
