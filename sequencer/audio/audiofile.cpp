@@ -857,8 +857,9 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
 
     if (isUsable(format)) {
         selectHandler();
-        ensureHeaderRead();
-        if (hasStateFlag(kUnreadable) || hasStateFlag(kParseFailed)) {
+        // A file of a format no handler knows does not read either, without any flag.
+        const bool readable = ensureHeaderRead();
+        if (!readable || hasStateFlag(kUnreadable) || hasStateFlag(kParseFailed)) {
             put(*attributes, kMediaFrameCount, FTaggedValue(format.frames), kFlagsFormat);
             put(*attributes, kAudioSampleRate, FTaggedValue(format.rate), kFlagsFormat);
             put(*attributes, kAudioFrameFormat, FTaggedValue(format.frameFormat), kFlagsInternal);

@@ -341,6 +341,21 @@ TEST_P(AudioFileStoredFormat, aBinaryArchiveIsCheckedBeforeTheHeaderIsRead) {
 INSTANTIATE_TEST_SUITE_P(Cases, AudioFileStoredFormat, ::testing::ValuesIn(kStoredCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AudioFileTest, aRestoredFileOfAFormatNoHandlerKnowsKeepsTheStoredFormat) {
+    folder.writeFile("foreign.zzz", "no format of ours");
+    auto path = pathOf("foreign.zzz");
+    FAttributes tree;
+    fillTree(tree, path, {"stored", 99, 24, 6, 2, 48000, true});
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(file->restoreAttributes(tree));
+    EXPECT_EQ(file->getHandler(), nullptr);
+    EXPECT_EQ(file->getFrameCount(), 99);
+    EXPECT_EQ(file->getChannelCount(), 2);
+    EXPECT_EQ(file->getFrameSize(), 6);
+    EXPECT_EQ(file->getSampleRate(), 48000.0f);
+    EXPECT_EQ(file->getStatus(), IAudioFileStatus::kStatusNoHandler);
+}
+
 TEST_F(AudioFileTest, aRestoredFileThatReadsKeepsItsOwnRate) {
     writeTestFile("replaced.tsta", 1, 16, 32000, 12, 12);
     auto path = pathOf("replaced.tsta");
