@@ -698,6 +698,8 @@ void AudioFile::setSampleFormat(int32 format) {
 }
 
 void AudioFile::setSampleRate(double rate) {
+    // A rate no float holds has no single-precision form; converting it would be undefined.
+    if (!AudioFormat::isStoredRate(rate)) return;
     const double stored = static_cast<double>(static_cast<float>(rate));
     double current = kDefaultSampleRate;
     AudioFileAttributes::getFloatAttribute(*attributes, kAudioSampleRate, current);
@@ -709,9 +711,7 @@ void AudioFile::setSampleRate(double rate) {
 }
 
 void AudioFile::setSampleSize(int32 bits) {
-    if (AudioFileAttributes::getSampleSize(*attributes) != bits ||
-        !attributes->hasAttribute(kAudioSampleSize))
-        markModified();
+    if (AudioFileAttributes::getSampleSize(*attributes) != bits) markModified();
     put(*attributes, kAudioSampleSize, FTaggedValue(int64(bits)), kFlagsFormat);
     updateFrameSize();
 }

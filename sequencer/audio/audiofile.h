@@ -124,7 +124,7 @@ public:
     void setSampleSize(int32 bits) override;
     void setChannelCount(int32 channels) override;
     // Marks modified and tells the handler when the rate changes outside header reading; stored
-    // rounded to single precision.
+    // rounded to single precision. A negative rate, or one no float holds, is ignored.
     void setSampleRate(double rate) override;
     IAudioAccessor* createWriter() override;
     int32 getStatus() override;

@@ -510,6 +510,12 @@ TEST_F(AudioFileTest, aRateChangeMarksTheFileAndTellsTheHandlerOnce) {
     file->setSampleRate(48000);
     EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
     EXPECT_EQ(testAudioHooks().rateChanges, 1);
+
+    for (double unusable : {-1.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        file->setSampleRate(unusable);
+        EXPECT_EQ(file->getSampleRate(), 48000.0f);
+    }
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
 }
 
 TEST_F(AudioFileTest, channelListKeepsItsOrderAndAChannelCountDropsIt) {
