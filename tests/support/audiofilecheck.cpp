@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 
 namespace {
@@ -304,8 +305,14 @@ AudioToolReport runAudioTool(AudioTool tool, const std::string& path) {
             }
         }
     }
-    for (AudioTool tool : allAudioTools()) {
-        const AudioToolReport report = runAudioTool(tool, path);
+    // The tools run side by side: sox counts the frames of an RF64 file past 4 GiB by decoding
+    // them all, which takes about a minute for each of soxi and soxi -s.
+    std::vector<std::future<AudioToolReport>> runs;
+    for (AudioTool tool : allAudioTools())
+        runs.push_back(std::async(std::launch::async, [tool, &path] { return runAudioTool(tool, path); }));
+    for (std::future<AudioToolReport>& run : runs) {
+        const AudioToolReport report = run.get();
+        const AudioTool tool = report.tool;
         if (!report.ran) {
             if (!isToolInstalled(programOf(tool)))
                 problems << "\n  " << report.name << ": " << programOf(tool)
