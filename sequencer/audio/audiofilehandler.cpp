@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/base/containers/cmbufferpool.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -20,6 +21,13 @@ CmLinkedList& registry() {
         return made;
     }();
     return *list;
+}
+
+// The blocks of the buffered streams around header reads and new files are recycled: recording
+// opens and closes many files. Never destroyed, so that disk threads at exit still find it.
+CmBufferPool& bufferPool() {
+    static CmBufferPool* pool = new CmBufferPool;
+    return *pool;
 }
 
 FNFileSystem& fileSystem() {
@@ -58,7 +66,7 @@ AudioStreamHandle* AudioFileHandler::createDataStream(int32 mode) {
     file->setFrameCount(0);
     if (mode & FFileSystem::kUnbuffered) {
         // Samples go to the disk in large blocks; the buffer holds its own reference.
-        auto* buffered = new FBufferedStream(stream, kWriteBufferSize, true);
+        auto* buffered = new FBufferedStream(stream, kWriteBufferSize, true, &bufferPool());
         stream->release();
         stream = buffered;
     }
@@ -77,7 +85,7 @@ bool AudioFileHandler::readHeader() {
     if (!stream) return false;
     const bool wasModified = file->hasStateFlag(AudioFile::kModified);
     file->setStateFlag(AudioFile::kApplyingHeader, true);
-    auto* buffered = new FBufferedStream(stream, kParseBufferSize, false);
+    auto* buffered = new FBufferedStream(stream, kParseBufferSize, false, &bufferPool());
     const bool parsed = parseHeader(*buffered);
     buffered->release();
     file->setStateFlag(AudioFile::kApplyingHeader, false);
