@@ -8,11 +8,15 @@
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/xml/fxmlparser2.h"
+#include "sequencer/foundation/xml/xmlhandler.h"
+#include "sequencer/ui/window/hostmemoryallocator.h"
 #include "tests/audio/ixmltesting.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace AFA = AudioFileAttributes;
@@ -296,6 +300,64 @@ TEST_F(IXmlReadingTest, documentsBeyondTheBoundsAreRefusedWhole) {
         EXPECT_EQ(read(file, c.document), kResultFalse);
         EXPECT_EQ(file.compare(&before), 0);
         EXPECT_FALSE(file.hasAttribute(AIXmlKeys::kAudioScene));
+    }
+}
+
+// Seeded byte flips, cuts and copies of a document the program wrote, with a typed section that
+// claims another format: the file keeps its format and the rewrite stays well-formed.
+TEST_F(IXmlReadingTest, mutatedDocumentsNeverChangeTheFormat) {
+    PAttributes source;
+    source.setAttribute(AIXmlKeys::kAudioScene, FTaggedValue(u"12A"), 0);
+    source.setAttribute("MusicalTempo", FTaggedValue(int64(120)), 0);
+    source.setAttribute("Forged", FTaggedValue(int64(6)), 0);
+    void* data = nullptr;
+    int32 length = 0;
+    AIXmlProcessor writer;
+    ASSERT_EQ(writer.writeIXml(&data, &length, &source), kResultOk);
+    std::string original(static_cast<const char*>(data), static_cast<size_t>(length));
+    HostMemoryAllocator::instance().free(data);
+    // The forged key becomes one that decides how samples are read.
+    for (size_t at = original.find("Forged"); at != std::string::npos; at = original.find("Forged", at))
+        original.replace(at, 6, "AudioChannels");
+
+    std::mt19937 random(18);
+    for (int32 round = 0; round < 300; round++) {
+        std::string mutated = original;
+        const int32 edits = 1 + static_cast<int32>(random() % 4);
+        for (int32 e = 0; e < edits && !mutated.empty(); e++) {
+            const size_t at = random() % mutated.size();
+            const size_t span = std::min<size_t>(1 + random() % 16, mutated.size() - at);
+            switch (random() % 3) {
+            case 0:
+                mutated[at] = static_cast<char>(mutated[at] ^ (1 << (random() % 8)));
+                break;
+            case 1:
+                mutated.erase(at, span);
+                break;
+            default:
+                mutated.insert(at, mutated.substr(at, span));
+                break;
+            }
+        }
+        SCOPED_TRACE(round);
+        PAttributes before(file);
+        if (!mutated.empty()) read(file, mutated);
+        EXPECT_EQ(intOf(file, AFA::kAudioChannels), 2);
+        EXPECT_EQ(intOf(file, AFA::kAudioFrameSize), 4);
+        EXPECT_EQ(intOf(file, AFA::kAudioSampleSize), 16);
+        EXPECT_EQ(floatOf(file, AFA::kAudioSampleRate), 48000.0);
+
+        AIXmlProcessor rewriter;
+        void* block = mutated.empty() ? nullptr : mutated.data();
+        int32 size = static_cast<int32>(mutated.size());
+        ASSERT_EQ(rewriter.writeIXml(&block, &size, &file), kResultOk);
+        auto* handler = new XmlHandler;
+        auto* parser = new FXmlParser2(handler);
+        FMemoryStream rewritten(block, size);
+        EXPECT_TRUE(parser->parse(&rewritten));
+        parser->release();
+        handler->release();
+        HostMemoryAllocator::instance().free(block);
     }
 }
 
