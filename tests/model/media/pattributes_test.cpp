@@ -151,6 +151,57 @@ TEST(PAttributesTest, storedObjectsEndWithOneReferenceOfTheSet) {
     }
 }
 
+// An interface that is no `CmObject`, counting its references.
+class CountedUnknown : public FUnknown {
+public:
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return uint32(++references); }
+    uint32 release() override { return uint32(--references); }
+    int32 references = 1;
+};
+
+TEST(PAttributesTest, storedInterfacesEndWithOneReferenceOfTheSetAndAreLent) {
+    struct Case {
+        const char* name;
+        int32 options;
+        int32 whileStored; // references while the set holds it (the caller's first one included)
+    } cases[] = {
+        {"reference taken over", 0, 1},
+        {"own reference added", PAttributes::kRetainObjects, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedUnknown unknown;
+        {
+            PAttributes set;
+            set.setOptions(c.options);
+            set.setAttribute("U", FTaggedValue(static_cast<FUnknown*>(&unknown)), 0);
+            EXPECT_EQ(unknown.references, c.whileStored);
+            FTaggedValue out;
+            ASSERT_EQ(set.getAttribute("U", out), kResultOk);
+            EXPECT_EQ(out.value.object, &unknown);
+            EXPECT_FALSE(out.isOwned());
+            EXPECT_EQ(unknown.references, c.whileStored);
+            // An interface value is stored by kind only.
+            FMemoryStream stream;
+            {
+                CmBinaryArchive writer(&stream, true);
+                ASSERT_TRUE(set.save(writer));
+            }
+            stream.rewind();
+            PAttributes copy;
+            CmBinaryArchive reader(&stream, false);
+            ASSERT_TRUE(copy.load(reader));
+            EXPECT_TRUE(copy.hasAttribute("U"));
+            EXPECT_EQ(copy.getAttribute("U", out), kResultFalse);
+        }
+        EXPECT_EQ(unknown.references, c.whileStored - 1);
+    }
+}
+
 TEST(PAttributesTest, copyAttributesSkipsTransientEntriesUnlessAllAreAsked) {
     PAttributes source;
     source.setAttribute("Kept", FTaggedValue(int64(1)), 2);
