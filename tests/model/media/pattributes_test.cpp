@@ -242,6 +242,33 @@ TEST(PAttributesTest, copiesCloneStoredObjects) {
     }
 }
 
+TEST(PAttributesTest, copiedAndMergedObjectsEndWithOneReferenceOfTheDestination) {
+    for (int32 options : {0, int32(PAttributes::kRetainObjects)}) {
+        SCOPED_TRACE(options);
+        PAttributes source;
+        CmObject* shared = newObject();
+        source.setAttribute("Shared", FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(shared))), 0);
+        source.setAttribute("Cloned",
+                            FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(new PAttributes))), 0);
+        PAttributes destination;
+        destination.setOptions(options);
+        ASSERT_TRUE(destination.copyAttribute("Cloned", source));
+        PAttributes::mergeAttributes(source, destination, PAttributes::kMergeAdd);
+        FTaggedValue value;
+        ASSERT_EQ(destination.getAttribute("Shared", value), kResultOk);
+        EXPECT_EQ(value.value.object, static_cast<FUnknown*>(static_cast<FObject*>(shared)));
+        // The source, the destination and the record just read.
+        EXPECT_EQ(shared->getRefCount(), 3);
+        PAttributes copy;
+        copy.setOptions(options);
+        PAttributes::copyAttributes(copy, destination, true);
+        FTaggedValue cloned;
+        ASSERT_EQ(copy.getAttribute("Cloned", cloned), kResultOk);
+        // The copy and the record.
+        EXPECT_EQ(castToCmObject(cloned.value.object)->getRefCount(), 2);
+    }
+}
+
 TEST(PAttributesTest, setsWithEqualValuesAndOtherFlagsCompareEqual) {
     PAttributes a;
     PAttributes b;
