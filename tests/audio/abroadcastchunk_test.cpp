@@ -9,6 +9,8 @@
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +462,52 @@ TEST(ABroadcastChunkTest, mutatedChunksStayWithinTheirPayloadAndFields) {
             }
         }
     }
+}
+
+std::string le32(uint32 value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; i++) bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A mono 16-bit Wave file at 44100 Hz holding the chunk and four frames of silence.
+std::string waveWith(const std::string& bext) {
+    auto chunk = [](const std::string& id, const std::string& payload) {
+        return id + le32(uint32(payload.size())) + payload + (payload.size() % 2 ? std::string(1, '\0') : "");
+    };
+    const std::string format("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 16);
+    const std::string body =
+        "WAVE" + chunk("fmt ", format) + chunk("bext", bext) + chunk("data", std::string(8, '\0'));
+    return "RIFF" + le32(uint32(body.size())) + body;
+}
+
+// The chunk written here is read by a program no one here wrote, field by field.
+TEST(ABroadcastChunkTest, writtenChunkReadsInMediaInfo) {
+    ASSERT_TRUE(toolInstalled("mediainfo"));
+    PAttributes set;
+    set.setAttribute(AFA::kAudioSampleRate, FTaggedValue(44100.0), 2);
+    set.setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"Concert take"), 0);
+    set.setAttribute(AFA::kMediaAuthor, FTaggedValue(u"Marrick Live"), 0);
+    set.setAttribute(AFA::kAudioBWFOrigRef, FTaggedValue(u"REF-7"), 2);
+    set.setAttribute(AFA::kAudioRecordDate,
+                     FTaggedValue(int64(CmTime(CmDate(4, 7, 2011), 13, 5, 9).getSeconds())), 2);
+    set.setAttribute(AFA::kAudioOriginTime, FTaggedValue(10.0), 2);
+    set.setAttribute(AFA::kAudioBWFLoudnessValue, FTaggedValue(-23.0), 2);
+    set.setAttribute(AFA::kAudioBWFLoudnessRange, FTaggedValue(5.0), 2);
+    set.setAttribute(AFA::kAudioBWFMaxTruePeakLevel, FTaggedValue(-1.0), 2);
+    set.setAttribute(AFA::kAudioBWFCodingHistory, FTaggedValue(u"A=PCM,F=44100,W=16,M=mono"), 2);
+    TempFolder folder("bext");
+    ASSERT_TRUE(folder.ok());
+    folder.writeFile("take.wav", waveWith(written(set)));
+    const ToolRun run = runTool({"mediainfo", "--Output=JSON", folder.nativeOf("take.wav")});
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* expected :
+         {"\"bext_Version\": \"2\"", "\"Description\": \"Concert take\"", "\"Producer\": \"Marrick Live\"",
+          "\"Producer_Reference\": \"REF-7\"", "\"Encoded_Date\": \"2011:07:04 13:05:09\"",
+          "\"Encoded_Library_Settings\": \"A=PCM,F=44100,W=16,M=mono\"", "\"Delay\": \"10.000000000\"",
+          "\"LoudnessValue\": \"-23.00\"", "\"LoudnessRange\": \"5.00\"", "\"MaxTruePeakLevel\": \"-1.00\""})
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
 
 TEST(ABroadcastChunkTest, withoutStreamReadAndWriteFail) {
