@@ -29,8 +29,8 @@ public:
     // {3D99ADC1-D38E-4C3B-9C1E-C0494A907D2F}, also the class id of the component.
     static constexpr TUID iid = makeTUID(0x3D99ADC1, 0xD38E4C3B, 0x9C1EC049, 0x4A907D2F);
 
-    // Applies the document in data to attributes: 0, 1 when there is no set or the document is
-    // refused, kInvalidArgument for null data or a length <= 0.
+    // Applies the document in data to attributes: 0, 1 when there is no set, the data hold no
+    // element or the document is refused, kInvalidArgument for null data or a length <= 0.
     virtual tresult readIXml(const void* data, int32 length, IMediaAttributes* attributes) = 0;
     // The document for attributes, built on the present one in *data (*length bytes) when there is
     // one. On 0, *data is a new block of the program's `IMemoryAllocator` (the caller frees it

@@ -9,10 +9,13 @@
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace AFA = AudioFileAttributes;
@@ -392,6 +395,119 @@ TEST(ABroadcastChunkTest, writeEncodesValuesWithinTheirFields) {
         const std::string bytes = written(set);
         EXPECT_EQ(bytes.substr(c.offset, c.expected.size()), c.expected);
     }
+}
+
+// Seeded byte flips, cuts and copies of a chunk the program wrote, read with the length it has and
+// with shorter and longer claims: the read never passes its payload, leaves the format alone and
+// stores only values its fields can hold.
+TEST(ABroadcastChunkTest, mutatedChunksStayWithinTheirPayloadAndFields) {
+    PAttributes source;
+    source.setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"Take 1"), 0);
+    source.setAttribute(AFA::kAudioRecordDate,
+                        FTaggedValue(int64(CmTime(CmDate(4, 7, 2011), 13, 5, 9).getSeconds())), 2);
+    source.setAttribute(AFA::kAudioOriginTime, FTaggedValue(10.0), 2);
+    source.setAttribute(AFA::kAudioMUID, FTaggedValue("00112233445566778899AABBCCDDEEFF"), 2);
+    source.setAttribute(AFA::kAudioBWFLoudnessValue, FTaggedValue(-23.0), 2);
+    source.setAttribute(AFA::kAudioBWFCodingHistory, FTaggedValue(u"A=PCM,F=48000\r\n"), 2);
+    const std::string original = written(source);
+    const std::string next(64, 'N'); // the chunk after it
+
+    std::mt19937 random(134);
+    for (int32 round = 0; round < 400; round++) {
+        std::string mutated = original;
+        const int32 edits = 1 + int32(random() % 6);
+        for (int32 e = 0; e < edits && !mutated.empty(); e++) {
+            const size_t at = random() % mutated.size();
+            const size_t span = std::min<size_t>(1 + random() % 16, mutated.size() - at);
+            switch (random() % 3) {
+            case 0:
+                mutated[at] = char(mutated[at] ^ (1 << (random() % 8)));
+                break;
+            case 1:
+                mutated.erase(at, span);
+                break;
+            default:
+                mutated.insert(at, mutated.substr(at, span));
+                break;
+            }
+        }
+        const int64 claims[] = {int64(mutated.size()), int64(random() % (mutated.size() + 1)),
+                                int64(mutated.size()) + 100000};
+        for (int64 claim : claims) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", claim " << claim);
+            PAttributes set;
+            set.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
+            set.setAttribute(AFA::kAudioChannels, FTaggedValue(int64(2)), 2);
+            FMemoryStream stream;
+            fillStream(stream, mutated + next);
+            ABroadcastChunk chunk(set);
+            ASSERT_TRUE(chunk.read(&stream, claim));
+            EXPECT_LE(stream.tell(), std::max<int64>(claim, 0));
+            EXPECT_EQ(floatOf(set, AFA::kAudioSampleRate), 48000.0);
+            int64 channels = 0;
+            EXPECT_TRUE(AFA::getIntAttribute(set, AFA::kAudioChannels, channels));
+            EXPECT_EQ(channels, 2);
+            for (const char8* key :
+                 {AFA::kAudioBWFLoudnessValue, AFA::kAudioBWFLoudnessRange, AFA::kAudioBWFMaxTruePeakLevel}) {
+                if (!set.hasAttribute(key)) continue;
+                EXPECT_GE(floatOf(set, key), -99.99) << key;
+                EXPECT_LE(floatOf(set, key), 99.99) << key;
+            }
+            if (const char8* muid = AFA::getMUID(set)) {
+                const size_t digits = std::strlen(muid);
+                EXPECT_TRUE(digits >= 32 && digits <= 128 && digits % 2 == 0) << muid;
+            }
+            if (claim <= int64(mutated.size()) && set.hasAttribute(AFA::kAudioBWFCodingHistory)) {
+                EXPECT_EQ(wideOf(set, AFA::kAudioBWFCodingHistory).find(u'N'), std::u16string::npos);
+            }
+        }
+    }
+}
+
+std::string le32(uint32 value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; i++) bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A mono 16-bit Wave file at 44100 Hz holding the chunk and four frames of silence.
+std::string waveWith(const std::string& bext) {
+    auto chunk = [](const std::string& id, const std::string& payload) {
+        return id + le32(uint32(payload.size())) + payload + (payload.size() % 2 ? std::string(1, '\0') : "");
+    };
+    const std::string format("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 16);
+    const std::string body =
+        "WAVE" + chunk("fmt ", format) + chunk("bext", bext) + chunk("data", std::string(8, '\0'));
+    return "RIFF" + le32(uint32(body.size())) + body;
+}
+
+// The chunk written here is read by a program no one here wrote, field by field.
+TEST(ABroadcastChunkTest, writtenChunkReadsInMediaInfo) {
+    ASSERT_TRUE(toolInstalled("mediainfo"));
+    PAttributes set;
+    set.setAttribute(AFA::kAudioSampleRate, FTaggedValue(44100.0), 2);
+    set.setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"Concert take"), 0);
+    set.setAttribute(AFA::kMediaAuthor, FTaggedValue(u"Marrick Live"), 0);
+    set.setAttribute(AFA::kAudioBWFOrigRef, FTaggedValue(u"REF-7"), 2);
+    set.setAttribute(AFA::kAudioRecordDate,
+                     FTaggedValue(int64(CmTime(CmDate(4, 7, 2011), 13, 5, 9).getSeconds())), 2);
+    set.setAttribute(AFA::kAudioOriginTime, FTaggedValue(10.0), 2);
+    set.setAttribute(AFA::kAudioBWFLoudnessValue, FTaggedValue(-23.0), 2);
+    set.setAttribute(AFA::kAudioBWFLoudnessRange, FTaggedValue(5.0), 2);
+    set.setAttribute(AFA::kAudioBWFMaxTruePeakLevel, FTaggedValue(-1.0), 2);
+    set.setAttribute(AFA::kAudioBWFCodingHistory, FTaggedValue(u"A=PCM,F=44100,W=16,M=mono"), 2);
+    TempFolder folder("bext");
+    ASSERT_TRUE(folder.ok());
+    folder.writeFile("take.wav", waveWith(written(set)));
+    const ToolRun run = runTool({"mediainfo", "--Output=JSON", folder.nativeOf("take.wav")});
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* expected :
+         {"\"bext_Version\": \"2\"", "\"Description\": \"Concert take\"", "\"Producer\": \"Marrick Live\"",
+          "\"Producer_Reference\": \"REF-7\"", "\"Encoded_Date\": \"2011:07:04 13:05:09\"",
+          "\"Encoded_Library_Settings\": \"A=PCM,F=44100,W=16,M=mono\"", "\"Delay\": \"10.000000000\"",
+          "\"LoudnessValue\": \"-23.00\"", "\"LoudnessRange\": \"5.00\"", "\"MaxTruePeakLevel\": \"-1.00\""})
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
 
 TEST(ABroadcastChunkTest, withoutStreamReadAndWriteFail) {

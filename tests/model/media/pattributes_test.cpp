@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,57 @@ TEST(PAttributesTest, storedObjectsEndWithOneReferenceOfTheSet) {
     }
 }
 
+// An interface that is no `CmObject`, counting its references.
+class CountedUnknown : public FUnknown {
+public:
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return uint32(++references); }
+    uint32 release() override { return uint32(--references); }
+    int32 references = 1;
+};
+
+TEST(PAttributesTest, storedInterfacesEndWithOneReferenceOfTheSetAndAreLent) {
+    struct Case {
+        const char* name;
+        int32 options;
+        int32 whileStored; // references while the set holds it (the caller's first one included)
+    } cases[] = {
+        {"reference taken over", 0, 1},
+        {"own reference added", PAttributes::kRetainObjects, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedUnknown unknown;
+        {
+            PAttributes set;
+            set.setOptions(c.options);
+            set.setAttribute("U", FTaggedValue(static_cast<FUnknown*>(&unknown)), 0);
+            EXPECT_EQ(unknown.references, c.whileStored);
+            FTaggedValue out;
+            ASSERT_EQ(set.getAttribute("U", out), kResultOk);
+            EXPECT_EQ(out.value.object, &unknown);
+            EXPECT_FALSE(out.isOwned());
+            EXPECT_EQ(unknown.references, c.whileStored);
+            // An interface value is stored by kind only.
+            FMemoryStream stream;
+            {
+                CmBinaryArchive writer(&stream, true);
+                ASSERT_TRUE(set.save(writer));
+            }
+            stream.rewind();
+            PAttributes copy;
+            CmBinaryArchive reader(&stream, false);
+            ASSERT_TRUE(copy.load(reader));
+            EXPECT_TRUE(copy.hasAttribute("U"));
+            EXPECT_EQ(copy.getAttribute("U", out), kResultFalse);
+        }
+        EXPECT_EQ(unknown.references, c.whileStored - 1);
+    }
+}
+
 TEST(PAttributesTest, copyAttributesSkipsTransientEntriesUnlessAllAreAsked) {
     PAttributes source;
     source.setAttribute("Kept", FTaggedValue(int64(1)), 2);
@@ -188,6 +240,33 @@ TEST(PAttributesTest, copiesCloneStoredObjects) {
         ASSERT_EQ(copy->getAttribute("List", copied), kResultOk);
         EXPECT_NE(copied.value.object, original.value.object);
         EXPECT_EQ(castToCmObject(copied.value.object)->compare(castToCmObject(original.value.object)), 0);
+    }
+}
+
+TEST(PAttributesTest, copiedAndMergedObjectsEndWithOneReferenceOfTheDestination) {
+    for (int32 options : {0, int32(PAttributes::kRetainObjects)}) {
+        SCOPED_TRACE(options);
+        PAttributes source;
+        CmObject* shared = newObject();
+        source.setAttribute("Shared", FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(shared))), 0);
+        source.setAttribute("Cloned",
+                            FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(new PAttributes))), 0);
+        PAttributes destination;
+        destination.setOptions(options);
+        ASSERT_TRUE(destination.copyAttribute("Cloned", source));
+        PAttributes::mergeAttributes(source, destination, PAttributes::kMergeAdd);
+        FTaggedValue value;
+        ASSERT_EQ(destination.getAttribute("Shared", value), kResultOk);
+        EXPECT_EQ(value.value.object, static_cast<FUnknown*>(static_cast<FObject*>(shared)));
+        // The source, the destination and the record just read.
+        EXPECT_EQ(shared->getRefCount(), 3);
+        PAttributes copy;
+        copy.setOptions(options);
+        PAttributes::copyAttributes(copy, destination, true);
+        FTaggedValue cloned;
+        ASSERT_EQ(copy.getAttribute("Cloned", cloned), kResultOk);
+        // The copy and the record.
+        EXPECT_EQ(castToCmObject(cloned.value.object)->getRefCount(), 2);
     }
 }
 
@@ -334,6 +413,27 @@ TEST(PAttributesTest, attributeFormRestoresValuesFlagsAndMarkers) {
     tree->release();
 }
 
+TEST(PAttributesTest, restoreKeepsTheLastOfRepeatedIDsAndSkipsForeignItems) {
+    auto* tree = new FAttributes;
+    TolMedia::PStringIDMediaAttribute first("Same", 1);
+    first.setInt(1);
+    TolMedia::PStringIDMediaAttribute second("Same", 2);
+    second.setInt(2);
+    TolMedia::PStringIDMediaAttribute other("Other", 0);
+    other.setInt(3);
+    CmObject foreign;
+    for (CmObject* item : std::initializer_list<CmObject*>{&first, &foreign, &other, &second})
+        tree->addToObjectList("PAttr", item, false);
+    PAttributes set;
+    ASSERT_TRUE(set.restoreAttributes(*tree));
+    tree->release();
+    EXPECT_EQ(set.countAttributes(), 2);
+    FTaggedValue value;
+    ASSERT_EQ(set.getAttribute("Same", value), kResultOk);
+    EXPECT_EQ(value.value.intValue, 2);
+    EXPECT_TRUE(set.hasAttribute("Other"));
+}
+
 TEST(PAttributesTest, binaryFormRestoresValuesFlagsAndMarkers) {
     auto* set = new PAttributes;
     fill(*set);
@@ -349,6 +449,58 @@ TEST(PAttributesTest, binaryFormRestoresValuesFlagsAndMarkers) {
     ASSERT_NE(read, nullptr);
     expectRestored(*static_cast<PAttributes*>(read), true);
     read->release();
+}
+
+// Seeded byte flips, cuts and copies of a stored set: whatever loads keeps its entries sorted by
+// ID with each ID once, so that lookups find them.
+TEST(PAttributesTest, mutatedArchivesLoadIntoSortedUniqueEntries) {
+    auto* set = new PAttributes;
+    fill(*set);
+    for (const char8* id : {"Zeta", "Alpha", "Mid"}) set->setAttribute(id, FTaggedValue(int64(1)), 0);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(set->save(writer));
+    }
+    set->release();
+    const std::string original(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+
+    std::mt19937 random(22101);
+    for (int32 round = 0; round < 300; round++) {
+        std::string mutated = original;
+        const int32 edits = 1 + int32(random() % 4);
+        for (int32 e = 0; e < edits && !mutated.empty(); e++) {
+            const size_t at = random() % mutated.size();
+            const size_t span = std::min<size_t>(1 + random() % 16, mutated.size() - at);
+            switch (random() % 3) {
+            case 0:
+                mutated[at] = char(mutated[at] ^ (1 << (random() % 8)));
+                break;
+            case 1:
+                mutated.erase(at, span);
+                break;
+            default:
+                mutated.insert(at, mutated.substr(at, span));
+                break;
+            }
+        }
+        SCOPED_TRACE(round);
+        FMemoryStream input;
+        if (!mutated.empty()) input.writeRaw(mutated.data(), int64(mutated.size()));
+        input.rewind();
+        auto* loaded = new PAttributes;
+        {
+            CmBinaryArchive reader(&input, false);
+            loaded->load(reader);
+        }
+        for (int32 i = 0; i + 1 < loaded->countAttributes(); i++)
+            EXPECT_LT(std::strcmp(loaded->getAttributeID(i), loaded->getAttributeID(i + 1)), 0);
+        for (int32 i = 0; i < loaded->countAttributes(); i++) {
+            int32 flags = 0;
+            EXPECT_EQ(loaded->getAttributeFlags(loaded->getAttributeID(i), flags), kResultOk);
+        }
+        loaded->release();
+    }
 }
 
 TEST(PAttributesTest, cloneCopiesEntriesAndOptions) {
