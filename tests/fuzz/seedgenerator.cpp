@@ -4,11 +4,15 @@
 // format changes and check in what changed. Formats that have no writer in the program yet
 // (RIFF audio files, cursor files, XSETTINGS blocks, the registry's earlier line form) are
 // built here from their published layouts.
+#include "sequencer/audio/abroadcastchunk.h"
+#include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/base/containers/cmbitset.h"
 #include "sequencer/base/containers/cmbtree.h"
 #include "sequencer/base/containers/cmdictionary.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/time/cmdate.h"
+#include "sequencer/base/time/cmtime.h"
+#include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbinaryrootarchive.h"
 #include "sequencer/foundation/archives/frootarchive.h"
@@ -27,6 +31,7 @@
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/media/pattributes.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/ucolorset.h"
@@ -598,6 +603,72 @@ void windowStateSeeds(TempFolder& temp) {
     panel->release();
 }
 
+namespace {
+
+// A media attribute set with a value of every kind, a transient entry, a deleted marker and a
+// nested set, as audio files fill them.
+TolMedia::PAttributes* richMediaAttributes() {
+    namespace AFA = AudioFileAttributes;
+    auto* set = new TolMedia::PAttributes;
+    set->setAttribute(AFA::kMediaType, FTaggedValue("Audio"), 2);
+    set->setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
+    set->setAttribute(AFA::kMediaFrameCount, FTaggedValue(int64(480000)), 2);
+    set->setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"Take 1"), 0);
+    set->setAttribute(AFA::kFileName, FTaggedValue(u"take.wav"), 8);
+    set->setAttribute(AFA::kAudioMUID, FTaggedValue("00112233445566778899AABBCCDDEEFF"), 6);
+    set->setAttribute(AFA::kAudioBitRate, FTaggedValue(1.0), 2);
+    set->removeAttribute(AFA::kAudioBitRate);
+    auto* channel = new TolMedia::PAttributes;
+    channel->setAttribute(AFA::kChannelType, FTaggedValue(int64(1)), 0);
+    set->setAttribute(AFA::kAudioChannelList,
+                      FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(channel))), 2);
+    return set;
+}
+
+void mediaSeeds() {
+    namespace AFA = AudioFileAttributes;
+    TolMedia::PAttributes* sets[] = {richMediaAttributes(), new TolMedia::PAttributes};
+    const char* names[] = {"rich", "empty"};
+    for (int i = 0; i < 2; ++i) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            sets[i]->save(writer);
+        }
+        seed("mediaattributes", names[i], bytesOf(stream));
+    }
+
+    // Broadcast Wave payloads: the first byte picks the claimed length and the sample rate.
+    TolMedia::PAttributes& rich = *sets[0];
+    rich.setAttribute(AFA::kMediaAuthor, FTaggedValue(u"Marrick Live"), 0);
+    rich.setAttribute(AFA::kAudioBWFOrigRef, FTaggedValue(u"REF"), 2);
+    rich.setAttribute(AFA::kAudioRecordDate,
+                      FTaggedValue(int64(CmTime(CmDate(4, 7, 2011), 13, 5, 9).getSeconds())), 2);
+    rich.setAttribute(AFA::kAudioOriginTime, FTaggedValue(10.0), 2);
+    rich.setAttribute(AFA::kAudioBWFLoudnessValue, FTaggedValue(-23.0), 2);
+    rich.setAttribute(AFA::kAudioBWFLoudnessRange, FTaggedValue(5.5), 2);
+    rich.setAttribute(AFA::kAudioBWFCodingHistory, FTaggedValue(u"A=PCM,F=48000,W=24,M=stereo\r\n"), 2);
+    struct BextSeed {
+        const char* name;
+        TolMedia::PAttributes* set;
+        char choice;
+        int64 length;
+    } bextSeeds[] = {
+        {"full", sets[0], '\x04', ABroadcastChunk::kNewChunk},
+        {"full-no-rate", sets[0], '\x00', ABroadcastChunk::kNewChunk},
+        {"short", sets[0], '\x04', 300},
+        {"empty-set", sets[1], '\x00', ABroadcastChunk::kNewChunk},
+    };
+    for (const BextSeed& s : bextSeeds) {
+        FMemoryStream stream;
+        ABroadcastChunk(*s.set).write(&stream, s.length);
+        seed("broadcastchunk", s.name, std::string(1, s.choice) + bytesOf(stream));
+    }
+    for (TolMedia::PAttributes* set : sets) set->release();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -618,5 +689,6 @@ int main(int argc, char** argv) {
     uiColourSeeds();
     handOverSeeds();
     windowStateSeeds(temp);
+    mediaSeeds();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 
 extern char** environ;
 
@@ -74,6 +75,31 @@ bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool 
     return true;
 }
 
+namespace {
+
+std::mutex sigpipeMutex;
+int sigpipeUsers = 0;
+struct sigaction sigpipeBefore {};
+
+struct SigpipeIgnored {
+    SigpipeIgnored() {
+        std::lock_guard<std::mutex> hold(sigpipeMutex);
+        if (sigpipeUsers++ == 0) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGPIPE, &ignore, &sigpipeBefore);
+        }
+    }
+    ~SigpipeIgnored() {
+        std::lock_guard<std::mutex> hold(sigpipeMutex);
+        if (--sigpipeUsers == 0) ::sigaction(SIGPIPE, &sigpipeBefore, nullptr);
+    }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+};
+
+} // namespace
+
 ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) {
     ToolRun run;
     StartedTool tool;
@@ -83,10 +109,9 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
 
     // Feed the input and collect the output together, so that neither pipe can fill up and
     // stall the program. A program that does not read its input gets EPIPE, not SIGPIPE.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &previous);
+    // Runs on several threads at once share one ignoring of SIGPIPE, so that the last one to
+    // finish puts back the handler from before the first.
+    SigpipeIgnored sigpipeIgnored;
     int writeFd = tool.input;
     size_t written = 0;
     if (input.empty()) {
@@ -121,7 +146,6 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
     }
     if (writeFd >= 0) ::close(writeFd);
     if (readFd >= 0) ::close(readFd);
-    ::sigaction(SIGPIPE, &previous, nullptr);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

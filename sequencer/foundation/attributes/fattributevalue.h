@@ -154,6 +154,10 @@ public:
         return borrowedName.isEmpty() ? static_cast<const ConstString&>(name) : borrowedName;
     }
 
+protected:
+    // For derived entries that restore their key from another form; entries that own their key.
+    void setName(const char8* key) { name.assign(key); }
+
 private:
     String name;
     ConstString borrowedName;

@@ -34,6 +34,13 @@ public:
     virtual int32 getDivisor() const;
     virtual void setDivisor(int32 divisor);
 
+    // The names long audio operations use for the same operations.
+    void setText(const ConstString& text) { setInfoText(text); }
+    void setMinimum(int32 value) { setRange(value, maximum); }
+    void setMaximum(int32 value) { setRange(minimum, value); }
+    void setValue(int32 value) { setPosition(value); }
+    int32 getValue() const { return getPosition(); }
+
     int32 getMinimum() const { return minimum; }
     int32 getMaximum() const { return maximum; }
     int32 getDepth() const { return depth; }

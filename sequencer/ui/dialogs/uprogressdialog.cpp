@@ -23,6 +23,24 @@ void UProgressDialog::setText(const char16* value) {
     invalidate();
 }
 
+void UProgressDialog::setMinimum(int32 value) {
+    if (minimum == value) return;
+    minimum = value;
+    invalidate();
+}
+
+void UProgressDialog::setMaximum(int32 value) {
+    if (maximum == value) return;
+    maximum = value;
+    invalidate();
+}
+
+void UProgressDialog::setProgress(int32 value) {
+    if (progress == value) return;
+    progress = value;
+    invalidate();
+}
+
 bool UProgressDialog::cancel() {
     if (!hasCancelButton()) return false;
     if (cancelFlag) *cancelFlag = true;

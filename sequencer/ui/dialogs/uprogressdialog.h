@@ -1,7 +1,7 @@
 // `UProgressDialog`: the modal progress window of long operations: a title, a line of text that
-// the operation updates (`setText`) and, unless made with kNoCancel, a way for the user to cancel,
-// which sets the caller's cancel flag (`cancel`). The operation polls the flag; the dialog never
-// stops it by itself.
+// the operation updates (`setText`), a bar with a range and a value, and, unless made with
+// kNoCancel, a way for the user to cancel, which sets the caller's cancel flag (`cancel`). The operation
+// polls the flag; the dialog never stops it by itself.
 //
 // The cancel flag belongs to the caller and must outlive the dialog. Main thread only.
 #pragma once
@@ -23,6 +23,13 @@ public:
 
     void setText(const char16* text);
     const String& getText() const { return text; }
+    // The bar: its range and the value the operation reached.
+    void setMinimum(int32 value);
+    void setMaximum(int32 value);
+    void setProgress(int32 value);
+    int32 getMinimum() const { return minimum; }
+    int32 getMaximum() const { return maximum; }
+    int32 getProgress() const { return progress; }
     int32 getFlags() const { return flags; }
     bool hasCancelButton() const { return (flags & kNoCancel) == 0; }
     // The user's cancel: sets the caller's flag; false (nothing set) without a cancel button.
@@ -32,4 +39,7 @@ private:
     bool* cancelFlag = nullptr;
     int32 flags = 0;
     String text;
+    int32 minimum = 0;
+    int32 maximum = 0;
+    int32 progress = 0;
 };

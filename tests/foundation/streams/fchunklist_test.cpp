@@ -4,6 +4,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/support/outsidetool.h"
+#include "tests/support/riffchunk.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A RIFF chunk type: four id bytes as they stand, then a little-endian 32-bit data size.
-class RiffChunk : public FChunkType {
-public:
-    explicit RiffChunk(const char* id) { memcpy(this->id, id, 4); }
-    bool equals(const FChunkType* other) const override {
-        const RiffChunk* riff = dynamic_cast<const RiffChunk*>(other);
-        return riff && memcmp(riff->id, id, 4) == 0;
-    }
-    uint16 getIdSize() const override { return 4; }
-    bool writeId(FStream* stream) const override { return stream->writeRaw(id, 4) == 4; }
-    uint16 getSizeFieldSize() const override { return 4; }
-    bool writeSize(FStream* stream, const int64& size) const override {
-        uint8 bytes[4] = {uint8(size), uint8(size >> 8), uint8(size >> 16), uint8(size >> 24)};
-        return stream->writeRaw(bytes, 4) == 4;
-    }
-    bool sizeIncludesHeader() const override { return false; }
-    char id[4];
-};
 
 // A Wave64-style chunk type: a 16-byte id and a 64-bit size that counts the header too.
 class Wave64Chunk : public FChunkType {

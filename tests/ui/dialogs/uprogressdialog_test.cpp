@@ -1,4 +1,4 @@
-// The progress dialog's cancel flag and text, and the modal dialog's type.
+// The progress dialog's cancel flag, text and bar, and the modal dialog's type.
 #include "sequencer/ui/dialogs/uprogressdialog.h"
 
 #include <gtest/gtest.h>
@@ -26,4 +26,19 @@ TEST(UProgressDialog, cancellingSetsTheCallersFlagOnlyWithACancelButton) {
     EXPECT_EQ(withoutFlag.getText(), String(u""));
     EXPECT_TRUE(withoutFlag.isTypeOf("UModalDialog"));
     EXPECT_TRUE(withoutFlag.isTypeOf("UWindow"));
+}
+
+TEST(UProgressDialog, keepsTheRangeAndValueOfItsBar) {
+    UProgressDialog dialog(u"Update Image", nullptr, 16);
+    EXPECT_EQ(dialog.getMinimum(), 0);
+    EXPECT_EQ(dialog.getMaximum(), 0);
+    EXPECT_EQ(dialog.getProgress(), 0);
+    dialog.setMinimum(100);
+    dialog.setMaximum(48100);
+    dialog.setProgress(16484);
+    EXPECT_EQ(dialog.getMinimum(), 100);
+    EXPECT_EQ(dialog.getMaximum(), 48100);
+    EXPECT_EQ(dialog.getProgress(), 16484);
+    EXPECT_EQ(dialog.getFlags(), 16);
+    EXPECT_TRUE(dialog.hasCancelButton());
 }

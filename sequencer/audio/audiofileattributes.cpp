@@ -1,0 +1,215 @@
+#include "sequencer/audio/audiofileattributes.h"
+
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/model/media/imediaattributes.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace AudioFileAttributes {
+
+namespace {
+
+// Stores a plain (non-object) value.
+void store(IMediaAttributes& set, const char8* name, const FTaggedValue& value, int32 flags) {
+    set.setAttribute(name, value, flags);
+}
+
+int64 intOr(IMediaAttributes& set, const char8* name, int64 fallback) {
+    int64 value = 0;
+    return getIntAttribute(set, name, value) ? value : fallback;
+}
+
+bool sameText(IMediaAttributes& set, const char8* name, const ConstString& text) {
+    FTaggedValue held;
+    if (set.getAttribute(name, held) != kResultOk) return false;
+    if (held.getKind() != FTaggedValue::kString8 && held.getKind() != FTaggedValue::kString16) return false;
+    String current(held);
+    return current.compare(text) == 0;
+}
+
+} // namespace
+
+bool getIntAttribute(IMediaAttributes& set, const char8* name, int64& out) {
+    FTaggedValue value;
+    if (set.getAttribute(name, value) != kResultOk || value.getKind() != FTaggedValue::kInteger) return false;
+    out = value.value.intValue;
+    return true;
+}
+
+bool getFloatAttribute(IMediaAttributes& set, const char8* name, double& out) {
+    FTaggedValue value;
+    if (set.getAttribute(name, value) != kResultOk || value.getKind() != FTaggedValue::kFloat) return false;
+    out = value.value.floatValue;
+    return true;
+}
+
+CmObject* getObjectAttribute(IMediaAttributes& set, const char8* name) {
+    FTaggedValue value;
+    if (set.getAttribute(name, value) != kResultOk || value.getKind() != FTaggedValue::kObject)
+        return nullptr;
+    // The set keeps its own reference; the record's goes with it.
+    return castToCmObject(value.value.object);
+}
+
+bool getTextAttribute(IMediaAttributes& set, const char8* name, String& out) {
+    FTaggedValue value;
+    if (set.getAttribute(name, value) != kResultOk) return false;
+    char8 number[64];
+    switch (value.getKind()) {
+    case FTaggedValue::kInteger:
+        std::snprintf(number, sizeof(number), "%" PRId64, value.value.intValue);
+        out.assign(number);
+        return true;
+    case FTaggedValue::kFloat:
+        std::snprintf(number, sizeof(number), "%g", value.value.floatValue);
+        out.assign(number);
+        return true;
+    case FTaggedValue::kString8:
+        out.assign(value.value.string8 ? value.value.string8 : "");
+        return true;
+    case FTaggedValue::kString16:
+        out.assign(value.value.string16 ? value.value.string16 : u"");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool setIntAttribute(IMediaAttributes& set, const char8* name, int64 value, bool internal) {
+    int64 current = 0;
+    if (getIntAttribute(set, name, current) && current == value) return false;
+    store(set, name, FTaggedValue(value), internal ? kFlagsInternal : kFlagsNone);
+    return true;
+}
+
+bool setFloatAttribute(IMediaAttributes& set, const char8* name, double value, bool internal) {
+    double current = 0;
+    if (getFloatAttribute(set, name, current) && current == value) return false;
+    store(set, name, FTaggedValue(value), internal ? kFlagsInternal : kFlagsNone);
+    return true;
+}
+
+bool setTextAttribute(IMediaAttributes& set, const char8* name, const char8* text, bool internal) {
+    if (!text) return false;
+    if (sameText(set, name, ConstString(text))) return false;
+    store(set, name, FTaggedValue(text), internal ? kFlagsInternal : kFlagsNone);
+    return true;
+}
+
+bool setTextAttribute(IMediaAttributes& set, const char8* name, const char16* text, bool internal) {
+    if (!text) return false;
+    if (sameText(set, name, ConstString(text))) return false;
+    store(set, name, FTaggedValue(text), internal ? kFlagsInternal : kFlagsNone);
+    return true;
+}
+
+bool setTextAttribute(IMediaAttributes& set, const char8* name, const String& text, bool internal) {
+    return text.isWide() ? setTextAttribute(set, name, text.text16(), internal)
+                         : setTextAttribute(set, name, text.text8(), internal);
+}
+
+const char8* getMUID(IMediaAttributes& set) {
+    FTaggedValue value;
+    if (set.getAttribute(kAudioMUID, value) != kResultOk || value.getKind() != FTaggedValue::kString8)
+        return nullptr;
+    return value.value.string8;
+}
+
+bool setMUID(IMediaAttributes& set, const char8* text) {
+    if (!text || set.hasAttribute(kAudioMUID)) return false;
+    store(set, kAudioMUID, FTaggedValue(text), kFlagsFormat);
+    return true;
+}
+
+bool ensureMUID(IMediaAttributes& set) {
+    if (set.hasAttribute(kAudioMUID)) return false;
+    FUID id;
+    if (!id.generate()) return false;
+    char8 text[40] = {};
+    id.toString(text);
+    store(set, kAudioMUID, FTaggedValue(static_cast<const char8*>(text)), kFlagsGenerated);
+    return true;
+}
+
+double getOriginTime(IMediaAttributes& set) {
+    double value = 0;
+    return getFloatAttribute(set, kAudioOriginTime, value) ? value : 0.0;
+}
+
+bool updateFrameSize(IMediaAttributes& set) {
+    const int64 channels = intOr(set, kAudioChannels, 0);
+    const int64 bits = intOr(set, kAudioSampleSize, 0);
+    const int64 frameSize = channels * ((bits + 7) / 8);
+    int64 current = 0;
+    if (getIntAttribute(set, kAudioFrameSize, current) && current == frameSize) return false;
+    store(set, kAudioFrameSize, FTaggedValue(frameSize), kFlagsInternal);
+    return true;
+}
+
+void hideFormatAttributes(IMediaAttributes& set) {
+    for (const char8* name :
+         {kAudioByteOrder, kAudioFrameFormat, kAudioFrameSize, kAudioSampleFormat, kAudioSampleSize})
+        set.setAttributeFlags(name, kFlagsInternal);
+}
+
+bool deriveTimeAttributes(IMediaAttributes& set) {
+    double rate = 0;
+    if (!getFloatAttribute(set, kAudioSampleRate, rate) || rate == 0) return false;
+    FTaggedValue samples;
+    if (set.getAttribute(kTempAttrOriginTimeSamples, samples) == kResultOk) {
+        set.removeAttribute(kTempAttrOriginTimeSamples);
+        if (samples.getKind() == FTaggedValue::kInteger)
+            store(set, kAudioOriginTime, FTaggedValue(double(samples.value.intValue) / rate), kFlagsFormat);
+    }
+    int64 frames = 0;
+    if (getIntAttribute(set, kMediaFrameCount, frames))
+        store(set, kMediaDuration, FTaggedValue(double(frames) / rate), kFlagsFormat);
+    return true;
+}
+
+int32 getFrameFormat(IMediaAttributes& set) {
+    return int32(intOr(set, kAudioFrameFormat, 0));
+}
+
+int32 getFrameSize(IMediaAttributes& set) {
+    return int32(intOr(set, kAudioFrameSize, kDefaultFrameSize));
+}
+
+int32 getByteOrder(IMediaAttributes& set) {
+    return int32(intOr(set, kAudioByteOrder, 0));
+}
+
+int32 getChannelCount(IMediaAttributes& set) {
+    return int32(intOr(set, kAudioChannels, 0));
+}
+
+double getSampleRate(IMediaAttributes& set) {
+    double rate = 0;
+    return getFloatAttribute(set, kAudioSampleRate, rate) ? rate : kDefaultSampleRate;
+}
+
+int64 getFrameCount(IMediaAttributes& set) {
+    return intOr(set, kMediaFrameCount, 0);
+}
+
+int32 getSampleFormat(IMediaAttributes& set) {
+    return int32(intOr(set, kAudioSampleFormat, kDefaultSampleFormat));
+}
+
+int32 getSampleSize(IMediaAttributes& set) {
+    int64 bits = 0;
+    if (getIntAttribute(set, kAudioSampleSize, bits)) return int32(bits);
+    const int32 channels = getChannelCount(set);
+    return channels > 0 ? getFrameSize(set) / channels * 8 : 0;
+}
+
+double getBitRate(IMediaAttributes& set) {
+    double bitRate = 0;
+    if (getFloatAttribute(set, kAudioBitRate, bitRate)) return bitRate;
+    return double(getFrameSize(set)) * getSampleRate(set) * 8.0;
+}
+
+} // namespace AudioFileAttributes

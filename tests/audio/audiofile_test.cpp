@@ -1,0 +1,717 @@
+#include "sequencer/audio/audiofile.h"
+
+#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/media/imediaattributes.h"
+#include "tests/audio/testaudiofilehandler.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+using namespace AudioFileAttributes;
+
+namespace {
+
+class AudioFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestAudioFormats();
+        testAudioHooks().reset();
+        ASSERT_TRUE(folder.ok());
+    }
+    void TearDown() override { testAudioHooks().reset(); }
+
+    SharedPtr<FNPath> pathOf(const std::string& name) const {
+        return SharedPtr<FNPath>::adopt(new FNPath(folder.path(name)));
+    }
+    // An object for a file of the folder, as clips and the pool make them.
+    SharedPtr<AudioFile> fileOf(const std::string& name, bool newFile = false) const {
+        return SharedPtr<AudioFile>::adopt(new AudioFile(pathOf(name), newFile));
+    }
+    void writeTestFile(const std::string& name, int16 channels, int16 bits, float rate, int64 declared,
+                       int64 present) const {
+        folder.writeFile(name, makeTestAudioFile(channels, bits, rate, declared, present));
+    }
+
+    TempFolder folder{"audiofile"};
+};
+
+int64 intOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
+    int64 value = fallback;
+    file.getIntAttribute(key, value);
+    return value;
+}
+
+} // namespace
+
+// Reading and writing through data streams.
+
+TEST_F(AudioFileTest, writtenFramesReadBackThroughANewObject) {
+    {
+        auto file = fileOf("take.tsta", true);
+        file->setChannelCount(2);
+        file->setSampleSize(16);
+        file->setSampleRate(48000);
+        AudioStreamHandle* stream = file->createDataStream(3);
+        ASSERT_NE(stream, nullptr);
+        int16 samples[20];
+        for (int i = 0; i < 20; i++) samples[i] = int16(i * 100);
+        EXPECT_EQ(stream->write(10, samples), 10);
+        EXPECT_EQ(stream->tell(), 10);
+        EXPECT_EQ(file->getFrameCount(), 10);
+        EXPECT_TRUE(stream->close());
+        stream->release();
+        EXPECT_NE(file->getMUID(), nullptr);
+    }
+    auto again = fileOf("take.tsta");
+    EXPECT_EQ(again->getChannelCount(), 2);
+    EXPECT_EQ(again->getSampleRate(), 48000.0f);
+    EXPECT_EQ(again->getFrameCount(), 10);
+    AudioStreamHandle* stream = again->openDataStream(5);
+    ASSERT_NE(stream, nullptr);
+    int16 back[20] = {};
+    EXPECT_EQ(stream->seek(2), 2);
+    EXPECT_EQ(stream->read(4, back), 4);
+    EXPECT_EQ(back[0], 400);
+    EXPECT_EQ(back[7], 1100);
+    stream->close();
+    stream->release();
+}
+
+TEST_F(AudioFileTest, readNearTheEndStopsAtTheFrameCount) {
+    writeTestFile("short.tsta", 1, 16, 44100, 8, 8);
+    auto file = fileOf("short.tsta");
+    AudioStreamHandle* stream = file->openDataStream(5);
+    ASSERT_NE(stream, nullptr);
+    int16 buffer[16] = {};
+    EXPECT_EQ(stream->seek(6), 6);
+    EXPECT_EQ(stream->read(16, buffer), 2);
+    EXPECT_EQ(stream->read(16, buffer), 0);
+    stream->release();
+}
+
+TEST_F(AudioFileTest, aNewFileNeverReadsAHeader) {
+    writeTestFile("existing.tsta", 1, 8, 22050, 4, 4);
+    auto file = fileOf("existing.tsta", true);
+    file->setChannelCount(6);
+    file->setSampleSize(24);
+    file->setSampleRate(96000);
+    EXPECT_EQ(file->getChannelCount(), 6);
+    EXPECT_EQ(file->getSampleSize(), 24);
+    EXPECT_EQ(file->getFrameSize(), 18);
+    EXPECT_EQ(file->getSampleRate(), 96000.0f);
+    EXPECT_EQ(testAudioHooks().headersRead, 0);
+}
+
+// Opening never writes: a header cut short is corrected in memory, and repaired on disk only
+// when asked.
+TEST_F(AudioFileTest, openingAnUnfinishedHeaderLeavesTheFileAsItIs) {
+    writeTestFile("cut.tsta", 2, 16, 44100, 1000, 25);
+    const std::string before = folder.readFile("cut.tsta");
+    auto file = fileOf("cut.tsta");
+    EXPECT_EQ(file->getFrameCount(), 25);
+    AudioStreamHandle* stream = file->openDataStream(5);
+    ASSERT_NE(stream, nullptr);
+    stream->release();
+    EXPECT_FALSE(file->saveChanges(false));
+    EXPECT_EQ(testAudioHooks().headersFinished, 0);
+    EXPECT_EQ(folder.readFile("cut.tsta"), before);
+
+    EXPECT_TRUE(file->saveChanges(true));
+    auto repaired = fileOf("cut.tsta");
+    EXPECT_EQ(repaired->getFrameCount(), 25);
+    EXPECT_NE(folder.readFile("cut.tsta"), before);
+}
+
+TEST_F(AudioFileTest, saveChangesWaitsWhileTheFileIsWrittenUnlessForced) {
+    writeTestFile("rec.tsta", 1, 16, 44100, 4, 4);
+    auto file = fileOf("rec.tsta");
+    ASSERT_TRUE(file->addLoop(0, 2));
+    file->setWriting(true);
+    EXPECT_FALSE(file->saveChanges(false));
+    file->setWriting(false);
+    EXPECT_TRUE(file->saveChanges(false));
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
+    EXPECT_FALSE(file->saveChanges(false));
+    EXPECT_EQ(testAudioHooks().headersFinished, 1);
+}
+
+// Header lock and state flags.
+
+TEST_F(AudioFileTest, aReaderWaitingForAFailingHeaderReadAlsoFails) {
+    folder.writeFile("broken.tsta", "TSTA-not-a-header");
+    auto file = fileOf("broken.tsta");
+    std::atomic<bool> parsing{false};
+    std::atomic<bool> release{false};
+    testAudioHooks().duringParse = [&] {
+        parsing = true;
+        while (!release) std::this_thread::yield();
+    };
+    bool firstAnswer = true;
+    std::thread first([&] { firstAnswer = file->ensureHeaderRead(); });
+    while (!parsing) std::this_thread::yield();
+    bool waiterAnswer = true;
+    std::thread waiter([&] { waiterAnswer = file->ensureHeaderRead(); });
+    // The waiter has passed the unlocked check by now and waits for the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release = true;
+    first.join();
+    waiter.join();
+    EXPECT_FALSE(firstAnswer);
+    EXPECT_FALSE(waiterAnswer);
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+    EXPECT_EQ(testAudioHooks().headersRead, 1);
+}
+
+TEST_F(AudioFileTest, aHeaderIsReadOnceWhenThreadsAskTogether) {
+    writeTestFile("shared.tsta", 2, 24, 48000, 10, 10);
+    auto file = fileOf("shared.tsta");
+    std::vector<std::thread> readers;
+    std::atomic<int32> rates{0};
+    for (int i = 0; i < 4; i++)
+        readers.emplace_back([&] {
+            if (file->getSampleRate() == 48000.0f) rates++;
+        });
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(rates, 4);
+    EXPECT_EQ(testAudioHooks().headersRead, 1);
+}
+
+TEST_F(AudioFileTest, stateFlagsSetFromTwoThreadsAreAllKept) {
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    constexpr int kRounds = 200000;
+    std::thread a([&] {
+        for (int i = 0; i < kRounds; i++) file->setStateFlag(AudioFile::kTemporary, (i & 1) == 0);
+    });
+    std::thread b([&] {
+        for (int i = 0; i < kRounds; i++) file->setStateFlag(AudioFile::kEncoded, (i & 1) == 0);
+    });
+    a.join();
+    b.join();
+    // Each thread's last write cleared its own flag; a lost update would leave one set.
+    file->setStateFlag(AudioFile::kModified, true);
+    EXPECT_EQ(file->getStateFlags(), AudioFile::kModified);
+
+    std::thread c([&] {
+        for (int i = 0; i < kRounds; i++) file->setStateFlag(AudioFile::kTemporary, true);
+    });
+    std::thread d([&] {
+        for (int i = 0; i < kRounds; i++) file->setStateFlag(AudioFile::kEncoded, true);
+    });
+    c.join();
+    d.join();
+    EXPECT_EQ(file->getStateFlags(), AudioFile::kModified | AudioFile::kTemporary | AudioFile::kEncoded);
+}
+
+// Project and archive forms.
+
+namespace {
+
+struct StoredCase {
+    const char* name;
+    int64 frames;
+    int64 sampleSize;
+    int64 frameSize;
+    int64 channels;
+    double rate;
+    bool usable;
+};
+
+const StoredCase kStoredCases[] = {
+    {"stereo16", 1000, 16, 4, 2, 48000, true},
+    {"mono24", 7, 24, 3, 1, 96000, true},
+    {"sixFloat", 0, 32, 24, 6, 44100, true},
+    {"paddedFrame", 5, 24, 8, 2, 44100, true},
+    {"noChannels", 5, 16, 4, 0, 44100, false},
+    {"negativeChannels", 5, 16, 4, -3, 44100, false},
+    {"oddSampleSize", 5, 12, 4, 2, 44100, false},
+    {"zeroSampleSize", 5, 0, 4, 2, 44100, false},
+    {"frameTooSmall", 5, 24, 5, 2, 44100, false},
+    {"zeroFrameSize", 5, 16, 0, 1, 44100, false},
+    {"negativeFrames", -1, 16, 2, 1, 44100, false},
+    {"nanRate", 5, 16, 2, 1, std::numeric_limits<double>::quiet_NaN(), false},
+    {"hugeRate", 5, 16, 2, 1, 1e300, false},
+    {"negativeRate", 5, 16, 2, 1, -44100, false},
+};
+
+void fillTree(FAttributes& tree, FPath* path, const StoredCase& c) {
+    if (path) {
+        path->addRef();
+        tree.setObject("FPath", path, true);
+    }
+    tree.setInt("FrameCount", c.frames);
+    tree.setInt("Sample Size", c.sampleSize);
+    tree.setInt("Frame Size", c.frameSize);
+    tree.setInt("Channels", c.channels);
+    tree.setFloat("Rate", c.rate);
+    tree.setInt("Format", (int64(2) << 16) | 0);
+    tree.setInt("ByteOrder", 1);
+}
+
+// The binary form as `save` writes it, from raw values (16-bit sizes, float rate).
+void fillArchive(FMemoryStream& stream, FPath* path, const StoredCase& c) {
+    CmBinaryArchive writer(&stream, true);
+    stream.writeInt64(c.frames);
+    stream.writeInt16(int16(c.sampleSize));
+    stream.writeInt16(int16(c.frameSize));
+    stream.writeInt16(int16(c.channels));
+    stream.writeFloat(std::isfinite(c.rate) && std::fabs(c.rate) < 1e30
+                          ? float(c.rate)
+                          : std::numeric_limits<float>::infinity());
+    writer.writeObject(path);
+}
+
+} // namespace
+
+class AudioFileStoredFormat : public AudioFileTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(AudioFileStoredFormat, aMissingFileKeepsTheStoredFormatOnlyWhenItIsUsable) {
+    const StoredCase& c = GetParam();
+    auto path = pathOf("gone.tsta");
+    FAttributes tree;
+    fillTree(tree, path, c);
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_TRUE(file->restoreAttributes(tree));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kPersisted));
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
+    EXPECT_EQ(testAudioHooks().headersRead, 0);
+    if (c.usable) {
+        EXPECT_EQ(intOf(*file, kMediaFrameCount), c.frames);
+        EXPECT_EQ(intOf(*file, kAudioSampleSize), c.sampleSize);
+        EXPECT_EQ(intOf(*file, kAudioFrameSize), c.frameSize);
+        EXPECT_EQ(intOf(*file, kAudioChannels), c.channels);
+        EXPECT_EQ(intOf(*file, kAudioSampleFormat), 2);
+        EXPECT_EQ(intOf(*file, kAudioFrameFormat), 0);
+        EXPECT_EQ(intOf(*file, kAudioByteOrder), 1);
+        EXPECT_EQ(file->getSampleRate(), float(c.rate));
+    } else {
+        // The defaults answer: every reader gets a format it can use.
+        EXPECT_EQ(intOf(*file, kAudioChannels), 1);
+        EXPECT_EQ(intOf(*file, kAudioSampleSize), 16);
+        EXPECT_EQ(intOf(*file, kAudioFrameSize), 2);
+        EXPECT_EQ(file->getSampleRate(), 44100.0f);
+    }
+    EXPECT_EQ(file->openDataStream(5), nullptr);
+    EXPECT_EQ(file->getStatus(), IAudioFileStatus::kStatusUnreadable);
+}
+
+TEST_P(AudioFileStoredFormat, aBinaryArchiveIsCheckedBeforeTheHeaderIsRead) {
+    const StoredCase& c = GetParam();
+    writeTestFile("here.tsta", 2, 16, 22050, 40, 40);
+    auto path = pathOf("here.tsta");
+    FMemoryStream stream;
+    fillArchive(stream, path, c);
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    file->load(reader);
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kPersisted));
+    if (!c.usable) {
+        EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+        EXPECT_EQ(testAudioHooks().headersRead, 0);
+        EXPECT_EQ(intOf(*file, kAudioFrameSize), 2);
+        return;
+    }
+    // The header's sizes, the archive's rate and length.
+    EXPECT_EQ(testAudioHooks().headersRead, 1);
+    EXPECT_EQ(intOf(*file, kAudioChannels), 2);
+    EXPECT_EQ(intOf(*file, kAudioSampleSize), 16);
+    EXPECT_EQ(intOf(*file, kAudioFrameSize), 4);
+    EXPECT_EQ(file->getSampleRate(), float(c.rate));
+    EXPECT_EQ(file->getFrameCount(), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioFileStoredFormat, ::testing::ValuesIn(kStoredCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioFileTest, aRestoredFileOfAFormatNoHandlerKnowsKeepsTheStoredFormat) {
+    folder.writeFile("foreign.zzz", "no format of ours");
+    auto path = pathOf("foreign.zzz");
+    FAttributes tree;
+    fillTree(tree, path, {"stored", 99, 24, 6, 2, 48000, true});
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(file->restoreAttributes(tree));
+    EXPECT_EQ(file->getHandler(), nullptr);
+    EXPECT_EQ(file->getFrameCount(), 99);
+    EXPECT_EQ(file->getChannelCount(), 2);
+    EXPECT_EQ(file->getFrameSize(), 6);
+    EXPECT_EQ(file->getSampleRate(), 48000.0f);
+    EXPECT_EQ(file->getStatus(), IAudioFileStatus::kStatusNoHandler);
+}
+
+TEST_F(AudioFileTest, aRestoredFileThatReadsKeepsItsOwnRate) {
+    writeTestFile("replaced.tsta", 1, 16, 32000, 12, 12);
+    auto path = pathOf("replaced.tsta");
+    FAttributes tree;
+    fillTree(tree, path, {"stored", 99, 24, 6, 2, 48000, true});
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(file->restoreAttributes(tree));
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kUnreadable));
+    EXPECT_EQ(file->getSampleRate(), 32000.0f);
+    EXPECT_EQ(file->getChannelCount(), 1);
+    EXPECT_EQ(file->getFrameCount(), 12);
+}
+
+TEST_F(AudioFileTest, projectFormRoundTripsAMissingFile) {
+    auto original = fileOf("away.tsta", true);
+    // Reversed, so that only the stored list gives this order back.
+    ASpeakerArrangement stereo(ASpeakerArrangement::kStereo);
+    ASpeakerArrangement surround;
+    surround.appendSpeaker(stereo.getSpeakerTypeAt(1));
+    surround.appendSpeaker(stereo.getSpeakerTypeAt(0));
+    original->setChannelList(surround);
+    original->setSampleSize(24);
+    original->setSampleRate(88200);
+    original->setFrameCount(321);
+    original->setSampleFormat(kSampleFormatSigned);
+    FAttributes tree;
+    ASSERT_TRUE(original->storeAttributes(tree));
+    EXPECT_TRUE(original->hasStateFlag(AudioFile::kPersisted));
+    EXPECT_TRUE(tree.contains("SpeakerArr"));
+    EXPECT_FALSE(tree.contains("Channels"));
+    EXPECT_EQ(tree.getIntValue("DataOffset"), TestAudioFileHandler::kHeaderSize);
+
+    auto restored = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(restored->restoreAttributes(tree));
+    EXPECT_TRUE(restored->hasStateFlag(AudioFile::kUnreadable));
+    EXPECT_EQ(restored->getFrameCount(), 321);
+    EXPECT_EQ(intOf(*restored, kAudioChannels), 2);
+    EXPECT_EQ(intOf(*restored, kAudioFrameSize), 6);
+    EXPECT_EQ(intOf(*restored, kAudioSampleSize), 24);
+    ASpeakerArrangement back;
+    restored->getSpeakerArrangement(back);
+    ASSERT_EQ(back.getSpeakerCount(), 2);
+    EXPECT_EQ(back.getSpeakerTypeAt(0), surround.getSpeakerTypeAt(0));
+    ASSERT_NE(restored->getFile(), nullptr);
+    EXPECT_TRUE(restored->getFile()->isEqual(original->getFile()));
+}
+
+TEST_F(AudioFileTest, binaryFormRoundTripsAMissingFile) {
+    auto original = fileOf("away.tsta", true);
+    original->setChannelCount(3);
+    original->setSampleSize(8);
+    original->setSampleRate(11025);
+    original->setFrameCount(77);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(original->save(writer));
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    auto loaded = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(loaded->load(reader));
+    EXPECT_TRUE(loaded->hasStateFlag(AudioFile::kUnreadable));
+    EXPECT_EQ(loaded->getChannelCount(), 3);
+    EXPECT_EQ(loaded->getFrameSize(), 3);
+    EXPECT_EQ(loaded->getSampleRate(), 11025.0f);
+    EXPECT_EQ(loaded->getFrameCount(), 77);
+}
+
+TEST_F(AudioFileTest, aCutBinaryArchiveLeavesAnUnreadableFileWithTheDefaults) {
+    FMemoryStream stream;
+    stream.writeInt64(5);
+    stream.writeInt16(16);
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_FALSE(file->load(reader));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+    EXPECT_EQ(file->getFrameSize(), 2);
+    EXPECT_EQ(file->getFile(), nullptr);
+}
+
+// Temporary files.
+
+namespace {
+
+struct TemporaryCase {
+    const char* name;
+    uint16 flags;
+    bool deleted;
+};
+
+const TemporaryCase kTemporaryCases[] = {
+    {"temporary", AudioFile::kTemporary, true},
+    {"persisted", AudioFile::kTemporary | AudioFile::kPersisted, false},
+    {"unreadable", AudioFile::kTemporary | AudioFile::kUnreadable, false},
+    {"kept", 0, false},
+};
+
+} // namespace
+
+class AudioFileTemporary : public AudioFileTest, public ::testing::WithParamInterface<TemporaryCase> {};
+
+TEST_P(AudioFileTemporary, isDeletedWithItsObjectOnlyWhenNeitherPersistedNorUnreadable) {
+    writeTestFile("scratch.tsta", 1, 16, 44100, 1, 1);
+    {
+        auto file = fileOf("scratch.tsta");
+        for (uint16 flag : {AudioFile::kTemporary, AudioFile::kPersisted, AudioFile::kUnreadable})
+            if (GetParam().flags & flag) file->setStateFlag(flag, true);
+    }
+    EXPECT_EQ(folder.exists("scratch.tsta"), !GetParam().deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioFileTemporary, ::testing::ValuesIn(kTemporaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Loops.
+
+TEST_F(AudioFileTest, loopsStopAtTheFormatsLimit) {
+    writeTestFile("loops.tsta", 1, 16, 44100, 100, 100);
+    auto file = fileOf("loops.tsta");
+    EXPECT_TRUE(file->addLoop(0, 10));
+    EXPECT_TRUE(file->addLoop(20, 30));
+    EXPECT_FALSE(file->addLoop(40, 50));
+    EXPECT_EQ(file->getLoopCount(), 2);
+    int64 start = 0, end = 0;
+    EXPECT_TRUE(file->getLoop(1, start, end));
+    EXPECT_EQ(start, 20);
+    EXPECT_EQ(end, 30);
+    EXPECT_FALSE(file->getLoop(2, start, end));
+    EXPECT_TRUE(file->setLoop(0, 1, 11));
+    EXPECT_FALSE(file->setLoop(2, 1, 11));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
+
+    auto noLoops = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_FALSE(noLoops->supportsLoops());
+    EXPECT_FALSE(noLoops->addLoop(0, 1));
+    EXPECT_FALSE(noLoops->getLoop(0, start, end));
+}
+
+// Attributes.
+
+TEST_F(AudioFileTest, aRateChangeMarksTheFileAndTellsTheHandlerOnce) {
+    writeTestFile("rate.tsta", 1, 16, 44100, 1, 1);
+    auto file = fileOf("rate.tsta");
+    ASSERT_TRUE(file->ensureHeaderRead());
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
+    file->setSampleRate(48000);
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
+    EXPECT_EQ(testAudioHooks().rateChanges, 1);
+    file->setStateFlag(AudioFile::kModified, false);
+    file->setSampleRate(48000);
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
+    EXPECT_EQ(testAudioHooks().rateChanges, 1);
+
+    for (double unusable : {-1.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        file->setSampleRate(unusable);
+        EXPECT_EQ(file->getSampleRate(), 48000.0f);
+    }
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
+}
+
+TEST_F(AudioFileTest, channelListKeepsItsOrderAndAChannelCountDropsIt) {
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASpeakerArrangement five;
+    for (int32 type : {5, 1, 3, 2, 4}) five.appendSpeaker(type);
+    file->setChannelList(five);
+    EXPECT_EQ(intOf(*file, kAudioChannels), 5);
+    ASpeakerArrangement back;
+    file->getSpeakerArrangement(back);
+    ASSERT_EQ(back.getSpeakerCount(), 5);
+    for (int32 i = 0; i < 5; i++) EXPECT_EQ(back.getSpeakerTypeAt(i), five.getSpeakerTypeAt(i));
+
+    file->setChannelCount(0);
+    EXPECT_EQ(intOf(*file, kAudioChannels), 5);
+    EXPECT_TRUE(file->hasAttribute(kAudioChannelList));
+    file->setChannelCount(2);
+    EXPECT_FALSE(file->hasAttribute(kAudioChannelList));
+    EXPECT_EQ(intOf(*file, kAudioFrameSize), 4);
+}
+
+TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_TRUE(file->setIntAttribute("MusicalBeats", 4, false));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
+    file->setStateFlag(AudioFile::kModified, false);
+    EXPECT_FALSE(file->setIntAttribute("MusicalBeats", 4, false));
+    EXPECT_TRUE(file->setTextAttribute(kAudioNotes, "first", false));
+    EXPECT_FALSE(file->setTextAttribute(kAudioNotes, u"first", false));
+    file->setStateFlag(AudioFile::kModified, false);
+    file->setStateFlag(AudioFile::kApplyingHeader, true);
+    EXPECT_TRUE(file->setFloatAttribute(kAudioOriginTime, 2.5, false));
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
+    file->setStateFlag(AudioFile::kApplyingHeader, false);
+    EXPECT_FALSE(file->setObjectAttribute("Nothing", nullptr, false));
+    EXPECT_TRUE(file->removeAttribute("MusicalBeats"));
+    EXPECT_FALSE(file->removeAttribute("MusicalBeats"));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
+}
+
+TEST_F(AudioFileTest, aFailedMetadataSaveTakesBackTheIdentityItMade) {
+    writeTestFile("meta.tsta", 1, 16, 44100, 2, 2);
+    auto file = fileOf("meta.tsta");
+    file->setIntAttribute(TestAudioFileHandler::kFailFinishKey, 1, true);
+    EXPECT_FALSE(file->saveAttributes());
+    EXPECT_EQ(file->getMUID(), nullptr);
+    EXPECT_EQ(intOf(*file, kChunkIXML), 1);
+
+    file->removeAttribute(TestAudioFileHandler::kFailFinishKey);
+    EXPECT_TRUE(file->saveAttributes());
+    EXPECT_NE(file->getMUID(), nullptr);
+}
+
+TEST_F(AudioFileTest, chunkSwitchesKnowTwoIds) {
+    auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_TRUE(file->setChunkEnabled("BWF", true));
+    EXPECT_TRUE(file->setChunkEnabled("IXML", false));
+    EXPECT_FALSE(file->setChunkEnabled("LIST", true));
+    EXPECT_FALSE(file->setChunkEnabled(nullptr, true));
+    EXPECT_EQ(intOf(*file, kChunkBroadast), 1);
+    EXPECT_EQ(intOf(*file, kChunkIXML), 0);
+    int32 flags = 0;
+    file->getMediaAttributes().getAttributeFlags(kChunkBroadast, flags);
+    EXPECT_EQ(flags, kFlagsChunkSwitch);
+}
+
+TEST_F(AudioFileTest, aCopyLeavesOutWhatBelongsToOneFile) {
+    writeTestFile("copy.tsta", 2, 16, 44100, 3, 3);
+    auto file = fileOf("copy.tsta");
+    ASSERT_TRUE(file->ensureHeaderRead());
+    file->setIntAttribute("OnlyHere", 1, false);
+    file->getMediaAttributes().setAttributeFlags("OnlyHere", kFlagsThisFileOnly);
+    file->setIntAttribute("Shared", 1, false);
+    auto copy = SharedPtr<AudioFile>::adopt(static_cast<AudioFile*>(file->clone()));
+    EXPECT_FALSE(copy->hasAttribute("OnlyHere"));
+    EXPECT_TRUE(copy->hasAttribute("Shared"));
+    EXPECT_NE(copy->getHandler(), nullptr);
+    EXPECT_NE(copy->getHandler(), file->getHandler());
+    EXPECT_NE(copy->getFile(), file->getFile());
+    EXPECT_TRUE(copy->getFile()->isEqual(file->getFile()));
+    EXPECT_EQ(copy->getChannelCount(), 2);
+}
+
+TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
+    writeTestFile("source.tsta", 2, 24, 96000, 6, 6);
+    auto source = fileOf("source.tsta");
+    ASSERT_TRUE(source->ensureHeaderRead());
+    source->setTextAttribute(kAudioNotes, "take one", false);
+    source->setIntAttribute("MusicalBeats", 8, false);
+    ASSERT_TRUE(source->addLoop(1, 2));
+    auto target = fileOf("target.tsta", true);
+    target->copyFormatFrom(source, false);
+    EXPECT_EQ(target->getSampleRate(), 96000.0f);
+    EXPECT_EQ(target->getChannelCount(), 2);
+    EXPECT_EQ(target->getSampleSize(), 24);
+    String notes;
+    EXPECT_TRUE(target->getTextAttribute(kAudioNotes, notes));
+    EXPECT_FALSE(target->hasAttribute("MusicalBeats"));
+    EXPECT_EQ(target->getLoopCount(), 1);
+    EXPECT_TRUE(target->hasStateFlag(AudioFile::kModified));
+    // Its own path, not the source's.
+    auto* stored = castToFNPath(target->getObjectAttribute(kFilePath));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->isEqual(target->getFile()));
+
+    auto everything = fileOf("all.tsta", true);
+    everything->copyFormatFrom(source, true);
+    EXPECT_TRUE(everything->hasAttribute("MusicalBeats"));
+}
+
+// Interfaces and status.
+
+TEST_F(AudioFileTest, statusTellsWhatKeepsAFileFromBeingRead) {
+    writeTestFile("fine.tsta", 1, 16, 44100, 1, 1);
+    folder.writeFile("bad.tsta", "TSTA");
+    folder.writeFile("unknown.xyz", "nothing we know");
+    struct Case {
+        const char* name;
+        bool seekable;
+        int32 status;
+    } cases[] = {
+        {"fine.tsta", true, IAudioFileStatus::kStatusOk},
+        {"fine.tsta", false, IAudioFileStatus::kStatusNotSeekable},
+        {"bad.tsta", true, IAudioFileStatus::kStatusParseFailed},
+        {"missing.tsta", true, IAudioFileStatus::kStatusUnreadable},
+        {"unknown.xyz", true, IAudioFileStatus::kStatusNoHandler},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testAudioHooks().seekable = c.seekable;
+        ClassFactory* factory = ClassFactory::instance();
+        FUnknown* made = factory->createInstance(IAudioFileStatus::iid);
+        ASSERT_NE(made, nullptr);
+        auto* status = static_cast<IAudioFileStatus*>(made);
+        auto path = pathOf(c.name);
+        EXPECT_TRUE(status->setPath(static_cast<FObject*>(path.get())));
+        EXPECT_EQ(status->getStatus(), c.status);
+        status->release();
+    }
+}
+
+TEST_F(AudioFileTest, theSetupClassIdMakesAFileWhoseHeaderCountsAsRead) {
+    FUnknown* made = ClassFactory::instance()->createInstance(IAudioFileSetup::iid);
+    ASSERT_NE(made, nullptr);
+    auto* setup = static_cast<IAudioFileSetup*>(made);
+    void* face = nullptr;
+    ASSERT_EQ(setup->queryInterface(IAudioFileAttributes::iid, &face), kResultOk);
+    auto* attributes = static_cast<IAudioFileAttributes*>(face);
+    EXPECT_EQ(setup->getFileTypeCount(), AudioFileHandler::getFileTypeCount());
+    EXPECT_FALSE(setup->setPath(nullptr));
+    auto path = pathOf("made.tsta");
+    EXPECT_TRUE(setup->setPath(static_cast<FObject*>(path.get())));
+    setup->setChannelCount(2);
+    IMediaAttributes* set = attributes->getAttributes();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(AudioFileAttributes::getChannelCount(*set), 2);
+    EXPECT_TRUE(attributes->canStoreMetadata());
+    attributes->release();
+    setup->release();
+}
+
+TEST_F(AudioFileTest, isValidNeedsAReadableHeaderWithUsableSizes) {
+    writeTestFile("valid.tsta", 1, 16, 44100, 1, 1);
+    EXPECT_TRUE(fileOf("valid.tsta")->isValid());
+    EXPECT_FALSE(fileOf("missing.tsta")->isValid());
+    folder.writeFile("junk.tsta", "TSTA");
+    auto junk = fileOf("junk.tsta");
+    EXPECT_FALSE(junk->isValid());
+    EXPECT_FALSE(junk->isValid());
+
+    // A missing file comes back once it is there again.
+    auto later = fileOf("later.tsta");
+    EXPECT_FALSE(later->isValid());
+    writeTestFile("later.tsta", 1, 16, 44100, 1, 1);
+    EXPECT_TRUE(later->isValid());
+}
+
+TEST_F(AudioFileTest, setFileChoosesAHandlerAndForgetsTheOldHeader) {
+    writeTestFile("one.tsta", 1, 16, 44100, 1, 1);
+    writeTestFile("two.tsta", 2, 16, 48000, 1, 1);
+    auto file = fileOf("one.tsta");
+    EXPECT_EQ(file->getChannelCount(), 1);
+    EXPECT_TRUE(file->setFile(pathOf("two.tsta")));
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kHeaderRead));
+    EXPECT_EQ(file->getChannelCount(), 2);
+    auto* stored = castToFNPath(file->getObjectAttribute(kFilePath));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->isEqual(file->getFile()));
+}
+
+TEST_F(AudioFileTest, removeFileReportsAFileThatIsGone) {
+    writeTestFile("bin.tsta", 1, 16, 44100, 1, 1);
+    auto file = fileOf("bin.tsta");
+    file->setStateFlag(AudioFile::kTemporary, true);
+    EXPECT_TRUE(file->removeFile(false));
+    EXPECT_FALSE(folder.exists("bin.tsta"));
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kTemporary));
+    EXPECT_TRUE(file->removeFile(false));
+}

@@ -1,0 +1,75 @@
+// iXML chunk payloads (`AIXmlProcessor`) as the Wave readers find them in files. The input is read
+// into the set of a stereo 16-bit file, which must keep its format whatever the document claims;
+// then the document is rewritten from that set on top of the input, and what is written must
+// parse without an error; it is read back and written once more.
+#include "sequencer/audio/aixmlprocessor.h"
+#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/xml/fxmlparser2.h"
+#include "sequencer/foundation/xml/xmlhandler.h"
+#include "sequencer/model/media/pattributes.h"
+#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+#include <cstdlib>
+
+namespace AFA = AudioFileAttributes;
+using TolMedia::PAttributes;
+
+namespace {
+
+struct FormatValue {
+    const char8* key;
+    int64 value;
+};
+
+const FormatValue kFormat[] = {{AFA::kAudioChannels, 2},     {AFA::kAudioSampleSize, 16},
+                               {AFA::kAudioFrameSize, 4},    {AFA::kAudioSampleFormat, 1},
+                               {AFA::kAudioByteOrder, 0},    {AFA::kAudioFrameFormat, 0},
+                               {AFA::kMediaFrameCount, 4800}};
+
+void requireFormat(IMediaAttributes& set) {
+    for (const FormatValue& entry : kFormat) {
+        int64 value = -1;
+        if (!AFA::getIntAttribute(set, entry.key, value) || value != entry.value) std::abort();
+    }
+    double rate = 0;
+    if (!AFA::getFloatAttribute(set, AFA::kAudioSampleRate, rate) || rate != 48000.0) std::abort();
+    if (set.hasAttribute("NoWaveRF64Format") || set.hasAttribute(AFA::kChunkIXML)) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PAttributes file;
+    for (const FormatValue& entry : kFormat) file.setAttribute(entry.key, FTaggedValue(entry.value), 2);
+    file.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
+
+    auto* processor = new AIXmlProcessor(&file);
+    FMemoryStream payload;
+    fuzz::fill(payload, data, size);
+    processor->readChunk(&payload, static_cast<int64>(size));
+    requireFormat(file);
+
+    payload.rewind();
+    FMemoryStream* written = processor->buildDocument(&payload, static_cast<int64>(size));
+    if (!written) std::abort();
+    if (written->getSize() % 2 != 0) std::abort();
+    // Every document written is well-formed.
+    auto* handler = new XmlHandler;
+    auto* parser = new FXmlParser2(handler);
+    if (!parser->parse(written)) std::abort();
+    parser->release();
+    handler->release();
+
+    // Read back (a document at the bounds may be refused now that it has the program's section).
+    PAttributes back;
+    void* copy = written->getData();
+    processor->readIXml(copy, static_cast<int32>(written->getSize()), &back);
+    int32 length = static_cast<int32>(written->getSize());
+    if (processor->writeIXml(&copy, &length, &back) == kResultOk) HostMemoryAllocator::instance().free(copy);
+    written->release();
+    processor->release();
+    return 0;
+}
