@@ -1,5 +1,6 @@
 #include "sequencer/audio/audioimagevalidation.h"
 
+#include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -8,34 +9,28 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace {
 
 constexpr int32 kMaxImageName = 260;
 
-std::u16string unitsOf(const ConstString& text) {
-    int32 length = text.length();
-    std::u16string units(static_cast<size_t>(length) + 1, u'\0');
-    int32 copied = length > 0 ? text.copyTo16(units.data(), 0, length) : 0;
-    units.resize(static_cast<size_t>(copied));
-    return units;
+// The text of a path part in wide form, as paths are made from.
+String wideText(const ConstString& text) {
+    String wide(text);
+    wide.toWideString(kCodePageAnsi);
+    return wide;
 }
 
 // A folder path split the one way `FNPath` parses its text, so that two folders given in
 // different forms (with or without a final "\", made from a parent) compare by their text.
-FNPath folderPath(const std::u16string& text) {
-    return FNPath(text.c_str(), FPath::kFolder);
-}
-
 FNPath folderOf(const FPath& path) {
-    return folderPath(unitsOf(path.getFolder()));
+    return FNPath(wideText(path.getFolder()).text16(), FPath::kFolder);
 }
 
 FNPath asFolder(const FPath& path) {
     String full;
     path.getFullPath(full);
-    return folderPath(unitsOf(full));
+    return FNPath(wideText(full).text16(), FPath::kFolder);
 }
 
 // The parent of a folder made as above; false for a root or a bare name.
@@ -68,9 +63,9 @@ bool AudioImageValidation::needsPathHash(const FNPath& folder, const FNPath& aud
 }
 
 FNPath* AudioImageValidation::makeImagePath(const FNPath& folder, const FNPath& audioPath) {
-    String baseName;
-    audioPath.getNameWithoutExtension(baseName, false);
-    std::u16string name = unitsOf(baseName);
+    String name;
+    audioPath.getNameWithoutExtension(name, false);
+    name = wideText(name);
     if (needsPathHash(folder, audioPath)) {
         String full;
         audioPath.getFullPath(full);
@@ -80,15 +75,15 @@ FNPath* AudioImageValidation::makeImagePath(const FNPath& folder, const FNPath& 
             std::snprintf(digits, sizeof(digits), "%d", hash);
         else
             std::snprintf(digits, sizeof(digits), "%02d", hash < 0 ? -hash : hash);
-        for (const char* c = digits; *c; ++c) name.push_back(static_cast<char16>(*c));
+        name.append(digits);
     }
-    auto* image = new FNPath(name.c_str(), asFolder(folder), FPath::kFile);
+    auto* image = new FNPath(name.text16(), asFolder(folder), FPath::kFile);
     image->setFileType(audioImageFileType());
     image->appendFileTypeExtension(false);
-    std::u16string withExtension = unitsOf(image->getName());
-    if (withExtension.size() > static_cast<size_t>(kMaxImageName)) {
-        withExtension.erase(1, withExtension.size() - kMaxImageName);
-        image->setName(withExtension.c_str());
+    String withExtension = wideText(image->getName());
+    if (withExtension.length() > kMaxImageName) {
+        withExtension.remove(1, withExtension.length() - kMaxImageName);
+        image->setName(withExtension.text16());
     }
     image->makeValid(0);
     return image;
