@@ -3,6 +3,7 @@
 #include "sequencer/audio/audioimagevalidation.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "tests/support/peakentries.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +26,8 @@ std::string narrow(const ConstString& text) {
     return out;
 }
 
-// The entries of interleaved samples, block by block and channel by channel; a partial last block
-// gives the last entries.
 std::string entriesOf(int32 channels, const std::vector<float>& samples) {
-    std::string bytes;
-    const size_t frames = samples.size() / size_t(channels);
-    for (size_t first = 0; first < frames; first += AudioImageHeader::kFramesPerPeak) {
-        const size_t end = std::min(frames, first + AudioImageHeader::kFramesPerPeak);
-        for (int32 channel = 0; channel < channels; ++channel) {
-            AudioImagePeak peak;
-            for (size_t frame = first; frame < end; ++frame)
-                peak.add(samples[frame * size_t(channels) + size_t(channel)]);
-            uint8 entry[8];
-            peak.encode(entry);
-            bytes.append(reinterpret_cast<const char*>(entry), 8);
-        }
-    }
-    return bytes;
+    return expectedPeakEntries(channels, samples);
 }
 
 std::string headerOf(int32 channels, int64 frames, const FNPath* audioPath) {
