@@ -418,6 +418,34 @@ void audioImageSeeds() {
              std::string(static_cast<const char*>(archive.getData()), size_t(archive.getSize())));
 }
 
+// The archive form as a clip stores it, after the plan byte of the restore harness: stereo
+// entries, an empty record, and a record whose frames per peak take no coarse level.
+void audioImageRestoreSeeds() {
+    struct Seed {
+        const char* name;
+        char plan;
+        int32 framesPerPeak;
+        int32 entries;
+    };
+    const Seed seeds[] = {{"stereo-entries", '\x01', 256, 40}, {"empty", '\x00', 256, 0},
+                          {"wide-peaks", '\x02', 16384, 6}};
+    for (const Seed& s : seeds) {
+        FMemoryStream archive;
+        AudioImageHeader::writeArchivePrefix(archive, s.framesPerPeak, 8 * s.entries);
+        for (int32 i = 0; i < s.entries; ++i) {
+            AudioImagePeak peak;
+            peak.positivePeak = float(i % 7) / 8.0f;
+            peak.negativePeak = float(i % 5) / 6.0f;
+            uint8 entry[8];
+            peak.encode(entry);
+            archive.writeRaw(entry, 8);
+        }
+        seed("audioimagerestore", s.name,
+             std::string(1, s.plan) +
+                 std::string(static_cast<const char*>(archive.getData()), size_t(archive.getSize())));
+    }
+}
+
 // Cursor files of one image: 32 bits with alpha, and 1 bit with its AND mask.
 std::string cursorFile(uint32 width, uint32 height, uint32 bits) {
     const uint32 xorStride = ((width * bits + 31) / 32) * 4;
@@ -651,6 +679,7 @@ int main(int argc, char** argv) {
     containerSeeds(temp);
     chunkSeeds();
     audioImageSeeds();
+    audioImageRestoreSeeds();
     platformSeeds();
     uiSeeds();
     uiColourSeeds();
