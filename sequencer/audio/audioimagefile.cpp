@@ -232,6 +232,38 @@ FStream* AudioImageFile::createTemporaryFile() {
     return fileSystem().createExclusiveStream(temporaryPath, nullptr);
 }
 
+bool AudioImageFile::copyFrom(AudioImageFile& other) {
+    if (!needsUpdate()) return true;
+    if (!audio || (!temporaryPath && !primaryPath)) return false;
+    int64 expected = other.expectedEntries();
+    if (expected < 0 || other.getEntryCount() != expected) return false;
+    FNPath* target = currentPath();
+    FStream* out = createImageFile(target);
+    if (!out) {
+        flags |= kFailed;
+        return false;
+    }
+    if (FNPath* source = other.currentPath()) {
+        FStream* in = fileSystem().openStream(source, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+        int64 size = in && in->isTypeOf("FFileStream") ? static_cast<FFileStream*>(in)->getSize() : -1;
+        bool copied = size >= 0 && size < 0xFFFFFFFFLL && in->copyTo(*out, static_cast<uint32>(size));
+        if (in) in->release();
+        if (!copied) {
+            out->release();
+            deleteFile(target);
+            return false;
+        }
+    }
+    entryCount = other.getEntryCount();
+    framesPerPeak = other.framesPerPeak;
+    dataOffset = other.dataOffset;
+    setCache(nullptr);
+    if (target == primaryPath) flags |= kPresent;
+    bool written = writeHeader(*out);
+    out->release();
+    return written;
+}
+
 bool AudioImageFile::makeTemporaryPath() {
     if (temporaryPath) return true;
     if (!audio) return false;
@@ -302,6 +334,33 @@ void AudioImageFile::setPrimaryPath(FNPath* path) {
         setFlag(kPresent, path && fileSystem().fileExists(path));
     else
         open();
+}
+
+bool AudioImageFile::relocate(IAudioImageAudio& audioFile, const FNPath& folder, const FNPath* previousPath) {
+    if (!temporaryPath || primaryPath) return false;
+    AudioImageFile* found = openImageFile(audioFile, folder, previousPath);
+    if (!found) return false;
+    bool taken = found->primaryPath != nullptr;
+    if (taken) {
+        audio = &audioFile;
+        setPrimaryPath(found->primaryPath);
+    }
+    found->release();
+    return taken;
+}
+
+void AudioImageFile::followAudioFile() {
+    if (!audio || !primaryPath) return;
+    FNPath folder(primaryPath->getFolder().text16(), FPath::kFolder);
+    FNPath* path = makeImagePath(*audio, folder);
+    if (!path) return;
+    if (!path->isEqual(primaryPath)) {
+        if ((flags.load() & kPresent) && !needsUpdate() && fileSystem().fileExists(primaryPath))
+            moveTo(*path);
+        else
+            primaryPath->setName(path->getName().text16());
+    }
+    path->release();
 }
 
 void AudioImageFile::moveTo(const FNPath& path) {
@@ -501,8 +560,11 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
         setCache(nullptr);
         return true;
     }
+    // A running build is refused before a temporary path is made, so that the build keeps the
+    // file it writes.
+    if ((flags.load() & kBusy) || !audio || firstFrame < 0) return false;
     if (!revertIfOriginal && !makeTemporaryPath()) return false;
-    if (!temporaryPath || (flags.load() & kBusy) || !audio || firstFrame < 0) return false;
+    if (!temporaryPath) return false;
     const int32 channels = audioChannels();
     if (channels <= 0 || framesPerPeak <= 0) return false;
     BusyScope busy(flags);

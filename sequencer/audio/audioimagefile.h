@@ -78,6 +78,9 @@ public:
     bool updateRegion(bool revertIfOriginal, int64 firstFrame, int64 frameDelta, bool shift,
                       UProgressNotifier* progress);
 
+    // Takes over the overview of another object of the same audio (a copied clip).
+    bool copyFrom(AudioImageFile& other);
+
     bool makeTemporaryPath();
     bool prepareTemporaryCopy();
     bool revertToPrimary();
@@ -85,6 +88,10 @@ public:
     bool deleteFiles();
 
     void setPrimaryPath(FNPath* path);
+    // An object that has only a temporary copy takes the overview found for audioFile in folder.
+    bool relocate(IAudioImageAudio& audioFile, const FNPath& folder, const FNPath* previousPath);
+    // After the audio file got a new name: the overview file follows it within its folder.
+    void followAudioFile();
     // Renames the overview file to path's name within its folder and rewrites its header.
     void moveTo(const FNPath& path);
     bool rewriteHeader();

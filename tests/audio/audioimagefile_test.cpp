@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     int32 readersOpened = 0;
     // Reads fail from this frame on; -1 never.
     int64 failAt = -1;
+    // Runs before every read.
+    std::function<void()> onRead;
 
 private:
     class Reader : public IAudioImageFrameReader {
@@ -83,6 +86,7 @@ private:
             return true;
         }
         int32 readFrames(float* out, int32 frameCount) override {
+            if (audio.onRead) audio.onRead();
             if (audio.failAt >= 0 && position >= audio.failAt) return -1;
             int64 left = int64(audio.samples.size()) / audio.channels - position;
             int32 n = int32(std::min<int64>(left, frameCount));
@@ -252,6 +256,25 @@ TEST_F(AudioImageFileTest, cancelledOrFailedBuildLeavesNoFileAndMarksFailure) {
         EXPECT_EQ(entriesOfFile(primaryFile()), expectedPeakEntries(2, audio->samples));
         ::unlink(temp.nativeOf("Project/Peaks/take.peak").c_str());
     }
+}
+
+TEST_F(AudioImageFileTest, secondBuildWhileOneRunsIsRefused) {
+    auto audio = makeAudio(1, 3000);
+    auto image = makeImage(*audio);
+    int32 nested = 0;
+    bool nestedResult = true;
+    audio->onRead = [&] {
+        if (nested++ == 0) {
+            EXPECT_TRUE(image->getFlags() & AudioImageFile::kBusy);
+            nestedResult =
+                image->create(nullptr, nullptr) || image->updateRegion(false, 0, 256, false, nullptr);
+        }
+    };
+    ASSERT_TRUE(image->create(nullptr, nullptr));
+    EXPECT_FALSE(nestedResult);
+    EXPECT_FALSE(image->getFlags() & AudioImageFile::kBusy);
+    EXPECT_EQ(image->getTemporaryPath(), nullptr);
+    EXPECT_EQ(entriesOfFile(primaryFile()), expectedPeakEntries(1, audio->samples));
 }
 
 TEST_F(AudioImageFileTest, buildReportsProgressWithTheAudioFileName) {
@@ -710,6 +733,62 @@ TEST_F(AudioImageFileTest, plantedLinkAtTheTemporaryNameIsNotWrittenThrough) {
     ASSERT_TRUE(image->create(nullptr, nullptr));
     EXPECT_EQ(temp.readFile("victim"), "keep");
     ::unlink(planted.c_str());
+}
+
+// Names and copies
+
+TEST_F(AudioImageFileTest, overviewUnderThePreviousNameTakesTheCurrentNameAndPath) {
+    auto audio = makeAudio(2, 3000);
+    audio->path = temp.path("Project/Audio/old.wav");
+    temp.writeFile("Project/Audio/old.wav", "RIFF");
+    FNPath oldImage = temp.path("Project/Peaks/old.peak");
+    {
+        Ref<AudioImageFile> built(new AudioImageFile(audio.get(), &oldImage, false));
+        ASSERT_TRUE(built->create(nullptr, nullptr));
+    }
+    const FNPath previous = audio->path;
+    audio->path = temp.path("Project/Audio/take.wav");
+    const FNPath folder = temp.path("Project/Peaks", FPath::kFolder);
+    EXPECT_EQ(AudioImageFile::openImageFile(*audio, folder, nullptr), nullptr);
+    Ref<AudioImageFile> found(AudioImageFile::openImageFile(*audio, folder, &previous));
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(temp.exists("Project/Peaks/old.peak"));
+    std::string file = primaryFile();
+    AudioImageHeader expected;
+    AudioImageFile::fillImageHeader(*audio, expected);
+    uint8 header[kHeader];
+    expected.encode(header);
+    EXPECT_EQ(file.substr(0, kHeader), std::string(reinterpret_cast<const char*>(header), kHeader));
+    EXPECT_EQ(entriesOfFile(file), expectedPeakEntries(2, audio->samples));
+    EXPECT_FALSE(found->needsUpdate());
+}
+
+TEST_F(AudioImageFileTest, copiedClipTakesOverTheEditedOverview) {
+    auto audio = makeAudio(1, 3000);
+    auto source = makeImage(*audio);
+    ASSERT_TRUE(source->create(nullptr, nullptr));
+    audio->samples.erase(audio->samples.begin() + 256, audio->samples.begin() + 768);
+    ASSERT_TRUE(source->updateRegion(false, 256, -512, true, nullptr));
+    FNPath copyPath = temp.path("Project/Peaks/copy.peak");
+    Ref<AudioImageFile> copy(new AudioImageFile(audio.get(), &copyPath, false));
+    ASSERT_TRUE(copy->copyFrom(*source));
+    EXPECT_EQ(copy->getEntryCount(), source->getEntryCount());
+    EXPECT_TRUE(copy->getFlags() & AudioImageFile::kPresent);
+    EXPECT_EQ(entriesOfFile(temp.readFile("Project/Peaks/copy.peak")),
+              expectedPeakEntries(1, audio->samples));
+    EXPECT_FALSE(copy->needsUpdate());
+}
+
+TEST_F(AudioImageFileTest, overviewFollowsTheAudioFilesNewName) {
+    auto audio = makeAudio(1, 1000);
+    auto image = makeImage(*audio);
+    ASSERT_TRUE(image->create(nullptr, nullptr));
+    temp.writeFile("Project/Audio/renamed.wav", "RIFF");
+    audio->path = temp.path("Project/Audio/renamed.wav");
+    image->followAudioFile();
+    EXPECT_FALSE(temp.exists("Project/Peaks/take.peak"));
+    EXPECT_TRUE(temp.exists("Project/Peaks/renamed.peak"));
+    EXPECT_TRUE(AudioImageFile::isValidImageFile(*image->getPrimaryPath(), *audio, nullptr));
 }
 
 } // namespace

@@ -427,8 +427,8 @@ void audioImageRestoreSeeds() {
         int32 framesPerPeak;
         int32 entries;
     };
-    const Seed seeds[] = {{"stereo-entries", '\x01', 256, 40}, {"empty", '\x00', 256, 0},
-                          {"wide-peaks", '\x02', 16384, 6}};
+    const Seed seeds[] = {
+        {"stereo-entries", '\x01', 256, 40}, {"empty", '\x00', 256, 0}, {"wide-peaks", '\x02', 16384, 6}};
     for (const Seed& s : seeds) {
         FMemoryStream archive;
         AudioImageHeader::writeArchivePrefix(archive, s.framesPerPeak, 8 * s.entries);
