@@ -36,7 +36,9 @@ FNFileSystem& fileSystem() {
     return *FNFileSystem::instance();
 }
 
-// The format's "%s" replaced by name.
+// The format's "%s" replaced by name; no other conversion is read, so a translation cannot make
+// the text read arguments that are not there. (The application's own helper for this lives in a
+// layer above the audio area.)
 String formatWithName(const char16* format, const ConstString& name) {
     String result;
     for (const char16* c = format; c && *c; ++c) {
