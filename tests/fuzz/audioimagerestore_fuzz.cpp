@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CmBinaryArchive archive(&stream, false);
     const bool restored = image->restore(archive);
     if (restored) {
-        if (image->getEntryCount() * 8 != byteCount) fail("a restored overview holds other entries than stored");
+        if (image->getEntryCount() * 8 != byteCount)
+            fail("a restored overview holds other entries than stored");
         if (!image->getTemporaryPath()) fail("a restored overview has no temporary copy");
     } else if (image->getEntryCount() != 0) {
         fail("a refused record left entries");
