@@ -247,8 +247,9 @@ bool AudioImageFile::copyFrom(AudioImageFile& other) {
     }
     if (FNPath* source = other.currentPath()) {
         FStream* in = fileSystem().openStream(source, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
-        int64 size = in && in->isTypeOf("FFileStream") ? static_cast<FFileStream*>(in)->getSize() : -1;
-        bool copied = size >= 0 && size < 0xFFFFFFFFLL && in->copyTo(*out, static_cast<uint32>(size));
+        int64 size = in ? fileSystem().getStreamSize(in) : -1;
+        bool copied = size >= int64(other.dataOffset) + other.getEntryCount() * kEntry &&
+                      size < 0xFFFFFFFFLL && in->copyTo(*out, static_cast<uint32>(size));
         if (in) in->release();
         if (!copied) {
             out->release();
@@ -575,6 +576,10 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
                                             FFileSystem::kRead | FFileSystem::kWrite |
                                                 FFileSystem::kShareRead | FFileSystem::kShareWrite,
                                             nullptr);
+    if (file && !file->isTypeOf("FFileStream")) {
+        file->release();
+        return false;
+    }
     bool copied = true;
     if (file && static_cast<FFileStream*>(file)->getSize() == 0) {
         // The reserved name holds no copy yet: copy the overview file into it.
@@ -582,7 +587,7 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
             primaryPath && (flags.load() & kPresent)
                 ? fileSystem().openStream(primaryPath, FFileSystem::kRead | FFileSystem::kShareRead, nullptr)
                 : nullptr;
-        int64 size = primary ? static_cast<FFileStream*>(primary)->getSize() : 0;
+        int64 size = primary ? fileSystem().getStreamSize(primary) : 0;
         copied = primary && size >= int64(dataOffset) + entryCount * kEntry &&
                  size - dataOffset < 0x7FFFFFFF && primary->copyTo(*file, static_cast<uint32>(size));
         if (primary) primary->release();
@@ -748,8 +753,11 @@ IAudioImageAccessor* AudioImageFile::createAccessor(int64, int64, int32 channelC
     if (entryCount == 0) return nullptr;
     const bool coarseZoom = framesPerPixel >= AudioImageHeader::kFramesPerCoarseEntry;
     if (liveBuilder && liveBuilder->getStream()) {
-        if (coarseZoom && cache) return new AudioImageCacheAccessor(cache, liveBuilder->getLock());
-        return new AudioImageAccessor(this, liveBuilder->getStream(), liveBuilder->getLock());
+        // The builder makes the coarse level while it records: look at it under its lock.
+        FLockObject* lock = liveBuilder->getLock();
+        FLockGuard guard(lock);
+        if (coarseZoom && cache) return new AudioImageCacheAccessor(cache, lock);
+        return new AudioImageAccessor(this, liveBuilder->getStream(), lock);
     }
     if (coarseZoom && cache) {
         cache->addRef();
