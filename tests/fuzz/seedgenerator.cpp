@@ -6,6 +6,7 @@
 // built here from their published layouts.
 #include "sequencer/audio/abroadcastchunk.h"
 #include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/audioimageheader.h"
 #include "sequencer/base/containers/cmbitset.h"
 #include "sequencer/base/containers/cmbtree.h"
 #include "sequencer/base/containers/cmdictionary.h"
@@ -386,6 +387,70 @@ void chunkSeeds() {
     seed("chunklist", "wave-compacted", std::string(1, '\x21') + file);
 }
 
+// Waveform overview files as the builder writes them (entries, then the header), behind the plan
+// byte, and the archive form of overview data.
+std::string audioImageFile(int32 channels, int32 frames, const char16* audioPath) {
+    std::string entries;
+    for (int32 first = 0; first < frames; first += AudioImageHeader::kFramesPerPeak)
+        for (int32 channel = 0; channel < channels; ++channel) {
+            AudioImagePeak peak;
+            for (int32 frame = first; frame < frames && frame < first + AudioImageHeader::kFramesPerPeak;
+                 ++frame)
+                peak.add(float((frame * 7 + channel * 3) % 17 - 8) / 8.0f);
+            uint8 entry[8];
+            peak.encode(entry);
+            entries.append(reinterpret_cast<const char*>(entry), 8);
+        }
+    FNPath path(audioPath, FPath::kFile);
+    AudioImageHeader header;
+    header.fill(channels, frames, &path);
+    uint8 bytes[AudioImageHeader::kHeaderSize];
+    header.encode(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes)) + entries;
+}
+
+void audioImageSeeds() {
+    seed("audioimage", "mono-1000", std::string(1, '\x00') + audioImageFile(1, 1000, u"\\snd\\take.wav"));
+    seed("audioimage", "stereo-path-hash",
+         std::string(1, '\x08') +
+             audioImageFile(2, 600, u"\\home\\someone\\Projects\\A long project name\\Recordings\\take.wav"));
+    seed("audioimage", "empty", std::string(1, '\x00') + audioImageFile(2, 0, u"\\snd\\empty.wav"));
+    FMemoryStream archive;
+    AudioImageHeader::writeArchivePrefix(archive, 256, 16);
+    archive.writeRaw(std::string(16, '\x3F').data(), 16);
+    seed("audioimage", "archive-form",
+         std::string(1, '\x00') +
+             std::string(static_cast<const char*>(archive.getData()), size_t(archive.getSize())));
+}
+
+// The archive form as a clip stores it, after the plan byte of the restore harness: stereo
+// entries, an empty record, and a record whose frames per peak take no coarse level.
+void audioImageRestoreSeeds() {
+    struct Seed {
+        const char* name;
+        char plan;
+        int32 framesPerPeak;
+        int32 entries;
+    };
+    const Seed seeds[] = {
+        {"stereo-entries", '\x01', 256, 40}, {"empty", '\x00', 256, 0}, {"wide-peaks", '\x02', 16384, 6}};
+    for (const Seed& s : seeds) {
+        FMemoryStream archive;
+        AudioImageHeader::writeArchivePrefix(archive, s.framesPerPeak, 8 * s.entries);
+        for (int32 i = 0; i < s.entries; ++i) {
+            AudioImagePeak peak;
+            peak.positivePeak = float(i % 7) / 8.0f;
+            peak.negativePeak = float(i % 5) / 6.0f;
+            uint8 entry[8];
+            peak.encode(entry);
+            archive.writeRaw(entry, 8);
+        }
+        seed("audioimagerestore", s.name,
+             std::string(1, s.plan) +
+                 std::string(static_cast<const char*>(archive.getData()), size_t(archive.getSize())));
+    }
+}
+
 // Cursor files of one image: 32 bits with alpha, and 1 bit with its AND mask.
 std::string cursorFile(uint32 width, uint32 height, uint32 bits) {
     const uint32 xorStride = ((width * bits + 31) / 32) * 4;
@@ -684,6 +749,8 @@ int main(int argc, char** argv) {
     settingsSeeds(temp);
     containerSeeds(temp);
     chunkSeeds();
+    audioImageSeeds();
+    audioImageRestoreSeeds();
     platformSeeds();
     uiSeeds();
     uiColourSeeds();

@@ -11,10 +11,6 @@
 #include "sequencer/foundation/streams/fstreamproxy.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -59,12 +55,7 @@ FFileArchiveNode* findChild(FFileArchiveNode* folder, const ConstString& name, b
 // such a folder cannot be had.
 bool makePrivateCacheRoot() {
     FNPath cacheRoot(u"~Cache", FNPath::kTempFolder, FPath::kFolder);
-    std::string native;
-    if (!FNFileSystem::toNativePath(&cacheRoot, native)) return false;
-    if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat info;
-    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
-    return (info.st_mode & 077) == 0 || chmod(native.c_str(), 0700) == 0;
+    return FNFileSystem::instance()->createPrivateFolder(&cacheRoot);
 }
 
 } // namespace

@@ -538,6 +538,33 @@ FStream* FNFileSystem::createStream(FPath* path, int32 flags, int32* error) {
     return openFile(path, flags, true, error);
 }
 
+bool FNFileSystem::createPrivateFolder(FPath* folder) {
+    std::string native;
+    if (!folder || !toNativePath(folder, native)) return false;
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+    return (info.st_mode & 077) == 0 || chmod(native.c_str(), 0700) == 0;
+}
+
+FStream* FNFileSystem::createExclusiveStream(FPath* path, int32* error) {
+    std::string native;
+    if (!path || !toNativePath(path, native)) {
+        if (error) *error = kWinInvalidName;
+        return nullptr;
+    }
+    int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = mapErrno(errno);
+        return nullptr;
+    }
+    FFileStream* stream = new FFileStream(kRead | kWrite, fd, path, 0);
+    stream->setFileType(path->peekFileType());
+    if (error) *error = 0;
+    return stream;
+}
+
 FStream* FNFileSystem::openStream(FPath* path, int32 flags, int32* error) {
     if (!path) return nullptr;
     // Any path a mounted archive serves, whatever its protocol; archive streams are read-only.

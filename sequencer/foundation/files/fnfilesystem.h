@@ -121,6 +121,14 @@ public:
     // Gives the path the type's extension and renames the file; false when the rename fails.
     virtual bool changeFileType(FPath* path, const FFileType& type);
     virtual bool folderExists(FPath* path);
+    // A folder that is this user's alone, for files kept in a shared place such as the temporary
+    // folder: a real folder (no link) owned by the effective user, made with mode 0700 or cut back
+    // to it. False when such a folder cannot be had, so that nothing is written into a folder
+    // another user controls.
+    bool createPrivateFolder(FPath* folder);
+    // Creates a new file for reading and writing, mode 0600, that must not exist yet and must not
+    // be a link (O_EXCL | O_NOFOLLOW): a name another user planted is never written through.
+    FStream* createExclusiveStream(FPath* path, int32* error);
     // `folderExists` for a folder path, `fileExists` for any other.
     bool exists(FPath* path);
     virtual bool findRecursive(const char16* name, FPath* folder, CmContainer& results);
