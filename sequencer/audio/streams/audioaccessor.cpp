@@ -477,8 +477,9 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
 
 int32 AudioAccessor::takePending(int32 frames, void* buffer) {
     const int32 count = std::min(frames, pendingFrames);
-    FrameLayout from = layoutOf(pending->format, pending->buffer.getData(), pending->total);
-    from.layout = pending->layout;
+    Format kept = pending->format;
+    kept.frameFormat = pending->layout;
+    FrameLayout from = layoutOf(kept, pending->buffer.getData(), pending->total);
     copyFrames(from, pending->start, layoutOf(pending->format, buffer, frames), 0, count);
     pending->start += count;
     pendingFrames -= count;

@@ -620,6 +620,49 @@ TEST_F(AudioAccessorRate, blockReadsGiveTheFramesOfOneReadAndNeverMoreThanAsked)
     }
 }
 
+// Frames converted beyond a request wait for the next read in every client layout: the
+// channels read in blocks equal those of interleaved reads, and a read that found kept frames
+// takes them before anything new.
+TEST_F(AudioAccessorRate, keptFramesComeFirstInEveryClientLayout) {
+    StreamFormat format;
+    format.rate = 44100.0f;
+    format.channels = 3;
+    auto* stream = new VectorStream(format);
+    stream->data = sineBytes(2000, 3, 23.0);
+    auto readChannels = [&](int32 layout, bool& sawKept) {
+        AudioAccessor accessor(stream, 1, true);
+        accessor.setSampleRate(48000.0f);
+        accessor.setFrameFormat(layout);
+        constexpr int32 kBlock = 97;
+        std::vector<std::vector<int16>> channels(3);
+        for (int32 guard = 0; guard < 10000; ++guard) {
+            if (accessor.getPendingFrames() > 0) sawKept = true;
+            std::vector<int16> memory(size_t(kBlock) * 3, int16(0x7A7A));
+            int16* pointers[3] = {memory.data(), memory.data() + kBlock, memory.data() + 2 * kBlock};
+            void* buffer = layout == kFrameFormatChannelPointers ? static_cast<void*>(pointers)
+                                                                 : static_cast<void*>(memory.data());
+            int32 n = accessor.read(kBlock, buffer);
+            EXPECT_LE(n, kBlock);
+            if (n <= 0) break;
+            for (int32 c = 0; c < 3; ++c)
+                for (int32 i = 0; i < n; ++i)
+                    channels[size_t(c)].push_back(layout == kFrameFormatInterleaved
+                                                      ? memory[size_t(i) * 3 + c]
+                                                      : memory[size_t(c) * kBlock + i]);
+        }
+        return channels;
+    };
+    bool sawKept = false;
+    const auto interleaved = readChannels(kFrameFormatInterleaved, sawKept);
+    EXPECT_NEAR(double(interleaved[0].size()), 2000.0 * 48000.0 / 44100.0, 2.0);
+    for (int32 layout : {kFrameFormatBlocks, kFrameFormatChannelPointers}) {
+        SCOPED_TRACE(layout);
+        EXPECT_EQ(readChannels(layout, sawKept), interleaved);
+    }
+    EXPECT_TRUE(sawKept);
+    stream->release();
+}
+
 TEST_F(AudioAccessorRate, writesThroughTheRateConverterAndFlushesItsTail) {
     StreamFormat format;
     format.rate = 48000.0f;
