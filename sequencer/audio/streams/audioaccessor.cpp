@@ -6,6 +6,7 @@
 #include "sequencer/audio/streams/audiobufferpool.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/audio/streams/audiostream.h"
+#include "sequencer/base/values/floattoint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -258,7 +259,8 @@ int64 AudioAccessor::getFrameCount() {
     float streamRate = stream->getSampleRate();
     int64 frames = stream->getFrameCount();
     if (streamRate == rate) return frames;
-    return int64(double(frames) * double(rate) / double(streamRate));
+    // A rate of 0 (a broken file, a client not set up) must not reach a plain cast.
+    return floatToInt64(double(frames) * double(rate) / double(streamRate));
 }
 
 bool AudioAccessor::setSampleRate(float value) {
@@ -326,15 +328,15 @@ int64 AudioAccessor::seek(int64 clientFrame) {
         return position;
     }
     double ratio = positionRatio();
-    position = int64(double(clientFrame) * ratio);
-    return int64(double(position) / ratio);
+    position = floatToInt64(double(clientFrame) * ratio);
+    return floatToInt64(double(position) / ratio);
 }
 
 int64 AudioAccessor::getPosition() {
     AudioStream* stream = getStream();
     if (!stream) return widenAudioResult(kAudioResultFailed);
     if (stream->getSampleRate() == rate) return position;
-    return int64(double(position) / positionRatio());
+    return floatToInt64(double(position) / positionRatio());
 }
 
 AudioConverter* AudioAccessor::getConverter() {
@@ -508,8 +510,8 @@ int32 AudioAccessor::write(uint32 frames, const void* buffer, bool flush) {
     int64 streamFrames = frames;
     if (!(to.rate == from.rate)) {
         double ratio = double(to.rate) / double(from.rate);
-        streamFrames =
-            highQuality ? int64((double(frames) + 64.0) * ratio + 20.0) : int64(ratio * (frames + 10.0));
+        streamFrames = highQuality ? floatToInt64((double(frames) + 64.0) * ratio + 20.0)
+                                   : floatToInt64(ratio * (frames + 10.0));
     }
     if (!buffer && !flush) {
         if (streamFrames != int64(frames)) return kAudioResultNotSupported;
@@ -523,9 +525,10 @@ int32 AudioAccessor::write(uint32 frames, const void* buffer, bool flush) {
     c->setGain(gain);
     // Never less room than the converter may fill.
     streamFrames = std::max<int64>(streamFrames, c->maxOutputFrames(int32(frames)));
+    if (streamFrames > INT32_MAX) return kAudioResultFailed;
     Temporary temporary;
     uint8* memory = temporary.take(streamFrames * int64(to.frameSize));
-    if (!memory || streamFrames > INT32_MAX) return kAudioResultFailed;
+    if (!memory) return kAudioResultFailed;
     bool separate = to.frameFormat == kFrameFormatChannelPointers && to.channels > 1;
     ChannelPointers pointers(memory, separate ? to.channels : 0, int32(streamFrames), sampleBytesOf(*stream));
     void* target = separate ? pointers.get() : memory;

@@ -748,6 +748,30 @@ TEST_F(AudioAccessorErrors, writesWithoutDataGoOnlyToHandlesAtEqualRates) {
     stream->release();
 }
 
+// A stream or client rate of 0 gives failed transfers and positions that stay within range.
+TEST_F(AudioAccessorErrors, ratesOfZeroFailTransfersAndKeepPositionsInRange) {
+    struct Case {
+        float streamRate, clientRate;
+    };
+    const Case cases[] = {{0.0f, 48000.0f}, {48000.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.streamRate << " / " << c.clientRate);
+        StreamFormat format;
+        format.rate = c.streamRate;
+        auto* stream = new VectorStream(format);
+        stream->data = int16Bytes({1, 2, 3, 4, 5, 6});
+        AudioAccessor accessor(stream, 3, true);
+        accessor.setSampleRate(c.clientRate);
+        int16 samples[64] = {};
+        EXPECT_EQ(accessor.read(2, samples), kAudioResultFailed);
+        EXPECT_EQ(accessor.write(2, samples, false), kAudioResultFailed);
+        EXPECT_GE(accessor.seek(1000), 0);
+        EXPECT_GE(accessor.getPosition(), 0);
+        EXPECT_GE(accessor.getFrameCount(), 0);
+        stream->release();
+    }
+}
+
 TEST_F(AudioAccessorLife, theDestructorClosesOnlyHandlesItOwns) {
     for (bool owns : {false, true}) {
         SCOPED_TRACE(owns);
