@@ -122,6 +122,13 @@ public:
     AudioBuffer buffer;
 };
 
+// A stream's frames go to the converter as channel pointers when the stream reads through
+// pointers, and when it reads channel blocks (a short read leaves them at the length asked for).
+bool usesPointers(const Format& format) {
+    return format.frameFormat == kFrameFormatChannelPointers ||
+           (format.frameFormat == kFrameFormatBlocks && format.channels > 1);
+}
+
 int32 sampleBytesOf(AudioStream& stream) {
     int32 channels = stream.getChannelCount();
     return channels > 0 ? stream.getFrameSize() / channels : 0;
@@ -398,7 +405,7 @@ int32 AudioAccessor::readConverted(int32 frames, void* buffer) {
     if (!memory) return kAudioResultFailed;
     // A stream in channel blocks or pointers is handed to the converter as pointers, so that a
     // short read still finds every channel at the block length that was asked for.
-    bool separate = from.frameFormat != kFrameFormatInterleaved && from.channels > 1;
+    bool separate = usesPointers(from);
     ChannelPointers pointers(memory, separate ? from.channels : 0, frames, sampleBytesOf(stream));
     void* target = from.frameFormat == kFrameFormatChannelPointers ? pointers.get() : memory;
     int32 got = handle->read(frames, target);
@@ -425,13 +432,14 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     const Format to = AudioConverter::formatOf(*this);
     const int32 wanted = frames - offset;
     if (wanted <= 0) return 0;
+    if (to.channels < 1) return kAudioResultFailed;
     // At least one stream frame, so that small reads of a higher client rate move on.
     const int32 streamFrames =
         std::max(1, ALSampleRateConverter::inputFrameCount(wanted, from.rate, to.rate));
     Temporary temporary;
     uint8* memory = temporary.take(int64(streamFrames) * int64(from.frameSize));
     if (!memory) return kAudioResultFailed;
-    bool separate = from.frameFormat != kFrameFormatInterleaved && from.channels > 1;
+    bool separate = usesPointers(from);
     ChannelPointers pointers(memory, separate ? from.channels : 0, streamFrames, sampleBytesOf(stream));
     void* target = from.frameFormat == kFrameFormatChannelPointers ? pointers.get() : memory;
     int32 got = handle->read(streamFrames, target);
@@ -449,7 +457,7 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     Temporary output;
     uint8* out = output.take(int64(capacity) * int64(to.frameSize));
     if (!out) return kAudioResultFailed;
-    const bool separateOut = to.frameFormat == kFrameFormatChannelPointers && to.channels > 1;
+    const bool separateOut = to.frameFormat == kFrameFormatChannelPointers;
     ChannelPointers outPointers(out, separateOut ? to.channels : 0, capacity, to.frameSize / to.channels);
     int32 delivered = got;
     if (!c->convert(separateOut ? outPointers.get() : static_cast<void*>(out),
@@ -529,7 +537,7 @@ int32 AudioAccessor::write(uint32 frames, const void* buffer, bool flush) {
     Temporary temporary;
     uint8* memory = temporary.take(streamFrames * int64(to.frameSize));
     if (!memory) return kAudioResultFailed;
-    bool separate = to.frameFormat == kFrameFormatChannelPointers && to.channels > 1;
+    bool separate = to.frameFormat == kFrameFormatChannelPointers;
     ChannelPointers pointers(memory, separate ? to.channels : 0, int32(streamFrames), sampleBytesOf(*stream));
     void* target = separate ? pointers.get() : memory;
     int32 count = int32(frames);

@@ -486,6 +486,33 @@ TEST_F(AudioAccessorTransfer, readsAnyStreamLayoutIntoAnyFloatLayoutWithGain) {
     }
 }
 
+// A mono buffer in the channel-pointer layout is an array of one pointer, on either side and at
+// either rate.
+TEST_F(AudioAccessorTransfer, monoChannelPointersGoThroughTheirOnePointer) {
+    for (float clientRate : {48000.0f, 44100.0f}) {
+        SCOPED_TRACE(clientRate);
+        StreamFormat format;
+        format.channels = 1;
+        format.frameFormat = kFrameFormatChannelPointers;
+        auto* stream = new VectorStream(format);
+        AudioAccessor accessor(stream, 3, false);
+        accessor.setSampleSize(32);
+        accessor.setSampleFormat(kSampleFormatFloat);
+        accessor.setSampleRate(clientRate);
+        std::vector<float> samples(441, 0.5f);
+        float* in[1] = {samples.data()};
+        ASSERT_GT(accessor.write(441, in, true), 0);
+        EXPECT_EQ(Bytes(stream->data.begin() + 20, stream->data.begin() + 22), int16Bytes({16384}));
+        accessor.seek(0);
+        std::vector<float> back(100, 9.0f);
+        float* out[1] = {back.data()};
+        int32 n = accessor.read(100, out);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(back[size_t(n / 2)], 0.5f);
+        stream->release();
+    }
+}
+
 TEST_F(AudioAccessorTransfer, writesFloatIntoAnIntegerStreamWithGainAndByteOrder) {
     StreamFormat format;
     format.channels = 1;
