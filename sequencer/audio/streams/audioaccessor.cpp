@@ -141,6 +141,7 @@ int32 sampleBytesOf(AudioStream& stream) {
 struct AudioAccessor::Pending {
     AudioBuffer buffer;
     Format format;
+    float gain = 1.0f;
     int64 position = 0;
     int32 layout = kFrameFormatInterleaved;
     int32 total = 0;
@@ -360,9 +361,10 @@ AudioConverter* AudioAccessor::getConverter() {
 int32 AudioAccessor::read(int32 frames, void* buffer) {
     AudioStream* stream = getStream();
     if (!stream || frames < 0) return kAudioResultFailed;
-    // Frames kept from the last read come first, as long as nothing moved or reformatted.
-    if (pendingFrames > 0 &&
-        (pending->position != position || pending->format != AudioConverter::formatOf(*this)))
+    // Frames kept from the last read come first, as long as nothing moved and neither the format
+    // nor the gain changed.
+    if (pendingFrames > 0 && (pending->position != position ||
+                              pending->format != AudioConverter::formatOf(*this) || pending->gain != gain))
         dropPending();
     int32 delivered = pendingFrames > 0 ? takePending(frames, buffer) : 0;
     if (delivered > 0 && delivered == frames) return delivered;
@@ -475,6 +477,7 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
         if (pending) {
             pending->buffer.takeMemory(output.buffer);
             pending->format = to;
+            pending->gain = gain;
             pending->position = position;
             pending->layout = source.layout;
             pending->total = source.total;
