@@ -690,22 +690,35 @@ TEST_F(AudioAccessorRate, keptFramesComeFirstInEveryClientLayout) {
     stream->release();
 }
 
+// Written in blocks of any size with a flush at the end, a take holds the frames of one write,
+// the filter's tail included.
 TEST_F(AudioAccessorRate, writesThroughTheRateConverterAndFlushesItsTail) {
-    StreamFormat format;
-    format.rate = 48000.0f;
-    format.channels = 1;
-    auto* stream = new VectorStream(format);
-    {
-        AudioAccessor accessor(stream, 3, true);
-        accessor.setSampleRate(44100.0f);
-        const Bytes source = sineBytes(4410, 1, 50.0);
-        for (int32 at = 0; at < 4410; at += 441)
-            ASSERT_GE(accessor.write(441, source.data() + size_t(at) * 2, false), 0);
-        ASSERT_GE(accessor.write(0, nullptr, true), 0);
+    const Bytes source = sineBytes(4410, 1, 50.0);
+    auto writeAll = [&](int32 block, bool highQuality) {
+        StreamFormat format;
+        format.rate = 48000.0f;
+        format.channels = 1;
+        auto* stream = new VectorStream(format);
+        {
+            AudioAccessor accessor(stream, 3, highQuality);
+            accessor.setSampleRate(44100.0f);
+            for (int32 at = 0; at < 4410; at += block)
+                EXPECT_GE(
+                    accessor.write(uint32(std::min(block, 4410 - at)), source.data() + size_t(at) * 2, false),
+                    0);
+            EXPECT_GE(accessor.write(0, nullptr, true), 0);
+        }
+        Bytes data = stream->data;
+        stream->release();
+        return data;
+    };
+    for (bool highQuality : {true, false}) {
+        SCOPED_TRACE(highQuality);
+        const Bytes whole = writeAll(4410, highQuality);
+        // 0.1 s at the stream's rate.
+        EXPECT_NEAR(double(whole.size() / 2), 4800.0, 2.0);
+        for (int32 block : {1, 100, 441}) EXPECT_EQ(writeAll(block, highQuality), whole) << block;
     }
-    // The filter's tail came out with the flush: the stream holds the frames of 0.1 s.
-    EXPECT_NEAR(double(stream->getFrameCount()), 4800.0, 2.0);
-    stream->release();
 }
 
 TEST_F(AudioAccessorRate, resetConverterStartsTheRateConversionAfresh) {
