@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -134,6 +135,33 @@ int32 sampleBytesOf(AudioStream& stream) {
     return channels > 0 ? stream.getFrameSize() / channels : 0;
 }
 
+// Frames of one handle read in pool memory, in the form the converter takes them as its source.
+class StreamBlock {
+public:
+    // Reads up to frames frames of the stream; the handle's answer, or kAudioResultFailed when no
+    // memory can be had.
+    int32 read(AudioStreamHandle& handle, AudioStream& stream, int32 frames) {
+        format = AudioConverter::formatOf(stream);
+        uint8* base = memory.take(int64(frames) * int64(format.frameSize));
+        if (!base) return kAudioResultFailed;
+        // A stream in channel blocks or pointers is handed on as pointers, so that a short read
+        // still finds every channel at the block length that was asked for.
+        const bool separate = usesPointers(format);
+        pointers.emplace(base, separate ? format.channels : 0, frames, sampleBytesOf(stream));
+        void* target = format.frameFormat == kFrameFormatChannelPointers ? pointers->get() : base;
+        if (separate) format.frameFormat = kFrameFormatChannelPointers;
+        source = separate ? pointers->get() : base;
+        return handle.read(frames, target);
+    }
+
+    Format format;
+    const void* source = nullptr;
+
+private:
+    Temporary memory;
+    std::optional<ChannelPointers> pointers;
+};
+
 } // namespace
 
 // Client frames a rate-converting read produced beyond the caller's request, in the client
@@ -233,13 +261,7 @@ bool AudioAccessor::isValid() {
 void AudioAccessor::updateFormat() {
     AudioStream* stream = getStream();
     if (!stream) return;
-    rate = stream->getSampleRate();
-    frameSize = int16(stream->getFrameSize());
-    sampleSize = int16(stream->getSampleSize());
-    sampleFormat = stream->getSampleFormat();
-    frameFormat = stream->getFrameFormat();
-    channels = int16(stream->getChannelCount());
-    byteOrder = kByteOrderLittleEndian;
+    takeStreamFormat(*stream, false);
     gain = 1.0f;
 }
 
@@ -250,15 +272,18 @@ void AudioAccessor::copyFormatOf(FUnknown* other) {
 
 void AudioAccessor::setFormatFromStream(FUnknown* other, bool withByteOrder) {
     CmObject* object = castToCmObject(other);
-    if (!object || !object->isTypeOf("AudioStream")) return;
-    auto* stream = static_cast<AudioStream*>(object);
-    rate = stream->getSampleRate();
-    frameSize = int16(stream->getFrameSize());
-    sampleSize = int16(stream->getSampleSize());
-    sampleFormat = stream->getSampleFormat();
-    frameFormat = stream->getFrameFormat();
-    channels = int16(stream->getChannelCount());
-    byteOrder = withByteOrder ? int16(stream->getByteOrder()) : int16(kByteOrderLittleEndian);
+    if (object && object->isTypeOf("AudioStream"))
+        takeStreamFormat(*static_cast<AudioStream*>(object), withByteOrder);
+}
+
+void AudioAccessor::takeStreamFormat(AudioStream& stream, bool withByteOrder) {
+    rate = stream.getSampleRate();
+    frameSize = int16(stream.getFrameSize());
+    sampleSize = int16(stream.getSampleSize());
+    sampleFormat = stream.getSampleFormat();
+    frameFormat = stream.getFrameFormat();
+    channels = int16(stream.getChannelCount());
+    byteOrder = withByteOrder ? int16(stream.getByteOrder()) : int16(kByteOrderLittleEndian);
 }
 
 int64 AudioAccessor::getFrameCount() {
@@ -400,25 +425,14 @@ int32 AudioAccessor::read(int32 frames, void* buffer) {
 int32 AudioAccessor::readConverted(int32 frames, void* buffer) {
     AudioConverter* c = getConverter();
     if (!c) return kAudioResultFailed;
-    AudioStream& stream = *getStream();
-    Format from = AudioConverter::formatOf(stream);
-    Temporary temporary;
-    uint8* memory = temporary.take(int64(frames) * int64(from.frameSize));
-    if (!memory) return kAudioResultFailed;
-    // A stream in channel blocks or pointers is handed to the converter as pointers, so that a
-    // short read still finds every channel at the block length that was asked for.
-    bool separate = usesPointers(from);
-    ChannelPointers pointers(memory, separate ? from.channels : 0, frames, sampleBytesOf(stream));
-    void* target = from.frameFormat == kFrameFormatChannelPointers ? pointers.get() : memory;
-    int32 got = handle->read(frames, target);
+    StreamBlock block;
+    int32 got = block.read(*handle, *getStream(), frames);
     if (got < 0) return got;
-    if (separate) from.frameFormat = kFrameFormatChannelPointers;
-    c->setSourceFormat(from);
+    c->setSourceFormat(block.format);
     c->setDestinationFormat(*this);
     c->setGain(gain);
     int32 delivered = got;
-    bool ok = c->convert(buffer, separate ? pointers.get() : memory, delivered, false);
-    if (!ok || delivered > frames) return kAudioResultFailed;
+    if (!c->convert(buffer, block.source, delivered, false) || delivered > frames) return kAudioResultFailed;
     if (got > 0) position += got;
     return delivered;
 }
@@ -430,25 +444,18 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     AudioConverter* c = getConverter();
     if (!c) return kAudioResultFailed;
     AudioStream& stream = *getStream();
-    Format from = AudioConverter::formatOf(stream);
     const Format to = AudioConverter::formatOf(*this);
     const int32 wanted = frames - offset;
     if (wanted <= 0) return 0;
     if (to.channels < 1) return kAudioResultFailed;
     // At least one stream frame, so that small reads of a higher client rate move on.
     const int32 streamFrames =
-        std::max(1, ALSampleRateConverter::inputFrameCount(wanted, from.rate, to.rate));
-    Temporary temporary;
-    uint8* memory = temporary.take(int64(streamFrames) * int64(from.frameSize));
-    if (!memory) return kAudioResultFailed;
-    bool separate = usesPointers(from);
-    ChannelPointers pointers(memory, separate ? from.channels : 0, streamFrames, sampleBytesOf(stream));
-    void* target = from.frameFormat == kFrameFormatChannelPointers ? pointers.get() : memory;
-    int32 got = handle->read(streamFrames, target);
+        std::max(1, ALSampleRateConverter::inputFrameCount(wanted, stream.getSampleRate(), to.rate));
+    StreamBlock block;
+    int32 got = block.read(*handle, stream, streamFrames);
     if (got < 0) return got;
     const bool flush = handle->tell() >= stream.getFrameCount();
-    if (separate) from.frameFormat = kFrameFormatChannelPointers;
-    c->setSourceFormat(from);
+    c->setSourceFormat(block.format);
     c->setDestinationFormat(to);
     c->setGain(gain);
 
@@ -462,8 +469,8 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     const bool separateOut = to.frameFormat == kFrameFormatChannelPointers;
     ChannelPointers outPointers(out, separateOut ? to.channels : 0, capacity, to.frameSize / to.channels);
     int32 delivered = got;
-    if (!c->convert(separateOut ? outPointers.get() : static_cast<void*>(out),
-                    separate ? pointers.get() : memory, delivered, flush))
+    if (!c->convert(separateOut ? outPointers.get() : static_cast<void*>(out), block.source, delivered,
+                    flush))
         return kAudioResultFailed;
     if (got > 0) position += got;
     // Channel blocks lie at the produced count, channel pointers at the capacity.
