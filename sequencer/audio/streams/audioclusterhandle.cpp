@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -105,16 +106,25 @@ int32 AudioClusterHandle::read(int32 frames, void* buffer) {
 
     const CmLinkedList& list = writeMode ? cluster().getSegments() : segmentCopy;
     const CmObject* ownFirst = cluster().getSegments().getFirst();
-    int32 remaining = frames - leading;
+    // Positions end with the int64 range.
+    int32 remaining = int32(std::min<int64>(frames - leading, std::numeric_limits<int64>::max() - q));
     int32 done = 0;
     bool shortRead = false;
     for (const CmLink* link = list.getHead(); link && remaining > 0; link = link->next) {
         AClusterSegment* segment = segmentOf(link);
         if (q > 0 && segment->getEnd() <= q) continue;
-        const int64 p = q + done;
-        const int64 n64 = std::min<int64>(segment->getEnd() - p, remaining);
-        if (n64 <= 0) continue;
-        const int32 n = int32(n64);
+        int64 p = q + done;
+        if (segment->getEnd() - p <= 0) continue;
+        if (segment->getStart() > p) {
+            // A hole before the segment (a stored row need not be closed) plays as silence.
+            const int32 hole = int32(std::min<int64>(segment->getStart() - p, remaining));
+            fillSilence(out + int64(done) * frameSize, hole);
+            done += hole;
+            remaining -= hole;
+            if (remaining == 0) break;
+            p += hole;
+        }
+        const int32 n = int32(std::min<int64>(segment->getEnd() - p, remaining));
         uint8* target = out + int64(done) * frameSize;
         if (segment->isGap()) {
             fillSilence(target, n);
@@ -129,6 +139,8 @@ int32 AudioClusterHandle::read(int32 frames, void* buffer) {
         if (reached < 0) return int32(reached);
         int32 got = accessor->read(n, target);
         if (got < 0) return got;
+        // More frames than asked would have run past the caller's buffer.
+        if (got > n) return kAudioResultFailed;
         if (got < n) {
             // Only the first segment may come up short: its file is still being written and
             // holds fewer frames than the segment says.
@@ -155,7 +167,8 @@ int32 AudioClusterHandle::write(int32 frames, const void* buffer) {
     auto* last = static_cast<AClusterSegment*>(segments.getLast());
     AudioAccessor* accessor = firstAccessor();
     if (!last || !accessor) return -1;
-    if (frames < 0) return kAudioResultFailed;
+    if (frames < 0 || position < 0 || position > std::numeric_limits<int64>::max() - frames)
+        return kAudioResultFailed;
     const bool data = buffer != nullptr;
     AClusterSegment* segment = last;
     if (data == last->isGap()) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -281,6 +282,51 @@ TEST_F(ClusterHandleTest, writeWithoutSegmentsFails) {
     ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
     int16 frame = 0;
     EXPECT_EQ(handle->write(1, &frame), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Rows read from a project need not be closed or lie near 0.
+TEST_F(ClusterHandleTest, storedRowsWithHolesOrFarPositionsReadSafely) {
+    const int64 largest = std::numeric_limits<int64>::max();
+    CmLinkedList& segments = cluster->getSegmentList();
+    segments.removeAll();
+    segments.append(new AClusterSegment(stream, 0, 4, 0));
+    segments.append(new AClusterSegment(stream, 100, 3, 10));
+    segments.append(new AClusterSegment(stream, 200, 10, largest - 15));
+    ASSERT_TRUE(openHandle());
+    struct Case {
+        const char* name;
+        int64 position;
+        int32 frames;
+        int32 returned;
+        std::vector<int16> expected;
+    };
+    const Case cases[] = {
+        {"holeBetweenSegments", 2, 12, 12, joined({ramp(2, 2), silence(6), ramp(100, 3), silence(1)})},
+        {"farSegment", largest - 17, 4, 4, joined({silence(2), ramp(200, 2)})},
+        {"endOfPositions", largest - 3, 10, 3, joined({silence(3), std::vector<int16>(7, int16(0x5555))})},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16> buffer(size_t(c.frames), int16(0x5555));
+        handle->seek(c.position);
+        EXPECT_EQ(handle->read(c.frames, buffer.data()), c.returned) << c.name;
+        EXPECT_EQ(buffer, c.expected) << c.name;
+        EXPECT_EQ(handle->tell(), c.position + c.returned) << c.name;
+    }
+}
+
+TEST_F(ClusterHandleTest, writesRefusePositionsOffTheTimeLine) {
+    ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
+    int16 frames[4] = {};
+    for (int64 position : {int64(-1), std::numeric_limits<int64>::max() - 2}) {
+        handle->seek(position);
+        EXPECT_EQ(handle->write(4, frames), kAudioResultFailed) << position;
+        EXPECT_EQ(handle->write(4, nullptr), kAudioResultFailed) << position;
+    }
+    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 1000, 0}}));
 }
 
 } // namespace
