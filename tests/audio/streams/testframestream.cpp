@@ -93,6 +93,10 @@ AudioStreamHandle* TestFrameStream::openDataStream(int32) {
 
 bool TestFrameStream::setFile(FPath* value) {
     path = value;
+    if (foundFrames >= 0) {
+        bytes.resize(size_t(foundFrames) * size_t(getFrameSize()));
+        valid = true;
+    }
     return true;
 }
 

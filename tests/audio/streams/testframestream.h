@@ -62,6 +62,9 @@ public:
     // Every removeFile answers this.
     bool removable = true;
     int32 removeCalls = 0;
+    // When not negative, setFile makes the stream valid with this many frames (a file found
+    // again).
+    int32 foundFrames = -1;
     FPath* path = nullptr;
 };
 
