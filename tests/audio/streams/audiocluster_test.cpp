@@ -778,4 +778,29 @@ TEST_F(AudioClusterTest, binaryLoadRefusesSegmentsOnStreamsOutsideTheSubstreams)
     }
 }
 
+TEST_F(AudioClusterTest, binaryLoadKeepsItsListsInTheirOwnModes) {
+    FMemoryStream memory;
+    {
+        CmBinaryArchive writer(&memory, true);
+        ASSERT_TRUE(writer.writeObject(cluster));
+    }
+    // No path object (A is no file with a path), then the substream list: mode 2, one entry.
+    const std::string marker("\0\0\0\0\x02\0\x01\0\0\0", 10);
+    const std::string saved(static_cast<const char*>(memory.getData()), size_t(memory.getSize()));
+    const size_t at = saved.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    for (char mode : {'\0', '\x01', '\x07'}) {
+        std::string crafted = saved;
+        crafted[at + 4] = mode;
+        FMemoryStream input;
+        input.writeRaw(crafted.data(), int64(crafted.size()));
+        input.rewind();
+        CmBinaryArchive reader(&input, false);
+        CmObject* object = reader.readObject("AudioCluster");
+        EXPECT_EQ(object, nullptr) << int(mode);
+        if (object) object->release();
+    }
+    EXPECT_EQ(a()->getRefCount(), 2) << "the fixture and the cluster";
+}
+
 } // namespace
