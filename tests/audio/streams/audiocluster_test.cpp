@@ -4,6 +4,7 @@
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpathmapper.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "tests/audio/streams/testframestream.h"
@@ -552,6 +553,15 @@ TEST_F(AudioClusterTest, exportsPlaybackSegmentsInSeconds) {
         EXPECT_DOUBLE_EQ(played->getOffset(), expected[i].offset / 44100.0);
         EXPECT_DOUBLE_EQ(played->getEnd(), expected[i].end / 44100.0);
     }
+
+    // Before the time line nothing plays, but the range's positions still count from its start.
+    CmLinkedList early;
+    cluster->exportSegments(early, -50, 100);
+    ASSERT_EQ(early.count(), 1);
+    auto* played = static_cast<PAudioSegment*>(early.at(0));
+    EXPECT_DOUBLE_EQ(played->getStart(), 50 / 44100.0);
+    EXPECT_DOUBLE_EQ(played->getOffset(), 0.0);
+    EXPECT_DOUBLE_EQ(played->getEnd(), 100 / 44100.0);
 }
 
 TEST_F(AudioClusterTest, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment) {
@@ -581,7 +591,7 @@ TEST_F(AudioClusterTest, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegmen
         TestFrameStream* file = rampStream(0, 1000, true);
         AudioCluster tested(file);
         if (c.split) tested.remove(200, 100);
-        file->path = c.path;
+        file->setFile(c.path);
         file->valid = c.valid;
         file->bytes.resize(size_t(c.framesOnDisk) * 2);
         EXPECT_EQ(tested.checkFile(0), c.expected) << c.name;
@@ -620,6 +630,31 @@ TEST_F(AudioClusterTest, aWholeFileClusterTakesTheLengthOfAFileThatIsFoundAgain)
     AudioCluster plain(b());
     EXPECT_TRUE(plain.setFile(&path));
     EXPECT_EQ(plain.getFile(), nullptr);
+}
+
+TEST_F(AudioClusterTest, relocatesItsPathAndEverySubstream) {
+    TempFolder folder{"audiocluster"};
+    ASSERT_TRUE(folder.ok());
+    folder.makeFolder("found");
+    folder.writeFile("found/a.wav", "RIFF");
+    folder.writeFile("found/b.wav", "RIFF");
+    FNPath root = folder.path("found", FPath::kFolder);
+    auto* mapper = new FNPathMapper(&root);
+    FNPath lostA = folder.path("gone/a.wav");
+    FNPath lostB = folder.path("gone/b.wav");
+    a()->setFile(&lostA);
+    b()->setFile(&lostB);
+    a()->valid = false;
+    b()->valid = false;
+    cluster->insert(1000, 10, b(), 0);
+    EXPECT_TRUE(cluster->relocate(mapper, false));
+    FNPath foundA = folder.path("found/a.wav");
+    FNPath foundB = folder.path("found/b.wav");
+    EXPECT_TRUE(cluster->getFile()->isEqual(&foundA));
+    EXPECT_TRUE(b()->getFile()->isEqual(&foundB));
+    a()->setFile(nullptr);
+    b()->setFile(nullptr);
+    mapper->release();
 }
 
 // Storage.

@@ -55,6 +55,18 @@ private:
 TestFrameStream::TestFrameStream(int32 channels, int32 sampleSize, int32 sampleFormat, float rate)
     : channels(channels), sampleSize(sampleSize), sampleFormat(sampleFormat), rate(rate) {}
 
+TestFrameStream::TestFrameStream(const TestFrameStream& other)
+    : AudioStream(other), bytes(other.bytes), channels(other.channels), sampleSize(other.sampleSize),
+      sampleFormat(other.sampleFormat), rate(other.rate), valid(other.valid), readOnly(other.readOnly),
+      audioFile(other.audioFile), refuseOpen(other.refuseOpen), removable(other.removable),
+      foundFrames(other.foundFrames), path(other.path) {
+    if (path) path->addRef();
+}
+
+TestFrameStream::~TestFrameStream() {
+    if (path) path->release();
+}
+
 bool TestFrameStream::isTypeOf(const char8* name, bool checkBases) const {
     if (audioFile && checkBases && FObject::classNameIs(name, "AudioFile")) return true;
     return FObject::classNameIs(name, "TestFrameStream") || (checkBases && AudioStream::isTypeOf(name, true));
@@ -92,6 +104,8 @@ AudioStreamHandle* TestFrameStream::openDataStream(int32) {
 }
 
 bool TestFrameStream::setFile(FPath* value) {
+    if (value) value->addRef();
+    if (path) path->release();
     path = value;
     if (foundFrames >= 0) {
         bytes.resize(size_t(foundFrames) * size_t(getFrameSize()));

@@ -21,7 +21,8 @@ public:
 
     TestFrameStream() = default;
     TestFrameStream(int32 channels, int32 sampleSize, int32 sampleFormat, float rate);
-    TestFrameStream(const TestFrameStream& other) = default;
+    TestFrameStream(const TestFrameStream& other);
+    ~TestFrameStream() override;
 
     CmObject* clone() const override { return new TestFrameStream(*this); }
     // An audio file when made so: the cluster's file questions go to such streams only.
@@ -65,6 +66,7 @@ public:
     // When not negative, setFile makes the stream valid with this many frames (a file found
     // again).
     int32 foundFrames = -1;
+    // Held with a reference (setFile).
     FPath* path = nullptr;
 };
 
