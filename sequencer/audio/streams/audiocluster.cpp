@@ -45,6 +45,38 @@ bool reaches(const AudioStream* stream, const AudioCluster* target, int32 depth)
     return false;
 }
 
+// The first substream's answer to a format query, or the stream base's without substreams.
+template <class Result> Result askFirst(AudioStream* first, Result (AudioStream::*query)(), Result fallback) {
+    return first ? (first->*query)() : fallback;
+}
+
+// Walks the range of the time line from start on for length frames: visit gets each segment's
+// share in order, with the frames skipped at the segment's front, the share's length and its
+// position within the range. Answers the frames of the range before position 0 (never more than
+// the range), which no segment covers; the shares are placed after them.
+template <class Visit> int64 walkRange(const CmLinkedList& segments, int64 start, int64 length, Visit visit) {
+    int64 lead = 0;
+    if (start < 0) {
+        lead = std::min(-start, std::max<int64>(length, 0));
+        length += start;
+        start = 0;
+    }
+    int64 position = start;
+    int64 at = lead;
+    for (const CmLink* link = segments.getHead(); link && length > 0; link = link->next) {
+        const AClusterSegment& segment = *segmentOf(link);
+        if (segment.getEnd() <= position) continue;
+        int64 skip = std::max<int64>(position - segment.getStart(), 0);
+        int64 part = std::min(segment.getLength() - skip, length);
+        if (part <= 0) continue;
+        visit(segment, skip, part, at);
+        at += part;
+        position += part;
+        length -= part;
+    }
+    return lead;
+}
+
 } // namespace
 
 AudioCluster::AudioCluster() {
@@ -326,29 +358,13 @@ bool AudioCluster::replace(int64 start, int64 length, AudioStream* source) {
 AudioCluster* AudioCluster::copyRange(int64 start, int64 length) {
     auto* copy = new AudioCluster;
     if (AudioStream* first = getFirstStream()) copy->addSubstream(first);
-    int64 placed = 0;
-    if (start < 0) {
-        // The leading silence is part of the range and never longer than it.
-        int64 lead = std::min(-start, std::max<int64>(length, 0));
-        if (lead > 0) copy->segments.append(new AClusterSegment(nullptr, 0, lead, 0));
-        placed = lead;
-        length += start;
-        start = 0;
-    }
-    int64 position = start;
-    for (const CmLink* link = segments.getHead(); link && length > 0; link = link->next) {
-        const AClusterSegment* segment = segmentOf(link);
-        if (segment->getEnd() <= position) continue;
-        int64 skip = std::max<int64>(position - segment->getStart(), 0);
-        int64 part = std::min(segment->getLength() - skip, length);
-        if (part <= 0) continue;
-        copy->addSubstream(segment->getStream());
-        copy->segments.append(new AClusterSegment(
-            segment->getStream(), segment->isGap() ? 0 : segment->getOffset() + skip, part, placed));
-        placed += part;
-        position += part;
-        length -= part;
-    }
+    int64 lead = walkRange(
+        segments, start, length, [copy](const AClusterSegment& segment, int64 skip, int64 part, int64 at) {
+            copy->addSubstream(segment.getStream());
+            copy->segments.append(new AClusterSegment(
+                segment.getStream(), segment.isGap() ? 0 : segment.getOffset() + skip, part, at));
+        });
+    if (lead > 0) copy->segments.prepend(new AClusterSegment(nullptr, 0, lead, 0));
     if (copy->segments.isEmpty()) {
         copy->release();
         return nullptr;
@@ -474,32 +490,16 @@ void AudioCluster::exportSegments(CmContainer& list, int64 start, int64 length) 
     AudioStream* first = getFirstStream();
     const TTimeDomain frames(TTimeDomain::kSamples, first ? first->getSampleRate() : getSampleRate());
     auto seconds = [&frames](int64 value) { return TTime(frames, double(value)).convertTo(gSecondsDomain); };
-    int64 done = 0;
-    if (start < 0) {
-        // Before the time line there is nothing to play; the range's own positions stay.
-        done = std::min(-start, std::max<int64>(length, 0));
-        length += start;
-        start = 0;
-    }
-    int64 position = start;
-    for (const CmLink* link = segments.getHead(); link && length > 0; link = link->next) {
-        const AClusterSegment* segment = segmentOf(link);
-        if (segment->getEnd() <= position) continue;
-        int64 skip = std::max<int64>(position - segment->getStart(), 0);
-        int64 part = std::min(segment->getLength() - skip, length);
-        if (part <= 0) continue;
-        if (!segment->isGap()) {
-            auto* played = new PAudioSegment(segment->getStream());
-            played->setStart(seconds(done));
-            played->setOffset(seconds(segment->getOffset() + skip));
-            played->setEnd(seconds(done + part));
-            list.add(played);
-            played->release();
-        }
-        done += part;
-        position += part;
-        length -= part;
-    }
+    // Before the time line nothing plays; the range's own positions still count from its start.
+    walkRange(segments, start, length, [&](const AClusterSegment& segment, int64 skip, int64 part, int64 at) {
+        if (segment.isGap()) return;
+        auto* played = new PAudioSegment(segment.getStream());
+        played->setStart(seconds(at));
+        played->setOffset(seconds(segment.getOffset() + skip));
+        played->setEnd(seconds(at + part));
+        list.add(played);
+        played->release();
+    });
 }
 
 bool AudioCluster::isEqual(const CmObject* other) const {
@@ -679,28 +679,23 @@ bool AudioCluster::getSpeakerArrangement(ASpeakerArrangement& out) {
 }
 
 int32 AudioCluster::getFrameFormat() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getFrameFormat() : AudioStream::getFrameFormat();
+    return askFirst(getFirstStream(), &AudioStream::getFrameFormat, AudioStream::getFrameFormat());
 }
 
 int32 AudioCluster::getFrameSize() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getFrameSize() : AudioStream::getFrameSize();
+    return askFirst(getFirstStream(), &AudioStream::getFrameSize, AudioStream::getFrameSize());
 }
 
 int32 AudioCluster::getByteOrder() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getByteOrder() : AudioStream::getByteOrder();
+    return askFirst(getFirstStream(), &AudioStream::getByteOrder, AudioStream::getByteOrder());
 }
 
 int32 AudioCluster::getChannelCount() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getChannelCount() : AudioStream::getChannelCount();
+    return askFirst(getFirstStream(), &AudioStream::getChannelCount, AudioStream::getChannelCount());
 }
 
 float AudioCluster::getSampleRate() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getSampleRate() : AudioStream::getSampleRate();
+    return askFirst(getFirstStream(), &AudioStream::getSampleRate, AudioStream::getSampleRate());
 }
 
 int64 AudioCluster::getFrameCount() {
@@ -711,11 +706,9 @@ int64 AudioCluster::getFrameCount() {
 }
 
 int32 AudioCluster::getSampleFormat() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getSampleFormat() : AudioStream::getSampleFormat();
+    return askFirst(getFirstStream(), &AudioStream::getSampleFormat, AudioStream::getSampleFormat());
 }
 
 int32 AudioCluster::getSampleSize() {
-    AudioStream* first = getFirstStream();
-    return first ? first->getSampleSize() : AudioStream::getSampleSize();
+    return askFirst(getFirstStream(), &AudioStream::getSampleSize, AudioStream::getSampleSize());
 }
