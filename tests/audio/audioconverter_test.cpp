@@ -715,6 +715,33 @@ TEST(AudioConverterRate, blocksOfAnySizeGiveTheFramesOfOneBlock) {
     }
 }
 
+// At equal rates the stereo split is one kernel call without scratch; between rates the same
+// formats go through the stages and give another count of frames.
+TEST(AudioConverterRate, aSecondRateTurnsTheSplitIntoStages) {
+    constexpr int32 kFrames = 480;
+    Bytes input(size_t(kFrames) * 6);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = uint8(i * 7);
+    for (float toRate : {48000.0f, 44100.0f}) {
+        AudioConverter converter;
+        converter.setSourceFormat(pcm(24, 2));
+        converter.setDestinationFormat(withRate(f32(2, kBuffers), toRate));
+        SideMemory source(pcm(24, 2), input, kFrames);
+        SideMemory destination(f32(2, kBuffers), {}, size_t(converter.maxOutputFrames(kFrames)));
+        int32 frames = kFrames;
+        ASSERT_TRUE(converter.convert(destination.pointer(), source.pointer(), frames, false));
+        EXPECT_TRUE(destination.guardsIntact());
+        if (toRate == 48000.0f) {
+            EXPECT_EQ(frames, kFrames);
+            EXPECT_EQ(converter.getScratchBytes(), 0u);
+            EXPECT_EQ(converter.getRateConverter(), nullptr);
+        } else {
+            EXPECT_NE(frames, kFrames);
+            EXPECT_GT(converter.getScratchBytes(), 0u);
+            EXPECT_NE(converter.getRateConverter(), nullptr);
+        }
+    }
+}
+
 TEST(AudioConverterRate, resetStartsTheRateStageAfresh) {
     AudioConverter converter(1);
     converter.reset(); // nothing to reset yet

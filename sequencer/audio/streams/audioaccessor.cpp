@@ -6,10 +6,12 @@
 #include "sequencer/audio/streams/audiobufferpool.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/audio/streams/audiostream.h"
+#include "sequencer/base/values/floattoint.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -121,10 +123,44 @@ public:
     AudioBuffer buffer;
 };
 
+// A stream's frames go to the converter as channel pointers when the stream reads through
+// pointers, and when it reads channel blocks (a short read leaves them at the length asked for).
+bool usesPointers(const Format& format) {
+    return format.frameFormat == kFrameFormatChannelPointers ||
+           (format.frameFormat == kFrameFormatBlocks && format.channels > 1);
+}
+
 int32 sampleBytesOf(AudioStream& stream) {
     int32 channels = stream.getChannelCount();
     return channels > 0 ? stream.getFrameSize() / channels : 0;
 }
+
+// Frames of one handle read in pool memory, in the form the converter takes them as its source.
+class StreamBlock {
+public:
+    // Reads up to frames frames of the stream; the handle's answer, or kAudioResultFailed when no
+    // memory can be had.
+    int32 read(AudioStreamHandle& handle, AudioStream& stream, int32 frames) {
+        format = AudioConverter::formatOf(stream);
+        uint8* base = memory.take(int64(frames) * int64(format.frameSize));
+        if (!base) return kAudioResultFailed;
+        // A stream in channel blocks or pointers is handed on as pointers, so that a short read
+        // still finds every channel at the block length that was asked for.
+        const bool separate = usesPointers(format);
+        pointers.emplace(base, separate ? format.channels : 0, frames, sampleBytesOf(stream));
+        void* target = format.frameFormat == kFrameFormatChannelPointers ? pointers->get() : base;
+        if (separate) format.frameFormat = kFrameFormatChannelPointers;
+        source = separate ? pointers->get() : base;
+        return handle.read(frames, target);
+    }
+
+    Format format;
+    const void* source = nullptr;
+
+private:
+    Temporary memory;
+    std::optional<ChannelPointers> pointers;
+};
 
 } // namespace
 
@@ -133,6 +169,7 @@ int32 sampleBytesOf(AudioStream& stream) {
 struct AudioAccessor::Pending {
     AudioBuffer buffer;
     Format format;
+    float gain = 1.0f;
     int64 position = 0;
     int32 layout = kFrameFormatInterleaved;
     int32 total = 0;
@@ -224,13 +261,7 @@ bool AudioAccessor::isValid() {
 void AudioAccessor::updateFormat() {
     AudioStream* stream = getStream();
     if (!stream) return;
-    rate = stream->getSampleRate();
-    frameSize = int16(stream->getFrameSize());
-    sampleSize = int16(stream->getSampleSize());
-    sampleFormat = stream->getSampleFormat();
-    frameFormat = stream->getFrameFormat();
-    channels = int16(stream->getChannelCount());
-    byteOrder = kByteOrderLittleEndian;
+    takeStreamFormat(*stream, false);
     gain = 1.0f;
 }
 
@@ -241,15 +272,18 @@ void AudioAccessor::copyFormatOf(FUnknown* other) {
 
 void AudioAccessor::setFormatFromStream(FUnknown* other, bool withByteOrder) {
     CmObject* object = castToCmObject(other);
-    if (!object || !object->isTypeOf("AudioStream")) return;
-    auto* stream = static_cast<AudioStream*>(object);
-    rate = stream->getSampleRate();
-    frameSize = int16(stream->getFrameSize());
-    sampleSize = int16(stream->getSampleSize());
-    sampleFormat = stream->getSampleFormat();
-    frameFormat = stream->getFrameFormat();
-    channels = int16(stream->getChannelCount());
-    byteOrder = withByteOrder ? int16(stream->getByteOrder()) : int16(kByteOrderLittleEndian);
+    if (object && object->isTypeOf("AudioStream"))
+        takeStreamFormat(*static_cast<AudioStream*>(object), withByteOrder);
+}
+
+void AudioAccessor::takeStreamFormat(AudioStream& stream, bool withByteOrder) {
+    rate = stream.getSampleRate();
+    frameSize = int16(stream.getFrameSize());
+    sampleSize = int16(stream.getSampleSize());
+    sampleFormat = stream.getSampleFormat();
+    frameFormat = stream.getFrameFormat();
+    channels = int16(stream.getChannelCount());
+    byteOrder = withByteOrder ? int16(stream.getByteOrder()) : int16(kByteOrderLittleEndian);
 }
 
 int64 AudioAccessor::getFrameCount() {
@@ -258,7 +292,8 @@ int64 AudioAccessor::getFrameCount() {
     float streamRate = stream->getSampleRate();
     int64 frames = stream->getFrameCount();
     if (streamRate == rate) return frames;
-    return int64(double(frames) * double(rate) / double(streamRate));
+    // A rate of 0 (a broken file, a client not set up) must not reach a plain cast.
+    return floatToInt64(double(frames) * double(rate) / double(streamRate));
 }
 
 bool AudioAccessor::setSampleRate(float value) {
@@ -326,15 +361,15 @@ int64 AudioAccessor::seek(int64 clientFrame) {
         return position;
     }
     double ratio = positionRatio();
-    position = int64(double(clientFrame) * ratio);
-    return int64(double(position) / ratio);
+    position = floatToInt64(double(clientFrame) * ratio);
+    return floatToInt64(double(position) / ratio);
 }
 
 int64 AudioAccessor::getPosition() {
     AudioStream* stream = getStream();
     if (!stream) return widenAudioResult(kAudioResultFailed);
     if (stream->getSampleRate() == rate) return position;
-    return int64(double(position) / positionRatio());
+    return floatToInt64(double(position) / positionRatio());
 }
 
 AudioConverter* AudioAccessor::getConverter() {
@@ -351,9 +386,10 @@ AudioConverter* AudioAccessor::getConverter() {
 int32 AudioAccessor::read(int32 frames, void* buffer) {
     AudioStream* stream = getStream();
     if (!stream || frames < 0) return kAudioResultFailed;
-    // Frames kept from the last read come first, as long as nothing moved or reformatted.
-    if (pendingFrames > 0 &&
-        (pending->position != position || pending->format != AudioConverter::formatOf(*this)))
+    // Frames kept from the last read come first, as long as nothing moved and neither the format
+    // nor the gain changed.
+    if (pendingFrames > 0 && (pending->position != position ||
+                              pending->format != AudioConverter::formatOf(*this) || pending->gain != gain))
         dropPending();
     int32 delivered = pendingFrames > 0 ? takePending(frames, buffer) : 0;
     if (delivered > 0 && delivered == frames) return delivered;
@@ -389,25 +425,14 @@ int32 AudioAccessor::read(int32 frames, void* buffer) {
 int32 AudioAccessor::readConverted(int32 frames, void* buffer) {
     AudioConverter* c = getConverter();
     if (!c) return kAudioResultFailed;
-    AudioStream& stream = *getStream();
-    Format from = AudioConverter::formatOf(stream);
-    Temporary temporary;
-    uint8* memory = temporary.take(int64(frames) * int64(from.frameSize));
-    if (!memory) return kAudioResultFailed;
-    // A stream in channel blocks or pointers is handed to the converter as pointers, so that a
-    // short read still finds every channel at the block length that was asked for.
-    bool separate = from.frameFormat != kFrameFormatInterleaved && from.channels > 1;
-    ChannelPointers pointers(memory, separate ? from.channels : 0, frames, sampleBytesOf(stream));
-    void* target = from.frameFormat == kFrameFormatChannelPointers ? pointers.get() : memory;
-    int32 got = handle->read(frames, target);
+    StreamBlock block;
+    int32 got = block.read(*handle, *getStream(), frames);
     if (got < 0) return got;
-    if (separate) from.frameFormat = kFrameFormatChannelPointers;
-    c->setSourceFormat(from);
+    c->setSourceFormat(block.format);
     c->setDestinationFormat(*this);
     c->setGain(gain);
     int32 delivered = got;
-    bool ok = c->convert(buffer, separate ? pointers.get() : memory, delivered, false);
-    if (!ok || delivered > frames) return kAudioResultFailed;
+    if (!c->convert(buffer, block.source, delivered, false) || delivered > frames) return kAudioResultFailed;
     if (got > 0) position += got;
     return delivered;
 }
@@ -419,24 +444,18 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     AudioConverter* c = getConverter();
     if (!c) return kAudioResultFailed;
     AudioStream& stream = *getStream();
-    Format from = AudioConverter::formatOf(stream);
     const Format to = AudioConverter::formatOf(*this);
     const int32 wanted = frames - offset;
     if (wanted <= 0) return 0;
+    if (to.channels < 1) return kAudioResultFailed;
     // At least one stream frame, so that small reads of a higher client rate move on.
     const int32 streamFrames =
-        std::max(1, ALSampleRateConverter::inputFrameCount(wanted, from.rate, to.rate));
-    Temporary temporary;
-    uint8* memory = temporary.take(int64(streamFrames) * int64(from.frameSize));
-    if (!memory) return kAudioResultFailed;
-    bool separate = from.frameFormat != kFrameFormatInterleaved && from.channels > 1;
-    ChannelPointers pointers(memory, separate ? from.channels : 0, streamFrames, sampleBytesOf(stream));
-    void* target = from.frameFormat == kFrameFormatChannelPointers ? pointers.get() : memory;
-    int32 got = handle->read(streamFrames, target);
+        std::max(1, ALSampleRateConverter::inputFrameCount(wanted, stream.getSampleRate(), to.rate));
+    StreamBlock block;
+    int32 got = block.read(*handle, stream, streamFrames);
     if (got < 0) return got;
     const bool flush = handle->tell() >= stream.getFrameCount();
-    if (separate) from.frameFormat = kFrameFormatChannelPointers;
-    c->setSourceFormat(from);
+    c->setSourceFormat(block.format);
     c->setDestinationFormat(to);
     c->setGain(gain);
 
@@ -447,11 +466,11 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     Temporary output;
     uint8* out = output.take(int64(capacity) * int64(to.frameSize));
     if (!out) return kAudioResultFailed;
-    const bool separateOut = to.frameFormat == kFrameFormatChannelPointers && to.channels > 1;
+    const bool separateOut = to.frameFormat == kFrameFormatChannelPointers;
     ChannelPointers outPointers(out, separateOut ? to.channels : 0, capacity, to.frameSize / to.channels);
     int32 delivered = got;
-    if (!c->convert(separateOut ? outPointers.get() : static_cast<void*>(out),
-                    separate ? pointers.get() : memory, delivered, flush))
+    if (!c->convert(separateOut ? outPointers.get() : static_cast<void*>(out), block.source, delivered,
+                    flush))
         return kAudioResultFailed;
     if (got > 0) position += got;
     // Channel blocks lie at the produced count, channel pointers at the capacity.
@@ -465,6 +484,7 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
         if (pending) {
             pending->buffer.takeMemory(output.buffer);
             pending->format = to;
+            pending->gain = gain;
             pending->position = position;
             pending->layout = source.layout;
             pending->total = source.total;
@@ -477,8 +497,9 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
 
 int32 AudioAccessor::takePending(int32 frames, void* buffer) {
     const int32 count = std::min(frames, pendingFrames);
-    FrameLayout from = layoutOf(pending->format, pending->buffer.getData(), pending->total);
-    from.layout = pending->layout;
+    Format kept = pending->format;
+    kept.frameFormat = pending->layout;
+    FrameLayout from = layoutOf(kept, pending->buffer.getData(), pending->total);
     copyFrames(from, pending->start, layoutOf(pending->format, buffer, frames), 0, count);
     pending->start += count;
     pendingFrames -= count;
@@ -507,8 +528,8 @@ int32 AudioAccessor::write(uint32 frames, const void* buffer, bool flush) {
     int64 streamFrames = frames;
     if (!(to.rate == from.rate)) {
         double ratio = double(to.rate) / double(from.rate);
-        streamFrames =
-            highQuality ? int64((double(frames) + 64.0) * ratio + 20.0) : int64(ratio * (frames + 10.0));
+        streamFrames = highQuality ? floatToInt64((double(frames) + 64.0) * ratio + 20.0)
+                                   : floatToInt64(ratio * (frames + 10.0));
     }
     if (!buffer && !flush) {
         if (streamFrames != int64(frames)) return kAudioResultNotSupported;
@@ -522,10 +543,11 @@ int32 AudioAccessor::write(uint32 frames, const void* buffer, bool flush) {
     c->setGain(gain);
     // Never less room than the converter may fill.
     streamFrames = std::max<int64>(streamFrames, c->maxOutputFrames(int32(frames)));
+    if (streamFrames > INT32_MAX) return kAudioResultFailed;
     Temporary temporary;
     uint8* memory = temporary.take(streamFrames * int64(to.frameSize));
-    if (!memory || streamFrames > INT32_MAX) return kAudioResultFailed;
-    bool separate = to.frameFormat == kFrameFormatChannelPointers && to.channels > 1;
+    if (!memory) return kAudioResultFailed;
+    bool separate = to.frameFormat == kFrameFormatChannelPointers;
     ChannelPointers pointers(memory, separate ? to.channels : 0, int32(streamFrames), sampleBytesOf(*stream));
     void* target = separate ? pointers.get() : memory;
     int32 count = int32(frames);

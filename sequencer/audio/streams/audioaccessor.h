@@ -145,6 +145,9 @@ public:
 private:
     struct Pending;
 
+    // Rate, frame size, sample size, sample format, frame format and channels of the stream, and
+    // its byte order or 0.
+    void takeStreamFormat(AudioStream& stream, bool withByteOrder);
     // The converter, made on first use; null when it cannot be made.
     AudioConverter* getConverter();
     // Stream frames per client frame, in single precision as the positions are kept.

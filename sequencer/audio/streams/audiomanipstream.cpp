@@ -1,6 +1,7 @@
 #include "sequencer/audio/streams/audiomanipstream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 AudioManipStream::AudioManipStream(AudioStream* stream) : source(stream) {
@@ -96,8 +97,11 @@ int32 AudioManipStream::readFrames(int32 frames, void* buffer) {
     const int64 start = overlayStart;
     const int64 end = overlayEnd;
     const int64 p = sourceHandle->tell();
-    if (start < 0 || p < 0 || p > end || p + frames - 1 < start) return sourceHandle->read(frames, buffer);
+    // The window never reaches the last frames of the time line, so a request there passes by it.
+    if (start < 0 || p < 0 || p > end || p > INT64_MAX - frames || p + frames - 1 < start)
+        return sourceHandle->read(frames, buffer);
 
+    if (!buffer) return kAudioResultFailed;
     const int64 bytesPerFrame = source->getFrameSize();
     const int64 last = p + frames - 1;
     auto* out = static_cast<uint8*>(buffer);
@@ -138,7 +142,7 @@ int32 AudioManipStream::writeFrames(int32 frames, const void* buffer) {
     const int64 bytesPerFrame = source->getFrameSize();
     if (bytesPerFrame <= 0) return kAudioResultFailed;
     const int64 p = sourceHandle->tell();
-    if (p < 0) return kAudioResultFailed;
+    if (p < 0 || p > INT64_MAX - frames) return kAudioResultFailed;
     if (frames == 0) return 0;
     const int64 last = p + frames - 1;
 

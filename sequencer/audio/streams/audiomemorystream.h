@@ -7,8 +7,9 @@
 // defined: bytes no frame was written to (the gap a write leaves behind the old end, the spare
 // capacity) hold silence, so a save never carries stale memory into a project. Offsets are
 // 64-bit and the buffer holds at most 2147483647 bytes; a write or reservation beyond fails.
-// Reads never fail: what lies outside the frames reads as silence, and no read reaches past the
-// buffer, also after the format was changed under the data.
+// Reads fail only for a negative count or a missing buffer: what lies outside the frames reads as
+// silence, and no read reaches past the buffer, also after the format was changed under the data.
+// A write without a buffer writes silence.
 //
 // The stream embeds its one handle: every `openDataStream` answers it, so all opens share one
 // position, and its `release` does nothing. Reference counted; no lock: one thread at a time.

@@ -486,6 +486,33 @@ TEST_F(AudioAccessorTransfer, readsAnyStreamLayoutIntoAnyFloatLayoutWithGain) {
     }
 }
 
+// A mono buffer in the channel-pointer layout is an array of one pointer, on either side and at
+// either rate.
+TEST_F(AudioAccessorTransfer, monoChannelPointersGoThroughTheirOnePointer) {
+    for (float clientRate : {48000.0f, 44100.0f}) {
+        SCOPED_TRACE(clientRate);
+        StreamFormat format;
+        format.channels = 1;
+        format.frameFormat = kFrameFormatChannelPointers;
+        auto* stream = new VectorStream(format);
+        AudioAccessor accessor(stream, 3, false);
+        accessor.setSampleSize(32);
+        accessor.setSampleFormat(kSampleFormatFloat);
+        accessor.setSampleRate(clientRate);
+        std::vector<float> samples(441, 0.5f);
+        float* in[1] = {samples.data()};
+        ASSERT_GT(accessor.write(441, in, true), 0);
+        EXPECT_EQ(Bytes(stream->data.begin() + 20, stream->data.begin() + 22), int16Bytes({16384}));
+        accessor.seek(0);
+        std::vector<float> back(100, 9.0f);
+        float* out[1] = {back.data()};
+        int32 n = accessor.read(100, out);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(back[size_t(n / 2)], 0.5f);
+        stream->release();
+    }
+}
+
 TEST_F(AudioAccessorTransfer, writesFloatIntoAnIntegerStreamWithGainAndByteOrder) {
     StreamFormat format;
     format.channels = 1;
@@ -620,22 +647,78 @@ TEST_F(AudioAccessorRate, blockReadsGiveTheFramesOfOneReadAndNeverMoreThanAsked)
     }
 }
 
-TEST_F(AudioAccessorRate, writesThroughTheRateConverterAndFlushesItsTail) {
+// Frames converted beyond a request wait for the next read in every client layout: the
+// channels read in blocks equal those of interleaved reads, and a read that found kept frames
+// takes them before anything new.
+TEST_F(AudioAccessorRate, keptFramesComeFirstInEveryClientLayout) {
     StreamFormat format;
-    format.rate = 48000.0f;
-    format.channels = 1;
+    format.rate = 44100.0f;
+    format.channels = 3;
     auto* stream = new VectorStream(format);
-    {
-        AudioAccessor accessor(stream, 3, true);
-        accessor.setSampleRate(44100.0f);
-        const Bytes source = sineBytes(4410, 1, 50.0);
-        for (int32 at = 0; at < 4410; at += 441)
-            ASSERT_GE(accessor.write(441, source.data() + size_t(at) * 2, false), 0);
-        ASSERT_GE(accessor.write(0, nullptr, true), 0);
+    stream->data = sineBytes(2000, 3, 23.0);
+    auto readChannels = [&](int32 layout, bool& sawKept) {
+        AudioAccessor accessor(stream, 1, true);
+        accessor.setSampleRate(48000.0f);
+        accessor.setFrameFormat(layout);
+        constexpr int32 kBlock = 97;
+        std::vector<std::vector<int16>> channels(3);
+        for (int32 guard = 0; guard < 10000; ++guard) {
+            if (accessor.getPendingFrames() > 0) sawKept = true;
+            std::vector<int16> memory(size_t(kBlock) * 3, int16(0x7A7A));
+            int16* pointers[3] = {memory.data(), memory.data() + kBlock, memory.data() + 2 * kBlock};
+            void* buffer = layout == kFrameFormatChannelPointers ? static_cast<void*>(pointers)
+                                                                 : static_cast<void*>(memory.data());
+            int32 n = accessor.read(kBlock, buffer);
+            EXPECT_LE(n, kBlock);
+            if (n <= 0) break;
+            for (int32 c = 0; c < 3; ++c)
+                for (int32 i = 0; i < n; ++i)
+                    channels[size_t(c)].push_back(layout == kFrameFormatInterleaved
+                                                      ? memory[size_t(i) * 3 + c]
+                                                      : memory[size_t(c) * kBlock + i]);
+        }
+        return channels;
+    };
+    bool sawKept = false;
+    const auto interleaved = readChannels(kFrameFormatInterleaved, sawKept);
+    EXPECT_NEAR(double(interleaved[0].size()), 2000.0 * 48000.0 / 44100.0, 2.0);
+    for (int32 layout : {kFrameFormatBlocks, kFrameFormatChannelPointers}) {
+        SCOPED_TRACE(layout);
+        EXPECT_EQ(readChannels(layout, sawKept), interleaved);
     }
-    // The filter's tail came out with the flush: the stream holds the frames of 0.1 s.
-    EXPECT_NEAR(double(stream->getFrameCount()), 4800.0, 2.0);
+    EXPECT_TRUE(sawKept);
     stream->release();
+}
+
+// Written in blocks of any size with a flush at the end, a take holds the frames of one write,
+// the filter's tail included.
+TEST_F(AudioAccessorRate, writesThroughTheRateConverterAndFlushesItsTail) {
+    const Bytes source = sineBytes(4410, 1, 50.0);
+    auto writeAll = [&](int32 block, bool highQuality) {
+        StreamFormat format;
+        format.rate = 48000.0f;
+        format.channels = 1;
+        auto* stream = new VectorStream(format);
+        {
+            AudioAccessor accessor(stream, 3, highQuality);
+            accessor.setSampleRate(44100.0f);
+            for (int32 at = 0; at < 4410; at += block)
+                EXPECT_GE(
+                    accessor.write(uint32(std::min(block, 4410 - at)), source.data() + size_t(at) * 2, false),
+                    0);
+            EXPECT_GE(accessor.write(0, nullptr, true), 0);
+        }
+        Bytes data = stream->data;
+        stream->release();
+        return data;
+    };
+    for (bool highQuality : {true, false}) {
+        SCOPED_TRACE(highQuality);
+        const Bytes whole = writeAll(4410, highQuality);
+        // 0.1 s at the stream's rate.
+        EXPECT_NEAR(double(whole.size() / 2), 4800.0, 2.0);
+        for (int32 block : {1, 100, 441}) EXPECT_EQ(writeAll(block, highQuality), whole) << block;
+    }
 }
 
 TEST_F(AudioAccessorRate, resetConverterStartsTheRateConversionAfresh) {
@@ -703,6 +786,30 @@ TEST_F(AudioAccessorErrors, writesWithoutDataGoOnlyToHandlesAtEqualRates) {
     EXPECT_EQ(accessor.write(2, samples, false), kAudioResultFailed);
     EXPECT_EQ(accessor.read(2, samples), kAudioResultFailed);
     stream->release();
+}
+
+// A stream or client rate of 0 gives failed transfers and positions that stay within range.
+TEST_F(AudioAccessorErrors, ratesOfZeroFailTransfersAndKeepPositionsInRange) {
+    struct Case {
+        float streamRate, clientRate;
+    };
+    const Case cases[] = {{0.0f, 48000.0f}, {48000.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.streamRate << " / " << c.clientRate);
+        StreamFormat format;
+        format.rate = c.streamRate;
+        auto* stream = new VectorStream(format);
+        stream->data = int16Bytes({1, 2, 3, 4, 5, 6});
+        AudioAccessor accessor(stream, 3, true);
+        accessor.setSampleRate(c.clientRate);
+        int16 samples[64] = {};
+        EXPECT_EQ(accessor.read(2, samples), kAudioResultFailed);
+        EXPECT_EQ(accessor.write(2, samples, false), kAudioResultFailed);
+        EXPECT_GE(accessor.seek(1000), 0);
+        EXPECT_GE(accessor.getPosition(), 0);
+        EXPECT_GE(accessor.getFrameCount(), 0);
+        stream->release();
+    }
 }
 
 TEST_F(AudioAccessorLife, theDestructorClosesOnlyHandlesItOwns) {

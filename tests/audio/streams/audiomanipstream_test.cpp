@@ -313,3 +313,40 @@ TEST(AudioManipStream, aCloneCarriesTheWindowAndIsNotOpen) {
     EXPECT_EQ(source->opens, 2);
     EXPECT_EQ(readAt(copied, 4, 6), (std::vector<int16>{5, 1000, 1001, 1002, 1003, 10}));
 }
+
+TEST(AudioManipStream, writesTheWindowCannotHoldFailAndLeaveItAsItWas) {
+    struct Case {
+        const char* what;
+        int64 position;
+        int32 frames;
+        int32 result;
+    };
+    const Case cases[] = {
+        {"a negative count", 30, -1, kAudioResultFailed},
+        {"so far away that the window would pass 2^31 bytes", int64(1) << 31, 1, kAudioResultFailed},
+        {"at the far end of the time line", INT64_MAX - 1, 4, kAudioResultFailed},
+        {"nothing", 40, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SourceRef source = SourceRef::adopt(new Source(100));
+        Manip manip = Manip::adopt(new AudioManipStream(source));
+        AudioStreamHandle* handle = manip->openDataStream(1);
+        writeAt(handle, 20, values(5, 1000));
+        handle->seek(c.position);
+        const std::vector<int16> frames = values(c.frames > 0 ? c.frames : 1, 2000);
+        EXPECT_EQ(handle->write(c.frames, frames.data()), c.result) << c.what;
+        EXPECT_EQ(manip->getOverlayStart(), 20) << c.what;
+        EXPECT_EQ(manip->getOverlayEnd(), 24) << c.what;
+        EXPECT_EQ(readAt(handle, 18, 8), (std::vector<int16>{19, 20, 1000, 1001, 1002, 1003, 1004, 26}))
+            << c.what;
+    }
+}
+
+TEST(AudioManipStream, aReadOverTheWindowNeedsABuffer) {
+    SourceRef source = SourceRef::adopt(new Source(100));
+    Manip manip = Manip::adopt(new AudioManipStream(source));
+    AudioStreamHandle* handle = manip->openDataStream(1);
+    writeAt(handle, 20, values(5, 1000));
+    handle->seek(18);
+    EXPECT_EQ(handle->read(4, nullptr), kAudioResultFailed);
+}

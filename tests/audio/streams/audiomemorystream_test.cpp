@@ -1,5 +1,7 @@
 #include "sequencer/audio/streams/audiomemorystream.h"
 
+#include "sequencer/audio/streams/audioaccessor.h"
+#include "sequencer/audio/streams/audiobufferpool.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -516,4 +518,35 @@ TEST(AudioMemoryStream, aCutBinaryRecordFailsAndChangesNothing) {
         EXPECT_EQ(stream->getFrameCount(), 0) << cut;
         EXPECT_EQ(stream->getData().getSize(), 0u) << cut;
     }
+}
+
+// The accessor borrows its conversion memory from the global pool, which lives for the test.
+class AudioMemoryStreamAccess : public ::testing::Test {
+protected:
+    void SetUp() override { AudioBufferPool::createGlobal(); }
+    void TearDown() override { AudioBufferPool::destroyGlobal(); }
+};
+
+TEST_F(AudioMemoryStreamAccess, framesWrittenThroughOneAccessorReadBackThroughAnotherAsFloat) {
+    Stream stream = newStream();
+    stream->setChannelCount(2);
+    stream->setSampleRate(48000.0f);
+    AudioStreamHandle* handle = stream->openDataStream(AudioStream::kOpenWrite);
+    auto writer = SharedPtr<AudioAccessor>::adopt(new AudioAccessor(handle, true, false));
+    const int16 frames[6] = {0, 16384, -16384, 8192, 32767, -32768};
+    ASSERT_EQ(writer->write(3, frames, false), 3);
+    EXPECT_EQ(stream->getFrameCount(), 3);
+
+    auto* reader = stream->createAccessor();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->isValid());
+    EXPECT_EQ(reader->getFrameCount(), 3);
+    reader->setSampleFormat(kSampleFormatFloat);
+    reader->setSampleSize(32);
+    float read[8] = {};
+    reader->seek(0);
+    ASSERT_EQ(reader->read(4, read), 4); // one frame beyond the end reads silence
+    const float expected[8] = {0.0f, 0.5f, -0.5f, 0.25f, 32767.0f / 32768.0f, -1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(read[i], expected[i]) << i;
+    reader->release();
 }

@@ -1,0 +1,206 @@
+#include "sequencer/audio/streams/audioclusterhandle.h"
+
+#include "sequencer/audio/streams/aclustersegment.h"
+#include "sequencer/audio/streams/audioaccessor.h"
+#include "sequencer/audio/streams/audiocluster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+AClusterSegment* segmentOf(const CmLink* link) {
+    return static_cast<AClusterSegment*>(link->object);
+}
+
+AudioAccessor* accessorOf(const CmLink* link) {
+    return static_cast<AudioAccessor*>(link->object);
+}
+
+bool anySegmentPlays(const CmLinkedList& segments, const AudioStream* stream) {
+    for (const CmLink* link = segments.getHead(); link; link = link->next)
+        if (segmentOf(link)->getStream() == stream) return true;
+    return false;
+}
+
+} // namespace
+
+AudioClusterHandle::AudioClusterHandle(AudioCluster& cluster, bool writeMode)
+    : AudioStreamHandle(&cluster), writeMode(writeMode) {
+    accessors.setOwnership(CmContainer::kOwning);
+    segmentCopy.setOwnership(CmContainer::kOwning);
+    frameSize = std::max<int32>(cluster.getFrameSize(), 0);
+    silence = cluster.getSampleFormat() == kSampleFormatUnsigned && cluster.getSampleSize() == 8 ? 0x80 : 0;
+}
+
+AudioClusterHandle::~AudioClusterHandle() {
+    accessors.removeAll();
+    segmentCopy.removeAll();
+}
+
+AudioClusterHandle* AudioClusterHandle::open(AudioCluster& cluster, int32 mode) {
+    auto* handle = new AudioClusterHandle(cluster, (mode & AudioStream::kOpenWrite) != 0);
+    for (const CmLink* link = cluster.getSegments().getHead(); link; link = link->next)
+        handle->segmentCopy.append(link->object->clone());
+    for (const CmLink* link = cluster.getSubstreams().getHead(); link; link = link->next) {
+        auto* stream = static_cast<AudioStream*>(link->object);
+        auto* accessor = new AudioAccessor(stream, mode, true);
+        if (!accessor->isValid()) {
+            accessor->release();
+            if (!anySegmentPlays(handle->segmentCopy, stream)) continue;
+            delete handle;
+            return nullptr;
+        }
+        accessor->setFormatFromStream(static_cast<FObject*>(&cluster), true);
+        handle->accessors.append(accessor);
+    }
+    return handle;
+}
+
+AudioClusterHandle* AudioClusterHandle::create(AudioCluster& cluster, int32 mode) {
+    if (cluster.getSubstreams().count() != 1) return nullptr;
+    AudioStreamHandle* streamHandle = cluster.getFirstStream()->createDataStream(mode);
+    if (!streamHandle) return nullptr;
+    auto* accessor = new AudioAccessor(streamHandle, true, true);
+    accessor->setFormatFromStream(static_cast<FObject*>(&cluster), true);
+    auto* handle = new AudioClusterHandle(cluster, true);
+    handle->accessors.append(accessor);
+    return handle;
+}
+
+AudioCluster& AudioClusterHandle::cluster() const {
+    return *static_cast<AudioCluster*>(stream);
+}
+
+AudioAccessor* AudioClusterHandle::accessorFor(const AudioStream* wanted) const {
+    for (const CmLink* link = accessors.getHead(); link; link = link->next)
+        if (accessorOf(link)->getStream() == wanted) return accessorOf(link);
+    return nullptr;
+}
+
+AudioAccessor* AudioClusterHandle::firstAccessor() const {
+    return static_cast<AudioAccessor*>(accessors.getFirst());
+}
+
+void AudioClusterHandle::fillSilence(uint8* out, int64 frames) const {
+    if (frames > 0) std::memset(out, silence, size_t(frames) * size_t(frameSize));
+}
+
+int32 AudioClusterHandle::read(int32 frames, void* buffer) {
+    if (frames <= 0) return 0;
+    if (!buffer) return kAudioResultFailed;
+    auto* out = static_cast<uint8*>(buffer);
+    int64 q = position;
+    int32 leading = 0;
+    if (q < 0) {
+        leading = int32(std::min<int64>(-q, frames));
+        fillSilence(out, leading);
+        out += int64(leading) * frameSize;
+        q += leading;
+        if (q < 0) {
+            position = q;
+            return leading;
+        }
+    }
+
+    const CmLinkedList& list = writeMode ? cluster().getSegments() : segmentCopy;
+    const CmObject* ownFirst = cluster().getSegments().getFirst();
+    // Positions end with the int64 range.
+    int32 remaining = int32(std::min<int64>(frames - leading, std::numeric_limits<int64>::max() - q));
+    int32 done = 0;
+    bool shortRead = false;
+    for (const CmLink* link = list.getHead(); link && remaining > 0; link = link->next) {
+        AClusterSegment* segment = segmentOf(link);
+        if (q > 0 && segment->getEnd() <= q) continue;
+        int64 p = q + done;
+        if (segment->getEnd() - p <= 0) continue;
+        if (segment->getStart() > p) {
+            // A hole before the segment (a stored row need not be closed) plays as silence.
+            const int32 hole = int32(std::min<int64>(segment->getStart() - p, remaining));
+            fillSilence(out + int64(done) * frameSize, hole);
+            done += hole;
+            remaining -= hole;
+            if (remaining == 0) break;
+            p += hole;
+        }
+        const int32 n = int32(std::min<int64>(segment->getEnd() - p, remaining));
+        uint8* target = out + int64(done) * frameSize;
+        if (segment->isGap()) {
+            fillSilence(target, n);
+            done += n;
+            remaining -= n;
+            continue;
+        }
+        AudioAccessor* accessor = accessorFor(segment->getStream());
+        if (!accessor) return -1;
+        const int64 from = segment->getOffset() + (p - segment->getStart());
+        int64 reached = accessor->seek(from);
+        if (reached < 0) return int32(reached);
+        int32 got = accessor->read(n, target);
+        if (got < 0) return got;
+        // More frames than asked would have run past the caller's buffer.
+        if (got > n) return kAudioResultFailed;
+        if (got < n) {
+            // Only the first segment may come up short: its file is still being written and
+            // holds fewer frames than the segment says.
+            if (segment != ownFirst) return kAudioResultFailed;
+            int64 end = accessor->getPosition();
+            if (end >= segment->getOffset()) segment->setLength(end - segment->getOffset());
+            done += got;
+            shortRead = true;
+            break;
+        }
+        done += got;
+        remaining -= got;
+    }
+    if (remaining > 0 && !shortRead) {
+        fillSilence(out + int64(done) * frameSize, remaining);
+        done += remaining;
+    }
+    position = q + done;
+    return leading + done;
+}
+
+int32 AudioClusterHandle::write(int32 frames, const void* buffer) {
+    CmLinkedList& segments = cluster().getSegmentList();
+    auto* last = static_cast<AClusterSegment*>(segments.getLast());
+    AudioAccessor* accessor = firstAccessor();
+    if (!last || !accessor) return -1;
+    if (frames < 0 || position < 0 || position > std::numeric_limits<int64>::max() - frames)
+        return kAudioResultFailed;
+    const bool data = buffer != nullptr;
+    AClusterSegment* segment = last;
+    if (data == last->isGap()) {
+        int64 offset = 0;
+        if (data) {
+            offset = accessor->getHandle()->tell();
+            if (offset < 0) return -1;
+        }
+        if (last->getLength() == 0) segments.removeObject(last);
+        segment = new AClusterSegment(data ? accessor->getStream() : nullptr, offset, 0, position);
+        segments.append(segment);
+    }
+    int32 written = frames;
+    if (data) {
+        const int64 target = segment->getOffset() + (position - segment->getStart());
+        if (accessor->getPosition() != target && accessor->seek(target) != target) return -1;
+        written = accessor->write(uint32(frames), buffer, false);
+    }
+    if (written > 0) {
+        position += written;
+        segment->setLength(std::max(segment->getLength(), position - segment->getStart()));
+    }
+    return written;
+}
+
+int64 AudioClusterHandle::seek(int64 frame) {
+    if (writeMode && cluster().getSegments().count() > 1 && frame != position) return position;
+    position = frame;
+    return position;
+}
+
+bool AudioClusterHandle::close() {
+    accessors.removeAll();
+    return true;
+}

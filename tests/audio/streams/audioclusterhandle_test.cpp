@@ -1,0 +1,332 @@
+#include "sequencer/audio/streams/audioclusterhandle.h"
+
+#include "sequencer/audio/streams/aclustersegment.h"
+#include "sequencer/audio/streams/audiocluster.h"
+#include "tests/audio/streams/testframestream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+struct Seg {
+    bool gap;
+    int64 offset;
+    int64 length;
+    int64 start;
+    bool operator==(const Seg&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seg& s) {
+    return out << "{" << (s.gap ? "gap" : "data") << ", " << s.offset << ", " << s.length << ", " << s.start
+               << "}";
+}
+
+std::vector<Seg> layout(const AudioCluster& cluster) {
+    std::vector<Seg> out;
+    for (const CmLink* link = cluster.getSegments().getHead(); link; link = link->next) {
+        auto* s = static_cast<AClusterSegment*>(link->object);
+        out.push_back({s->isGap(), s->getOffset(), s->getLength(), s->getStart()});
+    }
+    return out;
+}
+
+// Values 1000 + frame of the 1000-frame ramp, or 0 for silence.
+std::vector<int16> ramp(int32 first, int32 count) {
+    std::vector<int16> out;
+    for (int32 i = 0; i < count; i++) out.push_back(int16(1000 + first + i));
+    return out;
+}
+
+std::vector<int16> silence(int32 count) {
+    return std::vector<int16>(size_t(count), int16(0));
+}
+
+std::vector<int16> joined(std::initializer_list<std::vector<int16>> parts) {
+    std::vector<int16> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+class ClusterHandleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stream = rampStream(1000, 1000);
+        cluster = new AudioCluster(stream);
+    }
+    void TearDown() override {
+        if (handle) {
+            handle->close();
+            handle->release();
+        }
+        cluster->release();
+        stream->release();
+    }
+
+    AudioStreamHandle* openHandle(int32 mode = AudioStream::kAccessorOpenMode) {
+        handle = cluster->openDataStream(mode);
+        return handle;
+    }
+
+    TestFrameStream* stream = nullptr;
+    AudioCluster* cluster = nullptr;
+    AudioStreamHandle* handle = nullptr;
+};
+
+TEST_F(ClusterHandleTest, readsSilenceOutsideTheTimeLine) {
+    struct Case {
+        const char* name;
+        int64 position;
+        int32 frames;
+        std::vector<int16> expected;
+        int64 positionAfter;
+    };
+    const Case cases[] = {
+        {"straddlesTheStart", -30, 100, joined({silence(30), ramp(0, 70)}), 70},
+        {"wholeBeforeTheStart", -500, 100, silence(100), -400},
+        {"reachesTheStartExactly", -100, 100, silence(100), 0},
+        {"straddlesTheEnd", 950, 100, joined({ramp(950, 50), silence(50)}), 1050},
+        {"pastTheEnd", 5000, 10, silence(10), 5010},
+    };
+    ASSERT_TRUE(openHandle());
+    for (const Case& c : cases) {
+        std::vector<int16> buffer(size_t(c.frames), int16(0x5555));
+        EXPECT_EQ(handle->seek(c.position), c.position) << c.name;
+        EXPECT_EQ(handle->read(c.frames, buffer.data()), c.frames) << c.name;
+        EXPECT_EQ(buffer, c.expected) << c.name;
+        EXPECT_EQ(handle->tell(), c.positionAfter) << c.name;
+    }
+}
+
+TEST_F(ClusterHandleTest, oneReadSpansSegmentBoundaries) {
+    cluster->remove(200, 100);
+    cluster->insert(200, 20, nullptr, 0);
+    ASSERT_TRUE(openHandle());
+    std::vector<int16> buffer(40);
+    handle->seek(190);
+    ASSERT_EQ(handle->read(40, buffer.data()), 40);
+    EXPECT_EQ(buffer, joined({ramp(190, 10), silence(20), ramp(300, 10)}));
+    EXPECT_EQ(handle->tell(), 230);
+}
+
+TEST(ClusterHandleSilence, fillsWithTheSilenceOfTheSampleFormat) {
+    struct Case {
+        const char* name;
+        int32 sampleSize;
+        int32 sampleFormat;
+        uint8 silenceByte;
+    };
+    const Case cases[] = {
+        {"unsigned8", 8, kSampleFormatUnsigned, 0x80},
+        {"signed8", 8, kSampleFormatSigned, 0x00},
+        {"signed16", 16, kSampleFormatSigned, 0x00},
+    };
+    for (const Case& c : cases) {
+        auto* source = new TestFrameStream(2, c.sampleSize, c.sampleFormat, 44100.0f);
+        source->bytes.assign(size_t(10 * source->getFrameSize()), 0x11);
+        auto* cluster = new AudioCluster(source);
+        cluster->insert(5, 4, nullptr, 0);
+        AudioStreamHandle* handle = cluster->openDataStream(AudioStream::kAccessorOpenMode);
+        ASSERT_TRUE(handle) << c.name;
+        const size_t frameSize = size_t(source->getFrameSize());
+        std::vector<uint8> buffer(20 * frameSize, 0x55);
+        handle->seek(-2);
+        ASSERT_EQ(handle->read(18, buffer.data()), 18) << c.name;
+        std::vector<uint8> expected;
+        auto add = [&](size_t frames, uint8 value) {
+            expected.insert(expected.end(), frames * frameSize, value);
+        };
+        add(2, c.silenceByte);
+        add(5, 0x11);
+        add(4, c.silenceByte);
+        add(5, 0x11);
+        add(2, c.silenceByte);
+        add(2, 0x55);
+        EXPECT_EQ(buffer, expected) << c.name;
+        handle->close();
+        handle->release();
+        cluster->release();
+        source->release();
+    }
+}
+
+TEST_F(ClusterHandleTest, aReadingHandleKeepsTheSegmentsItWasOpenedWith) {
+    ASSERT_TRUE(openHandle());
+    cluster->remove(0, 500);
+    std::vector<int16> buffer(20);
+    handle->seek(490);
+    ASSERT_EQ(handle->read(20, buffer.data()), 20);
+    EXPECT_EQ(buffer, ramp(490, 20));
+}
+
+TEST_F(ClusterHandleTest, substreamsOfAnotherFormatPlayInTheClustersFormat) {
+    auto* floats = new TestFrameStream(1, 32, kSampleFormatFloat, 44100.0f);
+    const float values[] = {0.25f, -0.5f, 0.125f, 0.0f};
+    floats->bytes.resize(sizeof(values));
+    std::memcpy(floats->bytes.data(), values, sizeof(values));
+    cluster->insert(10, 4, floats, 0);
+    floats->release();
+    ASSERT_TRUE(openHandle());
+    std::vector<int16> buffer(6);
+    handle->seek(9);
+    ASSERT_EQ(handle->read(6, buffer.data()), 6);
+    EXPECT_EQ(buffer, (std::vector<int16>{1009, 8192, -16384, 4096, 0, 1010}));
+}
+
+TEST_F(ClusterHandleTest, openFailsOnlyForASubstreamThatASegmentPlays) {
+    auto* other = rampStream(0, 100);
+    cluster->insert(1000, 50, other, 0);
+    other->refuseOpen = true;
+    EXPECT_EQ(openHandle(), nullptr);
+    cluster->remove(1000, 50);
+    ASSERT_EQ(cluster->getSubstreams().count(), 2);
+    ASSERT_TRUE(openHandle());
+    EXPECT_EQ(static_cast<AudioClusterHandle*>(handle)->getAccessors().count(), 1);
+    other->release();
+}
+
+TEST_F(ClusterHandleTest, readFailuresLeaveThePositionAlone) {
+    auto* shortStream = rampStream(0, 100);
+    cluster->insert(1000, 100, shortStream, 0);
+    shortStream->bytes.resize(50 * 2);
+    ASSERT_TRUE(openHandle());
+    std::vector<int16> buffer(100);
+    handle->seek(1000);
+    EXPECT_EQ(handle->read(100, buffer.data()), kAudioResultFailed);
+    EXPECT_EQ(handle->tell(), 1000);
+    shortStream->release();
+}
+
+TEST_F(ClusterHandleTest, aShortFirstSegmentShrinksToTheFramesThereWhileWriting) {
+    stream->bytes.resize(800 * 2);
+    ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
+    std::vector<int16> buffer(1000);
+    EXPECT_EQ(handle->read(1000, buffer.data()), 800);
+    EXPECT_EQ(handle->tell(), 800);
+    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 800, 0}}));
+    buffer.resize(800);
+    EXPECT_EQ(buffer, ramp(0, 800));
+}
+
+TEST_F(ClusterHandleTest, writingExtendsTheSegmentsWithDataAndGaps) {
+    auto* take = rampStream(0, 0);
+    auto* recording = new AudioCluster(take);
+    AudioStreamHandle* writer = recording->createDataStream(AudioStream::kOpenWrite | 1);
+    ASSERT_TRUE(writer);
+    const std::vector<int16> first = ramp(0, 100);
+    const std::vector<int16> second = ramp(500, 30);
+    struct Step {
+        const std::vector<int16>* data;
+        int32 frames;
+        std::vector<Seg> expected;
+    };
+    const Step steps[] = {
+        {&first, 100, {{false, 0, 100, 0}}},
+        {nullptr, 50, {{false, 0, 100, 0}, {true, 0, 50, 100}}},
+        {nullptr, 10, {{false, 0, 100, 0}, {true, 0, 60, 100}}},
+        {&second, 30, {{false, 0, 100, 0}, {true, 0, 60, 100}, {false, 100, 30, 160}}},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(writer->write(step.frames, step.data ? step.data->data() : nullptr), step.frames);
+        EXPECT_EQ(layout(*recording), step.expected);
+    }
+    EXPECT_EQ(take->samples(), joined({first, second}));
+    // The writing handle reads the segments as they grew.
+    std::vector<int16> buffer(190);
+    EXPECT_EQ(writer->seek(0), 190) << "a writer over several segments keeps its position";
+    EXPECT_EQ(writer->tell(), 190);
+    writer->close();
+    writer->release();
+
+    AudioStreamHandle* reader = recording->openDataStream(AudioStream::kAccessorOpenMode);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->read(190, buffer.data()), 190);
+    EXPECT_EQ(buffer, joined({first, silence(60), second}));
+    reader->close();
+    reader->release();
+    recording->release();
+    take->release();
+}
+
+TEST_F(ClusterHandleTest, writingAtTheEndOfASingleSegmentGrowsIt) {
+    ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
+    EXPECT_EQ(handle->seek(1000), 1000);
+    const std::vector<int16> more = ramp(2000, 100);
+    EXPECT_EQ(handle->write(100, more.data()), 100);
+    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 1100, 0}}));
+    EXPECT_EQ(stream->getFrameCount(), 1100);
+    EXPECT_EQ(handle->seek(-20), -20) << "a writer over one segment goes anywhere";
+}
+
+TEST_F(ClusterHandleTest, createNeedsExactlyOneSubstreamThatGivesAHandle) {
+    AudioCluster empty;
+    EXPECT_EQ(empty.createDataStream(AudioStream::kOpenWrite), nullptr);
+    auto* other = rampStream(0, 10);
+    cluster->insert(1000, 10, other, 0);
+    EXPECT_EQ(cluster->createDataStream(AudioStream::kOpenWrite), nullptr);
+    other->release();
+
+    auto* refusing = rampStream(0, 10);
+    refusing->refuseOpen = true;
+    AudioCluster single(refusing);
+    EXPECT_EQ(single.createDataStream(AudioStream::kOpenWrite), nullptr);
+    refusing->release();
+}
+
+TEST_F(ClusterHandleTest, writeWithoutSegmentsFails) {
+    cluster->getSegmentList().removeAll();
+    ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
+    int16 frame = 0;
+    EXPECT_EQ(handle->write(1, &frame), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Rows read from a project need not be closed or lie near 0.
+TEST_F(ClusterHandleTest, storedRowsWithHolesOrFarPositionsReadSafely) {
+    const int64 largest = std::numeric_limits<int64>::max();
+    CmLinkedList& segments = cluster->getSegmentList();
+    segments.removeAll();
+    segments.append(new AClusterSegment(stream, 0, 4, 0));
+    segments.append(new AClusterSegment(stream, 100, 3, 10));
+    segments.append(new AClusterSegment(stream, 200, 10, largest - 15));
+    ASSERT_TRUE(openHandle());
+    struct Case {
+        const char* name;
+        int64 position;
+        int32 frames;
+        int32 returned;
+        std::vector<int16> expected;
+    };
+    const Case cases[] = {
+        {"holeBetweenSegments", 2, 12, 12, joined({ramp(2, 2), silence(6), ramp(100, 3), silence(1)})},
+        {"farSegment", largest - 17, 4, 4, joined({silence(2), ramp(200, 2)})},
+        {"endOfPositions", largest - 3, 10, 3, joined({silence(3), std::vector<int16>(7, int16(0x5555))})},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16> buffer(size_t(c.frames), int16(0x5555));
+        handle->seek(c.position);
+        EXPECT_EQ(handle->read(c.frames, buffer.data()), c.returned) << c.name;
+        EXPECT_EQ(buffer, c.expected) << c.name;
+        EXPECT_EQ(handle->tell(), c.position + c.returned) << c.name;
+    }
+}
+
+TEST_F(ClusterHandleTest, writesRefusePositionsOffTheTimeLine) {
+    ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
+    int16 frames[4] = {};
+    for (int64 position : {int64(-1), std::numeric_limits<int64>::max() - 2}) {
+        handle->seek(position);
+        EXPECT_EQ(handle->write(4, frames), kAudioResultFailed) << position;
+        EXPECT_EQ(handle->write(4, nullptr), kAudioResultFailed) << position;
+    }
+    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 1000, 0}}));
+}
+
+} // namespace

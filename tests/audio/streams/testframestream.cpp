@@ -1,0 +1,141 @@
+#include "tests/audio/streams/testframestream.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/files/fpath.h"
+#include "sequencer/foundation/streams/fstream.h"
+
+#include <algorithm>
+#include <cstring>
+
+CMOBJECT_REGISTER(TestFrameStream, AudioStream, 0)
+
+namespace {
+
+class TestFrameHandle : public AudioStreamHandle {
+public:
+    explicit TestFrameHandle(TestFrameStream* stream) : AudioStreamHandle(stream) {}
+
+    int32 read(int32 frames, void* buffer) override {
+        auto& data = owner().bytes;
+        const int64 frameSize = owner().getFrameSize();
+        const int64 available = std::max<int64>(int64(data.size()) / frameSize - position, 0);
+        const int64 n = std::min<int64>(frames, available);
+        if (n > 0) std::memcpy(buffer, data.data() + position * frameSize, size_t(n * frameSize));
+        position += n;
+        return int32(n);
+    }
+
+    int32 write(int32 frames, const void* buffer) override {
+        auto& data = owner().bytes;
+        const int64 frameSize = owner().getFrameSize();
+        const size_t end = size_t((position + frames) * frameSize);
+        if (data.size() < end) data.resize(end);
+        std::memcpy(data.data() + position * frameSize, buffer, size_t(frames * frameSize));
+        position += frames;
+        return frames;
+    }
+
+    int64 seek(int64 frame) override {
+        if (frame < 0) return widenAudioResult(kAudioResultFailed);
+        position = frame;
+        return position;
+    }
+
+    int64 tell() override { return position; }
+
+private:
+    TestFrameStream& owner() { return *static_cast<TestFrameStream*>(stream); }
+
+    int64 position = 0;
+};
+
+} // namespace
+
+TestFrameStream::TestFrameStream(int32 channels, int32 sampleSize, int32 sampleFormat, float rate)
+    : channels(channels), sampleSize(sampleSize), sampleFormat(sampleFormat), rate(rate) {}
+
+TestFrameStream::TestFrameStream(const TestFrameStream& other)
+    : AudioStream(other), bytes(other.bytes), channels(other.channels), sampleSize(other.sampleSize),
+      sampleFormat(other.sampleFormat), rate(other.rate), valid(other.valid), readOnly(other.readOnly),
+      audioFile(other.audioFile), refuseOpen(other.refuseOpen), removable(other.removable),
+      foundFrames(other.foundFrames), path(other.path) {
+    if (path) path->addRef();
+}
+
+TestFrameStream::~TestFrameStream() {
+    if (path) path->release();
+}
+
+bool TestFrameStream::isTypeOf(const char8* name, bool checkBases) const {
+    if (audioFile && checkBases && FObject::classNameIs(name, "AudioFile")) return true;
+    return FObject::classNameIs(name, "TestFrameStream") || (checkBases && AudioStream::isTypeOf(name, true));
+}
+
+bool TestFrameStream::save(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    stream->writeInt32(channels);
+    stream->writeInt32(sampleSize);
+    stream->writeInt32(int32(bytes.size()));
+    stream->writeRaw(bytes.data(), int64(bytes.size()));
+    return archive.checkStream() == 0;
+}
+
+bool TestFrameStream::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 size = 0;
+    if (!stream->readInt32(channels) || !stream->readInt32(sampleSize) || !stream->readInt32(size))
+        return false;
+    if (channels < 1 || channels > 8 || (sampleSize != 8 && sampleSize != 16) || size < 0 ||
+        size > stream->remainingBytes())
+        return false;
+    bytes.resize(size_t(size));
+    return stream->readRaw(bytes.data(), size) == size && archive.checkStream() == 0;
+}
+
+AudioStreamHandle* TestFrameStream::createDataStream(int32) {
+    if (refuseOpen) return nullptr;
+    bytes.clear();
+    return new TestFrameHandle(this);
+}
+
+AudioStreamHandle* TestFrameStream::openDataStream(int32) {
+    return refuseOpen ? nullptr : new TestFrameHandle(this);
+}
+
+bool TestFrameStream::setFile(FPath* value) {
+    if (value) value->addRef();
+    if (path) path->release();
+    path = value;
+    if (foundFrames >= 0) {
+        bytes.resize(size_t(foundFrames) * size_t(getFrameSize()));
+        valid = true;
+    }
+    return true;
+}
+
+bool TestFrameStream::removeFile(bool) {
+    removeCalls++;
+    return removable;
+}
+
+int64 TestFrameStream::getFrameCount() {
+    return int64(bytes.size()) / getFrameSize();
+}
+
+std::vector<int16> TestFrameStream::samples() const {
+    std::vector<int16> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+TestFrameStream* rampStream(int32 base, int32 frames, bool audioFile) {
+    auto* stream = new TestFrameStream(1, 16, kSampleFormatSigned, 44100.0f);
+    stream->audioFile = audioFile;
+    stream->bytes.resize(size_t(frames) * 2);
+    for (int32 i = 0; i < frames; i++) {
+        int16 value = int16(base + i);
+        std::memcpy(stream->bytes.data() + size_t(i) * 2, &value, 2);
+    }
+    return stream;
+}
