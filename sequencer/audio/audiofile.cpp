@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -823,7 +824,12 @@ bool AudioFile::storeAttributes(FAttributes& tree) {
 }
 
 bool AudioFile::restoreAttributes(FAttributes& tree) {
-    // TODO: advance the restore monitor by one step and fail when it reports cancellation.
+    // Project loading shows each restored file and may be cancelled between two of them.
+    IRestoreMonitor* monitor = getRestoreMonitor();
+    if (monitor) {
+        monitor->advance();
+        if (monitor->isCancelled()) return false;
+    }
     dropHandler();
     stateFlags.store(0, std::memory_order_release);
     FPath* path = nullptr;
@@ -835,7 +841,7 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
     }
     if (file) file->release();
     file = path;
-    // TODO: show the name of the restored path in the restore monitor.
+    if (monitor && file) monitor->setText(file->getName());
     resetAttributes(false);
 
     StoredFormat format;

@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
@@ -367,6 +368,45 @@ TEST_F(AudioFileTest, aRestoredFileThatReadsKeepsItsOwnRate) {
     EXPECT_EQ(file->getSampleRate(), 32000.0f);
     EXPECT_EQ(file->getChannelCount(), 1);
     EXPECT_EQ(file->getFrameCount(), 12);
+}
+
+namespace {
+
+class CountingMonitor : public IRestoreMonitor {
+public:
+    void advance() override { ++steps; }
+    bool isCancelled() const override { return cancelled; }
+    void setText(const ConstString& text) override { lastText = String(text); }
+
+    int steps = 0;
+    bool cancelled = false;
+    String lastText;
+};
+
+// Installs a monitor for one test, as project loading does for one load.
+struct MonitorScope {
+    explicit MonitorScope(IRestoreMonitor* monitor) { setRestoreMonitor(monitor); }
+    ~MonitorScope() { setRestoreMonitor(nullptr); }
+};
+
+} // namespace
+
+TEST_F(AudioFileTest, restoresAdvanceTheMonitorAndStopWhenTheUserCancels) {
+    auto path = pathOf("Take 1.tsta");
+    FAttributes tree;
+    fillTree(tree, path, {"stored", 10, 16, 2, 1, 44100, true});
+    CountingMonitor monitor;
+    MonitorScope scope(&monitor);
+    auto first = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_TRUE(first->restoreAttributes(tree));
+    EXPECT_EQ(monitor.steps, 1);
+    EXPECT_EQ(monitor.lastText, String(u"Take 1.tsta"));
+
+    monitor.cancelled = true;
+    auto second = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_FALSE(second->restoreAttributes(tree));
+    EXPECT_EQ(monitor.steps, 2);
+    EXPECT_FALSE(second->hasStateFlag(AudioFile::kPersisted));
 }
 
 TEST_F(AudioFileTest, projectFormRoundTripsAMissingFile) {
