@@ -888,8 +888,13 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
     }
 
     storeFilePath();
-    if (CmObject* archivePath = tree.getObject("archivePath"))
-        putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
+    // Only a path: the project names the class, and anything else has no place here.
+    if (CmObject* archivePath = tree.getObject("archivePath")) {
+        if (archivePath->isTypeOf("FPath"))
+            putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
+        else
+            archivePath->release();
+    }
     setStateFlag(kModified, false);
     setStateFlag(kPersisted, true);
     return true;
@@ -1018,10 +1023,11 @@ int32 AudioFileDataStream::write(int32 frames, const void* buffer) {
 
 int64 AudioFileDataStream::seek(int64 frame) {
     const int32 size = frameSize();
-    if (!byteStream || size == 0 || frame < 0 || frame > (INT64_MAX - (int64(1) << 40)) / size)
-        return widenAudioResult(kAudioResultFailed);
     AudioFileHandler* handler = getOwner()->getHandler();
     const int64 offset = handler ? handler->getDataOffset() : 0;
+    // The offset comes from the file: the byte position must not wrap.
+    if (!byteStream || size == 0 || frame < 0 || offset < 0 || frame > (INT64_MAX - offset) / size)
+        return widenAudioResult(kAudioResultFailed);
     if (byteStream->seek(offset + frame * size, FStreamer::kSeekSet) < 0)
         return widenAudioResult(kAudioResultFailed);
     return frame;

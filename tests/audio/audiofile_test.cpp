@@ -443,6 +443,36 @@ TEST_F(AudioFileTest, projectFormRoundTripsAMissingFile) {
     EXPECT_TRUE(restored->getFile()->isEqual(original->getFile()));
 }
 
+TEST_F(AudioFileTest, theArchivePathSurvivesResetsAndRestoresAsAPathOnly) {
+    auto original = fileOf("kept.tsta", true);
+    auto archived = pathOf("backup.tsta");
+    original->setObjectAttribute(kArchivePath, archived, true);
+    original->resetAttributes(false);
+    ASSERT_NE(original->getObjectAttribute(kArchivePath), nullptr);
+    FAttributes tree;
+    original->storeAttributes(tree);
+    auto restored = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(restored->restoreAttributes(tree));
+    CmObject* back = restored->getObjectAttribute(kArchivePath);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEqual(archived));
+
+    FAttributes crafted;
+    crafted.setObject("archivePath", new FAttributes, true);
+    auto other = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(other->restoreAttributes(crafted));
+    EXPECT_EQ(other->getObjectAttribute(kArchivePath), nullptr);
+}
+
+TEST_F(AudioFileTest, isMadeByItsClassName) {
+    FUnknown* made = ClassFactory::instance()->createInstance("AudioFile");
+    ASSERT_NE(made, nullptr);
+    CmObject* object = castToCmObject(made);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isTypeOf("AudioStream"));
+    made->release();
+}
+
 TEST_F(AudioFileTest, binaryFormRoundTripsAMissingFile) {
     auto original = fileOf("away.tsta", true);
     original->setChannelCount(3);
