@@ -158,7 +158,9 @@ AudioFile& AudioFile::operator=(const AudioFile& other) {
 }
 
 void AudioFile::copyFrom(const AudioFile& other) {
-    stateFlags.store(other.getStateFlags(), std::memory_order_release);
+    // A scratch file stays the original's to delete: a copy that went first would take the file
+    // from under it.
+    stateFlags.store(other.getStateFlags() & ~kTemporary, std::memory_order_release);
     maxLoops = other.maxLoops;
     loops = other.loops;
     file = copyOf(other.file);

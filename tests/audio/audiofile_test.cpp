@@ -539,6 +539,19 @@ TEST_P(AudioFileTemporary, isDeletedWithItsObjectOnlyWhenNeitherPersistedNorUnre
     EXPECT_EQ(folder.exists("scratch.tsta"), !GetParam().deleted);
 }
 
+TEST_F(AudioFileTest, aCopyOfATemporaryFileLeavesTheFileToTheOriginal) {
+    writeTestFile("scratch.tsta", 1, 16, 44100, 1, 1);
+    auto original = fileOf("scratch.tsta");
+    original->setStateFlag(AudioFile::kTemporary, true);
+    {
+        auto copy = SharedPtr<AudioFile>::adopt(static_cast<AudioFile*>(original->clone()));
+        EXPECT_FALSE(copy->hasStateFlag(AudioFile::kTemporary));
+    }
+    EXPECT_TRUE(folder.exists("scratch.tsta"));
+    original = nullptr;
+    EXPECT_FALSE(folder.exists("scratch.tsta"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, AudioFileTemporary, ::testing::ValuesIn(kTemporaryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
