@@ -378,6 +378,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
                 garbage = true;
                 break;
             }
+            // A real chunk after the samples: an empty "data" chunk is meant to be empty.
+            trailing++;
         }
         position = payload + size + ((aligned && (size & 1)) ? 1 : 0);
         if (fileLength > 0 && position >= fileLength) break;
