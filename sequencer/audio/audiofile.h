@@ -158,6 +158,8 @@ public:
     int16 getMaxLoops() const { return maxLoops; }
     // Set by parsers.
     void setMaxLoops(int16 count) { maxLoops = count; }
+    // Set by parsers before they read a file's loops.
+    void clearLoops() { loops.clear(); }
 
     // Typed access to the attributes; "mark modified" means kModified unless kApplyingHeader.
     bool getIntAttribute(const char8* name, int64& out);

@@ -1,12 +1,13 @@
-// Helpers that the reading and the writing half of the Wave handler share: chunk headers, the
-// "ds64" record of RF64 files and the plausibility rule for chunks of unknown ids. Used only by
-// wavefilereading.cpp and wavefilewriting.cpp.
+// Helpers that the reading and the writing half of the Wave handler share, and that the Wave64
+// handler reuses: chunk headers, the "fmt " fields, the "ds64" record of RF64 files and the
+// plausibility rule for chunks of unknown ids.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
 
 #include <vector>
 
+class AudioFile;
 class FStream;
 
 namespace WaveParsing {
@@ -39,6 +40,22 @@ bool readDs64(FStream& stream, int64 payloadSize, Ds64Record& record);
 // A chunk of unknown id is plausible when its size is not 0, it ends within the file and its id
 // is four characters of 0x20..0x7F.
 bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength);
+// The "fmt " fields of the file's current attributes (tag 1 PCM, 3 float, 0xFFFE extensible with
+// its 22-byte extension, or a codec's own); with writing, 32-bit samples become float.
+struct FormatFields {
+    uint16 tag = 1;
+    uint16 channels = 1;
+    uint32 rate = 44100;
+    uint32 averageBytes = 0;
+    uint16 blockAlign = 2;
+    uint16 bits = 16;
+    std::vector<uint8> extra;
+};
+FormatFields formatFieldsOf(AudioFile& file, bool writing);
+// Reads a "fmt " payload of size bytes at the stream position into the file's attributes and
+// gives the block alignment; false for a format no reader can take. With replaceOldMasks the
+// channel masks 31 and 47 of older writers read as 5.1.
+bool readFormatChunk(AudioFile& file, FStream& stream, int64 size, int64& blockAlign, bool replaceOldMasks);
 // The stream's length: the file size of a file stream, else its end position (the position kept).
 int64 streamLength(FStream& stream);
 

@@ -400,6 +400,12 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
 }
 
 bool WaveFileHandler::readFormat(FStream& stream, int64 size, int64& blockAlign) {
+    return readFormatChunk(*file, stream, size, blockAlign, true);
+}
+
+bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size, int64& blockAlign,
+                                  bool replaceOldMasks) {
+    AudioFile* const file = &target;
     // The fields are read from the chunk's own bytes only; missing ones count as zero.
     uint8 bytes[kMaxFormatRead] = {};
     const int64 want = size < kMaxFormatRead ? size : kMaxFormatRead;
@@ -421,13 +427,13 @@ bool WaveFileHandler::readFormat(FStream& stream, int64 size, int64& blockAlign)
         if (format.tag == 0xFFFE) {
             if (extraCount >= 1 && extraCount <= 64) {
                 uint32 mask = extraThere >= 6 ? le32(extra + 2) : 0;
-                if (mask == 31 || mask == 47) mask = 271;
+                if (replaceOldMasks && (mask == 31 || mask == 47)) mask = 271;
                 ASpeakerArrangement arrangement;
                 arrangement.setFromChannelMask(mask);
                 if (arrangement.getSpeakerCount() == format.channels && format.channels > 0) {
                     String info(FTranslatedString::get(kConfigurationText));
                     if (const char16* name = arrangement.getName()) info.append(name);
-                    set.setAttribute(kAudioInfo, FTaggedValue(info.text16()), kFlagsInternal);
+                    set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()), kFlagsInternal);
                     file->setChannelList(arrangement);
                 }
                 if (extraThere >= 22) {

@@ -86,21 +86,10 @@ bool containsText(const String& text, const char16* part) {
     return text.contains(ConstString(part));
 }
 
-// The "fmt " fields of the file's current attributes.
-struct FormatFields {
-    uint16 tag = kTagPcm;
-    uint16 channels = 1;
-    uint32 rate = 44100;
-    uint32 averageBytes = 0;
-    uint16 blockAlign = 2;
-    uint16 bits = 16;
-    std::vector<uint8> extra;
-};
-
 } // namespace
 
 // Format fields from the attributes; with writing, the sample format follows a float tag.
-static FormatFields formatFieldsOf(AudioFile& file, bool writing) {
+FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
     FormatFields fields;
     IMediaAttributes& set = file.getAttributeSet();
     const int64 channels = AudioFileAttributes::getChannelCount(set);
@@ -305,8 +294,12 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     if (formChunk) formChunk->fixed = 1;
 
     const auto is = [](uint32 id, const char8* text) { return id == WaveChunkID::make(text); };
-    bool seenFormat = false, seenData = false, walked = true;
-    int64 ds64Offset = -1, junkOffset = -1;
+    // The samples where the header that was read or written put them; a walk that finds them
+    // elsewhere disagrees with the reader and changes nothing.
+    const int64 knownDataOffset = dataOffset;
+    int64 formatPayload = -1, formatSize = 0;
+    bool seenFormat = false, seenData = false;
+    int64 ds64Offset = -1, ds64Size = 0, junkOffset = -1;
     int64 dataSizeField = -1, dataBytes = 0;
     Ds64Record ds64;
     int64 position = 12;
@@ -316,7 +309,6 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             // A few bytes that hold no chunk header: free space after the samples, a broken file
             // before them.
             if (seenData) list.addChunk(fakeType, position, 0);
-            walked = seenData;
             break;
         }
         const int64 payload = position + 8;
@@ -326,6 +318,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
         if (is(id, "ds64") && position == 12 && wasRF64) {
             readDs64(stream, size, ds64);
             ds64Offset = position;
+            ds64Size = size;
             chunk = list.addChunk(types.get(id), position, size);
             chunk->fixed = 1;
         } else if (is(id, "JUNK") && position == 12 && size >= kReservationSize) {
@@ -334,10 +327,12 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             chunk->fixed = 1;
         } else if (is(id, "fmt ") && !seenFormat) {
             seenFormat = true;
-            rewriteFormat(stream, payload, size);
+            formatPayload = payload;
+            formatSize = size;
             chunk = list.addChunk(types.get(id), position, size);
             chunk->fixed = 1;
         } else if (is(id, "data") && !seenData) {
+            if (knownDataOffset > 0 && payload != knownDataOffset) return false;
             seenData = true;
             dataSizeField = position + 4;
             dataOffset = payload;
@@ -360,7 +355,6 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             // A chunk cut short: after the samples its bytes are free space; before them the file
             // is broken and keeps what it has.
             if (seenData) list.addChunk(fakeType, position, length - payload);
-            walked = seenData;
             break;
         } else {
             chunk = list.addChunk(types.get(id), position, size);
@@ -369,6 +363,11 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
         position = payload + size + ((aligned && (size & 1)) ? 1 : 0);
     }
     const bool complete = seenFormat && seenData;
+    // Without the format and the samples in sight nothing is known well enough to write.
+    if (!complete) return false;
+    // An RF64 file keeps its sizes in a "ds64" record, which is rewritten within its chunk only.
+    if (wasRF64 && (ds64Offset < 0 || ds64Size < kReservationSize)) return false;
+    rewriteFormat(stream, formatPayload, formatSize);
     bool placed = true;
     bool leftOut = false;
     if (complete) {
@@ -452,7 +451,6 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
         ok = stream.seek(end, FStreamer::kSeekSet) == end && writeZeros(stream, total - end) && ok;
     }
     stream.flush();
-    if (!complete) return walked && ok;
     return ok && placed && !leftOut;
 }
 
