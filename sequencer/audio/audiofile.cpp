@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -157,7 +158,9 @@ AudioFile& AudioFile::operator=(const AudioFile& other) {
 }
 
 void AudioFile::copyFrom(const AudioFile& other) {
-    stateFlags.store(other.getStateFlags(), std::memory_order_release);
+    // A scratch file stays the original's to delete: a copy that went first would take the file
+    // from under it.
+    stateFlags.store(other.getStateFlags() & ~kTemporary, std::memory_order_release);
     maxLoops = other.maxLoops;
     loops = other.loops;
     file = copyOf(other.file);
@@ -823,7 +826,12 @@ bool AudioFile::storeAttributes(FAttributes& tree) {
 }
 
 bool AudioFile::restoreAttributes(FAttributes& tree) {
-    // TODO: advance the restore monitor by one step and fail when it reports cancellation.
+    // Project loading shows each restored file and may be cancelled between two of them.
+    IRestoreMonitor* monitor = getRestoreMonitor();
+    if (monitor) {
+        monitor->advance();
+        if (monitor->isCancelled()) return false;
+    }
     dropHandler();
     stateFlags.store(0, std::memory_order_release);
     FPath* path = nullptr;
@@ -835,7 +843,7 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
     }
     if (file) file->release();
     file = path;
-    // TODO: show the name of the restored path in the restore monitor.
+    if (monitor && file) monitor->setText(file->getName());
     resetAttributes(false);
 
     StoredFormat format;
@@ -882,8 +890,13 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
     }
 
     storeFilePath();
-    if (CmObject* archivePath = tree.getObject("archivePath"))
-        putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
+    // Only a path: the project names the class, and anything else has no place here.
+    if (CmObject* archivePath = tree.getObject("archivePath")) {
+        if (archivePath->isTypeOf("FPath"))
+            putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
+        else
+            archivePath->release();
+    }
     setStateFlag(kModified, false);
     setStateFlag(kPersisted, true);
     return true;
@@ -1012,10 +1025,11 @@ int32 AudioFileDataStream::write(int32 frames, const void* buffer) {
 
 int64 AudioFileDataStream::seek(int64 frame) {
     const int32 size = frameSize();
-    if (!byteStream || size == 0 || frame < 0 || frame > (INT64_MAX - (int64(1) << 40)) / size)
-        return widenAudioResult(kAudioResultFailed);
     AudioFileHandler* handler = getOwner()->getHandler();
     const int64 offset = handler ? handler->getDataOffset() : 0;
+    // The offset comes from the file: the byte position must not wrap.
+    if (!byteStream || size == 0 || frame < 0 || offset < 0 || frame > (INT64_MAX - offset) / size)
+        return widenAudioResult(kAudioResultFailed);
     if (byteStream->seek(offset + frame * size, FStreamer::kSeekSet) < 0)
         return widenAudioResult(kAudioResultFailed);
     return frame;

@@ -65,7 +65,8 @@ public:
     // Holds the path (may be null) and chooses a handler; with newFile the header counts as read
     // and the caller sets the format before it creates the file.
     AudioFile(FPath* path, bool newFile);
-    // Flags, loops, a copy of the path and the attributes not flagged "this file only".
+    // Flags (kTemporary excepted: the original deletes a scratch file), loops, a copy of the path
+    // and the attributes not flagged "this file only".
     AudioFile(const AudioFile& other);
     AudioFile& operator=(const AudioFile& other);
     // Deletes a temporary file unless it was unreadable or persisted meanwhile.
@@ -157,6 +158,8 @@ public:
     int16 getMaxLoops() const { return maxLoops; }
     // Set by parsers.
     void setMaxLoops(int16 count) { maxLoops = count; }
+    // Set by parsers before they read a file's loops.
+    void clearLoops() { loops.clear(); }
 
     // Typed access to the attributes; "mark modified" means kModified unless kApplyingHeader.
     bool getIntAttribute(const char8* name, int64& out);

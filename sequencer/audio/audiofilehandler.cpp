@@ -123,6 +123,10 @@ void AudioFileHandler::copyMetadata(IMediaAttributes& source) {
 
 void AudioFileHandler::dropUnsupportedAttributes() {}
 
+bool AudioFileHandler::updateSizes(FStream&) {
+    return false;
+}
+
 bool AudioFileHandler::reservedCheck1() {
     return false;
 }

@@ -64,6 +64,10 @@ public:
     virtual bool writeHeader(FStream& stream) = 0;
     // Brings sizes, frame count and metadata chunks of a written or changed file up to date.
     virtual bool finishHeader(FStream& stream) = 0;
+    // While a file is being written: brings the header's sizes up to the frames written so far,
+    // so that a take cut off by a crash keeps them; metadata waits for finishHeader. The stream
+    // position is kept. The base writes nothing and answers false.
+    virtual bool updateSizes(FStream& stream);
     // Copies the format's metadata list from source into the file's own set (see the source).
     virtual void copyMetadata(IMediaAttributes& source);
     // Called on a new file made like another, before it is written; the base does nothing.

@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
@@ -369,6 +370,45 @@ TEST_F(AudioFileTest, aRestoredFileThatReadsKeepsItsOwnRate) {
     EXPECT_EQ(file->getFrameCount(), 12);
 }
 
+namespace {
+
+class CountingMonitor : public IRestoreMonitor {
+public:
+    void advance() override { ++steps; }
+    bool isCancelled() const override { return cancelled; }
+    void setText(const ConstString& text) override { lastText = String(text); }
+
+    int steps = 0;
+    bool cancelled = false;
+    String lastText;
+};
+
+// Installs a monitor for one test, as project loading does for one load.
+struct MonitorScope {
+    explicit MonitorScope(IRestoreMonitor* monitor) { setRestoreMonitor(monitor); }
+    ~MonitorScope() { setRestoreMonitor(nullptr); }
+};
+
+} // namespace
+
+TEST_F(AudioFileTest, restoresAdvanceTheMonitorAndStopWhenTheUserCancels) {
+    auto path = pathOf("Take 1.tsta");
+    FAttributes tree;
+    fillTree(tree, path, {"stored", 10, 16, 2, 1, 44100, true});
+    CountingMonitor monitor;
+    MonitorScope scope(&monitor);
+    auto first = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_TRUE(first->restoreAttributes(tree));
+    EXPECT_EQ(monitor.steps, 1);
+    EXPECT_EQ(monitor.lastText, String(u"Take 1.tsta"));
+
+    monitor.cancelled = true;
+    auto second = SharedPtr<AudioFile>::adopt(new AudioFile);
+    EXPECT_FALSE(second->restoreAttributes(tree));
+    EXPECT_EQ(monitor.steps, 2);
+    EXPECT_FALSE(second->hasStateFlag(AudioFile::kPersisted));
+}
+
 TEST_F(AudioFileTest, projectFormRoundTripsAMissingFile) {
     auto original = fileOf("away.tsta", true);
     // Reversed, so that only the stored list gives this order back.
@@ -401,6 +441,36 @@ TEST_F(AudioFileTest, projectFormRoundTripsAMissingFile) {
     EXPECT_EQ(back.getSpeakerTypeAt(0), surround.getSpeakerTypeAt(0));
     ASSERT_NE(restored->getFile(), nullptr);
     EXPECT_TRUE(restored->getFile()->isEqual(original->getFile()));
+}
+
+TEST_F(AudioFileTest, theArchivePathSurvivesResetsAndRestoresAsAPathOnly) {
+    auto original = fileOf("kept.tsta", true);
+    auto archived = pathOf("backup.tsta");
+    original->setObjectAttribute(kArchivePath, archived, true);
+    original->resetAttributes(false);
+    ASSERT_NE(original->getObjectAttribute(kArchivePath), nullptr);
+    FAttributes tree;
+    original->storeAttributes(tree);
+    auto restored = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(restored->restoreAttributes(tree));
+    CmObject* back = restored->getObjectAttribute(kArchivePath);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEqual(archived));
+
+    FAttributes crafted;
+    crafted.setObject("archivePath", new FAttributes, true);
+    auto other = SharedPtr<AudioFile>::adopt(new AudioFile);
+    ASSERT_TRUE(other->restoreAttributes(crafted));
+    EXPECT_EQ(other->getObjectAttribute(kArchivePath), nullptr);
+}
+
+TEST_F(AudioFileTest, isMadeByItsClassName) {
+    FUnknown* made = ClassFactory::instance()->createInstance("AudioFile");
+    ASSERT_NE(made, nullptr);
+    CmObject* object = castToCmObject(made);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isTypeOf("AudioStream"));
+    made->release();
 }
 
 TEST_F(AudioFileTest, binaryFormRoundTripsAMissingFile) {
@@ -467,6 +537,19 @@ TEST_P(AudioFileTemporary, isDeletedWithItsObjectOnlyWhenNeitherPersistedNorUnre
             if (GetParam().flags & flag) file->setStateFlag(flag, true);
     }
     EXPECT_EQ(folder.exists("scratch.tsta"), !GetParam().deleted);
+}
+
+TEST_F(AudioFileTest, aCopyOfATemporaryFileLeavesTheFileToTheOriginal) {
+    writeTestFile("scratch.tsta", 1, 16, 44100, 1, 1);
+    auto original = fileOf("scratch.tsta");
+    original->setStateFlag(AudioFile::kTemporary, true);
+    {
+        auto copy = SharedPtr<AudioFile>::adopt(static_cast<AudioFile*>(original->clone()));
+        EXPECT_FALSE(copy->hasStateFlag(AudioFile::kTemporary));
+    }
+    EXPECT_TRUE(folder.exists("scratch.tsta"));
+    original = nullptr;
+    EXPECT_FALSE(folder.exists("scratch.tsta"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioFileTemporary, ::testing::ValuesIn(kTemporaryCases),

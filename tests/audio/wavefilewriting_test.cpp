@@ -1,0 +1,271 @@
+// Wave files this program writes: every format of the table reads back sample-exact through a
+// new object's data stream, passes the outside tools and our own chunk walk, and keeps the layout
+// other readers rely on (padded chunks, the first sample on a multiple of 4, the 4 GiB reservation).
+#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/streams/ffilestream.h"
+#include "sequencer/model/media/pattributes.h"
+#include "tests/audio/wavetesting.h"
+#include "tests/support/audiofilecheck.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+using namespace AudioFileAttributes;
+
+namespace {
+
+class WaveWritingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useWaveFiles();
+        ASSERT_TRUE(folder.ok());
+    }
+    TempFolder folder{"wavewrite"};
+};
+
+struct WrittenCase {
+    const char* name;
+    WaveSpec spec;
+    int64_t frames;
+    uint64_t dataOffset;
+    std::vector<std::string> ids;
+    int formatTag;
+    // sox 14.4.2 warns "wave header missing extended part of fmt chunk" on every extensible float
+    // file (it looks for the extension again after reading it); the other tools must agree.
+    bool soxWarns = false;
+};
+
+const std::vector<WrittenCase>& writtenCases() {
+    static const std::vector<WrittenCase> cases = [] {
+        std::vector<WrittenCase> list;
+        WaveSpec s;
+        s.channels = 1, s.bits = 8, s.rate = 22050;
+        list.push_back({"mono8OddFrames", s, 1001, 80, {"JUNK", "fmt ", "data"}, 1});
+        s = WaveSpec();
+        list.push_back({"stereo16", s, 4800, 80, {"JUNK", "fmt ", "data"}, 1});
+        s.noRF64 = true;
+        list.push_back({"stereo16NoRF64", s, 4800, 44, {"fmt ", "data"}, 1});
+        s = WaveSpec();
+        s.channels = 1, s.bits = 24, s.rate = 96000;
+        list.push_back({"mono24OddFrames", s, 999, 80, {"JUNK", "fmt ", "data"}, 1});
+        s = WaveSpec();
+        s.bits = 32, s.isFloat = true, s.rate = 44100;
+        list.push_back({"stereoFloat", s, 3000, 92, {"JUNK", "Fake", "fmt ", "data"}, 3});
+        s = WaveSpec();
+        s.channels = 6, s.bits = 24;
+        list.push_back({"sixChannels24Extensible", s, 2000, 104, {"JUNK", "fmt ", "data"}, 0xFFFE});
+        s.noExtensible = true;
+        list.push_back({"sixChannels24Plain", s, 2000, 80, {"JUNK", "fmt ", "data"}, 1});
+        s = WaveSpec();
+        s.channels = 6, s.bits = 32, s.isFloat = true;
+        list.push_back({"sixChannelsFloatExtensible", s, 500, 104, {"JUNK", "fmt ", "data"}, 0xFFFE, true});
+        s = WaveSpec();
+        s.channels = 1, s.bits = 24, s.bext = true;
+        list.push_back({"mono24Broadcast", s, 1001, 900, {"JUNK", "bext", "Fake", "fmt ", "data"}, 1});
+        s.ixml = true;
+        list.push_back(
+            {"mono24BroadcastWithIXml", s, 1001, 900, {"JUNK", "bext", "Fake", "fmt ", "data", "iXML"}, 1});
+        s = WaveSpec();
+        s.ixml = true;
+        list.push_back({"stereo16WithIXml", s, 4801, 80, {"JUNK", "fmt ", "data", "iXML"}, 1});
+        s = WaveSpec();
+        s.forceRF64 = true;
+        list.push_back({"stereo16ForcedRF64", s, 4800, 80, {"ds64", "fmt ", "data"}, 1});
+        return list;
+    }();
+    return cases;
+}
+
+} // namespace
+
+TEST_F(WaveWritingTest, everyWrittenFormatReadsBackSampleExactAndPassesTheTools) {
+    for (const WrittenCase& c : writtenCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.nativeOf(std::string(c.name) + ".wav");
+        const std::string samples = sampleBytes(c.spec, c.frames);
+        ASSERT_TRUE(writeWave(path, c.spec, samples));
+        AudioChunkWalk walk;
+        ExpectedAudio expected;
+        expected.channels = c.spec.channels;
+        expected.sampleRate = int(c.spec.rate);
+        expected.frames = c.frames;
+        if (c.soxWarns) {
+            EXPECT_TRUE(walkAudioChunks(path, walk));
+            for (AudioTool tool : allAudioTools()) {
+                const AudioToolReport report = runAudioTool(tool, path);
+                EXPECT_TRUE(report.ran) << report.name;
+                if (tool != AudioTool::kSoxiSamples) {
+                    EXPECT_EQ(report.channels, c.spec.channels) << report.name;
+                }
+                if (tool != AudioTool::kSoxi && tool != AudioTool::kSoxiSamples) {
+                    EXPECT_EQ(report.frames, c.frames) << report.name;
+                    // sndfile-info's request for a "fact" chunk is tolerated, as by checkAudioFile.
+                    for (const std::string& remark : report.remarks)
+                        EXPECT_NE(remark.find("'fact' chunk"), std::string::npos)
+                            << report.name << ": " << remark;
+                }
+            }
+        } else {
+            EXPECT_TRUE(checkAudioFile(path, expected, walk));
+        }
+        EXPECT_EQ(walk.dataOffset, c.dataOffset);
+        EXPECT_EQ(walk.dataOffset % 4, 0u);
+        EXPECT_EQ(walk.ids(), c.ids);
+        EXPECT_EQ(walk.formatTag, c.formatTag);
+        EXPECT_EQ(walk.container, c.spec.forceRF64 ? AudioContainer::kRF64 : AudioContainer::kWave);
+        EXPECT_TRUE(readFrames(path) == samples) << "the frames differ";
+        auto again = waveFileAt(path, false);
+        EXPECT_EQ(again->getFrameCount(), c.frames);
+        EXPECT_EQ(again->getChannelCount(), c.spec.channels);
+        EXPECT_EQ(again->getSampleSize(), c.spec.bits);
+        EXPECT_EQ(again->getSampleFormat(), c.spec.isFloat ? 2 : (c.spec.bits <= 8 ? 0 : 1));
+        EXPECT_EQ(again->getStatus(), 0);
+    }
+}
+
+// The bytes of a new stereo 16-bit header: RIFF size 72 before any sample, the reservation, the
+// format, the samples at 80; without the reservation RIFF size 36 and samples at 44.
+TEST_F(WaveWritingTest, aNewStereoHeaderHoldsItsFixtureBytes) {
+    struct Case {
+        bool noRF64;
+        std::string header;
+    };
+    const std::string format =
+        "fmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(48000, 4) + le(192000, 4) + le(4, 2) + le(16, 2);
+    const std::vector<Case> cases = {
+        {false, "RIFF" + le(72, 4) + "WAVE" + "JUNK" + le(28, 4) + std::string(28, '\0') + format + "data" +
+                    le(0, 4)},
+        {true, "RIFF" + le(36, 4) + "WAVE" + format + "data" + le(0, 4)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.nativeOf(c.noRF64 ? "plain.wav" : "reserved.wav");
+        WaveSpec spec;
+        spec.noRF64 = c.noRF64;
+        auto file = waveFileAt(path, true);
+        applySpec(*file, spec);
+        AudioStreamHandle* stream = file->createDataStream(3);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(file->getHandler()->getDataOffset(), int64(c.header.size()));
+        stream->close();
+        stream->release();
+        EXPECT_EQ(readNative(path), c.header);
+    }
+}
+
+TEST_F(WaveWritingTest, aNewFileStoresItsPaddingAndFloatFilesTheirSampleFormat) {
+    const std::string path = folder.nativeOf("float.wav");
+    WaveSpec spec;
+    spec.bits = 32;
+    auto file = waveFileAt(path, true);
+    applySpec(*file, spec);
+    file->setSampleFormat(1);
+    AudioStreamHandle* stream = file->createDataStream(3);
+    ASSERT_NE(stream, nullptr);
+    int64 value = 0;
+    EXPECT_TRUE(file->getIntAttribute(WaveFileHandler::kAudioWAVForceAlignment, value));
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(file->getSampleFormat(), 2);
+    stream->close();
+    stream->release();
+    // The float "fmt " carries its extra count: 18 bytes.
+    const std::string bytes = readNative(path);
+    ASSERT_GE(bytes.size(), 92u);
+    EXPECT_EQ(bytes.substr(48, 8), "Fake" + le(2, 4));
+    EXPECT_EQ(bytes.substr(58, 8), "fmt " + le(18, 4));
+}
+
+TEST_F(WaveWritingTest, finishingTwiceGivesTheSameBytes) {
+    const std::vector<WaveSpec> specs = [] {
+        WaveSpec a;
+        a.ixml = true;
+        WaveSpec b;
+        b.channels = 1, b.bits = 24, b.bext = true, b.ixml = true;
+        WaveSpec c;
+        c.forceRF64 = true, c.ixml = true;
+        return std::vector<WaveSpec>{a, b, c};
+    }();
+    int index = 0;
+    for (const WaveSpec& spec : specs) {
+        SCOPED_TRACE(index);
+        const std::string path = folder.nativeOf("twice" + std::to_string(index++) + ".wav");
+        ASSERT_TRUE(writeWave(path, spec, sampleBytes(spec, 1001)));
+        const std::string once = readNative(path);
+        auto file = waveFileAt(path, false);
+        ASSERT_EQ(file->getFrameCount(), 1001);
+        EXPECT_TRUE(file->saveChanges(true));
+        EXPECT_EQ(readNative(path), once);
+        EXPECT_TRUE(file->saveChanges(true));
+        EXPECT_EQ(readNative(path), once);
+        AudioChunkWalk walk;
+        ASSERT_TRUE(walkAudioChunks(path, walk));
+        int ixml = 0;
+        for (const AudioChunk& chunk : walk.chunks) ixml += chunk.id == "iXML";
+        EXPECT_EQ(ixml, 1);
+    }
+}
+
+// A recording past 4 GiB of data, written as a sparse file: "JUNK" becomes "ds64", the form
+// "RF64", and the 32-bit size fields all ones. (sndfile-info's RF64 reader calls an iXML chunk an
+// unknown marker, so this file carries none; soxi reads the whole file, which takes a while.)
+TEST_F(WaveWritingTest, aFilePastFourGiBBecomesRF64) {
+    const std::string path = folder.nativeOf("large.wav");
+    WaveSpec spec;
+    const std::string head = sampleBytes(spec, 100, 3);
+    const std::string tail = sampleBytes(spec, 100, 4);
+    const int64 lastFrame = (int64(4) << 30) / 4;
+    {
+        auto file = waveFileAt(path, true);
+        applySpec(*file, spec);
+        AudioStreamHandle* stream = file->createDataStream(3);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->write(100, head.data()), 100);
+        ASSERT_EQ(stream->seek(lastFrame), lastFrame);
+        ASSERT_EQ(stream->write(100, tail.data()), 100);
+        EXPECT_TRUE(stream->close());
+        stream->release();
+    }
+    const int64 frames = lastFrame + 100;
+    AudioChunkWalk walk;
+    ExpectedAudio expected;
+    expected.channels = 2;
+    expected.sampleRate = 48000;
+    expected.frames = frames;
+    EXPECT_TRUE(checkAudioFile(path, expected, walk));
+    EXPECT_EQ(walk.container, AudioContainer::kRF64);
+    EXPECT_EQ(walk.ids(), (std::vector<std::string>{"ds64", "fmt ", "data"}));
+    const std::string bytes = readNative(path).substr(0, 80);
+    EXPECT_EQ(bytes.substr(0, 8), "RF64" + le(0xFFFFFFFF, 4));
+    EXPECT_EQ(bytes.substr(76, 4), le(0xFFFFFFFF, 4));
+
+    auto file = waveFileAt(path, false);
+    EXPECT_EQ(file->getFrameCount(), frames);
+    AudioStreamHandle* stream = file->openDataStream(5);
+    ASSERT_NE(stream, nullptr);
+    std::string back(400, '\0');
+    ASSERT_EQ(stream->seek(0), 0);
+    ASSERT_EQ(stream->read(100, back.data()), 100);
+    EXPECT_TRUE(back == head);
+    ASSERT_EQ(stream->seek(lastFrame), lastFrame);
+    EXPECT_EQ(stream->read(200, back.data()), 100);
+    EXPECT_TRUE(back.substr(0, 400) == tail);
+    stream->close();
+    stream->release();
+}
+
+TEST_F(WaveWritingTest, theFrameLimitFollowsTheRF64Switches) {
+    WaveSpec spec;
+    auto file = waveFileAt(folder.nativeOf("limit.wav"), true);
+    applySpec(*file, spec);
+    AudioStreamHandle* stream = file->createDataStream(3);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(file->getMaxFrameCount(), (0xFFFFFFFFLL - 80) / 4);
+    stream->close();
+    stream->release();
+}
