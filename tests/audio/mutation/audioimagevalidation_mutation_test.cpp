@@ -1,14 +1,14 @@
-// Seeded byte flips and size edits of written overview files: whatever the damage, opening and
-// matching answer a result, and an overview that opens holds exactly the entries of its audio
-// file. Long; registered under the `slow` label only (see CMakeLists.txt).
+// Seeded byte flips and size edits of written overview files, and the file cut or extended at
+// every length: whatever the damage, opening and matching answer a result, and an overview that
+// opens holds exactly the entries of its audio file.
 #include "sequencer/audio/audioimagevalidation.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "tests/support/bytes.h"
+#include "tests/support/mutation.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 namespace {
@@ -23,7 +23,15 @@ std::string overview(int32 channels, int32 frames, const FNPath& audio) {
            randomBytes(size_t(entries) * 8, uint32(frames));
 }
 
-class AudioImageMutation : public ::testing::Test {
+// The header's data offset, channel count, frame count and frames per peak (big-endian).
+const std::vector<SizeField> kHeaderSizes = {{8, 4, true}, {12, 4, true}, {16, 4, true}, {20, 4, true}};
+
+struct Shape {
+    int32 channels;
+    int32 frames;
+};
+
+class AudioImageValidationMutation : public ::testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp.ok());
@@ -34,19 +42,19 @@ protected:
         image = temp.path("Peaks/take.peak");
     }
 
-    // Opens and matches the bytes for an audio file of the given counts.
-    void check(const std::string& bytes, int32 channels, int64 frames, const std::string& what) {
+    // Opens and matches the bytes for the audio file of the shape.
+    void check(const std::string& bytes) {
+        const Shape& shape = GetParam();
         temp.writeFile("Peaks/take.peak", bytes);
         AudioImageSource source;
         source.path = &audio;
-        source.channelCount = channels;
-        source.frameCount = frames;
+        source.channelCount = shape.channels;
+        source.frameCount = shape.frames;
         AudioImageOpening opened = AudioImageValidation::open(image, source);
         if (opened.error == AudioImageError::kNone) {
-            ASSERT_EQ(opened.entryCount,
-                      AudioImageValidation::expectedEntryCount(frames, opened.framesPerPeak, channels))
-                << what;
-            ASSERT_EQ(int64(opened.dataOffset) + 8 * opened.entryCount, int64(bytes.size())) << what;
+            ASSERT_EQ(opened.entryCount, AudioImageValidation::expectedEntryCount(
+                                             shape.frames, opened.framesPerPeak, shape.channels));
+            ASSERT_EQ(int64(opened.dataOffset) + 8 * opened.entryCount, int64(bytes.size()));
         }
         FNPath previous = temp.path("Recordings/old.wav");
         AudioImageValidation::matchImageFile(image, source, &previous);
@@ -57,34 +65,33 @@ protected:
     FNPath image;
 };
 
-TEST_F(AudioImageMutation, DISABLED_flippedBytesAndEditedSizesGiveResults) {
-    struct Fixture {
-        int32 channels;
-        int32 frames;
-    } fixtures[] = {{1, 1000}, {2, 600}, {6, 0}};
-    for (const Fixture& f : fixtures) {
-        const std::string valid = overview(f.channels, f.frames, audio);
-        std::mt19937 random(uint32(f.channels * 7919 + f.frames));
-        for (int round = 0; round < 3000; ++round) {
-            std::string bytes = valid;
-            const int flips = 1 + int(random() % 4);
-            for (int i = 0; i < flips && !bytes.empty(); ++i) {
-                // Most flips land in the header, where the fields are.
-                size_t at =
-                    random() % 4 ? random() % size_t(AudioImageHeader::kHeaderSize) : random() % bytes.size();
-                if (at < bytes.size()) bytes[at] = char(bytes[at] ^ char(1 << (random() % 8)));
-            }
-            const std::string what = "round " + std::to_string(round);
-            check(bytes, f.channels, f.frames, what);
-            if (HasFatalFailure()) return;
-        }
-        for (size_t length = 0; length <= valid.size() + 16; ++length) {
-            std::string bytes = valid.substr(0, std::min(length, valid.size()));
-            bytes.resize(length, '\0');
-            check(bytes, f.channels, f.frames, "length " + std::to_string(length));
-            if (HasFatalFailure()) return;
-        }
+TEST_P(AudioImageValidationMutation, flippedBytesAndEditedSizesGiveResults) {
+    const std::string valid = overview(GetParam().channels, GetParam().frames, audio);
+    MutationPlan plan;
+    plan.seed = uint32_t(GetParam().channels * 7919 + GetParam().frames);
+    plan.mutants = 3000;
+    forEachMutant(valid, kHeaderSizes, plan, [&](const Mutant& mutant) {
+        SCOPED_TRACE(mutant.description);
+        check(mutant.bytes);
+        return !HasFailure();
+    });
+}
+
+TEST_P(AudioImageValidationMutation, cutAndExtendedFilesGiveResults) {
+    const std::string valid = overview(GetParam().channels, GetParam().frames, audio);
+    for (size_t length = 0; length <= valid.size() + 16 && !HasFailure(); ++length) {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        std::string bytes = valid.substr(0, std::min(length, valid.size()));
+        bytes.resize(length, '\0');
+        check(bytes);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AudioImageValidationMutation,
+                         ::testing::Values(Shape{1, 1000}, Shape{2, 600}, Shape{6, 0}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.channels) + "channels" +
+                                    std::to_string(info.param.frames) + "frames";
+                         });
 
 } // namespace
