@@ -1,4 +1,4 @@
-// Seeded byte flips and field edits of a Broadcast Wave chunk the program wrote, read with the
+// Seeded byte flips, cuts, copies and field edits of a Broadcast Wave chunk the program wrote, read with the
 // length it has, a shorter one and one beyond the stream: the read never passes its payload
 // and leaves the file's format alone, and what it stored is a fixed point of writing: a new
 // chunk written from it reads back into attributes that write the very same chunk.
@@ -95,6 +95,7 @@ TEST_P(ABroadcastChunkMutation, readsStayInTheirPayloadAndWhatTheyStoreWritesBac
     MutationPlan plan;
     plan.seed = 60 + uint32_t(GetParam());
     plan.mutants = 3000;
+    plan.cutsAndCopies = true;
     plan.maxFlips = 6;
     forEachMutant(fixture(), kFields, plan, [&](const Mutant& mutant) {
         SCOPED_TRACE(mutant.description);

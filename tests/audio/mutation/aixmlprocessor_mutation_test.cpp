@@ -1,4 +1,4 @@
-// Seeded byte flips of an iXML chunk the program wrote, whose typed section claims another
+// Seeded byte flips, cuts and copies of an iXML chunk the program wrote, whose typed section claims another
 // channel count, read as a Wave handler reads the chunk into the set of a stereo 16-bit file: the
 // file keeps its format whatever the document says, the document rebuilt on top of the damaged
 // payload is well-formed and of even length, and it reads into a new file's set as the same
@@ -129,6 +129,7 @@ TEST_P(AIXmlProcessorMutation, filesKeepTheirFormatAndRebuiltDocumentsAreFixedPo
     MutationPlan plan;
     plan.seed = GetParam();
     plan.mutants = 3000;
+    plan.cutsAndCopies = true;
     plan.maxFlips = 6;
     forEachMutant(fixture(), {}, plan, [](const Mutant& mutant) {
         SCOPED_TRACE(mutant.description);

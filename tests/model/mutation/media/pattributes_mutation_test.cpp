@@ -1,4 +1,4 @@
-// Seeded byte flips and size edits of a stored media attribute set (numbers, texts of both
+// Seeded byte flips, cuts and copies of a stored media attribute set (numbers, texts of both
 // widths, a nested set, a deleted marker): whatever loads keeps its entries sorted by ID with
 // each ID once, so that lookups find them, and a set that loads stores and loads back
 // equal but for its transient entries.
@@ -98,6 +98,7 @@ TEST_P(PAttributesMutation, loadedSetsStaySortedAndRoundTrip) {
     MutationPlan plan;
     plan.seed = GetParam();
     plan.mutants = 5000;
+    plan.cutsAndCopies = true;
     forEachMutant(storedSet(), {}, plan, [](const Mutant& mutant) {
         SCOPED_TRACE(mutant.description);
         load(mutant.bytes);
