@@ -11,43 +11,19 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "tests/support/audiofileformat.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mutation.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
 
-struct Format {
-    int64 frames = 0;
-    int64 sampleSize = 0;
-    int64 frameSize = 0;
-    int64 channels = 0;
-    float rate = 0;
-
-    bool operator==(const Format& other) const {
-        return frames == other.frames && sampleSize == other.sampleSize && frameSize == other.frameSize &&
-               channels == other.channels && std::memcmp(&rate, &other.rate, sizeof(float)) == 0;
-    }
-};
-
-Format formatOf(AudioFile& file) {
-    using namespace AudioFileAttributes;
-    Format format;
-    file.getIntAttribute(kMediaFrameCount, format.frames);
-    file.getIntAttribute(kAudioSampleSize, format.sampleSize);
-    file.getIntAttribute(kAudioFrameSize, format.frameSize);
-    file.getIntAttribute(kAudioChannels, format.channels);
-    format.rate = file.getSampleRate();
-    return format;
-}
-
 void expectUsable(AudioFile& file) {
-    const Format format = formatOf(file);
+    const AudioFileFormat format = AudioFileFormat::of(file);
     EXPECT_GE(format.frames, 0);
     EXPECT_TRUE(AudioFormat::isStoredRate(format.rate)) << format.rate;
     EXPECT_TRUE(AudioFormat::isStoredFrameSize(format.frameSize, format.channels, format.sampleSize))
@@ -62,7 +38,8 @@ void expectRoundTrip(AudioFile& file) {
     EXPECT_TRUE(file.storeAttributes(tree));
     auto restored = SharedPtr<AudioFile>::adopt(new AudioFile);
     EXPECT_TRUE(restored->restoreAttributes(tree));
-    EXPECT_TRUE(formatOf(*restored) == formatOf(file)) << "the project form changed the format";
+    EXPECT_TRUE(AudioFileFormat::of(*restored) == AudioFileFormat::of(file))
+        << "the project form changed the format";
 
     FMemoryStream copy;
     {
@@ -73,7 +50,8 @@ void expectRoundTrip(AudioFile& file) {
     CmBinaryArchive reader(&copy, false);
     auto loaded = SharedPtr<AudioFile>::adopt(new AudioFile);
     EXPECT_TRUE(loaded->load(reader));
-    EXPECT_TRUE(formatOf(*loaded) == formatOf(file)) << "the binary form changed the format";
+    EXPECT_TRUE(AudioFileFormat::of(*loaded) == AudioFileFormat::of(file))
+        << "the binary form changed the format";
 }
 
 class AudioFileMutation : public ::testing::TestWithParam<bool> {

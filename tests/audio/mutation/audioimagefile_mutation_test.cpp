@@ -3,12 +3,12 @@
 // it: a refused record leaves no entries and no temporary copy, a restored one holds exactly the
 // stored entries and stores the bytes it was restored from (nothing when it has none), and the marker reads
 // after both a restore and a record whose entries could be stepped over.
-#include "sequencer/audio/audioimageaudio.h"
 #include "sequencer/audio/audioimagefile.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/support/bytes.h"
+#include "tests/support/fixedimageaudio.h"
 #include "tests/support/mutation.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -20,22 +20,6 @@
 namespace {
 
 constexpr int32 kMarker = 0x5EED1234;
-
-class StoredAudio : public IAudioImageAudio {
-public:
-    AudioImageSource describeImageSource() override {
-        AudioImageSource source;
-        source.path = &path;
-        source.channelCount = channels;
-        source.frameCount = frames;
-        return source;
-    }
-    IAudioImageFrameReader* openFrameReader() override { return nullptr; }
-
-    FNPath path;
-    int32 channels = 2;
-    int64 frames = 256 * 20;
-};
 
 // Frames per peak, the two version fields and the byte count: int32, int16, int16, int32.
 const std::vector<SizeField> kPrefixSizes = {{0, 4, false}, {4, 2, false}, {6, 2, false}, {8, 4, false}};
@@ -54,6 +38,8 @@ protected:
         temp.makeFolder("tmp");
         temp.makeFolder("Audio");
         audio.path = temp.path("Audio/take.wav");
+        audio.channels = 2;
+        audio.frames = 256 * 20;
     }
 
     void restore(const std::string& bytes) {
@@ -98,7 +84,7 @@ protected:
 
     TempFolder temp{"audioimagerestoremutation"};
     ScopedEnv tmp{"TMPDIR", temp.nativeOf("tmp")};
-    StoredAudio audio;
+    FixedImageAudio audio;
 };
 
 TEST_P(AudioImageRestoreMutation, refusesOrRestoresExactlyTheStoredEntries) {
