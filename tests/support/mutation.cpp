@@ -1,5 +1,7 @@
 #include "tests/support/mutation.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <random>
 #include <sstream>
@@ -97,4 +99,13 @@ void forEachMutant(const std::string& fixture, const std::vector<SizeField>& siz
         mutant.description = said.str();
         if (!test(mutant)) return;
     }
+}
+
+void checkEachMutant(const std::string& fixture, const std::vector<SizeField>& sizeFields,
+                     const MutationPlan& plan, const std::function<void(const std::string&)>& check) {
+    forEachMutant(fixture, sizeFields, plan, [&](const Mutant& mutant) {
+        SCOPED_TRACE(mutant.description);
+        check(mutant.bytes);
+        return !::testing::Test::HasFailure();
+    });
 }

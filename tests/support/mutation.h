@@ -38,3 +38,8 @@ struct Mutant {
 // without any, every mutant is made of byte flips. Fields that do not fit in the fixture are ignored.
 void forEachMutant(const std::string& fixture, const std::vector<SizeField>& sizeFields,
                    const MutationPlan& plan, const std::function<bool(const Mutant&)>& test);
+
+// Hands every mutant's bytes to check under a trace of its description, so that a failure names
+// the mutant that replays it, and stops after the first mutant that fails.
+void checkEachMutant(const std::string& fixture, const std::vector<SizeField>& sizeFields,
+                     const MutationPlan& plan, const std::function<void(const std::string&)>& check);

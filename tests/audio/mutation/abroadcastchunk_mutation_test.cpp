@@ -10,6 +10,7 @@
 #include "sequencer/model/media/pattributes.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mutation.h"
+#include "tests/support/stereofileformat.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@ using TolMedia::PAttributes;
 
 namespace {
 
-// The set of a stereo file at 48000 Hz, as the Wave readers hand it over.
-void setFormat(PAttributes& set) {
-    set.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
-    set.setAttribute(AFA::kAudioChannels, FTaggedValue(int64(2)), 2);
-}
-
 std::string newChunkOf(PAttributes& set) {
     FMemoryStream stream;
     ABroadcastChunk chunk(set);
@@ -35,7 +30,7 @@ std::string newChunkOf(PAttributes& set) {
 
 std::string fixture() {
     PAttributes source;
-    setFormat(source);
+    stereofile::setFormat(source);
     source.setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"Take 1"), 0);
     source.setAttribute(AFA::kMediaAuthor, FTaggedValue(u"Marrick Live"), 0);
     source.setAttribute(AFA::kAudioRecordDate,
@@ -64,22 +59,18 @@ protected:
         FMemoryStream stream;
         fillStream(stream, bytes + std::string(64, 'N'));
         PAttributes set;
-        setFormat(set);
+        stereofile::setFormat(set);
         ABroadcastChunk chunk(set);
         ASSERT_TRUE(chunk.read(&stream, claim));
         EXPECT_LE(stream.tell(), claim);
-        double rate = 0;
-        int64 channels = 0;
-        EXPECT_TRUE(AFA::getFloatAttribute(set, AFA::kAudioSampleRate, rate));
-        EXPECT_EQ(rate, 48000.0);
-        EXPECT_TRUE(AFA::getIntAttribute(set, AFA::kAudioChannels, channels));
-        EXPECT_EQ(channels, 2);
+        std::string missing;
+        EXPECT_TRUE(stereofile::hasFormat(set, &missing)) << missing << " changed";
 
         const std::string once = newChunkOf(set);
         FMemoryStream written;
         fillStream(written, once);
         PAttributes back;
-        setFormat(back);
+        stereofile::setFormat(back);
         ABroadcastChunk reader(back);
         ASSERT_TRUE(reader.read(&written, int64(once.size())));
         EXPECT_EQ(newChunkOf(back), once) << "the chunk written from what was read does not read back";
@@ -97,11 +88,7 @@ TEST_P(ABroadcastChunkMutation, readsStayInTheirPayloadAndWhatTheyStoreWritesBac
     plan.mutants = 3000;
     plan.cutsAndCopies = true;
     plan.maxFlips = 6;
-    forEachMutant(fixture(), kFields, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        read(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(fixture(), kFields, plan, [&](const std::string& bytes) { read(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Claims, ABroadcastChunkMutation,

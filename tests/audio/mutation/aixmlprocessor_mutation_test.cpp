@@ -14,42 +14,20 @@
 #include "sequencer/ui/window/hostmemoryallocator.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mutation.h"
+#include "tests/support/stereofileformat.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace AFA = AudioFileAttributes;
 using TolMedia::PAttributes;
 
 namespace {
 
-struct FormatValue {
-    const char8* key;
-    int64 value;
-};
-
-const FormatValue kFormat[] = {{AFA::kAudioChannels, 2},
-                               {AFA::kAudioSampleSize, 16},
-                               {AFA::kAudioFrameSize, 4},
-                               {AFA::kAudioSampleFormat, 1},
-                               {AFA::kMediaFrameCount, 4800}};
-
-void setFormat(PAttributes& set) {
-    for (const FormatValue& entry : kFormat) set.setAttribute(entry.key, FTaggedValue(entry.value), 2);
-    set.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
-}
-
 ::testing::AssertionResult keepsFormat(PAttributes& set) {
-    for (const FormatValue& entry : kFormat) {
-        int64 value = -1;
-        if (!AFA::getIntAttribute(set, entry.key, value) || value != entry.value)
-            return ::testing::AssertionFailure() << entry.key << " is " << value;
-    }
-    double rate = 0;
-    if (!AFA::getFloatAttribute(set, AFA::kAudioSampleRate, rate) || rate != 48000.0)
-        return ::testing::AssertionFailure() << "the rate is " << rate;
-    return ::testing::AssertionSuccess();
+    std::string missing;
+    if (stereofile::hasFormat(set, &missing)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << missing << " changed";
 }
 
 std::string fixture() {
@@ -96,7 +74,7 @@ bool parses(const std::string& document) {
 
 void readAndRebuild(const std::string& payload) {
     PAttributes file;
-    setFormat(file);
+    stereofile::setFormat(file);
     {
         auto* processor = new AIXmlProcessor(&file);
         FMemoryStream stream;
@@ -111,7 +89,7 @@ void readAndRebuild(const std::string& payload) {
     EXPECT_TRUE(parses(document)) << document;
 
     PAttributes next;
-    setFormat(next);
+    stereofile::setFormat(next);
     {
         auto* processor = new AIXmlProcessor(&next);
         FMemoryStream stream;
@@ -131,11 +109,7 @@ TEST_P(AIXmlProcessorMutation, filesKeepTheirFormatAndRebuiltDocumentsAreFixedPo
     plan.mutants = 3000;
     plan.cutsAndCopies = true;
     plan.maxFlips = 6;
-    forEachMutant(fixture(), {}, plan, [](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        readAndRebuild(mutant.bytes);
-        return !::testing::Test::HasFailure();
-    });
+    checkEachMutant(fixture(), {}, plan, [&](const std::string& bytes) { readAndRebuild(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AIXmlProcessorMutation, ::testing::Values(1u, 2u),

@@ -106,11 +106,7 @@ TEST_P(AudioFileMutation, restoredFilesDescribeUsableFormatsThatRoundTrip) {
     MutationPlan plan;
     plan.seed = GetParam() ? 51 : 50;
     plan.mutants = 4000;
-    forEachMutant(valid, sizes, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        restore(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(valid, sizes, plan, [&](const std::string& bytes) { restore(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AudioFileMutation, ::testing::Bool(),

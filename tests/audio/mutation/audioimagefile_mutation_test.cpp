@@ -92,11 +92,7 @@ TEST_P(AudioImageRestoreMutation, refusesOrRestoresExactlyTheStoredEntries) {
     MutationPlan plan;
     plan.seed = GetParam();
     plan.mutants = 4000;
-    forEachMutant(valid, kPrefixSizes, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        restore(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(valid, kPrefixSizes, plan, [&](const std::string& bytes) { restore(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AudioImageRestoreMutation, ::testing::Values(1u, 2u),

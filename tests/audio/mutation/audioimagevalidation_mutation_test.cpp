@@ -70,11 +70,7 @@ TEST_P(AudioImageValidationMutation, flippedBytesAndEditedSizesGiveResults) {
     MutationPlan plan;
     plan.seed = uint32_t(GetParam().channels * 7919 + GetParam().frames);
     plan.mutants = 3000;
-    forEachMutant(valid, kHeaderSizes, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        check(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(valid, kHeaderSizes, plan, [&](const std::string& bytes) { check(bytes); });
 }
 
 TEST_P(AudioImageValidationMutation, cutAndExtendedFilesGiveResults) {

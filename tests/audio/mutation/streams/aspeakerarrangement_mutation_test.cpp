@@ -11,6 +11,7 @@
 #include "sequencer/win/limitationreports.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mutation.h"
+#include "tests/support/speakertypes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<int32> typesOf(const ASpeakerArrangement& arrangement) {
-    std::vector<int32> types;
-    for (int32 i = 0; i < arrangement.getSpeakerCount(); ++i)
-        types.push_back(arrangement.getSpeakerTypeAt(i));
-    return types;
-}
 
 std::string binaryForm(ASpeakerArrangement& arrangement) {
     FMemoryStream stream;
@@ -52,13 +46,13 @@ void expectRoundTrip(ASpeakerArrangement& arrangement) {
     ASpeakerArrangement back;
     CmBinaryArchive reader(&copy, false);
     EXPECT_TRUE(back.load(reader));
-    EXPECT_EQ(typesOf(back), typesOf(arrangement));
+    EXPECT_EQ(speakerTypesOf(back), speakerTypesOf(arrangement));
 
     auto* tree = new FAttributes;
     arrangement.storeAttributes(*tree);
     ASpeakerArrangement restored;
     EXPECT_TRUE(restored.restoreAttributes(*tree));
-    EXPECT_EQ(typesOf(restored), typesOf(arrangement));
+    EXPECT_EQ(speakerTypesOf(restored), speakerTypesOf(arrangement));
     tree->release();
 }
 
@@ -134,11 +128,7 @@ TEST_P(ASpeakerArrangementMutation, damagedArrangementsKeepTheLimitsAndAcceptedO
     MutationPlan plan;
     plan.seed = 7 + uint32_t(GetParam().edition) * 2 + (GetParam().attributeForm ? 1 : 0);
     plan.mutants = 5000;
-    forEachMutant(fixture, sizes, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        read(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(fixture, sizes, plan, [&](const std::string& bytes) { read(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ASpeakerArrangementMutation,

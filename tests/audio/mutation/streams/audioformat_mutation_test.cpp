@@ -95,11 +95,7 @@ TEST_P(AudioFormatMutation, refusedReadsChangeNothingAndAcceptedOnesRoundTrip) {
     MutationPlan plan;
     plan.seed = GetParam() ? 31 : 30;
     plan.mutants = 5000;
-    forEachMutant(fixture, sizes, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        read(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(fixture, sizes, plan, [&](const std::string& bytes) { read(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AudioFormatMutation, ::testing::Bool(),

@@ -137,11 +137,7 @@ TEST_P(AudioMemoryStreamMutation, refusedRestoresChangeNothingAndAcceptedOnesRou
     MutationPlan plan;
     plan.seed = GetParam() ? 41 : 40;
     plan.mutants = 4000;
-    forEachMutant(streamBytes(stream), sizes, plan, [&](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        restore(mutant.bytes);
-        return !HasFailure();
-    });
+    checkEachMutant(streamBytes(stream), sizes, plan, [&](const std::string& bytes) { restore(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AudioMemoryStreamMutation, ::testing::Bool(),

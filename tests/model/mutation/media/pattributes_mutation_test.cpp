@@ -99,11 +99,7 @@ TEST_P(PAttributesMutation, loadedSetsStaySortedAndRoundTrip) {
     plan.seed = GetParam();
     plan.mutants = 5000;
     plan.cutsAndCopies = true;
-    forEachMutant(storedSet(), {}, plan, [](const Mutant& mutant) {
-        SCOPED_TRACE(mutant.description);
-        load(mutant.bytes);
-        return !::testing::Test::HasFailure();
-    });
+    checkEachMutant(storedSet(), {}, plan, [&](const std::string& bytes) { load(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PAttributesMutation, ::testing::Values(1u, 2u, 3u),
