@@ -9,6 +9,7 @@
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "tests/support/bytes.h"
+#include "tests/support/mutation.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/tempfolder.h"
 
@@ -412,36 +413,26 @@ TEST(ABroadcastChunkTest, mutatedChunksStayWithinTheirPayloadAndFields) {
     const std::string original = written(source);
     const std::string next(64, 'N'); // the chunk after it
 
+    // The shorter claims come from a generator of their own.
     std::mt19937 random(134);
-    for (int32 round = 0; round < 400; round++) {
-        std::string mutated = original;
-        const int32 edits = 1 + int32(random() % 6);
-        for (int32 e = 0; e < edits && !mutated.empty(); e++) {
-            const size_t at = random() % mutated.size();
-            const size_t span = std::min<size_t>(1 + random() % 16, mutated.size() - at);
-            switch (random() % 3) {
-            case 0:
-                mutated[at] = char(mutated[at] ^ (1 << (random() % 8)));
-                break;
-            case 1:
-                mutated.erase(at, span);
-                break;
-            default:
-                mutated.insert(at, mutated.substr(at, span));
-                break;
-            }
-        }
+    MutationPlan plan;
+    plan.seed = 134;
+    plan.mutants = 400;
+    plan.maxFlips = 6;
+    plan.cutsAndCopies = true;
+    forEachMutant(original, {}, plan, [&](const Mutant& mutant) {
+        const std::string& mutated = mutant.bytes;
         const int64 claims[] = {int64(mutated.size()), int64(random() % (mutated.size() + 1)),
                                 int64(mutated.size()) + 100000};
         for (int64 claim : claims) {
-            SCOPED_TRACE(testing::Message() << "round " << round << ", claim " << claim);
+            SCOPED_TRACE(testing::Message() << mutant.description << " claim " << claim);
             PAttributes set;
             set.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
             set.setAttribute(AFA::kAudioChannels, FTaggedValue(int64(2)), 2);
             FMemoryStream stream;
             fillStream(stream, mutated + next);
             ABroadcastChunk chunk(set);
-            ASSERT_TRUE(chunk.read(&stream, claim));
+            EXPECT_TRUE(chunk.read(&stream, claim));
             EXPECT_LE(stream.tell(), std::max<int64>(claim, 0));
             EXPECT_EQ(floatOf(set, AFA::kAudioSampleRate), 48000.0);
             int64 channels = 0;
@@ -461,7 +452,8 @@ TEST(ABroadcastChunkTest, mutatedChunksStayWithinTheirPayloadAndFields) {
                 EXPECT_EQ(wideOf(set, AFA::kAudioBWFCodingHistory).find(u'N'), std::u16string::npos);
             }
         }
-    }
+        return !HasFatalFailure();
+    });
 }
 
 std::string le32(uint32 value) {

@@ -12,6 +12,7 @@
 #include "sequencer/foundation/xml/xmlhandler.h"
 #include "sequencer/ui/window/hostmemoryallocator.h"
 #include "tests/audio/ixmltesting.h"
+#include "tests/support/mutation.h"
 
 #include <gtest/gtest.h>
 
@@ -320,26 +321,13 @@ TEST_F(IXmlReadingTest, mutatedDocumentsNeverChangeTheFormat) {
     for (size_t at = original.find("Forged"); at != std::string::npos; at = original.find("Forged", at))
         original.replace(at, 6, "AudioChannels");
 
-    std::mt19937 random(18);
-    for (int32 round = 0; round < 300; round++) {
-        std::string mutated = original;
-        const int32 edits = 1 + static_cast<int32>(random() % 4);
-        for (int32 e = 0; e < edits && !mutated.empty(); e++) {
-            const size_t at = random() % mutated.size();
-            const size_t span = std::min<size_t>(1 + random() % 16, mutated.size() - at);
-            switch (random() % 3) {
-            case 0:
-                mutated[at] = static_cast<char>(mutated[at] ^ (1 << (random() % 8)));
-                break;
-            case 1:
-                mutated.erase(at, span);
-                break;
-            default:
-                mutated.insert(at, mutated.substr(at, span));
-                break;
-            }
-        }
-        SCOPED_TRACE(round);
+    MutationPlan plan;
+    plan.seed = 18;
+    plan.mutants = 300;
+    plan.cutsAndCopies = true;
+    forEachMutant(original, {}, plan, [&](const Mutant& mutant) {
+        std::string mutated = mutant.bytes;
+        SCOPED_TRACE(mutant.description);
         PAttributes before(file);
         if (!mutated.empty()) read(file, mutated);
         EXPECT_EQ(intOf(file, AFA::kAudioChannels), 2);
@@ -350,7 +338,10 @@ TEST_F(IXmlReadingTest, mutatedDocumentsNeverChangeTheFormat) {
         AIXmlProcessor rewriter;
         void* block = mutated.empty() ? nullptr : mutated.data();
         int32 size = static_cast<int32>(mutated.size());
-        ASSERT_EQ(rewriter.writeIXml(&block, &size, &file), kResultOk);
+        if (rewriter.writeIXml(&block, &size, &file) != kResultOk) {
+            ADD_FAILURE() << "the rewrite failed";
+            return false;
+        }
         auto* handler = new XmlHandler;
         auto* parser = new FXmlParser2(handler);
         FMemoryStream rewritten(block, size);
@@ -358,7 +349,8 @@ TEST_F(IXmlReadingTest, mutatedDocumentsNeverChangeTheFormat) {
         parser->release();
         handler->release();
         HostMemoryAllocator::instance().free(block);
-    }
+        return !HasFatalFailure();
+    });
 }
 
 TEST_F(IXmlReadingTest, depthWithinTheBoundReads) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,12 +97,64 @@ TEST(MutationHelper, changesOnlyWhatItsDescriptionNames) {
             }
             ASSERT_EQ(m.bytes.size(), original.size());
             for (size_t i = 0; i < original.size(); ++i) {
-                EXPECT_TRUE(m.bytes[i] == original[i] || allowed.count(i)) << "byte " << i << " changed unnamed";
+                EXPECT_TRUE(m.bytes[i] == original[i] || allowed.count(i))
+                    << "byte " << i << " changed unnamed";
             }
         }
         EXPECT_EQ(sawSizeEdit, c.fields.size() == 2 || (c.fields.size() == 1 && c.fields[0].offset < 60))
             << "size edits happen exactly when a usable field is given";
     }
+}
+
+// Replays a mutant's description on the fixture: its edits in the order named.
+std::string replay(std::string bytes, const std::vector<SizeField>& fields, const std::string& description) {
+    std::istringstream said(description.substr(description.find(':') + 1));
+    std::string what;
+    while (said >> what) {
+        std::string word, at;
+        if (what == "flip") {
+            said >> word >> at >> at;
+            const size_t offset = size_t(std::strtoull(at.c_str(), nullptr, 10));
+            bytes[offset] = char(uint8_t(bytes[offset]) ^ uint8_t(std::strtoul(word.c_str(), nullptr, 16)));
+        } else if (what == "cut" || what == "copy") {
+            said >> word >> at >> at;
+            const size_t span = size_t(std::strtoull(word.c_str(), nullptr, 10));
+            const size_t offset = size_t(std::strtoull(at.c_str(), nullptr, 10));
+            if (what == "cut")
+                bytes.erase(offset, span);
+            else
+                bytes.insert(offset, bytes.substr(offset, span));
+        } else if (what == "size") {
+            said >> word >> at >> word >> word;
+            const size_t offset = size_t(std::strtoull(at.c_str(), nullptr, 10));
+            uint64_t value = std::strtoull(word.c_str(), nullptr, 10);
+            for (const SizeField& field : fields) {
+                if (field.offset != offset) continue;
+                for (int i = 0; i < field.width; ++i) {
+                    const size_t byte = offset + size_t(field.bigEndian ? field.width - 1 - i : i);
+                    bytes[byte] = char(value & 0xFF);
+                    value >>= 8;
+                }
+            }
+        }
+    }
+    return bytes;
+}
+
+TEST(MutationHelper, cutsAndCopiesChangeTheLengthAsTheDescriptionSays) {
+    const std::vector<SizeField> fields = {{4, 4, false}, {40, 2, true}};
+    MutationPlan plan;
+    plan.seed = 3;
+    plan.mutants = 300;
+    plan.cutsAndCopies = true;
+    bool lengthChanged = false;
+    forEachMutant(fixture(), fields, plan, [&](const Mutant& m) {
+        SCOPED_TRACE(m.description);
+        EXPECT_EQ(replay(fixture(), fields, m.description), m.bytes);
+        lengthChanged = lengthChanged || m.bytes.size() != fixture().size();
+        return !::testing::Test::HasFailure();
+    });
+    EXPECT_TRUE(lengthChanged);
 }
 
 TEST(MutationHelper, stopsWhenTheTestAnswersFalse) {

@@ -7,35 +7,17 @@
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/audiofileformat.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-struct Format {
-    int64 frames = 0;
-    int64 sampleSize = 0;
-    int64 frameSize = 0;
-    int64 channels = 0;
-    float rate = 0;
-};
-
-Format formatOf(AudioFile& file) {
-    using namespace AudioFileAttributes;
-    Format format;
-    file.getIntAttribute(kMediaFrameCount, format.frames);
-    file.getIntAttribute(kAudioSampleSize, format.sampleSize);
-    file.getIntAttribute(kAudioFrameSize, format.frameSize);
-    file.getIntAttribute(kAudioChannels, format.channels);
-    format.rate = file.getSampleRate();
-    return format;
-}
-
 // The stored values a reader would work with.
 void checkUsable(AudioFile& file) {
     if (file.hasStateFlag(AudioFile::kHeaderRead)) return;
-    const Format format = formatOf(file);
+    const AudioFileFormat format = AudioFileFormat::of(file);
     if (format.frames < 0 || !AudioFormat::isStoredRate(format.rate) ||
         !AudioFormat::isStoredFrameSize(format.frameSize, format.channels, format.sampleSize))
         std::abort();
@@ -43,11 +25,7 @@ void checkUsable(AudioFile& file) {
 }
 
 void checkSame(AudioFile& a, AudioFile& b) {
-    const Format x = formatOf(a);
-    const Format y = formatOf(b);
-    if (x.frames != y.frames || x.sampleSize != y.sampleSize || x.frameSize != y.frameSize ||
-        x.channels != y.channels || std::memcmp(&x.rate, &y.rate, sizeof(float)) != 0)
-        std::abort();
+    if (!(AudioFileFormat::of(a) == AudioFileFormat::of(b))) std::abort();
 }
 
 void roundTrip(AudioFile& file) {

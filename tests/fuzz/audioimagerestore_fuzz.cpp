@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/fixedimageaudio.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +26,6 @@ void fail(const char* what) {
     std::abort();
 }
 
-class FuzzAudio : public IAudioImageAudio {
-public:
-    AudioImageSource describeImageSource() override {
-        AudioImageSource source;
-        source.path = &path;
-        source.channelCount = channels;
-        source.frameCount = frames;
-        return source;
-    }
-    IAudioImageFrameReader* openFrameReader() override { return nullptr; }
-
-    FNPath path;
-    int32 channels = 1;
-    int64 frames = 0;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     temp.makeFolder("Audio");
     setenv("TMPDIR", temp.nativeOf("tmp").c_str(), 1);
 
-    FuzzAudio audio;
+    FixedImageAudio audio;
     audio.path = temp.path("Audio/take.wav");
     audio.channels = 1 + plan % 4;
     audio.frames = int64(plan) * 300;

@@ -11,6 +11,7 @@
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/ui/window/hostmemoryallocator.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/stereofileformat.h"
 
 #include <cstdlib>
 
@@ -19,23 +20,8 @@ using TolMedia::PAttributes;
 
 namespace {
 
-struct FormatValue {
-    const char8* key;
-    int64 value;
-};
-
-const FormatValue kFormat[] = {{AFA::kAudioChannels, 2},     {AFA::kAudioSampleSize, 16},
-                               {AFA::kAudioFrameSize, 4},    {AFA::kAudioSampleFormat, 1},
-                               {AFA::kAudioByteOrder, 0},    {AFA::kAudioFrameFormat, 0},
-                               {AFA::kMediaFrameCount, 4800}};
-
 void requireFormat(IMediaAttributes& set) {
-    for (const FormatValue& entry : kFormat) {
-        int64 value = -1;
-        if (!AFA::getIntAttribute(set, entry.key, value) || value != entry.value) std::abort();
-    }
-    double rate = 0;
-    if (!AFA::getFloatAttribute(set, AFA::kAudioSampleRate, rate) || rate != 48000.0) std::abort();
+    if (!stereofile::hasFormat(set)) std::abort();
     if (set.hasAttribute("NoWaveRF64Format") || set.hasAttribute(AFA::kChunkIXML)) std::abort();
 }
 
@@ -43,8 +29,7 @@ void requireFormat(IMediaAttributes& set) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PAttributes file;
-    for (const FormatValue& entry : kFormat) file.setAttribute(entry.key, FTaggedValue(entry.value), 2);
-    file.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
+    stereofile::setFormat(file);
 
     auto* processor = new AIXmlProcessor(&file);
     FMemoryStream payload;

@@ -11,18 +11,12 @@
 #include "sequencer/win/editionstore.h"
 #include "sequencer/win/limitationreports.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/speakertypes.h"
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-std::vector<int32> typesOf(const ASpeakerArrangement& arrangement) {
-    std::vector<int32> types;
-    for (int32 i = 0; i < arrangement.getSpeakerCount(); ++i)
-        types.push_back(arrangement.getSpeakerTypeAt(i));
-    return types;
-}
 
 void useEdition(uint8_t choice) {
     EditionStore::clear();
@@ -77,12 +71,13 @@ void checkAndRoundTrip(ASpeakerArrangement& arrangement, size_t binarySize, uint
     ASpeakerArrangement back;
     {
         CmBinaryArchive reader(&copy, false);
-        if (!back.load(reader) || typesOf(back) != typesOf(arrangement)) std::abort();
+        if (!back.load(reader) || speakerTypesOf(back) != speakerTypesOf(arrangement)) std::abort();
     }
     auto* attributes = new FAttributes;
     arrangement.storeAttributes(*attributes);
     ASpeakerArrangement restored;
-    if (!restored.restoreAttributes(*attributes) || typesOf(restored) != typesOf(arrangement)) std::abort();
+    if (!restored.restoreAttributes(*attributes) || speakerTypesOf(restored) != speakerTypesOf(arrangement))
+        std::abort();
     attributes->release();
 }
 

@@ -1,5 +1,8 @@
 #include "tests/support/mutation.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -66,20 +69,43 @@ void forEachMutant(const std::string& fixture, const std::vector<SizeField>& siz
         const unsigned kind = fields.empty() ? 0 : unsigned(random() % 3);
         if (kind != 1) {
             const int flips = 1 + int(random() % unsigned(maxFlips));
-            for (int i = 0; i < flips; ++i) {
-                const size_t at = size_t(random() % fixture.size());
-                const uint8_t mask = uint8_t(1 + random() % 255);
-                mutant.bytes[at] = char(uint8_t(mutant.bytes[at]) ^ mask);
-                said << " flip 0x" << std::hex << unsigned(mask) << std::dec << " at " << at << ";";
+            for (int i = 0; i < flips && !mutant.bytes.empty(); ++i) {
+                const size_t at = size_t(random() % mutant.bytes.size());
+                const unsigned edit = plan.cutsAndCopies ? unsigned(random() % 3) : 0;
+                if (edit == 0) {
+                    const uint8_t mask = uint8_t(1 + random() % 255);
+                    mutant.bytes[at] = char(uint8_t(mutant.bytes[at]) ^ mask);
+                    said << " flip 0x" << std::hex << unsigned(mask) << std::dec << " at " << at << ";";
+                    continue;
+                }
+                const size_t span = std::min<size_t>(1 + random() % 16, mutant.bytes.size() - at);
+                if (edit == 1) {
+                    mutant.bytes.erase(at, span);
+                    said << " cut " << span << " at " << at << ";";
+                } else {
+                    mutant.bytes.insert(at, mutant.bytes.substr(at, span));
+                    said << " copy " << span << " at " << at << ";";
+                }
             }
         }
-        if (kind != 0) {
-            const SizeField& field = fields[random() % fields.size()];
-            const uint64_t value = editedSize(readField(mutant.bytes, field), field, fixture.size(), random);
-            writeField(mutant.bytes, field, value);
-            said << " size at " << field.offset << " := " << value << ";";
+        const SizeField* field = kind != 0 ? &fields[random() % fields.size()] : nullptr;
+        // A cut may have taken the field away.
+        if (field && field->offset + size_t(field->width) <= mutant.bytes.size()) {
+            const uint64_t value =
+                editedSize(readField(mutant.bytes, *field), *field, fixture.size(), random);
+            writeField(mutant.bytes, *field, value);
+            said << " size at " << field->offset << " := " << value << ";";
         }
         mutant.description = said.str();
         if (!test(mutant)) return;
     }
+}
+
+void checkEachMutant(const std::string& fixture, const std::vector<SizeField>& sizeFields,
+                     const MutationPlan& plan, const std::function<void(const std::string&)>& check) {
+    forEachMutant(fixture, sizeFields, plan, [&](const Mutant& mutant) {
+        SCOPED_TRACE(mutant.description);
+        check(mutant.bytes);
+        return !::testing::Test::HasFailure();
+    });
 }

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/media/pstringidmediaattribute.h"
+#include "tests/support/mutation.h"
 
 #include <gtest/gtest.h>
 
@@ -465,26 +466,13 @@ TEST(PAttributesTest, mutatedArchivesLoadIntoSortedUniqueEntries) {
     set->release();
     const std::string original(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 
-    std::mt19937 random(22101);
-    for (int32 round = 0; round < 300; round++) {
-        std::string mutated = original;
-        const int32 edits = 1 + int32(random() % 4);
-        for (int32 e = 0; e < edits && !mutated.empty(); e++) {
-            const size_t at = random() % mutated.size();
-            const size_t span = std::min<size_t>(1 + random() % 16, mutated.size() - at);
-            switch (random() % 3) {
-            case 0:
-                mutated[at] = char(mutated[at] ^ (1 << (random() % 8)));
-                break;
-            case 1:
-                mutated.erase(at, span);
-                break;
-            default:
-                mutated.insert(at, mutated.substr(at, span));
-                break;
-            }
-        }
-        SCOPED_TRACE(round);
+    MutationPlan plan;
+    plan.seed = 22101;
+    plan.mutants = 300;
+    plan.cutsAndCopies = true;
+    forEachMutant(original, {}, plan, [](const Mutant& mutant) {
+        const std::string& mutated = mutant.bytes;
+        SCOPED_TRACE(mutant.description);
         FMemoryStream input;
         if (!mutated.empty()) input.writeRaw(mutated.data(), int64(mutated.size()));
         input.rewind();
@@ -500,7 +488,8 @@ TEST(PAttributesTest, mutatedArchivesLoadIntoSortedUniqueEntries) {
             EXPECT_EQ(loaded->getAttributeFlags(loaded->getAttributeID(i), flags), kResultOk);
         }
         loaded->release();
-    }
+        return true;
+    });
 }
 
 TEST(PAttributesTest, cloneCopiesEntriesAndOptions) {
