@@ -219,10 +219,12 @@ TEST(AudioMemoryStream, spareCapacityOfAGrownBufferIsSilence) {
     Stream stream = newStream();
     stream->setSampleFormat(kSampleFormatUnsigned);
     stream->setSampleSize(8);
-    ASSERT_EQ(writeAt(*stream, 0, ramp(3)), 3); // 6 bytes of 8-bit frames
+    const uint8 frames[3] = {1, 2, 3};
+    ASSERT_EQ(stream->openDataStream(AudioStream::kOpenWrite)->write(3, frames), 3);
     std::vector<uint8> data = dataAttribute(*stream);
-    ASSERT_GT(data.size(), 10u);
-    for (size_t i = 10; i < data.size(); ++i) ASSERT_EQ(data[i], 0x80) << "byte " << i;
+    ASSERT_GT(data.size(), 7u);
+    EXPECT_EQ(std::vector<uint8>(data.begin() + 4, data.begin() + 7), (std::vector<uint8>{1, 2, 3}));
+    for (size_t i = 7; i < data.size(); ++i) ASSERT_EQ(data[i], 0x80) << "byte " << i;
 }
 
 TEST(AudioMemoryStream, aWriteWithoutDataWritesSilence) {
@@ -372,7 +374,9 @@ TEST(AudioMemoryStream, bothStoredFormsGiveBackTheDataAndFormat) {
         stream->setSampleSize(format.bits);
         stream->setChannelCount(format.channels);
         stream->setSampleFormat(format.sampleFormat);
-        writeAt(*stream, 0, ramp(300));
+        std::vector<uint8> frames(300 * size_t(stream->getFrameSize()));
+        for (size_t i = 0; i < frames.size(); ++i) frames[i] = uint8(i * 7);
+        ASSERT_EQ(stream->openDataStream(AudioStream::kOpenWrite)->write(300, frames.data()), 300);
 
         auto attributes = SharedPtr<FAttributes>::adopt(new FAttributes);
         ASSERT_TRUE(stream->storeAttributes(*attributes));
