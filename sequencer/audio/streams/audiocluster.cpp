@@ -1,5 +1,6 @@
 #include "sequencer/audio/streams/audiocluster.h"
 
+#include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/streams/aclustersegment.h"
 #include "sequencer/audio/streams/audioclusterhandle.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -86,6 +87,12 @@ AudioCluster::AudioCluster() {
 
 AudioCluster::AudioCluster(AudioStream* stream) : AudioCluster() {
     if (stream) coverStream(stream);
+}
+
+AudioCluster::AudioCluster(FPath& path, int32 flags) : AudioCluster() {
+    auto* file = new AudioFile(&path, flags != 0);
+    coverStream(file);
+    file->release();
 }
 
 AudioCluster::AudioCluster(const AudioCluster& other) : AudioStream(other) {

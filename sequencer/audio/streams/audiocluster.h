@@ -19,6 +19,7 @@
 
 class AClusterSegment;
 class CmContainer;
+class FPath;
 
 class AudioCluster : public AudioStream {
 public:
@@ -28,6 +29,9 @@ public:
     AudioCluster();
     // stream becomes the only substream, covered by one segment from frame 0 to its end.
     explicit AudioCluster(AudioStream* stream);
+    // A new `AudioFile` for path (flags not 0: a file about to be written) becomes the only
+    // substream, covered as above; the substream list holds the file's only reference.
+    AudioCluster(FPath& path, int32 flags);
     // Shares the substreams and owns clones of the segments.
     AudioCluster(const AudioCluster& other);
     AudioCluster& operator=(const AudioCluster&) = delete;
