@@ -382,6 +382,14 @@ AudioCluster* AudioCluster::copyRange(int64 start, int64 length) {
 AudioCluster* AudioCluster::clearRange(int64 start, int64 length) {
     AudioCluster* result = copyRange(start, length);
     if (!result) return nullptr;
+    // Before the time line there is nothing to clear: the copy has its silence there, and only
+    // the rest of the range is replaced (an insertion before frame 0 would fail after the
+    // removal, and the cluster would lose the range).
+    if (start < 0) {
+        length += start;
+        start = 0;
+    }
+    if (length <= 0) return result;
     auto* silence = new AudioCluster;
     if (AudioStream* first = getFirstStream()) silence->addSubstream(first);
     silence->segments.append(new AClusterSegment(nullptr, 0, length, 0));

@@ -218,6 +218,26 @@ const EditCase kEdits[] = {
      },
      true,
      {{0, 0, 100, 0}, {kGap, 0, 200, 100}, {0, 300, 700, 300}}},
+    // The part of the range before the time line holds nothing to clear; the rest is silenced
+    // and the cluster keeps its length.
+    {"clearRangeBeforeTheStartSilencesTheRest",
+     [](AudioCluster& c, ClusterFixture&) {
+         AudioCluster* copy = c.clearRange(-100, 300);
+         bool done = copy != nullptr && copy->getFrameCount() == 300;
+         if (copy) copy->release();
+         return done;
+     },
+     true,
+     {{kGap, 0, 200, 0}, {0, 200, 800, 200}}},
+    {"clearRangeWhollyBeforeTheStartChangesNothing",
+     [](AudioCluster& c, ClusterFixture&) {
+         AudioCluster* copy = c.clearRange(-300, 100);
+         bool done = copy != nullptr && copy->getFrameCount() == 100;
+         if (copy) copy->release();
+         return done;
+     },
+     true,
+     {{0, 0, 1000, 0}}},
     {"insertClusterFromOffset",
      [](AudioCluster& c, ClusterFixture& f) {
          AudioCluster* other = clusterWithout(f, 1, 100, 100);
