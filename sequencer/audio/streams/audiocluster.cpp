@@ -359,6 +359,9 @@ bool AudioCluster::remove(int64 start, int64 length) {
 }
 
 bool AudioCluster::replace(int64 start, int64 length, AudioStream* source) {
+    // The insertion's own refusals are checked first: after the removal a failed insertion would
+    // leave the cluster without the range.
+    if (start < 0 || (source && length > source->getFrameCount())) return false;
     return remove(start, length) && insert(start, length, source, 0);
 }
 

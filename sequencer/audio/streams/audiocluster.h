@@ -72,6 +72,8 @@ public:
     bool insert(int64 start, int64 length, AudioStream* source, int64 sourceOffset);
     // Removes the range; later material moves left.
     bool remove(int64 start, int64 length);
+    // remove, then insert length frames of source (or silence) there; false without change
+    // for a start before frame 0 or a source shorter than length.
     bool replace(int64 start, int64 length, AudioStream* source);
     // A new cluster (one reference) that plays the range; a negative start gives leading
     // silence. Null when the range holds no material.

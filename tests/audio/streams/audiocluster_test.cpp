@@ -187,6 +187,15 @@ const EditCase kEdits[] = {
      [](AudioCluster& c, ClusterFixture&) { return c.replace(900, 100, nullptr); },
      true,
      {{0, 0, 900, 0}, {kGap, 0, 100, 900}}},
+    // A replacement that cannot be inserted fails before anything is removed.
+    {"replaceBeforeTheStartFailsUnchanged",
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(-100, 300, S(f, 1)); },
+     false,
+     {{0, 0, 1000, 0}}},
+    {"replaceByAShorterSourceFailsUnchanged",
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(100, 400, S(f, 2)); },
+     false,
+     {{0, 0, 1000, 0}}},
     {"removeAcrossSegments",
      [](AudioCluster& c, ClusterFixture& f) {
          return c.insert(300, 200, S(f, 1), 100) && c.remove(250, 300);
