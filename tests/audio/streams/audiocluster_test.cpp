@@ -139,6 +139,14 @@ AudioCluster* clusterWithout(ClusterFixture& f, int32 index, int64 from, int64 l
     return other;
 }
 
+// clearRange gives a copy of the whole range, which is then dropped.
+bool clearsWithACopyOfTheRange(AudioCluster& c, int64 start, int64 length) {
+    AudioCluster* copy = c.clearRange(start, length);
+    bool done = copy != nullptr && copy->getFrameCount() == length;
+    if (copy) copy->release();
+    return done;
+}
+
 const EditCase kEdits[] = {
     {"madeFromStream", [](AudioCluster&, ClusterFixture&) { return true; }, true, {{0, 0, 1000, 0}}},
     {"removeMiddle",
@@ -219,32 +227,17 @@ const EditCase kEdits[] = {
      true,
      {{0, 30, 970, 0}}},
     {"clearRangeLeavesSilence",
-     [](AudioCluster& c, ClusterFixture&) {
-         AudioCluster* copy = c.clearRange(100, 200);
-         bool done = copy != nullptr;
-         if (copy) copy->release();
-         return done;
-     },
+     [](AudioCluster& c, ClusterFixture&) { return clearsWithACopyOfTheRange(c, 100, 200); },
      true,
      {{0, 0, 100, 0}, {kGap, 0, 200, 100}, {0, 300, 700, 300}}},
     // The part of the range before the time line holds nothing to clear; the rest is silenced
     // and the cluster keeps its length.
     {"clearRangeBeforeTheStartSilencesTheRest",
-     [](AudioCluster& c, ClusterFixture&) {
-         AudioCluster* copy = c.clearRange(-100, 300);
-         bool done = copy != nullptr && copy->getFrameCount() == 300;
-         if (copy) copy->release();
-         return done;
-     },
+     [](AudioCluster& c, ClusterFixture&) { return clearsWithACopyOfTheRange(c, -100, 300); },
      true,
      {{kGap, 0, 200, 0}, {0, 200, 800, 200}}},
     {"clearRangeWhollyBeforeTheStartChangesNothing",
-     [](AudioCluster& c, ClusterFixture&) {
-         AudioCluster* copy = c.clearRange(-300, 100);
-         bool done = copy != nullptr && copy->getFrameCount() == 100;
-         if (copy) copy->release();
-         return done;
-     },
+     [](AudioCluster& c, ClusterFixture&) { return clearsWithACopyOfTheRange(c, -300, 100); },
      true,
      {{0, 0, 1000, 0}}},
     {"insertClusterFromOffset",
