@@ -6,7 +6,6 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/time/ttime.h"
@@ -473,11 +472,11 @@ bool AudioCluster::syncLength() {
 }
 
 bool AudioCluster::checkFile(int32 index) {
-    AudioStream* file = fileStreamAt(index);
-    if (!file || !file->isValid()) return false;
-    FPath* path = file->getFile();
-    if (!path || !FNFileSystem::instance()->exists(path)) return false;
-    const int64 frames = file->getFrameCount();
+    AudioFile* audioFile = getAudioFileAt(index);
+    // The file's own look at the disk also refreshes its missing-file state.
+    if (!audioFile || !audioFile->isValid() || !audioFile->checkFileExists()) return false;
+    const AudioStream* file = audioFile;
+    const int64 frames = audioFile->getFrameCount();
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
         AClusterSegment* segment = segmentOf(link);
         if (segment->getStream() != file ||

@@ -586,44 +586,6 @@ TEST_F(AudioClusterTest, exportsPlaybackSegmentsInSeconds) {
     EXPECT_DOUBLE_EQ(played->getEnd(), 100 / 44100.0);
 }
 
-TEST_F(AudioClusterTest, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment) {
-    TempFolder folder{"audiocluster"};
-    ASSERT_TRUE(folder.ok());
-    folder.writeFile("a.wav", "x");
-    FNPath onDisk = folder.path("a.wav");
-    FNPath missing = folder.path("gone.wav");
-    struct Case {
-        const char* name;
-        FPath* path;
-        bool valid;
-        int32 framesOnDisk;
-        bool split;
-        bool expected;
-        int64 lengthAfter;
-    };
-    const Case cases[] = {
-        {"wholeAndThere", &onDisk, true, 1000, false, true, 1000},
-        {"shorterFileShortensTheSegment", &onDisk, true, 600, false, true, 600},
-        {"shorterFileWithTwoSegments", &onDisk, true, 600, true, false, 200},
-        {"fileMissing", &missing, true, 1000, false, false, 1000},
-        {"fileInvalid", &onDisk, false, 1000, false, false, 1000},
-        {"noPath", nullptr, true, 1000, false, false, 1000},
-    };
-    for (const Case& c : cases) {
-        TestFrameStream* file = rampStream(0, 1000, true);
-        AudioCluster tested(file);
-        if (c.split) tested.remove(200, 100);
-        file->setFile(c.path);
-        file->valid = c.valid;
-        file->bytes.resize(size_t(c.framesOnDisk) * 2);
-        EXPECT_EQ(tested.checkFile(0), c.expected) << c.name;
-        EXPECT_EQ(static_cast<AClusterSegment*>(tested.getSegments().getFirst())->getLength(), c.lengthAfter)
-            << c.name;
-        EXPECT_FALSE(tested.checkFile(1)) << c.name;
-        file->release();
-    }
-}
-
 TEST_F(AudioClusterTest, aWholeFileClusterTakesTheLengthOfAFileThatIsFoundAgain) {
     FNPath path(u"/tmp/found.wav", FPath::kFile);
     struct Case {

@@ -116,4 +116,50 @@ TEST_F(ClusterOverFile, madeForANewFileRecordsIntoIt) {
     cluster->release();
 }
 
+TEST_F(ClusterOverFile, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment) {
+    folder.writeFile("broken.wav", "x");
+    struct Case {
+        const char* name;
+        const char* file;
+        // The first segment is made this long; with split a gap follows it.
+        int64 segmentLength;
+        bool split;
+        bool removeFromDisk;
+        bool expected;
+        int64 lengthAfter;
+    };
+    const Case cases[] = {
+        {"wholeAndThere", "take.wav", kFrames, false, false, true, kFrames},
+        {"shorterFileShortensTheSegment", "take.wav", kFrames + 200, false, false, true, kFrames},
+        {"shorterFileWithTwoSegments", "take.wav", kFrames + 200, true, false, false, kFrames + 200},
+        {"fileGoneFromTheDisk", "take.wav", kFrames, false, true, false, kFrames},
+        {"fileUnreadable", "broken.wav", 0, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!folder.exists("take.wav")) ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), spec, samples));
+        auto path = pathOf(c.file);
+        auto* cluster = new AudioCluster(*path, 0);
+        AudioFile* file = cluster->getAudioFile();
+        ASSERT_TRUE(file);
+        auto* first = static_cast<AClusterSegment*>(cluster->getSegmentList().getFirst());
+        first->setLength(c.segmentLength);
+        if (c.split) cluster->insert(c.segmentLength, 10, nullptr, 0);
+        if (c.removeFromDisk) {
+            EXPECT_TRUE(file->isValid());
+            std::remove(folder.nativeOf(c.file).c_str());
+        }
+        EXPECT_EQ(cluster->checkFile(0), c.expected);
+        EXPECT_EQ(first->getLength(), c.lengthAfter);
+        EXPECT_FALSE(cluster->checkFile(1));
+        // The file itself now knows that it is missing.
+        if (c.removeFromDisk) EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+        cluster->release();
+    }
+    // A cluster without an audio file has none to check.
+    auto* stream = new AudioCluster;
+    EXPECT_FALSE(stream->checkFile(0));
+    stream->release();
+}
+
 } // namespace
