@@ -1,6 +1,7 @@
 #include "sequencer/audio/streams/audioclusterhandle.h"
 
 #include "sequencer/audio/streams/aclustersegment.h"
+#include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "tests/audio/streams/testframestream.h"
 
@@ -381,6 +382,21 @@ TEST_P(ClusterHandleLayouts, readsAndWritesTheCallersLayout) {
     EXPECT_EQ(std::vector<int16>(blocks.begin() + kFrames, blocks.end()), right);
     reader->close();
     reader->release();
+
+    // An accessor over the cluster converts its layout like any other stream's.
+    IAudioAccessor* accessor = cluster->createAccessor();
+    ASSERT_TRUE(accessor && accessor->isValid());
+    accessor->setFrameFormat(kFrameFormatInterleaved);
+    accessor->setSampleFormat(kSampleFormatFloat);
+    accessor->setSampleSize(32);
+    accessor->seek(-2);
+    std::vector<float> floats(2 * kFrames);
+    ASSERT_EQ(accessor->read(kFrames, floats.data()), kFrames);
+    for (int32 i = 0; i < kFrames; i++) {
+        EXPECT_FLOAT_EQ(floats[size_t(2 * i)], float(left[size_t(i)]) / 32768.0f) << i;
+        EXPECT_FLOAT_EQ(floats[size_t(2 * i + 1)], float(right[size_t(i)]) / 32768.0f) << i;
+    }
+    accessor->release();
     cluster->release();
     source->release();
 
