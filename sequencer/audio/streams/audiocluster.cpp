@@ -1,11 +1,11 @@
 #include "sequencer/audio/streams/audiocluster.h"
 
+#include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/streams/aclustersegment.h"
 #include "sequencer/audio/streams/audioclusterhandle.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/time/ttime.h"
@@ -86,6 +86,12 @@ AudioCluster::AudioCluster() {
 
 AudioCluster::AudioCluster(AudioStream* stream) : AudioCluster() {
     if (stream) coverStream(stream);
+}
+
+AudioCluster::AudioCluster(FPath& path, int32 flags) : AudioCluster() {
+    auto* file = new AudioFile(&path, flags != 0);
+    coverStream(file);
+    file->release();
 }
 
 AudioCluster::AudioCluster(const AudioCluster& other) : AudioStream(other) {
@@ -352,6 +358,9 @@ bool AudioCluster::remove(int64 start, int64 length) {
 }
 
 bool AudioCluster::replace(int64 start, int64 length, AudioStream* source) {
+    // The insertion's own refusals are checked first: after the removal a failed insertion would
+    // leave the cluster without the range.
+    if (start < 0 || (source && length > source->getFrameCount())) return false;
     return remove(start, length) && insert(start, length, source, 0);
 }
 
@@ -375,6 +384,14 @@ AudioCluster* AudioCluster::copyRange(int64 start, int64 length) {
 AudioCluster* AudioCluster::clearRange(int64 start, int64 length) {
     AudioCluster* result = copyRange(start, length);
     if (!result) return nullptr;
+    // Before the time line there is nothing to clear: the copy has its silence there, and only
+    // the rest of the range is replaced (an insertion before frame 0 would fail after the
+    // removal, and the cluster would lose the range).
+    if (start < 0) {
+        length += start;
+        start = 0;
+    }
+    if (length <= 0) return result;
     auto* silence = new AudioCluster;
     if (AudioStream* first = getFirstStream()) silence->addSubstream(first);
     silence->segments.append(new AClusterSegment(nullptr, 0, length, 0));
@@ -455,11 +472,11 @@ bool AudioCluster::syncLength() {
 }
 
 bool AudioCluster::checkFile(int32 index) {
-    AudioStream* file = fileStreamAt(index);
-    if (!file || !file->isValid()) return false;
-    FPath* path = file->getFile();
-    if (!path || !FNFileSystem::instance()->exists(path)) return false;
-    const int64 frames = file->getFrameCount();
+    AudioFile* audioFile = getAudioFileAt(index);
+    // The file's own look at the disk also refreshes its missing-file state.
+    if (!audioFile || !audioFile->isValid() || !audioFile->checkFileExists()) return false;
+    const AudioStream* file = audioFile;
+    const int64 frames = audioFile->getFrameCount();
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
         AClusterSegment* segment = segmentOf(link);
         if (segment->getStream() != file ||

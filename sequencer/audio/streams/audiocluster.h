@@ -19,6 +19,7 @@
 
 class AClusterSegment;
 class CmContainer;
+class FPath;
 
 class AudioCluster : public AudioStream {
 public:
@@ -28,6 +29,9 @@ public:
     AudioCluster();
     // stream becomes the only substream, covered by one segment from frame 0 to its end.
     explicit AudioCluster(AudioStream* stream);
+    // A new `AudioFile` for path (flags not 0: a file about to be written) becomes the only
+    // substream, covered as above; the substream list holds the file's only reference.
+    AudioCluster(FPath& path, int32 flags);
     // Shares the substreams and owns clones of the segments.
     AudioCluster(const AudioCluster& other);
     AudioCluster& operator=(const AudioCluster&) = delete;
@@ -68,6 +72,8 @@ public:
     bool insert(int64 start, int64 length, AudioStream* source, int64 sourceOffset);
     // Removes the range; later material moves left.
     bool remove(int64 start, int64 length);
+    // remove, then insert length frames of source (or silence) there; false without change
+    // for a start before frame 0 or a source shorter than length.
     bool replace(int64 start, int64 length, AudioStream* source);
     // A new cluster (one reference) that plays the range; a negative start gives leading
     // silence. Null when the range holds no material.

@@ -31,6 +31,13 @@ AudioClusterHandle::AudioClusterHandle(AudioCluster& cluster, bool writeMode)
     accessors.setOwnership(CmContainer::kOwning);
     segmentCopy.setOwnership(CmContainer::kOwning);
     frameSize = std::max<int32>(cluster.getFrameSize(), 0);
+    channels = std::max<int32>(cluster.getChannelCount(), 1);
+    sampleBytes = frameSize / channels;
+    const int32 format = cluster.getFrameFormat();
+    if (channels > 1 && (format == kFrameFormatBlocks || format == kFrameFormatChannelPointers)) {
+        layout = format;
+        pointers.resize(size_t(channels));
+    }
     silence = cluster.getSampleFormat() == kSampleFormatUnsigned && cluster.getSampleSize() == 8 ? 0x80 : 0;
 }
 
@@ -52,8 +59,7 @@ AudioClusterHandle* AudioClusterHandle::open(AudioCluster& cluster, int32 mode) 
             delete handle;
             return nullptr;
         }
-        accessor->setFormatFromStream(static_cast<FObject*>(&cluster), true);
-        handle->accessors.append(accessor);
+        handle->adopt(accessor);
     }
     return handle;
 }
@@ -62,10 +68,8 @@ AudioClusterHandle* AudioClusterHandle::create(AudioCluster& cluster, int32 mode
     if (cluster.getSubstreams().count() != 1) return nullptr;
     AudioStreamHandle* streamHandle = cluster.getFirstStream()->createDataStream(mode);
     if (!streamHandle) return nullptr;
-    auto* accessor = new AudioAccessor(streamHandle, true, true);
-    accessor->setFormatFromStream(static_cast<FObject*>(&cluster), true);
     auto* handle = new AudioClusterHandle(cluster, true);
-    handle->accessors.append(accessor);
+    handle->adopt(new AudioAccessor(streamHandle, true, true));
     return handle;
 }
 
@@ -83,20 +87,45 @@ AudioAccessor* AudioClusterHandle::firstAccessor() const {
     return static_cast<AudioAccessor*>(accessors.getFirst());
 }
 
-void AudioClusterHandle::fillSilence(uint8* out, int64 frames) const {
-    if (frames > 0) std::memset(out, silence, size_t(frames) * size_t(frameSize));
+void AudioClusterHandle::adopt(AudioAccessor* accessor) {
+    accessor->setFormatFromStream(static_cast<FObject*>(&cluster()), true);
+    if (layout != kFrameFormatInterleaved) accessor->setFrameFormat(kFrameFormatChannelPointers);
+    accessors.append(accessor);
+}
+
+uint8* AudioClusterHandle::channelStart(const void* buffer, int32 total, int32 c) const {
+    if (layout == kFrameFormatChannelPointers) return static_cast<uint8* const*>(buffer)[c];
+    return static_cast<uint8*>(const_cast<void*>(buffer)) + size_t(c) * size_t(total) * size_t(sampleBytes);
+}
+
+void* AudioClusterHandle::frameAt(const void* buffer, int32 total, int32 at) {
+    if (layout == kFrameFormatInterleaved)
+        return static_cast<uint8*>(const_cast<void*>(buffer)) + size_t(at) * size_t(frameSize);
+    for (int32 c = 0; c < channels; c++)
+        pointers[size_t(c)] = channelStart(buffer, total, c) + size_t(at) * size_t(sampleBytes);
+    return pointers.data();
+}
+
+void AudioClusterHandle::fillSilence(void* buffer, int32 total, int32 at, int32 frames) const {
+    if (frames <= 0) return;
+    if (layout == kFrameFormatInterleaved) {
+        std::memset(static_cast<uint8*>(buffer) + size_t(at) * size_t(frameSize), silence,
+                    size_t(frames) * size_t(frameSize));
+        return;
+    }
+    for (int32 c = 0; c < channels; c++)
+        std::memset(channelStart(buffer, total, c) + size_t(at) * size_t(sampleBytes), silence,
+                    size_t(frames) * size_t(sampleBytes));
 }
 
 int32 AudioClusterHandle::read(int32 frames, void* buffer) {
     if (frames <= 0) return 0;
     if (!buffer) return kAudioResultFailed;
-    auto* out = static_cast<uint8*>(buffer);
     int64 q = position;
     int32 leading = 0;
     if (q < 0) {
         leading = int32(std::min<int64>(-q, frames));
-        fillSilence(out, leading);
-        out += int64(leading) * frameSize;
+        fillSilence(buffer, frames, 0, leading);
         q += leading;
         if (q < 0) {
             position = q;
@@ -118,16 +147,15 @@ int32 AudioClusterHandle::read(int32 frames, void* buffer) {
         if (segment->getStart() > p) {
             // A hole before the segment (a stored row need not be closed) plays as silence.
             const int32 hole = int32(std::min<int64>(segment->getStart() - p, remaining));
-            fillSilence(out + int64(done) * frameSize, hole);
+            fillSilence(buffer, frames, leading + done, hole);
             done += hole;
             remaining -= hole;
             if (remaining == 0) break;
             p += hole;
         }
         const int32 n = int32(std::min<int64>(segment->getEnd() - p, remaining));
-        uint8* target = out + int64(done) * frameSize;
         if (segment->isGap()) {
-            fillSilence(target, n);
+            fillSilence(buffer, frames, leading + done, n);
             done += n;
             remaining -= n;
             continue;
@@ -137,7 +165,7 @@ int32 AudioClusterHandle::read(int32 frames, void* buffer) {
         const int64 from = segment->getOffset() + (p - segment->getStart());
         int64 reached = accessor->seek(from);
         if (reached < 0) return int32(reached);
-        int32 got = accessor->read(n, target);
+        int32 got = accessor->read(n, frameAt(buffer, frames, leading + done));
         if (got < 0) return got;
         // More frames than asked would have run past the caller's buffer.
         if (got > n) return kAudioResultFailed;
@@ -155,7 +183,7 @@ int32 AudioClusterHandle::read(int32 frames, void* buffer) {
         remaining -= got;
     }
     if (remaining > 0 && !shortRead) {
-        fillSilence(out + int64(done) * frameSize, remaining);
+        fillSilence(buffer, frames, leading + done, remaining);
         done += remaining;
     }
     position = q + done;
@@ -185,7 +213,7 @@ int32 AudioClusterHandle::write(int32 frames, const void* buffer) {
     if (data) {
         const int64 target = segment->getOffset() + (position - segment->getStart());
         if (accessor->getPosition() != target && accessor->seek(target) != target) return -1;
-        written = accessor->write(uint32(frames), buffer, false);
+        written = accessor->write(uint32(frames), frameAt(buffer, frames, 0), false);
     }
     if (written > 0) {
         position += written;

@@ -8,12 +8,15 @@
 // extending the last segment, or appending a new one when data follow silence or the reverse.
 //
 // The accessors, and with them the substream handles and a reference to each substream, live as
-// long as the handle is open. Buffers are interleaved frames in the cluster's format. One thread
-// at a time; no allocation while reading or writing.
+// long as the handle is open. Buffers are in the cluster's format and layout: interleaved frames,
+// channel blocks of the call's frame count each, or an array of channel pointers. One thread at a
+// time; no allocation while reading or writing.
 #pragma once
 
 #include "sequencer/audio/streams/audiostream.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+
+#include <vector>
 
 class AClusterSegment;
 class AudioAccessor;
@@ -51,7 +54,14 @@ private:
     // The accessor reading stream, or null.
     AudioAccessor* accessorFor(const AudioStream* stream) const;
     AudioAccessor* firstAccessor() const;
-    void fillSilence(uint8* out, int64 frames) const;
+    // Gives an accessor the cluster's format; separate channels reach it as channel pointers.
+    void adopt(AudioAccessor* accessor);
+    // Where channel c of the caller's buffer of total frames begins.
+    uint8* channelStart(const void* buffer, int32 total, int32 c) const;
+    // Frame at of the caller's buffer of total frames in the form the accessors take: the
+    // address of interleaved frames, or channel pointers advanced to that frame.
+    void* frameAt(const void* buffer, int32 total, int32 at);
+    void fillSilence(void* buffer, int32 total, int32 at, int32 frames) const;
 
     int64 position = 0;
     // Owned; one per substream, in the cluster's order.
@@ -60,5 +70,12 @@ private:
     CmLinkedList segmentCopy;
     bool writeMode = false;
     int32 frameSize = 0;
+    // The caller's layout: interleaved, channel blocks or channel pointers (one channel is
+    // always interleaved).
+    int32 layout = kFrameFormatInterleaved;
+    int32 channels = 1;
+    int32 sampleBytes = 0;
+    // The channel pointers handed to the accessors, one per channel.
+    std::vector<uint8*> pointers;
     uint8 silence = 0;
 };

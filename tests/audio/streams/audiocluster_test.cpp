@@ -139,6 +139,14 @@ AudioCluster* clusterWithout(ClusterFixture& f, int32 index, int64 from, int64 l
     return other;
 }
 
+// clearRange gives a copy of the whole range, which is then dropped.
+bool clearsWithACopyOfTheRange(AudioCluster& c, int64 start, int64 length) {
+    AudioCluster* copy = c.clearRange(start, length);
+    bool done = copy != nullptr && copy->getFrameCount() == length;
+    if (copy) copy->release();
+    return done;
+}
+
 const EditCase kEdits[] = {
     {"madeFromStream", [](AudioCluster&, ClusterFixture&) { return true; }, true, {{0, 0, 1000, 0}}},
     {"removeMiddle",
@@ -187,6 +195,15 @@ const EditCase kEdits[] = {
      [](AudioCluster& c, ClusterFixture&) { return c.replace(900, 100, nullptr); },
      true,
      {{0, 0, 900, 0}, {kGap, 0, 100, 900}}},
+    // A replacement that cannot be inserted fails before anything is removed.
+    {"replaceBeforeTheStartFailsUnchanged",
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(-100, 300, S(f, 1)); },
+     false,
+     {{0, 0, 1000, 0}}},
+    {"replaceByAShorterSourceFailsUnchanged",
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(100, 400, S(f, 2)); },
+     false,
+     {{0, 0, 1000, 0}}},
     {"removeAcrossSegments",
      [](AudioCluster& c, ClusterFixture& f) {
          return c.insert(300, 200, S(f, 1), 100) && c.remove(250, 300);
@@ -210,14 +227,19 @@ const EditCase kEdits[] = {
      true,
      {{0, 30, 970, 0}}},
     {"clearRangeLeavesSilence",
-     [](AudioCluster& c, ClusterFixture&) {
-         AudioCluster* copy = c.clearRange(100, 200);
-         bool done = copy != nullptr;
-         if (copy) copy->release();
-         return done;
-     },
+     [](AudioCluster& c, ClusterFixture&) { return clearsWithACopyOfTheRange(c, 100, 200); },
      true,
      {{0, 0, 100, 0}, {kGap, 0, 200, 100}, {0, 300, 700, 300}}},
+    // The part of the range before the time line holds nothing to clear; the rest is silenced
+    // and the cluster keeps its length.
+    {"clearRangeBeforeTheStartSilencesTheRest",
+     [](AudioCluster& c, ClusterFixture&) { return clearsWithACopyOfTheRange(c, -100, 300); },
+     true,
+     {{kGap, 0, 200, 0}, {0, 200, 800, 200}}},
+    {"clearRangeWhollyBeforeTheStartChangesNothing",
+     [](AudioCluster& c, ClusterFixture&) { return clearsWithACopyOfTheRange(c, -300, 100); },
+     true,
+     {{0, 0, 1000, 0}}},
     {"insertClusterFromOffset",
      [](AudioCluster& c, ClusterFixture& f) {
          AudioCluster* other = clusterWithout(f, 1, 100, 100);
@@ -562,44 +584,6 @@ TEST_F(AudioClusterTest, exportsPlaybackSegmentsInSeconds) {
     EXPECT_DOUBLE_EQ(played->getStart(), 50 / 44100.0);
     EXPECT_DOUBLE_EQ(played->getOffset(), 0.0);
     EXPECT_DOUBLE_EQ(played->getEnd(), 100 / 44100.0);
-}
-
-TEST_F(AudioClusterTest, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment) {
-    TempFolder folder{"audiocluster"};
-    ASSERT_TRUE(folder.ok());
-    folder.writeFile("a.wav", "x");
-    FNPath onDisk = folder.path("a.wav");
-    FNPath missing = folder.path("gone.wav");
-    struct Case {
-        const char* name;
-        FPath* path;
-        bool valid;
-        int32 framesOnDisk;
-        bool split;
-        bool expected;
-        int64 lengthAfter;
-    };
-    const Case cases[] = {
-        {"wholeAndThere", &onDisk, true, 1000, false, true, 1000},
-        {"shorterFileShortensTheSegment", &onDisk, true, 600, false, true, 600},
-        {"shorterFileWithTwoSegments", &onDisk, true, 600, true, false, 200},
-        {"fileMissing", &missing, true, 1000, false, false, 1000},
-        {"fileInvalid", &onDisk, false, 1000, false, false, 1000},
-        {"noPath", nullptr, true, 1000, false, false, 1000},
-    };
-    for (const Case& c : cases) {
-        TestFrameStream* file = rampStream(0, 1000, true);
-        AudioCluster tested(file);
-        if (c.split) tested.remove(200, 100);
-        file->setFile(c.path);
-        file->valid = c.valid;
-        file->bytes.resize(size_t(c.framesOnDisk) * 2);
-        EXPECT_EQ(tested.checkFile(0), c.expected) << c.name;
-        EXPECT_EQ(static_cast<AClusterSegment*>(tested.getSegments().getFirst())->getLength(), c.lengthAfter)
-            << c.name;
-        EXPECT_FALSE(tested.checkFile(1)) << c.name;
-        file->release();
-    }
 }
 
 TEST_F(AudioClusterTest, aWholeFileClusterTakesTheLengthOfAFileThatIsFoundAgain) {

@@ -1,6 +1,7 @@
 #include "sequencer/audio/streams/audioclusterhandle.h"
 
 #include "sequencer/audio/streams/aclustersegment.h"
+#include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "tests/audio/streams/testframestream.h"
 
@@ -330,3 +331,98 @@ TEST_F(ClusterHandleTest, writesRefusePositionsOffTheTimeLine) {
 }
 
 } // namespace
+
+// A stereo cluster whose first substream works in channel blocks or through channel pointers
+// hands the caller its buffers in that layout: every segment's frames, gaps and the silence
+// outside the time line land at the channel and frame they belong to.
+class ClusterHandleLayouts : public ::testing::TestWithParam<int32> {
+protected:
+    static constexpr int32 kFrames = 14;
+
+    // Left channel 100 + frame, right channel -100 - frame.
+    static TestFrameStream* stereoRamp(int32 frames, int32 layout) {
+        auto* source = new TestFrameStream(2, 16, kSampleFormatSigned, 44100.0f);
+        source->frameFormat = layout;
+        for (int32 i = 0; i < frames; i++)
+            for (int16 value : {int16(100 + i), int16(-100 - i)}) {
+                const auto* bytes = reinterpret_cast<const uint8*>(&value);
+                source->bytes.insert(source->bytes.end(), bytes, bytes + 2);
+            }
+        return source;
+    }
+
+    // Channel blocks of kFrames samples; for the pointer layout the pointers lead to them.
+    std::vector<int16> blocks = std::vector<int16>(2 * kFrames, int16(0x5555));
+    int16* channels[2] = {blocks.data(), blocks.data() + kFrames};
+
+    void* bufferFor(int32 layout) {
+        return layout == kFrameFormatChannelPointers ? static_cast<void*>(channels) : blocks.data();
+    }
+};
+
+TEST_P(ClusterHandleLayouts, readsAndWritesTheCallersLayout) {
+    const int32 layout = GetParam();
+    TestFrameStream* source = stereoRamp(10, layout);
+    auto* cluster = new AudioCluster(source);
+    cluster->remove(3, 2);
+    cluster->insert(3, 2, nullptr, 0);
+    ASSERT_EQ(cluster->getFrameFormat(), layout);
+    AudioStreamHandle* reader = cluster->openDataStream(AudioStream::kAccessorOpenMode);
+    ASSERT_TRUE(reader);
+    reader->seek(-2);
+    ASSERT_EQ(reader->read(kFrames, bufferFor(layout)), kFrames);
+    // Frames -2 .. 11: silence, frames 0 to 2, the gap, frames 5 to 9, silence past the end.
+    std::vector<int16> left, right;
+    for (int32 p = -2; p < kFrames - 2; p++) {
+        const bool plays = p >= 0 && p < 10 && (p < 3 || p >= 5);
+        left.push_back(plays ? int16(100 + p) : int16(0));
+        right.push_back(plays ? int16(-100 - p) : int16(0));
+    }
+    EXPECT_EQ(std::vector<int16>(blocks.begin(), blocks.begin() + kFrames), left);
+    EXPECT_EQ(std::vector<int16>(blocks.begin() + kFrames, blocks.end()), right);
+    reader->close();
+    reader->release();
+
+    // An accessor over the cluster converts its layout like any other stream's.
+    IAudioAccessor* accessor = cluster->createAccessor();
+    ASSERT_TRUE(accessor && accessor->isValid());
+    accessor->setFrameFormat(kFrameFormatInterleaved);
+    accessor->setSampleFormat(kSampleFormatFloat);
+    accessor->setSampleSize(32);
+    accessor->seek(-2);
+    std::vector<float> floats(2 * kFrames);
+    ASSERT_EQ(accessor->read(kFrames, floats.data()), kFrames);
+    for (int32 i = 0; i < kFrames; i++) {
+        EXPECT_FLOAT_EQ(floats[size_t(2 * i)], float(left[size_t(i)]) / 32768.0f) << i;
+        EXPECT_FLOAT_EQ(floats[size_t(2 * i + 1)], float(right[size_t(i)]) / 32768.0f) << i;
+    }
+    accessor->release();
+    cluster->release();
+    source->release();
+
+    // Recording in the same layout stores interleaved frames in the substream.
+    auto* take = stereoRamp(0, layout);
+    auto* recording = new AudioCluster(take);
+    AudioStreamHandle* writer = recording->createDataStream(AudioStream::kOpenWrite | 1);
+    ASSERT_TRUE(writer);
+    for (int32 i = 0; i < kFrames; i++) {
+        blocks[size_t(i)] = int16(i);
+        blocks[size_t(kFrames + i)] = int16(-i);
+    }
+    ASSERT_EQ(writer->write(kFrames, bufferFor(layout)), kFrames);
+    std::vector<int16> interleaved;
+    for (int32 i = 0; i < kFrames; i++) interleaved.insert(interleaved.end(), {int16(i), int16(-i)});
+    EXPECT_EQ(take->samples(), interleaved);
+    EXPECT_EQ(recording->getFrameCount(), kFrames);
+    writer->close();
+    writer->release();
+    recording->release();
+    take->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ClusterHandleLayouts,
+                         ::testing::Values(kFrameFormatBlocks, kFrameFormatChannelPointers),
+                         [](const auto& info) {
+                             return std::string(info.param == kFrameFormatBlocks ? "channelBlocks"
+                                                                                 : "channelPointers");
+                         });

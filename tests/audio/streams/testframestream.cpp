@@ -21,7 +21,7 @@ public:
         const int64 frameSize = owner().getFrameSize();
         const int64 available = std::max<int64>(int64(data.size()) / frameSize - position, 0);
         const int64 n = std::min<int64>(frames, available);
-        if (n > 0) std::memcpy(buffer, data.data() + position * frameSize, size_t(n * frameSize));
+        if (n > 0) transfer(data.data() + position * frameSize, buffer, frames, n, true);
         position += n;
         return int32(n);
     }
@@ -31,7 +31,7 @@ public:
         const int64 frameSize = owner().getFrameSize();
         const size_t end = size_t((position + frames) * frameSize);
         if (data.size() < end) data.resize(end);
-        std::memcpy(data.data() + position * frameSize, buffer, size_t(frames * frameSize));
+        transfer(data.data() + position * frameSize, const_cast<void*>(buffer), frames, frames, false);
         position += frames;
         return frames;
     }
@@ -45,6 +45,34 @@ public:
     int64 tell() override { return position; }
 
 private:
+    // Copies n frames between the interleaved bytes and the caller's buffer of total frames in
+    // the stream's layout.
+    void transfer(uint8* frames, void* buffer, int64 total, int64 n, bool toBuffer) {
+        const int64 frameSize = owner().getFrameSize();
+        const int32 channels = owner().channels;
+        const int32 layout = owner().frameFormat;
+        if (layout == kFrameFormatInterleaved || channels == 1) {
+            if (toBuffer)
+                std::memcpy(buffer, frames, size_t(n * frameSize));
+            else
+                std::memcpy(frames, buffer, size_t(n * frameSize));
+            return;
+        }
+        const int64 bytes = frameSize / channels;
+        for (int32 c = 0; c < channels; c++) {
+            uint8* channel = layout == kFrameFormatChannelPointers
+                                 ? static_cast<uint8**>(buffer)[c]
+                                 : static_cast<uint8*>(buffer) + c * total * bytes;
+            for (int64 i = 0; i < n; i++) {
+                uint8* sample = frames + i * frameSize + c * bytes;
+                if (toBuffer)
+                    std::memcpy(channel + i * bytes, sample, size_t(bytes));
+                else
+                    std::memcpy(sample, channel + i * bytes, size_t(bytes));
+            }
+        }
+    }
+
     TestFrameStream& owner() { return *static_cast<TestFrameStream*>(stream); }
 
     int64 position = 0;
@@ -57,9 +85,9 @@ TestFrameStream::TestFrameStream(int32 channels, int32 sampleSize, int32 sampleF
 
 TestFrameStream::TestFrameStream(const TestFrameStream& other)
     : AudioStream(other), bytes(other.bytes), channels(other.channels), sampleSize(other.sampleSize),
-      sampleFormat(other.sampleFormat), rate(other.rate), valid(other.valid), readOnly(other.readOnly),
-      audioFile(other.audioFile), refuseOpen(other.refuseOpen), removable(other.removable),
-      foundFrames(other.foundFrames), path(other.path) {
+      sampleFormat(other.sampleFormat), rate(other.rate), frameFormat(other.frameFormat), valid(other.valid),
+      readOnly(other.readOnly), audioFile(other.audioFile), refuseOpen(other.refuseOpen),
+      removable(other.removable), foundFrames(other.foundFrames), path(other.path) {
     if (path) path->addRef();
 }
 

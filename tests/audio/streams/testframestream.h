@@ -1,5 +1,6 @@
 // `TestFrameStream`, a small in-memory stream for the cluster tests: interleaved frames of any
-// sample width in a byte vector, a handle with its own position that reads what is there (short
+// sample width in a byte vector (its handle's buffers interleaved, in channel blocks or through
+// channel pointers), a handle with its own position that reads what is there (short
 // at the end) and writes anywhere, and switches for validity, write protection and the answers
 // of an audio file. `rampStream` fills 16-bit mono frames with base + frame index, so a read
 // shows which stream and frame every sample came from. Registered by name, so that archives can
@@ -38,7 +39,7 @@ public:
     bool setFile(FPath* value) override;
     bool removeFile(bool toRecycleBin) override;
 
-    int32 getFrameFormat() override { return kFrameFormatInterleaved; }
+    int32 getFrameFormat() override { return frameFormat; }
     int32 getFrameSize() override { return channels * ((sampleSize + 7) / 8); }
     int32 getByteOrder() override { return kByteOrderLittleEndian; }
     int32 getChannelCount() override { return channels; }
@@ -55,6 +56,8 @@ public:
     int32 sampleSize = 16;
     int32 sampleFormat = kSampleFormatSigned;
     float rate = 44100.0f;
+    // The layout of the handle's buffers; the bytes are kept interleaved.
+    int32 frameFormat = kFrameFormatInterleaved;
     bool valid = true;
     bool readOnly = false;
     bool audioFile = false;
