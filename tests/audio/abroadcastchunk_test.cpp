@@ -353,6 +353,15 @@ TEST(ABroadcastChunkTest, writtenChunkReadsBackTheSameAttributes) {
     EXPECT_EQ(wideOf(back, AFA::kAudioBWFCodingHistory), u"A=PCM,F=48000\r\n");
 }
 
+// The identity read from iXML (or restored with a project) is wide text; the UMID still carries it.
+TEST(ABroadcastChunkTest, wideMUIDIsWrittenAsTheUMID) {
+    PAttributes set;
+    set.setAttribute(AFA::kAudioMUID, FTaggedValue(u"00112233445566778899AABBCCDDEEFF"), 2);
+    const std::string bytes = written(set);
+    EXPECT_EQ(bytes.substr(348, 16),
+              std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
+}
+
 TEST(ABroadcastChunkTest, writeEncodesValuesWithinTheirFields) {
     struct Case {
         const char* name;
