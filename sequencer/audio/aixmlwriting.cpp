@@ -16,7 +16,9 @@
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/ui/window/uhostlist.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -247,8 +249,10 @@ bool DocumentBuilder::writeValue(const AIXmlField& field, const FTaggedValue& va
     }
     case AIXmlFieldKind::kLoudness: {
         if (!isFloat || !std::isfinite(value.value.floatValue)) return false;
-        // In hundredths as the "bext" chunk holds them.
-        const auto hundredths = static_cast<int16>(floatToInt64(std::round(value.value.floatValue * 100.0)));
+        // In hundredths as the "bext" chunk holds them; values beyond its 16-bit field are held
+        // at its ends instead of wrapping to the other sign.
+        const int64 scaled = floatToInt64(std::round(value.value.floatValue * 100.0));
+        const auto hundredths = static_cast<int16>(std::clamp<int64>(scaled, INT16_MIN, INT16_MAX));
         text.printf("%.2f", hundredths / 100.0);
         break;
     }
