@@ -293,7 +293,7 @@ bool ABroadcastChunk::write(FStream* stream, int64 length) {
 
     int64 seconds = 0;
     if (AFA::getIntAttribute(attributes, AFA::kAudioRecordDate, seconds)) {
-        const CmTime time(uint32(std::clamp<int64>(seconds, 0, CmTime::kLastSecond)));
+        const CmTime time = AFA::recordTimeOf(seconds);
         const CmDate date = time.date();
         char8 text[32];
         std::snprintf(text, sizeof(text), "%04u:%02u:%02u", date.year() % 10000, date.month(), date.day());

@@ -51,12 +51,6 @@ std::string decimal(int64 value) {
     return text.text8();
 }
 
-CmTime recordTimeOf(int64 value) {
-    if (value < 0) value = 0;
-    if (value > static_cast<int64>(CmTime::kLastSecond)) value = CmTime::kLastSecond;
-    return CmTime(static_cast<uint32>(value));
-}
-
 // The container that holds the last component of path, made along the way; null when one cannot
 // be made.
 AIXmlAttributes* containerFor(AIXmlAttributes& root, const char8* path, std::string& last) {

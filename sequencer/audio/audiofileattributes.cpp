@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/imediaattributes.h"
 
@@ -130,6 +131,12 @@ bool ensureMUID(IMediaAttributes& set) {
 double getOriginTime(IMediaAttributes& set) {
     double value = 0;
     return getFloatAttribute(set, kAudioOriginTime, value) ? value : 0.0;
+}
+
+CmTime recordTimeOf(int64 value) {
+    if (value < 0) value = 0;
+    if (value > static_cast<int64>(CmTime::kLastSecond)) value = CmTime::kLastSecond;
+    return CmTime(static_cast<uint32>(value));
 }
 
 bool updateFrameSize(IMediaAttributes& set) {

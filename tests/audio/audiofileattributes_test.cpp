@@ -2,6 +2,7 @@
 // frame sizes and the derived time attributes.
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/pattributes.h"
 
@@ -150,6 +151,17 @@ TEST(AudioFileAttributesTest, ensureMUIDMakesAnIdOnlyWhenMissing) {
     PAttributes other;
     EXPECT_TRUE(AFA::setMUID(other, "00112233445566778899AABBCCDDEEFF"));
     EXPECT_EQ(flagsOf(other, AFA::kAudioMUID), 2);
+}
+
+TEST(AudioFileAttributesTest, recordDatesAreHeldWithinTheDateRange) {
+    struct Case {
+        int64 value;
+        uint32 seconds;
+    } cases[] = {{-5, 0}, {1000, 1000}, {int64(CmTime::kLastSecond) + 10, CmTime::kLastSecond}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(AFA::recordTimeOf(c.value).getSeconds(), c.seconds);
+    }
 }
 
 // Sets restored from a project and iXML readings hold their texts wide.
