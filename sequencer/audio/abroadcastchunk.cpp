@@ -293,7 +293,7 @@ bool ABroadcastChunk::write(FStream* stream, int64 length) {
 
     int64 seconds = 0;
     if (AFA::getIntAttribute(attributes, AFA::kAudioRecordDate, seconds)) {
-        const CmTime time(uint32(std::clamp<int64>(seconds, 0, CmTime::kLastSecond)));
+        const CmTime time = AFA::recordTimeOf(seconds);
         const CmDate date = time.date();
         char8 text[32];
         std::snprintf(text, sizeof(text), "%04u:%02u:%02u", date.year() % 10000, date.month(), date.day());
@@ -331,9 +331,15 @@ bool ABroadcastChunk::write(FStream* stream, int64 length) {
     }
     if (fixedLength > 0) stream->writeRaw(fixed, fixedLength);
     if (room > 0) {
-        std::vector<char8> area(size_t(room), 0);
-        std::memcpy(area.data(), history.data(), fittingLength(history, size_t(room)));
-        stream->writeRaw(area.data(), room);
+        // The text, then zeros in blocks: an existing chunk may hold far more room than text.
+        const int64 text = int64(fittingLength(history, size_t(room)));
+        if (text > 0 && stream->writeRaw(history.data(), text) < text) return true;
+        static const char8 zeros[kHistoryBlock] = {};
+        for (int64 left = room - text; left > 0;) {
+            const int64 piece = std::min<int64>(left, kHistoryBlock);
+            if (stream->writeRaw(zeros, piece) < piece) break;
+            left -= piece;
+        }
     }
     return true;
 }

@@ -233,12 +233,6 @@ bool readThreeNumbers(const char8* text, char8 separator, int64 (&numbers)[3]) {
     return found == 3;
 }
 
-CmTime recordTimeOf(int64 value) {
-    if (value < 0) value = 0;
-    if (value > static_cast<int64>(CmTime::kLastSecond)) value = CmTime::kLastSecond;
-    return CmTime(static_cast<uint32>(value));
-}
-
 class DocumentReader {
 public:
     explicit DocumentReader(IMediaAttributes& target) : target(target) {}

@@ -16,7 +16,9 @@
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/ui/window/uhostlist.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -47,12 +49,6 @@ std::string decimal(int64 value) {
     String text;
     text.printf("%I64d", value);
     return text.text8();
-}
-
-CmTime recordTimeOf(int64 value) {
-    if (value < 0) value = 0;
-    if (value > static_cast<int64>(CmTime::kLastSecond)) value = CmTime::kLastSecond;
-    return CmTime(static_cast<uint32>(value));
 }
 
 // The container that holds the last component of path, made along the way; null when one cannot
@@ -247,8 +243,10 @@ bool DocumentBuilder::writeValue(const AIXmlField& field, const FTaggedValue& va
     }
     case AIXmlFieldKind::kLoudness: {
         if (!isFloat || !std::isfinite(value.value.floatValue)) return false;
-        // In hundredths as the "bext" chunk holds them.
-        const auto hundredths = static_cast<int16>(floatToInt64(std::round(value.value.floatValue * 100.0)));
+        // In hundredths as the "bext" chunk holds them; values beyond its 16-bit field are held
+        // at its ends instead of wrapping to the other sign.
+        const int64 scaled = floatToInt64(std::round(value.value.floatValue * 100.0));
+        const auto hundredths = static_cast<int16>(std::clamp<int64>(scaled, INT16_MIN, INT16_MAX));
         text.printf("%.2f", hundredths / 100.0);
         break;
     }

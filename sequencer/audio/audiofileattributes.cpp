@@ -2,11 +2,9 @@
 
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/imediaattributes.h"
-
-#include <cinttypes>
-#include <cstdio>
 
 namespace AudioFileAttributes {
 
@@ -57,25 +55,11 @@ CmObject* getObjectAttribute(IMediaAttributes& set, const char8* name) {
 bool getTextAttribute(IMediaAttributes& set, const char8* name, String& out) {
     FTaggedValue value;
     if (set.getAttribute(name, value) != kResultOk) return false;
-    char8 number[64];
-    switch (value.getKind()) {
-    case FTaggedValue::kInteger:
-        std::snprintf(number, sizeof(number), "%" PRId64, value.value.intValue);
-        out.assign(number);
-        return true;
-    case FTaggedValue::kFloat:
-        std::snprintf(number, sizeof(number), "%g", value.value.floatValue);
-        out.assign(number);
-        return true;
-    case FTaggedValue::kString8:
-        out.assign(value.value.string8 ? value.value.string8 : "");
-        return true;
-    case FTaggedValue::kString16:
-        out.assign(value.value.string16 ? value.value.string16 : u"");
-        return true;
-    default:
+    const int16 kind = value.getKind();
+    if (kind != FTaggedValue::kInteger && kind != FTaggedValue::kFloat && kind != FTaggedValue::kString8 &&
+        kind != FTaggedValue::kString16)
         return false;
-    }
+    return out.assignValue(value);
 }
 
 bool setIntAttribute(IMediaAttributes& set, const char8* name, int64 value, bool internal) {
@@ -113,8 +97,18 @@ bool setTextAttribute(IMediaAttributes& set, const char8* name, const String& te
 
 const char8* getMUID(IMediaAttributes& set) {
     FTaggedValue value;
-    if (set.getAttribute(kAudioMUID, value) != kResultOk || value.getKind() != FTaggedValue::kString8)
-        return nullptr;
+    if (set.getAttribute(kAudioMUID, value) != kResultOk) return nullptr;
+    if (value.getKind() == FTaggedValue::kString16 && value.value.string16) {
+        // Restored and iXML sets hold their texts wide: the identity is stored again as the
+        // narrow text it is, with its flags, so that it can be lent.
+        String narrow(value.value.string16);
+        narrow.toMultiByte();
+        int32 flags = 0;
+        set.getAttributeFlags(kAudioMUID, flags);
+        store(set, kAudioMUID, FTaggedValue(narrow.text8()), flags);
+        if (set.getAttribute(kAudioMUID, value) != kResultOk) return nullptr;
+    }
+    if (value.getKind() != FTaggedValue::kString8) return nullptr;
     return value.value.string8;
 }
 
@@ -137,6 +131,12 @@ bool ensureMUID(IMediaAttributes& set) {
 double getOriginTime(IMediaAttributes& set) {
     double value = 0;
     return getFloatAttribute(set, kAudioOriginTime, value) ? value : 0.0;
+}
+
+CmTime recordTimeOf(int64 value) {
+    if (value < 0) value = 0;
+    if (value > static_cast<int64>(CmTime::kLastSecond)) value = CmTime::kLastSecond;
+    return CmTime(static_cast<uint32>(value));
 }
 
 bool updateFrameSize(IMediaAttributes& set) {

@@ -13,6 +13,7 @@
 #include "sequencer/base/objects/ftypes.h"
 
 class CmObject;
+class CmTime;
 class IMediaAttributes;
 class String;
 
@@ -99,6 +100,8 @@ bool ensureMUID(IMediaAttributes& set);
 
 // "AudioOriginTime", 0 when missing or of another type.
 double getOriginTime(IMediaAttributes& set);
+// An "AudioRecordDate" value as the date type, held within the range the type can show.
+CmTime recordTimeOf(int64 value);
 
 // "AudioFrameSize" := channels x ((bits + 7) / 8) (flags kFlagsInternal) when it differs; a
 // missing size counts as 0. True when it stored.

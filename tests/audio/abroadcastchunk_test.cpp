@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -352,6 +353,45 @@ TEST(ABroadcastChunkTest, writtenChunkReadsBackTheSameAttributes) {
     EXPECT_EQ(floatOf(back, AFA::kAudioBWFMaxTruePeakLevel), -1.0);
     EXPECT_FALSE(back.hasAttribute(AFA::kAudioBWFMaxMomentaryLoudness));
     EXPECT_EQ(wideOf(back, AFA::kAudioBWFCodingHistory), u"A=PCM,F=48000\r\n");
+}
+
+// Takes every write and keeps only their sizes.
+class WriteSizes : public FMemoryStream {
+public:
+    int64 writeRaw(const void*, int64 size) override {
+        total += size;
+        largest = std::max(largest, size);
+        return size;
+    }
+    int64 total = 0;
+    int64 largest = 0;
+};
+
+// A crafted or old file may give its chunk far more room than any text: the rewrite fills it
+// without holding the room in memory at once.
+TEST(ABroadcastChunkTest, largeExistingRoomIsFilledInBlocks) {
+    PAttributes set;
+    set.setAttribute(AFA::kAudioBWFCodingHistory, FTaggedValue(u"A=PCM"), 2);
+    const int64 length = ABroadcastChunk::kFixedSize + 256LL * 1024 * 1024;
+    WriteSizes stream;
+    ASSERT_TRUE(ABroadcastChunk(set).write(&stream, length));
+    EXPECT_EQ(stream.total, length);
+    EXPECT_LE(stream.largest, 1024 * 1024);
+
+    const int64 odd = ABroadcastChunk::kFixedSize + 3 * 65536 + 5;
+    const std::string bytes = written(set, odd);
+    ASSERT_EQ(int64(bytes.size()), odd);
+    EXPECT_EQ(bytes.substr(602, 5), "A=PCM");
+    EXPECT_EQ(bytes.find_first_not_of('\0', 607), std::string::npos);
+}
+
+// The identity read from iXML (or restored with a project) is wide text; the UMID still carries it.
+TEST(ABroadcastChunkTest, wideMUIDIsWrittenAsTheUMID) {
+    PAttributes set;
+    set.setAttribute(AFA::kAudioMUID, FTaggedValue(u"00112233445566778899AABBCCDDEEFF"), 2);
+    const std::string bytes = written(set);
+    EXPECT_EQ(bytes.substr(348, 16),
+              std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
 }
 
 TEST(ABroadcastChunkTest, writeEncodesValuesWithinTheirFields) {

@@ -154,6 +154,24 @@ TEST(IXmlWritingTest, valuesOfTheBroadcastFieldsAreFormatted) {
         EXPECT_TRUE(contains(document, part)) << part << "\n" << document;
 }
 
+TEST(IXmlWritingTest, loudnessBeyondItsFieldIsHeldAtTheFieldsEnds) {
+    struct Case {
+        double value;
+        const char8* expected;
+    } cases[] = {
+        {400.0, "<BWF_LOUDNESS_VALUE>327.67</BWF_LOUDNESS_VALUE>"},
+        {-400.0, "<BWF_LOUDNESS_VALUE>-327.68</BWF_LOUDNESS_VALUE>"},
+        {1e12, "<BWF_LOUDNESS_VALUE>327.67</BWF_LOUDNESS_VALUE>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        PAttributes file;
+        file.setAttribute(AFA::kAudioBWFLoudnessValue, FTaggedValue(c.value), 2);
+        const std::string document = write(file);
+        EXPECT_TRUE(contains(document, c.expected)) << document;
+    }
+}
+
 TEST(IXmlWritingTest, foreignElementsSurviveARewrite) {
     const std::string present = document("<ZOO_APP><SETTING>1</SETTING><DEEP><X>y</X></DEEP></ZOO_APP>"
                                          "<SCENE>old</SCENE><AAA_FIRST>a</AAA_FIRST>");

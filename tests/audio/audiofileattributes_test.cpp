@@ -2,6 +2,7 @@
 // frame sizes and the derived time attributes.
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/pattributes.h"
 
@@ -38,12 +39,14 @@ TEST(AudioFileAttributesTest, textReadsConvertEveryKind) {
     PAttributes set;
     set.setAttribute("I", FTaggedValue(int64(-12)), 0);
     set.setAttribute("F", FTaggedValue(2.5), 0);
+    // More digits than a short float form keeps.
+    set.setAttribute("P", FTaggedValue(12345.678), 0);
     set.setAttribute("N", FTaggedValue("narrow"), 0);
     set.setAttribute("W", FTaggedValue(u"wide"), 0);
     struct Case {
         const char8* name;
         const char8* expected;
-    } cases[] = {{"I", "-12"}, {"F", "2.5"}, {"N", "narrow"}, {"W", "wide"}};
+    } cases[] = {{"I", "-12"}, {"F", "2.5"}, {"P", "12345.678"}, {"N", "narrow"}, {"W", "wide"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         String text;
@@ -148,6 +151,28 @@ TEST(AudioFileAttributesTest, ensureMUIDMakesAnIdOnlyWhenMissing) {
     PAttributes other;
     EXPECT_TRUE(AFA::setMUID(other, "00112233445566778899AABBCCDDEEFF"));
     EXPECT_EQ(flagsOf(other, AFA::kAudioMUID), 2);
+}
+
+TEST(AudioFileAttributesTest, recordDatesAreHeldWithinTheDateRange) {
+    struct Case {
+        int64 value;
+        uint32 seconds;
+    } cases[] = {{-5, 0}, {1000, 1000}, {int64(CmTime::kLastSecond) + 10, CmTime::kLastSecond}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(AFA::recordTimeOf(c.value).getSeconds(), c.seconds);
+    }
+}
+
+// Sets restored from a project and iXML readings hold their texts wide.
+TEST(AudioFileAttributesTest, wideMUIDIsLentAsNarrowTextWithItsFlags) {
+    PAttributes set;
+    set.setAttribute(AFA::kAudioMUID, FTaggedValue(u"00112233445566778899AABBCCDDEEFF"), 6);
+    const char8* muid = AFA::getMUID(set);
+    ASSERT_NE(muid, nullptr);
+    EXPECT_STREQ(muid, "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(flagsOf(set, AFA::kAudioMUID), 6);
+    EXPECT_FALSE(AFA::ensureMUID(set));
 }
 
 TEST(AudioFileAttributesTest, deriveTimeAttributesTurnsSamplesIntoSeconds) {
