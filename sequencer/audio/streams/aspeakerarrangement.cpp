@@ -415,24 +415,8 @@ void ASpeakerArrangement::setChannelCount(int32 count) {
     removeAllSpeakers();
     notifyChanged(kChanged);
     if (count >= 1) {
-        // Each new speaker follows the greatest so far; keeping that one at hand instead of
-        // searching all speakers again, and growing the list by doubling while it fills, keeps
-        // files with thousands of channels fast to open.
-        const int32 delta = speakers->getDelta();
-        speakers->setDelta(-1);
-        auto* greatest = new ASpeakerProperty(-1);
-        speakers->add(greatest);
-        int32 greatestType = ASpeakerProperty::normalizeType(greatest->getType());
-        for (int32 i = 1; i < count; ++i) {
-            auto* speaker = new ASpeakerProperty(greatest->getNextType());
-            speakers->add(speaker);
-            const int32 normalized = ASpeakerProperty::normalizeType(speaker->getType());
-            if (speaker->getType() != S::kUndefined && normalized > greatestType) {
-                greatest = speaker;
-                greatestType = normalized;
-            }
-        }
-        speakers->setDelta(delta);
+        speakers->add(new ASpeakerProperty(-1));
+        for (int32 i = 1; i < count; ++i) speakers->add(new ASpeakerProperty(getNextSpeakerType()));
     }
     notifyChanged(kChanged);
 }

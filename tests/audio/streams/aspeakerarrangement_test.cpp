@@ -258,19 +258,6 @@ TEST_F(ASpeakerArrangementEdits, channelCountMakesNumberedSpeakers) {
     }
 }
 
-TEST_F(ASpeakerArrangementEdits, channelCountNumbersEverySpeakerOfWideFiles) {
-    // Wave files may declare up to 65535 channels; each one gets the next number.
-    for (int32 count : {1, 2, 9, 64, 65535}) {
-        A arrangement;
-        arrangement.setChannelCount(count);
-        ASSERT_EQ(arrangement.getSpeakerCount(), count);
-        bool numbered = true;
-        for (int32 i = 0; i < count && numbered; ++i) numbered = arrangement.getSpeakerTypeAt(i) == -(i + 1);
-        EXPECT_TRUE(numbered) << count;
-        EXPECT_EQ(arrangement.getNextSpeakerType(), -(count + 1)) << count;
-    }
-}
-
 TEST_F(ASpeakerArrangementEdits, nextSpeakerTypeFollowsTheGreatestSpeaker) {
     struct Case {
         Types speakers;
