@@ -522,48 +522,34 @@ uint32 ASpeakerArrangement::getChannelMask() const {
 }
 
 void ASpeakerArrangement::getDifference(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
-    if (&result == this || &result == &other) {
-        // Emptying the result would empty an input: work on copies.
-        const ASpeakerArrangement self(*this), copy(other);
-        self.getDifference(copy, result);
-        return;
-    }
-    result.clear();
-    for (int32 i = 0; i < getSpeakerCount(); ++i) {
-        const int32 type = getSpeakerAt(i)->getType();
-        if (!other.hasSpeaker(type)) result.insertSorted(type);
-        result.notifyChanged(kChanged);
-    }
+    combine(other, result, kDifference);
 }
 
 void ASpeakerArrangement::getIntersection(const ASpeakerArrangement& other,
                                           ASpeakerArrangement& result) const {
+    combine(other, result, kIntersection);
+}
+
+void ASpeakerArrangement::getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
+    combine(other, result, kUnion);
+}
+
+void ASpeakerArrangement::combine(const ASpeakerArrangement& other, ASpeakerArrangement& result,
+                                  SetOperation operation) const {
     if (&result == this || &result == &other) {
         // Emptying the result would empty an input: work on copies.
         const ASpeakerArrangement self(*this), copy(other);
-        self.getIntersection(copy, result);
+        self.combine(copy, result, operation);
         return;
     }
     result.clear();
     for (int32 i = 0; i < getSpeakerCount(); ++i) {
         const int32 type = getSpeakerAt(i)->getType();
-        if (other.hasSpeaker(type)) result.insertSorted(type);
+        if (operation == kUnion || other.hasSpeaker(type) == (operation == kIntersection))
+            result.insertSorted(type);
         result.notifyChanged(kChanged);
     }
-}
-
-void ASpeakerArrangement::getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
-    if (&result == this || &result == &other) {
-        // Emptying the result would empty an input: work on copies.
-        const ASpeakerArrangement self(*this), copy(other);
-        self.getUnion(copy, result);
-        return;
-    }
-    result.clear();
-    for (int32 i = 0; i < getSpeakerCount(); ++i) {
-        result.insertSorted(getSpeakerAt(i)->getType());
-        result.notifyChanged(kChanged);
-    }
+    if (operation != kUnion) return;
     for (int32 i = 0; i < other.getSpeakerCount(); ++i) {
         result.insertSorted(other.getSpeakerAt(i)->getType());
         result.notifyChanged(kChanged);
