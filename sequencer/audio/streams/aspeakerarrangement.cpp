@@ -216,6 +216,20 @@ void fillMenu(UMenu& menu, const int32* list, int32 count, int32 minType, int32 
     }
 }
 
+// While a stored list of unknown length is read, the array doubles its room instead of growing
+// ten entries at a time, which would copy a long list once for every ten speakers.
+class GrowingByDoubling {
+public:
+    explicit GrowingByDoubling(CmArray& array) : array(array), step(array.getDelta()) { array.setDelta(-1); }
+    ~GrowingByDoubling() { array.setDelta(step); }
+    GrowingByDoubling(const GrowingByDoubling&) = delete;
+    GrowingByDoubling& operator=(const GrowingByDoubling&) = delete;
+
+private:
+    CmArray& array;
+    int32 step;
+};
+
 bool isSurroundOff() {
     return EditionStore::isEditionValueOff(kSurroundSwitch);
 }
@@ -414,10 +428,12 @@ const char16* ASpeakerArrangement::getTypeName(int32 type, bool speakerText) {
 void ASpeakerArrangement::setChannelCount(int32 count) {
     removeAllSpeakers();
     notifyChanged(kChanged);
-    if (count >= 1) {
-        speakers->add(new ASpeakerProperty(-1));
-        for (int32 i = 1; i < count; ++i) speakers->add(new ASpeakerProperty(getNextSpeakerType()));
-    }
+    // Speakers -1 ... -count, each the next speaker type after those before it. Counted
+    // directly and into room made once: asking getNextSpeakerType for every speaker walks the
+    // list each time, and growing ten entries at a time copies it once for every ten speakers;
+    // for the widest file (32767 channels) either takes seconds.
+    if (count > 0) speakers->resize(count);
+    for (int32 k = 1; k <= count; ++k) speakers->add(new ASpeakerProperty(-k));
     notifyChanged(kChanged);
 }
 
@@ -562,6 +578,7 @@ bool ASpeakerArrangement::load(CmArchive& archive) {
     if (!stream) return false;
     int32 count = 0;
     bool complete = stream->readInt32(count) && count >= 0;
+    const GrowingByDoubling growing(*speakers);
     // The speakers are read one at a time and the first one that does not read ends the list:
     // a stored count never decides how much is allocated or read past the archive's end.
     for (int32 i = 0; complete && i < count; ++i) {
@@ -596,6 +613,7 @@ bool ASpeakerArrangement::restoreAttributes(FAttributes& attributes) {
     removeAllSpeakers();
     bool valid = true;
     int64 value = 0;
+    const GrowingByDoubling growing(*speakers);
     while (attributes.getNextFromIntList(kTypeKey, value)) {
         // A value outside the speaker codes ends the list; the rest is read to the end so that
         // the list's read position starts over for the next reader.

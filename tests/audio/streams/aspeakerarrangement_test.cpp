@@ -258,6 +258,19 @@ TEST_F(ASpeakerArrangementEdits, channelCountMakesNumberedSpeakers) {
     }
 }
 
+// A file may declare up to 32767 channels; its default arrangement is made at once, each speaker
+// being the next speaker type after those before it.
+TEST_F(ASpeakerArrangementEdits, channelCountOfTheWidestFileNumbersEverySpeaker) {
+    const int32 widest = 32767;
+    CountingArrangement arrangement;
+    arrangement.changes = 0;
+    arrangement.setChannelCount(widest);
+    ASSERT_EQ(arrangement.getSpeakerCount(), widest);
+    EXPECT_EQ(arrangement.changes, 2);
+    for (int32 i = 0; i < widest; ++i) ASSERT_EQ(arrangement.getSpeakerTypeAt(i), -(i + 1)) << i;
+    EXPECT_EQ(arrangement.getNextSpeakerType(), -(widest + 1));
+}
+
 TEST_F(ASpeakerArrangementEdits, nextSpeakerTypeFollowsTheGreatestSpeaker) {
     struct Case {
         Types speakers;
@@ -629,6 +642,33 @@ TEST_F(ASpeakerArrangementStorage, loadStopsAtTheFirstSpeakerThatDoesNotRead) {
         CmBinaryArchive reader(&stream, false);
         EXPECT_EQ(arrangement.load(reader), c.ok);
         EXPECT_EQ(typesOf(arrangement), c.speakers);
+    }
+}
+
+// Long stored lists (the widest file's 32767 speakers and more) read back whole in both forms,
+// without the time of copying the list once for every few speakers read.
+TEST_F(ASpeakerArrangementStorage, longListsReadBackWhole) {
+    useSurround(false);
+    for (int32 count : {32767, 200000}) {
+        SCOPED_TRACE(count);
+        A source;
+        source.setChannelCount(count);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            ASSERT_TRUE(source.save(writer));
+        }
+        stream.rewind();
+        A fromArchive;
+        CmBinaryArchive reader(&stream, false);
+        ASSERT_TRUE(fromArchive.load(reader));
+        auto* attributes = new FAttributes;
+        source.storeAttributes(*attributes);
+        A fromAttributes;
+        EXPECT_TRUE(fromAttributes.restoreAttributes(*attributes));
+        attributes->release();
+        EXPECT_EQ(typesOf(fromArchive), typesOf(source));
+        EXPECT_EQ(typesOf(fromAttributes), typesOf(source));
     }
 }
 
