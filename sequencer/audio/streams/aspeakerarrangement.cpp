@@ -259,6 +259,8 @@ void ASpeakerArrangement::removeAllSpeakers() {
 void ASpeakerArrangement::assign(const ASpeakerArrangement& other) {
     if (&other != this && !(*this == other)) {
         removeAllSpeakers();
+        // Room for all at once, as the copy constructor makes it.
+        if (other.getSpeakerCount() > 0) speakers->resize(other.getSpeakerCount());
         for (int32 i = 0; i < other.getSpeakerCount(); ++i)
             speakers->add(new ASpeakerProperty(other.getSpeakerAt(i)->getType()));
     }

@@ -269,6 +269,9 @@ TEST_F(ASpeakerArrangementEdits, channelCountOfTheWidestFileNumbersEverySpeaker)
     EXPECT_EQ(arrangement.changes, 2);
     for (int32 i = 0; i < widest; ++i) ASSERT_EQ(arrangement.getSpeakerTypeAt(i), -(i + 1)) << i;
     EXPECT_EQ(arrangement.getNextSpeakerType(), -(widest + 1));
+    A copy(A::kStereo);
+    copy.assign(arrangement);
+    EXPECT_EQ(typesOf(copy), typesOf(arrangement));
 }
 
 TEST_F(ASpeakerArrangementEdits, nextSpeakerTypeFollowsTheGreatestSpeaker) {
