@@ -24,6 +24,8 @@ using S = ASpeakerProperty;
 using A = ASpeakerArrangement;
 
 constexpr int32 kMaxLayoutSpeakers = 14;
+// Up to this many speakers, equality searches the other list directly.
+constexpr int32 kSearchedCount = 32;
 
 // One named layout: its display name (translated), its speaker text and its speakers in the
 // ascending order `addSpeaker` gives them.
@@ -270,8 +272,19 @@ void ASpeakerArrangement::assign(const ASpeakerArrangement& other) {
 bool ASpeakerArrangement::operator==(const ASpeakerArrangement& other) const {
     const int32 count = getSpeakerCount();
     if (count != other.getSpeakerCount()) return false;
+    if (count <= kSearchedCount) {
+        for (int32 i = 0; i < count; ++i)
+            if (!other.hasSpeaker(getSpeakerAt(i)->getType())) return false;
+        return true;
+    }
+    // Wide arrangements look their speakers up in other's sorted types: searching other's list
+    // for each speaker would take seconds for the widest file's 32767 channels.
+    std::vector<int32> theirs(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) theirs[size_t(i)] = S::normalizeType(other.getSpeakerTypeAt(i));
+    std::sort(theirs.begin(), theirs.end());
     for (int32 i = 0; i < count; ++i)
-        if (!other.hasSpeaker(getSpeakerAt(i)->getType())) return false;
+        if (!std::binary_search(theirs.begin(), theirs.end(), S::normalizeType(getSpeakerTypeAt(i))))
+            return false;
     return true;
 }
 

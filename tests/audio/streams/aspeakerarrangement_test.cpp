@@ -393,6 +393,38 @@ TEST_F(ASpeakerArrangementEdits, equalityIgnoresOrderAndCountsSpeakers) {
     EXPECT_TRUE(A(A::kStereo) != A(A::k51));
     EXPECT_TRUE(made({1, 2, 2}) != A(A::kStereo));
     EXPECT_TRUE(A() == A());
+    // Each speaker is looked for in the other list, so a repeat may stand for any speaker there.
+    EXPECT_TRUE(made({1, 1}) == A(A::kStereo));
+    EXPECT_FALSE(A(A::kStereo) == made({1, 1}));
+}
+
+// Wide arrangements (up to the widest file's 32767 channels) compare alike, quickly.
+TEST_F(ASpeakerArrangementEdits, wideArrangementsCompareByNormalisedTypesIgnoringOrder) {
+    struct Case {
+        const char* name;
+        int32 count;
+        int32 changedIndex; // -1: none
+        int32 changedType;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"reversed", 32767, -1, 0, true},
+        {"speaker 1 as Left", 40, 0, S::kLeft, true},
+        {"speaker 7 as Lc", 40, 6, S::kLeftOfCenter, true},
+        {"speaker 40 given as speaker 1 again", 40, 39, -1, false},
+        {"one speaker missing", 32767, 5, -40000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        A mine;
+        mine.setChannelCount(c.count);
+        Types reversed;
+        for (int32 k = c.count; k >= 1; --k) reversed.push_back(-k);
+        if (c.changedIndex >= 0) reversed[size_t(c.count - 1 - c.changedIndex)] = c.changedType;
+        const A theirs = made(reversed);
+        EXPECT_EQ(mine == theirs, c.equal);
+        EXPECT_EQ(mine != theirs, !c.equal);
+    }
 }
 
 TEST_F(ASpeakerArrangementEdits, copiesKeepOrderAndAssignAlwaysSignals) {
