@@ -24,6 +24,8 @@ using S = ASpeakerProperty;
 using A = ASpeakerArrangement;
 
 constexpr int32 kMaxLayoutSpeakers = 14;
+// Up to this many speakers, equality searches the other list directly.
+constexpr int32 kSearchedCount = 32;
 
 // One named layout: its display name (translated), its speaker text and its speakers in the
 // ascending order `addSpeaker` gives them.
@@ -216,6 +218,20 @@ void fillMenu(UMenu& menu, const int32* list, int32 count, int32 minType, int32 
     }
 }
 
+// While a stored list of unknown length is read, the array doubles its room instead of growing
+// ten entries at a time, which would copy a long list once for every ten speakers.
+class GrowingByDoubling {
+public:
+    explicit GrowingByDoubling(CmArray& array) : array(array), step(array.getDelta()) { array.setDelta(-1); }
+    ~GrowingByDoubling() { array.setDelta(step); }
+    GrowingByDoubling(const GrowingByDoubling&) = delete;
+    GrowingByDoubling& operator=(const GrowingByDoubling&) = delete;
+
+private:
+    CmArray& array;
+    int32 step;
+};
+
 bool isSurroundOff() {
     return EditionStore::isEditionValueOff(kSurroundSwitch);
 }
@@ -245,6 +261,8 @@ void ASpeakerArrangement::removeAllSpeakers() {
 void ASpeakerArrangement::assign(const ASpeakerArrangement& other) {
     if (&other != this && !(*this == other)) {
         removeAllSpeakers();
+        // Room for all at once, as the copy constructor makes it.
+        if (other.getSpeakerCount() > 0) speakers->resize(other.getSpeakerCount());
         for (int32 i = 0; i < other.getSpeakerCount(); ++i)
             speakers->add(new ASpeakerProperty(other.getSpeakerAt(i)->getType()));
     }
@@ -254,8 +272,19 @@ void ASpeakerArrangement::assign(const ASpeakerArrangement& other) {
 bool ASpeakerArrangement::operator==(const ASpeakerArrangement& other) const {
     const int32 count = getSpeakerCount();
     if (count != other.getSpeakerCount()) return false;
+    if (count <= kSearchedCount) {
+        for (int32 i = 0; i < count; ++i)
+            if (!other.hasSpeaker(getSpeakerAt(i)->getType())) return false;
+        return true;
+    }
+    // Wide arrangements look their speakers up in other's sorted types: searching other's list
+    // for each speaker would take seconds for the widest file's 32767 channels.
+    std::vector<int32> theirs(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) theirs[size_t(i)] = S::normalizeType(other.getSpeakerTypeAt(i));
+    std::sort(theirs.begin(), theirs.end());
     for (int32 i = 0; i < count; ++i)
-        if (!other.hasSpeaker(getSpeakerAt(i)->getType())) return false;
+        if (!std::binary_search(theirs.begin(), theirs.end(), S::normalizeType(getSpeakerTypeAt(i))))
+            return false;
     return true;
 }
 
@@ -414,10 +443,12 @@ const char16* ASpeakerArrangement::getTypeName(int32 type, bool speakerText) {
 void ASpeakerArrangement::setChannelCount(int32 count) {
     removeAllSpeakers();
     notifyChanged(kChanged);
-    if (count >= 1) {
-        speakers->add(new ASpeakerProperty(-1));
-        for (int32 i = 1; i < count; ++i) speakers->add(new ASpeakerProperty(getNextSpeakerType()));
-    }
+    // Speakers -1 ... -count, each the next speaker type after those before it. Counted
+    // directly and into room made once: asking getNextSpeakerType for every speaker walks the
+    // list each time, and growing ten entries at a time copies it once for every ten speakers;
+    // for the widest file (32767 channels) either takes seconds.
+    if (count > 0) speakers->resize(count);
+    for (int32 k = 1; k <= count; ++k) speakers->add(new ASpeakerProperty(-k));
     notifyChanged(kChanged);
 }
 
@@ -522,48 +553,34 @@ uint32 ASpeakerArrangement::getChannelMask() const {
 }
 
 void ASpeakerArrangement::getDifference(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
-    if (&result == this || &result == &other) {
-        // Emptying the result would empty an input: work on copies.
-        const ASpeakerArrangement self(*this), copy(other);
-        self.getDifference(copy, result);
-        return;
-    }
-    result.clear();
-    for (int32 i = 0; i < getSpeakerCount(); ++i) {
-        const int32 type = getSpeakerAt(i)->getType();
-        if (!other.hasSpeaker(type)) result.insertSorted(type);
-        result.notifyChanged(kChanged);
-    }
+    combine(other, result, kDifference);
 }
 
 void ASpeakerArrangement::getIntersection(const ASpeakerArrangement& other,
                                           ASpeakerArrangement& result) const {
+    combine(other, result, kIntersection);
+}
+
+void ASpeakerArrangement::getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
+    combine(other, result, kUnion);
+}
+
+void ASpeakerArrangement::combine(const ASpeakerArrangement& other, ASpeakerArrangement& result,
+                                  SetOperation operation) const {
     if (&result == this || &result == &other) {
         // Emptying the result would empty an input: work on copies.
         const ASpeakerArrangement self(*this), copy(other);
-        self.getIntersection(copy, result);
+        self.combine(copy, result, operation);
         return;
     }
     result.clear();
     for (int32 i = 0; i < getSpeakerCount(); ++i) {
         const int32 type = getSpeakerAt(i)->getType();
-        if (other.hasSpeaker(type)) result.insertSorted(type);
+        if (operation == kUnion || other.hasSpeaker(type) == (operation == kIntersection))
+            result.insertSorted(type);
         result.notifyChanged(kChanged);
     }
-}
-
-void ASpeakerArrangement::getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
-    if (&result == this || &result == &other) {
-        // Emptying the result would empty an input: work on copies.
-        const ASpeakerArrangement self(*this), copy(other);
-        self.getUnion(copy, result);
-        return;
-    }
-    result.clear();
-    for (int32 i = 0; i < getSpeakerCount(); ++i) {
-        result.insertSorted(getSpeakerAt(i)->getType());
-        result.notifyChanged(kChanged);
-    }
+    if (operation != kUnion) return;
     for (int32 i = 0; i < other.getSpeakerCount(); ++i) {
         result.insertSorted(other.getSpeakerAt(i)->getType());
         result.notifyChanged(kChanged);
@@ -576,6 +593,7 @@ bool ASpeakerArrangement::load(CmArchive& archive) {
     if (!stream) return false;
     int32 count = 0;
     bool complete = stream->readInt32(count) && count >= 0;
+    const GrowingByDoubling growing(*speakers);
     // The speakers are read one at a time and the first one that does not read ends the list:
     // a stored count never decides how much is allocated or read past the archive's end.
     for (int32 i = 0; complete && i < count; ++i) {
@@ -610,6 +628,7 @@ bool ASpeakerArrangement::restoreAttributes(FAttributes& attributes) {
     removeAllSpeakers();
     bool valid = true;
     int64 value = 0;
+    const GrowingByDoubling growing(*speakers);
     while (attributes.getNextFromIntList(kTypeKey, value)) {
         // A value outside the speaker codes ends the list; the rest is read to the end so that
         // the list's read position starts over for the next reader.

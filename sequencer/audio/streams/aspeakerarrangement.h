@@ -154,6 +154,11 @@ public:
     static bool buildMenu(UMenu& menu, const ASpeakerArrangement* source, int32 minType, int32 maxType);
 
 private:
+    enum SetOperation { kDifference, kIntersection, kUnion };
+
+    // Empties result and signals on it, then inserts the speakers the operation keeps, with a
+    // signal on result after each speaker examined.
+    void combine(const ASpeakerArrangement& other, ASpeakerArrangement& result, SetOperation operation) const;
     // Replaces the list when the edition limits surround layouts; reports "SURROUND" when an
     // edition without surround drops channels.
     void applyEditionLimits();

@@ -258,6 +258,22 @@ TEST_F(ASpeakerArrangementEdits, channelCountMakesNumberedSpeakers) {
     }
 }
 
+// A file may declare up to 32767 channels; its default arrangement is made at once, each speaker
+// being the next speaker type after those before it.
+TEST_F(ASpeakerArrangementEdits, channelCountOfTheWidestFileNumbersEverySpeaker) {
+    const int32 widest = 32767;
+    CountingArrangement arrangement;
+    arrangement.changes = 0;
+    arrangement.setChannelCount(widest);
+    ASSERT_EQ(arrangement.getSpeakerCount(), widest);
+    EXPECT_EQ(arrangement.changes, 2);
+    for (int32 i = 0; i < widest; ++i) ASSERT_EQ(arrangement.getSpeakerTypeAt(i), -(i + 1)) << i;
+    EXPECT_EQ(arrangement.getNextSpeakerType(), -(widest + 1));
+    A copy(A::kStereo);
+    copy.assign(arrangement);
+    EXPECT_EQ(typesOf(copy), typesOf(arrangement));
+}
+
 TEST_F(ASpeakerArrangementEdits, nextSpeakerTypeFollowsTheGreatestSpeaker) {
     struct Case {
         Types speakers;
@@ -377,6 +393,38 @@ TEST_F(ASpeakerArrangementEdits, equalityIgnoresOrderAndCountsSpeakers) {
     EXPECT_TRUE(A(A::kStereo) != A(A::k51));
     EXPECT_TRUE(made({1, 2, 2}) != A(A::kStereo));
     EXPECT_TRUE(A() == A());
+    // Each speaker is looked for in the other list, so a repeat may stand for any speaker there.
+    EXPECT_TRUE(made({1, 1}) == A(A::kStereo));
+    EXPECT_FALSE(A(A::kStereo) == made({1, 1}));
+}
+
+// Wide arrangements (up to the widest file's 32767 channels) compare alike, quickly.
+TEST_F(ASpeakerArrangementEdits, wideArrangementsCompareByNormalisedTypesIgnoringOrder) {
+    struct Case {
+        const char* name;
+        int32 count;
+        int32 changedIndex; // -1: none
+        int32 changedType;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"reversed", 32767, -1, 0, true},
+        {"speaker 1 as Left", 40, 0, S::kLeft, true},
+        {"speaker 7 as Lc", 40, 6, S::kLeftOfCenter, true},
+        {"speaker 40 given as speaker 1 again", 40, 39, -1, false},
+        {"one speaker missing", 32767, 5, -40000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        A mine;
+        mine.setChannelCount(c.count);
+        Types reversed;
+        for (int32 k = c.count; k >= 1; --k) reversed.push_back(-k);
+        if (c.changedIndex >= 0) reversed[size_t(c.count - 1 - c.changedIndex)] = c.changedType;
+        const A theirs = made(reversed);
+        EXPECT_EQ(mine == theirs, c.equal);
+        EXPECT_EQ(mine != theirs, !c.equal);
+    }
 }
 
 TEST_F(ASpeakerArrangementEdits, copiesKeepOrderAndAssignAlwaysSignals) {
@@ -629,6 +677,33 @@ TEST_F(ASpeakerArrangementStorage, loadStopsAtTheFirstSpeakerThatDoesNotRead) {
         CmBinaryArchive reader(&stream, false);
         EXPECT_EQ(arrangement.load(reader), c.ok);
         EXPECT_EQ(typesOf(arrangement), c.speakers);
+    }
+}
+
+// Long stored lists (the widest file's 32767 speakers and more) read back whole in both forms,
+// without the time of copying the list once for every few speakers read.
+TEST_F(ASpeakerArrangementStorage, longListsReadBackWhole) {
+    useSurround(false);
+    for (int32 count : {32767, 200000}) {
+        SCOPED_TRACE(count);
+        A source;
+        source.setChannelCount(count);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            ASSERT_TRUE(source.save(writer));
+        }
+        stream.rewind();
+        A fromArchive;
+        CmBinaryArchive reader(&stream, false);
+        ASSERT_TRUE(fromArchive.load(reader));
+        auto* attributes = new FAttributes;
+        source.storeAttributes(*attributes);
+        A fromAttributes;
+        EXPECT_TRUE(fromAttributes.restoreAttributes(*attributes));
+        attributes->release();
+        EXPECT_EQ(typesOf(fromArchive), typesOf(source));
+        EXPECT_EQ(typesOf(fromAttributes), typesOf(source));
     }
 }
 
