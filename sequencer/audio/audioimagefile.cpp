@@ -15,6 +15,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -636,11 +637,14 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     } else {
         // Frames changed in place: the blocks from the one holding firstFrame to the one holding
         // the last changed frame.
+        // A region that runs past the end of the audio stops at its last block.
         int64 last = (firstFrame + (frameDelta > 0 ? frameDelta : 1) - 1) / framesPerPeak;
-        int64 count = last - t + 1;
+        int64 count = std::min(last + 1, blocksFor(audioFrames(), framesPerPeak)) - t;
         int64 expected = expectedEntries();
         if (entryCount != expected) {
             result = recomputeToEnd(file, t, progress);
+        } else if (count <= 0) {
+            result = true;
         } else {
             entryCount = expected - channels * count;
             result = entryCount >= 0 && build(t, count, file, progress, nullptr);

@@ -437,8 +437,10 @@ TEST_P(AudioImageRegionTest, regionUpdateEqualsAFreshBuild) {
     std::vector<float>& s = audio->samples;
     const size_t at = size_t(c.firstFrame * c.channels);
     if (!c.shift) {
+        // The caller may name a region that runs past the end; only frames there change.
         std::vector<float> changed = MemoryAudio::pattern(c.frameDelta, c.channels, 77);
-        std::copy(changed.begin(), changed.end(), s.begin() + long(at));
+        size_t n = std::min(changed.size(), s.size() > at ? s.size() - at : 0);
+        std::copy_n(changed.begin(), n, s.begin() + long(std::min(at, s.size())));
     } else if (c.frameDelta < 0) {
         s.erase(s.begin() + long(at), s.begin() + long(at + size_t(-c.frameDelta * c.channels)));
     } else {
@@ -472,7 +474,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"whole blocks inserted on a boundary", 2, 5000, 1280, 512, true, true},
                       RegionCase{"whole blocks inserted inside a block", 1, 5000, 1300, 768, true, true},
                       RegionCase{"odd insertion", 2, 5000, 1300, 333, true, true},
-                      RegionCase{"frames changed in place", 2, 5000, 700, 900, false, true}),
+                      RegionCase{"frames changed in place", 2, 5000, 700, 900, false, true},
+                      RegionCase{"frames changed up to past the end", 1, 5000, 4900, 400, false, true},
+                      RegionCase{"region after the end", 2, 5000, 5120, 300, false, false}),
     [](const ::testing::TestParamInfo<RegionCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c) name.push_back(std::isalnum(*c) ? *c : '_');
