@@ -58,16 +58,24 @@ int64 blocksFor(int64 frames, int32 framesPerPeak) {
     return frames / framesPerPeak + (frames % framesPerPeak != 0 ? 1 : 0);
 }
 
-// Clears the busy flag however the operation ends.
+// Takes the busy flag in one step, so that two threads starting a build of one object at the same
+// moment cannot both pass, and clears it however the operation ends.
 class BusyScope {
 public:
-    explicit BusyScope(std::atomic<uint32>& flags) : flags(flags) { flags |= AudioImageFile::kBusy; }
-    ~BusyScope() { flags &= ~uint32(AudioImageFile::kBusy); }
+    explicit BusyScope(std::atomic<uint32>& flags)
+        : flags(flags), taken(!(flags.fetch_or(AudioImageFile::kBusy) & AudioImageFile::kBusy)) {}
+    ~BusyScope() {
+        if (taken) flags &= ~uint32(AudioImageFile::kBusy);
+    }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
+    // False when another operation held the flag already.
+    bool isTaken() const { return taken; }
+
 private:
     std::atomic<uint32>& flags;
+    bool taken;
 };
 
 } // namespace
@@ -404,8 +412,8 @@ bool AudioImageFile::writeHeader(FStream& stream) {
 
 bool AudioImageFile::create(UProgressNotifier* progress, const std::atomic<bool>* cancelFlag) {
     if (!needsUpdate()) return true;
-    if (flags.load() & kBusy) return false;
     BusyScope busy(flags);
+    if (!busy.isTaken()) return false;
     flags &= ~uint32(kFailed);
     if (!primaryPath && !makeTemporaryPath()) {
         flags |= kFailed;
@@ -572,6 +580,7 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     const int32 channels = audioChannels();
     if (channels <= 0 || framesPerPeak <= 0) return false;
     BusyScope busy(flags);
+    if (!busy.isTaken()) return false;
 
     FStream* file = fileSystem().openStream(temporaryPath,
                                             FFileSystem::kRead | FFileSystem::kWrite |
