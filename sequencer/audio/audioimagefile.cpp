@@ -763,7 +763,9 @@ void AudioImageFile::buildCache(FStream* stream, int32 channelCount) {
 }
 
 IAudioImageAccessor* AudioImageFile::createAccessor(int64, int64, int32 channelCount, double framesPerPixel) {
-    if (entryCount == 0) return nullptr;
+    // While a whole-file build or a region update runs, its builder replaces and grows the coarse
+    // level and rewrites the entries without a lock: there is nothing to read until it ends.
+    if (entryCount == 0 || (!liveBuilder && (flags.load() & kBusy))) return nullptr;
     const bool coarseZoom = framesPerPixel >= AudioImageHeader::kFramesPerCoarseEntry;
     if (liveBuilder && liveBuilder->getStream()) {
         // The builder makes the coarse level while it records: look at it under its lock.
@@ -796,7 +798,7 @@ IAudioImageAccessor* AudioImageFile::createAccessor(int64, int64, int32 channelC
 }
 
 IAudioImageAccessor* AudioImageFile::createFullAccessor() {
-    if (entryCount == 0) return nullptr;
+    if (entryCount == 0 || (!liveBuilder && (flags.load() & kBusy))) return nullptr;
     if (liveBuilder && liveBuilder->getStream())
         return new AudioImageAccessor(this, liveBuilder->getStream(), liveBuilder->getLock());
     FStream* stream = openForReading();
@@ -810,7 +812,7 @@ IAudioImageAccessor* AudioImageFile::createFullAccessor() {
 }
 
 IAudioImageAccessor* AudioImageFile::createRangeAccessor(uint32 first, uint32 last) {
-    if (entryCount == 0) return nullptr;
+    if (entryCount == 0 || (!liveBuilder && (flags.load() & kBusy))) return nullptr;
     if (liveBuilder && liveBuilder->getStream())
         return new AudioImageAccessor(this, liveBuilder->getStream(), liveBuilder->getLock(), first, last);
     FStream* stream = openForReading();

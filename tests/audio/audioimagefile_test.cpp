@@ -582,6 +582,32 @@ TEST_F(AudioImageFileTest, noReaderForAnOverviewWithoutEntries) {
     EXPECT_EQ(image->createRangeAccessor(0, 3), nullptr);
 }
 
+TEST_F(AudioImageFileTest, noReaderWhileABuildRuns) {
+    // The overview thread's build replaces and grows the coarse level as it goes; a view that asks
+    // meanwhile gets no reader, at any zoom, and gets one again when the build has ended.
+    auto audio = makeAudio(2, 256 * 300);
+    auto image = makeImage(*audio);
+    int32 reads = 0;
+    std::vector<bool> offered;
+    audio->onRead = [&] {
+        if (reads++ == 0) return;
+        for (double zoom : {1.0, 8192.0}) {
+            Ref<IAudioImageAccessor> reader(image->createAccessor(0, 0, 2, zoom));
+            offered.push_back(bool(reader));
+        }
+        Ref<IAudioImageAccessor> full(image->createFullAccessor());
+        Ref<IAudioImageAccessor> range(image->createRangeAccessor(0, 3));
+        offered.push_back(bool(full));
+        offered.push_back(bool(range));
+    };
+    ASSERT_TRUE(image->create(nullptr, nullptr));
+    ASSERT_FALSE(offered.empty());
+    for (bool taken : offered) EXPECT_FALSE(taken);
+    audio->onRead = nullptr;
+    Ref<IAudioImageAccessor> coarse(image->createAccessor(0, 0, 2, 8192.0));
+    EXPECT_TRUE(coarse);
+}
+
 // The archive form
 
 class AudioImageArchiveTest : public AudioImageFileTest {
