@@ -751,9 +751,7 @@ void AudioImageFile::buildCache(FStream* stream, int32 channelCount) {
             for (int64 i = 0; i < group; ++i) {
                 AudioImagePeak entry;
                 int64 index = (g * group + i) * channelCount + channel;
-                if (!reader->getPeak(static_cast<uint32>(index), entry)) continue;
-                if (entry.positivePeak > pair.positivePeak) pair.positivePeak = entry.positivePeak;
-                if (entry.negativePeak > pair.negativePeak) pair.negativePeak = entry.negativePeak;
+                if (reader->getPeak(static_cast<uint32>(index), entry)) pair.include(entry);
             }
             coarse->setPeak(static_cast<uint32>(g * channelCount + channel), pair);
         }
