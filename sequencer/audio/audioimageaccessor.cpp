@@ -27,8 +27,7 @@ void maximumOver(IAudioImageAccessor& accessor, uint32 first, uint32 last, uint3
     for (uint64 index = first; index <= last; index += step) {
         AudioImagePeak entry;
         if (!accessor.getPeak(static_cast<uint32>(index), entry)) continue;
-        pair.positivePeak = std::max(pair.positivePeak, entry.positivePeak);
-        pair.negativePeak = std::max(pair.negativePeak, entry.negativePeak);
+        pair.include(entry);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -57,16 +58,24 @@ int64 blocksFor(int64 frames, int32 framesPerPeak) {
     return frames / framesPerPeak + (frames % framesPerPeak != 0 ? 1 : 0);
 }
 
-// Clears the busy flag however the operation ends.
+// Takes the busy flag in one step, so that two threads starting a build of one object at the same
+// moment cannot both pass, and clears it however the operation ends.
 class BusyScope {
 public:
-    explicit BusyScope(std::atomic<uint32>& flags) : flags(flags) { flags |= AudioImageFile::kBusy; }
-    ~BusyScope() { flags &= ~uint32(AudioImageFile::kBusy); }
+    explicit BusyScope(std::atomic<uint32>& flags)
+        : flags(flags), taken(!(flags.fetch_or(AudioImageFile::kBusy) & AudioImageFile::kBusy)) {}
+    ~BusyScope() {
+        if (taken) flags &= ~uint32(AudioImageFile::kBusy);
+    }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
+    // False when another operation held the flag already.
+    bool isTaken() const { return taken; }
+
 private:
     std::atomic<uint32>& flags;
+    bool taken;
 };
 
 } // namespace
@@ -403,8 +412,8 @@ bool AudioImageFile::writeHeader(FStream& stream) {
 
 bool AudioImageFile::create(UProgressNotifier* progress, const std::atomic<bool>* cancelFlag) {
     if (!needsUpdate()) return true;
-    if (flags.load() & kBusy) return false;
     BusyScope busy(flags);
+    if (!busy.isTaken()) return false;
     flags &= ~uint32(kFailed);
     if (!primaryPath && !makeTemporaryPath()) {
         flags |= kFailed;
@@ -571,6 +580,7 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     const int32 channels = audioChannels();
     if (channels <= 0 || framesPerPeak <= 0) return false;
     BusyScope busy(flags);
+    if (!busy.isTaken()) return false;
 
     FStream* file = fileSystem().openStream(temporaryPath,
                                             FFileSystem::kRead | FFileSystem::kWrite |
@@ -636,11 +646,14 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     } else {
         // Frames changed in place: the blocks from the one holding firstFrame to the one holding
         // the last changed frame.
+        // A region that runs past the end of the audio stops at its last block.
         int64 last = (firstFrame + (frameDelta > 0 ? frameDelta : 1) - 1) / framesPerPeak;
-        int64 count = last - t + 1;
+        int64 count = std::min(last + 1, blocksFor(audioFrames(), framesPerPeak)) - t;
         int64 expected = expectedEntries();
         if (entryCount != expected) {
             result = recomputeToEnd(file, t, progress);
+        } else if (count <= 0) {
+            result = true;
         } else {
             entryCount = expected - channels * count;
             result = entryCount >= 0 && build(t, count, file, progress, nullptr);
@@ -738,9 +751,7 @@ void AudioImageFile::buildCache(FStream* stream, int32 channelCount) {
             for (int64 i = 0; i < group; ++i) {
                 AudioImagePeak entry;
                 int64 index = (g * group + i) * channelCount + channel;
-                if (!reader->getPeak(static_cast<uint32>(index), entry)) continue;
-                if (entry.positivePeak > pair.positivePeak) pair.positivePeak = entry.positivePeak;
-                if (entry.negativePeak > pair.negativePeak) pair.negativePeak = entry.negativePeak;
+                if (reader->getPeak(static_cast<uint32>(index), entry)) pair.include(entry);
             }
             coarse->setPeak(static_cast<uint32>(g * channelCount + channel), pair);
         }
@@ -750,7 +761,9 @@ void AudioImageFile::buildCache(FStream* stream, int32 channelCount) {
 }
 
 IAudioImageAccessor* AudioImageFile::createAccessor(int64, int64, int32 channelCount, double framesPerPixel) {
-    if (entryCount == 0) return nullptr;
+    // While a whole-file build or a region update runs, its builder replaces and grows the coarse
+    // level and rewrites the entries without a lock: there is nothing to read until it ends.
+    if (entryCount == 0 || (!liveBuilder && (flags.load() & kBusy))) return nullptr;
     const bool coarseZoom = framesPerPixel >= AudioImageHeader::kFramesPerCoarseEntry;
     if (liveBuilder && liveBuilder->getStream()) {
         // The builder makes the coarse level while it records: look at it under its lock.
@@ -783,7 +796,7 @@ IAudioImageAccessor* AudioImageFile::createAccessor(int64, int64, int32 channelC
 }
 
 IAudioImageAccessor* AudioImageFile::createFullAccessor() {
-    if (entryCount == 0) return nullptr;
+    if (entryCount == 0 || (!liveBuilder && (flags.load() & kBusy))) return nullptr;
     if (liveBuilder && liveBuilder->getStream())
         return new AudioImageAccessor(this, liveBuilder->getStream(), liveBuilder->getLock());
     FStream* stream = openForReading();
@@ -797,7 +810,7 @@ IAudioImageAccessor* AudioImageFile::createFullAccessor() {
 }
 
 IAudioImageAccessor* AudioImageFile::createRangeAccessor(uint32 first, uint32 last) {
-    if (entryCount == 0) return nullptr;
+    if (entryCount == 0 || (!liveBuilder && (flags.load() & kBusy))) return nullptr;
     if (liveBuilder && liveBuilder->getStream())
         return new AudioImageAccessor(this, liveBuilder->getStream(), liveBuilder->getLock(), first, last);
     FStream* stream = openForReading();

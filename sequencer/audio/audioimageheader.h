@@ -54,6 +54,11 @@ struct AudioImagePeak {
             negativePeak = -sample;
         }
     }
+    // Takes the larger of each value: the pair of a span that also covers other.
+    void include(const AudioImagePeak& other) {
+        if (other.positivePeak > positivePeak) positivePeak = other.positivePeak;
+        if (other.negativePeak > negativePeak) negativePeak = other.negativePeak;
+    }
     void reset() { positivePeak = negativePeak = 0.0f; }
     // The 8 bytes of the entry: both values as little-endian IEEE 754 single precision.
     void encode(uint8* entry) const;

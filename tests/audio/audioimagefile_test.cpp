@@ -437,8 +437,10 @@ TEST_P(AudioImageRegionTest, regionUpdateEqualsAFreshBuild) {
     std::vector<float>& s = audio->samples;
     const size_t at = size_t(c.firstFrame * c.channels);
     if (!c.shift) {
+        // The caller may name a region that runs past the end; only frames there change.
         std::vector<float> changed = MemoryAudio::pattern(c.frameDelta, c.channels, 77);
-        std::copy(changed.begin(), changed.end(), s.begin() + long(at));
+        size_t n = std::min(changed.size(), s.size() > at ? s.size() - at : 0);
+        std::copy_n(changed.begin(), n, s.begin() + long(std::min(at, s.size())));
     } else if (c.frameDelta < 0) {
         s.erase(s.begin() + long(at), s.begin() + long(at + size_t(-c.frameDelta * c.channels)));
     } else {
@@ -472,7 +474,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"whole blocks inserted on a boundary", 2, 5000, 1280, 512, true, true},
                       RegionCase{"whole blocks inserted inside a block", 1, 5000, 1300, 768, true, true},
                       RegionCase{"odd insertion", 2, 5000, 1300, 333, true, true},
-                      RegionCase{"frames changed in place", 2, 5000, 700, 900, false, true}),
+                      RegionCase{"frames changed in place", 2, 5000, 700, 900, false, true},
+                      RegionCase{"frames changed up to past the end", 1, 5000, 4900, 400, false, true},
+                      RegionCase{"region after the end", 2, 5000, 5120, 300, false, false}),
     [](const ::testing::TestParamInfo<RegionCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c) name.push_back(std::isalnum(*c) ? *c : '_');
@@ -576,6 +580,32 @@ TEST_F(AudioImageFileTest, noReaderForAnOverviewWithoutEntries) {
     EXPECT_EQ(image->createAccessor(0, 0, 1, 1.0), nullptr);
     EXPECT_EQ(image->createFullAccessor(), nullptr);
     EXPECT_EQ(image->createRangeAccessor(0, 3), nullptr);
+}
+
+TEST_F(AudioImageFileTest, noReaderWhileABuildRuns) {
+    // The overview thread's build replaces and grows the coarse level as it goes; a view that asks
+    // meanwhile gets no reader, at any zoom, and gets one again when the build has ended.
+    auto audio = makeAudio(2, 256 * 300);
+    auto image = makeImage(*audio);
+    int32 reads = 0;
+    std::vector<bool> offered;
+    audio->onRead = [&] {
+        if (reads++ == 0) return;
+        for (double zoom : {1.0, 8192.0}) {
+            Ref<IAudioImageAccessor> reader(image->createAccessor(0, 0, 2, zoom));
+            offered.push_back(bool(reader));
+        }
+        Ref<IAudioImageAccessor> full(image->createFullAccessor());
+        Ref<IAudioImageAccessor> range(image->createRangeAccessor(0, 3));
+        offered.push_back(bool(full));
+        offered.push_back(bool(range));
+    };
+    ASSERT_TRUE(image->create(nullptr, nullptr));
+    ASSERT_FALSE(offered.empty());
+    for (bool taken : offered) EXPECT_FALSE(taken);
+    audio->onRead = nullptr;
+    Ref<IAudioImageAccessor> coarse(image->createAccessor(0, 0, 2, 8192.0));
+    EXPECT_TRUE(coarse);
 }
 
 // The archive form

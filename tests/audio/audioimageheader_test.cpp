@@ -256,6 +256,9 @@ TEST(AudioImagePeak, keepsLargestPositiveAndLargestMagnitudeAtOrBelowZero) {
         EXPECT_EQ(peak.negativePeak, c.negative);
     }
     AudioImagePeak peak{0.5f, 0.25f};
+    peak.include(AudioImagePeak{0.25f, 0.75f});
+    EXPECT_EQ(peak.positivePeak, 0.5f);
+    EXPECT_EQ(peak.negativePeak, 0.75f);
     peak.reset();
     EXPECT_EQ(peak.positivePeak, 0.0f);
     EXPECT_EQ(peak.negativePeak, 0.0f);
