@@ -153,6 +153,15 @@ bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength) 
     return true;
 }
 
+bool isChunkAfterSamples(uint32 id, uint32 size, int64 position, int64 fileLength) {
+    if (fileLength > 0 && position + 8 + int64(size) > fileLength) return false;
+    for (int32 shift = 0; shift < 32; shift += 8) {
+        const uint32 c = (id >> shift) & 0xFF;
+        if (c < 0x20 || c > 0x7F) return false;
+    }
+    return true;
+}
+
 int64 streamLength(FStream& stream) {
     if (stream.isTypeOf("FFileStream")) return static_cast<FFileStream&>(stream).getSize();
     const int64 here = stream.tell();
@@ -374,7 +383,7 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
         } else if (afterCore) {
             // After the samples, bytes that form no plausible chunk are the rest of an unfinished
             // recording (or other garbage), not chunks: the walk ends there.
-            if (!isPlausibleChunk(id, size32, position, fileLength) || ++unknownAfterCore >= 20) {
+            if (!isChunkAfterSamples(id, size32, position, fileLength) || ++unknownAfterCore >= 20) {
                 garbage = true;
                 break;
             }
@@ -433,7 +442,8 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
                 if (arrangement.getSpeakerCount() == format.channels && format.channels > 0) {
                     String info(FTranslatedString::get(kConfigurationText));
                     if (const char16* name = arrangement.getName()) info.append(name);
-                    set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()), kFlagsInternal);
+                    set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()),
+                                     kFlagsInternal);
                     file->setChannelList(arrangement);
                 }
                 if (extraThere >= 22) {

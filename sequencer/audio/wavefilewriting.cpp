@@ -346,7 +346,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             chunk->fixed = 1;
         } else if (is(id, "Fake")) {
             chunk = list.addChunk(fakeType, position, size);
-        } else if (seenData && !isPlausibleChunk(id, size32, position, length) &&
+        } else if (seenData && !isChunkAfterSamples(id, size32, position, length) &&
                    !(isKnownWaveChunk(id) && payload + size <= length)) {
             // After the samples: what forms no chunk is free space up to the end of the file.
             chunk = list.addChunk(fakeType, position, length - payload);

@@ -127,6 +127,10 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
         {"staleSize.wav", riffFile(stereoFormat() + "data" + le(400, 4) + samples), 250},
         {"trailingChunk.wav",
          riffFile(stereoFormat() + riffChunk("data", samples) + riffChunk("LIST", "INFOabcd")), 250},
+        {"emptyChunkAfterData.wav",
+         riffFile(stereoFormat() + riffChunk("data", samples) + riffChunk("LIST", "") +
+                  riffChunk("iXML", "<BWFXML/>")),
+         250},
         {"emptyData.wav", riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("LIST", "INFOabcd")),
          0},
     };
