@@ -370,8 +370,43 @@ TEST_F(WaveWritingTest, aFinishThatCannotTrustItsWalkWritesNothing) {
         const std::string path = folder.nativeOf(c.name);
         writeNative(path, c.bytes);
         auto file = waveFileAt(path, false);
-        if (file->getStatus() != 0) continue;
+        ASSERT_EQ(file->getStatus(), 0);
         EXPECT_FALSE(file->getHandler()->updateHeader());
         EXPECT_TRUE(readNative(path) == c.bytes);
     }
+}
+
+// Recording writes through a large buffer (create mode with 0x20): the finished file has the same
+// layout and samples (the identifiers in "bext" and iXML differ from file to file).
+TEST_F(WaveWritingTest, aBufferedRecordingFinishesLikeAnUnbufferedOne) {
+    WaveSpec spec;
+    spec.channels = 1, spec.bits = 24, spec.bext = true, spec.ixml = true;
+    const std::string samples = sampleBytes(spec, 30001);
+    std::vector<uint64_t> layouts[2];
+    const int32 modes[2] = {3, 39};
+    for (int i = 0; i < 2; i++) {
+        const std::string path = folder.nativeOf("mode" + std::to_string(modes[i]) + ".wav");
+        auto file = waveFileAt(path, true);
+        applySpec(*file, spec);
+        file->getAttributeSet().setAttribute(kAudioRecordDate, FTaggedValue(int64(1000000)), kFlagsNone);
+        AudioStreamHandle* stream = file->createDataStream(modes[i]);
+        ASSERT_NE(stream, nullptr);
+        for (int64 at = 0; at < 30001; at += 1000) {
+            const int32 block = int32(30001 - at < 1000 ? 30001 - at : 1000);
+            ASSERT_EQ(stream->write(block, samples.data() + at * 3), block);
+        }
+        EXPECT_TRUE(stream->close());
+        stream->release();
+        EXPECT_TRUE(readFrames(path) == samples);
+        AudioChunkWalk walk;
+        EXPECT_TRUE(walkAudioChunks(path, walk));
+        EXPECT_EQ(walk.dataOffset, 900u);
+        EXPECT_EQ(walk.ids(), (std::vector<std::string>{"JUNK", "bext", "Fake", "fmt ", "data", "iXML"}));
+        for (const AudioChunk& chunk : walk.chunks) {
+            layouts[i].push_back(chunk.offset);
+            layouts[i].push_back(chunk.size);
+        }
+        layouts[i].push_back(walk.fileLength);
+    }
+    EXPECT_EQ(layouts[0], layouts[1]);
 }
