@@ -17,6 +17,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/media/pattributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -97,10 +98,11 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
     const double rate = AudioFileAttributes::getSampleRate(set);
     const int64 bytes = (sampleSize + 7) / 8;
     fields.channels = uint16(channels);
-    fields.rate = uint32(std::llround(rate > 0 && rate < 4.0e9 ? rate : 0));
+    // Any rate a 32-bit field holds is written as it was read.
+    const double fieldRate = rate > 0 && rate <= 4294967295.0 ? rate : 0;
+    fields.rate = uint32(std::min<int64>(std::llround(fieldRate), 0xFFFFFFFFLL));
     fields.blockAlign = uint16(bytes * channels);
-    fields.averageBytes =
-        uint32(std::llround(double(bytes * channels) * (rate > 0 && rate < 4.0e9 ? rate : 0)));
+    fields.averageBytes = uint32(std::llround(double(bytes * channels) * fieldRate));
     fields.bits = uint16(sampleSize);
     if (auto* codec =
             dynamic_cast<CodecAttributes*>(file.getObjectAttribute(CodecAttributes::kAttributeName))) {
