@@ -111,9 +111,11 @@ FormatFields wave64FormatFields(AudioFile& file, bool writing) {
     FormatFields fields = formatFieldsOf(file, writing);
     if (!file.getObjectAttribute(CodecAttributes::kAttributeName)) {
         const double rate = AudioFileAttributes::getSampleRate(file.getAttributeSet());
-        const double whole = rate > 0 && rate < 4.0e9 ? rate : 0;
+        // Every rate a 32-bit field holds is kept (a file read with one is rewritten with it).
+        const double whole = rate > 0 && rate < 4294967296.0 ? rate : 0;
+        const double bytes = double(fields.blockAlign) * double(uint32(whole));
         fields.rate = uint32(whole);
-        fields.averageBytes = uint32(double(fields.blockAlign) * double(fields.rate));
+        fields.averageBytes = bytes < 4294967295.0 ? uint32(bytes) : 0xFFFFFFFFu;
     }
     return fields;
 }

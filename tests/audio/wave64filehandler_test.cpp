@@ -460,3 +460,21 @@ TEST_F(Wave64Test, sizesOnlyUpdatesKeepTheFramesWritten) {
     stream->release();
     EXPECT_TRUE(readFrames(path) == samples);
 }
+
+// A rate near the top of the 32-bit field survives a finish (rewriting it as 0 would make the
+// file unreadable), and its byte rate saturates instead of wrapping.
+TEST_F(Wave64Test, aFinishKeepsEveryRateTheFieldHolds) {
+    const uint32_t rate = 0xF300AC44u;
+    const std::string format = le(1, 2) + le(2, 2) + le(rate, 4) + le(0, 4) + le(4, 2) + le(16, 2);
+    const std::string bytes = w64File(w64Chunk(Wave64FileHandler::kFormat, format) +
+                                      w64Chunk(Wave64FileHandler::kData, std::string(400, '\x55'), false));
+    auto file = open("rate.w64", bytes);
+    ASSERT_EQ(file->getStatus(), 0);
+    EXPECT_TRUE(file->saveChanges(true));
+    const std::string finished = readNative(folder.nativeOf("rate.w64"));
+    EXPECT_EQ(finished.substr(68, 4), le(rate, 4));
+    EXPECT_EQ(finished.substr(72, 4), le(0xFFFFFFFFu, 4));
+    auto again = waveFileAt(folder.nativeOf("rate.w64"), false);
+    EXPECT_EQ(again->getStatus(), 0);
+    EXPECT_EQ(again->getFrameCount(), 100);
+}
