@@ -410,3 +410,22 @@ TEST_F(WaveWritingTest, aBufferedRecordingFinishesLikeAnUnbufferedOne) {
     }
     EXPECT_EQ(layouts[0], layouts[1]);
 }
+
+// Existing files keep the alignment the reader found: finishing a file whose odd chunks have no pad
+// bytes adds none, and one with pad bytes keeps them; both stay byte for byte as they were.
+TEST_F(WaveWritingTest, finishingAnExistingFileKeepsItsAlignment) {
+    const std::string samples(4 * 100, '\x66');
+    for (bool pad : {false, true}) {
+        SCOPED_TRACE(pad);
+        const std::string path = folder.nativeOf(pad ? "padded.wav" : "unpadded.wav");
+        const std::string bytes =
+            riffFile(riffChunk("fmt ", pcmFormat(1, 2, 48000, 16)) + riffChunk("umid", "odd", pad) +
+                     riffChunk("data", samples) + riffChunk("cue ", std::string(5, '\x01'), pad));
+        writeNative(path, bytes);
+        auto file = waveFileAt(path, false);
+        ASSERT_EQ(file->getStatus(), 0);
+        EXPECT_TRUE(file->getHandler()->updateHeader());
+        EXPECT_TRUE(readNative(path) == bytes);
+        EXPECT_TRUE(readFrames(path) == samples);
+    }
+}
