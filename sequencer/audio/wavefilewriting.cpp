@@ -129,9 +129,15 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
         fields.tag = kTagExtensible;
         fields.extra.assign(kExtensionSize, 0);
         put16(fields.extra.data(), uint16(sampleSize));
-        ASpeakerArrangement arrangement;
-        file.getSpeakerArrangement(arrangement);
-        put32(fields.extra.data() + 2, arrangement.getChannelMask());
+        // The 32-bit mask names at most 32 speakers: a file of more channels (up to 65535 in an
+        // outside file) has no positions, and building its arrangement is not needed.
+        uint32 mask = 0;
+        if (channels <= 32) {
+            ASpeakerArrangement arrangement;
+            file.getSpeakerArrangement(arrangement);
+            mask = arrangement.getChannelMask();
+        }
+        put32(fields.extra.data() + 2, mask);
         writeSubformat(fields.extra.data() + 6, subformat);
     }
     return fields;
