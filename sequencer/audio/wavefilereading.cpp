@@ -499,7 +499,8 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     set.setAttribute(kTempoSync, FTaggedValue(int64(1)), kFlagsNone);
     const uint32 flags = le32(bytes);
     const uint32 rootNote = le32(bytes + 4);
-    uint32 beats = le32(bytes + 12);
+    // Quarter notes, then beats of the denominator: up to 2^32 x 65535 / 4, held in 64 bits.
+    int64 beats = le32(bytes + 12);
     const uint16 denominator = le16(bytes + 16);
     const uint16 numerator = le16(bytes + 18);
     float tempo = 0;
@@ -511,17 +512,17 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     }
     auto* signature = numerator != 0 ? new CmRational(numerator, denominator) : new CmRational(4, 4);
     if (numerator != 0) {
-        beats = static_cast<uint32>(double(beats) * denominator * 0.25);
+        beats = static_cast<int64>(double(beats) * denominator * 0.25);
     }
     set.setAttribute(kMusicalSignature,
                      FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(signature))), kFlagsNone);
-    if (beats > 0) set.setAttribute(kMusicalBeats, FTaggedValue(int64(beats)), kFlagsNone);
+    if (beats > 0) set.setAttribute(kMusicalBeats, FTaggedValue(beats), kFlagsNone);
     double shownTempo = 120;
     if (std::isfinite(tempo) && tempo >= 1 && tempo <= 300) {
         shownTempo = tempo;
         set.setAttribute(kMusicalTempo, FTaggedValue(double(tempo)), kFlagsNone);
     }
-    uint32 bars = 0, rest = 0;
+    int64 bars = 0, rest = 0;
     if (numerator != 0) {
         bars = beats / numerator;
         rest = beats % numerator;
@@ -532,8 +533,10 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     if (bars == 1)
         length += std::snprintf(text + length, sizeof(text) - length, "- 1 bar");
     else if (bars > 1)
-        length += std::snprintf(text + length, sizeof(text) - length, "- %u bars", bars);
-    if (rest > 0) std::snprintf(text + length, sizeof(text) - length, "+ %u beats", rest);
+        length +=
+            std::snprintf(text + length, sizeof(text) - length, "- %lld bars", static_cast<long long>(bars));
+    if (rest > 0)
+        std::snprintf(text + length, sizeof(text) - length, "+ %lld beats", static_cast<long long>(rest));
     set.setAttribute(kAudioInfo, FTaggedValue(String(text).text16()), kFlagsInternal);
 }
 
