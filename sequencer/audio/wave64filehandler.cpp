@@ -111,9 +111,11 @@ FormatFields wave64FormatFields(AudioFile& file, bool writing) {
     FormatFields fields = formatFieldsOf(file, writing);
     if (!file.getObjectAttribute(CodecAttributes::kAttributeName)) {
         const double rate = AudioFileAttributes::getSampleRate(file.getAttributeSet());
-        const double whole = rate > 0 && rate < 4.0e9 ? rate : 0;
+        // Every rate a 32-bit field holds is kept (a file read with one is rewritten with it).
+        const double whole = rate > 0 && rate < 4294967296.0 ? rate : 0;
+        const double bytes = double(fields.blockAlign) * double(uint32(whole));
         fields.rate = uint32(whole);
-        fields.averageBytes = uint32(double(fields.blockAlign) * double(fields.rate));
+        fields.averageBytes = bytes < 4294967295.0 ? uint32(bytes) : 0xFFFFFFFFu;
     }
     return fields;
 }
@@ -238,8 +240,8 @@ bool Wave64FileHandler::parseHeader(FStream& stream) {
         if (fileLength > 0 && position + kHeader > fileLength) break;
         if (!readHeaderAt(stream, position, guid, size)) break;
         // A size that does not even hold the header (0 or negative among them) would walk in
-        // place or backwards.
-        if (size < kHeader) break;
+        // place or backwards. The first riff's own size is not needed.
+        if (size < kHeader && !(position == 0 && same(guid, kRiff))) break;
         const int64 payload = position + kHeader;
         const int64 payloadSize = size - kHeader;
         const bool ends = fileLength > 0 && size > fileLength - position;
@@ -353,7 +355,10 @@ bool Wave64FileHandler::writeHeader(FStream& stream) {
     set.setAttribute(kAudioByteOrder, FTaggedValue(int64(0)), kFlagsInternal);
     set.setAttribute(kAudioFrameFormat, FTaggedValue(int64(0)), kFlagsInternal);
     const FormatFields fields = wave64FormatFields(*file, true);
-    const int64 fmtSize = kHeader + (fields.tag == 1 ? 16 : 18 + int64(fields.extra.size()));
+    // PCM, and float without extension bytes, take the 16-byte form: mediainfo counts no samples of a
+    // float Wave64 file whose "fmt " carries an empty extension.
+    const bool shortFormat = fields.tag == 1 || (fields.tag == 3 && fields.extra.empty());
+    const int64 fmtSize = kHeader + (shortFormat ? 16 : 18 + int64(fields.extra.size()));
     ABroadcastChunk broadcast(set);
     const int64 bextPayload = file->hasAttribute(kChunkBroadast) ? int64(broadcast.getNewChunkSize()) : -1;
     const int32 loops = file->getLoopCount();
@@ -363,8 +368,20 @@ bool Wave64FileHandler::writeHeader(FStream& stream) {
     int64 length = kFormHeaderSize + (bextPayload >= 0 ? align8(kHeader + bextPayload) : 0) +
                    align8(fmtSize) + align8(markerSize) + reserve + kHeader;
 
-    // The riff size is the whole file's length, here the header for an empty "data" chunk.
+    // The riff size is the whole file's length, here the header for an empty "data" chunk. "bext"
+    // follows "fmt ": mediainfo reads no format from a Wave64 file that starts with "bext".
     bool ok = writeGuid(stream, kRiff) && stream.writeInt64(length) && writeGuid(stream, kWave);
+    ok = ok && writeGuid(stream, kFormat) && stream.writeInt64(fmtSize) && stream.writeUInt16(fields.tag) &&
+         stream.writeUInt16(fields.channels) && stream.writeUInt32(fields.rate) &&
+         stream.writeUInt32(fields.averageBytes) && stream.writeUInt16(fields.blockAlign) &&
+         stream.writeUInt16(fields.bits);
+    if (!shortFormat) {
+        ok = ok && stream.writeUInt16(uint16(fields.extra.size()));
+        if (!fields.extra.empty())
+            ok = ok && stream.writeRaw(fields.extra.data(), int64(fields.extra.size())) ==
+                           int64(fields.extra.size());
+    }
+    ok = ok && writeZeros(stream, align8(fmtSize) - fmtSize);
     if (bextPayload >= 0) {
         const int64 payload = stream.tell() + kHeader;
         ok = ok && writeGuid(stream, kBext) && stream.writeInt64(kHeader + bextPayload) &&
@@ -372,17 +389,6 @@ bool Wave64FileHandler::writeHeader(FStream& stream) {
         const int64 end = payload + bextPayload;
         ok = ok && stream.seek(end, FStreamer::kSeekSet) == end && writeZeros(stream, align8(end) - end);
     }
-    ok = ok && writeGuid(stream, kFormat) && stream.writeInt64(fmtSize) && stream.writeUInt16(fields.tag) &&
-         stream.writeUInt16(fields.channels) && stream.writeUInt32(fields.rate) &&
-         stream.writeUInt32(fields.averageBytes) && stream.writeUInt16(fields.blockAlign) &&
-         stream.writeUInt16(fields.bits);
-    if (fields.tag != 1) {
-        ok = ok && stream.writeUInt16(uint16(fields.extra.size()));
-        if (!fields.extra.empty())
-            ok = ok && stream.writeRaw(fields.extra.data(), int64(fields.extra.size())) ==
-                           int64(fields.extra.size());
-    }
-    ok = ok && writeZeros(stream, align8(fmtSize) - fmtSize);
     ok = ok && writeGuid(stream, kMarker) && stream.writeInt64(markerSize) &&
          stream.writeUInt32(uint32(loops));
     for (int32 i = 0; i < loops && ok; i++) {

@@ -40,6 +40,9 @@ bool readDs64(FStream& stream, int64 payloadSize, Ds64Record& record);
 // A chunk of unknown id is plausible when its size is not 0, it ends within the file and its id
 // is four characters of 0x20..0x7F.
 bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength);
+// After the samples, where a chunk must be told from the rest of an unfinished recording: an id
+// of four characters of 0x20..0x7F and an end within the file (an empty chunk counts).
+bool isChunkAfterSamples(uint32 id, uint32 size, int64 position, int64 fileLength);
 // The "fmt " fields of the file's current attributes (tag 1 PCM, 3 float, 0xFFFE extensible with
 // its 22-byte extension, or a codec's own); with writing, 32-bit samples become float.
 struct FormatFields {

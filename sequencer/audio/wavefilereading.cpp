@@ -153,6 +153,15 @@ bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength) 
     return true;
 }
 
+bool isChunkAfterSamples(uint32 id, uint32 size, int64 position, int64 fileLength) {
+    if (fileLength > 0 && position + 8 + int64(size) > fileLength) return false;
+    for (int32 shift = 0; shift < 32; shift += 8) {
+        const uint32 c = (id >> shift) & 0xFF;
+        if (c < 0x20 || c > 0x7F) return false;
+    }
+    return true;
+}
+
 int64 streamLength(FStream& stream) {
     if (stream.isTypeOf("FFileStream")) return static_cast<FFileStream&>(stream).getSize();
     const int64 here = stream.tell();
@@ -374,7 +383,7 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
         } else if (afterCore) {
             // After the samples, bytes that form no plausible chunk are the rest of an unfinished
             // recording (or other garbage), not chunks: the walk ends there.
-            if (!isPlausibleChunk(id, size32, position, fileLength) || ++unknownAfterCore >= 20) {
+            if (!isChunkAfterSamples(id, size32, position, fileLength) || ++unknownAfterCore >= 20) {
                 garbage = true;
                 break;
             }
@@ -433,7 +442,8 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
                 if (arrangement.getSpeakerCount() == format.channels && format.channels > 0) {
                     String info(FTranslatedString::get(kConfigurationText));
                     if (const char16* name = arrangement.getName()) info.append(name);
-                    set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()), kFlagsInternal);
+                    set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()),
+                                     kFlagsInternal);
                     file->setChannelList(arrangement);
                 }
                 if (extraThere >= 22) {
@@ -489,7 +499,8 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     set.setAttribute(kTempoSync, FTaggedValue(int64(1)), kFlagsNone);
     const uint32 flags = le32(bytes);
     const uint32 rootNote = le32(bytes + 4);
-    uint32 beats = le32(bytes + 12);
+    // Quarter notes, then beats of the denominator: up to 2^32 x 65535 / 4, held in 64 bits.
+    int64 beats = le32(bytes + 12);
     const uint16 denominator = le16(bytes + 16);
     const uint16 numerator = le16(bytes + 18);
     float tempo = 0;
@@ -501,17 +512,17 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     }
     auto* signature = numerator != 0 ? new CmRational(numerator, denominator) : new CmRational(4, 4);
     if (numerator != 0) {
-        beats = static_cast<uint32>(double(beats) * denominator * 0.25);
+        beats = static_cast<int64>(double(beats) * denominator * 0.25);
     }
     set.setAttribute(kMusicalSignature,
                      FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(signature))), kFlagsNone);
-    if (beats > 0) set.setAttribute(kMusicalBeats, FTaggedValue(int64(beats)), kFlagsNone);
+    if (beats > 0) set.setAttribute(kMusicalBeats, FTaggedValue(beats), kFlagsNone);
     double shownTempo = 120;
     if (std::isfinite(tempo) && tempo >= 1 && tempo <= 300) {
         shownTempo = tempo;
         set.setAttribute(kMusicalTempo, FTaggedValue(double(tempo)), kFlagsNone);
     }
-    uint32 bars = 0, rest = 0;
+    int64 bars = 0, rest = 0;
     if (numerator != 0) {
         bars = beats / numerator;
         rest = beats % numerator;
@@ -522,8 +533,10 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     if (bars == 1)
         length += std::snprintf(text + length, sizeof(text) - length, "- 1 bar");
     else if (bars > 1)
-        length += std::snprintf(text + length, sizeof(text) - length, "- %u bars", bars);
-    if (rest > 0) std::snprintf(text + length, sizeof(text) - length, "+ %u beats", rest);
+        length +=
+            std::snprintf(text + length, sizeof(text) - length, "- %lld bars", static_cast<long long>(bars));
+    if (rest > 0)
+        std::snprintf(text + length, sizeof(text) - length, "+ %lld beats", static_cast<long long>(rest));
     set.setAttribute(kAudioInfo, FTaggedValue(String(text).text16()), kFlagsInternal);
 }
 

@@ -17,6 +17,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/media/pattributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -97,10 +98,11 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
     const double rate = AudioFileAttributes::getSampleRate(set);
     const int64 bytes = (sampleSize + 7) / 8;
     fields.channels = uint16(channels);
-    fields.rate = uint32(std::llround(rate > 0 && rate < 4.0e9 ? rate : 0));
+    // Any rate a 32-bit field holds is written as it was read.
+    const double fieldRate = rate > 0 && rate <= 4294967295.0 ? rate : 0;
+    fields.rate = uint32(std::min<int64>(std::llround(fieldRate), 0xFFFFFFFFLL));
     fields.blockAlign = uint16(bytes * channels);
-    fields.averageBytes =
-        uint32(std::llround(double(bytes * channels) * (rate > 0 && rate < 4.0e9 ? rate : 0)));
+    fields.averageBytes = uint32(std::llround(double(bytes * channels) * fieldRate));
     fields.bits = uint16(sampleSize);
     if (auto* codec =
             dynamic_cast<CodecAttributes*>(file.getObjectAttribute(CodecAttributes::kAttributeName))) {
@@ -127,9 +129,15 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
         fields.tag = kTagExtensible;
         fields.extra.assign(kExtensionSize, 0);
         put16(fields.extra.data(), uint16(sampleSize));
-        ASpeakerArrangement arrangement;
-        file.getSpeakerArrangement(arrangement);
-        put32(fields.extra.data() + 2, arrangement.getChannelMask());
+        // The 32-bit mask names at most 32 speakers: a file of more channels (up to 65535 in an
+        // outside file) has no positions, and building its arrangement is not needed.
+        uint32 mask = 0;
+        if (channels <= 32) {
+            ASpeakerArrangement arrangement;
+            file.getSpeakerArrangement(arrangement);
+            mask = arrangement.getChannelMask();
+        }
+        put32(fields.extra.data() + 2, mask);
         writeSubformat(fields.extra.data() + 6, subformat);
     }
     return fields;
@@ -346,7 +354,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             chunk->fixed = 1;
         } else if (is(id, "Fake")) {
             chunk = list.addChunk(fakeType, position, size);
-        } else if (seenData && !isPlausibleChunk(id, size32, position, length) &&
+        } else if (seenData && !isChunkAfterSamples(id, size32, position, length) &&
                    !(isKnownWaveChunk(id) && payload + size <= length)) {
             // After the samples: what forms no chunk is free space up to the end of the file.
             chunk = list.addChunk(fakeType, position, length - payload);

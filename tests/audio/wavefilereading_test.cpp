@@ -127,6 +127,10 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
         {"staleSize.wav", riffFile(stereoFormat() + "data" + le(400, 4) + samples), 250},
         {"trailingChunk.wav",
          riffFile(stereoFormat() + riffChunk("data", samples) + riffChunk("LIST", "INFOabcd")), 250},
+        {"emptyChunkAfterData.wav",
+         riffFile(stereoFormat() + riffChunk("data", samples) + riffChunk("LIST", "") +
+                  riffChunk("iXML", "<BWFXML/>")),
+         250},
         {"emptyData.wav", riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("LIST", "INFOabcd")),
          0},
     };
@@ -341,7 +345,8 @@ TEST_F(WaveReadingTest, aKilledRecordingOpensWithTheFramesOnDisk) {
         AudioStreamHandle* stream = file->createDataStream(3);
         if (!stream) _exit(1);
         auto* data = static_cast<AudioFileDataStream*>(stream);
-        for (int i = 0;; i++) {
+        // Bounded, so that a parent that failed early leaves no child filling the disk.
+        for (int i = 0; i < 2000; i++) {
             if (stream->write(480, block.data()) != 480) _exit(2);
             if (i % 10 == 9) {
                 file->getHandler()->updateSizes(*data->getByteStream());
@@ -350,16 +355,24 @@ TEST_F(WaveReadingTest, aKilledRecordingOpensWithTheFramesOnDisk) {
                 if (write(ready[1], &frames, sizeof(frames)) != sizeof(frames)) _exit(3);
             }
         }
+        for (;;) pause();
     }
     close(ready[1]);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    };
     int64 updated = 0;
-    for (int i = 0; i < 5; i++)
-        ASSERT_EQ(read(ready[0], &updated, sizeof(updated)), ssize_t(sizeof(updated)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    {
+        // Kills the writer however the reads go.
+        Reaper reaper{child};
+        for (int i = 0; i < 5; i++)
+            ASSERT_EQ(read(ready[0], &updated, sizeof(updated)), ssize_t(sizeof(updated)));
+    }
     close(ready[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
 
     const std::string before = readNative(path);
     auto file = waveFileAt(path, false);

@@ -127,8 +127,14 @@ std::string riffFile(const std::string& chunks) {
     return "RIFF" + le(chunks.size() + 4, 4) + "WAVE" + chunks;
 }
 
-std::string readNative(const std::string& nativePath) {
+std::string readNative(const std::string& nativePath, size_t limit) {
     std::ifstream in(nativePath, std::ios::binary);
+    if (limit != std::string::npos) {
+        std::string head(limit, '\0');
+        in.read(head.data(), std::streamsize(limit));
+        head.resize(size_t(in.gcount()));
+        return head;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

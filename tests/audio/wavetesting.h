@@ -48,5 +48,6 @@ std::string riffFile(const std::string& chunks);
 // The file's samples as sox decodes them, in the file's own encoding; failure text in error.
 std::string soxDecoding(const std::string& nativePath, std::string& error);
 
-std::string readNative(const std::string& nativePath);
+// The file's bytes, at most limit of them.
+std::string readNative(const std::string& nativePath, size_t limit = std::string::npos);
 void writeNative(const std::string& nativePath, const std::string& bytes);
