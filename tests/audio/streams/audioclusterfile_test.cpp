@@ -137,7 +137,9 @@ TEST_F(ClusterOverFile, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!folder.exists("take.wav")) ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), spec, samples));
+        if (!folder.exists("take.wav")) {
+            ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), spec, samples));
+        }
         auto path = pathOf(c.file);
         auto* cluster = new AudioCluster(*path, 0);
         AudioFile* file = cluster->getAudioFile();
@@ -153,7 +155,9 @@ TEST_F(ClusterOverFile, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment
         EXPECT_EQ(first->getLength(), c.lengthAfter);
         EXPECT_FALSE(cluster->checkFile(1));
         // The file itself now knows that it is missing.
-        if (c.removeFromDisk) EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+        if (c.removeFromDisk) {
+            EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
+        }
         cluster->release();
     }
     // A cluster without an audio file has none to check.
