@@ -55,6 +55,14 @@ public:
         return new Reader(*this);
     }
 
+    // Owned by the test; the overview objects' references are only counted.
+    tresult queryInterface(const TUID&, void** obj) override {
+        if (obj) *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return uint32(++references); }
+    uint32 release() override { return uint32(--references); }
+
     // A sample pattern that differs in every block: a sine with a slowly rising level.
     static std::vector<float> pattern(int64 frames, int32 channels, int32 seed = 0) {
         std::vector<float> out(size_t(frames * channels));
@@ -71,6 +79,7 @@ public:
     std::vector<float> samples;
     bool writing = false;
     int32 readersOpened = 0;
+    int32 references = 0;
     // Reads fail from this frame on; -1 never.
     int64 failAt = -1;
     // Runs before every read.

@@ -35,7 +35,15 @@ public:
         return source;
     }
     IAudioImageFrameReader* openFrameReader() override { return nullptr; }
+    // Lives on the stack of one run: the overview's references are only counted.
+    tresult queryInterface(const TUID&, void** obj) override {
+        if (obj) *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return uint32(++references); }
+    uint32 release() override { return uint32(--references); }
 
+    int32 references = 0;
     FNPath path;
     int32 channels = 1;
     int64 frames = 0;
