@@ -11,16 +11,20 @@
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "sequencer/ui/dialogs/uprogressdialog.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/peakentries.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,4 +310,166 @@ TEST_F(AudioFileOverview, theFrameReaderDeliversFloatsOfAnyStoredFormat) {
     auto missing = waveFileAt(audioPath("missing.wav"), false);
     EXPECT_EQ(missing->openFrameReader(), nullptr) << "a file that does not open gives no reader";
     EXPECT_EQ(missing->describeImageSource().frameCount, 0);
+}
+
+namespace {
+
+// The overview's own progress dialog needs the window system: the setting of the window tests
+// beside the files of the overview tests.
+class AudioFileOverviewDialog : public AudioFileOverview {
+protected:
+    void SetUp() override {
+        AudioFileOverview::SetUp();
+        plat::open(nullptr);
+        ASSERT_NE(UpdateHandler::instance(true), nullptr);
+        ASSERT_NE(FMessenger::instance(), nullptr);
+        desktop = new UDesktop;
+    }
+    void TearDown() override {
+        desktop->release();
+        plat::close();
+    }
+
+    // Mono 8-bit keeps a long take small on disk.
+    static void writeMono8(const std::string& path, const std::vector<float>& samples) {
+        auto file = waveFileAt(path, true);
+        WaveSpec spec;
+        spec.channels = 1;
+        spec.bits = 8;
+        spec.rate = 44100;
+        applySpec(*file, spec);
+        Ref<IAudioAccessor> writer(file->createWriter());
+        ASSERT_TRUE(writer && writer->isValid());
+        setFloatClient(*writer);
+        ASSERT_EQ(writer->write(uint32(samples.size()), samples.data(), true), int32(samples.size()));
+    }
+
+    UProgressDialog* openProgressDialog() const {
+        for (int32 i = 0; i < desktop->getWindowCount(); i++) {
+            UWindow* window = desktop->getWindowAt(i);
+            if (window && window->isTypeOf("UProgressDialog") && window->isWindowOpen())
+                return static_cast<UProgressDialog*>(window);
+        }
+        return nullptr;
+    }
+
+    UController controller;
+    FakePlatformWindowFactory factory;
+    FakePlatformInfo platform;
+    UDesktop* desktop = nullptr;
+};
+
+// An audio file seen through a hook that runs before every read of the overview's build, so that
+// a test can look at the desktop while an update runs.
+class WatchedAudio : public IAudioImageAudio {
+public:
+    WatchedAudio(AudioFile& file, std::function<void()> hook) : file(file), hook(std::move(hook)) {}
+
+    AudioImageSource describeImageSource() override { return file.describeImageSource(); }
+    IAudioImageFrameReader* openFrameReader() override {
+        IAudioImageFrameReader* inner = file.openFrameReader();
+        return inner ? new Reader(inner, hook) : nullptr;
+    }
+    tresult queryInterface(const TUID&, void** obj) override {
+        if (obj) *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return file.addRef(); }
+    uint32 release() override { return file.release(); }
+
+private:
+    class Reader : public IAudioImageFrameReader {
+    public:
+        Reader(IAudioImageFrameReader* inner, const std::function<void()>& hook) : inner(inner), hook(hook) {}
+        bool seekFrame(int64 frame) override { return inner->seekFrame(frame); }
+        int32 readFrames(float* samples, int32 frameCount) override {
+            hook();
+            return inner->readFrames(samples, frameCount);
+        }
+
+    private:
+        std::unique_ptr<IAudioImageFrameReader> inner;
+        const std::function<void()>& hook;
+    };
+
+    AudioFile& file;
+    std::function<void()> hook;
+};
+
+// Progress that counts the operations it saw.
+class CountingProgress : public UProgressNotifier {
+public:
+    void beginProgress() override {
+        ++begun;
+        UProgressNotifier::beginProgress();
+    }
+    int32 begun = 0;
+};
+
+} // namespace
+
+TEST_F(AudioFileOverviewDialog, aLongRegionUpdateWithoutProgressShowsItsOwnDialog) {
+    struct Case {
+        const char* name;
+        int64 removed;
+        bool callersProgress;
+        bool cancelInDialog;
+        bool dialogShown;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"moreThanAMinute", 2646001, false, false, true, true},
+        {"exactlyAMinute", 2646000, false, false, false, true},
+        {"theCallersProgress", 2700000, true, false, false, true},
+        {"cancelledInTheDialog", 2700000, false, true, true, false},
+    };
+    constexpr int64 kFrames = 2800000;
+    std::vector<float> samples(static_cast<size_t>(kFrames));
+    for (int64 i = 0; i < kFrames; i++) samples[size_t(i)] = float(int64((i * 37) % 256) - 128) / 128.0f;
+    const std::string path = audioPath("long.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMono8(path, samples);
+        auto file = waveFileAt(path, false);
+        Ref<FNPath> imagePath(file->makeImagePath(peaks()));
+        {
+            Ref<AudioImageFile> built(new AudioImageFile(file, imagePath.get(), false));
+            ASSERT_TRUE(built->create(nullptr, nullptr));
+        }
+
+        bool dialogSeen = false;
+        WatchedAudio watched(*file, [&] {
+            if (UProgressDialog* dialog = openProgressDialog()) {
+                dialogSeen = true;
+                EXPECT_EQ(dialog->getName(), String(u"Update Image"));
+                EXPECT_EQ(dialog->getText(), String(u"Updating Image on \"long.wav\""));
+                EXPECT_EQ(dialog->getFlags(), 16);
+                if (c.cancelInDialog) dialog->cancel();
+            }
+        });
+        Ref<AudioImageFile> image(new AudioImageFile(&watched, imagePath.get(), true));
+        ASSERT_EQ(image->getEntryCount(), AudioImageValidation::expectedEntryCount(kFrames, 256, 1));
+
+        // The removal leaves a few blocks to compute after the cut, which the build reports.
+        const int64 first = 1000;
+        std::vector<float> edited(samples.begin(), samples.begin() + first);
+        edited.insert(edited.end(), samples.begin() + first + c.removed, samples.end());
+        writeMono8(path, edited);
+        auto samePath = SharedPtr<FNPath>::adopt(static_cast<FNPath*>(file->getFile()->clone()));
+        file->setFile(samePath);
+
+        CountingProgress given;
+        const bool updated =
+            image->updateRegion(false, first, -c.removed, true, c.callersProgress ? &given : nullptr);
+        EXPECT_EQ(updated, c.succeeds);
+        EXPECT_EQ(dialogSeen, c.dialogShown);
+        EXPECT_EQ(openProgressDialog(), nullptr) << "the dialog closes when the update ends";
+        if (c.callersProgress) {
+            EXPECT_GT(given.begun, 0) << "the caller's progress is used instead";
+        }
+        if (c.succeeds) {
+            EXPECT_EQ(entriesOf(overviewBytes(*image)), expectedPeakEntries(1, edited));
+        }
+        image->deleteFiles();
+    }
 }

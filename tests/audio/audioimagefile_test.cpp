@@ -800,4 +800,25 @@ TEST_F(AudioImageFileTest, overviewFollowsTheAudioFilesNewName) {
     EXPECT_TRUE(AudioImageFile::isValidImageFile(*image->getPrimaryPath(), *audio, nullptr));
 }
 
+TEST_F(AudioImageFileTest, everyOverviewHoldsItsAudioUntilItGoes) {
+    auto audio = makeAudio(1, 1000);
+    {
+        auto image = makeImage(*audio);
+        EXPECT_EQ(audio->references, 1);
+        ASSERT_TRUE(image->create(nullptr, nullptr));
+        Ref<AudioImageFile> found(
+            AudioImageFile::openImageFile(*audio, temp.path("Project/Peaks", FPath::kFolder), nullptr));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(audio->references, 2);
+        auto other = std::make_unique<MemoryAudio>(temp.path("Project/Audio/take.wav"), 1);
+        other->samples = audio->samples;
+        Ref<AudioImageFile> copy(new AudioImageFile(other.get(), nullptr, false));
+        ASSERT_TRUE(copy->prepareTemporaryCopy());
+        ASSERT_TRUE(copy->relocate(*audio, temp.path("Project/Peaks", FPath::kFolder), nullptr));
+        EXPECT_EQ(other->references, 0) << "a relocated object lets go of the audio it had";
+        EXPECT_EQ(audio->references, 3);
+    }
+    EXPECT_EQ(audio->references, 0);
+}
+
 } // namespace
