@@ -211,7 +211,12 @@ void AudioFile::dropHandler() {
 }
 
 void AudioFile::storeFilePath() {
-    if (file) putObject(*attributes, kFilePath, copyOf(file), kFlagsPath);
+    if (!file) return;
+    putObject(*attributes, kFilePath, copyOf(file), kFlagsPath);
+    // The name goes with the path: a file given another path, or a copy (which leaves out what
+    // belongs to one file), would otherwise show the name of another file or none.
+    String name(file->getName());
+    put(*attributes, kFileName, FTaggedValue(name.text16()), kFlagsThisFileOnly);
 }
 
 void AudioFile::setStateFlag(uint16 flag, bool on) {
@@ -302,11 +307,7 @@ void AudioFile::resetAttributes(bool keepFormat) {
     attributes->removeAll();
     putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
     put(*attributes, kMediaType, FTaggedValue("Audio"), kFlagsFormat);
-    if (file) {
-        storeFilePath();
-        String name(file->getName());
-        put(*attributes, kFileName, FTaggedValue(name.text16()), kFlagsThisFileOnly);
-    }
+    storeFilePath();
     if (keepFormat) return;
     put(*attributes, kAudioByteOrder, FTaggedValue(int64(0)), kFlagsInternal);
     put(*attributes, kMediaFrameCount, FTaggedValue(int64(0)), kFlagsFormat);
@@ -486,6 +487,7 @@ bool AudioFile::saveAttributes() {
         if (moved) {
             if (file) file->release();
             file = moved;
+            storeFilePath();
         }
     }
     const bool generated = ensureMUID();

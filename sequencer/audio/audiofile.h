@@ -226,7 +226,7 @@ public:
 
 private:
     void dropHandler();
-    // "FilePath" := a copy of the path, when there is one.
+    // "FilePath" := a copy of the path and "FileName" := its name, when there is one.
     void storeFilePath();
     void copyFrom(const AudioFile& other);
 
