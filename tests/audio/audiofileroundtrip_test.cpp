@@ -2,7 +2,7 @@
 // Wave handler, its writer accessor fed with float blocks, and the samples read back through the
 // accessor of a new object. Integer formats get floats that are whole steps of their sample size,
 // so every format must give back exactly what was written; every file must also pass the outside
-// tools and the tests' own chunk walk.
+// tools and the tests' own chunk walk, with or without Broadcast Wave and iXML chunks.
 #include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/base/objects/sharedptr.h"
@@ -40,6 +40,9 @@ struct RoundTripCase {
     // sox 14.4.2 warns "wave header missing extended part of fmt chunk" on every extensible float
     // file; the other tools must still agree.
     bool soxWarns = false;
+    // "ChunkBroadast" and "ChunkIXML".
+    bool bext = false;
+    bool ixml = false;
 };
 
 const RoundTripCase kCases[] = {
@@ -55,6 +58,8 @@ const RoundTripCase kCases[] = {
     {"monoFloat", 1, 32, true, 1001, 3, 0},
     {"stereoFloat", 2, 32, true, 3000, 3, 92},
     {"sixChannelsFloat", 6, 32, true, 500, 0xFFFE, 104, true},
+    {"mono24BroadcastWithIXml", 1, 24, false, 1001, 1, 900, false, true, true},
+    {"stereoFloatWithIXml", 2, 32, true, 999, 3, 92, false, false, true},
 };
 
 // Floats that the case's format holds exactly: whole steps of its sample size over the full range
@@ -98,6 +103,8 @@ protected:
         spec.bits = c.bits;
         spec.isFloat = c.isFloat;
         spec.rate = 48000;
+        spec.bext = c.bext;
+        spec.ixml = c.ixml;
         applySpec(*file, spec);
         return file;
     }
@@ -179,6 +186,8 @@ TEST_F(AudioFileRoundTrip, floatBlocksWrittenThroughTheWriterReadBackSampleExact
         EXPECT_EQ(walk.isFloat(), c.isFloat);
         EXPECT_EQ(walk.frames(), c.frames);
         EXPECT_EQ(walk.dataOffset % 4, 0u) << "the first sample stays on a multiple of 4";
+        EXPECT_EQ(walk.find("bext") != nullptr, c.bext);
+        EXPECT_EQ(walk.find("iXML") != nullptr, c.ixml);
         if (c.dataOffset) {
             EXPECT_EQ(walk.dataOffset, c.dataOffset);
         }
