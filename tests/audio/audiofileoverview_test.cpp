@@ -31,13 +31,6 @@
 
 namespace {
 
-template <class T> struct Released {
-    void operator()(T* object) const {
-        if (object) object->release();
-    }
-};
-template <class T> using Ref = std::unique_ptr<T, Released<T>>;
-
 constexpr int32 kChannels = 2;
 constexpr int32 kHeader = AudioImageHeader::kHeaderSize;
 
@@ -88,7 +81,7 @@ protected:
     // Writes a whole take through a new object's writer.
     static void writeTake(const std::string& path, const std::vector<float>& samples) {
         auto file = newTake(path);
-        Ref<IAudioAccessor> writer(file->createWriter());
+        auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
         ASSERT_TRUE(writer && writer->isValid());
         setFloatClient(*writer);
         const uint32 frames = uint32(samples.size() / kChannels);
@@ -118,10 +111,10 @@ protected:
         temp.makeFolder("Fresh");
         auto file = waveFileAt(path, false);
         FNPath folder = temp.path("Fresh", FPath::kFolder);
-        Ref<FNPath> imagePath(file->makeImagePath(folder));
+        auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(folder));
         EXPECT_TRUE(imagePath);
         if (!imagePath) return std::string();
-        Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), false));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
         EXPECT_TRUE(image->create(nullptr, nullptr));
         return entriesOf(overviewBytes(*image));
     }
@@ -138,10 +131,10 @@ TEST_F(AudioFileOverview, isBuiltFromTheFileAndFoundAgain) {
     auto file = waveFileAt(audioPath(), false);
     EXPECT_EQ(file->openImageFile(peaks(), nullptr), nullptr) << "nothing to find before a build";
 
-    Ref<FNPath> imagePath(file->makeImagePath(peaks()));
+    auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
     ASSERT_TRUE(imagePath);
     {
-        Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), true));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), true));
         EXPECT_TRUE(image->needsUpdate());
         ASSERT_TRUE(image->create(nullptr, nullptr));
         EXPECT_FALSE(image->needsUpdate());
@@ -152,7 +145,7 @@ TEST_F(AudioFileOverview, isBuiltFromTheFileAndFoundAgain) {
         EXPECT_EQ(header.channelCount, kChannels);
         EXPECT_EQ(header.frameCount, 10000);
     }
-    Ref<AudioImageFile> found(file->openImageFile(peaks(), nullptr));
+    auto found = SharedPtr<AudioImageFile>::adopt(file->openImageFile(peaks(), nullptr));
     ASSERT_TRUE(found) << "the built overview belongs to the file";
     EXPECT_EQ(found->getEntryCount(), kChannels * 40);
     EXPECT_FALSE(found->needsUpdate());
@@ -162,7 +155,7 @@ TEST_F(AudioFileOverview, isBuiltFromTheFileAndFoundAgain) {
 TEST_F(AudioFileOverview, holdsItsFileUntilItGoes) {
     writeTake(audioPath(), takeSamples(1000));
     auto held = waveFileAt(audioPath(), false);
-    Ref<FNPath> imagePath(held->makeImagePath(peaks()));
+    auto imagePath = SharedPtr<FNPath>::adopt(held->makeImagePath(peaks()));
     auto* image = new AudioImageFile(held, imagePath.get(), false);
     AudioFile* file = held;
     file->addRef();
@@ -176,18 +169,18 @@ TEST_F(AudioFileOverview, isFoundOutdatedOrInvalidOnceTheFileGrew) {
     writeTake(audioPath(), takeSamples(5000));
     {
         auto file = waveFileAt(audioPath(), false);
-        Ref<FNPath> imagePath(file->makeImagePath(peaks()));
-        Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), false));
+        auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
         ASSERT_TRUE(image->create(nullptr, nullptr));
     }
     // The take is written again, longer.
     const std::vector<float> longer = takeSamples(7000, 2);
     writeTake(audioPath(), longer);
     auto file = waveFileAt(audioPath(), false);
-    Ref<FNPath> imagePath(file->makeImagePath(peaks()));
+    auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
     EXPECT_EQ(file->openImageFile(peaks(), nullptr), nullptr);
     {
-        Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), true));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), true));
         EXPECT_NE(image->getFlags() & AudioImageFile::kInvalid, 0u) << "its frame count is another";
         EXPECT_TRUE(image->needsUpdate());
     }
@@ -195,12 +188,12 @@ TEST_F(AudioFileOverview, isFoundOutdatedOrInvalidOnceTheFileGrew) {
     // An overview older than its audio file is outdated whatever its counts say.
     std::string native = temp.nativeOf("Peaks/take.peak");
     {
-        Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), false));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
         ASSERT_TRUE(image->create(nullptr, nullptr));
     }
     struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
-    Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), true));
+    auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), true));
     EXPECT_NE(image->getFlags() & AudioImageFile::kOutdated, 0u);
     EXPECT_TRUE(image->needsUpdate());
     ASSERT_TRUE(image->create(nullptr, nullptr));
@@ -210,14 +203,14 @@ TEST_F(AudioFileOverview, isFoundOutdatedOrInvalidOnceTheFileGrew) {
 TEST_F(AudioFileOverview, isBuiltLiveWhileTheWriterWrites) {
     const std::vector<float> samples = takeSamples(20000);
     auto file = newTake(audioPath());
-    Ref<FNPath> imagePath(file->makeImagePath(peaks()));
+    auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
     ASSERT_TRUE(imagePath);
-    Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), false));
-    Ref<IAudioAccessor> writer(file->createWriter());
+    auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
+    auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
     ASSERT_TRUE(writer && writer->isValid());
     setFloatClient(*writer);
     file->setWriting(true);
-    Ref<AudioImageBuilder> builder(image->startLiveBuild());
+    auto builder = SharedPtr<AudioImageBuilder>::adopt(image->startLiveBuild());
     ASSERT_TRUE(builder);
 
     constexpr int32 kBlock = 1024;
@@ -229,19 +222,19 @@ TEST_F(AudioFileOverview, isBuiltLiveWhileTheWriterWrites) {
         ASSERT_TRUE(builder->addFrames(data, block));
         done += block;
         // A drawing pass in between reads what the builder wrote so far.
-        Ref<IAudioImageAccessor> reader(image->createFullAccessor());
+        auto reader = SharedPtr<IAudioImageAccessor>::adopt(image->createFullAccessor());
         ASSERT_TRUE(reader);
         AudioImagePeak first;
         EXPECT_TRUE(reader->getPeak(0, first));
     }
     EXPECT_FALSE(image->needsUpdate()) << "a file still being written asks for nothing";
     EXPECT_TRUE(builder->finish());
-    builder.reset();
+    builder = nullptr;
     file->setWriting(false);
-    writer.reset();
+    writer = nullptr;
 
     EXPECT_EQ(entriesOf(overviewBytes(*image)), expectedPeakEntries(kChannels, samples));
-    Ref<AudioImageFile> found(file->openImageFile(peaks(), nullptr));
+    auto found = SharedPtr<AudioImageFile>::adopt(file->openImageFile(peaks(), nullptr));
     ASSERT_TRUE(found) << "the finished live overview belongs to the file";
     EXPECT_EQ(found->getEntryCount(), kChannels * 79);
     EXPECT_EQ(entriesOf(overviewBytes(*found)), freshEntries(audioPath()));
@@ -264,8 +257,8 @@ TEST_F(AudioFileOverview, equalsAFreshBuildAfterARemoval) {
         SCOPED_TRACE(c.name);
         writeTake(audioPath(), samples);
         auto file = waveFileAt(audioPath(), false);
-        Ref<FNPath> imagePath(file->makeImagePath(peaks()));
-        Ref<AudioImageFile> image(new AudioImageFile(file, imagePath.get(), false));
+        auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
         ASSERT_TRUE(image->create(nullptr, nullptr));
 
         // The edit: the frames are cut out of the take, and the file object reads it anew.
@@ -338,7 +331,7 @@ protected:
         spec.bits = 8;
         spec.rate = 44100;
         applySpec(*file, spec);
-        Ref<IAudioAccessor> writer(file->createWriter());
+        auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
         ASSERT_TRUE(writer && writer->isValid());
         setFloatClient(*writer);
         ASSERT_EQ(writer->write(uint32(samples.size()), samples.data(), true), int32(samples.size()));
@@ -431,9 +424,9 @@ TEST_F(AudioFileOverviewDialog, aLongRegionUpdateWithoutProgressShowsItsOwnDialo
         SCOPED_TRACE(c.name);
         writeMono8(path, samples);
         auto file = waveFileAt(path, false);
-        Ref<FNPath> imagePath(file->makeImagePath(peaks()));
+        auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
         {
-            Ref<AudioImageFile> built(new AudioImageFile(file, imagePath.get(), false));
+            auto built = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
             ASSERT_TRUE(built->create(nullptr, nullptr));
         }
 
@@ -447,7 +440,7 @@ TEST_F(AudioFileOverviewDialog, aLongRegionUpdateWithoutProgressShowsItsOwnDialo
                 if (c.cancelInDialog) dialog->cancel();
             }
         });
-        Ref<AudioImageFile> image(new AudioImageFile(&watched, imagePath.get(), true));
+        auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(&watched, imagePath.get(), true));
         ASSERT_EQ(image->getEntryCount(), AudioImageValidation::expectedEntryCount(kFrames, 256, 1));
 
         // The removal leaves a few blocks to compute after the cut, which the build reports.

@@ -19,13 +19,6 @@
 
 namespace {
 
-template <class T> struct Released {
-    void operator()(T* object) const {
-        if (object) object->release();
-    }
-};
-template <class T> using Ref = std::unique_ptr<T, Released<T>>;
-
 constexpr int32 kBlock = 256;
 
 struct RoundTripCase {
@@ -111,7 +104,7 @@ protected:
 
     // Writes samples through the file's writer in blocks, the last one flushed.
     static bool writeThroughWriter(AudioFile& file, const std::vector<float>& samples, int channels) {
-        Ref<IAudioAccessor> writer(file.createWriter());
+        auto writer = SharedPtr<IAudioAccessor>::adopt(file.createWriter());
         if (!writer || !writer->isValid()) return false;
         setFloatClient(*writer);
         const int64_t frames = int64_t(samples.size()) / channels;
@@ -127,7 +120,7 @@ protected:
     // Every frame of the file as floats through a new object's accessor.
     static std::vector<float> readThroughAccessor(const std::string& path, int channels) {
         auto file = waveFileAt(path, false);
-        Ref<IAudioAccessor> reader(file->createAccessor());
+        auto reader = SharedPtr<IAudioAccessor>::adopt(file->createAccessor());
         std::vector<float> out;
         if (!reader || !reader->isValid()) return out;
         setFloatClient(*reader);
@@ -205,7 +198,7 @@ TEST_F(AudioFileRoundTrip, theWriterTakesTheFilesFormatAndOwnsItsNewStream) {
     const RoundTripCase& c = kCases[7]; // stereo 24-bit
     const std::string path = folder.nativeOf("format.wav");
     auto file = newFile(path, c);
-    Ref<IAudioAccessor> writer(file->createWriter());
+    auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
     ASSERT_TRUE(writer && writer->isValid());
     EXPECT_EQ(writer->getChannelCount(), 2);
     EXPECT_EQ(writer->getSampleSize(), 24);
@@ -218,7 +211,7 @@ TEST_F(AudioFileRoundTrip, theWriterTakesTheFilesFormatAndOwnsItsNewStream) {
     setFloatClient(*writer);
     ASSERT_EQ(writer->write(uint32(c.frames), samples.data(), true), int32(c.frames));
     EXPECT_EQ(writer->getPosition(), c.frames);
-    writer.reset();
+    writer = nullptr;
     // Releasing the writer closed its stream, which finished the header.
     AudioChunkWalk walk;
     ASSERT_TRUE(walkAudioChunks(path, walk));
@@ -231,7 +224,7 @@ TEST_F(AudioFileRoundTrip, aFileThatCannotBeCreatedGivesAnInvalidWriter) {
     folder.writeFile("blocker", "not a folder");
     const std::string path = folder.nativeOf("blocker/take.wav");
     auto file = newFile(path, kCases[4]);
-    Ref<IAudioAccessor> writer(file->createWriter());
+    auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
     ASSERT_TRUE(writer) << "an accessor comes back even then";
     EXPECT_FALSE(writer->isValid());
     float frame[2] = {0.5f, -0.5f};
@@ -243,14 +236,14 @@ TEST_F(AudioFileRoundTrip, readersShareTheFileWhileTheWriterStillWrites) {
     const std::string path = folder.nativeOf("shared.wav");
     const std::vector<float> samples = samplesFor(c);
     auto file = newFile(path, c);
-    Ref<IAudioAccessor> writer(file->createWriter());
+    auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
     ASSERT_TRUE(writer && writer->isValid());
     setFloatClient(*writer);
     const int64_t half = c.frames / 2;
     ASSERT_EQ(writer->write(uint32(half), samples.data(), false), int32(half));
 
     // The writing object's own accessor reads what was written so far.
-    Ref<IAudioAccessor> reader(file->createAccessor());
+    auto reader = SharedPtr<IAudioAccessor>::adopt(file->createAccessor());
     ASSERT_TRUE(reader && reader->isValid()) << "the file opens for shared reading while it is written";
     setFloatClient(*reader);
     EXPECT_EQ(reader->getFrameCount(), half);
@@ -261,7 +254,7 @@ TEST_F(AudioFileRoundTrip, readersShareTheFileWhileTheWriterStillWrites) {
 
     ASSERT_EQ(writer->write(uint32(c.frames - half), samples.data() + half * 2, true),
               int32(c.frames - half));
-    reader.reset();
-    writer.reset();
+    reader = nullptr;
+    writer = nullptr;
     EXPECT_EQ(readThroughAccessor(path, 2), samples);
 }
