@@ -1,9 +1,12 @@
 #include "sequencer/audio/audiofile.h"
 
 #include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/audiofileframereader.h"
 #include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/audioimagefile.h"
 #include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
@@ -194,6 +197,11 @@ tresult AudioFile::queryInterface(const TUID& iid, void** obj) {
         *obj = static_cast<IAudioFileStatus*>(this);
         return kResultOk;
     }
+    if (iid == IAudioImageAudio::iid) {
+        addRef();
+        *obj = static_cast<IAudioImageAudio*>(this);
+        return kResultOk;
+    }
     return AudioStream::queryInterface(iid, obj);
 }
 
@@ -203,7 +211,12 @@ void AudioFile::dropHandler() {
 }
 
 void AudioFile::storeFilePath() {
-    if (file) putObject(*attributes, kFilePath, copyOf(file), kFlagsPath);
+    if (!file) return;
+    putObject(*attributes, kFilePath, copyOf(file), kFlagsPath);
+    // The name goes with the path: a file given another path, or a copy (which leaves out what
+    // belongs to one file), would otherwise show the name of another file or none.
+    String name(file->getName());
+    put(*attributes, kFileName, FTaggedValue(name.text16()), kFlagsThisFileOnly);
 }
 
 void AudioFile::setStateFlag(uint16 flag, bool on) {
@@ -294,11 +307,7 @@ void AudioFile::resetAttributes(bool keepFormat) {
     attributes->removeAll();
     putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
     put(*attributes, kMediaType, FTaggedValue("Audio"), kFlagsFormat);
-    if (file) {
-        storeFilePath();
-        String name(file->getName());
-        put(*attributes, kFileName, FTaggedValue(name.text16()), kFlagsThisFileOnly);
-    }
+    storeFilePath();
     if (keepFormat) return;
     put(*attributes, kAudioByteOrder, FTaggedValue(int64(0)), kFlagsInternal);
     put(*attributes, kMediaFrameCount, FTaggedValue(int64(0)), kFlagsFormat);
@@ -478,6 +487,7 @@ bool AudioFile::saveAttributes() {
         if (moved) {
             if (file) file->release();
             file = moved;
+            storeFilePath();
         }
     }
     const bool generated = ensureMUID();
@@ -521,8 +531,10 @@ bool AudioFile::setPath(FUnknown* path) {
 }
 
 IAudioAccessor* AudioFile::createWriter() {
-    // TODO: createDataStream(15) and return a new AudioAccessor over that data stream.
-    return nullptr;
+    // Read, write and shared both ways: overview and playback readers may look at the take while
+    // it is written. Without a stream the accessor reports itself invalid.
+    AudioStreamHandle* stream = createDataStream(kWriterOpenMode);
+    return new AudioAccessor(stream, true, true);
 }
 
 int32 AudioFile::getStatus() {
@@ -532,6 +544,39 @@ int32 AudioFile::getStatus() {
     if (!handler) return kStatusNoHandler;
     if (!handler->isSeekable()) return kStatusNotSeekable;
     return kStatusOk;
+}
+
+// The waveform overview.
+
+AudioImageSource AudioFile::describeImageSource() {
+    AudioImageSource source;
+    // Overview names and headers are made from native paths only.
+    source.path = file && file->isTypeOf("FNPath") ? static_cast<const FNPath*>(file) : nullptr;
+    source.frameCount = getFrameCount();
+    source.channelCount = getChannelCount();
+    source.writing = isWriting();
+    return source;
+}
+
+IAudioImageFrameReader* AudioFile::openFrameReader() {
+    auto* reader = new (std::nothrow) AudioFileFrameReader(this);
+    if (reader && !reader->isOpen()) {
+        delete reader;
+        reader = nullptr;
+    }
+    return reader;
+}
+
+FNPath* AudioFile::makeImagePath(const FNPath& folder, const FNPath* audioPath) {
+    return AudioImageFile::makeImagePath(*this, folder, audioPath);
+}
+
+void AudioFile::fillImageHeader(AudioImageHeader& header, const FNPath* audioPath) {
+    AudioImageFile::fillImageHeader(*this, header, audioPath);
+}
+
+AudioImageFile* AudioFile::openImageFile(const FNPath& folder, const FNPath* previousPath) {
+    return AudioImageFile::openImageFile(*this, folder, previousPath);
 }
 
 // Saving changes and copying formats.

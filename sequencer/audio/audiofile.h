@@ -20,12 +20,16 @@
 #pragma once
 
 #include "sequencer/audio/audiofileinterfaces.h"
+#include "sequencer/audio/audioimageaudio.h"
 #include "sequencer/audio/streams/audiostream.h"
 
 #include <atomic>
 #include <vector>
 
 class AudioFileHandler;
+class AudioImageFile;
+class AudioImageHeader;
+class FNPath;
 class FStream;
 class String;
 
@@ -36,7 +40,8 @@ class PAttributes;
 class AudioFile : public AudioStream,
                   public IAudioFileAttributes,
                   public IAudioFileSetup,
-                  public IAudioFileStatus {
+                  public IAudioFileStatus,
+                  public IAudioImageAudio {
 public:
     CMOBJECT_CLASS(AudioFile, AudioStream)
 
@@ -59,6 +64,9 @@ public:
         // Stored into or restored from a project or archive.
         kPersisted = 0x0200,
     };
+
+    // The mode in which createWriter creates the file: read and write, shared for both.
+    static constexpr int32 kWriterOpenMode = 15;
 
     // Without a file: the default format.
     AudioFile();
@@ -127,8 +135,24 @@ public:
     // Marks modified and tells the handler when the rate changes outside header reading; stored
     // rounded to single precision. A negative rate, or one no float holds, is ignored.
     void setSampleRate(double rate) override;
+    // Creates the file (mode kWriterOpenMode) and answers an accessor that owns the new data
+    // stream, in the file's format; an invalid accessor when the file cannot be created.
     IAudioAccessor* createWriter() override;
     int32 getStatus() override;
+
+    // The waveform overview: the file's native path, counts and writing state, and readers of
+    // interleaved float frames opened for shared reading (null when the file does not open).
+    AudioImageSource describeImageSource() override;
+    IAudioImageFrameReader* openFrameReader() override;
+    // The overview file's path inside folder for this file, or for audioPath when given (new
+    // reference); null without a native path.
+    FNPath* makeImagePath(const FNPath& folder, const FNPath* audioPath = nullptr);
+    // The header an overview writer stores for this file, with the path fields of audioPath when
+    // given.
+    void fillImageHeader(AudioImageHeader& header, const FNPath* audioPath = nullptr);
+    // The overview of this file found in folder (renamed from the name of previousPath when only
+    // that one matches), with one reference; null when none matches and the caller builds.
+    AudioImageFile* openImageFile(const FNPath& folder, const FNPath* previousPath);
 
     // The handler's frame limit, 0 without handler.
     int64 getMaxFrameCount();
@@ -202,7 +226,7 @@ public:
 
 private:
     void dropHandler();
-    // "FilePath" := a copy of the path, when there is one.
+    // "FilePath" := a copy of the path and "FileName" := its name, when there is one.
     void storeFilePath();
     void copyFrom(const AudioFile& other);
 

@@ -6,6 +6,7 @@
 #include "sequencer/audio/audioimagevalidation.h"
 #include "sequencer/audio/flockobject.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -14,6 +15,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +30,10 @@ constexpr int32 kReadFrames = 16384;
 constexpr uint32 kOfflineBufferSize = 4096;
 constexpr uint32 kLiveBufferSize = 32768;
 constexpr int32 kMaxUniqueTries = 100;
+// A region update of more frames than a minute at 44.1 kHz shows a progress dialog of its own
+// when the caller gives no progress; the dialog has no text until the build sets one.
+constexpr int64 kDialogFrames = 2646000;
+constexpr int32 kDialogFlags = 16;
 
 FTranslatedString kUpdateImage = {WideLiteralCache::instance()->wideString("Update Image"), nullptr};
 FTranslatedString kUpdatingImageOn = {WideLiteralCache::instance()->wideString("Updating Image on \"%s\""),
@@ -127,7 +133,8 @@ AudioImageFile* AudioImageFile::openImageFile(IAudioImageAudio& audio, const FNP
 
 AudioImageFile::AudioImageFile() = default;
 
-AudioImageFile::AudioImageFile(IAudioImageAudio* audioFile, FNPath* path, bool openNow) : audio(audioFile) {
+AudioImageFile::AudioImageFile(IAudioImageAudio* audioFile, FNPath* path, bool openNow) {
+    setAudio(audioFile);
     if (path) {
         path->addRef();
         primaryPath = path;
@@ -139,6 +146,13 @@ AudioImageFile::~AudioImageFile() {
     discardTemporaryCopy();
     setCache(nullptr);
     if (primaryPath) primaryPath->release();
+    setAudio(nullptr);
+}
+
+void AudioImageFile::setAudio(IAudioImageAudio* newAudio) {
+    if (newAudio) newAudio->addRef();
+    if (audio) audio->release();
+    audio = newAudio;
 }
 
 // State
@@ -354,7 +368,7 @@ bool AudioImageFile::relocate(IAudioImageAudio& audioFile, const FNPath& folder,
     if (!found) return false;
     bool taken = found->primaryPath != nullptr;
     if (taken) {
-        audio = &audioFile;
+        setAudio(&audioFile);
         setPrimaryPath(found->primaryPath);
     }
     found->release();
@@ -579,6 +593,12 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     if (!temporaryPath) return false;
     const int32 channels = audioChannels();
     if (channels <= 0 || framesPerPeak <= 0) return false;
+    SharedPtr<UDialogProgressNotifier> dialog;
+    if (!progress && (frameDelta > kDialogFrames || frameDelta < -kDialogFrames)) {
+        dialog = SharedPtr<UDialogProgressNotifier>::adopt(
+            new UDialogProgressNotifier(FTranslatedString::get(kUpdateImage), nullptr, kDialogFlags));
+        progress = dialog;
+    }
     BusyScope busy(flags);
     if (!busy.isTaken()) return false;
 

@@ -4,7 +4,7 @@
 // edit, keeps a private temporary copy for audio that has been edited, carries overview data in
 // and out of an object archive, and makes the readers that views draw from.
 //
-// The object reads its audio file through `IAudioImageAudio`, which it does not own. Whole-file
+// The object reads its audio file through `IAudioImageAudio`, holding one reference to it. Whole-file
 // builds run on the overview thread or the main thread; the busy flag keeps two builds of one
 // object apart. During a live build the recording side calls the builder while the main thread
 // reads through readers that share the builder's stream and lock; every other state change
@@ -41,7 +41,8 @@ public:
     };
 
     AudioImageFile();
-    // Takes a reference on primaryPath (which may be null); runs `open` when open is true.
+    // Takes a reference on audio and on primaryPath (either may be null); runs `open` when open
+    // is true.
     AudioImageFile(IAudioImageAudio* audio, FNPath* primaryPath, bool open);
     ~AudioImageFile() override;
 
@@ -136,6 +137,8 @@ private:
     FStream* createImageFile(FNPath* path);
     void deleteFile(FNPath* path);
     void setCache(AudioImageCache* newCache);
+    // Holds a reference to newAudio, releasing the audio held before.
+    void setAudio(IAudioImageAudio* newAudio);
     void setFlag(uint32 flag, bool on);
     // Recomputes blocks firstBlock up to the end of the audio into file, after cutting it there.
     bool recomputeToEnd(FStream* file, int64 firstBlock, UProgressNotifier* progress);

@@ -4,6 +4,7 @@
 #include "sequencer/audio/audiofilehandler.h"
 #include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/fstring.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -797,4 +799,164 @@ TEST_F(AudioFileTest, removeFileReportsAFileThatIsGone) {
     EXPECT_FALSE(folder.exists("bin.tsta"));
     EXPECT_FALSE(file->hasStateFlag(AudioFile::kTemporary));
     EXPECT_TRUE(file->removeFile(false));
+}
+
+// The attributes that name the file: "FilePath" holds a copy of its path and "FileName" its name
+// (flags 8) after every operation that gives the object a path.
+TEST_F(AudioFileTest, pathAndNameFollowEveryPathTheFileGets) {
+    writeTestFile("first.tsta", 1, 16, 44100, 2, 2);
+    writeTestFile("second.tsta", 2, 16, 48000, 2, 2);
+    struct Case {
+        const char* name;
+        std::function<SharedPtr<AudioFile>()> make;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"made with a path", [this] { return fileOf("first.tsta"); }, "first.tsta"},
+        {"given another path",
+         [this] {
+             auto file = fileOf("first.tsta");
+             file->setFile(pathOf("second.tsta"));
+             return file;
+         },
+         "second.tsta"},
+        {"a copy",
+         [this] {
+             auto file = fileOf("second.tsta");
+             return SharedPtr<AudioFile>::adopt(static_cast<AudioFile*>(file->clone()));
+         },
+         "second.tsta"},
+        {"made like another file",
+         [this] {
+             auto source = fileOf("first.tsta");
+             auto target = fileOf("made.tsta", true);
+             target->copyFormatFrom(source, true);
+             return target;
+         },
+         "made.tsta"},
+        {"moved by its metadata",
+         [this] {
+             auto file = fileOf("first.tsta");
+             file->getMediaAttributes().setAttribute(
+                 kFilePath,
+                 FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(pathOf("second.tsta")->clone()))),
+                 kFlagsPath);
+             file->saveAttributes();
+             return file;
+         },
+         "second.tsta"},
+        {"restored from a project",
+         [this] {
+             auto file = fileOf("first.tsta");
+             FAttributes tree;
+             file->storeAttributes(tree);
+             auto restored = SharedPtr<AudioFile>::adopt(new AudioFile);
+             restored->restoreAttributes(tree);
+             return restored;
+         },
+         "first.tsta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = c.make();
+        ASSERT_NE(file->getFile(), nullptr);
+        EXPECT_EQ(file->getFile()->getName(), String(c.expected));
+        auto* stored = castToFNPath(file->getObjectAttribute(kFilePath));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->isEqual(file->getFile()));
+        EXPECT_NE(static_cast<FPath*>(stored), file->getFile()) << "the set holds a copy";
+        String name;
+        EXPECT_TRUE(file->getTextAttribute(kFileName, name));
+        EXPECT_EQ(name, String(c.expected));
+        int32 flags = 0;
+        file->getMediaAttributes().getAttributeFlags(kFileName, flags);
+        EXPECT_EQ(flags, kFlagsThisFileOnly);
+        String type;
+        EXPECT_TRUE(file->getTextAttribute(kMediaType, type));
+        EXPECT_EQ(type, String("Audio"));
+    }
+}
+
+TEST_F(AudioFileTest, theKindOfMediumIsSetWhenTheSetIsFirstHandedOut) {
+    writeTestFile("kind.tsta", 1, 16, 44100, 1, 1);
+    auto file = fileOf("kind.tsta");
+    file->getMediaAttributes().removeAttribute(kMediaType);
+    IMediaAttributes* set = file->getAttributes();
+    String type;
+    EXPECT_TRUE(AudioFileAttributes::getTextAttribute(*set, kMediaType, type));
+    EXPECT_EQ(type, String("Audio"));
+    int32 flags = 0;
+    set->getAttributeFlags(kMediaType, flags);
+    EXPECT_EQ(flags, kFlagsFormat);
+    set->removeAttribute(kMediaType);
+    file->getAttributes();
+    EXPECT_FALSE(file->hasAttribute(kMediaType)) << "only before the header was read";
+}
+
+// Which setters mark the file modified: only real changes, and never the format fields the
+// handlers and the data stream keep up to date themselves.
+TEST_F(AudioFileTest, formatSettersMarkOnlyWhatTheUserChanged) {
+    writeTestFile("marks.tsta", 2, 16, 44100, 10, 10);
+    ASpeakerArrangement stereo;
+    ASSERT_TRUE(fileOf("marks.tsta")->getSpeakerArrangement(stereo));
+    ASSERT_EQ(stereo.getSpeakerCount(), 2);
+    // Arrangements compare by their speakers, not by their order.
+    ASpeakerArrangement swapped;
+    swapped.appendSpeaker(stereo.getSpeakerTypeAt(1));
+    swapped.appendSpeaker(stereo.getSpeakerTypeAt(0));
+    ASpeakerArrangement other;
+    other.appendSpeaker(ASpeakerProperty::kLeftSurround);
+    other.appendSpeaker(ASpeakerProperty::kRightSurround);
+    struct Case {
+        const char* name;
+        std::function<void(AudioFile&)> change;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"sample format", [](AudioFile& f) { f.setSampleFormat(2); }, false},
+        {"same sample size", [](AudioFile& f) { f.setSampleSize(16); }, false},
+        {"other sample size", [](AudioFile& f) { f.setSampleSize(24); }, true},
+        {"same channel count", [](AudioFile& f) { f.setChannelCount(2); }, false},
+        {"other channel count", [](AudioFile& f) { f.setChannelCount(1); }, true},
+        {"same frame count", [](AudioFile& f) { f.setFrameCount(10); }, false},
+        {"other frame count", [](AudioFile& f) { f.setFrameCount(11); }, true},
+        {"frames the data stream wrote", [](AudioFile& f) { f.noteFramesWritten(20); }, false},
+        {"same rate", [](AudioFile& f) { f.setSampleRate(44100); }, false},
+        {"an object", [](AudioFile& f) { f.setObjectAttribute("Thing", new ASpeakerArrangement, false); },
+         true},
+        {"removing a missing attribute", [](AudioFile& f) { f.removeAttribute("Nothing"); }, false},
+        {"removing an attribute", [](AudioFile& f) { f.removeAttribute(kAudioChannels); }, true},
+        {"the default arrangement", [&](AudioFile& f) { EXPECT_FALSE(f.setSpeakerArrangement(stereo)); },
+         false},
+        {"another arrangement", [&](AudioFile& f) { EXPECT_TRUE(f.setSpeakerArrangement(other)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = fileOf("marks.tsta");
+        ASSERT_TRUE(file->ensureHeaderRead());
+        ASSERT_FALSE(file->hasStateFlag(AudioFile::kModified));
+        c.change(*file);
+        EXPECT_EQ(file->hasStateFlag(AudioFile::kModified), c.marks);
+    }
+
+    // What the setters store.
+    auto file = fileOf("marks.tsta");
+    ASSERT_TRUE(file->ensureHeaderRead());
+    file->noteFramesWritten(20);
+    EXPECT_EQ(file->getFrameCount(), 20);
+    file->setSampleSize(24);
+    EXPECT_EQ(intOf(*file, kAudioFrameSize), 6);
+    ASSERT_TRUE(file->setSpeakerArrangement(other));
+    ASpeakerArrangement back;
+    ASSERT_TRUE(file->getSpeakerArrangement(back));
+    EXPECT_FALSE(back != other);
+    EXPECT_TRUE(file->hasAttribute(kAudioChannelList));
+    auto* arrangement = new ASpeakerArrangement;
+    EXPECT_TRUE(file->setObjectAttribute("Thing", arrangement, true));
+    EXPECT_EQ(file->getObjectAttribute("Thing"), arrangement);
+    int32 flags = 0;
+    file->getMediaAttributes().getAttributeFlags("Thing", flags);
+    EXPECT_EQ(flags, kFlagsInternal);
+    arrangement->release();
+    EXPECT_NE(file->getObjectAttribute("Thing"), nullptr) << "the set holds a reference of its own";
 }

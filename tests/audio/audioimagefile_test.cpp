@@ -55,6 +55,14 @@ public:
         return new Reader(*this);
     }
 
+    // Owned by the test; the overview objects' references are only counted.
+    tresult queryInterface(const TUID&, void** obj) override {
+        if (obj) *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return uint32(++references); }
+    uint32 release() override { return uint32(--references); }
+
     // A sample pattern that differs in every block: a sine with a slowly rising level.
     static std::vector<float> pattern(int64 frames, int32 channels, int32 seed = 0) {
         std::vector<float> out(size_t(frames * channels));
@@ -71,6 +79,7 @@ public:
     std::vector<float> samples;
     bool writing = false;
     int32 readersOpened = 0;
+    int32 references = 0;
     // Reads fail from this frame on; -1 never.
     int64 failAt = -1;
     // Runs before every read.
@@ -819,6 +828,27 @@ TEST_F(AudioImageFileTest, overviewFollowsTheAudioFilesNewName) {
     EXPECT_FALSE(temp.exists("Project/Peaks/take.peak"));
     EXPECT_TRUE(temp.exists("Project/Peaks/renamed.peak"));
     EXPECT_TRUE(AudioImageFile::isValidImageFile(*image->getPrimaryPath(), *audio, nullptr));
+}
+
+TEST_F(AudioImageFileTest, everyOverviewHoldsItsAudioUntilItGoes) {
+    auto audio = makeAudio(1, 1000);
+    {
+        auto image = makeImage(*audio);
+        EXPECT_EQ(audio->references, 1);
+        ASSERT_TRUE(image->create(nullptr, nullptr));
+        Ref<AudioImageFile> found(
+            AudioImageFile::openImageFile(*audio, temp.path("Project/Peaks", FPath::kFolder), nullptr));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(audio->references, 2);
+        auto other = std::make_unique<MemoryAudio>(temp.path("Project/Audio/take.wav"), 1);
+        other->samples = audio->samples;
+        Ref<AudioImageFile> copy(new AudioImageFile(other.get(), nullptr, false));
+        ASSERT_TRUE(copy->prepareTemporaryCopy());
+        ASSERT_TRUE(copy->relocate(*audio, temp.path("Project/Peaks", FPath::kFolder), nullptr));
+        EXPECT_EQ(other->references, 0) << "a relocated object lets go of the audio it had";
+        EXPECT_EQ(audio->references, 3);
+    }
+    EXPECT_EQ(audio->references, 0);
 }
 
 } // namespace

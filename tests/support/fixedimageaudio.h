@@ -1,5 +1,6 @@
 // The audio an overview describes, for tests and harnesses that read overview records without
-// audio to read: a fixed path, channel count and frame count, and no frame reader.
+// audio to read: a fixed path, channel count and frame count, and no frame reader. It lives on
+// the stack of its user: the overview's references to it are only counted.
 #pragma once
 
 #include "sequencer/audio/audioimageaudio.h"
@@ -15,6 +16,14 @@ public:
         return source;
     }
     IAudioImageFrameReader* openFrameReader() override { return nullptr; }
+    tresult queryInterface(const TUID&, void** obj) override {
+        if (obj) *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return uint32(++references); }
+    uint32 release() override { return uint32(--references); }
+
+    int32 references = 0;
 
     FNPath path;
     int32 channels = 1;
