@@ -45,6 +45,23 @@ std::vector<IComponentClassListener*>& listenerList() {
     return *list;
 }
 
+// True when object answers iid; the reference the query added is given back at once.
+bool answersInterface(FUnknown* object, const FUID& iid) {
+    void* answer = nullptr;
+    if (object->queryInterface(iid.getTUID(), &answer) != kResultOk || !answer) return false;
+    static_cast<FUnknown*>(answer)->release();
+    return true;
+}
+
+// Answers what call makes of object, handed over in a holder that keeps a reference on it for
+// the call.
+template <class Call> FUnknown* callWithHolder(FUnknown* object, Call call) {
+    auto* holder = new CmDelegatingUnknown(object, nullptr);
+    FUnknown* result = call(holder);
+    holder->release();
+    return result;
+}
+
 FUnknown* newRegistryInterface() {
     return static_cast<IComponentRegistry*>(&FComponentRegistry::instance());
 }
@@ -557,15 +574,9 @@ void FComponentRegistry::registerAdapter(const TUID& iid, ObjectAdapterFunction 
 
 FUnknown* FComponentRegistry::adaptObject(FUnknown* object) const {
     if (!object) return nullptr;
-    for (const Adapter& adapter : adapters) {
-        void* answer = nullptr;
-        if (object->queryInterface(adapter.iid.getTUID(), &answer) != kResultOk || !answer) continue;
-        static_cast<FUnknown*>(answer)->release();
-        auto* holder = new CmDelegatingUnknown(object, nullptr);
-        FUnknown* adapted = adapter.adapt(holder);
-        holder->release();
-        return adapted;
-    }
+    for (const Adapter& adapter : adapters)
+        if (answersInterface(object, adapter.iid))
+            return callWithHolder(object, [&](CmDelegatingUnknown* holder) { return adapter.adapt(holder); });
     return nullptr;
 }
 
@@ -573,13 +584,10 @@ FUnknown* FComponentRegistry::wrapObject(FUnknown* object) {
     if (!object) return nullptr;
     for (FPluginWrapper* wrapper : wrapperList()) {
         if (!wrapper->interfaceID.isValid() || !wrapper->wrapFunction) continue;
-        void* answer = nullptr;
-        if (object->queryInterface(wrapper->interfaceID.getTUID(), &answer) != kResultOk || !answer) continue;
-        static_cast<FUnknown*>(answer)->release();
-        auto* holder = new CmDelegatingUnknown(object, nullptr);
-        FUnknown* wrapped = wrapper->wrapFunction(holder, nullptr, nullptr);
-        holder->release();
-        return wrapped;
+        if (answersInterface(object, wrapper->interfaceID))
+            return callWithHolder(object, [&](CmDelegatingUnknown* holder) {
+                return wrapper->wrapFunction(holder, nullptr, nullptr);
+            });
     }
     return nullptr;
 }

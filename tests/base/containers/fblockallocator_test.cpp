@@ -39,10 +39,26 @@ TEST(AlignedMemory, alignedAllocGivesAlignedBlocksOrNullForAlignmentsThatAreNoPo
         EXPECT_EQ(p != nullptr, c.expectBlock) << c.bytes << " @" << c.alignment;
         if (!p) continue;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(c.alignment), 0u) << c.alignment;
+        // The heap block, bytes + alignment + 8 long, sits in the 8 bytes before the address and
+        // holds both them and the usable bytes.
+        uintptr_t heap = 0;
+        std::memcpy(&heap, static_cast<const uint8*>(p) - 8, sizeof heap);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+        EXPECT_GE(address - 8, heap) << c.bytes << " @" << c.alignment;
+        EXPECT_LE(address + c.bytes, heap + c.bytes + static_cast<uintptr_t>(c.alignment) + 8)
+            << c.bytes << " @" << c.alignment;
         if (c.bytes) std::memset(p, 0xA5, c.bytes);
         alignedFree(p);
     }
     alignedFree(nullptr);
+}
+
+TEST(AlignedMemory, runningOutOfMemoryIsReportedWithItsText) {
+    // A heap that has no block is not provoked here (the system may over-commit); the exception
+    // thrown then is checked directly.
+    const FOutOfMemory failure;
+    const std::bad_alloc& asBadAlloc = failure;
+    EXPECT_STREQ(asBadAlloc.what(), "Not enough memory!");
 }
 
 TEST(FBlockPool, keepsUpToItsLimitAndHandsBackTheLastRecycledFirst) {

@@ -385,3 +385,48 @@ TEST(FComponentRegistryTest, aCopyKeepsTheAdaptersAndANewRegistryHasNone) {
     object->release();
     copy->release();
 }
+
+namespace {
+
+constexpr TUID kWrappedIID = makeTUID(0x5AD0A001, 0x00000002, 0x00000000, 0x00000001);
+constexpr TUID kUnwrappedIID = makeTUID(0x5AD0A001, 0x00000002, 0x00000000, 0x00000002);
+
+FUnknown* wrapWithList(CmDelegatingUnknown* holder, FComponentDescription*, FObject*) {
+    adaptedBy += 'W';
+    heldObject = holder->getOuter();
+    return static_cast<FObject*>(new CmLinkedList);
+}
+
+} // namespace
+
+TEST(FComponentRegistryTest, wrapObjectUsesTheInterfaceWrapperTheObjectAnswersAndGivesItsReferencesBack) {
+    struct Case {
+        const char* name;
+        std::vector<FUID> answered;
+        bool expectWrapped;
+    };
+    const Case cases[] = {
+        {"answers no wrapper's interface", {FUID(kUnwrappedIID)}, false},
+        {"answers the wrapper's interface", {FUID(kWrappedIID)}, true},
+    };
+    // The wrapper list is process-wide: these ids are answered by no other test's objects.
+    FComponentRegistry::addInterfaceWrapper(kWrappedIID, &wrapWithList);
+    FComponentRegistry registry;
+    for (const Case& c : cases) {
+        adaptedBy.clear();
+        heldObject = nullptr;
+        auto* object = new Answering(c.answered);
+        FUnknown* wrapped = registry.wrapObject(static_cast<FObject*>(object));
+        EXPECT_EQ(wrapped != nullptr, c.expectWrapped) << c.name;
+        EXPECT_EQ(adaptedBy, c.expectWrapped ? "W" : "") << c.name;
+        if (c.expectWrapped) {
+            EXPECT_EQ(heldObject, static_cast<FObject*>(object)) << c.name;
+        }
+        EXPECT_EQ(object->getRefCount(), 1) << c.name;
+        if (wrapped) {
+            EXPECT_EQ(wrapped->release(), 0u) << c.name;
+        }
+        object->release();
+    }
+    EXPECT_EQ(registry.wrapObject(nullptr), nullptr);
+}
