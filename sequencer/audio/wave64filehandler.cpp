@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace AudioFileAttributes;
@@ -486,6 +487,10 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
 
     bool seenFormat = false, seenData = false, seenBext = false, seenIXml = false;
     bool duplicate = false, broken = false;
+    // The fields rewritten in place wait until the walk has found the file whole: a finish that
+    // fails before "data" or finds no "fmt " leaves every byte as it was.
+    int64 formatPayload = -1, formatSize = 0, dataSizeAt = -1, dataSize = 0, restAt = -1, restSize = 0;
+    std::vector<std::pair<int64, int64>> markers;
     int64 position = kFormHeaderSize;
     while (position + kHeader <= length) {
         if (!readHeaderAt(stream, position, guid, size)) {
@@ -502,7 +507,7 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
             if (frameSize <= 0 || frames < 0) frames = 0;
             const int64 present = frameSize > 0 ? (length - dataOffset) / frameSize : 0;
             if (frames > present) frames = present;
-            int64 dataSize = frames * frameSize + kHeader;
+            dataSize = frames * frameSize + kHeader;
             // A stored size that holds more (a part frame) stays, so the chunks after it keep
             // their place.
             if (fits && size > dataSize && align8(position + size) - align8(position + dataSize) < kHeader)
@@ -510,16 +515,15 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
             FChunkInfo* data = list.addChunk(dataType, position, dataSize);
             if (!data) return false;
             data->fixed = 1;
-            if (!writeInt64At(stream, position + 16, dataSize)) return false;
+            dataSizeAt = position + 16;
             int64 next = align8(position + dataSize);
             if (fits && size > dataSize) {
                 // The rest of the old payload becomes filler space.
                 const int64 stored = align8(position + size);
                 if (stored > next) {
                     list.addChunk(junkType, next, stored - next);
-                    if (stream.seek(next, FStreamer::kSeekSet) != next || !writeGuid(stream, kJunk) ||
-                        !stream.writeInt64(stored - next))
-                        return false;
+                    restAt = next;
+                    restSize = stored - next;
                     next = stored;
                 }
             }
@@ -537,13 +541,14 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
             duplicate = true;
         if (same(guid, kFormat) && !seenFormat) {
             seenFormat = true;
-            rewriteFormat(stream, position + kHeader, size - kHeader);
+            formatPayload = position + kHeader;
+            formatSize = size - kHeader;
             if (FChunkInfo* chunk = list.addChunk(types.get(guid), position, size))
                 chunk->fixed = 1;
             else
                 return false;
         } else {
-            if (same(guid, kMarker) && !rewriteMarkers(stream, position, size)) return false;
+            if (same(guid, kMarker)) markers.emplace_back(position, size);
             seenBext = seenBext || same(guid, kBext);
             seenIXml = seenIXml || same(guid, kIXml);
             if (!list.addChunk(types.get(guid), position, size)) return false;
@@ -551,6 +556,13 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
         position = align8(position + size);
     }
     if (broken || !seenFormat || !seenData) return false;
+    rewriteFormat(stream, formatPayload, formatSize);
+    for (const auto& [offset, markerSize] : markers)
+        if (!rewriteMarkers(stream, offset, markerSize)) return false;
+    if (!writeInt64At(stream, dataSizeAt, dataSize)) return false;
+    if (restAt >= 0 && (stream.seek(restAt, FStreamer::kSeekSet) != restAt || !writeGuid(stream, kJunk) ||
+                        !stream.writeInt64(restSize)))
+        return false;
 
     bool placed = true;
     if (!duplicate) {

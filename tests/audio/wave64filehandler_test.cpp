@@ -478,3 +478,36 @@ TEST_F(Wave64Test, aFinishKeepsEveryRateTheFieldHolds) {
     EXPECT_EQ(again->getStatus(), 0);
     EXPECT_EQ(again->getFrameCount(), 100);
 }
+
+// A finish that finds the file broken before "data", or without "fmt ", answers false and leaves
+// every byte as it was: the loops are not written into a file it cannot finish.
+TEST_F(Wave64Test, aFinishThatFailsLeavesTheFileAsItWas) {
+    const std::string samples(400, '\x33');
+    const std::string format = w64Chunk(Wave64FileHandler::kFormat, pcmFormat(1, 2, 48000, 16));
+    const std::string markers = w64Chunk(Wave64FileHandler::kMarker, le(1, 4) + std::string(4 * 32, '\0'));
+    const std::string junk = w64Chunk(Wave64FileHandler::kJunk, std::string(16, '\0'));
+    const std::string bytes =
+        w64File(format + markers + junk + w64Chunk(Wave64FileHandler::kData, samples, false));
+    const size_t junkAt = 40 + format.size() + markers.size();
+    struct Case {
+        const char* name;
+        size_t at;
+        std::string replacement;
+    };
+    const std::vector<Case> cases = {
+        {"brokenBeforeData.w64", junkAt + 16, le(8, 8)},
+        {"formatGone.w64", 40, guidText(Wave64FileHandler::kJunk)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = open(c.name, bytes);
+        ASSERT_EQ(file->getStatus(), 0);
+        file->clearLoops();
+        ASSERT_TRUE(file->addLoop(10, 20));
+        std::string changed = bytes;
+        changed.replace(c.at, c.replacement.size(), c.replacement);
+        writeNative(folder.nativeOf(c.name), changed);
+        EXPECT_FALSE(file->getHandler()->updateHeader());
+        EXPECT_TRUE(readNative(folder.nativeOf(c.name)) == changed);
+    }
+}
