@@ -1092,12 +1092,16 @@ int64 AudioFileDataStream::tell() {
 
 bool AudioFileDataStream::close() {
     if (!byteStream) return true;
-    if ((flags & kWritten) && getOwner()->getHandler()) getOwner()->getHandler()->finishHeader(*byteStream);
+    // A header that does not finish (a chunk left out, a size not written) is reported; the
+    // stream is closed all the same and the samples written stay in the file.
+    bool finished = true;
+    if ((flags & kWritten) && getOwner()->getHandler())
+        finished = getOwner()->getHandler()->finishHeader(*byteStream);
     FStream* closing = byteStream;
     byteStream = nullptr;
     if (closing->isTypeOf("FFileStream"))
         FNFileSystem::instance()->closeStream(closing);
     else
         closing->release();
-    return true;
+    return finished;
 }

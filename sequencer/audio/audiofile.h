@@ -253,7 +253,8 @@ public:
     int32 write(int32 frames, const void* buffer) override;
     int64 seek(int64 frame) override;
     int64 tell() override;
-    // Finishes the header after a write, then closes the byte stream; true.
+    // Finishes the header after a write, then closes the byte stream; false when the header did
+    // not finish (the stream is closed all the same).
     bool close() override;
 
     FStream* getByteStream() const { return byteStream; }

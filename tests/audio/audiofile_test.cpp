@@ -97,6 +97,47 @@ TEST_F(AudioFileTest, writtenFramesReadBackThroughANewObject) {
     stream->release();
 }
 
+struct CloseCase {
+    const char* name;
+    int32 framesWritten;
+    bool finishFails;
+    bool closeAnswer;
+    int32 headersFinished;
+};
+
+const CloseCase kCloseCases[] = {
+    {"aWrittenFileWhoseHeaderFinishes", 4, false, true, 1},
+    {"aWrittenFileWhoseHeaderFailsToFinish", 4, true, false, 1},
+    {"aFileNothingWasWrittenTo", 0, true, true, 0},
+};
+
+class AudioFileDataStreamClose : public AudioFileTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(AudioFileDataStreamClose, reportsWhetherTheHeaderWasFinished) {
+    const CloseCase& c = GetParam();
+    auto file = fileOf("closing.tsta", true);
+    file->setChannelCount(1);
+    file->setSampleSize(16);
+    if (c.finishFails) file->setIntAttribute(TestAudioFileHandler::kFailFinishKey, 1, true);
+    AudioStreamHandle* stream = file->createDataStream(3);
+    ASSERT_NE(stream, nullptr);
+    const int16 samples[4] = {1, 2, 3, 4};
+    if (c.framesWritten > 0) {
+        ASSERT_EQ(stream->write(c.framesWritten, samples), c.framesWritten);
+    }
+    EXPECT_EQ(stream->close(), c.closeAnswer);
+    EXPECT_EQ(testAudioHooks().headersFinished.load(), c.headersFinished);
+    // Closed either way: a second close has nothing left to finish.
+    EXPECT_TRUE(stream->close());
+    EXPECT_EQ(testAudioHooks().headersFinished.load(), c.headersFinished);
+    stream->release();
+    // The samples written stay in the file.
+    EXPECT_EQ(folder.sizeOf("closing.tsta"), TestAudioFileHandler::kHeaderSize + c.framesWritten * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioFileDataStreamClose, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AudioFileTest, readNearTheEndStopsAtTheFrameCount) {
     writeTestFile("short.tsta", 1, 16, 44100, 8, 8);
     auto file = fileOf("short.tsta");
