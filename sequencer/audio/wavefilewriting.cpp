@@ -425,6 +425,9 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             leftOut = true;
         }
         total = aligned ? list.getAlignedEnd(list.chunkAt(list.count() - 1)) : list.getEnd();
+        // Samples that themselves pass 4 GiB do not fit the 32-bit sizes: they hold their largest
+        // value rather than a wrapped one, and the finish reports it.
+        if (total - 8 > kMax32) leftOut = true;
     }
     bool ok = true;
     const bool rf64 = complete && canRF64 && (forced || total - 8 > kMax32);
@@ -443,7 +446,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             ok = writeAt(stream, dataSizeField, uint32(dataBytes < kMax32 ? dataBytes : kMax32));
             if (wasRF64) ok = ok && writeIdAt(stream, 0, "RIFF");
         }
-        ok = writeAt(stream, 4, uint32((total - 8) & 0xFFFFFFFF)) && ok;
+        ok = writeAt(stream, 4, uint32(total - 8 < kMax32 ? total - 8 : kMax32)) && ok;
     }
     if (complete && stream.isTypeOf("FFileStream")) {
         auto& fileStream = static_cast<FFileStream&>(stream);

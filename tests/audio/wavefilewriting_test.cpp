@@ -309,6 +309,26 @@ TEST_F(WaveWritingTest, aTrailingChunkPastFourGiBWithoutRF64IsLeftOutAndReported
     EXPECT_EQ(walk.frames(), lastFrame + 10);
 }
 
+// A plain RIFF file whose samples pass 4 GiB (no room for a "ds64" record): its 32-bit sizes
+// hold their largest value instead of wrapping, and the finish reports that they cannot be exact.
+TEST_F(WaveWritingTest, samplesPastFourGiBWithoutRF64KeepTheLargestSizes) {
+    const std::string path = folder.nativeOf("wrapped.wav");
+    writeNative(path, riffFile(riffChunk("fmt ", pcmFormat(1, 2, 48000, 16)) + "data" + le(0, 4)));
+    const int64 length = (int64(5) << 30) + 44;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
+        ::close(fd);
+    }
+    auto file = waveFileAt(path, false);
+    ASSERT_EQ(file->getFrameCount(), (length - 44) / 4);
+    EXPECT_FALSE(file->getHandler()->updateHeader());
+    const std::string bytes = readNative(path, 44);
+    EXPECT_EQ(bytes.substr(0, 8), "RIFF" + le(0xFFFFFFFF, 4));
+    EXPECT_EQ(bytes.substr(36, 8), "data" + le(0xFFFFFFFF, 4));
+}
+
 // The file type and the Broadcast Wave switch agree before a file is made, and a copy into a
 // plain Wave file drops the Broadcast Wave values.
 TEST_F(WaveWritingTest, typeAndBroadcastSwitchAgree) {
