@@ -285,6 +285,7 @@ struct FormatChunk {
 bool WaveFileHandler::parseHeader(FStream& stream) {
     stream.setByteOrder(0);
     file->setMaxLoops(0);
+    file->clearLoops();
     file->resetAttributes(true);
     file->markModified();
     const int64 fileLength = streamLength(stream);
