@@ -325,6 +325,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
                 if (stream.readRaw(form, 4) != 4 || std::memcmp(form, "WAVE", 4) != 0) return false;
                 state |= kSeenRiff;
                 size = 4;
+            } else if (afterCore) {
+                trailing++;
             }
         } else if (is("RF64")) {
             if (!(state & (kSeenRiff | kSeenRF64))) {
@@ -343,6 +345,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
             if (!(state & kReadFormat)) {
                 if (!readFormat(stream, size, blockAlign)) return false;
                 state |= kReadFormat;
+            } else if (afterCore) {
+                trailing++;
             }
         } else if (is("data")) {
             if (!(state & kSeenData)) {
@@ -355,6 +359,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
                 if (blockAlign > 0) frameCount = dataSize / blockAlign;
                 set.setAttribute(kMediaFrameCount, FTaggedValue(frameCount), kFlagsFormat);
                 dataOffset = payload;
+            } else if (afterCore) {
+                trailing++;
             }
         } else if (is("bext")) {
             if (afterCore) trailing++;

@@ -134,6 +134,9 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
          250},
         {"emptyData.wav", riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("LIST", "INFOabcd")),
          0},
+        {"emptyDataThenAnother.wav",
+         riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("data", samples)), 0},
+        {"emptyDataThenFormat.wav", riffFile(stereoFormat() + riffChunk("data", "") + stereoFormat()), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
