@@ -465,15 +465,6 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     return ok && placed && !leftOut;
 }
 
-bool WaveFileHandler::isKnownWaveChunk(uint32 id) {
-    static const char8* const known[] = {"cue ", "fmt ", "elm1", "ds64", "JUNK", "iXML",
-                                         "data", "strc", "acid", "umid", "Fake", "minf",
-                                         "ovwf", "Junk", "smpl", "regn", "inst", "bext"};
-    for (const char8* text : known)
-        if (id == WaveChunkID::make(text)) return true;
-    return false;
-}
-
 void WaveFileHandler::rewriteFormat(FStream& stream, int64 payload, int64 size) {
     if (size < 16) return;
     uint16 tag = 0;
