@@ -307,7 +307,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     const int64 knownDataOffset = dataOffset;
     int64 formatPayload = -1, formatSize = 0;
     bool seenFormat = false, seenData = false;
-    int64 ds64Offset = -1, ds64Size = 0, junkOffset = -1;
+    int64 ds64Offset = -1, ds64Size = 0, junkOffset = -1, junkSize = 0;
     int64 dataSizeField = -1, dataBytes = 0;
     Ds64Record ds64;
     int64 position = 12;
@@ -331,6 +331,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             chunk->fixed = 1;
         } else if (is(id, "JUNK") && position == 12 && size >= kReservationSize) {
             junkOffset = position;
+            junkSize = size;
             chunk = list.addChunk(types.get(id), position, size);
             chunk->fixed = 1;
         } else if (is(id, "fmt ") && !seenFormat) {
@@ -433,7 +434,8 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     const bool rf64 = complete && canRF64 && (forced || total - 8 > kMax32);
     if (rf64) {
         const int64 at = ds64Offset >= 0 ? ds64Offset : junkOffset;
-        if (ds64Offset < 0) ok = writeIdAt(stream, at, "ds64") && stream.writeUInt32(kReservationSize);
+        // A larger reservation keeps its size, so the chunks after it stay where they are.
+        if (ds64Offset < 0) ok = writeIdAt(stream, at, "ds64") && stream.writeUInt32(uint32(junkSize));
         const uint32 table = ds64Offset >= 0 ? uint32(ds64.table.size()) : 0;
         ok = ok &&
              writeDs64Record(stream, at + 8, uint64(total - 8), uint64(dataBytes), uint64(frames), table);

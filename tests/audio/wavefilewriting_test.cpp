@@ -329,6 +329,31 @@ TEST_F(WaveWritingTest, samplesPastFourGiBWithoutRF64KeepTheLargestSizes) {
     EXPECT_EQ(bytes.substr(36, 8), "data" + le(0xFFFFFFFF, 4));
 }
 
+// A file of another program whose "JUNK" reservation is larger than a "ds64" record: past 4 GiB
+// the reservation becomes "ds64" with its own size, and the chunks after it stay in the chain.
+TEST_F(WaveWritingTest, aLargerReservationBecomesDs64OfItsOwnSize) {
+    const std::string path = folder.nativeOf("widejunk.wav");
+    writeNative(path, riffFile(riffChunk("JUNK", std::string(52, '\0')) +
+                               riffChunk("fmt ", pcmFormat(1, 2, 48000, 16)) + "data" + le(0, 4)));
+    const int64 dataOffset = 12 + 8 + 52 + 8 + 16 + 8;
+    const int64 length = (int64(5) << 30) + dataOffset;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
+        ::close(fd);
+    }
+    auto file = waveFileAt(path, false);
+    ASSERT_EQ(file->getFrameCount(), (length - dataOffset) / 4);
+    EXPECT_TRUE(file->getHandler()->updateHeader());
+    AudioChunkWalk walk;
+    ASSERT_TRUE(walkAudioChunks(path, walk));
+    EXPECT_EQ(walk.container, AudioContainer::kRF64);
+    EXPECT_EQ(walk.ids(), (std::vector<std::string>{"ds64", "fmt ", "data"}));
+    EXPECT_EQ(walk.frames(), (length - dataOffset) / 4);
+    EXPECT_EQ(readNative(path, 20).substr(12, 8), "ds64" + le(52, 4));
+}
+
 // The file type and the Broadcast Wave switch agree before a file is made, and a copy into a
 // plain Wave file drops the Broadcast Wave values.
 TEST_F(WaveWritingTest, typeAndBroadcastSwitchAgree) {
