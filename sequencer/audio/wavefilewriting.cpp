@@ -472,14 +472,21 @@ void WaveFileHandler::rewriteFormat(FStream& stream, int64 payload, int64 size) 
     uint16 tag = 0;
     if (stream.seek(payload, FStreamer::kSeekSet) != payload || !stream.readUInt16(tag)) return;
     const FormatFields fields = formatFieldsOf(*file, false);
-    const uint16 blockAlign = tag != kTagPcm && dynamic_cast<CodecAttributes*>(
-                                                    file->getObjectAttribute(CodecAttributes::kAttributeName))
-                                  ? fields.blockAlign
-                                  : uint16(AudioFileAttributes::getFrameSize(file->getAttributeSet()));
+    // A codec's own fields apply to a file of its tag only; a PCM chunk gets the computed ones.
+    const bool hasCodec = file->getObjectAttribute(CodecAttributes::kAttributeName) != nullptr;
+    const bool codecFields = tag != kTagPcm && hasCodec;
+    const uint16 blockAlign =
+        codecFields ? fields.blockAlign : uint16(AudioFileAttributes::getFrameSize(file->getAttributeSet()));
+    uint32 averageBytes = fields.averageBytes;
+    if (hasCodec && !codecFields) {
+        const double rate = AudioFileAttributes::getSampleRate(file->getAttributeSet());
+        averageBytes =
+            uint32(std::llround(double(blockAlign) * (rate > 0 && rate <= 4294967295.0 ? rate : 0)));
+    }
     if (stream.seek(payload + 2, FStreamer::kSeekSet) != payload + 2) return;
     stream.writeUInt16(fields.channels);
     stream.writeUInt32(fields.rate);
-    stream.writeUInt32(fields.averageBytes);
+    stream.writeUInt32(averageBytes);
     stream.writeUInt16(blockAlign);
     stream.writeUInt16(fields.bits);
     if (tag == kTagPcm || size < 18) return;

@@ -2,6 +2,7 @@
 // new object's data stream, passes the outside tools and our own chunk walk, and keeps the layout
 // other readers rely on (padded chunks, the first sample on a multiple of 4, the 4 GiB reservation).
 #include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/codecattributes.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -352,6 +353,33 @@ TEST_F(WaveWritingTest, aLargerReservationBecomesDs64OfItsOwnSize) {
     EXPECT_EQ(walk.ids(), (std::vector<std::string>{"ds64", "fmt ", "data"}));
     EXPECT_EQ(walk.frames(), (length - dataOffset) / 4);
     EXPECT_EQ(readNative(path, 20).substr(12, 8), "ds64" + le(52, 4));
+}
+
+// Codec fields held by a file whose "fmt " chunk is PCM do not reach that chunk: finishing it
+// writes the byte rate and block alignment of its samples.
+TEST_F(WaveWritingTest, aPcmFormatKeepsItsOwnRateWhenCodecFieldsAreHeld) {
+    const std::string path = folder.nativeOf("pcmcodec.wav");
+    WaveSpec spec;
+    spec.channels = 6;
+    spec.noExtensible = true;
+    ASSERT_TRUE(writeWave(path, spec, sampleBytes(spec, 100)));
+    auto file = waveFileAt(path, false);
+    ASSERT_EQ(file->getFrameCount(), 100);
+    auto* codec = new CodecAttributes;
+    codec->formatTag = 0x55;
+    codec->averageBytesPerSecond = 1234;
+    codec->blockAlign = 7;
+    file->getAttributeSet().setAttribute(CodecAttributes::kAttributeName,
+                                         FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(codec))),
+                                         kFlagsNone);
+    EXPECT_TRUE(file->getHandler()->updateHeader());
+    AudioChunkWalk walk;
+    ASSERT_TRUE(walkAudioChunks(path, walk));
+    EXPECT_EQ(walk.formatTag, 1);
+    EXPECT_EQ(walk.blockAlign, 12);
+    const AudioChunk* format = walk.find("fmt ");
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(readNative(path, format->offset + 20).substr(format->offset + 16, 4), le(12 * spec.rate, 4));
 }
 
 // The file type and the Broadcast Wave switch agree before a file is made, and a copy into a
