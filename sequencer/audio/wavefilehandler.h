@@ -118,6 +118,7 @@ private:
     void readSlices(FStream& stream, int64 size);
     // Rewrites the fields of the "fmt " payload at payload from the attributes; its tag stays.
     void rewriteFormat(FStream& stream, int64 payload, int64 size);
+    // One of the known chunk ids other than the forms "RIFF" and "RF64".
     static bool isKnownWaveChunk(uint32 id);
 
     int64 dataOffset = 0;

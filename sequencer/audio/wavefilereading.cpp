@@ -143,8 +143,7 @@ bool readDs64(FStream& stream, int64 payloadSize, Ds64Record& record) {
     return true;
 }
 
-bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength) {
-    if (size == 0) return false;
+bool isChunkAfterSamples(uint32 id, uint32 size, int64 position, int64 fileLength) {
     if (fileLength > 0 && position + 8 + int64(size) > fileLength) return false;
     for (int32 shift = 0; shift < 32; shift += 8) {
         const uint32 c = (id >> shift) & 0xFF;
@@ -153,13 +152,8 @@ bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength) 
     return true;
 }
 
-bool isChunkAfterSamples(uint32 id, uint32 size, int64 position, int64 fileLength) {
-    if (fileLength > 0 && position + 8 + int64(size) > fileLength) return false;
-    for (int32 shift = 0; shift < 32; shift += 8) {
-        const uint32 c = (id >> shift) & 0xFF;
-        if (c < 0x20 || c > 0x7F) return false;
-    }
-    return true;
+bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength) {
+    return size != 0 && isChunkAfterSamples(id, size, position, fileLength);
 }
 
 int64 streamLength(FStream& stream) {
@@ -171,6 +165,10 @@ int64 streamLength(FStream& stream) {
 }
 
 } // namespace WaveParsing
+
+bool WaveFileHandler::isKnownWaveChunk(uint32 id) {
+    return isKnownId(id) && id != WaveChunkID::make("RIFF") && id != WaveChunkID::make("RF64");
+}
 
 // Registration and file types.
 
@@ -285,6 +283,7 @@ struct FormatChunk {
 bool WaveFileHandler::parseHeader(FStream& stream) {
     stream.setByteOrder(0);
     file->setMaxLoops(0);
+    file->clearLoops();
     file->resetAttributes(true);
     file->markModified();
     const int64 fileLength = streamLength(stream);
@@ -324,6 +323,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
                 if (stream.readRaw(form, 4) != 4 || std::memcmp(form, "WAVE", 4) != 0) return false;
                 state |= kSeenRiff;
                 size = 4;
+            } else if (afterCore) {
+                trailing++;
             }
         } else if (is("RF64")) {
             if (!(state & (kSeenRiff | kSeenRF64))) {
@@ -342,6 +343,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
             if (!(state & kReadFormat)) {
                 if (!readFormat(stream, size, blockAlign)) return false;
                 state |= kReadFormat;
+            } else if (afterCore) {
+                trailing++;
             }
         } else if (is("data")) {
             if (!(state & kSeenData)) {
@@ -354,6 +357,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
                 if (blockAlign > 0) frameCount = dataSize / blockAlign;
                 set.setAttribute(kMediaFrameCount, FTaggedValue(frameCount), kFlagsFormat);
                 dataOffset = payload;
+            } else if (afterCore) {
+                trailing++;
             }
         } else if (is("bext")) {
             if (afterCore) trailing++;

@@ -307,7 +307,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     const int64 knownDataOffset = dataOffset;
     int64 formatPayload = -1, formatSize = 0;
     bool seenFormat = false, seenData = false;
-    int64 ds64Offset = -1, ds64Size = 0, junkOffset = -1;
+    int64 ds64Offset = -1, ds64Size = 0, junkOffset = -1, junkSize = 0;
     int64 dataSizeField = -1, dataBytes = 0;
     Ds64Record ds64;
     int64 position = 12;
@@ -331,6 +331,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             chunk->fixed = 1;
         } else if (is(id, "JUNK") && position == 12 && size >= kReservationSize) {
             junkOffset = position;
+            junkSize = size;
             chunk = list.addChunk(types.get(id), position, size);
             chunk->fixed = 1;
         } else if (is(id, "fmt ") && !seenFormat) {
@@ -425,12 +426,16 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             leftOut = true;
         }
         total = aligned ? list.getAlignedEnd(list.chunkAt(list.count() - 1)) : list.getEnd();
+        // Samples that themselves pass 4 GiB do not fit the 32-bit sizes: they hold their largest
+        // value rather than a wrapped one, and the finish reports it.
+        if (total - 8 > kMax32) leftOut = true;
     }
     bool ok = true;
     const bool rf64 = complete && canRF64 && (forced || total - 8 > kMax32);
     if (rf64) {
         const int64 at = ds64Offset >= 0 ? ds64Offset : junkOffset;
-        if (ds64Offset < 0) ok = writeIdAt(stream, at, "ds64") && stream.writeUInt32(kReservationSize);
+        // A larger reservation keeps its size, so the chunks after it stay where they are.
+        if (ds64Offset < 0) ok = writeIdAt(stream, at, "ds64") && stream.writeUInt32(uint32(junkSize));
         const uint32 table = ds64Offset >= 0 ? uint32(ds64.table.size()) : 0;
         ok = ok &&
              writeDs64Record(stream, at + 8, uint64(total - 8), uint64(dataBytes), uint64(frames), table);
@@ -443,7 +448,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             ok = writeAt(stream, dataSizeField, uint32(dataBytes < kMax32 ? dataBytes : kMax32));
             if (wasRF64) ok = ok && writeIdAt(stream, 0, "RIFF");
         }
-        ok = writeAt(stream, 4, uint32((total - 8) & 0xFFFFFFFF)) && ok;
+        ok = writeAt(stream, 4, uint32(total - 8 < kMax32 ? total - 8 : kMax32)) && ok;
     }
     if (complete && stream.isTypeOf("FFileStream")) {
         auto& fileStream = static_cast<FFileStream&>(stream);
@@ -462,28 +467,26 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     return ok && placed && !leftOut;
 }
 
-bool WaveFileHandler::isKnownWaveChunk(uint32 id) {
-    static const char8* const known[] = {"cue ", "fmt ", "elm1", "ds64", "JUNK", "iXML",
-                                         "data", "strc", "acid", "umid", "Fake", "minf",
-                                         "ovwf", "Junk", "smpl", "regn", "inst", "bext"};
-    for (const char8* text : known)
-        if (id == WaveChunkID::make(text)) return true;
-    return false;
-}
-
 void WaveFileHandler::rewriteFormat(FStream& stream, int64 payload, int64 size) {
     if (size < 16) return;
     uint16 tag = 0;
     if (stream.seek(payload, FStreamer::kSeekSet) != payload || !stream.readUInt16(tag)) return;
     const FormatFields fields = formatFieldsOf(*file, false);
-    const uint16 blockAlign = tag != kTagPcm && dynamic_cast<CodecAttributes*>(
-                                                    file->getObjectAttribute(CodecAttributes::kAttributeName))
-                                  ? fields.blockAlign
-                                  : uint16(AudioFileAttributes::getFrameSize(file->getAttributeSet()));
+    // A codec's own fields apply to a file of its tag only; a PCM chunk gets the computed ones.
+    const bool hasCodec = file->getObjectAttribute(CodecAttributes::kAttributeName) != nullptr;
+    const bool codecFields = tag != kTagPcm && hasCodec;
+    const uint16 blockAlign =
+        codecFields ? fields.blockAlign : uint16(AudioFileAttributes::getFrameSize(file->getAttributeSet()));
+    uint32 averageBytes = fields.averageBytes;
+    if (hasCodec && !codecFields) {
+        const double rate = AudioFileAttributes::getSampleRate(file->getAttributeSet());
+        averageBytes =
+            uint32(std::llround(double(blockAlign) * (rate > 0 && rate <= 4294967295.0 ? rate : 0)));
+    }
     if (stream.seek(payload + 2, FStreamer::kSeekSet) != payload + 2) return;
     stream.writeUInt16(fields.channels);
     stream.writeUInt32(fields.rate);
-    stream.writeUInt32(fields.averageBytes);
+    stream.writeUInt32(averageBytes);
     stream.writeUInt16(blockAlign);
     stream.writeUInt16(fields.bits);
     if (tag == kTagPcm || size < 18) return;

@@ -9,6 +9,7 @@
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/media/pattributes.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/tempfolder.h"
@@ -133,6 +134,9 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
          250},
         {"emptyData.wav", riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("LIST", "INFOabcd")),
          0},
+        {"emptyDataThenAnother.wav",
+         riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("data", samples)), 0},
+        {"emptyDataThenFormat.wav", riffFile(stereoFormat() + riffChunk("data", "") + stereoFormat()), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +238,20 @@ TEST_F(WaveReadingTest, acidAndSliceChunksGiveMusicalAttributesAndHitpoints) {
         EXPECT_EQ(file->getObjectAttribute(WaveFileHandler::kAudioHitpointList), nullptr);
         EXPECT_FALSE(file->hasAttribute(WaveFileHandler::kMusicalTempo));
     }
+}
+
+// A Wave file keeps no loops: reading one leaves none of the loops the file object held before.
+TEST_F(WaveReadingTest, readingAWaveFileLeavesNoLoops) {
+    auto file = waveFileAt(folder.nativeOf("looped.wav"), true);
+    file->setMaxLoops(2);
+    ASSERT_TRUE(file->addLoop(10, 20));
+    const std::string bytes =
+        riffFile(riffChunk("fmt ", pcmFormat(1, 1, 44100, 16)) + riffChunk("data", std::string(40, '\0')));
+    FMemoryStream stream(const_cast<char*>(bytes.data()), int32(bytes.size()));
+    WaveFileHandler handler(file.get());
+    ASSERT_TRUE(handler.parseHeader(stream));
+    EXPECT_FALSE(file->supportsLoops());
+    EXPECT_EQ(file->getLoopCount(), 0);
 }
 
 TEST_F(WaveReadingTest, theFirstBroadcastChunkHolds) {

@@ -2,6 +2,7 @@
 // new object's data stream, passes the outside tools and our own chunk walk, and keeps the layout
 // other readers rely on (padded chunks, the first sample on a multiple of 4, the 4 GiB reservation).
 #include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/codecattributes.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -307,6 +308,78 @@ TEST_F(WaveWritingTest, aTrailingChunkPastFourGiBWithoutRF64IsLeftOutAndReported
     EXPECT_EQ(walk.container, AudioContainer::kWave);
     EXPECT_EQ(walk.ids(), (std::vector<std::string>{"fmt ", "data"}));
     EXPECT_EQ(walk.frames(), lastFrame + 10);
+}
+
+// A plain RIFF file whose samples pass 4 GiB (no room for a "ds64" record): its 32-bit sizes
+// hold their largest value instead of wrapping, and the finish reports that they cannot be exact.
+TEST_F(WaveWritingTest, samplesPastFourGiBWithoutRF64KeepTheLargestSizes) {
+    const std::string path = folder.nativeOf("wrapped.wav");
+    writeNative(path, riffFile(riffChunk("fmt ", pcmFormat(1, 2, 48000, 16)) + "data" + le(0, 4)));
+    const int64 length = (int64(5) << 30) + 44;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
+        ::close(fd);
+    }
+    auto file = waveFileAt(path, false);
+    ASSERT_EQ(file->getFrameCount(), (length - 44) / 4);
+    EXPECT_FALSE(file->getHandler()->updateHeader());
+    const std::string bytes = readNative(path, 44);
+    EXPECT_EQ(bytes.substr(0, 8), "RIFF" + le(0xFFFFFFFF, 4));
+    EXPECT_EQ(bytes.substr(36, 8), "data" + le(0xFFFFFFFF, 4));
+}
+
+// A file of another program whose "JUNK" reservation is larger than a "ds64" record: past 4 GiB
+// the reservation becomes "ds64" with its own size, and the chunks after it stay in the chain.
+TEST_F(WaveWritingTest, aLargerReservationBecomesDs64OfItsOwnSize) {
+    const std::string path = folder.nativeOf("widejunk.wav");
+    writeNative(path, riffFile(riffChunk("JUNK", std::string(52, '\0')) +
+                               riffChunk("fmt ", pcmFormat(1, 2, 48000, 16)) + "data" + le(0, 4)));
+    const int64 dataOffset = 12 + 8 + 52 + 8 + 16 + 8;
+    const int64 length = (int64(5) << 30) + dataOffset;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
+        ::close(fd);
+    }
+    auto file = waveFileAt(path, false);
+    ASSERT_EQ(file->getFrameCount(), (length - dataOffset) / 4);
+    EXPECT_TRUE(file->getHandler()->updateHeader());
+    AudioChunkWalk walk;
+    ASSERT_TRUE(walkAudioChunks(path, walk));
+    EXPECT_EQ(walk.container, AudioContainer::kRF64);
+    EXPECT_EQ(walk.ids(), (std::vector<std::string>{"ds64", "fmt ", "data"}));
+    EXPECT_EQ(walk.frames(), (length - dataOffset) / 4);
+    EXPECT_EQ(readNative(path, 20).substr(12, 8), "ds64" + le(52, 4));
+}
+
+// Codec fields held by a file whose "fmt " chunk is PCM do not reach that chunk: finishing it
+// writes the byte rate and block alignment of its samples.
+TEST_F(WaveWritingTest, aPcmFormatKeepsItsOwnRateWhenCodecFieldsAreHeld) {
+    const std::string path = folder.nativeOf("pcmcodec.wav");
+    WaveSpec spec;
+    spec.channels = 6;
+    spec.noExtensible = true;
+    ASSERT_TRUE(writeWave(path, spec, sampleBytes(spec, 100)));
+    auto file = waveFileAt(path, false);
+    ASSERT_EQ(file->getFrameCount(), 100);
+    auto* codec = new CodecAttributes;
+    codec->formatTag = 0x55;
+    codec->averageBytesPerSecond = 1234;
+    codec->blockAlign = 7;
+    file->getAttributeSet().setAttribute(CodecAttributes::kAttributeName,
+                                         FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(codec))),
+                                         kFlagsNone);
+    EXPECT_TRUE(file->getHandler()->updateHeader());
+    AudioChunkWalk walk;
+    ASSERT_TRUE(walkAudioChunks(path, walk));
+    EXPECT_EQ(walk.formatTag, 1);
+    EXPECT_EQ(walk.blockAlign, 12);
+    const AudioChunk* format = walk.find("fmt ");
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(readNative(path, format->offset + 20).substr(format->offset + 16, 4), le(12 * spec.rate, 4));
 }
 
 // The file type and the Broadcast Wave switch agree before a file is made, and a copy into a
