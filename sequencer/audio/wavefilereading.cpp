@@ -205,6 +205,8 @@ FFileType* WaveFileHandler::detectWaveFile(const void* data, int32 size) {
     if (bytes[0] != 'R') return nullptr;
     if (std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
         if (std::memcmp(bytes + 12, "fmt", 3) == 0) return getWaveFileType(kWaveFile);
+        // The files written here reserve the room of an RF64 size table in a "JUNK" chunk there.
+        if (size > 15 && std::memcmp(bytes + 12, "JUNK", 4) == 0) return getWaveFileType(kWaveFile);
         if (size > 15 && std::memcmp(bytes + 12, "bext", 4) == 0) return getWaveFileType(kBroadcastWaveFile);
         return nullptr;
     }

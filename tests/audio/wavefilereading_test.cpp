@@ -80,7 +80,8 @@ TEST_F(WaveReadingTest, theSnifferKnowsTheFourForms) {
         {"RIFF" + le(100, 4) + "WAVEfmt ", WaveFileHandler::kWaveFile},
         {"RIFF" + le(100, 4) + "WAVEbext", WaveFileHandler::kBroadcastWaveFile},
         {"RF64" + le(100, 4) + "WAVEds64", WaveFileHandler::kRF64WaveFile},
-        {"RIFF" + le(100, 4) + "WAVEJUNK", -1},
+        {"RIFF" + le(100, 4) + "WAVEJUNK", WaveFileHandler::kWaveFile}, // as this program writes them
+        {"RIFF" + le(100, 4) + "WAVELIST", -1},
         {"RIFF" + le(100, 4) + "AVI fmt ", -1},
         {"RIFF" + le(100, 4) + "WAVEfm", -1},
         {"XIFF" + le(100, 4) + "WAVEfmt ", -1},
