@@ -31,7 +31,7 @@ std::string sampleBytes(const WaveSpec& spec, int64_t frames, uint32_t seed = 1)
 
 // A new file object for the native path (newFile: about to be written).
 SharedPtr<AudioFile> waveFileAt(const std::string& nativePath, bool newFile);
-// Sets the spec on a new file object.
+// Gives a new file object the format and options the description names.
 void applySpec(AudioFile& file, const WaveSpec& spec);
 // Writes the file through a data stream: the header, then samples in blocks, then close.
 bool writeWave(const std::string& nativePath, const WaveSpec& spec, const std::string& samples);
