@@ -40,14 +40,6 @@ bool writeWave64(const std::string& nativePath, const WaveSpec& spec, const std:
     if (!stream) return false;
     bool ok = true;
     for (const auto& loop : loops) ok = file->addLoop(loop.first, loop.second) && ok;
-    const int frameSize = spec.channels * ((spec.bits + 7) / 8);
-    const int64_t frames = int64_t(samples.size()) / frameSize;
-    for (int64_t at = 0; at < frames && ok;) {
-        const int32 block = int32(frames - at < 1000 ? frames - at : 1000);
-        ok = stream->write(block, samples.data() + at * frameSize) == block;
-        at += block;
-    }
-    ok = stream->close() && ok;
-    stream->release();
-    return ok;
+    // A loop refused writes no samples; the stream is closed either way.
+    return writeAndClose(stream, spec, ok ? samples : std::string()) && ok;
 }

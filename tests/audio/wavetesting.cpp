@@ -67,6 +67,10 @@ bool writeWave(const std::string& nativePath, const WaveSpec& spec, const std::s
     applySpec(*file, spec);
     AudioStreamHandle* stream = file->createDataStream(3);
     if (!stream) return false;
+    return writeAndClose(stream, spec, samples);
+}
+
+bool writeAndClose(AudioStreamHandle* stream, const WaveSpec& spec, const std::string& samples) {
     const int frameSize = spec.channels * ((spec.bits + 7) / 8);
     const int64_t frames = int64_t(samples.size()) / frameSize;
     bool ok = true;

@@ -35,6 +35,9 @@ SharedPtr<AudioFile> waveFileAt(const std::string& nativePath, bool newFile);
 void applySpec(AudioFile& file, const WaveSpec& spec);
 // Writes the file through a data stream: the header, then samples in blocks, then close.
 bool writeWave(const std::string& nativePath, const WaveSpec& spec, const std::string& samples);
+// Writes the samples to a new file's data stream in blocks of 1000 frames (stopping at the first
+// short write), then closes and releases the stream; false when a write or the close failed.
+bool writeAndClose(AudioStreamHandle* stream, const WaveSpec& spec, const std::string& samples);
 
 // Every frame of the file through a new object's data stream; empty when it does not open.
 std::string readFrames(const std::string& nativePath);
