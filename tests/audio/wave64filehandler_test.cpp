@@ -10,6 +10,7 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/model/media/pattributes.h"
 #include "tests/audio/wave64testing.h"
+#include "tests/audio/wavefoldertest.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/outsidetool.h"
@@ -24,22 +25,13 @@ using namespace AudioFileAttributes;
 
 namespace {
 
-class Wave64Test : public ::testing::Test {
+class Wave64Test : public WaveFolderTest {
 protected:
+    Wave64Test() : WaveFolderTest("wave64") {}
     void SetUp() override {
         useWave64Files();
-        ASSERT_TRUE(folder.ok());
+        WaveFolderTest::SetUp();
     }
-    // Writes bytes, opens them, and checks that opening left them as they were.
-    SharedPtr<AudioFile> open(const std::string& name, const std::string& bytes) {
-        const std::string path = folder.nativeOf(name);
-        writeNative(path, bytes);
-        auto file = waveFileAt(path, false);
-        file->getFrameCount();
-        EXPECT_TRUE(readNative(path) == bytes) << name << " was written by opening";
-        return file;
-    }
-    TempFolder folder{"wave64"};
 };
 
 ExpectedAudio expectedOf(const WaveSpec& spec, int64_t frames) {
@@ -263,12 +255,7 @@ TEST_F(Wave64Test, craftedFilesOpenUnreadableOrWithTheFramesPresent) {
     };
     std::string manyMarkers = le(0xFFFFFFFF, 4) + le(0, 8) + le(4, 8) + le(4, 8) + le(0, 8);
     std::string longTrailing = le(2, 4) + le(0, 8) + le(4, 8) + le(4, 8) + le(uint64_t(1) << 62, 8);
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool readable;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CraftedFile> cases = {
         {"notRiff.w64", std::string(40, 'x') + format + data, false},
         {"notWave.w64",
          guidText(Wave64FileHandler::kRiff) + le(500, 8) + guidText(Wave64FileHandler::kJunk) + format + data,
@@ -301,23 +288,15 @@ TEST_F(Wave64Test, craftedFilesOpenUnreadableOrWithTheFramesPresent) {
          guidText(Wave64FileHandler::kRiff) + le(3, 8) + guidText(Wave64FileHandler::kWave) + format + data,
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto file = open(c.name, c.bytes);
-        const int32 status = file->getStatus();
-        if (!c.readable) {
-            EXPECT_TRUE(status == 2 || status == 4) << status;
-            continue;
-        }
-        ASSERT_EQ(status, 0);
-        const int64 frameSize = file->getFrameSize();
+    openEach(cases, [&](const CraftedFile& c, AudioFile& file) {
+        const int64 frameSize = file.getFrameSize();
         ASSERT_GT(frameSize, 0);
-        EXPECT_EQ(file->getFrameCount(), int64(samples.size()) / frameSize);
-        EXPECT_LE(file->getFrameCount() * frameSize + file->getHandler()->getDataOffset(),
+        EXPECT_EQ(file.getFrameCount(), int64(samples.size()) / frameSize);
+        EXPECT_LE(file.getFrameCount() * frameSize + file.getHandler()->getDataOffset(),
                   int64(c.bytes.size()));
         EXPECT_TRUE(readFrames(folder.nativeOf(c.name)) == samples);
-        EXPECT_LE(file->getLoopCount(), 1);
-    }
+        EXPECT_LE(file.getLoopCount(), 1);
+    });
 }
 
 // sox's Wave64 files read sample-exact against sox's own decoding, and finishing one keeps its

@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/media/pattributes.h"
+#include "tests/audio/wavefoldertest.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -27,22 +28,13 @@ using namespace AudioFileAttributes;
 
 namespace {
 
-class WaveReadingTest : public ::testing::Test {
+class WaveReadingTest : public WaveFolderTest {
 protected:
+    WaveReadingTest() : WaveFolderTest("waveread") {}
     void SetUp() override {
         useWaveFiles();
-        ASSERT_TRUE(folder.ok());
+        WaveFolderTest::SetUp();
     }
-    // Writes bytes, opens them, and checks that opening left them as they were.
-    SharedPtr<AudioFile> open(const std::string& name, const std::string& bytes) {
-        const std::string path = folder.nativeOf(name);
-        writeNative(path, bytes);
-        auto file = waveFileAt(path, false);
-        file->getFrameCount();
-        EXPECT_TRUE(readNative(path) == bytes) << name << " was written by opening";
-        return file;
-    }
-    TempFolder folder{"waveread"};
 };
 
 int64 intOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
@@ -288,12 +280,7 @@ TEST_F(WaveReadingTest, rf64UsesTheDs64Sizes) {
 // Crafted headers open as unreadable, or with no more frames than the file holds.
 TEST_F(WaveReadingTest, craftedHeadersOpenUnreadableOrWithTheFramesPresent) {
     const std::string samples(400, '\x44');
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool readable;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CraftedFile> cases = {
         {"notRiff.wav", "JUNK" + le(4, 4) + "WAVE" + stereoFormat() + riffChunk("data", samples), false},
         {"notWave.wav", "RIFF" + le(100, 4) + "AVI " + stereoFormat() + riffChunk("data", samples), false},
         {"noFormat.wav", riffFile(riffChunk("data", samples)), false},
@@ -328,21 +315,13 @@ TEST_F(WaveReadingTest, craftedHeadersOpenUnreadableOrWithTheFramesPresent) {
          true},
         {"truncatedHeader.wav", riffFile(stereoFormat()).substr(0, 30), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto file = open(c.name, c.bytes);
-        const int32 status = file->getStatus();
-        if (!c.readable) {
-            EXPECT_TRUE(status == 2 || status == 4) << status;
-            continue;
-        }
-        EXPECT_EQ(status, 0);
-        const int64 frameSize = file->getFrameSize();
+    openEach(cases, [&](const CraftedFile& c, AudioFile& file) {
+        const int64 frameSize = file.getFrameSize();
         ASSERT_GT(frameSize, 0);
-        EXPECT_LE(file->getFrameCount() * frameSize + file->getHandler()->getDataOffset(),
+        EXPECT_LE(file.getFrameCount() * frameSize + file.getHandler()->getDataOffset(),
                   int64(c.bytes.size()));
-        EXPECT_EQ(readFrames(folder.nativeOf(c.name)).size(), size_t(file->getFrameCount() * frameSize));
-    }
+        EXPECT_EQ(readFrames(folder.nativeOf(c.name)).size(), size_t(file.getFrameCount() * frameSize));
+    });
 }
 
 // A take cut off by SIGKILL while it was written: the file opens with at least the frames of its
