@@ -43,12 +43,6 @@ ExpectedAudio expectedOf(const WaveSpec& spec, int64_t frames) {
     return expected;
 }
 
-uint64_t le64At(const std::string& bytes, size_t at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; i--) value = (value << 8) | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
-
 } // namespace
 
 TEST_F(Wave64Test, theSnifferKnowsWave64AndNothingElse) {

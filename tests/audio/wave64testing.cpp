@@ -27,6 +27,12 @@ std::string w64File(const std::string& chunks) {
            guidText(Wave64FileHandler::kWave) + chunks;
 }
 
+uint64_t le64At(const std::string& bytes, size_t at) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; i--) value = (value << 8) | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
 bool writeWave64(const std::string& nativePath, const WaveSpec& spec, const std::string& samples,
                  const std::vector<std::pair<int64, int64>>& loops, const char* description) {
     auto file = waveFileAt(nativePath, true);

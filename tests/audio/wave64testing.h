@@ -5,6 +5,7 @@
 #include "sequencer/audio/wave64filehandler.h"
 #include "tests/audio/wavetesting.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ std::string guidText(const Wave64FileHandler::Guid& guid);
 std::string w64Chunk(const Wave64FileHandler::Guid& guid, const std::string& payload, bool pad = true);
 // A riff around chunks, its size the whole length.
 std::string w64File(const std::string& chunks);
+// The little-endian 64-bit value at byte at (a riff or chunk size).
+uint64_t le64At(const std::string& bytes, size_t at);
 
 // Writes a Wave64 file through a data stream with the loops given and, with spec.bext, the
 // description as "bext" description (the path then has the Broadcast Wave type).

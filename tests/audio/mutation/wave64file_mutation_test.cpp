@@ -8,66 +8,21 @@
 #include "sequencer/audio/wave64filehandler.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/ffiletype.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/media/pattributes.h"
+#include "tests/audio/wave64testing.h"
+#include "tests/audio/wavetesting.h"
 #include "tests/support/mutation.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 using namespace AudioFileAttributes;
 
 namespace {
-
-using Guid = Wave64FileHandler::Guid;
-
-std::string le(uint64_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
-uint64_t le64At(const std::string& bytes, size_t at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; i--) value = (value << 8) | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-SharedPtr<AudioFile> fileAt(const std::string& native, bool newFile) {
-    String text = FNFileSystem::fromNativePath(native.c_str());
-    auto path = SharedPtr<FNPath>::adopt(new FNPath(text.text16(), FPath::kFile));
-    return SharedPtr<AudioFile>::adopt(new AudioFile(path, newFile));
-}
-
-std::string text(const Guid& guid) {
-    return std::string(reinterpret_cast<const char*>(guid.bytes), 16);
-}
-
-std::string chunk(const Guid& guid, const std::string& payload, bool pad = true) {
-    std::string out = text(guid) + le(24 + payload.size(), 8) + payload;
-    if (pad) out.append((8 - out.size() % 8) % 8, '\0');
-    return out;
-}
 
 struct Fixture {
     std::string bytes;
@@ -79,7 +34,7 @@ std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
     std::vector<SizeField> fields = {{16, 8, false}};
     for (size_t at = 40; at + 24 <= bytes.size();) {
         fields.push_back({at + 16, 8, false});
-        if (bytes.compare(at, 16, text(Wave64FileHandler::kMarker)) == 0)
+        if (bytes.compare(at, 16, guidText(Wave64FileHandler::kMarker)) == 0)
             fields.push_back({at + 24, 4, false});
         const uint64_t size = le64At(bytes, at + 16);
         if (size < 24) break;
@@ -90,7 +45,7 @@ std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
 
 Fixture written(TempFolder& folder) {
     const std::string path = folder.nativeOf("fixture.w64");
-    auto file = fileAt(path, true);
+    auto file = waveFileAt(path, true);
     file->getFile()->setFileType(*WaveFileHandler::getWaveFileType(WaveFileHandler::kBroadcastWaveFile));
     file->setChannelCount(2);
     file->setSampleSize(24);
@@ -109,7 +64,7 @@ Fixture written(TempFolder& folder) {
     EXPECT_EQ(stream->write(160, samples.data()), 160);
     EXPECT_TRUE(stream->close());
     stream->release();
-    fixture.bytes = readAll(path);
+    fixture.bytes = readNative(path);
     fixture.sizes = sizeFieldsOf(fixture.bytes);
     return fixture;
 }
@@ -121,14 +76,13 @@ Fixture handMade() {
     const std::string format = le(1, 2) + le(2, 2) + le(44100, 4) + le(44100 * 4, 4) + le(4, 2) + le(16, 2);
     std::string samples;
     for (int i = 0; i < 402; i++) samples.push_back(char(i * 13));
-    const std::string body = chunk(Wave64FileHandler::kFormat, format) +
-                             chunk(Wave64FileHandler::kMarker, markers) +
-                             chunk(Wave64FileHandler::kData, samples) +
-                             chunk(Wave64FileHandler::kIXml, "<BWFXML><NOTE>after</NOTE></BWFXML>") +
-                             chunk(Wave64FileHandler::kBext, std::string(602, 'b'));
+    const std::string body = w64Chunk(Wave64FileHandler::kFormat, format) +
+                             w64Chunk(Wave64FileHandler::kMarker, markers) +
+                             w64Chunk(Wave64FileHandler::kData, samples) +
+                             w64Chunk(Wave64FileHandler::kIXml, "<BWFXML><NOTE>after</NOTE></BWFXML>") +
+                             w64Chunk(Wave64FileHandler::kBext, std::string(602, 'b'));
     Fixture fixture;
-    fixture.bytes =
-        text(Wave64FileHandler::kRiff) + le(40 + body.size(), 8) + text(Wave64FileHandler::kWave) + body;
+    fixture.bytes = w64File(body);
     fixture.sizes = sizeFieldsOf(fixture.bytes);
     return fixture;
 }
@@ -158,8 +112,7 @@ Fixture handMade() {
 class Wave64FileMutation : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        WaveFileHandler::registerWaveFiles();
-        Wave64FileHandler::registerWave64Files();
+        useWave64Files();
         ASSERT_TRUE(folder.ok());
     }
     TempFolder folder{"wave64mutation"};
@@ -176,10 +129,10 @@ TEST_P(Wave64FileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
     const std::string path = folder.nativeOf("mutant.w64");
     forEachMutant(fixture.bytes, fixture.sizes, plan, [&](const Mutant& mutant) {
         SCOPED_TRACE(mutant.description);
-        writeAll(path, mutant.bytes);
-        auto file = fileAt(path, false);
+        writeNative(path, mutant.bytes);
+        auto file = waveFileAt(path, false);
         const int32 status = file->getStatus();
-        EXPECT_TRUE(readAll(path) == mutant.bytes) << "opening wrote the file";
+        EXPECT_TRUE(readNative(path) == mutant.bytes) << "opening wrote the file";
         if (status != 0) {
             EXPECT_TRUE(status == 2 || status == 4) << status;
             return !HasFailure();
@@ -190,9 +143,9 @@ TEST_P(Wave64FileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
         file->setIntAttribute(kChunkIXML, 1, false);
         file->saveChanges(true);
         file = nullptr;
-        const std::string repaired = readAll(path);
+        const std::string repaired = readNative(path);
         EXPECT_EQ(le64At(repaired, 16), repaired.size());
-        auto again = fileAt(path, false);
+        auto again = waveFileAt(path, false);
         EXPECT_EQ(again->getStatus(), 0);
         EXPECT_EQ(again->getChannelCount(), channels);
         EXPECT_EQ(again->getSampleSize(), sampleSize);

@@ -6,47 +6,19 @@
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/media/pattributes.h"
+#include "tests/audio/wavetesting.h"
 #include "tests/support/mutation.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 using namespace AudioFileAttributes;
 
 namespace {
-
-std::string le(uint64_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-SharedPtr<AudioFile> fileAt(const std::string& native, bool newFile) {
-    String text = FNFileSystem::fromNativePath(native.c_str());
-    auto path = SharedPtr<FNPath>::adopt(new FNPath(text.text16(), FPath::kFile));
-    return SharedPtr<AudioFile>::adopt(new AudioFile(path, newFile));
-}
 
 struct Fixture {
     std::string bytes;
@@ -72,7 +44,7 @@ std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
 
 Fixture writtenFixture(const TempFolder& folder) {
     const std::string path = folder.nativeOf("fixture.wav");
-    auto file = fileAt(path, true);
+    auto file = waveFileAt(path, true);
     file->setChannelCount(2);
     file->setSampleSize(24);
     file->setSampleRate(48000);
@@ -88,28 +60,24 @@ Fixture writtenFixture(const TempFolder& folder) {
         stream->release();
     }
     Fixture fixture;
-    fixture.bytes = readAll(path);
+    fixture.bytes = readNative(path);
     fixture.sizes = sizeFieldsOf(fixture.bytes);
     return fixture;
 }
 
 Fixture handMadeFixture() {
-    auto chunk = [](const char* id, const std::string& payload) {
-        std::string out = std::string(id, 4) + le(payload.size(), 4) + payload;
-        if (payload.size() & 1) out.push_back('\0');
-        return out;
-    };
     const std::string samples(4 * 200, '\x5A');
     std::string strc = le(28, 4) + le(2, 4) + std::string(20, '\0');
     for (uint32_t position : {0u, 100u})
         strc += le(2, 4) + le(0, 4) + le(position, 4) + le(0, 4) + le(1, 4) + le(0, 4) + le(0, 4) + le(0, 4);
     const std::string body =
-        chunk("ds64",
-              le(0, 8) + le(samples.size(), 8) + le(200, 8) + le(1, 4) + "data" + le(samples.size(), 8)) +
-        chunk("fmt ", le(1, 2) + le(2, 2) + le(44100, 4) + le(176400, 4) + le(4, 2) + le(16, 2)) +
-        chunk("acid", le(2, 4) + le(60, 4) + le(0, 4) + le(8, 4) + le(4, 2) + le(4, 2) + le(0x42F00000, 4)) +
-        chunk("strc", strc) + "data" + le(0xFFFFFFFF, 4) + samples +
-        chunk("iXML", "<BWFXML><PROJECT>P</PROJECT></BWFXML>");
+        riffChunk("ds64",
+                  le(0, 8) + le(samples.size(), 8) + le(200, 8) + le(1, 4) + "data" + le(samples.size(), 8)) +
+        riffChunk("fmt ", le(1, 2) + le(2, 2) + le(44100, 4) + le(176400, 4) + le(4, 2) + le(16, 2)) +
+        riffChunk("acid",
+                  le(2, 4) + le(60, 4) + le(0, 4) + le(8, 4) + le(4, 2) + le(4, 2) + le(0x42F00000, 4)) +
+        riffChunk("strc", strc) + "data" + le(0xFFFFFFFF, 4) + samples +
+        riffChunk("iXML", "<BWFXML><PROJECT>P</PROJECT></BWFXML>");
     Fixture fixture;
     fixture.bytes = "RF64" + le(0xFFFFFFFF, 4) + "WAVE" + body;
     fixture.sizes = sizeFieldsOf(fixture.bytes);
@@ -133,7 +101,7 @@ int64 framesRead(AudioFile& file) {
 class WaveFileMutation : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        WaveFileHandler::registerWaveFiles();
+        useWaveFiles();
         ASSERT_TRUE(folder.ok());
     }
     TempFolder folder{"wavemutation"};
@@ -149,11 +117,11 @@ TEST_P(WaveFileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
     plan.mutants = 400;
     const std::string path = folder.nativeOf("mutant.wav");
     forEachMutant(fixture.bytes, fixture.sizes, plan, [&](const Mutant& mutant) {
-        writeAll(path, mutant.bytes);
-        auto file = fileAt(path, false);
+        writeNative(path, mutant.bytes);
+        auto file = waveFileAt(path, false);
         const int32 status = file->getStatus();
         EXPECT_TRUE(status == 0 || status == 2 || status == 4) << mutant.description;
-        EXPECT_TRUE(readAll(path) == mutant.bytes) << "opening wrote: " << mutant.description;
+        EXPECT_TRUE(readNative(path) == mutant.bytes) << "opening wrote: " << mutant.description;
         if (status != 0) return !HasFailure();
         const int64 frames = file->getFrameCount();
         const int32 frameSize = file->getFrameSize();
@@ -163,7 +131,7 @@ TEST_P(WaveFileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
             << mutant.description;
         EXPECT_EQ(framesRead(*file), frames) << mutant.description;
         file->saveChanges(true);
-        auto again = fileAt(path, false);
+        auto again = waveFileAt(path, false);
         EXPECT_EQ(again->getStatus(), 0) << mutant.description;
         EXPECT_EQ(again->getChannelCount(), channels) << mutant.description;
         EXPECT_EQ(again->getFrameCount(), frames) << mutant.description;
