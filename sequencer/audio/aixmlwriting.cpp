@@ -5,6 +5,7 @@
 #include "sequencer/audio/aixmlprocessor.h"
 #include "sequencer/audio/aixmlwriter.h"
 #include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/borrowedinterface.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/time/cmtime.h"
@@ -30,20 +31,6 @@ using namespace AudioFileAttributes;
 
 constexpr int32 kTransient = IMediaAttributes::kTransient;
 constexpr int32 kDeleted = IMediaAttributes::kDeleted;
-
-// The interface of an object value, null when it has none; no reference is kept.
-template <class Interface> Interface* interfaceOf(const FTaggedValue& value) {
-    if (value.getKind() != FTaggedValue::kObject || !value.value.object) return nullptr;
-    void* face = nullptr;
-    if (value.value.object->queryInterface(Interface::iid, &face) != kResultOk || !face) return nullptr;
-    auto* result = static_cast<Interface*>(face);
-    result->release();
-    return result;
-}
-
-template <class Interface> Interface* interfaceOf(FUnknown* object) {
-    return interfaceOf<Interface>(FTaggedValue(object));
-}
 
 std::string decimal(int64 value) {
     String text;

@@ -4,6 +4,7 @@
 #include "sequencer/audio/audiofileframereader.h"
 #include "sequencer/audio/audiofilehandler.h"
 #include "sequencer/audio/audioimagefile.h"
+#include "sequencer/audio/borrowedinterface.h"
 #include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioaccessor.h"
@@ -71,24 +72,9 @@ void putObject(IMediaAttributes& set, const char8* name, CmObject* object, int32
 // An interface of an object value of the set, without a reference; null when there is none.
 template <class Interface> Interface* interfaceOfAttribute(IMediaAttributes& set, const char8* name) {
     FTaggedValue value;
-    if (set.getAttribute(name, value) != kResultOk || value.getKind() != FTaggedValue::kObject ||
-        !value.value.object)
-        return nullptr;
-    void* face = nullptr;
-    if (value.value.object->queryInterface(Interface::iid, &face) != kResultOk || !face) return nullptr;
-    auto* result = static_cast<Interface*>(face);
+    if (set.getAttribute(name, value) != kResultOk) return nullptr;
     // The set keeps the object alive.
-    result->release();
-    return result;
-}
-
-template <class Interface> Interface* interfaceOf(FUnknown* object) {
-    if (!object) return nullptr;
-    void* face = nullptr;
-    if (object->queryInterface(Interface::iid, &face) != kResultOk || !face) return nullptr;
-    auto* result = static_cast<Interface*>(face);
-    result->release();
-    return result;
+    return interfaceOf<Interface>(value);
 }
 
 // A new empty list made through the class factory by the interface id, or null.

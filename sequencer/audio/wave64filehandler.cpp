@@ -78,16 +78,6 @@ bool writeGuid(FStream& stream, const Guid& guid) {
     return stream.writeRaw(guid.bytes, 16) == 16;
 }
 
-bool writeZeros(FStream& stream, int64 count) {
-    static const uint8 zeros[64] = {};
-    while (count > 0) {
-        const int64 n = count < 64 ? count : 64;
-        if (stream.writeRaw(zeros, n) != n) return false;
-        count -= n;
-    }
-    return true;
-}
-
 bool writeInt64At(FStream& stream, int64 position, int64 value) {
     return stream.seek(position, FStreamer::kSeekSet) == position && stream.writeInt64(value);
 }

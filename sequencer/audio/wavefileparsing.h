@@ -61,5 +61,7 @@ FormatFields formatFieldsOf(AudioFile& file, bool writing);
 bool readFormatChunk(AudioFile& file, FStream& stream, int64 size, int64& blockAlign, bool replaceOldMasks);
 // The stream's length: the file size of a file stream, else its end position (the position kept).
 int64 streamLength(FStream& stream);
+// Writes count zero bytes; false when the stream takes fewer.
+bool writeZeros(FStream& stream, int64 count);
 
 } // namespace WaveParsing

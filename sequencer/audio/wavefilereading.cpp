@@ -164,6 +164,16 @@ int64 streamLength(FStream& stream) {
     return end;
 }
 
+bool writeZeros(FStream& stream, int64 count) {
+    static const uint8 zeros[64] = {};
+    while (count > 0) {
+        const int64 n = count < 64 ? count : 64;
+        if (stream.writeRaw(zeros, n) != n) return false;
+        count -= n;
+    }
+    return true;
+}
+
 } // namespace WaveParsing
 
 bool WaveFileHandler::isKnownWaveChunk(uint32 id) {

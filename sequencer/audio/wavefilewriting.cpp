@@ -55,16 +55,6 @@ bool writeId(FStream& stream, const char8* id) {
     return stream.writeRaw(id, 4) == 4;
 }
 
-bool writeZeros(FStream& stream, int64 count) {
-    static const uint8 zeros[64] = {};
-    while (count > 0) {
-        const int64 n = count < 64 ? count : 64;
-        if (stream.writeRaw(zeros, n) != n) return false;
-        count -= n;
-    }
-    return true;
-}
-
 bool writeAt(FStream& stream, int64 position, uint32 value) {
     return stream.seek(position, FStreamer::kSeekSet) == position && stream.writeUInt32(value);
 }
