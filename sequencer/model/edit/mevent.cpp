@@ -2,24 +2,40 @@
 
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meventfilter.h"
 #include "sequencer/model/time/ttimedomain.h"
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <new>
 
 CMOBJECT_REGISTER_ABSTRACT(MEvent, CmIDLink, 1)
 
 MEvent::MEvent() = default;
 
 // The copy starts with cleared links: the source's neighbours belong to the source's list, and a
-// copy that kept them would walk another list's events (previousOfSameClass).
+// copy that kept them would walk another list's events (previousOfSameClass). Every attribute
+// entry is cloned, also those left out of a track's deep copy (their mark only concerns that
+// copy); a source without list gives a copy without list.
 MEvent::MEvent(const MEvent& other) : CmIDLink(), flags(other.flags & ~uint32(kNotCopiedFlags)) {
-    copyAttributeList(&attributes, other.attributes);
+    if (!other.attributes) return;
+    CmOrderedArray* list = getOrCreateAttributeList(&attributes);
+    if (!list) return;
+    const int32 total = other.attributes->count();
+    for (int32 i = 0; i < total; ++i) {
+        CmObject* copy = other.attributes->at(i)->clone();
+        if (copy && !list->add(copy)) copy->release();
+    }
 }
 
 MEvent::~MEvent() {
@@ -36,20 +52,151 @@ int32 MEvent::compare(const CmObject* other) const {
     return 0;
 }
 
+namespace {
+
+bool isStoredEntry(const FAttributeValue* entry) {
+    return !entry->hasMark(FAttributeValue::kNotStored) && !entry->hasMark(FAttributeValue::kPointer);
+}
+
+// An attribute entry's smallest binary form: its id and its flag word.
+constexpr int64 kSmallestEntry = 4 + 2;
+
+// Reads the additional attribute list of the binary form into *member. Entries are read one by
+// one, never reserved by the stored count; one that fails alone is dropped.
+bool loadAttributeEntries(CmOrderedArray** member, CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 count = 0;
+    if (!stream->readInt32(count)) {
+        archive.setError(CmArchive::kStreamError, "MEvent");
+        return false;
+    }
+    if (count < 0) {
+        archive.setError(CmArchive::kNegativeLength, "MEvent");
+        return false;
+    }
+    if (count == 0) return true;
+    const int64 remaining = stream->remainingBytes();
+    if (remaining >= 0 && int64(count) > remaining / kSmallestEntry) {
+        archive.setError(CmArchive::kStreamError, "MEvent");
+        return false;
+    }
+    CmOrderedArray* list = getOrCreateAttributeList(member);
+    if (!list) return false;
+    list->removeAll();
+    for (int32 i = 0; i < count; ++i) {
+        auto* entry = new (std::nothrow) FIntIDAttribute();
+        if (!entry) return false;
+        const int32 errorsBefore = archive.countErrors();
+        if (!entry->load(archive)) {
+            entry->release();
+            // An entry that fails without saying why ran out of data.
+            if (archive.countErrors() == errorsBefore) archive.setError(CmArchive::kStreamError, "MEvent");
+            const int32 status = archive.getStatus();
+            if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return false;
+            archive.resetStatus();
+            continue;
+        }
+        if (!list->add(entry)) {
+            entry->release();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+uint32 MEvent::storedFlags() const {
+    return flags & getStorableFlags() & 0xFFFFu;
+}
+
 bool MEvent::load(CmArchive& archive) {
-    return CmIDLink::load(archive);
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    uint16 stored = 0;
+    double start = 0.0, length = 0.0, offset = 0.0;
+    if (!stream->readUInt16(stored) || !stream->readDouble(start) || !stream->readDouble(length) ||
+        !stream->readDouble(offset)) {
+        archive.setError(CmArchive::kStreamError, "MEvent");
+        return false;
+    }
+    // Only bits that are ever stored are taken: selection, recording and group membership come
+    // from the live model, never from a file. A start or length that is not finite would break
+    // every ordering and extent of the node, so the event is refused.
+    if (!std::isfinite(start) || !std::isfinite(length)) {
+        archive.setError(CmArchive::kObjectError, "MEvent");
+        return false;
+    }
+    flags |= uint32(stored) & getStorableFlags();
+    setStart(start);
+    setLength(length);
+    setOffset(offset);
+
+    CmObject* node = archive.readObject("MDataNode");
+    if (node) {
+        setDataNode(static_cast<MDataNode*>(node));
+        node->release();
+    } else {
+        if (archive.getStatus() != 0) return false;
+        setDataNode(nullptr);
+    }
+
+    if (archive.getClassVersion("MEvent") >= 1 && !loadAttributeEntries(&attributes, archive)) return false;
+    return archive.checkStream() == 0;
 }
 
 bool MEvent::save(CmArchive& archive) {
-    return CmIDLink::save(archive);
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    if (!stream->writeUInt16(uint16(storedFlags())) || !stream->writeDouble(getStart()) ||
+        !stream->writeDouble(getLength()) || !stream->writeDouble(getOffset()))
+        return false;
+    if (!archive.writeObject(getDataNode())) return false;
+
+    const int32 total = attributes ? attributes->count() : 0;
+    int32 stored = 0;
+    for (int32 i = 0; i < total; ++i)
+        if (isStoredEntry(static_cast<FAttributeValue*>(attributes->at(i)))) ++stored;
+    if (!stream->writeInt32(stored)) return false;
+    for (int32 i = 0; i < total; ++i) {
+        auto* entry = static_cast<FIntIDAttribute*>(attributes->at(i));
+        if (isStoredEntry(entry) && !entry->save(archive)) return false;
+    }
+    return archive.checkStream() == 0;
 }
 
-bool MEvent::storeAttributes(FAttributes&) {
+bool MEvent::storeAttributes(FAttributes& tree) {
+    if (const uint32 stored = storedFlags()) tree.setInt("Flags", int64(stored));
+    tree.setFloat("Start", getStart());
+    tree.setFloat("Length", getLength());
+    const double offset = getOffset();
+    if (offset != 0.0 || std::isnan(offset)) tree.setFloat("Offset", offset);
+    tree.storeAdditionalAttributes(&attributes);
     return true;
 }
 
-bool MEvent::restoreAttributes(FAttributes&) {
-    return true;
+bool MEvent::restoreAttributes(FAttributes& tree) {
+    // As in load: only storable flag bits are taken, and a start or length that is not finite is
+    // not applied (the result is then false).
+    bool ok = true;
+    int64 stored = 0;
+    if (tree.getInt("Flags", stored)) flags |= uint32(stored) & getStorableFlags();
+    double value = 0.0;
+    if (tree.getFloat("Start", value)) {
+        if (std::isfinite(value))
+            setStart(value);
+        else
+            ok = false;
+    }
+    if (tree.getFloat("Length", value)) {
+        if (std::isfinite(value))
+            setLength(value);
+        else
+            ok = false;
+    }
+    setOffset(tree.getFloat("Offset", value) ? value : 0.0);
+    tree.restoreAdditionalAttributes(&attributes);
+    return ok;
 }
 
 int32 MEvent::getEditLock() const {
@@ -62,19 +209,76 @@ bool MEvent::canTrim() const {
 }
 
 MRoot* MEvent::getRoot() const {
-    return nullptr;
+    MDataNode* node = getDataNode();
+    return node ? node->getRoot() : nullptr;
 }
 
 bool MEvent::hasContentNode() const {
     return getDataNode() != nullptr && !isPointEvent();
 }
 
-MEvent* MEvent::findEvent(MEventFilter& filter, bool) {
-    return filter.accepts(this) ? this : nullptr;
+namespace {
+
+template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
+    MAccessor* accessor = parent->newAccessor(MAccessor::kRead);
+    if (!accessor) return false;
+    bool stopped = false;
+    while (!stopped) {
+        MEvent* event = accessor->next();
+        if (!event) break;
+        stopped = visit(event) || walkDepthFirst(event, visit);
+    }
+    accessor->release();
+    return stopped;
 }
 
-bool MEvent::collectEvents(MEventFilter& filter, TArray<MEvent*>& list, bool) {
+template <class Visit> bool walkLevels(MEvent* root, Visit& visit) {
+    std::deque<MEvent*> pending{root};
+    while (!pending.empty()) {
+        MEvent* parent = pending.front();
+        pending.pop_front();
+        MAccessor* accessor = parent->newAccessor(MAccessor::kRead);
+        if (!accessor) continue;
+        bool stopped = false;
+        while (!stopped) {
+            MEvent* event = accessor->next();
+            if (!event) break;
+            stopped = visit(event);
+            pending.push_back(event);
+        }
+        accessor->release();
+        if (stopped) return true;
+    }
+    return false;
+}
+
+// Calls visit (event → true to stop) for each event of the content tree below root, depth-first
+// or level by level, in node order. True when visit stopped the walk.
+template <class Visit> bool walkContent(MEvent* root, bool depthFirst, Visit& visit) {
+    return depthFirst ? walkDepthFirst(root, visit) : walkLevels(root, visit);
+}
+
+} // namespace
+
+MEvent* MEvent::findEvent(MEventFilter& filter, bool depthFirst) {
+    if (filter.accepts(this)) return this;
+    MEvent* found = nullptr;
+    auto visit = [&](MEvent* event) {
+        if (!filter.accepts(event)) return false;
+        found = event;
+        return true;
+    };
+    walkContent(this, depthFirst, visit);
+    return found;
+}
+
+bool MEvent::collectEvents(MEventFilter& filter, TArray<MEvent*>& list, bool depthFirst) {
     if (filter.accepts(this)) list.add(this);
+    auto visit = [&](MEvent* event) {
+        if (filter.accepts(event)) list.add(event);
+        return false;
+    };
+    walkContent(this, depthFirst, visit);
     return list.total() > 0;
 }
 
@@ -144,10 +348,12 @@ FObject* MEvent::getExtensionObject() const {
 }
 
 bool MEvent::activate() {
+    if (MDataNode* node = getDataNode()) node->contextsChanged();
     return true;
 }
 
 bool MEvent::deactivate() {
+    if (MDataNode* node = getDataNode()) node->resetContexts();
     return true;
 }
 
@@ -178,10 +384,13 @@ double MEvent::getExtraLength() const {
 }
 void MEvent::setExtraLength(double) {}
 
-void MEvent::setName(const char16*) {}
+void MEvent::setName(const char16* name) {
+    if (MDataNode* node = getDataNode()) node->setName(name);
+}
 
 const char16* MEvent::getName() const {
-    return nullptr;
+    MDataNode* node = getDataNode();
+    return node ? node->getName().text16() : nullptr;
 }
 
 bool MEvent::canMove() const {
@@ -200,14 +409,22 @@ bool MEvent::isEditLocked() const {
     return (flags & kEditLockMask) != 0;
 }
 
-void MEvent::setRoot(MRoot*) {}
+void MEvent::setRoot(MRoot* root) {
+    if (MDataNode* node = getDataNode()) node->setRoot(root);
+    const int32 extras = countExtraNodes();
+    for (int32 i = 0; i < extras; ++i)
+        if (MDataNode* node = getExtraNode(i)) node->setRoot(root);
+}
 
 uint32 MEvent::getInstanceCount() const {
-    return 0;
+    return parentNode ? uint32(parentNode->countInstances()) : 0;
 }
 
 bool MEvent::refresh() {
-    return false;
+    MDataNode* node = getDataNode();
+    if (!node) return false;
+    node->instancesChanged();
+    return true;
 }
 
 MEvent* MEvent::previousOfSameClass() const {
@@ -236,15 +453,22 @@ MDataNode* MEvent::getDataNode() const {
     return nullptr;
 }
 
-MAccessor* MEvent::newAccessor(int32) {
-    return nullptr;
+MAccessor* MEvent::newAccessor(int32 mode) {
+    MDataNode* node = getDataNode();
+    return node ? node->newAccessor(mode) : nullptr;
 }
 
 const TTimeDomain& MEvent::getTimeDomain() const {
-    return gSecondsDomain;
+    const MDataNode* node = getDataNode();
+    return node ? node->getTimeDomain() : gSecondsDomain;
 }
 
-void MEvent::setTimeDomain(const TTimeDomain&) {}
+void MEvent::setTimeDomain(const TTimeDomain& domain) {
+    if (MDataNode* node = getDataNode()) node->setTimeDomain(domain);
+    const int32 extras = countExtraNodes();
+    for (int32 i = 0; i < extras; ++i)
+        if (MDataNode* node = getExtraNode(i)) node->setTimeDomain(domain);
+}
 
 MDataNode* MEvent::getParentNode() const {
     return parentNode;
@@ -303,7 +527,8 @@ bool MEvent::getOriginalTempo(double*) const {
     return false;
 }
 int32 MEvent::countContentEvents() const {
-    return 0;
+    MDataNode* node = getDataNode();
+    return node ? node->getEventCount() : 0;
 }
 MDataNode* MEvent::getExtraNode(int32) const {
     return nullptr;

@@ -225,6 +225,9 @@ public:
     static constexpr double kMaxLength = 2592000.0;
 
 private:
+    // The flags of the stored forms: those of getStorableFlags, as 16 bits.
+    uint32 storedFlags() const;
+
     CmOrderedArray* attributes = nullptr;
     uint32 flags = 0;
     MDataNode* parentNode = nullptr;
