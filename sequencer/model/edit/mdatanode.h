@@ -205,7 +205,7 @@ protected:
     CmOrderedArray** getAttributeListMember() { return &attributes; }
 
 private:
-    // Appends to list (which will own them) the contexts in which this node is shown.
+    // Adds to list (which keeps a reference on each) the contexts in which this node is shown.
     void collectUpdateContexts(CmLinkedList& list);
     // Extends the dirty ranges of the tracks of the cached contexts by the range of event.
     void reportChangeRange(MEvent* event);
