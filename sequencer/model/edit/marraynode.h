@@ -55,7 +55,8 @@ public:
     const CmIDLinkedList& getChain() const { return chain; }
 
 private:
-    bool appendForLoad(MEvent* event, int32 expected);
+    // Appends while loading, growing by doubling as events arrive.
+    bool appendForLoad(MEvent* event);
 
     CmIDLinkedList chain;
 };
@@ -88,5 +89,10 @@ public:
     int32 findEvent(MEvent* event) const { return events.findEvent(event); }
 
 private:
+    // Releases every event (clearing the holding node of those it holds) and empties the array.
+    void releaseEvents();
+    // Every event gets this node as its holding node.
+    void adoptEvents();
+
     MEventArray events;
 };

@@ -22,7 +22,8 @@ public:
     MEvent* next() override;
     MEvent* prev() override;
     MEvent* current() override { return cursor; }
-    void setCurrent(MEvent* event) override { cursor = event; }
+    // An event of another list leaves the accessor done.
+    void setCurrent(MEvent* event) override;
     void seek(double time) override;
     bool removeCurrent() override;
     // Refuses null and an event of another list, which keeps its holding node.
