@@ -12,8 +12,8 @@ CMOBJECT_REGISTER(MRoot, MEvent, 1)
 
 namespace {
 
-// Older project files name the root's class so.
-MetaClass rootAlias(&MRoot::metaClass, "Root of Engine");
+// A second name that makes the same class; roots are still stored as "MRoot".
+MetaClass rootSecondName("Root of Engine", &MRoot::newInstance, nullptr, &MEvent::metaClass, 1);
 
 constexpr const char8* kTempoTrackKey = "Tempo Track";
 constexpr const char8* kSignatureTrackKey = "Signature Track";

@@ -25,12 +25,25 @@ template <class T> bool contains(const std::vector<T*>& list, T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// The handler every object of the process reports to, as the class that can deliver at once
+// without the delivered call (the pass makes that call itself, and only for some nodes).
+UpdateHandler* currentHandler() {
+    IUpdateHandler* handler = FObject::getUpdateHandler();
+    if (!handler) return nullptr;
+    FObject* object = nullptr;
+    if (handler->queryInterface(FObject::iid, reinterpret_cast<void**>(&object)) != kResultOk || !object)
+        return nullptr;
+    const bool fits = object->isTypeOf("UpdateHandler");
+    object->release();
+    return fits ? static_cast<UpdateHandler*>(object) : nullptr;
+}
+
 } // namespace
 
 MRootUpdater::MRootUpdater(MRoot* root) : root(root) {}
 
 MRootUpdater::~MRootUpdater() {
-    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->cancelDeferedChanges(this);
+    if (UpdateHandler* handler = currentHandler()) handler->cancelDeferedChanges(this);
     std::vector<MDataNode*> queued;
     {
         FLockGuard guard(lock);
@@ -48,6 +61,7 @@ bool MRootUpdater::queue(MDataNode* node) {
     if (!node || !root || root->areUpdatesSuspended()) return false;
     {
         FLockGuard guard(lock);
+        if (isClimbing && climbing.count(node)) return true;
         if (!node->hasNodeFlag(kNodeQueued)) {
             node->setNodeFlags(kNodeQueued, true);
             node->addRef();
@@ -56,7 +70,8 @@ bool MRootUpdater::queue(MDataNode* node) {
     }
     // Requests before the delivery merge into one: the handler keeps one change per object and
     // message.
-    if (UpdateHandler* handler = UpdateHandler::instance(true)) handler->deferUpdates(this, 1);
+    if (!FObject::getUpdateHandler()) UpdateHandler::instance(true);
+    if (IUpdateHandler* handler = FObject::getUpdateHandler()) handler->deferUpdates(this, 1);
     return true;
 }
 
@@ -87,7 +102,6 @@ void MRootUpdater::deliverChanges() {
     // Every node of the pass, each with one reference: the queued ones first, then the nodes
     // their users lead to, in the order they were reached. The list is also the work list.
     std::vector<MDataNode*> pass;
-    std::unordered_set<MDataNode*> inPass;
     // Tracks whose content changed, each once, with a reference.
     std::vector<MTrackEvent*> refresh;
     MDataNode* rootNode = root->getDataNode();
@@ -97,8 +111,13 @@ void MRootUpdater::deliverChanges() {
         FLockGuard guard(lock);
         pass.swap(nodes);
         for (MDataNode* node : pass) node->setNodeFlags(kNodeQueued, false);
+        climbing.insert(pass.begin(), pass.end());
+        isClimbing = true;
     }
-    inPass.insert(pass.begin(), pass.end());
+    auto joins = [&](MDataNode* node) {
+        FLockGuard guard(lock);
+        return climbing.insert(node).second;
+    };
     for (size_t i = 0; i < pass.size(); ++i) {
         MDataNode* node = pass[i];
         const uint32 bits = node->getUpdateFlags();
@@ -110,37 +129,40 @@ void MRootUpdater::deliverChanges() {
                 track->addRef();
                 refresh.push_back(track);
             }
-            MDataNode* holder = nullptr;
-            if (track && track->isRootLevel()) {
-                // The tempo and signature tracks lie in no node: their changes reach the root's.
-                holder = rootNode;
-                if (!holder) continue;
-            } else {
-                holder = user->getParentNode();
-                if (!holder) continue;
+            // The tempo and signature tracks lie in no node: their changes reach the root's.
+            const bool rootLevel = track && track->isRootLevel();
+            MDataNode* holder = rootLevel ? rootNode : user->getParentNode();
+            if (!holder) continue;
+            // The holder joins before it is changed, so that its own notification is this pass's.
+            if (joins(holder)) {
+                holder->addRef();
+                pass.push_back(holder);
+            }
+            if (!rootLevel) {
                 if (bits & (MDataNode::UpdateName | MDataNode::UpdateInstances))
                     holder->eventChanged(user, false);
                 if ((bits & MDataNode::UpdateList) && node->hasNodeFlag(MDataNode::NodeTrackList))
                     holder->setDirty(MDataNode::UpdateList);
             }
             holder->setDirty(bits & kCarriedUpward);
-            if (inPass.insert(holder).second) {
-                holder->addRef();
-                pass.push_back(holder);
-            }
         }
     }
     // The root's node may carry flags of its own without being reached.
-    if (rootNode && rootNode->getUpdateFlags() != 0 && inPass.insert(rootNode).second) {
+    if (rootNode && rootNode->getUpdateFlags() != 0 && joins(rootNode)) {
         rootNode->addRef();
         pass.push_back(rootNode);
+    }
+    {
+        FLockGuard guard(lock);
+        isClimbing = false;
+        climbing.clear();
     }
     // Released before the nodes are told: their delivery takes the writer lock.
     root->unlockRead();
 
     for (MDataNode* node : pass) node->flushTrackUpdates();
     for (MTrackEvent* track : refresh) track->pushLoopRangeToTrack();
-    UpdateHandler* handler = UpdateHandler::instance(false);
+    UpdateHandler* handler = currentHandler();
     for (MDataNode* node : pass)
         if (handler) handler->triggerUpdates(static_cast<FObject*>(node), 1, true);
     // A node queued again meanwhile keeps its flags for the next pass.

@@ -15,6 +15,7 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/threads/flock.h"
 
+#include <unordered_set>
 #include <vector>
 
 class MDataNode;
@@ -39,7 +40,8 @@ public:
 
     // False without a root or while the root's updates are suspended. Otherwise, under the lock,
     // a node whose queued bit is clear gets it and joins the queue (with a reference); then the
-    // update pass is scheduled; true.
+    // update pass is scheduled; true. A node that the running pass still carries flags from is
+    // not queued again: that pass delivers its change.
     bool queue(MDataNode* node);
     // Under the lock: clears the node's queued bit and takes it out of the queue.
     void forget(MDataNode* node);
@@ -53,4 +55,8 @@ private:
     mutable FLock lock{"FLock"};
     // Each queued node with one reference, in the order they came.
     std::vector<MDataNode*> nodes;
+    // While the pass carries flags upward: the nodes it holds. A change of one of them (a parent
+    // that re-sorts a child notifies) is delivered by that pass and queues nothing.
+    std::unordered_set<MDataNode*> climbing;
+    bool isClimbing = false;
 };

@@ -214,6 +214,10 @@ bool MTrackEvent::isRootLevel() const {
     return root && (root->getTempoTrackEvent() == this || root->getSignatureTrackEvent() == this);
 }
 
+uint32 MTrackEvent::getInstanceCount() const {
+    return isRootLevel() ? 1 : MEvent::getInstanceCount();
+}
+
 TTempoTrack* MTrackEvent::getTempoMap() {
     return nullptr;
 }

@@ -93,6 +93,8 @@ public:
     void setParentNode(MDataNode* node) override;
 
     bool isTrack() const override { return true; }
+    // A root-level track occurs once, like its root; others count as their holding node.
+    uint32 getInstanceCount() const override;
     uint16 getStorableFlags() const override { return kTrackStorableFlags; }
 
     // Lock test: the permanent lock, a frozen track or an event edit lock.

@@ -1,0 +1,459 @@
+// The project root: its update pass over a small project (which nodes and users it reaches,
+// which flags climb, who hears the change), the suspended and loading states, forgetting a node,
+// the tempo and signature slots and the length cap.
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mrootupdater.h"
+#include "sequencer/model/project/mtrackevent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr uint32 kContent = MDataNode::UpdateContent;
+constexpr uint32 kEvents = MDataNode::UpdateEvents;
+constexpr uint32 kName = MDataNode::UpdateName;
+constexpr uint32 kInstances = MDataNode::UpdateInstances;
+constexpr uint32 kList = MDataNode::UpdateList;
+constexpr uint32 kDomain = MDataNode::UpdateDomain;
+constexpr uint32 kTrackContent = MDataNode::UpdateTrackContent;
+
+// A node that records what the pass does to it: the flags it holds when the pass flushes it, the
+// events it is told changed, and how often the change is delivered.
+class PassNode : public MDataNode {
+public:
+    explicit PassNode(const char16* name) : MDataNode(name) {}
+
+    void eventChanged(MEvent* event, bool contentChanged) override {
+        changedEvents.push_back(event);
+        MDataNode::eventChanged(event, contentChanged);
+    }
+    void flushTrackUpdates() override {
+        flushes++;
+        flagsAtFlush = getUpdateFlags();
+        MDataNode::flushTrackUpdates();
+    }
+    void onChangeDelivered(int32 message) override {
+        delivered++;
+        MDataNode::onChangeDelivered(message);
+    }
+
+    std::vector<MEvent*> changedEvents;
+    int32 flushes = 0;
+    uint32 flagsAtFlush = 0;
+    int32 delivered = 0;
+};
+
+// A part: an event with a content node it is the user of.
+class PassPart : public MEvent {
+public:
+    explicit PassPart(MDataNode* node) { setDataNode(node); }
+    ~PassPart() override { setDataNode(nullptr); }
+
+    CmObject* clone() const override { return nullptr; }
+    void setStart(double) override {}
+    double getStart() const override { return 0.0; }
+    void setLength(double) override {}
+    double getLength() const override { return 1.0; }
+    int32 getStackingKind() const override { return kStackByPriority; }
+    bool setDataNode(MDataNode* node) override {
+        if (node) {
+            node->addRef();
+            node->addUser(this);
+        }
+        if (content) {
+            content->removeUser(this);
+            content->release();
+        }
+        content = node;
+        return true;
+    }
+    MDataNode* getDataNode() const override { return content; }
+
+private:
+    MDataNode* content = nullptr;
+};
+
+int mapTags[2];
+TTempoTrack* const kTempoMap = reinterpret_cast<TTempoTrack*>(&mapTags[0]);
+TSignatureTrack* const kSignatureMap = reinterpret_cast<TSignatureTrack*>(&mapTags[1]);
+
+// A track that counts its refreshes and the "UpdateDone" messages it hears, and may answer as a
+// tempo or signature map.
+class PassTrack : public MTrackEvent {
+public:
+    FOBJECT_TYPE(PassTrack, MTrackEvent)
+
+    explicit PassTrack(MDataNode* node, int32 map = -1) : MTrackEvent(node), map(map) {}
+
+    void pushLoopRangeToTrack() override { refreshes++; }
+    int32 handleMessage(FMessage* message) override {
+        if (message->isMessage(kUpdateDone)) doneNodes.push_back(message->getObject("Node"));
+        return MTrackEvent::handleMessage(message);
+    }
+    TTempoTrack* getTempoMap() override { return map == 0 ? kTempoMap : nullptr; }
+    TSignatureTrack* getSignatureMap() override { return map == 1 ? kSignatureMap : nullptr; }
+
+    int32 refreshes = 0;
+    std::vector<CmObject*> doneNodes;
+
+private:
+    int32 map;
+};
+
+// Records each change message by the object that sent it, and may react to it.
+class Listener : public FObject {
+public:
+    void update(FUnknown* changed, int32 message) override {
+        heard.push_back({castToCmObject(changed), message});
+        if (onUpdate) onUpdate();
+    }
+    int32 count(CmObject* object) const {
+        int32 n = 0;
+        for (const auto& entry : heard) n += entry.first == object && entry.second == 1;
+        return n;
+    }
+
+    std::vector<std::pair<CmObject*, int32>> heard;
+    std::function<void()> onUpdate;
+};
+
+// A project: the root, its track-list node, one track with its content node holding one part
+// with its node, and an orphan: a part held by a node that no event of the project shows. Every
+// node has the listener as dependent.
+class UpdatePassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance(true);
+        root = new MRoot;
+        root->setDataNode(rootNode);
+        rootNode->setNodeFlags(MDataNode::NodeTrackList, true);
+        track = new PassTrack(trackNode);
+        track->setParentNode(rootNode);
+        track->setRoot(root);
+        part = new PassPart(partNode);
+        part->setParentNode(trackNode);
+        partNode->setRoot(root);
+        orphanPart = new PassPart(partNode);
+        orphanPart->setParentNode(orphanNode);
+        orphanNode->setRoot(root);
+        for (MDataNode* node : nodes()) node->addDependent(&listener);
+        root->activate();
+        deliver();
+        reset();
+    }
+    void TearDown() override {
+        for (MDataNode* node : nodes()) node->removeDependent(&listener);
+        orphanPart->release();
+        part->release();
+        track->setParentNode(nullptr);
+        track->release();
+        root->release();
+        for (MDataNode* node : nodes()) node->release();
+    }
+
+    std::vector<PassNode*> nodes() const { return {rootNode, trackNode, partNode, orphanNode}; }
+    static void deliver() { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); }
+    void reset() {
+        listener.heard.clear();
+        for (PassNode* node : nodes()) {
+            node->changedEvents.clear();
+            node->flushes = node->delivered = 0;
+            node->flagsAtFlush = 0;
+        }
+        track->refreshes = 0;
+        track->doneNodes.clear();
+    }
+    void change(MDataNode* node, uint32 bits) {
+        node->setDirty(bits);
+        ASSERT_TRUE(root->queueNode(node));
+    }
+
+    PassNode* rootNode = new PassNode(u"Tracks");
+    PassNode* trackNode = new PassNode(u"Track");
+    PassNode* partNode = new PassNode(u"Part");
+    PassNode* orphanNode = new PassNode(u"Clipboard");
+    MRoot* root = nullptr;
+    PassTrack* track = nullptr;
+    PassPart* part = nullptr;
+    PassPart* orphanPart = nullptr;
+    Listener listener;
+};
+
+TEST_F(UpdatePassTest, flagsClimbThroughTheUsersToTheRootNode) {
+    struct Case {
+        const char* name;
+        bool changeTrackNode; // else the part's node changes
+        bool trackList;       // the changed node is a track list (a folder's, say)
+        uint32 bits;
+        uint32 trackNodeFlags; // at the flush; unused when the track node itself changed
+        uint32 rootNodeFlags;
+        size_t trackNodeEventChanges;
+        int32 refreshes;
+    } cases[] = {
+        {"content", false, false, kContent, kContent, kContent, 0, 1},
+        {"events", false, false, kEvents, kEvents, kEvents, 0, 0},
+        {"track content", false, false, kTrackContent, kTrackContent, kTrackContent, 0, 0},
+        // The parent re-sorts the part, which raises UpdateEvents and, for a track's node,
+        // UpdateTrackContent; both climb on to the root's node.
+        {"name", false, false, kName, kEvents | kTrackContent, kEvents | kTrackContent, 1, 0},
+        {"instances", false, false, kInstances, kEvents | kTrackContent, kEvents | kTrackContent, 1, 0},
+        {"domain stays below", false, false, kDomain, 0, 0, 0, 0},
+        {"list of a plain node stays below", false, false, kList, 0, 0, 0, 0},
+        {"list of a track list climbs", true, true, kList, 0, kList, 0, 0},
+        {"track's content", true, false, kContent | kEvents, 0, kContent | kEvents, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassNode* changed = c.changeTrackNode ? trackNode : partNode;
+        changed->setNodeFlags(MDataNode::NodeTrackList, c.trackList);
+        // Three changes before the pass are one delivery.
+        for (int i = 0; i < 3; ++i) change(changed, c.bits);
+        EXPECT_TRUE(changed->hasNodeFlag(MRootUpdater::kNodeQueued));
+        deliver();
+
+        EXPECT_FALSE(root->hasPendingUpdates());
+        if (!c.changeTrackNode) {
+            EXPECT_EQ(trackNode->flagsAtFlush, c.trackNodeFlags);
+            EXPECT_EQ(listener.count(partNode), 1);
+        }
+        EXPECT_EQ(rootNode->flagsAtFlush, c.rootNodeFlags);
+        EXPECT_EQ(trackNode->changedEvents.size(), c.trackNodeEventChanges);
+        EXPECT_EQ(track->refreshes, c.refreshes);
+        // The pass goes upward only: a change of the track's node leaves the part's alone.
+        std::vector<PassNode*> reached{rootNode, trackNode};
+        if (!c.changeTrackNode) reached.push_back(partNode);
+        EXPECT_EQ(partNode->flushes, c.changeTrackNode ? 0 : 1);
+        for (PassNode* node : reached) {
+            SCOPED_TRACE(node->getName().text8());
+            EXPECT_FALSE(node->hasNodeFlag(MRootUpdater::kNodeQueued));
+            EXPECT_EQ(node->flushes, 1);
+            EXPECT_EQ(node->delivered, 1);
+            EXPECT_EQ(node->getUpdateFlags(), 0u);
+        }
+        EXPECT_EQ(listener.count(trackNode), 1);
+        EXPECT_EQ(listener.count(rootNode), 1);
+        // The orphan part shares the node but lies outside the project: its holder stays out.
+        EXPECT_EQ(orphanNode->flushes, 0);
+        EXPECT_EQ(orphanNode->getUpdateFlags(), 0u);
+        EXPECT_EQ(listener.count(orphanNode), 0);
+        // The track hears that its node's change went out.
+        ASSERT_EQ(track->doneNodes.size(), 1u);
+        EXPECT_EQ(track->doneNodes[0], trackNode);
+        changed->setNodeFlags(MDataNode::NodeTrackList, false);
+        reset();
+    }
+}
+
+TEST_F(UpdatePassTest, rootLevelTracksReportToTheRootNode) {
+    auto* tempoNode = new PassNode(u"Tempo");
+    auto* tempo = new PassTrack(tempoNode, 0);
+    root->setTempoTrack(tempo);
+    ASSERT_TRUE(tempo->isRootLevel());
+    EXPECT_FALSE(track->isRootLevel());
+
+    change(tempoNode, kContent | kEvents | kDomain);
+    deliver();
+    EXPECT_EQ(rootNode->flagsAtFlush, kContent | kEvents);
+    EXPECT_EQ(tempo->refreshes, 1);
+    EXPECT_EQ(listener.count(rootNode), 1);
+    EXPECT_EQ(tempoNode->getUpdateFlags(), 0u);
+
+    root->setTempoTrack(nullptr);
+    tempo->release();
+    tempoNode->release();
+}
+
+TEST_F(UpdatePassTest, aNodeQueuedAgainWhileDeliveredKeepsItsChangeForTheNextPass) {
+    bool again = true;
+    listener.onUpdate = [&] {
+        if (!again) return;
+        again = false;
+        change(partNode, kEvents);
+    };
+    change(partNode, kContent);
+    deliver();
+    // The handler delivers the second request in the same call: one pass each.
+    EXPECT_EQ(partNode->flushes, 2);
+    EXPECT_EQ(partNode->delivered, 1);
+    EXPECT_EQ(partNode->getUpdateFlags(), 0u);
+    EXPECT_FALSE(root->hasPendingUpdates());
+    listener.onUpdate = nullptr;
+}
+
+TEST_F(UpdatePassTest, forgottenNodesLeaveTheQueue) {
+    change(partNode, kContent);
+    change(trackNode, kEvents);
+    root->forgetNode(partNode);
+    EXPECT_FALSE(partNode->hasNodeFlag(MRootUpdater::kNodeQueued));
+    EXPECT_TRUE(root->hasPendingUpdates());
+    deliver();
+    EXPECT_EQ(partNode->flushes, 0);
+    EXPECT_EQ(listener.count(partNode), 0);
+    EXPECT_EQ(trackNode->flushes, 1);
+    EXPECT_EQ(rootNode->flagsAtFlush, kEvents);
+}
+
+TEST_F(UpdatePassTest, suspendedRootsRefuseAndLoadingRootsDropChanges) {
+    struct Case {
+        const char* name;
+        bool suspended;
+        bool loading;
+        bool queued;
+        size_t updateDone;
+        bool rangeCleared;
+    } cases[] = {
+        {"live", false, false, true, 1, true},
+        {"loading", false, true, true, 0, false},
+        {"suspended", true, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->setUpdatesSuspended(c.suspended);
+        root->setLoading(c.loading);
+        track->extendDirtyRange(1.0, 2.0);
+        trackNode->setDirty(kEvents);
+        EXPECT_EQ(root->queueNode(trackNode), c.queued);
+        EXPECT_EQ(trackNode->hasNodeFlag(MRootUpdater::kNodeQueued), c.queued);
+        EXPECT_EQ(root->hasPendingUpdates(), c.queued);
+        deliver();
+        EXPECT_EQ(listener.count(trackNode), c.queued ? 1 : 0);
+        EXPECT_EQ(track->doneNodes.size(), c.updateDone);
+        double from = 0.0, to = 0.0;
+        EXPECT_EQ(track->getDirtyRange(from, to), !c.rangeCleared);
+        // Loading drops the flags without telling the track.
+        if (c.queued) {
+            EXPECT_EQ(trackNode->getUpdateFlags(), 0u);
+        }
+        trackNode->clearDirty(~0u);
+        track->clearDirtyRange();
+        reset();
+    }
+    root->setUpdatesSuspended(false);
+    root->setLoading(false);
+}
+
+TEST(MRootTest, aNewRootQueuesNothingUntilActivated) {
+    UpdateHandler::instance(true);
+    auto* root = new MRoot;
+    auto* node = new MDataNode(u"Tracks");
+    root->setDataNode(node);
+    EXPECT_EQ(node->getRoot(), root);
+    EXPECT_EQ(root->getInstanceCount(), 1u);
+    EXPECT_TRUE(root->areUpdatesSuspended());
+    EXPECT_FALSE(root->queueNode(node));
+    root->activate();
+    EXPECT_TRUE(root->queueNode(node));
+    EXPECT_TRUE(root->hasPendingUpdates());
+    // The root goes while its node still waits: the node leaves the queue unharmed.
+    root->release();
+    EXPECT_EQ(node->getRoot(), nullptr);
+    EXPECT_FALSE(node->hasNodeFlag(MRootUpdater::kNodeQueued));
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    node->release();
+}
+
+TEST(MRootTest, tempoAndSignatureTracksAreBoundAndAnswerTheirMaps) {
+    auto* root = new MRoot;
+    root->setLength(600.0);
+    auto* tempoNode = new MDataNode(u"Tempo");
+    auto* signatureNode = new MDataNode(u"Signature");
+    auto* tempo = new PassTrack(tempoNode, 0);
+    auto* signature = new PassTrack(signatureNode, 1);
+    EXPECT_EQ(root->getTempoTrack(), nullptr);
+    root->setTempoTrack(tempo);
+    root->setSignatureTrack(signature);
+    EXPECT_EQ(root->getTempoTrack(), kTempoMap);
+    EXPECT_EQ(root->getSignatureTrack(), kSignatureMap);
+    EXPECT_EQ(tempoNode->getRoot(), root);
+    EXPECT_EQ(signatureNode->getRoot(), root);
+    EXPECT_EQ(tempo->getLength(), 600.0);
+    root->setLength(900.0);
+    EXPECT_EQ(signature->getLength(), 900.0);
+
+    // The stored form names both tracks; a restore takes only tracks that answer the map.
+    FAttributes tree;
+    ASSERT_TRUE(root->storeAttributes(tree));
+    EXPECT_EQ(tree.getObject("Tempo Track"), tempo);
+    tempo->release();
+    EXPECT_EQ(tree.getObject("Signature Track"), signature);
+    signature->release();
+    auto* copy = new MRoot;
+    ASSERT_TRUE(copy->restoreAttributes(tree));
+    EXPECT_EQ(copy->getTempoTrackEvent(), tempo);
+    EXPECT_EQ(copy->getSignatureTrackEvent(), signature);
+    copy->release();
+
+    FAttributes swapped;
+    swapped.setObject("Tempo Track", signature, false);
+    swapped.setObject("Signature Track", tempo, false);
+    auto* refused = new MRoot;
+    ASSERT_TRUE(refused->restoreAttributes(swapped));
+    EXPECT_EQ(refused->getTempoTrackEvent(), nullptr);
+    EXPECT_EQ(refused->getSignatureTrackEvent(), nullptr);
+    refused->release();
+
+    // Replacing a track unbinds the old one.
+    auto* otherNode = new MDataNode(u"Tempo 2");
+    auto* other = new PassTrack(otherNode, 0);
+    root->setTempoTrack(other);
+    EXPECT_EQ(tempoNode->getRoot(), nullptr);
+    EXPECT_EQ(otherNode->getRoot(), root);
+    root->release();
+    EXPECT_EQ(otherNode->getRoot(), nullptr);
+    EXPECT_EQ(signatureNode->getRoot(), nullptr);
+    for (CmObject* object :
+         std::vector<CmObject*>{other, tempo, signature, otherNode, tempoNode, signatureNode})
+        object->release();
+}
+
+TEST(MRootTest, lengthIsCappedAtThirtyDays) {
+    struct Case {
+        const char* name;
+        double length;
+        double expected;
+    } cases[] = {
+        {"plain", 100.0, 100.0},
+        {"thirty days", 2592000.0, 2592000.0},
+        {"beyond", 3000000.0, 2592000.0},
+        {"negative", -5.0, 0.0},
+        {"not a number", std::nan(""), 0.0},
+        {"infinite", std::numeric_limits<double>::infinity(), 2592000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* root = new MRoot;
+        root->setStart(10.0);
+        root->setLength(c.length);
+        EXPECT_EQ(root->getLength(), c.expected);
+        EXPECT_EQ(root->getEnd(), 10.0 + c.expected);
+        root->release();
+    }
+}
+
+TEST(MRootTest, isFoundByBothClassNames) {
+    for (const char* name : {"MRoot", "Root of Engine"}) {
+        SCOPED_TRACE(name);
+        const MetaClass* meta = ClassFactory::instance()->findByName(name);
+        ASSERT_NE(meta, nullptr);
+        FUnknown* made = meta->createInstance();
+        ASSERT_NE(made, nullptr);
+        CmObject* object = castToCmObject(made);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->isTypeOf("MRoot"));
+        EXPECT_TRUE(object->isTypeOf("MEvent"));
+        object->release();
+    }
+}
+
+} // namespace
