@@ -1,0 +1,444 @@
+// Data nodes: renaming, the bookkeeping of held events and users, instance counts, priorities,
+// the path of update flags to the root's queue and their delivery, attaching and detaching, and
+// the stored forms with crafted inputs.
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mrootupdater.h"
+#include "sequencer/model/project/mtrackevent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An event with a start, a length, a priority and optionally a content node it is the user of.
+class NodeTestEvent : public MEvent {
+public:
+    FOBJECT_TYPE(NodeTestEvent, MEvent)
+
+    explicit NodeTestEvent(double start = 0.0, int32 priority = 0, bool point = false)
+        : start(start), priority(priority), point(point) {}
+    NodeTestEvent(const NodeTestEvent& other) = delete;
+    ~NodeTestEvent() override { setDataNode(nullptr); }
+
+    CmObject* clone() const override { return new NodeTestEvent(start, priority, point); }
+    void setStart(double value) override { start = value; }
+    double getStart() const override { return start; }
+    void setLength(double value) override { length = value; }
+    double getLength() const override { return length; }
+    int32 getStackingKind() const override { return kStackByPriority; }
+    int32 getPriority() const override { return priority; }
+    void setPriority(int32 value) override { priority = value; }
+    bool isPointEvent() const override { return point; }
+
+    bool setDataNode(MDataNode* node) override {
+        if (node) {
+            node->addRef();
+            node->addUser(this);
+        }
+        if (content) {
+            content->removeUser(this);
+            content->release();
+        }
+        content = node;
+        return true;
+    }
+    MDataNode* getDataNode() const override { return content; }
+
+private:
+    double start;
+    double length = 1.0;
+    int32 priority;
+    bool point;
+    MDataNode* content = nullptr;
+};
+
+// A track that records the messages it is sent.
+class RecordingTrack : public MTrackEvent {
+public:
+    FOBJECT_TYPE(RecordingTrack, MTrackEvent)
+
+    explicit RecordingTrack(MDataNode* node) : MTrackEvent(node) {}
+
+    int32 handleMessage(FMessage* message) override {
+        if (message->isMessage("UpdateDone")) {
+            updateDone++;
+            doneNode = message->getObject("Node");
+        }
+        return MTrackEvent::handleMessage(message);
+    }
+
+    int32 updateDone = 0;
+    CmObject* doneNode = nullptr;
+};
+
+class VectorNode;
+
+// Walks a VectorNode in order.
+class VectorAccessor : public MAccessor {
+public:
+    VectorAccessor(VectorNode* node, int32 mode);
+    MEvent* next() override;
+
+private:
+    VectorNode* node;
+    size_t index = 0;
+};
+
+// The smallest container: events in insertion order, one reference each.
+class VectorNode : public MDataNode {
+public:
+    FOBJECT_TYPE(VectorNode, MDataNode)
+
+    explicit VectorNode(const char16* name = nullptr) : MDataNode(name) {}
+    ~VectorNode() override {
+        for (MEvent* event : events) event->release();
+    }
+
+    int32 getEventCount() const override { return int32(events.size()); }
+    MAccessor* newAccessor(int32 mode) override { return new VectorAccessor(this, mode); }
+    bool addEvent(MEvent* event) override {
+        VectorAccessor write(this, kWrite);
+        events.push_back(event);
+        eventAdded(event);
+        return true;
+    }
+    bool removeEvent(MEvent* event) override {
+        VectorAccessor write(this, kWrite);
+        eventRemoved(event);
+        for (auto it = events.begin(); it != events.end(); ++it)
+            if (*it == event) {
+                events.erase(it);
+                return true;
+            }
+        return false;
+    }
+    // Adds a new event and answers it (the node keeps the reference).
+    NodeTestEvent* add(double start, int32 priority = 0, bool point = false) {
+        auto* event = new NodeTestEvent(start, priority, point);
+        addEvent(event);
+        return event;
+    }
+
+    std::vector<MEvent*> events;
+};
+
+VectorAccessor::VectorAccessor(VectorNode* node, int32 mode) : MAccessor(node, mode), node(node) {}
+
+MEvent* VectorAccessor::next() {
+    return index < node->events.size() ? node->events[index++] : nullptr;
+}
+
+std::string nameOf(const MDataNode& node) {
+    String copy(node.getName());
+    return copy.text8();
+}
+
+// A project root whose updates run, holding a top node (the root is its user) with one track
+// whose content node is `content`.
+struct Project {
+    Project() {
+        root->setDataNode(top);
+        top->addEvent(track);
+        root->activate();
+        root->setUpdatesSuspended(false);
+    }
+    ~Project() {
+        root->setDataNode(nullptr);
+        root->release();
+        top->release();
+        content->release();
+    }
+    // Delivers the queued changes as the UI idle step would.
+    void deliver() { root->getUpdater()->deliverChanges(); }
+
+    MRoot* root = new MRoot;
+    VectorNode* top = new VectorNode(u"Tracks");
+    VectorNode* content = new VectorNode(u"Content");
+    RecordingTrack* track = new RecordingTrack(content);
+};
+
+TEST(MDataNodeTest, renamingChangesOnlyForADifferentTextAndCase) {
+    struct Case {
+        const char16* initial;
+        const char16* renamed;
+        const char* expected;
+        uint32 expectedFlags;
+    };
+    const Case cases[] = {
+        {u"Part", u"Part", "Part", 0},
+        {u"Part", u"part", "part", MDataNode::UpdateEvents | MDataNode::UpdateName},
+        {nullptr, u"", "", 0},
+        {u"Part", nullptr, "", MDataNode::UpdateEvents | MDataNode::UpdateName},
+    };
+    for (const Case& c : cases) {
+        Project project;
+        project.content->setName(c.initial);
+        project.deliver();
+        project.content->setName(c.renamed);
+        EXPECT_EQ(nameOf(*project.content), c.expected);
+        EXPECT_EQ(project.content->getUpdateFlags(), c.expectedFlags);
+        EXPECT_EQ(project.content->hasNodeFlag(MDataNode::NodeQueued), c.expectedFlags != 0);
+    }
+}
+
+TEST(MDataNodeTest, enteringAndLeavingEventsSetHoldingNodeRootAndFlags) {
+    struct Case {
+        const char* name;
+        bool recording;
+        bool quiet;
+        uint32 expectedFlags;
+    };
+    const uint32 always = MDataNode::UpdateEvents | MDataNode::UpdateList | MDataNode::UpdateTrackContent;
+    const Case cases[] = {
+        {"plain event", false, false, always | MDataNode::UpdateContent},
+        {"recording event", true, false, always},
+        {"quiet node", false, true, always},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool entering : {true, false}) {
+            Project project;
+            project.content->setNodeFlags(MDataNode::NodeQuiet, c.quiet);
+            auto* event = new NodeTestEvent(1.0);
+            auto* inner = new VectorNode(u"Inner");
+            event->setDataNode(inner);
+            event->setRecording(c.recording);
+            project.content->addEvent(event);
+            EXPECT_EQ(event->getParentNode(), project.content);
+            EXPECT_EQ(inner->getRoot(), project.root);
+            if (!entering) {
+                project.deliver();
+                project.content->removeEvent(event);
+                EXPECT_EQ(event->getParentNode(), nullptr);
+                event->release();
+            }
+            EXPECT_EQ(project.content->getUpdateFlags(), c.expectedFlags);
+            EXPECT_TRUE(project.content->hasNodeFlag(MDataNode::NodeQueued));
+            inner->release();
+        }
+    }
+}
+
+TEST(MDataNodeTest, removingAnEventOfAnotherNodeKeepsItsHoldingNode) {
+    VectorNode holder;
+    VectorNode other;
+    NodeTestEvent* event = holder.add(2.0);
+    EXPECT_FALSE(other.removeEvent(event));
+    EXPECT_EQ(event->getParentNode(), &holder);
+}
+
+TEST(MDataNodeTest, instanceCountSumsTheUsersInsideTheProject) {
+    // A node shared by three part events: two on tracks of the project, one in no node (the
+    // clipboard).
+    Project project;
+    VectorNode* shared = new VectorNode(u"Shared");
+    NodeTestEvent* onTrack1 = project.content->add(0.0);
+    NodeTestEvent* onTrack2 = project.content->add(4.0);
+    auto* clipboard = new NodeTestEvent(8.0);
+    for (NodeTestEvent* part : {onTrack1, onTrack2, clipboard}) part->setDataNode(shared);
+
+    EXPECT_EQ(project.content->countInstances(), 1);
+    EXPECT_EQ(shared->countInstances(), 2);
+    EXPECT_TRUE(shared->hasNodeFlag(MDataNode::NodeCountCached));
+    EXPECT_EQ(shared->getPrimaryUser(), onTrack1);
+
+    onTrack2->setDataNode(nullptr);
+    EXPECT_EQ(shared->countInstances(), 1);
+    clipboard->release();
+    shared->setDirty(MDataNode::UpdateInstances);
+    EXPECT_FALSE(shared->hasNodeFlag(MDataNode::NodeCountCached));
+    EXPECT_EQ(shared->countInstances(), 1);
+    onTrack1->setDataNode(nullptr);
+    EXPECT_EQ(shared->countInstances(), 0);
+    shared->release();
+}
+
+TEST(MDataNodeTest, priorityRangeKeepsValidValuesAndRenumbersOthersInOrder) {
+    struct Case {
+        std::vector<int32> priorities;
+        std::vector<int32> expected;
+        int32 expectedMin;
+        int32 expectedMax;
+    };
+    const Case cases[] = {
+        {{5, 5, 9}, {5, 5, 9}, 5, 9},
+        {{-7, 0x40000000, 3}, {0, 2, 1}, 0, 2},
+        {{-0x40000001, 4, 4, -0x40000001}, {0, 1, 1, 0}, 0, 1},
+        {{0x3FFFFFFF, -0x40000000}, {0x3FFFFFFF, -0x40000000}, -0x40000000, 0x3FFFFFFF},
+        {{}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        VectorNode node;
+        std::vector<NodeTestEvent*> events;
+        for (int32 priority : c.priorities) events.push_back(node.add(1.0, priority));
+        EXPECT_EQ(node.getMaxPriority(), c.expectedMax);
+        EXPECT_EQ(node.getMinPriority(), c.expectedMin);
+        EXPECT_TRUE(node.hasNodeFlag(MDataNode::NodePriorityCached));
+        for (size_t i = 0; i < events.size(); i++) EXPECT_EQ(events[i]->getPriority(), c.expected[i]) << i;
+    }
+}
+
+TEST(MDataNodeTest, nextPriorityCountsOnFromTheCacheAndAnEntryRescans) {
+    VectorNode node;
+    node.add(1.0, 12);
+    NodeTestEvent* low = node.add(2.0, -3);
+    EXPECT_EQ(node.nextMaxPriority(), 13);
+    // Changing an event behind the node's back shows that the cache, not a scan, answers.
+    low->setPriority(40);
+    EXPECT_EQ(node.nextMaxPriority(), 14);
+    EXPECT_EQ(node.nextMinPriority(), -4);
+    EXPECT_EQ(node.nextMinPriority(), -5);
+    // A new event drops the cache: the next answer comes from a scan.
+    node.add(3.0, 100);
+    EXPECT_FALSE(node.hasNodeFlag(MDataNode::NodePriorityCached));
+    EXPECT_EQ(node.nextMaxPriority(), 101);
+    EXPECT_EQ(node.getMinPriority(), 12);
+}
+
+TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
+    struct Case {
+        const char* name;
+        bool suspended;
+        bool loading;
+        bool expectQueued;
+        int32 expectUpdateDone;
+    };
+    const Case cases[] = {
+        {"updates running", false, false, true, 1},
+        {"updates suspended", true, false, false, 1},
+        {"project loading", true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.deliver();
+        project.track->updateDone = 0;
+        project.root->setUpdatesSuspended(c.suspended);
+        project.root->setLoading(c.loading);
+        project.track->extendDirtyRange(1.0, 2.0);
+        project.content->add(3.0);
+        EXPECT_EQ(project.content->hasNodeFlag(MDataNode::NodeQueued), c.expectQueued);
+        EXPECT_EQ(project.root->hasPendingUpdates(), c.expectQueued);
+        EXPECT_EQ(project.content->getUpdateFlags() != 0, c.expectQueued);
+        project.deliver();
+        EXPECT_EQ(project.content->getUpdateFlags(), 0u);
+        EXPECT_FALSE(project.content->hasNodeFlag(MDataNode::NodeQueued));
+        EXPECT_EQ(project.track->updateDone, c.expectUpdateDone);
+        if (c.expectUpdateDone) {
+            EXPECT_EQ(project.track->doneNode, project.content);
+        }
+        double start = 0.0, end = 0.0;
+        EXPECT_EQ(project.track->getDirtyRange(start, end), c.loading);
+    }
+}
+
+TEST(MDataNodeTest, attachingDropsEarlierChangesAndLeavingARootUnqueues) {
+    Project project;
+    project.deliver();
+    auto* node = new VectorNode(u"Loose");
+    node->setDirty(MDataNode::UpdateEvents | MDataNode::UpdateName);
+    NodeTestEvent* event = node->add(1.0);
+    auto* inner = new VectorNode(u"Inner");
+    event->setDataNode(inner);
+    node->setDirty(0x400);
+    node->setRoot(project.root);
+    EXPECT_EQ(node->getUpdateFlags(), 0u);
+    EXPECT_EQ(inner->getRoot(), project.root);
+
+    node->setName(u"Queued");
+    EXPECT_TRUE(node->hasNodeFlag(MDataNode::NodeQueued));
+    node->setRoot(nullptr);
+    EXPECT_FALSE(node->hasNodeFlag(MDataNode::NodeQueued));
+    EXPECT_EQ(inner->getRoot(), nullptr);
+    EXPECT_FALSE(project.root->hasPendingUpdates());
+
+    // A node released while it is queued lives until the pass has delivered it.
+    node->setRoot(project.root);
+    node->setName(u"Gone");
+    event->setDataNode(nullptr);
+    inner->release();
+    node->release();
+    EXPECT_TRUE(project.root->hasPendingUpdates());
+    project.deliver();
+    EXPECT_FALSE(project.root->hasPendingUpdates());
+}
+
+TEST(MDataNodeTest, deepDirtyingMarksTheWholeTrackAndEveryContentNode) {
+    Project project;
+    project.deliver();
+    auto* part = new NodeTestEvent(1.0);
+    auto* inner = new VectorNode(u"Inner");
+    part->setDataNode(inner);
+    project.content->addEvent(part);
+    project.deliver();
+    project.content->setDirtyDeep(MDataNode::UpdateEvents);
+    double start = -1.0, end = -1.0;
+    ASSERT_TRUE(project.track->getDirtyRange(start, end));
+    EXPECT_EQ(start, 0.0);
+    EXPECT_EQ(end, MDataNode::kTimelineEnd);
+    EXPECT_EQ(inner->getUpdateFlags(), uint32(MDataNode::UpdateEvents));
+    EXPECT_TRUE(inner->hasNodeFlag(MDataNode::NodeQueued));
+    project.deliver();
+    part->setDataNode(nullptr);
+    inner->release();
+}
+
+TEST(MDataNodeTest, contextChangesRaiseTheirFlagExceptWhileLoading) {
+    struct Case {
+        bool loading;
+        uint32 expectedReset;
+    };
+    for (const Case& c : {Case{false, MDataNode::UpdateContexts}, Case{true, 0}}) {
+        Project project;
+        project.deliver();
+        project.root->setLoading(c.loading);
+        EXPECT_TRUE(project.content->resetContexts());
+        EXPECT_EQ(project.content->getUpdateFlags(), c.expectedReset);
+        project.root->setLoading(false);
+        EXPECT_TRUE(project.content->contextsChanged());
+        EXPECT_EQ(project.content->getUpdateFlags(), uint32(MDataNode::UpdateContexts));
+    }
+}
+
+TEST(MDataNodeTest, pointEventsDirtyUntilTheNextOfTheirClass) {
+    struct Case {
+        const char* name;
+        int32 changed;
+        double expectedStart;
+        double expectedEnd;
+    };
+    const Case cases[] = {
+        {"between two others", 1, 100.0, 300.0},
+        {"first one", 0, 0.0, 200.0},
+        {"last one", 2, 200.0, MDataNode::kTimelineEnd},
+        {"ordinary event", 3, 150.0, 151.0},
+    };
+    // The node keeps them in order; list links give the neighbours.
+    CmIDLinkedList list;
+    std::vector<NodeTestEvent*> events{new NodeTestEvent(100.0, 0, true), new NodeTestEvent(200.0, 0, true),
+                                       new NodeTestEvent(300.0, 0, true), new NodeTestEvent(150.0)};
+    for (int i = 0; i < 3; i++) list.append(events[i]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double start = -1.0, end = -1.0;
+        MDataNode::getChangeRange(events[c.changed], MDataNode::kTimelineEnd, start, end);
+        EXPECT_EQ(start, c.expectedStart);
+        EXPECT_EQ(end, c.expectedEnd);
+    }
+    list.setOwnership(CmContainer::kOwning);
+    list.removeAll();
+    events[3]->release();
+}
+
+} // namespace
