@@ -6,7 +6,8 @@
 // never owns what the original owns: it starts stopped, unchained and without a timer, and
 // creates its own on its first start. `tick` runs on the timer's thread (and on the main thread
 // through the timer's "Idle" message); everything else belongs to the main thread. The clock
-// itself holds no lock; what a tick touches is guarded by the overriding class.
+// itself holds no lock; what a tick touches is guarded by the overriding class. A class that
+// overrides `tick` stops the timer in its own destructor, before its part of the object goes.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"

@@ -19,6 +19,8 @@ public:
     TGTransportClock(TGTransport* transport, double interval);
     TGTransportClock(const TGTransportClock& other) = default;
     TGTransportClock& operator=(const TGTransportClock&) = delete;
+    // Stops the timer first, so that no tick reaches a clock being destroyed.
+    ~TGTransportClock() override;
 
     // Every message counts as handled; none acts.
     int32 handleMessage(FMessage* message) override;
