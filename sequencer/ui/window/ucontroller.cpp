@@ -28,6 +28,7 @@
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -152,12 +153,51 @@ const UController::Clock* UController::setClock(const Clock* replacement) {
     return previous;
 }
 
+// The controller's lock, re-entrant like every `FLock`, remembering which thread holds it.
+class UController::OwnedLock : public ILock {
+public:
+    void lock() override {
+        mutex.lock();
+        enter();
+    }
+    void unlock() override {
+        if (--depth == 0) owner.store(std::thread::id(), std::memory_order_release);
+        mutex.unlock();
+    }
+    bool tryLock() override {
+        if (!mutex.tryLock()) return false;
+        enter();
+        return true;
+    }
+    bool isHeldByCaller() const {
+        return owner.load(std::memory_order_acquire) == std::this_thread::get_id();
+    }
+
+private:
+    void enter() {
+        if (depth++ == 0) owner.store(std::this_thread::get_id(), std::memory_order_release);
+    }
+
+    FLock mutex{"UControllerLock"};
+    std::atomic<std::thread::id> owner{};
+    int32 depth = 0;
+};
+
+ILock& UController::getLock() {
+    return *controllerLock;
+}
+
+bool UController::isLockHeldByCaller() const {
+    return controllerLock->isHeldByCaller();
+}
+
 UController::UController(int32 applicationMode)
     : idleLock(new FLock("FLock")), idleListeners(new CmArray(0, 10)), releaseLock(new FLock("FLock")),
-      releaseList(new CmLinkedList), applicationFolder(new FNPath(FPath::kFolder)),
-      systemFolder(new FNPath(FPath::kFolder)), tempFolder(new FNPath(FPath::kFolder)),
-      userDataFolder(new FNPath(FPath::kFolder)), commonFilesFolder(new FNPath(FPath::kFolder)),
-      applicationFileName(new String), applicationMode(applicationMode) {
+      controllerLock(new OwnedLock), releaseList(new CmLinkedList),
+      applicationFolder(new FNPath(FPath::kFolder)), systemFolder(new FNPath(FPath::kFolder)),
+      tempFolder(new FNPath(FPath::kFolder)), userDataFolder(new FNPath(FPath::kFolder)),
+      commonFilesFolder(new FNPath(FPath::kFolder)), applicationFileName(new String),
+      applicationMode(applicationMode) {
     current = this;
     desktop = new UDesktop;
     readFolders();
@@ -200,6 +240,7 @@ UController::~UController() {
     delete idleListeners;
     delete releaseLock;
     delete idleLock;
+    delete controllerLock;
     applicationFolder->release();
     systemFolder->release();
     tempFolder->release();

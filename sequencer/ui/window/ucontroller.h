@@ -27,6 +27,7 @@
 class CmArray;
 class CmLinkedList;
 class FLock;
+class ILock;
 class FNPath;
 class IIdleHandler;
 class IKeyHook;
@@ -139,6 +140,12 @@ public:
     // registered answers kInvalidArgument.
     tresult addIdleHandler(IIdleHandler* handler);
     tresult removeIdleHandler(IIdleHandler* handler);
+
+    // The controller's lock. The transport engine holds it while it calls its record listeners,
+    // so that they run with the UI locked. Any thread.
+    ILock& getLock();
+    // True when the calling thread holds getLock(); for the lock-order checks of debug builds.
+    bool isLockHeldByCaller() const;
 
     // --- keys ---
 
@@ -316,6 +323,8 @@ private:
     CmArray* idleListeners = nullptr;
     int32 lastIdleTick = 0;
     FLock* releaseLock = nullptr;
+    class OwnedLock;
+    OwnedLock* controllerLock = nullptr;
     UPoint mousePosition;
     uint16 mouseEventButtons = 0;
     int16 doubleClickState = -1;

@@ -1,0 +1,30 @@
+#include "sequencer/model/time/itransportdevice.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ITransportDevice*> registeredDevice{nullptr};
+} // namespace
+
+ITransportDevice* ITransportDevice::getDevice() {
+    return registeredDevice.load(std::memory_order_acquire);
+}
+
+void ITransportDevice::setDevice(ITransportDevice* device) {
+    registeredDevice.store(device, std::memory_order_release);
+}
+
+bool ITransportDevice::recordLocked() {
+    ITransportDevice* device = getDevice();
+    return device && device->isRecordLocked();
+}
+
+double ITransportDevice::timeUpperBound() {
+    ITransportDevice* device = getDevice();
+    return device ? device->getTimeUpperBound() : kDefaultTimeUpperBound;
+}
+
+int32 ITransportDevice::timecodeFlags() {
+    ITransportDevice* device = getDevice();
+    return device ? device->getTimecodeFlags() : 0;
+}

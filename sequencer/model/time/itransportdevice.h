@@ -1,0 +1,57 @@
+// `ITransportDevice`: what the transport engine needs of the transport device, the user-facing
+// transport with its named parameters.
+//
+// The device lives in a higher layer; it registers itself here at start-up and withdraws before
+// it goes away, after the engine's clock has stopped. Without a device the device's initial
+// values hold: no record lock, "time" bounded by 1800 s, "TimecodeFlags" 0, neither "record"
+// nor "syncActive" on, display time 0.
+//
+// The engine asks `isRecordLocked`, `isRecordOn`, `isSyncActive`, `getTimeUpperBound` and
+// `getTimecodeFlags` on the "Timer" thread and on the renderer's thread: a device answers
+// them without locking or allocating (it mirrors its values in atomics). The other operations
+// are called on the thread that runs the engine's command path or on the UI thread.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+class TTime;
+
+class ITransportDevice {
+public:
+    // Parameter tags that the engine asks the device to refresh.
+    static constexpr int32 kTimeFormatTag = 4025;
+    static constexpr int32 kTimeFormat2Tag = 4102;
+    // Seconds of the "time" value's upper bound while no device says otherwise.
+    static constexpr double kDefaultTimeUpperBound = 1800.0;
+
+    // "recordLock": while on, the engine refuses stops and record-offs.
+    virtual bool isRecordLocked() = 0;
+    // The upper bound of the "time" value in seconds: the largest accepted position.
+    virtual double getTimeUpperBound() = 0;
+    // The "displayTime" value: the displayed position.
+    virtual TTime getDisplayTime() = 0;
+    // The "TimecodeFlags" setting (bit field).
+    virtual int32 getTimecodeFlags() = 0;
+    // The "record" and "syncActive" values are on.
+    virtual bool isRecordOn() = 0;
+    virtual bool isSyncActive() = 0;
+    // Sets the auxiliary record value (outside the parameter table) to 0.
+    virtual void resetAuxiliaryRecord() = 0;
+    // Makes the parameter of that tag show its value again.
+    virtual void refreshParameter(int32 tag) = 0;
+    // Disables (locked) or enables the transport parameters.
+    virtual void lockControls(bool locked) = 0;
+
+    // The registered device, or null. Any thread.
+    static ITransportDevice* getDevice();
+    // Registers device (null withdraws). Main thread, while the engine's clock is stopped.
+    static void setDevice(ITransportDevice* device);
+
+    // The answers with the defaults above when no device is registered.
+    static bool recordLocked();
+    static double timeUpperBound();
+    static int32 timecodeFlags();
+
+protected:
+    ~ITransportDevice() = default;
+};

@@ -1,0 +1,82 @@
+// `TTimer`, the driver that ticks a clock at a fixed period from a thread of its own, the
+// "Timer" thread, and keeps the process-wide clock reading.
+//
+// A clock (`TClock`) creates one timer, makes itself the client and starts it; the thread then
+// sleeps to t0 + n * period on CLOCK_MONOTONIC (absolute deadlines, so the period does not
+// drift) and calls the client's tick. A tick that comes late is not made up: the thread goes on
+// with the next deadline still ahead, so a stalled tick never turns into a burst. The same
+// tick is given on the main thread when the "Idle" message reaches the current timer, so the
+// client must tolerate ticks from both threads.
+//
+// Start, stop and interval changes belong to the main thread. `stop` asks the thread to end
+// and waits for it up to 1000 ms; a thread still inside a tick after that is given up and left
+// to finish on its own, with everything it touches (its thread object, its stop flag and the
+// client link) kept alive by shared ownership until it ends. The clock reading is an atomic
+// written by whichever thread ticks. Nothing is allocated per tick.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+
+#include <memory>
+
+class TClock;
+
+class TTimer : public CmObject {
+public:
+    FOBJECT_TYPE(TTimer, CmObject)
+
+    // Not running, no thread; the new timer becomes the current one.
+    TTimer(TClock* client, double interval);
+    // Stops the thread as `stop` does, then withdraws this timer if it is the current one.
+    ~TTimer() override;
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+
+    // For "Idle": sets the clock reading and ticks the current timer. Every message counts as
+    // handled.
+    int32 handleMessage(FMessage* message) override;
+    // A stopped timer with this one's time, interval, further values and client.
+    CmObject* clone() const override;
+
+    // Calls the client's tick when the timer runs and has a client.
+    virtual void tick();
+    // The clock to tick; not reference counted. True.
+    virtual bool setClient(TClock* client);
+    // Starts the "Timer" thread at priority `FThread::kHigh` unless running; time and the
+    // second further value become 0 and the clock reading is taken. True.
+    virtual bool start();
+    // Asks the thread to end, waits up to 1000 ms and gives it up after that. True.
+    virtual bool stop();
+    // False: the time is the client's to keep.
+    virtual bool setTime(double time);
+    // Stores the interval, restarting a running timer with it. An interval that is not finite
+    // and above 0 is refused (false) and changes nothing.
+    virtual bool setInterval(double seconds);
+    virtual double getInterval() const { return interval; }
+    virtual double getTime() const { return time; }
+    // The clock reading in seconds (CLOCK_MONOTONIC at full resolution, as last taken).
+    virtual double getClockSeconds() const;
+
+    bool isRunning() const;
+    TClock* getClient() const;
+
+    // The sleep period the thread uses for an interval: whole milliseconds, truncated; at least
+    // 1 ms (a 0 ms period would spin) and at most a day.
+    static int32 getPeriodMilliseconds(double interval);
+    // The timer that "Idle" ticks, or null. Main thread.
+    static TTimer* getCurrentTimer();
+    // Reads CLOCK_MONOTONIC into the process-wide clock reading.
+    static void takeClockReading();
+
+    // What the timer and its thread share; defined in the source file.
+    struct Link;
+    class Thread;
+
+private:
+    double time = 0.0;
+    double interval = 0.0;
+    double further1 = 0.0;
+    double further2 = 0.0;
+    std::shared_ptr<Link> link;
+    std::shared_ptr<Thread> thread;
+};
