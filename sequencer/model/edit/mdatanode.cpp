@@ -7,13 +7,19 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/tlivemaps.h"
+#include "sequencer/model/time/tsignaturetrack.h"
+#include "sequencer/model/time/ttempotrack.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 CMOBJECT_REGISTER(MDataNode, CmObject, 0)
@@ -186,7 +192,8 @@ void MDataNode::setRoot(MRoot* newRoot) {
     // Changes made while detached are dropped (no root is set, so only the flags go).
     if (newRoot) onChangeDelivered(1);
     root = newRoot;
-    if (root && timeDomain.type == TTimeDomain::kSeconds - 1) bindMusicalDomain();
+    if (root && timeDomain.type == TTimeDomain::kMusicalTicks)
+        timeDomain.setMusical(root->getTempoTrack(), root->getSignatureTrack(), TTimeDomain::kMusicalTicks);
     AccessorHold walk(*this, kUnlocked);
     while (MEvent* event = walk.next()) event->setRoot(root);
 }
@@ -395,20 +402,81 @@ void MDataNode::reportChangeRange(MEvent*) {
     // project seconds; with no contexts there is nothing to extend.
 }
 
-void MDataNode::bindMusicalDomain() {}
-
-bool MDataNode::load(CmArchive&) {
-    return false;
+// Ticks and bars alike carry their two maps: a bars domain has no period to write.
+bool MDataNode::saveLocalDomain(CmArchive& archive) const {
+    FStream* stream = archive.getStream();
+    if (!stream || !stream->writeInt32(timeDomain.type)) return false;
+    if (timeDomain.isMusical())
+        return stream->writeUInt64(TLiveMaps::keyOf(timeDomain.tempoTrack)) &&
+               stream->writeUInt64(TLiveMaps::keyOf(timeDomain.signatureTrack));
+    return stream->writeDouble(1.0 / timeDomain.period);
 }
 
-bool MDataNode::save(CmArchive&) {
-    return false;
+bool MDataNode::loadLocalDomain(CmArchive& archive, TTimeDomain& domain) {
+    FStream* stream = archive.getStream();
+    int32 type = 0;
+    if (!stream || !stream->readInt32(type)) return false;
+    if (TTimeDomain::isMusicalType(type)) {
+        uint64 tempoKey = 0;
+        uint64 signatureKey = 0;
+        if (!stream->readUInt64(tempoKey) || !stream->readUInt64(signatureKey)) return false;
+        // Keys name maps of this process that are still alive; a key of a map that has gone (or
+        // never was) finds nothing, and the domain falls back to seconds.
+        TTempoTrack* tempo = TLiveMaps::findTempoTrack(tempoKey);
+        TSignatureTrack* signature = TLiveMaps::findSignatureTrack(signatureKey);
+        const bool found = tempo && signature;
+        if (found)
+            domain.setMusical(tempo, signature, type);
+        else
+            domain.setType(TTimeDomain::kSeconds, 1.0);
+        if (tempo) tempo->release();
+        if (signature) signature->release();
+        return found;
+    }
+    double rate = 0.0;
+    if (!stream->readDouble(rate)) return false;
+    if (!std::isfinite(rate) || rate <= 0.0 || !std::isfinite(1.0 / rate)) return false;
+    domain.setType(type, rate);
+    return true;
 }
 
-bool MDataNode::storeAttributes(FAttributes&) {
-    return false;
+bool MDataNode::load(CmArchive& archive) {
+    nodeFlags &= ~NodePriorityCached;
+    String loadedName;
+    if (!loadedName.readFromArchive(archive)) {
+        archive.checkStream();
+        return false;
+    }
+    TTimeDomain loadedDomain(timeDomain);
+    const bool domainRead =
+        CopyModeFlags::inMemoryClone ? loadLocalDomain(archive, loadedDomain) : loadedDomain.load(archive);
+    if (archive.checkStream() != 0) return false;
+    // A domain that could not be read keeps the node's name; the domain is what its reader left
+    // (unchanged, or seconds when the maps it names are missing).
+    timeDomain = loadedDomain;
+    if (!domainRead) return false;
+    name = loadedName;
+    return true;
 }
 
-bool MDataNode::restoreAttributes(FAttributes&) {
-    return false;
+bool MDataNode::save(CmArchive& archive) {
+    if (!name.writeToArchive(archive)) {
+        archive.checkStream();
+        return false;
+    }
+    const bool written = CopyModeFlags::inMemoryClone ? saveLocalDomain(archive) : timeDomain.save(archive);
+    return archive.checkStream() == 0 && written;
+}
+
+bool MDataNode::storeAttributes(FAttributes& attributes) {
+    if (!name.isEmpty()) attributes.setString("Name", name);
+    return timeDomain.storeAttributes(attributes, "Domain");
+}
+
+bool MDataNode::restoreAttributes(FAttributes& attributes) {
+    nodeFlags &= ~NodePriorityCached;
+    String restored;
+    if (!attributes.getString("Name", restored)) restored.assign(static_cast<const char16*>(nullptr));
+    name = restored;
+    return timeDomain.restoreAttributes(attributes, "Domain");
 }

@@ -209,7 +209,10 @@ private:
     void collectUpdateContexts(CmLinkedList& list);
     // Extends the dirty ranges of the tracks of the cached contexts by the range of event.
     void reportChangeRange(MEvent* event);
-    void bindMusicalDomain();
+    // The process-local form of the domain: the type, then the live-map keys of a musical
+    // domain or the units per second of a linear one.
+    bool saveLocalDomain(CmArchive& archive) const;
+    static bool loadLocalDomain(CmArchive& archive, TTimeDomain& domain);
     bool readPriorityAttribute(const char8* key, int64& value) const;
 
     CmOrderedArray* attributes = nullptr;

@@ -13,9 +13,13 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/tconstantmaps.h"
+#include "sequencer/model/time/tsignaturetrack.h"
+#include "sequencer/model/time/ttempotrack.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -439,6 +443,217 @@ TEST(MDataNodeTest, pointEventsDirtyUntilTheNextOfTheirClass) {
     list.setOwnership(CmContainer::kOwning);
     list.removeAll();
     events[3]->release();
+}
+
+// A node's binary form read back into a fresh node; false when the load answers false.
+bool roundTrip(MDataNode& source, MDataNode& target) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        if (!source.save(writer)) return false;
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    return target.load(reader);
+}
+
+// Sets the in-memory clone flag for one scope.
+struct InMemoryClone {
+    explicit InMemoryClone(bool on) { CopyModeFlags::inMemoryClone = on; }
+    ~InMemoryClone() { CopyModeFlags::inMemoryClone = false; }
+};
+
+TEST(MDataNodeTest, binaryFormKeepsNameAndLinearDomainInBothForms) {
+    struct Case {
+        const char16* name;
+        int32 type;
+        double rate;
+    };
+    const Case cases[] = {
+        {u"Drums", TTimeDomain::kSeconds, 1.0},
+        {u"", TTimeDomain::kSamples, 48000.0},
+        {u"Bass \u00e9", TTimeDomain::kFrames2997Drop, 0.0},
+        {u"Film", TTimeDomain::kFeetFrames35mm, 0.0},
+    };
+    for (bool inMemory : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << (inMemory ? " in memory" : " archive"));
+            InMemoryClone flag(inMemory);
+            MDataNode source(c.name);
+            source.setTimeDomain(TTimeDomain(c.type, c.rate));
+            MDataNode target;
+            target.setNodeFlags(MDataNode::NodePriorityCached, true);
+            ASSERT_TRUE(roundTrip(source, target));
+            EXPECT_EQ(nameOf(target), nameOf(source));
+            EXPECT_EQ(target.getTimeDomain().type, c.type);
+            EXPECT_DOUBLE_EQ(target.getTimeDomain().period, source.getTimeDomain().period);
+            EXPECT_FALSE(target.hasNodeFlag(MDataNode::NodePriorityCached));
+        }
+    }
+}
+
+TEST(MDataNodeTest, inMemoryFormNamesLiveMapsByKeyOnly) {
+    InMemoryClone flag(true);
+    auto* tempo = new TSingleTempoTrack(100.0f);
+    auto* signature = new TSimpleSignatureTrack(3, 4);
+    for (int32 type : {TTimeDomain::kMusicalTicks, TTimeDomain::kMusicalBars}) {
+        SCOPED_TRACE(type);
+        MDataNode source(u"Musical");
+        source.setTimeDomain(TTimeDomain(tempo, signature, type));
+        MDataNode target;
+        ASSERT_TRUE(roundTrip(source, target));
+        EXPECT_EQ(target.getTimeDomain().type, type);
+        EXPECT_EQ(target.getTimeDomain().tempoTrack, static_cast<TTempoTrack*>(tempo));
+        EXPECT_EQ(target.getTimeDomain().signatureTrack, static_cast<TSignatureTrack*>(signature));
+    }
+
+    // Once the maps are gone their keys find nothing: the domain reads as seconds, and no address
+    // from the bytes is ever followed.
+    FMemoryStream stream;
+    {
+        MDataNode source(u"Musical");
+        source.setTimeDomain(TTimeDomain(tempo, signature));
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(source.save(writer));
+    }
+    tempo->release();
+    signature->release();
+    stream.rewind();
+    MDataNode target;
+    CmBinaryArchive reader(&stream, false);
+    EXPECT_FALSE(target.load(reader));
+    EXPECT_EQ(target.getTimeDomain().type, TTimeDomain::kSeconds);
+    EXPECT_EQ(target.getTimeDomain().tempoTrack, nullptr);
+}
+
+// The bytes of the in-memory form: the name record, then the domain.
+std::string inMemoryBytes(int32 type, const std::string& tail) {
+    FMemoryStream stream;
+    String(u"N").writeToStream(stream);
+    stream.writeInt32(type);
+    std::string bytes(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    return bytes + tail;
+}
+
+std::string doubleBytes(double value) {
+    FMemoryStream stream;
+    stream.writeDouble(value);
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+TEST(MDataNodeTest, craftedInMemoryFormsFailAndKeepTheNode) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"rate 0", inMemoryBytes(TTimeDomain::kSamples, doubleBytes(0.0))},
+        {"negative rate", inMemoryBytes(TTimeDomain::kSamples, doubleBytes(-48000.0))},
+        {"rate NaN", inMemoryBytes(TTimeDomain::kSamples, doubleBytes(std::nan("")))},
+        {"rate infinite", inMemoryBytes(TTimeDomain::kSeconds, doubleBytes(INFINITY))},
+        {"rate below the smallest period", inMemoryBytes(TTimeDomain::kSamples, doubleBytes(1e-310))},
+        {"rate cut off", inMemoryBytes(TTimeDomain::kSamples, doubleBytes(48000.0).substr(0, 5))},
+        {"map keys cut off", inMemoryBytes(TTimeDomain::kMusicalTicks, std::string(12, '\x01'))},
+        {"unknown map keys", inMemoryBytes(TTimeDomain::kMusicalTicks, std::string(16, '\x7f'))},
+        {"type cut off", inMemoryBytes(0, "").substr(0, 7)},
+        {"name cut off", std::string("\x10\0\0\0ab", 6)},
+    };
+    InMemoryClone flag(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FMemoryStream stream;
+        stream.writeRaw(c.bytes.data(), int64(c.bytes.size()));
+        stream.rewind();
+        MDataNode node(u"Kept");
+        node.setTimeDomain(TTimeDomain(TTimeDomain::kSamples, 44100.0));
+        CmBinaryArchive reader(&stream, false);
+        EXPECT_FALSE(node.load(reader));
+        EXPECT_TRUE(std::isfinite(TTimeDomain::convert(node.getTimeDomain(), gSecondsDomain, 1.0)));
+        EXPECT_EQ(nameOf(node), "Kept");
+        const bool mapsMissing = std::string(c.name) == "unknown map keys";
+        EXPECT_EQ(node.getTimeDomain().type, mapsMissing ? TTimeDomain::kSeconds : TTimeDomain::kSamples);
+    }
+}
+
+TEST(MDataNodeTest, attributeFormWritesNameOnlyWhenSetAndNeedsTheDomain) {
+    struct Case {
+        const char16* name;
+        bool expectName;
+    };
+    for (const Case& c : {Case{u"Vocals", true}, Case{u"", false}}) {
+        MDataNode source(c.name);
+        source.setTimeDomain(TTimeDomain(TTimeDomain::kFrames25, 0.0));
+        FAttributes attributes;
+        ASSERT_TRUE(source.storeAttributes(attributes));
+        EXPECT_EQ(attributes.contains("Name"), c.expectName);
+        ASSERT_NE(attributes.getAttributes("Domain"), nullptr);
+        MDataNode target(u"Old");
+        target.setNodeFlags(MDataNode::NodePriorityCached, true);
+        EXPECT_TRUE(target.restoreAttributes(attributes));
+        EXPECT_EQ(nameOf(target), nameOf(source));
+        EXPECT_EQ(target.getTimeDomain().type, TTimeDomain::kFrames25);
+        EXPECT_FALSE(target.hasNodeFlag(MDataNode::NodePriorityCached));
+    }
+    FAttributes noDomain;
+    noDomain.setString("Name", ConstString(u"Only"));
+    MDataNode node;
+    EXPECT_FALSE(node.restoreAttributes(noDomain));
+    EXPECT_EQ(nameOf(node), "Only");
+    EXPECT_EQ(node.getTimeDomain().type, TTimeDomain::kSeconds);
+}
+
+// A track that answers one of the maps, as the project's tempo and signature tracks do.
+class MapTrack : public MTrackEvent {
+public:
+    FOBJECT_TYPE(MapTrack, MTrackEvent)
+
+    MapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
+    TTempoTrack* getTempoMap() override { return tempo; }
+    TSignatureTrack* getSignatureMap() override { return signature; }
+
+private:
+    TTempoTrack* tempo;
+    TSignatureTrack* signature;
+};
+
+TEST(MDataNodeTest, attachingBindsATicksDomainToTheRootMaps) {
+    auto* tempo = new TSingleTempoTrack(120.0f);
+    auto* signature = new TSimpleSignatureTrack(3, 4);
+    auto* tempoTrack = new MapTrack(tempo, nullptr);
+    auto* signatureTrack = new MapTrack(nullptr, signature);
+    struct Case {
+        const char* name;
+        TTimeDomain domain;
+        bool expectBound;
+    };
+    const Case cases[] = {
+        {"ticks", TTimeDomain(nullptr, nullptr, TTimeDomain::kMusicalTicks), true},
+        {"bars", TTimeDomain(nullptr, nullptr, TTimeDomain::kMusicalBars), false},
+        {"seconds", TTimeDomain(), false},
+        {"samples", TTimeDomain(TTimeDomain::kSamples, 48000.0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.root->setTempoTrack(tempoTrack);
+        project.root->setSignatureTrack(signatureTrack);
+        auto* node = new VectorNode(u"Part");
+        node->setTimeDomain(c.domain);
+        node->setRoot(project.root);
+        const TTimeDomain& domain = node->getTimeDomain();
+        EXPECT_EQ(domain.type, c.domain.type);
+        EXPECT_EQ(domain.tempoTrack, c.expectBound ? static_cast<TTempoTrack*>(tempo) : nullptr);
+        EXPECT_EQ(domain.signatureTrack, c.expectBound ? static_cast<TSignatureTrack*>(signature) : nullptr);
+        if (c.expectBound) {
+            EXPECT_DOUBLE_EQ(TTimeDomain::convert(domain, gSecondsDomain, 960.0), 1.0);
+        }
+        node->setRoot(nullptr);
+        node->release();
+    }
+    tempoTrack->release();
+    signatureTrack->release();
+    tempo->release();
+    signature->release();
 }
 
 } // namespace
