@@ -270,10 +270,25 @@ TYPED_TEST(AccessorTest, storedFormsKeepTheStoredOrder) {
     EXPECT_EQ(startsOf(*loaded), expected);
     loaded->release();
 
-    FAttributes attributes;
-    EXPECT_TRUE(this->node->storeAttributes(attributes));
+    // The tree goes through its stored form, as a file holds it: the live events stay with the
+    // node that stored them.
+    auto* stored = new FAttributes;
+    EXPECT_TRUE(this->node->storeAttributes(*stored));
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(stored->save(writer));
+    }
+    stored->release();
+    stream.rewind();
+    auto* read = new FAttributes;
+    {
+        CmBinaryArchive reader(&stream, false);
+        EXPECT_TRUE(read->load(reader));
+    }
     auto* restored = new CountingNode<TypeParam>;
-    EXPECT_TRUE(restored->restoreAttributes(attributes));
+    EXPECT_TRUE(restored->restoreAttributes(*read));
+    read->release();
     EXPECT_EQ(startsOf(*restored), expected);
     restored->release();
 }
