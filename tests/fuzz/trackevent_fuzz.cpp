@@ -1,0 +1,74 @@
+// Track events from outside data, as projects and in-memory copies store them: the input is read
+// as a track in its binary archive form (`MTrackEvent::load`) and, separately, as an attribute
+// tree in its binary form whose values are restored into a track
+// (`MTrackEvent::restoreAttributes`). Whatever was taken must have a finite delay; it is then
+// written again and read back.
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+MTrackEvent* asTrack(CmObject* object) {
+    return object && object->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(object) : nullptr;
+}
+
+void check(const MTrackEvent& track) {
+    if (!std::isfinite(track.getDelay())) std::abort();
+}
+
+void writeAndReadBack(MTrackEvent* track) {
+    FMemoryStream saved;
+    bool written = false;
+    {
+        CmBinaryArchive writer(&saved, true);
+        written = writer.writeObject(track);
+    }
+    if (!written) return;
+    saved.rewind();
+    CmBinaryArchive reader(&saved, false);
+    CmObject* again = reader.readObject("MTrackEvent");
+    if (MTrackEvent* back = asTrack(again)) check(*back);
+    if (again) again->release();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        FMemoryStream input;
+        fuzz::fill(input, data, size);
+        CmObject* object = nullptr;
+        {
+            CmBinaryArchive reader(&input, false);
+            object = reader.readObject("MTrackEvent");
+        }
+        if (MTrackEvent* track = asTrack(object)) {
+            check(*track);
+            writeAndReadBack(track);
+        }
+        if (object) object->release();
+    }
+    {
+        FMemoryStream input;
+        fuzz::fill(input, data, size);
+        auto* tree = new FAttributes;
+        {
+            CmBinaryArchive reader(&input, false);
+            tree->load(reader);
+        }
+        auto* track = new MTrackEvent;
+        track->restoreAttributes(*tree);
+        tree->release();
+        check(*track);
+        FAttributes again;
+        track->storeAttributes(again);
+        writeAndReadBack(track);
+        track->release();
+    }
+    return 0;
+}
