@@ -326,7 +326,7 @@ MTrackEvent* fromArchive(const std::string& bytes) {
 
 TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     Held held;
-    auto* track = held(new MTrackEvent);
+    auto* track = held(new MTrackEvent(held(new MDataNode(u"Content"))));
     track->setStart(3.0);
     track->setHeight(50);
     track->setDelay(0.25);
@@ -342,6 +342,9 @@ TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     EXPECT_EQ(back->getHeight(), 50);
     EXPECT_EQ(back->getDelay(), 0.25);
     EXPECT_EQ(back->getFlags(), MEvent::kMuted | MEvent::kSelected);
+    ASSERT_NE(back->getDataNode(), nullptr);
+    EXPECT_EQ(back->getDataNode()->getName().text8(), std::string("Content"));
+    EXPECT_EQ(back->getDataNode()->getUsers().getFirst(), back);
     EXPECT_EQ(back->findAttribute(kLExp), nullptr);
     EXPECT_EQ(back->findAttribute(kAuto), nullptr);
 }
