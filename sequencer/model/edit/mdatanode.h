@@ -102,10 +102,13 @@ public:
     // of `FObject`).
     void notifyChanged(int32 message) override;
     void notifyChangedLater(int32 message) override;
-    // Resets the update flags once a change was delivered (see the source for the track's part).
+    // Resets the update flags once a change was delivered; a primary track user is told
+    // "UpdateDone" and its dirty range is cleared under the root's writer lock.
     void onChangeDelivered(int32 message) override;
     // The name, then the time domain (the process-local form while the in-memory clone flag is
-    // set). True when the archive reports no error.
+    // set, naming maps by their live-map keys). True when the archive reports no error. A load
+    // whose domain cannot be read answers false and keeps the name; a domain whose maps are not
+    // live any more reads as seconds.
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
     // "Name" (only when not empty) and the domain under "Domain".
