@@ -367,6 +367,20 @@ TEST(MDataNodeTest, attachingDropsEarlierChangesAndLeavingARootUnqueues) {
     EXPECT_EQ(inner->getRoot(), nullptr);
     EXPECT_FALSE(project.root->hasPendingUpdates());
 
+    // Moving straight to another root leaves the first root's queue and drops what was pending.
+    Project other;
+    other.deliver();
+    node->setRoot(project.root);
+    node->setName(u"Moving");
+    node->setRoot(other.root);
+    EXPECT_FALSE(project.root->hasPendingUpdates());
+    EXPECT_EQ(node->getUpdateFlags(), 0u);
+    EXPECT_EQ(inner->getRoot(), other.root);
+    node->setName(u"Moved");
+    EXPECT_TRUE(other.root->hasPendingUpdates());
+    other.deliver();
+    node->setRoot(nullptr);
+
     // A node released while it is queued lives until the pass has delivered it.
     node->setRoot(project.root);
     node->setName(u"Gone");
