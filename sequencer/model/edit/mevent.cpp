@@ -11,6 +11,7 @@
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/ttimedomain.h"
 
 #include <cmath>
@@ -54,8 +55,17 @@ int32 MEvent::compare(const CmObject* other) const {
 
 namespace {
 
+// Entries marked not stored are never written; during the deep copy of a track those marked not
+// copied are left out as well.
 bool isStoredEntry(const FAttributeValue* entry) {
-    return !entry->hasMark(FAttributeValue::kNotStored) && !entry->hasMark(FAttributeValue::kPointer);
+    if (entry->hasMark(FAttributeValue::kNotStored) || entry->hasMark(FAttributeValue::kPointer))
+        return false;
+    return !(CopyModeFlags::options & CopyModeFlags::kDeepCopy) ||
+           !entry->hasMark(FAttributeValue::kNotCopied);
+}
+
+bool attributesOnly() {
+    return (CopyModeFlags::storeMode & CopyModeFlags::kAttributesOnly) != 0;
 }
 
 // An attribute entry's smallest binary form: its id and its flag word.
@@ -166,11 +176,13 @@ bool MEvent::save(CmArchive& archive) {
 }
 
 bool MEvent::storeAttributes(FAttributes& tree) {
-    if (const uint32 stored = storedFlags()) tree.setInt("Flags", int64(stored));
-    tree.setFloat("Start", getStart());
-    tree.setFloat("Length", getLength());
-    const double offset = getOffset();
-    if (offset != 0.0 || std::isnan(offset)) tree.setFloat("Offset", offset);
+    if (!attributesOnly()) {
+        if (const uint32 stored = storedFlags()) tree.setInt("Flags", int64(stored));
+        tree.setFloat("Start", getStart());
+        tree.setFloat("Length", getLength());
+        const double offset = getOffset();
+        if (offset != 0.0 || std::isnan(offset)) tree.setFloat("Offset", offset);
+    }
     tree.storeAdditionalAttributes(&attributes);
     return true;
 }
@@ -178,6 +190,11 @@ bool MEvent::storeAttributes(FAttributes& tree) {
 bool MEvent::restoreAttributes(FAttributes& tree) {
     // As in load: only storable flag bits are taken, and a start or length that is not finite is
     // not applied (the result is then false).
+    if (attributesOnly()) {
+        // Only entries with ids the event does not have yet are taken.
+        tree.restoreAdditionalAttributes(&attributes, "Additional Attributes", true);
+        return true;
+    }
     bool ok = true;
     int64 stored = 0;
     if (tree.getInt("Flags", stored)) flags |= uint32(stored) & getStorableFlags();
