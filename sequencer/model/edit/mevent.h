@@ -74,6 +74,8 @@ public:
 
     // Start order: -1 when this start is less than the other event's, 1 when greater, 0 when
     // equal, when either start is not a number, or when other is no event.
+    // Each event class makes its own copies.
+    CmObject* clone() const override = 0;
     int32 compare(const CmObject* other) const override;
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
