@@ -226,6 +226,10 @@ public:
     // The upper length limit: thirty days.
     static constexpr double kMaxLength = 2592000.0;
 
+protected:
+    // The additional attribute list member, for kinds that store it in a form of their own.
+    CmOrderedArray** getAttributeListMember() { return &attributes; }
+
 private:
     // The flags of the stored forms: those of getStorableFlags, as 16 bits.
     uint32 storedFlags() const;

@@ -69,16 +69,24 @@ tresult TSimpleSignatureTrack::queryInterface(const TUID& iid, void** obj) {
     return answer<TSignatureTrack>(this, iid, obj);
 }
 
-int64 TSimpleSignatureTrack::getBeatLength() const {
-    const int64 beat = denominator == 0 ? 0 : 1920 / denominator;
+int64 TSimpleSignatureTrack::beatLengthOf(int32 numerator, int32 denominator) {
+    const int64 beat = denominator == 0 ? 0 : 1920 / int64(denominator);
     const int64 bar = beat * numerator;
     return beat < 1 || bar < 1 ? 480 : beat;
 }
 
-int64 TSimpleSignatureTrack::getBarLength() const {
-    const int64 beat = denominator == 0 ? 0 : 1920 / denominator;
+int64 TSimpleSignatureTrack::barLengthOf(int32 numerator, int32 denominator) {
+    const int64 beat = denominator == 0 ? 0 : 1920 / int64(denominator);
     const int64 bar = beat * numerator;
     return beat < 1 || bar < 1 ? 1920 : bar;
+}
+
+int64 TSimpleSignatureTrack::getBeatLength() const {
+    return beatLengthOf(numerator, denominator);
+}
+
+int64 TSimpleSignatureTrack::getBarLength() const {
+    return barLengthOf(numerator, denominator);
 }
 
 bool TSimpleSignatureTrack::getBarInfo(double position, TBarInfo& out) {

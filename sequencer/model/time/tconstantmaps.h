@@ -96,6 +96,11 @@ public:
     // The lengths in ticks that the arithmetic uses (see the class comment).
     int64 getBeatLength() const;
     int64 getBarLength() const;
+    // The same rule for any signature, shared by every signature map: beats of 1920 / denominator
+    // ticks (integer division first), bars of numerator beats, and 480 / 1920 when either would
+    // be shorter than one tick. Never 0.
+    static int64 beatLengthOf(int32 numerator, int32 denominator);
+    static int64 barLengthOf(int32 numerator, int32 denominator);
     uint64 getLiveKey() const { return liveKey.get(); }
 
 protected:
