@@ -1,5 +1,7 @@
 #include "sequencer/model/time/tconstantmaps.h"
 
+#include "sequencer/model/time/ttemposegment.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -181,8 +183,12 @@ double TLocalTempoTrack::rampCoefficients(const Point& p, const Point& q, double
     const double a = secondsPerQuarterToTempo(p.secondsPerQuarter);
     const double b = secondsPerQuarterToTempo(q.secondsPerQuarter);
     const double distance = q.ticks - p.ticks;
-    slope = distance == 0.0 ? 0.0 : (b - a) * kTicksPerQuarter / distance;
-    intercept = a - slope * p.ticks / kTicksPerQuarter;
+    if (distance == 0.0) {
+        slope = 0.0;
+        intercept = a;
+    } else {
+        TTempoSegment::rampLine(p.ticks, a, q.ticks, b, slope, intercept);
+    }
     return distance;
 }
 
@@ -196,14 +202,11 @@ double TLocalTempoTrack::positionToTime(double t) {
         if (r && t >= r->ticks) continue;
         // A ramp without tick distance has no slope; it is read as a jump.
         if (!r || r->kind == 0 || (r->kind == 1 && r->ticks == q.ticks))
-            return q.seconds + (t - q.ticks) * q.secondsPerQuarter / kTicksPerQuarter;
+            return TTempoSegment::jumpTime(q.ticks, q.seconds, q.secondsPerQuarter, t);
         if (r->kind != 1) return t / kTicksPerQuarter * 120.0;
         double k = 0.0, a0 = 0.0;
         rampCoefficients(q, *r, k, a0);
-        if (k == 0.0) return q.seconds + (t - q.ticks) * (60.0 / a0) / kTicksPerQuarter;
-        return q.seconds +
-               (std::log(k / kTicksPerQuarter * t + a0) - std::log(k / kTicksPerQuarter * q.ticks + a0)) *
-                   60.0 / k;
+        return q.seconds + TTempoSegment::rampDuration(k, a0, q.ticks, t);
     }
     return 60.0 / tempo * t / kTicksPerQuarter;
 }
@@ -216,20 +219,14 @@ double TLocalTempoTrack::timeToPosition(double s) {
         if (s < q.seconds) break;
         const Point* r = i + 1 < list.size() ? &list[i + 1] : nullptr;
         if (r && s >= r->seconds) continue;
-        if (!r) return (s - q.seconds) / q.secondsPerQuarter * kTicksPerQuarter + q.ticks;
+        if (!r) return TTempoSegment::jumpPosition(q.ticks, q.seconds, q.secondsPerQuarter, s);
         double result = 0.0;
         if (r->kind == 0 || (r->kind == 1 && r->ticks == q.ticks)) {
-            result = (s - q.seconds) / q.secondsPerQuarter * kTicksPerQuarter + q.ticks;
+            result = TTempoSegment::jumpPosition(q.ticks, q.seconds, q.secondsPerQuarter, s);
         } else if (r->kind == 1) {
             double k = 0.0, a0 = 0.0;
             rampCoefficients(q, *r, k, a0);
-            if (k == 0.0) {
-                result = (s - q.seconds) * (a0 * kTicksPerQuarter) / 60.0 + q.ticks;
-            } else {
-                const double a1 =
-                    std::exp(std::log(k / kTicksPerQuarter * q.ticks + a0) + (s - q.seconds) * k / 60.0);
-                result = (a1 - a0) / (k / kTicksPerQuarter);
-            }
+            result = TTempoSegment::rampPosition(k, a0, q.ticks, q.seconds, s);
         } else {
             result = s / 120.0 * kTicksPerQuarter;
         }

@@ -1,0 +1,125 @@
+#include "sequencer/model/time/mtempoevent.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/model/time/mtempotracknode.h"
+
+#include <algorithm>
+#include <cmath>
+
+CMOBJECT_REGISTER(MTempoEvent, MEvent, 0)
+
+namespace {
+
+constexpr const char8* kBpmKey = "BPM";
+constexpr const char8* kOldSecondsKey = "TempoSPB";
+constexpr const char8* kPositionKey = "PPQ";
+constexpr const char8* kTypeKey = "Func";
+
+} // namespace
+
+MTempoEvent::MTempoEvent(double position, float bpm, int32 type)
+    : secondsPerQuarter(secondsPerQuarterOf(bpm)), position(position), tempoType(type) {}
+
+MTempoEvent::MTempoEvent(const MTempoEvent& other)
+    : MEvent(other), ITempoEvent(), secondsPerQuarter(other.secondsPerQuarter), time(other.time),
+      position(other.position), tempoType(other.tempoType) {}
+
+tresult MTempoEvent::queryInterface(const TUID& queried, void** obj) {
+    if (queried == ITempoEvent::iid) {
+        addRef();
+        *obj = static_cast<ITempoEvent*>(this);
+        return kResultOk;
+    }
+    return MEvent::queryInterface(queried, obj);
+}
+
+CmObject* MTempoEvent::clone() const {
+    return new MTempoEvent(*this);
+}
+
+float MTempoEvent::secondsPerQuarterOf(double bpm) {
+    // max (NaN, 1) would keep the NaN; a tempo so fast that its quarter rounds to 0 is mended.
+    return mendSecondsPerQuarter(60.0 / (bpm >= 1.0 ? bpm : 1.0));
+}
+
+float MTempoEvent::mendSecondsPerQuarter(double seconds) {
+    if (!std::isfinite(seconds) || !(seconds > 0.0)) return kDefaultSecondsPerQuarter;
+    if (seconds > double(kMaxSecondsPerQuarter)) return kMaxSecondsPerQuarter;
+    const float stored = float(seconds);
+    // A value so small that it rounds to 0 as float32 is not above 0 any more.
+    return stored > 0.0f ? stored : kDefaultSecondsPerQuarter;
+}
+
+void MTempoEvent::setBpm(float bpm) {
+    secondsPerQuarter = secondsPerQuarterOf(bpm);
+}
+
+float MTempoEvent::getTempo() {
+    return 60.0f / secondsPerQuarter;
+}
+
+int32 MTempoEvent::getIntegerValue() const {
+    return int32(double(60.0f / secondsPerQuarter) * 100.0 + 0.5);
+}
+
+void MTempoEvent::setIntegerValue(int32 hundredths) {
+    secondsPerQuarter = secondsPerQuarterOf(double(hundredths) / 100.0);
+}
+
+void MTempoEvent::reportChange() {
+    MDataNode* node = getParentNode();
+    if (!node || !node->isTypeOf("MTempoTrackNode")) return;
+    auto* tempoNode = static_cast<MTempoTrackNode*>(node);
+    tempoNode->eventChanged(this, false);
+    tempoNode->publishTimes();
+}
+
+tresult MTempoEvent::setTempo(FUnknown*, float bpm, MCommandTarget* target) {
+    // The undoable change through a command target comes with the tempo commands.
+    if (target) return kNotImplemented;
+    setBpm(bpm);
+    reportChange();
+    return kResultOk;
+}
+
+tresult MTempoEvent::setTempoType(FUnknown*, int32 type, MCommandTarget* target) {
+    if (target) return kNotImplemented;
+    tempoType = type;
+    reportChange();
+    return kResultOk;
+}
+
+bool MTempoEvent::storeAttributes(FAttributes& attributes) {
+    attributes.setFloat(kBpmKey, double(60.0f / secondsPerQuarter));
+    attributes.setFloat(kPositionKey, position);
+    if (tempoType != kJump) attributes.setInt(kTypeKey, tempoType);
+    return true;
+}
+
+bool MTempoEvent::restoreAttributes(FAttributes& attributes) {
+    double value = 0.0;
+    if (attributes.getFloat(kBpmKey, value))
+        secondsPerQuarter = secondsPerQuarterOf(value);
+    else if (attributes.getFloat(kOldSecondsKey, value))
+        secondsPerQuarter = mendSecondsPerQuarter(value);
+    else
+        secondsPerQuarter = kDefaultSecondsPerQuarter;
+    bool ok = true;
+    if (attributes.getFloat(kPositionKey, value)) {
+        // A position that is no number would break the map's order.
+        if (std::isfinite(value))
+            position = value;
+        else
+            ok = false;
+    }
+    int64 type = 0;
+    tempoType =
+        attributes.getInt(kTypeKey, type) && type >= INT32_MIN && type <= INT32_MAX ? int32(type) : kJump;
+    time = 0.0;
+    return ok;
+}
+
+MTempoEvent* castToMTempoEvent(FObject* object) {
+    return object && object->isTypeOf("MTempoEvent") ? static_cast<MTempoEvent*>(object) : nullptr;
+}
