@@ -462,8 +462,7 @@ bool MTempoTrackEvent::save(CmArchive& archive) {
 
 bool MTempoTrackEvent::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
-    MTempoTrackNode* node = getTempoNode();
-    if (!stream || !node) return false;
+    if (!stream || !getTempoNode()) return false;
     // The class version of this object, read before a part reads anything of its own.
     const int32 version = archive.getVersion();
     int32 count = 0;
@@ -512,6 +511,12 @@ bool MTempoTrackEvent::load(CmArchive& archive) {
     for (size_t i = 1; i < loaded.size(); i++)
         if (loaded[i]->getStart() < loaded[i - 1]->getStart()) timesUsable = false;
 
+    // The track part may have brought a content node of its own.
+    MTempoTrackNode* node = getTempoNode();
+    if (!node) {
+        dropLoaded();
+        return false;
+    }
     replaceEvents(*node, loaded);
     if (MEvent* first = node->getEvents().eventAt(0)) first->setFlag(kFirstEventMarks, true);
     rehearsalTempo = mendRehearsalTempo(storedTempo);
