@@ -3,21 +3,32 @@
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/project/mroot.h"
 
 MAccessor::MAccessor(int32 mode) : mode(mode) {}
 
 MAccessor::MAccessor(MDataNode* node, int32 mode) : mode(mode) {
     if (node && (mode == kRead || mode == kWrite)) {
         lockedNode = node;
+        lockedRoot = node->getRoot();
+        if (lockedRoot) lockedRoot->addRef();
         node->lockRoot(mode, true);
     }
 }
 
 MAccessor::~MAccessor() {
     if (!lockedNode) return;
-    lockedNode->lockRoot(mode, false);
+    if (lockedNode->getRoot() == lockedRoot) {
+        lockedNode->lockRoot(mode, false);
+    } else if (lockedRoot) {
+        // The node changed roots while the lock was held: the node's own path would reach the
+        // wrong root (or none), so the lock goes straight back to the root it came from. A node
+        // attached only meanwhile took no lock and gives none back.
+        mode == kRead ? lockedRoot->unlockRead() : lockedRoot->unlockWrite();
+    }
     // The write is over: its changes go to the update machinery now that the lock is free.
     if (mode == kWrite && lockedNode->getUpdateFlags() != 0) lockedNode->notifyChangedLater(1);
+    if (lockedRoot) lockedRoot->release();
 }
 
 tresult MAccessor::queryInterface(const TUID& queried, void** obj) {

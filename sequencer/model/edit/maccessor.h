@@ -18,6 +18,7 @@
 class MDataNode;
 class MEvent;
 class MEventFilter;
+class MRoot;
 
 // The event iterator: the accessor's walk seen by code that knows only interfaces. Events come
 // back as their interface root (no reference added); callers query what they need of them.
@@ -93,7 +94,8 @@ public:
 
 protected:
     // Takes the root lock of the mode through the node (modes 0 and 1); the destructor gives it
-    // back and, for a write, passes the node's pending changes on.
+    // back to the root it was taken from, even when the node has moved to another root or left
+    // it meanwhile, and, for a write, passes the node's pending changes on.
     MAccessor(MDataNode* node, int32 mode);
 
     // True when no filter is set or the filter accepts the event.
@@ -105,4 +107,7 @@ protected:
 private:
     // The node whose root lock this accessor holds, null when it holds none.
     MDataNode* lockedNode = nullptr;
+    // The root whose lock was taken (null when the node had none), referenced until the lock is
+    // given back.
+    MRoot* lockedRoot = nullptr;
 };

@@ -9,11 +9,15 @@
 #include "sequencer/model/edit/marraynode.h"
 #include "sequencer/model/edit/meventfilter.h"
 #include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
 #include "tests/support/stackedtestevent.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +195,54 @@ TYPED_TEST(AccessorTest, eachAccessorAndItsCloneHoldALockOfTheirMode) {
         EXPECT_EQ(this->node->held(MDataNode::kWriterLock), 0);
         EXPECT_EQ(this->node->taken[MDataNode::kReaderLock], 2 * c.readers);
         EXPECT_EQ(this->node->taken[MDataNode::kWriterLock], 2 * c.writers);
+    }
+}
+
+// Whether another thread gets the root's writer lock, which it can only while no reader or
+// writer holds it. When it cannot, this thread gives back the lock of heldMode that it still
+// holds, so that the other thread ends.
+bool freeForAnotherThread(MRoot& root, int32 heldMode) {
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        root.lockWrite();
+        taken = true;
+        root.unlockWrite();
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!taken && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool free = taken;
+    if (!free) heldMode == MAccessor::kRead ? root.unlockRead() : root.unlockWrite();
+    other.join();
+    return free;
+}
+
+// The node leaves the root it was locked through while the accessor lives: the lock still goes
+// back to that root, not to the node's new root or nowhere.
+TYPED_TEST(AccessorTest, givesItsLockBackToTheRootItLocked) {
+    this->fill({1.0, 2.0});
+    struct Case {
+        int32 mode;
+        bool toAnotherRoot;
+    };
+    const Case cases[] = {{MAccessor::kRead, true},
+                          {MAccessor::kRead, false},
+                          {MAccessor::kWrite, true},
+                          {MAccessor::kWrite, false}};
+    for (const Case& c : cases) {
+        auto* locked = new MRoot;
+        auto* another = new MRoot;
+        this->node->setRoot(locked);
+        MAccessor* accessor = this->node->newAccessor(c.mode);
+        this->node->setRoot(c.toAnotherRoot ? another : nullptr);
+        accessor->release();
+        EXPECT_TRUE(freeForAnotherThread(*locked, c.mode))
+            << "mode " << c.mode << " moved " << c.toAnotherRoot;
+        EXPECT_TRUE(freeForAnotherThread(*another, c.mode))
+            << "mode " << c.mode << " moved " << c.toAnotherRoot;
+        this->node->setRoot(nullptr);
+        locked->release();
+        another->release();
     }
 }
 
