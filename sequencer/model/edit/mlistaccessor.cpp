@@ -4,6 +4,8 @@
 #include "sequencer/model/edit/meventfilter.h"
 #include "sequencer/model/edit/mlistnode.h"
 
+#include <climits>
+
 namespace {
 
 // Every link of a node's list is an event: the node admits nothing else.
@@ -106,7 +108,9 @@ bool MListAccessor::insertSorted(MEvent* event) {
             MEvent* lastOfRun = e;
             for (MEvent* f = eventOf(e->getNext()); f && f->getStart() == start; f = eventOf(f->getNext()))
                 lastOfRun = f;
-            event->setPriority(lastOfRun->getPriority() + 1);
+            // The highest priority an event can carry stays the highest (it cannot step up).
+            const int32 lastPriority = lastOfRun->getPriority();
+            event->setPriority(lastPriority == INT32_MAX ? lastPriority : lastPriority + 1);
             return events.insertAfter(lastOfRun, event);
         }
         if (start >= eStart) return events.insertAfter(e, event);

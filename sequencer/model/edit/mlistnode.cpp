@@ -77,11 +77,7 @@ MListNode::MListNode(const MListNode& source, MTransferMatrix*) : MDataNode(sour
 }
 
 MListNode::~MListNode() {
-    // An event that outlives the node (a command still holds it) must not point back at it.
-    for (CmIDLink* link = events.getHead(); link; link = link->getNext())
-        if (eventOf(link)->getParentNode() == this) eventOf(link)->setParentNode(nullptr);
-    timeIndex.removeAll();
-    releaseEvents(events);
+    releaseAllEvents();
 }
 
 int32 MListNode::getEventCount() const {
@@ -108,6 +104,11 @@ bool MListNode::removeEvent(MEvent* event) {
 }
 
 void MListNode::releaseAllEvents() {
+    // An event that outlives its release (a command still holds it) must not point back at the
+    // node, and no anchor of the index may outlive the events it names.
+    for (CmIDLink* link = events.getHead(); link; link = link->getNext())
+        if (eventOf(link)->getParentNode() == this) eventOf(link)->setParentNode(nullptr);
+    timeIndex.removeAll();
     releaseEvents(events);
 }
 

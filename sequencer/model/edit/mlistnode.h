@@ -77,7 +77,8 @@ public:
     // Swaps the node's events and name with those of the version.
     virtual bool activateVersion(int32 index);
 
-    // Releases every event without bookkeeping or flags.
+    // Releases every event without bookkeeping or flags; the events lose this node as their
+    // holding node and the time index is emptied with them.
     void releaseAllEvents();
     // Rebuilds the time index when a change made it stale (nothing while the primary user records).
     void rebuildIndex();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ TEST_F(ListNodeTest, ordersEqualStartsByStackingKind) {
          {9, 1, 5}},
         {"earlier starts go to the head", {{5, S, 0, 0}, {3, S, 0, 0}, {1, S, 0, 0}}, {2, 1, 0}, {}},
         {"equal to the head's start", {{2, P, 5, 0}, {2, P, 1, 0}}, {1, 0}, {5, 1}},
+        {"the highest priority cannot step up",
+         {{1, P, INT32_MAX, 0}, {1, P, INT32_MAX, 0}},
+         {0, 1},
+         {INT32_MAX, INT32_MAX}},
         {"step up after the whole run",
          {{1, P, 4, 0}, {2, P, 0, 0}, {1, P, 4, 0}, {1, P, 4, 0}},
          {0, 2, 3, 1},
@@ -133,6 +138,24 @@ TEST_F(ListNodeTest, indexAnchorsEveryTwoHundredthEventAndSeeksThroughThem) {
     EXPECT_EQ(reader.current()->getStart(), 200.0);
     ASSERT_EQ(node->getTimeIndex().count(), 2);
     EXPECT_EQ(node->getTimeIndex().at(0), early);
+}
+
+// Releasing every event leaves no anchor behind, and an event someone else still holds no longer
+// names the node as its holder.
+TEST_F(ListNodeTest, releasingAllEventsDropsTheIndexAndTheHoldingNode) {
+    const std::vector<MEvent*> events = fillEvenly(401);
+    MListAccessor(node, MListAccessor::kRead).seek(300.0);
+    ASSERT_EQ(node->getTimeIndex().count(), 3);
+    MEvent* kept = events[200];
+    kept->addRef();
+    node->releaseAllEvents();
+    EXPECT_EQ(node->getEventCount(), 0);
+    EXPECT_EQ(kept->getParentNode(), nullptr);
+    kept->release();
+    ASSERT_EQ(node->getTimeIndex().count(), 0);
+    MListAccessor reader(node, MListAccessor::kRead);
+    reader.seek(300.0);
+    EXPECT_TRUE(reader.isDone());
 }
 
 TEST_F(ListNodeTest, seekFromAfterStopsOnTheLastOfEqualStarts) {
