@@ -132,6 +132,10 @@ public:
     // The state lock, for readers of several fields at once.
     void lock();
     void unlock();
+    // True when the calling thread holds the UI controller's lock but not the state lock, so
+    // that taking the state or event lock now could deadlock with the tick. Debug builds
+    // assert that it is false wherever the engine takes those locks.
+    bool wouldInvertUiLockOrder() const;
 
     // --- the engine's steps ---
 
@@ -199,8 +203,13 @@ public:
     void setTimeFormat(int32 type);
     const TTimeDomain& getTimeFormat() const { return timeFormat; }
     const TTimeDomain& getMusicalDomain() const { return musicalDomain; }
+    // False, changing nothing, for a rate that is not finite and above 0.
     bool setSampleRate(double rate);
     double getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+    // The process-wide pull factor; a change re-applies the time format.
+    void setPullFactor(double factor);
+    double getPullFactor() const;
+    double getEffectiveSampleRate() const;
     bool setFrameRateType(int32 type);
     int32 getFrameRateType() const { return frameRateType; }
     double getFramesPerSecond() const;
@@ -234,8 +243,10 @@ public:
 
     // --- tempo and signature on the current maps ---
 
-    TTempoTrack* getTempoTrack() const { return tempoTrack; }
-    TSignatureTrack* getSignatureTrack() const { return signatureTrack; }
+    // The current maps; no reference added. Valid on the main thread, under the state lock or
+    // within the caller's read section (a replaced map is released once readers left it).
+    TTempoTrack* getTempoTrack() const { return tempoTrack.load(std::memory_order_acquire); }
+    TSignatureTrack* getSignatureTrack() const { return signatureTrack.load(std::memory_order_acquire); }
     double secondsToTicks(double seconds) const;
     double ticksToSeconds(double ticks) const;
     // Quarter notes per minute at that time.
@@ -263,7 +274,8 @@ private:
     void doStart();
     void doStartAt();
     void doLocate();
-    void stopAtEnd();
+    // False while the record lock keeps the take going: the stop waits.
+    bool stopAtEnd();
     bool advanceSegments(double target, bool offline);
     void firePassedEvents(bool strictlyBefore);
     void removeOneShotEvents();
@@ -287,7 +299,7 @@ private:
     Lists* lists = nullptr;
 
     // Queue lock (the queue is in lists) and the request.
-    FLock queueLock{"TransportQueueLock"};
+    mutable FLock queueLock{"TransportQueueLock"};
     std::atomic<int32> requested{kStopRequested};
     // Event lock (the event list is in lists).
     FLock eventLock{"TransportEventLock"};
@@ -298,6 +310,8 @@ private:
     FLock stateLock{"TransportStateLock"};
     std::atomic<std::thread::id> stateOwner{};
     int32 stateDepth = 0;
+    // processCommands is running (state lock held).
+    bool processing = false;
 
     TTime position;
     TTime locateTarget;
@@ -332,8 +346,8 @@ private:
     ITransportClockSource* clockSource = nullptr;
     // Replaced only under the state lock; the conversion getters read it without one.
     std::atomic<IReferenceClock*> referenceClock{nullptr};
-    TTempoTrack* tempoTrack = nullptr;
-    TSignatureTrack* signatureTrack = nullptr;
+    std::atomic<TTempoTrack*> tempoTrack{nullptr};
+    std::atomic<TSignatureTrack*> signatureTrack{nullptr};
     TTempoTrack* defaultTempoTrack = nullptr;
     TSignatureTrack* defaultSignatureTrack = nullptr;
     std::atomic<double> sampleRate{44100.0};
