@@ -263,10 +263,51 @@ TEST_F(EngineTest, punchEventsCallTheRecordListenersInOrder) {
             if (e.rfind("record", 0) == 0) records.push_back(e);
         EXPECT_EQ(records, c.expected);
         EXPECT_EQ(engine->isRecording(), c.recordingAtEnd);
+        // Cycle does not switch while a take runs.
+        engine->setCycle(!c.cycleOn);
+        EXPECT_EQ(engine->isCycleEnabled(), c.cycleOn || !c.recordingAtEnd);
+        engine->setCycle(c.cycleOn);
         engine->stop();
         engine->tick();
         EXPECT_FALSE(engine->isRecording());
     }
+}
+
+TEST_F(EngineTest, playbackStartsRecordingWhenTheDeviceRecordsInSync) {
+    struct Case {
+        bool record, syncActive, recording;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.record << c.syncActive);
+        device.record = c.record;
+        device.syncActive = c.syncActive;
+        startAt(0.0);
+        EXPECT_EQ(engine->isRecording(), c.recording);
+        engine->stop();
+        engine->tick();
+        EXPECT_FALSE(engine->isRecording());
+    }
+}
+
+TEST_F(EngineTest, musicalLocatorsKeepTheirBarsWhenTheTempoChanges) {
+    auto* tempo = new TSingleTempoTrack(120.0f);
+    engine->setTempoSignatureTracks(tempo, nullptr);
+    engine->setTimeFormat(TTimeDomain::kMusicalTicks);
+    EXPECT_TRUE(engine->getTimeFormat().isMusical());
+    engine->setLocators(at(2.0), at(4.0));
+    engine->setPunchInTime(at(2.0));
+    engine->setPunchIn(true);
+    tempo->setRehearsalTempo(60.0f);
+    engine->reapplyMusicalLocators();
+    EXPECT_DOUBLE_EQ(engine->getLeftLocator().value, 4.0);
+    EXPECT_DOUBLE_EQ(engine->getRightLocator().value, 8.0);
+    EXPECT_DOUBLE_EQ(engine->getPunchInTime().convertTo(gSecondsDomain), 4.0);
+    EXPECT_DOUBLE_EQ(engine->secondsToTicks(1.0), 480.0);
+    // Back to the engine's own maps.
+    engine->setTempoSignatureTracks(nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(engine->secondsToTicks(1.0), 960.0);
+    tempo->release();
 }
 
 TEST_F(EngineTest, aTimerPassedBySeveralPeriodsInOneStepFiresOnceAndRestartsItsGrid) {
