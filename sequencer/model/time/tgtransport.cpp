@@ -183,9 +183,9 @@ TGTransport::TGTransport(const TGTransport& other)
       punchOutTime(other.punchOutTime), recordStartTime(other.recordStartTime),
       leftLocator(other.leftLocator), rightLocator(other.rightLocator),
       cycleEnabled(other.cycleEnabled.load()), cycleActive(other.cycleActive.load()),
-      cycleRecord(other.cycleRecord), clockTime(other.clockTime), state(other.getState()),
+      cycleRecord(other.isCycleRecord()), clockTime(other.clockTime), state(other.getState()),
       startLatency(other.startLatency.load()), startClockTime(other.startClockTime.load()),
-      sampleRate(other.getSampleRate()), frameRateType(other.frameRateType),
+      sampleRate(other.getSampleRate()), frameRateType(other.getFrameRateType()),
       exportFlags(other.getExportFlags()), positionSeconds(other.getPositionSeconds()),
       eternalSeconds(other.getEternalTime()), clockSeconds(other.clockSeconds.load()),
       musicalTicks(other.getMusicalPosition()) {
@@ -471,9 +471,11 @@ void TGTransport::resync() {
     double projectStart = 0.0;
     double eternalStart = 0.0;
     double reduced = 0.0;
+    bool musical = false;
     {
         StateGuard guard(this);
         FReadSection reading;
+        musical = formatIsMusical;
         latency = startLatency.load();
         eternalStart = eternal.value;
         reduced = eternalStart;
@@ -485,7 +487,7 @@ void TGTransport::resync() {
         if (count >= 2) reduced -= pieces.at(count - 1).end - pieces.at(count - 1).start;
     }
     // Both locates are superseded by the one that startAt posts.
-    if (formatIsMusical) {
+    if (musical) {
         const double ticks = secondsToTicks(projectStart);
         locate(TTime(musicalDomain, ticks));
         projectStart = ticksToSeconds(ticks);
@@ -881,6 +883,10 @@ bool TGTransport::removeEvent(TransportEvent* event) {
 }
 
 void TGTransport::applyPunch(bool in, bool on) {
+    // The tick reads the punch settings under the state lock and clears a fired event under
+    // the event lock.
+    StateGuard guard(this);
+    FLockGuard events(eventLock);
     TransportEvent*& event = in ? punchInEvent : punchOutEvent;
     if (event) removeEvent(event);
     event = nullptr;
@@ -899,17 +905,21 @@ void TGTransport::setPunchOut(bool on) {
 }
 
 void TGTransport::setPunchInTime(const TTime& time) {
+    StateGuard guard(this);
     punchInTime = time;
     applyPunch(true, punchInOn);
 }
 
 void TGTransport::setPunchOutTime(const TTime& time) {
+    StateGuard guard(this);
     punchOutTime = time;
     applyPunch(false, punchOutOn);
 }
 
 double TGTransport::scheduleRecordStart(const TTime& time) {
     const double value = seconds(time);
+    StateGuard guard(this);
+    FLockGuard events(eventLock);
     if (punchInEvent) removeEvent(punchInEvent);
     punchInEvent = addEvent(this, kRecordOnEvent, value, true);
     recordStartTime = time;
@@ -957,7 +967,7 @@ bool TGTransport::recordOn(double eternalTime) {
     UiLockGuard ui;
     FLockGuard listenersGuard(recordListenerLock);
     if (ITransportDevice* device = ITransportDevice::getDevice()) device->resetAuxiliaryRecord();
-    if (cycleActive.load() && !cycleRecord) {
+    if (cycleActive.load() && !isCycleRecord()) {
         // The tick's thread: dependents hear of it through the deferred notification below.
         if (cycleEnabled.load()) {
             cycleEnabled.store(false);
@@ -1134,13 +1144,13 @@ double TGTransport::getEffectiveSampleRate() const {
 }
 
 bool TGTransport::setFrameRateType(int32 type) {
-    frameRateType = type;
+    frameRateType.store(type);
     notifyChanged(1);
     return true;
 }
 
 double TGTransport::getFramesPerSecond() const {
-    return TTimeDomain::getFramesPerSecond(frameRateType);
+    return TTimeDomain::getFramesPerSecond(getFrameRateType());
 }
 
 double TGTransport::getPositionInFrames() const {

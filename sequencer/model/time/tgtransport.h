@@ -192,8 +192,8 @@ public:
     bool isCycleEnabled() const;
     bool isCycleActive() const;
     bool isCycleSkipping() const;
-    void setCycleRecord(bool on) { cycleRecord = on; }
-    bool isCycleRecord() const { return cycleRecord; }
+    void setCycleRecord(bool on) { cycleRecord.store(on); }
+    bool isCycleRecord() const { return cycleRecord.load(); }
     const TTime& getLeftLocator() const { return leftLocator; }
     const TTime& getRightLocator() const { return rightLocator; }
     double getCycleLength() const;
@@ -211,7 +211,7 @@ public:
     double getPullFactor() const;
     double getEffectiveSampleRate() const;
     bool setFrameRateType(int32 type);
-    int32 getFrameRateType() const { return frameRateType; }
+    int32 getFrameRateType() const { return frameRateType.load(std::memory_order_relaxed); }
     double getFramesPerSecond() const;
     double getPositionInFrames() const;
     // Eternal seconds at which playback stops by itself (−1 none); cleared in `Offline` mode.
@@ -335,7 +335,7 @@ private:
     TTime rightMusical;
     std::atomic<bool> cycleEnabled{false};
     std::atomic<bool> cycleActive{false};
-    bool cycleRecord = true;
+    std::atomic<bool> cycleRecord{true};
     std::atomic<bool> recording{false};
     std::atomic<bool> preRecording{false};
     TTime clockTime;
@@ -351,7 +351,7 @@ private:
     TTempoTrack* defaultTempoTrack = nullptr;
     TSignatureTrack* defaultSignatureTrack = nullptr;
     std::atomic<double> sampleRate{44100.0};
-    int32 frameRateType = 3;
+    std::atomic<int32> frameRateType{3};
     std::atomic<int32> exportFlags{0};
 
     // Seconds mirrors of position, eternal and clock time, and the ticks of the musical
