@@ -344,7 +344,10 @@ TTimeDomain::LoadResult TTimeDomain::loadLocal(CmArchive& archive) {
     if (!isMusicalType(newType)) {
         double rate = 0.0;
         if (!stream->readDouble(rate) || archive.checkStream() != 0 || !isUsablePeriod(rate)) return kRefused;
-        setType(newType, rate);
+        // A rate so small that its period overflows is no rate either.
+        const TTimeDomain loaded(newType, rate);
+        if (!isUsablePeriod(loaded.period)) return kRefused;
+        *this = loaded;
         return kLoaded;
     }
     uint64 tempoKey = 0, signatureKey = 0;

@@ -354,6 +354,8 @@ TEST_F(TimePersistenceTest, theInMemoryFormNamesLiveMapsByKey) {
         {"a dead map", staleKeys, TTimeDomain::kFellBackToSeconds, TTimeDomain::kSeconds},
         {"rate 0", samples + bytesOf(0.0), TTimeDomain::kRefused, TTimeDomain::kFrames25},
         {"rate NaN", samples + bytesOf(NAN), TTimeDomain::kRefused, TTimeDomain::kFrames25},
+        {"a rate whose period overflows", samples + bytesOf(1e-320), TTimeDomain::kRefused,
+         TTimeDomain::kFrames25},
         {"cut keys", staleKeys.substr(0, 10), TTimeDomain::kRefused, TTimeDomain::kFrames25},
     };
     for (const Case& c : cases) {
