@@ -371,6 +371,8 @@ bool TGTransport::stop() {
 
 bool TGTransport::locate(const TTime& target) {
     const double value = seconds(target);
+    // A position that is no number, or infinite, would leave the engine unable to move again.
+    if (!std::isfinite(value)) return false;
     {
         FLockGuard guard(queueLock);
         postLocked(Stop, 0.0);
@@ -578,7 +580,9 @@ void TGTransport::doStop() {
     const int32 current = getState();
     if (current != Starting && current != Running) return;
     if (ITransportDevice::recordLocked()) return;
-    if (isRecording()) recordOff(eternal.value);
+    // The lock may have come on since: a stop whose record-off it refuses is dropped as well,
+    // rather than leaving a stopped engine that still records.
+    if (isRecording() && !recordOff(eternal.value)) return;
     TTransport::stop();
     removeOneShotEvents();
     setState(Stopped);
@@ -689,7 +693,8 @@ void TGTransport::tick() {
 void TGTransport::advanceTo(double eternalTarget) {
     StateGuard guard(this);
     FReadSection reading;
-    if (eternalTarget > eternal.value) advanceSegments(eternalTarget, true);
+    // An infinite target would step for ever; one that is no number moves nothing.
+    if (eternalTarget > eternal.value && std::isfinite(eternalTarget)) advanceSegments(eternalTarget, true);
     fireTimers(kSystemTimers, eternal.value);
 }
 
@@ -864,9 +869,12 @@ TransportEvent* TGTransport::addEvent(ITransportTimer* handler, int32 id, double
         lists->events.insertBefore(later, event);
     else
         lists->events.append(event);
-    // Event times are eternal seconds: the next one due is the first not before eternal time,
-    // so that events already passed in this run (a cycle's earlier passes) do not fire again.
-    seekNextEvent();
+    // Event times are eternal seconds. The new event becomes the next one due when it is not
+    // before eternal time and comes before the current next one; otherwise the next one stays.
+    // So neither the events passed in this run (a cycle's earlier passes) nor one that fired at
+    // this very time (whose handler may be adding this event) fire again.
+    TransportEvent* next = lists->nextEvent;
+    if (!(time < getEternalTime()) && (!next || next->time > time)) lists->nextEvent = event;
     return event;
 }
 
@@ -964,18 +972,20 @@ bool TGTransport::removeTimer(TransportTimer* timer) {
 bool TGTransport::recordOn(double eternalTime) {
     if (getMode() != Realtime) return false;
     StateGuard guard(this);
-    UiLockGuard ui;
-    FLockGuard listenersGuard(recordListenerLock);
-    if (ITransportDevice* device = ITransportDevice::getDevice()) device->resetAuxiliaryRecord();
     if (cycleActive.load() && !isCycleRecord()) {
         // The tick's thread: dependents hear of it through the deferred notification below.
+        // Before the UI and record-listener locks, so that the broadcast of the locators takes
+        // the transport-listener lock under the state lock alone.
         if (cycleEnabled.load()) {
             cycleEnabled.store(false);
             if (position.value < rightLocator.value) setLocators(leftLocator, rightLocator);
         }
     }
+    UiLockGuard ui;
+    FLockGuard listenersGuard(recordListenerLock);
+    if (ITransportDevice* device = ITransportDevice::getDevice()) device->resetAuxiliaryRecord();
     recording.store(true, std::memory_order_release);
-    for (IRecordListener* listener : recordListeners) listener->recordStarted(eternalTime);
+    recordListeners.forEach([&](IRecordListener* listener) { listener->recordStarted(eternalTime); });
     notifyLater();
     return true;
 }
@@ -988,7 +998,7 @@ bool TGTransport::recordOff(double eternalTime) {
     preRecording.store(false, std::memory_order_release);
     UiLockGuard ui;
     FLockGuard listenersGuard(recordListenerLock);
-    for (IRecordListener* listener : recordListeners) listener->recordStopped(eternalTime);
+    recordListeners.forEach([&](IRecordListener* listener) { listener->recordStopped(eternalTime); });
     notifyLater();
     return true;
 }
@@ -996,16 +1006,13 @@ bool TGTransport::recordOff(double eternalTime) {
 bool TGTransport::addListener(IRecordListener* listener) {
     if (!listener) return false;
     FLockGuard guard(recordListenerLock);
-    recordListeners.push_back(listener);
+    recordListeners.add(listener);
     return true;
 }
 
 bool TGTransport::removeListener(IRecordListener* listener) {
     FLockGuard guard(recordListenerLock);
-    auto found = std::find(recordListeners.begin(), recordListeners.end(), listener);
-    if (found == recordListeners.end()) return false;
-    recordListeners.erase(found);
-    return true;
+    return recordListeners.remove(listener);
 }
 
 // --- cycle, locators and formats ---
@@ -1048,6 +1055,9 @@ void TGTransport::resyncTransformer(bool jump) {
 
 void TGTransport::reapplyMusicalLocators() {
     if (formatIsMusical) {
+        // The tick reads the punch times, and may rewrite the musical locators, under the state
+        // lock.
+        StateGuard guard(this);
         const TTime left = leftMusical;
         const TTime right = rightMusical;
         setLocators(left, right);

@@ -108,6 +108,7 @@ public:
     bool start() override;
     // False, and nothing posted, while the device's "recordLock" is on.
     bool stop() override;
+    // False, and nothing posted, for a position that is not finite.
     bool locate(const TTime& position) override;
     // UI thread: takes the state lock.
     void setLocators(const TTime& left, const TTime& right) override;
@@ -141,7 +142,8 @@ public:
 
     // The clock's tick (every 10 ms on the "Timer" thread); nothing in `Offline` mode.
     void tick();
-    // `Offline` mode: advances eternal time to eternalTarget, firing timers and events.
+    // `Offline` mode: advances eternal time to eternalTarget, firing timers and events. A target
+    // that is not finite moves nothing.
     void advanceTo(double eternalTarget);
     // Runs the queued commands in order on the calling thread.
     void processCommands();
@@ -305,7 +307,7 @@ private:
     FLock eventLock{"TransportEventLock"};
     // Record listeners.
     FLock recordListenerLock{"TransportRecordListenerLock"};
-    std::vector<IRecordListener*> recordListeners;
+    TListenerList<IRecordListener> recordListeners;
     // State lock and who holds it.
     FLock stateLock{"TransportStateLock"};
     std::atomic<std::thread::id> stateOwner{};

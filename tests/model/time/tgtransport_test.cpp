@@ -70,7 +70,12 @@ private:
 
 class FakeDevice : public ITransportDevice {
 public:
-    bool isRecordLocked() override { return recordLock; }
+    bool isRecordLocked() override {
+        const bool locked = recordLock;
+        if (lockAfterNextQuery) recordLock = true;
+        lockAfterNextQuery = false;
+        return locked;
+    }
     double getTimeUpperBound() override { return upperBound; }
     TTime getDisplayTime() override { return TTime(gSecondsDomain, displayTime); }
     int32 getTimecodeFlags() override { return timecodeFlags; }
@@ -81,6 +86,8 @@ public:
     void lockControls(bool locked) override { controlsLocked = locked; }
 
     bool recordLock = false;
+    // The lock comes on right after the next question: the user's switch between two looks.
+    bool lockAfterNextQuery = false;
     double upperBound = kDefaultTimeUpperBound;
     double displayTime = 0.0;
     int32 timecodeFlags = 0;
@@ -427,6 +434,122 @@ TEST_F(EngineTest, theRecordLockRefusesStopsAndTheAutomaticStopWaitsForIt) {
     int stopped = 0;
     for (const std::string& e : listener.journal) stopped += e.rfind("recordStopped", 0) == 0;
     EXPECT_EQ(stopped, 1);
+
+    // The lock comes on between the queued stop's look at it and its record-off: the stop is
+    // dropped as a locked one is, and the take goes on.
+    startAt(0.0);
+    engine->requestRecordOn();
+    engine->tick();
+    ASSERT_TRUE(engine->isRecording());
+    EXPECT_TRUE(engine->stop());
+    device.lockAfterNextQuery = true;
+    engine->tick();
+    EXPECT_EQ(engine->getState(), TGTransport::Running);
+    EXPECT_TRUE(engine->isRecording());
+    EXPECT_EQ(listener.count("stop"), 0);
+    device.recordLock = false;
+}
+
+TEST_F(EngineTest, listenersMayLeaveWhileTheyAreCalled) {
+    // Each leaves both lists when it hears the call; the others still hear it exactly once.
+    struct Leaving : JournalListener {
+        bool stop() override {
+            JournalListener::stop();
+            return engine->removeTransportListener(this);
+        }
+        void recordStopped(double time) override {
+            JournalListener::recordStopped(time);
+            engine->removeListener(this);
+        }
+        TGTransport* engine = nullptr;
+    } first, last;
+    JournalListener middle;
+    first.engine = last.engine = engine.get();
+    engine->removeTransportListener(&listener);
+    engine->removeListener(&listener);
+    for (JournalListener* l : std::initializer_list<JournalListener*>{&first, &middle, &last}) {
+        engine->addTransportListener(l);
+        engine->addListener(l);
+    }
+    startAt(0.0);
+    engine->requestRecordOn();
+    engine->tick();
+    engine->stop();
+    engine->tick();
+    ASSERT_EQ(engine->getState(), TGTransport::Stopped);
+    for (JournalListener* l : std::initializer_list<JournalListener*>{&first, &middle, &last}) {
+        EXPECT_EQ(l->count("stop"), 1);
+        int stopped = 0;
+        for (const std::string& e : l->journal) stopped += e.rfind("recordStopped", 0) == 0;
+        EXPECT_EQ(stopped, 1);
+    }
+    // Only the middle one is left on both lists.
+    startAt(0.0);
+    engine->stop();
+    engine->tick();
+    EXPECT_EQ(first.count("stop") + last.count("stop"), 2);
+    EXPECT_EQ(middle.count("stop"), 2);
+    EXPECT_FALSE(engine->removeListener(&first));
+    engine->removeTransportListener(&middle);
+    engine->removeListener(&middle);
+    engine->addTransportListener(&listener);
+    engine->addListener(&listener);
+}
+
+TEST_F(EngineTest, positionsThatAreNoFiniteNumberMoveNothing) {
+    engine->locate(at(2.0));
+    engine->tick();
+    const double targets[] = {NAN, INFINITY, -INFINITY};
+    for (double target : targets) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(engine->locate(at(target)));
+        EXPECT_TRUE(engine->isIdle());
+        engine->tick();
+        EXPECT_EQ(engine->getPositionSeconds(), 2.0);
+        EXPECT_EQ(engine->getEternalTime(), 2.0);
+        // An export block whose end is no finite number leaves eternal time where it was.
+        engine->setMode(ITransport::Offline);
+        engine->advanceTo(target);
+        EXPECT_EQ(engine->getEternalTime(), 2.0);
+        engine->advanceTo(2.5);
+        EXPECT_EQ(engine->getEternalTime(), 2.5);
+        engine->setMode(ITransport::Realtime);
+        engine->locate(at(2.0));
+        engine->tick();
+    }
+}
+
+TEST_F(EngineTest, anEventFiresOnceEvenWhenItsHandlerSchedulesAnotherWhileItFires) {
+    struct Rescheduling : ITransportTimer {
+        void onTimer(int32 id, double time) override {
+            fired.push_back(id);
+            if (fired.size() == 1) engine->addEvent(this, 2, time + follow, true);
+        }
+        TGTransport* engine = nullptr;
+        double follow = 0.0;
+        std::vector<int32> fired;
+    };
+    struct Case {
+        double follow;
+        std::vector<int32> expected;
+    };
+    // Eternal time stands on the event's time; a follower at that time fires in the same pass,
+    // a later one not yet.
+    const Case cases[] = {{0.0, {1, 2}}, {0.5, {1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.follow);
+        Rescheduling handler;
+        handler.engine = engine.get();
+        handler.follow = c.follow;
+        engine->locate(at(1.0 + c.follow));
+        engine->tick();
+        engine->locate(at(1.0));
+        engine->tick();
+        TransportEvent* event = engine->addEvent(&handler, 1, 1.0, false);
+        engine->tick();
+        EXPECT_EQ(handler.fired, c.expected);
+        engine->removeEvent(event);
+    }
 }
 
 TEST_F(EngineTest, offlineBlocksLandEternalTimeOnEachTarget) {
