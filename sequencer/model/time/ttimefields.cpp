@@ -246,12 +246,16 @@ bool TTimeFields::fromTime(const TTime& time) {
     if (isMusicalFormat(type)) {
         TSignatureTrack* signature = time.domain.signatureTrack;
         TBarInfo info;
-        // Moved a thousandth of a tick away from zero so that a position a hair before a beat
-        // shows that beat.
-        if (!signature || !signature->getBarInfo(x < 0 ? x - 0.001 : x + 0.001, info)) return false;
+        // Moved a thousandth of a tick later so that a position a hair before a beat shows that
+        // beat. Before the origin too: moving it earlier would show -100 as -101, because the
+        // fields then drop the fraction below tick 380 of its beat.
+        if (!signature || !signature->getBarInfo(x + 0.001, info)) return false;
         double tick = std::isfinite(info.tick) ? info.tick : 0.0;
-        result[3] = truncateSaturated(std::fmod(tick, 120.0));
-        result[2] = truncateSaturated(std::floor(tick / 120.0));
+        // Sixteenths by floor and ticks as what is left above them, so that the two sum back to
+        // the ticks in the beat also when a map reports them negative.
+        double sixteenths = std::floor(tick / 120.0);
+        result[3] = truncateSaturated(tick - 120.0 * sixteenths);
+        result[2] = truncateSaturated(sixteenths);
         result[1] = info.beat;
         result[0] = info.bar;
         if (info.bar < 0) {
@@ -346,9 +350,7 @@ bool TTimeFields::toTime(TTime& time) const {
         int64 hour = 1;
         for (int32 i = format.count - 1; i >= 2; i--) hour = multiplySaturated(hour, radixOf(format, i));
         int64 day = multiplySaturated(24, hour);
-        // A negative record without days does not come from a wrapped time (those always count
-        // a day); it is typed text, a sign and a magnitude, and reads as in signed mode.
-        bool wrap = !hasFlag(kSigned) && !(negative && fields[0] == 0);
+        bool wrap = !hasFlag(kSigned);
         double value = 0;
         if (sum >= 0) {
             if (wrap && sum >= day) {
@@ -530,17 +532,15 @@ int32 TTimeFields::toString(char8 (&text)[kTextSize]) const {
     for (int32 i = last; i >= first && fits; i--) {
         int64 value = getDisplayField(i);
         int32 length = std::snprintf(number, sizeof number, "%" PRId64, value);
-        if (i == first || unpadded) {
+        int32 width = getFieldWidth(i);
+        if (i == first) {
             fits = prepend(text, position, number, length);
+        } else if (length >= width) {
+            fits = prepend(text, position, number + length - width, width);
         } else {
-            int32 width = getFieldWidth(i);
-            if (length >= width) {
-                fits = prepend(text, position, number + length - width, width);
-            } else {
-                fits = prepend(text, position, number, length);
-                for (int32 pad = length; pad < width && fits; pad++)
-                    fits = prepend(text, position, value < 0 ? " " : "0", 1);
-            }
+            fits = prepend(text, position, number, length);
+            for (int32 pad = length; pad < width && fits && !unpadded; pad++)
+                fits = prepend(text, position, value < 0 ? " " : "0", 1);
         }
         if (i > first && fits) {
             const char8* separator = getSeparator(i - 1);
@@ -609,6 +609,17 @@ template <typename Char> bool readText(TTimeFields& record, const Char* input) {
         }
     }
     result.setNegative(typed.negative);
+    // Without the signed flag a negative time is shown as a time of day counted from days before
+    // 0. A sign typed before a plain magnitude (no days) is put into that form, so that "-1.500"
+    // reads 1.5 s before 0 and not 1.5 s after it.
+    const int32 type = record.getType();
+    if (typed.negative && isDayFormat(type) && !result.hasFlag(TTimeFields::kSigned) &&
+        result.getField(0) == 0 && result.isNegative()) {
+        TTimeFields magnitude = result;
+        magnitude.setFlag(TTimeFields::kSigned, true);
+        TTime time(type, 1.0, 0.0);
+        if (!magnitude.toTime(time) || !result.fromTime(time)) return false;
+    }
     record = result;
     return true;
 }

@@ -245,20 +245,43 @@ TEST(TTimeFieldsTest, dropFrameLabelsCountBackToRealFrames) {
     }
 }
 
+// 4/4 placed as a project's signature track places it: bars and beats counted by floor, so a
+// position before the origin lies in bar -1 or earlier with its ticks counted from the beat's start.
+class FlooredFourFour : public TSimpleSignatureTrack {
+public:
+    FlooredFourFour() : TSimpleSignatureTrack(4, 4) {}
+
+    bool getBarInfo(double position, TBarInfo& out) override {
+        out.bar = int64(std::floor(position / 1920.0));
+        out.barStart = out.bar * 1920;
+        out.barEnd = out.barStart + 1920;
+        out.beat = int32(std::floor((position - double(out.barStart)) / 480.0));
+        out.tick = position - double(out.barStart + out.beat * 480);
+        out.numerator = 4;
+        out.denominator = 4;
+        return true;
+    }
+};
+
 class MusicalFieldsTest : public ::testing::Test {
 protected:
     MusicalFieldsTest()
         : tempo(new TSingleTempoTrack(120.0f)), fourFour(new TSimpleSignatureTrack(4, 4)),
-          sixEight(new TSimpleSignatureTrack(6, 8)) {}
+          sixEight(new TSimpleSignatureTrack(6, 8)), manyBeats(new TSimpleSignatureTrack(125, 4)),
+          floored(new FlooredFourFour) {}
     ~MusicalFieldsTest() override {
         tempo->release();
         fourFour->release();
         sixEight->release();
+        manyBeats->release();
+        floored->release();
     }
 
     TSingleTempoTrack* tempo;
     TSimpleSignatureTrack* fourFour;
     TSimpleSignatureTrack* sixEight;
+    TSimpleSignatureTrack* manyBeats;
+    FlooredFourFour* floored;
 };
 
 TEST_F(MusicalFieldsTest, breaksPositionsIntoBarsBeatsAndTicks) {
@@ -296,6 +319,37 @@ TEST_F(MusicalFieldsTest, breaksPositionsIntoBarsBeatsAndTicks) {
          {100000, 1, 1, 7},
          "100000.01.01",
          99999.0 * 1920.0 + 7.0},
+        {"beats wider than their field are cut",
+         manyBeats,
+         123.0 * 480.0,
+         0,
+         {1, 124, 1, 0},
+         "1.24.01.000",
+         123.0 * 480.0},
+        {"compact beats are cut too",
+         manyBeats,
+         123.0 * 480.0,
+         TTimeFields::kCompact,
+         {1, 124, 1, 0},
+         "1.24.1.0",
+         123.0 * 480.0},
+        {"100 ticks before the origin are tick 380 of bar -1 beat 3",
+         floored,
+         -100.0,
+         0,
+         {2, 4, 4, 20},
+         "-2.04.04.020",
+         -100.0},
+        {"a whole bar before the origin", floored, -1920.0, 0, {2, 1, 1, 0}, "-2.01.01.000", -1920.0},
+        {"3000 ticks before the origin", floored, -3000.0, 0, {3, 2, 4, 0}, "-3.02.04.000", -3000.0},
+        {"a hair before the origin is the origin", floored, -0.0004, 0, {1, 1, 1, 0}, "1.01.01.000", 0.0},
+        {"negative ticks in the first bar sum back",
+         fourFour,
+         -100.0,
+         0,
+         {1, 1, 0, 20},
+         "1.01.00.020",
+         -100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,6 +436,9 @@ TEST(TTimeFieldsTest, readsTypedLinearText) {
         {"negative seconds signed", 1, TTimeFields::kSigned, kSubframesHidden, "-1:30.250", -90.25},
         {"negative seconds wrap through the days", 1, 0, kSubframesHidden, "-1 23:59:59.750", -0.25},
         {"a typed minus without days stays negative in wrap mode", 1, 0, kSubframesHidden, "-0:01.500", -1.5},
+        {"a typed minus before more than a day of hours", 1, 0, kSubframesHidden, "-25:00:00.000", -90000.0},
+        {"a typed minus before one frame", 3, 0, kSubframesHidden, "-0:00:00:01", -1.0},
+        {"a typed minus before a drop-frame label", 6, 0, kSubframesHidden, "-0:01:00;02", -1800.0},
         {"hidden subframes: the last number is frames", 3, 0, kSubframesHidden, "1:00:00:05", 90005.0},
         {"shown subframes: the last number is subframes", 3, 0, kSubframesShown, "1:00:00:05",
          1500.0 + 5.0 / 80.0},
@@ -471,6 +528,32 @@ TEST(TTimeFieldsTest, nudgesOneFieldAndFlipsTheSignAtZero) {
         record.addToField(c.index, c.delta);
         EXPECT_EQ(fieldsOf(record), c.expected);
         EXPECT_EQ(record.hasFlag(TTimeFields::kNegative), c.negative);
+    }
+}
+
+TEST(TTimeFieldsTest, nudgedFieldsOfWrappedTimesGiveTheNudgedTime) {
+    struct Case {
+        const char* name;
+        int32 type;
+        double value;
+        int32 index;
+        int64 delta;
+        double nudged;
+    } cases[] = {
+        {"a day up from -1 s", 1, -1.0, 0, 1, 86399.0},
+        {"a day up from -1 frame", 3, -1.0, 0, 1, 2159999.0},
+        {"a day up from -1 drop frame", 6, -1.0, 0, 1, 2589407.0},
+        {"a day down from -1 s", 1, -1.0, 0, -1, -86401.0},
+        {"an hour up from -1 s", 1, -1.0, 1, 1, 3599.0},
+        {"a second down from 0.5 s", 1, 0.5, 3, -1, -0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTimeFields record(TTime(c.type, 48000.0, c.value));
+        record.addToField(c.index, c.delta);
+        TTime nudged(c.type, 48000.0, 0.0);
+        ASSERT_TRUE(record.toTime(nudged));
+        EXPECT_NEAR(nudged.value, c.nudged, 1e-9);
     }
 }
 
