@@ -2,8 +2,8 @@
 // time (`TTime::load`), the in-memory form of a domain (`TTimeDomain::loadLocal`) and the
 // attribute form read from an XML tree (`TTime::restoreAttributes`). The first byte picks the
 // reader, the rest is its input. Whatever loads must be usable: a finite value, a linear period
-// that is finite and above 0, a musical domain with both its maps. What loaded is converted,
-// saved and loaded once more.
+// that is finite and above 0 with a finite rate, a musical domain with both its maps. What
+// loaded is converted, saved and loaded once more.
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/time/tsignaturetrack.h"
@@ -19,8 +19,8 @@ namespace {
 void checkDomain(const TTimeDomain& domain) {
     if (domain.isMusical()) {
         if (!domain.tempoTrack || !domain.signatureTrack) std::abort();
-    } else if (!std::isfinite(domain.period) || domain.period <= 0.0 || domain.tempoTrack ||
-               domain.signatureTrack) {
+    } else if (!std::isfinite(domain.period) || domain.period <= 0.0 || !std::isfinite(1.0 / domain.period) ||
+               domain.tempoTrack || domain.signatureTrack) {
         std::abort();
     }
 }

@@ -3,11 +3,13 @@
 // transport pointer.
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/ttimefields.h"
 #include "tests/model/time/timemaps.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -307,6 +309,50 @@ TEST_F(MusicalTimeTest, operatorsConvertTheRightOperandIntoTheLeftDomain) {
     EXPECT_DOUBLE_EQ(fromSeconds.value, 240.0);
     EXPECT_DOUBLE_EQ(ticksToQuarters(960.0), 2.0);
     EXPECT_DOUBLE_EQ(quartersToTicks(1.5), 720.0);
+}
+
+TEST_F(MusicalTimeTest, fieldsBreakATimeDownInItsOwnFormatAndReadBackIntoIt) {
+    struct Case {
+        const char* name;
+        TTime time;
+        std::vector<int64> fields;
+    } cases[] = {
+        {"seconds", TTime(gSecondsDomain, 90.5), {0, 0, 1, 30, 500, 0, 0}},
+        {"samples", TTime(TTimeDomain::kSamples, 48000.0, 96000.0), {96000, 0, 0, 0, 0, 0, 0}},
+        {"25 frames", TTime(TTimeDomain::kFrames25, 0.0, 2262.0), {0, 0, 1, 30, 12, 0, 0}},
+        {"ticks: bar 2 beat 2 from 0", TTime(tempo, signature, 2400.0), {1, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64 fields[7] = {7, 7, 7, 7, 7, 7, 7};
+        ASSERT_TRUE(c.time.getFields(fields));
+        EXPECT_EQ(std::vector<int64>(fields, fields + 7), c.fields);
+        // The fields read back into a time of the same domain; that time keeps its own value.
+        const TTime zero(c.time.domain, 0.0);
+        EXPECT_DOUBLE_EQ(zero.fromFields(TTimeFields(c.time)), c.time.value);
+        EXPECT_EQ(zero.value, 0.0);
+    }
+
+    // Seconds fields read into a 25 frames time: 1:30 and 12 frames.
+    TTimeFields secondsRecord(TTimeDomain::kSeconds);
+    const int64 timecode[] = {0, 0, 1, 30, 12};
+    for (int32 index = 0; index < 5; index++) secondsRecord.setField(index, timecode[index]);
+    EXPECT_DOUBLE_EQ(TTime(TTimeDomain::kFrames25, 0.0, 0.0).fromFields(secondsRecord), 2262.0);
+    // The record's sign comes along.
+    TTimeFields negative(TTimeDomain::kSamples);
+    negative.setField(0, 10);
+    negative.setNegative(true);
+    EXPECT_EQ(TTime(TTimeDomain::kSamples, 48000.0, 0.0).fromFields(negative), -10.0);
+
+    // What the fields cannot place: no fields, and a musical record that stays this time.
+    const TTime noSignature(tempo, nullptr, 480.0);
+    const TTime notANumber(gSecondsDomain, NAN);
+    for (const TTime* time : {&noSignature, &notANumber}) {
+        int64 fields[7] = {7, 7, 7, 7, 7, 7, 7};
+        EXPECT_FALSE(time->getFields(fields));
+        EXPECT_EQ(std::vector<int64>(fields, fields + 7), std::vector<int64>(7, 0));
+    }
+    EXPECT_EQ(noSignature.fromFields(TTimeFields(TTime(tempo, signature, 2400.0))), 480.0);
 }
 
 TEST(TGTransportTest, noTransportUntilOneIsMadeAndNoneAfterItGoes) {

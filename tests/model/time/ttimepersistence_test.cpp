@@ -98,6 +98,17 @@ TEST_F(TimePersistenceTest, binaryFormMatchesTheFixtureAndReadsBack) {
     EXPECT_EQ(back.domain.type, TTimeDomain::kSamples);
     EXPECT_EQ(back.domain.period, 1.0 / 48000.0);
 
+    // Bars over no maps: the type, then two absent objects; it reads back as seconds.
+    TTime noMaps(TTimeDomain(nullptr, nullptr, TTimeDomain::kMusicalBars), 1.5);
+    const std::string musicalBytes = saveTime(noMaps);
+    EXPECT_EQ(hexOf(musicalBytes), "000000000000f83f"
+                                   "10000000"
+                                   "00000000"
+                                   "00000000");
+    EXPECT_FALSE(loadTime(musicalBytes, back));
+    EXPECT_EQ(back.value, 1.5);
+    EXPECT_EQ(back.domain.type, TTimeDomain::kSeconds);
+
     // A musical time writes its two maps as objects, which come back as maps of their own.
     TTime musical(tempo, signature, 1440.0);
     musical.domain.setMusical(tempo, signature, TTimeDomain::kMusicalBars);
@@ -140,6 +151,8 @@ TEST_F(TimePersistenceTest, craftedBinaryFormsFailCleanly) {
         {"period NaN", value + linear + bytesOf(NAN), false, false, TTimeDomain::kSamples},
         {"negative period", value + linear + bytesOf(-0.04), false, false, TTimeDomain::kSamples},
         {"infinite period", value + linear + bytesOf(INFINITY), false, false, TTimeDomain::kSamples},
+        {"a period whose rate overflows", value + linear + bytesOf(1e-320), false, false,
+         TTimeDomain::kSamples},
         {"value NaN", bytesOf(NAN) + linear + bytesOf(0.04), false, false, TTimeDomain::kSamples},
         {"value infinite", bytesOf(-INFINITY) + linear + bytesOf(0.04), false, false, TTimeDomain::kSamples},
         {"an unknown type keeps its stored period", value + bytesOf(int32(99)) + bytesOf(0.5), true, true,
@@ -233,6 +246,12 @@ TEST_F(TimePersistenceTest, attributeRestoreFindsMapsAroundItAndRefusesBrokenSet
         {"period NaN",
          [](FAttributes& outer, FAttributes* set, CmObject*, CmObject*) {
              set->setFloat("Period", NAN);
+             outer.setObject("Domain", set, true);
+         },
+         false, TTimeDomain::kSamples, 1.0 / 44100.0, false},
+        {"a period whose rate overflows",
+         [](FAttributes& outer, FAttributes* set, CmObject*, CmObject*) {
+             set->setFloat("Period", 1e-320);
              outer.setObject("Domain", set, true);
          },
          false, TTimeDomain::kSamples, 1.0 / 44100.0, false},
