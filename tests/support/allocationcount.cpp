@@ -22,26 +22,55 @@ int64_t AllocationCount::made() const {
     return allocations - start;
 }
 
-void* operator new(std::size_t size) {
+// Every form a program may call goes through malloc and free, so that no allocator of a
+// sanitizer meets a block of another. Weak, so that a test that needs its own form of one of
+// them (one that fails on request, say) keeps it.
+#define REPLACEMENT __attribute__((weak))
+
+REPLACEMENT void* operator new(std::size_t size) {
     return allocate(size);
 }
 
-void* operator new[](std::size_t size) {
+REPLACEMENT void* operator new[](std::size_t size) {
     return allocate(size);
 }
 
-void operator delete(void* block) noexcept {
+REPLACEMENT void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+REPLACEMENT void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+REPLACEMENT void operator delete(void* block) noexcept {
     std::free(block);
 }
 
-void operator delete[](void* block) noexcept {
+REPLACEMENT void operator delete[](void* block) noexcept {
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept {
+REPLACEMENT void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 
-void operator delete[](void* block, std::size_t) noexcept {
+REPLACEMENT void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+REPLACEMENT void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
+REPLACEMENT void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }

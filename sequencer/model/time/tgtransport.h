@@ -108,6 +108,7 @@ public:
     bool start() override;
     // False, and nothing posted, while the device's "recordLock" is on.
     bool stop() override;
+    // False, and nothing posted, for a position that is not finite.
     bool locate(const TTime& position) override;
     // UI thread: takes the state lock.
     void setLocators(const TTime& left, const TTime& right) override;
@@ -132,12 +133,17 @@ public:
     // The state lock, for readers of several fields at once.
     void lock();
     void unlock();
+    // True when the calling thread holds the UI controller's lock but not the state lock, so
+    // that taking the state or event lock now could deadlock with the tick. Debug builds
+    // assert that it is false wherever the engine takes those locks.
+    bool wouldInvertUiLockOrder() const;
 
     // --- the engine's steps ---
 
     // The clock's tick (every 10 ms on the "Timer" thread); nothing in `Offline` mode.
     void tick();
-    // `Offline` mode: advances eternal time to eternalTarget, firing timers and events.
+    // `Offline` mode: advances eternal time to eternalTarget, firing timers and events. A target
+    // that is not finite moves nothing.
     void advanceTo(double eternalTarget);
     // Runs the queued commands in order on the calling thread.
     void processCommands();
@@ -188,8 +194,8 @@ public:
     bool isCycleEnabled() const;
     bool isCycleActive() const;
     bool isCycleSkipping() const;
-    void setCycleRecord(bool on) { cycleRecord = on; }
-    bool isCycleRecord() const { return cycleRecord; }
+    void setCycleRecord(bool on) { cycleRecord.store(on); }
+    bool isCycleRecord() const { return cycleRecord.load(); }
     const TTime& getLeftLocator() const { return leftLocator; }
     const TTime& getRightLocator() const { return rightLocator; }
     double getCycleLength() const;
@@ -199,10 +205,15 @@ public:
     void setTimeFormat(int32 type);
     const TTimeDomain& getTimeFormat() const { return timeFormat; }
     const TTimeDomain& getMusicalDomain() const { return musicalDomain; }
+    // False, changing nothing, for a rate that is not finite and above 0.
     bool setSampleRate(double rate);
     double getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+    // The process-wide pull factor; a change re-applies the time format.
+    void setPullFactor(double factor);
+    double getPullFactor() const;
+    double getEffectiveSampleRate() const;
     bool setFrameRateType(int32 type);
-    int32 getFrameRateType() const { return frameRateType; }
+    int32 getFrameRateType() const { return frameRateType.load(std::memory_order_relaxed); }
     double getFramesPerSecond() const;
     double getPositionInFrames() const;
     // Eternal seconds at which playback stops by itself (−1 none); cleared in `Offline` mode.
@@ -234,8 +245,10 @@ public:
 
     // --- tempo and signature on the current maps ---
 
-    TTempoTrack* getTempoTrack() const { return tempoTrack; }
-    TSignatureTrack* getSignatureTrack() const { return signatureTrack; }
+    // The current maps; no reference added. Valid on the main thread, under the state lock or
+    // within the caller's read section (a replaced map is released once readers left it).
+    TTempoTrack* getTempoTrack() const { return tempoTrack.load(std::memory_order_acquire); }
+    TSignatureTrack* getSignatureTrack() const { return signatureTrack.load(std::memory_order_acquire); }
     double secondsToTicks(double seconds) const;
     double ticksToSeconds(double ticks) const;
     // Quarter notes per minute at that time.
@@ -263,7 +276,8 @@ private:
     void doStart();
     void doStartAt();
     void doLocate();
-    void stopAtEnd();
+    // False while the record lock keeps the take going: the stop waits.
+    bool stopAtEnd();
     bool advanceSegments(double target, bool offline);
     void firePassedEvents(bool strictlyBefore);
     void removeOneShotEvents();
@@ -287,17 +301,19 @@ private:
     Lists* lists = nullptr;
 
     // Queue lock (the queue is in lists) and the request.
-    FLock queueLock{"TransportQueueLock"};
+    mutable FLock queueLock{"TransportQueueLock"};
     std::atomic<int32> requested{kStopRequested};
     // Event lock (the event list is in lists).
     FLock eventLock{"TransportEventLock"};
     // Record listeners.
     FLock recordListenerLock{"TransportRecordListenerLock"};
-    std::vector<IRecordListener*> recordListeners;
+    TListenerList<IRecordListener> recordListeners;
     // State lock and who holds it.
     FLock stateLock{"TransportStateLock"};
     std::atomic<std::thread::id> stateOwner{};
     int32 stateDepth = 0;
+    // processCommands is running (state lock held).
+    bool processing = false;
 
     TTime position;
     TTime locateTarget;
@@ -321,7 +337,7 @@ private:
     TTime rightMusical;
     std::atomic<bool> cycleEnabled{false};
     std::atomic<bool> cycleActive{false};
-    bool cycleRecord = true;
+    std::atomic<bool> cycleRecord{true};
     std::atomic<bool> recording{false};
     std::atomic<bool> preRecording{false};
     TTime clockTime;
@@ -332,12 +348,12 @@ private:
     ITransportClockSource* clockSource = nullptr;
     // Replaced only under the state lock; the conversion getters read it without one.
     std::atomic<IReferenceClock*> referenceClock{nullptr};
-    TTempoTrack* tempoTrack = nullptr;
-    TSignatureTrack* signatureTrack = nullptr;
+    std::atomic<TTempoTrack*> tempoTrack{nullptr};
+    std::atomic<TSignatureTrack*> signatureTrack{nullptr};
     TTempoTrack* defaultTempoTrack = nullptr;
     TSignatureTrack* defaultSignatureTrack = nullptr;
     std::atomic<double> sampleRate{44100.0};
-    int32 frameRateType = 3;
+    std::atomic<int32> frameRateType{3};
     std::atomic<int32> exportFlags{0};
 
     // Seconds mirrors of position, eternal and clock time, and the ticks of the musical

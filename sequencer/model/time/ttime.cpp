@@ -4,6 +4,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/time/ttimefields.h"
 
 #include <cmath>
 
@@ -16,6 +17,24 @@ void TTime::setDomain(const TTimeDomain& newDomain) {
 
 double TTime::operator%(const TTime& other) const {
     return std::fmod(value, other.convertTo(domain));
+}
+
+bool TTime::getFields(int64 (&fields)[7]) const {
+    static_assert(TTimeFields::kMaxFields == 7);
+    TTimeFields record(domain.type);
+    const bool filled = record.fromTime(*this);
+    for (int32 index = 0; index < TTimeFields::kMaxFields; index++)
+        fields[index] = filled ? record.getField(index) : 0;
+    return filled;
+}
+
+double TTime::fromFields(const TTimeFields& fields) const {
+    TTimeFields record(domain.type);
+    record.copyFields(fields);
+    record.setFlags(fields.getFlags());
+    TTime result(domain, value);
+    record.toTime(result);
+    return result.value;
 }
 
 bool TTime::save(CmArchive& archive) {

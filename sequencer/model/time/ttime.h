@@ -10,6 +10,8 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/model/time/ttimedomain.h"
 
+class TTimeFields;
+
 class TTime : public CmObject {
 public:
     CMOBJECT_CLASS(TTime, CmObject)
@@ -55,6 +57,15 @@ public:
     bool operator<=(const TTime& other) const { return value <= other.convertTo(domain); }
     bool operator>(const TTime& other) const { return value > other.convertTo(domain); }
     bool operator>=(const TTime& other) const { return value >= other.convertTo(domain); }
+
+    // The display fields of this time in its own format (ttimefields.h), most significant first.
+    // False, with every field 0, when they cannot place it: a value that is not finite, or a
+    // musical time without a signature map that can.
+    bool getFields(int64 (&fields)[7]) const;
+    // The value in this domain of a fields record read in this time's format, whatever format
+    // the record has (its fields and flags are kept). This time stays as it is; a record that
+    // cannot be placed (a musical time without a signature map) gives this time's value.
+    double fromFields(const TTimeFields& fields) const;
 
     // Binary form: the value (double), then the domain. A failed load leaves this time as it was.
     bool load(CmArchive& archive) override;

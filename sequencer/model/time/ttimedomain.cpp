@@ -20,8 +20,10 @@ std::atomic<double> pullFactor{1.0};
 std::atomic<double> filmPullFactor{1.0};
 std::atomic<TTimeStoreFilter::Reader> storeFilterReader{nullptr};
 
+// Finite and above 0, with a finite number of units per second: a period so small that its rate
+// overflows would turn every time converted into the domain into infinity.
 bool isUsablePeriod(double period) {
-    return std::isfinite(period) && period > 0.0;
+    return std::isfinite(period) && period > 0.0 && std::isfinite(1.0 / period);
 }
 
 // A double as an int64, truncated toward zero and held within the int64 range (NaN gives 0).
@@ -344,7 +346,10 @@ TTimeDomain::LoadResult TTimeDomain::loadLocal(CmArchive& archive) {
     if (!isMusicalType(newType)) {
         double rate = 0.0;
         if (!stream->readDouble(rate) || archive.checkStream() != 0 || !isUsablePeriod(rate)) return kRefused;
-        setType(newType, rate);
+        // A rate so small that its period overflows is no rate either.
+        const TTimeDomain loaded(newType, rate);
+        if (!isUsablePeriod(loaded.period)) return kRefused;
+        *this = loaded;
         return kLoaded;
     }
     uint64 tempoKey = 0, signatureKey = 0;

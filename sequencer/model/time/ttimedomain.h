@@ -97,7 +97,8 @@ public:
 
     // Binary form: the type (int32), then the period (double) or, for a musical domain, the
     // tempo map and the signature map as two archived objects. Loading refuses a period that is
-    // not finite and above 0, and a stored object that is not the map it stands for; a musical
+    // not finite and above 0 or whose rate (1 / period) is not finite, and a stored object that
+    // is not the map it stands for; a musical
     // domain whose maps do not both arrive becomes seconds and the load answers false. Every
     // other failure leaves this domain as it was.
     bool save(CmArchive& archive) const;
@@ -119,7 +120,7 @@ public:
     // is set). Restoring finds the maps in the set, then in the enclosing one (attributes), and
     // makes a fresh map through the class registry otherwise; without both maps the domain is
     // seconds and restore answers false. Without the set or its "Type" the domain is unchanged and
-    // restore answers false; a "Period" that is not finite and above 0 is refused the same way.
+    // restore answers false; a "Period" that load would refuse is refused the same way.
     bool storeAttributes(FAttributes& attributes, const char8* name) const;
     bool restoreAttributes(FAttributes& attributes, const char8* name);
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int32 kStopWaitMilliseconds = 1000;
 constexpr int32 kLongestPeriodMilliseconds = 86400 * 1000;
+// The longest single sleep: how long a stop request may wait to be seen between ticks.
+constexpr int64 kSliceNanoseconds = 100 * 1000000;
 
 // CLOCK_MONOTONIC in nanoseconds, as last taken by a tick, an "Idle" message or a start.
 std::atomic<double> clockReading{0.0};
@@ -56,13 +58,7 @@ public:
         const int64 origin = monotonicNanoseconds();
         int64 n = 1;
         while (!stopRequested.load(std::memory_order_acquire)) {
-            const int64 deadline = origin + n * period;
-            timespec wake{};
-            wake.tv_sec = static_cast<time_t>(deadline / 1000000000);
-            wake.tv_nsec = static_cast<long>(deadline % 1000000000);
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-            }
-            if (stopRequested.load(std::memory_order_acquire)) break;
+            if (!sleepUntil(origin + n * period)) break;
             takeClockReading();
             link->tick();
             // The next deadline still ahead: deadlines a late tick missed are dropped, not
@@ -70,6 +66,22 @@ public:
             n = (monotonicNanoseconds() - origin) / period + 1;
         }
         return 0;
+    }
+
+    // Sleeps to the absolute deadline; a long period is slept in slices so that a stop
+    // request is seen within one slice. False when a stop was requested.
+    bool sleepUntil(int64 deadline) {
+        for (;;) {
+            if (stopRequested.load(std::memory_order_acquire)) return false;
+            const int64 now = monotonicNanoseconds();
+            if (now >= deadline) return true;
+            const int64 wakeAt = deadline - now > kSliceNanoseconds ? now + kSliceNanoseconds : deadline;
+            timespec wake{};
+            wake.tv_sec = static_cast<time_t>(wakeAt / 1000000000);
+            wake.tv_nsec = static_cast<long>(wakeAt % 1000000000);
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+            }
+        }
     }
 
     std::atomic<bool> stopRequested{false};

@@ -9,7 +9,8 @@
 // client must tolerate ticks from both threads.
 //
 // Start, stop and interval changes belong to the main thread. `stop` asks the thread to end
-// and waits for it up to 1000 ms; a thread still inside a tick after that is given up and left
+// (it looks at the request before every tick, and every 100 ms while it sleeps through a long
+// period) and waits for it up to 1000 ms; a thread still inside a tick after that is given up and left
 // to finish on its own, with everything it touches (its thread object, its stop flag and the
 // client link) kept alive by shared ownership until it ends. The clock reading is an atomic
 // written by whichever thread ticks. Nothing is allocated per tick.

@@ -30,9 +30,9 @@ CMOBJECT_REGISTER(TTransport, CmObject, 1)
 TTransport::TTransport(const TTransport& other) : CmObject(other), ITransport(other) {}
 
 namespace {
-template <typename Call> void broadcast(FLock& lock, const std::vector<ITransport*>& listeners, Call call) {
+template <typename Call> void broadcast(FLock& lock, TListenerList<ITransport>& listeners, Call call) {
     FLockGuard guard(lock);
-    for (ITransport* listener : listeners) call(listener);
+    listeners.forEach(call);
 }
 } // namespace
 
@@ -89,13 +89,12 @@ TTime TTransport::getPosition() const {
 
 bool TTransport::addTransportListener(ITransport* listener) {
     FLockGuard guard(listenerLock);
-    listeners.push_back(listener);
+    listeners.add(listener);
     return true;
 }
 
 bool TTransport::removeTransportListener(ITransport* listener) {
     FLockGuard guard(listenerLock);
-    auto found = std::find(listeners.begin(), listeners.end(), listener);
-    if (found != listeners.end()) listeners.erase(found);
+    listeners.remove(listener);
     return true;
 }

@@ -1,17 +1,17 @@
 // `TTransport`, the base of transports: a transport that keeps a list of transport listeners and
 // broadcasts every `ITransport` operation to them in the order they were added.
 //
-// The list holds no references: a listener removes itself before it goes away. Any thread may
-// broadcast, add or remove; the listener lock is held while a broadcast calls the listeners, so
-// a listener must not wait for another thread that broadcasts.
+// The list holds no references: a listener removes itself before it goes away, and may do so
+// from within a call it hears. Any thread may broadcast, add or remove; the listener lock is
+// held while a broadcast calls the listeners, so a listener must not wait for another thread
+// that broadcasts.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/model/time/itransport.h"
+#include "sequencer/model/time/tlistenerlist.h"
 #include "sequencer/model/time/ttime.h"
-
-#include <vector>
 
 class TTransport : public CmObject, public ITransport {
 public:
@@ -47,5 +47,5 @@ public:
 
 protected:
     FLock listenerLock{"TransportListenerLock"};
-    std::vector<ITransport*> listeners;
+    TListenerList<ITransport> listeners;
 };

@@ -1,0 +1,24 @@
+#include "sequencer/model/time/tgtransportclock.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/model/time/tgtransport.h"
+
+CMOBJECT_REGISTER(TGTransportClock, TClock, 1)
+
+TGTransportClock::TGTransportClock(TGTransport* transport, double interval)
+    : TClock(interval, false), transport(transport) {
+    setPeriod(interval);
+}
+
+TGTransportClock::~TGTransportClock() {
+    // Before this object stops being a transport clock: no tick may reach it half destroyed.
+    stop();
+}
+
+int32 TGTransportClock::handleMessage(FMessage*) {
+    return 1;
+}
+
+void TGTransportClock::tick() {
+    if (transport) transport->tick();
+}
