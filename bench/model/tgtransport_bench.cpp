@@ -2,7 +2,9 @@
 // periodic timers (half on eternal time, half on the musical position, each tick firing some),
 // beside a plain loop that checks and re-arms 64 due times (the reference: the least a tick
 // with 64 timers can cost). The aim is a tick with 64 timers well under 100 µs, 1 % of its
-// period. "Time" is the wall time of one tick.
+// period. The table gives the wall time of one tick in ns, the ratio to the plain loop and
+// whether the tick stays under 100 µs.
+#include "bench/audio/benchtable.h"
 #include "sequencer/model/time/tcycletransformer.h"
 #include "sequencer/model/time/teternaltoprojecttransformer.h"
 #include "sequencer/model/time/tgtransport.h"
@@ -10,6 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -79,4 +84,26 @@ void plainLoopReference(benchmark::State& state) {
 
 BENCHMARK(engineTick)->Arg(0)->Arg(64);
 BENCHMARK(plainLoopReference);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fputc('\n', stderr);
+    const std::map<std::string, double>& ns = reporter.nsPerIteration;
+    auto figure = [&](const std::string& name) {
+        auto found = ns.find(name);
+        return found == ns.end() ? 0.0 : found->second;
+    };
+    const double plain = figure("plainLoopReference");
+    std::printf("%-22s %10s %10s %8s %14s\n", "10 ms tick", "ours ns", "plain ns", "x plain", "under 100 us");
+    for (int32 timers : {0, 64}) {
+        const double ours = figure("engineTick/" + std::to_string(timers));
+        // The plain loop checks 64 timers, so it stands beside the tick with 64 only.
+        const double reference = timers == 64 ? plain : 0.0;
+        std::printf("%-22s %10.1f %10.1f %8.2f %14s\n", (std::to_string(timers) + " timers").c_str(), ours,
+                    reference, reference > 0 ? ours / reference : 0.0,
+                    ours > 0 && ours < 100000.0 ? "yes" : "NO");
+    }
+    return 0;
+}
