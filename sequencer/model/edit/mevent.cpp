@@ -16,9 +16,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <new>
+#include <vector>
 
 CMOBJECT_REGISTER_ABSTRACT(MEvent, CmIDLink, 1)
 
@@ -249,24 +249,23 @@ template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
     return stopped;
 }
 
-template <class Visit> bool walkLevels(MEvent* root, Visit& visit) {
-    std::deque<MEvent*> pending{root};
-    while (!pending.empty()) {
-        MEvent* parent = pending.front();
-        pending.pop_front();
-        MAccessor* accessor = parent->newAccessor(MAccessor::kRead);
-        if (!accessor) continue;
-        bool stopped = false;
-        while (!stopped) {
-            MEvent* event = accessor->next();
-            if (!event) break;
-            stopped = visit(event);
-            pending.push_back(event);
-        }
-        accessor->release();
-        if (stopped) return true;
+// Every event of parent's node is tested first; then the content tree of each of them is
+// searched the same way, in node order. The accessor stays open (and the node read-locked) until
+// the subtrees are done.
+template <class Visit> bool walkLevels(MEvent* parent, Visit& visit) {
+    MAccessor* accessor = parent->newAccessor(MAccessor::kRead);
+    if (!accessor) return false;
+    std::vector<MEvent*> level;
+    bool stopped = false;
+    while (!stopped) {
+        MEvent* event = accessor->next();
+        if (!event) break;
+        stopped = visit(event);
+        level.push_back(event);
     }
-    return false;
+    for (size_t i = 0; !stopped && i < level.size(); ++i) stopped = walkLevels(level[i], visit);
+    accessor->release();
+    return stopped;
 }
 
 // Calls visit (event → true to stop) for each event of the content tree below root, depth-first

@@ -8,12 +8,12 @@
 
 #include <cmath>
 
-CMOBJECT_REGISTER(MRoot, MEvent, 1)
+CMOBJECT_REGISTER(MRoot, MEvent, 5)
 
 namespace {
 
 // A second name that makes the same class; roots are still stored as "MRoot".
-MetaClass rootSecondName("Root of Engine", &MRoot::newInstance, nullptr, &MEvent::metaClass, 1);
+MetaClass rootSecondName("Root of Engine", &MRoot::newInstance, nullptr, &MEvent::metaClass, 5);
 
 constexpr const char8* kTempoTrackKey = "Tempo Track";
 constexpr const char8* kSignatureTrackKey = "Signature Track";
@@ -42,6 +42,7 @@ MTrackEvent* readTrack(FAttributes& attributes, const char8* key) {
 } // namespace
 
 MRoot::MRoot() : updater(new MRootUpdater(this)) {
+    setFlag(kFullEditLock, true);
     updater->addDependent(this);
 }
 
@@ -71,7 +72,10 @@ bool MRoot::storeAttributes(FAttributes& attributes) {
 }
 
 bool MRoot::restoreAttributes(FAttributes& attributes) {
-    if (!MEvent::restoreAttributes(attributes)) return false;
+    const bool restored = MEvent::restoreAttributes(attributes);
+    // The construction bit is the root's state, never a stored value.
+    setFlag(kFullEditLock, areUpdatesSuspended());
+    if (!restored) return false;
     if (MTrackEvent* track = readTrack(attributes, kTempoTrackKey)) {
         if (track->getTempoMap()) setTempoTrack(track);
         track->release();
@@ -81,6 +85,12 @@ bool MRoot::restoreAttributes(FAttributes& attributes) {
         track->release();
     }
     return true;
+}
+
+bool MRoot::load(CmArchive& archive) {
+    const bool loaded = MEvent::load(archive);
+    setFlag(kFullEditLock, areUpdatesSuspended());
+    return loaded;
 }
 
 bool MRoot::activate() {

@@ -47,6 +47,8 @@ public:
     // binds them; a missing or unfit object leaves the slot as it was.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
+    // The event part. A stored construction bit (0x4000) is not taken: it follows the state.
+    bool load(CmArchive& archive) override;
 
     // The first activation starts the queueing of changed nodes.
     bool activate() override;
@@ -85,9 +87,14 @@ public:
     // Whether nodes are waiting for the update pass.
     bool hasPendingUpdates() const;
 
-    // Updates suspended: nodes are not queued (while a project is being read).
+    // Updates suspended: nodes are not queued (while the project is built or read). The root's
+    // event flag kFullEditLock (0x4000, "under construction") shows the same state to the main
+    // thread's readers of the flags word; queueing threads read the atomic. Set on the main thread.
     bool areUpdatesSuspended() const { return updatesSuspended.load(std::memory_order_acquire); }
-    void setUpdatesSuspended(bool state) { updatesSuspended.store(state, std::memory_order_release); }
+    void setUpdatesSuspended(bool state) {
+        updatesSuspended.store(state, std::memory_order_release);
+        setFlag(kFullEditLock, state);
+    }
     // Loading: the nodes drop their pending changes instead of delivering them.
     bool isLoading() const { return loading.load(std::memory_order_acquire); }
     void setLoading(bool state) { loading.store(state, std::memory_order_release); }

@@ -7,6 +7,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 CMOBJECT_REGISTER(MRootUpdater, CmObject, 0)
@@ -99,8 +100,8 @@ bool MRootUpdater::hasQueuedNodes() const {
 void MRootUpdater::deliverChanges() {
     if (!root) return;
     root->addRef();
-    // Every node of the pass, each with one reference: the queued ones first, then the nodes
-    // their users lead to, in the order they were reached. The list is also the work list.
+    // Every node of the pass, each once with one reference: the queued ones first, then the
+    // nodes their users lead to, in the order they were reached.
     std::vector<MDataNode*> pass;
     // Tracks whose content changed, each once, with a reference.
     std::vector<MTrackEvent*> refresh;
@@ -118,9 +119,20 @@ void MRootUpdater::deliverChanges() {
         FLockGuard guard(lock);
         return climbing.insert(node).second;
     };
-    for (size_t i = 0; i < pass.size(); ++i) {
-        MDataNode* node = pass[i];
-        const uint32 bits = node->getUpdateFlags();
+    // The bits each node of the pass has handed to the holders of its users so far. A node that
+    // gains bits after its walk (a child queued after it hands them on) is walked again for them,
+    // so that they climb on whatever the order of the queue; it is still delivered once.
+    std::unordered_map<MDataNode*, uint32> walked;
+    std::vector<MDataNode*> work(pass);
+    constexpr uint32 kWalkedBits =
+        kCarriedUpward | MDataNode::UpdateName | MDataNode::UpdateInstances | MDataNode::UpdateList;
+    for (size_t i = 0; i < work.size(); ++i) {
+        MDataNode* node = work[i];
+        const uint32 all = node->getUpdateFlags();
+        auto [entry, first] = walked.try_emplace(node, 0u);
+        const uint32 bits = all & ~entry->second;
+        entry->second |= all;
+        if (!first && !bits) continue;
         for (CmLinkedListIterator it(&node->getUsers()); !it.isDone();) {
             auto* user = static_cast<MEvent*>(it.next());
             if (!user || user->getInstanceCount() == 0) continue;
@@ -137,6 +149,7 @@ void MRootUpdater::deliverChanges() {
             if (joins(holder)) {
                 holder->addRef();
                 pass.push_back(holder);
+                work.push_back(holder);
             }
             if (!rootLevel) {
                 if (bits & (MDataNode::UpdateName | MDataNode::UpdateInstances))
@@ -145,6 +158,9 @@ void MRootUpdater::deliverChanges() {
                     holder->setDirty(MDataNode::UpdateList);
             }
             holder->setDirty(bits & kCarriedUpward);
+            auto done = walked.find(holder);
+            if (done != walked.end() && (holder->getUpdateFlags() & kWalkedBits & ~done->second))
+                work.push_back(holder);
         }
     }
     // The root's node may carry flags of its own without being reached.

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/tlivemaps.h"
 #include "sequencer/model/time/tsignaturetrack.h"
 #include "sequencer/model/time/ttempotrack.h"
@@ -18,7 +19,6 @@ namespace {
 std::atomic<int32> userFrameRate{60};
 std::atomic<double> pullFactor{1.0};
 std::atomic<double> filmPullFactor{1.0};
-std::atomic<TTimeStoreFilter::Reader> storeFilterReader{nullptr};
 
 // Finite and above 0, with a finite number of units per second: a period so small that its rate
 // overflows would turn every time converted into the domain into infinity.
@@ -85,15 +85,6 @@ Map* resolveMap(FAttributes* own, FAttributes& outer, const char8* key, const TU
 }
 
 } // namespace
-
-void TTimeStoreFilter::setReader(Reader reader) {
-    storeFilterReader.store(reader);
-}
-
-int32 TTimeStoreFilter::getMask() {
-    Reader reader = storeFilterReader.load();
-    return reader ? reader() : 0;
-}
 
 TTimeDomain::TTimeDomain(TTempoTrack* tempo, TSignatureTrack* signature, int32 type) {
     setMusical(tempo, signature, type);
@@ -374,7 +365,8 @@ bool TTimeDomain::storeAttributes(FAttributes& attributes, const char8* name) co
     set->setInt("Type", type);
     if (!isMusical()) {
         set->setFloat("Period", period);
-    } else if ((TTimeStoreFilter::getMask() & TTimeStoreFilter::kNoTimeMaps) == 0) {
+    } else if ((storeFilterMask & kStoreNoTimeMaps) == 0) {
+        // While the model duplicates objects (bit 0 of its store-filter mask) the maps stay out.
         // The set holds its own reference on each map, so it may outlive this domain.
         if (CmObject* tempo = tempoTrack ? castToCmObject(tempoTrack) : nullptr) {
             tempo->addRef();

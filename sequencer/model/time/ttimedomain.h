@@ -141,12 +141,3 @@ private:
 
 // {type 1, period 1.0}.
 extern const TTimeDomain gSecondsDomain;
-
-// Bit 0 of the model's store-filter mask: while set, musical domains store no maps. The project
-// installs the reader of its process-wide mask; without one the mask reads 0.
-namespace TTimeStoreFilter {
-using Reader = int32 (*)();
-void setReader(Reader reader);
-int32 getMask();
-constexpr int32 kNoTimeMaps = 0x1;
-} // namespace TTimeStoreFilter

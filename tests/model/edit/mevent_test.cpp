@@ -500,12 +500,13 @@ public:
     bool accepts(MEvent*) override { return true; }
 };
 
-// root holds a (holding a1, a2) and b (holding b1).
+// root holds a (holding a1, which holds a11, and a2) and b (holding b1).
 class ContentTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root->content = {a.event, b.event};
         a->content = {a1.event, a2.event};
+        a1->content = {a11.event};
         b->content = {b1.event};
     }
     std::vector<MEvent*> collect(MEventFilter& filter, bool depthFirst) {
@@ -515,15 +516,16 @@ protected:
         for (int32 i = 0; i < list.total(); ++i) out.push_back(list.at(i));
         return out;
     }
-    EventRef root, a, b, a1, a2, b1;
+    EventRef root, a, b, a1, a2, a11, b1;
 };
 
 TEST_F(ContentTreeTest, collectsDepthFirstOrLevelByLevel) {
     AllFilter all;
     EXPECT_EQ(collect(all, true),
-              (std::vector<MEvent*>{root.event, a.event, a1.event, a2.event, b.event, b1.event}));
+              (std::vector<MEvent*>{root.event, a.event, a1.event, a11.event, a2.event, b.event, b1.event}));
+    // Level by level within each subtree: a's whole tree is searched before b's.
     EXPECT_EQ(collect(all, false),
-              (std::vector<MEvent*>{root.event, a.event, b.event, a1.event, a2.event, b1.event}));
+              (std::vector<MEvent*>{root.event, a.event, b.event, a1.event, a2.event, a11.event, b1.event}));
     SetFilter none({});
     TArray<MEvent*> list;
     EXPECT_FALSE(root->collectEvents(none, list, true));
@@ -540,6 +542,8 @@ TEST_F(ContentTreeTest, findStopsAtTheFirstAcceptedEventInWalkOrder) {
         {"a deep event before a later sibling", {a2.event, b.event}, a2.event, b.event},
         {"none", {}, nullptr, nullptr},
         {"the last event", {b1.event}, b1.event, b1.event},
+        {"a's subtree before b's children", {a11.event, b1.event}, a11.event, a11.event},
+        {"a level before the next", {a11.event, a2.event}, a11.event, a2.event},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

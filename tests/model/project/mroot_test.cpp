@@ -255,6 +255,35 @@ TEST_F(UpdatePassTest, flagsClimbThroughTheUsersToTheRootNode) {
     }
 }
 
+// A holder that is queued before its child still carries the bits the child hands it later in
+// the same pass: the track refreshes and the root's node hears of the content change.
+TEST_F(UpdatePassTest, flagsClimbWhateverTheOrderOfTheQueue) {
+    struct Case {
+        const char* name;
+        bool holderFirst;
+    } cases[] = {
+        {"child first", false},
+        {"holder first", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.holderFirst) change(trackNode, kName);
+        change(partNode, kContent);
+        if (!c.holderFirst) change(trackNode, kName);
+        deliver();
+        EXPECT_EQ(trackNode->flagsAtFlush, kName | kContent);
+        EXPECT_EQ(rootNode->flagsAtFlush, kEvents | kContent);
+        EXPECT_EQ(track->refreshes, 1);
+        for (PassNode* node : {rootNode, trackNode, partNode}) {
+            SCOPED_TRACE(node->getName().text8());
+            EXPECT_EQ(node->flushes, 1);
+            EXPECT_EQ(node->delivered, 1);
+            EXPECT_EQ(listener.count(node), 1);
+        }
+        reset();
+    }
+}
+
 TEST_F(UpdatePassTest, rootLevelTracksReportToTheRootNode) {
     auto* tempoNode = new PassNode(u"Tempo");
     auto* tempo = new PassTrack(tempoNode, 0);
@@ -351,8 +380,16 @@ TEST(MRootTest, aNewRootQueuesNothingUntilActivated) {
     EXPECT_EQ(node->getRoot(), root);
     EXPECT_EQ(root->getInstanceCount(), 1u);
     EXPECT_TRUE(root->areUpdatesSuspended());
+    // Under construction: the root's event flag 0x4000 says so too.
+    EXPECT_EQ(root->getFlags() & 0x4000u, 0x4000u);
     EXPECT_FALSE(root->queueNode(node));
     root->activate();
+    EXPECT_EQ(root->getFlags() & 0x4000u, 0u);
+    // A stored construction bit does not suspend a live root again.
+    FAttributes stored;
+    stored.setInt("Flags", 0x4000);
+    EXPECT_TRUE(root->restoreAttributes(stored));
+    EXPECT_EQ(root->getFlags() & 0x4000u, 0u);
     EXPECT_TRUE(root->queueNode(node));
     EXPECT_TRUE(root->hasPendingUpdates());
     // The root goes while its node still waits: the node leaves the queue unharmed.

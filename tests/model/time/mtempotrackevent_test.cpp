@@ -26,17 +26,17 @@
 
 namespace {
 
-struct EventSpec {
+struct TempoPoint {
     double position;
     float bpm;
     int32 type;
 };
 
 // A track holding exactly these events, added through a write accessor.
-MTempoTrackEvent* makeTrack(std::initializer_list<EventSpec> events) {
+MTempoTrackEvent* makeTrack(std::initializer_list<TempoPoint> events) {
     auto* track = new MTempoTrackEvent;
     MAccessor* accessor = track->getTempoNode()->newAccessor(MAccessor::kWrite);
-    for (const EventSpec& e : events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
+    for (const TempoPoint& e : events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
     accessor->release();
     return track;
 }
@@ -151,7 +151,7 @@ const double kRampMiddle = (std::log(90.0) - std::log(120.0)) * 60.0 / -15.0;
 TEST(MTempoTrackEventTest, convertsThroughJumpsAndRamps) {
     struct Case {
         const char* name;
-        std::vector<EventSpec> events;
+        std::vector<TempoPoint> events;
         double ticks;
         double seconds;
         float tempo;
@@ -178,14 +178,14 @@ TEST(MTempoTrackEventTest, convertsThroughJumpsAndRamps) {
         SCOPED_TRACE(c.name);
         auto* track = new MTempoTrackEvent;
         MAccessor* accessor = track->getTempoNode()->newAccessor(MAccessor::kWrite);
-        for (const EventSpec& e : c.events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
+        for (const TempoPoint& e : c.events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
         accessor->release();
         EXPECT_NEAR(track->positionToTime(c.ticks), c.seconds, 1e-9);
         EXPECT_NEAR(track->timeToPosition(c.seconds), c.ticks, 1e-3);
         EXPECT_FLOAT_EQ(track->getTempoAtPosition(c.ticks), c.tempo);
         track->release();
     }
-    // The Part's check value, to the four places it gives.
+    // The ramp of 120 to 60 over a whole note ends at 2.7726 s.
     EXPECT_NEAR(kRampEnd, 2.7726, 5e-5);
 }
 

@@ -1,0 +1,127 @@
+// The time-signature track read from outside: the binary form (`MSignatureTrackEvent::load`,
+// straight on the stream in the first layout, or through the archive's object records in the
+// current one) and the attribute form (`restoreAttributes` from an XML tree document whose
+// "Signature Track" object holds the object list "SignatureEvent", as project files in XML
+// form hold it). The first input byte chooses: bit 0 the object records, bit 1 the attribute
+// form. Whatever was read must leave signatures in ascending bars
+// whose conversions answer finite, ordered results; the track is then written and read again.
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/model/edit/mlistaccessor.h"
+#include "sequencer/model/time/msignaturetrackevent.h"
+#include "sequencer/model/time/msignaturetracknode.h"
+#include "sequencer/model/time/mtimesignatureevent.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+#include <cmath>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+void exercise(MSignatureTrackEvent& track) {
+    MSignatureTrackNode* node = track.getSignatureNode();
+    check(node && node->getEventCount() > 0);
+    {
+        MListAccessor reader(node, MAccessor::kRead);
+        double previous = -INFINITY;
+        while (MEvent* event = reader.next()) {
+            check(event->isTypeOf("MTimeSignatureEvent") && event->getParentNode() == node);
+            check(event->getStart() >= previous);
+            previous = event->getStart();
+        }
+    }
+    const double positions[] = {-1e15, -3000.5, -1.0, 0.0, 479.99999995, 4800.0, 2147483647.0, 1e15, 9e18};
+    for (double position : positions) {
+        TBarInfo info;
+        if (!track.getBarInfo(position, info)) continue;
+        check(std::isfinite(info.tick));
+        check(info.barEnd > info.barStart);
+        check(info.beat >= 0);
+        TBarInfo32 narrow;
+        track.getBarInfo32(position, narrow);
+        check(!std::isnan(track.getBarPosition(info.bar, info.beat, info.tick)));
+        check(track.snapToBar(int64(position), 0, 100) >= 0);
+        check(track.snapToBar(int64(position), 2, -5) >= 0);
+    }
+}
+
+void roundTrip(MSignatureTrackEvent& track) {
+    FMemoryStream saved;
+    bool written = false;
+    {
+        CmBinaryArchive writer(&saved, true);
+        written = writer.writeObject(&track);
+    }
+    if (written) {
+        saved.rewind();
+        CmBinaryArchive reader(&saved, false);
+        CmObject* again = reader.readObject("MSignatureTrackEvent");
+        check(again != nullptr);
+        exercise(*static_cast<MSignatureTrackEvent*>(again));
+        again->release();
+    }
+    auto* stored = new FAttributes;
+    track.storeAttributes(*stored);
+    auto* back = new MSignatureTrackEvent;
+    back->restoreAttributes(*stored);
+    stored->release();
+    exercise(*back);
+    back->release();
+}
+
+void readBinary(FMemoryStream& input, bool records) {
+    MSignatureTrackEvent* track = nullptr;
+    {
+        CmBinaryArchive reader(&input, false);
+        if (records) {
+            CmObject* object = reader.readObject("MSignatureTrackEvent");
+            if (!object) return;
+            track = static_cast<MSignatureTrackEvent*>(object);
+        } else {
+            track = new MSignatureTrackEvent;
+            track->load(reader);
+        }
+    }
+    exercise(*track);
+    roundTrip(*track);
+    track->release();
+}
+
+void readAttributes(FMemoryStream& input) {
+    auto* tree = new FAttributes;
+    {
+        FXmlRootArchive reader(&input, 0);
+        reader.readTree("Project", tree);
+    }
+    if (FAttributes* own = tree->getObjectAttributes("Signature Track")) {
+        auto* track = new MSignatureTrackEvent;
+        track->restoreAttributes(*own);
+        exercise(*track);
+        roundTrip(*track);
+        track->release();
+    }
+    // The track the archive made and restored by itself, when the document names one.
+    if (CmObject* object = tree->getObject("Signature Track", "MSignatureTrackEvent")) {
+        exercise(*static_cast<MSignatureTrackEvent*>(object));
+        object->release();
+    }
+    tree->release();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t choice = data[0];
+    FMemoryStream input;
+    fuzz::fill(input, data + 1, size - 1);
+    if (choice & 2)
+        readAttributes(input);
+    else
+        readBinary(input, (choice & 1) != 0);
+    return 0;
+}
