@@ -26,12 +26,11 @@ int32 TReferenceClock::setReference(double clockTime, double eternalTime) {
         !writing.compare_exchange_weak(expected, true, std::memory_order_acquire, std::memory_order_relaxed))
         expected = false;
     const uint32 count = published.load(std::memory_order_relaxed);
-    // A reader that sees one of the stores below also sees at least this count afterwards, and
-    // so knows that the slot it read was being refilled.
-    std::atomic_thread_fence(std::memory_order_release);
+    // Release stores: a reader that sees one of them also sees at least this count afterwards,
+    // and so knows that the slot it read was being refilled.
     Slot& next = slots[(count + 1) & 1];
-    next.clock.store(clockTime, std::memory_order_relaxed);
-    next.eternal.store(eternalTime, std::memory_order_relaxed);
+    next.clock.store(clockTime, std::memory_order_release);
+    next.eternal.store(eternalTime, std::memory_order_release);
     published.store(count + 1, std::memory_order_release);
     writing.store(false, std::memory_order_release);
     return 0;
@@ -42,9 +41,9 @@ TReferenceClock::References TReferenceClock::getReferences() const {
         const uint32 before = published.load(std::memory_order_acquire);
         const Slot& slot = slots[before & 1];
         References read;
-        read.clock = slot.clock.load(std::memory_order_relaxed);
-        read.eternal = slot.eternal.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire loads: the count is read again after them.
+        read.clock = slot.clock.load(std::memory_order_acquire);
+        read.eternal = slot.eternal.load(std::memory_order_acquire);
         // Unchanged: no writer refilled this slot while it was read.
         if (published.load(std::memory_order_relaxed) == before) return read;
     }
