@@ -3,9 +3,11 @@
 //
 // The two references are one record published together: a reader on any thread sees both
 // from the same `setReference`, never the clock reference of one call with the eternal
-// reference of another (a sequence count around the pair: a reader that overlapped a write
-// reads again). Writes come from the transport's command path; concurrent writers take turns.
-// No lock, no allocation.
+// reference of another. There are two slots: a writer fills the one readers are not told of,
+// then publishes it by raising a count. A reader reads the published slot and reads again only
+// when a write was completed meanwhile, so it never waits for a writer that is stopped halfway
+// (an audio thread may have preempted it). Writes come from the transport's command path;
+// concurrent writers take turns. No lock, no allocation.
 #pragma once
 
 #include "sequencer/model/time/ireferenceclock.h"
@@ -38,8 +40,14 @@ public:
     References getReferences() const;
 
 private:
-    // Odd while a write is under way.
-    std::atomic<uint32> sequence{0};
-    std::atomic<double> clockReference{0.0};
-    std::atomic<double> eternalReference{0.0};
+    struct Slot {
+        std::atomic<double> clock{0.0};
+        std::atomic<double> eternal{0.0};
+    };
+
+    // Writes completed; the current pair is in slots[published & 1].
+    std::atomic<uint32> published{0};
+    // Set while a writer fills the other slot.
+    std::atomic<bool> writing{false};
+    Slot slots[2];
 };

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <limits>
 #include <memory>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -179,6 +182,77 @@ TEST(TReferenceClockTest, readersSeeBothReferencesOfOneCall) {
     }
     writer.join();
     EXPECT_EQ(torn, 0);
+    clock->release();
+}
+
+// The writer is held by a signal at whatever point of `setReference` it was, again and again;
+// each time a reader on another thread must get a whole pair at once. A reader that waited
+// for a write to finish would hang behind a writer it preempted, as an audio thread may.
+std::atomic<bool> writerHeld{false};
+std::atomic<bool> letWriterGo{false};
+
+void holdWriter(int) {
+    writerHeld.store(true);
+    while (!letWriterGo.load()) {
+    }
+    writerHeld.store(false);
+}
+
+TEST(TReferenceClockTest, aReaderNeverWaitsForAWriterStoppedHalfway) {
+    using Steady = std::chrono::steady_clock;
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = &holdWriter;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+
+    auto* clock = new TReferenceClock;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int32 i = 1; !done.load(std::memory_order_relaxed); i = i % 1000000 + 1)
+            clock->setReference(i, -i);
+    });
+    std::atomic<int32> asked{0};
+    std::atomic<int32> answered{0};
+    std::atomic<int32> torn{0};
+    std::thread reader([&] {
+        for (int32 seen = 0; !done.load();) {
+            const int32 request = asked.load();
+            if (request == seen) {
+                std::this_thread::yield();
+                continue;
+            }
+            const TReferenceClock::References read = clock->getReferences();
+            if (read.eternal != -read.clock) torn++;
+            seen = request;
+            answered.store(request);
+        }
+    });
+
+    auto waitFor = [](auto done, double seconds) {
+        const auto deadline = Steady::now() + std::chrono::duration<double>(seconds);
+        while (!done() && Steady::now() < deadline) std::this_thread::yield();
+        return done();
+    };
+    int32 held = 0;
+    int32 stuck = 0;
+    for (int32 trial = 1; trial <= 200; trial++) {
+        letWriterGo = false;
+        pthread_kill(writer.native_handle(), SIGUSR1);
+        if (waitFor([] { return writerHeld.load(); }, 1.0)) held++;
+        asked = trial;
+        if (!waitFor([&] { return answered.load() == trial; }, 0.2)) stuck++;
+        letWriterGo = true;
+        waitFor([&] { return answered.load() == trial && !writerHeld.load(); }, 2.0);
+    }
+    done = true;
+    letWriterGo = true;
+    writer.join();
+    reader.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(stuck, 0) << "a reader waited for the held writer";
+    EXPECT_EQ(torn.load(), 0);
     clock->release();
 }
 

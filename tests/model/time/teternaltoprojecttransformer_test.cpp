@@ -8,6 +8,7 @@
 #include "sequencer/model/time/tcycletransformer.h"
 #include "sequencer/model/time/teternaltoprojecttransformer.h"
 #include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/trecorderpreload.h"
 
 #include "tests/support/allocationcount.h"
 
@@ -205,6 +206,39 @@ TEST_F(TransformerTest, foldsOnlyWhileTheRangeIsInForce) {
             expectPieces(list, {{20 - offset, 30 - offset, offset, 0, 0}});
         }
     }
+}
+
+bool preloadOfOneSecond(double& seconds) {
+    seconds = 1.0;
+    return true;
+}
+
+// Installing the transformer (flag set) while a machine drives the transport and a disk
+// recorder is active folds only when the cycle end lies beyond the recorder's preload.
+TEST_F(TransformerTest, anActiveRecorderNeedsTheCycleEndBeyondItsPreloadUnderMachineSync) {
+    struct Case {
+        const char* name;
+        bool recorder;
+        bool installing;
+        int32 transportMode;
+        double position;
+        int32 expectedMode;
+    } cases[] = {
+        {"end beyond the preload", true, true, ITransport::External, 6.0, TCycleTransformer::kCycle},
+        {"end on the preload", true, true, ITransport::External, 7.0, TCycleTransformer::kCycle},
+        {"end within the preload", true, true, ITransport::External, 7.5, TCycleTransformer::kNoFolding},
+        {"no recorder", false, true, ITransport::External, 7.5, TCycleTransformer::kCycle},
+        {"not installing", true, false, ITransport::External, 7.5, TCycleTransformer::kCycle},
+        {"no machine", true, true, ITransport::Realtime, 7.5, TCycleTransformer::kCycle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecorderPreload::setReader(c.recorder ? &preloadOfOneSecond : nullptr);
+        auto cycle = SharedPtr<TCycleTransformer>::adopt(new TCycleTransformer);
+        cycle->updateFrom(cycleInput(4, 8, c.position, c.position, true, c.transportMode), c.installing);
+        EXPECT_EQ(cycle->getMode(), c.expectedMode);
+    }
+    TRecorderPreload::setReader(nullptr);
 }
 
 TEST_F(TransformerTest, changeCounterRisesWhenTheFoldChanges) {

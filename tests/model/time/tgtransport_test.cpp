@@ -685,8 +685,8 @@ TEST_F(EngineTest, recordListenersRunWithTheUiLockedAndTheUiThreadMustNotHoldItW
 }
 
 // The real "Timer" thread ticks the engine while the main thread converts times, moves the
-// locators and switches cycle; run under ThreadSanitizer this shows the engine's readers race
-// with nothing.
+// locators, switches cycle and gives the engine new maps; run under ThreadSanitizer this shows the engine's
+// readers race with nothing.
 TEST(TGTransportTimerThread, runsOnTheTimerThreadWhileTheMainThreadConverts) {
     auto engine = std::make_unique<TGTransport>();
     JournalListener listener;
@@ -708,6 +708,14 @@ TEST(TGTransportTimerThread, runsOnTheTimerThreadWhileTheMainThreadConverts) {
         if (++round % 50 == 0) {
             engine->setLocators(at(1.0), at(1.0 + (round % 200) / 100.0));
             engine->setCycle(round % 100 == 0);
+        }
+        if (round % 20 == 0) {
+            // New maps while the Timer thread converts through the ones they replace.
+            auto* newTempo = new TSingleTempoTrack(float(60 + round % 120));
+            auto* newSignature = new TSimpleSignatureTrack(2 + round % 5, 4);
+            engine->setTempoSignatureTracks(newTempo, newSignature);
+            newTempo->release();
+            newSignature->release();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
