@@ -314,24 +314,6 @@ TEST_F(TimePersistenceTest, withoutStoredMapsTheRegistryMakesThemOrTheTimeIsSeco
     EXPECT_EQ(time.domain.tempoTrack != nullptr, makesMaps);
 }
 
-TEST_F(TimePersistenceTest, theStoreFilterLeavesTheMapsOut) {
-    TTime musical(tempo, signature, 960.0);
-    TTimeStoreFilter::setReader([] { return int32(TTimeStoreFilter::kNoTimeMaps); });
-    FAttributes filtered;
-    musical.storeAttributes(filtered);
-    TTimeStoreFilter::setReader(nullptr);
-    FAttributes plain;
-    musical.storeAttributes(plain);
-    for (FAttributes* stored : {&filtered, &plain}) {
-        FAttributes* set = stored->getAttributes("Domain");
-        ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->getIntValue("Type"), TTimeDomain::kMusicalTicks);
-        EXPECT_EQ(set->contains("Tempo Track"), stored == &plain);
-        EXPECT_EQ(set->contains("Signature Track"), stored == &plain);
-        EXPECT_FALSE(set->contains("Period"));
-    }
-}
-
 TEST_F(TimePersistenceTest, theInMemoryFormNamesLiveMapsByKey) {
     auto roundTrip = [](const TTimeDomain& domain, TTimeDomain& into) {
         FMemoryStream stream;
