@@ -154,7 +154,7 @@ const UController::Clock* UController::setClock(const Clock* replacement) {
 }
 
 // The controller's lock, re-entrant like every `FLock`, remembering which thread holds it.
-class UController::OwnedLock : public ILock {
+class UController::OwnedLock final : public ILock {
 public:
     void lock() override {
         mutex.lock();
