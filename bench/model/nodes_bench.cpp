@@ -4,14 +4,16 @@
 // events that start one second apart. Operations:
 // - seek: put a read accessor on the event at or before a time picked at random over the node;
 // - insert at the end: insert an event after the last one (as recording appends), then remove it;
-// - insert in the middle: the same at a time picked at random over the node.
+// - insert in the middle: the same at a time picked at random over the node;
+// - fill: a new node filled by inserting its events one by one in order (10^4 and 10^5 only).
 // The nodes belong to no project, so no lock is taken and no update is delivered; what is
 // measured is the containers' own work and the accessors' bookkeeping.
 //
 // Beside each stands a plain loop doing the same on bare data: for the list, plain linked nodes
 // with the same index of every 200th one (binary search over the index, then a walk; insertion
 // walks back from the tail); for the array, a std::vector<double> of starts (std::upper_bound;
-// insertion and removal move the same number of 8-byte slots). The table gives ns per operation
+// insertion and removal move the same number of 8-byte slots); for a fill, the same events made
+// and appended to a std::vector. The table gives ns per operation
 // (for the inserts, one insertion and one removal), ours over the plain loop, and how many ns a
 // tenfold node adds.
 #include "bench/audio/benchtable.h"
@@ -125,6 +127,9 @@ NodeCase::NodeCase(int32 count) : size(count) {
     {
         MListAccessor listWriter(list, MAccessor::kWrite);
         MArrayAccessor arrayWriter(array, MAccessor::kWrite);
+        // The array grows by 10 slots at a time, so a fill of a million events one by one takes
+        // quadratic time (the fill rows show it); the fixture makes room for all of them first.
+        array->getEvents().resize(count + 16);
         plainArray.reserve(size_t(count) + 1);
         for (int32 i = 0; i < count; i++) {
             listWriter.insert(new StackedTestEvent(i, MEvent::kStackByStart));
@@ -156,7 +161,43 @@ std::string key(const char* operation, const char* node, int32 size, const char*
     return std::string(operation) + "/" + node + "/" + std::to_string(size) + "/" + who;
 }
 
-const char* const kOperations[] = {"seek", "insert at the end", "insert in the middle"};
+const char* const kOperations[] = {"seek", "insert at the end", "insert in the middle", "fill"};
+const int32 kFillSizes[] = {10000, 100000};
+
+// A node of count events made by inserting them one by one in order through a write accessor.
+template <class Node, class Accessor> void fill(benchmark::State& state, int32 count) {
+    for (auto _ : state) {
+        auto* node = new Node(u"Fill");
+        {
+            Accessor writer(node, MAccessor::kWrite);
+            for (int32 i = 0; i < count; i++) writer.insert(new StackedTestEvent(i, MEvent::kStackByStart));
+        }
+        benchmark::DoNotOptimize(node->getEventCount());
+        node->release();
+    }
+}
+
+void registerFills() {
+    for (int32 size : kFillSizes) {
+        benchmark::RegisterBenchmark(
+            key("fill", "list", size, "ours").c_str(),
+            [size](benchmark::State& state) { fill<MListNode, MListAccessor>(state, size); });
+        benchmark::RegisterBenchmark(
+            key("fill", "array", size, "ours").c_str(),
+            [size](benchmark::State& state) { fill<MArrayNode, MArrayAccessor>(state, size); });
+        auto plain = [size](benchmark::State& state) {
+            for (auto _ : state) {
+                std::vector<MEvent*> events;
+                for (int32 i = 0; i < size; i++)
+                    events.push_back(new StackedTestEvent(i, MEvent::kStackByStart));
+                benchmark::DoNotOptimize(events.data());
+                for (MEvent* event : events) event->release();
+            }
+        };
+        // One reference serves both nodes.
+        benchmark::RegisterBenchmark(key("fill", "list", size, "plain").c_str(), plain);
+    }
+}
 
 void registerFor(int32 size) {
     // Seeking.
@@ -265,6 +306,7 @@ void registerFor(int32 size) {
 
 int main(int argc, char** argv) {
     for (int32 size : kSizes) registerFor(size);
+    registerFills();
 
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
@@ -282,8 +324,11 @@ int main(int argc, char** argv) {
         for (const char* node : {"list", "array"}) {
             double previous = 0.0;
             for (size_t i = 0; i < std::size(kSizes); i++) {
+                if (operation == kOperations[3] && kSizes[i] > kFillSizes[std::size(kFillSizes) - 1])
+                    continue;
                 const double ours = figure(key(operation, node, kSizes[i], "ours"));
-                const double plain = figure(key(operation, node, kSizes[i], "plain"));
+                const double plain =
+                    figure(key(operation, operation == kOperations[3] ? "list" : node, kSizes[i], "plain"));
                 char step[32] = "";
                 if (i > 0) std::snprintf(step, sizeof step, "%+.1f", ours - previous);
                 std::printf("%-22s %-6s %8d %12.1f %12.1f %8.2f %12s\n", operation, node, kSizes[i], ours,
