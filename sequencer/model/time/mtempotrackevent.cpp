@@ -77,11 +77,13 @@ double tempoOf(float secondsPerQuarter) {
     return double(60.0f / secondsPerQuarter);
 }
 
-// A rehearsal tempo read from outside data: one that is not finite or not above 0 gives 120,
-// one below 1 counts as 1 (as the event setters do).
+// A rehearsal tempo read from outside data: one that is not finite, not above 0 or so small that
+// its quarter (60 / tempo, float32) is not finite gives 120; every other value is kept as stored.
 float mendRehearsalTempo(double bpm) {
-    if (!std::isfinite(bpm) || !(bpm > 0.0) || bpm > 3.4e38) return MTempoTrackEvent::kDefaultTempo;
-    return bpm < 1.0 ? 1.0f : float(bpm);
+    if (!std::isfinite(bpm) || !(bpm > 0.0) || bpm > double(std::numeric_limits<float>::max()))
+        return MTempoTrackEvent::kDefaultTempo;
+    const float stored = float(bpm);
+    return stored > 0.0f && std::isfinite(60.0f / stored) ? stored : MTempoTrackEvent::kDefaultTempo;
 }
 
 bool isRampWithoutSlope(const Point& a, const Point& b) {

@@ -362,6 +362,36 @@ TEST(MTempoEventTest, restoresTheTempoFromEitherKeyWithinRange) {
     EXPECT_EQ(event.getStart(), 960.0);
 }
 
+// A stored rehearsal tempo is kept as stored unless it would make rehearsal times infinite or no
+// number; then it reads as 120.
+TEST(MTempoTrackEventTest, restoresTheRehearsalTempoAsStoredWhenItGivesFiniteTimes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double stored;
+        float tempo;
+    } cases[] = {
+        {"a slow tempo is kept", 0.5, 0.5f},
+        {"a usual tempo is kept", 100.0, 100.0f},
+        {"0 reads as 120", 0.0, 120.0f},
+        {"a negative tempo reads as 120", -5.0, 120.0f},
+        {"no number reads as 120", nan, 120.0f},
+        {"a tempo whose quarter overflows reads as 120", 1e-40, 120.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FAttributes tree;
+        tree.setFloat("RehearsalTempo", c.stored);
+        tree.setInt("RehearsalMode", 1);
+        MTempoTrackEvent* track = makeTrack({{0, 90, 0}});
+        EXPECT_TRUE(track->restoreAttributes(tree));
+        EXPECT_FLOAT_EQ(track->getRehearsalTempo(), c.tempo);
+        EXPECT_TRUE(track->isRehearsalMode());
+        EXPECT_DOUBLE_EQ(track->positionToTime(480.0), double(60.0f / c.tempo));
+        track->release();
+    }
+}
+
 TEST(MTempoTrackXmlTest, theAttributeFormPassesXmllintAndReadsBack) {
     MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {1920, 60, 1}, {2880, 150, 0}});
     track->setRehearsalTempo(100.0f);
