@@ -437,6 +437,16 @@ bool MTempoTrackEvent::findEventAtTime(double seconds, MArrayAccessor& accessor)
     return true;
 }
 
+float MTempoTrackEvent::getRehearsalTempo() {
+    FReadSection section;
+    return readSnapshot().rehearsalTempo;
+}
+
+bool MTempoTrackEvent::isRehearsalMode() {
+    FReadSection section;
+    return readSnapshot().rehearsalMode;
+}
+
 void MTempoTrackEvent::setRehearsalTempo(float bpm) {
     if (bpm == rehearsalTempo) return;
     rehearsalTempo = bpm;

@@ -92,9 +92,10 @@ public:
     double timeToPosition(double seconds) override;
     double positionToTime(double position) override;
     void setRehearsalTempo(float bpm) override;
-    float getRehearsalTempo() override { return rehearsalTempo; }
+    // Both rehearsal queries read the published state, so any thread may ask.
+    float getRehearsalTempo() override;
     void setRehearsalMode(bool on) override;
-    bool isRehearsalMode() override { return rehearsalMode; }
+    bool isRehearsalMode() override;
     // Main thread: update flags UpdateContent, UpdateInstances or UpdateRehearsal pending.
     bool hasPendingChanges() override;
 

@@ -269,6 +269,8 @@ TEST(MTempoTrackEventTest, otherThreadsReadThePublishedSnapshotWithoutWriting) {
             seconds = track->positionToTime(ticks);
             track->timeToPosition(seconds);
             track->getTempoAtTime(seconds);
+            track->getRehearsalTempo();
+            track->isRehearsalMode();
             allocations = count.made();
         });
         reader.join();
