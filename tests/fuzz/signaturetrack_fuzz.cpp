@@ -3,7 +3,7 @@
 // current one) and the attribute form (`restoreAttributes` from an XML tree document whose
 // "Signature Track" object holds the object list "SignatureEvent", as project files in XML
 // form hold it). The first input byte chooses: bit 0 the object records, bit 1 the attribute
-// form. Whatever was read must leave signatures in ascending bars
+// form. Whatever was read must leave signatures from bar 0 in strictly ascending bars
 // whose conversions answer finite, ordered results; the track is then written and read again.
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
@@ -26,12 +26,16 @@ void exercise(MSignatureTrackEvent& track) {
     MSignatureTrackNode* node = track.getSignatureNode();
     check(node && node->getEventCount() > 0);
     {
+        // From bar 0, bars ascend and are never shared, and only bar 0 carries its mark.
         MListAccessor reader(node, MAccessor::kRead);
-        double previous = -INFINITY;
+        int64 previous = -1;
         while (MEvent* event = reader.next()) {
             check(event->isTypeOf("MTimeSignatureEvent") && event->getParentNode() == node);
-            check(event->getStart() >= previous);
-            previous = event->getStart();
+            auto* signature = static_cast<MTimeSignatureEvent*>(event);
+            check(previous < 0 ? signature->getBar() == 0 : signature->getBar() > previous);
+            check(((signature->getFlags() & MTimeSignatureEvent::kBarZero) != 0) ==
+                  (signature->getBar() == 0));
+            previous = signature->getBar();
         }
     }
     const double positions[] = {-1e15, -3000.5, -1.0, 0.0, 479.99999995, 4800.0, 2147483647.0, 1e15, 9e18};

@@ -23,9 +23,26 @@ MTempoTrackEvent* asTrack(CmObject* object) {
     return object && object->isTypeOf("MTempoTrackEvent") ? static_cast<MTempoTrackEvent*>(object) : nullptr;
 }
 
+void checkConversionsAt(MTempoTrackEvent& track, double ticks) {
+    const double seconds = track.positionToTime(ticks);
+    check(std::isfinite(seconds));
+    check(std::isfinite(track.timeToPosition(seconds)));
+    check(std::isfinite(track.getTempoAtPosition(ticks)) || !std::isfinite(track.getRehearsalTempo()));
+}
+
 void checkTrack(MTempoTrackEvent& track) {
     // Conversions first: they bring the times up to date.
     for (double ticks : {0.0, 480.0, 1e5}) check(std::isfinite(track.positionToTime(ticks)));
+    // At every event and between neighbours, where a ramp's arithmetic is at its edges.
+    {
+        const MEventArray& events = track.getTempoNode()->getEvents();
+        for (int32 i = 0; i < events.count(); i++) {
+            const double position = events.eventAt(i)->getStart();
+            if (std::fabs(position) > 1e300) continue; // converting it may overflow by itself
+            checkConversionsAt(track, position);
+            if (i > 0) checkConversionsAt(track, position / 2.0 + events.eventAt(i - 1)->getStart() / 2.0);
+        }
+    }
     for (double seconds : {0.25, 10.0}) {
         check(std::isfinite(track.timeToPosition(seconds)));
         check(std::isfinite(track.getTempoAtTime(seconds)) || !std::isfinite(track.getRehearsalTempo()));

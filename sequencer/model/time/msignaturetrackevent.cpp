@@ -88,17 +88,36 @@ int64 barFromPosition(int64 previousBar, int64 previousPosition, int64 previousB
     return int64(bar);
 }
 
-// Inserts the signatures in ascending order of bar (stable), so each one goes in at the list's
-// end; each inserted one hands its reference to the node, a refused one is released.
+// Inserts the signatures read in ascending order of bar (stable), so each one goes in at the
+// list's end, and keeps the track's shape whatever the file said: a signature before the origin
+// or on a bar already taken (by one read earlier) is dropped, the lowest one left is the one at
+// bar 0, and only it carries the mark of bar 0. Each inserted one hands its reference to the
+// node, a dropped or refused one is released.
 void insertAll(MSignatureTrackNode& node, std::vector<MTimeSignatureEvent*>& events) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MTimeSignatureEvent* a, const MTimeSignatureEvent* b) {
-                         return a->getStart() < b->getStart();
-                     });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const MTimeSignatureEvent* a, const MTimeSignatureEvent* b) { return a->getBar() < b->getBar(); });
     MListAccessor writer(&node, MAccessor::kUnlocked);
-    for (MTimeSignatureEvent* event : events)
-        if (!writer.insert(event)) event->release();
+    const MTimeSignatureEvent* previous = nullptr;
+    for (MTimeSignatureEvent* event : events) {
+        if (event->getBar() < 0 || (previous && event->getBar() == previous->getBar())) {
+            event->release();
+            continue;
+        }
+        if (!previous) event->setBar(0);
+        event->setFlag(MTimeSignatureEvent::kBarZero, event->getBar() == 0);
+        if (!writer.insert(event)) {
+            event->release();
+            continue;
+        }
+        previous = event;
+    }
     events.clear();
+    // Never empty: a 4/4 at bar 0 when nothing was kept.
+    if (node.getEvents().count() == 0) {
+        auto* fourFour = new MTimeSignatureEvent;
+        if (!writer.insert(fourFour)) fourFour->release();
+    }
 }
 
 } // namespace
@@ -186,6 +205,8 @@ bool MSignatureTrackEvent::getBarInfo(double position, TBarInfo& out) {
     if (!(whole < kLargestPosition)) return false;
     int64 p = int64(whole);
     if (p == 2147483647) p = 2147483646;
+    // Within the tolerance of 0 the position is tick 0 of the first bar, not of the bar before it.
+    const bool backwards = negative && p > 0;
 
     MSignatureTrackNode* node = getSignatureNode();
     if (!node) return false;
@@ -197,7 +218,7 @@ bool MSignatureTrackEvent::getBarInfo(double position, TBarInfo& out) {
     const Entry* s = nullptr;
     int64 offset = 0;
     TBarInfo info;
-    if (negative) {
+    if (backwards) {
         s = &entries.front();
         const int64 barLen = barLength(*s);
         const int64 r = p % barLen;
@@ -330,8 +351,8 @@ bool MSignatureTrackEvent::storeAttributes(FAttributes& attributes) {
             if (!event->isTypeOf("MTimeSignatureEvent")) continue;
             auto* signature = static_cast<MTimeSignatureEvent*>(event);
             if (previous)
-                position +=
-                    uint32(signature->getBar() - previous->getBar()) * uint32(previous->getBarLength());
+                position += uint32(uint64(signature->getBar()) - uint64(previous->getBar())) *
+                            uint32(previous->getBarLength());
             attributes.addToObjectList("SignatureEvent", signature, false);
             signature->setTemporaryPosition(int32(position));
             previous = signature;
@@ -383,7 +404,6 @@ bool MSignatureTrackEvent::restoreAttributes(FAttributes& attributes) {
         previousBarLength = event->getBarLength();
         events.push_back(event);
     }
-    if (events.empty()) events.push_back(new MTimeSignatureEvent);
     insertAll(*node, events);
     attributes.restoreAdditionalAttributes(getAttributeListMember());
     node->publishMap();
@@ -409,7 +429,8 @@ bool MSignatureTrackEvent::save(CmArchive& archive) {
     const MTimeSignatureEvent* previous = nullptr;
     for (const MTimeSignatureEvent* signature : signatures) {
         if (previous)
-            position += uint32(signature->getBar() - previous->getBar()) * uint32(previous->getBarLength());
+            position += uint32(uint64(signature->getBar()) - uint64(previous->getBar())) *
+                        uint32(previous->getBarLength());
         previous = signature;
         if (!stream->writeInt32(int32(position)) || !stream->writeInt16(signature->getNumerator()) ||
             !stream->writeInt16(signature->getDenominator()) ||
@@ -479,7 +500,6 @@ bool MSignatureTrackEvent::load(CmArchive& archive) {
         previousBarLength = event->getBarLength();
         events.push_back(event);
     }
-    if (events.empty() && node->getEvents().count() == 0) events.push_back(new MTimeSignatureEvent);
     insertAll(*node, events);
     node->publishMap();
     if (failed) return false;

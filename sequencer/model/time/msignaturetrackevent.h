@@ -61,7 +61,9 @@ public:
     // then the track's additional attributes under "Additional Attributes". Restore replaces the
     // signatures with those of the list (up to the first object that is no signature; bars come
     // from "Position" where "Bar" is missing), a 4/4 at bar 0 when there is none, then reads the
-    // additional attributes. True.
+    // additional attributes. True. Restore and load keep the track's shape: signatures go by
+    // bar, one before the origin or on a bar already taken is dropped, and the lowest one is at
+    // bar 0.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     // Binary form: int32 count; per signature int32 start position, int16 numerator,

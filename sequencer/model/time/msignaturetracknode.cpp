@@ -39,6 +39,16 @@ void MSignatureTrackNode::lockRoot(int32 kind, bool acquire) {
     if (kind == kWriterLock && !acquire) publishMap();
 }
 
+void MSignatureTrackNode::setRoot(MRoot* root) {
+    MListNode::setRoot(root);
+    publishMap();
+}
+
+void MSignatureTrackNode::notifyChangedLater(int32 message) {
+    publishMap();
+    MListNode::notifyChangedLater(message);
+}
+
 bool MSignatureTrackNode::activateVersion(int32 index) {
     const bool done = MListNode::activateVersion(index);
     publishMap();

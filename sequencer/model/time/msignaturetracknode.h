@@ -4,7 +4,8 @@
 //
 // The map is an immutable record of every signature's bar, start position in ticks, numerator
 // and denominator. The main thread builds it anew whenever a write accessor on the node closes
-// (the node sees its root's writer lock given back), after its track restored or loaded it, when
+// (the node sees its root's writer lock given back or its changes handed on), when it changes
+// roots, after its track restored or loaded it, when
 // a signature is set directly, when a stored version is activated and when the node is copied;
 // a record equal to the current one is not published again. Readers on any thread take it inside
 // an `FReadSection` (freclaimer.h) without locking or allocating; the record it replaced is freed
@@ -46,6 +47,12 @@ public:
     // After the writer lock of a write accessor (or of any writer) is given back, the map is
     // built anew.
     void lockRoot(int32 kind, bool acquire) override;
+    // A write accessor whose node changed roots while it was open gives its lock straight back
+    // to the old root and never reaches lockRoot: the map is built anew when the node changes
+    // roots (for what was written before) and when the closing write hands its changes on (for
+    // what was written after).
+    void setRoot(MRoot* root) override;
+    void notifyChangedLater(int32 message) override;
     bool activateVersion(int32 index) override;
 
     // The current map; call inside an `FReadSection` and use it only there. Never null.

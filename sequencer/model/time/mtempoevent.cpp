@@ -47,8 +47,9 @@ float MTempoEvent::mendSecondsPerQuarter(double seconds) {
     if (!std::isfinite(seconds) || !(seconds > 0.0)) return kDefaultSecondsPerQuarter;
     if (seconds > double(kMaxSecondsPerQuarter)) return kMaxSecondsPerQuarter;
     const float stored = float(seconds);
-    // A value so small that it rounds to 0 as float32 is not above 0 any more.
-    return stored > 0.0f ? stored : kDefaultSecondsPerQuarter;
+    // A value so small that it rounds to 0 as float32 is not above 0 any more, and one whose
+    // tempo (60 / seconds, in float32) overflows would make every ramp through it no number.
+    return stored > 0.0f && std::isfinite(60.0f / stored) ? stored : kDefaultSecondsPerQuarter;
 }
 
 void MTempoEvent::setBpm(float bpm) {
@@ -60,7 +61,9 @@ float MTempoEvent::getTempo() {
 }
 
 int32 MTempoEvent::getIntegerValue() const {
-    return int32(double(60.0f / secondsPerQuarter) * 100.0 + 0.5);
+    const double hundredths = double(60.0f / secondsPerQuarter) * 100.0 + 0.5;
+    // Tempos beyond the int32 range answer its top instead of an undefined conversion.
+    return hundredths < double(INT32_MAX) ? int32(hundredths) : INT32_MAX;
 }
 
 void MTempoEvent::setIntegerValue(int32 hundredths) {

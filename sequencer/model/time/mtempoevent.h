@@ -70,13 +70,14 @@ public:
     void setTime(double seconds) { time = seconds; }
     void setType(int32 type) { tempoType = type; }
 
-    // The tempo in hundredths of quarter notes per minute, rounded (the duplicate test's value);
-    // the setter takes the same unit and stores 60 / max (value / 100, 1).
+    // The tempo in hundredths of quarter notes per minute, rounded (the duplicate test's value),
+    // at most INT32_MAX; the setter takes the same unit and stores 60 / max (value / 100, 1).
     int32 getIntegerValue() const;
     void setIntegerValue(int32 hundredths);
 
     // Seconds per quarter read from outside data, kept in (0, 60]: a value that is not finite or
-    // not above 0 gives 0.5 (120 quarter notes per minute), one above 60 gives 60.
+    // not above 0, or so small that its tempo is not finite in float32, gives 0.5 (120 quarter
+    // notes per minute), one above 60 gives 60.
     static float mendSecondsPerQuarter(double seconds);
     // 60 / max (bpm, 1) as setBpm stores it.
     static float secondsPerQuarterOf(double bpm);

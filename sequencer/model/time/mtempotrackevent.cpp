@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <thread>
 #include <vector>
 
 // What readers on other threads see of the map: built and published by the main thread, never
@@ -63,6 +65,10 @@ FUnknown* newDefaultTempoMap() {
 }
 MetaClass tempoMapById(nullptr, &newDefaultTempoMap, &TTempoTrack::iid, nullptr);
 
+// The program's main thread, the one that runs its static initialisation and then main (and the
+// UI): the thread that edits the model. Only it may bring the event times up to date.
+const std::thread::id kMainThread = std::this_thread::get_id();
+
 double roundToThousandth(double ticks) {
     return std::floor(ticks * 1000.0 + 0.5) / 1000.0;
 }
@@ -71,15 +77,48 @@ double tempoOf(float secondsPerQuarter) {
     return double(60.0f / secondsPerQuarter);
 }
 
-// A rehearsal tempo read from outside data: one that is not finite or not above 0 gives 120,
-// one below 1 counts as 1 (as the event setters do).
+// A rehearsal tempo read from outside data: one that is not finite, not above 0 or so small that
+// its quarter (60 / tempo, float32) is not finite gives 120; every other value is kept as stored.
 float mendRehearsalTempo(double bpm) {
-    if (!std::isfinite(bpm) || !(bpm > 0.0) || bpm > 3.4e38) return MTempoTrackEvent::kDefaultTempo;
-    return bpm < 1.0 ? 1.0f : float(bpm);
+    if (!std::isfinite(bpm) || !(bpm > 0.0) || bpm > double(std::numeric_limits<float>::max()))
+        return MTempoTrackEvent::kDefaultTempo;
+    const float stored = float(bpm);
+    return stored > 0.0f && std::isfinite(60.0f / stored) ? stored : MTempoTrackEvent::kDefaultTempo;
 }
 
 bool isRampWithoutSlope(const Point& a, const Point& b) {
     return std::fabs(b.position - a.position) < kMinRampDistance;
+}
+
+// Extreme tempos and positions can make a ramp's logarithms cancel out or overflow. Where its
+// arithmetic gives no finite answer, the tempo of the segment's first point holds instead, so
+// that no time, position or tempo is infinite or not a number.
+
+// Seconds from positionA (tempo tempoA, secondsPerQuarter) to x along the ramp to
+// (positionB, tempoB).
+double rampSeconds(double positionA, double tempoA, double secondsPerQuarter, double positionB, double tempoB,
+                   double x) {
+    double slope = 0.0, intercept = 0.0;
+    TTempoSegment::rampLine(positionA, tempoA, positionB, tempoB, slope, intercept);
+    const double seconds = TTempoSegment::rampDuration(slope, intercept, positionA, x);
+    return std::isfinite(seconds) ? seconds : (x - positionA) * secondsPerQuarter / kTicks;
+}
+
+// The position reached at time s along the ramp from a to b.
+double rampPositionAt(const Point& a, const Point& b, double s) {
+    double slope = 0.0, intercept = 0.0;
+    TTempoSegment::rampLine(a.position, a.tempo, b.position, b.tempo, slope, intercept);
+    const double position = TTempoSegment::rampPosition(slope, intercept, a.position, a.time, s);
+    return std::isfinite(position) ? position
+                                   : TTempoSegment::jumpPosition(a.position, a.time, a.secondsPerQuarter, s);
+}
+
+// The ramp's tempo at x, within the float32 range.
+double rampTempoAt(const Point& a, const Point& b, double x) {
+    double slope = 0.0, intercept = 0.0;
+    TTempoSegment::rampLine(a.position, a.tempo, b.position, b.tempo, slope, intercept);
+    const double tempo = TTempoSegment::rampTempo(slope, intercept, x);
+    return std::fabs(tempo) <= double(std::numeric_limits<float>::max()) ? tempo : a.tempo;
 }
 
 // The last point at or before x, the first of several at x; the first point when x lies before
@@ -123,9 +162,7 @@ double mapTempoAt(const Points& points, double x) {
         const Point& b = points[i + 1];
         if (b.type != MTempoEvent::kRamp) return kFallbackTempo;
         if (isRampWithoutSlope(a, b)) continue;
-        double slope = 0.0, intercept = 0.0;
-        TTempoSegment::rampLine(a.position, a.tempo, b.position, b.tempo, slope, intercept);
-        return double(float(TTempoSegment::rampTempo(slope, intercept, x)));
+        return double(float(rampTempoAt(a, b, x)));
     }
     return kFallbackTempo;
 }
@@ -144,9 +181,7 @@ double positionToTimeIn(const TTempoSnapshot& map, double x) {
         if (type != MTempoEvent::kRamp) break;
         const Point& b = points[i + 1];
         if (isRampWithoutSlope(a, b)) continue;
-        double slope = 0.0, intercept = 0.0;
-        TTempoSegment::rampLine(a.position, a.tempo, b.position, b.tempo, slope, intercept);
-        return a.time + TTempoSegment::rampDuration(slope, intercept, a.position, x);
+        return a.time + rampSeconds(a.position, a.tempo, a.secondsPerQuarter, b.position, b.tempo, x);
     }
     return x * 0.5 / kTicks;
 }
@@ -165,9 +200,7 @@ double timeToPositionIn(const TTempoSnapshot& map, double s) {
         } else if (type == MTempoEvent::kRamp) {
             const Point& b = points[i + 1];
             if (isRampWithoutSlope(a, b)) continue;
-            double slope = 0.0, intercept = 0.0;
-            TTempoSegment::rampLine(a.position, a.tempo, b.position, b.tempo, slope, intercept);
-            result = TTempoSegment::rampPosition(slope, intercept, a.position, a.time, s);
+            result = rampPositionAt(a, b, s);
         }
         return roundToThousandth(result);
     }
@@ -219,7 +252,7 @@ TTempoTrack* newTempoMap() {
     return map;
 }
 
-MTempoTrackEvent::MTempoTrackEvent() : editingThread(std::this_thread::get_id()) {
+MTempoTrackEvent::MTempoTrackEvent() {
     auto* node = new MTempoTrackNode;
     setDataNode(node);
     node->release();
@@ -242,7 +275,7 @@ MTempoTrackEvent::MTempoTrackEvent(float startTempo) : MTempoTrackEvent() {
 
 MTempoTrackEvent::MTempoTrackEvent(const MTempoTrackEvent& other)
     : MTrackEvent(other), TTempoTrack(), rehearsalTempo(other.rehearsalTempo),
-      rehearsalMode(other.rehearsalMode), editingThread(std::this_thread::get_id()) {
+      rehearsalMode(other.rehearsalMode) {
     // The base shares the source's node; a copy has its own.
     if (MDataNode* source = other.getDataNode()) {
         auto* copy = static_cast<MDataNode*>(source->clone());
@@ -328,10 +361,9 @@ void MTempoTrackEvent::updateEventTimes() {
         if (event->getTempoType() == MTempoEvent::kJump) {
             increment = (to - from) * double(previous->getSecondsPerQuarter()) / kTicks;
         } else if (event->getTempoType() == MTempoEvent::kRamp && std::fabs(to - from) >= kMinRampDistance) {
-            double slope = 0.0, intercept = 0.0;
-            TTempoSegment::rampLine(from, tempoOf(previous->getSecondsPerQuarter()), to,
-                                    tempoOf(event->getSecondsPerQuarter()), slope, intercept);
-            increment = TTempoSegment::rampDuration(slope, intercept, from, to);
+            increment = rampSeconds(from, tempoOf(previous->getSecondsPerQuarter()),
+                                    double(previous->getSecondsPerQuarter()), to,
+                                    tempoOf(event->getSecondsPerQuarter()), to);
         }
         const double time = previous->getTime() + increment;
         // Every conversion and search reads these times: none may be infinite or not a number.
@@ -361,8 +393,9 @@ void MTempoTrackEvent::publishSnapshot() {
 }
 
 const TTempoSnapshot& MTempoTrackEvent::readSnapshot() {
-    // Only the making thread reads the node; it publishes first when the events changed.
-    if (std::this_thread::get_id() == editingThread) {
+    // Only the main thread reads the node; it publishes first when the events changed. Other
+    // threads, even one that made the track, read what was published last.
+    if (std::this_thread::get_id() == kMainThread) {
         MTempoTrackNode* node = getTempoNode();
         if (node && !node->areTimesValid()) publishSnapshot();
     }
@@ -402,6 +435,16 @@ bool MTempoTrackEvent::findEventAtTime(double seconds, MArrayAccessor& accessor)
     const Points& points = readSnapshot().points;
     accessor.setIndex(points.empty() ? 0 : points[findIndexAtTime(points, seconds)].index);
     return true;
+}
+
+float MTempoTrackEvent::getRehearsalTempo() {
+    FReadSection section;
+    return readSnapshot().rehearsalTempo;
+}
+
+bool MTempoTrackEvent::isRehearsalMode() {
+    FReadSection section;
+    return readSnapshot().rehearsalMode;
 }
 
 void MTempoTrackEvent::setRehearsalTempo(float bpm) {

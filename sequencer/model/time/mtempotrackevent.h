@@ -9,8 +9,8 @@
 // is changed through `ITempoEvent`, the rehearsal state changes, and after restore and load; the
 // times are brought up to date first. Every conversion reads the snapshot inside a reclaimer read
 // section (freclaimer.h): it takes no lock, allocates nothing and never writes the events. On the
-// thread that made the track, a conversion first publishes again when the times are not valid, so
-// there results always follow the events.
+// program's main thread (the one that ran its start-up), a conversion first publishes again when
+// the times are not valid, so there results always follow the events.
 //
 // The first event always sits at position 0 and is fixed and not removable. Without events the
 // map runs at 120 quarter notes per minute. While rehearsal mode is on, every conversion uses the
@@ -21,8 +21,6 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/tlivemaps.h"
 #include "sequencer/model/time/ttempotrack.h"
-
-#include <thread>
 
 class MAccessor;
 class MArrayAccessor;
@@ -94,9 +92,10 @@ public:
     double timeToPosition(double seconds) override;
     double positionToTime(double position) override;
     void setRehearsalTempo(float bpm) override;
-    float getRehearsalTempo() override { return rehearsalTempo; }
+    // Both rehearsal queries read the published state, so any thread may ask.
+    float getRehearsalTempo() override;
     void setRehearsalMode(bool on) override;
-    bool isRehearsalMode() override { return rehearsalMode; }
+    bool isRehearsalMode() override;
     // Main thread: update flags UpdateContent, UpdateInstances or UpdateRehearsal pending.
     bool hasPendingChanges() override;
 
@@ -115,15 +114,14 @@ public:
     uint64 getLiveKey() const { return liveKey.get(); }
 
 private:
-    // The current snapshot, republished first when called on the making thread while the times
-    // are not valid. Call inside a read section.
+    // The current snapshot, republished first when called on the main thread while the times are
+    // not valid. Call inside a read section.
     const TTempoSnapshot& readSnapshot();
     // The rehearsal change: update flag, deferred notification, new snapshot.
     void rehearsalChanged();
 
     float rehearsalTempo = kDefaultTempo;
     bool rehearsalMode = false;
-    std::thread::id editingThread;
     FPublished<TTempoSnapshot> snapshot;
     TLiveMapKey liveKey{this, static_cast<TTempoTrack*>(this)};
 };

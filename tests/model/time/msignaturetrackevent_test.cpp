@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,24 @@ bool loadBytes(MSignatureTrackEvent& track, const std::string& bytes) {
 
 const std::vector<Signature> kFourThenThree = {{0, 4, 4}, {2, 3, 4}};
 
+// What every restore and load leaves: signatures from bar 0, bars ascending and never shared,
+// the mark of bar 0 on the first signature alone.
+void expectKeptInvariants(MSignatureTrackEvent& track) {
+    MListAccessor reader(track.getSignatureNode(), MAccessor::kRead);
+    int64 previous = -1;
+    while (MEvent* event = reader.next()) {
+        auto* s = static_cast<MTimeSignatureEvent*>(event);
+        if (previous < 0) {
+            EXPECT_EQ(s->getBar(), 0);
+        } else {
+            EXPECT_GT(s->getBar(), previous);
+        }
+        EXPECT_EQ((s->getFlags() & MTimeSignatureEvent::kBarZero) != 0, s->getBar() == 0) << s->getBar();
+        previous = s->getBar();
+    }
+    EXPECT_GE(previous, 0) << "no signature";
+}
+
 } // namespace
 
 TEST(MSignatureTrackEventTest, barInfoOfPositions) {
@@ -121,6 +140,8 @@ TEST(MSignatureTrackEventTest, barInfoOfPositions) {
         // into beat 3 of bar -1.
         {"fraction before the origin", {{0, 4, 4}}, -100.5, -1920, 0, -1, 3, 379.5, 0, 0},
         {"exactly one bar before", {{0, 4, 4}}, -1920, -1920, 0, -1, 0, 0, 0, 0},
+        // A hair before the origin is tick 0 of the first bar, as a hair before a beat is that beat.
+        {"a hair before the origin", {{0, 4, 4}}, -0.00000005, 0, 1920, 0, 0, -0.00000005, 0, none},
         {"denominator 0 is 4/4", {{0, 4, 0}}, 2000, 1920, 3840, 1, 0, 80, 0, none},
         {"numerator 0 is 4/4", {{0, 0, 4}}, 2000, 1920, 3840, 1, 0, 80, 0, none},
         {"denominator 4096 is 4/4", {{0, 4, 4096}}, 2000, 1920, 3840, 1, 0, 80, 0, none},
@@ -346,6 +367,45 @@ TEST(MSignatureTrackEventTest, otherThreadsConvertWhileTheMainThreadEdits) {
     track->release();
 }
 
+TEST(MSignatureTrackEventTest, aWriteThatOutlivesItsRootStillPublishes) {
+    // The track leaves its root (for none or another one) while a write is open; the signature
+    // added before or after the move reaches the readers once the write closes.
+    struct Case {
+        const char* what;
+        bool toAnotherRoot;
+        bool addBeforeTheMove;
+    };
+    for (const Case& c : std::vector<Case>{{"left, added before", false, true},
+                                           {"left, added after", false, false},
+                                           {"moved, added before", true, true},
+                                           {"moved, added after", true, false}}) {
+        SCOPED_TRACE(c.what);
+        auto* first = new MRoot;
+        auto* second = new MRoot;
+        MSignatureTrackEvent* track = MSignatureTrackEvent::createWithDefault();
+        first->setSignatureTrack(track);
+        {
+            MListAccessor writer(track->getSignatureNode(), MAccessor::kWrite);
+            if (c.addBeforeTheMove) {
+                EXPECT_TRUE(writer.insert(new MTimeSignatureEvent(2, 3, 4)));
+            }
+            first->setSignatureTrack(nullptr);
+            if (c.toAnotherRoot) second->setSignatureTrack(track);
+            if (!c.addBeforeTheMove) {
+                EXPECT_TRUE(writer.insert(new MTimeSignatureEvent(2, 3, 4)));
+            }
+        }
+        TBarInfo info;
+        ASSERT_TRUE(track->getBarInfo(4800, info));
+        EXPECT_EQ(info.signatureStart, 3840);
+        EXPECT_EQ(info.numerator, 3);
+        second->setSignatureTrack(nullptr);
+        track->release();
+        first->release();
+        second->release();
+    }
+}
+
 TEST(MSignatureTrackEventTest, attachingToARootCountsTheNodeInBars) {
     auto* root = new MRoot;
     MSignatureTrackEvent* track = MSignatureTrackEvent::createWithDefault();
@@ -406,7 +466,9 @@ TEST(MSignatureTrackEventTest, registrationsAndName) {
     auto* plain = new MListNode;
     EXPECT_FALSE(track->setDataNode(plain));
     plain->release();
-    EXPECT_TRUE(track->getTrackFlags() & MTrackEvent::kNotPlayable);
+    EXPECT_EQ(track->getTrackFlags() & (MTrackEvent::kNoTrackNumber | MTrackEvent::kNotPlayable),
+              MTrackEvent::kNoTrackNumber | MTrackEvent::kNotPlayable);
+    EXPECT_TRUE(track->getFlags() & MEvent::kNotSizable);
     track->release();
 }
 
@@ -487,6 +549,7 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
     MSignatureTrackEvent* track = makeTrack({{0, 2, 2}, {7, 2, 2}});
     EXPECT_TRUE(track->restoreAttributes(tree));
     EXPECT_EQ(signaturesOf(*track), (std::vector<Signature>{{0, 4, 4}, {2, 3, 4}, {4, 5, 8}}));
+    expectKeptInvariants(*track);
     int64 position = 0;
     EXPECT_FALSE(firstSignature(*track)->getTemporaryPosition(position));
     track->release();
@@ -500,6 +563,38 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
         EXPECT_EQ(signaturesOf(*emptied), (std::vector<Signature>{{0, 4, 4}}));
         EXPECT_TRUE(firstSignature(*emptied)->getFlags() & MTimeSignatureEvent::kBarZero);
         emptied->release();
+    }
+
+    // Bars as a crafted file may give them: the lowest signature becomes the one at bar 0,
+    // those before the origin or on a bar already taken are dropped, the rest go by bar.
+    struct Shape {
+        const char* what;
+        std::vector<Signature> stored;
+        std::vector<Signature> expected;
+    };
+    for (const Shape& c : std::vector<Shape>{
+             {"first not at bar 0", {{3, 5, 4}, {6, 7, 8}}, {{0, 5, 4}, {6, 7, 8}}},
+             {"a bar named twice", {{0, 4, 4}, {2, 3, 4}, {2, 6, 8}}, {{0, 4, 4}, {2, 3, 4}}},
+             {"bars out of order", {{0, 4, 4}, {5, 3, 4}, {2, 6, 8}}, {{0, 4, 4}, {2, 6, 8}, {5, 3, 4}}},
+             {"a bar before the origin", {{0, 4, 4}, {-2, 3, 4}, {1, 6, 8}}, {{0, 4, 4}, {1, 6, 8}}},
+             {"only bars before the origin", {{-3, 3, 4}}, {{0, 4, 4}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        FAttributes list;
+        for (const Signature& s : c.stored) {
+            FAttributes own;
+            own.setInt("Bar", s.bar);
+            own.setInt("Numerator", s.numerator);
+            own.setInt("Denominator", s.denominator);
+            auto* event = new MTimeSignatureEvent;
+            event->restoreAttributes(own);
+            list.addToObjectList("SignatureEvent", event, true);
+        }
+        MSignatureTrackEvent* shaped = makeTrack({});
+        EXPECT_TRUE(shaped->restoreAttributes(list));
+        EXPECT_EQ(signaturesOf(*shaped), c.expected);
+        expectKeptInvariants(*shaped);
+        shaped->release();
     }
 
     // Missing numbers restore as 0 and are kept; the arithmetic counts them as 4/4.
@@ -532,6 +627,26 @@ TEST(MSignatureTrackEventTest, binaryFormMatchesItsBytesAndReadsBack) {
                                  le32(3840 + 3 * 1440) + le16(7) + le16(8) + le16(0) + le16(0) + le16(0) +
                                  le16(0) + le32(0); // no additional attributes
     EXPECT_EQ(savedBytes(*track), expected);
+    // Every number goes through the stream's byte order: swapped, each field is reversed in place.
+    {
+        FMemoryStream swapped;
+        swapped.setByteOrder(1);
+        CmBinaryArchive writer(&swapped, true);
+        ASSERT_TRUE(track->save(writer));
+        std::string reversed = expected;
+        size_t at = 0;
+        const auto flip = [&](size_t width) {
+            std::reverse(reversed.begin() + long(at), reversed.begin() + long(at + width));
+            at += width;
+        };
+        flip(4);
+        for (int32 i = 0; i < 3; i++) {
+            flip(4);
+            for (int32 k = 0; k < 6; k++) flip(2);
+        }
+        flip(4);
+        EXPECT_EQ(streamBytes(swapped), reversed);
+    }
 
     // Through the archive's object records (class version 2) everything comes back.
     FMemoryStream stream;
@@ -581,10 +696,22 @@ TEST(MSignatureTrackEventTest, craftedArchivesFailCleanlyAndKeepATrack) {
          le32(2) + le32(0) + le16(0) + le16(4096) + le32(3840) + le16(3) + le16(4),
          true,
          {{0, 0, 4096}, {2, 3, 4}}},
+        // A signature that would start before the origin or share a bar is dropped; out of order
+        // ones take their place by bar.
         {"positions that go back",
          le32(2) + le32(0) + le16(4) + le16(4) + le32(-3840) + le16(3) + le16(4),
          true,
-         {{-2, 3, 4}, {0, 4, 4}}},
+         {{0, 4, 4}}},
+        {"two signatures in one bar",
+         le32(3) + le32(0) + le16(4) + le16(4) + le32(100) + le16(3) + le16(4) + le32(3840) + le16(5) +
+             le16(4),
+         true,
+         {{0, 4, 4}, {2, 5, 4}}},
+        {"positions out of order",
+         le32(3) + le32(0) + le16(4) + le16(4) + le32(7680) + le16(3) + le16(4) + le32(3840) + le16(5) +
+             le16(4),
+         true,
+         {{0, 4, 4}, {2, 5, 4}, {4, 3, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -593,6 +720,7 @@ TEST(MSignatureTrackEventTest, craftedArchivesFailCleanlyAndKeepATrack) {
         EXPECT_EQ(loadBytes(*track, c.bytes), c.loads);
         EXPECT_LT(count.made(), 64);
         EXPECT_EQ(signaturesOf(*track), c.expected);
+        expectKeptInvariants(*track);
         // Whatever was read, conversions answer finite values.
         TBarInfo info;
         for (double position : {-5000.0, 0.0, 4800.0, 1e12}) {

@@ -269,6 +269,8 @@ TEST(MTempoTrackEventTest, otherThreadsReadThePublishedSnapshotWithoutWriting) {
             seconds = track->positionToTime(ticks);
             track->timeToPosition(seconds);
             track->getTempoAtTime(seconds);
+            track->getRehearsalTempo();
+            track->isRehearsalMode();
             allocations = count.made();
         });
         reader.join();
@@ -335,6 +337,9 @@ TEST(MTempoEventTest, restoresTheTempoFromEitherKeyWithinRange) {
         {"negative TempoSPB reads as 120", "TempoSPB", -1.0, 120.0f},
         {"TempoSPB not a number reads as 120", "TempoSPB", nan, 120.0f},
         {"TempoSPB above 60 reads as 60", "TempoSPB", 100.0, 1.0f},
+        {"TempoSPB whose tempo overflows float reads as 120", "TempoSPB", 1e-40, 120.0f},
+        {"a tempo beyond the integer value's range", "TempoSPB", 1e-30, 60.0f / 1e-30f},
+        {"BPM beyond float reads as 120", "BPM", 1e39, 120.0f},
         {"neither key gives 120", nullptr, 0.0, 120.0f},
     };
     for (const Case& c : cases) {
@@ -345,6 +350,8 @@ TEST(MTempoEventTest, restoresTheTempoFromEitherKeyWithinRange) {
         MTempoEvent event(0.0, 30.0f, 1);
         EXPECT_TRUE(event.restoreAttributes(tree));
         EXPECT_FLOAT_EQ(event.getTempo(), c.tempo);
+        const double hundredths = double(c.tempo) * 100.0 + 0.5;
+        EXPECT_EQ(event.getIntegerValue(), hundredths < double(INT32_MAX) ? int32(hundredths) : INT32_MAX);
         EXPECT_GT(event.getSecondsPerQuarter(), 0.0f);
         EXPECT_LE(event.getSecondsPerQuarter(), 60.0f);
         EXPECT_EQ(event.getStart(), 480.0);
@@ -355,6 +362,36 @@ TEST(MTempoEventTest, restoresTheTempoFromEitherKeyWithinRange) {
     MTempoEvent event(960.0);
     EXPECT_FALSE(event.restoreAttributes(broken));
     EXPECT_EQ(event.getStart(), 960.0);
+}
+
+// A stored rehearsal tempo is kept as stored unless it would make rehearsal times infinite or no
+// number; then it reads as 120.
+TEST(MTempoTrackEventTest, restoresTheRehearsalTempoAsStoredWhenItGivesFiniteTimes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double stored;
+        float tempo;
+    } cases[] = {
+        {"a slow tempo is kept", 0.5, 0.5f},
+        {"a usual tempo is kept", 100.0, 100.0f},
+        {"0 reads as 120", 0.0, 120.0f},
+        {"a negative tempo reads as 120", -5.0, 120.0f},
+        {"no number reads as 120", nan, 120.0f},
+        {"a tempo whose quarter overflows reads as 120", 1e-40, 120.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FAttributes tree;
+        tree.setFloat("RehearsalTempo", c.stored);
+        tree.setInt("RehearsalMode", 1);
+        MTempoTrackEvent* track = makeTrack({{0, 90, 0}});
+        EXPECT_TRUE(track->restoreAttributes(tree));
+        EXPECT_FLOAT_EQ(track->getRehearsalTempo(), c.tempo);
+        EXPECT_TRUE(track->isRehearsalMode());
+        EXPECT_DOUBLE_EQ(track->positionToTime(480.0), double(60.0f / c.tempo));
+        track->release();
+    }
 }
 
 TEST(MTempoTrackXmlTest, theAttributeFormPassesXmllintAndReadsBack) {
@@ -503,5 +540,67 @@ TEST(MTempoTrackBinaryTest, craftedEventsLoadMendedOrFail) {
         }
         track->release();
     }
+}
+// Stored numbers at the edges of their ranges: tempos whose float32 value overflows, and ramps so
+// steep or so far out that their logarithms cancel. Every conversion stays finite.
+TEST(MTempoTrackBinaryTest, extremeStoredNumbersGiveFiniteConversions) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        float firstTempo;
+    } cases[] = {
+        {"seconds per quarter below the smallest normal float",
+         records(2, {{1e-40f, 0.0, 0.0, 0}, {1.0f, nan, 1920.0, 1}}), 120.0f},
+        {"seconds per quarter whose tempo overflows float",
+         records(2, {{1e-37f, 0.0, 0.0, 0}, {1.0f, nan, 1920.0, 1}}), 120.0f},
+        {"a steep ramp far out",
+         records(3, {{60.0f, 0.0, 0.0, 0}, {60.0f, nan, 1e12, 0}, {6e-9f, nan, 1e12 + 1.0, 1}}), 1.0f},
+        {"a ramp to the fastest tempo far out", records(2, {{60.0f, 0.0, 0.0, 0}, {2e-37f, nan, 1e300, 1}}),
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTempoTrackEvent* track = makeTrack({});
+        ASSERT_TRUE(loadPart(track, c.bytes));
+        EXPECT_FLOAT_EQ(eventAt(track, 0)->getTempo(), c.firstTempo);
+        expectFiniteTimes(track);
+        std::vector<double> probes = {0.0, 480.0};
+        const MEventArray& events = track->getTempoNode()->getEvents();
+        for (int32 i = 0; i < events.count(); i++) {
+            const double position = eventAt(track, i)->getStart();
+            probes.push_back(position);
+            if (i > 0) probes.push_back((position + eventAt(track, i - 1)->getStart()) / 2.0);
+        }
+        for (double ticks : probes) {
+            SCOPED_TRACE(ticks);
+            const double seconds = track->positionToTime(ticks);
+            EXPECT_TRUE(std::isfinite(seconds));
+            EXPECT_TRUE(std::isfinite(track->timeToPosition(seconds)));
+            EXPECT_TRUE(std::isfinite(track->getTempoAtPosition(ticks)));
+            EXPECT_TRUE(std::isfinite(track->getTempoAtTime(seconds)));
+        }
+        track->release();
+    }
+}
+
+// Only the program's main thread brings the times up to date, also for a track another thread
+// made: that thread reads what was published, and the main thread's results follow the events.
+TEST(MTempoTrackEventTest, onlyTheMainThreadBringsTheTimesUpToDate) {
+    MTempoTrackEvent* track = nullptr;
+    double elsewhere = 0.0;
+    bool validElsewhere = true;
+    std::thread([&] {
+        track = makeTrack({{0, 120, 0}, {1920, 60, 0}});
+        eventAt(track, 0)->setBpm(60.0f);
+        track->getTempoNode()->setTimesValid(false);
+        elsewhere = track->positionToTime(1920.0);
+        validElsewhere = track->getTempoNode()->areTimesValid();
+    }).join();
+    EXPECT_DOUBLE_EQ(elsewhere, 2.0);
+    EXPECT_FALSE(validElsewhere);
+    EXPECT_DOUBLE_EQ(track->positionToTime(1920.0), 4.0);
+    EXPECT_TRUE(track->getTempoNode()->areTimesValid());
+    track->release();
 }
 } // namespace
