@@ -4,10 +4,9 @@
 // form). The first input byte chooses: bit 0 sets the in-memory clone flag, bit 1 reads the
 // attribute form. What was read is converted, cloned, written and read once more; a time
 // measured in the loaded domain must stay finite.
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>
@@ -20,36 +19,23 @@ void checkDomain(const MDataNode& node) {
 
 void readBinary(FMemoryStream& input) {
     auto* node = new MDataNode;
-    {
-        CmBinaryArchive reader(&input, false);
-        node->load(reader);
-    }
+    fuzz::loadFrom(input, *node);
     checkDomain(*node);
     CmObject* copy = node->clone();
     copy->release();
     FMemoryStream saved;
-    bool written = false;
-    {
-        CmBinaryArchive writer(&saved, true);
-        written = node->save(writer);
-    }
+    const bool written = fuzz::saveInto(saved, *node);
     node->release();
     if (written) {
-        saved.rewind();
         auto* again = new MDataNode;
-        CmBinaryArchive reader(&saved, false);
-        again->load(reader);
+        fuzz::loadFrom(saved, *again);
         checkDomain(*again);
         again->release();
     }
 }
 
 void readAttributes(FMemoryStream& input) {
-    auto* tree = new FAttributes;
-    {
-        CmBinaryArchive reader(&input, false);
-        tree->load(reader);
-    }
+    FAttributes* tree = fuzz::readAttributeTree(input);
     auto* node = new MDataNode;
     node->restoreAttributes(*tree);
     tree->release();

@@ -4,35 +4,32 @@
 // first input byte chooses: bit 0 the array node, bit 1 the attribute form. What was read is
 // walked, sought, edited through a write accessor, cloned, written and read once more; every
 // event must be held by the node that read it, and an array must chain its events in its order.
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/edit/marraynode.h"
 #include "sequencer/model/edit/mlistnode.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/stackedtestevent.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzz::require;
 
 void checkHeld(MDataNode& node) {
     MAccessor* reader = node.newAccessor(MAccessor::kRead);
     int32 walked = 0;
     reader->first();
     while (MEvent* event = reader->next()) {
-        check(event->getParentNode() == &node);
+        require(event->getParentNode() == &node);
         walked++;
     }
-    check(walked == node.getEventCount());
+    require(walked == node.getEventCount());
     reader->release();
     if (node.isTypeOf("MArrayNode")) {
         const MEventArray& events = static_cast<MArrayNode&>(node).getEvents();
         const CmIDLink* link = events.getChain().getHead();
-        for (int32 i = 0; i < events.count(); i++, link = link->getNext()) check(link == events.at(i));
-        check(link == nullptr);
+        for (int32 i = 0; i < events.count(); i++, link = link->getNext()) require(link == events.at(i));
+        require(link == nullptr);
     }
 }
 
@@ -61,34 +58,21 @@ MDataNode* newNode(bool array) {
 
 void readBinary(FMemoryStream& input, bool array) {
     MDataNode* node = newNode(array);
-    {
-        CmBinaryArchive reader(&input, false);
-        node->load(reader);
-    }
+    fuzz::loadFrom(input, *node);
     exercise(*node);
     FMemoryStream saved;
-    bool written = false;
-    {
-        CmBinaryArchive writer(&saved, true);
-        written = node->save(writer);
-    }
+    const bool written = fuzz::saveInto(saved, *node);
     node->release();
     if (written) {
-        saved.rewind();
         MDataNode* again = newNode(array);
-        CmBinaryArchive reader(&saved, false);
-        again->load(reader);
+        fuzz::loadFrom(saved, *again);
         checkHeld(*again);
         again->release();
     }
 }
 
 void readAttributes(FMemoryStream& input, bool array) {
-    auto* tree = new FAttributes;
-    {
-        CmBinaryArchive reader(&input, false);
-        tree->load(reader);
-    }
+    FAttributes* tree = fuzz::readAttributeTree(input);
     MDataNode* node = newNode(array);
     node->restoreAttributes(*tree);
     tree->release();

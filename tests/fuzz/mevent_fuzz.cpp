@@ -3,10 +3,9 @@
 // binary form whose values are restored into an event (`MEvent::restoreAttributes`). Whatever
 // was taken must have finite times; it is then written again and read back.
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>
@@ -56,19 +55,7 @@ void checkTimes(const MEvent& event) {
 }
 
 void writeAndReadBack(MEvent* event) {
-    FMemoryStream saved;
-    bool written = false;
-    {
-        CmBinaryArchive writer(&saved, true);
-        written = writer.writeObject(event);
-    }
-    if (!written) return;
-    saved.rewind();
-    CmBinaryArchive reader(&saved, false);
-    if (CmObject* again = reader.readObject("MEvent")) {
-        checkTimes(*castToMEvent(again));
-        again->release();
-    }
+    fuzz::writeAndReadBack<MEvent>(event, "MEvent", checkTimes);
 }
 
 } // namespace
@@ -77,11 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         FMemoryStream input;
         fuzz::fill(input, data, size);
-        CmObject* object = nullptr;
-        {
-            CmBinaryArchive reader(&input, false);
-            object = reader.readObject("MEvent");
-        }
+        CmObject* object = fuzz::readObjectOf(input, "MEvent");
         if (MEvent* event = castToMEvent(object)) {
             checkTimes(*event);
             MEvent* copy = event->duplicate(0);
@@ -93,11 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         FMemoryStream input;
         fuzz::fill(input, data, size);
-        auto* tree = new FAttributes;
-        {
-            CmBinaryArchive reader(&input, false);
-            tree->load(reader);
-        }
+        FAttributes* tree = fuzz::readAttributeTree(input);
         auto* event = new FuzzEvent;
         event->restoreAttributes(*tree);
         tree->release();

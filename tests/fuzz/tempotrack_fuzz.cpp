@@ -4,20 +4,17 @@
 // track (`MTempoTrackEvent::restoreAttributes`: the object list "TempoEvent" and the rehearsal
 // keys). Whatever was taken must keep every tempo in (0, 60] seconds per quarter, every event time
 // finite and in order, and every conversion finite; it is then written again and read back.
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/time/mtempoevent.h"
 #include "sequencer/model/time/mtempotrackevent.h"
 #include "sequencer/model/time/mtempotracknode.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzz::require;
 
 MTempoTrackEvent* asTrack(CmObject* object) {
     return object && object->isTypeOf("MTempoTrackEvent") ? static_cast<MTempoTrackEvent*>(object) : nullptr;
@@ -25,14 +22,14 @@ MTempoTrackEvent* asTrack(CmObject* object) {
 
 void checkConversionsAt(MTempoTrackEvent& track, double ticks) {
     const double seconds = track.positionToTime(ticks);
-    check(std::isfinite(seconds));
-    check(std::isfinite(track.timeToPosition(seconds)));
-    check(std::isfinite(track.getTempoAtPosition(ticks)) || !std::isfinite(track.getRehearsalTempo()));
+    require(std::isfinite(seconds));
+    require(std::isfinite(track.timeToPosition(seconds)));
+    require(std::isfinite(track.getTempoAtPosition(ticks)) || !std::isfinite(track.getRehearsalTempo()));
 }
 
 void checkTrack(MTempoTrackEvent& track) {
     // Conversions first: they bring the times up to date.
-    for (double ticks : {0.0, 480.0, 1e5}) check(std::isfinite(track.positionToTime(ticks)));
+    for (double ticks : {0.0, 480.0, 1e5}) require(std::isfinite(track.positionToTime(ticks)));
     // At every event and between neighbours, where a ramp's arithmetic is at its edges.
     {
         const MEventArray& events = track.getTempoNode()->getEvents();
@@ -44,8 +41,8 @@ void checkTrack(MTempoTrackEvent& track) {
         }
     }
     for (double seconds : {0.25, 10.0}) {
-        check(std::isfinite(track.timeToPosition(seconds)));
-        check(std::isfinite(track.getTempoAtTime(seconds)) || !std::isfinite(track.getRehearsalTempo()));
+        require(std::isfinite(track.timeToPosition(seconds)));
+        require(std::isfinite(track.getTempoAtTime(seconds)) || !std::isfinite(track.getRehearsalTempo()));
     }
     const MEventArray& events = track.getTempoNode()->getEvents();
     double last = 0.0;
@@ -53,30 +50,19 @@ void checkTrack(MTempoTrackEvent& track) {
         MTempoEvent* event = castToMTempoEvent(events.eventAt(i));
         if (!event) continue;
         const float spq = event->getSecondsPerQuarter();
-        check(spq > 0.0f && spq <= 60.0f);
-        check(std::isfinite(event->getStart()));
-        check(std::isfinite(event->getTime()));
+        require(spq > 0.0f && spq <= 60.0f);
+        require(std::isfinite(event->getStart()));
+        require(std::isfinite(event->getTime()));
         // Loaded times are kept only in order; recomputed ones follow the positions' order.
         if (i > 0 && events.eventAt(i - 1)->getStart() <= 0.0)
-            check(event->getTime() >= last || event->getStart() < 0.0);
+            require(event->getTime() >= last || event->getStart() < 0.0);
         last = event->getTime();
     }
-    check(std::isfinite(track.getRehearsalTempo()) && track.getRehearsalTempo() > 0.0f);
+    require(std::isfinite(track.getRehearsalTempo()) && track.getRehearsalTempo() > 0.0f);
 }
 
 void writeAndReadBack(MTempoTrackEvent* track) {
-    FMemoryStream saved;
-    bool written = false;
-    {
-        CmBinaryArchive writer(&saved, true);
-        written = writer.writeObject(track);
-    }
-    if (!written) return;
-    saved.rewind();
-    CmBinaryArchive reader(&saved, false);
-    CmObject* again = reader.readObject("MTempoTrackEvent");
-    if (MTempoTrackEvent* back = asTrack(again)) checkTrack(*back);
-    if (again) again->release();
+    fuzz::writeAndReadBack<MTempoTrackEvent>(track, "MTempoTrackEvent", checkTrack);
 }
 
 } // namespace
@@ -85,11 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         FMemoryStream input;
         fuzz::fill(input, data, size);
-        CmObject* object = nullptr;
-        {
-            CmBinaryArchive reader(&input, false);
-            object = reader.readObject("MTempoTrackEvent");
-        }
+        CmObject* object = fuzz::readObjectOf(input, "MTempoTrackEvent");
         if (MTempoTrackEvent* track = asTrack(object)) {
             checkTrack(*track);
             writeAndReadBack(track);
@@ -101,11 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         FMemoryStream input;
         fuzz::fill(input, data, size);
-        auto* tree = new FAttributes;
-        {
-            CmBinaryArchive reader(&input, false);
-            tree->load(reader);
-        }
+        FAttributes* tree = fuzz::readAttributeTree(input);
         auto* track = new MTempoTrackEvent(120.0f);
         track->restoreAttributes(*tree);
         tree->release();

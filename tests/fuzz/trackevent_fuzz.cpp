@@ -3,9 +3,8 @@
 // tree in its binary form whose values are restored into a track
 // (`MTrackEvent::restoreAttributes`). Whatever was taken must have a finite delay; it is then
 // written again and read back.
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>
@@ -22,18 +21,7 @@ void check(const MTrackEvent& track) {
 }
 
 void writeAndReadBack(MTrackEvent* track) {
-    FMemoryStream saved;
-    bool written = false;
-    {
-        CmBinaryArchive writer(&saved, true);
-        written = writer.writeObject(track);
-    }
-    if (!written) return;
-    saved.rewind();
-    CmBinaryArchive reader(&saved, false);
-    CmObject* again = reader.readObject("MTrackEvent");
-    if (MTrackEvent* back = asTrack(again)) check(*back);
-    if (again) again->release();
+    fuzz::writeAndReadBack<MTrackEvent>(track, "MTrackEvent", [](const MTrackEvent& back) { check(back); });
 }
 
 } // namespace
@@ -42,11 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         FMemoryStream input;
         fuzz::fill(input, data, size);
-        CmObject* object = nullptr;
-        {
-            CmBinaryArchive reader(&input, false);
-            object = reader.readObject("MTrackEvent");
-        }
+        CmObject* object = fuzz::readObjectOf(input, "MTrackEvent");
         if (MTrackEvent* track = asTrack(object)) {
             check(*track);
             writeAndReadBack(track);
@@ -56,11 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         FMemoryStream input;
         fuzz::fill(input, data, size);
-        auto* tree = new FAttributes;
-        {
-            CmBinaryArchive reader(&input, false);
-            tree->load(reader);
-        }
+        FAttributes* tree = fuzz::readAttributeTree(input);
         auto* track = new MTrackEvent;
         track->restoreAttributes(*tree);
         tree->release();

@@ -1,0 +1,69 @@
+// Helpers of the fuzz harnesses that read one object of a known class from the input: in its
+// binary archive form, in its own saved form, or as an attribute tree in binary form, and write
+// what was taken again to read it back.
+#pragma once
+
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+
+namespace fuzz {
+
+// Stops the run at once when a property a harness checks does not hold.
+inline void require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// The object of the named class (or of a class derived from it) the stream holds in binary
+// archive form, or null; the caller releases it.
+inline CmObject* readObjectOf(FMemoryStream& stream, const char* className) {
+    CmBinaryArchive reader(&stream, false);
+    return reader.readObject(className);
+}
+
+// The attribute tree the stream holds in its binary form, as far as it could be read; the caller
+// releases it.
+inline FAttributes* readAttributeTree(FMemoryStream& stream) {
+    auto* tree = new FAttributes;
+    CmBinaryArchive reader(&stream, false);
+    tree->load(reader);
+    return tree;
+}
+
+// Writes the object with the binary archive's writer and reads it back as the named class;
+// `check` is given what came back, as a T.
+template <class T, class Check> void writeAndReadBack(CmObject* object, const char* className, Check check) {
+    FMemoryStream saved;
+    bool written = false;
+    {
+        CmBinaryArchive writer(&saved, true);
+        written = writer.writeObject(object);
+    }
+    if (!written) return;
+    saved.rewind();
+    CmBinaryArchive reader(&saved, false);
+    if (CmObject* again = reader.readObject(className)) {
+        check(*static_cast<T*>(again));
+        again->release();
+    }
+}
+
+// Loads the object's own saved form (its `load`) from the stream.
+inline void loadFrom(FMemoryStream& stream, CmObject& object) {
+    CmBinaryArchive reader(&stream, false);
+    object.load(reader);
+}
+
+// Writes the object's own saved form (its `save`) into the stream and rewinds it; false when the
+// object could not be written.
+inline bool saveInto(FMemoryStream& stream, CmObject& object) {
+    bool written = false;
+    {
+        CmBinaryArchive writer(&stream, true);
+        written = object.save(writer);
+    }
+    stream.rewind();
+    return written;
+}
+
+} // namespace fuzz
