@@ -102,11 +102,16 @@ void readAttributes(FMemoryStream& input) {
         reader.readTree("Project", tree);
     }
     if (FAttributes* own = tree->getObjectAttributes("Signature Track")) {
+        // Reading the list makes the instances it names, and an instance of an unknown class
+        // lets its attributes go, which may be this very set (a list naming its own holder's
+        // id): the set is held while the track reads it.
+        own->addRef();
         auto* track = new MSignatureTrackEvent;
         track->restoreAttributes(*own);
         exercise(*track);
         roundTrip(*track);
         track->release();
+        own->release();
     }
     // The track the archive made and restored by itself, when the document names one.
     if (CmObject* object = tree->getObject("Signature Track", "MSignatureTrackEvent")) {
