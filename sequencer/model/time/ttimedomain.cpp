@@ -303,10 +303,18 @@ TTimeDomain::LoadResult TTimeDomain::loadChecked(CmArchive& archive) {
     TSignatureTrack* signature = queryMap<TSignatureTrack>(signatureObject);
     if (tempoObject) tempoObject->release();
     if (signatureObject) signatureObject->release();
-    LoadResult result = kLoaded;
     if (streamFailed) {
-        result = kRefused;
-    } else if (tempo && signature) {
+        if (tempo) tempo->release();
+        if (signature) signature->release();
+        return kRefused;
+    }
+    return adoptMaps(tempo, signature, newType);
+}
+
+TTimeDomain::LoadResult TTimeDomain::adoptMaps(TTempoTrack* tempo, TSignatureTrack* signature,
+                                               int32 newType) {
+    LoadResult result = kLoaded;
+    if (tempo && signature) {
         setMusical(tempo, signature, newType);
     } else {
         // Never left musical without both maps: it would convert through null.
@@ -348,16 +356,7 @@ TTimeDomain::LoadResult TTimeDomain::loadLocal(CmArchive& archive) {
         return kRefused;
     TTempoTrack* tempo = TLiveMaps::findTempoTrack(tempoKey);
     TSignatureTrack* signature = TLiveMaps::findSignatureTrack(signatureKey);
-    LoadResult result = kLoaded;
-    if (tempo && signature) {
-        setMusical(tempo, signature, newType);
-    } else {
-        setType(kSeconds, 1.0);
-        result = kFellBackToSeconds;
-    }
-    if (tempo) tempo->release();
-    if (signature) signature->release();
-    return result;
+    return adoptMaps(tempo, signature, newType);
 }
 
 bool TTimeDomain::storeAttributes(FAttributes& attributes, const char8* name) const {
@@ -398,12 +397,5 @@ bool TTimeDomain::restoreAttributes(FAttributes& attributes, const char8* name) 
     TTempoTrack* tempo = resolveMap<TTempoTrack>(set, attributes, "Tempo Track", TTempoTrack::iid);
     TSignatureTrack* signature =
         resolveMap<TSignatureTrack>(set, attributes, "Signature Track", TSignatureTrack::classId);
-    const bool complete = tempo && signature;
-    if (complete)
-        setMusical(tempo, signature, newType);
-    else
-        setType(kSeconds, 1.0);
-    if (tempo) tempo->release();
-    if (signature) signature->release();
-    return complete;
+    return adoptMaps(tempo, signature, newType) == kLoaded;
 }

@@ -137,6 +137,9 @@ public:
 
 private:
     void releaseMaps();
+    // Makes the domain musical of the given type on both maps, or seconds when either is missing,
+    // and gives back the caller's reference on each; answers kLoaded or kFellBackToSeconds.
+    LoadResult adoptMaps(TTempoTrack* tempo, TSignatureTrack* signature, int32 newType);
 };
 
 // {type 1, period 1.0}.
