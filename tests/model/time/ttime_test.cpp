@@ -9,9 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
+
+// A value converted from one domain to another and what it should become.
+struct ConversionCase {
+    const char* name;
+    const TTimeDomain& from;
+    const TTimeDomain& to;
+    double value;
+    double expected;
+};
+
+void expectConversions(std::initializer_list<ConversionCase> cases) {
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(TTimeDomain::convert(c.from, c.to, c.value), c.expected);
+    }
+}
 
 TEST(TTimeDomainTest, setTypeGivesThePeriodOfEachType) {
     struct Case {
@@ -51,13 +68,7 @@ TEST(TTimeDomainTest, convertsBetweenSecondsAndSampleDomains) {
     const TTimeDomain seconds;
     const TTimeDomain at48k(TTimeDomain::kSamples, 48000.0);
     const TTimeDomain at44k(TTimeDomain::kSamples, 44100.0);
-    struct Case {
-        const char* name;
-        const TTimeDomain& from;
-        const TTimeDomain& to;
-        double value;
-        double expected;
-    } cases[] = {
+    expectConversions({
         {"samples to samples by the ratio of the periods", at48k, at44k, 48000.0, 44100.0},
         {"samples to seconds", at48k, seconds, 24000.0, 0.5},
         {"seconds to samples", seconds, at44k, 2.0, 88200.0},
@@ -66,11 +77,7 @@ TEST(TTimeDomainTest, convertsBetweenSecondsAndSampleDomains) {
         {"samples to the same rate unchanged", at48k, TTimeDomain(TTimeDomain::kSamples, 48000.0), 12345.678,
          12345.678},
         {"zero stays zero", at48k, at44k, 0.0, 0.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(TTimeDomain::convert(c.from, c.to, c.value), c.expected);
-    }
+    });
 }
 
 TEST(TTimeDomainTest, zeroAndEqualDomainsSkipTheArithmetic) {
@@ -196,13 +203,7 @@ TEST_F(MusicalTimeTest, convertsInEveryDirectionThroughTheMaps) {
     const TTimeDomain waltzTicks(tempo, waltz);
     const TTimeDomain at48k(TTimeDomain::kSamples, 48000.0);
     const TTimeDomain frames25(TTimeDomain::kFrames25, 0.0);
-    struct Case {
-        const char* name;
-        const TTimeDomain& from;
-        const TTimeDomain& to;
-        double value;
-        double expected;
-    } cases[] = {
+    expectConversions({
         {"ticks to seconds", ticks, gSecondsDomain, 480.0, 0.5},
         {"ticks to samples", ticks, at48k, 1920.0, 96000.0},
         {"seconds to ticks", gSecondsDomain, ticks, 2.0, 1920.0},
@@ -215,11 +216,7 @@ TEST_F(MusicalTimeTest, convertsInEveryDirectionThroughTheMaps) {
         {"1.7 bars to seconds take bar 2", bars, gSecondsDomain, 1.7, 4.0},
         {"-1.7 bars to seconds take bar -2", bars, gSecondsDomain, -1.7, -4.0},
         {"bars to bars unchanged", bars, TTimeDomain(slow, waltz, TTimeDomain::kMusicalBars), 1.7, 1.7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(TTimeDomain::convert(c.from, c.to, c.value), c.expected);
-    }
+    });
 }
 
 TEST_F(MusicalTimeTest, zeroAndTheSameMapNeverAskTheMaps) {
