@@ -16,6 +16,7 @@
 #include "sequencer/model/time/tconstantmaps.h"
 #include "sequencer/model/time/tsignaturetrack.h"
 #include "sequencer/model/time/ttempotrack.h"
+#include "tests/support/nodeuserevent.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,13 @@
 namespace {
 
 // An event with a start, a length, a priority and optionally a content node it is the user of.
-class NodeTestEvent : public MEvent {
+class NodeTestEvent : public NodeUserEvent {
 public:
-    FOBJECT_TYPE(NodeTestEvent, MEvent)
+    FOBJECT_TYPE(NodeTestEvent, NodeUserEvent)
 
     explicit NodeTestEvent(double start = 0.0, int32 priority = 0, bool point = false)
         : start(start), priority(priority), point(point) {}
     NodeTestEvent(const NodeTestEvent& other) = delete;
-    ~NodeTestEvent() override { setDataNode(nullptr); }
 
     CmObject* clone() const override { return new NodeTestEvent(start, priority, point); }
     void setStart(double value) override { start = value; }
@@ -45,26 +45,11 @@ public:
     void setPriority(int32 value) override { priority = value; }
     bool isPointEvent() const override { return point; }
 
-    bool setDataNode(MDataNode* node) override {
-        if (node) {
-            node->addRef();
-            node->addUser(this);
-        }
-        if (content) {
-            content->removeUser(this);
-            content->release();
-        }
-        content = node;
-        return true;
-    }
-    MDataNode* getDataNode() const override { return content; }
-
 private:
     double start;
     double length = 1.0;
     int32 priority;
     bool point;
-    MDataNode* content = nullptr;
 };
 
 // A track that records the messages it is sent.

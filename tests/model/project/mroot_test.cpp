@@ -10,6 +10,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "tests/support/nodeuserevent.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,9 @@ public:
 };
 
 // A part: an event with a content node it is the user of.
-class PassPart : public MEvent {
+class PassPart : public NodeUserEvent {
 public:
     explicit PassPart(MDataNode* node) { setDataNode(node); }
-    ~PassPart() override { setDataNode(nullptr); }
 
     CmObject* clone() const override { return nullptr; }
     void setStart(double) override {}
@@ -66,22 +66,6 @@ public:
     void setLength(double) override {}
     double getLength() const override { return 1.0; }
     int32 getStackingKind() const override { return kStackByPriority; }
-    bool setDataNode(MDataNode* node) override {
-        if (node) {
-            node->addRef();
-            node->addUser(this);
-        }
-        if (content) {
-            content->removeUser(this);
-            content->release();
-        }
-        content = node;
-        return true;
-    }
-    MDataNode* getDataNode() const override { return content; }
-
-private:
-    MDataNode* content = nullptr;
 };
 
 int mapTags[2];

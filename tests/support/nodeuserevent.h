@@ -1,0 +1,31 @@
+// `NodeUserEvent`, a test event that holds a content node the way a part does: one reference on
+// the node and a place among the node's users, both given up when the node changes or the event
+// goes. Times, stacking and the rest are the subclass's.
+#pragma once
+
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
+
+class NodeUserEvent : public MEvent {
+public:
+    FOBJECT_TYPE(NodeUserEvent, MEvent)
+
+    ~NodeUserEvent() override { setDataNode(nullptr); }
+
+    bool setDataNode(MDataNode* node) override {
+        if (node) {
+            node->addRef();
+            node->addUser(this);
+        }
+        if (content) {
+            content->removeUser(this);
+            content->release();
+        }
+        content = node;
+        return true;
+    }
+    MDataNode* getDataNode() const override { return content; }
+
+private:
+    MDataNode* content = nullptr;
+};
