@@ -24,5 +24,19 @@ public:
         }
     }
 
+    // The time per iteration of the named run, 0 for a run that did not happen.
+    double figure(const std::string& name) const {
+        auto found = nsPerIteration.find(name);
+        return found == nsPerIteration.end() ? 0.0 : found->second;
+    }
+
     std::map<std::string, double> nsPerIteration;
 };
+
+// Takes the benchmark options from the command line, runs what they select into the reporter and
+// ends its line of dots.
+inline void runForTable(TableReporter& reporter, int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fputc('\n', stderr);
+}

@@ -308,15 +308,8 @@ int main(int argc, char** argv) {
     for (int32 size : kSizes) registerFor(size);
     registerFills();
 
-    benchmark::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::fputc('\n', stderr);
-    const std::map<std::string, double>& ns = reporter.nsPerIteration;
-    auto figure = [&](const std::string& name) {
-        auto found = ns.find(name);
-        return found == ns.end() ? 0.0 : found->second;
-    };
+    runForTable(reporter, &argc, argv);
 
     std::printf("%-22s %-6s %8s %12s %12s %8s %12s\n", "operation", "node", "events", "ours ns", "plain ns",
                 "x plain", "+ns per 10x");
@@ -326,9 +319,9 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < std::size(kSizes); i++) {
                 if (operation == kOperations[3] && kSizes[i] > kFillSizes[std::size(kFillSizes) - 1])
                     continue;
-                const double ours = figure(key(operation, node, kSizes[i], "ours"));
-                const double plain =
-                    figure(key(operation, operation == kOperations[3] ? "list" : node, kSizes[i], "plain"));
+                const double ours = reporter.figure(key(operation, node, kSizes[i], "ours"));
+                const double plain = reporter.figure(
+                    key(operation, operation == kOperations[3] ? "list" : node, kSizes[i], "plain"));
                 char step[32] = "";
                 if (i > 0) std::snprintf(step, sizeof step, "%+.1f", ours - previous);
                 std::printf("%-22s %-6s %8d %12.1f %12.1f %8.2f %12s\n", operation, node, kSizes[i], ours,

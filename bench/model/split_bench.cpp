@@ -131,26 +131,20 @@ int main(int argc, char** argv) {
         });
     }
 
-    benchmark::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::fputc('\n', stderr);
-    const std::map<std::string, double>& ns = reporter.nsPerIteration;
-    auto time = [&](const std::string& name) {
-        auto found = ns.find(name);
-        return found == ns.end() ? 0.0 : found->second;
-    };
+    runForTable(reporter, &argc, argv);
 
     std::printf("%-32s %10s %8s %8s %12s\n", "split of 64 samples", "ns/block", "x plain", "pieces",
                 "allocations");
     for (const char* way : kWays) {
         const std::string tail = std::string("/") + way;
-        const double plain = time("plain" + tail);
+        const double plain = reporter.figure("plain" + tail);
         for (const char* who : {"cycle", "process-wide", "plain"}) {
             const std::string name = who + tail;
             const Figures& f = figures[name];
-            std::printf("%-32s %10.1f %8.2f %8.3f %12lld\n", name.c_str(), time(name),
-                        plain > 0 ? time(name) / plain : 0.0, f.piecesPerBlock, (long long)f.allocations);
+            std::printf("%-32s %10.1f %8.2f %8.3f %12lld\n", name.c_str(), reporter.figure(name),
+                        plain > 0 ? reporter.figure(name) / plain : 0.0, f.piecesPerBlock,
+                        (long long)f.allocations);
         }
     }
 

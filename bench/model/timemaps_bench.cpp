@@ -297,23 +297,16 @@ int main(int argc, char** argv) {
         });
     }
 
-    benchmark::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::fputc('\n', stderr);
-    const std::map<std::string, double>& ns = reporter.nsPerIteration;
-    auto figure = [&](const std::string& name) {
-        auto found = ns.find(name);
-        return found == ns.end() ? 0.0 : found->second;
-    };
+    runForTable(reporter, &argc, argv);
 
     std::printf("%-16s %7s %10s %10s %8s %12s %s\n", "conversion", "events", "ours ns", "plain ns", "x plain",
                 "+ns per 10x", "answers");
     auto rows = [&](const char* operation, const int32* sizes, size_t count, auto agrees) {
         double previous = 0.0;
         for (size_t i = 0; i < count; i++) {
-            const double ours = figure(key(operation, sizes[i], "ours"));
-            const double plain = figure(key(operation, sizes[i], "plain"));
+            const double ours = reporter.figure(key(operation, sizes[i], "ours"));
+            const double plain = reporter.figure(key(operation, sizes[i], "plain"));
             char step[32] = "";
             if (i > 0) std::snprintf(step, sizeof step, "%+.1f", ours - previous);
             std::printf("%-16s %7d %10.1f %10.1f %8.2f %12s %s\n", operation, sizes[i], ours, plain,
