@@ -177,6 +177,22 @@ template <class Node, class Accessor> void fill(benchmark::State& state, int32 c
     }
 }
 
+// One event inserted through a write accessor of the node and removed again, at the start startOf
+// gives for each round.
+template <class Accessor, class Node, class StartOf>
+void insertAndRemove(benchmark::State& state, Node* node, StartOf startOf) {
+    auto* event = new StackedTestEvent(0.0, MEvent::kStackByStart);
+    Accessor writer(node, MAccessor::kWrite);
+    size_t i = 0;
+    for (auto _ : state) {
+        event->setStart(startOf(i));
+        writer.insert(event);
+        writer.remove(event);
+        i = (i + 1) & (kQueries - 1);
+    }
+    event->release();
+}
+
 void registerFills() {
     for (int32 size : kFillSizes) {
         benchmark::RegisterBenchmark(
@@ -244,20 +260,11 @@ void registerFor(int32 size) {
     for (const char* operation : {kOperations[1], kOperations[2]}) {
         const bool middle = operation == kOperations[2];
         auto startOf = [middle](NodeCase& c, size_t i) { return middle ? c.middleStarts[i] : c.size + 0.5; };
-        benchmark::RegisterBenchmark(key(operation, "list", size, "ours").c_str(),
-                                     [size, startOf](benchmark::State& state) {
-                                         NodeCase& c = nodeCase(size);
-                                         auto* event = new StackedTestEvent(0.0, MEvent::kStackByStart);
-                                         MListAccessor writer(c.list, MAccessor::kWrite);
-                                         size_t i = 0;
-                                         for (auto _ : state) {
-                                             event->setStart(startOf(c, i));
-                                             writer.insert(event);
-                                             writer.remove(event);
-                                             i = (i + 1) & (kQueries - 1);
-                                         }
-                                         event->release();
-                                     });
+        benchmark::RegisterBenchmark(
+            key(operation, "list", size, "ours").c_str(), [size, startOf](benchmark::State& state) {
+                NodeCase& c = nodeCase(size);
+                insertAndRemove<MListAccessor>(state, c.list, [&](size_t i) { return startOf(c, i); });
+            });
         benchmark::RegisterBenchmark(key(operation, "list", size, "plain").c_str(),
                                      [size, startOf](benchmark::State& state) {
                                          NodeCase& c = nodeCase(size);
@@ -271,20 +278,11 @@ void registerFor(int32 size) {
                                              i = (i + 1) & (kQueries - 1);
                                          }
                                      });
-        benchmark::RegisterBenchmark(key(operation, "array", size, "ours").c_str(),
-                                     [size, startOf](benchmark::State& state) {
-                                         NodeCase& c = nodeCase(size);
-                                         auto* event = new StackedTestEvent(0.0, MEvent::kStackByStart);
-                                         MArrayAccessor writer(c.array, MAccessor::kWrite);
-                                         size_t i = 0;
-                                         for (auto _ : state) {
-                                             event->setStart(startOf(c, i));
-                                             writer.insert(event);
-                                             writer.remove(event);
-                                             i = (i + 1) & (kQueries - 1);
-                                         }
-                                         event->release();
-                                     });
+        benchmark::RegisterBenchmark(
+            key(operation, "array", size, "ours").c_str(), [size, startOf](benchmark::State& state) {
+                NodeCase& c = nodeCase(size);
+                insertAndRemove<MArrayAccessor>(state, c.array, [&](size_t i) { return startOf(c, i); });
+            });
         benchmark::RegisterBenchmark(key(operation, "array", size, "plain").c_str(),
                                      [size, startOf](benchmark::State& state) {
                                          NodeCase& c = nodeCase(size);
