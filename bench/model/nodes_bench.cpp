@@ -17,6 +17,7 @@
 // (for the inserts, one insertion and one removal), ours over the plain loop, and how many ns a
 // tenfold node adds.
 #include "bench/audio/benchtable.h"
+#include "bench/model/benchrandom.h"
 #include "sequencer/model/edit/marrayaccessor.h"
 #include "sequencer/model/edit/marraynode.h"
 #include "sequencer/model/edit/mlistaccessor.h"
@@ -37,15 +38,6 @@ namespace {
 constexpr int32 kQueries = 4096;
 constexpr int32 kIndexStep = MListNode::kIndexStep;
 const int32 kSizes[] = {10000, 100000, 1000000};
-
-struct Random {
-    uint64 state;
-    explicit Random(uint64 seed) : state(seed) {}
-    double unit() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return double(uint32(state >> 33)) / 2147483648.0;
-    }
-};
 
 // Plain doubly linked nodes with an index of every 200th one.
 struct PlainLink {
@@ -140,7 +132,7 @@ NodeCase::NodeCase(int32 count) : size(count) {
     }
     plainList.index(count);
     list->rebuildIndex();
-    Random random{uint64(count)};
+    BenchRandom random{uint64(count)};
     for (int32 i = 0; i < kQueries; i++) {
         seekTimes.push_back(random.unit() * count);
         middleStarts.push_back(double(int32(random.unit() * count)) + 0.5);

@@ -15,6 +15,7 @@
 // tenfold map adds to ours: logarithmic growth adds about the same at each step, linear growth
 // would multiply it by ten.
 #include "bench/audio/benchtable.h"
+#include "bench/model/benchrandom.h"
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/edit/mlistaccessor.h"
 #include "sequencer/model/time/msignaturetrackevent.h"
@@ -41,18 +42,6 @@ constexpr int32 kQueries = 4096;
 constexpr double kTicksPerBar = 1920.0;
 const int32 kTempoSizes[] = {10, 100, 1000, 10000};
 const int32 kSignatureSizes[] = {5, 50, 500, 5000};
-
-// A small fixed generator, so that every run sees the same maps and queries.
-struct Random {
-    uint64 state;
-    explicit Random(uint64 seed) : state(seed) {}
-    uint32 next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32(state >> 33);
-    }
-    // In [0, 1).
-    double unit() { return next() / 2147483648.0; }
-};
 
 // --- Tempo
 
@@ -115,7 +104,7 @@ struct TempoCase {
 TempoCase* makeTempoCase(int32 events) {
     auto* c = new TempoCase;
     c->track = new MTempoTrackEvent;
-    Random random(uint64(events) * 7919);
+    BenchRandom random(uint64(events) * 7919);
     {
         MAccessor* writer = c->track->getTempoNode()->newAccessor(MAccessor::kWrite);
         for (int32 i = 0; i < events; i++) {
@@ -198,7 +187,7 @@ struct SignatureCase {
 SignatureCase* makeSignatureCase(int32 signatures) {
     auto* c = new SignatureCase;
     c->track = new MSignatureTrackEvent;
-    Random random(uint64(signatures) * 104729);
+    BenchRandom random(uint64(signatures) * 104729);
     MSignatureTrackNode* node = c->track->getSignatureNode();
     {
         MListAccessor writer(node, MAccessor::kUnlocked);
