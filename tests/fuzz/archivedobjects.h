@@ -6,6 +6,10 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace fuzz {
 
@@ -45,6 +49,31 @@ template <class T, class Check> void writeAndReadBack(CmObject* object, const ch
     if (CmObject* again = reader.readObject(className)) {
         check(*static_cast<T*>(again));
         again->release();
+    }
+}
+
+// Runs the input through both outside forms of one class: as an object in binary archive form,
+// given to `taken` when it is of the class, and as an attribute tree in binary form restored into
+// a fresh object from `make`, given to `restored`.
+template <class T, class Make, class Taken, class Restored>
+void readBothForms(const uint8_t* data, size_t size, const char* className, Make make, Taken taken,
+                   Restored restored) {
+    {
+        FMemoryStream input;
+        fill(input, data, size);
+        CmObject* object = readObjectOf(input, className);
+        if (object && object->isTypeOf(className)) taken(*static_cast<T*>(object));
+        if (object) object->release();
+    }
+    {
+        FMemoryStream input;
+        fill(input, data, size);
+        FAttributes* tree = readAttributeTree(input);
+        T* object = make();
+        object->restoreAttributes(*tree);
+        tree->release();
+        restored(*object);
+        object->release();
     }
 }
 

@@ -61,30 +61,19 @@ void writeAndReadBack(MEvent* event) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        FMemoryStream input;
-        fuzz::fill(input, data, size);
-        CmObject* object = fuzz::readObjectOf(input, "MEvent");
-        if (MEvent* event = castToMEvent(object)) {
-            checkTimes(*event);
-            MEvent* copy = event->duplicate(0);
+    fuzz::readBothForms<MEvent>(
+        data, size, "MEvent", [] { return new FuzzEvent; },
+        [](MEvent& event) {
+            checkTimes(event);
+            MEvent* copy = event.duplicate(0);
             if (copy) copy->release();
-            writeAndReadBack(event);
-        }
-        if (object) object->release();
-    }
-    {
-        FMemoryStream input;
-        fuzz::fill(input, data, size);
-        FAttributes* tree = fuzz::readAttributeTree(input);
-        auto* event = new FuzzEvent;
-        event->restoreAttributes(*tree);
-        tree->release();
-        checkTimes(*event);
-        FAttributes again;
-        event->storeAttributes(again);
-        writeAndReadBack(event);
-        event->release();
-    }
+            writeAndReadBack(&event);
+        },
+        [](MEvent& event) {
+            checkTimes(event);
+            FAttributes again;
+            event.storeAttributes(again);
+            writeAndReadBack(&event);
+        });
     return 0;
 }

@@ -16,10 +16,6 @@ namespace {
 
 using fuzz::require;
 
-MTempoTrackEvent* asTrack(CmObject* object) {
-    return object && object->isTypeOf("MTempoTrackEvent") ? static_cast<MTempoTrackEvent*>(object) : nullptr;
-}
-
 void checkConversionsAt(MTempoTrackEvent& track, double ticks) {
     const double seconds = track.positionToTime(ticks);
     require(std::isfinite(seconds));
@@ -68,30 +64,19 @@ void writeAndReadBack(MTempoTrackEvent* track) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        FMemoryStream input;
-        fuzz::fill(input, data, size);
-        CmObject* object = fuzz::readObjectOf(input, "MTempoTrackEvent");
-        if (MTempoTrackEvent* track = asTrack(object)) {
-            checkTrack(*track);
-            writeAndReadBack(track);
+    fuzz::readBothForms<MTempoTrackEvent>(
+        data, size, "MTempoTrackEvent", [] { return new MTempoTrackEvent(120.0f); },
+        [](MTempoTrackEvent& track) {
+            checkTrack(track);
+            writeAndReadBack(&track);
             // The node's domain may hold the track: leaving no root breaks that cycle.
-            track->setRoot(nullptr);
-        }
-        if (object) object->release();
-    }
-    {
-        FMemoryStream input;
-        fuzz::fill(input, data, size);
-        FAttributes* tree = fuzz::readAttributeTree(input);
-        auto* track = new MTempoTrackEvent(120.0f);
-        track->restoreAttributes(*tree);
-        tree->release();
-        checkTrack(*track);
-        FAttributes again;
-        track->storeAttributes(again);
-        writeAndReadBack(track);
-        track->release();
-    }
+            track.setRoot(nullptr);
+        },
+        [](MTempoTrackEvent& track) {
+            checkTrack(track);
+            FAttributes again;
+            track.storeAttributes(again);
+            writeAndReadBack(&track);
+        });
     return 0;
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-MTrackEvent* asTrack(CmObject* object) {
-    return object && object->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(object) : nullptr;
-}
-
 void check(const MTrackEvent& track) {
     if (!std::isfinite(track.getDelay())) std::abort();
 }
@@ -27,28 +23,17 @@ void writeAndReadBack(MTrackEvent* track) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        FMemoryStream input;
-        fuzz::fill(input, data, size);
-        CmObject* object = fuzz::readObjectOf(input, "MTrackEvent");
-        if (MTrackEvent* track = asTrack(object)) {
-            check(*track);
-            writeAndReadBack(track);
-        }
-        if (object) object->release();
-    }
-    {
-        FMemoryStream input;
-        fuzz::fill(input, data, size);
-        FAttributes* tree = fuzz::readAttributeTree(input);
-        auto* track = new MTrackEvent;
-        track->restoreAttributes(*tree);
-        tree->release();
-        check(*track);
-        FAttributes again;
-        track->storeAttributes(again);
-        writeAndReadBack(track);
-        track->release();
-    }
+    fuzz::readBothForms<MTrackEvent>(
+        data, size, "MTrackEvent", [] { return new MTrackEvent; },
+        [](MTrackEvent& track) {
+            check(track);
+            writeAndReadBack(&track);
+        },
+        [](MTrackEvent& track) {
+            check(track);
+            FAttributes again;
+            track.storeAttributes(again);
+            writeAndReadBack(&track);
+        });
     return 0;
 }
