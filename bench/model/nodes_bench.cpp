@@ -169,6 +169,19 @@ template <class Node, class Accessor> void fill(benchmark::State& state, int32 c
     }
 }
 
+// A seek through a read accessor of the node to each of the times in turn; what answer gives of
+// the accessor after the seek is kept from the optimiser.
+template <class Accessor, class Node, class Answer>
+void seekRounds(benchmark::State& state, Node* node, const std::vector<double>& times, Answer answer) {
+    Accessor reader(node, MAccessor::kRead);
+    size_t i = 0;
+    for (auto _ : state) {
+        reader.seek(times[i]);
+        benchmark::DoNotOptimize(answer(reader));
+        i = (i + 1) & (kQueries - 1);
+    }
+}
+
 // One event inserted through a write accessor of the node and removed again, at the start startOf
 // gives for each round.
 template <class Accessor, class Node, class StartOf>
@@ -211,13 +224,8 @@ void registerFor(int32 size) {
     // Seeking.
     benchmark::RegisterBenchmark(key("seek", "list", size, "ours").c_str(), [size](benchmark::State& state) {
         NodeCase& c = nodeCase(size);
-        MListAccessor reader(c.list, MAccessor::kRead);
-        size_t i = 0;
-        for (auto _ : state) {
-            reader.seek(c.seekTimes[i]);
-            benchmark::DoNotOptimize(reader.current());
-            i = (i + 1) & (kQueries - 1);
-        }
+        seekRounds<MListAccessor>(state, c.list, c.seekTimes,
+                                  [](MListAccessor& reader) { return reader.current(); });
     });
     benchmark::RegisterBenchmark(key("seek", "list", size, "plain").c_str(), [size](benchmark::State& state) {
         NodeCase& c = nodeCase(size);
@@ -229,13 +237,8 @@ void registerFor(int32 size) {
     });
     benchmark::RegisterBenchmark(key("seek", "array", size, "ours").c_str(), [size](benchmark::State& state) {
         NodeCase& c = nodeCase(size);
-        MArrayAccessor reader(c.array, MAccessor::kRead);
-        size_t i = 0;
-        for (auto _ : state) {
-            reader.seek(c.seekTimes[i]);
-            benchmark::DoNotOptimize(reader.getIndex());
-            i = (i + 1) & (kQueries - 1);
-        }
+        seekRounds<MArrayAccessor>(state, c.array, c.seekTimes,
+                                   [](MArrayAccessor& reader) { return reader.getIndex(); });
     });
     benchmark::RegisterBenchmark(
         key("seek", "array", size, "plain").c_str(), [size](benchmark::State& state) {
