@@ -10,6 +10,7 @@ TClock::TClock(const TClock& other)
     : CmObject(), intervalTime(other.intervalTime), period(other.period), priority(other.priority) {}
 
 TClock::~TClock() {
+    stopAndWait();
     if (timer && ownsTimer) timer->release();
 }
 
@@ -59,6 +60,11 @@ bool TClock::stop() {
     if (timer) timer->stop();
     running = false;
     return true;
+}
+
+void TClock::stopAndWait() {
+    if (timer && timer->getClient() == this) timer->detachClient();
+    running = false;
 }
 
 bool TClock::setRunning(bool state) {

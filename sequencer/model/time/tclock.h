@@ -7,7 +7,9 @@
 // creates its own on its first start. `tick` runs on the timer's thread (and on the main thread
 // through the timer's "Idle" message); everything else belongs to the main thread. The clock
 // itself holds no lock; what a tick touches is guarded by the overriding class. A class that
-// overrides `tick` stops the timer in its own destructor, before its part of the object goes.
+// overrides `tick` calls `stopAndWait` in its own destructor, before its part of the object goes:
+// the timer gives a thread stuck in a tick up after a second, and that tick must not return into
+// freed memory.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -24,7 +26,7 @@ public:
     // Copies interval time, period and priority; see the file comment for what it leaves out.
     TClock(const TClock& other);
     TClock& operator=(const TClock&) = delete;
-    // Releases the timer when this clock created it.
+    // Waits as `stopAndWait` does, then releases the timer when this clock created it.
     ~TClock() override;
 
     CmObject* clone() const override;
@@ -39,6 +41,9 @@ public:
     virtual bool start();
     // Stops the timer when there is one; the timer stays attached for the next start. True.
     virtual bool stop();
+    // Stops the timer and waits, however long it takes, until no tick of its threads is still
+    // inside this clock; the timer stays attached, without a client until the next start.
+    void stopAndWait();
     // Stores running; false.
     virtual bool setRunning(bool state);
     virtual bool isRunning() const { return running; }

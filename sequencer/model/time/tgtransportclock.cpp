@@ -11,8 +11,10 @@ TGTransportClock::TGTransportClock(TGTransport* transport, double interval)
 }
 
 TGTransportClock::~TGTransportClock() {
-    // Before this object stops being a transport clock: no tick may reach it half destroyed.
-    stop();
+    // Before this object stops being a transport clock: no tick may reach it half destroyed,
+    // and a tick the timer gave up on may still be inside the transport, which its owner frees
+    // next.
+    stopAndWait();
 }
 
 int32 TGTransportClock::handleMessage(FMessage*) {

@@ -19,7 +19,8 @@ public:
     TGTransportClock(TGTransport* transport, double interval);
     TGTransportClock(const TGTransportClock& other) = default;
     TGTransportClock& operator=(const TGTransportClock&) = delete;
-    // Stops the timer first, so that no tick reaches a clock being destroyed.
+    // Stops the timer first and waits until no tick is inside this clock or the transport, so
+    // that no tick reaches a clock being destroyed or returns into a freed transport.
     ~TGTransportClock() override;
 
     // Every message counts as handled; none acts.

@@ -6,13 +6,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int32 kStopWaitMilliseconds = 1000;
+constexpr int32 kDetachPollMilliseconds = 1;
 constexpr int32 kLongestPeriodMilliseconds = 86400 * 1000;
 // The longest single sleep: how long a stop request may wait to be seen between ticks.
 constexpr int64 kSliceNanoseconds = 100 * 1000000;
@@ -31,6 +34,9 @@ bool isValidInterval(double seconds) {
     return std::isfinite(seconds) && seconds > 0.0;
 }
 
+// The link of the tick that the calling thread is running, if any.
+thread_local const TTimer::Link* tickingLink = nullptr;
+
 } // namespace
 
 // The client and running state as the thread sees them. Shared with every thread the timer
@@ -38,10 +44,23 @@ bool isValidInterval(double seconds) {
 struct TTimer::Link {
     std::atomic<TClock*> client{nullptr};
     std::atomic<bool> running{false};
+    // Ticks of the timer's threads now under way. Raised before the client is read, so that
+    // `detachClient`, which clears the client before reading this count, either sees a tick
+    // coming or that tick sees no client (both sides sequentially consistent).
+    std::atomic<int32> threadTicks{0};
 
     void tick() {
         TClock* target = client.load(std::memory_order_acquire);
         if (running.load(std::memory_order_acquire) && target) target->tick();
+    }
+
+    void threadTick() {
+        threadTicks.fetch_add(1);
+        tickingLink = this;
+        TClock* target = client.load();
+        if (running.load(std::memory_order_acquire) && target) target->tick();
+        tickingLink = nullptr;
+        threadTicks.fetch_sub(1, std::memory_order_release);
     }
 };
 
@@ -60,7 +79,7 @@ public:
         while (!stopRequested.load(std::memory_order_acquire)) {
             if (!sleepUntil(origin + n * period)) break;
             takeClockReading();
-            link->tick();
+            link->threadTick();
             // The next deadline still ahead: deadlines a late tick missed are dropped, not
             // made up in a burst.
             n = (monotonicNanoseconds() - origin) / period + 1;
@@ -155,6 +174,16 @@ bool TTimer::stop() {
     }
     link->running.store(false, std::memory_order_release);
     return true;
+}
+
+void TTimer::detachClient() {
+    stop();
+    link->client.store(nullptr);
+    // A tick of the calling thread itself (the client going away from within its own tick)
+    // cannot be waited for; it is the caller's own frame.
+    const int32 own = tickingLink == link.get() ? 1 : 0;
+    while (link->threadTicks.load(std::memory_order_acquire) > own)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDetachPollMilliseconds));
 }
 
 bool TTimer::setTime(double) {

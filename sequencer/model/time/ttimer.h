@@ -12,8 +12,10 @@
 // (it looks at the request before every tick, and every 100 ms while it sleeps through a long
 // period) and waits for it up to 1000 ms; a thread still inside a tick after that is given up and left
 // to finish on its own, with everything it touches (its thread object, its stop flag and the
-// client link) kept alive by shared ownership until it ends. The clock reading is an atomic
-// written by whichever thread ticks. Nothing is allocated per tick.
+// client link) kept alive by shared ownership until it ends. The client itself is not shared:
+// a client that goes away first calls `detachClient`, which waits until no tick of the timer's
+// threads is still inside it. The clock reading is an atomic written by whichever thread ticks.
+// Nothing is allocated per tick.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -48,6 +50,11 @@ public:
     virtual bool start();
     // Asks the thread to end, waits up to 1000 ms and gives it up after that. True.
     virtual bool stop();
+    // For a client about to go away: stops as `stop` does, takes the client away so that no
+    // later tick reaches it, then waits, however long it takes, until no tick of a thread this
+    // timer started is still inside it, a thread given up included. Called from within such a
+    // tick it waits for the others only. Main thread.
+    void detachClient();
     // False: the time is the client's to keep.
     virtual bool setTime(double time);
     // Stores the interval, restarting a running timer with it. An interval that is not finite

@@ -2,6 +2,7 @@
 // transport clock and the reference clock whose two references travel together.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/model/time/tclock.h"
+#include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/tgtransportclock.h"
 #include "sequencer/model/time/treferenceclock.h"
 #include "sequencer/model/time/ttimer.h"
@@ -134,6 +135,40 @@ TEST(TClockTest, transportClockWithoutTransportTicksWithoutEffect) {
         EXPECT_STREQ(castToCmObject(made)->getClassName(), name);
         made->release();
     }
+}
+
+// A tick stuck in the engine longer than the timer waits on stop: the timer gives its thread
+// up, yet the transport clock being destroyed waits until that tick has left the engine, so that
+// neither the clock nor the engine is freed under it (AddressSanitizer watches the engine).
+TEST(TClockTest, destroyingATransportClockWaitsForAStuckTickToLeaveTheEngine) {
+    struct SlowLocate : ITransport {
+        bool start() override { return true; }
+        bool stop() override { return true; }
+        bool locate(const TTime&) override { return true; }
+        void setLocators(const TTime&, const TTime&) override {}
+        bool didLocate() override {
+            entered.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+            left.store(true);
+            return true;
+        }
+        std::atomic<bool> entered{false};
+        std::atomic<bool> left{false};
+    } listener;
+    auto* engine = new TGTransport;
+    engine->addTransportListener(&listener);
+    engine->locate(TTime(gSecondsDomain, 1.0));
+    auto* clock = new TGTransportClock(engine, 0.005);
+    ASSERT_TRUE(clock->start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!listener.entered.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(listener.entered.load());
+    clock->release();
+    EXPECT_TRUE(listener.left.load()) << "the clock went while its tick was still in the engine";
+    EXPECT_EQ(engine->getPositionSeconds(), 1.0);
+    engine->removeTransportListener(&listener);
+    engine->release();
 }
 
 TEST(TReferenceClockTest, mapsClockTimeToEternalTimeByOneOffset) {
