@@ -12,6 +12,8 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 
+#include <vector>
+
 class GCommand;
 class GCommandCategory;
 class String;
@@ -87,6 +89,15 @@ public:
     // Hands a performed command to the dispatch hook; 0 without one.
     int32 dispatch(GCommand& command, int32 keyCode, bool execute);
 
+    // Command targets answer "Interpret" and "CanInterpret" messages carrying a `GAction` under
+    // "Action". The manager holds no reference; a target removes itself before it goes away.
+    // Adding a target twice changes nothing.
+    void addCommandTarget(CmObject* target);
+    void removeCommandTarget(CmObject* target);
+    // Asks the command targets in registration order; the first non-zero answer wins, 0 when
+    // none answers. The process-wide manager is the dispatcher `GAction::send` uses.
+    int32 handleMessage(FMessage* message) override;
+
     bool isLocked() const { return (flags & kLocked) != 0; }
     void setLocked(bool state);
 
@@ -95,6 +106,7 @@ public:
     int32 flags = kUseDefaultsHooks;
 
 private:
+    std::vector<CmObject*> commandTargets; // registration order, no references
     GCommand* makeCommand(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
                           const char8* group);
     void addToGroup(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
