@@ -53,7 +53,9 @@ private:
     class Face : public IActionIterator {
     public:
         explicit Face(GActionNodeIterator* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
         uint32 addRef() override { return owner->addRef(); }
         uint32 release() override { return owner->release(); }
         GAction* nextAction() override { return owner->nextAction(); }

@@ -75,7 +75,9 @@ private:
     class Face : public IActionTarget {
     public:
         explicit Face(GActionTarget* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
         uint32 addRef() override { return owner->addRef(); }
         uint32 release() override { return owner->release(); }
         bool perform(int32 mode) override { return owner->perform(mode); }

@@ -3,6 +3,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/localization/ftranslator.h"
@@ -37,10 +39,14 @@ GCommandManager::GCommandManager() {
 GCommandManager::GCommandManager(const GCommandManager& other)
     : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags) {}
 
-GCommandManager::~GCommandManager() = default;
+GCommandManager::~GCommandManager() {
+    if (GAction::getDispatcher() == this) GAction::setDispatcher(nullptr);
+}
 
 GCommandManager* GCommandManager::instance() {
     static GCommandManager manager;
+    static const bool registered = (GAction::setDispatcher(&manager), true);
+    (void)registered;
     return &manager;
 }
 
@@ -185,4 +191,34 @@ bool GCommandManager::getKeyText(const char8*, const char8*, String&) const {
 int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute) {
     DispatchHook hook = dispatchHook.load();
     return hook ? hook(command, keyCode, execute) : 0;
+}
+
+void GCommandManager::addCommandTarget(CmObject* target) {
+    if (!target) return;
+    for (CmObject* known : commandTargets)
+        if (known == target) return;
+    commandTargets.push_back(target);
+}
+
+void GCommandManager::removeCommandTarget(CmObject* target) {
+    for (auto it = commandTargets.begin(); it != commandTargets.end(); ++it)
+        if (*it == target) {
+            commandTargets.erase(it);
+            return;
+        }
+}
+
+int32 GCommandManager::handleMessage(FMessage* message) {
+    if (!message || !(message->isMessage("Interpret") || message->isMessage("CanInterpret")))
+        return CmObject::handleMessage(message);
+    // A target may remove itself or others while it answers: walk a copy, skipping the removed.
+    const std::vector<CmObject*> snapshot = commandTargets;
+    for (CmObject* target : snapshot) {
+        bool present = false;
+        for (CmObject* known : commandTargets)
+            if (known == target) present = true;
+        if (!present) continue;
+        if (int32 answer = target->handleMessage(message)) return answer;
+    }
+    return 0;
 }
