@@ -1,0 +1,407 @@
+#include "sequencer/ui/commands/gactionprocessor.h"
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionnode.h"
+#include "sequencer/ui/commands/gactionnodeiterator.h"
+#include "sequencer/ui/commands/gactiontarget.h"
+#include "sequencer/win/uapplication.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> journal;
+// While set, every target step notes whether this processor answered busy.
+GActionProcessorBase* watched = nullptr;
+int64 fakeNow = 0;
+int64 fakeClock() {
+    return fakeNow;
+}
+
+// A target that records what it does; targets of the same mergeable name absorb each other.
+class Step : public GActionTarget {
+public:
+    Step(std::string name, bool mergeable) : name(std::move(name)), mergeable(mergeable) {}
+    bool doIt() override { return log("do"); }
+    bool undoIt() override { return log("undo"); }
+    bool redoIt() override { return log("redo"); }
+    bool merge(IActionTarget* other) override {
+        Step* newer = static_cast<Step*>(GActionTarget::fromInterface(other));
+        return mergeable && newer && newer->mergeable;
+    }
+    bool log(const char* what) {
+        journal.push_back(std::string(what) + " " + name + (watched && !watched->isBusy() ? " idle" : ""));
+        return true;
+    }
+    std::string name;
+    bool mergeable;
+};
+
+// Matches the targets and actions named by its text.
+class NameFilter : public FObjectFilter {
+public:
+    explicit NameFilter(std::string name) : name(std::move(name)) {}
+    bool matches(FObject* object) override {
+        auto* step = dynamic_cast<Step*>(object);
+        return step && step->name == name;
+    }
+    std::string name;
+};
+
+class Recorder : public IDependent {
+public:
+    tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    void update(FUnknown*, int32 message) override { codes.push_back(message); }
+    std::vector<int32> codes;
+};
+
+std::string titleOf(GAction* action) {
+    return action ? String(action->getTitle()).text8() : std::string("-");
+}
+
+class Processor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        journal.clear();
+        fakeNow = 0;
+        GActionProcessor::setClock(&fakeClock);
+        GActionProcessor::setHistoryLimit(-1);
+        GActionProcessor::setBranchingEnabled(false);
+        ASSERT_NE(UpdateHandler::instance(true), nullptr);
+        processor.addDependent(&recorder);
+    }
+    void TearDown() override {
+        processor.removeDependent(&recorder);
+        GActionProcessor::setClock(nullptr);
+        GActionProcessor::setHistoryLimit(-1);
+        GActionProcessor::setBranchingEnabled(false);
+    }
+
+    // Performs an action of one target per name ("A", or "A+B" for two); "~" before a name makes
+    // it mergeable.
+    bool perform(const std::string& title, GActionProcessor* into = nullptr) {
+        auto* action = new GAction("Edit", "Test");
+        std::string rest = title;
+        while (!rest.empty()) {
+            size_t plus = rest.find('+');
+            std::string part = rest.substr(0, plus);
+            rest = plus == std::string::npos ? "" : rest.substr(plus + 1);
+            bool mergeable = part[0] == '~';
+            auto* step = new Step(mergeable ? part.substr(1) : part, mergeable);
+            action->addTarget(step->getInterface(), false);
+        }
+        bool done = (into ? into : &processor)->perform(action, String(title.c_str()).text16());
+        action->release();
+        return done;
+    }
+
+    // The active path's titles with "|" after the current entry's, then the whole-tree walk.
+    std::string history(GActionProcessor& p) {
+        std::string text;
+        if (p.getCurrent() == p.getRoot()) text += "|";
+        for (GActionNode* e = p.getRoot()->getActiveChild(); e; e = e->getActiveChild()) {
+            text += (text.empty() || text == "|" ? "" : " ") + titleOf(e->getAction());
+            if (e == p.getCurrent()) text += "|";
+        }
+        text += " /";
+        IActionIterator* walk = p.newIterator(GActionNodeIterator::kWholeTree);
+        while (!walk->isDone())
+            if (GAction* action = walk->nextAction()) text += " " + titleOf(action);
+        walk->release();
+        return text;
+    }
+
+    GActionProcessor processor;
+    Recorder recorder;
+};
+
+// One script step: 'd' perform (at the given time), 'u' undo, 'r' redo, 'g' begin a group, 'e'
+// end it with the text as title, 'G' begin the global group, 'E' end it, 'x' removeActions of the
+// text's name, 'o' undoAction of the text's action out of order, 'a' activate branch n, 'c' clear.
+struct Op {
+    char kind;
+    const char* text = "";
+    int64 at = 0;
+    bool ok = true;
+};
+
+GAction* findTitled(GActionProcessor& p, const std::string& title) {
+    IActionIterator* walk = p.newIterator(GActionNodeIterator::kWholeTree);
+    GAction* found = nullptr;
+    while (!walk->isDone() && !found)
+        if (GAction* action = walk->nextAction())
+            if (titleOf(action) == title) found = action;
+    walk->release();
+    return found;
+}
+
+TEST_F(Processor, keepsItsHistoryAsTheScriptsSay) {
+    struct Case {
+        const char* behaviour;
+        bool branching;
+        int32 limit;
+        std::vector<Op> ops;
+        std::string history;
+        int32 branches;
+        std::vector<std::string> journalTail;
+    };
+    const std::vector<Case> cases = {
+        {"branching off drops the undone step",
+         false,
+         -1,
+         {{'d', "A"}, {'d', "B"}, {'u'}, {'d', "C"}},
+         "A C| / A C",
+         1,
+         {"undo B", "do C"}},
+        {"branching on keeps it as a side branch",
+         true,
+         -1,
+         {{'d', "A"}, {'d', "B"}, {'u'}, {'d', "C"}},
+         "A C| / A C B",
+         2,
+         {"undo B", "do C"}},
+        {"activating the side branch undoes C and redoes B",
+         true,
+         -1,
+         {{'d', "A"}, {'d', "B"}, {'u'}, {'d', "C"}, {'a', "0"}},
+         "A B| / A B C",
+         2,
+         {"undo C", "redo B"}},
+        {"two merging actions 799 ms apart are one step with the newer title",
+         false,
+         -1,
+         {{'d', "~M", 0}, {'d', "~N", 799}},
+         "~N| / ~N",
+         1,
+         {"do M", "do N"}},
+        {"at 800 ms they stay two steps",
+         false,
+         -1,
+         {{'d', "~M", 0}, {'d', "~N", 800}},
+         "~M ~N| / ~M ~N",
+         1,
+         {"do M", "do N"}},
+        {"a history limit of 3 deletes the oldest with the branch that hung from it",
+         true,
+         3,
+         {{'d', "A"}, {'d', "X"}, {'u'}, {'d', "B"}, {'d', "C"}, {'d', "D"}},
+         "B C D| / B C D",
+         1,
+         {"do C", "do D"}},
+        {"a group makes one step whose undo undoes all of it; it locks undo meanwhile",
+         false,
+         -1,
+         {{'d', "A"}, {'g'}, {'d', "B"}, {'u', "", 0, false}, {'d', "C"}, {'e', "G"}, {'u'}},
+         "A| G / A G",
+         1,
+         {"undo C", "undo B"}},
+        {"only the outermost end records; a group without targets records nothing",
+         false,
+         -1,
+         {{'g'}, {'g'}, {'d', "B"}, {'e', "inner", 0, false}, {'e', "G"}, {'g'}, {'e', "empty", 0, false}},
+         "G| / G",
+         1,
+         {"do B"}},
+        {"the global group ends as one step of the processor that took the first action",
+         false,
+         -1,
+         {{'G'}, {'d', "A"}, {'d', "B"}, {'E', "Macro"}},
+         "Macro| / Macro",
+         1,
+         {"do A", "do B"}},
+        {"removeActions takes out the concerned entry and keeps its followers",
+         false,
+         -1,
+         {{'d', "A"}, {'d', "B"}, {'d', "C"}, {'x', "B"}},
+         "A C| / A C",
+         1,
+         {"do B", "do C"}},
+        {"removeActions of one target of two keeps the action",
+         false,
+         -1,
+         {{'d', "A+B"}, {'x', "B", 0, false}, {'u'}},
+         "|A+B / A+B",
+         1,
+         {"do B", "undo A"}},
+        {"an out-of-order undo moves the entry after current and is the next redo",
+         false,
+         -1,
+         {{'d', "A"}, {'d', "B"}, {'d', "C"}, {'o', "A"}},
+         "B C| A / B C A",
+         1,
+         {"do C", "undo A"}},
+        {"an out-of-order undo whose move would be refused undoes nothing",
+         true,
+         -1,
+         {{'d', "Z"}, {'d', "A"}, {'d', "B"}, {'u'}, {'d', "C"}, {'u'}, {'o', "Z", 0, false}},
+         "Z A| C / Z A C B",
+         2,
+         {"do C", "undo C"}},
+        {"clear empties the history",
+         false,
+         -1,
+         {{'d', "A"}, {'c'}, {'u', "", 0, false}},
+         "| /",
+         1,
+         {"do A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        GActionProcessor p;
+        journal.clear();
+        GActionProcessor::setBranchingEnabled(c.branching);
+        GActionProcessor::setHistoryLimit(c.limit);
+        for (const Op& op : c.ops) {
+            SCOPED_TRACE(std::string(1, op.kind) + op.text);
+            fakeNow = op.at;
+            bool ok = true;
+            switch (op.kind) {
+            case 'd':
+                ok = perform(op.text, &p);
+                break;
+            case 'u':
+                ok = p.undo();
+                break;
+            case 'r':
+                ok = p.redo();
+                break;
+            case 'g':
+                p.beginGroup();
+                break;
+            case 'e':
+                ok = p.endGroup(String(op.text).text16());
+                break;
+            case 'G':
+                ok = GActionProcessor::beginGlobalGroup();
+                break;
+            case 'E':
+                ok = GActionProcessor::endGlobalGroup(String(op.text).text16());
+                break;
+            case 'x': {
+                NameFilter filter(op.text);
+                ok = p.removeActions(&filter);
+                break;
+            }
+            case 'o':
+                ok = p.undoAction(findTitled(p, op.text));
+                break;
+            case 'a':
+                ok = p.activateBranch(std::stoi(op.text));
+                break;
+            case 'c':
+                ok = p.clear();
+                break;
+            }
+            EXPECT_EQ(ok, op.ok);
+        }
+        EXPECT_EQ(history(p), c.history);
+        EXPECT_EQ(p.getBranchCount(), c.branches);
+        ASSERT_GE(journal.size(), c.journalTail.size());
+        EXPECT_EQ(std::vector<std::string>(journal.end() - c.journalTail.size(), journal.end()),
+                  c.journalTail);
+        EXPECT_FALSE(p.isBusy());
+        GActionProcessor::setHistoryLimit(-1);
+        GActionProcessor::setBranchingEnabled(false);
+    }
+}
+
+TEST_F(Processor, tellsEveryChangeWithItsCode) {
+    struct Case {
+        const char* behaviour;
+        std::vector<int32> codes;
+    };
+    NameFilter filterA("A");
+    NameFilter nothing("none");
+    ASSERT_TRUE(perform("A"));
+    ASSERT_TRUE(perform("B"));
+    std::vector<std::pair<Case, std::function<void()>>> steps = {
+        {{"perform", {1000}}, [&] { perform("C"); }},
+        {{"undo", {1001}}, [&] { processor.undo(); }},
+        {{"redo", {1002}}, [&] { processor.redo(); }},
+        {{"undoUntil undoes down to A, then ends the steps", {1001, 1001, 1001, 1004}},
+         [&] { EXPECT_TRUE(processor.undoUntil(&filterA)); }},
+        {{"undoUntil concerning nothing sends nothing", {}},
+         [&] { EXPECT_FALSE(processor.undoUntil(&nothing)); }},
+        {{"redoUntil redoes A and the steps after it that A's filter does not concern",
+          {1002, 1002, 1002, 1004}},
+         [&] { EXPECT_TRUE(processor.redoUntil(&filterA)); }},
+        {{"removeAction", {1}}, [&] { EXPECT_TRUE(processor.removeAction(processor.getUndoAction())); }},
+        {{"stepping off", {1004}}, [&] { processor.setStepping(false); }},
+        {{"branching switched", {1}}, [&] { GActionProcessor::setBranchingEnabled(true); }},
+        {{"clear", {1003}}, [&] { processor.clear(); }},
+    };
+    for (auto& [c, run] : steps) {
+        SCOPED_TRACE(c.behaviour);
+        recorder.codes.clear();
+        run();
+        EXPECT_EQ(recorder.codes, c.codes);
+    }
+    EXPECT_EQ(processor.getFlags() &
+                  (GActionProcessor::kStructureChanged | GActionProcessor::kBranchingSwitched),
+              0)
+        << "cleared once delivered";
+}
+
+TEST_F(Processor, postsUpdateEditMenusToTheApplicationOnlyWhenAvailabilityMayChange) {
+    UApplication* application = new UApplication(1, u"Undo");
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    auto pending = [&] {
+        bool queued = messenger->isMessagePending(static_cast<CmObject*>(application), "UpdateEditMenus");
+        messenger->cancelMessages(static_cast<CmObject*>(application));
+        return queued;
+    };
+    struct Case {
+        const char* behaviour;
+        std::function<void()> run;
+        bool posted;
+    };
+    const std::vector<Case> cases = {
+        {"perform", [&] { perform("A"); }, true},
+        {"lock", [&] { processor.lock(true); }, true},
+        {"a second lock", [&] { processor.lock(true); }, false},
+        {"one unlock of two", [&] { processor.lock(false); }, false},
+        {"a refused undo while locked", [&] { EXPECT_FALSE(processor.undo()); }, false},
+        {"the last unlock", [&] { processor.lock(false); }, true},
+        {"undo", [&] { processor.undo(); }, true},
+        {"redo", [&] { processor.redo(); }, true},
+        {"another perform", [&] { perform("B"); }, true},
+        {"clear", [&] { processor.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        c.run();
+        EXPECT_EQ(pending(), c.posted);
+    }
+    application->release();
+    EXPECT_EQ(UApplication::instance(), nullptr);
+    perform("C");
+}
+
+TEST_F(Processor, isListedWhileItLivesAndBusyOnlyWhileItWorks) {
+    watched = &processor;
+    perform("A");
+    processor.undo();
+    processor.redo();
+    watched = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{"do A", "undo A", "redo A"})) << "no step ran idle";
+    EXPECT_FALSE(processor.isBusy());
+    int32 before = GActionProcessor::countProcessors();
+    {
+        GActionProcessor other;
+        EXPECT_EQ(GActionProcessor::countProcessors(), before + 1);
+        EXPECT_EQ(GActionProcessor::getProcessor(before), &other);
+    }
+    EXPECT_EQ(GActionProcessor::countProcessors(), before);
+}
+
+} // namespace
