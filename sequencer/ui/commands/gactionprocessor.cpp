@@ -7,7 +7,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionnodeiterator.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/ui/window/gapplication.h"
 
 #include <algorithm>
 #include <ctime>
@@ -63,7 +63,13 @@ void freeEntry(GActionNode* entry) {
 // ---- GActionProcessorBase ----
 
 GActionProcessorBase::~GActionProcessorBase() {
-    if (defaultProcessor == this) defaultProcessor = nullptr;
+    if (defaultProcessor == this) {
+        defaultProcessor = nullptr;
+        return;
+    }
+    // The application must not keep working on a processor that is gone.
+    if (GApplication* application = GApplication::instance())
+        if (application->getChosenActionProcessor() == this) application->setActionProcessor(nullptr);
 }
 
 bool GActionProcessorBase::perform(GAction* action, const char16* title) {

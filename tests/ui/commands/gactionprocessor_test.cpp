@@ -2,12 +2,13 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionnodeiterator.h"
 #include "sequencer/ui/commands/gactiontarget.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/ui/window/gapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,48 @@ TEST_F(Processor, isListedWhileItLivesAndBusyOnlyWhileItWorks) {
         EXPECT_EQ(GActionProcessor::getProcessor(before), &other);
     }
     EXPECT_EQ(GActionProcessor::countProcessors(), before);
+}
+
+TEST_F(Processor, theApplicationWorksOnTheChosenProcessorElseTheDefault) {
+    GApplication* application = new GApplication(1, u"Undo");
+    FMessenger* messenger = FMessenger::instance();
+    CmObject* receiver = application;
+    auto pending = [&] {
+        bool queued = messenger->isMessagePending(receiver, "UpdateEditMenus");
+        messenger->cancelMessages(receiver);
+        return queued;
+    };
+    GActionProcessorBase::setDefaultProcessor(&processor);
+    auto* chosen = new GActionProcessor;
+    struct Case {
+        const char* behaviour;
+        GActionProcessorBase* set;
+        GActionProcessorBase* current;
+        bool posted;
+    };
+    const std::vector<Case> cases = {
+        {"null is the default processor", nullptr, &processor, false},
+        {"a chosen processor", chosen, chosen, true},
+        {"the same again changes nothing", chosen, chosen, false},
+        {"back to the default", nullptr, &processor, true},
+        {"the default chosen is no change", &processor, &processor, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        application->setActionProcessor(c.set);
+        EXPECT_EQ(application->getActionProcessor(), c.current);
+        EXPECT_EQ(pending(), c.posted);
+    }
+    application->setActionProcessor(chosen);
+    pending();
+    chosen->release();
+    EXPECT_EQ(application->getActionProcessor(), &processor) << "a processor gone falls back";
+    EXPECT_TRUE(pending());
+    FMessage update("UpdateEditMenus");
+    EXPECT_EQ(application->handleMessage(&update), 1);
+    GActionProcessorBase::setDefaultProcessor(nullptr);
+    EXPECT_EQ(application->getActionProcessor(), nullptr);
+    application->release();
 }
 
 } // namespace
