@@ -3,6 +3,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gactionnode.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gactiontarget.h"
 
 #include <algorithm>
@@ -260,6 +261,16 @@ int32 GAction::send(GAction* action, bool execute) {
     FMessage message(execute ? "Interpret" : "CanInterpret");
     if (action) message.setObject("Action", action, 0);
     return dispatcher->handleMessage(&message);
+}
+
+bool GAction::performTarget(IActionTarget* target, const char16* title, GActionProcessorBase* processor) {
+    if (!processor) processor = GActionProcessorBase::getDefaultProcessor();
+    if (!processor || !target) return false;
+    GAction* action = new GAction;
+    action->addTarget(target, true);
+    const bool result = processor->perform(action, title);
+    action->release();
+    return result;
 }
 
 void GAction::setDispatcher(CmObject* handler) {

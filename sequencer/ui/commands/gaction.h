@@ -16,6 +16,7 @@
 class CmContainer;
 class FMessage;
 class GActionNode;
+class GActionProcessorBase;
 class IActionTarget;
 
 class GAction : public CmObject {
@@ -92,6 +93,9 @@ public:
 
     // Asks the dispatcher with "Interpret" (execute) or "CanInterpret"; -1 without one.
     static int32 send(GAction* action, bool execute);
+    // Runs one target as an undoable action through the processor (null: the default one); false
+    // without either.
+    static bool performTarget(IActionTarget* target, const char16* title, GActionProcessorBase* processor);
     // The dispatcher the command manager registers; null removes it.
     static void setDispatcher(CmObject* dispatcher);
     static CmObject* getDispatcher();

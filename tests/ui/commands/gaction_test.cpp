@@ -3,6 +3,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gactiontarget.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 
@@ -322,6 +323,24 @@ TEST(Action, keepsAttributesAndCopiesThemWithTheTargets) {
     EXPECT_TRUE(action.removeAttribute("Count"));
     EXPECT_EQ(action.getInt("Count"), 0);
     EXPECT_FALSE(action.removeAttribute("Count"));
+}
+
+TEST(Action, performTargetRunsThroughTheGivenOrDefaultProcessor) {
+    std::vector<std::string> log;
+    GActionProcessorBase* before = GActionProcessorBase::getDefaultProcessor();
+    GActionProcessorBase::setDefaultProcessor(nullptr);
+    auto* target = new LoggingTarget("a", log);
+    EXPECT_FALSE(GAction::performTarget(target->getInterface(), u"Rename", nullptr));
+    EXPECT_EQ(joined(log), "");
+
+    GActionProcessor* processor = new GActionProcessor;
+    GActionProcessorBase::setDefaultProcessor(processor);
+    EXPECT_TRUE(GAction::performTarget(target->getInterface(), u"Rename", nullptr));
+    EXPECT_EQ(joined(log), "ad");
+    EXPECT_EQ(target->getState(), 1);
+    GActionProcessorBase::setDefaultProcessor(before);
+    processor->release();
+    target->release();
 }
 
 } // namespace
