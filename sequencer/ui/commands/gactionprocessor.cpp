@@ -266,15 +266,21 @@ bool GActionProcessor::redo() {
     return redoAction(getRedoAction());
 }
 
+namespace {
+// Whether an entry undone or redone out of order can be moved under current, checked before
+// anything is undone or redone so that a refused move changes nothing.
+bool canMoveUnder(const GActionNode* entry, const GActionNode* current) {
+    return entry->getParent() != nullptr && entry->getParent() != current && current->countChildren() < 2;
+}
+} // namespace
+
 bool GActionProcessor::undoAction(GAction* action) {
     if (isLocked() || !action || action->getState() != 1) return false;
     GActionNode* entry = action->getHistoryEntry();
     if (!entry || !current) return false;
     // Out of order: the entry must be movable next to current, or nothing is undone.
     bool outOfOrder = entry != current;
-    if (outOfOrder &&
-        (entry->getParent() == nullptr || entry->getParent() == current || current->countChildren() >= 2))
-        return false;
+    if (outOfOrder && !canMoveUnder(entry, current)) return false;
     BusyScope busy(*this);
     if (!action->undo()) return false;
     if (outOfOrder) {
@@ -293,9 +299,7 @@ bool GActionProcessor::redoAction(GAction* action) {
     GActionNode* entry = action->getHistoryEntry();
     if (!entry || !current) return false;
     bool outOfOrder = entry != current->getActiveChild();
-    if (outOfOrder &&
-        (entry->getParent() == nullptr || entry->getParent() == current || current->countChildren() >= 2))
-        return false;
+    if (outOfOrder && !canMoveUnder(entry, current)) return false;
     BusyScope busy(*this);
     if (!action->redo()) return false;
     if (outOfOrder) {
