@@ -13,14 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-void fail(const char* what) {
-    std::fprintf(stderr, "audioimage: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using fuzz::fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Choices choices(data, size);

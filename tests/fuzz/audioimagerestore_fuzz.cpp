@@ -17,14 +17,11 @@
 #include <cstdlib>
 #include <string>
 
+using fuzz::fail;
+
 namespace {
 
 constexpr int32 kMarker = 0x5EED1234;
-
-void fail(const char* what) {
-    std::fprintf(stderr, "audioimagerestore: %s\n", what);
-    std::abort();
-}
 
 } // namespace
 

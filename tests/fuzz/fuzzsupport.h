@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,12 @@
 #include <vector>
 
 namespace fuzz {
+
+// Stops the run at once when a property a harness checks does not hold, saying which one.
+[[noreturn]] inline void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
 
 // The input's bytes in a stream of its own, positioned at the start.
 inline void fill(FMemoryStream& stream, const uint8_t* data, size_t size) {

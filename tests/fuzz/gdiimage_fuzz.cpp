@@ -9,14 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+using fuzz::fail;
+
 namespace {
 
 using namespace Graphics;
-
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 void readAll(IBitmap* bitmap, int32 flags, int32 width, int32 height) {
     IBitmapAccessor* accessor = bitmap->lock(flags);

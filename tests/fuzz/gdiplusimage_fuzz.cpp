@@ -10,14 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
+using fuzz::fail;
+
 namespace {
 
 using namespace win32;
-
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 void exercise(GpBitmap* bitmap, UINT width, UINT height) {
     BitmapData data;
