@@ -212,42 +212,47 @@ function(seq_test_compile_options target)
   target_compile_options(${target} PRIVATE -O0 -g)
 endfunction()
 
-# seq_add_test_area(<name> DIR <dir> AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
+# seq_add_test_area(<name> DIR <dir>... AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
 #                   [LIBS <lib>...])
-# One GoogleTest executable per area; every case is registered with CTest under LABELS (default
-# "unit"). Helpers shared by all suites come from tests/support (seq_test_support), included as
-# "tests/support/<name>.h". Sources below an EXCLUDE folder (relative to DIR) are left out.
+# One GoogleTest executable per area, built from every source below the DIR folders (one folder,
+# or several when an area's folders lie apart); every case is registered with CTest under LABELS
+# (default "unit"). Helpers shared by all suites come from tests/support (seq_test_support),
+# included as "tests/support/<name>.h". Sources below an EXCLUDE folder (relative to each DIR)
+# are left out.
 #
 # Mutation tests, which run a reader over thousands of damaged fixtures, live in a "mutation"
-# folder below DIR: they are left out of <name> and built into <name>_mutation under the label
+# folder below a DIR: they are left out of <name> and built into <name>_mutation under the label
 # "slow", which scripts/test and CI leave out (run them with ctest -L slow).
 function(seq_add_test_area name)
-  cmake_parse_arguments(T "" "DIR" "AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
-  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR})
-  cmake_path(NORMAL_PATH root)
-  string(REGEX REPLACE "/$" "" root "${root}")
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
-  set(excluded ${T_EXCLUDE})
-  if(NOT name MATCHES "_mutation$" AND IS_DIRECTORY ${root}/mutation)
-    list(APPEND excluded mutation)
-  endif()
-  set(kept)
-  foreach(source IN LISTS sources)
-    set(keep TRUE)
-    foreach(folder IN LISTS excluded)
-      string(REGEX REPLACE "/$" "" folder "${folder}")
-      string(FIND "${source}" "${root}/${folder}/" at)
-      if(at EQUAL 0)
-        set(keep FALSE)
+  cmake_parse_arguments(T "" "" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
+  set(sources)
+  set(mutation_dirs)
+  foreach(dir IN LISTS T_DIR)
+    set(root ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    cmake_path(NORMAL_PATH root)
+    string(REGEX REPLACE "/$" "" root "${root}")
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp)
+    set(excluded ${T_EXCLUDE})
+    if(NOT name MATCHES "_mutation$" AND IS_DIRECTORY ${root}/mutation)
+      list(APPEND excluded mutation)
+      list(APPEND mutation_dirs ${dir}/mutation)
+    endif()
+    foreach(source IN LISTS found)
+      set(keep TRUE)
+      foreach(folder IN LISTS excluded)
+        string(REGEX REPLACE "/$" "" folder "${folder}")
+        string(FIND "${source}" "${root}/${folder}/" at)
+        if(at EQUAL 0)
+          set(keep FALSE)
+        endif()
+      endforeach()
+      if(keep)
+        list(APPEND sources ${source})
       endif()
     endforeach()
-    if(keep)
-      list(APPEND kept ${source})
-    endif()
   endforeach()
-  set(sources ${kept})
-  if(NOT name MATCHES "_mutation$" AND IS_DIRECTORY ${root}/mutation)
-    seq_add_test_area(${name}_mutation DIR ${T_DIR}/mutation AREAS ${T_AREAS} LABELS slow LIBS ${T_LIBS})
+  if(mutation_dirs)
+    seq_add_test_area(${name}_mutation DIR ${mutation_dirs} AREAS ${T_AREAS} LABELS slow LIBS ${T_LIBS})
   endif()
   if(NOT sources)
     return()
