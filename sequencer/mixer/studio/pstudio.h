@@ -13,6 +13,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/studio/istudio.h"
 
 #include <vector>
@@ -20,6 +21,7 @@
 class CmArchive;
 class CmArray;
 class FAttributes;
+class FMemoryStream;
 class FMessage;
 class GActionProcessor;
 class PDevice;
@@ -30,17 +32,6 @@ class PMissingDeviceData;
 class PStudio : public CmObject {
 public:
     FOBJECT_TYPE(PStudio, CmObject)
-
-    // Device flags the studio reads and sets on its devices' node flag word.
-    enum DeviceFlags : int32 {
-        kDeviceHidden = 0x002,          // not listed in the studio setup's device tree
-        kDeviceExpandable = 0x020,      // shown as expandable in the studio setup
-        kDeviceFixed = 0x100,           // cannot be removed, not written to the studio setup
-        kDeviceProjectState = 0x200,    // state stored in and restored from the project
-        kDeviceTransient = 0x400,       // made through the device-list interface, not saved
-        kDeviceInactive = 0x800,        // failed to activate: never deactivated nor stored
-        kDeviceProjectModified = 0x1000 // with 0x200: its modified state belongs to the project
-    };
 
     // State bits.
     enum StateFlags : uint32 {
@@ -73,7 +64,7 @@ public:
     int32 handleMessage(FMessage* message) override;
     // While started, a port set change (100) of the port registry posts "DetectDevices"; every
     // change of an observed object is passed on to every device.
-    void update(FUnknown* changed, int32 message) override;
+    void notify(CmObject* sender, int32 message) override;
     CmObject* clone() const override { return nullptr; }
 
     // --- the device list ---
@@ -210,11 +201,27 @@ private:
         PStudio* owner;
     };
 
+    // The registry's way to the studio's devices.
+    class LookupPart : public IPortStudioLookup {
+    public:
+        explicit LookupPart(PStudio* owner) : owner(owner) {}
+        PDeviceNode* findDeviceNode(const char8* path) override { return owner->findDeviceNode(path); }
+        int32 countDevices() override { return owner->countDevices(); }
+        PDevice* getDevice(int32 index) override { return owner->getDevice(index); }
+
+    private:
+        PStudio* owner;
+    };
+
     // Names an instance after its index and adds it transient; releases it and answers null on
     // failure.
     IDeviceNode* addCreatedDevice(PDevice* device, int32 index, bool listed);
     bool activateDevice(PDevice* device);
     void applyMissingDevice(PDevice* device);
+    // Restores a device from a section, or loads it from the block a binary section holds.
+    static bool restoreDeviceFrom(PDevice* device, FAttributes& section);
+    static bool loadDeviceFrom(PDevice* device, FMemoryStream& block);
+    bool writesDeviceState(PDevice* device) const;
     void postDetectDevices();
     void observePortRegistry(bool on);
     // The solo manager's full resynchronisation.
@@ -223,11 +230,12 @@ private:
 
     DeviceListPart deviceListPart{this};
     ListenerPart listenerPart{this};
+    LookupPart lookupPart{this};
     GActionProcessor* undoHistory = nullptr;
     PDeviceTree* deviceTree = nullptr;
     CmArray* missingDevices = nullptr;
     std::vector<String> categories;
     uint32 state = 0;
     std::vector<IDeviceListener*> listeners;
-    FUnknown* observedRegistry = nullptr;
+    PPortRegistry* observedRegistry = nullptr;
 };
