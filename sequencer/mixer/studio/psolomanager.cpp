@@ -189,6 +189,9 @@ void PSoloManager::removeMuteOnlyParticipant(PSoloClient* p) {
 }
 
 void PSoloManager::forget(PSoloClient* p) {
+    if (p->isSoloed() && isSoloParticipant(p) && soloCount > 0) soloCount--;
+    // Without its origin the last solo can no longer be undone as one.
+    if (!lastSoloAction.empty() && lastSoloAction.front() == p) lastSoloAction.clear();
     eraseAll(soloParticipants, p);
     eraseAll(muteOnlyParticipants, p);
     eraseAll(lastSoloAction, p);
