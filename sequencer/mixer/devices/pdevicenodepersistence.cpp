@@ -153,8 +153,9 @@ namespace {
 
 // What the binary form holds after the title.
 struct ArchivedPreset {
-    bool read = false;     // every field could be read
-    bool selected = false; // a preset index follows
+    bool read = false;      // every field could be read
+    bool hasPreset = false; // the form carries preset fields (all but the oldest)
+    bool selected = false;  // a preset index follows
     int32 index = 0;
 };
 
@@ -179,6 +180,7 @@ ArchivedPreset readPresetFields(CmArchive& archive, FStream& stream) {
         if (stream.seek(at, FStreamer::kSeekSet) != at) return result;
         if (next != 0 && next != 1) return result;
     }
+    result.hasPreset = true;
     uint8 flag = 0;
     if (!stream.readUChar8(flag)) return result;
     if (flag != 0) {
@@ -204,6 +206,7 @@ bool PDeviceNode::load(CmArchive& archive) {
         archive.checkStream();
         return false;
     }
+    if (!fields.hasPreset) return archive.checkStream() == 0;
     if (!fields.selected) {
         setPresetChoice(nullptr);
         return archive.checkStream() == 0;
