@@ -112,6 +112,13 @@ public:
     // The studio's side of connectToRecordedPort; null (the default) asks no device.
     static void setStudioLookup(IPortStudioLookup* lookup);
     static IPortStudioLookup* getStudioLookup();
+    // The port setup values, told of each change before anyone else; null (the default) tells
+    // nobody.
+    using PortSetupHook = void (*)(PPort* port, int32 code);
+    static void setPortSetupHook(PortSetupHook hook);
+
+    // The port ordering keys: direction (sources first), type, subtype; <0, 0 or >0.
+    static int32 comparePorts(PPort* a, PPort* b);
 
     // The title of the settings file and its root element.
     static const char16* const kSettingsName;
