@@ -426,8 +426,9 @@ const char16* PPort::PortInterface::getName() {
 }
 
 const char8* PPort::PortInterface::getDeviceName() {
-    PDeviceNode* owner = port->getOwner();
-    return owner ? static_cast<FNode*>(owner)->getName() : nullptr;
+    // Through the port's own answer, so that an alias port names the device it stands for.
+    if (!port->getDeviceName(deviceText)) return nullptr;
+    return deviceText.text8();
 }
 
 const char16* PPort::PortInterface::getDisplayName() {

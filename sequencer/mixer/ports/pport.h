@@ -203,6 +203,7 @@ private:
         PPort* port;
         // Keep the wide texts handed out alive until the next call.
         String nameText;
+        String deviceText;
         String displayText;
     };
 
