@@ -29,7 +29,6 @@ class PDeviceSnapshotFilter;
 class PPresetBank;
 class PPresetChoiceValue;
 class UStringValue;
-class UWindow;
 struct PParameterTable;
 
 class PDeviceNode : public FNode {
@@ -321,8 +320,3 @@ private:
     CmLinkedList classIds;
     bool modified = false;
 };
-
-// Opens the node's editor: the view of createView(0) in the window it is, sits in or gets; shown
-// (and added to the desktop when it has no parent window) when show is set. Null when the node
-// has no view or the view sits in something that is no window.
-UWindow* openEditor(PDeviceNode* node, bool show);
