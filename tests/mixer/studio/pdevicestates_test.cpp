@@ -27,8 +27,9 @@ protected:
     }
 
     LoggingDevice* addWithValue(const char8* name, int32 value, int32 flags = kProjectState) {
-        LoggingDevice* device = add(name, flags);
+        LoggingDevice* device = newDevice(name);
         device->value = value;
+        EXPECT_TRUE(studio->addDevice(device, flags));
         return device;
     }
 
@@ -200,16 +201,16 @@ TEST_F(DeviceStatesTest, damagedBinaryRecordsKeepWhatCameBefore) {
 
     struct Case {
         const char* what;
-        int64 cutAt;       // bytes kept of the whole record, -1 for all
-        int32 forgedCount; // -1 keeps the true count
+        int64 cutAt; // bytes kept of the whole record, -1 for all
+        std::optional<int32> forgedCount;
         bool firstApplied;
         bool expected;
     };
     const Case cases[] = {
-        {"whole", -1, -1, true, true},
-        {"empty", 0, -1, false, false},
-        {"count only", 4, -1, false, false},
-        {"cut in the second block", size - 2, -1, true, false},
+        {"whole", -1, std::nullopt, true, true},
+        {"empty", 0, std::nullopt, false, false},
+        {"count only", 4, std::nullopt, false, false},
+        {"cut in the second block", size - 2, std::nullopt, true, false},
         {"huge count", -1, 0x7FFFFFFF, true, false},
         {"negative count", -1, -5, false, false},
     };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,12 +144,13 @@ protected:
     std::vector<FUID> registered;
 };
 
-// The older binary device record: count, then per entry the name and the state block.
+// The older binary device record: count, then per entry the name and the state block. A forged
+// count replaces the true one.
 inline void writeBinaryRecord(FMemoryStream& out,
                               const std::vector<std::pair<std::string, FMemoryStream*>>& entries,
-                              int32 count = -1) {
+                              std::optional<int32> forgedCount = std::nullopt) {
     CmBinaryArchive writer(&out, true);
-    writer.getStream()->writeInt32(count >= 0 ? count : int32(entries.size()));
+    writer.getStream()->writeInt32(forgedCount.value_or(int32(entries.size())));
     for (const auto& [name, block] : entries) {
         String(name.c_str()).writeToArchive(writer);
         block->save(writer);
