@@ -11,6 +11,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/devices/pdeviceeditstep.h"
 #include "sequencer/mixer/devices/pdevicetree.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
@@ -75,6 +76,8 @@ PStudio::PStudio() {
     categories.emplace_back(PDevice::kDefaultDeviceClass);
     globalStudio = this;
     PDeviceNode::setDeviceListenerHook(&tellDeviceListeners);
+    // Kept after the studio goes: histories it did not hold may still keep device edit steps.
+    installDeviceEditUndo();
     PPortRegistry::setStudioLookup(&lookupPart);
 }
 
