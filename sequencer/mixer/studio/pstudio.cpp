@@ -15,6 +15,7 @@
 #include "sequencer/mixer/devices/pdevicetree.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudiosetup.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -465,7 +466,9 @@ void PStudio::afterProjectActivated() {
     resyncSoloManager();
 }
 
-void PStudio::resyncSoloManager() {}
+void PStudio::resyncSoloManager() {
+    if (PSoloManager* manager = PSoloManager::peekInstance()) manager->resyncAll();
+}
 
 void PStudio::setUndoHistory(GActionProcessor* processor) {
     if (processor == undoHistory) return;

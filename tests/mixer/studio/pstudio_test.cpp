@@ -217,6 +217,13 @@ TEST_F(StudioStartTest, projectChangeRunsTheHooksOnce) {
     EXPECT_EQ(studio->getState() & (PStudio::kProjectChanging | PStudio::kProjectHooksRunning), 0u);
 }
 
+TEST_F(StudioStartTest, activatedProjectReachesEveryDeviceInOrder) {
+    add("A");
+    add("B");
+    studio->afterProjectActivated();
+    EXPECT_EQ(callLog(), (std::vector<std::string>{"projectActivated A", "projectActivated B"}));
+}
+
 TEST_F(StudioStartTest, hookThatAddsADeviceDoesNotRepeatEarlierHooks) {
     add("A");
     LoggingDevice* b = add("B");
