@@ -1,8 +1,8 @@
 #include "sequencer/mixer/ports/pportregistry.h"
 
-#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/istring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -113,9 +113,13 @@ struct PPortRegistry::PortIndex {
         place.key.clear();
     }
 
-    void key(PPort* port, Place& place) {
+    // known: the port's ID when the caller has just built it.
+    void key(PPort* port, Place& place, const String* known = nullptr) {
         String id;
-        if (!port->getPortID(id)) return;
+        if (known)
+            id = *known;
+        else if (!port->getPortID(id))
+            return;
         place.key = keyOf(id);
         place.keyed = true;
         std::vector<Entry>& entries = byID[place.key];
@@ -124,11 +128,11 @@ struct PPortRegistry::PortIndex {
         entries.insert(entries.begin() + long(at), Entry{place.order, port});
     }
 
-    void add(PPort* port) {
+    void add(PPort* port, const String* known = nullptr) {
         Place& place = places[port];
         place.order = nextOrder++;
         place.keyed = false;
-        key(port, place);
+        key(port, place, known);
     }
 
     void remove(PPort* port) {
@@ -180,6 +184,7 @@ struct PPortRegistry::PortIndex {
     }
 
     PAliasPort* findAlias(const ConstString& id) const {
+        if (aliasesByID.empty()) return nullptr;
         auto found = aliasesByID.find(keyOf(id));
         return found == aliasesByID.end() || found->second.empty() ? nullptr : found->second.front();
     }
@@ -298,14 +303,15 @@ bool PPortRegistry::registerPort(PPort* port) {
     port->setFlag(PPort::kPortRegistered, true);
     port->assignNumber();
     String id;
-    if (port->getPortID(id)) {
+    const bool hasID = port->getPortID(id);
+    if (hasID) {
         PAliasPort* alias = findAliasPort(id);
         if (alias && static_cast<PPort*>(alias) != port) port->takeOverConnections(alias);
         if (port->isSubtype("system"))
             if (FAttributes* settings = findPortSettings(id)) port->restoreSettings(*settings);
     }
     ports.add(port);
-    index->add(port);
+    index->add(port, hasID ? &id : nullptr);
     portChanged(port, kPortListChanged);
     return true;
 }
@@ -627,6 +633,7 @@ void PPortRegistry::checkMissingPorts(bool showDialog, const char8* type) {
 // ---- port settings and the "Port Setup" file ----
 
 FAttributes* PPortRegistry::findPortSettings(const ConstString& id) const {
+    if (index->settingsByID.empty()) return nullptr;
     auto found = index->settingsByID.find(keyOf(id));
     return found == index->settingsByID.end() ? nullptr : found->second;
 }
