@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionnodeiterator.h"
 #include "sequencer/ui/window/gapplication.h"
+#include "sequencer/ui/window/iapplicationobserver.h"
 
 #include <algorithm>
 #include <ctime>
@@ -63,11 +64,9 @@ void freeEntry(GActionNode* entry) {
 // ---- GActionProcessorBase ----
 
 GActionProcessorBase::~GActionProcessorBase() {
-    if (defaultProcessor == this) {
-        defaultProcessor = nullptr;
-        return;
-    }
-    // The application must not keep working on a processor that is gone.
+    if (defaultProcessor == this) defaultProcessor = nullptr;
+    // The application must not keep working on a processor that is gone, the default one
+    // included when it was chosen.
     if (GApplication* application = GApplication::instance())
         if (application->getChosenActionProcessor() == this) application->setActionProcessor(nullptr);
 }
@@ -128,6 +127,35 @@ GActionProcessor* GActionProcessor::getProcessor(int32 index) {
     return index >= 0 && index < static_cast<int32>(list.size()) ? list[index] : nullptr;
 }
 
+bool GActionProcessor::isListed(const GActionProcessor* processor) {
+    const auto& list = allProcessors();
+    return std::find(list.begin(), list.end(), processor) != list.end();
+}
+
+void GActionProcessor::visitProcessors(Visitor visit, void* context) {
+    if (!visit) return;
+    // A copy in the order of the list; a visit may make or destroy processors, so each one is
+    // looked up again before its turn.
+    const std::vector<GActionProcessor*> list = allProcessors();
+    for (GActionProcessor* processor : list)
+        if (isListed(processor) && !visit(processor, context)) return;
+}
+
+bool GActionProcessor::removeActionsEverywhere(FObjectFilter* filter) {
+    struct Purge {
+        FObjectFilter* filter;
+        bool removed;
+    } purge{filter, false};
+    visitProcessors(
+        [](GActionProcessor* processor, void* context) {
+            auto* p = static_cast<Purge*>(context);
+            if (processor->removeActions(p->filter)) p->removed = true;
+            return true;
+        },
+        &purge);
+    return purge.removed;
+}
+
 bool GActionProcessor::isBranchingEnabled() {
     return branchingEnabled;
 }
@@ -135,13 +163,15 @@ bool GActionProcessor::isBranchingEnabled() {
 void GActionProcessor::setBranchingEnabled(bool on) {
     if (branchingEnabled == on) return;
     branchingEnabled = on;
-    // A copy: a dependent told about the switch may make or destroy processors.
-    std::vector<GActionProcessor*> list = allProcessors();
-    for (GActionProcessor* processor : list) {
-        processor->flags |= kBranchingSwitched;
-        if (!on) processor->deleteInactiveBranches();
-        processor->send(kTreeChanged);
-    }
+    // A dependent told about the switch may make or destroy processors.
+    visitProcessors(
+        [](GActionProcessor* processor, void*) {
+            processor->flags |= kBranchingSwitched;
+            if (!branchingEnabled) processor->deleteInactiveBranches();
+            processor->send(kTreeChanged);
+            return true;
+        },
+        nullptr);
 }
 
 bool GActionProcessor::hasBranches() {
@@ -214,7 +244,13 @@ bool GActionProcessor::addAction(GAction* action) {
         lastAddTime = now();
         return true;
     }
-    // The event-handler registry has no action listener yet: nothing is reported.
+    // The action log: reported while an application observer is published, else nothing.
+    if (IApplicationObserver* log = getApplicationObserver()) {
+        String description;
+        action->getDescription(description);
+        log->onAction(action->getCategory().text8(), action->getName().text8(), action->getTitle().text16(),
+                      description.text16());
+    }
     record(action);
     return true;
 }
@@ -274,13 +310,19 @@ bool canMoveUnder(const GActionNode* entry, const GActionNode* current) {
 }
 } // namespace
 
+bool GActionProcessor::ownsEntry(const GActionNode* entry) const {
+    while (entry && entry->getParent()) entry = entry->getParent();
+    return entry && entry == root;
+}
+
 bool GActionProcessor::undoAction(GAction* action) {
     if (isLocked() || !action || action->getState() != 1) return false;
     GActionNode* entry = action->getHistoryEntry();
     if (!entry || !current) return false;
-    // Out of order: the entry must be movable next to current, or nothing is undone.
+    // Out of order: the entry must be of this tree and movable next to current, or nothing is
+    // undone.
     bool outOfOrder = entry != current;
-    if (outOfOrder && !canMoveUnder(entry, current)) return false;
+    if (outOfOrder && (!ownsEntry(entry) || !canMoveUnder(entry, current))) return false;
     BusyScope busy(*this);
     if (!action->undo()) return false;
     if (outOfOrder) {
@@ -299,7 +341,7 @@ bool GActionProcessor::redoAction(GAction* action) {
     GActionNode* entry = action->getHistoryEntry();
     if (!entry || !current) return false;
     bool outOfOrder = entry != current->getActiveChild();
-    if (outOfOrder && !canMoveUnder(entry, current)) return false;
+    if (outOfOrder && (!ownsEntry(entry) || !canMoveUnder(entry, current))) return false;
     BusyScope busy(*this);
     if (!action->redo()) return false;
     if (outOfOrder) {
@@ -428,7 +470,9 @@ bool GActionProcessor::clear() {
 }
 
 bool GActionProcessor::removeAction(GAction* action) {
-    if (!action || !action->getHistoryEntry()) return false;
+    // An entry of another processor's tree is not ours to free: its processor would keep
+    // pointing at it.
+    if (!action || !ownsEntry(action->getHistoryEntry())) return false;
     if (!deleteEntry(action->getHistoryEntry())) return false;
     postEditMenuUpdate();
     send(kTreeChanged);
@@ -454,6 +498,8 @@ bool GActionProcessor::removeActions(FObjectFilter* filter) {
         GAction* action = entry->getAction();
         if (action && action->concerns(filter, 1, &removed) && deleteEntry(entry)) deleted = true;
     }
+    // The open group is recorded later: it must not keep a target the filter concerns either.
+    if (openGroup) openGroup->concerns(filter, 1, &removed);
     if (deleted) {
         postEditMenuUpdate();
         send(kTreeChanged);

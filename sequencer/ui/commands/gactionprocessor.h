@@ -119,7 +119,9 @@ public:
     GAction* findAction(FObjectFilter* filter) override;
     bool collectActions(FObjectFilter* filter, CmContainer& list) override;
     bool clear() override;
+    // False for an action of another processor's history.
     bool removeAction(GAction* action) override;
+    // Also takes the concerned targets out of an open group, which stays open.
     bool removeActions(FObjectFilter* filter) override;
     // Also true while a group is open.
     bool isLocked() const override;
@@ -127,7 +129,8 @@ public:
     void onChangeDelivered(int32 message) override;
 
     // Undo or redo one given action of this history, also one not next in line. Refused (false)
-    // before anything is undone or redone when its entry could not be moved next to `current`.
+    // before anything is undone or redone when its entry could not be moved next to `current`,
+    // and for an action of another processor's history.
     bool undoAction(GAction* action);
     bool redoAction(GAction* action);
     bool undoUntil(FObjectFilter* filter);
@@ -169,9 +172,19 @@ public:
     // The list of all processors, in construction order.
     static int32 countProcessors();
     static GActionProcessor* getProcessor(int32 index);
+    // Calls visit for every processor of the list, in its order, until visit answers false. A
+    // processor made during the walk is not visited, one destroyed before its turn is skipped.
+    using Visitor = bool (*)(GActionProcessor* processor, void* context);
+    static void visitProcessors(Visitor visit, void* context);
+    // `removeActions` of the filter in every processor of the list, so that no history keeps a
+    // step of an object that goes away; true when any processor removed an entry.
+    static bool removeActionsEverywhere(FObjectFilter* filter);
 
 private:
     void record(GAction* action);
+    static bool isListed(const GActionProcessor* processor);
+    // Whether the entry lies in this processor's tree.
+    bool ownsEntry(const GActionNode* entry) const;
     // Deletes every follower off the active path; sends nothing.
     bool deleteInactiveBranches();
     void deleteFollowers(GActionNode* entry);

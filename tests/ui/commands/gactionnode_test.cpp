@@ -87,6 +87,33 @@ TEST(ActionNode, keepsAnArrayOnlyForTwoOrMoreFollowers) {
     }
 }
 
+TEST(ActionNode, setActiveChildChoosesOnlyAmongTheFollowers) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> edges;
+        const char* chosen;
+        bool result;
+        const char* followers; // of A afterwards
+    };
+    const Case cases[] = {
+        {"the active one already", {"- A", "A B"}, "B", true, "*B"},
+        {"another follower of the array", {"- A", "A B", "A *C"}, "B", true, "*B C"},
+        {"an entry following elsewhere is refused", {"- A", "A B", "A *C", "- Z"}, "Z", false, "B *C"},
+        // Linking an entry whose parent is another would leave the tree inconsistent.
+        {"without an array, an entry that is no follower is refused",
+         {"- A", "A B", "- Z"},
+         "Z",
+         false,
+         "*B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t(c.edges);
+        EXPECT_EQ(t["A"]->setActiveChild(t[c.chosen]), c.result);
+        EXPECT_EQ(t.followers("A"), c.followers);
+    }
+}
+
 TEST(ActionNode, detachAndMoveUnderRearrangeTheTree) {
     struct Case {
         const char* what;

@@ -9,9 +9,11 @@
 #include "sequencer/ui/commands/gactionnodeiterator.h"
 #include "sequencer/ui/commands/gactiontarget.h"
 #include "sequencer/ui/window/gapplication.h"
+#include "sequencer/ui/window/iapplicationobserver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +249,13 @@ TEST_F(Processor, keepsItsHistoryAsTheScriptsSay) {
          "Z A| C / Z A C B",
          2,
          {"do C", "undo C"}},
+        {"removeActions takes the concerned targets out of an open group as well",
+         false,
+         -1,
+         {{'g'}, {'d', "A+B"}, {'x', "B", 0, false}, {'e', "G"}, {'u'}},
+         "|G / G",
+         1,
+         {"do B", "undo A"}},
         {"clear empties the history",
          false,
          -1,
@@ -444,7 +453,219 @@ TEST_F(Processor, theApplicationWorksOnTheChosenProcessorElseTheDefault) {
     EXPECT_EQ(application->handleMessage(&update), 1);
     GActionProcessorBase::setDefaultProcessor(nullptr);
     EXPECT_EQ(application->getActionProcessor(), nullptr);
+
+    // The default processor chosen and then destroyed leaves no choice behind.
+    auto* fallback = new GActionProcessor;
+    GActionProcessorBase::setDefaultProcessor(fallback);
+    application->setActionProcessor(fallback);
+    EXPECT_EQ(application->getChosenActionProcessor(), fallback);
+    fallback->release();
+    EXPECT_EQ(GActionProcessorBase::getDefaultProcessor(), nullptr);
+    EXPECT_EQ(application->getChosenActionProcessor(), nullptr);
+    EXPECT_EQ(application->getActionProcessor(), nullptr);
+    pending();
     application->release();
+}
+
+// Notes every action reported to the action log as "category/name/title/description".
+class ActionLog : public IApplicationObserver {
+public:
+    tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    void onCommand(const char8*, const char8*, const char16*) override {}
+    void onAction(const char8* category, const char8* name, const char16* title,
+                  const char16* details) override {
+        reported.push_back(std::string(category) + "/" + name + "/" + String(title).text8() + "/" +
+                           String(details).text8());
+    }
+    void onValueChanged(IValuePlug*) override {}
+    void onNotification(FUnknown*, int32) override {}
+    std::vector<std::string> reported;
+};
+
+// A step that describes itself with its name.
+class DescribedStep : public Step {
+public:
+    using Step::Step;
+    bool getDescription(String& out) override {
+        out.append(name.c_str());
+        return true;
+    }
+};
+
+TEST_F(Processor, reportsEachRecordedActionToThePublishedActionLogOnly) {
+    ActionLog log;
+    ASSERT_TRUE(publishApplicationObserver(&log)) << "another application observer is published";
+    auto described = [&](const char* title, const char* target, bool mergeable) {
+        auto* action = new GAction("Edit", "Nudge");
+        action->addTarget((new DescribedStep(target, mergeable))->getInterface(), false);
+        bool done = processor.perform(action, String(title).text16());
+        action->release();
+        return done;
+    };
+    struct Case {
+        const char* behaviour;
+        std::function<void()> run;
+        std::vector<std::string> reported;
+    };
+    const std::vector<Case> cases = {
+        {"a recorded action with its category, name, title and description",
+         [&] { described("Move", "Track 1", false); },
+         {"Edit/Nudge/Move/Track 1"}},
+        {"a user description replaces the targets' one",
+         [&] {
+             auto* action = new GAction("Edit", "Rename");
+             action->addTarget((new DescribedStep("Track 2", false))->getInterface(), false);
+             action->setDescription(u"by hand");
+             processor.perform(action, u"Rename");
+             action->release();
+         },
+         {"Edit/Rename/Rename/by hand"}},
+        {"an action merged into the previous one is not reported again",
+         [&] {
+             fakeNow = 1000;
+             described("Nudge 1", "Clip", true);
+             fakeNow = 1100;
+             described("Nudge 2", "Clip", true);
+         },
+         {"Edit/Nudge/Nudge 1/Clip"}},
+        {"actions folded into a group are not reported, nor is the group when it ends",
+         [&] {
+             processor.beginGroup();
+             described("In group", "Clip", false);
+             processor.endGroup(u"Group");
+         },
+         {}},
+        {"an action that fails is not reported",
+         [&] {
+             auto* action = new GAction("Edit", "Empty");
+             processor.perform(action, u"Nothing");
+             action->release();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        log.reported.clear();
+        c.run();
+        EXPECT_EQ(log.reported, c.reported);
+    }
+    EXPECT_TRUE(withdrawApplicationObserver(&log));
+    log.reported.clear();
+    described("Unheard", "Track 3", false);
+    EXPECT_TRUE(log.reported.empty()) << "without a published log nothing is reported";
+}
+
+TEST_F(Processor, leavesActionsOfAnotherHistoryAlone) {
+    GActionProcessor other;
+    ASSERT_TRUE(perform("A", &other));
+    ASSERT_TRUE(perform("B", &other));
+    ASSERT_TRUE(perform("X"));
+    GAction* a = findTitled(other, "A");
+    GAction* b = findTitled(other, "B");
+    ASSERT_TRUE(other.undo());
+    journal.clear();
+    EXPECT_FALSE(processor.undoAction(a)) << "a done action of the other history";
+    EXPECT_FALSE(processor.redoAction(b)) << "an undone action of the other history";
+    EXPECT_FALSE(processor.removeAction(b));
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(history(processor), "X| / X");
+    EXPECT_EQ(history(other), "A| B / A B");
+    EXPECT_EQ(other.getRedoAction(), b);
+    EXPECT_TRUE(other.redo());
+}
+
+TEST_F(Processor, visitsEveryListedProcessorAndPurgesThemAll) {
+    auto* second = new GActionProcessor;
+    auto* third = new GActionProcessor;
+    ASSERT_TRUE(perform("A+B"));
+    ASSERT_TRUE(perform("B", second));
+    ASSERT_TRUE(perform("C", third));
+
+    struct Walk {
+        std::vector<GActionProcessor*> seen;
+        GActionProcessor* destroyOnVisit = nullptr;
+        GActionProcessor* destroyed = nullptr;
+        GActionProcessor* stopAt = nullptr;
+    };
+    auto visit = [](GActionProcessor* p, void* context) {
+        auto* walk = static_cast<Walk*>(context);
+        walk->seen.push_back(p);
+        if (p == walk->destroyOnVisit && walk->destroyed) {
+            walk->destroyed->release();
+        }
+        return p != walk->stopAt;
+    };
+    auto position = [](const std::vector<GActionProcessor*>& list, GActionProcessor* p) {
+        return std::find(list.begin(), list.end(), p) - list.begin();
+    };
+
+    Walk all;
+    GActionProcessor::visitProcessors(visit, &all);
+    ASSERT_EQ(static_cast<int32>(all.seen.size()), GActionProcessor::countProcessors());
+    EXPECT_LT(position(all.seen, &processor), position(all.seen, second));
+    EXPECT_LT(position(all.seen, second), position(all.seen, third)) << "in construction order";
+
+    Walk stopped;
+    stopped.stopAt = second;
+    GActionProcessor::visitProcessors(visit, &stopped);
+    EXPECT_EQ(stopped.seen.back(), second) << "a visit answering false ends the walk";
+
+    // The purge of a step removes it from every history: one target of two here, the whole
+    // action there.
+    NameFilter filterB("B");
+    EXPECT_TRUE(GActionProcessor::removeActionsEverywhere(&filterB));
+    EXPECT_EQ(second->getUndoAction(), nullptr);
+    ASSERT_NE(processor.getUndoAction(), nullptr);
+    EXPECT_EQ(processor.getUndoAction()->countTargets(), 1);
+    EXPECT_NE(third->getUndoAction(), nullptr);
+    EXPECT_FALSE(GActionProcessor::removeActionsEverywhere(&filterB)) << "nothing left to purge";
+
+    Walk destroying;
+    destroying.destroyOnVisit = second;
+    destroying.destroyed = third;
+    GActionProcessor::visitProcessors(visit, &destroying);
+    EXPECT_EQ(std::find(destroying.seen.begin(), destroying.seen.end(), third), destroying.seen.end())
+        << "a processor destroyed before its turn is skipped";
+    second->release();
+}
+
+TEST_F(Processor, theApplicationAppliesTheUndoPreferences) {
+    struct Case {
+        const char* key;
+        int64 value;
+        bool accepted;
+        int32 historyLimit;
+        bool branching;
+        int64 readBack;
+    };
+    const Case cases[] = {
+        {"Maximum Undo", 5, true, 5, false, 5},
+        {"Maximum Undo", 100000, true, -1, false, 100000},
+        {"Maximum Undo", 250000, true, -1, false, 100000},
+        {"Maximum Undo", 0, true, 1, false, 1},
+        {"Maximum Undo", 99999, true, 99999, false, 99999},
+        {"Undo Branches", 1, true, 99999, true, 1},
+        {"Undo Branches", 0, true, 99999, false, 0},
+        {"Undo Limit", 3, false, 99999, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
+        EXPECT_EQ(GApplication::setUndoPreference(c.key, c.value), c.accepted);
+        EXPECT_EQ(GActionProcessor::getHistoryLimit(), c.historyLimit);
+        EXPECT_EQ(GActionProcessor::isBranchingEnabled(), c.branching);
+        EXPECT_EQ(GApplication::getUndoPreference(c.key), c.readBack);
+    }
+    // Branching switched off through the preference drops the side branches at once.
+    GApplication::setUndoPreference(GApplication::kUndoBranches, 1);
+    perform("A");
+    perform("B");
+    processor.undo();
+    perform("C");
+    EXPECT_EQ(processor.getBranchCount(), 2);
+    GApplication::setUndoPreference(GApplication::kUndoBranches, 0);
+    EXPECT_EQ(history(processor), "A C| / A C");
 }
 
 } // namespace
