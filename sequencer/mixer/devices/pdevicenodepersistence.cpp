@@ -17,7 +17,6 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace {
