@@ -26,16 +26,6 @@ private:
     FObject* object;
 };
 
-// Removes the entries the filter concerns from every live undo history, also from those of
-// projects that are not active; true when any history removed one.
-bool removeFromEveryHistory(FObjectFilter* filter) {
-    bool removed = false;
-    for (int32 i = 0; i < GActionProcessor::countProcessors(); ++i)
-        if (GActionProcessor* history = GActionProcessor::getProcessor(i))
-            removed = history->removeActions(filter) || removed;
-    return removed;
-}
-
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -44,9 +34,7 @@ bool removeFromEveryHistory(FObjectFilter* filter) {
 bool PDeviceEditStep::getDescription(String& out) {
     if (!node) return false;
     std::vector<PDeviceNode*> path{node};
-    for (FNode* parent = node->getParent(); PDeviceNode* above = PDeviceNode::cast(parent);
-         parent = above->getParent())
-        path.push_back(above);
+    while (PDeviceNode* above = PDeviceNode::cast(path.back()->getParent())) path.push_back(above);
     // The outermost device node is the tree's root and names nothing.
     path.pop_back();
     bool first = true;
@@ -162,7 +150,9 @@ void purgeUndo(PDeviceNode* node) {
     const int32 flags = getActionFlags(node);
     if (flags & kActionEntriesRecorded) {
         SameObjectFilter filter(node);
-        removeFromEveryHistory(&filter);
+        // Every history, also those of projects that are not active: none may keep a step
+        // that points at the node once it is gone.
+        GActionProcessor::removeActionsEverywhere(&filter);
     }
     if (flags < kActionRecordingOpen)
         removeAttributeValue(*node->getAttributeList(), kActionFlagsKey);
