@@ -32,6 +32,7 @@
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
@@ -734,6 +735,48 @@ void mediaSeeds() {
 
 } // namespace
 
+// The studio's device records: the older binary form (a device's block, an absent device's block,
+// an empty block) and the attribute record in its binary form (a device's section, an absent
+// device's kept binary state, a name listed without a section).
+void deviceStateSeeds() {
+    FMemoryStream binary;
+    {
+        CmBinaryArchive writer(&binary, true);
+        writer.getStream()->writeInt32(3);
+        const std::pair<const char*, int32> entries[] = {{"Mixer", 42}, {"Gone", 7}, {"Empty", -1}};
+        for (const auto& [name, value] : entries) {
+            String(name).writeToArchive(writer);
+            FMemoryStream block;
+            if (value >= 0) block.writeInt32(value);
+            block.save(writer);
+        }
+    }
+    seed("devicestates", "binary", bytesOf(binary));
+
+    auto* record = new FAttributes;
+    auto* mixer = new FAttributes;
+    mixer->setInt("Value", 42);
+    record->addToStringList("StoredDevices", "Mixer");
+    record->setObject("Mixer", mixer, true);
+    auto* gone = new FAttributes;
+    const uint8 block[] = {7, 0, 0, 0};
+    gone->setBinary(PMissingDeviceData::kBinaryStateKey, block, sizeof(block), true);
+    record->addToStringList("StoredDevices", "Gone");
+    record->setObject("Gone", gone, true);
+    auto* other = new FAttributes;
+    other->setInt("Value", 3);
+    record->addToStringList("StoredDevices", "Other");
+    record->setObject("Other", other, true);
+    record->addToStringList("StoredDevices", "Listed Only");
+    FMemoryStream attributes;
+    {
+        CmBinaryArchive writer(&attributes, true);
+        record->save(writer);
+    }
+    record->release();
+    seed("devicestates", "attributes", bytesOf(attributes));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -757,5 +800,6 @@ int main(int argc, char** argv) {
     handOverSeeds();
     windowStateSeeds(temp);
     mediaSeeds();
+    deviceStateSeeds();
     return 0;
 }

@@ -82,6 +82,12 @@ String narrowName(const ConstString& name) {
     return narrow;
 }
 
+// The record's own entries: a section under one of these names would replace them.
+bool isReservedName(const ConstString& name) {
+    return name.compare(ConstString("StoredDevices")) == 0 ||
+           name.compare(ConstString("PortDescriptors")) == 0;
+}
+
 // Each entry of the binary record takes at least its name's and its block's length fields.
 constexpr int64 kSmallestEntry = 8;
 
@@ -112,7 +118,7 @@ bool PStudio::storeDeviceStates(FAttributes& record) {
         std::vector<String> written;
         for (int32 i = 0; i < countDevices(); i++) {
             PDevice* device = getDevice(i);
-            if (!writesDeviceState(device)) continue;
+            if (!writesDeviceState(device) || isReservedName(ConstString(device->getName()))) continue;
             auto* section = new FAttributes;
             if (device->storeAttributes(*section) && section->countAttributes() > 0) {
                 record.addToStringList("StoredDevices", device->getName());
@@ -127,7 +133,7 @@ bool PStudio::storeDeviceStates(FAttributes& record) {
         for (int32 i = 0; i < countMissingDevices(); i++) {
             PMissingDeviceData* missing = getMissingDevice(i);
             String name = narrowName(missing->getName());
-            if (name.isEmpty() || containsName(written, name)) continue;
+            if (name.isEmpty() || isReservedName(name) || containsName(written, name)) continue;
             FAttributes* section = missing->makeSection();
             if (!section) continue;
             record.addToStringList("StoredDevices", name.text8());
@@ -163,7 +169,7 @@ bool PStudio::restoreDeviceStates(FAttributes& record) {
 
     for (const String& listed : storedDeviceNames(record)) {
         String name = narrowName(listed);
-        if (name.isEmpty() || containsName(restored, name)) continue;
+        if (name.isEmpty() || isReservedName(name) || containsName(restored, name)) continue;
         FAttributes* section = record.getAttributes(name.text8());
         if (!section) continue;
         auto* missing = new PMissingDeviceData(name);
@@ -195,13 +201,16 @@ bool PStudio::loadDeviceStates(CmArchive& archive) {
         // device that fails on its block leaves the entries after it readable.
         FMemoryStream block;
         if (!block.load(archive)) return false;
-        if (block.getSize() == 0) continue;
         String name = narrowName(stored);
+        // A state without a name belongs to no device and could not be written again; one named
+        // after the record's own entries could not either.
+        if (block.getSize() == 0 || name.isEmpty()) continue;
         PDevice* device = findDevice(name.text8());
         if (device) {
             if (writesDeviceState(device) && !loadDeviceFrom(device, block)) ok = false;
             continue;
         }
+        if (isReservedName(name)) continue;
         auto* missing = new PMissingDeviceData(name);
         missing->getBinaryState().takeOver(block);
         missing->getBinaryState().rewind();

@@ -238,6 +238,22 @@ TEST_F(DeviceStatesTest, damagedBinaryRecordsKeepWhatCameBefore) {
     for (FMemoryStream* block : blocks) block->release();
 }
 
+// A state without a name, or under one of the record's own keys, cannot be written back: it is
+// not kept, and the record the studio writes keeps its "StoredDevices" list.
+TEST_F(DeviceStatesTest, dropsStatesThatCouldNotBeWrittenBack) {
+    std::vector<FMemoryStream*> blocks = {stateBlock(1), stateBlock(2), stateBlock(3), stateBlock(4)};
+    FMemoryStream binary;
+    writeBinaryRecord(
+        binary,
+        {{"", blocks[0]}, {"StoredDevices", blocks[1]}, {"PortDescriptors", blocks[2]}, {"Gone", blocks[3]}});
+    EXPECT_TRUE(loadBinary(binary));
+    ASSERT_EQ(studio->countMissingDevices(), 1);
+    FAttributes* saved = saveProject();
+    EXPECT_EQ(storedNames(*saved), std::vector<std::string>{"Gone"});
+    saved->release();
+    for (FMemoryStream* block : blocks) block->release();
+}
+
 TEST_F(DeviceStatesTest, resetRunsTheProjectDevicesAndDropsMissingRecords) {
     LoggingDevice* mixer = addWithValue("Mixer", 1);
     LoggingDevice* other = addWithValue("Other", 1, 0);
