@@ -36,11 +36,16 @@ const PParameterEntry* findByName(const PParameterTable& table, const char8* nam
     return nullptr;
 }
 
+// Writes to the value only what is not set yet: once wired, a lookup only reads, so that looking
+// values up from the thread that applies a snapshot never races with the main thread's changes of
+// the same value's flags.
 UValue* attach(const PParameterEntry& entry, PDeviceNode& node) {
     UValue* value = entry.member ? entry.member(node) : nullptr;
     if (!value) return nullptr;
-    if (entry.automatable) value->plugSetOption(IValuePlug::kOptionBracketedEdits, true);
-    if (entry.optionB) value->plugSetOption(IValuePlug::kOptionFlag4000, true);
+    if (entry.automatable && !value->plugGetOption(IValuePlug::kOptionBracketedEdits))
+        value->plugSetOption(IValuePlug::kOptionBracketedEdits, true);
+    if (entry.optionB && !value->plugGetOption(IValuePlug::kOptionFlag4000))
+        value->plugSetOption(IValuePlug::kOptionFlag4000, true);
     if (!value->getController()) value->setController(&node, entry.tag, false);
     return value;
 }

@@ -255,6 +255,59 @@ TEST_F(DeviceNodeTest, TheParameterQueryAnswersFromTheTable) {
     EXPECT_EQ(node.getParameterInt(77), 0);
 }
 
+// A value that counts the writes a lookup makes to it.
+class CountingValue : public UIntValue {
+public:
+    CountingValue() : UIntValue(0, 10) {}
+    void plugSetOption(int32 option, bool on) override {
+        ++writes;
+        UIntValue::plugSetOption(option, on);
+    }
+    void setController(CmObject* controller, int32 tag, bool takeOwnership) override {
+        ++writes;
+        UIntValue::setController(controller, tag, takeOwnership);
+    }
+    int32 writes = 0;
+};
+
+// "volume" is automatable and carries option 2, so that the first lookup wires all three.
+class CountingNode : public PDeviceNode {
+public:
+    FOBJECT_TYPE(CountingNode, PDeviceNode)
+    CountingNode() : PDeviceNode("Counting", nullptr, nullptr) {}
+    ~CountingNode() override { volume->release(); }
+    CmObject* clone() const override { return nullptr; }
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override {
+        static const PParameterEntry entries[] = {
+            {kTagGain, &parameterMember<CountingNode, &CountingNode::volume>, "volume", nullptr, nullptr,
+             true, true},
+        };
+        static const PParameterTable table{entries, 1};
+        return queryParameterTable(table, *this, request, tagOrIndex, name);
+    }
+    CountingValue* volume = new CountingValue;
+};
+
+TEST_F(DeviceNodeTest, AValueIsWiredOnItsFirstLookupAndOnlyReadAfterwards) {
+    // Lookups also run on the thread that applies a snapshot: once wired, they must not write.
+    CountingNode node;
+    ASSERT_EQ(node.getParameterValue(kTagGain), node.volume);
+    const int32 wired = node.volume->writes;
+    EXPECT_GT(wired, 0);
+    EXPECT_TRUE(node.volume->plugGetOption(IValuePlug::kOptionBracketedEdits) &&
+                node.volume->plugGetOption(IValuePlug::kOptionFlag4000));
+    EXPECT_EQ(node.volume->getController(), &node);
+    EXPECT_EQ(node.getParameterValue(kTagGain), node.volume);
+    EXPECT_EQ(node.findValue("volume"), node.volume);
+    EXPECT_EQ(node.findValue("[Tag:1]"), node.volume);
+    EXPECT_EQ(node.volume->writes, wired);
+
+    // An option switched off since is switched on again by the next lookup.
+    node.volume->plugSetOption(IValuePlug::kOptionFlag4000, false);
+    node.getParameterValue(kTagGain);
+    EXPECT_TRUE(node.volume->plugGetOption(IValuePlug::kOptionFlag4000));
+}
+
 TEST_F(DeviceNodeTest, StandardIdNamesNameVolumeOnlyOnAutomationRoots) {
     TestNode node("Node");
     TestNode channel("Channel");
