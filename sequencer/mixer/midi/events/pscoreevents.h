@@ -85,12 +85,12 @@ public:
 
     // Types with a fixed target; any other type is the controller type & 0x7F.
     enum Type : int32 {
-        kVolume = 0,
-        kPan = 1,
-        kPitchBend = 2,
-        kModulation = 3,
-        kExpression = 4,
-        kTimbre = 5
+        kTypeVolume = 0,
+        kTypePan = 1,
+        kTypePitchBend = 2,
+        kTypeModulation = 3,
+        kTypeExpression = 4,
+        kTypeTimbre = 5
     };
 
     PNoteChangeEvent() = default;
