@@ -38,7 +38,7 @@ PEvent* eventAt(double start) {
     return event;
 }
 
-TEST(PEventTest, timingOperationsKeepTheEndWhereThePartSaysSo) {
+TEST(PEventTest, trimmingTheStartKeepsTheEndAndLengthsNeverGoBelowZero) {
     PEvent event;
     EXPECT_EQ(event.getStart(), PEvent::kNoStart);
     event.setStart(1.0);
