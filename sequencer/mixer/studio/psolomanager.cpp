@@ -171,6 +171,7 @@ bool PSoloManager::removeParticipant(PSoloClient* p) {
     }
     eraseAll(lastSoloAction, p);
     eraseAll(soloParticipants, p);
+    removals++;
     auto& pending = pendingQueue();
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [p](const PendingRequest& r) { return r.participant == p; }),
@@ -186,6 +187,7 @@ void PSoloManager::addMuteOnlyParticipant(PSoloClient* p) {
 
 void PSoloManager::removeMuteOnlyParticipant(PSoloClient* p) {
     eraseAll(muteOnlyParticipants, p);
+    removals++;
 }
 
 void PSoloManager::forget(PSoloClient* p) {
@@ -193,6 +195,7 @@ void PSoloManager::forget(PSoloClient* p) {
     // Without its origin the last solo can no longer be undone as one.
     if (!lastSoloAction.empty() && lastSoloAction.front() == p) lastSoloAction.clear();
     eraseAll(soloParticipants, p);
+    removals++;
     eraseAll(muteOnlyParticipants, p);
     eraseAll(lastSoloAction, p);
     propagationQueue.erase(std::remove_if(propagationQueue.begin(), propagationQueue.end(),
@@ -222,6 +225,13 @@ bool PSoloManager::anyLinkSoloed(const PSoloClient* p) const {
     for (const PSoloClient* link : *p->links)
         if (link->isSoloed()) return true;
     return false;
+}
+
+// A participant's apply operation may remove participants while a loop walks a copy of a list;
+// only then is each one looked up again.
+bool PSoloManager::stillListed(const PSoloClient* p, const std::vector<PSoloClient*>& list,
+                               uint32 removalsBefore) const {
+    return removals == removalsBefore || listHas(list, p);
 }
 
 void PSoloManager::setSuspended(bool on) {
@@ -282,8 +292,9 @@ bool PSoloManager::changeSolo(PSoloClient* p, bool s, int32 mode) {
             for (PSoloClient* q : soloParticipants) q->setFlag(PSoloClient::kUserMute, q->isMuted());
         if (mode == kExclusive) {
             const std::vector<PSoloClient*> others = soloParticipants;
+            const uint32 removalsBefore = removals;
             for (PSoloClient* q : others)
-                if (q != p && isSoloParticipant(q)) setSolo(q, false);
+                if (q != p && stillListed(q, soloParticipants, removalsBefore)) setSolo(q, false);
             soloCount = 0;
         }
     } else if (!lastSoloAction.empty() && lastSoloAction.front() == p) {
@@ -424,11 +435,13 @@ void PSoloManager::applySoloMutes() {
 void PSoloManager::unmuteAll() {
     if (!isSoloActive()) {
         const std::vector<PSoloClient*> solo = soloParticipants;
+        uint32 removalsBefore = removals;
         for (PSoloClient* q : solo)
-            if (isSoloParticipant(q)) setMute(q, false);
+            if (stillListed(q, soloParticipants, removalsBefore)) setMute(q, false);
         const std::vector<PSoloClient*> muteOnly = muteOnlyParticipants;
+        removalsBefore = removals;
         for (PSoloClient* q : muteOnly)
-            if (isMuteOnly(q)) setMute(q, false);
+            if (stillListed(q, muteOnlyParticipants, removalsBefore)) setMute(q, false);
     }
     updateSoloIndicator();
     updateMuteIndicator();
@@ -436,8 +449,9 @@ void PSoloManager::unmuteAll() {
 
 void PSoloManager::deactivateAllSolo() {
     const std::vector<PSoloClient*> solo = soloParticipants;
+    const uint32 removalsBefore = removals;
     for (PSoloClient* q : solo)
-        if (isSoloParticipant(q)) setSolo(q, false);
+        if (stillListed(q, soloParticipants, removalsBefore)) setSolo(q, false);
     // No solo is left: the mutes go back to what the user set.
     soloCount = 0;
     lastSoloAction.clear();

@@ -139,6 +139,8 @@ private:
     void applySoloMutes();
     void setBusy(bool on);
     bool isMuteOnly(const PSoloClient* participant) const;
+    bool stillListed(const PSoloClient* participant, const std::vector<PSoloClient*>& list,
+                     uint32 removalsBefore) const;
 
     uint32 managerFlags = 0;
     int32 soloMode = kNormal;
@@ -148,6 +150,7 @@ private:
     PSoloClient* soloOrigin = nullptr;
     std::vector<PSoloClient*> lastSoloAction;
     int32 soloCount = 0;
+    uint32 removals = 0; // participants taken out of either list so far
     UValue* muteIndicator;
     UValue* soloIndicator;
 };
