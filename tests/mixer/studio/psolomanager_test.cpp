@@ -317,8 +317,8 @@ TEST(PSoloManagerTest, followsItsRules) {
              w.manager.addParticipant(&w.p('X'));
          },
          "A:S B:M X:M", true},
-        // With the Part's literal rules the restored mute bit is cleared and the solo guard in
-        // setMute returns before applying anything, leaving X audible during A's solo.
+        // Clearing the restored mute bit and handing it to setMute would leave X audible: during
+        // a solo setMute only tries to un-solo, and X is not soloed.
         {"a muted participant added during a solo stays muted", "A B", nullptr,
          [](World& w) {
              w.solo('A');
@@ -429,18 +429,21 @@ TEST(PSoloManagerTest, marksItselfBusyWhileItUndoesASolo) {
     EXPECT_FALSE(w.manager.isBusy());
 }
 
-// A routing loop (each channel linked to the other) ends, also with a participant that refuses.
+// A routing loop (each channel linked to the other) ends, also when a track and its channel
+// both refuse the solo, which would otherwise queue each other without end.
 TEST(PSoloManagerTest, aRoutingLoopEnds) {
     World w("A B C");
     w.p('A').addLink(&w.p('B'));
     w.p('B').addLink(&w.p('A'));
     w.p('B').refuseSolo = true;
+    w.p('C').refuseSolo = true;
     PSoloClient::joinGroup(&w.p('C'), &w.p('B'));
     w.registerAll();
     w.solo('A');
-    EXPECT_TRUE(w.p('A').isSoloed());
-    EXPECT_TRUE(w.p('C').isSoloed());
-    EXPECT_FALSE(w.p('B').isSoloed());
+    EXPECT_EQ(w.state(), "A:S B:M C:M");
+    w.solo('C');
+    EXPECT_EQ(w.state(), "A:S B:M C:M");
+    EXPECT_EQ(w.manager.getSoloCount(), 1);
 }
 
 TEST(PSoloManagerTest, indicatorEditsCancelSolosAndMutes) {
