@@ -148,11 +148,12 @@ void PSoloManager::addParticipant(PSoloClient* p) {
     } else if (p->isUserMuted() && !p->isMuted() && !isSoloActive()) {
         setMute(p, true);
     } else if (p->isMuted()) {
-        if (isSoloActive()) {
+        if (isSoloActive() && !p->isSoloDefeated()) {
             // setMute would only try to un-solo it, leaving it audible during the other solo.
-            if (!p->isSoloDefeated()) p->setFlag(PSoloClient::kMuted, p->applyMute(true));
+            p->setFlag(PSoloClient::kMuted, p->applyMute(true));
             updateMuteIndicator();
         } else {
+            // A solo-defeated participant keeps its own mute during a solo: setMute applies it.
             p->setFlag(PSoloClient::kMuted, false);
             setMute(p, true);
         }
@@ -172,6 +173,7 @@ bool PSoloManager::removeParticipant(PSoloClient* p) {
     eraseAll(lastSoloAction, p);
     eraseAll(soloParticipants, p);
     removals++;
+    dropFromUndo(p);
     auto& pending = pendingQueue();
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [p](const PendingRequest& r) { return r.participant == p; }),
@@ -198,6 +200,7 @@ void PSoloManager::forget(PSoloClient* p) {
     removals++;
     eraseAll(muteOnlyParticipants, p);
     eraseAll(lastSoloAction, p);
+    dropFromUndo(p);
     propagationQueue.erase(std::remove_if(propagationQueue.begin(), propagationQueue.end(),
                                           [p](const Request& r) { return r.participant == p; }),
                            propagationQueue.end());
@@ -206,6 +209,12 @@ void PSoloManager::forget(PSoloClient* p) {
                                  [p](const PendingRequest& r) { return r.participant == p; }),
                   pending.end());
     if (soloOrigin == p) soloOrigin = nullptr;
+}
+
+void PSoloManager::dropFromUndo(const PSoloClient* p) {
+    for (std::vector<PSoloClient*>* list : undoLists)
+        for (PSoloClient*& entry : *list)
+            if (entry == p) entry = nullptr;
 }
 
 bool PSoloManager::isParticipant(const PSoloClient* p) const {
@@ -301,13 +310,19 @@ bool PSoloManager::changeSolo(PSoloClient* p, bool s, int32 mode) {
         // The origin of the last solo ends it: everything that solo switched on goes off.
         const bool wasBusy = isBusy();
         setBusy(true);
-        const std::vector<PSoloClient*> changed = std::move(lastSoloAction);
+        // Everything the solo reached goes off, registered or not, since all of it was counted.
+        // A participant removed meanwhile is cleared from the list by removeParticipant or
+        // forget and skipped.
+        std::vector<PSoloClient*> changed = std::move(lastSoloAction);
         lastSoloAction.clear();
-        for (PSoloClient* c : changed) {
-            if (!c->isSoloed() || !isSoloParticipant(c)) continue;
+        undoLists.push_back(&changed);
+        for (size_t i = 0; i < changed.size(); i++) {
+            PSoloClient* c = changed[i];
+            if (!c || !c->isSoloed()) continue;
             c->setFlag(PSoloClient::kSoloed, c->applySolo(false));
             if (!c->isSoloed() && soloCount > 0) soloCount--;
         }
+        undoLists.pop_back();
         applySoloMutes();
         setBusy(wasBusy);
         lastSoloAction.clear();

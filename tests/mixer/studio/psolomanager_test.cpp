@@ -171,6 +171,17 @@ TEST(PSoloManagerTest, followsItsRules) {
              w.unsolo('S');
          },
          "G:S S:M T:S X:M", true},
+        // Everything a solo reaches is counted, so its undo must switch off all of it: leaving
+        // the unregistered participant soloed would keep a solo active and mute everyone.
+        {"un-soloing the origin also un-solos an unregistered participant it reached", "G B",
+         [](World& w) { w.p('G').addLink(&w.p('X')); },
+         [](World& w) {
+             w.solo('G');
+             EXPECT_TRUE(w.p('X').isSoloed());
+             w.unsolo('G');
+             EXPECT_FALSE(w.p('X').isSoloed());
+         },
+         "G:- B:-", false},
         {"un-soloing the origin undoes everything its solo switched on", "G S T X", groupChannel,
          [](World& w) {
              w.mute('X');
@@ -326,6 +337,19 @@ TEST(PSoloManagerTest, followsItsRules) {
              w.manager.addParticipant(&w.p('X'));
          },
          "A:S B:M X:M", true},
+        // A solo-defeated participant keeps its own mute through a solo: it is applied and kept
+        // as the user's, so that a later resync does not drop it.
+        {"a muted solo-defeated participant added during a solo keeps its own mute", "A B", nullptr,
+         [](World& w) {
+             w.solo('A');
+             w.p('X').setSoloFlags(PSoloClient::kMuted | PSoloClient::kSoloDefeat);
+             w.log.clear();
+             w.manager.addParticipant(&w.p('X'));
+             EXPECT_EQ(w.log, std::vector<std::string>({"X+m"}));
+             w.unsolo('A');
+             w.manager.resyncAll();
+         },
+         "A:- B:- X:M", false},
         {"a user-muted participant added without a solo is muted", "A", nullptr,
          [](World& w) {
              w.p('X').setSoloFlags(PSoloClient::kUserMute);
