@@ -148,11 +148,12 @@ void PSoloManager::addParticipant(PSoloClient* p) {
     } else if (p->isUserMuted() && !p->isMuted() && !isSoloActive()) {
         setMute(p, true);
     } else if (p->isMuted()) {
-        if (isSoloActive()) {
+        if (isSoloActive() && !p->isSoloDefeated()) {
             // setMute would only try to un-solo it, leaving it audible during the other solo.
-            if (!p->isSoloDefeated()) p->setFlag(PSoloClient::kMuted, p->applyMute(true));
+            p->setFlag(PSoloClient::kMuted, p->applyMute(true));
             updateMuteIndicator();
         } else {
+            // A solo-defeated participant keeps its own mute during a solo: setMute applies it.
             p->setFlag(PSoloClient::kMuted, false);
             setMute(p, true);
         }
@@ -171,6 +172,8 @@ bool PSoloManager::removeParticipant(PSoloClient* p) {
     }
     eraseAll(lastSoloAction, p);
     eraseAll(soloParticipants, p);
+    removals++;
+    dropFromUndo(p);
     auto& pending = pendingQueue();
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [p](const PendingRequest& r) { return r.participant == p; }),
@@ -186,6 +189,7 @@ void PSoloManager::addMuteOnlyParticipant(PSoloClient* p) {
 
 void PSoloManager::removeMuteOnlyParticipant(PSoloClient* p) {
     eraseAll(muteOnlyParticipants, p);
+    removals++;
 }
 
 void PSoloManager::forget(PSoloClient* p) {
@@ -193,8 +197,10 @@ void PSoloManager::forget(PSoloClient* p) {
     // Without its origin the last solo can no longer be undone as one.
     if (!lastSoloAction.empty() && lastSoloAction.front() == p) lastSoloAction.clear();
     eraseAll(soloParticipants, p);
+    removals++;
     eraseAll(muteOnlyParticipants, p);
     eraseAll(lastSoloAction, p);
+    dropFromUndo(p);
     propagationQueue.erase(std::remove_if(propagationQueue.begin(), propagationQueue.end(),
                                           [p](const Request& r) { return r.participant == p; }),
                            propagationQueue.end());
@@ -203,6 +209,12 @@ void PSoloManager::forget(PSoloClient* p) {
                                  [p](const PendingRequest& r) { return r.participant == p; }),
                   pending.end());
     if (soloOrigin == p) soloOrigin = nullptr;
+}
+
+void PSoloManager::dropFromUndo(const PSoloClient* p) {
+    for (std::vector<PSoloClient*>* list : undoLists)
+        for (PSoloClient*& entry : *list)
+            if (entry == p) entry = nullptr;
 }
 
 bool PSoloManager::isParticipant(const PSoloClient* p) const {
@@ -222,6 +234,13 @@ bool PSoloManager::anyLinkSoloed(const PSoloClient* p) const {
     for (const PSoloClient* link : *p->links)
         if (link->isSoloed()) return true;
     return false;
+}
+
+// A participant's apply operation may remove participants while a loop walks a copy of a list;
+// only then is each one looked up again.
+bool PSoloManager::stillListed(const PSoloClient* p, const std::vector<PSoloClient*>& list,
+                               uint32 removalsBefore) const {
+    return removals == removalsBefore || listHas(list, p);
 }
 
 void PSoloManager::setSuspended(bool on) {
@@ -282,21 +301,28 @@ bool PSoloManager::changeSolo(PSoloClient* p, bool s, int32 mode) {
             for (PSoloClient* q : soloParticipants) q->setFlag(PSoloClient::kUserMute, q->isMuted());
         if (mode == kExclusive) {
             const std::vector<PSoloClient*> others = soloParticipants;
+            const uint32 removalsBefore = removals;
             for (PSoloClient* q : others)
-                if (q != p && isSoloParticipant(q)) setSolo(q, false);
+                if (q != p && stillListed(q, soloParticipants, removalsBefore)) setSolo(q, false);
             soloCount = 0;
         }
     } else if (!lastSoloAction.empty() && lastSoloAction.front() == p) {
         // The origin of the last solo ends it: everything that solo switched on goes off.
         const bool wasBusy = isBusy();
         setBusy(true);
-        const std::vector<PSoloClient*> changed = std::move(lastSoloAction);
+        // Everything the solo reached goes off, registered or not, since all of it was counted.
+        // A participant removed meanwhile is cleared from the list by removeParticipant or
+        // forget and skipped.
+        std::vector<PSoloClient*> changed = std::move(lastSoloAction);
         lastSoloAction.clear();
-        for (PSoloClient* c : changed) {
-            if (!c->isSoloed() || !isSoloParticipant(c)) continue;
+        undoLists.push_back(&changed);
+        for (size_t i = 0; i < changed.size(); i++) {
+            PSoloClient* c = changed[i];
+            if (!c || !c->isSoloed()) continue;
             c->setFlag(PSoloClient::kSoloed, c->applySolo(false));
             if (!c->isSoloed() && soloCount > 0) soloCount--;
         }
+        undoLists.pop_back();
         applySoloMutes();
         setBusy(wasBusy);
         lastSoloAction.clear();
@@ -424,11 +450,13 @@ void PSoloManager::applySoloMutes() {
 void PSoloManager::unmuteAll() {
     if (!isSoloActive()) {
         const std::vector<PSoloClient*> solo = soloParticipants;
+        uint32 removalsBefore = removals;
         for (PSoloClient* q : solo)
-            if (isSoloParticipant(q)) setMute(q, false);
+            if (stillListed(q, soloParticipants, removalsBefore)) setMute(q, false);
         const std::vector<PSoloClient*> muteOnly = muteOnlyParticipants;
+        removalsBefore = removals;
         for (PSoloClient* q : muteOnly)
-            if (isMuteOnly(q)) setMute(q, false);
+            if (stillListed(q, muteOnlyParticipants, removalsBefore)) setMute(q, false);
     }
     updateSoloIndicator();
     updateMuteIndicator();
@@ -436,8 +464,9 @@ void PSoloManager::unmuteAll() {
 
 void PSoloManager::deactivateAllSolo() {
     const std::vector<PSoloClient*> solo = soloParticipants;
+    const uint32 removalsBefore = removals;
     for (PSoloClient* q : solo)
-        if (isSoloParticipant(q)) setSolo(q, false);
+        if (stillListed(q, soloParticipants, removalsBefore)) setSolo(q, false);
     // No solo is left: the mutes go back to what the user set.
     soloCount = 0;
     lastSoloAction.clear();

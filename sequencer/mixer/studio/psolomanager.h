@@ -139,6 +139,9 @@ private:
     void applySoloMutes();
     void setBusy(bool on);
     bool isMuteOnly(const PSoloClient* participant) const;
+    bool stillListed(const PSoloClient* participant, const std::vector<PSoloClient*>& list,
+                     uint32 removalsBefore) const;
+    void dropFromUndo(const PSoloClient* participant);
 
     uint32 managerFlags = 0;
     int32 soloMode = kNormal;
@@ -148,6 +151,9 @@ private:
     PSoloClient* soloOrigin = nullptr;
     std::vector<PSoloClient*> lastSoloAction;
     int32 soloCount = 0;
+    uint32 removals = 0; // participants taken out of either list so far
+    // The solos being undone by their origin, innermost last.
+    std::vector<std::vector<PSoloClient*>*> undoLists;
     UValue* muteIndicator;
     UValue* soloIndicator;
 };

@@ -171,6 +171,17 @@ TEST(PSoloManagerTest, followsItsRules) {
              w.unsolo('S');
          },
          "G:S S:M T:S X:M", true},
+        // Everything a solo reaches is counted, so its undo must switch off all of it: leaving
+        // the unregistered participant soloed would keep a solo active and mute everyone.
+        {"un-soloing the origin also un-solos an unregistered participant it reached", "G B",
+         [](World& w) { w.p('G').addLink(&w.p('X')); },
+         [](World& w) {
+             w.solo('G');
+             EXPECT_TRUE(w.p('X').isSoloed());
+             w.unsolo('G');
+             EXPECT_FALSE(w.p('X').isSoloed());
+         },
+         "G:- B:-", false},
         {"un-soloing the origin undoes everything its solo switched on", "G S T X", groupChannel,
          [](World& w) {
              w.mute('X');
@@ -317,8 +328,8 @@ TEST(PSoloManagerTest, followsItsRules) {
              w.manager.addParticipant(&w.p('X'));
          },
          "A:S B:M X:M", true},
-        // With the Part's literal rules the restored mute bit is cleared and the solo guard in
-        // setMute returns before applying anything, leaving X audible during A's solo.
+        // Clearing the restored mute bit and handing it to setMute would leave X audible: during
+        // a solo setMute only tries to un-solo, and X is not soloed.
         {"a muted participant added during a solo stays muted", "A B", nullptr,
          [](World& w) {
              w.solo('A');
@@ -326,6 +337,19 @@ TEST(PSoloManagerTest, followsItsRules) {
              w.manager.addParticipant(&w.p('X'));
          },
          "A:S B:M X:M", true},
+        // A solo-defeated participant keeps its own mute through a solo: it is applied and kept
+        // as the user's, so that a later resync does not drop it.
+        {"a muted solo-defeated participant added during a solo keeps its own mute", "A B", nullptr,
+         [](World& w) {
+             w.solo('A');
+             w.p('X').setSoloFlags(PSoloClient::kMuted | PSoloClient::kSoloDefeat);
+             w.log.clear();
+             w.manager.addParticipant(&w.p('X'));
+             EXPECT_EQ(w.log, std::vector<std::string>({"X+m"}));
+             w.unsolo('A');
+             w.manager.resyncAll();
+         },
+         "A:- B:- X:M", false},
         {"a user-muted participant added without a solo is muted", "A", nullptr,
          [](World& w) {
              w.p('X').setSoloFlags(PSoloClient::kUserMute);
@@ -429,18 +453,21 @@ TEST(PSoloManagerTest, marksItselfBusyWhileItUndoesASolo) {
     EXPECT_FALSE(w.manager.isBusy());
 }
 
-// A routing loop (each channel linked to the other) ends, also with a participant that refuses.
+// A routing loop (each channel linked to the other) ends, also when a track and its channel
+// both refuse the solo, which would otherwise queue each other without end.
 TEST(PSoloManagerTest, aRoutingLoopEnds) {
     World w("A B C");
     w.p('A').addLink(&w.p('B'));
     w.p('B').addLink(&w.p('A'));
     w.p('B').refuseSolo = true;
+    w.p('C').refuseSolo = true;
     PSoloClient::joinGroup(&w.p('C'), &w.p('B'));
     w.registerAll();
     w.solo('A');
-    EXPECT_TRUE(w.p('A').isSoloed());
-    EXPECT_TRUE(w.p('C').isSoloed());
-    EXPECT_FALSE(w.p('B').isSoloed());
+    EXPECT_EQ(w.state(), "A:S B:M C:M");
+    w.solo('C');
+    EXPECT_EQ(w.state(), "A:S B:M C:M");
+    EXPECT_EQ(w.manager.getSoloCount(), 1);
 }
 
 TEST(PSoloManagerTest, indicatorEditsCancelSolosAndMutes) {
