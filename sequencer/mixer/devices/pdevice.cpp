@@ -24,10 +24,12 @@ CmArray* clonePortList(const CmArray* source, PDevice* newOwner) {
         PPort* copy = static_cast<PPort*>(source->at(i)->clone());
         if (!copy) continue;
         // A copy starts on its own: it belongs to the new device and has no peers, so it never
-        // points at ports that would not point back.
+        // points at ports that would not point back, and no number, so registering it never
+        // gives two ports the same one.
         copy->setOwner(newOwner);
         copy->setFlag(PPort::kPortRegistered, false);
         copy->forgetConnections();
+        copy->forgetNumber();
         list->add(copy);
     }
     return list;
@@ -58,6 +60,7 @@ void PDevice::detachPort(PPort* port) {
         // Without a registry there is no list left to hold the port.
         port->setFlag(PPort::kPortRegistered, false);
     }
+    if (port->getOwner() == this) port->setOwner(nullptr);
 }
 
 tresult PDevice::queryInterface(const TUID& iid, void** obj) {

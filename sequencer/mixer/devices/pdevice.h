@@ -106,8 +106,9 @@ private:
     static PPort* portNamed(const CmArray* list, const char8* name);
     bool addPort(CmArray* list, PPort* port, bool registerPort);
     bool removePort(CmArray* list, PPort* port);
-    // Disconnect, then unregister: what every port goes through before it is released.
-    static void detachPort(PPort* port);
+    // Disconnect, then unregister, then forget the owner: what every port goes through before
+    // it is released, so a port someone else still holds never points at a device that went.
+    void detachPort(PPort* port);
     void tellRegistryOfNewIDs();
 
     ConnectorPart connectorPart{this};

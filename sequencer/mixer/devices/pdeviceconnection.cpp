@@ -21,7 +21,7 @@ PDeviceConnection::PDeviceConnection(const FUID& classId) : kind(kDeviceClass) {
 
 PDeviceConnection::PDeviceConnection(const PDeviceConnection& other)
     : kind(other.kind), name(other.name), secondName(other.secondName), number(other.number),
-      object(other.object), spare(other.spare) {
+      spare(other.spare), object(other.object) {
     if (object) object->addRef();
 }
 

@@ -65,6 +65,7 @@ private:
     String name;
     String secondName;
     int32 number = 0;
-    FObject* object = nullptr;
+    // The mixer index while no channel is connected.
     int32 spare = 0;
+    FObject* object = nullptr;
 };

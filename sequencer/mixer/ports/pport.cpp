@@ -229,8 +229,11 @@ void PPort::releaseSourceAtConnections(FObject* source) {
 }
 
 void PPort::releaseSource(FObject* source) {
-    if (hasFlag(kPortNoThrough) || !owner || !static_cast<FNode*>(owner)->isTypeOf("PDevice")) return;
+    if (passingRelease || hasFlag(kPortNoThrough) || !owner ||
+        !static_cast<FNode*>(owner)->isTypeOf("PDevice"))
+        return;
     PDevice* device = static_cast<PDevice*>(owner);
+    passingRelease = true;
     if (isInput()) {
         for (int32 i = 0; i < device->countOutputs(); i++)
             if (PPort* port = device->getOutput(i)) port->releaseSourceAtConnections(source);
@@ -238,6 +241,7 @@ void PPort::releaseSource(FObject* source) {
         for (int32 i = 0; i < device->countInputs(); i++)
             if (PPort* port = device->getInput(i)) port->releaseSourceAtConnections(source);
     }
+    passingRelease = false;
 }
 
 void PPort::sendToConnections(FMessage* message) {

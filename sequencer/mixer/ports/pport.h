@@ -145,6 +145,8 @@ public:
     // Empties the connection list without telling anybody: for a fresh copy, whose peers do not
     // list it and so must not be listed by it.
     void forgetConnections() { connections.removeAll(); }
+    // Back to no number, for a fresh copy: registration then gives it one of its own.
+    void forgetNumber() { number = -1; }
     PPort* firstRegisteredConnection() const;
     bool isFirstConnectionExclusive() const;
     // "[ name ] " for each of the first three connections, then "(+n)..." for the rest; false
@@ -214,6 +216,9 @@ private:
     String name;
     String userName;
     int32 number = -1;
+    // Set while releaseSource passes a release through the owning device: connections that loop
+    // back to this port end there instead of recursing without end.
+    bool passingRelease = false;
     PortInterface portInterface{this};
 };
 

@@ -269,6 +269,28 @@ TEST_F(DeviceTest, destroyedConnectedDeviceLeavesNoPeerAndNoRegisteredPort) {
     EXPECT_EQ(0, registry->countPorts());
 }
 
+TEST_F(DeviceTest, aPortHeldElsewhereForgetsTheDeviceThatLetItGo) {
+    PPort* removed = new PInput(device, "In 1");
+    PPort* kept = new POutput(device, "Out 1");
+    ASSERT_TRUE(device->addInput(removed, true));
+    ASSERT_TRUE(device->addOutput(kept, true));
+    removed->addRef();
+    kept->addRef();
+
+    ASSERT_TRUE(device->removeInput(removed));
+    EXPECT_EQ(nullptr, removed->getOwner());
+    device->release();
+    device = nullptr;
+    // The device is gone: the port must not reach it for its name or ID.
+    ASSERT_EQ(nullptr, kept->getOwner());
+    String id;
+    EXPECT_FALSE(kept->getPortID(id));
+    EXPECT_EQ(nullptr, kept->getIPort()->getDeviceName());
+    EXPECT_FALSE(kept->hasFlag(PPort::kPortRegistered));
+    removed->release();
+    kept->release();
+}
+
 TEST_F(DeviceTest, renamingTheDeviceRenamesItsRegisteredPortIDs) {
     PPortRegistry* registry = PPortRegistry::instance();
     device->addOutput(new POutput(device, "Out 1"), true);
@@ -294,6 +316,12 @@ TEST_F(DeviceTest, aCopiedDeviceHasItsOwnUnconnectedPorts) {
     EXPECT_EQ(0, copiedPort->countConnections());
     EXPECT_FALSE(copiedPort->hasFlag(PPort::kPortRegistered));
     EXPECT_EQ("playback_1", text(copiedPort->getName()));
+    // Registered, the copy gets a number of its own: a number still finds the original.
+    const int32 originalNumber = audio->playback(0)->getNumber();
+    ASSERT_GT(originalNumber, 0);
+    ASSERT_TRUE(PPortRegistry::instance()->registerPort(copiedPort));
+    EXPECT_NE(originalNumber, copiedPort->getNumber());
+    EXPECT_EQ(audio->playback(0), PPortRegistry::instance()->findPortByNumber(originalNumber));
 
     copy->release();
     EXPECT_EQ(1, peer->countConnections());

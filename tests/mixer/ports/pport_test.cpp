@@ -428,6 +428,42 @@ TEST_F(PortTest, activityIsToldToEveryPeer) {
     EXPECT_EQ((std::vector<PPort*>{source, source}), watcher->told);
 }
 
+TEST_F(PortTest, releaseThroughDevicesEndsWhereConnectionsLoopBack) {
+    class Recording : public PInput {
+    public:
+        using PInput::PInput;
+        void releaseSource(FObject* source) override { released.push_back(source); }
+        std::vector<FObject*> released;
+    };
+    // A's output feeds B and a recorder, B's output feeds A back: a release entering A goes
+    // round once and reaches the recorder once.
+    PDevice* a = new PDevice("A", u"A");
+    PDevice* b = new PDevice("B", u"B");
+    auto* aIn = new PInput(a, "In");
+    auto* aOut = new PMultiOutput(a, "Out");
+    auto* bIn = new PInput(b, "In");
+    auto* bOut = new POutput(b, "Out");
+    a->addInput(aIn, false);
+    a->addOutput(aOut, false);
+    b->addInput(bIn, false);
+    b->addOutput(bOut, false);
+    auto* recorder = new Recording(nullptr, "Recorder");
+    ports.push_back(recorder);
+    ASSERT_TRUE(aOut->connect(bIn));
+    ASSERT_TRUE(aOut->connect(recorder));
+    ASSERT_TRUE(bOut->connect(aIn));
+
+    FObject* source = new FObject;
+    aIn->releaseSource(source);
+    EXPECT_EQ(std::vector<FObject*>{source}, recorder->released);
+    // The way through stays open for the next release.
+    bIn->releaseSource(source);
+    EXPECT_EQ((std::vector<FObject*>{source, source}), recorder->released);
+    source->release();
+    a->release();
+    b->release();
+}
+
 TEST_F(PortTest, numbersAreGivenOnceAndGrow) {
     PPort* a = make<PInput>("A");
     PPort* b = make<PInput>("B");
