@@ -125,33 +125,44 @@ TEST_F(DeviceStatesTest, sectionOfAnInactiveDeviceBecomesAMissingRecord) {
 }
 
 // The older binary record: a state that arrived in it and is kept for an absent device is
-// written by the attribute store, survives a second save and is applied when the device comes.
+// written by the attribute store, survives a second save in both forms of the project file and is
+// applied when the device comes.
 TEST_F(DeviceStatesTest, absentDeviceKeepsItsBinaryStateAcrossTwoSaves) {
     std::unique_ptr<FMemoryStream, void (*)(FMemoryStream*)> block(stateBlock(77),
                                                                    [](FMemoryStream* b) { b->release(); });
-    FMemoryStream binary;
-    writeBinaryRecord(binary, {{"Mixer", block.get()}});
-    ASSERT_TRUE(loadBinary(binary));
-    ASSERT_EQ(studio->countMissingDevices(), 1);
-    EXPECT_TRUE(studio->getMissingDevice(0)->hasBinaryState());
+    struct Form {
+        const char* what;
+        FAttributes* (*carry)(FAttributes&);
+    };
+    const Form forms[] = {{"archive", &throughArchive}, {"xml", &throughXml}};
+    for (const Form& form : forms) {
+        FMemoryStream binary;
+        writeBinaryRecord(binary, {{"Mixer", block.get()}});
+        ASSERT_TRUE(loadBinary(binary)) << form.what;
+        ASSERT_EQ(studio->countMissingDevices(), 1) << form.what;
+        EXPECT_TRUE(studio->getMissingDevice(0)->hasBinaryState()) << form.what;
 
-    FAttributes* saved = saveProject();
-    EXPECT_EQ(storedNames(*saved), std::vector<std::string>{"Mixer"});
-    ASSERT_NE(saved->getAttributes("Mixer"), nullptr);
-    EXPECT_TRUE(studio->restoreDeviceStates(*saved));
-    saved->release();
-    saved = saveProject();
-    EXPECT_EQ(storedNames(*saved), std::vector<std::string>{"Mixer"});
-    EXPECT_TRUE(studio->restoreDeviceStates(*saved));
-    saved->release();
-    ASSERT_EQ(studio->countMissingDevices(), 1);
-    EXPECT_TRUE(studio->getMissingDevice(0)->hasBinaryState());
+        for (int32 round = 0; round < 2; round++) {
+            FAttributes record;
+            EXPECT_TRUE(studio->storeDeviceStates(record)) << form.what;
+            FAttributes* saved = form.carry(record);
+            ASSERT_NE(saved, nullptr) << form.what;
+            EXPECT_EQ(storedNames(*saved), std::vector<std::string>{"Mixer"}) << form.what << round;
+            EXPECT_NE(saved->getAttributes("Mixer"), nullptr) << form.what << round;
+            EXPECT_TRUE(studio->restoreDeviceStates(*saved)) << form.what << round;
+            saved->release();
+        }
+        ASSERT_EQ(studio->countMissingDevices(), 1) << form.what;
+        EXPECT_TRUE(studio->getMissingDevice(0)->hasBinaryState()) << form.what;
 
-    studio->startDevices();
-    LoggingDevice* arrived = addWithValue("Mixer", 0);
-    EXPECT_EQ(arrived->value, 77);
-    EXPECT_EQ(studio->countMissingDevices(), 0);
-    FMessenger::instance()->cancelMessages(studio);
+        studio->startDevices();
+        LoggingDevice* arrived = addWithValue("Mixer", 0);
+        EXPECT_EQ(arrived->value, 77) << form.what;
+        EXPECT_EQ(studio->countMissingDevices(), 0) << form.what;
+        studio->stopDevices();
+        ASSERT_TRUE(studio->removeDevice(arrived));
+        FMessenger::instance()->cancelMessages(studio);
+    }
 }
 
 // A present device restores from a kept binary state section as from its own block.

@@ -5,6 +5,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
@@ -177,6 +178,20 @@ inline FAttributes* throughArchive(FAttributes& record) {
     CmBinaryArchive reader(&stream, false);
     CmObject* read = reader.readObject("FAttributes");
     return read ? castToFAttributes(read) : nullptr;
+}
+
+// The record through the XML form of the project file.
+inline FAttributes* throughXml(FAttributes& record) {
+    FMemoryStream stream;
+    {
+        FXmlRootArchive writer(&stream, 1);
+        EXPECT_TRUE(writer.writeTree("Devices", &record));
+    }
+    stream.rewind();
+    auto* read = new FAttributes;
+    FXmlRootArchive reader(&stream, 0);
+    EXPECT_TRUE(reader.readTree("Devices", read));
+    return read;
 }
 
 } // namespace studiotesting
