@@ -1,8 +1,11 @@
 // The port registry's "Port Setup" file: the input is the user's file in a settings folder of its
-// own. It is loaded by a fresh registry, a "system" port is registered under the ID of each
-// settings set read (so that its settings are applied), the setup is saved again, and a second
-// fresh registry must read the saved file whole with the same settings and mappings.
+// own. It is loaded by a fresh registry, "system" ports "I|Card|Out 1".. are registered (so that
+// settings stored for those IDs are applied), the setup is saved again, and a second fresh
+// registry must read the saved file whole with the same settings and mappings. The same tree is
+// also read as a project's "PortDescriptors" list, which keeps at most what the list holds.
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
+#include "sequencer/mixer/ports/pportdescriptor.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/mixer/ports/typedport.h"
@@ -13,6 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeSettingsFile("Port Setup.xml", data, size);
     PPortRegistry::destroyInstance();
     PPortRegistry* registry = PPortRegistry::instance();
+    FAttributes project;
+    if (loadSettingsTree(PPortRegistry::kSettingsName, PPortRegistry::kSettingsRoot, &project)) {
+        registry->restorePortDescriptors(project);
+        PPortDescriptorList* list = registry->getProjectDescriptors();
+        if (list && list->count() > project.getListCount("PortDescriptors"))
+            fuzz::fail("more descriptors than entries");
+        registry->releasePortDescriptors();
+    }
     registry->loadPortSetup();
 
     auto* device = new TypedPortDevice("Card");

@@ -56,12 +56,24 @@ int32 PAliasPortController::handleMessage(FMessage* message) {
             PAliasPort* alias = getRow(i)->getAliasPort();
             if (!alias || alias->countConnections() == 0) rows.removeAtIndex(i);
         }
+        forgetUnregisteredChoices();
         return 1;
     }
     return FController::handleMessage(message);
 }
 
+// A chosen port is not retained: once its device let it go it must not be followed.
+void PAliasPortController::forgetUnregisteredChoices() {
+    PPortRegistry* registry = PPortRegistry::peekInstance();
+    for (int32 i = 0; i < rows.count(); i++) {
+        PPortMapping* row = getRow(i);
+        if (row->getChosenPort() && !(registry && registry->containsPort(row->getChosenPort())))
+            row->setChosenPort(nullptr);
+    }
+}
+
 void PAliasPortController::apply() {
+    forgetUnregisteredChoices();
     for (int32 i = 0; i < rows.count(); i++) {
         PPortMapping* row = getRow(i);
         PAliasPort* alias = row->getAliasPort();

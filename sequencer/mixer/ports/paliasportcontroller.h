@@ -35,6 +35,8 @@ public:
 
 private:
     void listenToIdle();
+    // Unmaps the rows whose chosen port is no longer registered.
+    void forgetUnregisteredChoices();
 
     // PPortMapping rows in display order; owned.
     CmArray rows{0, 10};

@@ -32,9 +32,12 @@ bool saveCallbackAdded = false;
 IPortStudioLookup* studioLookup = nullptr;
 PPortRegistry::PortSetupHook portSetupHook = nullptr;
 
+// The wide form of an ID. A narrow view has no wide text of its own, so it is converted in a copy
+// (the caller's text keeps its width).
 std::u16string keyOf(const ConstString& id) {
-    const char16* text = id.text16();
-    return text ? std::u16string(text) : std::u16string();
+    if (id.isWide()) return std::u16string(id.text16());
+    String wide(id);
+    return std::u16string(wide.text16());
 }
 
 bool sameText(const ConstString& a, const ConstString& b) {
@@ -222,6 +225,7 @@ void PPortRegistry::destroyInstance() {
     // Ports told of the teardown find no registry to tell back.
     theRegistry = nullptr;
     portSetupLoaded = false;
+    registryClosed = false;
     delete registry;
 }
 
@@ -365,6 +369,10 @@ PPort* PPortRegistry::findPortByNumber(int32 number) const {
         if (port->getNumber() == number) return port;
     }
     return nullptr;
+}
+
+bool PPortRegistry::containsPort(const PPort* port) const {
+    return port && index->contains(const_cast<PPort*>(port));
 }
 
 bool PPortRegistry::collectPorts(PPortSelectionInfo& filter, CmContainer& out) const {
@@ -559,7 +567,8 @@ PPort* PPortRegistry::resolvePortID(const ConstString& id) {
     if (!projectDescriptors) return nullptr;
     PPortDescriptor* descriptor = projectDescriptors->findByID(id);
     if (!descriptor) return nullptr;
-    if (sameText(descriptor->getSubtype(), String("system")))
+    // Subtypes compare without case, as everywhere.
+    if (descriptor->getSubtype().compare(ConstString("system"), ConstString::kCaseInsensitive) == 0)
         if (PPort* match = findBestMatch(descriptor)) return match;
     return createAliasPort(descriptor);
 }
@@ -578,7 +587,9 @@ PPort* PPortRegistry::findBestMatch(PPortDescriptor* descriptor) const {
     int32 fewest = 0;
     for (int32 i = 0; i < ports.count(); i++) {
         auto* port = static_cast<PPort*>(ports.at(i));
-        if (!port->isVisible()) continue;
+        // Only present ports: the alias port of another missing port of the same name would take
+        // this one's connections under its own ID.
+        if (!port->isVisible() || port->isSubtype("alias")) continue;
         if (descriptor->matches(port, false)) return port;
         if (descriptor->matches(port, true)) {
             int32 connections = port->countConnections();

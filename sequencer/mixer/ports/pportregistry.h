@@ -99,11 +99,11 @@ public:
     static PPortRegistry* instance();
     // The registry when it exists, without making it.
     static PPortRegistry* peekInstance();
-    // The shut-down procedure: saves nothing, cancels what the registry posted and destroys it;
-    // afterwards `instance` answers null. Always true.
+    // The shut-down procedure: saves the port setup when this run loaded it, cancels what the
+    // registry posted and destroys it; afterwards `instance` answers null. Always true.
     static bool terminate();
-    // Destroys the registry so that the next `instance` builds a fresh one, as the next run of
-    // the program would (tests).
+    // Destroys the registry (also one the shut-down procedure closed) so that the next
+    // `instance` builds a fresh one, as the next run of the program would (tests).
     static void destroyInstance();
     // The start-up procedure "PPortRegistry" (level 0): loads the port setup and has it saved
     // with the defaults from then on. Always true.
@@ -145,6 +145,8 @@ public:
     // findPortByID, else resolvePortID.
     PPort* findPort(const ConstString& id);
     PPort* findPortByNumber(int32 number) const;
+    // Whether the port is in the list now; the pointer is only compared, never followed.
+    bool containsPort(const PPort* port) const;
     // Appends each accepted port in registration order; true when out is not empty afterwards.
     // out keeps its ownership mode: a sharing container retains the ports.
     bool collectPorts(PPortSelectionInfo& filter, CmContainer& out) const;

@@ -82,6 +82,30 @@ TEST_F(AliasPortControllerTest, listsSourcesFirstAndAppliesTheChoices) {
     EXPECT_EQ(next->getConnection(0), lineOut);
 }
 
+// The chosen port is not held: when its device lets it go before the confirmation, its row is
+// unmapped and the alias port keeps its connection.
+TEST_F(AliasPortControllerTest, aChosenPortThatWentAwayIsNotApplied) {
+    CmArray missing(0, 10);
+    missing.add(registry->getAliasPort(0));
+    missing.add(registry->getAliasPort(1));
+    const char8* const confirmations[] = {"Idle", "modal apply"};
+    for (const char8* confirmation : confirmations) {
+        SCOPED_TRACE(confirmation);
+        PAliasPortController controller(missing);
+        auto* gone = new TypedPortDevice("Gone");
+        controller.getRow(0)->setChosenPort(gone->output("Line Out", "audio", "system"));
+        controller.getRow(0)->setMapAlways(true);
+        gone->release();
+        FMessage first(confirmation);
+        controller.handleMessage(&first);
+        EXPECT_EQ(controller.getRow(0)->getChosenPort(), nullptr);
+        FMessage confirm("modal apply");
+        controller.handleMessage(&confirm);
+        EXPECT_TRUE(trackIn->getConnection(0)->isSubtype("alias"));
+        EXPECT_EQ(registry->countIDMappings(), 0);
+    }
+}
+
 TEST_F(AliasPortControllerTest, idleKeepsRowsWhoseAliasPortStillHoldsConnections) {
     CmArray missing(0, 10);
     missing.add(registry->getAliasPort(0));

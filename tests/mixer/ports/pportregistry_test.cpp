@@ -226,6 +226,70 @@ TEST_F(PortRegistryTest, findsTheFirstRegisteredPortOfAnIdAndFollowsRenames) {
     EXPECT_EQ(registry->findPortByNumber(b->getNumber()), b);
 }
 
+// Callers name IDs by narrow views, wide texts or strings; every form finds the same entries.
+TEST_F(PortRegistryTest, idsOfEveryTextFormFindTheSameEntries) {
+    Held<FakeAudioDevice> jack(new FakeAudioDevice("JACK"));
+    jack->addAudioPorts(0, 1, true);
+    PPort* playback = jack->playback(0);
+    registry->storePortSettings(playback);
+    registry->addIDMapping(ConstString("I|Card|Out 1"), ConstString("I|JACK|playback_1"));
+    const ConstString narrowID("I|JACK|playback_1"), narrowMapped("I|Card|Out 1");
+    const ConstString wideID(u"I|JACK|playback_1"), wideMapped(u"I|Card|Out 1");
+    const String asString("I|JACK|playback_1"), mappedString("I|Card|Out 1");
+    struct Case {
+        const char* name;
+        const ConstString* id;
+        const ConstString* mapped;
+    };
+    const Case cases[] = {
+        {"narrow views", &narrowID, &narrowMapped},
+        {"wide views", &wideID, &wideMapped},
+        {"strings", &asString, &mappedString},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(registry->findPortByID(*c.id), playback);
+        EXPECT_EQ(registry->findPort(*c.id), playback);
+        EXPECT_NE(registry->findPortSettings(*c.id), nullptr);
+        EXPECT_EQ(registry->findViaIDMapping(*c.mapped), playback);
+        EXPECT_EQ(registry->findPort(*c.mapped), playback);
+    }
+    // Looking up leaves the caller's text as it was.
+    EXPECT_FALSE(asString.isWide());
+}
+
+// The shut-down procedure: no peer keeps pointing at an alias port, no port stays marked as
+// registered, no message waits for the gone registry, and nothing builds it again.
+TEST_F(PortRegistryTest, shutDownLeavesNoPeerNoRegisteredPortAndNoMessage) {
+    Held<TypedPortDevice> tracks(new TypedPortDevice("Tracks"));
+    TypedPort* waiting = tracks->input("Track 1", "audio", nullptr, false);
+    TypedPort* emptied = tracks->input("Track 2", "audio", nullptr, false);
+    ASSERT_TRUE(registry->connectToRecordedPort(waiting, PDeviceConnection("Card", "Out 1")));
+    ASSERT_TRUE(registry->connectToRecordedPort(emptied, PDeviceConnection("Card", "Out 2")));
+    // The emptied alias port asks for its check: a message waits for the registry.
+    emptied->disconnectAll();
+    FUnknown* receiver = registry;
+    ASSERT_TRUE(FMessenger::instance()->isMessagePending(receiver, "CheckAliasPort"));
+    Held<FakeAudioDevice> jack(new FakeAudioDevice("JACK"));
+    jack->addAudioPorts(1, 0, true);
+
+    ASSERT_TRUE(PPortRegistry::terminate());
+    EXPECT_EQ(PPortRegistry::instance(), nullptr);
+    EXPECT_EQ(waiting->countConnections(), 0);
+    EXPECT_FALSE(jack->capture(0)->hasFlag(PPort::kPortRegistered));
+    EXPECT_FALSE(FMessenger::instance()->isMessagePending(receiver));
+    deliverMessages();
+    // Its device lets the port go without a registry to tell.
+    jack.reset();
+    EXPECT_EQ(PPortRegistry::instance(), nullptr);
+
+    // A test may still start the next run.
+    PPortRegistry::destroyInstance();
+    registry = PPortRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->countPorts(), 0);
+}
+
 TEST_F(PortRegistryTest, listenersAndTheComponentInterface) {
     RecordingListener listener;
     registry->addListener(&listener);
@@ -413,6 +477,8 @@ struct World {
     bool strictDescriptor = false;
     bool roleDescriptor = false;
     bool virtualDescriptor = false;
+    // The descriptor's subtype written "System".
+    bool capitalSubtype = false;
 };
 
 class FakeStudio : public IPortStudioLookup {
@@ -442,6 +508,9 @@ TEST_F(PortRegistryTest, connectToRecordedPortResolvesInOrder) {
         {"the studio's devices", {false, false, false, true, true, true, true}, "studio"},
         {"the first ID mapping", {false, false, false, false, true, true, true}, "mapping"},
         {"a descriptor matched strictly", {false, false, false, false, false, true, true}, "strict"},
+        {"a descriptor of subtype System matched strictly",
+         {false, false, false, false, false, true, false, false, true},
+         "strict"},
         {"a descriptor matched by role, fewest connections",
          {false, false, false, false, false, false, true},
          "role"},
@@ -498,7 +567,9 @@ TEST_F(PortRegistryTest, connectToRecordedPortResolvesInOrder) {
             auto* entry = new FAttributes;
             entry->setString8("ID", "I|Rack\\Card|Out 3");
             entry->setString8("Type", "audio");
-            entry->setString8("Subtype", w.virtualDescriptor ? "virtual" : "system");
+            entry->setString8("Subtype", w.virtualDescriptor ? "virtual"
+                                         : w.capitalSubtype  ? "System"
+                                                             : "system");
             entry->setString8("Role", "L");
             project.addToSubList("PortDescriptors", entry);
             ASSERT_TRUE(registry->restorePortDescriptors(project));
@@ -536,6 +607,37 @@ TEST_F(PortRegistryTest, connectToRecordedPortResolvesInOrder) {
         for (PDevice* made : devices) made->release();
         PPortRegistry::setStudioLookup(nullptr);
     }
+}
+
+// Two missing ports of one name on different devices: neither is matched to the other's alias
+// port, so each connection keeps its own device and comes back with it.
+TEST_F(PortRegistryTest, missingPortsOfOneNameKeepAliasPortsOfTheirOwn) {
+    FAttributes project;
+    for (const char8* id : {"I|Card|Out 3", "I|Card2|Out 3"}) {
+        auto* entry = new FAttributes;
+        entry->setString8("ID", id);
+        entry->setString8("Type", "audio");
+        entry->setString8("Subtype", "system");
+        project.addToSubList("PortDescriptors", entry);
+    }
+    ASSERT_TRUE(registry->restorePortDescriptors(project));
+    Held<TypedPortDevice> tracks(new TypedPortDevice("Tracks"));
+    TypedPort* first = tracks->input("Track 1", "audio", nullptr, false);
+    TypedPort* second = tracks->input("Track 2", "audio", nullptr, false);
+    ASSERT_TRUE(registry->connectToRecordedPort(first, PDeviceConnection("Card", "Out 3")));
+    ASSERT_TRUE(registry->connectToRecordedPort(second, PDeviceConnection("Card2", "Out 3")));
+    registry->releasePortDescriptors();
+    EXPECT_EQ(registry->countAliasPorts(), 2);
+    EXPECT_EQ(idOf(first->getConnection(0)), "I|Card|Out 3");
+    EXPECT_EQ(idOf(second->getConnection(0)), "I|Card2|Out 3");
+    PDeviceConnection written;
+    ASSERT_TRUE(registry->describeConnection(second, written));
+    EXPECT_STREQ(written.getName().text8(), "Card2");
+
+    Held<TypedPortDevice> card2(new TypedPortDevice("Card2"));
+    TypedPort* out = card2->output("Out 3", "audio", "system");
+    EXPECT_EQ(second->getConnection(0), out);
+    EXPECT_TRUE(first->getConnection(0)->isSubtype("alias"));
 }
 
 TEST_F(PortRegistryTest, recordsThatNameNoPortAreIgnored) {
