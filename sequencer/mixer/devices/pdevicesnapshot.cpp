@@ -16,12 +16,15 @@ float PDeviceSnapshot::normalizedOf(UValue& value) {
 }
 
 int32 PDeviceSnapshot::denormalize(int32 minimum, int32 maximum, float normalized) {
-    const double span = double(int64(maximum) - int64(minimum));
+    const int64 span = int64(maximum) - int64(minimum);
     // A float position holds v / span only to within one part in 2^24, so the plain product may
     // fall just short of v: the position of 3 in 0 to 37 (0.08108108f) times 37 is 2.9999998.
-    // The margin of eight such parts takes those back to v; a position further below v is a
-    // true fraction and is cut, so that 0.5 of 0 to 3 gives 1.
-    const double product = span * double(normalized);
-    const double whole = std::trunc(product + std::fabs(product) * 0x1p-21);
-    return UValue::cutToInt32(double(minimum) + whole);
+    // The cut moves up by one when the next offset, and not the cut one, has this very position
+    // as normalizedOf makes it; any other fraction is cut (0.5 of 0 to 3 gives 1), and large
+    // ranges, where neighbours share a position, stay as cut.
+    auto positionOf = [span](int64 offset) { return static_cast<float>(double(offset) / double(span)); };
+    int64 offset = int64(std::trunc(double(span) * double(normalized)));
+    if (span > 0 && offset < span && positionOf(offset) != normalized && positionOf(offset + 1) == normalized)
+        offset++;
+    return UValue::cutToInt32(double(minimum) + double(offset));
 }

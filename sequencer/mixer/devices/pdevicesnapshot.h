@@ -52,8 +52,8 @@ namespace PDeviceSnapshot {
 // The value's normalized position, (value - minimum) / (maximum - minimum); 0 for an empty range.
 float normalizedOf(UValue& value);
 // The integer a normalized position stands for: minimum + the whole part of
-// (maximum - minimum) * normalized. The product is taken in double precision with a margin of a
-// few single-precision steps, so that a position made by normalizedOf gives its value back.
+// (maximum - minimum) * normalized, taken one higher when only that higher value has exactly this
+// position, so that a position made by normalizedOf gives its value back.
 int32 denormalize(int32 minimum, int32 maximum, float normalized);
 
 } // namespace PDeviceSnapshot

@@ -537,12 +537,39 @@ TEST_F(PersistTest, DenormalizingCutsTrueFractions) {
         int32 plain;
     };
     const Case cases[] = {
-        {0, 3, 0.5f, 1},      {0, 3, 0.99f, 2}, {0, 3, 1.f, 3},         {-10, 10, 0.5f, 0},
-        {-10, 10, 0.26f, -5}, {0, 0, 0.7f, 0},  {0, 37, 3.f / 37.f, 3}, {0, 1000000, 0.5f, 500000},
+        {0, 3, 0.5f, 1},
+        {0, 3, 0.99f, 2},
+        {0, 3, 1.f, 3},
+        {-10, 10, 0.5f, 0},
+        {-10, 10, 0.26f, -5},
+        {0, 0, 0.7f, 0},
+        {0, 37, 3.f / 37.f, 3},
+        {0, 1000000, 0.5f, 500000},
+        {0, 3, 0.99999994f, 2},
+        // Large ranges: exact positions give their values, not values pushed up with the range.
+        {0, 100000000, 0.5f, 50000000},
+        {0, 2000000000, 0.25f, 500000000},
+        {INT32_MIN, INT32_MAX, 0.f, INT32_MIN},
+        {INT32_MIN, INT32_MAX, 1.f, INT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " at " << c.normalized);
         EXPECT_EQ(PDeviceSnapshot::denormalize(c.minimum, c.maximum, c.normalized), c.plain);
+    }
+    // Every value of every range up to 1000 gives itself back through its position.
+    for (int32 maximum = 1; maximum <= 1000; maximum++) {
+        const int32 minimum = -maximum / 3;
+        auto* ranged = new UIntValue(minimum, maximum);
+        for (int32 v = minimum; v <= maximum; v++) {
+            ranged->setValue(v);
+            const int32 back =
+                PDeviceSnapshot::denormalize(minimum, maximum, PDeviceSnapshot::normalizedOf(*ranged));
+            if (back != v) {
+                ADD_FAILURE() << v << " of " << minimum << ".." << maximum << " came back as " << back;
+                break;
+            }
+        }
+        ranged->release();
     }
     auto* node = new PersistNode("N", u"N");
     auto* snapshot = new FAttributes;
