@@ -1,14 +1,18 @@
 #include "sequencer/mixer/devices/pevent.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/threads/freclaimer.h"
 #include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/ttempotrack.h"
 
 #include <algorithm>
 
 CMOBJECT_REGISTER(PEvent, CmIDLink, 0)
 
+// The link part starts empty: the source's neighbours are not the copy's, and a copy is linked
+// into no list until one inserts it.
 PEvent::PEvent(const PEvent& other)
-    : CmIDLink(other), IEvent(), priority(other.priority), source(other.source), object(other.object),
+    : CmIDLink(), IEvent(), priority(other.priority), source(other.source), object(other.object),
       id(other.id), flags(other.flags), start(other.start), length(other.length), offset(other.offset),
       extra(other.extra) {
     if (object) object->addRef();
@@ -46,9 +50,14 @@ void PEvent::resolveStart() {
     const double musical = getStart();
     if (musical > kNoStart) {
         // The start counts ticks of the transport's tempo map; without a transport, or before it
-        // has a map, time is linear and the start is already in seconds.
+        // has a map, time is linear and the start is already in seconds. The map is looked up
+        // once inside a read section: MIDI input threads resolve starts while the main thread may
+        // replace the map, and a map taken away between a test and the conversion must not make
+        // the start 0.
+        FReadSection reading;
         TGTransport* transport = TGTransport::getTransport();
-        if (transport && transport->getTempoTrack()) setStart(transport->ticksToSeconds(musical));
+        if (TTempoTrack* tempo = transport ? transport->getTempoTrack() : nullptr)
+            setStart(tempo->positionToTime(musical));
     }
     clearFlags(kMusicalStart);
 }

@@ -47,6 +47,13 @@ public:
     bool insertAfter(CmIDLink*, CmIDLink*) { return false; }
     bool insertBefore(CmIDLink*, CmIDLink*) { return false; }
     bool replaceAt(int32, CmIDLink*) { return false; }
+    // Whole lists would come in unsorted, possibly with links that are no events, and would
+    // bring their own ownership mode.
+    bool appendList(CmIDLinkedList&) { return false; }
+    bool prependList(CmIDLinkedList&) { return false; }
+    bool takeOver(CmIDLinkedList&) { return false; }
+    // Two queues exchange their events: both stay sorted and sharing.
+    bool swap(PEventQueue& other) { return CmIDLinkedList::swap(other); }
     // Inserts a clone of each event of other (other entries are skipped); the mode stays sharing.
     void copyFrom(const CmContainer& other) override;
 };

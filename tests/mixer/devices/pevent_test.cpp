@@ -73,8 +73,12 @@ TEST(PEventTest, aCopySharesTheAttachedObjectAndStartsWithoutMarkOrList) {
     original->setFlags(0x1234);
     original->setExtra(5);
     PEventQueue queue;
+    ASSERT_TRUE(queue.insert(eventAt(1.0)));
+    queue.first()->release();
     ASSERT_TRUE(queue.insert(original));
     original->release();
+    ASSERT_TRUE(queue.insert(eventAt(5.0)));
+    original->nextEvent()->release();
     EXPECT_EQ(attached->getRefCount(), 2);
 
     auto* copy = static_cast<PEvent*>(original->clone());
@@ -90,7 +94,11 @@ TEST(PEventTest, aCopySharesTheAttachedObjectAndStartsWithoutMarkOrList) {
     EXPECT_DOUBLE_EQ(copy->getOffset(), 0.25);
     EXPECT_EQ(copy->getMark(), 0);
     EXPECT_EQ(copy->getList(), nullptr);
-    EXPECT_EQ(copy->getNext(), nullptr);
+    EXPECT_EQ(copy->getNext(), nullptr) << "the source's neighbours are not the copy's";
+    EXPECT_EQ(copy->nextEvent(), nullptr);
+    EXPECT_EQ(copy->previousEvent(), nullptr);
+    EXPECT_EQ(copy->CmIDLink::getNext(), nullptr);
+    EXPECT_EQ(copy->CmIDLink::getPrevious(), nullptr);
 
     // Each of the two releases the object once.
     copy->release();
@@ -249,6 +257,23 @@ TEST(PEventQueueTest, eventsEnterOnlyThroughInsert) {
     EXPECT_FALSE(asList.add(&notAnEvent));
     EXPECT_EQ(queue.count(), 1);
     EXPECT_EQ(other->getRefCount(), 1);
+
+    // Whole lists are refused: unsorted, and in a mode of their own.
+    CmIDLinkedList owning;
+    owning.setOwnership(CmContainer::kOwning);
+    ASSERT_TRUE(owning.append(eventAt(0.25)));
+    EXPECT_FALSE(queue.appendList(owning));
+    EXPECT_FALSE(queue.prependList(owning));
+    EXPECT_FALSE(queue.takeOver(owning));
+    EXPECT_EQ(owning.count(), 1);
+    EXPECT_EQ(startsOf(queue), (std::vector<double>{1.0}));
+    EXPECT_EQ(queue.getOwnership(), CmContainer::kSharing);
+    PEventQueue swapped;
+    EXPECT_TRUE(swapped.swap(queue)) << "two queues may exchange their events";
+    EXPECT_EQ(startsOf(swapped), (std::vector<double>{1.0}));
+    EXPECT_EQ(queued->getList(), &swapped);
+    EXPECT_TRUE(queue.swap(swapped));
+    EXPECT_EQ(queued->getList(), &queue);
 
     // The container's add does what insert does.
     EXPECT_TRUE(asList.add(other));

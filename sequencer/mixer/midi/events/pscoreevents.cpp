@@ -54,7 +54,8 @@ PCrescendo::PCrescendo(int32 fromPercent, int32 toPercent)
 int32 PCrescendo::getPercentAt(double x) const {
     if (x < position) return 100;
     if (fromPercent == toPercent || x >= position + length) return toPercent;
-    const double percent = (x - position) / length * double(toPercent - fromPercent) + fromPercent + 0.499999;
+    const double percent =
+        (x - position) / length * (double(toPercent) - double(fromPercent)) + fromPercent + 0.499999;
     // Between the two percentages for every x that gets here; anything else (x not a number)
     // gives the end's.
     if (!(percent > -2147483648.0 && percent < 2147483648.0)) return toPercent;

@@ -41,6 +41,11 @@ TEST(PCrescendoTest, percentagesAndVelocitiesAlongTheStretch) {
     loud.length = 1.0;
     EXPECT_EQ(loud.scaleVelocity(2.0, 100), 127) << "never above 127";
 
+    PCrescendo wide(-2000000000, 2000000000);
+    wide.position = 0.0;
+    wide.length = 4.0;
+    EXPECT_EQ(wide.getPercentAt(2.0), 0) << "the span of the percentages does not overflow";
+
     PCrescendo flat(70, 70);
     flat.position = 10.0;
     flat.length = 1.0;
