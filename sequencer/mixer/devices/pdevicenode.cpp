@@ -411,12 +411,12 @@ int64 PDeviceNode::getParameterInfo(int32, int32, const char8*) {
     return 0;
 }
 
-bool PDeviceNode::testCondition(const char8* name) {
+bool PDeviceNode::checkCondition(const char8* name) {
     if (name && std::strcmp(name, "HasPresetValue") == 0) return getPresetChoiceValue() != nullptr;
     return false;
 }
 
-UView* PDeviceNode::createControllerView(const char8*, UIViewElement*) {
+UView* PDeviceNode::createView(const char8*, UIViewElement*) {
     // The preset selector view ("Presets" of class "PresetChoice") comes with the preset views.
     return nullptr;
 }
