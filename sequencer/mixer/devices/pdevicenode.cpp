@@ -629,12 +629,7 @@ UValue* PDeviceNode::findValue(const char8* name) {
 }
 
 PDeviceNode* PDeviceNode::fromInterface(IDeviceNode* node) {
-    if (!node) return nullptr;
-    void* object = nullptr;
-    if (node->queryInterface(FObject::iid, &object) != kResultOk || !object) return nullptr;
-    auto* found = static_cast<FObject*>(object);
-    found->release();
-    return cast(castToCmObject(found));
+    return cast(castToCmObject(node));
 }
 
 PDeviceNode* PDeviceNode::cast(CmObject* object) {
