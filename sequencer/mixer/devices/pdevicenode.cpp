@@ -557,11 +557,14 @@ void PDeviceNode::setFreezeLock(bool on, int32 kind) {
 // Modified flag
 
 bool PDeviceNode::isModified() {
-    if (modified) return true;
+    return modified || anyChild(&PDeviceNode::isModified);
+}
+
+bool PDeviceNode::anyChild(bool (PDeviceNode::*test)()) {
     const int32 count = countChildren();
     for (int32 i = 0; i < count; ++i) {
         PDeviceNode* child = cast(childAt(i));
-        if (child && child->isModified()) return true;
+        if (child && (child->*test)()) return true;
     }
     return false;
 }

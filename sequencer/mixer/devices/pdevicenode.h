@@ -278,6 +278,10 @@ private:
         PDeviceNode* owner;
     };
 
+    // The parameter-table text (title or label) of a tag; false without one.
+    bool getParameterText(int32 request, int32 tag, String& out);
+    // Whether test answers true for any device-node child.
+    bool anyChild(bool (PDeviceNode::*test)());
     void postSwitchChange();
     void switchChildren(bool write, bool on, bool stopAtRoots);
     PDeviceNode* findAutomationRoot();
