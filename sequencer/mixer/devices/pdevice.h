@@ -38,6 +38,7 @@ public:
     void reset() override {}
     // 100: the "Setup" component the component registry offers for this device; else null.
     FObject* createView(int32 viewId) override;
+    using PDeviceNode::createView;
     // Kind 1 also sends "SetFreezeLock" to the connections of every "midi" input.
     void setFreezeLock(bool on, int32 kind) override;
 

@@ -411,12 +411,12 @@ int64 PDeviceNode::getParameterInfo(int32, int32, const char8*) {
     return 0;
 }
 
-bool PDeviceNode::testCondition(const char8* name) {
+bool PDeviceNode::checkCondition(const char8* name) {
     if (name && std::strcmp(name, "HasPresetValue") == 0) return getPresetChoiceValue() != nullptr;
     return false;
 }
 
-UView* PDeviceNode::createControllerView(const char8*, UIViewElement*) {
+UView* PDeviceNode::createView(const char8*, UIViewElement*) {
     // The preset selector view ("Presets" of class "PresetChoice") comes with the preset views.
     return nullptr;
 }
@@ -557,11 +557,14 @@ void PDeviceNode::setFreezeLock(bool on, int32 kind) {
 // Modified flag
 
 bool PDeviceNode::isModified() {
-    if (modified) return true;
+    return modified || anyChild(&PDeviceNode::isModified);
+}
+
+bool PDeviceNode::anyChild(bool (PDeviceNode::*test)()) {
     const int32 count = countChildren();
     for (int32 i = 0; i < count; ++i) {
         PDeviceNode* child = cast(childAt(i));
-        if (child && child->isModified()) return true;
+        if (child && (child->*test)()) return true;
     }
     return false;
 }
@@ -629,12 +632,7 @@ UValue* PDeviceNode::findValue(const char8* name) {
 }
 
 PDeviceNode* PDeviceNode::fromInterface(IDeviceNode* node) {
-    if (!node) return nullptr;
-    void* object = nullptr;
-    if (node->queryInterface(FObject::iid, &object) != kResultOk || !object) return nullptr;
-    auto* found = static_cast<FObject*>(object);
-    found->release();
-    return cast(castToCmObject(found));
+    return cast(castToCmObject(node));
 }
 
 PDeviceNode* PDeviceNode::cast(CmObject* object) {

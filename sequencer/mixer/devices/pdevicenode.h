@@ -22,7 +22,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/fnode.h"
 #include "sequencer/mixer/devices/ideviceinterfaces.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/fcontrollerpart.h"
 
 class CmUID;
 class PDeviceSnapshotFilter;
@@ -169,10 +169,11 @@ public:
     // The parameter-table query (see PParameterRequest); 0 here.
     virtual int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name);
 
-    // `IController` operations a subclass may extend: "HasPresetValue" here.
-    virtual bool testCondition(const char8* name);
+    // `IController` operations a subclass may extend (the controller part calls these; it answers
+    // no named objects): "HasPresetValue" here.
+    virtual bool checkCondition(const char8* name);
     // A "Presets" view of class "PresetChoice"; null here until the preset view exists.
-    virtual UView* createControllerView(const char8* name, UIViewElement* element);
+    virtual UView* createView(const char8* name, UIViewElement* element);
 
     //--------------------------------------------------------------------------------------------
     // Non-virtual operations
@@ -251,29 +252,6 @@ protected:
     bool isMixerChannel() const { return isTypeOf("PMixerChannel", true); }
 
 private:
-    class ControllerPart : public IController {
-    public:
-        explicit ControllerPart(PDeviceNode* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return owner->addRef(); }
-        uint32 release() override { return owner->release(); }
-        int32 handleMessage(FMessage* message) override { return owner->handleMessage(message); }
-        UValue* findValue(const char8* name) override { return owner->findValue(name); }
-        bool checkCondition(const char8* name) override { return owner->testCondition(name); }
-        FUnknown* getObject(const char8*) override { return nullptr; }
-        bool setObject(FUnknown*, const char8*, bool) override { return false; }
-        UView* createView(const char8* name, UIViewElement* element) override {
-            return owner->createControllerView(name, element);
-        }
-        UView* onViewCreated(UView* view, UIViewElement*) override { return view; }
-        void onViewBuilt(UView*, UIViewElement*) override {}
-
-    private:
-        PDeviceNode* owner;
-    };
-
     class DeviceNodePart : public IDeviceNode {
     public:
         explicit DeviceNodePart(PDeviceNode* owner) : owner(owner) {}
@@ -300,13 +278,17 @@ private:
         PDeviceNode* owner;
     };
 
+    // The parameter-table text (title or label) of a tag; false without one.
+    bool getParameterText(int32 request, int32 tag, String& out);
+    // Whether test answers true for any device-node child.
+    bool anyChild(bool (PDeviceNode::*test)());
     void postSwitchChange();
     void switchChildren(bool write, bool on, bool stopAtRoots);
     PDeviceNode* findAutomationRoot();
     IDeviceAutomation* findNearestAutomation();
     void onSwitchEdited(UValue* value, bool write);
 
-    ControllerPart controllerPart{this};
+    FControllerPart<PDeviceNode> controllerPart{this};
     DeviceNodePart deviceNodePart{this};
     UStringValue* title;
     String className;

@@ -107,11 +107,15 @@ int64 queryParameterTable(const PParameterTable& table, PDeviceNode& node, int32
 //------------------------------------------------------------------------------------------------
 // Parameter operations of the node
 
-bool PDeviceNode::getParameterTitle(int32 tag, String& out) {
-    const auto* text = reinterpret_cast<const char16*>(getParameterInfo(kParamTitle, tag, nullptr));
+bool PDeviceNode::getParameterText(int32 request, int32 tag, String& out) {
+    const auto* text = reinterpret_cast<const char16*>(getParameterInfo(request, tag, nullptr));
     if (!text) return false;
     out.assign(text);
     return true;
+}
+
+bool PDeviceNode::getParameterTitle(int32 tag, String& out) {
+    return getParameterText(kParamTitle, tag, out);
 }
 
 bool PDeviceNode::getParameterTitleAt(int32 index, String& out) {
@@ -119,10 +123,7 @@ bool PDeviceNode::getParameterTitleAt(int32 index, String& out) {
 }
 
 bool PDeviceNode::getParameterLabel(int32 tag, String& out) {
-    const auto* text = reinterpret_cast<const char16*>(getParameterInfo(kParamLabel, tag, nullptr));
-    if (!text) return false;
-    out.assign(text);
-    return true;
+    return getParameterText(kParamLabel, tag, out);
 }
 
 bool PDeviceNode::getParameterName(int32 tag, String& out) {
@@ -227,23 +228,11 @@ int32 PDeviceNode::countParametersDeep() {
 }
 
 bool PDeviceNode::isReadEnabledDeep() {
-    if (isReadEnabled()) return true;
-    const int32 count = countChildren();
-    for (int32 i = 0; i < count; ++i) {
-        PDeviceNode* child = cast(childAt(i));
-        if (child && child->isReadEnabledDeep()) return true;
-    }
-    return false;
+    return isReadEnabled() || anyChild(&PDeviceNode::isReadEnabledDeep);
 }
 
 bool PDeviceNode::isWriteEnabledDeep() {
-    if (isWriteEnabled()) return true;
-    const int32 count = countChildren();
-    for (int32 i = 0; i < count; ++i) {
-        PDeviceNode* child = cast(childAt(i));
-        if (child && child->isWriteEnabledDeep()) return true;
-    }
-    return false;
+    return isWriteEnabled() || anyChild(&PDeviceNode::isWriteEnabledDeep);
 }
 
 //------------------------------------------------------------------------------------------------

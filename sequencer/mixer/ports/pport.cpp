@@ -27,6 +27,11 @@ std::atomic<int32> portNumberCounter{0};
 // Every stored connection is two string records, each at least its int32 length.
 constexpr int64 kMinStoredConnectionSize = 8;
 
+// Port types and subtypes match without regard to case; a missing one matches nothing.
+bool sameKind(const char8* wanted, const char8* own) {
+    return wanted && own && ConstString(wanted).compare(ConstString(own), ConstString::kCaseInsensitive) == 0;
+}
+
 } // namespace
 
 // --- PortID -----------------------------------------------------------------------------------
@@ -358,15 +363,11 @@ void PPort::setVisible(bool visible) {
 }
 
 bool PPort::isType(const char8* typeName) {
-    const char8* own = getPortType();
-    return typeName && own &&
-           ConstString(typeName).compare(ConstString(own), ConstString::kCaseInsensitive) == 0;
+    return sameKind(typeName, getPortType());
 }
 
 bool PPort::isSubtype(const char8* subtypeName) {
-    const char8* own = getPortSubtype();
-    return subtypeName && own &&
-           ConstString(subtypeName).compare(ConstString(own), ConstString::kCaseInsensitive) == 0;
+    return sameKind(subtypeName, getPortSubtype());
 }
 
 bool PPort::load(CmArchive& archive) {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/fcontrollerpart.h"
 
 class CmOrderedArray;
 
@@ -49,33 +49,6 @@ protected:
     CmOrderedArray* namedObjects;
 
 private:
-    class ControllerPart : public IController {
-    public:
-        explicit ControllerPart(FController* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return owner->addRef(); }
-        uint32 release() override { return owner->release(); }
-        int32 handleMessage(FMessage* message) override { return owner->handleMessage(message); }
-        UValue* findValue(const char8* name) override { return owner->findValue(name); }
-        bool checkCondition(const char8* name) override { return owner->checkCondition(name); }
-        FUnknown* getObject(const char8* name) override { return owner->getObject(name); }
-        bool setObject(FUnknown* object, const char8* name, bool shared) override {
-            return owner->setObject(object, name, shared);
-        }
-        UView* createView(const char8* name, UIViewElement* element) override {
-            return owner->createView(name, element);
-        }
-        UView* onViewCreated(UView* view, UIViewElement* element) override {
-            return owner->onViewCreated(view, element);
-        }
-        void onViewBuilt(UView* view, UIViewElement* element) override { owner->onViewBuilt(view, element); }
-
-    private:
-        FController* owner;
-    };
-
     class PlugControllerPart : public IPlugController {
     public:
         explicit PlugControllerPart(FController* owner) : owner(owner) {}
@@ -90,6 +63,6 @@ private:
         FController* owner;
     };
 
-    ControllerPart controllerPart{this};
+    FControllerPart<FController> controllerPart{this};
     PlugControllerPart plugControllerPart{this};
 };

@@ -18,49 +18,39 @@ std::string text(const ConstString& value) {
     return String(value).text8();
 }
 
-// A port of a given type that records open, close and the messages it is handed.
-class TypedInput : public PInput {
+// A port of a given type that records open and close; Base is PInput or POutput.
+template <class Base> class TypedPort : public Base {
 public:
-    TypedInput(PDeviceNode* owner, const char8* name, const char8* type,
-               std::vector<std::string>* log = nullptr)
-        : PInput(owner, name), type(type), log(log) {}
+    TypedPort(PDeviceNode* owner, const char8* name, const char8* type,
+              std::vector<std::string>* log = nullptr)
+        : Base(owner, name), type(type), log(log) {}
     const char8* getPortType() override { return type; }
     bool open() override {
-        if (log) log->push_back("open " + text(getName()));
+        if (log) log->push_back("open " + text(this->getName()));
         return true;
     }
     bool close() override {
-        if (log) log->push_back("close " + text(getName()));
+        if (log) log->push_back("close " + text(this->getName()));
         return true;
     }
+    const char8* type;
+    std::vector<std::string>* log;
+};
+
+// An input that also records the messages it is handed.
+class TypedInput : public TypedPort<PInput> {
+public:
+    using TypedPort::TypedPort;
     int32 handleMessage(FMessage* message) override {
         if (log)
             log->push_back(std::string(message->getID()) + " " + std::to_string(message->getInt("State")));
         lastDevice = message->getObject("Device");
         return 1;
     }
-    const char8* type;
-    std::vector<std::string>* log;
     CmObject* lastDevice = nullptr;
 };
 
-class TypedOutput : public POutput {
-public:
-    TypedOutput(PDeviceNode* owner, const char8* name, const char8* type,
-                std::vector<std::string>* log = nullptr)
-        : POutput(owner, name), type(type), log(log) {}
-    const char8* getPortType() override { return type; }
-    bool open() override {
-        if (log) log->push_back("open " + text(getName()));
-        return true;
-    }
-    bool close() override {
-        if (log) log->push_back("close " + text(getName()));
-        return true;
-    }
-    const char8* type;
-    std::vector<std::string>* log;
-};
+using TypedOutput = TypedPort<POutput>;
 
 // Records the order of activate, deactivate and reset.
 class LoggingDevice : public PDevice {
