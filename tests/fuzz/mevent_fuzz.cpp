@@ -1,10 +1,14 @@
 // Events from outside data, as projects and in-memory copies store them: the input is read as an
 // event in its binary archive form (`MEvent::load`) and, separately, as an attribute tree in its
 // binary form whose values are restored into an event (`MEvent::restoreAttributes`). Whatever
-// was taken must have finite times; it is then written again and read back.
+// was taken must have finite times, and its additional attributes answer the typed queries and
+// the event object interface consistently; it is then written again and read back.
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/ui/values/utexteditorbuffer.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -54,6 +58,31 @@ void checkTimes(const MEvent& event) {
     if (!std::isfinite(event.getStart()) || !std::isfinite(event.getLength())) std::abort();
 }
 
+// Reads the additional attributes the way the event's users do: the typed queries of the event
+// base and the free attributes of the event object interface, whatever kind the stored entries
+// turned out to have.
+void readAdditionalAttributes(MEvent& event) {
+    int32 value = 0;
+    if (event.getColor(&value) != event.hasColor()) fuzz::fail("colour query disagrees");
+    if (event.getColorIndex(&value) != event.hasColorIndex()) fuzz::fail("colour index query disagrees");
+    event.isHidden();
+    event.isListExcluded();
+    if (UTextEditorBuffer* notepad = event.getNotepad(false))
+        if (!notepad->isTypeOf("UTextEditorBuffer")) fuzz::fail("notepad of another class");
+    if (CmObject* controller = event.getEventController()) {
+        if (!controller->isTypeOf("MEventController")) fuzz::fail("controller of another class");
+        controller->release();
+    }
+    IEventObject* part = event.getEventObject();
+    for (const char8* name : {"Colr", "NPad", "Ctrl", "note", ""}) {
+        FTaggedValue out;
+        const tresult result = part->getAttribute(name, out);
+        if (result == kResultOk && out.isOwned()) fuzz::fail("attribute value handed out as owned");
+        if (result == kResultOk && out.getKind() == FTaggedValue::kString8 && !out.value.string8)
+            fuzz::fail("narrow text without text");
+    }
+}
+
 void writeAndReadBack(MEvent* event) {
     fuzz::writeAndReadBack<MEvent>(event, "MEvent", checkTimes);
 }
@@ -65,12 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data, size, "MEvent", [] { return new FuzzEvent; },
         [](MEvent& event) {
             checkTimes(event);
+            readAdditionalAttributes(event);
             MEvent* copy = event.duplicate(0);
             if (copy) copy->release();
             writeAndReadBack(&event);
         },
         [](MEvent& event) {
             checkTimes(event);
+            readAdditionalAttributes(event);
             FAttributes again;
             event.storeAttributes(again);
             writeAndReadBack(&event);

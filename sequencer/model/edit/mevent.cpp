@@ -7,12 +7,16 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/edit/meventhandler.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/ui/values/utexteditorbuffer.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,14 +31,17 @@ MEvent::MEvent() = default;
 // The copy starts with cleared links: the source's neighbours belong to the source's list, and a
 // copy that kept them would walk another list's events (previousOfSameClass). Every attribute
 // entry is cloned, also those left out of a track's deep copy (their mark only concerns that
-// copy); a source without list gives a copy without list.
+// copy), except the cached controller: it serves the source event, and the copy makes its own
+// when asked. A source without list gives a copy without list.
 MEvent::MEvent(const MEvent& other) : CmIDLink(), flags(other.flags & ~uint32(kNotCopiedFlags)) {
     if (!other.attributes) return;
     CmOrderedArray* list = getOrCreateAttributeList(&attributes);
     if (!list) return;
     const int32 total = other.attributes->count();
     for (int32 i = 0; i < total; ++i) {
-        CmObject* copy = other.attributes->at(i)->clone();
+        auto* entry = static_cast<FIntIDAttribute*>(other.attributes->at(i));
+        if (entry->getId() == EventAttributes::kController) continue;
+        CmObject* copy = entry->clone();
         if (copy && !list->add(copy)) copy->release();
     }
 }
@@ -51,6 +58,15 @@ int32 MEvent::compare(const CmObject* other) const {
     if (a < b) return -1;
     if (a > b) return 1;
     return 0;
+}
+
+tresult MEvent::queryInterface(const TUID& id, void** obj) {
+    if (id == IEventObject::iid || id == IEventObject::kAlternateIid) {
+        addRef();
+        *obj = static_cast<IEventObject*>(&eventObject);
+        return kResultOk;
+    }
+    return CmIDLink::queryInterface(id, obj);
 }
 
 namespace {
@@ -183,7 +199,22 @@ bool MEvent::storeAttributes(FAttributes& tree) {
         const double offset = getOffset();
         if (offset != 0.0 || std::isnan(offset)) tree.setFloat("Offset", offset);
     }
+    storeNode(tree);
     tree.storeAdditionalAttributes(&attributes);
+    return true;
+}
+
+bool MEvent::storeNode(FAttributes& tree) {
+    if (MDataNode* node = getDataNode()) tree.setObject("Node", node, false);
+    return true;
+}
+
+bool MEvent::restoreNode(FAttributes& tree) {
+    // The read object is type-tested as a data node; anything else counts as missing.
+    CmObject* object = tree.getObject("Node", "MDataNode");
+    MDataNode* node = object && object->isTypeOf("MDataNode") ? static_cast<MDataNode*>(object) : nullptr;
+    setDataNode(node);
+    if (object) object->release();
     return true;
 }
 
@@ -191,6 +222,7 @@ bool MEvent::restoreAttributes(FAttributes& tree) {
     // As in load: only storable flag bits are taken, and a start or length that is not finite is
     // not applied (the result is then false).
     if (attributesOnly()) {
+        if (!getDataNode()) restoreNode(tree);
         // Only entries with ids the event does not have yet are taken.
         tree.restoreAdditionalAttributes(&attributes, "Additional Attributes", true);
         return true;
@@ -212,6 +244,7 @@ bool MEvent::restoreAttributes(FAttributes& tree) {
             ok = false;
     }
     setOffset(tree.getFloat("Offset", value) ? value : 0.0);
+    restoreNode(tree);
     tree.restoreAdditionalAttributes(&attributes);
     return ok;
 }
@@ -319,6 +352,177 @@ bool MEvent::setAttributeInt(int32 id, int64 value, int32 options) {
 
 bool MEvent::setAttributeFloat(int32 id, double value, int32 options) {
     return setAttributeFloatById(&attributes, id, value, options);
+}
+
+bool MEvent::setAttributeString8(int32 id, const char8* text, int32 options) {
+    return setAttributeStringById(&attributes, id, text, false, options);
+}
+
+bool MEvent::setAttributeString16(int32 id, const char16* text, int32 options) {
+    return setAttributeStringById(&attributes, id, text, false, options);
+}
+
+bool MEvent::setAttributeObjectByKind(int32 id, CmObject* object, int32 kind, int32 options) {
+    if (!object) {
+        removeAttribute(id);
+        return true;
+    }
+    const int32 ownership = kind == EventAttributes::kOwnedObject    ? 1
+                            : kind == EventAttributes::kSharedObject ? 2
+                                                                     : 0;
+    return setAttributeObjectById(&attributes, id, object, ownership, options);
+}
+
+bool MEvent::setAttributeInterface(int32 id, FUnknown* unknown, int32 kind, int32 options) {
+    if (!unknown) {
+        removeAttribute(id);
+        return true;
+    }
+    CmOrderedArray* list = getOrCreateAttributeList(&attributes);
+    if (!list) return false;
+    FIntIDAttribute* entry = (options & EventAttributes::kAppend) ? nullptr : findAttributeById(list, id);
+    if (!entry) {
+        entry = new (std::nothrow) FIntIDAttribute(id, options);
+        if (!entry) return false;
+        if (!list->add(entry)) {
+            entry->release();
+            return false;
+        }
+    }
+    const int32 ownership = kind == EventAttributes::kOwnedObject    ? 1
+                            : kind == EventAttributes::kSharedObject ? 2
+                                                                     : 0;
+    entry->setInterface(unknown, cellOwnership(ownership));
+    return true;
+}
+
+bool MEvent::getAttributeInt(int32 id, int64& out) const {
+    const FIntIDAttribute* entry = findAttribute(id);
+    if (!entry || !entry->isInteger()) return false;
+    out = entry->getInt();
+    return true;
+}
+
+CmObject* MEvent::getCachedEventController() const {
+    const FIntIDAttribute* entry = findAttribute(EventAttributes::kController);
+    if (!entry) return nullptr;
+    CmObject* object = entry->getObject();
+    if (!object) object = castToCmObject(entry->getInterface());
+    // A "Ctrl" entry read from outside data may hold any object: only a controller counts.
+    return object && object->isTypeOf("MEventController") ? object : nullptr;
+}
+
+CmObject* MEvent::getEventController() {
+    if (CmObject* cached = getCachedEventController()) {
+        cached->addRef();
+        return cached;
+    }
+    FUnknown* made = FComponentRegistry::instance().createComponentFor(this, "EventController");
+    if (!made) return nullptr;
+    CmObject* controller = castToCmObject(made);
+    // Only a controller is cached; anything else the registry made is given back.
+    if (!controller || !controller->isTypeOf("MEventController")) {
+        made->release();
+        return nullptr;
+    }
+    // A "Ctrl" entry that holds no controller goes, marks and all: the cached one is never
+    // stored or copied.
+    forgetEventController();
+    if (!setAttributeObjectById(&attributes, EventAttributes::kController, controller, 1,
+                                EventAttributes::kNotStored | EventAttributes::kNotCopied)) {
+        controller->release();
+        return nullptr;
+    }
+    controller->addRef();
+    return controller;
+}
+
+void MEvent::forgetEventController() {
+    removeAttribute(EventAttributes::kController);
+}
+
+UTextEditorBuffer* MEvent::getNotepad(bool create) {
+    if (const FIntIDAttribute* entry = findAttribute(EventAttributes::kNotepad)) {
+        CmObject* object = entry->getObject();
+        if (object && object->isTypeOf("UTextEditorBuffer")) return static_cast<UTextEditorBuffer*>(object);
+    }
+    if (!create) return nullptr;
+    auto* notepad = new (std::nothrow) UTextEditorBuffer();
+    if (!notepad) return nullptr;
+    if (!setAttributeObjectById(&attributes, EventAttributes::kNotepad, notepad, 1, 0)) {
+        notepad->release();
+        return nullptr;
+    }
+    return notepad;
+}
+
+void MEvent::removeNotepad() {
+    removeAttribute(EventAttributes::kNotepad);
+}
+
+bool MEvent::getColor(int32* out) const {
+    int64 value = 0;
+    if (!getAttributeInt(EventAttributes::kColor, value)) return false;
+    if (out) *out = int32(value);
+    return true;
+}
+
+bool MEvent::hasColor() const {
+    return findAttribute(EventAttributes::kColor) != nullptr;
+}
+
+void MEvent::setColor(int32 value) {
+    removeAttribute(EventAttributes::kColorIndex);
+    setAttributeInt(EventAttributes::kColor, value);
+}
+
+void MEvent::removeColor() {
+    removeAttribute(EventAttributes::kColor);
+}
+
+bool MEvent::getColorIndex(int32* out) const {
+    int64 value = 0;
+    if (!getAttributeInt(EventAttributes::kColorIndex, value)) return false;
+    if (out) *out = int32(value);
+    return true;
+}
+
+bool MEvent::hasColorIndex() const {
+    return findAttribute(EventAttributes::kColorIndex) != nullptr;
+}
+
+void MEvent::setColorIndex(int32 index) {
+    removeAttribute(EventAttributes::kColor);
+    setAttributeInt(EventAttributes::kColorIndex, index);
+}
+
+void MEvent::removeColorIndex() {
+    removeAttribute(EventAttributes::kColorIndex);
+}
+
+void MEvent::setHidden(bool on) {
+    if (on)
+        setAttributeInt(EventAttributes::kHidden, 1,
+                        EventAttributes::kNotStored | EventAttributes::kNotCopied);
+    else
+        removeAttribute(EventAttributes::kHidden);
+}
+
+bool MEvent::isHidden() const {
+    int64 value = 0;
+    return getAttributeInt(EventAttributes::kHidden, value) && value > 0;
+}
+
+void MEvent::setListExcluded(bool on) {
+    if (on)
+        setAttributeInt(EventAttributes::kListExcluded, 1, EventAttributes::kNotCopied);
+    else
+        removeAttribute(EventAttributes::kListExcluded);
+}
+
+bool MEvent::isListExcluded() const {
+    int64 value = 0;
+    return getAttributeInt(EventAttributes::kListExcluded, value) && value > 0;
 }
 
 FIntIDAttribute* MEvent::findAttribute(int32 id) const {
@@ -503,6 +707,10 @@ bool MEvent::getOffsetLimits(MContext*, double* min, double* max) const {
     if (max) *max = std::numeric_limits<double>::max();
     return true;
 }
+MEventHandler* MEvent::getHandler() const {
+    return MEventHandler::getBaseHandler();
+}
+
 bool MEvent::isTrack() const {
     return false;
 }

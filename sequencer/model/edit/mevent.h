@@ -8,11 +8,17 @@
 // node and that node's users are kept by the node's bookkeeping (mdatanode.h): the event only
 // answers what the node set. Events are chained into the node's list through their `CmIDLink`.
 //
+// Views and controllers reach every event through its `IEventObject` part (meventobject.h),
+// answered by `queryInterface`. The additional attributes (meventattributes.h) hold the colour,
+// the notepad, the cached controller, the track list's hidden and excluded marks and whatever
+// other subsystems hang on an event.
+//
 // Reference counted like every `FObject`. Everything here runs on the main (UI) thread; nothing
 // locks.
 #pragma once
 
 #include "sequencer/base/containers/cmidlinkedlist.h"
+#include "sequencer/model/edit/meventobject.h"
 
 class CmOrderedArray;
 class FIntIDAttribute;
@@ -20,8 +26,10 @@ class MAccessor;
 class MContext;
 class MDataNode;
 class MEventFilter;
+class MEventHandler;
 class MRoot;
 class TTimeDomain;
+class UTextEditorBuffer;
 template <class T> class TArray;
 
 class MEvent : public CmIDLink {
@@ -77,10 +85,22 @@ public:
     // Each event class makes its own copies.
     CmObject* clone() const override = 0;
     int32 compare(const CmObject* other) const override;
+    // `IEventObject::iid` and its alternate id answer the event's interface part; other ids go
+    // to `FObject`.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    // The binary form: flags, start, length and offset, the data node reference, then the
+    // additional attributes that are stored (the count first).
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
+    // The data node under "Node" (an object the tree does not own), and back: a tree without an
+    // "Node" that is a data node leaves the event without data node.
+    virtual bool storeNode(FAttributes& attributes);
+    virtual bool restoreNode(FAttributes& attributes);
+
+    // The event's interface part, without a reference (`queryInterface` adds one).
+    IEventObject* getEventObject() { return &eventObject; }
 
     // Flags.
     uint32 getFlags() const { return flags; }
@@ -122,8 +142,47 @@ public:
     // made on first use.
     bool setAttributeInt(int32 id, int64 value, int32 options = 0);
     bool setAttributeFloat(int32 id, double value, int32 options = 0);
+    // Texts are copied in their own width; the caller keeps its buffer.
+    bool setAttributeString8(int32 id, const char8* text, int32 options = 0);
+    bool setAttributeString16(int32 id, const char16* text, int32 options = 0);
+    // kind `EventAttributes::kOwnedObject` takes over the caller's reference,
+    // `kSharedObject` takes one of its own, any other kind holds the object weakly. A null
+    // object removes the entry with the id and adds nothing.
+    bool setAttributeObjectByKind(int32 id, CmObject* object, int32 kind, int32 options = 0);
+    // An interface value; ownership as `setAttributeObjectByKind`'s kind. Null removes the entry.
+    bool setAttributeInterface(int32 id, FUnknown* unknown, int32 kind, int32 options = 0);
     FIntIDAttribute* findAttribute(int32 id) const;
     bool removeAttribute(int32 id);
+
+    // The cached event controller (an object whose class chain holds "MEventController") with a
+    // reference for the caller: the one under "Ctrl", else one made by the component registry
+    // for the category "EventController" and this event's class chain, then cached. Null when
+    // no controller class is registered for the event's classes.
+    CmObject* getEventController();
+    // Without a reference; null when none is cached or "Ctrl" holds something else.
+    CmObject* getCachedEventController() const;
+    void forgetEventController();
+
+    // The notepad under "NPad"; with create a new one is made when there is none.
+    UTextEditorBuffer* getNotepad(bool create);
+    void removeNotepad();
+
+    // A colour value or a colour index, never both: setting one removes the other.
+    bool getColor(int32* out) const;
+    bool hasColor() const;
+    void setColor(int32 value);
+    void removeColor();
+    bool getColorIndex(int32* out) const;
+    bool hasColorIndex() const;
+    void setColorIndex(int32 index);
+    void removeColorIndex();
+
+    // Hidden from the project window's track list (never stored).
+    void setHidden(bool on);
+    bool isHidden() const;
+    // Left out of the track list as well (stored, not deep-copied).
+    void setListExcluded(bool on);
+    bool isListExcluded() const;
 
     // Copying. mode 0: clone; 1: clone when the event has no data node, else null; 2: as 1, and a
     // copy gets this event's data node; other modes null.
@@ -195,6 +254,8 @@ public:
     // Moves seconds to a content boundary; false when the event has none.
     virtual bool snapToContent(MContext* context, double* seconds);
     virtual bool getOffsetLimits(MContext* context, double* min, double* max) const;
+    // The edit handler of the event's family; the base handler here.
+    virtual MEventHandler* getHandler() const;
     virtual bool isTrack() const;
     virtual bool isPart() const;
     // True: a player collects the content instead of the event as one item.
@@ -234,9 +295,13 @@ private:
     // The flags of the stored forms: those of getStorableFlags, as 16 bits.
     uint32 storedFlags() const;
 
+    // The integer under id, when there is one.
+    bool getAttributeInt(int32 id, int64& out) const;
+
     CmOrderedArray* attributes = nullptr;
     uint32 flags = 0;
     MDataNode* parentNode = nullptr;
+    MEventObject eventObject{*this};
 };
 
 // object as an event when its class chain holds "MEvent", else null (also for null).

@@ -5,6 +5,7 @@
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 
 #include <cmath>
 
@@ -41,12 +42,15 @@ MTrackEvent* readTrack(FAttributes& attributes, const char8* key) {
 
 } // namespace
 
-MRoot::MRoot() : updater(new MRootUpdater(this)) {
+MRoot::MRoot() : updater(new MRootUpdater(this)), actionProcessor(new GActionProcessor) {
     setFlag(kFullEditLock, true);
     updater->addDependent(this);
 }
 
 MRoot::~MRoot() {
+    // The history's commands point into the tree: they go while it is still whole.
+    actionProcessor->release();
+    actionProcessor = nullptr;
     setDataNode(nullptr);
     replaceTrack(tempoTrack, nullptr);
     replaceTrack(signatureTrack, nullptr);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 
+class GActionProcessor;
 class MRootUpdater;
 class MTrackEvent;
 class TSignatureTrack;
@@ -76,6 +77,9 @@ public:
     void lockWrite() { rwLock.lockWrite(); }
     void unlockWrite() { rwLock.unlockWrite(); }
 
+    // The project's own undo history, made with the root and released first when it goes.
+    GActionProcessor* getActionProcessor() const { return actionProcessor; }
+
     // The change collector; null never while the root lives.
     MRootUpdater* getUpdater() const { return updater; }
     // Queues a changed node for the next update pass (`MRootUpdater::queue`): false when the
@@ -118,6 +122,7 @@ private:
 
     FRwLock rwLock{"FRwLock"};
     MRootUpdater* updater = nullptr;
+    GActionProcessor* actionProcessor = nullptr;
     MDataNode* contentNode = nullptr;
     MTrackEvent* tempoTrack = nullptr;
     MTrackEvent* signatureTrack = nullptr;

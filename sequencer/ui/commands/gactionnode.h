@@ -28,6 +28,9 @@ public:
     GActionNode* getActiveChild() const { return activeChild; }
     int32 getBranch() const { return branch; }
     void setBranch(int32 value) { branch = value; }
+    // The serial number the processor gave the entry; 0 for the root.
+    int64 getSerial() const { return serial; }
+    void setSerial(int64 value) { serial = value; }
     // The position among the followers, -1 when absent.
     int32 indexOf(const GActionNode* entry) const;
 
@@ -55,4 +58,5 @@ private:
     GActionNode* activeChild = nullptr;
     std::vector<GActionNode*> children; // only while two or more followers
     int32 branch = 0;
+    int64 serial = 0;
 };

@@ -242,6 +242,8 @@ bool GActionProcessor::addAction(GAction* action) {
     if (undoAction && now() - lastAddTime < kMergeWindow && undoAction->merge(action)) {
         undoAction->setTitle(action->getTitle().text16());
         lastAddTime = now();
+        // The entry now holds a change the saved document may not have.
+        if (GActionNode* entry = undoAction->getHistoryEntry()) entry->setSerial(++lastSerial);
         return true;
     }
     // The action log: reported while an application observer is published, else nothing.
@@ -258,11 +260,15 @@ bool GActionProcessor::addAction(GAction* action) {
 void GActionProcessor::record(GAction* action) {
     if (historyLimit == 0) {
         deleteFollowers(root);
+        // The change is in the document but nowhere in the history: no position equals the
+        // saved one again until the next save.
+        savedPosition = -1;
         return;
     }
     lastAddTime = now();
     action->setTime(timeOfDay());
     GActionNode* entry = new GActionNode(action);
+    entry->setSerial(++lastSerial);
     if (!branchingEnabled) deleteFollowers(current);
     current->addChild(entry);
     current = entry;
@@ -275,6 +281,8 @@ void GActionProcessor::record(GAction* action) {
                     e->getParent()->removeChild(e);
                     deleteFollowers(root);
                     root->addChild(e);
+                    // The root now stands for the document with the cut entries in it.
+                    if (savedPosition == 0) savedPosition = -1;
                 }
                 break;
             }
@@ -328,6 +336,8 @@ bool GActionProcessor::undoAction(GAction* action) {
     if (outOfOrder) {
         entry->moveUnder(current);
         markStructureChanged();
+        // The entries keep their serials but no longer the document states they stood for.
+        savedPosition = -1;
     }
     current = entry->getParent();
     postEditMenuUpdate();
@@ -347,6 +357,7 @@ bool GActionProcessor::redoAction(GAction* action) {
     if (outOfOrder) {
         entry->moveUnder(current);
         markStructureChanged();
+        savedPosition = -1;
     }
     current = entry;
     postEditMenuUpdate();
@@ -463,6 +474,8 @@ void GActionProcessor::getActions(FObjectFilter* filter, CmContainer& done, CmCo
 }
 
 bool GActionProcessor::clear() {
+    // The root then stands for the document as it is: saved when it was so before.
+    savedPosition = isModified() ? -1 : 0;
     deleteFollowers(root);
     postEditMenuUpdate();
     send(kHistoryCleared);
@@ -532,11 +545,30 @@ void GActionProcessor::deleteSubtree(GActionNode* entry) {
 
 bool GActionProcessor::deleteEntry(GActionNode* entry) {
     GActionNode* parent = entry->getParent();
+    if (!parent) return false;
+    // A deleted done entry leaves its change in the document for good, an undone one keeps it
+    // out for good: the saved position still tells the saved document only when it lies below a
+    // done entry, or anywhere but below an undone one.
+    bool done = false;
+    for (GActionNode* e = current; e && !done; e = e->getParent()) done = e == entry;
+    if (savedPosition >= 0 && done != holdsSerial(entry, savedPosition)) savedPosition = -1;
     if (!entry->detach()) return false;
     if (current == entry) current = parent;
     freeEntry(entry);
     markStructureChanged();
     return true;
+}
+
+bool GActionProcessor::holdsSerial(const GActionNode* entry, int64 serial) {
+    std::deque<const GActionNode*> pending;
+    for (int32 i = 0; i < entry->countChildren(); ++i) pending.push_back(entry->getChild(i));
+    while (!pending.empty()) {
+        const GActionNode* visit = pending.front();
+        pending.pop_front();
+        if (visit->getSerial() == serial) return true;
+        for (int32 i = 0; i < visit->countChildren(); ++i) pending.push_back(visit->getChild(i));
+    }
+    return false;
 }
 
 void GActionProcessor::renumberBranches() {
@@ -639,6 +671,24 @@ void GActionProcessor::setStepping(bool on) {
         flags &= ~kStepping;
         send(kStepsEnded);
     }
+}
+
+int64 GActionProcessor::getCurrentPosition() const {
+    return current ? current->getSerial() : 0;
+}
+
+void GActionProcessor::markSaved() {
+    savedPosition = getCurrentPosition();
+}
+
+bool GActionProcessor::isModified() const {
+    return getCurrentPosition() != savedPosition;
+}
+
+void GActionProcessor::setMacroOpen(bool open) {
+    if (open == macroOpen) return;
+    macroOpen = open;
+    lock(open);
 }
 
 void GActionProcessor::beginGroup() {

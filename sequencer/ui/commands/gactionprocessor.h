@@ -156,6 +156,26 @@ public:
 
     void beginGroup();
     bool endGroup(const char16* title = nullptr);
+
+    // The position of the history: the serial number of the current entry. Every entry gets the
+    // next serial when it is made (the root has 0), and an entry that absorbs a merged action gets
+    // a new one, since it then stands for another state of the document.
+    int64 getCurrentPosition() const;
+    // Remembers the current position as the saved one; isModified compares with it. Whatever
+    // leaves no entry standing for the saved document makes it modified until the next
+    // markSaved: an action kept in no history, an entry undone or redone out of order, a deleted
+    // entry whose change stays in (or out of) the document while the saved entry says otherwise,
+    // and cutting the oldest entries while the root was the saved one. Clearing the history
+    // makes the root the saved entry when the document was unmodified.
+    void markSaved();
+    bool isModified() const;
+    int64 getSavedPosition() const { return savedPosition; }
+
+    // While a macro collects commands, undo and redo refuse: switching on takes one count of
+    // `lock`, switching off gives it back. Repeating the same state changes nothing.
+    void setMacroOpen(bool open);
+    bool isMacroOpen() const { return macroOpen; }
+
     void setObserver(IActionObserver* newObserver) { observer = newObserver; }
 
     static bool beginGlobalGroup();
@@ -190,6 +210,8 @@ private:
     void deleteFollowers(GActionNode* entry);
     void deleteSubtree(GActionNode* entry);
     bool deleteEntry(GActionNode* entry);
+    // Whether an entry below entry (not entry itself) has the serial.
+    static bool holdsSerial(const GActionNode* entry, int64 serial);
     void markStructureChanged();
     void renumberBranches();
     void send(int32 code);
@@ -203,4 +225,7 @@ private:
     IActionObserver* observer = nullptr;
     GAction* openGroup = nullptr;
     int32 groupDepth = 0;
+    int64 lastSerial = 0;
+    int64 savedPosition = 0;
+    bool macroOpen = false;
 };

@@ -96,3 +96,125 @@ TEST(FRwLock, writersExcludeEachOther) {
     c.join();
     EXPECT_EQ(counter, 15000);
 }
+
+// A thread that reads may write when no other thread reads: its own reads do not hold it up.
+TEST(FRwLock, readerTakesWriteLockWhenAloneAndKeepsItsRead) {
+    FRwLock lock;
+    lock.lockRead();
+    lock.lockRead();
+    lock.lockWrite(); // must not wait for its own two reads
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        lock.lockRead();
+        read = true;
+        lock.unlockRead();
+    });
+    letOthersRun();
+    EXPECT_FALSE(read.load()) << "the write keeps other readers out";
+    lock.unlockWrite();
+    reader.join(); // the remaining reads are shared again
+    EXPECT_TRUE(read.load());
+
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        lock.lockWrite();
+        written = true;
+        lock.unlockWrite();
+    });
+    letOthersRun();
+    lock.unlockRead();
+    letOthersRun();
+    EXPECT_FALSE(written.load()) << "one of the two reads is still held";
+    lock.unlockRead();
+    writer.join();
+    EXPECT_TRUE(written.load());
+}
+
+TEST(FRwLock, readerWaitsForOtherThreadsReadsBeforeWriting) {
+    FRwLock lock;
+    FSyncEvent otherReads;
+    FSyncEvent releaseOther;
+    std::thread other([&] {
+        lock.lockRead();
+        otherReads.signal();
+        releaseOther.wait();
+        lock.unlockRead();
+    });
+    otherReads.wait();
+    lock.lockRead();
+    std::atomic<bool> written{false};
+    std::thread signaller([&] {
+        letOthersRun();
+        EXPECT_FALSE(written.load()) << "another thread still reads";
+        releaseOther.signal();
+    });
+    lock.lockWrite();
+    written = true;
+    lock.unlockWrite();
+    lock.unlockRead();
+    signaller.join();
+    other.join();
+}
+
+// A read taken on one thread and released on another is gone: a writer gets in, and the thread
+// that took it waits for a later reader like any writer.
+TEST(FRwLock, aReadReleasedOnAnotherThreadIsGone) {
+    FRwLock lock;
+    lock.lockRead();
+    std::thread releaser([&] { lock.unlockRead(); });
+    releaser.join();
+    std::thread writer([&] {
+        lock.lockWrite();
+        lock.unlockWrite();
+    });
+    writer.join(); // would hang while the read still counted
+    FSyncEvent otherReads;
+    FSyncEvent releaseOther;
+    std::thread reader([&] {
+        lock.lockRead();
+        otherReads.signal();
+        releaseOther.wait();
+        lock.unlockRead();
+    });
+    otherReads.wait();
+    std::atomic<bool> written{false};
+    std::thread signaller([&] {
+        letOthersRun();
+        EXPECT_FALSE(written.load()) << "the other thread still reads";
+        releaseOther.signal();
+    });
+    lock.lockWrite();
+    written = true;
+    lock.unlockWrite();
+    signaller.join();
+    reader.join();
+}
+
+// Threads that read, then write inside their read, still write one at a time (run under
+// ThreadSanitizer to see the counter is guarded). Only one of them holds a read while asking.
+TEST(FRwLock, writesInsideReadsStayExclusive) {
+    FRwLock lock;
+    int64 counter = 0;
+    auto plainWriter = [&] {
+        for (int i = 0; i < 3000; ++i) {
+            lock.lockWrite();
+            ++counter;
+            lock.unlockWrite();
+        }
+    };
+    auto readingWriter = [&] {
+        for (int i = 0; i < 3000; ++i) {
+            lock.lockRead();
+            [[maybe_unused]] volatile int64 seen = counter;
+            lock.lockWrite();
+            ++counter;
+            lock.unlockWrite();
+            lock.unlockRead();
+        }
+    };
+    std::thread a(readingWriter), b(plainWriter), c(plainWriter);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(counter, 9000);
+}
