@@ -14,6 +14,55 @@ void letOthersRun() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// A thread that takes the lock for reading or writing, notes that it got in and lets go again.
+class Contender {
+public:
+    enum Kind { kReads, kWrites };
+    Contender(FRwLock& lock, Kind kind)
+        : thread([this, &lock, kind] {
+              if (kind == kWrites)
+                  lock.lockWrite();
+              else
+                  lock.lockRead();
+              got = true;
+              if (kind == kWrites)
+                  lock.unlockWrite();
+              else
+                  lock.unlockRead();
+          }) {}
+    bool gotIn() const { return got.load(); }
+    void join() { thread.join(); }
+
+private:
+    std::atomic<bool> got{false};
+    std::thread thread;
+};
+
+// Another thread holds a read while the calling thread asks for the write lock: the write must
+// wait until that read goes.
+void expectWriteWaitsForAnotherThreadsRead(FRwLock& lock) {
+    FSyncEvent otherReads;
+    FSyncEvent releaseOther;
+    std::thread other([&] {
+        lock.lockRead();
+        otherReads.signal();
+        releaseOther.wait();
+        lock.unlockRead();
+    });
+    otherReads.wait();
+    std::atomic<bool> written{false};
+    std::thread signaller([&] {
+        letOthersRun();
+        EXPECT_FALSE(written.load()) << "another thread still reads";
+        releaseOther.signal();
+    });
+    lock.lockWrite();
+    written = true;
+    lock.unlockWrite();
+    signaller.join();
+    other.join();
+}
+
 } // namespace
 
 TEST(FRwLock, writerWaitsForEveryReader) {
@@ -22,36 +71,26 @@ TEST(FRwLock, writerWaitsForEveryReader) {
     lock.lockRead();
     std::thread secondReader([&] { lock.lockRead(); });
     secondReader.join(); // readers share the lock
-    std::atomic<bool> written{false};
-    std::thread writer([&] {
-        lock.lockWrite();
-        written = true;
-        lock.unlockWrite();
-    });
+    Contender writer(lock, Contender::kWrites);
     letOthersRun();
-    EXPECT_FALSE(written.load());
+    EXPECT_FALSE(writer.gotIn());
     lock.unlockRead();
     letOthersRun();
-    EXPECT_FALSE(written.load());
+    EXPECT_FALSE(writer.gotIn());
     lock.unlockRead();
     writer.join();
-    EXPECT_TRUE(written.load());
+    EXPECT_TRUE(writer.gotIn());
 }
 
 TEST(FRwLock, readerWaitsForWriter) {
     FRwLock lock;
     lock.lockWrite();
-    std::atomic<bool> read{false};
-    std::thread reader([&] {
-        lock.lockRead();
-        read = true;
-        lock.unlockRead();
-    });
+    Contender reader(lock, Contender::kReads);
     letOthersRun();
-    EXPECT_FALSE(read.load());
+    EXPECT_FALSE(reader.gotIn());
     lock.unlockWrite();
     reader.join();
-    EXPECT_TRUE(read.load());
+    EXPECT_TRUE(reader.gotIn());
 }
 
 TEST(FRwLock, writerReentersForWriteAndRead) {
@@ -64,17 +103,12 @@ TEST(FRwLock, writerReentersForWriteAndRead) {
     lock.unlockWrite();
     lock.unlockRead();
 
-    std::atomic<bool> read{false};
-    std::thread reader([&] {
-        lock.lockRead();
-        read = true;
-        lock.unlockRead();
-    });
+    Contender reader(lock, Contender::kReads);
     letOthersRun();
-    EXPECT_FALSE(read.load()) << "the outer write is still held";
+    EXPECT_FALSE(reader.gotIn()) << "the outer write is still held";
     lock.unlockWrite();
     reader.join();
-    EXPECT_TRUE(read.load());
+    EXPECT_TRUE(reader.gotIn());
 }
 
 TEST(FRwLock, writersExcludeEachOther) {
@@ -103,57 +137,28 @@ TEST(FRwLock, readerTakesWriteLockWhenAloneAndKeepsItsRead) {
     lock.lockRead();
     lock.lockRead();
     lock.lockWrite(); // must not wait for its own two reads
-    std::atomic<bool> read{false};
-    std::thread reader([&] {
-        lock.lockRead();
-        read = true;
-        lock.unlockRead();
-    });
+    Contender reader(lock, Contender::kReads);
     letOthersRun();
-    EXPECT_FALSE(read.load()) << "the write keeps other readers out";
+    EXPECT_FALSE(reader.gotIn()) << "the write keeps other readers out";
     lock.unlockWrite();
     reader.join(); // the remaining reads are shared again
-    EXPECT_TRUE(read.load());
+    EXPECT_TRUE(reader.gotIn());
 
-    std::atomic<bool> written{false};
-    std::thread writer([&] {
-        lock.lockWrite();
-        written = true;
-        lock.unlockWrite();
-    });
+    Contender writer(lock, Contender::kWrites);
     letOthersRun();
     lock.unlockRead();
     letOthersRun();
-    EXPECT_FALSE(written.load()) << "one of the two reads is still held";
+    EXPECT_FALSE(writer.gotIn()) << "one of the two reads is still held";
     lock.unlockRead();
     writer.join();
-    EXPECT_TRUE(written.load());
+    EXPECT_TRUE(writer.gotIn());
 }
 
 TEST(FRwLock, readerWaitsForOtherThreadsReadsBeforeWriting) {
     FRwLock lock;
-    FSyncEvent otherReads;
-    FSyncEvent releaseOther;
-    std::thread other([&] {
-        lock.lockRead();
-        otherReads.signal();
-        releaseOther.wait();
-        lock.unlockRead();
-    });
-    otherReads.wait();
     lock.lockRead();
-    std::atomic<bool> written{false};
-    std::thread signaller([&] {
-        letOthersRun();
-        EXPECT_FALSE(written.load()) << "another thread still reads";
-        releaseOther.signal();
-    });
-    lock.lockWrite();
-    written = true;
-    lock.unlockWrite();
+    expectWriteWaitsForAnotherThreadsRead(lock);
     lock.unlockRead();
-    signaller.join();
-    other.join();
 }
 
 // A read taken on one thread and released on another is gone: a writer gets in, and the thread
@@ -163,31 +168,9 @@ TEST(FRwLock, aReadReleasedOnAnotherThreadIsGone) {
     lock.lockRead();
     std::thread releaser([&] { lock.unlockRead(); });
     releaser.join();
-    std::thread writer([&] {
-        lock.lockWrite();
-        lock.unlockWrite();
-    });
+    Contender writer(lock, Contender::kWrites);
     writer.join(); // would hang while the read still counted
-    FSyncEvent otherReads;
-    FSyncEvent releaseOther;
-    std::thread reader([&] {
-        lock.lockRead();
-        otherReads.signal();
-        releaseOther.wait();
-        lock.unlockRead();
-    });
-    otherReads.wait();
-    std::atomic<bool> written{false};
-    std::thread signaller([&] {
-        letOthersRun();
-        EXPECT_FALSE(written.load()) << "the other thread still reads";
-        releaseOther.signal();
-    });
-    lock.lockWrite();
-    written = true;
-    lock.unlockWrite();
-    signaller.join();
-    reader.join();
+    expectWriteWaitsForAnotherThreadsRead(lock);
 }
 
 // Threads that read, then write inside their read, still write one at a time (run under
