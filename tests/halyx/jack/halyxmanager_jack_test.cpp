@@ -31,7 +31,8 @@ TEST(HalyxManagerJack, keepsTheContractOnJack) {
 
 namespace {
 
-// Runs the main thread's idle step until the message arrived; false after the time-out.
+// Runs the main thread's idle step until the message arrived; false after the time-out, which
+// is generous because a loaded machine may take many seconds to restart a JACK server.
 bool dispatchUntil(halyxtest::Listener& listener, const std::string& id, int32 timeoutMs) {
     for (int32 t = 0; t < timeoutMs; t += 10) {
         dispatchPostedMessages();
@@ -67,7 +68,7 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
     ASSERT_TRUE(manager->isRunning());
 
     server->kill();
-    ASSERT_TRUE(dispatchUntil(*listener, "deviceWasRemoved", 10000));
+    ASSERT_TRUE(dispatchUntil(*listener, "deviceWasRemoved", 30000));
     const halyxtest::Listener::Arrival& removed = listener->arrivals.back();
     EXPECT_EQ(removed.thread, std::this_thread::get_id());
     EXPECT_EQ(removed.device, device);
@@ -77,7 +78,7 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
     server.reset();
     halyxtest::JackServer again({}, {"-r", "48000", "-p", "256"}, name);
     ASSERT_TRUE(again.start());
-    ASSERT_TRUE(dispatchUntil(*listener, "registeredDeviceArrived", 10000));
+    ASSERT_TRUE(dispatchUntil(*listener, "registeredDeviceArrived", 30000));
     EXPECT_EQ(listener->arrivals.back().thread, std::this_thread::get_id());
     IHalyxDevice* back = manager->openDevice("JACK", &error);
     ASSERT_NE(back, nullptr) << utf8(error);
