@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = data[0];
     FMemoryStream input;
     fuzz::fill(input, data + 1, size - 1);
-    CopyModeFlags::inMemoryClone = (choice & 1) != 0;
+    CopyModeFlags::restoreMode = (choice & 1) ? CopyModeFlags::kCopy : 0;
     if (choice & 2)
         readAttributes(input);
     else
         readBinary(input);
-    CopyModeFlags::inMemoryClone = false;
+    CopyModeFlags::restoreMode = 0;
     return 0;
 }

@@ -1,9 +1,13 @@
 // Track events from outside data, as projects and in-memory copies store them: the input is read
 // as a track in its binary archive form (`MTrackEvent::load`) and, separately, as an attribute
 // tree in its binary form whose values are restored into a track
-// (`MTrackEvent::restoreAttributes`). Whatever was taken must have a finite delay; it is then
-// written again and read back.
+// (`MTrackEvent::restoreAttributes`). Whatever was taken must have a finite delay, a connection
+// that really is one (or none) and its own loop handler; it is then written again and read back,
+// and a track read from an archive is copied through its archive copy.
+#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackloophandler.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -14,10 +18,20 @@ namespace {
 
 void check(const MTrackEvent& track) {
     if (!std::isfinite(track.getDelay())) std::abort();
+    if (track.getTrack() && !track.getTrack()->isTypeOf("MTrack")) std::abort();
+    if (!track.getLoopHandler() || track.getLoopHandler()->getTrack() != &track) std::abort();
 }
 
 void writeAndReadBack(MTrackEvent* track) {
     fuzz::writeAndReadBack<MTrackEvent>(track, "MTrackEvent", [](const MTrackEvent& back) { check(back); });
+}
+
+void copyThroughArchive(MTrackEvent& track) {
+    if (MEvent* copy = track.duplicate(0)) {
+        if (!copy->findAttribute(EventAttributes::kCopied)) std::abort();
+        check(*static_cast<MTrackEvent*>(copy));
+        copy->release();
+    }
 }
 
 } // namespace
@@ -28,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [](MTrackEvent& track) {
             check(track);
             writeAndReadBack(&track);
+            copyThroughArchive(track);
         },
         [](MTrackEvent& track) {
             check(track);

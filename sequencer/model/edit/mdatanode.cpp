@@ -448,8 +448,9 @@ bool MDataNode::load(CmArchive& archive) {
         return false;
     }
     TTimeDomain loadedDomain(timeDomain);
-    const bool domainRead =
-        CopyModeFlags::inMemoryClone ? loadLocalDomain(archive, loadedDomain) : loadedDomain.load(archive);
+    const bool domainRead = (CopyModeFlags::restoreMode & CopyModeFlags::kCopy)
+                                ? loadLocalDomain(archive, loadedDomain)
+                                : loadedDomain.load(archive);
     if (archive.checkStream() != 0) return false;
     // A domain that could not be read keeps the node's name; the domain is what its reader left
     // (unchanged, or seconds when the maps it names are missing).
@@ -464,7 +465,8 @@ bool MDataNode::save(CmArchive& archive) {
         archive.checkStream();
         return false;
     }
-    const bool written = CopyModeFlags::inMemoryClone ? saveLocalDomain(archive) : timeDomain.save(archive);
+    const bool written = (CopyModeFlags::restoreMode & CopyModeFlags::kCopy) ? saveLocalDomain(archive)
+                                                                             : timeDomain.save(archive);
     return archive.checkStream() == 0 && written;
 }
 

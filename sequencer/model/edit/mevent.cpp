@@ -76,7 +76,7 @@ namespace {
 bool isStoredEntry(const FAttributeValue* entry) {
     if (entry->hasMark(FAttributeValue::kNotStored) || entry->hasMark(FAttributeValue::kPointer))
         return false;
-    return !(CopyModeFlags::options & CopyModeFlags::kDeepCopy) ||
+    return !(CopyModeFlags::restoreMode & CopyModeFlags::kCopy) ||
            !entry->hasMark(FAttributeValue::kNotCopied);
 }
 

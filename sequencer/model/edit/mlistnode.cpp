@@ -184,7 +184,7 @@ bool MListNode::activateVersion(int32 index) {
 
 bool MListNode::storeAttributes(FAttributes& attributes) {
     const bool result = MDataNode::storeAttributes(attributes);
-    if ((CopyModeFlags::options & CopyModeFlags::kTransfer) == 0)
+    if ((CopyModeFlags::partialStore & CopyModeFlags::kTransfer) == 0)
         for (CmIDLink* link = events.getHead(); link; link = link->getNext())
             attributes.addToObjectList("Events", link, false);
     return result;

@@ -229,6 +229,11 @@ MEvent* MPartEvent::glue(MContext* context, MEvent* other) {
     node->setRoot(nullptr);
     result->setContentNode(node);
     node->release();
+    // The joined part replaces both parts: an event it could not take would be lost.
+    if (node->getEventCount() != s->contentNode->getEventCount()) {
+        result->release();
+        return nullptr;
+    }
     context->setEventEndSeconds(result, std::max(e, f));
 
     MContext resultContext(context, result);
@@ -246,22 +251,33 @@ MEvent* MPartEvent::glue(MContext* context, MEvent* other) {
 
     MContext laterContext(context, t);
     MAccessor* accessor = t->contentNode->newAccessor(MAccessor::kRead);
+    bool complete = true;
     for (MEvent* event : readEvents(accessor)) {
         const double es = laterContext.getEventStart(event);
         const bool picked = (!trimming || event->isPointEvent()) ? es >= d - kSplitTolerance
                                                                  : laterContext.getEventEnd(event) > d;
         if (!picked) continue;
         MEvent* copy = event->duplicate(0);
-        if (!copy) continue;
+        if (!copy) {
+            complete = false;
+            break;
+        }
         double at = es;
         if (trimming && !copy->isPointEvent() && es < d) {
             laterContext.setEventStartKeepEnd(copy, d);
             at = d;
         }
         t->eventMovedByGlue(copy, result);
-        placeInPart(context, result, copy, at);
+        if (!placeInPart(context, result, copy, at)) {
+            complete = false;
+            break;
+        }
     }
     if (accessor) accessor->release();
+    if (!complete) {
+        result->release();
+        return nullptr;
+    }
     return result;
 }
 
@@ -288,13 +304,14 @@ bool MPartEvent::save(CmArchive& archive) {
 }
 
 bool MPartEvent::load(CmArchive& archive) {
-    MEvent::load(archive);
+    // A base load that fails without an archive error (no stream) is still a failure.
+    const bool loaded = MEvent::load(archive);
     vertical = 0;
     if (const FIntIDAttribute* entry = findAttribute(kVerticalKey)) {
         if (entry->isInteger()) vertical = int32(entry->getInt());
         removeAttribute(kVerticalKey);
     }
-    return archive.getStatus() == 0;
+    return loaded && archive.getStatus() == 0;
 }
 
 MPartNode::~MPartNode() = default;

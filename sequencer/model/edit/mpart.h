@@ -32,6 +32,7 @@ public:
     void setVertical(int32 value) override { vertical = value; }
     int32 getVertical() const override { return vertical; }
     bool isPart() const override { return true; }
+    bool hasEditableContent() const override { return true; }
 
     // Leaves and releases the old node, keeps the new one with a reference and joins its users.
     virtual bool setContentNode(MDataNode* node);
@@ -47,7 +48,8 @@ public:
     virtual bool split(MContext* context, double seconds, MEvent** left, MEvent** right,
                        MEventFilter* filter = nullptr);
     // A copy of the earlier part reaching to the later end, holding the events of both; null for
-    // parts of different classes or without content. Not inserted anywhere.
+    // parts of different classes or without content, and when an event of either part cannot be
+    // copied into it (the joined part would lose it). Not inserted anywhere.
     MEvent* glue(MContext* context, MEvent* other) override;
     // Called by glue for each event copied from this (the later) part into the joined part.
     virtual void eventMovedByGlue(MEvent* copy, MPartEvent* result);

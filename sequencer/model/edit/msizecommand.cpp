@@ -8,6 +8,8 @@
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/time/ttimedomain.h"
 
+#include <cmath>
+
 CMOBJECT_REGISTER(MSizeCommand, MCommand, 0)
 CMOBJECT_REGISTER(MLengthCommand, MSizeCommand, 0)
 CMOBJECT_REGISTER(MOffsetCommand, MSizeCommand, 0)
@@ -53,6 +55,12 @@ bool MSizeCommand::doIt() {
         return true;
     }
     if ((mask & SizeLength) && length < 0.0) return false;
+    // A value that is not a number or infinite would break the node's order and every extent
+    // measured from the event: refused like a negative length.
+    if (((mask & SizeStart) && !std::isfinite(start)) || ((mask & SizeLength) && !std::isfinite(length)) ||
+        ((mask & SizeOffset) && !std::isfinite(offset)) ||
+        ((mask & SizeExtra) && !std::isfinite(extraLength)))
+        return false;
 
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
     if (!accessor) return false;

@@ -48,7 +48,7 @@ public:
 
     // The exchange: applies the selected stored values and keeps the event's former ones. Void
     // when the selected components already hold the stored values; false for a negative length,
-    // a node without a write accessor or an empty command.
+    // a selected value that is not finite, a node without a write accessor or an empty command.
     bool doIt() override;
     bool undoIt() override { return doIt(); }
     bool redoIt() override { return doIt(); }

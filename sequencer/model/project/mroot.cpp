@@ -1,23 +1,97 @@
 #include "sequencer/model/project/mroot.h"
 
+#include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/msignaturetrackevent.h"
+#include "sequencer/model/time/mtempotrackevent.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/localization/ftranslator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
-CMOBJECT_REGISTER(MRoot, MEvent, 5)
+CMOBJECT_REGISTER(MRoot, MGroupEvent, MRoot::kClassVersion)
 
 namespace {
 
 // A second name that makes the same class; roots are still stored as "MRoot".
-MetaClass rootSecondName("Root of Engine", &MRoot::newInstance, nullptr, &MEvent::metaClass, 5);
+MetaClass rootSecondName("Root of Engine", &MRoot::newInstance, nullptr, &MGroupEvent::metaClass,
+                         MRoot::kClassVersion);
 
 constexpr const char8* kTempoTrackKey = "Tempo Track";
 constexpr const char8* kSignatureTrackKey = "Signature Track";
+constexpr const char8* kMarkerTrackKey = "Marker Track";
+constexpr const char8* kOldMarkerKey = "Marker";
+constexpr const char8* kWorkingDirectoryKey = "Working Directory";
+constexpr const char8* kPoolKey = "Pool";
+constexpr const char8* kAutoFadeKey = "Auto Fade Settings";
+constexpr const char8* kEventIDsKey = "Event IDs";
+constexpr const char8* kIDKey = "ID";
+constexpr const char8* kEventKey = "Event";
+
+// The update flag that tells a marker track's node it became (or stopped being) the project's.
+constexpr uint32 kMarkerTrackChanged = 1024;
+constexpr double kDefaultSampleRate = 44100.0;
+constexpr int32 kDefaultSampleSize = 16;
+// The smallest binary form of an object reference (a back-reference or a null object).
+constexpr int64 kSmallestObject = 4;
+
+// A new marker track named "Marker" (translated), made by its class name so that the root does
+// not depend on the marker area; null while no marker track class is registered.
+MTrackEvent* newMarkerTrack() {
+    ClassFactory* factory = ClassFactory::instance();
+    if (!factory) return nullptr;
+    CmObject* object = castToCmObject(factory->createInstance("MMarkerTrackEvent"));
+    if (!object) return nullptr;
+    if (!object->isTypeOf("MTrackEvent")) {
+        object->release();
+        return nullptr;
+    }
+    auto* track = static_cast<MTrackEvent*>(object);
+    track->setName(FTranslator::instance()->translate(u"Marker"));
+    return track;
+}
+
+// The object under key when it is of class typeName, with one reference; else null (an object
+// of another class is released).
+template <class T> T* readTyped(FAttributes& attributes, const char8* key, const char8* typeName) {
+    CmObject* object = attributes.getObject(key, typeName);
+    if (!object) return nullptr;
+    if (object->isTypeOf(typeName)) return static_cast<T*>(object);
+    object->release();
+    return nullptr;
+}
+
+// The next object of the archive when it is of class typeName, with one reference; else null.
+template <class T> T* readTyped(CmArchive& archive, const char8* typeName) {
+    CmObject* object = archive.readObject(typeName);
+    if (!object) return nullptr;
+    if (object->isTypeOf(typeName)) return static_cast<T*>(object);
+    object->release();
+    return nullptr;
+}
+
+template <class T> void replaceCounted(T*& slot, T* value) {
+    if (slot == value) {
+        if (value) value->release();
+        return;
+    }
+    T* old = slot;
+    slot = value;
+    if (old) old->release();
+}
 
 // Readers hold the lock for the whole store, so that no structural change runs meanwhile.
 class ReadLockHold {
@@ -31,117 +105,537 @@ private:
     MRoot& root;
 };
 
-// The object under key as a track event, with one reference, or null.
-MTrackEvent* readTrack(FAttributes& attributes, const char8* key) {
-    CmObject* object = attributes.getObject(key, "MTrackEvent");
-    if (!object) return nullptr;
-    if (object->isTypeOf("MTrackEvent")) return static_cast<MTrackEvent*>(object);
-    object->release();
-    return nullptr;
-}
-
 } // namespace
 
 MRoot::MRoot() : updater(new MRootUpdater(this)), actionProcessor(new GActionProcessor) {
     setFlag(kFullEditLock, true);
+    setOwnerRoot(this);
     updater->addDependent(this);
+}
+
+MRoot::MRoot(IProjectDocument* document) : MRoot() {
+    owner = document;
+    pool = new PPool(this);
+    auto* tempo = new MTempoTrackEvent(MTempoTrackEvent::kDefaultTempo);
+    setTempoTrack(tempo);
+    tempo->release();
+    MSignatureTrackEvent* signature = MSignatureTrackEvent::createWithDefault();
+    setSignatureTrack(signature);
+    if (signature) signature->release();
+    if (MTrackEvent* marker = newMarkerTrack()) {
+        replaceTrack(markerTrack, marker);
+        marker->release();
+    }
+    autoFade = MAutoFadeSetting::copyDefault();
 }
 
 MRoot::~MRoot() {
     // The history's commands point into the tree: they go while it is still whole.
     actionProcessor->release();
     actionProcessor = nullptr;
+    clearEventIDs();
     setDataNode(nullptr);
+    if (markerTrack) markerTrack->setParentNode(nullptr);
+    replaceTrack(markerTrack, nullptr);
     replaceTrack(tempoTrack, nullptr);
     replaceTrack(signatureTrack, nullptr);
+    replaceCounted(pool, static_cast<PPool*>(nullptr));
+    replaceCounted(workingDirectory, static_cast<FNPath*>(nullptr));
+    replaceCounted(autoFade, static_cast<MAutoFadeSetting*>(nullptr));
+    listeners.clear();
     updater->removeDependent(this);
     updater->release();
     updater = nullptr;
+}
+
+tresult MRoot::queryInterface(const TUID& id, void** obj) {
+    if (id == IRoot::iid || id == IRoot::kAlternateIid) {
+        addRef();
+        *obj = static_cast<IRoot*>(&rootInterface);
+        return kResultOk;
+    }
+    if (id == IRootInfo::iid) {
+        addRef();
+        *obj = static_cast<IRootInfo*>(&infoInterface);
+        return kResultOk;
+    }
+    return MGroupEvent::queryInterface(id, obj);
 }
 
 CmObject* MRoot::clone() const {
     return nullptr;
 }
 
+// Persistence
+
+void MRoot::tellListenersBeforeSave() {
+    // A listener may remove itself while it is told.
+    const std::vector<IRootListener*> told = listeners;
+    for (IRootListener* listener : told) listener->beforeSave(&rootInterface);
+}
+
 bool MRoot::storeAttributes(FAttributes& attributes) {
+    tellListenersBeforeSave();
     ReadLockHold hold(*this);
-    MEvent::storeAttributes(attributes);
-    for (auto [key, track] :
-         {std::pair{kTempoTrackKey, tempoTrack}, std::pair{kSignatureTrackKey, signatureTrack}}) {
-        if (!track) continue;
-        track->addRef();
-        attributes.setObject(key, track, true);
+    MGroupEvent::storeAttributes(attributes);
+    const int32 partial = CopyModeFlags::partialStore;
+    auto storeObject = [&attributes](const char8* key, CmObject* object) {
+        if (!object) return;
+        object->addRef();
+        attributes.setObject(key, object, true);
+    };
+    if (!(partial & CopyModeFlags::kOmitProjectFiles)) {
+        storeObject(kWorkingDirectoryKey, workingDirectory);
+        storeObject(kPoolKey, pool);
+    }
+    storeObject(kTempoTrackKey, tempoTrack);
+    storeObject(kSignatureTrackKey, signatureTrack);
+    storeObject(kMarkerTrackKey, markerTrack);
+    storeObject(kAutoFadeKey, autoFade);
+    if (!(partial & CopyModeFlags::kOmitEventIDs)) {
+        purgeEventIDs();
+        for (const EventID& entry : eventIDs) {
+            auto* item = new FAttributes;
+            item->setInt(kIDKey, entry.id);
+            item->setObject(kEventKey, entry.event, false);
+            attributes.addToSubList(kEventIDsKey, item);
+        }
     }
     return true;
 }
 
 bool MRoot::restoreAttributes(FAttributes& attributes) {
-    const bool restored = MEvent::restoreAttributes(attributes);
-    // The construction bit is the root's state, never a stored value.
+    // The events the IDs name are taken first: a tree read from a file may hold them only while
+    // the event part has not yet taken its content out of it.
+    std::vector<EventID> storedIDs;
+    attributes.rewindList(kEventIDsKey);
+    const int32 count = attributes.getListCount(kEventIDsKey);
+    for (int32 i = 0; i < count; ++i) {
+        FAttributes* item = attributes.getNextFromSubList(kEventIDsKey);
+        if (!item) break;
+        int64 id = 0;
+        CmObject* object = nullptr;
+        if (item->getInt(kIDKey, id) && id > 0 && id <= INT32_MAX)
+            object = item->getObject(kEventKey, "MEvent");
+        item->release();
+        if (!object) continue;
+        if (object->isTypeOf("MEvent"))
+            storedIDs.push_back({int32(id), static_cast<MEvent*>(object)});
+        else
+            object->release();
+    }
+
+    const bool closing = isClosing();
+    const bool restored = MGroupEvent::restoreAttributes(attributes);
+    // The construction and closing bits are the root's state, never stored values.
     setFlag(kFullEditLock, areUpdatesSuspended());
-    if (!restored) return false;
-    if (MTrackEvent* track = readTrack(attributes, kTempoTrackKey)) {
-        if (track->getTempoMap()) setTempoTrack(track);
+    setFlag(kClosing, closing);
+    if (!restored) {
+        for (const EventID& entry : storedIDs) entry.event->release();
+        return false;
+    }
+
+    replaceCounted(workingDirectory, readTyped<FNPath>(attributes, kWorkingDirectoryKey, "FNPath"));
+    if (PPool* read = readTyped<PPool>(attributes, kPoolKey, "PPool")) replaceCounted(pool, read);
+    if (MTrackEvent* track = readTyped<MTrackEvent>(attributes, kTempoTrackKey, "MTempoTrackEvent")) {
+        setTempoTrack(track);
         track->release();
     }
-    if (MTrackEvent* track = readTrack(attributes, kSignatureTrackKey)) {
-        if (track->getSignatureMap()) setSignatureTrack(track);
+    if (MTrackEvent* track = readTyped<MTrackEvent>(attributes, kSignatureTrackKey, "MSignatureTrackEvent")) {
+        setSignatureTrack(track);
         track->release();
+    }
+    MTrackEvent* marker = readTyped<MTrackEvent>(attributes, kMarkerTrackKey, "MMarkerTrackEvent");
+    if (!marker) {
+        // The older layout keeps the marker track inside the set "Marker".
+        if (FAttributes* old = attributes.getAttributes(kOldMarkerKey))
+            marker = readTyped<MTrackEvent>(*old, kMarkerTrackKey, "MMarkerTrackEvent");
+    }
+    if (marker) {
+        replaceTrack(markerTrack, marker);
+        marker->release();
+    }
+    if (auto* fades = readTyped<MAutoFadeSetting>(attributes, kAutoFadeKey, "MAutoFadeSetting"))
+        replaceCounted(autoFade, fades);
+
+    clearEventIDs();
+    for (const EventID& entry : storedIDs) appendEventID(entry.id, entry.event);
+    for (const EventID& entry : storedIDs) entry.event->release();
+    finishRestore();
+    return true;
+}
+
+namespace {
+
+// The tempo and signature tracks' own nodes measure in the maps of the tracks themselves while
+// they are bound to the root; an archive cannot read back an object that holds itself through
+// its node, so both tracks are written unbound and bound again afterwards (a load binds them).
+class TimeTracksUnbound {
+public:
+    TimeTracksUnbound(MRoot& root, MTrackEvent* tempo, MTrackEvent* signature)
+        : root(root), tracks{tempo, signature} {
+        for (MTrackEvent* track : tracks)
+            if (track) track->setRoot(nullptr);
+    }
+    ~TimeTracksUnbound() {
+        for (MTrackEvent* track : tracks)
+            if (track) track->setRoot(&root);
+    }
+    TimeTracksUnbound(const TimeTracksUnbound&) = delete;
+    TimeTracksUnbound& operator=(const TimeTracksUnbound&) = delete;
+
+private:
+    MRoot& root;
+    MTrackEvent* tracks[2];
+};
+
+} // namespace
+
+bool MRoot::save(CmArchive& archive) {
+    tellListenersBeforeSave();
+    ReadLockHold hold(*this);
+    TimeTracksUnbound unbound(*this, tempoTrack, signatureTrack);
+    if (!MGroupEvent::save(archive)) return false;
+    for (CmObject* object : std::initializer_list<CmObject*>{workingDirectory, pool, markerTrack, tempoTrack,
+                                                             signatureTrack, autoFade})
+        if (!archive.writeObject(object)) return false;
+    purgeEventIDs();
+    FStream* stream = archive.getStream();
+    stream->writeInt32(int32(eventIDs.size()));
+    for (const EventID& entry : eventIDs) {
+        stream->writeInt32(entry.id);
+        if (!archive.writeObject(entry.event)) return false;
+    }
+    return archive.checkStream() == 0;
+}
+
+bool MRoot::load(CmArchive& archive) {
+    const int32 version = archive.getVersion();
+    const bool closing = isClosing();
+    const bool loaded = MGroupEvent::load(archive);
+    setFlag(kFullEditLock, areUpdatesSuspended());
+    setFlag(kClosing, closing);
+    if (!loaded) return false;
+
+    FNPath* directory = readTyped<FNPath>(archive, "FNPath");
+    if (!directory) return false;
+    replaceCounted(workingDirectory, directory);
+    PPool* readPool = readTyped<PPool>(archive, "PPool");
+    if (!readPool) return false;
+    replaceCounted(pool, readPool);
+    if (MTrackEvent* marker = readTyped<MTrackEvent>(archive, "MMarkerTrackEvent")) {
+        replaceTrack(markerTrack, marker);
+        marker->release();
+    } else if (archive.getStatus() != CmArchive::kStreamError) {
+        archive.resetStatus();
+    }
+    MTrackEvent* tempo = readTyped<MTrackEvent>(archive, "MTempoTrackEvent");
+    if (!tempo) return false;
+    setTempoTrack(tempo);
+    tempo->release();
+    MTrackEvent* signature = readTyped<MTrackEvent>(archive, "MSignatureTrackEvent");
+    if (!signature) return false;
+    setSignatureTrack(signature);
+    signature->release();
+
+    if (version >= 1 && version <= 4) {
+        // Objects of older layouts that the root no longer keeps.
+        if (CmObject* zoom = archive.readObject("PZoomLocations")) zoom->release();
+        if (version <= 3)
+            if (CmObject* list = archive.readObject("PTrackList")) list->release();
+        if (archive.getStatus() == CmArchive::kStreamError) return false;
+        archive.resetStatus();
+    }
+    if (version > 1) {
+        if (auto* fades = readTyped<MAutoFadeSetting>(archive, "MAutoFadeSetting"))
+            replaceCounted(autoFade, fades);
+        if (archive.getStatus() == CmArchive::kStreamError) return false;
+        archive.resetStatus();
+    }
+    clearEventIDs();
+    if (version > 2 && !loadEventIDs(archive, version >= 6)) return false;
+    finishRestore();
+    return archive.checkStream() == 0;
+}
+
+bool MRoot::loadEventIDs(CmArchive& archive, bool wideIDs) {
+    FStream* stream = archive.getStream();
+    int32 count = 0;
+    if (wideIDs) {
+        if (!stream->readInt32(count)) return archive.checkStream(), false;
+    } else {
+        int16 narrow = 0;
+        if (!stream->readInt16(narrow)) return archive.checkStream(), false;
+        count = narrow;
+    }
+    // A forged count is refused before anything is read for it.
+    const int64 entrySize = (wideIDs ? 4 : 2) + kSmallestObject;
+    const int64 remaining = stream->remainingBytes();
+    if (count < 0 || (remaining >= 0 && int64(count) * entrySize > remaining)) {
+        archive.setError(CmArchive::kStreamError, "MRoot");
+        return false;
+    }
+    for (int32 i = 0; i < count; ++i) {
+        int32 id = 0;
+        bool read = false;
+        if (wideIDs) {
+            read = stream->readInt32(id);
+        } else {
+            int16 narrow = 0;
+            read = stream->readInt16(narrow);
+            id = narrow;
+        }
+        if (!read) return archive.checkStream(), false;
+        CmObject* object = archive.readObject("MEvent");
+        if (!object) {
+            if (archive.getStatus() == CmArchive::kStreamError) return false;
+            archive.resetStatus();
+            continue;
+        }
+        if (object->isTypeOf("MEvent")) appendEventID(id, static_cast<MEvent*>(object));
+        object->release();
     }
     return true;
 }
 
-bool MRoot::load(CmArchive& archive) {
-    const bool loaded = MEvent::load(archive);
-    setFlag(kFullEditLock, areUpdatesSuspended());
-    return loaded;
+void MRoot::finishRestore() {
+    if (!pool) pool = new PPool(this);
+    if (!tempoTrack) {
+        auto* tempo = new MTempoTrackEvent(MTempoTrackEvent::kDefaultTempo);
+        setTempoTrack(tempo);
+        tempo->release();
+    }
+    if (!signatureTrack) {
+        if (MSignatureTrackEvent* signature = MSignatureTrackEvent::createWithDefault()) {
+            setSignatureTrack(signature);
+            signature->release();
+        }
+    }
+    if (!markerTrack) {
+        if (MTrackEvent* marker = newMarkerTrack()) {
+            replaceTrack(markerTrack, marker);
+            marker->release();
+        }
+    }
+    if (!autoFade) autoFade = MAutoFadeSetting::copyDefault();
+    stateFlags &= ~kModified;
+    pool->bindToRoot(this);
+    // The tracks take the root's length; the root binds them (replaceTrack) and its own node.
+    for (MTrackEvent* track : {tempoTrack, signatureTrack, markerTrack})
+        if (track) track->setRoot(this);
+    // The time tracks carry the root's length.
+    for (MTrackEvent* track : {tempoTrack, signatureTrack})
+        if (track) track->setLength(getLength());
+    if (MDataNode* node = getContentNode()) node->setRoot(this);
 }
 
+// Event IDs
+
+bool MRoot::appendEventID(int32 id, MEvent* event) {
+    // A file may name events in any order and twice: only entries that keep the IDs ascending and
+    // each event once are taken, so that new IDs stay unique.
+    if (id <= 0 || (!eventIDs.empty() && id <= eventIDs.back().id)) return false;
+    for (const EventID& entry : eventIDs)
+        if (entry.event == event) return false;
+    event->addRef();
+    eventIDs.push_back({id, event});
+    return true;
+}
+
+void MRoot::clearEventIDs() {
+    std::vector<EventID> old;
+    old.swap(eventIDs);
+    for (const EventID& entry : old) entry.event->release();
+}
+
+int32 MRoot::registerEventID(MEvent* event) {
+    if (!event) return 0;
+    for (const EventID& entry : eventIDs)
+        if (entry.event == event) return entry.id;
+    const int32 last = eventIDs.empty() ? 0 : eventIDs.back().id;
+    if (last == INT32_MAX) return 0;
+    event->addRef();
+    eventIDs.push_back({last + 1, event});
+    return last + 1;
+}
+
+MEvent* MRoot::getEventByID(int32 id, bool onlyIfPresent) const {
+    for (const EventID& entry : eventIDs) {
+        if (entry.id != id) continue;
+        if (!onlyIfPresent) return entry.event;
+        std::vector<MEvent*> present;
+        collectProjectEvents(present);
+        return std::find(present.begin(), present.end(), entry.event) != present.end() ? entry.event
+                                                                                       : nullptr;
+    }
+    return nullptr;
+}
+
+namespace {
+
+class CollectAll : public MEventFilter {
+public:
+    bool accepts(MEvent*) override { return true; }
+};
+
+void collectBelow(MEvent* event, std::vector<MEvent*>& list) {
+    if (!event || !event->getDataNode()) return;
+    CollectAll filter;
+    TArray<MEvent*> found;
+    event->collectEvents(filter, found, true);
+    for (int32 i = 0; i < found.total(); ++i) list.push_back(found.at(i));
+}
+
+} // namespace
+
+void MRoot::collectProjectEvents(std::vector<MEvent*>& list) const {
+    collectBelow(const_cast<MRoot*>(this), list);
+    // The time and marker tracks outside the track list count with everything they hold.
+    for (MTrackEvent* track : {tempoTrack, signatureTrack, markerTrack}) {
+        if (!track || track->getParentNode()) continue;
+        list.push_back(track);
+        collectBelow(track, list);
+    }
+}
+
+void MRoot::purgeEventIDs() {
+    if (eventIDs.empty()) return;
+    std::vector<MEvent*> present;
+    collectProjectEvents(present);
+    const std::unordered_set<MEvent*> set(present.begin(), present.end());
+    for (size_t i = eventIDs.size(); i-- > 0;) {
+        if (set.count(eventIDs[i].event)) continue;
+        MEvent* gone = eventIDs[i].event;
+        eventIDs.erase(eventIDs.begin() + std::ptrdiff_t(i));
+        gone->release();
+    }
+}
+
+// Members
+
+void MRoot::setWorkingDirectory(FNPath* path) {
+    if (path) path->addRef();
+    replaceCounted(workingDirectory, path);
+}
+
+void MRoot::setAutoFadeSettings(MAutoFadeSetting* setting) {
+    if (setting) setting->addRef();
+    replaceCounted(autoFade, setting);
+}
+
+double MRoot::getSampleRate() const {
+    return provider ? provider->getSampleRate() : kDefaultSampleRate;
+}
+
+void MRoot::setClosing() {
+    setUpdatesSuspended(true);
+    setFlag(kClosing, true);
+}
+
+bool MRoot::isModified() const {
+    return (stateFlags & kModified) != 0 ||
+           (actionProcessor && actionProcessor->getCurrentPosition() != savedPosition) ||
+           (pool && pool->isModified());
+}
+
+void MRoot::markSaved() {
+    if (actionProcessor) {
+        actionProcessor->markSaved();
+        savedPosition = actionProcessor->getCurrentPosition();
+    }
+    stateFlags &= ~kModified;
+    if (pool) pool->markSaved();
+}
+
+void MRoot::addRootListener(IRootListener* listener) {
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void MRoot::removeRootListener(IRootListener* listener) {
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void MRoot::setMarkerTrack(MTrackEvent* track) {
+    if (!track || track == markerTrack) return;
+    if (MDataNode* node = track->getDataNode()) {
+        node->setDirty(kMarkerTrackChanged);
+        node->notifyChanged(1);
+    }
+    // The old track's node hears of the change while the root still holds the track.
+    MTrackEvent* old = markerTrack;
+    if (old)
+        if (MDataNode* node = old->getDataNode()) {
+            node->setDirty(kMarkerTrackChanged);
+            node->notifyChanged(1);
+        }
+    replaceTrack(markerTrack, track);
+    if (MDataNode* node = getContentNode()) node->setDirty(1);
+}
+
+// Interfaces
+
+float MRoot::RootInterface::getSampleRateFloat() {
+    return root.provider ? float(root.provider->getSecondSampleRate()) : float(kDefaultSampleRate);
+}
+
+int32 MRoot::RootInterface::getSampleSize() {
+    return root.provider ? root.provider->getSampleSize() : kDefaultSampleSize;
+}
+
+const FNPath* MRoot::RootInterface::getDocumentPath() {
+    return root.owner ? root.owner->getFilePath() : nullptr;
+}
+
+namespace {
+
+FUnknown* eventInterface(MEvent* event) {
+    return event ? static_cast<FUnknown*>(static_cast<FObject*>(event)) : nullptr;
+}
+
+} // namespace
+
+FUnknown* MRoot::RootInterface::getMarkerTrackInterface() {
+    return eventInterface(root.markerTrack);
+}
+
+FUnknown* MRoot::RootInterface::getTempoTrackInterface() {
+    return eventInterface(root.tempoTrack);
+}
+
+FUnknown* MRoot::RootInterface::getSignatureTrackInterface() {
+    return eventInterface(root.signatureTrack);
+}
+
+const char16* MRoot::InfoInterface::getDocumentTitle() {
+    const char16* title = root.owner ? root.owner->getTitle() : nullptr;
+    return title ? title : u"";
+}
 bool MRoot::activate() {
     setUpdatesSuspended(false);
-    return MEvent::activate();
-}
-
-void MRoot::setStart(double value) {
-    start = value;
-}
-
-double MRoot::getStart() const {
-    return start;
+    return MGroupEvent::activate();
 }
 
 void MRoot::setLength(double value) {
     // A length read from a file may be anything: not a number and below 0 count as 0.
     if (!(value > 0.0)) value = 0.0;
     if (value > kMaxLength) value = kMaxLength;
-    if (value == length) return;
-    length = value;
-    if (tempoTrack) tempoTrack->setLength(length);
-    if (signatureTrack) signatureTrack->setLength(length);
-}
-
-double MRoot::getLength() const {
-    return length;
+    if (value == getLength()) return;
+    MGroupEvent::setLength(value);
+    if (tempoTrack) tempoTrack->setLength(value);
+    if (signatureTrack) signatureTrack->setLength(value);
 }
 
 double MRoot::getEnd() const {
-    return start + length;
+    return getStart() + getLength();
 }
 
 bool MRoot::setDataNode(MDataNode* node) {
-    if (node == contentNode) return true;
-    if (MDataNode* old = contentNode) {
-        contentNode = nullptr;
-        old->removeUser(this);
-        old->setRoot(nullptr);
-        old->release();
-    }
-    if (node) {
-        node->addRef();
-        contentNode = node;
-        node->addUser(this);
-        node->setRoot(this);
-    }
+    MDataNode* old = getContentNode();
+    if (node == old) return true;
+    if (old) old->setRoot(nullptr);
+    MGroupEvent::setContentNode(node);
+    if (node) node->setRoot(this);
     return true;
 }
 
@@ -178,7 +672,7 @@ void MRoot::notify(CmObject* sender, int32 message) {
         updater->deliverChanges();
         return;
     }
-    MEvent::notify(sender, message);
+    MGroupEvent::notify(sender, message);
 }
 
 void MRoot::replaceTrack(MTrackEvent*& slot, MTrackEvent* track) {
@@ -188,7 +682,8 @@ void MRoot::replaceTrack(MTrackEvent*& slot, MTrackEvent* track) {
         track->addRef();
         slot = track;
         track->setRoot(this);
-        track->setLength(length);
+        // The time tracks carry the root's length.
+        if (&slot != &markerTrack) track->setLength(getLength());
     } else {
         slot = nullptr;
     }

@@ -1,22 +1,32 @@
 // `MTrackEvent`, the base of every track kind: an event that sits in a track list and owns the
 // data node that holds the track's own events.
 //
-// The track adds to the event its content node (counted; the track is the node's user for as
-// long as it holds it), a word of track flags, its height and delay, and its dirty range (the
-// track's loop range): the span of project seconds whose content changed since the last update
-// pass. Data nodes extend it when their events change (`acceptsDirtyRanges`, `extendDirtyRange`)
-// and clear it once the change has been delivered (`clearDirtyRange`); the update pass hands it
-// to the track's connection (`pushLoopRangeToTrack`). The connection to the engine, lanes,
-// folders and activation come with the track model; until then a track has no connection.
+// The track adds to the event its track connection (`MTrack`, through which it reaches the device
+// node or mixer channel it plays through; stored under "Track Device"), its content node and
+// optional lane node (both counted; the track is the nodes' owner event for as long as it holds
+// them), its track loop handler, its colour controller (made on demand), its height and delay, a
+// word of track flags and its loop range: the span of project seconds whose content changed since
+// the last update pass. Data nodes extend the range when their events change (`extendLoopRange`)
+// and clear it once the change has been delivered (`clearLoopRange`); the update pass hands it to
+// the connection (`pushLoopRangeToTrack`).
+//
+// The kinds of track register with the track-kind registry (mtrackkinds.h); `createTrack` asks
+// them in registration order for a track that stands for a key object.
 //
 // Main thread only, except that the update pass clears the range under the root's writer lock.
 #pragma once
 
 #include "sequencer/model/edit/mevent.h"
 
+class FAttributes;
 class FMessage;
+class MContext;
+class MTrack;
+class MTrackEventColorController;
+class MTrackKind;
 class TSignatureTrack;
 class TTempoTrack;
+class TrackLoopHandler;
 
 class MTrackEvent : public MEvent {
 public:
@@ -30,43 +40,67 @@ public:
         kPermanentLock = 0x4,
         // The track wants onRootChanged when its holding node or root is set.
         kWantsRootChanged = 0x8,
+        // The track loops its own material (see TrackLoopHandler).
         kTrackLoopOn = 0x10,
+        // The loop state kept while the loop handler is closed.
         kTrackLoopKept = 0x20,
         // isPlayable answers false (marker tracks).
         kNotPlayable = 0x40,
+        // Used by the folder kinds.
+        kFolderFlagA = 0x200,
+        kFolderFlagB = 0x400,
     };
 
     // A track stores its selection too.
     static constexpr uint16 kTrackStorableFlags = 0x7BFB;
     // The height a track without one shows, in pixels.
     static constexpr int32 kDefaultHeight = 35;
+    // The track loop counts as off while the transport runs in this mode.
+    static constexpr int32 kTransportModeWithoutTrackLoops = 1;
 
     // Messages a track handles.
     static constexpr const char8* kUpdateDone = "UpdateDone";
     static constexpr const char8* kWriteAccessInRecord = "WriteAccessInRecord";
+    // Posted to a track whose existing connection was restored from a template.
+    static constexpr const char8* kTemplateApplied = "TemplateApplied";
 
-    // No content node, height 0 (not set), flags 0, start, length and delay 0, empty loop range.
+    // No connection, no nodes, height 0 (not set), flags 0, start, length and delay 0, empty
+    // loop range, no colour controller; makes the track's loop handler.
     MTrackEvent();
-    // Keeps node (reference added; may be null) and becomes its user.
-    explicit MTrackEvent(MDataNode* node);
-    // Copies the event part and every member; the copy shares the content node with the source,
-    // holding its own reference, and is a user of it too.
+    // As above, then keeps node (reference added; may be null) as content node and becomes its
+    // owner event, and keeps track (reference added; may be null) as the track connection.
+    explicit MTrackEvent(MDataNode* node, MTrack* track = nullptr);
+    // Copies the event part and every member. The copy shares the connection, the content and
+    // lane nodes, the colour controller and the channel extension with the source, holding its
+    // own reference to each (and being an owner event of both nodes); it makes its own loop
+    // handler.
     MTrackEvent(const MTrackEvent& other);
     MTrackEvent& operator=(const MTrackEvent&) = delete;
-    // Stops being the node's user and releases it.
+    // Releases the connection; leaves and releases both nodes; cancels the messages still
+    // queued for the track; releases the loop handler, colour controller and channel extension.
     ~MTrackEvent() override;
 
     CmObject* clone() const override;
 
-    // The event part, then "Height" (an integer, only when neither 0 nor 35, and not while the
-    // copy mode omits heights) and "Delay" (a float, only when not 0).
+    // The event part; "Track Device" (the connection as an object the tree does not own, when
+    // there is one); "Height" (an integer, only when neither 0 nor 35, and not while the partial
+    // store omits heights); "Delay" (a float, only when not 0).
     bool storeAttributes(FAttributes& attributes) override;
-    // The event part (false when it fails), then "Height" (missing or 0 gives 35; not read while
-    // the copy mode omits heights) and "Delay" (0 when missing or not finite).
+    // The event part (false when it fails); then the connection: an existing one restores itself
+    // from a "Track Device" tree (and, from a template, "TemplateApplied" is posted to the
+    // track); without one the "Track Device" object is taken when it is an `MTrack` (anything
+    // else is released). False when the track still has no connection. Then "Height" (missing or
+    // 0 gives 35; not read while the partial store omits heights) and "Delay" (0 when missing or
+    // not finite); a muted track tells its connection.
     bool restoreAttributes(FAttributes& attributes) override;
     // After the event part: the track connection (an object reference), int32 height, double
-    // delay and a reserved object reference; class version 1 held connection, uint32 colour and
-    // int32 height. Load answers the archive status (false for another version).
+    // delay and a reserved object reference (class version 2); class version 1 held connection,
+    // uint32 colour and int32 height. 'LExp' carries the lanes' state while the event part is
+    // written; 'DrpC' and 'LExp' are removed afterwards. Load clears the remembered-mute and
+    // active-lane flags, replaces the connection (an object that is no `MTrack` is released and
+    // the load fails), tells the connection when muted, and enables the lanes of the lane node
+    // when 'Auto' (or else 'LExp') is above 0. Load answers the archive status (false for another
+    // version).
     bool save(CmArchive& archive) override;
     bool load(CmArchive& archive) override;
 
@@ -74,6 +108,11 @@ public:
     // "WriteAccessInRecord" (a part of the track is written while it records): recognised, and
     // handed to the track's event controller once there is one; 0 (not consumed) in this base.
     int32 handleMessage(FMessage* message) override;
+
+    // Mode 0: the track written into an in-memory archive and read back, with the copy-in-progress
+    // bit of the restore mode set meanwhile; the copy loses its transient attributes and carries
+    // 'Cpyd' = 1. Null when writing or reading fails. Other modes as the event.
+    MEvent* duplicate(int32 mode) override;
 
     void setStart(double start) override;
     double getStart() const override;
@@ -83,11 +122,14 @@ public:
     double getLength() const override;
     int32 getStackingKind() const override { return kStackByStart; }
 
-    // Leaves the current node (and releases it), keeps node and becomes its user. True.
+    // Sets or clears the active-lane mark (event flag 0x1000), then announces a change.
+    void setActive(bool on) override;
+
+    // Leaves the current node (and releases it), keeps node and becomes its owner event. True.
     bool setDataNode(MDataNode* node) override;
     MDataNode* getDataNode() const override { return dataNode; }
-    // With kWantsRootChanged, a first root calls onRootChanged(true, root); then the event part
-    // hands the root to the content node.
+    // With kWantsRootChanged, a first root calls onRootChanged(true, root); the connection takes
+    // the root as its owner; then the event part hands the root to the content node.
     void setRoot(MRoot* root) override;
     // With kWantsRootChanged and a root, onRootChanged(node != null, root) first.
     void setParentNode(MDataNode* node) override;
@@ -96,20 +138,59 @@ public:
     // A root-level track occurs once, like its root; others count as their holding node.
     uint32 getInstanceCount() const override;
     uint16 getStorableFlags() const override { return kTrackStorableFlags; }
+    // The lane node, when there is one, is the track's one extra node.
+    int32 countExtraNodes() const override { return laneNode ? 1 : 0; }
 
-    // Lock test: the permanent lock, a frozen track or an event edit lock.
+    // Lock test: the permanent lock, a frozen track or an event edit lock (flags 0x4048).
     virtual bool isLocked() const;
-    // Without a track connection: false (the 'frzn' state comes with activation).
-    virtual bool isFrozen() const;
-    // Lane tracks answer true (their dirty range lives on the track they belong to).
+
+    // The parent track's answer (false without a parent); audio tracks ask their preference.
+    virtual bool recordFollowsSelection() const;
+    virtual bool isRecordFollowSuppressed() const;
+    // False when node is the lane node already; otherwise leaves and releases the old one,
+    // keeps node (reference added) and becomes its owner event.
+    virtual bool setLaneNode(MDataNode* node);
+    virtual MDataNode* getLaneNode() const { return laneNode; }
+    // Lane tracks answer true (their loop range lives on the track they belong to).
     virtual bool isLaneTrack() const;
-    // Whether the track plays (track flag kNotPlayable clear); only a playable track accepts a
-    // dirty range.
-    virtual bool isPlayable() const;
-    // Hands the dirty range to the track's connection; nothing without one.
+    virtual bool isFolder() const;
+    // Walking outward from the holding node, the nearest folder track (outermost false) or the
+    // farthest one (true); null when there is none.
+    virtual MTrackEvent* getEnclosingFolder(bool outermost) const;
+    // The holding track's answer; false when the track is held by no track.
+    virtual bool expandEnclosingFolders();
+    // Mode 1 refuses a track whose content node holds events; a track that refuses removal or
+    // is frozen is refused in every mode.
+    virtual bool canRemove(int32 mode) const;
+    // The event removal test: the track can be edited (not recording) and is sizable.
+    virtual bool canRemoveTrack() const;
+    // Takes over the caller's reference to track as the connection (the old one is released).
+    virtual bool setTrack(MTrack* track);
+    virtual MTrack* getTrack() const { return connection; }
+    // With the transport's cycle on: moves the event's start back to the left locator (keeping
+    // its end) when it starts later. True.
+    virtual bool extendStartToLeftLocator(MEvent* event, MContext* context);
+    // With the cycle on: makes the event end at the right locator when it ends 1e-5 s or more
+    // away from it. True.
+    virtual bool fitEndToRightLocator(MEvent* event, MContext* context);
+    // With a connected device node, its frozen state; otherwise the 'frzn' attribute.
+    virtual bool isFrozen() const;
+    // The solo participant of the track: null in this base.
+    virtual FObject* getSoloClient() const;
+    // Hands the valid loop range (a lane's: its parent track's) to the connection; (0, 0) when
+    // there is none or the track does not play. Nothing without a connection.
     virtual void pushLoopRangeToTrack();
+    // Whether the track plays (track flag kNotPlayable clear); only a playable track keeps a
+    // loop range.
+    virtual bool isPlayable() const;
+    // The routing state of a connected mixer channel (connection kind 1), null otherwise. The
+    // caller gets a reference.
+    virtual FAttributes* getRoutingState() const;
+    // Hands attributes to the connected mixer channel; false without one.
+    virtual bool setRoutingState(FAttributes* attributes);
     // Hook for the kinds: called when the track joins (true) or leaves (false) a root.
     virtual void onRootChanged(bool attached, MRoot* root);
+
     // Whether the track lies outside the track list at the root's own level (the tempo and
     // signature tracks): its changes go to the root's content node. True when it is held by no
     // node and its root keeps it as tempo or signature track.
@@ -118,40 +199,89 @@ public:
     virtual TTempoTrack* getTempoMap();
     virtual TSignatureTrack* getSignatureMap();
 
-    // The dirty range is accepted while the track is playable.
-    bool acceptsDirtyRanges() const { return isPlayable(); }
-    // Grows the dirty range to cover [rangeStart, rangeEnd] seconds: an empty range (start > end)
-    // becomes the given one. A lane track passes it on to the track its lane belongs to (only
-    // when there is one, other than itself and playable). Nothing unless playable.
-    void extendDirtyRange(double rangeStart, double rangeEnd);
+    // Loop range. Grows the range to cover [rangeStart, rangeEnd] seconds: an empty range
+    // (start > end) becomes the given one. A lane track passes it on to the track its lane
+    // belongs to (only when there is one, other than itself and playable). Nothing unless
+    // playable.
+    void extendLoopRange(double rangeStart, double rangeEnd);
     // True with the range while it is valid (start < end) and the track is playable.
-    bool getDirtyRange(double& rangeStart, double& rangeEnd) const;
+    bool getLoopRange(double& rangeStart, double& rangeEnd) const;
     // Back to the empty range (0, -1); a lane track also clears that of its parent track.
-    void clearDirtyRange();
+    void clearLoopRange();
+    // The names the data nodes and the update pass use.
+    bool acceptsDirtyRanges() const { return isPlayable(); }
+    void extendDirtyRange(double rangeStart, double rangeEnd) { extendLoopRange(rangeStart, rangeEnd); }
+    bool getDirtyRange(double& rangeStart, double& rangeEnd) const {
+        return getLoopRange(rangeStart, rangeEnd);
+    }
+    void clearDirtyRange() { clearLoopRange(); }
+
     // The track whose lane node holds this track (holding node with the lane flag and a track as
-    // primary user), or null.
+    // first owner event), or null.
     MTrackEvent* getParentTrack() const;
+    // False when node is not of exactly the class of the holding node, or when the holding node
+    // is a lane node and node is another one.
+    bool canMoveToNode(MDataNode* node) const;
 
     int32 getTrackFlags() const { return trackFlags; }
     void setTrackFlags(int32 flags) { trackFlags = flags; }
+    void setTrackFlag(int32 mask, bool on) { trackFlags = on ? (trackFlags | mask) : (trackFlags & ~mask); }
     int32 getHeight() const { return height; }
     void setHeight(int32 pixels) { height = pixels; }
     double getDelay() const { return delay; }
     void setDelay(double seconds) { delay = seconds; }
-    // Without a connection, the track's own delay.
-    double getEffectiveDelay() const { return delay; }
+    // The connection's delay plus the track's own one.
+    double getEffectiveDelay() const;
+
+    // The 'InPl' attribute: in-place editing in the project window while above 0. The setter
+    // announces a change.
+    bool isInPlaceEditing() const;
+    void setInPlaceEditing(bool on);
+
+    // Track loop: track flag kTrackLoopOn; active unless the transport runs in the mode without
+    // track loops (without a transport the flag alone decides).
+    void setTrackLoopActive(bool on);
+    bool isTrackLoopActive() const;
+    TrackLoopHandler* getLoopHandler() const { return loopHandler; }
+
+    // The colour controller, made on first use.
+    MTrackEventColorController* ensureColorController();
+    MTrackEventColorController* getColorController() const { return colorController; }
+
+    // The optional object whose interface the mixer channel receives on activation; null in the
+    // model. The track takes over the caller's reference.
+    void setChannelExtension(FObject* extension);
+    FObject* getChannelExtension() const { return channelExtension; }
+
+    // New tracks count in seconds: track receives the seconds domain. Nothing when either is null.
+    static void setDefaultTimeDomain(MTrackEvent* track, MRoot* root);
+
+    // Track-kind registry (mtrackkinds.h). The registry takes over kind; order of registration is
+    // the order of search.
+    static void registerTrackKind(MTrackKind* kind);
+    // Whether some registered kind accepts key.
+    static bool canCreateTrack(FObject* key, MRoot* root);
+    // The track the first accepting kind makes for root (the caller's reference), or null.
+    static MTrackEvent* createTrack(FObject* key, MRoot* root);
 
 private:
-    // The track that keeps the dirty range of this one (itself unless a lane track), or null
-    // when the walk breaks off.
+    // The track that keeps the loop range of this one (itself unless a lane track), or null when
+    // the walk breaks off.
     MTrackEvent* findRangeTarget() const;
+    // The other track whose lane this is (the content node's first owner event), or null.
+    MTrackEvent* laneOwner() const;
 
-    MDataNode* dataNode = nullptr;
     int32 height = 0;
+    MTrack* connection = nullptr;
+    MDataNode* dataNode = nullptr;
+    MDataNode* laneNode = nullptr;
+    TrackLoopHandler* loopHandler = nullptr;
     int32 trackFlags = 0;
     double start = 0.0;
     double length = 0.0;
     double delay = 0.0;
     double loopStart = 0.0;
     double loopEnd = -1.0;
+    MTrackEventColorController* colorController = nullptr;
+    FObject* channelExtension = nullptr;
 };

@@ -458,8 +458,8 @@ bool roundTrip(MDataNode& source, MDataNode& target) {
 
 // Sets the in-memory clone flag for one scope.
 struct InMemoryClone {
-    explicit InMemoryClone(bool on) { CopyModeFlags::inMemoryClone = on; }
-    ~InMemoryClone() { CopyModeFlags::inMemoryClone = false; }
+    explicit InMemoryClone(bool on) { CopyModeFlags::restoreMode = on ? CopyModeFlags::kCopy : 0; }
+    ~InMemoryClone() { CopyModeFlags::restoreMode = 0; }
 };
 
 TEST(MDataNodeTest, binaryFormKeepsNameAndLinearDomainInBothForms) {

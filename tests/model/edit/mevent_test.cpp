@@ -727,11 +727,11 @@ TEST(MEventStoreTest, binaryFormRefusesTimesThatAreNotFinite) {
 struct CopyModes {
     CopyModes(int32 store, int32 options) {
         CopyModeFlags::storeMode = store;
-        CopyModeFlags::options = options;
+        CopyModeFlags::restoreMode = options;
     }
     ~CopyModes() {
         CopyModeFlags::storeMode = 0;
-        CopyModeFlags::options = 0;
+        CopyModeFlags::restoreMode = 0;
     }
 };
 
@@ -750,7 +750,7 @@ TEST(MEventStoreTest, copyModesLimitWhatIsStoredAndRestored) {
     } cases[] = {
         {"normal", 0, 0, true, true},
         {"attributes only", CopyModeFlags::kAttributesOnly, 0, false, true},
-        {"deep copy", 0, CopyModeFlags::kDeepCopy, true, false},
+        {"deep copy", 0, CopyModeFlags::kCopy, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,9 +93,9 @@ TEST(MEventAttributesTest, hiddenIsNeverStoredAndExcludedStaysOutOfTheDeepCopy) 
     EXPECT_TRUE(back->isListExcluded());
     back->release();
 
-    CopyModeFlags::options = CopyModeFlags::kDeepCopy;
+    CopyModeFlags::restoreMode = CopyModeFlags::kCopy;
     const std::string deep = archived(*event.event);
-    CopyModeFlags::options = 0;
+    CopyModeFlags::restoreMode = 0;
     back = readArchived(deep);
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isListExcluded());

@@ -52,6 +52,13 @@ public:
     int32 getStackingKind() const override { return kStackByVertical; }
 };
 
+// An event that gives no copy.
+class UncopyableEvent : public AttributeTestEvent {
+public:
+    FOBJECT_TYPE(UncopyableEvent, AttributeTestEvent)
+    CmObject* clone() const override { return nullptr; }
+};
+
 // Rejects every event.
 class RejectAll : public MEventFilter {
 public:
@@ -220,6 +227,45 @@ TEST_F(PartTest, glueJoinsTwoOverlappingPartsWithTrimming) {
     joined->release();
 }
 
+// The pieces of a split and a joined part replace the parts they come from: an event that
+// cannot be copied into them makes the whole operation fail, with every part as it was.
+TEST_F(PartTest, anEventThatCannotBeCopiedMakesSplitAndGlueFail) {
+    struct Case {
+        const char* where;
+        bool glue;
+        bool inLater; // glue: the event lies in the later part
+        double localStart;
+    };
+    const Case cases[] = {{"split, left piece", false, false, 1.0},
+                          {"split, right piece", false, false, 7.0},
+                          {"glue, earlier part", true, false, 1.0},
+                          {"glue, later part", true, true, 5.0}};
+    for (const Case& c : cases) {
+        SplitTestPart* a = addPart(0.0, 10.0, {{2.0, 1.0}});
+        SplitTestPart* b = addPart(8.0, 12.0, {{6.0, 1.0}});
+        auto* stuck = new UncopyableEvent;
+        stuck->start = c.localStart;
+        stuck->length = 1.0;
+        ASSERT_TRUE((c.inLater ? b : a)->getContentNode()->addEvent(stuck)) << c.where;
+        if (c.glue) {
+            EXPECT_EQ(b->glue(trackContext, a), nullptr) << c.where;
+            EXPECT_EQ(a->glue(trackContext, b), nullptr) << c.where;
+        } else {
+            MEvent* left = track;
+            MEvent* right = track;
+            EXPECT_FALSE(a->split(trackContext, 5.0, &left, &right)) << c.where;
+            EXPECT_EQ(left, nullptr) << c.where;
+            EXPECT_EQ(right, nullptr) << c.where;
+        }
+        EXPECT_EQ(a->getContentNode()->getEventCount(), c.inLater ? 1 : 2) << c.where;
+        EXPECT_EQ(b->getContentNode()->getEventCount(), c.inLater ? 2 : 1) << c.where;
+        trackNode->removeEvent(a);
+        trackNode->removeEvent(b);
+        a->release();
+        b->release();
+    }
+}
+
 TEST_F(PartTest, glueRefusesOtherClassesAndPartsWithoutContent) {
     SplitTestPart* a = addPart(0.0, 10.0, {{1.0, 2.0}});
     PlainPart* other = addPart<PlainPart>(10.0, 10.0, {{1.0, 2.0}});
@@ -244,6 +290,20 @@ TEST_F(PartTest, aCopySharesTheNodeAndCountsAsAnotherInstance) {
     trackNode->removeEvent(copy);
     copy->release();
     EXPECT_EQ(node->countInstances(), before);
+}
+
+// A part is registered without a creator (it is abstract) and answers as a part with content
+// that can be edited; its node class makes nodes.
+TEST(PartAttributes, registrationAndPartQueries) {
+    EXPECT_EQ(MPartEvent::metaClass.createInstance(), nullptr);
+    EXPECT_EQ(MPartEvent::metaClass.getParent(), &MEvent::metaClass);
+    FUnknown* made = MPartNode::metaClass.createInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(castToCmObject(made)->isTypeOf("MPartNode", false));
+    made->release();
+    SplitTestPart part;
+    EXPECT_TRUE(part.isPart());
+    EXPECT_TRUE(part.hasEditableContent());
 }
 
 TEST(PartAttributes, verticalIsStoredOnlyWhenSet) {
@@ -289,6 +349,10 @@ TEST(PartAttributes, binaryFormCarriesTheVerticalPosition) {
         EXPECT_EQ(back->findAttribute(MPartEvent::kVerticalKey), nullptr);
         object->release();
     }
+    // An archive without a stream gives nothing to read: the load fails.
+    SplitTestPart part;
+    CmBinaryArchive empty(nullptr, false);
+    EXPECT_FALSE(part.load(empty));
 }
 
 // A thread that reads a node of the project through a read accessor may add events to another

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,6 +185,18 @@ TEST_F(SizeCommands, nothingToChangeIsVoidAndFailuresChangeNothing) {
         {"a node without a write accessor fails",
          [](SizeCommands& f) { return new MLengthCommand(f.event, &f.closed, 6.0); }, false, kActionFailed},
         {"an empty instance refuses to run", [](SizeCommands&) { return new MSizeCommand; }, false,
+         kActionFailed},
+        {"a length that is not a number fails",
+         [](SizeCommands& f) { return new MLengthCommand(f.event, f.node, std::nan("")); }, false,
+         kActionFailed},
+        {"an infinite start fails",
+         [](SizeCommands& f) { return new MSizeCommand(f.event, f.node, HUGE_VAL, 4.0, 1.0); }, false,
+         kActionFailed},
+        {"an offset that is not a number fails",
+         [](SizeCommands& f) { return new MOffsetCommand(f.event, f.node, std::nan("")); }, false,
+         kActionFailed},
+        {"an infinite extra length fails",
+         [](SizeCommands& f) { return new MSizeCommand(f.event, f.node, 10.0, 4.0, 1.0, HUGE_VAL); }, false,
          kActionFailed},
     };
     for (const Case& c : cases) {

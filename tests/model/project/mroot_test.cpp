@@ -1,22 +1,37 @@
 // The project root: its update pass over a small project (which nodes and users it reaches,
 // which flags climb, who hears the change), the suspended and loading states, forgetting a node,
-// the tempo and signature slots and the length cap.
+// the tempo and signature slots and the length cap; the event-ID table and the stored forms.
+#include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/frootarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/mgroupevent.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/mtempotrackevent.h"
 #include "tests/support/nodeuserevent.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -409,19 +424,26 @@ TEST(MRootTest, tempoAndSignatureTracksAreBoundAndAnswerTheirMaps) {
     tempo->release();
     EXPECT_EQ(tree.getObject("Signature Track"), signature);
     signature->release();
+    // Tracks of other classes count as missing: the restored root makes its own.
     auto* copy = new MRoot;
     ASSERT_TRUE(copy->restoreAttributes(tree));
-    EXPECT_EQ(copy->getTempoTrackEvent(), tempo);
-    EXPECT_EQ(copy->getSignatureTrackEvent(), signature);
+    for (MTrackEvent* made : {copy->getTempoTrackEvent(), copy->getSignatureTrackEvent()}) {
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, tempo);
+        EXPECT_NE(made, signature);
+    }
+    EXPECT_TRUE(copy->getTempoTrackEvent()->isTypeOf("MTempoTrackEvent"));
+    EXPECT_TRUE(copy->getSignatureTrackEvent()->isTypeOf("MSignatureTrackEvent"));
     copy->release();
 
+    // A tempo track stored as the signature track is not taken as one.
+    auto* realTempo = new MTempoTrackEvent(100.0f);
     FAttributes swapped;
-    swapped.setObject("Tempo Track", signature, false);
-    swapped.setObject("Signature Track", tempo, false);
+    swapped.setObject("Signature Track", realTempo, true);
     auto* refused = new MRoot;
     ASSERT_TRUE(refused->restoreAttributes(swapped));
-    EXPECT_EQ(refused->getTempoTrackEvent(), nullptr);
-    EXPECT_EQ(refused->getSignatureTrackEvent(), nullptr);
+    EXPECT_NE(refused->getSignatureTrackEvent(), realTempo);
+    EXPECT_TRUE(refused->getSignatureTrackEvent()->isTypeOf("MSignatureTrackEvent"));
     refused->release();
 
     // Replacing a track unbinds the old one.
@@ -478,3 +500,308 @@ TEST(MRootTest, isFoundByBothClassNames) {
 }
 
 } // namespace
+
+// The project root as a whole: its event IDs and its stored forms.
+namespace {
+
+// A project of two tracks in a track list, a working directory, fades on, and event IDs of which
+// the last lies far above what 16 bits hold.
+MRoot* newProject() {
+    auto* root = new MRoot(nullptr);
+    root->setLength(90.0);
+    auto* directory = new FNPath(u"/projects/demo", FPath::kFolder);
+    root->setWorkingDirectory(directory);
+    directory->release();
+    auto* fades = new MAutoFadeSetting;
+    fades->enabled = true;
+    root->setAutoFadeSettings(fades);
+    fades->release();
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    // The list takes over the references; the second track holds a nested list of one track.
+    EXPECT_TRUE(list->addEvent(new MTrackEvent));
+    auto* folder = new MTrackEvent;
+    auto* inner = new MTrackList(u"Inner");
+    folder->setDataNode(inner);
+    inner->release();
+    EXPECT_TRUE(list->addEvent(folder));
+    EXPECT_TRUE(inner->addEvent(new MTrackEvent));
+    TArray<MEvent*> tracks;
+    MGroupEvent::collectTracks(list, tracks, false);
+    EXPECT_EQ(tracks.total(), 2);
+    EXPECT_EQ(root->registerEventID(tracks.at(0)), 1);
+    EXPECT_TRUE(root->appendEventID(40001, tracks.at(1)));
+    return root;
+}
+
+std::string saveProject(MRoot* root) {
+    FMemoryStream stream;
+    stream.setByteOrder(1);
+    FRootArchive archive(&stream);
+    archive.addRoot("Arrangement1", root);
+    EXPECT_TRUE(archive.save(FRootArchive::kProjectType));
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+MRoot* loadProject(const std::string& bytes) {
+    FMemoryStream stream;
+    stream.setByteOrder(1);
+    if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
+    stream.rewind();
+    FRootArchive archive(&stream);
+    if (!archive.open(FRootArchive::kProjectType)) return nullptr;
+    return static_cast<MRoot*>(archive.getRoot("Arrangement1", nullptr, "MRoot"));
+}
+
+// The IDs with the index of their event among the root's top-level tracks (-1 for others).
+std::vector<std::pair<int32, int32>> idsByTrack(MRoot* root) {
+    TArray<MEvent*> tracks;
+    MGroupEvent::collectTracks(root->getDataNode(), tracks, false);
+    std::vector<std::pair<int32, int32>> result;
+    for (const MRoot::EventID& entry : root->getEventIDs()) {
+        int32 index = -1;
+        for (int32 i = 0; i < tracks.total(); ++i)
+            if (tracks.at(i) == entry.event) index = i;
+        result.emplace_back(entry.id, index);
+    }
+    return result;
+}
+
+std::string fixture(const char* name) {
+    std::ifstream file(std::string(MARRICK_SOURCE_DIR "/tests/model/project/fixtures/") + name,
+                       std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+TEST(MRootEventIDTest, idsAscendOnlyGrowAndNeverLeadToADestroyedEvent) {
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    MEvent* tracks[3];
+    for (MEvent*& track : tracks) {
+        track = new MTrackEvent;
+        ASSERT_TRUE(list->addEvent(track));
+    }
+    EXPECT_EQ(root->registerEventID(nullptr), 0);
+    EXPECT_EQ(root->registerEventID(tracks[0]), 1);
+    EXPECT_EQ(root->registerEventID(tracks[1]), 2);
+    EXPECT_EQ(root->registerEventID(tracks[0]), 1);
+    EXPECT_EQ(root->registerEventID(tracks[2]), 3);
+    // Entries out of order or naming an event twice are refused.
+    EXPECT_FALSE(root->appendEventID(2, tracks[2]));
+    EXPECT_FALSE(root->appendEventID(9, tracks[1]));
+
+    // The last track leaves the project and loses every other reference: the table still hands
+    // out a live event (AddressSanitizer would see a freed one), onlyIfPresent none at all.
+    ASSERT_TRUE(list->removeEvent(tracks[2]));
+    tracks[2]->release();
+    MEvent* gone = root->getEventByID(3, false);
+    ASSERT_EQ(gone, tracks[2]);
+    EXPECT_FALSE(gone->isSelected());
+    EXPECT_EQ(root->getEventByID(3, true), nullptr);
+    EXPECT_EQ(root->getEventByID(2, true), tracks[1]);
+    EXPECT_EQ(root->getEventByID(7, false), nullptr);
+
+    // A purge drops it; the next ID follows the last remaining entry.
+    root->purgeEventIDs();
+    EXPECT_EQ(root->getEventByID(3, false), nullptr);
+    auto* late = new MTrackEvent;
+    ASSERT_TRUE(list->addEvent(late));
+    EXPECT_EQ(root->registerEventID(late), 3);
+    root->release();
+}
+
+TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirParts) {
+    auto* root = new MRoot(nullptr);
+    EXPECT_NE(root->getPool(), nullptr);
+    ASSERT_NE(root->getTempoTrack(), nullptr);
+    EXPECT_NE(root->getSignatureTrack(), nullptr);
+    root->setLength(3000000.0);
+    EXPECT_EQ(root->getLength(), MRoot::kMaxLength);
+
+    // A tree of the event part alone restores with defaults and unmodified.
+    auto* bare = new MRoot;
+    bare->setModified();
+    FAttributes eventOnly;
+    eventOnly.setFloat("Length", 10.0);
+    EXPECT_TRUE(bare->restoreAttributes(eventOnly));
+    EXPECT_FALSE(bare->isModified());
+    EXPECT_NE(bare->getPool(), nullptr);
+    EXPECT_NE(bare->getTempoTrack(), nullptr);
+    EXPECT_NE(bare->getSignatureTrack(), nullptr);
+    EXPECT_EQ(bare->getPool()->getRoot(), bare);
+    bare->release();
+
+    auto* folder = new FNPath(u"/projects/demo", FPath::kFolder);
+    root->setWorkingDirectory(folder);
+    folder->release();
+    root->registerEventID(root->getTempoTrackEvent());
+    struct Case {
+        const char* name;
+        int32 partial;
+        bool files, ids;
+    } cases[] = {
+        {"everything", 0, true, true},
+        {"no project files", CopyModeFlags::kOmitProjectFiles, false, true},
+        {"no event IDs", CopyModeFlags::kOmitEventIDs, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyModeScope scope(CopyModeFlags::partialStore, c.partial);
+        FAttributes tree;
+        EXPECT_TRUE(root->storeAttributes(tree));
+        EXPECT_EQ(tree.contains("Working Directory"), c.files);
+        EXPECT_EQ(tree.contains("Pool"), c.files);
+        EXPECT_EQ(tree.contains("Event IDs"), c.ids);
+        EXPECT_TRUE(tree.contains("Tempo Track"));
+    }
+    EXPECT_EQ(CopyModeFlags::partialStore, 0);
+    root->release();
+}
+
+TEST(MRootStoreTest, aProjectRoundTripsThroughTheContainerFileWithWideEventIDs) {
+    MRoot* root = newProject();
+    const std::string first = saveProject(root);
+    ASSERT_EQ(first.substr(0, 4), "RIFF");
+    EXPECT_EQ(first.substr(8, 4), "MRCK");
+    EXPECT_NE(first.find("ROOT"), std::string::npos);
+    EXPECT_NE(first.find("ARCH"), std::string::npos);
+
+    MRoot* back = loadProject(first);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}}));
+    EXPECT_EQ(back->getLength(), 90.0);
+    ASSERT_NE(back->getWorkingDirectory(), nullptr);
+    EXPECT_EQ(back->getPool()->getRoot(), back);
+    EXPECT_EQ(back->getTempoTrackEvent()->getRoot(), back);
+    EXPECT_FALSE(back->isModified());
+    // The next ID goes on from the wide one.
+    auto* late = new MTrackEvent;
+    ASSERT_TRUE(back->getDataNode()->addEvent(late));
+    EXPECT_EQ(back->registerEventID(late), 40002);
+    ASSERT_TRUE(back->getDataNode()->removeEvent(late));
+    late->release();
+    back->purgeEventIDs();
+    // Save, load, save: the same bytes.
+    EXPECT_TRUE(saveProject(back) == first);
+    back->release();
+    root->release();
+}
+
+// The root's own members come back through XML; the tracks and the events the IDs name depend
+// on the track list's and the XML reader's handling of nested definitions.
+TEST(MRootStoreTest, theRootsMembersRoundTripThroughXml) {
+    MRoot* root = newProject();
+    FMemoryStream stream;
+    {
+        FXmlRootArchive writer(&stream, 1);
+        writer.addRootReference("Arrangement1", root);
+        ASSERT_TRUE(writer.write("Project"));
+    }
+    const std::string xml(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    EXPECT_NE(xml.find("Event IDs"), std::string::npos);
+    // Well-formed for xmllint as well; the events of the IDs are references to the tracks.
+    EXPECT_NE(xml.find("<obj name=\"Event\" ID="), std::string::npos);
+    stream.rewind();
+    FXmlRootArchive reader(&stream, 0);
+    ASSERT_TRUE(reader.read("Project"));
+    auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getLength(), 90.0);
+    ASSERT_NE(back->getAutoFadeSettings(), nullptr);
+    EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
+    EXPECT_NE(back->getWorkingDirectory(), nullptr);
+    back->release();
+    root->release();
+}
+
+TEST(MRootStoreTest, olderVersionsLoadAsWritten) {
+    struct Case {
+        const char* file;
+        std::vector<std::pair<int32, int32>> ids;
+    } cases[] = {
+        {"root-v2.mrck", {}},
+        {"root-v5.mrck", {{1, 0}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = fixture(c.file);
+        ASSERT_FALSE(bytes.empty());
+        MRoot* back = loadProject(bytes);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(idsByTrack(back), c.ids);
+        ASSERT_NE(back->getAutoFadeSettings(), nullptr);
+        EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
+        EXPECT_NE(back->getTempoTrack(), nullptr);
+        back->release();
+    }
+}
+
+TEST(MRootStoreTest, truncatedAndForgedArchivesFailCleanly) {
+    MRoot* root = newProject();
+    const std::string good = saveProject(root);
+    root->release();
+    // Cut anywhere inside the root's data.
+    for (size_t cut : {good.size() - 1, good.size() - 6, good.size() / 2, size_t(40)}) {
+        SCOPED_TRACE(cut);
+        MRoot* back = loadProject(good.substr(0, cut));
+        if (back) back->release();
+        EXPECT_EQ(back, nullptr);
+    }
+    // The ID count (the int32 before the two entries at the end) raised beyond the stream.
+    std::string forged = good;
+    const size_t countAt = forged.rfind(std::string("\0\0\0\x02", 4));
+    ASSERT_NE(countAt, std::string::npos);
+    forged[countAt] = '\x7F';
+    EXPECT_EQ(loadProject(forged), nullptr);
+}
+
+// Writes the current form of the project above as root-v6.mrck into the fixtures folder, the
+// input from which make_old_roots.py makes the older versions. Run by hand when the layout of a
+// part inside the root changes.
+TEST(MRootStoreTest, DISABLED_writeCurrentFixture) {
+    MRoot* root = newProject();
+    const std::string bytes = saveProject(root);
+    root->release();
+    std::ofstream(std::string(MARRICK_SOURCE_DIR "/tests/model/project/fixtures/root-v6.mrck"),
+                  std::ios::binary)
+        << bytes;
+}
+
+TEST(MRootTest, replacingTheMarkerTrackMarksBothNodesWhileTheOldTrackIsStillHeld) {
+    UpdateHandler::instance(true);
+    auto* root = new MRoot;
+    // Changed nodes wait in the queue with their flags.
+    root->setUpdatesSuspended(false);
+    auto* oldNode = new MDataNode(u"Old markers");
+    auto* newNode = new MDataNode(u"New markers");
+    // Kept to look at after the tracks are gone.
+    oldNode->addRef();
+    newNode->addRef();
+    auto* oldTrack = new MTrackEvent;
+    oldTrack->setDataNode(oldNode);
+    oldNode->release();
+    auto* newTrack = new MTrackEvent;
+    newTrack->setDataNode(newNode);
+    newNode->release();
+    root->setMarkerTrack(oldTrack);
+    // The root holds the old track's only reference.
+    oldTrack->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    oldNode->clearDirty(~0u);
+    root->setMarkerTrack(newTrack);
+    EXPECT_EQ(root->getMarkerTrack(), newTrack);
+    EXPECT_NE(oldNode->getUpdateFlags() & 1024u, 0u);
+    EXPECT_EQ(newTrack->getRoot(), root);
+    root->setMarkerTrack(nullptr);
+    EXPECT_EQ(root->getMarkerTrack(), newTrack);
+    newTrack->release();
+    root->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    oldNode->release();
+    newNode->release();
+}

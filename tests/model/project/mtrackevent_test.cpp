@@ -1,14 +1,23 @@
-// Track events: the dirty range (and a lane's, which lives on its parent track), the lock test,
-// the root hook, and the stored forms with crafted inputs.
+// Track events: the loop range (and a lane's, which lives on the track whose content it shows)
+// and its way to the connection, the lock and removal tests, the root hook, copies, the stored
+// forms with crafted inputs, the track-kind registry and marker tracks.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackkinds.h"
+#include "sequencer/model/project/mtrackloophandler.h"
+#include "sequencer/model/time/ttimedomain.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +47,66 @@ public:
 };
 CMOBJECT_REGISTER(LaterVersionTrack, MTrackEvent, 3)
 
+// Writes a data node where the connection belongs, as a forged file would.
+class ForgedConnectionTrack : public MTrackEvent {
+public:
+    CMOBJECT_CLASS(ForgedConnectionTrack, MTrackEvent)
+
+    bool save(CmArchive& archive) override {
+        FStream* stream = archive.getStream();
+        MDataNode impostor(u"Impostor");
+        impostor.addRef();
+        return MEvent::save(archive) && archive.writeObject(&impostor) && stream->writeInt32(50) &&
+               stream->writeDouble(0.0) && archive.writeObject(nullptr);
+    }
+};
+CMOBJECT_REGISTER(ForgedConnectionTrack, MTrackEvent, 2)
+
+// A track made with a lane node, as the lane model will make them.
+class LanedTrack : public MTrackEvent {
+public:
+    CMOBJECT_CLASS(LanedTrack, MTrackEvent)
+    LanedTrack() {
+        auto* lanes = new MDataNode(u"Lanes");
+        setLaneNode(lanes);
+        lanes->release();
+    }
+};
+CMOBJECT_REGISTER(LanedTrack, MTrackEvent, 2)
+
 namespace {
 
-constexpr int32 kColr = 'C' | 'o' << 8 | 'l' << 16 | 'r' << 24;
-constexpr int32 kLExp = 'L' | 'E' << 8 | 'x' << 16 | 'p' << 24;
-constexpr int32 kAuto = 'A' | 'u' << 8 | 't' << 16 | 'o' << 24;
+constexpr int32 kLExp = eventAttributeId("LExp");
+constexpr int32 kAuto = eventAttributeId("Auto");
+constexpr int32 kFttp = eventAttributeId("fttp");
+constexpr int32 kInPl = eventAttributeId("InPl");
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The node flag of a lane node whose lanes are on.
+constexpr uint32 kLanesOn = 0x800;
 
-// A lane: its dirty range lives on the track whose lane node holds it.
+// A connection that records what the track hands it.
+class RecordingConnection : public MTrack {
+public:
+    void setLoopRange(double from, double to) override { ranges.push_back({from, to}); }
+    bool setMuted(bool muted) override {
+        mutes.push_back(muted);
+        return MTrack::setMuted(muted);
+    }
+    std::vector<std::pair<double, double>> ranges;
+    std::vector<bool> mutes;
+};
+
+// A lane: it shows the content of the track whose data node it is built on.
 class LaneTrack : public MTrackEvent {
 public:
+    using MTrackEvent::MTrackEvent;
     bool isLaneTrack() const override { return true; }
+};
+
+class FolderTrack : public MTrackEvent {
+public:
+    using MTrackEvent::MTrackEvent;
+    bool isFolder() const override { return true; }
 };
 
 // Counts the root hook's calls.
@@ -70,109 +128,159 @@ struct Held {
     std::vector<CmObject*> objects;
 };
 
+// Leaves the process-wide copy words as they were.
+struct CopyWordsReset {
+    ~CopyWordsReset() {
+        CopyModeFlags::partialStore = 0;
+        CopyModeFlags::restoreMode = 0;
+    }
+};
+
 std::string rangeOf(const MTrackEvent& track) {
     double from = 0.0, to = 0.0;
-    if (!track.getDirtyRange(from, to)) return "none";
+    if (!track.getLoopRange(from, to)) return "none";
     return std::to_string(from) + ".." + std::to_string(to);
 }
 
-TEST(MTrackEventTest, dirtyRangeGrowsFromEmptyAndClears) {
+TEST(MTrackEventTest, loopRangeGrowsFromEmptyClearsAndReachesTheConnection) {
     struct Case {
         const char* name;
         std::vector<std::pair<double, double>> extensions;
         int32 trackFlags;
         const char* expected;
+        std::pair<double, double> pushed;
     } cases[] = {
-        {"empty", {}, 0, "none"},
-        {"first extension", {{5, 7}}, 0, "5.000000..7.000000"},
-        {"grows both ways", {{5, 7}, {6, 9}, {2, 3}}, 0, "2.000000..9.000000"},
-        {"a point is kept but is not valid", {{4, 4}}, 0, "none"},
-        {"a point then grows", {{4, 4}, {4, 6}}, 0, "4.000000..6.000000"},
-        {"whole track", {{0, MDataNode::kTimelineEnd}}, 0, "0.000000..2592000.000000"},
-        {"not playable", {{5, 7}}, MTrackEvent::kNotPlayable, "none"},
+        {"empty", {}, 0, "none", {0, 0}},
+        {"first extension", {{5, 7}}, 0, "5.000000..7.000000", {5, 7}},
+        {"grows both ways", {{5, 7}, {6, 9}, {2, 3}}, 0, "2.000000..9.000000", {2, 9}},
+        {"a point is kept but is not valid", {{4, 4}}, 0, "none", {0, 0}},
+        {"a point then grows", {{4, 4}, {4, 6}}, 0, "4.000000..6.000000", {4, 6}},
+        {"whole track",
+         {{0, MDataNode::kTimelineEnd}},
+         0,
+         "0.000000..2592000.000000",
+         {0, MDataNode::kTimelineEnd}},
+        {"not playable", {{5, 7}}, MTrackEvent::kNotPlayable, "none", {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Held held;
-        auto* track = held(new MTrackEvent);
+        auto* connection = held(new RecordingConnection);
+        connection->addRef();
+        auto* track = held(new MTrackEvent(nullptr, connection));
+        connection->release();
         track->setTrackFlags(c.trackFlags);
-        EXPECT_EQ(track->acceptsDirtyRanges(), !(c.trackFlags & MTrackEvent::kNotPlayable));
-        for (auto [from, to] : c.extensions) track->extendDirtyRange(from, to);
+        EXPECT_EQ(track->isPlayable(), !(c.trackFlags & MTrackEvent::kNotPlayable));
+        for (auto [from, to] : c.extensions) track->extendLoopRange(from, to);
         EXPECT_EQ(rangeOf(*track), c.expected);
-        track->clearDirtyRange();
+        track->pushLoopRangeToTrack();
+        ASSERT_EQ(connection->ranges.size(), 1u);
+        EXPECT_EQ(connection->ranges[0], c.pushed);
+        track->clearLoopRange();
         EXPECT_EQ(rangeOf(*track), "none");
         // Cleared means empty again: the next extension starts afresh.
-        track->extendDirtyRange(8, 10);
+        track->extendLoopRange(8, 10);
         EXPECT_EQ(rangeOf(*track), c.trackFlags ? "none" : "8.000000..10.000000");
     }
+    // Without a connection nothing is pushed and nothing breaks.
+    Held held;
+    held(new MTrackEvent)->pushLoopRangeToTrack();
 }
 
-TEST(MTrackEventTest, aLaneKeepsItsRangeOnItsParentTrackOnlyWhenThereIsOne) {
+TEST(MTrackEventTest, aLaneKeepsItsRangeOnTheTrackWhoseContentItShows) {
     struct Case {
         const char* name;
-        bool laneFlag;    // the holding node is a lane node
-        bool parentTrack; // the lane node's primary user is a track
-        bool parentPlays;
-        bool reachesParent;
+        bool ownerTrack; // another track holds the content node first
+        bool ownerPlays;
+        bool reachesOwner;
     } cases[] = {
-        {"in the parent's lanes", true, true, true, true},
-        {"parent does not play", true, true, false, false},
-        {"lane node without a track", true, false, false, false},
-        {"held by a plain node", false, true, true, false},
+        {"on the parent's content", true, true, true},
+        {"parent does not play", true, false, false},
+        {"the lane is the node's first owner", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Held held;
-        auto* laneNode = held(new MDataNode(u"Lanes"));
-        laneNode->setNodeFlags(MDataNode::NodeLane, c.laneFlag);
-        MTrackEvent* parent = nullptr;
-        if (c.parentTrack) {
-            parent = held(new MTrackEvent(laneNode));
-            if (!c.parentPlays) parent->setTrackFlags(MTrackEvent::kNotPlayable);
+        auto* content = held(new MDataNode(u"Content"));
+        MTrackEvent* owner = nullptr;
+        if (c.ownerTrack) {
+            owner = held(new MTrackEvent(content));
+            if (!c.ownerPlays) owner->setTrackFlags(MTrackEvent::kNotPlayable);
         }
-        auto* lane = held(new LaneTrack);
-        lane->setParentNode(laneNode);
-        EXPECT_EQ(lane->getParentTrack(), c.laneFlag ? parent : nullptr);
+        auto* connection = held(new RecordingConnection);
+        connection->addRef();
+        auto* lane = held(new LaneTrack(content, connection));
+        connection->release();
 
-        lane->extendDirtyRange(1, 2);
-        lane->extendDirtyRange(3, 4);
-        EXPECT_EQ(rangeOf(*lane), c.reachesParent ? "1.000000..4.000000" : "none");
-        if (parent && c.parentPlays) {
-            EXPECT_EQ(rangeOf(*parent), c.reachesParent ? "1.000000..4.000000" : "none");
+        lane->extendLoopRange(1, 2);
+        lane->extendLoopRange(3, 4);
+        EXPECT_EQ(rangeOf(*lane), c.reachesOwner ? "1.000000..4.000000" : "none");
+        if (owner && c.ownerPlays) {
+            EXPECT_EQ(rangeOf(*owner), "1.000000..4.000000");
         }
-        lane->clearDirtyRange();
-        if (parent && c.parentPlays) {
-            EXPECT_EQ(rangeOf(*parent), "none");
+        // The lane plays through its own connection with its owner's range.
+        lane->pushLoopRangeToTrack();
+        ASSERT_EQ(connection->ranges.size(), 1u);
+        EXPECT_EQ(connection->ranges[0],
+                  c.reachesOwner ? std::make_pair(1.0, 4.0) : std::make_pair(0.0, 0.0));
+        lane->clearLoopRange();
+        if (owner && c.ownerPlays) {
+            EXPECT_EQ(rangeOf(*owner), "none");
         }
-        lane->setParentNode(nullptr);
     }
+    // Without a data node a lane keeps no range.
+    Held held;
+    auto* lane = held(new LaneTrack);
+    lane->extendLoopRange(1, 2);
+    EXPECT_EQ(rangeOf(*lane), "none");
 }
 
-TEST(MTrackEventTest, lockTestCoversPermanentAndEditLocks) {
+TEST(MTrackEventTest, lockAndRemovalTests) {
     struct Case {
         const char* name;
         int32 trackFlags;
         uint32 eventFlags;
+        bool frozen;      // 'frzn' = 1
+        bool holdsEvents; // the content node holds an event
         bool locked;
+        bool removable0; // canRemove(0)
+        bool removable1; // canRemove(1)
+        bool removableTrack;
     } cases[] = {
-        {"open", 0, 0, false},
-        {"permanent", MTrackEvent::kPermanentLock, 0, true},
-        {"position lock", 0, MEvent::kPositionLock, true},
-        {"size lock", 0, MEvent::kSizeLock, true},
-        {"full lock", 0, MEvent::kFullEditLock, true},
-        {"muted and selected only", MTrackEvent::kNoTrackNumber, MEvent::kMuted | MEvent::kSelected, false},
+        {"open", 0, 0, false, false, false, true, true, true},
+        {"with events", 0, 0, false, true, false, true, false, true},
+        {"permanent", MTrackEvent::kPermanentLock, 0, false, false, true, true, true, true},
+        {"position lock", 0, MEvent::kPositionLock, false, false, true, true, true, true},
+        {"size lock", 0, MEvent::kSizeLock, false, false, true, true, true, true},
+        {"full lock", 0, MEvent::kFullEditLock, false, false, true, true, true, true},
+        {"frozen", 0, 0, true, false, true, false, false, true},
+        {"refuses removal", 0, MEvent::kNotMovable, false, false, false, false, false, true},
+        {"recording", 0, MEvent::kRecording, false, false, false, true, true, false},
+        {"removal test bit", 0, MEvent::kNotSizable, false, false, false, true, true, false},
+        {"muted and selected only", MTrackEvent::kNoTrackNumber, MEvent::kMuted | MEvent::kSelected, false,
+         false, false, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Held held;
-        auto* track = held(new MTrackEvent);
+        auto* content = held(new MListNode(u"Content"));
+        auto* track = held(new MTrackEvent(content));
+        if (c.holdsEvents) {
+            auto* inner = new MTrackEvent;
+            ASSERT_TRUE(content->addEvent(inner));
+        }
         track->setTrackFlags(c.trackFlags);
         track->setFlags(c.eventFlags);
+        if (c.frozen) track->setAttributeInt(EventAttributes::kFrozen, 1);
+        EXPECT_EQ(track->isFrozen(), c.frozen);
         EXPECT_EQ(track->isLocked(), c.locked);
+        EXPECT_EQ(track->canRemove(0), c.removable0);
+        EXPECT_EQ(track->canRemove(1), c.removable1);
+        EXPECT_EQ(track->canRemoveTrack(), c.removableTrack);
     }
 }
 
-TEST(MTrackEventTest, rootHookRunsForTracksThatAskForIt) {
+TEST(MTrackEventTest, rootHookRunsForTracksThatAskForItAndTheConnectionLearnsTheRoot) {
     for (bool wants : {false, true}) {
         SCOPED_TRACE(wants ? "asks" : "does not ask");
         Held held;
@@ -180,38 +288,64 @@ TEST(MTrackEventTest, rootHookRunsForTracksThatAskForIt) {
         auto* holder = held(new MDataNode(u"Tracks"));
         auto* node = held(new MDataNode(u"Content"));
         auto* track = held(new HookTrack);
+        track->setTrack(new MTrack);
         track->setDataNode(node);
         track->setTrackFlags(wants ? MTrackEvent::kWantsRootChanged : 0);
         track->setRoot(root);
         EXPECT_EQ(node->getRoot(), root);
         EXPECT_EQ(track->getRoot(), root);
+        EXPECT_EQ(track->getTrack()->getOwner(), root);
         // A second root call with the same root is no first attachment.
         track->setRoot(root);
         track->setParentNode(holder);
         track->setParentNode(nullptr);
         track->setRoot(nullptr);
+        EXPECT_EQ(track->getTrack()->getOwner(), nullptr);
         std::vector<std::pair<bool, MRoot*>> expected;
         if (wants) expected = {{true, root}, {true, root}, {false, root}};
         EXPECT_EQ(track->calls, expected);
     }
 }
 
-TEST(MTrackEventTest, lengthFollowsTheRootOfItsNode) {
+TEST(MTrackEventTest, aCloneSharesWhatTheTrackHoldsAndEachReleasesItsOwn) {
     Held held;
     auto* root = held(new MRoot);
     root->setLength(120.0);
     auto* node = held(new MDataNode(u"Content"));
+    auto* lanes = held(new MDataNode(u"Lanes"));
     node->setTimeDomain(TTimeDomain(TTimeDomain::kSamples, 48000.0));
-    auto* track = held(new MTrackEvent(node));
+    auto* connection = held(new MTrack);
+    auto* track = new MTrackEvent(node, connection);
+    EXPECT_TRUE(track->setLaneNode(lanes));
+    // The current lane node again changes nothing.
+    EXPECT_FALSE(track->setLaneNode(lanes));
+    EXPECT_EQ(track->countExtraNodes(), 1);
+    track->ensureColorController();
     track->setLength(7.0);
     EXPECT_EQ(track->getLength(), 7.0);
     track->setRoot(root);
     EXPECT_EQ(track->getLength(), 120.0 * 48000.0);
-    // A copy shares the node and is a user of it too.
-    auto* copy = held(static_cast<MTrackEvent*>(track->clone()));
+
+    auto* copy = static_cast<MTrackEvent*>(track->clone());
     EXPECT_EQ(copy->getDataNode(), node);
+    EXPECT_EQ(copy->getLaneNode(), lanes);
+    EXPECT_EQ(copy->getTrack(), connection);
+    EXPECT_EQ(copy->getColorController(), track->getColorController());
+    EXPECT_NE(copy->getLoopHandler(), track->getLoopHandler());
+    EXPECT_EQ(copy->getLoopHandler()->getTrack(), copy);
     EXPECT_EQ(node->getUsers().count(), 2);
+    EXPECT_EQ(lanes->getUsers().count(), 2);
+    EXPECT_EQ(connection->getRefCount(), 3);
     track->setRoot(nullptr);
+    track->release();
+    // The copy still holds all it shared.
+    EXPECT_EQ(connection->getRefCount(), 2);
+    EXPECT_EQ(node->getUsers().getFirst(), copy);
+    EXPECT_EQ(lanes->getUsers().getFirst(), copy);
+    ASSERT_NE(copy->getColorController(), nullptr);
+    copy->release();
+    EXPECT_EQ(connection->getRefCount(), 1);
+    EXPECT_EQ(node->getUsers().count(), 0);
 }
 
 TEST(MTrackEventTest, messagesAreRecognisedAndLeftToTheController) {
@@ -226,7 +360,7 @@ TEST(MTrackEventTest, messagesAreRecognisedAndLeftToTheController) {
     EXPECT_EQ(track->handleMessage(nullptr), 0);
 }
 
-TEST(MTrackEventTest, attributeFormKeepsHeightAndDelay) {
+TEST(MTrackEventTest, attributeFormKeepsConnectionHeightAndDelay) {
     struct Case {
         const char* name;
         int32 height;
@@ -244,14 +378,16 @@ TEST(MTrackEventTest, attributeFormKeepsHeightAndDelay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CopyWordsReset reset;
         Held held;
-        auto* track = held(new MTrackEvent);
+        auto* track = held(new MTrackEvent(nullptr, held(new MTrack)));
         track->setHeight(c.height);
         track->setDelay(c.delay);
         track->setFlags(MEvent::kSelected | MEvent::kMuted | MEvent::kRecording);
-        CopyModeFlags::storeMode = c.omitHeights ? CopyModeFlags::kOmitHeight : 0;
+        CopyModeFlags::partialStore = c.omitHeights ? CopyModeFlags::kOmitHeight : 0;
         FAttributes tree;
         EXPECT_TRUE(track->storeAttributes(tree));
+        EXPECT_TRUE(tree.contains("Track Device"));
         EXPECT_EQ(tree.contains("Height"), c.heightStored);
         EXPECT_EQ(tree.contains("Delay"), c.delayStored);
         // A track stores its selection, never its recording state.
@@ -259,14 +395,17 @@ TEST(MTrackEventTest, attributeFormKeepsHeightAndDelay) {
         auto* back = held(new MTrackEvent);
         back->setHeight(77);
         EXPECT_TRUE(back->restoreAttributes(tree));
-        CopyModeFlags::storeMode = 0;
+        CopyModeFlags::partialStore = 0;
+        EXPECT_EQ(back->getTrack(), track->getTrack());
+        // A muted track tells its connection.
+        EXPECT_TRUE(back->getTrack()->isMuted());
         EXPECT_EQ(back->getHeight(), c.restoredHeight);
         EXPECT_EQ(back->getDelay(), c.restoredDelay);
         EXPECT_EQ(back->getFlags(), MEvent::kSelected | MEvent::kMuted);
     }
 }
 
-TEST(MTrackEventTest, attributeRestoreMendsWhatCannotBeATime) {
+TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeATime) {
     struct Case {
         const char* name;
         double delay;
@@ -278,20 +417,52 @@ TEST(MTrackEventTest, attributeRestoreMendsWhatCannotBeATime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Held held;
         FAttributes tree;
+        tree.setObject("Track Device", held(new MTrack), false);
         tree.setFloat("Delay", c.delay);
         tree.setInt("Height", 0);
-        Held held;
         auto* track = held(new MTrackEvent);
         EXPECT_TRUE(track->restoreAttributes(tree));
         EXPECT_EQ(track->getDelay(), c.expected);
         EXPECT_EQ(track->getHeight(), 35);
+    }
+    struct Refused {
+        const char* name;
+        bool node; // "Track Device" holds a data node, else nothing
+    } refused[] = {{"no connection", false}, {"a data node in the connection's place", true}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        Held held;
+        auto* impostor = held(new MDataNode(u"Impostor"));
+        FAttributes tree;
+        if (r.node) tree.setObject("Track Device", impostor, false);
+        const int32 references = impostor->getRefCount();
+        auto* track = held(new MTrackEvent);
+        EXPECT_FALSE(track->restoreAttributes(tree));
+        EXPECT_EQ(track->getTrack(), nullptr);
+        // The reference the tree handed out with the entry is given back.
+        EXPECT_EQ(impostor->getRefCount(), references);
     }
     // A broken event part refuses the whole track.
     FAttributes broken;
     broken.setFloat("Start", kNaN);
     Held held;
     EXPECT_FALSE(held(new MTrackEvent)->restoreAttributes(broken));
+}
+
+TEST(MTrackEventTest, aTemplateRestoreMarksANewConnection) {
+    for (bool fromTemplate : {false, true}) {
+        SCOPED_TRACE(fromTemplate ? "template" : "plain");
+        CopyWordsReset reset;
+        Held held;
+        FAttributes tree;
+        tree.setObject("Track Device", held(new MTrack), false);
+        CopyModeFlags::restoreMode = fromTemplate ? CopyModeFlags::kTemplate : 0;
+        auto* track = held(new MTrackEvent);
+        EXPECT_TRUE(track->restoreAttributes(tree));
+        EXPECT_EQ(track->findAttribute(kFttp) != nullptr, fromTemplate);
+    }
 }
 
 // The track written through a binary archive, as bytes.
@@ -326,12 +497,16 @@ MTrackEvent* fromArchive(const std::string& bytes) {
 
 TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     Held held;
-    auto* track = held(new MTrackEvent(held(new MDataNode(u"Content"))));
+    auto* connection = held(new MTrack);
+    connection->setDelay(0.5);
+    auto* track = held(new MTrackEvent(held(new MDataNode(u"Content")), connection));
+    auto* lanes = held(new MDataNode(u"Lanes"));
+    lanes->setNodeFlags(kLanesOn, true);
+    track->setLaneNode(lanes);
     track->setStart(3.0);
     track->setHeight(50);
     track->setDelay(0.25);
     track->setFlags(MEvent::kMuted | MEvent::kRememberedMute | MEvent::kActive | MEvent::kSelected);
-    track->setAttributeInt(kLExp, 1);
     const std::string bytes = archived(track);
     // Kept only while written.
     EXPECT_EQ(track->findAttribute(kLExp), nullptr);
@@ -342,11 +517,53 @@ TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     EXPECT_EQ(back->getHeight(), 50);
     EXPECT_EQ(back->getDelay(), 0.25);
     EXPECT_EQ(back->getFlags(), MEvent::kMuted | MEvent::kSelected);
+    ASSERT_NE(back->getTrack(), nullptr);
+    EXPECT_NE(back->getTrack(), connection);
+    EXPECT_TRUE(back->getTrack()->isMuted());
+    // The connection's own delay adds to the track's.
+    back->getTrack()->setDelay(0.5);
+    EXPECT_EQ(back->getEffectiveDelay(), 0.75);
     ASSERT_NE(back->getDataNode(), nullptr);
     EXPECT_EQ(back->getDataNode()->getName().text8(), std::string("Content"));
     EXPECT_EQ(back->getDataNode()->getUsers().getFirst(), back);
     EXPECT_EQ(back->findAttribute(kLExp), nullptr);
     EXPECT_EQ(back->findAttribute(kAuto), nullptr);
+}
+
+TEST(MTrackEventTest, theStoredLaneStateSwitchesTheLanesOn) {
+    struct Case {
+        const char* name;
+        int32 key;
+        int64 value;
+        bool hasLaneNode;
+        bool lanesOn;
+    } cases[] = {
+        {"current key", kLExp, 1, true, true},
+        {"older key", kAuto, 2, true, true},
+        {"off", kLExp, 0, true, false},
+        {"no lane node", kLExp, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Held held;
+        MTrackEvent* track = c.hasLaneNode ? held(new LanedTrack) : held(new MTrackEvent);
+        track->setAttributeInt(c.key, c.value);
+        auto* back = held(fromArchive(archived(track)));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->findAttribute(kLExp), nullptr);
+        EXPECT_EQ(back->findAttribute(kAuto), nullptr);
+        EXPECT_EQ(back->getLaneNode() != nullptr, c.hasLaneNode);
+        if (back->getLaneNode()) {
+            EXPECT_EQ(back->getLaneNode()->hasNodeFlag(kLanesOn), c.lanesOn);
+        }
+    }
+    // Lanes that are on are written as 'LExp' and come back on.
+    Held held;
+    auto* track = held(new LanedTrack);
+    track->getLaneNode()->setNodeFlags(kLanesOn, true);
+    auto* back = held(fromArchive(archived(track)));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->getLaneNode()->hasNodeFlag(kLanesOn));
 }
 
 TEST(MTrackEventTest, firstVersionCarriesAColourAndNoDelay) {
@@ -361,13 +578,18 @@ TEST(MTrackEventTest, firstVersionCarriesAColourAndNoDelay) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->getHeight(), 60);
         EXPECT_EQ(back->getDelay(), 0.0);
-        EXPECT_EQ(back->findAttribute(kColr) != nullptr, color != 0);
+        EXPECT_EQ(back->hasColor(), color != 0);
+        int32 value = 0;
+        if (color != 0) {
+            EXPECT_TRUE(back->getColor(&value));
+            EXPECT_EQ(uint32(value), color);
+        }
     }
 }
 
 TEST(MTrackEventTest, craftedArchivesFailCleanly) {
     Held held;
-    auto* track = held(new MTrackEvent);
+    auto* track = held(new MTrackEvent(nullptr, held(new MTrack)));
     track->setHeight(50);
     track->setDelay(0.5);
     const std::string bytes = archived(track);
@@ -392,6 +614,222 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
     EXPECT_EQ(mended->getDelay(), 0.0);
     // A version this program does not know is refused.
     EXPECT_EQ(fromArchive(archived(held(new LaterVersionTrack))), nullptr);
+    // Something other than a connection in the connection's place never becomes the connection:
+    // the archive skips it or the load fails.
+    if (MTrackEvent* forged = held(fromArchive(archived(held(new ForgedConnectionTrack))))) {
+        EXPECT_EQ(forged->getTrack(), nullptr);
+        EXPECT_EQ(forged->getHeight(), 50);
+    }
+}
+
+TEST(MTrackEventTest, anArchiveCopyIsMarkedAndLeavesTransientEntriesBehind) {
+    CopyWordsReset reset;
+    Held held;
+    auto* track = held(new MTrackEvent(held(new MDataNode(u"Content")), held(new MTrack)));
+    track->setHeight(44);
+    constexpr int32 kKept = eventAttributeId("Keep");
+    constexpr int32 kTransient = eventAttributeId("Tran");
+    track->setAttributeInt(kKept, 1);
+    track->setAttributeInt(kTransient, 1, EventAttributes::kNotCopied);
+    auto* copy = held(static_cast<MTrackEvent*>(track->duplicate(0)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(CopyModeFlags::restoreMode, 0);
+    EXPECT_EQ(copy->getHeight(), 44);
+    EXPECT_NE(copy->findAttribute(kKept), nullptr);
+    EXPECT_EQ(copy->findAttribute(kTransient), nullptr);
+    EXPECT_NE(copy->findAttribute(EventAttributes::kCopied), nullptr);
+    EXPECT_EQ(track->findAttribute(EventAttributes::kCopied), nullptr);
+    // The copy has a connection and content of its own.
+    ASSERT_NE(copy->getTrack(), nullptr);
+    EXPECT_NE(copy->getTrack(), track->getTrack());
+    ASSERT_NE(copy->getDataNode(), nullptr);
+    EXPECT_NE(copy->getDataNode(), track->getDataNode());
+    // Other modes are the event's: a track with a data node is not copied by mode 1.
+    EXPECT_EQ(track->duplicate(1), nullptr);
+}
+
+TEST(MTrackEventTest, foldersAndNodesAroundATrack) {
+    Held held;
+    // outer folder > inner folder > plain track > track
+    auto* outerContent = held(new MListNode(u"Outer"));
+    auto* outer = held(new FolderTrack(outerContent));
+    auto* innerContent = held(new MListNode(u"Inner"));
+    auto* inner = new FolderTrack(innerContent);
+    ASSERT_TRUE(outerContent->addEvent(inner));
+    auto* plainContent = held(new MListNode(u"Plain"));
+    auto* plain = new MTrackEvent(plainContent);
+    ASSERT_TRUE(innerContent->addEvent(plain));
+    auto* leaf = new MTrackEvent;
+    ASSERT_TRUE(plainContent->addEvent(leaf));
+    EXPECT_EQ(leaf->getEnclosingFolder(false), inner);
+    EXPECT_EQ(leaf->getEnclosingFolder(true), outer);
+    EXPECT_EQ(outer->getEnclosingFolder(false), nullptr);
+    EXPECT_FALSE(leaf->expandEnclosingFolders());
+
+    struct Case {
+        const char* name;
+        MDataNode* target;
+        bool expected;
+    } cases[] = {
+        {"same class", held(new MListNode(u"Other")), true},
+        {"other class", held(new MDataNode(u"Other")), false},
+        {"own holder", plainContent, true},
+        {"nothing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(leaf->canMoveToNode(c.target), c.expected);
+    }
+    // A lane stays on its lane node.
+    plainContent->setNodeFlags(MDataNode::NodeLane, true);
+    EXPECT_FALSE(leaf->canMoveToNode(cases[0].target));
+    EXPECT_TRUE(leaf->canMoveToNode(plainContent));
+    EXPECT_EQ(leaf->getParentTrack(), plain);
+    plainContent->setNodeFlags(MDataNode::NodeLane, false);
+    EXPECT_EQ(leaf->getParentTrack(), nullptr);
+}
+
+TEST(MTrackEventTest, smallTrackStates) {
+    Held held;
+    auto* track = held(new MTrackEvent);
+    EXPECT_FALSE(track->isInPlaceEditing());
+    track->setInPlaceEditing(true);
+    EXPECT_TRUE(track->isInPlaceEditing());
+    track->setAttributeInt(kInPl, 0);
+    EXPECT_FALSE(track->isInPlaceEditing());
+    track->setInPlaceEditing(false);
+    EXPECT_EQ(track->findAttribute(kInPl), nullptr);
+
+    // Without a transport the flag alone decides.
+    EXPECT_FALSE(track->isTrackLoopActive());
+    track->setTrackLoopActive(true);
+    EXPECT_TRUE(track->isTrackLoopActive());
+    EXPECT_TRUE(track->getLoopHandler()->isActive());
+    track->setTrackLoopActive(false);
+    EXPECT_FALSE(track->getLoopHandler()->isActive());
+
+    track->setActive(true);
+    EXPECT_TRUE(track->isActive());
+    track->setActive(false);
+    EXPECT_FALSE(track->isActive());
+
+    track->setDelay(0.25);
+    EXPECT_EQ(track->getEffectiveDelay(), 0.25);
+
+    auto* root = held(new MRoot);
+    auto* node = held(new MDataNode(u"Content"));
+    node->setTimeDomain(TTimeDomain(TTimeDomain::kSamples, 48000.0));
+    track->setDataNode(node);
+    MTrackEvent::setDefaultTimeDomain(track, nullptr);
+    EXPECT_EQ(node->getTimeDomain().type, TTimeDomain::kSamples);
+    MTrackEvent::setDefaultTimeDomain(track, root);
+    EXPECT_EQ(node->getTimeDomain().type, gSecondsDomain.type);
+}
+
+// A kind that accepts keys with a given name.
+class NamedKind : public MTrackKind {
+public:
+    NamedKind(const char* accepted, std::vector<std::string>& made) : accepted(accepted), made(made) {}
+    MTrackEvent* create(FObject* key, MRoot*) override {
+        made.push_back(accepted + std::string(":") + static_cast<MDataNode*>(key)->getName().text8());
+        return new MTrackEvent;
+    }
+    bool accepts(FObject* key, MRoot*) override {
+        auto* node = static_cast<MDataNode*>(key);
+        return node && std::string(node->getName().text8()).rfind(accepted, 0) == 0;
+    }
+    std::string accepted;
+    std::vector<std::string>& made;
+};
+
+TEST(MTrackEventTest, theFirstRegisteredKindThatAcceptsAKeyMakesTheTrack) {
+    std::vector<std::string> made;
+    Held held;
+    auto* wide = new NamedKind("a", made);
+    auto* narrow = new NamedKind("ab", made);
+    const int32 before = TrackKinds::count();
+    MTrackEvent::registerTrackKind(wide);
+    MTrackEvent::registerTrackKind(narrow);
+    MTrackEvent::registerTrackKind(wide); // once is enough
+    EXPECT_EQ(TrackKinds::count(), before + 2);
+    struct Case {
+        const char16* key;
+        bool accepted;
+        const char* madeBy;
+    } cases[] = {
+        {u"abc", true, "a:abc"},
+        {u"axe", true, "a:axe"},
+        {u"bcd", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto* key = held(new MDataNode(c.key));
+        SCOPED_TRACE(key->getName().text8());
+        made.clear();
+        EXPECT_EQ(MTrackEvent::canCreateTrack(key, nullptr), c.accepted);
+        MTrackEvent* track = held(MTrackEvent::createTrack(key, nullptr));
+        EXPECT_EQ(track != nullptr, c.accepted);
+        EXPECT_EQ(made, c.madeBy ? std::vector<std::string>{c.madeBy} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(TrackKinds::remove(wide));
+    EXPECT_FALSE(TrackKinds::remove(wide));
+    made.clear();
+    auto* key = held(new MDataNode(u"abc"));
+    held(MTrackEvent::createTrack(key, nullptr));
+    EXPECT_EQ(made, std::vector<std::string>{"ab:abc"});
+    EXPECT_TRUE(TrackKinds::remove(narrow));
+    EXPECT_EQ(TrackKinds::count(), before);
+    EXPECT_FALSE(MTrackEvent::canCreateTrack(key, nullptr));
+}
+
+TEST(MTrackEventTest, aMarkerTrackNeitherNumbersNorPlaysAndIsAdoptedFromTheTrackList) {
+    Held held;
+    auto* root = held(new MRoot);
+    auto* marker = held(new MMarkerTrackEvent(root, u"Markers"));
+    EXPECT_EQ(marker->getTrackFlags() & (MTrackEvent::kNoTrackNumber | MTrackEvent::kNotPlayable),
+              MTrackEvent::kNoTrackNumber | MTrackEvent::kNotPlayable);
+    EXPECT_FALSE(marker->isPlayable());
+    ASSERT_NE(marker->getTrack(), nullptr);
+    EXPECT_EQ(marker->getTrack()->getConnection().getKind(), PDeviceConnection::kNone);
+    EXPECT_EQ(marker->getTrack()->getOwner(), root);
+    ASSERT_NE(marker->getDataNode(), nullptr);
+    EXPECT_EQ(marker->getDataNode()->getTimeDomain().type, gSecondsDomain.type);
+    EXPECT_EQ(marker->getDataNode()->getName().text8(), std::string("Markers"));
+
+    // A track list: a plain track, then a folder holding a marker track, then another marker.
+    auto* tracks = held(new MListNode(u"Tracks"));
+    auto* plain = new MTrackEvent;
+    tracks->addEvent(plain);
+    auto* folderContent = held(new MListNode(u"Folder"));
+    auto* folder = new FolderTrack(folderContent);
+    tracks->addEvent(folder);
+    auto* nested = new MMarkerTrackEvent(root, u"Nested");
+    folderContent->addEvent(nested);
+    auto* later = new MMarkerTrackEvent(root, u"Later");
+    tracks->addEvent(later);
+
+    EXPECT_EQ(findFirstMarkerTrack(tracks), nested);
+    struct Case {
+        const char* name;
+        MMarkerTrackEvent* current;
+        MDataNode* list;
+        MMarkerTrackEvent* expected;
+    } cases[] = {
+        {"none yet", nullptr, tracks, nested},
+        {"current outside any node", marker, tracks, nested},
+        {"current in the list", later, tracks, later},
+        {"an empty list keeps the current one", marker, held(new MListNode(u"Empty")), marker},
+        {"no list", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adoptMarkerTrack(c.current, c.list), c.expected);
+    }
+    // A restored marker track is a marker track again.
+    FAttributes tree;
+    ASSERT_TRUE(marker->storeAttributes(tree));
+    auto* back = held(new MMarkerTrackEvent);
+    ASSERT_TRUE(back->restoreAttributes(tree));
+    EXPECT_FALSE(back->isPlayable());
 }
 
 } // namespace

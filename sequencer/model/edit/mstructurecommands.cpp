@@ -1,0 +1,153 @@
+#include "sequencer/model/edit/mstructurecommands.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
+
+CMOBJECT_REGISTER(MInsertCommand, MCommand, 0)
+CMOBJECT_REGISTER(MRemoveCommand, MCommand, 0)
+
+namespace {
+
+// Whether events of the node take part in the live project. No project manager exists yet to
+// name the active project, so no node is in one.
+bool isNodeActive(MDataNode*) {
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// MInsertCommand
+
+MInsertCommand::MInsertCommand(MEvent* event, MDataNode* node) : event(event), node(node) {}
+
+MInsertCommand::MInsertCommand(const MInsertCommand& other)
+    : MCommand(other), event(other.event), node(other.node), outside(other.outside) {
+    if (event && outside && hasFlag(OwnsEvent)) event->addRef();
+}
+
+MInsertCommand::~MInsertCommand() {
+    if (event && outside && hasFlag(OwnsEvent)) event->release();
+}
+
+bool MInsertCommand::doIt() {
+    // An empty command refers to nothing; an event already in the node is not inserted twice.
+    if (!event || !node || !outside) return false;
+    MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
+    if (!accessor) return false;
+    // The node takes over the command's reference.
+    if (!accessor->insert(event)) {
+        accessor->release();
+        return false;
+    }
+    outside = false;
+    event->refresh();
+    accessor->release();
+    if (!hasFlag(NoActivation) && inActiveProject()) event->activate();
+    return true;
+}
+
+bool MInsertCommand::undoIt() {
+    if (!event || !node || outside) return false;
+    const bool active = !hasFlag(NoActivation) && inActiveProject();
+    if (active) event->deactivate();
+    MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
+    // The event stays in the node: it is active again and stays the node's.
+    if (!accessor) {
+        if (active) event->activate();
+        return false;
+    }
+    if (!accessor->remove(event)) {
+        accessor->release();
+        if (active) event->activate();
+        return false;
+    }
+    // The node's reference is the command's again.
+    outside = true;
+    event->refresh();
+    accessor->release();
+    return true;
+}
+
+bool MInsertCommand::inActiveProject() const {
+    return isNodeActive(node);
+}
+
+void MInsertCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
+    if (nodes && node) nodes->add(node);
+    if (objects && event) objects->add(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MRemoveCommand
+
+MRemoveCommand::MRemoveCommand(MEvent* event, MDataNode* node) : event(event), node(node) {}
+
+MRemoveCommand::MRemoveCommand(const MRemoveCommand& other)
+    : MCommand(other), event(other.event), node(other.node), outside(other.outside) {
+    if (event && outside && hasFlag(OwnsEvent)) event->addRef();
+}
+
+MRemoveCommand::~MRemoveCommand() {
+    if (event && outside && hasFlag(OwnsEvent)) event->release();
+}
+
+bool MRemoveCommand::doIt() {
+    if (!event || !node || outside) return false;
+    const bool active = !hasFlag(NoActivation) && inActiveProject();
+    if (active) event->deactivate();
+    MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
+    if (!accessor) {
+        if (active) event->activate();
+        return false;
+    }
+    if (accessor->remove(event)) {
+        // The node handed its reference to the command.
+        outside = true;
+        event->refresh();
+    } else {
+        // Not in the node: nothing to remove and nothing to own; the event stays as it was.
+        setState(kActionVoid);
+        setFlag(OwnsEvent, false);
+        if (active) event->activate();
+    }
+    accessor->release();
+    return true;
+}
+
+bool MRemoveCommand::undoIt() {
+    // Only an event this command took out goes back: any other would enter the node without the
+    // reference the node keeps.
+    if (!event || !node || !outside) return false;
+    MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
+    if (!accessor) return false;
+    if (!accessor->insert(event)) {
+        accessor->release();
+        return false;
+    }
+    outside = false;
+    event->refresh();
+    accessor->release();
+    if (!hasFlag(NoActivation) && inActiveProject()) event->activate();
+    return true;
+}
+
+bool MRemoveCommand::inActiveProject() const {
+    return isNodeActive(node);
+}
+
+void MRemoveCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
+    if (nodes && node) nodes->add(node);
+    if (objects && event) objects->add(event);
+}
+
+MInsertCommand* castToMInsertCommand(FUnknown* unknown) {
+    return static_cast<MInsertCommand*>(castToMCommand(unknown, "MInsertCommand"));
+}
+
+MRemoveCommand* castToMRemoveCommand(FUnknown* unknown) {
+    return static_cast<MRemoveCommand*>(castToMCommand(unknown, "MRemoveCommand"));
+}
