@@ -32,8 +32,12 @@
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
+#include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
+#include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/ucolorset.h"
@@ -777,6 +781,35 @@ void deviceStateSeeds() {
     seed("devicestates", "attributes", bytesOf(attributes));
 }
 
+// A muted track with its content node and a connection to channel 3 of a named device, in both
+// of the track harness's forms.
+void trackEventSeeds() {
+    auto* node = new MDataNode(u"Vocals");
+    auto* track = new MTrackEvent(node, nullptr);
+    node->release();
+    track->setTrack(new MTrack(nullptr, PDeviceConnection("Mixer", 3)));
+    track->setHeight(60);
+    track->setDelay(0.25);
+    track->setFlags(MEvent::kMuted);
+    FMemoryStream binary;
+    {
+        CmBinaryArchive writer(&binary, true);
+        writer.writeObject(track);
+    }
+    seed("trackevent", "connected", bytesOf(binary));
+
+    auto* tree = new FAttributes;
+    track->storeAttributes(*tree);
+    FMemoryStream attributes;
+    {
+        CmBinaryArchive writer(&attributes, true);
+        tree->save(writer);
+    }
+    tree->release();
+    track->release();
+    seed("trackevent", "connected-tree", bytesOf(attributes));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -801,5 +834,6 @@ int main(int argc, char** argv) {
     windowStateSeeds(temp);
     mediaSeeds();
     deviceStateSeeds();
+    trackEventSeeds();
     return 0;
 }

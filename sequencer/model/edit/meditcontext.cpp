@@ -5,6 +5,7 @@
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/project/mroot.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +26,10 @@ public:
         contexts.reserve(size_t(editContextList.count()));
         for (CmLinkedListIterator it(&editContextList); !it.isDone();)
             contexts.push_back(static_cast<MEditContext*>(it.next()));
+        current = this;
+    }
+    // A walk over chosen contexts only.
+    explicit ContextWalk(std::vector<MEditContext*> chosen) : contexts(std::move(chosen)), outer(current) {
         current = this;
     }
     ~ContextWalk() { current = outer; }
@@ -237,7 +242,10 @@ void MEditContext::adoptOrphans() {
         if (orphan != this && orphanObject && showsEvent(orphanObject->getParentNode(), object))
             adopted.push_back(orphan);
     }
-    for (MEditContext* orphan : adopted) {
+    // Each adoption tells the orphan's dependents, which may destroy orphans not yet adopted.
+    ContextWalk walk(std::move(adopted));
+    for (MEditContext*& orphan : walk.contexts) {
+        if (!orphan) continue;
         orphanContextList.removeObject(orphan);
         orphan->setParent(this);
     }

@@ -30,11 +30,13 @@ MEventList::MEventList(const MEventList& other) : CmIDLinkedList() {
 }
 
 MEventList::~MEventList() {
-    // The events go first (releasing what the mode says), then the references taken while the
-    // mode was 0, except for an event the list released itself because its mode changed since.
-    if (held && getOwnership() != kNotOwning) {
+    // A reference taken while the mode was 0 is released here only for an event still in the
+    // list under mode 0: an event taken out (removeFirst hands the reference over) carries it
+    // with it, and under any other mode removeAll releases the events the mode says.
+    if (held) {
+        const bool keeping = getOwnership() == kNotOwning;
         for (int32 i = held->count() - 1; i >= 0; i--)
-            if (isMember(static_cast<CmIDLink*>(held->at(i)))) held->removeAtIndex(i);
+            if (!keeping || !isMember(static_cast<CmIDLink*>(held->at(i)))) held->removeAtIndex(i);
     }
     removeAll();
     if (held) {

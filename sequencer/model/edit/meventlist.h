@@ -5,7 +5,8 @@
 // The events are chained through their own `CmIDLink` links and the list follows its ownership
 // mode (cmcontainer.h); a new list has mode 0. Whatever the mode, every reference the list was
 // handed by its own copying or reading (the copies it made, the events it read) is released
-// when the list goes, exactly once. Main thread only.
+// when the list goes, exactly once, for the events still in it; an event taken out of the list
+// (removeFirst, removeLast) takes that reference with it. Main thread only.
 #pragma once
 
 #include "sequencer/base/containers/cmidlinkedlist.h"

@@ -99,13 +99,17 @@ MVirtualGroupEvent* MGroupEvent::findVirtualGroup(const MEvent* event) const {
 
 void MGroupEvent::collectTracks(MDataNode* node, TArray<MEvent*>& list, bool recurse) {
     if (!node) return;
-    const int32 n = node->getEventCount();
-    for (int32 i = 0; i < n; i++) {
-        MEvent* event = node->getEventAt(i);
-        if (!event || !event->isTrack()) return;
+    // One walk with the node's reader: asking for each track by index would walk a list node
+    // from its head every time.
+    MAccessor* reader = node->newAccessor(MAccessor::kRead);
+    if (!reader) return;
+    reader->first();
+    while (MEvent* event = reader->next()) {
+        if (!event->isTrack()) break;
         list.add(event);
         if (recurse) collectTracks(event->getDataNode(), list, true);
     }
+    reader->release();
 }
 
 void MGroupEvent::collectTracks(TArray<MEvent*>& list, bool recurse) {
@@ -158,7 +162,10 @@ bool MGroupEvent::load(CmArchive& archive) {
     for (int32 i = 0; i < n; i++) {
         CmObject* object = archive.readObject("MVirtualGroupEvent", true);
         if (!object) {
-            if (archive.checkStream() == CmArchive::kStreamError) return false;
+            // A failed stream, or a record whose length cannot be trusted, leaves no way to the
+            // next record: the load fails instead of reading on out of step.
+            const int32 status = archive.checkStream();
+            if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return false;
             archive.resetStatus();
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/model/edit/mreplacecommand.h"
 #include "sequencer/ui/window/busycursorguard.h"
 
 #include <algorithm>
@@ -60,6 +61,8 @@ bool MMacroCommand::doIt() {
                         done->setState(kActionUndone);
                     }
                 }
+                // The replacements of this edit are over: their groups are settled now.
+                ReplaceBatch::finish();
                 releaseAll();
                 setState(kActionFailed);
                 return false;

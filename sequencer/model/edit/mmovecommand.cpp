@@ -3,9 +3,11 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mactiveproject.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
 
+#include <cmath>
 #include <utility>
 
 CMOBJECT_REGISTER(MMoveCommand, MCommand, 0)
@@ -15,12 +17,6 @@ CMOBJECT_REGISTER(MShiftCommand, MCommand, 0)
 CMOBJECT_REGISTER(MVerticalCommand, MCommand, 0)
 
 namespace {
-
-bool noProjectIsActive(MRoot*) {
-    return false;
-}
-
-MMoveInsideCommand::ActiveProjectQuery activeProjectQuery = &noProjectIsActive;
 
 // Appends the node and the event, each when there is a container for it.
 void appendObjects(CmContainer* nodes, CmContainer* objects, MDataNode* node, MEvent* event) {
@@ -38,7 +34,8 @@ MMoveCommand::MMoveCommand(MEvent* event, MDataNode* sourceNode, MDataNode* dest
       priority(newPriority) {}
 
 bool MMoveCommand::doIt() {
-    if (!event || !sourceNode || !destinationNode) return false;
+    // A start that is not a number or infinite would break the node's order: refused.
+    if (!event || !sourceNode || !destinationNode || !std::isfinite(start)) return false;
     // Destination first, source second; closed the other way round.
     MAccessor* destination = destinationNode->newAccessor(MDataNode::kWrite);
     MAccessor* source = sourceNode->newAccessor(MDataNode::kWrite);
@@ -89,12 +86,8 @@ MMoveInsideCommand::MMoveInsideCommand(MEvent* event, MDataNode* node, double ne
                                        int32 newVertical)
     : event(event), node(node), start(newStart), vertical(newVertical), priority(newPriority) {}
 
-void MMoveInsideCommand::setActiveProjectQuery(ActiveProjectQuery query) {
-    activeProjectQuery = query ? query : &noProjectIsActive;
-}
-
 bool MMoveInsideCommand::doIt() {
-    if (!event || !node) return false;
+    if (!event || !node || !std::isfinite(start)) return false;
     const double formerStart = event->getStart();
     const int32 formerVertical = vertical >= 0 ? event->getVertical() : -1;
     const int32 formerPriority = event->getPriority();
@@ -102,8 +95,7 @@ bool MMoveInsideCommand::doIt() {
     // An event of the active project is disconnected while it changes. It is connected again on
     // every way out, also when the edit cannot be made or the node does not hold the event:
     // an event left deactivated in the active project would stay silent and unconnected.
-    MRoot* root = node->getRoot();
-    const bool deactivated = root && activeProjectQuery(root);
+    const bool deactivated = isInActiveProject(node);
     if (deactivated) event->deactivate();
 
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
@@ -141,7 +133,7 @@ MSimpleMoveCommand::MSimpleMoveCommand(MEvent* event, MDataNode* node, double ne
     : event(event), node(node), start(newStart) {}
 
 bool MSimpleMoveCommand::doIt() {
-    if (!event || !node) return false;
+    if (!event || !node || !std::isfinite(start)) return false;
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
     if (!accessor) return false;
     node->setDirty(MDataNode::UpdateList);
@@ -171,7 +163,7 @@ MShiftCommand::MShiftCommand(MEvent* event, MDataNode* node, double newStart)
     : event(event), node(node), start(newStart) {}
 
 bool MShiftCommand::doIt() {
-    if (!event || !node) return false;
+    if (!event || !node || !std::isfinite(start)) return false;
     // Held for the root's writer lock only: the event stays where it is in the order.
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
     if (!accessor) return false;

@@ -23,7 +23,6 @@
 class FUnknown;
 class MDataNode;
 class MEvent;
-class MRoot;
 
 // Moves an event from sourceNode into destinationNode with a new start and priority.
 class MMoveCommand : public MCommand {
@@ -90,11 +89,6 @@ public:
     // True for a newer inside move of the same event in the same node; nothing changes.
     bool merge(IActionTarget* other) override;
     void unmerge(IActionTarget*) override {}
-
-    // Whether a project root is the active project: answered by the project manager. The default
-    // answer, before one is set, counts no project as active. Null restores the default.
-    using ActiveProjectQuery = bool (*)(MRoot* root);
-    static void setActiveProjectQuery(ActiveProjectQuery query);
 
     MEvent* getEvent() const { return event; }
     MDataNode* getNode() const { return node; }

@@ -3,21 +3,12 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mactiveproject.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
 
 CMOBJECT_REGISTER(MInsertCommand, MCommand, 0)
 CMOBJECT_REGISTER(MRemoveCommand, MCommand, 0)
-
-namespace {
-
-// Whether events of the node take part in the live project. No project manager exists yet to
-// name the active project, so no node is in one.
-bool isNodeActive(MDataNode*) {
-    return false;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // MInsertCommand
@@ -73,7 +64,7 @@ bool MInsertCommand::undoIt() {
 }
 
 bool MInsertCommand::inActiveProject() const {
-    return isNodeActive(node);
+    return isInActiveProject(node);
 }
 
 void MInsertCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
@@ -136,7 +127,7 @@ bool MRemoveCommand::undoIt() {
 }
 
 bool MRemoveCommand::inActiveProject() const {
-    return isNodeActive(node);
+    return isInActiveProject(node);
 }
 
 void MRemoveCommand::getObjects(CmContainer* nodes, CmContainer* objects) {

@@ -6,12 +6,15 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/edit/mlistnode.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mrootupdater.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/msignaturetrackevent.h"
 #include "sequencer/model/time/mtempotrackevent.h"
@@ -48,9 +51,12 @@ constexpr int32 kDefaultSampleSize = 16;
 // The smallest binary form of an object reference (a back-reference or a null object).
 constexpr int64 kSmallestObject = 4;
 
-// A new marker track named "Marker" (translated), made by its class name so that the root does
-// not depend on the marker area; null while no marker track class is registered.
-MTrackEvent* newMarkerTrack() {
+// A new marker track of root named "Marker" (translated), made by its class name so that the root
+// does not depend on the marker area; null while no marker track class is registered. The made
+// track is bare: it gets a content node (which holds its name and its markers) in the default
+// time domain and, like every track, a connection, of kind 2 (to nothing), without which its
+// stored form would not restore.
+MTrackEvent* newMarkerTrack(MRoot* root) {
     ClassFactory* factory = ClassFactory::instance();
     if (!factory) return nullptr;
     CmObject* object = castToCmObject(factory->createInstance("MMarkerTrackEvent"));
@@ -60,7 +66,14 @@ MTrackEvent* newMarkerTrack() {
         return nullptr;
     }
     auto* track = static_cast<MTrackEvent*>(object);
+    if (!track->getDataNode()) {
+        auto* node = new MListNode(nullptr);
+        track->setDataNode(node);
+        node->release();
+        MTrackEvent::setDefaultTimeDomain(track, root);
+    }
     track->setName(FTranslator::instance()->translate(u"Marker"));
+    if (!track->getTrack()) track->setTrack(new MTrack(root, PDeviceConnection()));
     return track;
 }
 
@@ -111,6 +124,7 @@ MRoot::MRoot() : updater(new MRootUpdater(this)), actionProcessor(new GActionPro
     setFlag(kFullEditLock, true);
     setOwnerRoot(this);
     updater->addDependent(this);
+    actionProcessor->setObserver(&actionObserver);
 }
 
 MRoot::MRoot(IProjectDocument* document) : MRoot() {
@@ -122,7 +136,7 @@ MRoot::MRoot(IProjectDocument* document) : MRoot() {
     MSignatureTrackEvent* signature = MSignatureTrackEvent::createWithDefault();
     setSignatureTrack(signature);
     if (signature) signature->release();
-    if (MTrackEvent* marker = newMarkerTrack()) {
+    if (MTrackEvent* marker = newMarkerTrack(this)) {
         replaceTrack(markerTrack, marker);
         marker->release();
     }
@@ -131,6 +145,8 @@ MRoot::MRoot(IProjectDocument* document) : MRoot() {
 
 MRoot::~MRoot() {
     // The history's commands point into the tree: they go while it is still whole.
+    dropMacros();
+    actionProcessor->setObserver(nullptr);
     actionProcessor->release();
     actionProcessor = nullptr;
     clearEventIDs();
@@ -317,8 +333,13 @@ bool MRoot::load(CmArchive& archive) {
     setFlag(kClosing, closing);
     if (!loaded) return false;
 
+    // A project that was never given a folder stores no working directory: a null object there
+    // is no error, only a broken stream is.
     FNPath* directory = readTyped<FNPath>(archive, "FNPath");
-    if (!directory) return false;
+    if (!directory) {
+        if (archive.getStatus() == CmArchive::kStreamError) return false;
+        archive.resetStatus();
+    }
     replaceCounted(workingDirectory, directory);
     PPool* readPool = readTyped<PPool>(archive, "PPool");
     if (!readPool) return false;
@@ -412,7 +433,7 @@ void MRoot::finishRestore() {
         }
     }
     if (!markerTrack) {
-        if (MTrackEvent* marker = newMarkerTrack()) {
+        if (MTrackEvent* marker = newMarkerTrack(this)) {
             replaceTrack(markerTrack, marker);
             marker->release();
         }

@@ -28,18 +28,23 @@
 // other threads hold the reader lock; structural edits hold the writer lock.
 #pragma once
 
+#include "sequencer/base/threads/flock.h"
 #include "sequencer/base/threads/frwlock.h"
 #include "sequencer/model/edit/mgroupevent.h"
 #include "sequencer/model/project/iroot.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 
 #include <atomic>
 #include <vector>
 
 class FNPath;
+class FStream;
+class GAction;
 class GActionProcessor;
 class IProjectDocument;
 class ISampleRateProvider;
 class MAutoFadeSetting;
+class MMacroCommand;
 class MRootUpdater;
 class MTrackEvent;
 class PPool;
@@ -139,26 +144,70 @@ public:
 
     // The change collector; null never while the root lives.
     MRootUpdater* getUpdater() const { return updater; }
-    // Queues a changed node for the next update pass (`MRootUpdater::queue`): false when the
-    // root has no updater or its updates are suspended; the node then delivers at once. Any
-    // thread.
+    // Queues a changed node for the next update pass (`MRootUpdater::queueNode`): false when the
+    // root has no updater or queues no changes yet; the node then delivers at once. Any thread.
+    bool queueChangedNode(MDataNode* node);
     bool queueNode(MDataNode* node);
     // The node leaves the queue and loses its queued bit (when it is detached or destroyed).
+    void unqueueNode(MDataNode* node);
     void forgetNode(MDataNode* node);
     // Whether nodes are waiting for the update pass.
     bool hasPendingUpdates() const;
 
-    // Updates suspended: nodes are not queued (while the project is built or read). The root's
-    // event flag kFullEditLock (0x4000, "under construction") shows the same state to the main
-    // thread's readers of the flags word; queueing threads read the atomic. Set on the main thread.
-    bool areUpdatesSuspended() const { return updatesSuspended.load(std::memory_order_acquire); }
-    void setUpdatesSuspended(bool state) {
-        updatesSuspended.store(state, std::memory_order_release);
-        setFlag(kFullEditLock, state);
+    // Changed nodes are queued only once the root is built: its event flag kFullEditLock
+    // (0x4000, "under construction") is clear. While it is set (the project is being built or
+    // read) nodes drop their changes instead of delivering them. Queueing threads read the
+    // atomic copy of the flag. Set on the main thread; the first activation clears it.
+    bool isQueueingChanges() const { return queueing.load(std::memory_order_acquire); }
+    void setQueueingChanges(bool state) {
+        queueing.store(state, std::memory_order_release);
+        setFlag(kFullEditLock, !state);
     }
-    // Loading: the nodes drop their pending changes instead of delivering them.
-    bool isLoading() const { return loading.load(std::memory_order_acquire); }
-    void setLoading(bool state) { loading.store(state, std::memory_order_release); }
+    // Older names of the same state.
+    bool areUpdatesSuspended() const { return !isQueueingChanges(); }
+    void setUpdatesSuspended(bool state) { setQueueingChanges(!state); }
+    bool isLoading() const { return !isQueueingChanges(); }
+
+    // Delivery disabled (state flag 0x10): the updater's deferred change reaches nobody and the
+    // nodes stay queued; enabling again delivers them.
+    void setUpdatesEnabled(bool enabled);
+    bool areUpdatesEnabled() const { return (stateFlags & kDeliveryDisabled) == 0; }
+    // Quiet delivery (state flag 0x4): no busy cursor, the tracks do not push their loop ranges.
+    void setQuietDelivery(bool quiet);
+    // Every queued node is told at once, without climbing (`MRootUpdater::flush`).
+    void flushUpdates();
+
+    // The open macro: the commands of one recording or edit gesture that become one undo step.
+    // getOpenMacro adds a reference to the open macro; with create, a new one is opened when none
+    // is (the caller holds its one reference) and undo and redo refuse until it closes. Null when
+    // none is open and none is made. Every holder gives its reference back through
+    // releaseOpenMacro; the last one closes it: an empty macro goes, another waits for the next
+    // idle step (`deliverClosedMacros`). A macro that is not the open one is simply released.
+    MMacroCommand* getOpenMacro(bool create);
+    void releaseOpenMacro(MMacroCommand* macro);
+    bool hasOpenMacro() const;
+    // The idle step's delivery of closed macros: each becomes one entry "Record" of the history.
+    void deliverClosedMacros();
+
+    // Called for every action the root's undo history performs: the constraint pass, unless
+    // closed macros are being delivered.
+    void onActionPerformed(GAction* action);
+    // Sets flag 0x80 and sends a change of the root; the change-delivered hook clears it.
+    void notifyStructureChanged();
+    // Numbers the tracks' connections as mixer indexes (tracks with flag 0x1, a 'TBan' above 0
+    // or no connection take none); with several track lists, by 'TLID' group from 9 down to 0.
+    void renumberTracks();
+    // Removes the tracks outside the undo history, drops every history entry that refers to
+    // them and delivers the changes at once. Flag 0x20 stands while it runs.
+    void removeTracksNow(const std::vector<MTrackEvent*>& tracks);
+    bool isRemovingTracks() const { return (stateFlags & kRemovingTracks) != 0; }
+
+    // A whole save under the read lock: writers on other threads wait until the archive writer
+    // has written the last byte, also the parts it writes after the root has stored itself.
+    // The binary form inside the project container (chunk name `name`), and the attribute form
+    // as XML (root reference `name`, document tag `tag`). False when the writer fails.
+    bool writeProjectContainer(FStream& stream, const char8* name);
+    bool writeProjectXml(FStream& stream, const char8* name, const char8* tag);
 
     // The tempo and signature tracks: the track events (counted), and the maps they answer
     // (`MTrackEvent::getTempoMap` / `getSignatureMap`; null while there is no such track). A new
@@ -224,6 +273,10 @@ public:
 
     // Sent by the updater when its deferred change arrives: runs the update pass.
     void notify(CmObject* sender, int32 message) override;
+    // After a structure change: clears flag 0x80.
+    void onChangeDelivered(int32 message) override;
+    // "Idle" (the UI controller's idle step, while closed macros wait): delivers them.
+    int32 handleMessage(FMessage* message) override;
 
 private:
     class RootInterface : public IRoot {
@@ -270,7 +323,21 @@ private:
         MRoot& root;
     };
 
+    // The history tells the root of every action it performs.
+    class ActionObserver : public IActionObserver {
+    public:
+        explicit ActionObserver(MRoot& root) : root(root) {}
+        void actionAdded(GAction* action) override { root.onActionPerformed(action); }
+        void actionWasUndone(GAction*) override {}
+        void actionWasRedone(GAction*) override {}
+
+    private:
+        MRoot& root;
+    };
+
     void replaceTrack(MTrackEvent*& slot, MTrackEvent* track);
+    // Releases the open macro and the closed ones (the root goes).
+    void dropMacros();
     void tellListenersBeforeSave();
     // The defaults of members a restore or load did not find, the modified flag cleared, the pool
     // and time and marker tracks bound.
@@ -280,6 +347,10 @@ private:
     void collectProjectEvents(std::vector<MEvent*>& list) const;
 
     FRwLock rwLock{"FRwLock"};
+    // Guards the open macro; never taken while the read lock is held.
+    mutable FLock plainLock{"FLock"};
+    MMacroCommand* openMacro = nullptr;
+    ActionObserver actionObserver{*this};
     MRootUpdater* updater = nullptr;
     GActionProcessor* actionProcessor = nullptr;
     MTrackEvent* tempoTrack = nullptr;
@@ -296,6 +367,5 @@ private:
     std::vector<IRootListener*> listeners;
     int64 savedPosition = 0;
     uint32 stateFlags = 0;
-    std::atomic<bool> updatesSuspended{true};
-    std::atomic<bool> loading{false};
+    std::atomic<bool> queueing{false};
 };

@@ -1,10 +1,24 @@
 #include "sequencer/model/project/mrootupdater.h"
 
+#include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/edit/mgroupevent.h"
+#include "sequencer/model/edit/mmacrocommand.h"
+#include "sequencer/model/markers/mmarkertrackevent.h"
+#include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/ttempotrack.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -17,6 +31,8 @@ namespace {
 // The update bits that climb from a node to the nodes holding its users.
 constexpr uint32 kCarriedUpward =
     MDataNode::UpdateContent | MDataNode::UpdateEvents | MDataNode::UpdateTrackContent;
+// A change of the tempo track's node that the tempo map follows.
+constexpr uint32 kTempoChange = MDataNode::UpdateContent | 0x400;
 
 MTrackEvent* asTrackEvent(MEvent* event) {
     return event && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event) : nullptr;
@@ -44,6 +60,8 @@ UpdateHandler* currentHandler() {
 MRootUpdater::MRootUpdater(MRoot* root) : root(root) {}
 
 MRootUpdater::~MRootUpdater() {
+    for (MMacroCommand* macro : closedMacros) macro->release();
+    closedMacros.clear();
     if (UpdateHandler* handler = currentHandler()) handler->cancelDeferedChanges(this);
     std::vector<MDataNode*> queued;
     {
@@ -58,8 +76,8 @@ CmObject* MRootUpdater::clone() const {
     return nullptr;
 }
 
-bool MRootUpdater::queue(MDataNode* node) {
-    if (!node || !root || root->areUpdatesSuspended()) return false;
+bool MRootUpdater::queueNode(MDataNode* node) {
+    if (!node || !root || !root->isQueueingChanges()) return false;
     {
         FLockGuard guard(lock);
         if (isClimbing && climbing.count(node)) return true;
@@ -76,7 +94,7 @@ bool MRootUpdater::queue(MDataNode* node) {
     return true;
 }
 
-void MRootUpdater::forget(MDataNode* node) {
+void MRootUpdater::unqueueNode(MDataNode* node) {
     if (!node) return;
     bool wasQueued = false;
     {
@@ -97,17 +115,134 @@ bool MRootUpdater::hasQueuedNodes() const {
     return !nodes.empty();
 }
 
+size_t MRootUpdater::countQueuedNodes() const {
+    FLockGuard guard(lock);
+    return nodes.size();
+}
+
+void MRootUpdater::flush() {
+    std::vector<MDataNode*> queued;
+    {
+        FLockGuard guard(lock);
+        queued.swap(nodes);
+        for (MDataNode* node : queued) node->setNodeFlags(kNodeQueued, false);
+    }
+    // The nodes are told outside the lock; each keeps the queue's reference until then.
+    for (MDataNode* node : queued) node->onChangeDelivered(1);
+    for (MDataNode* node : queued) node->release();
+    if (UpdateHandler* handler = currentHandler()) handler->cancelDeferedChanges(this);
+}
+
+void MRootUpdater::addClosedMacro(MMacroCommand* macro) {
+    if (macro) closedMacros.push_back(macro);
+}
+
+namespace {
+
+// Lets every root listener that provides commands add them: mode 0 collects (the macro is run
+// here and kept when it did something), mode 1 has run them on submission. Each macro the
+// listeners produced goes to take (which takes over its reference), or is released.
+template <class Take>
+void collectListenerCommands(MRoot* root, const std::vector<IRootListener*>& listeners, Take take) {
+    for (IRootListener* listener : std::vector<IRootListener*>(listeners)) {
+        auto* provider = dynamic_cast<IRootCommandProvider*>(listener);
+        if (!provider) continue;
+        auto* target = new MCommandTarget;
+        provider->provideCommands(root->getRootInterface(), target);
+        const int32 mode = target->getMacroMode();
+        if (MMacroCommand* collected = target->getMacro(false)) {
+            collected->addRef();
+            bool keep = true;
+            if (mode == MCommandTarget::kCollect)
+                keep = MCommand::execute(collected) && !collected->isEmpty() &&
+                       collected->getState() != kActionVoid;
+            if (keep)
+                take(collected);
+            else
+                collected->release();
+        }
+        target->release();
+    }
+}
+
+} // namespace
+
+void MRootUpdater::deliverMacros(MRoot* owner, const std::vector<IRootListener*>& listeners) {
+    if (closedMacros.empty() || !owner) return;
+    std::vector<MMacroCommand*> macros;
+    macros.swap(closedMacros);
+    for (MMacroCommand* macro : macros) {
+        // The commands ran while they were collected: the macro enters the history as done.
+        MCommand::performAsDone(macro, FTranslator::instance()->translate(u"Record"), owner);
+        collectListenerCommands(owner, listeners, [macro](MMacroCommand* added) {
+            if (macro->getState() == kActionDone)
+                macro->add(added);
+            else
+                added->release();
+        });
+    }
+    for (MMacroCommand* macro : macros) macro->release();
+}
+
+void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
+                                   const std::vector<IRootListener*>& listeners) {
+    if (!owner) return;
+    FMessage message("TestConstraints");
+    message.setObject("Action", action, 0);
+    message.setObject("Root", owner, 0);
+    std::vector<MDataNode*> visit;
+    {
+        FLockGuard guard(lock);
+        visit = nodes;
+        for (MDataNode* node : visit) node->addRef();
+    }
+    for (size_t i = 0; i < visit.size(); ++i) {
+        MDataNode* node = visit[i];
+        node->handleMessage(&message);
+        for (CmLinkedListIterator it(&node->getUsers()); !it.isDone();) {
+            auto* event = static_cast<MEvent*>(it.next());
+            if (!event || event->getInstanceCount() == 0 || event->getDataNode() != node) continue;
+            if (event != owner) event->handleMessage(&message);
+            MDataNode* holder = event->getParentNode();
+            if (holder && (holder->hasNodeFlag(0x1) || holder->hasNodeFlag(0x2)) &&
+                !contains(visit, holder)) {
+                holder->addRef();
+                visit.push_back(holder);
+            }
+        }
+    }
+    for (MDataNode* node : visit) node->release();
+
+    MMacroCommand* followUp = nullptr;
+    collectListenerCommands(owner, listeners, [&followUp](MMacroCommand* added) {
+        if (!followUp) followUp = new MMacroCommand(kActionDone);
+        followUp->add(added);
+    });
+    if (followUp) {
+        if (action && message.getObject("Action") == action)
+            action->addTarget(followUp->getInterface(), false);
+        else
+            followUp->release();
+    }
+    owner->getRootInterface()->fitLengthToEvents();
+}
+
 void MRootUpdater::deliverChanges() {
     if (!root) return;
-    root->addRef();
-    // Every node of the pass, each once with one reference: the queued ones first, then the
-    // nodes their users lead to, in the order they were reached.
+    MRoot* owner = root;
+    owner->addRef();
+    // Asked before the read lock: the root's plain lock is never taken while it is held.
+    const bool notifyTracks = (owner->getStateFlags() & MRoot::kQuietDelivery) == 0;
+    const bool macroOpen = owner->hasOpenMacro();
+
+    // Every node of the pass, each once with one reference that it keeps until the pass ends:
+    // the queued ones first, then the nodes their users lead to, in the order they were reached.
     std::vector<MDataNode*> pass;
     // Tracks whose content changed, each once, with a reference.
     std::vector<MTrackEvent*> refresh;
-    MDataNode* rootNode = root->getDataNode();
+    MDataNode* rootNode = owner->getDataNode();
 
-    root->lockRead();
+    owner->lockRead();
     {
         FLockGuard guard(lock);
         pass.swap(nodes);
@@ -115,6 +250,16 @@ void MRootUpdater::deliverChanges() {
         climbing.insert(pass.begin(), pass.end());
         isClimbing = true;
     }
+
+    // The busy cursor for a large pass, while a UI controller runs; one already shown stays
+    // until the pass ends.
+    UDesktop* desktop = UController::instance() ? UDesktop::instance() : nullptr;
+    const bool cursorWasShown = desktop && desktop->isBusyCursorShown();
+    if (desktop) {
+        const bool busy = (!macroOpen && notifyTracks && pass.size() > kBusyCursorNodes) || cursorWasShown;
+        if (busy != cursorWasShown) desktop->setBusyCursor(busy);
+    }
+
     auto joins = [&](MDataNode* node) {
         FLockGuard guard(lock);
         return climbing.insert(node).second;
@@ -174,18 +319,73 @@ void MRootUpdater::deliverChanges() {
         climbing.clear();
     }
     // Released before the nodes are told: their delivery takes the writer lock.
-    root->unlockRead();
+    owner->unlockRead();
 
-    for (MDataNode* node : pass) node->flushTrackUpdates();
-    for (MTrackEvent* track : refresh) track->pushLoopRangeToTrack();
+    // Delivery preparation; tempo and signature changes.
+    MTrackEvent* tempoTrack = owner->getTempoTrackEvent();
+    MTrackEvent* signatureTrack = owner->getSignatureTrackEvent();
+    bool tempoChanged = false;
+    bool signatureChanged = false;
+    for (MDataNode* node : pass) {
+        node->flushTrackUpdates();
+        if (tempoTrack && node == tempoTrack->getDataNode() && (node->getUpdateFlags() & kTempoChange))
+            tempoChanged = true;
+        if (signatureTrack && node == signatureTrack->getDataNode() &&
+            (node->getUpdateFlags() & MDataNode::UpdateContent))
+            signatureChanged = true;
+    }
+    const bool timeChanged = tempoChanged || signatureChanged;
+    // The transport follows the maps of the active project only.
+    if (timeChanged)
+        if (TGTransport* transport = TGTransport::getTransport())
+            if (TTempoTrack* map = owner->getTempoTrack(); map && transport->getTempoTrack() == map)
+                transport->update(map, 1);
+    // The edit contexts read the nodes' update flags: they are told before the flags go.
+    MEditContext::updateContextsOfRoot(owner, tempoChanged);
+    if (tempoChanged && rootNode) {
+        // Folders hear of the tempo; tracks in the musical domain play elsewhere in seconds.
+        TArray<MEvent*> tracks;
+        MGroupEvent::collectTracks(rootNode, tracks, true);
+        for (int32 i = 0; i < tracks.total(); ++i) {
+            MTrackEvent* track = asTrackEvent(tracks.at(i));
+            if (!track || track == tempoTrack || track == signatureTrack) continue;
+            if (track->isFolder()) {
+                track->notify(tempoTrack, 1);
+            } else if (notifyTracks) {
+                MDataNode* content = track->getDataNode();
+                if (content && content->getTimeDomain().type == TTimeDomain::kMusicalTicks &&
+                    !contains(refresh, track)) {
+                    track->addRef();
+                    refresh.push_back(track);
+                }
+            }
+        }
+    }
+    if (notifyTracks)
+        for (MTrackEvent* track : refresh) track->pushLoopRangeToTrack();
+    if (rootNode && (rootNode->getUpdateFlags() & MDataNode::UpdateList)) owner->renumberTracks();
+
     UpdateHandler* handler = currentHandler();
+    if ((rootNode && rootNode->getUpdateFlags() != 0) || timeChanged) {
+        if (handler) handler->triggerUpdates(static_cast<FObject*>(owner), 1, true);
+        if (timeChanged) owner->setModified();
+    }
     for (MDataNode* node : pass)
         if (handler) handler->triggerUpdates(static_cast<FObject*>(node), 1, true);
     // A node queued again meanwhile keeps its flags for the next pass.
     for (MDataNode* node : pass)
         if (!node->hasNodeFlag(kNodeQueued)) node->onChangeDelivered(1);
 
+    // A marker track that left the track list gives way to the first one in it.
+    if (MTrackEvent* marker = owner->getMarkerTrack(); marker && !marker->getParentNode() && rootNode) {
+        MMarkerTrackEvent* current = castToMarkerTrack(marker);
+        MMarkerTrackEvent* adopted = adoptMarkerTrack(current, rootNode);
+        if (adopted && adopted != current) owner->setMarkerTrack(adopted);
+    }
+    if (desktop && UDesktop::instance() == desktop && desktop->isBusyCursorShown() != cursorWasShown)
+        desktop->setBusyCursor(cursorWasShown);
+
     for (MTrackEvent* track : refresh) track->release();
     for (MDataNode* node : pass) node->release();
-    root->release();
+    owner->release();
 }

@@ -4,12 +4,19 @@
 // double entries); the first entry asks the update handler for a deferred change of the
 // updater, which the UI idle step delivers on the main thread to the updater's one dependent,
 // its root. The root then runs `deliverChanges`: one pass that carries the update flags up the
-// node tree, refreshes the tracks whose content changed and tells every touched node's
-// dependents, however many changes came in since the last pass.
+// node tree, reacts to tempo and signature changes, refreshes the tracks whose content changed,
+// renumbers the tracks when the track lists changed and tells every touched node's dependents,
+// however many changes came in since the last pass. The pass holds a reference to every node it
+// carries until it has ended, so a node whose last other holder lets go while its dependents are
+// told stays alive for the rest of the pass.
 //
-// Owned by its root. `queue` and `forget` may be called from any thread; the lock guards the
-// queue only and is never held while a node or dependent is called. `deliverChanges` runs on the
-// main thread.
+// The updater also keeps the macros that closed since the last idle step (`addClosedMacro`);
+// `deliverMacros` turns each into one undo step "Record". `testConstraints` sends
+// "TestConstraints" to the queued nodes and their events after each action.
+//
+// Owned by its root. `queueNode` and `unqueueNode` may be called from any thread; the lock
+// guards the queue only and is never held while a node, listener or dependent is called. Lock
+// order: the root's read lock, then this lock. Everything else runs on the main thread.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -18,37 +25,73 @@
 #include <unordered_set>
 #include <vector>
 
+class GAction;
+class IRoot;
+class IRootListener;
+class MCommandTarget;
 class MDataNode;
+class MMacroCommand;
 class MRoot;
+
+// Offered by a root listener that adds commands of its own after an action or a recording.
+class IRootCommandProvider {
+public:
+    virtual ~IRootCommandProvider() = default;
+    // May submit commands to the target; submits nothing when it has nothing to add.
+    virtual void provideCommands(IRoot* root, MCommandTarget* target) = 0;
+};
 
 class MRootUpdater : public CmObject {
 public:
     CMOBJECT_CLASS(MRootUpdater, CmObject)
 
-    // The update pass's own node bits (node flags word).
+    // The update pass's own node bit (node flags word).
     static constexpr uint32 kNodeQueued = 0x2;
+    // A pass over more nodes than this shows the busy cursor.
+    static constexpr size_t kBusyCursorNodes = 100;
 
     // An updater belongs to a root; the class creator's instance has none and queues nothing.
     explicit MRootUpdater(MRoot* root = nullptr);
     MRootUpdater(const MRootUpdater&) = delete;
     MRootUpdater& operator=(const MRootUpdater&) = delete;
-    // Releases the queued nodes (clearing their queued bit) and cancels the deferred change.
+    // Releases the queued nodes (clearing their queued bit) and the closed macros, and cancels
+    // the deferred change.
     ~MRootUpdater() override;
 
     // Updaters are never cloned: null.
     CmObject* clone() const override;
 
-    // False without a root or while the root's updates are suspended. Otherwise, under the lock,
-    // a node whose queued bit is clear gets it and joins the queue (with a reference); then the
-    // update pass is scheduled; true. A node that the running pass still carries flags from is
-    // not queued again: that pass delivers its change.
-    bool queue(MDataNode* node);
+    // False without a root or while the root queues no changes (`MRoot::isQueueingChanges`).
+    // Otherwise, under the lock, a node whose queued bit is clear gets it and joins the queue
+    // (with a reference); then a deferred change of the updater is requested (requests before
+    // the delivery merge into one); true. A node that the running pass still carries is not
+    // queued again: that pass delivers its change.
+    bool queueNode(MDataNode* node);
     // Under the lock: clears the node's queued bit and takes it out of the queue.
-    void forget(MDataNode* node);
+    void unqueueNode(MDataNode* node);
+    // The names the edit model calls.
+    bool queue(MDataNode* node) { return queueNode(node); }
+    void forget(MDataNode* node) { unqueueNode(node); }
     bool hasQueuedNodes() const;
+    size_t countQueuedNodes() const;
+
+    // Every queued node loses its queued bit and is told its change was delivered, without any
+    // climbing; the queue empties and the deferred change is cancelled.
+    void flush();
 
     // The update pass (main thread): see the source for its steps.
     void deliverChanges();
+
+    // Takes over the caller's reference of a closed, non-empty macro.
+    void addClosedMacro(MMacroCommand* macro);
+    bool hasClosedMacros() const { return !closedMacros.empty(); }
+    // Each closed macro becomes one undo step "Record" of the root's history, with what the
+    // listeners add to it; then the list empties. The caller holds the root's plain lock.
+    void deliverMacros(MRoot* root, const std::vector<IRootListener*>& listeners);
+
+    // Sends "TestConstraints" ("Action", "Root") to the queued nodes, their events and the nodes
+    // holding those events, then lets the listeners add follow-up commands to the action.
+    void testConstraints(MRoot* root, GAction* action, const std::vector<IRootListener*>& listeners);
 
 private:
     MRoot* root;
@@ -59,4 +102,6 @@ private:
     // that re-sorts a child notifies) is delivered by that pass and queues nothing.
     std::unordered_set<MDataNode*> climbing;
     bool isClimbing = false;
+    // Closed macros waiting for the next idle step, one reference each.
+    std::vector<MMacroCommand*> closedMacros;
 };

@@ -139,9 +139,7 @@ MTrack::MTrack(const MTrack& other)
 
 MTrack::~MTrack() {
     unlist(this);
-    // A node made by class id is held by the connection.
-    if (connected && record->getKind() == PDeviceConnection::kDeviceClass) connected->release();
-    connected = nullptr;
+    replaceConnected(nullptr, false);
     setPendingDeviceAttributes(nullptr);
     setPendingChannelSetup(nullptr);
     delete record;
@@ -231,25 +229,41 @@ FAttributes* MTrack::copyDeviceAttributes() {
 // connected object
 
 bool MTrack::setConnectedObject(PDeviceNode* object) {
+    // The object already connected stays: a named connection that reconnects finds the same node
+    // again and would otherwise reconnect without end.
+    if (object == connected) return true;
     if (object && getMixerChannel(object) && isActive() && connected) {
         deactivate();
-        connected = object;
+        replaceConnected(object, false);
         activate();
         return true;
     }
-    connected = object;
+    replaceConnected(object, false);
     return true;
 }
 
 bool MTrack::clearConnectedObject() {
     if (isActive()) {
         deactivate();
-        connected = nullptr;
+        replaceConnected(nullptr, false);
         activate();
     } else {
-        connected = nullptr;
+        replaceConnected(nullptr, false);
     }
     return true;
+}
+
+void MTrack::replaceConnected(PDeviceNode* object, bool hold) {
+    PDeviceNode* old = connected;
+    const bool held = holdsConnected;
+    connected = object;
+    holdsConnected = object && hold;
+    // A node the connection made was activated by it; an object taken from outside is only
+    // pointed to and left as it is.
+    if (old && held && old != object) {
+        if (PDevice* device = deviceOf(old)) device->deactivate();
+        old->release();
+    }
 }
 
 bool MTrack::ownerIsClosing() const {
@@ -311,7 +325,7 @@ void MTrack::connectChannel() {
             if (FObject* data = record->getObject()) mixer->applyAllocationData(data, nullptr);
         }
         record->setObject(nullptr);
-        connected = channel;
+        replaceConnected(channel, false);
         if (controller) controller->suspendIdle(wasSuspended);
     }
     allocator->endAllocation();
@@ -395,7 +409,7 @@ void MTrack::connectClass() {
         instance->release();
         return;
     }
-    connected = node; // the creation reference is the connection's
+    replaceConnected(node, true); // the creation reference is the connection's
     if (PDevice* device = deviceOf(node)) device->activate();
     if (pendingAttributes) {
         node->restoreAttributes(*pendingAttributes);
@@ -440,7 +454,12 @@ void MTrack::disconnectChannel() {
     if (ownerIsClosing()) flags |= kSettingsTaken;
     if (!(flags & kSettingsTaken)) takeSettings(channel);
     // A disconnected connection keeps no pointer to a channel it no longer holds, also when its
-    // device has gone and there is no allocator to hand the channel back to.
+    // device has gone and there is no allocator to hand the channel back to. A node the
+    // connection made itself (its kind changed while connected) is no allocated channel.
+    if (holdsConnected) {
+        replaceConnected(nullptr, false);
+        return;
+    }
     connected = nullptr;
     if (allocator) allocator->releaseChannel(channel);
 }
@@ -449,10 +468,7 @@ void MTrack::disconnectClass() {
     if (!connected) return;
     if (ownerIsClosing()) flags |= kSettingsTaken;
     if (!(flags & kSettingsTaken)) takeSettings(connected);
-    if (PDevice* device = deviceOf(connected)) device->deactivate();
-    PDeviceNode* node = connected;
-    connected = nullptr;
-    node->release();
+    replaceConnected(nullptr, false);
 }
 
 bool MTrack::snapshotDeviceAttributes() {

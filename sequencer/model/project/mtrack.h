@@ -165,6 +165,9 @@ private:
     // Takes the object's settings into the pending attributes (made when missing); on failure
     // they are dropped. Answers whether the settings were taken.
     bool takeSettings(PDeviceNode* object);
+    // The connected object becomes object; a held one is released. hold: the connection keeps
+    // the caller's reference (a node it made by class id); other objects are only pointed to.
+    void replaceConnected(PDeviceNode* object, bool hold);
     void applyPendingAttributes(PDeviceNode* channel);
     void applyPendingSetup(PDeviceNode* channel);
     bool ownerIsClosing() const;
@@ -175,6 +178,7 @@ private:
     PEventQueue* queue;
     PDeviceConnection* record;
     PDeviceNode* connected = nullptr;
+    bool holdsConnected = false;
     FAttributes* pendingAttributes = nullptr;
     FMemoryStream* pendingSetup = nullptr;
 };

@@ -112,9 +112,12 @@ MTrackEvent::MTrackEvent(const MTrackEvent& other)
     if (channelExtension) channelExtension->addRef();
     setDataNode(other.dataNode);
     setLaneNode(other.laneNode);
+    // The copy is not coupled with the source's channel: it is no dependent of its parameter.
+    removeAttribute(EventAttributes::kSelection);
 }
 
 MTrackEvent::~MTrackEvent() {
+    releaseChannelCoupling();
     if (MTrack* old = connection) {
         connection = nullptr;
         old->release();
@@ -198,8 +201,11 @@ bool MTrackEvent::save(CmArchive& archive) {
 bool MTrackEvent::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
-    // The class version belongs to this class: read it before the event part reads its own.
-    const int32 version = archive.getVersion();
+    // The layout of this part follows the version the archive recorded for "MTrackEvent" itself,
+    // whatever version the kind of track that was written has. An archive that records no
+    // ancestry (no track part was ever version 0) has only the written class's version.
+    const int32 recorded = archive.getClassVersion("MTrackEvent");
+    const int32 version = recorded > 0 ? recorded : archive.getVersion();
     if (version != 1 && version != 2) return false;
     if (!MEvent::load(archive)) return false;
     setFlags(getFlags() & ~kClearedOnLoad);
@@ -278,14 +284,6 @@ MEvent* MTrackEvent::duplicate(int32 mode) {
     }
     copy->setAttributeInt(EventAttributes::kCopied, 1);
     return copy;
-}
-
-int32 MTrackEvent::handleMessage(FMessage* message) {
-    if (!message) return 0;
-    // Both are answered by the track's event controller, which the event model adds later; the
-    // base track consumes neither.
-    if (message->isMessage(kUpdateDone) || message->isMessage(kWriteAccessInRecord)) return 0;
-    return MEvent::handleMessage(message);
 }
 
 // --- event overrides ---

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/project/itrackcontrol.h"
 
 class FAttributes;
 class FMessage;
@@ -63,6 +64,14 @@ public:
     static constexpr const char8* kWriteAccessInRecord = "WriteAccessInRecord";
     // Posted to a track whose existing connection was restored from a template.
     static constexpr const char8* kTemplateApplied = "TemplateApplied";
+    // Coupling with the mixer channel (mtrackactivation.cpp).
+    static constexpr const char8* kRecordStateChanged = "RecordStateChanged";
+    static constexpr const char8* kTriggerRecordEnable = "TriggerRecordEnable";
+    static constexpr const char8* kUpdateState = "UpdateState";
+    static constexpr const char8* kHasOutput = "HasOutput";
+    static constexpr const char8* kTestConstraints = "TestConstraints";
+    // Told at once to the track's event controller when the selection changes.
+    static constexpr const char8* kTrackSelectionChanged = "TrackSelectionChanged";
 
     // No connection, no nodes, height 0 (not set), flags 0, start, length and delay 0, empty
     // loop range, no colour controller; makes the track's loop handler.
@@ -104,10 +113,58 @@ public:
     bool save(CmArchive& archive) override;
     bool load(CmArchive& archive) override;
 
-    // "UpdateDone" (object "Node": the node whose change was delivered) and
-    // "WriteAccessInRecord" (a part of the track is written while it records): recognised, and
-    // handed to the track's event controller once there is one; 0 (not consumed) in this base.
+    // The messages of the coupling with the channel (mtrackactivation.cpp): "RecordStateChanged"
+    // (the track list shows the record state anew), "TriggerRecordEnable"
+    // (applyRecordFollowsSelection), "UpdateState" (handed to the connected node),
+    // "TemplateApplied" (the connected channel completes its template) answer 1; "HasOutput"
+    // (object "Device") answers 1 only when the connected node is that device. "UpdateDone"
+    // (handed to the cached event controller), "WriteAccessInRecord" and "TestConstraints"
+    // (handed to the lane node) answer 0.
     int32 handleMessage(FMessage* message) override;
+
+    // The track-control interface (three ids) and the track's own event interface, whose
+    // selection setter goes through the project window's track list when it shows the track.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+
+    // Couples the track with its connection and the connected node or channel (loop handler,
+    // colour controller, channel extension, track provider, selection parameter, owner-track
+    // link) and activates the content node; removes 'frzn' and 'Cpyd'. True.
+    bool activate() override;
+    // Undoes the coupling, keeping the frozen state in 'frzn'; deactivates the connection and the
+    // content node. True.
+    bool deactivate() override;
+    // Nothing when unchanged; otherwise the selection flag, a project-to-mixer synchronisation
+    // request (with the setting on and a track list), the record-follows-selection trigger and
+    // "TrackSelectionChanged" to the cached event controller.
+    void setSelected(bool on) override;
+    // The record-enable flag; posts "RecordStateChanged" to the track.
+    void setRecording(bool on) override;
+    // The mute flag, handed to the connection; the content node and the track announce a change.
+    void setMuted(bool on) override;
+    // The selection parameter's changes and its going away, the connected node's state changes
+    // (1024), and the content node's changes for the lane node.
+    void notify(CmObject* sender, int32 message) override;
+
+    // Track flag kPermanentLock; a change marks the content node (update flags 2) and the
+    // connected node's parameter lock follows the value.
+    virtual void setPermanentLock(bool on);
+    bool isPermanentLock() const { return (trackFlags & kPermanentLock) != 0; }
+    // The "lock" property: event flags 0x4048 all set or all clear; a change marks the content
+    // node (update flags 2).
+    void setEditLocked(bool on);
+    // Posts "TriggerRecordEnable" (unique) to the parent track, or to this one without a parent.
+    virtual void postTriggerRecordEnable();
+    // The connected channel's record enable (parameter 4002) follows the track's selection, or
+    // that of one of its lanes while its lanes are shown.
+    virtual void applyRecordFollowsSelection();
+
+    // "Sync Project and Mixer Selection" (default on): selection changes of tracks and mixer
+    // channels are mirrored through the project window's track list.
+    static bool isSyncProjectAndMixerSelection();
+    static void setSyncProjectAndMixerSelection(bool on);
+
+    // The track-control interface part, without a reference.
+    ITrackControl* getTrackControl() { return &controlPart; }
 
     // Mode 0: the track written into an in-memory archive and read back, with the copy-in-progress
     // bit of the restore mode set meanwhile; the copy loses its transient attributes and carries
@@ -265,6 +322,39 @@ public:
     static MTrackEvent* createTrack(FObject* key, MRoot* root);
 
 private:
+    class TrackControlPart : public ITrackControl {
+    public:
+        explicit TrackControlPart(MTrackEvent& track) : track(track) {}
+        TrackControlPart(const TrackControlPart&) = delete;
+        TrackControlPart& operator=(const TrackControlPart&) = delete;
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return track.queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return track.addRef(); }
+        uint32 release() override { return track.release(); }
+        FUnknown* findParameter(int32 tag) override;
+        bool isLinearTimeBase() override;
+        tresult setTimeBase(FUnknown* context, bool linear, FUnknown* target) override;
+        tresult reserved1() override { return kResultOk; }
+        FUnknown* getChannelInterface() override;
+        tresult getLoopRange(double* start, double* end) override;
+        tresult reserved2() override { return kResultOk; }
+        tresult setProperty(const char8* name, bool value) override;
+        tresult getProperty(const char8* name) override;
+
+    private:
+        MTrackEvent& track;
+    };
+    class TrackEventObject : public MEventObject {
+    public:
+        explicit TrackEventObject(MTrackEvent& track) : MEventObject(track) {}
+        tresult setSelected(FUnknown* context, bool on) override;
+    };
+
+    // Undoes what activation left with the selection parameter and the connected node; the
+    // destructor calls it too, so nothing keeps pointing at a track that is gone.
+    void releaseChannelCoupling();
+
     // The track that keeps the loop range of this one (itself unless a lane track), or null when
     // the walk breaks off.
     MTrackEvent* findRangeTarget() const;
@@ -284,4 +374,8 @@ private:
     double loopEnd = -1.0;
     MTrackEventColorController* colorController = nullptr;
     FObject* channelExtension = nullptr;
+    // Set while this track (not a copy sharing its connection) is coupled with the connected node.
+    bool channelCoupled = false;
+    TrackControlPart controlPart{*this};
+    TrackEventObject trackObject{*this};
 };

@@ -299,14 +299,13 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
     struct Case {
         const char* name;
         bool suspended;
-        bool loading;
         bool expectQueued;
         int32 expectUpdateDone;
     };
+    // A root under construction (being built or read) queues nothing; its nodes drop changes.
     const Case cases[] = {
-        {"updates running", false, false, true, 1},
-        {"updates suspended", true, false, false, 1},
-        {"project loading", true, true, false, 0},
+        {"updates running", false, true, 1},
+        {"under construction", true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +313,6 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
         project.deliver();
         project.track->updateDone = 0;
         project.root->setUpdatesSuspended(c.suspended);
-        project.root->setLoading(c.loading);
         project.track->extendDirtyRange(1.0, 2.0);
         project.content->add(3.0);
         EXPECT_EQ(project.content->hasNodeFlag(MDataNode::NodeQueued), c.expectQueued);
@@ -328,7 +326,7 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
             EXPECT_EQ(project.track->doneNode, project.content);
         }
         double start = 0.0, end = 0.0;
-        EXPECT_EQ(project.track->getDirtyRange(start, end), c.loading);
+        EXPECT_EQ(project.track->getDirtyRange(start, end), c.suspended);
     }
 }
 
@@ -405,10 +403,10 @@ TEST(MDataNodeTest, contextChangesRaiseTheirFlagExceptWhileLoading) {
     for (const Case& c : {Case{false, MDataNode::UpdateContexts}, Case{true, 0}}) {
         Project project;
         project.deliver();
-        project.root->setLoading(c.loading);
+        project.root->setUpdatesSuspended(c.loading);
         EXPECT_TRUE(project.content->resetContexts());
         EXPECT_EQ(project.content->getUpdateFlags(), c.expectedReset);
-        project.root->setLoading(false);
+        project.root->setUpdatesSuspended(false);
         EXPECT_TRUE(project.content->contextsChanged());
         EXPECT_EQ(project.content->getUpdateFlags(), uint32(MDataNode::UpdateContexts));
     }

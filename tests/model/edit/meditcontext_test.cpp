@@ -452,6 +452,31 @@ TEST_F(EditContextTest, walksSurviveDependentsThatMakeAndDestroyContexts) {
     EXPECT_EQ(MEditContext::rebindContextsOf(nullptr), 0);
     partA->setStart(2.0);
     partA->setOffset(0.0);
+
+    // Two views of the note wait as orphans. While the adoption tells the first one's view, that
+    // view drops the second before its turn: the adopting context passes it by.
+    clean();
+    auto* firstView = new MEditContext(partContext, note);
+    auto* secondView = new MEditContext(partContext, note);
+    firstView->addDependent(&listener);
+    moveNoteIntoB();
+    MEditContext::updateContextsOfRoot(root, false);
+    ASSERT_EQ(entriesOf(gOrphanEditContexts, firstView), 1);
+    ASSERT_EQ(entriesOf(gOrphanEditContexts, secondView), 1);
+    listener.onUpdate = [&] {
+        if (secondView) secondView->release();
+        secondView = nullptr;
+    };
+    auto* contextB = new MEditContext(trackContext, partB);
+    listener.onUpdate = nullptr;
+    EXPECT_EQ(secondView, nullptr);
+    EXPECT_EQ(firstView->getParent(), contextB);
+    EXPECT_TRUE(gOrphanEditContexts.isEmpty());
+    firstView->removeDependent(&listener);
+    firstView->release();
+    contextB->release();
+    ASSERT_TRUE(partB->getDataNode()->removeEvent(note));
+    ASSERT_TRUE(partA->getDataNode()->addEvent(note));
 }
 
 TEST(EditOptionTest, automationFollowsEventsReadsAndWritesTheHandedFlag) {

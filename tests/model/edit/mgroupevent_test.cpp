@@ -13,9 +13,11 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -135,6 +137,57 @@ TEST(EventList, bothStoredFormsKeepTheOrderAndTakeOnlyEvents) {
         loaded->release();
     }
     list->release();
+}
+
+// A list that read or copied its events (mode 0) releases, when it goes, only the events still in
+// it: an event taken out carries the list's reference to whoever took it, in every form of
+// filling and in both modes a caller may switch to afterwards.
+TEST(EventList, anEventTakenOutKeepsTheReferenceTheListWasHanded) {
+    struct Case {
+        const char* filling;
+        int32 modeAfterwards;
+    };
+    const Case cases[] = {
+        {"binary", CmContainer::kNotOwning},     {"binary", CmContainer::kOwning},
+        {"attributes", CmContainer::kNotOwning}, {"copy", CmContainer::kNotOwning},
+        {"copy", CmContainer::kSharing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filling) + " mode " + std::to_string(c.modeAfterwards));
+        MEventList* source = makeList();
+        MEventList* list = nullptr;
+        FMemoryStream stream;
+        if (std::string(c.filling) == "binary") {
+            saveTo(stream, source);
+            list = loadFrom<MEventList>(stream, "MEventList");
+        } else if (std::string(c.filling) == "attributes") {
+            auto* stored = new FAttributes;
+            ASSERT_TRUE(source->storeAttributes(*stored));
+            FAttributes* tree = throughStoredForm(stored);
+            list = new MEventList;
+            EXPECT_TRUE(list->restoreAttributes(*tree));
+            tree->release();
+        } else {
+            source->setOwnership(CmContainer::kNotOwning);
+            list = static_cast<MEventList*>(source->clone());
+            source->setOwnership(CmContainer::kOwning);
+        }
+        source->release();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->getOwnership(), CmContainer::kNotOwning);
+        list->setOwnership(c.modeAfterwards);
+        CmIDLink* taken = list->removeFirst();
+        ASSERT_NE(taken, nullptr);
+        const int32 held = taken->getRefCount();
+        CmIDLink* stays = list->getHead();
+        ASSERT_NE(stays, nullptr);
+        stays->addRef();
+        list->release();
+        EXPECT_EQ(taken->getRefCount(), held) << "the list released an event it no longer holds";
+        EXPECT_EQ(stays->getRefCount(), 1) << "the list kept an event that stayed in it";
+        stays->release();
+        taken->release();
+    }
 }
 
 TEST(EventList, aForgedCountFailsBeforeAnythingIsRead) {
@@ -313,4 +366,37 @@ TEST_F(GroupEventTest, theBinaryFormKeepsTracksButNoVirtualGroups) {
     ASSERT_EQ(list->getEventCount(), 1);
     EXPECT_DOUBLE_EQ(list->getEventAt(0)->getStart(), 5.0);
     loaded->release();
+}
+
+// A virtual group record whose stored length is negative cannot be stepped over: the group event
+// fails to load instead of reading on out of step and answering success.
+TEST_F(GroupEventTest, aVirtualGroupRecordWithoutTrustworthyLengthFailsTheLoad) {
+    group->newVirtualGroup(u"One");
+    FMemoryStream stream;
+    saveTo(stream, group);
+    const std::string saved = streamBytes(stream);
+    // The record's class definition: the name with its terminator, an int16 version, then the
+    // int32 length of the record.
+    const std::string name("MVirtualGroupEvent", sizeof("MVirtualGroupEvent"));
+    const size_t at = saved.find(name);
+    ASSERT_NE(at, std::string::npos);
+    const size_t lengthAt = at + name.size() + 2;
+    ASSERT_LE(lengthAt + 4, saved.size());
+
+    struct Case {
+        const char* record;
+        bool forged;
+        bool loads;
+    };
+    for (const Case& c : {Case{"intact", false, true}, Case{"negative length", true, false}}) {
+        std::string bytes = saved;
+        if (c.forged) bytes.replace(lengthAt, 4, std::string(4, char(0xFF)));
+        fillStream(stream, bytes);
+        auto* loaded = loadFrom<MGroupEvent>(stream, "MGroupEvent");
+        EXPECT_EQ(loaded != nullptr, c.loads) << c.record;
+        if (loaded) {
+            EXPECT_EQ(loaded->getVirtualGroups().count(), 0) << c.record;
+            loaded->release();
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/mactiveproject.h"
 #include "sequencer/model/edit/mlistaccessor.h"
 #include "sequencer/model/edit/mlistnode.h"
 #include "sequencer/model/edit/mmacrocommand.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,11 +142,11 @@ public:
         EXPECT_TRUE(b->addEvent(new MovableEvent(2.0, 0)));
         a->changes = 0;
         GActionProcessor::setClock(&fakeClock);
-        MMoveInsideCommand::setActiveProjectQuery(&isActive);
+        setActiveProjectQuery(&isActive);
         fakeNow = 0;
     }
     ~MoveCommands() override {
-        MMoveInsideCommand::setActiveProjectQuery(nullptr);
+        setActiveProjectQuery(nullptr);
         GActionProcessor::setClock(nullptr);
         activeRoot = nullptr;
         for (MListNode* node : nodes()) {
@@ -232,6 +234,14 @@ TEST_F(MoveCommands, aMoveThatCannotBeMadeFailsAndChangesNothing) {
         {"a shift on a node without a write accessor",
          [&](MoveCommands& f) { return new MShiftCommand(f.event, &closed, 6.0); }},
         {"an empty vertical change", [](MoveCommands&) { return new MVerticalCommand; }},
+        {"a move to a start that is not a number",
+         [](MoveCommands& f) { return new MMoveCommand(f.event, f.a, f.b, std::nan(""), 7); }},
+        {"an inside move to an infinite start",
+         [](MoveCommands& f) { return new MMoveInsideCommand(f.event, f.a, HUGE_VAL, 7, 3); }},
+        {"a simple move to a start that is not a number",
+         [](MoveCommands& f) { return new MSimpleMoveCommand(f.event, f.a, std::nan("")); }},
+        {"a shift to a negative infinite start",
+         [](MoveCommands& f) { return new MShiftCommand(f.event, f.a, -HUGE_VAL); }},
     };
     for (const Case& c : cases) {
         const std::string before = model();

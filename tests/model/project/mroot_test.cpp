@@ -2,6 +2,7 @@
 // which flags climb, who hears the change), the suspended and loading states, forgetting a node,
 // the tempo and signature slots and the length cap; the event-ID table and the stored forms.
 #include "sequencer/base/containers/tarray.h"
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -11,14 +12,17 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/edit/mgroupevent.h"
+#include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/model/time/mtempotrackevent.h"
@@ -26,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -332,23 +339,20 @@ TEST_F(UpdatePassTest, forgottenNodesLeaveTheQueue) {
     EXPECT_EQ(rootNode->flagsAtFlush, kEvents);
 }
 
-TEST_F(UpdatePassTest, suspendedRootsRefuseAndLoadingRootsDropChanges) {
+TEST_F(UpdatePassTest, rootsUnderConstructionRefuseChanges) {
     struct Case {
         const char* name;
         bool suspended;
-        bool loading;
         bool queued;
         size_t updateDone;
         bool rangeCleared;
     } cases[] = {
-        {"live", false, false, true, 1, true},
-        {"loading", false, true, true, 0, false},
-        {"suspended", true, false, false, 0, false},
+        {"live", false, true, 1, true},
+        {"under construction", true, false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         root->setUpdatesSuspended(c.suspended);
-        root->setLoading(c.loading);
         track->extendDirtyRange(1.0, 2.0);
         trackNode->setDirty(kEvents);
         EXPECT_EQ(root->queueNode(trackNode), c.queued);
@@ -359,7 +363,7 @@ TEST_F(UpdatePassTest, suspendedRootsRefuseAndLoadingRootsDropChanges) {
         EXPECT_EQ(track->doneNodes.size(), c.updateDone);
         double from = 0.0, to = 0.0;
         EXPECT_EQ(track->getDirtyRange(from, to), !c.rangeCleared);
-        // Loading drops the flags without telling the track.
+        // A delivered node keeps no flags.
         if (c.queued) {
             EXPECT_EQ(trackNode->getUpdateFlags(), 0u);
         }
@@ -368,7 +372,6 @@ TEST_F(UpdatePassTest, suspendedRootsRefuseAndLoadingRootsDropChanges) {
         reset();
     }
     root->setUpdatesSuspended(false);
-    root->setLoading(false);
 }
 
 TEST(MRootTest, aNewRootQueuesNothingUntilActivated) {
@@ -504,8 +507,9 @@ TEST(MRootTest, isFoundByBothClassNames) {
 // The project root as a whole: its event IDs and its stored forms.
 namespace {
 
-// A project of two tracks in a track list, a working directory, fades on, and event IDs of which
-// the last lies far above what 16 bits hold.
+// A project whose track list holds a channel track with kept settings and a folder track whose
+// own list holds a track of each remaining connection kind and a marker track; a working
+// directory, fades on, and event IDs of which the second lies far above what 16 bits hold.
 MRoot* newProject() {
     auto* root = new MRoot(nullptr);
     root->setLength(90.0);
@@ -519,20 +523,86 @@ MRoot* newProject() {
     auto* list = new MTrackList(u"Tracks");
     root->setDataNode(list);
     list->release();
-    // The list takes over the references; the second track holds a nested list of one track.
-    EXPECT_TRUE(list->addEvent(new MTrackEvent));
-    auto* folder = new MTrackEvent;
+    auto track = [root](const PDeviceConnection& record) {
+        auto* made = new MTrackEvent;
+        made->setTrack(new MTrack(root, record));
+        return made;
+    };
+    // The lists take over the references.
+    MTrackEvent* channel = track(PDeviceConnection("Mixer", 3));
+    auto* kept = new FAttributes;
+    kept->setInt("Volume", 42);
+    channel->getTrack()->setPendingDeviceAttributes(kept);
+    EXPECT_TRUE(list->addEvent(channel));
+    MTrackEvent* folder = track(PDeviceConnection("Synth"));
     auto* inner = new MTrackList(u"Inner");
     folder->setDataNode(inner);
     inner->release();
     EXPECT_TRUE(list->addEvent(folder));
-    EXPECT_TRUE(inner->addEvent(new MTrackEvent));
+    EXPECT_TRUE(inner->addEvent(track(PDeviceConnection(FUID(0x1234, 0x5678, 0x9ABC, 0xDEF0)))));
+    EXPECT_TRUE(inner->addEvent(track(PDeviceConnection())));
+    EXPECT_TRUE(inner->addEvent(new MMarkerTrackEvent(root, u"Cues")));
     TArray<MEvent*> tracks;
     MGroupEvent::collectTracks(list, tracks, false);
     EXPECT_EQ(tracks.total(), 2);
     EXPECT_EQ(root->registerEventID(tracks.at(0)), 1);
     EXPECT_TRUE(root->appendEventID(40001, tracks.at(1)));
     return root;
+}
+
+// The tree of tracks below node, one line a track: depth, class, connection record and kept
+// settings.
+void describeTracks(MDataNode* node, int32 depth, std::vector<MEvent*>& order,
+                    std::vector<std::string>& lines) {
+    TArray<MEvent*> tracks;
+    MGroupEvent::collectTracks(node, tracks, false);
+    for (int32 i = 0; i < tracks.total(); ++i) {
+        auto* track = static_cast<MTrackEvent*>(tracks.at(i));
+        std::string line = std::to_string(depth) + " " + track->getClassName();
+        if (MTrack* connection = track->getTrack()) {
+            const PDeviceConnection& record = connection->getConnection();
+            line += " kind " + std::to_string(record.getKind()) + " '" + record.getName().text8() + "' '" +
+                    record.getSecondName().text8() + "' " + std::to_string(record.getNumber());
+            int32 volume = -1;
+            if (FAttributes* pending = connection->getPendingDeviceAttributes())
+                pending->getInt("Volume", volume);
+            line += " volume " + std::to_string(volume);
+        } else {
+            line += " unconnected";
+        }
+        if (track->getParentNode() != node) line += " in another node";
+        order.push_back(track);
+        lines.push_back(line);
+        MDataNode* content = track->getDataNode();
+        if (content && content->isTypeOf("MTrackList")) describeTracks(content, depth + 1, order, lines);
+    }
+}
+
+std::string narrow(const char16* text) {
+    std::string result;
+    for (; text && *text; ++text) result += char(*text);
+    return result;
+}
+
+// The whole project as lines: its tracks, what each event ID names (a track's line or nothing),
+// the marker track and the length.
+std::vector<std::string> describe(MRoot* root) {
+    std::vector<MEvent*> order;
+    std::vector<std::string> lines;
+    describeTracks(root->getDataNode(), 0, order, lines);
+    MTrackEvent* marker = root->getMarkerTrack();
+    for (const MRoot::EventID& entry : root->getEventIDs()) {
+        const auto at = std::find(order.begin(), order.end(), entry.event);
+        std::string named = at != order.end()       ? std::to_string(at - order.begin())
+                            : entry.event == marker ? std::string("the marker track")
+                                                    : std::string("nothing");
+        lines.push_back("ID " + std::to_string(entry.id) + " -> " + named);
+    }
+    lines.push_back(std::string("marker ") + (marker ? marker->getClassName() : "none") +
+                    (marker && marker->getTrack() ? " connected" : "") + " named '" +
+                    narrow(marker ? marker->getName() : nullptr) + "'");
+    lines.push_back("length " + std::to_string(root->getLength()));
+    return lines;
 }
 
 std::string saveProject(MRoot* root) {
@@ -634,6 +704,15 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
     EXPECT_NE(bare->getTempoTrack(), nullptr);
     EXPECT_NE(bare->getSignatureTrack(), nullptr);
     EXPECT_EQ(bare->getPool()->getRoot(), bare);
+    // Its new marker track is named, can hold markers and is connected like every track.
+    for (MRoot* made : {root, bare}) {
+        MTrackEvent* marker = made->getMarkerTrack();
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(narrow(marker->getName()), "Marker");
+        EXPECT_NE(marker->getDataNode(), nullptr);
+        ASSERT_NE(marker->getTrack(), nullptr);
+        EXPECT_EQ(marker->getTrack()->getConnection().getKind(), PDeviceConnection::kNone);
+    }
     bare->release();
 
     auto* folder = new FNPath(u"/projects/demo", FPath::kFolder);
@@ -673,6 +752,7 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughTheContainerFileWithWideEventIDs) 
 
     MRoot* back = loadProject(first);
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(describe(back), describe(root));
     EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}}));
     EXPECT_EQ(back->getLength(), 90.0);
     ASSERT_NE(back->getWorkingDirectory(), nullptr);
@@ -692,29 +772,63 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughTheContainerFileWithWideEventIDs) 
     root->release();
 }
 
-// The root's own members come back through XML; the tracks and the events the IDs name depend
-// on the track list's and the XML reader's handling of nested definitions.
-TEST(MRootStoreTest, theRootsMembersRoundTripThroughXml) {
+// A new project that was never given a folder has no working directory; saved, it reads back.
+TEST(MRootStoreTest, aProjectWithoutWorkingDirectoryReadsBack) {
+    MRoot* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    ASSERT_EQ(root->getWorkingDirectory(), nullptr);
+    MRoot* back = loadProject(saveProject(root));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getWorkingDirectory(), nullptr);
+    EXPECT_EQ(describe(back), describe(root));
+    back->release();
+    root->release();
+}
+
+// The attribute form written as XML: every track with its connection, the nested lists, the
+// marker track and the events the IDs name come back, and the document is one xmllint takes.
+TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
     MRoot* root = newProject();
-    FMemoryStream stream;
-    {
+    // The root's own marker track restores like every track, with its connection.
+    EXPECT_EQ(root->registerEventID(root->getMarkerTrack()), 40002);
+    auto write = [](MRoot* project) {
+        FMemoryStream stream;
         FXmlRootArchive writer(&stream, 1);
-        writer.addRootReference("Arrangement1", root);
-        ASSERT_TRUE(writer.write("Project"));
+        writer.addRootReference("Arrangement1", project);
+        EXPECT_TRUE(writer.write("Project"));
+        return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    };
+    const std::string xml = write(root);
+    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+        const std::string path = ::testing::TempDir() + "mroot_roundtrip.xml";
+        std::ofstream(path, std::ios::binary) << xml;
+        EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << xml;
+        std::remove(path.c_str());
     }
-    const std::string xml(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
-    EXPECT_NE(xml.find("Event IDs"), std::string::npos);
-    // Well-formed for xmllint as well; the events of the IDs are references to the tracks.
-    EXPECT_NE(xml.find("<obj name=\"Event\" ID="), std::string::npos);
+
+    FMemoryStream stream;
+    stream.writeRaw(xml.data(), int64(xml.size()));
     stream.rewind();
     FXmlRootArchive reader(&stream, 0);
     ASSERT_TRUE(reader.read("Project"));
     auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->getLength(), 90.0);
+    EXPECT_EQ(describe(back), describe(root));
+    EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}, {40002, -1}}));
     ASSERT_NE(back->getAutoFadeSettings(), nullptr);
     EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
-    EXPECT_NE(back->getWorkingDirectory(), nullptr);
+    ASSERT_NE(back->getWorkingDirectory(), nullptr);
+    EXPECT_EQ(back->getPool()->getRoot(), back);
+    EXPECT_FALSE(back->isModified());
+    // Written again, the document is the same but for the ids the objects are written under.
+    auto withoutIds = [](std::string text) {
+        for (size_t at = text.find(" ID=\""); at != std::string::npos; at = text.find(" ID=\"", at))
+            text.erase(at, text.find('"', at + 5) + 1 - at);
+        return text;
+    };
+    EXPECT_EQ(withoutIds(write(back)), withoutIds(xml));
     back->release();
     root->release();
 }

@@ -574,6 +574,41 @@ TEST_F(MTrackTest, classIdConnectionsKeepOnlyDeviceNodes) {
     }
 }
 
+// Taking an object while connected: a named connection that finds its node again settles on it,
+// and a class-id connection releases only the node it made, never an object it was handed.
+TEST_F(MTrackTest, takingAnObjectWhileConnectedSettlesAndReleasesOnlyWhatIsHeld) {
+    FakeChannel* named = new FakeChannel("Lead");
+    mixer->addChild(named);
+    FakeChannel* other = new FakeChannel("Other");
+    auto* plain = new PDeviceNode("Plain", u"Plain", nullptr);
+
+    MTrack* byName = keep(new MTrack(nullptr, PDeviceConnection("Lead")));
+    ASSERT_TRUE(byName->activate());
+    for (PDeviceNode* given : {static_cast<PDeviceNode*>(named), static_cast<PDeviceNode*>(other)}) {
+        SCOPED_TRACE(given->getName());
+        EXPECT_TRUE(byName->setConnectedObject(given));
+        EXPECT_TRUE(byName->isActive());
+        EXPECT_EQ(byName->getConnectedObject(), named) << "the name decides what a named connection finds";
+        EXPECT_EQ(MTrack::countConnected(), 1);
+    }
+    ASSERT_TRUE(byName->deactivate());
+
+    const FUID device = registerClass(&newClassDevice);
+    MTrack* byClass = keep(new MTrack(nullptr, PDeviceConnection(device)));
+    ASSERT_TRUE(byClass->activate());
+    const int32 references = plain->getRefCount();
+    calls().clear();
+    EXPECT_TRUE(byClass->setConnectedObject(plain));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"device deactivate", "device released"}))
+        << "the node it made is let go";
+    EXPECT_EQ(byClass->getConnectedObject(), plain);
+    ASSERT_TRUE(byClass->deactivate());
+    EXPECT_EQ(plain->getRefCount(), references) << "an object it was handed is not released";
+    EXPECT_EQ(byClass->getConnectedObject(), nullptr);
+    plain->release();
+    other->release();
+}
+
 // A clone never disconnects what its source connected.
 TEST_F(MTrackTest, aCloneOfAConnectedConnectionHoldsNothingOfTheSource) {
     MTrack* track = channelTrack(3);

@@ -26,7 +26,8 @@
 #include <string>
 #include <vector>
 
-// Writes the layout of the track's first stored version: connection, colour, height.
+// Writes the layout of the track's first stored version: connection, colour, height (the
+// archive's record of "MTrackEvent" is set to that version with trackVersionSetTo).
 class FirstVersionTrack : public MTrackEvent {
 public:
     CMOBJECT_CLASS(FirstVersionTrack, MTrackEvent)
@@ -40,12 +41,12 @@ public:
 };
 CMOBJECT_REGISTER(FirstVersionTrack, MTrackEvent, 1)
 
-// A version of the track this program does not know.
-class LaterVersionTrack : public MTrackEvent {
+// A kind of track with a class version of its own that leaves both stored forms to the track.
+class OwnVersionTrack : public MTrackEvent {
 public:
-    CMOBJECT_CLASS(LaterVersionTrack, MTrackEvent)
+    CMOBJECT_CLASS(OwnVersionTrack, MTrackEvent)
 };
-CMOBJECT_REGISTER(LaterVersionTrack, MTrackEvent, 3)
+CMOBJECT_REGISTER(OwnVersionTrack, MTrackEvent, 0)
 
 // Writes a data node where the connection belongs, as a forged file would.
 class ForgedConnectionTrack : public MTrackEvent {
@@ -480,6 +481,17 @@ std::string archived(MTrackEvent* track) {
     return bytes;
 }
 
+// The bytes with the version the archive records for "MTrackEvent" replaced by version.
+std::string trackVersionSetTo(std::string bytes, int16 version) {
+    const std::string name("MTrackEvent", sizeof "MTrackEvent");
+    const size_t at = bytes.find(name);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        bytes.replace(at + name.size(), sizeof version, reinterpret_cast<const char*>(&version),
+                      sizeof version);
+    return bytes;
+}
+
 // The track read back from bytes; null when the archive refuses it.
 MTrackEvent* fromArchive(const std::string& bytes) {
     FMemoryStream stream;
@@ -528,6 +540,18 @@ TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     EXPECT_EQ(back->getDataNode()->getUsers().getFirst(), back);
     EXPECT_EQ(back->findAttribute(kLExp), nullptr);
     EXPECT_EQ(back->findAttribute(kAuto), nullptr);
+
+    // The track part of a kind with a class version of its own reads by the track's version.
+    auto* kind = held(new OwnVersionTrack);
+    kind->setTrack(new MTrack);
+    kind->setHeight(70);
+    kind->setDelay(0.125);
+    auto* kindBack = held(fromArchive(archived(kind)));
+    ASSERT_NE(kindBack, nullptr);
+    EXPECT_TRUE(kindBack->isTypeOf("OwnVersionTrack"));
+    EXPECT_EQ(kindBack->getHeight(), 70);
+    EXPECT_EQ(kindBack->getDelay(), 0.125);
+    EXPECT_NE(kindBack->getTrack(), nullptr);
 }
 
 TEST(MTrackEventTest, theStoredLaneStateSwitchesTheLanesOn) {
@@ -574,7 +598,7 @@ TEST(MTrackEventTest, firstVersionCarriesAColourAndNoDelay) {
         old->color = color;
         old->setHeight(60);
         old->setDelay(1.0);
-        auto* back = held(fromArchive(archived(old)));
+        auto* back = held(fromArchive(trackVersionSetTo(archived(old), 1)));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->getHeight(), 60);
         EXPECT_EQ(back->getDelay(), 0.0);
@@ -612,8 +636,8 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
     auto* mended = held(fromArchive(crafted));
     ASSERT_NE(mended, nullptr);
     EXPECT_EQ(mended->getDelay(), 0.0);
-    // A version this program does not know is refused.
-    EXPECT_EQ(fromArchive(archived(held(new LaterVersionTrack))), nullptr);
+    // A version of the track part this program does not know is refused.
+    EXPECT_EQ(fromArchive(trackVersionSetTo(bytes, 3)), nullptr);
     // Something other than a connection in the connection's place never becomes the connection:
     // the archive skips it or the load fails.
     if (MTrackEvent* forged = held(fromArchive(archived(held(new ForgedConnectionTrack))))) {

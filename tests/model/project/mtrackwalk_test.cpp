@@ -1,8 +1,10 @@
 // The track tree walk: pre-order over nested track lists, the four visitor codes, child contexts,
 // the track collector with its folder filter and first-match stop, and the connected-object
-// finder on tracks without connection.
+// finder.
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/model/project/mtrackwalk.h"
@@ -158,4 +160,29 @@ TEST_F(TrackWalkTest, theFinderPassesTracksWithoutConnection) {
     MConnectedObjectFinder finder(sought.event);
     EXPECT_TRUE(visitAllTracks(top, nullptr, finder));
     EXPECT_EQ(finder.getResult(), nullptr);
+}
+
+TEST_F(TrackWalkTest, theFinderStopsAtTheTrackConnectedToTheObjectSought) {
+    PDeviceNode sought("Sought", u"Sought", nullptr);
+    PDeviceNode other("Other", u"Other", nullptr);
+    // B plays through another object, C (three levels down) through the one sought.
+    auto* f1 = static_cast<WalkTrack*>(top->getEventAt(1));
+    auto* b = static_cast<WalkTrack*>(f1->getDataNode()->getEventAt(0));
+    auto* f3 = static_cast<WalkTrack*>(f1->getDataNode()->getEventAt(1)->getDataNode()->getEventAt(0));
+    auto* c = static_cast<WalkTrack*>(f3->getDataNode()->getEventAt(0));
+    ASSERT_EQ(labelOf(b), "B");
+    ASSERT_EQ(labelOf(c), "C");
+    b->setTrack(new MTrack);
+    b->getTrack()->setConnectedObject(&other);
+    c->setTrack(new MTrack);
+    c->getTrack()->setConnectedObject(&sought);
+
+    MConnectedObjectFinder finder(&sought);
+    EXPECT_FALSE(visitAllTracks(top, nullptr, finder));
+    EXPECT_EQ(finder.getResult(), c);
+    MConnectedObjectFinder none(nullptr);
+    EXPECT_TRUE(visitAllTracks(top, nullptr, none));
+    EXPECT_EQ(none.getResult(), nullptr);
+    b->getTrack()->clearConnectedObject();
+    c->getTrack()->clearConnectedObject();
 }

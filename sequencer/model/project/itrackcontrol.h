@@ -1,0 +1,83 @@
+// The interfaces through which other components reach a track and through which a track reaches
+// the mixer channel it plays through:
+//
+// - `ITrackControl`, answered by every track (`MTrackEvent::queryInterface`, under three ids):
+//   its parameters, time base, channel, loop range and lock properties;
+// - `ITrackProvider`, the object a track hands its mixer channel on activation so that the
+//   channel can reach its track's event interface, edit context and event controller;
+// - `IChannelTrackLink`, answered by a mixer channel (alongside `IMixerChannel`) that takes the
+//   track's loop handler, colour controller and channel extension while the track is active.
+//
+// Results are the program's status codes: kResultOk (0, also "true"), kResultFalse (1),
+// kInvalidArgument, kNotImplemented, kResultFailed. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+
+class TrackLoopHandler;
+
+class ITrackControl : public FUnknown {
+public:
+    // {2FC820EB-DC93-441B-9851-EF4F3212B068}; the track answers the two older ids with the same
+    // interface.
+    static constexpr TUID iid = makeTUID(0x2FC820EB, 0xDC93441B, 0x9851EF4F, 0x3212B068);
+    // {7849F17E-1212-49B2-82F6-2425BACC5E5A}
+    static constexpr TUID kSecondIid = makeTUID(0x7849F17E, 0x121249B2, 0x82F62425, 0xBACC5E5A);
+    // {AE3A033C-70E0-4568-8715-0F35A8A446F2}
+    static constexpr TUID kThirdIid = makeTUID(0xAE3A033C, 0x70E04568, 0x87150F35, 0xA8A446F2);
+
+    // The plug interface (with a reference for the caller) of the value with that tag: the
+    // track's cached event controller first, then the connected device node; null when neither
+    // has one.
+    virtual FUnknown* findParameter(int32 tag) = 0;
+    // Whether the track's content counts in a linear (seconds or samples) domain.
+    virtual bool isLinearTimeBase() = 0;
+    // Moves the track's content to seconds (linear) or to the project's musical domain. context:
+    // an edit context (kInvalidArgument without one); target: the command target that receives
+    // the conversion, or null to convert at once.
+    virtual tresult setTimeBase(FUnknown* context, bool linear, FUnknown* target) = 0;
+    virtual tresult reserved1() = 0;
+    // The connected device node's interface part (borrowed), or null.
+    virtual FUnknown* getChannelInterface() = 0;
+    // kResultOk with the track's valid loop range, kResultFalse otherwise.
+    virtual tresult getLoopRange(double* start, double* end) = 0;
+    virtual tresult reserved2() = 0;
+    // "lock" and "permanentLock"; kNotImplemented for other names.
+    virtual tresult setProperty(const char8* name, bool value) = 0;
+    // "lock" / "permanentLock": kResultOk while set, kResultFalse while clear; kInvalidArgument
+    // for other names.
+    virtual tresult getProperty(const char8* name) = 0;
+
+protected:
+    ~ITrackControl() = default;
+};
+
+class ITrackProvider : public FUnknown {
+public:
+    // {8390B532-CCB7-4F53-ACB4-966788F65A41}
+    static constexpr TUID iid = makeTUID(0x8390B532, 0xCCB74F53, 0xACB49667, 0x88F65A41);
+
+    // The track's event interface (borrowed).
+    virtual FUnknown* getTrackEventInterface() = 0;
+    // The edit context the track's root gives for the track (borrowed), or null.
+    virtual FUnknown* getEditContextInterface() = 0;
+    // The track's event controller (borrowed; made on first use and kept), or null.
+    virtual FUnknown* getEventControllerInterface() = 0;
+
+protected:
+    ~ITrackProvider() = default;
+};
+
+class IChannelTrackLink : public FUnknown {
+public:
+    // {D1B6E47C-5A83-4F0E-9C2D-38E1A7B95F64}
+    static constexpr TUID iid = makeTUID(0xD1B6E47C, 0x5A834F0E, 0x9C2D38E1, 0xA7B95F64);
+
+    // Each is borrowed from the track while it is active; null detaches it.
+    virtual void setLoopHandler(TrackLoopHandler* handler) = 0;
+    virtual void setColorControllerInterface(FUnknown* controller) = 0;
+    virtual void setChannelExtensionInterface(FUnknown* extension) = 0;
+
+protected:
+    ~IChannelTrackLink() = default;
+};

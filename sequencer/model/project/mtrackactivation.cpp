@@ -1,0 +1,419 @@
+// The coupling of a track with the device node or mixer channel it plays through while its
+// project is active: activation and deactivation, selection mirrored with the channel's selection
+// parameter, record enable and its record-follows-selection rule, mute, lock, the change
+// notifications and messages of a track and the track-control interface.
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
+#include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/model/project/iprojectwindowhooks.h"
+#include "sequencer/model/project/itrackcontrol.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackloophandler.h"
+#include "sequencer/model/project/mtrackprovider.h"
+#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/ui/values/uvalue.h"
+
+#include <cstring>
+
+namespace {
+
+// The change message of events and nodes.
+constexpr int32 kChanged = 1;
+constexpr int32 kTemplatePendingId = eventAttributeId("fttp");
+// The selection parameter is a main-thread link of the active track: never stored or copied.
+constexpr int32 kSelectionOptions = EventAttributes::kNotStored | EventAttributes::kNotCopied;
+// Only a parameter of this value kind (an on/off switch) mirrors the track's selection.
+constexpr int32 kSwitchValueKind = 1;
+// The lane node's "lanes shown" bit (as in mtrackevent.cpp).
+constexpr uint32 kLanesOn = 0x800;
+// The update flags of a state change (events) and of a mute (content and events).
+constexpr uint32 kStateChangeFlags = MDataNode::UpdateEvents;
+constexpr uint32 kMuteFlags = MDataNode::UpdateContent | MDataNode::UpdateEvents;
+
+bool syncProjectAndMixerSelection = true;
+
+ITrackListCollection* collectionOf(MRoot* root) {
+    return ProjectWindowHooks::getTrackListCollection(root);
+}
+
+// The node's channel-link interface, borrowed like the mixer-channel interface.
+IChannelTrackLink* getChannelTrackLink(PDeviceNode* node) {
+    if (!node) return nullptr;
+    void* found = nullptr;
+    if (node->queryInterface(IChannelTrackLink::iid, &found) != kResultOk || !found) return nullptr;
+    auto* link = static_cast<IChannelTrackLink*>(found);
+    link->release();
+    return link;
+}
+
+// The connected channel completes the template it was restored from.
+void applyTemplate(PDeviceNode* object) {
+    if (IMixerChannel* channel = getMixerChannel(object)) channel->finishRestore();
+}
+
+void markChanged(MDataNode* node, uint32 flags) {
+    if (!node) return;
+    node->setDirty(flags);
+    node->notifyChanged(kChanged);
+}
+
+bool nameIs(const char8* name, const char8* expected) {
+    return name && std::strcmp(name, expected) == 0;
+}
+
+MContext* editContextOf(FUnknown* pointer) {
+    CmObject* object = pointer ? castToCmObject(pointer) : nullptr;
+    return object && object->isTypeOf("MEditContext") ? static_cast<MContext*>(object) : nullptr;
+}
+
+} // namespace
+
+// --- settings ---
+
+bool MTrackEvent::isSyncProjectAndMixerSelection() {
+    return syncProjectAndMixerSelection;
+}
+
+void MTrackEvent::setSyncProjectAndMixerSelection(bool on) {
+    syncProjectAndMixerSelection = on;
+}
+
+// --- interfaces ---
+
+tresult MTrackEvent::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IEventObject::iid || iid == IEventObject::kAlternateIid) {
+        addRef();
+        *obj = static_cast<IEventObject*>(&trackObject);
+        return kResultOk;
+    }
+    if (iid == ITrackControl::iid || iid == ITrackControl::kSecondIid || iid == ITrackControl::kThirdIid) {
+        addRef();
+        *obj = static_cast<ITrackControl*>(&controlPart);
+        return kResultOk;
+    }
+    return MEvent::queryInterface(iid, obj);
+}
+
+// --- activation ---
+
+namespace {
+
+// The parameter under 'Slct', when the entry holds one.
+UValue* heldSelectionParameter(const MEvent& track) {
+    const FIntIDAttribute* entry = track.findAttribute(EventAttributes::kSelection);
+    if (!entry) return nullptr;
+    CmObject* object = entry->getObject();
+    return object ? castToUValue(object) : nullptr;
+}
+
+} // namespace
+
+void MTrackEvent::releaseChannelCoupling() {
+    if (UValue* selection = heldSelectionParameter(*this)) selection->removeDependent(this);
+    removeAttribute(EventAttributes::kSelection);
+    PDeviceNode* object = connection ? connection->getConnectedObject() : nullptr;
+    if (!channelCoupled || !object) return;
+    channelCoupled = false;
+    // A copy of the track may share the connection: only the link to this track is cleared.
+    if (object->getObserver() == this) object->setObserver(nullptr);
+    // The channel borrowed these from the track; none may outlive the coupling.
+    if (IChannelTrackLink* link = getChannelTrackLink(object)) {
+        link->setLoopHandler(nullptr);
+        link->setColorControllerInterface(nullptr);
+        link->setChannelExtensionInterface(nullptr);
+    }
+    if (IMixerChannel* channel = getMixerChannel(object)) channel->setTrackProvider(nullptr);
+}
+
+bool MTrackEvent::activate() {
+    MEvent::activate();
+    // A second activation replaces the coupling of the first.
+    releaseChannelCoupling();
+    if (connection) {
+        connection->attachTrackEvent(this);
+        connection->activate();
+    }
+    removeAttribute(EventAttributes::kFrozen);
+    removeAttribute(EventAttributes::kCopied);
+
+    PDeviceNode* object = connection ? connection->getConnectedObject() : nullptr;
+    if (object) {
+        channelCoupled = true;
+        IChannelTrackLink* link = getChannelTrackLink(object);
+        if (link) link->setLoopHandler(loopHandler);
+        MTrackEventColorController* colors = ensureColorController();
+        if (link) {
+            link->setColorControllerInterface(colors);
+            link->setChannelExtensionInterface(channelExtension);
+        }
+        if (IMixerChannel* channel = getMixerChannel(object)) {
+            auto* provider = new PTrackProvider(this);
+            channel->setTrackProvider(static_cast<ITrackProvider*>(provider));
+            provider->release();
+        }
+    }
+
+    if (object && connection->isActive()) {
+        UValue* selection = object->getParameterValue(IMixerChannel::kSelectionTag);
+        if (selection && selection->getKind() == kSwitchValueKind) {
+            selection->addDependent(this);
+            // Held weakly: the parameter tells its dependents when it goes (notify, code 2).
+            setAttributeObjectByKind(EventAttributes::kSelection, selection, 0, kSelectionOptions);
+            if ((selection->getValue() > 0) != isSelected()) selection->setValue(isSelected() ? 1 : 0);
+        }
+        object->setObserver(this);
+    }
+
+    if (recordFollowsSelection() && isSelected()) postTriggerRecordEnable();
+
+    if (findAttribute(kTemplatePendingId)) {
+        removeAttribute(kTemplatePendingId);
+        applyTemplate(object);
+    }
+    return true;
+}
+
+bool MTrackEvent::deactivate() {
+    if (connection && connection->getConnectedObject() && isFrozen())
+        setAttributeInt(EventAttributes::kFrozen, 1);
+    releaseChannelCoupling();
+    if (connection) connection->deactivate();
+    MEvent::deactivate();
+    return true;
+}
+
+// --- selection, record enable, mute ---
+
+void MTrackEvent::setSelected(bool on) {
+    if (isSelected() == on) return;
+    MEvent::setSelected(on);
+    if (isSyncProjectAndMixerSelection())
+        if (ITrackListCollection* collection = collectionOf(getRoot()))
+            collection->requestProjectToMixerSync();
+    if (recordFollowsSelection()) postTriggerRecordEnable();
+    if (CmObject* controller = getCachedEventController()) {
+        FMessage message(kTrackSelectionChanged);
+        controller->handleMessage(&message);
+    }
+}
+
+void MTrackEvent::setRecording(bool on) {
+    MEvent::setRecording(on);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->postMessage(this, new FMessage(kRecordStateChanged), false);
+}
+
+void MTrackEvent::setMuted(bool on) {
+    MEvent::setMuted(on);
+    if (connection) connection->setMuted(on);
+    markChanged(dataNode, kMuteFlags);
+    notifyChanged(kChanged);
+}
+
+void MTrackEvent::postTriggerRecordEnable() {
+    MTrackEvent* receiver = getParentTrack();
+    if (!receiver) receiver = this;
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->postMessage(receiver, new FMessage(kTriggerRecordEnable), true);
+}
+
+void MTrackEvent::applyRecordFollowsSelection() {
+    if (isLaneTrack() || isRecordFollowSuppressed() || !recordFollowsSelection()) return;
+    if (!connection || !connection->isActive()) return;
+    PDeviceNode* object = connection->getConnectedObject();
+    if (!object) return;
+    UValue* recordEnable = object->getParameterValue(IMixerChannel::kRecordEnableTag);
+    if (!recordEnable || !recordEnable->plugIsEnabled()) return;
+
+    bool wanted = isSelected();
+    // A track whose lanes are shown records while one of its lanes is selected: its lanes follow
+    // its own entry in the track list.
+    ITrackListCollection* collection = collectionOf(getRoot());
+    if (!wanted && laneNode && laneNode->hasNodeFlag(kLanesOn) && collection) {
+        if (TrackListEntry* own = collection->findEntry(this)) {
+            int32 index = collection->indexOfEntry(own);
+            int32 count = collection->countEntries();
+            for (int32 next = index < 0 ? count : index + 1; next < count; ++next) {
+                MTrackEvent* lane = collection->getEntryTrack(collection->getEntry(next));
+                if (!lane) continue;
+                MDataNode* holder = lane->getParentNode();
+                if (!holder || holder->getPrimaryUser() != this) break;
+                if (lane->isSelected()) {
+                    wanted = true;
+                    break;
+                }
+            }
+        }
+    }
+    int32 value = wanted ? 1 : 0;
+    if (recordEnable->getValue() != value) recordEnable->setValue(value);
+}
+
+// --- lock ---
+
+void MTrackEvent::setPermanentLock(bool on) {
+    bool changed = isPermanentLock() != on;
+    setTrackFlag(kPermanentLock, on);
+    if (changed) markChanged(dataNode, kStateChangeFlags);
+    if (PDeviceNode* object = connection ? connection->getConnectedObject() : nullptr)
+        object->setFreezeLock(on, 0);
+}
+
+void MTrackEvent::setEditLocked(bool on) {
+    if (((getFlags() & kFullEditLock) != 0) == on) return;
+    setFlag(kEditLockMask, on);
+    markChanged(dataNode, kStateChangeFlags);
+}
+
+// --- notifications and messages ---
+
+void MTrackEvent::notify(CmObject* sender, int32 message) {
+    if (!sender) return MEvent::notify(sender, message);
+    UValue* selection = heldSelectionParameter(*this);
+    if (selection && sender == selection) {
+        if (message == UValue::kDestroyed) {
+            selection->removeDependent(this);
+            removeAttribute(EventAttributes::kSelection);
+        } else if (message == UValue::kChanged && isSyncProjectAndMixerSelection()) {
+            ITrackListCollection* collection = collectionOf(dataNode ? dataNode->getRoot() : nullptr);
+            if (collection && collection->findEntry(this)) collection->requestMixerToProjectSync();
+        }
+        return;
+    }
+    if (message == PDeviceNode::kFreezeChanged && PDeviceNode::cast(sender)) {
+        markChanged(dataNode, kStateChangeFlags);
+        return;
+    }
+    // The lane node follows the content node's changes once lanes have a node class of their own.
+    MEvent::notify(sender, message);
+}
+
+int32 MTrackEvent::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    PDeviceNode* object = connection ? connection->getConnectedObject() : nullptr;
+    if (message->isMessage(kRecordStateChanged)) {
+        if (ITrackListCollection* collection = collectionOf(getRoot())) collection->updateRecordState(this);
+        return 1;
+    }
+    if (message->isMessage(kTriggerRecordEnable)) {
+        applyRecordFollowsSelection();
+        return 1;
+    }
+    if (message->isMessage(kUpdateState)) {
+        if (object) object->handleMessage(message);
+        return 1;
+    }
+    if (message->isMessage(kHasOutput)) {
+        CmObject* device = message->getObject("Device");
+        return device && object && device == object ? 1 : 0;
+    }
+    if (message->isMessage(kUpdateDone)) {
+        if (CmObject* controller = getCachedEventController()) controller->handleMessage(message);
+        return 0;
+    }
+    if (message->isMessage(kTemplateApplied)) {
+        applyTemplate(object);
+        return 1;
+    }
+    if (message->isMessage(kTestConstraints)) {
+        if (laneNode) laneNode->handleMessage(message);
+        return 0;
+    }
+    // Answered by the track's event controller, which the event model adds later.
+    if (message->isMessage(kWriteAccessInRecord)) return 0;
+    return MEvent::handleMessage(message);
+}
+
+// --- the track's event interface ---
+
+tresult MTrackEvent::TrackEventObject::setSelected(FUnknown* context, bool on) {
+    auto& track = static_cast<MTrackEvent&>(getEvent());
+    MRoot* root = track.getRoot();
+    if (!root)
+        if (MContext* edit = editContextOf(context)) root = edit->getRoot();
+    if (ITrackListCollection* collection = collectionOf(root)) {
+        if (TrackListEntry* entry = collection->findEntry(&track)) {
+            collection->selectEntry(entry, on);
+            return kResultOk;
+        }
+    }
+    track.setSelected(on);
+    return kResultOk;
+}
+
+// --- the track-control interface ---
+
+FUnknown* MTrackEvent::TrackControlPart::findParameter(int32 tag) {
+    // The event controller's values come with the event controllers; the connected node answers
+    // meanwhile.
+    PDeviceNode* object = track.connection ? track.connection->getConnectedObject() : nullptr;
+    UValue* value = object ? object->getParameterValue(tag) : nullptr;
+    return value ? UValue::getPlugInterface(value) : nullptr;
+}
+
+bool MTrackEvent::TrackControlPart::isLinearTimeBase() {
+    const TTimeDomain& domain = track.dataNode ? track.dataNode->getTimeDomain() : track.getTimeDomain();
+    return domain.type != TTimeDomain::kMusicalTicks;
+}
+
+tresult MTrackEvent::TrackControlPart::setTimeBase(FUnknown* context, bool linear, FUnknown* target) {
+    MContext* edit = editContextOf(context);
+    if (!edit) return kInvalidArgument;
+    MDataNode* node = track.dataNode;
+    if (!node) return kResultFalse;
+    TTimeDomain domain;
+    if (!linear) {
+        MRoot* root = edit->getRoot();
+        if (!root || !root->getTempoTrack() || !root->getSignatureTrack()) return kResultFailed;
+        domain.setMusical(root->getTempoTrack(), root->getSignatureTrack());
+    }
+    auto* commandTarget = target ? dynamic_cast<MCommandTarget*>(castToCmObject(target)) : nullptr;
+    bool atOnce = !commandTarget || commandTarget->getMode() == MCommandTarget::kExecuteOnly;
+    if (node->getEventCount() == 0) {
+        // Nothing to convert: an empty node takes the domain at once when nothing collects.
+        if (atOnce) node->setTimeDomain(domain);
+        return kResultOk;
+    }
+    // Moving events between time bases needs the event model's time-base conversion, which this
+    // model does not have yet.
+    return kNotImplemented;
+}
+
+FUnknown* MTrackEvent::TrackControlPart::getChannelInterface() {
+    PDeviceNode* object = track.connection ? track.connection->getConnectedObject() : nullptr;
+    return object ? static_cast<FUnknown*>(object->getDeviceNodeInterface()) : nullptr;
+}
+
+tresult MTrackEvent::TrackControlPart::getLoopRange(double* start, double* end) {
+    if (!start || !end) return kInvalidArgument;
+    return track.getLoopRange(*start, *end) ? kResultOk : kResultFalse;
+}
+
+tresult MTrackEvent::TrackControlPart::setProperty(const char8* name, bool value) {
+    if (nameIs(name, "lock")) {
+        track.setEditLocked(value);
+        return kResultOk;
+    }
+    if (nameIs(name, "permanentLock")) {
+        track.setPermanentLock(value);
+        return kResultOk;
+    }
+    return kNotImplemented;
+}
+
+tresult MTrackEvent::TrackControlPart::getProperty(const char8* name) {
+    if (nameIs(name, "lock")) return (track.getFlags() & kFullEditLock) ? kResultOk : kResultFalse;
+    if (nameIs(name, "permanentLock")) return track.isPermanentLock() ? kResultOk : kResultFalse;
+    return kInvalidArgument;
+}
