@@ -4,6 +4,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mactiveproject.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/edit/mvirtualgroupevent.h"
@@ -19,12 +20,6 @@ namespace {
 
 // The end of the last interval of split groups.
 constexpr double kOpenEnd = 1e50;
-
-// Whether events of the node take part in the live project. No project manager exists yet to
-// name the active project, so no node is in one.
-bool isNodeActive(MDataNode*) {
-    return false;
-}
 
 template <class T> bool listed(const std::vector<T*>& list, const T* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
@@ -134,10 +129,6 @@ void MReplaceCommand::releaseAdopted() {
 void MReplaceCommand::dropNewEvents() {
     releaseAdopted();
     releaseAll(newEvents);
-}
-
-bool MReplaceCommand::inActiveProject() const {
-    return isNodeActive(node);
 }
 
 double MReplaceCommand::secondsToNodeUnits(double seconds) const {
@@ -301,7 +292,7 @@ bool MReplaceCommand::doIt() {
     if (!node) return false;
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
     if (!accessor) return false;
-    const bool active = inActiveProject();
+    const bool active = isInActiveProject(node);
     if (active)
         for (MEvent* event : oldEvents) event->deactivate();
     const bool contentBefore = (node->getUpdateFlags() & MDataNode::UpdateContent) != 0;
@@ -329,7 +320,7 @@ bool MReplaceCommand::undoIt() {
     if (!node) return false;
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
     if (!accessor) return false;
-    const bool active = inActiveProject();
+    const bool active = isInActiveProject(node);
     if (active)
         for (MEvent* event : newEvents) event->deactivate();
     const bool contentBefore = (node->getUpdateFlags() & MDataNode::UpdateContent) != 0;

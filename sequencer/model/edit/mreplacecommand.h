@@ -78,9 +78,6 @@ public:
     bool raisesContent() const { return raiseContent; }
 
 protected:
-    // Whether the node belongs to the active project (the events are then deactivated and
-    // activated as they leave and join it).
-    virtual bool inActiveProject() const;
     // Project seconds in the node's units (for the intervals of split groups).
     virtual double secondsToNodeUnits(double seconds) const;
 

@@ -45,6 +45,23 @@ public:
     // The project file, or null while the document has none.
     virtual const FNPath* getFilePath() = 0;
     virtual void setChanged() = 0;
+    // Told when its project has been activated and when it is about to be deactivated; a
+    // document that does not care keeps these, which do nothing.
+    virtual void projectActivated(IRoot*) {}
+    virtual void projectDeactivating(IRoot*) {}
+    // Told after the root renamed the project file: path is the file's new path. The document
+    // keeps it as its file path and sends its change with code 1.
+    virtual void filePathChanged(const FNPath& path) { (void)path; }
+    // The object the document's windows show as their model; null when it has no windows.
+    virtual CmObject* getModelObject() { return nullptr; }
+};
+
+// Makes track class objects by name; installed by the application layer.
+class ITrackClassFactory {
+public:
+    virtual ~ITrackClassFactory() = default;
+    // A new object with one reference, null for an unknown name.
+    virtual FUnknown* createTrackClass(const char8* name) = 0;
 };
 
 // Objects told before every save of a root (attribute and binary form).

@@ -146,6 +146,7 @@ MRoot::MRoot(IProjectDocument* document) : MRoot() {
 MRoot::~MRoot() {
     // The history's commands point into the tree: they go while it is still whole.
     dropMacros();
+    dropDeviceSetup();
     actionProcessor->setObserver(nullptr);
     actionProcessor->release();
     actionProcessor = nullptr;
@@ -605,7 +606,7 @@ int32 MRoot::RootInterface::getSampleSize() {
 }
 
 const FNPath* MRoot::RootInterface::getDocumentPath() {
-    return root.owner ? root.owner->getFilePath() : nullptr;
+    return root.getDocumentPath();
 }
 
 namespace {
@@ -632,11 +633,6 @@ const char16* MRoot::InfoInterface::getDocumentTitle() {
     const char16* title = root.owner ? root.owner->getTitle() : nullptr;
     return title ? title : u"";
 }
-bool MRoot::activate() {
-    setUpdatesSuspended(false);
-    return MGroupEvent::activate();
-}
-
 void MRoot::setLength(double value) {
     // A length read from a file may be anything: not a number and below 0 count as 0.
     if (!(value > 0.0)) value = 0.0;

@@ -28,6 +28,7 @@
 // other threads hold the reader lock; structural edits hold the writer lock.
 #pragma once
 
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/base/threads/frwlock.h"
 #include "sequencer/model/edit/mgroupevent.h"
@@ -37,13 +38,20 @@
 #include <atomic>
 #include <vector>
 
+class FFileType;
+class FAttributes;
+class FMemoryStream;
 class FNPath;
 class FStream;
 class GAction;
 class GActionProcessor;
+class ITrackClassFactory;
 class IProjectDocument;
 class ISampleRateProvider;
 class MAutoFadeSetting;
+class MContext;
+class MEditContext;
+class MEventFilter;
 class MMacroCommand;
 class MRootUpdater;
 class MTrackEvent;
@@ -117,8 +125,44 @@ public:
     // The interfaces that live inside the root (no reference added).
     IRoot* getRootInterface() { return &rootInterface; }
 
-    // The first activation starts the queueing of changed nodes.
+    // --- activation, device setup and idle (mrootactivation.cpp) ---
+
+    // Makes the root the active project's: hands the transport device the project length and the
+    // marker track, calls the sample-rate provider, gives the studio the project's device setup
+    // (the archive read from the file, else the snapshot of the last deactivation, else the
+    // studio's defaults; each is consumed), makes the undo history the studio's, gives the
+    // transport the tempo and signature maps, activates the unplaced time and marker tracks,
+    // sends "Before Activate" to every track, activates the placed tracks, ends the construction
+    // state, lets the studio finish, renumbers the tracks, locates the transport device and
+    // listens to the UI controller's idle steps. False only when the studio could not restore
+    // the stored setup; every step runs anyway. The modified state is left as it was. An active
+    // root answers true at once.
     bool activate() override;
+    // Takes a device snapshot (not while closing) and the connections' settings, deactivates the
+    // time and marker tracks and the placed tracks, leaves the idle list, resets the studio and
+    // takes the undo history away from it. A closing root then has every deferred change
+    // delivered. True; an inactive root answers true at once.
+    bool deactivate() override;
+    // While activate runs (state flag 0x8).
+    bool isActivating() const { return (stateFlags & kActivationRunning) != 0; }
+    // Whether the root was ever activated (state flag 0x100).
+    bool wasActivatedOnce() const { return (stateFlags & kActivatedOnce) != 0; }
+    // Ends the construction state (event flag 0x4000): changed nodes are queued from now on. A
+    // root whose content node holds no events first has every deferred change delivered. Nothing
+    // happens once the state has ended.
+    void endConstruction();
+
+    // The device setup of the project for its "Devices" record: the stored snapshot, else, while
+    // the root is active, a new record the studio fills with its current setup (null when it
+    // fails), else null. A reference is added for the caller.
+    FAttributes* getDeviceSnapshot();
+    // Keeps the snapshot (taking over the caller's reference; null drops the stored one).
+    void setDeviceSnapshot(FAttributes* snapshot);
+    // Keeps the device archive read from a project file (taking it over; null drops the stored
+    // one) and rewinds it; the next activation reads it in preference to a snapshot.
+    void setDeviceArchive(FMemoryStream* stream);
+    bool hasDeviceSnapshot() const { return deviceSnapshot != nullptr; }
+    bool hasDeviceArchive() const { return deviceArchive != nullptr; }
 
     // Times in seconds; the project starts at 0. setLength caps at kMaxLength and hands the
     // length on to the tempo and signature tracks.
@@ -271,11 +315,70 @@ public:
     void addRootListener(IRootListener* listener);
     void removeRootListener(IRootListener* listener);
 
+    // Queries about the project as a whole and utilities for its tracks (mrootqueries.cpp).
+    //
+    // Where the events begin and end, in project seconds: a depth-first walk of the content node
+    // that descends into the tracks (each through its child context) and measures every other
+    // event the filter (null: all) accepts. A point event ends at its start. 0 when nothing is
+    // found.
+    double getLastEventEnd(MEventFilter* filter);
+    double getFirstEventStart(MEventFilter* filter);
+    // When the last event ends beyond the project length, the length becomes that end plus 10 s.
+    void fitLengthToEvents();
+    // The project's name: null without owner document; without a file the document's title (the
+    // translated "Untitled" when it is empty); else the file name, without its extension when the
+    // file is of the application's document type (`setDocumentFileType`).
+    const char16* getName() const override;
+    // renameProject, its answer dropped.
+    void setName(const char16* name) override;
+    // Without a file: sets the document's title. Otherwise renames the project file inside its own
+    // folder: the name must be a plain file name (not empty, no "/" or "\", not "." or ".."),
+    // and it keeps the file's extension. False, with the file where it was, for any other name
+    // and when the file system refuses; on success the document is told the new path.
+    bool renameProject(const char16* name);
+    // The owner document's title; false without document or title.
+    bool getTitle(String& out) const;
+    // The owner document's file; without document, the "FNPath" kept in the event attribute
+    // 'PATH'; else null. No reference added.
+    const FNPath* getDocumentPath() const;
+    // The first desktop window of class "UWindow" whose model is the owner document; null when
+    // none. No reference added.
+    FUnknown* getProjectWindow() const;
+    // A track class object by name (one reference): from the installed factory, else from the
+    // component registry's category "Track Class"; null when neither knows the name.
+    FUnknown* createTrackClass(const char8* name) const;
+    // The context an event lies in, with one reference: with useEditContext an edit context that
+    // already shows the event; else the root's edit context wrapped once per container from the
+    // outermost down to the event. Null when the event lies in no node of this project and is no
+    // track.
+    MEditContext* getEventContext(MEvent* event, bool useEditContext);
+    // The same for the event whose content the node is (with useEditContext, an edit context of
+    // the node itself first).
+    MEditContext* getNodeContext(MDataNode* node, bool useEditContext);
+    // The context of the event behind object (one reference), the root's when object is null.
+    MContext* getContext(FUnknown* object);
+    // Nothing is stored by name in a project: null.
+    CmObject* getNamedObject(const char8* name) const;
+    // Gives track a name no other track of its class bears: its name, a blank and a number of at
+    // least two digits, counting from the number of such tracks plus 1.
+    void makeUniqueTrackName(MTrackEvent* track);
+    // The editors' track filter: every data node loses the "filtered" mark (node flag
+    // kFilteredNode), state flag kTrackFilterActive becomes on, and when on the content nodes of
+    // tracks take the mark. When the filter was or is on, the audio track connections drop their
+    // loop ranges.
+    void setTrackFilter(bool on, const std::vector<MTrackEvent*>& tracks);
+    static constexpr uint32 kFilteredNode = 0x1;
+    // The application's document file type (null: none), and the track class factory (null:
+    // the component registry alone). Process-wide, set at start-up; not owned.
+    static void setDocumentFileType(const FFileType* type);
+    static void setTrackClassFactory(ITrackClassFactory* factory);
+
     // Sent by the updater when its deferred change arrives: runs the update pass.
     void notify(CmObject* sender, int32 message) override;
     // After a structure change: clears flag 0x80.
     void onChangeDelivered(int32 message) override;
-    // "Idle" (the UI controller's idle step, while closed macros wait): delivers them.
+    // Every message is answered with 1; only "Idle" (the UI controller's idle step) has an effect:
+    // closed macros become undo steps. A root that is not active leaves the idle list afterwards.
     int32 handleMessage(FMessage* message) override;
 
 private:
@@ -287,8 +390,8 @@ private:
         uint32 release() override { return root.release(); }
         double getProjectLength() override { return root.getLength(); }
         void setProjectLength(double seconds) override { root.setLength(seconds); }
-        void fitLengthToEvents() override {}
-        bool setName(const char16*) override { return false; }
+        void fitLengthToEvents() override { root.fitLengthToEvents(); }
+        bool setName(const char16* name) override { return root.renameProject(name); }
         float getSampleRateFloat() override;
         int32 getSampleSize() override;
         FNPath* getWorkingDirectory() override { return root.workingDirectory; }
@@ -297,9 +400,9 @@ private:
         FUnknown* getMarkerTrackInterface() override;
         FUnknown* getTempoTrackInterface() override;
         FUnknown* getSignatureTrackInterface() override;
-        FUnknown* getProjectWindow() override { return nullptr; }
-        MContext* getContext(FUnknown*) override { return nullptr; }
-        FUnknown* createTrackClass(const char8*) override { return nullptr; }
+        FUnknown* getProjectWindow() override { return root.getProjectWindow(); }
+        MContext* getContext(FUnknown* object) override { return root.getContext(object); }
+        FUnknown* createTrackClass(const char8* name) override { return root.createTrackClass(name); }
         bool isClosing() override { return root.isClosing(); }
         void addRootListener(IRootListener* listener) override { root.addRootListener(listener); }
         void removeRootListener(IRootListener* listener) override { root.removeRootListener(listener); }
@@ -345,6 +448,15 @@ private:
     void clearEventIDs();
     bool loadEventIDs(CmArchive& archive, bool wideIDs);
     void collectProjectEvents(std::vector<MEvent*>& list) const;
+    // Activation: restores the stored setup (or resets the studio); sends "Before Activate" to
+    // every track, automation and unplaced time and marker tracks included.
+    bool restoreDeviceSetup();
+    void sendBeforeActivate();
+    // Activates (on) or deactivates the events of the content node: the placed tracks.
+    void activateContent(bool on);
+    // The root goes: releases the device archive and snapshot; while still active, also takes its
+    // history from the studio and its maps from the transport.
+    void dropDeviceSetup();
 
     FRwLock rwLock{"FRwLock"};
     // Guards the open macro; never taken while the read lock is held.
@@ -368,4 +480,9 @@ private:
     int64 savedPosition = 0;
     uint32 stateFlags = 0;
     std::atomic<bool> queueing{false};
+    // The device setup kept while the project is not active (owned).
+    FMemoryStream* deviceArchive = nullptr;
+    FAttributes* deviceSnapshot = nullptr;
+    // The text getName answers.
+    mutable String nameText;
 };

@@ -179,10 +179,11 @@ void MRoot::deliverClosedMacros() {
 int32 MRoot::handleMessage(FMessage* message) {
     if (message && message->isMessage("Idle")) {
         deliverClosedMacros();
-        if (UController* controller = UController::instance()) controller->removeIdleListener(this);
-        return 1;
+        // An active root stays on the list; one that joined for its closed macros alone leaves.
+        if (!isActive())
+            if (UController* controller = UController::instance()) controller->removeIdleListener(this);
     }
-    return MGroupEvent::handleMessage(message);
+    return 1;
 }
 
 void MRoot::dropMacros() {

@@ -9,6 +9,7 @@ PTrackProvider::PTrackProvider(MTrackEvent* track) : track(track) {}
 
 PTrackProvider::~PTrackProvider() {
     if (controller) controller->release();
+    if (editContext) editContext->release();
 }
 
 CmObject* PTrackProvider::clone() const {
@@ -41,6 +42,8 @@ FUnknown* PTrackProvider::getEditContextInterface() {
     MRoot* root = track->getRoot();
     if (!root) return nullptr;
     MContext* context = root->getRootInterface()->getContext(getTrackEventInterface());
+    if (editContext) editContext->release();
+    editContext = context;
     return context ? static_cast<FUnknown*>(static_cast<CmObject*>(context)) : nullptr;
 }
 

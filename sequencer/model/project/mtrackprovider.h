@@ -37,4 +37,7 @@ private:
     MTrackEvent* track;
     // The event controller, asked of the track on first use and kept (counted).
     CmObject* controller = nullptr;
+    // The context last given out (counted): the root hands it out with a reference, the channel
+    // borrows it.
+    CmObject* editContext = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "sequencer/model/time/itransportdevice.h"
 
+#include "sequencer/model/time/ttime.h"
+
 #include <atomic>
 
 namespace {
@@ -23,6 +25,16 @@ double ITransportDevice::timeUpperBound() {
     ITransportDevice* device = getDevice();
     return device ? device->getTimeUpperBound() : kDefaultTimeUpperBound;
 }
+
+void ITransportDevice::setMarkerTrack(FUnknown*) {}
+
+void ITransportDevice::setProjectLength(const TTime&) {}
+
+TTime ITransportDevice::getSongPosition() {
+    return TTime();
+}
+
+void ITransportDevice::locate(const TTime&, int32) {}
 
 int32 ITransportDevice::timecodeFlags() {
     ITransportDevice* device = getDevice();

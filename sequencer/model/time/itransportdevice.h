@@ -14,6 +14,7 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+class FUnknown;
 class TTime;
 
 class ITransportDevice {
@@ -41,6 +42,19 @@ public:
     virtual void refreshParameter(int32 tag) = 0;
     // Disables (locked) or enables the transport parameters.
     virtual void lockControls(bool locked) = 0;
+
+    // What project activation asks of the device; a device that does not care keeps the defaults,
+    // which do nothing (the position 0). Main thread.
+    // The active project's marker track (its interface; null for none); the device keeps its own
+    // reference.
+    virtual void setMarkerTrack(FUnknown* track);
+    // Sets the project end in the device's time values.
+    virtual void setProjectLength(const TTime& length);
+    // The current song position.
+    virtual TTime getSongPosition();
+    // Moves the song position; reason 7 is a project activation.
+    virtual void locate(const TTime& position, int32 reason);
+    static constexpr int32 kLocateOnActivation = 7;
 
     // The registered device, or null. Any thread.
     static ITransportDevice* getDevice();

@@ -4,6 +4,7 @@
 #include "sequencer/model/edit/mreplacecommand.h"
 
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/model/edit/mactiveproject.h"
 #include "sequencer/model/edit/msplitcommand.h"
 #include "tests/model/edit/mreplacetesting.h"
 
@@ -15,11 +16,22 @@ using namespace replacetest;
 
 namespace {
 
-// Commands whose node counts as part of the active project.
-class LiveReplace : public MReplaceCommand {
+// Names one project as the active one through the shared query for as long as it lives; a
+// null root leaves the query withdrawn (no project is active).
+class ActiveProject {
 public:
-    using MReplaceCommand::MReplaceCommand;
-    bool inActiveProject() const override { return true; }
+    explicit ActiveProject(MRoot* root) {
+        active = root;
+        setActiveProjectQuery(root ? &isActive : nullptr);
+    }
+    ~ActiveProject() {
+        setActiveProjectQuery(nullptr);
+        active = nullptr;
+    }
+
+private:
+    static bool isActive(MRoot* root) { return root == active; }
+    static inline MRoot* active = nullptr;
 };
 
 class ReplaceCommands : public ::testing::Test {
@@ -179,11 +191,12 @@ TEST_F(ReplaceCommands, anExchangeTheNodeRefusesChangesNothing) {
     };
     for (const Case& c : cases) {
         ReplaceModel m(2);
+        ActiveProject live(m.root);
         LiveEvent* first = m.add(0, 0.0, 1.0);
         LiveEvent* second = m.add(0, 2.0, 1.0);
         m.group({first, m.add(1, 0.0, 1.0)});
         auto* fresh = new LiveEvent(0.0, 0.5);
-        auto* command = new LiveReplace(m.nodes[0], first, fresh);
+        auto* command = new MReplaceCommand(m.nodes[0], first, fresh);
         command->addOldEvent(second);
         c.arrange(m, command, fresh);
         const std::string before = m.form();
@@ -242,20 +255,40 @@ TEST_F(ReplaceCommands, aCommandReleasesExactlyWhatItTookInEveryState) {
     }
 }
 
-// In the active project the old events leave it and the new ones join it, and back on undo.
+// Events leave and join the engine with the exchange, and back on undo, exactly when the shared
+// query names the node's project as the active one: a plain replace and a split alike.
 TEST_F(ReplaceCommands, inTheActiveProjectEventsLeaveAndJoinWithTheExchange) {
-    ReplaceModel m;
-    LiveEvent* old = m.add(0, 0.0, 1.0);
-    auto* fresh = new LiveEvent(0.0, 2.0);
-    ASSERT_TRUE(m.perform({new LiveReplace(m.nodes[0], old, fresh)}));
-    EXPECT_EQ(old->live, -1);
-    EXPECT_EQ(fresh->live, 1);
-    ASSERT_TRUE(m.history()->undo());
-    EXPECT_EQ(old->live, 0);
-    EXPECT_EQ(fresh->live, 0);
-    ASSERT_TRUE(m.history()->redo());
-    EXPECT_EQ(old->live, -1);
-    EXPECT_EQ(fresh->live, 1);
+    struct Case {
+        const char* state;
+        int active; // 0 none (query withdrawn), 1 the node's own project, 2 another project
+        bool split;
+    };
+    const Case cases[] = {
+        {"own project active", 1, false},
+        {"own project active, split", 1, true},
+        {"another project active", 2, false},
+        {"no project active", 0, false},
+    };
+    for (const Case& c : cases) {
+        ReplaceModel m;
+        MRoot* other = new MRoot;
+        ActiveProject live(c.active == 1 ? m.root : c.active == 2 ? other : nullptr);
+        LiveEvent* old = m.add(0, 0.0, 1.0);
+        auto* fresh = new LiveEvent(0.0, 2.0);
+        MReplaceCommand* command = c.split ? new MSplitCommand(m.nodes[0], old, fresh, nullptr)
+                                           : new MReplaceCommand(m.nodes[0], old, fresh);
+        const int joined = c.active == 1 ? 1 : 0;
+        ASSERT_TRUE(m.perform({command})) << c.state;
+        EXPECT_EQ(old->live, -joined) << c.state;
+        EXPECT_EQ(fresh->live, joined) << c.state;
+        ASSERT_TRUE(m.history()->undo()) << c.state;
+        EXPECT_EQ(old->live, 0) << c.state;
+        EXPECT_EQ(fresh->live, 0) << c.state;
+        ASSERT_TRUE(m.history()->redo()) << c.state;
+        EXPECT_EQ(old->live, -joined) << c.state;
+        EXPECT_EQ(fresh->live, joined) << c.state;
+        other->release();
+    }
 }
 
 } // namespace

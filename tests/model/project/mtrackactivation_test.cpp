@@ -250,7 +250,10 @@ TEST_F(TrackActivationTest, activationCouplesTheChannelAndDeactivationTakesEvery
     // The provider leads back to this track.
     ASSERT_NE(channel->provider(), nullptr);
     EXPECT_EQ(eventOfInterface(channel->provider()->getTrackEventInterface()), track);
-    EXPECT_EQ(channel->provider()->getEditContextInterface(), nullptr);
+    // The root's context of the track, kept by the provider while it is lent out.
+    auto* context = dynamic_cast<MContext*>(castToCmObject(channel->provider()->getEditContextInterface()));
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->getObject(), track);
 
     // A change of the channel's selection asks the track list for a mixer-to-project sync.
     collection.mixerToProject = 0;

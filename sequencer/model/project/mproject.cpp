@@ -1,0 +1,342 @@
+#include "sequencer/model/project/mproject.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/files/farchivemanager.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/studio/psolomanager.h"
+#include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/edit/mactiveproject.h"
+#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/window/gapplication.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/uwindowmanager.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+MProject* installed = nullptr;
+
+MetaClass managerById(nullptr, &MProject::createInstance, &IProjectManager::iid, nullptr);
+
+// The windows whose geometry updates are batched around a switch: the time editors.
+constexpr const char8* kTimeEditController = "PTimeEditController";
+
+bool askActiveProject(MRoot* root) {
+    return installed && installed->isActiveProject(root);
+}
+
+IRoot* interfaceOf(MRoot* root) {
+    return root ? root->getRootInterface() : nullptr;
+}
+
+// Calls f on every listener in registration order. The list is copied first, so that a listener
+// that registers or removes listeners from inside its callback changes only later calls.
+template <typename F> void forEachListener(const std::vector<IProjectListener*>& listeners, F f) {
+    const std::vector<IProjectListener*> copy = listeners;
+    for (IProjectListener* listener : copy) f(listener);
+}
+
+// Sets a flag for the scope and clears it on every way out, exceptions included.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag;
+};
+
+// The busy cursor for the scope, unless it already shows.
+class BusyScope {
+public:
+    BusyScope() {
+        desktop = UDesktop::instance();
+        if (!desktop) return;
+        if (desktop->isBusyCursorShown()) {
+            desktop->updateCursor();
+            return;
+        }
+        desktop->setBusyCursor(true);
+        shown = true;
+    }
+    ~BusyScope() {
+        if (shown && UDesktop::instance() == desktop) desktop->setBusyCursor(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    UDesktop* desktop = nullptr;
+    bool shown = false;
+};
+
+// The studio's devices suspended for the scope. Around a switch the solo manager is told that one
+// runs, and the resume first clears the studio's modified marks, so that the devices the new
+// project's setup touched are refreshed rather than reported as changed by the user.
+class DevicesSuspended {
+public:
+    explicit DevicesSuspended(bool forSwitch) : soloManager(forSwitch) {
+        if (soloManager)
+            if (PSoloManager* manager = PSoloManager::peekInstance()) manager->setSuspended(true);
+        if (PStudio* studio = PStudio::instance()) studio->beginProjectChange();
+    }
+    ~DevicesSuspended() {
+        if (PStudio* studio = PStudio::instance()) {
+            if (soloManager) studio->clearModified();
+            studio->endProjectChange();
+        }
+        if (soloManager)
+            if (PSoloManager* manager = PSoloManager::peekInstance()) manager->setSuspended(false);
+    }
+    DevicesSuspended(const DevicesSuspended&) = delete;
+    DevicesSuspended& operator=(const DevicesSuspended&) = delete;
+
+private:
+    bool soloManager;
+};
+
+void collectTimeEditors(CmLinkedList& out) {
+    if (UDesktop* desktop = UDesktop::instance())
+        desktop->collectWindowsByControllerClass(kTimeEditController, &out);
+}
+
+void deliverDeferredChanges() {
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// Life
+//------------------------------------------------------------------------------------------------
+
+MProject::MProject() = default;
+
+MProject::MProject(const MProject& other)
+    : CmObject(other), projects(other.projects), listeners(other.listeners),
+      activeProject(other.activeProject), currentContext(other.currentContext),
+      takeCounter(other.takeCounter) {
+    if (currentContext) currentContext->addRef();
+}
+
+MProject::~MProject() {
+    if (installed == this) setInstance(nullptr);
+    if (currentContext) currentContext->release();
+    currentContext = nullptr;
+}
+
+tresult MProject::queryInterface(const TUID& id, void** obj) {
+    if (id == IProjectManager::iid) {
+        addRef();
+        *obj = static_cast<IProjectManager*>(&managerInterface);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(id, obj);
+}
+
+MProject* MProject::instance() {
+    return installed;
+}
+
+void MProject::setInstance(MProject* manager) {
+    installed = manager;
+    setActiveProjectQuery(manager ? &askActiveProject : nullptr);
+}
+
+FUnknown* MProject::createInstance() {
+    if (!installed) return nullptr;
+    installed->addRef();
+    return static_cast<IProjectManager*>(&installed->managerInterface);
+}
+
+//------------------------------------------------------------------------------------------------
+// The list
+//------------------------------------------------------------------------------------------------
+
+MRoot* MProject::getProject(int32 index) const {
+    if (index < 0 || index >= projects.count()) return nullptr;
+    return static_cast<MRoot*>(projects.at(index));
+}
+
+IRoot* MProject::ManagerInterface::getProject(int32 index) {
+    return interfaceOf(owner.getProject(index));
+}
+
+IRoot* MProject::ManagerInterface::getActiveProject() {
+    return interfaceOf(owner.activeProject);
+}
+
+void MProject::removeListener(IProjectListener* listener) {
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end()) listeners.erase(it);
+}
+
+void MProject::addProject(MRoot* root) {
+    if (!root || projects.containsIdentical(root)) return;
+    if (projects.isEmpty())
+        if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(true);
+    forEachListener(listeners, [&](IProjectListener* l) { l->projectAdded(interfaceOf(root)); });
+    projects.prepend(root);
+}
+
+void MProject::notifyProjectLoaded(MRoot* root, int32 flags) {
+    forEachListener(listeners, [&](IProjectListener* l) {
+        IProjectLoadListener* load = nullptr;
+        if (l->queryInterface(IProjectLoadListener::iid, reinterpret_cast<void**>(&load)) != kResultOk ||
+            !load)
+            return;
+        load->projectLoaded(interfaceOf(root), flags);
+        load->release();
+    });
+}
+
+bool MProject::canRemoveProject(MRoot* root) {
+    const std::vector<IProjectListener*> copy = listeners;
+    for (IProjectListener* listener : copy)
+        if (listener->mayRemoveProject(interfaceOf(root)) == 1) return false;
+    return true;
+}
+
+void MProject::collectPools(CmContainer& out) const {
+    for (const CmLink* link = projects.getHead(); link; link = link->next)
+        if (PPool* pool = static_cast<MRoot*>(link->object)->getPool()) out.add(pool);
+}
+
+bool MProject::setCurrentContext(MContext* context) {
+    if (context == currentContext) return false;
+    if (context) context->addRef();
+    if (currentContext) currentContext->release();
+    currentContext = context;
+    return true;
+}
+
+void MProject::dropContextOf(MRoot* root) {
+    if (currentContext && currentContext->getRoot() == root) setCurrentContext(nullptr);
+}
+
+//------------------------------------------------------------------------------------------------
+// Removal
+//------------------------------------------------------------------------------------------------
+
+bool MProject::removeProject(MRoot* root) {
+    if (!root || !projects.containsIdentical(root) || activating) return false;
+    FlagScope removal(removing);
+    forEachListener(listeners, [&](IProjectListener* l) { l->projectRemoved(interfaceOf(root)); });
+    projects.removeObject(root);
+
+    if (GApplication* application = GApplication::instance())
+        if (application->getChosenActionProcessor() == root->getActionProcessor())
+            application->setActionProcessor(nullptr);
+    dropContextOf(root);
+
+    if (root == activeProject) {
+        FlagScope switching(activating);
+        BusyScope busy;
+        {
+            DevicesSuspended suspended(false);
+            root->setClosing();
+            root->deactivate();
+        }
+        activeProject = nullptr;
+    }
+
+    // Removable volumes (archives mounted for the project's media) that nothing uses any more go.
+    if (FArchiveManager* archives = FArchiveManager::instance()) archives->unmountUnused();
+    if (projects.isEmpty())
+        if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(false);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// The switch
+//------------------------------------------------------------------------------------------------
+
+bool MProject::setActiveProject(MRoot* root) {
+    if (!root || removing) return false;
+    if (root == activeProject) return true;
+    if (activating) return false;
+    FlagScope switching(activating);
+
+    // A running transport stops for the switch and starts again after it.
+    TGTransport* transport = TGTransport::getTransport();
+    const bool restart = transport && transport->getState() == TGTransport::Running && transport->stop();
+
+    UController* controller = UController::instance();
+    std::unique_ptr<BusyScope> busy;
+    if (controller) busy = std::make_unique<BusyScope>();
+
+    CmLinkedList editors;
+    collectTimeEditors(editors);
+    for (int32 i = 0; i < editors.count(); i++) static_cast<UWindow*>(editors.at(i))->collectUpdates(true);
+
+    bool result = false;
+    {
+        DevicesSuspended suspended(true);
+
+        if (MRoot* previous = activeProject) {
+            forEachListener(listeners,
+                            [&](IProjectListener* l) { l->projectDeactivated(interfaceOf(previous)); });
+            activeProject = nullptr;
+            previous->deactivate();
+            dropContextOf(previous);
+            if (controller) controller->flushPendingEvents();
+        }
+
+        // The active project is always first; a root not open yet is opened thereby.
+        if (!projects.removeObject(root) && projects.isEmpty())
+            if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(true);
+        projects.prepend(root);
+        activeProject = root;
+
+        if (!currentContext)
+            if (MEditContext* context = root->getEventContext(root, true)) {
+                setCurrentContext(context);
+                context->release();
+            }
+
+        forEachListener(listeners, [&](IProjectListener* l) {
+            IProjectActivationListener* activation = nullptr;
+            if (l->queryInterface(IProjectActivationListener::iid, reinterpret_cast<void**>(&activation)) !=
+                    kResultOk ||
+                !activation)
+                return;
+            activation->projectActivating(interfaceOf(root));
+            activation->release();
+        });
+
+        result = root->activate();
+        deliverDeferredChanges();
+        forEachListener(listeners, [&](IProjectListener* l) { l->projectActivated(interfaceOf(root)); });
+    }
+
+    if (restart && TGTransport::getTransport() == transport) {
+        transport->start();
+        transport->waitUntilIdle();
+    }
+
+    if (FMessenger* messenger = FMessenger::instance()) messenger->dispatchMessages();
+    deliverDeferredChanges();
+
+    editors.removeAll();
+    collectTimeEditors(editors);
+    for (int32 i = 0; i < editors.count(); i++) {
+        auto* window = static_cast<UWindow*>(editors.at(i));
+        window->collectUpdates(false);
+        window->redraw();
+    }
+
+    if (GApplication* application = GApplication::instance())
+        application->setActionProcessor(root->getActionProcessor());
+    return result;
+}
