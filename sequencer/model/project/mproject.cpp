@@ -45,16 +45,18 @@ template <typename F> void forEachListener(const std::vector<IProjectListener*>&
     for (IProjectListener* listener : copy) f(listener);
 }
 
-// Sets a flag for the scope and clears it on every way out, exceptions included.
+// Sets a flag for the scope and puts back what it was on every way out, exceptions included: a
+// removal started from inside another removal's listener leaves the outer one still marked.
 class FlagScope {
 public:
-    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
-    ~FlagScope() { flag = false; }
+    explicit FlagScope(bool& flag) : flag(flag), previous(flag) { flag = true; }
+    ~FlagScope() { flag = previous; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     bool& flag;
+    const bool previous;
 };
 
 // The busy cursor for the scope, unless it already shows.

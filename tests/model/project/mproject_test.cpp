@@ -330,6 +330,23 @@ TEST_F(ProjectManagerTest, callsFromInsideASwitchOrRemovalAreRefused) {
     }
     EXPECT_EQ(manager->getActiveProject(), a);
     EXPECT_EQ(order(), std::vector<std::string>{"A"});
+
+    // A removal started from inside a removal leaves the outer one running: a switch asked after
+    // the inner removal returned, still inside the outer one, is refused.
+    manager->addProject(b);
+    std::vector<bool> answers;
+    bool nested = false;
+    listener.hook = [&](const std::string& what) {
+        if (what != "removed" || nested) return;
+        nested = true;
+        answers.push_back(manager->removeProject(a));
+        answers.push_back(manager->setActiveProject(b));
+    };
+    EXPECT_TRUE(manager->removeProject(b));
+    listener.hook = nullptr;
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(manager->isRemoving());
+    EXPECT_EQ(manager->getActiveProject(), nullptr);
     manager->removeListener(&listener);
 }
 
