@@ -38,11 +38,19 @@ IRoot* interfaceOf(MRoot* root) {
     return root ? root->getRootInterface() : nullptr;
 }
 
+// Whether the listener is still registered (an earlier callback of the same round may have
+// removed it, and its owner may have destroyed it since).
+bool isRegistered(const std::vector<IProjectListener*>& listeners, IProjectListener* listener) {
+    return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
+}
+
 // Calls f on every listener in registration order. The list is copied first, so that a listener
-// that registers or removes listeners from inside its callback changes only later calls.
+// registered from inside a callback is called only from the next round; one removed from inside
+// a callback is not called any more.
 template <typename F> void forEachListener(const std::vector<IProjectListener*>& listeners, F f) {
     const std::vector<IProjectListener*> copy = listeners;
-    for (IProjectListener* listener : copy) f(listener);
+    for (IProjectListener* listener : copy)
+        if (isRegistered(listeners, listener)) f(listener);
 }
 
 // Sets a flag for the scope and puts back what it was on every way out, exceptions included: a
@@ -206,7 +214,8 @@ void MProject::notifyProjectLoaded(MRoot* root, int32 flags) {
 bool MProject::canRemoveProject(MRoot* root) {
     const std::vector<IProjectListener*> copy = listeners;
     for (IProjectListener* listener : copy)
-        if (listener->mayRemoveProject(interfaceOf(root)) == 1) return false;
+        if (isRegistered(listeners, listener) && listener->mayRemoveProject(interfaceOf(root)) == 1)
+            return false;
     return true;
 }
 

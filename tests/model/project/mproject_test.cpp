@@ -371,6 +371,29 @@ TEST_F(ProjectManagerTest, listenersAreAskedInOrderAndTheInterfaceAnswersByIndex
     manager->notifyProjectLoaded(a, 3);
     EXPECT_EQ(log, std::vector<std::string>{"2 loaded A 3"}) << "only load listeners";
 
+    // A listener removed by an earlier callback of the same round is not called any more (its
+    // owner may already have destroyed it); one added during a round hears the next one.
+    {
+        Listener late(log, names, "3 ");
+        first.hook = [&](const std::string& what) {
+            if (what != "added") return;
+            manager->removeListener(&second);
+            manager->addListener(&late);
+        };
+        log.clear();
+        manager->addProject(b);
+        first.hook = nullptr;
+        EXPECT_EQ(log, (std::vector<std::string>{"1 added B", "1 added B"}));
+        log.clear();
+        EXPECT_TRUE(manager->canRemoveProject(b));
+        EXPECT_EQ(log, (std::vector<std::string>{"1 may remove B", "1 may remove B", "3 may remove B",
+                                                 "3 may remove B"}));
+        manager->removeProject(b);
+        // Back to the registrations before the block: first, second, first.
+        for (Listener* gone : {&late, &late, &first, &first}) manager->removeListener(gone);
+        for (Listener* back : {&first, &second, &first}) manager->addListener(back);
+    }
+
     manager->removeListener(&first);
     log.clear();
     manager->addProject(a);
