@@ -212,8 +212,12 @@ bool MListNode::restoreAttributes(FAttributes& attributes) {
 bool MListNode::save(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!MDataNode::save(archive) || !stream) return false;
-    const int64 countAt = stream->tell();
-    if (!stream->writeInt32(events.count())) {
+    return saveEvents(archive, *stream);
+}
+
+bool MListNode::saveEvents(CmArchive& archive, FStream& stream) {
+    const int64 countAt = stream.tell();
+    if (!stream.writeInt32(events.count())) {
         archive.checkStream();
         return false;
     }
@@ -222,10 +226,10 @@ bool MListNode::save(CmArchive& archive) {
         if (!archive.writeObject(link, true)) break;
     if (written != events.count()) {
         // The count in front tells the reader how many records really follow.
-        const int64 end = stream->tell();
-        stream->seek(countAt, FStream::kSeekSet);
-        stream->writeInt32(written);
-        stream->seek(end, FStream::kSeekSet);
+        const int64 end = stream.tell();
+        stream.seek(countAt, FStream::kSeekSet);
+        stream.writeInt32(written);
+        stream.seek(end, FStream::kSeekSet);
     }
     return archive.checkStream() == 0;
 }

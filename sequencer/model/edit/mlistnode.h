@@ -87,6 +87,11 @@ public:
     // The anchors of the time index (not owned); empty while the list is short or the index stale.
     const CmArray& getTimeIndex() const { return timeIndex; }
 
+protected:
+    // The events' binary records behind their int32 count; when a record cannot be written the
+    // count is put back to the records that were, so the reader stays in step.
+    bool saveEvents(CmArchive& archive, FStream& stream);
+
 private:
     CmIDLinkedList events;
     CmArray versions;

@@ -104,23 +104,7 @@ bool MTrackList::save(CmArchive& archive) {
         archive.checkStream();
         return false;
     }
-    CmIDLinkedList& events = getEvents();
-    const int64 countAt = stream->tell();
-    if (!stream->writeInt32(events.count())) {
-        archive.checkStream();
-        return false;
-    }
-    int32 written = 0;
-    for (CmIDLink* link = events.getHead(); link; link = link->getNext(), written++)
-        if (!archive.writeObject(link, true)) break;
-    if (written != events.count()) {
-        // The count in front tells the reader how many records really follow.
-        const int64 end = stream->tell();
-        stream->seek(countAt, FStream::kSeekSet);
-        stream->writeInt32(written);
-        stream->seek(end, FStream::kSeekSet);
-    }
-    return archive.checkStream() == 0;
+    return saveEvents(archive, *stream);
 }
 
 bool MTrackList::load(CmArchive& archive) {
