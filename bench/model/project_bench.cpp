@@ -9,6 +9,10 @@
 //   idle step reaches it) delivering 10^4 queued nodes: 1000 tracks with 10 parts each, every
 //   part's content node changed once; the flags climb through the track nodes and the track list
 //   to the root, which sends one change. The queueing itself is not timed;
+// - one constraint pass (`MRootUpdater::testConstraints`, run after every action that enters
+//   the history) over the same project with every part node and every track node queued, as a
+//   large edit leaves them before the idle step: each part event's holder is queued and must be
+//   found among the nodes already visited. The pass should grow linearly with the queue;
 // - `MRoot::renumberTracks` over 1000 connected tracks, in one track list and in ten folders of
 //   100 tracks whose 'TLID' groups are numbered from 9 down to 0. Every index is reset before
 //   each pass (not timed), so each pass gives every track a new number;
@@ -239,6 +243,37 @@ void deliverQueuedNodes(benchmark::State& state) {
     deliverAll();
 }
 
+// The same project, every part node and every track node queued, and one constraint pass over
+// them; nothing is delivered while it is timed.
+void testQueuedConstraints(benchmark::State& state) {
+    UpdateHandler::instance(true);
+    MTrackList* list = nullptr;
+    MRoot* root = newRoot(list);
+    std::vector<MDataNode*> queued;
+    for (int32 i = 0; i < kTracks; i++) {
+        auto* node = new MPartNode(trackName(i).c_str());
+        for (int32 p = 0; p < kPartsPerTrack; p++) {
+            auto* content = new MPartNode(u"Part");
+            node->addEvent(new BenchPart(content, 2.0 * p));
+            queued.push_back(content);
+            content->release();
+        }
+        list->addEvent(newTrack(node, i));
+        queued.push_back(node);
+    }
+    root->activate();
+    deliverAll();
+    for (MDataNode* node : queued) root->queueChangedNode(node);
+    if (root->getUpdater()->countQueuedNodes() != queued.size())
+        state.SkipWithError("the nodes were not queued");
+    for (auto _ : state) root->getUpdater()->testConstraints(root, nullptr, {});
+    state.counters["nodes/s"] =
+        benchmark::Counter(double(queued.size()), benchmark::Counter::kIsIterationInvariantRate);
+    deliverAll();
+    root->release();
+    deliverAll();
+}
+
 // Arg 1: one track list; 10: ten folders of 100 tracks, 'TLID' 0 to 9.
 void renumberTracks(benchmark::State& state) {
     UpdateHandler::instance(true);
@@ -329,6 +364,7 @@ void undoRedoMacro(benchmark::State& state) {
 BENCHMARK(saveProject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadProject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(deliverQueuedNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(testQueuedConstraints)->Unit(benchmark::kMillisecond);
 BENCHMARK(renumberTracks)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedoMacro)->Unit(benchmark::kMillisecond);
 

@@ -176,6 +176,10 @@ TEST_F(AudioFileOverview, isFoundOutdatedOrInvalidOnceTheFileGrew) {
     // The take is written again, longer.
     const std::vector<float> longer = takeSamples(7000, 2);
     writeTake(audioPath(), longer);
+    // Only the frame count may differ here: the overview is touched after the take was written
+    // again, so it is not older than its audio file however slowly the machine runs.
+    struct timespec touched[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, temp.nativeOf("Peaks/take.peak").c_str(), touched, 0), 0);
     auto file = waveFileAt(audioPath(), false);
     auto imagePath = SharedPtr<FNPath>::adopt(file->makeImagePath(peaks()));
     EXPECT_EQ(file->openImageFile(peaks(), nullptr), nullptr);

@@ -11,43 +11,20 @@
 #include "sequencer/ui/values/utexteditorbuffer.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/timedtestevent.h"
 
 #include <cmath>
 #include <cstdlib>
 
 // A plain event keeping its times and, with a reference, the data node it is given.
-class FuzzEvent : public MEvent {
+class FuzzEvent : public TimedTestEvent<NodeHoldingEvent> {
 public:
     CMOBJECT_CLASS(FuzzEvent, MEvent)
 
     FuzzEvent() = default;
-    FuzzEvent(const FuzzEvent& other)
-        : MEvent(other), start(other.start), length(other.length), offset(other.offset) {
-        setDataNode(other.node);
-    }
-    ~FuzzEvent() override { setDataNode(nullptr); }
+    FuzzEvent(const FuzzEvent& other) = default;
 
     CmObject* clone() const override { return new FuzzEvent(*this); }
-    void setStart(double value) override { start = value; }
-    double getStart() const override { return start; }
-    void setLength(double value) override { length = value; }
-    double getLength() const override { return length; }
-    void setOffset(double value) override { offset = value; }
-    double getOffset() const override { return offset; }
-    int32 getStackingKind() const override { return kStackByPriority; }
-    bool setDataNode(MDataNode* value) override {
-        if (value) value->addRef();
-        if (node) node->release();
-        node = value;
-        return true;
-    }
-    MDataNode* getDataNode() const override { return node; }
-
-private:
-    double start = 0.0;
-    double length = 0.0;
-    double offset = 0.0;
-    MDataNode* node = nullptr;
 };
 
 CMOBJECT_REGISTER(FuzzEvent, MEvent, 0)

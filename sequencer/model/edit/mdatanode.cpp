@@ -57,7 +57,7 @@ MDataNode::MDataNode(const char16* name) : name(name) {}
 
 MDataNode::MDataNode(const MDataNode& other)
     : CmObject(other), name(other.name), timeDomain(other.timeDomain),
-      nodeFlags(other.nodeFlags & kCopiedNodeFlags) {
+      nodeFlags(other.getNodeFlags() & kCopiedNodeFlags) {
     copyAttributeList(&attributes, other.attributes);
 }
 
@@ -131,7 +131,7 @@ void MDataNode::eventChanged(MEvent* event, bool contentChanged) {
         MTrackEvent* track = asTrackEvent(primary);
         if (track && !track->acceptsDirtyRanges()) return;
     }
-    if (!(nodeFlags & NodeReportsChanges) || !root || root->areUpdatesSuspended()) return;
+    if (!hasNodeFlag(NodeReportsChanges) || !root || root->areUpdatesSuspended()) return;
 
     FStringIDAttribute* cell = findAttributeValue(attributes, kUpdateContextList);
     CmObject* cached = cell ? cell->getObject() : nullptr;
@@ -227,19 +227,19 @@ void MDataNode::lockRoot(int32 kind, bool acquire) {
 
 void MDataNode::setDirty(uint32 bits) {
     updateFlags |= bits;
-    if (bits & UpdateInstances) nodeFlags &= ~NodeCountCached;
+    if (bits & UpdateInstances) setNodeFlags(NodeCountCached, false);
 }
 
 void MDataNode::addUser(MEvent* user) {
     if (!user) return;
     users.append(user);
-    nodeFlags &= ~NodeCountCached;
+    setNodeFlags(NodeCountCached, false);
 }
 
 void MDataNode::removeUser(MEvent* user) {
     if (!user) return;
     users.removeObject(user);
-    nodeFlags &= ~NodeCountCached;
+    setNodeFlags(NodeCountCached, false);
 }
 
 MEvent* MDataNode::getPrimaryUser() const {
@@ -250,8 +250,8 @@ void MDataNode::eventAdded(MEvent* event) {
     if (!event) return;
     event->setParentNode(this);
     if (root) event->setRoot(root);
-    nodeFlags &= ~NodePriorityCached;
-    if (!event->isRecording() && !(nodeFlags & NodeQuiet)) setDirty(UpdateContent);
+    setNodeFlags(NodePriorityCached, false);
+    if (!event->isRecording() && !hasNodeFlag(NodeQuiet)) setDirty(UpdateContent);
     setDirty(UpdateEvents | UpdateList);
     eventChanged(event, false);
 }
@@ -260,18 +260,18 @@ void MDataNode::eventRemoved(MEvent* event) {
     if (!event) return;
     // An event held by another node keeps its holding node.
     if (event->getParentNode() == this) event->setParentNode(nullptr);
-    if (!event->isRecording() && !(nodeFlags & NodeQuiet)) setDirty(UpdateContent);
+    if (!event->isRecording() && !hasNodeFlag(NodeQuiet)) setDirty(UpdateContent);
     setDirty(UpdateEvents | UpdateList);
     eventChanged(event, false);
 }
 
 int32 MDataNode::countInstances() {
-    if (nodeFlags & NodeCountCached) return cachedInstanceCount;
+    if (hasNodeFlag(NodeCountCached)) return cachedInstanceCount;
     int64 sum = 0;
     for (CmLinkedListIterator it(&users); !it.isDone();)
         sum += static_cast<MEvent*>(it.next())->getInstanceCount();
     cachedInstanceCount = int32(std::min<int64>(sum, INT32_MAX));
-    nodeFlags |= NodeCountCached;
+    setNodeFlags(NodeCountCached, true);
     return cachedInstanceCount;
 }
 
@@ -307,9 +307,9 @@ bool MDataNode::readPriorityAttribute(const char8* key, int64& value) const {
 
 int32 MDataNode::getMaxPriority() {
     int64 value = 0;
-    if (nodeFlags & NodePriorityCached) {
+    if (hasNodeFlag(NodePriorityCached)) {
         if (!readPriorityAttribute(kMaxPrio, value) || value > kHighestPriority || value < INT32_MIN)
-            nodeFlags &= ~NodePriorityCached;
+            setNodeFlags(NodePriorityCached, false);
         else
             return int32(value);
     }
@@ -319,9 +319,9 @@ int32 MDataNode::getMaxPriority() {
 
 int32 MDataNode::getMinPriority() {
     int64 value = 0;
-    if (nodeFlags & NodePriorityCached) {
+    if (hasNodeFlag(NodePriorityCached)) {
         if (!readPriorityAttribute(kMinPrio, value) || value < kLowestPriority || value > INT32_MAX)
-            nodeFlags &= ~NodePriorityCached;
+            setNodeFlags(NodePriorityCached, false);
         else
             return int32(value);
     }
@@ -377,7 +377,7 @@ void MDataNode::updatePriorityRange() {
     }
     setAttributeValueInt(&attributes, kMinPrio, lowest);
     setAttributeValueInt(&attributes, kMaxPrio, highest);
-    nodeFlags |= NodePriorityCached;
+    setNodeFlags(NodePriorityCached, true);
 }
 
 void MDataNode::getChangeRange(MEvent* event, double upperBound, double& start, double& end) {
@@ -441,7 +441,7 @@ bool MDataNode::loadLocalDomain(CmArchive& archive, TTimeDomain& domain) {
 }
 
 bool MDataNode::load(CmArchive& archive) {
-    nodeFlags &= ~NodePriorityCached;
+    setNodeFlags(NodePriorityCached, false);
     String loadedName;
     if (!loadedName.readFromArchive(archive)) {
         archive.checkStream();
@@ -476,7 +476,7 @@ bool MDataNode::storeAttributes(FAttributes& attributes) {
 }
 
 bool MDataNode::restoreAttributes(FAttributes& attributes) {
-    nodeFlags &= ~NodePriorityCached;
+    setNodeFlags(NodePriorityCached, false);
     String restored;
     if (!attributes.getString("Name", restored)) restored.assign(static_cast<const char16*>(nullptr));
     name = restored;

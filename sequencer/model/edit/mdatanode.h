@@ -17,13 +17,16 @@
 // delivers change message 1, then calls onChangeDelivered, which resets the flags. A node
 // without a root uses the ordinary deferred notification of `FObject`.
 //
-// Everything runs on the thread that edits the model (the main thread). The root's reader/writer
-// lock guards readers of the containers; lockRoot exposes it to accessors.
+// Everything runs on the thread that edits the model (the main thread), except that a node may
+// be queued in its root's updater from any thread (see the node flags word). The root's
+// reader/writer lock guards readers of the containers; lockRoot exposes it to accessors.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/time/ttimedomain.h"
+
+#include <atomic>
 
 class CmOrderedArray;
 class MAccessor;
@@ -152,11 +155,17 @@ public:
 
     MRoot* getRoot() const { return root; }
 
-    uint32 getNodeFlags() const { return nodeFlags; }
-    bool hasNodeFlag(uint32 bits) const { return (nodeFlags & bits) != 0; }
+    // The node flags word is atomic: the root's updater sets and clears NodeQueued from whatever
+    // thread queues the node, while the main thread changes the other bits. Every change is one
+    // fetch_or / fetch_and, so neither side can lose the other's bits.
+    uint32 getNodeFlags() const { return nodeFlags.load(std::memory_order_acquire); }
+    bool hasNodeFlag(uint32 bits) const { return (getNodeFlags() & bits) != 0; }
     // For the node kinds and the root's updater (which alone sets and clears NodeQueued).
     void setNodeFlags(uint32 bits, bool state) {
-        nodeFlags = state ? (nodeFlags | bits) : (nodeFlags & ~bits);
+        if (state)
+            nodeFlags.fetch_or(bits, std::memory_order_acq_rel);
+        else
+            nodeFlags.fetch_and(~bits, std::memory_order_acq_rel);
     }
 
     uint32 getUpdateFlags() const { return updateFlags; }
@@ -222,7 +231,7 @@ private:
     String name;
     MRoot* root = nullptr;
     TTimeDomain timeDomain;
-    uint32 nodeFlags = NodeReportsChanges;
+    std::atomic<uint32> nodeFlags{NodeReportsChanges};
     CmLinkedList users;
     int32 cachedInstanceCount = 0;
     uint32 updateFlags = 0;

@@ -84,7 +84,7 @@ bool MMoveCommand::merge(IActionTarget* other) {
 
 MMoveInsideCommand::MMoveInsideCommand(MEvent* event, MDataNode* node, double newStart, int32 newPriority,
                                        int32 newVertical)
-    : event(event), node(node), start(newStart), vertical(newVertical), priority(newPriority) {}
+    : MEventCommand(event, node), start(newStart), vertical(newVertical), priority(newPriority) {}
 
 bool MMoveInsideCommand::doIt() {
     if (!event || !node || !std::isfinite(start)) return false;
@@ -118,19 +118,14 @@ bool MMoveInsideCommand::doIt() {
     return true;
 }
 
-void MMoveInsideCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    appendObjects(nodes, objects, node, event);
-}
-
 bool MMoveInsideCommand::merge(IActionTarget* other) {
-    MMoveInsideCommand* newer = castToMMoveInsideCommand(other);
-    return newer && newer != this && newer->event == event && newer->node == node;
+    return isNewerOnSameEvent(castToMMoveInsideCommand(other));
 }
 
 // --- MSimpleMoveCommand ---
 
 MSimpleMoveCommand::MSimpleMoveCommand(MEvent* event, MDataNode* node, double newStart)
-    : event(event), node(node), start(newStart) {}
+    : MEventCommand(event, node), start(newStart) {}
 
 bool MSimpleMoveCommand::doIt() {
     if (!event || !node || !std::isfinite(start)) return false;
@@ -148,19 +143,14 @@ bool MSimpleMoveCommand::doIt() {
     return true;
 }
 
-void MSimpleMoveCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    appendObjects(nodes, objects, node, event);
-}
-
 bool MSimpleMoveCommand::merge(IActionTarget* other) {
-    MSimpleMoveCommand* newer = castToMSimpleMoveCommand(other);
-    return newer && newer != this && newer->event == event && newer->node == node;
+    return isNewerOnSameEvent(castToMSimpleMoveCommand(other));
 }
 
 // --- MShiftCommand ---
 
 MShiftCommand::MShiftCommand(MEvent* event, MDataNode* node, double newStart)
-    : event(event), node(node), start(newStart) {}
+    : MEventCommand(event, node), start(newStart) {}
 
 bool MShiftCommand::doIt() {
     if (!event || !node || !std::isfinite(start)) return false;
@@ -179,14 +169,10 @@ bool MShiftCommand::doIt() {
     return true;
 }
 
-void MShiftCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    appendObjects(nodes, objects, node, event);
-}
-
 // --- MVerticalCommand ---
 
 MVerticalCommand::MVerticalCommand(MEvent* event, MDataNode* node, int32 newVertical)
-    : event(event), node(node), vertical(newVertical) {}
+    : MEventCommand(event, node), vertical(newVertical) {}
 
 bool MVerticalCommand::doIt() {
     if (!event || !node) return false;
@@ -198,13 +184,8 @@ bool MVerticalCommand::doIt() {
     return true;
 }
 
-void MVerticalCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    appendObjects(nodes, objects, node, event);
-}
-
 bool MVerticalCommand::merge(IActionTarget* other) {
-    MVerticalCommand* newer = castToMVerticalCommand(other);
-    return newer && newer != this && newer->event == event && newer->node == node;
+    return isNewerOnSameEvent(castToMVerticalCommand(other));
 }
 
 // --- casts ---

@@ -18,7 +18,7 @@
 // nothing and refuses to execute. Main thread only.
 #pragma once
 
-#include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/meventcommand.h"
 
 class FUnknown;
 class MDataNode;
@@ -67,7 +67,7 @@ private:
 };
 
 // Gives an event a new start, priority and vertical position inside the node that holds it.
-class MMoveInsideCommand : public MCommand {
+class MMoveInsideCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MMoveInsideCommand, MCommand)
 
@@ -83,29 +83,21 @@ public:
     // deactivated while it changes and always activated again, also when the edit cannot be
     // made. False only when the node gives no write accessor (or the command is empty).
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     // True for a newer inside move of the same event in the same node; nothing changes.
     bool merge(IActionTarget* other) override;
-    void unmerge(IActionTarget*) override {}
 
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
     double getStartValue() const { return start; }
     int32 getPriorityValue() const { return priority; }
     int32 getVerticalValue() const { return vertical; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     double start = 0.0;
     int32 vertical = -1;
     int32 priority = 0;
 };
 
 // Gives an event a new start and re-sorts it in its node.
-class MSimpleMoveCommand : public MCommand {
+class MSimpleMoveCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MSimpleMoveCommand, MCommand)
 
@@ -117,25 +109,17 @@ public:
 
     // False without a node or a write accessor on it.
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     // True for a newer simple move of the same event in the same node; nothing changes.
     bool merge(IActionTarget* other) override;
-    void unmerge(IActionTarget*) override {}
 
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
     double getStartValue() const { return start; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     double start = 0.0;
 };
 
 // Gives an event a new start without re-sorting it: the node's order stays as it is.
-class MShiftCommand : public MCommand {
+class MShiftCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MShiftCommand, MCommand)
 
@@ -148,23 +132,16 @@ public:
     // Reports the old and the new time range and lets the node notify. False without a write
     // accessor on the node (held only for the root's writer lock).
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     // Shifts never merge.
 
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
     double getStartValue() const { return start; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     double start = 0.0;
 };
 
 // Gives an event a new vertical position; opens no accessor and re-sorts nothing.
-class MVerticalCommand : public MCommand {
+class MVerticalCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MVerticalCommand, MCommand)
 
@@ -176,20 +153,12 @@ public:
 
     // Never fails on a command made with an event and a node.
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     // True for a newer vertical change of the same event in the same node; nothing changes.
     bool merge(IActionTarget* other) override;
-    void unmerge(IActionTarget*) override {}
 
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
     int32 getVerticalValue() const { return vertical; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     int32 vertical = 0;
 };
 

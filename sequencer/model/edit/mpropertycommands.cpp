@@ -36,10 +36,10 @@ void releaseAccessor(MAccessor* accessor) {
 // MColorCommand
 
 MColorCommand::MColorCommand(MEvent* event, uint32 color, MDataNode* node)
-    : event(event), node(node), colorIndex(-1), color(color) {}
+    : MEventCommand(event, node), colorIndex(-1), color(color) {}
 
 MColorCommand::MColorCommand(MEvent* event, int32 colorIndex, MDataNode* node)
-    : event(event), node(node), colorIndex(colorIndex), color(0) {
+    : MEventCommand(event, node), colorIndex(colorIndex), color(0) {
     setFlag(ColorIndexed, true);
     setFlag(ColorNone, colorIndex < 0);
 }
@@ -80,20 +80,15 @@ bool MColorCommand::doIt() {
     return true;
 }
 
-void MColorCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, node, objects, event);
-}
-
 bool MColorCommand::merge(IActionTarget* other) {
-    MColorCommand* newer = castToMColorCommand(other);
-    return newer && newer != this && newer->event == event && newer->node == node;
+    return isNewerOnSameEvent(castToMColorCommand(other));
 }
 
 // ---------------------------------------------------------------------------------------------
 // MEditLockCommand
 
 MEditLockCommand::MEditLockCommand(MEvent* event, MDataNode* node, int16 lockMask)
-    : event(event), node(node), lockMask(static_cast<int16>(lockMask & kAllLocks)) {}
+    : MEventCommand(event, node), lockMask(static_cast<int16>(lockMask & kAllLocks)) {}
 
 bool MEditLockCommand::doIt() {
     if (!event || !node) return false;
@@ -113,15 +108,11 @@ bool MEditLockCommand::doIt() {
     return true;
 }
 
-void MEditLockCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, node, objects, event);
-}
-
 // ---------------------------------------------------------------------------------------------
 // MMuteCommand
 
 MMuteCommand::MMuteCommand(MEvent* event, MDataNode* node, bool muted)
-    : event(event), node(node), muted(muted) {}
+    : MEventCommand(event, node), muted(muted) {}
 
 bool MMuteCommand::doIt() {
     if (!event || !node) return false;
@@ -136,15 +127,11 @@ bool MMuteCommand::doIt() {
     return true;
 }
 
-void MMuteCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, node, objects, event);
-}
-
 // ---------------------------------------------------------------------------------------------
 // MPriorityCommand
 
 MPriorityCommand::MPriorityCommand(MEvent* event, MDataNode* node, int32 priority)
-    : event(event), node(node), priority(priority) {}
+    : MEventCommand(event, node), priority(priority) {}
 
 bool MPriorityCommand::doIt() {
     if (!event) return false;
@@ -156,23 +143,17 @@ bool MPriorityCommand::doIt() {
     return true;
 }
 
-void MPriorityCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, node, objects, event);
-}
-
 bool MPriorityCommand::merge(IActionTarget* other) {
-    MPriorityCommand* newer = castToMPriorityCommand(other);
-    return newer && newer != this && newer->event == event && newer->node == node;
+    return isNewerOnSameEvent(castToMPriorityCommand(other));
 }
 
 // ---------------------------------------------------------------------------------------------
 // MRenameCommand
 
 MRenameCommand::MRenameCommand(MEvent* event, const char16* name, MDataNode* node)
-    : event(event), node(node), name(name ? name : u"") {}
+    : MEventCommand(event, node), name(name ? name : u"") {}
 
-MRenameCommand::MRenameCommand(const MRenameCommand& other)
-    : MCommand(other), event(other.event), node(other.node), name(other.name) {}
+MRenameCommand::MRenameCommand(const MRenameCommand& other) : MEventCommand(other), name(other.name) {}
 
 bool MRenameCommand::doIt() {
     if (!event) return false;
@@ -188,10 +169,6 @@ bool MRenameCommand::doIt() {
     name = previous;
     releaseAccessor(accessor);
     return true;
-}
-
-void MRenameCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, node, objects, event);
 }
 
 // ---------------------------------------------------------------------------------------------

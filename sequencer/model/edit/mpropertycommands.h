@@ -10,7 +10,7 @@
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/meventcommand.h"
 #include "sequencer/model/time/ttimedomain.h"
 
 class MDataNode;
@@ -19,7 +19,7 @@ class MEvent;
 // The colour of an event: a packed colour value ("Colr"), a colour index ("Farb") or none. The
 // event keeps at most one of the two afterwards. Merges with a newer colour command on the same
 // event and node (the older one keeps the colour from before the first).
-class MColorCommand : public MCommand {
+class MColorCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MColorCommand, MCommand)
 
@@ -42,27 +42,19 @@ public:
 
     CmObject* clone() const override { return new MColorCommand(*this); }
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     bool merge(IActionTarget* other) override;
-    void unmerge(IActionTarget*) override {}
 
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
     int32 getColorIndex() const { return colorIndex; }
     uint32 getColor() const { return color; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     int32 colorIndex = -1;
     uint32 color = 0;
 };
 
 // The three edit-lock flags of an event from a mask: 1 position lock, 2 size lock, 4 full edit
 // lock. A mask equal to the event's makes the command void.
-class MEditLockCommand : public MCommand {
+class MEditLockCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MEditLockCommand, MCommand)
 
@@ -74,21 +66,16 @@ public:
 
     CmObject* clone() const override { return new MEditLockCommand(*this); }
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     int16 getLockMask() const { return lockMask; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     int16 lockMask = 0;
 };
 
 // The mute state of an event; the state it replaced is read from the event, so undoing a mute
 // of an event that was muted already leaves it muted.
-class MMuteCommand : public MCommand {
+class MMuteCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MMuteCommand, MCommand)
 
@@ -98,20 +85,15 @@ public:
 
     CmObject* clone() const override { return new MMuteCommand(*this); }
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     bool getMuted() const { return muted; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     bool muted = false;
 };
 
 // The stacking priority of an event; takes no accessor. Merges like the colour command.
-class MPriorityCommand : public MCommand {
+class MPriorityCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MPriorityCommand, MCommand)
 
@@ -121,23 +103,17 @@ public:
 
     CmObject* clone() const override { return new MPriorityCommand(*this); }
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     bool merge(IActionTarget* other) override;
-    void unmerge(IActionTarget*) override {}
 
     int32 getPriority() const { return priority; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     int32 priority = 0;
 };
 
 // The name of an event (copied). An event with a content node keeps its name there and the node
 // reports the change itself; any other event is reported to the node.
-class MRenameCommand : public MCommand {
+class MRenameCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MRenameCommand, MCommand)
 
@@ -147,15 +123,10 @@ public:
 
     CmObject* clone() const override { return new MRenameCommand(*this); }
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     const String& getStoredName() const { return name; }
 
 private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
     String name;
 };
 

@@ -304,6 +304,8 @@ bool MReplaceCommand::doIt() {
     }
     ReplaceBatch::enter(this);
     if (MRoot* root = node->getRoot()) {
+        // The batch is finished by the root's next update pass.
+        root->markStructureChanged();
         if (getState() == kActionNew)
             regroupFirst(root);
         else
@@ -331,7 +333,10 @@ bool MReplaceCommand::undoIt() {
         return false;
     }
     ReplaceBatch::enter(this);
-    if (MRoot* root = node->getRoot()) putGroups(root, false);
+    if (MRoot* root = node->getRoot()) {
+        root->markStructureChanged();
+        putGroups(root, false);
+    }
     if (!contentBefore && !raiseContent) node->clearDirty(MDataNode::UpdateContent);
     accessor->release();
     if (active)
@@ -439,6 +444,41 @@ void ReplaceBatch::finish() {
         group->release();
     }
     b.commands.clear();
+}
+
+void ReplaceBatch::forgetRoot(MRoot* root) {
+    if (!root) return;
+    Batch& b = batch();
+    auto& commands = b.commands;
+    commands.erase(std::remove_if(commands.begin(), commands.end(),
+                                  [root](MReplaceCommand* command) {
+                                      return command->node && command->node->getRoot() == root;
+                                  }),
+                   commands.end());
+    // Taken out first: a release below may destroy a command, which then leaves the batch.
+    std::list<GroupEntry> dropped;
+    for (auto it = b.groupMap.begin(); it != b.groupMap.end();) {
+        auto next = std::next(it);
+        bool mine = rootOf(it->old) == root;
+        for (MVirtualGroupEvent* group : it->created) mine = mine || rootOf(group) == root;
+        if (mine) dropped.splice(dropped.end(), b.groupMap, it);
+        it = next;
+    }
+    std::vector<MVirtualGroupEvent*> unscheduled;
+    auto& scheduled = b.groupsToRemove;
+    for (auto it = scheduled.begin(); it != scheduled.end();) {
+        if (rootOf(*it) == root) {
+            unscheduled.push_back(*it);
+            it = scheduled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (GroupEntry& entry : dropped) {
+        releaseAll(entry.created);
+        entry.old->release();
+    }
+    releaseAll(unscheduled);
 }
 
 bool ReplaceBatch::findReplacements(MEvent* event, CmContainer* output) {

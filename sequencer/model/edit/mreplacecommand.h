@@ -19,6 +19,12 @@
 // command drops those when it goes with the flag still set (callers that keep their events clear
 // the flag).
 //
+// For a caller building a command: the reference the node held on a removed old event is dropped
+// at the removal, so a caller that wants an old event to outlive the command keeps a reference of
+// its own, whatever the flag says. Clear `OwnsEvent` before adding new events you keep; setting it
+// after they were added does not hand those references over (only events added while it is set
+// are taken over).
+//
 // The exchange is all or nothing: when the node refuses to give up an old event or to take a new
 // one, what was exchanged is put back, the events keep their activation and the command answers
 // false. Main thread only.
@@ -31,6 +37,7 @@
 class MAccessor;
 class MDataNode;
 class MEvent;
+class MRoot;
 class MVirtualGroupEvent;
 
 class MReplaceCommand : public MCommand {
@@ -121,6 +128,12 @@ public:
     // (taken out of the project and out of the command that made them); the old groups leave the
     // project. The batch is empty afterwards.
     static void finish();
+    // Called by a project root before its tree goes (from ~MRoot): the batch forgets everything
+    // of that root without touching the root or its nodes. Its commands leave the command list,
+    // and the group entries and scheduled removals of its groups are dropped, their references
+    // released; the groups' marks and memberships stay as they are, since the whole tree goes.
+    // Entries of other roots stay for the next finish.
+    static void forgetRoot(MRoot* root);
     // For each registered command in order: done, and event null or among its old events: its new
     // events are appended; not done and event among its new events: its old events. A command
     // entered more than once answers once. True when a command contributed. No references are

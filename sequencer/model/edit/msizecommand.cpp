@@ -29,14 +29,14 @@ double inDomain(const TTimeDomain& d, double seconds) {
 
 MSizeCommand::MSizeCommand(MEvent* event, MDataNode* node, double start, double length, double offset,
                            double extraLength, bool reportStartShift)
-    : start(start), length(length), offset(offset), extraLength(extraLength),
-      reportStartShift(reportStartShift), event(event), node(node) {
+    : MEventCommand(event, node), start(start), length(length), offset(offset), extraLength(extraLength),
+      reportStartShift(reportStartShift) {
     setMask(SizeStart | SizeLength | SizeOffset | (extraLength >= 0.0 ? SizeExtra : 0));
 }
 
 MSizeCommand::MSizeCommand(MEvent* event, MContext* context)
-    : start(event->getStart()), length(event->getLength()), offset(event->getOffset()), extraLength(-1.0),
-      event(event), node(context->getDataNode()) {}
+    : MEventCommand(event, context->getDataNode()), start(event->getStart()), length(event->getLength()),
+      offset(event->getOffset()), extraLength(-1.0) {}
 
 bool MSizeCommand::doIt() {
     // An empty instance refers to nothing and must not run.
@@ -98,15 +98,9 @@ bool MSizeCommand::doIt() {
     return true;
 }
 
-void MSizeCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    if (nodes && node) nodes->add(node);
-    if (objects && event) objects->add(event);
-}
-
 bool MSizeCommand::merge(IActionTarget* other) {
     MSizeCommand* newer = castToMSizeCommand(other);
-    return newer && newer != this && newer->event == event && newer->node == node &&
-           newer->getMask() == getMask();
+    return isNewerOnSameEvent(newer) && newer->getMask() == getMask();
 }
 
 MLengthCommand::MLengthCommand(MEvent* event, MDataNode* node, double newLength)

@@ -15,7 +15,7 @@
 // values from before the first edit. Main thread only.
 #pragma once
 
-#include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/meventcommand.h"
 
 #include <optional>
 
@@ -23,7 +23,7 @@ class MContext;
 class MDataNode;
 class MEvent;
 
-class MSizeCommand : public MCommand {
+class MSizeCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MSizeCommand, MCommand)
 
@@ -50,13 +50,9 @@ public:
     // when the selected components already hold the stored values; false for a negative length,
     // a selected value that is not finite, a node without a write accessor or an empty command.
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     // True for a newer size command (any class whose type test names "MSizeCommand") on the same
     // event and node with the same mask; nothing changes, this command keeps its values.
     bool merge(IActionTarget* other) override;
-    void unmerge(IActionTarget*) override {}
 
     uint16 getMask() const { return flags & SizeMask; }
     // Replaces the mask bits; the other bits of the flags word stay.
@@ -71,8 +67,6 @@ public:
     void setOffsetValue(double value) { offset = value; }
     void setExtraLengthValue(double value) { extraLength = value; }
     bool reportsStartShift() const { return reportStartShift; }
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
 
 protected:
     // The context's node and the event's current start, length and offset; extra length -1, no
@@ -84,8 +78,6 @@ protected:
     double offset = 0.0;
     double extraLength = 0.0;
     bool reportStartShift = false;
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
 };
 
 // A new length only.

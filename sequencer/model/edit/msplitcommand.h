@@ -40,7 +40,9 @@ public:
     bool doIt() override;
 
 protected:
-    // Through the context when there is one.
+    // Through the context when there is one (`secondsToLocal`, which takes off the context's
+    // origin): event starts are local to the node, so for a node inside a part the intervals are
+    // measured the same way as the pieces they hold.
     double secondsToNodeUnits(double seconds) const override;
 
 private:

@@ -10,21 +10,16 @@
 CMOBJECT_REGISTER(MInsertCommand, MCommand, 0)
 CMOBJECT_REGISTER(MRemoveCommand, MCommand, 0)
 
-// ---------------------------------------------------------------------------------------------
-// MInsertCommand
-
-MInsertCommand::MInsertCommand(MEvent* event, MDataNode* node) : event(event), node(node) {}
-
-MInsertCommand::MInsertCommand(const MInsertCommand& other)
+MStructureCommand::MStructureCommand(const MStructureCommand& other)
     : MCommand(other), event(other.event), node(other.node), outside(other.outside) {
     if (event && outside && hasFlag(OwnsEvent)) event->addRef();
 }
 
-MInsertCommand::~MInsertCommand() {
+MStructureCommand::~MStructureCommand() {
     if (event && outside && hasFlag(OwnsEvent)) event->release();
 }
 
-bool MInsertCommand::doIt() {
+bool MStructureCommand::putIn() {
     // An empty command refers to nothing; an event already in the node is not inserted twice.
     if (!event || !node || !outside) return false;
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
@@ -41,7 +36,7 @@ bool MInsertCommand::doIt() {
     return true;
 }
 
-bool MInsertCommand::undoIt() {
+bool MStructureCommand::takeOut(bool notHeldIsVoid) {
     if (!event || !node || outside) return false;
     const bool active = !hasFlag(NoActivation) && inActiveProject();
     if (active) event->deactivate();
@@ -51,86 +46,31 @@ bool MInsertCommand::undoIt() {
         if (active) event->activate();
         return false;
     }
-    if (!accessor->remove(event)) {
-        accessor->release();
-        if (active) event->activate();
-        return false;
-    }
-    // The node's reference is the command's again.
-    outside = true;
-    event->refresh();
-    accessor->release();
-    return true;
-}
-
-bool MInsertCommand::inActiveProject() const {
-    return isInActiveProject(node);
-}
-
-void MInsertCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    if (nodes && node) nodes->add(node);
-    if (objects && event) objects->add(event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// MRemoveCommand
-
-MRemoveCommand::MRemoveCommand(MEvent* event, MDataNode* node) : event(event), node(node) {}
-
-MRemoveCommand::MRemoveCommand(const MRemoveCommand& other)
-    : MCommand(other), event(other.event), node(other.node), outside(other.outside) {
-    if (event && outside && hasFlag(OwnsEvent)) event->addRef();
-}
-
-MRemoveCommand::~MRemoveCommand() {
-    if (event && outside && hasFlag(OwnsEvent)) event->release();
-}
-
-bool MRemoveCommand::doIt() {
-    if (!event || !node || outside) return false;
-    const bool active = !hasFlag(NoActivation) && inActiveProject();
-    if (active) event->deactivate();
-    MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
-    if (!accessor) {
-        if (active) event->activate();
-        return false;
-    }
     if (accessor->remove(event)) {
         // The node handed its reference to the command.
         outside = true;
         event->refresh();
-    } else {
+        accessor->release();
+        return true;
+    }
+    if (notHeldIsVoid) {
         // Not in the node: nothing to remove and nothing to own; the event stays as it was.
         setState(kActionVoid);
         setFlag(OwnsEvent, false);
         if (active) event->activate();
-    }
-    accessor->release();
-    return true;
-}
-
-bool MRemoveCommand::undoIt() {
-    // Only an event this command took out goes back: any other would enter the node without the
-    // reference the node keeps.
-    if (!event || !node || !outside) return false;
-    MAccessor* accessor = node->newAccessor(MDataNode::kWrite);
-    if (!accessor) return false;
-    if (!accessor->insert(event)) {
         accessor->release();
-        return false;
+        return true;
     }
-    outside = false;
-    event->refresh();
     accessor->release();
-    if (!hasFlag(NoActivation) && inActiveProject()) event->activate();
-    return true;
+    if (active) event->activate();
+    return false;
 }
 
-bool MRemoveCommand::inActiveProject() const {
+bool MStructureCommand::inActiveProject() const {
     return isInActiveProject(node);
 }
 
-void MRemoveCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
+void MStructureCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
     if (nodes && node) nodes->add(node);
     if (objects && event) objects->add(event);
 }

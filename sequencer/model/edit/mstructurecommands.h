@@ -20,33 +20,20 @@
 class MDataNode;
 class MEvent;
 
-class MInsertCommand : public MCommand {
+// The part both commands share: the event, the node, where the event is and the one reference
+// the command may hold to it. Not a class of the type test: the commands name `MCommand` as their
+// parent, so their class chain reads "MInsertCommand" (or "MRemoveCommand"), "MCommand".
+class MStructureCommand : public MCommand {
 public:
-    CMOBJECT_CLASS(MInsertCommand, MCommand)
-
-    enum InsertFlags : uint16 {
+    enum StructureFlags : uint16 {
         OwnsEvent = kOwnsEvent,
         // The event is neither activated nor deactivated.
         NoActivation = 0x2,
     };
 
-    // An empty command: no event, no node; it refuses to execute.
-    MInsertCommand() = default;
-    // Takes over the caller's reference to the event (under OwnsEvent).
-    MInsertCommand(MEvent* event, MDataNode* node);
-    // Copies state, flags and fields; the copy takes a reference of its own to an event it owns.
-    MInsertCommand(const MInsertCommand& other);
     // Releases the event when the command owns it and it is outside the node.
-    ~MInsertCommand() override;
+    ~MStructureCommand() override;
 
-    CmObject* clone() const override { return new MInsertCommand(*this); }
-
-    // Inserts the event through a write accessor, refreshes it and activates it in the active
-    // project. False without an accessor or when the node refuses the event.
-    bool doIt() override;
-    // Deactivates the event in the active project and takes it out again. False without an
-    // accessor or when the node does not hold the event; the event is then active again.
-    bool undoIt() override;
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     MEvent* getEvent() const { return event; }
@@ -55,58 +42,75 @@ public:
     bool isEventOutside() const { return outside; }
 
 protected:
+    // No event, no node: the command refuses to execute.
+    explicit MStructureCommand(bool outside) : outside(outside) {}
+    MStructureCommand(MEvent* event, MDataNode* node, bool outside)
+        : event(event), node(node), outside(outside) {}
+    // Copies state, flags and fields; the copy takes a reference of its own to an event it owns.
+    MStructureCommand(const MStructureCommand& other);
+
     // Whether the node belongs to the active project (its events are then activated and
     // deactivated).
     virtual bool inActiveProject() const;
 
+    // Inserts the event that is outside through a write accessor, refreshes it and activates it
+    // in the active project; the node takes over the command's reference. False for an empty
+    // command, an event in the node already, a missing accessor or a node that refuses it.
+    bool putIn();
+    // Deactivates the event in the active project and removes it through a write accessor; the
+    // command takes over the node's reference. False for an empty command, an event outside
+    // already or a missing accessor. An event the node does not hold gives false, or with
+    // notHeldIsVoid makes the command void, gives up ownership and gives true. Whenever the event
+    // stays in the node it is active again.
+    bool takeOut(bool notHeldIsVoid);
+
 private:
     MEvent* event = nullptr;
     MDataNode* node = nullptr;
-    bool outside = true;
+    bool outside;
 };
 
-class MRemoveCommand : public MCommand {
+class MInsertCommand : public MStructureCommand {
+public:
+    CMOBJECT_CLASS(MInsertCommand, MCommand)
+
+    // An empty command: no event, no node; it refuses to execute.
+    MInsertCommand() : MStructureCommand(true) {}
+    // Takes over the caller's reference to the event (under OwnsEvent).
+    MInsertCommand(MEvent* event, MDataNode* node) : MStructureCommand(event, node, true) {}
+    MInsertCommand(const MInsertCommand& other) = default;
+
+    CmObject* clone() const override { return new MInsertCommand(*this); }
+
+    // Inserts the event through a write accessor, refreshes it and activates it in the active
+    // project. False without an accessor or when the node refuses the event.
+    bool doIt() override { return putIn(); }
+    // Deactivates the event in the active project and takes it out again. False without an
+    // accessor or when the node does not hold the event; the event is then active again.
+    bool undoIt() override { return takeOut(false); }
+};
+
+class MRemoveCommand : public MStructureCommand {
 public:
     CMOBJECT_CLASS(MRemoveCommand, MCommand)
 
-    enum RemoveFlags : uint16 {
-        OwnsEvent = kOwnsEvent,
-        // The event is neither activated nor deactivated.
-        NoActivation = 0x2,
-    };
-
     // An empty command: no event, no node; it refuses to execute.
-    MRemoveCommand() = default;
+    MRemoveCommand() : MStructureCommand(false) {}
     // The node holds the event; nothing is referenced.
-    MRemoveCommand(MEvent* event, MDataNode* node);
-    // Copies state, flags and fields; the copy takes a reference of its own to an event it owns.
-    MRemoveCommand(const MRemoveCommand& other);
-    // Releases the event when the command owns it and it is outside the node.
-    ~MRemoveCommand() override;
+    MRemoveCommand(MEvent* event, MDataNode* node) : MStructureCommand(event, node, false) {}
+    MRemoveCommand(const MRemoveCommand& other) = default;
 
     CmObject* clone() const override { return new MRemoveCommand(*this); }
 
     // Deactivates the event in the active project and removes it through a write accessor. An
     // event the node does not hold makes the command void and gives up ownership. Without an
     // accessor false. Whenever the event stays in the node it is active again.
-    bool doIt() override;
+    bool doIt() override { return takeOut(true); }
     // Inserts the event again and activates it in the active project. False without an accessor
-    // or when the node refuses the event, which then stays the command's.
-    bool undoIt() override;
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
-
-    MEvent* getEvent() const { return event; }
-    MDataNode* getNode() const { return node; }
-    bool isEventOutside() const { return outside; }
-
-protected:
-    // As for MInsertCommand.
-    virtual bool inActiveProject() const;
-
-private:
-    MEvent* event = nullptr;
-    MDataNode* node = nullptr;
-    bool outside = false;
+    // or when the node refuses the event, which then stays the command's. Only an event this
+    // command took out goes back: any other would enter the node without the reference the node
+    // keeps.
+    bool undoIt() override { return putIn(); }
 };
 
 // The commands behind any interface pointer (null allowed) when their type test accepts the

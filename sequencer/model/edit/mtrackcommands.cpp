@@ -276,11 +276,21 @@ bool MVGroupCreateCommand::doIt() {
         }
         MVirtualGroupEvent* made = root->newVirtualGroup(nullptr);
         if (!made) return false;
+        // An event that is a member of another group already is refused by the new group.
+        MDataNode* node = made->getDataNode();
+        int32 accepted = 0;
+        for (MEvent* member : members)
+            if (node && node->addEvent(member)) accepted++;
+        members.clear();
+        if (accepted == 0) {
+            // Nothing to group: the empty group leaves the project again and the command is
+            // void, so no history entry stands for an edit that changed nothing.
+            if (root->removeVirtualGroup(made)) made->release();
+            setState(kActionVoid);
+            return true;
+        }
         group = made;
         inProject = true;
-        MDataNode* node = group->getDataNode();
-        for (MEvent* member : members) node->addEvent(member);
-        members.clear();
     }
     ReplaceBatch::touchGroupMembers(group);
     return true;

@@ -1,9 +1,9 @@
 // The interfaces through which a track connection reaches the mixer, which lies above the model:
 //
 // - `IMixerChannel`, answered by a mixer channel (a device node) through its queryInterface: its
-//   track provider, mixer index, routing state, the objects that receive the track loop handler,
-//   colour controller and channel extension, and the setup hooks a connection calls while it
-//   hands its stored settings to a newly allocated channel;
+//   track provider, mixer index, routing state, the track's loop handler, colour controller and
+//   channel extension it is lent while its track is active, and the setup hooks a connection
+//   calls while it hands its stored settings to a newly allocated channel;
 // - `IChannelAllocator`, answered by a device that hands out numbered channels (the mixer):
 //   a connection opens an allocation, asks for the channel with its stored number, and gives the
 //   channel back when it disconnects.
@@ -19,6 +19,7 @@ class CmArchive;
 class FAttributes;
 class FStream;
 class PDeviceNode;
+class TrackLoopHandler;
 
 class IMixerChannel : public FUnknown {
 public:
@@ -37,11 +38,12 @@ public:
     // The routing of the channel's inputs and outputs as an attribute tree.
     virtual bool getRoutingState(FAttributes& out) = 0;
     virtual bool setRoutingState(FAttributes& state) = 0;
-    // Borrowed objects the track hands its loop range, colour and extension settings to; null
-    // when the channel has none.
-    virtual FUnknown* getLoopReceiver() = 0;
-    virtual FUnknown* getColorController() = 0;
-    virtual FUnknown* getChannelExtension() = 0;
+    // What the track lends the channel while it is active and coupled with it (borrowed, not
+    // counted): its loop handler, its colour controller's interface and its channel extension's
+    // interface (null when it has none). The track hands null for each before the coupling ends.
+    virtual void setLoopHandler(TrackLoopHandler* handler) = 0;
+    virtual void setColorControllerInterface(FUnknown* controller) = 0;
+    virtual void setChannelExtensionInterface(FUnknown* extension) = 0;
 
     // --- setup hooks, called in the connection's order while it connects ---
 

@@ -63,7 +63,8 @@ void setTrackListCollection(MRoot* root, ITrackListCollection* collection);
 ITrackListCollection* getTrackListCollection(MRoot* root);
 void setTrackListView(MRoot* root, ITrackListView* view);
 ITrackListView* getTrackListView(MRoot* root);
-// Removes everything registered for root.
+// Removes everything registered for root. A root calls it as it goes, so that a later root made at
+// the same address finds nothing of an earlier one.
 void forgetRoot(MRoot* root);
 
 // The process-wide factory of track-limit checkers (null: no limits).

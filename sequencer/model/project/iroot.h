@@ -50,8 +50,9 @@ public:
     virtual void projectActivated(IRoot*) {}
     virtual void projectDeactivating(IRoot*) {}
     // Told after the root renamed the project file: path is the file's new path. The document
-    // keeps it as its file path and sends its change with code 1.
-    virtual void filePathChanged(const FNPath& path) { (void)path; }
+    // keeps it as its file path (the old one no longer exists) and sends its change with code 1.
+    // Every document must take it, else its name, path and next save would use a missing file.
+    virtual void filePathChanged(const FNPath& path) = 0;
     // The object the document's windows show as their model; null when it has no windows.
     virtual CmObject* getModelObject() { return nullptr; }
 };
@@ -101,7 +102,9 @@ public:
     virtual FUnknown* getProjectWindow() = 0;
     // The context of an object of the project with one reference; null when there is none.
     virtual MContext* getContext(FUnknown* object) = 0;
-    // A track class object made by name through the application's factory; null without one.
+    // A track class object made by name (one reference): through the application's factory when
+    // one is installed, else from the component registry's "Track Class" category; null when
+    // neither knows the name.
     virtual FUnknown* createTrackClass(const char8* name) = 0;
     virtual bool isClosing() = 0;
     // The listener stays the caller's; it is kept until removed.

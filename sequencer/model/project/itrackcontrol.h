@@ -4,17 +4,16 @@
 // - `ITrackControl`, answered by every track (`MTrackEvent::queryInterface`, under three ids):
 //   its parameters, time base, channel, loop range and lock properties;
 // - `ITrackProvider`, the object a track hands its mixer channel on activation so that the
-//   channel can reach its track's event interface, edit context and event controller;
-// - `IChannelTrackLink`, answered by a mixer channel (alongside `IMixerChannel`) that takes the
-//   track's loop handler, colour controller and channel extension while the track is active.
+//   channel can reach its track's event interface, edit context and event controller.
+//
+// What a track lends its channel while active (loop handler, colour controller, channel
+// extension) goes through the channel's `IMixerChannel` (imixerchannel.h).
 //
 // Results are the program's status codes: kResultOk (0, also "true"), kResultFalse (1),
 // kInvalidArgument, kNotImplemented, kResultFailed. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
-
-class TrackLoopHandler;
 
 class ITrackControl : public FUnknown {
 public:
@@ -34,7 +33,12 @@ public:
     virtual bool isLinearTimeBase() = 0;
     // Moves the track's content to seconds (linear) or to the project's musical domain. context:
     // an edit context (kInvalidArgument without one); target: the command target that receives
-    // the conversion, or null to convert at once.
+    // the conversion, or null to convert at once. kResultFalse without a content node;
+    // kResultFailed for a musical domain when the context's root lacks its tempo or signature
+    // track (ticks without maps cannot be placed). Only an empty node changes, and only when
+    // nothing collects (no target, or one in mode kExecuteOnly); moving events between time bases,
+    // and a change a collecting target should undo, answer kNotImplemented until the event model
+    // converts time bases.
     virtual tresult setTimeBase(FUnknown* context, bool linear, FUnknown* target) = 0;
     virtual tresult reserved1() = 0;
     // The connected device node's interface part (borrowed), or null.
@@ -59,25 +63,12 @@ public:
 
     // The track's event interface (borrowed).
     virtual FUnknown* getTrackEventInterface() = 0;
-    // The edit context the track's root gives for the track (borrowed), or null.
+    // The edit context the track's root gives for the track, with a reference for the caller
+    // (each call makes a new one), or null.
     virtual FUnknown* getEditContextInterface() = 0;
     // The track's event controller (borrowed; made on first use and kept), or null.
     virtual FUnknown* getEventControllerInterface() = 0;
 
 protected:
     ~ITrackProvider() = default;
-};
-
-class IChannelTrackLink : public FUnknown {
-public:
-    // {D1B6E47C-5A83-4F0E-9C2D-38E1A7B95F64}
-    static constexpr TUID iid = makeTUID(0xD1B6E47C, 0x5A834F0E, 0x9C2D38E1, 0xA7B95F64);
-
-    // Each is borrowed from the track while it is active; null detaches it.
-    virtual void setLoopHandler(TrackLoopHandler* handler) = 0;
-    virtual void setColorControllerInterface(FUnknown* controller) = 0;
-    virtual void setChannelExtensionInterface(FUnknown* extension) = 0;
-
-protected:
-    ~IChannelTrackLink() = default;
 };

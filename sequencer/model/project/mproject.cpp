@@ -242,6 +242,13 @@ void MProject::dropContextOf(MRoot* root) {
 
 bool MProject::removeProject(MRoot* root) {
     if (!root || !projects.containsIdentical(root) || activating) return false;
+    // The root stays listed while its listeners run; a removal of it from one of them is refused.
+    if (std::find(beingRemoved.begin(), beingRemoved.end(), root) != beingRemoved.end()) return false;
+    struct RemovalEntry {
+        std::vector<MRoot*>& list;
+        RemovalEntry(std::vector<MRoot*>& list, MRoot* root) : list(list) { list.push_back(root); }
+        ~RemovalEntry() { list.pop_back(); }
+    } entry(beingRemoved, root);
     FlagScope removal(removing);
     forEachListener(listeners, [&](IProjectListener* l) { l->projectRemoved(interfaceOf(root)); });
     projects.removeObject(root);
@@ -267,6 +274,16 @@ bool MProject::removeProject(MRoot* root) {
     if (projects.isEmpty())
         if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(false);
     return true;
+}
+
+void MProject::forgetRoot(MRoot* root) {
+    if (!root) return;
+    projects.removeObject(root);
+    if (activeProject == root) activeProject = nullptr;
+    if (GApplication* application = GApplication::instance())
+        if (application->getChosenActionProcessor() == root->getActionProcessor())
+            application->setActionProcessor(nullptr);
+    dropContextOf(root);
 }
 
 //------------------------------------------------------------------------------------------------

@@ -15,7 +15,9 @@
 // A switch deactivates the old root and activates the new one with the studio's devices
 // suspended, a running transport stopped before and started again after it, and the new root's
 // undo history made the application's. While a switch runs (also the deactivation inside a
-// removal) removals and switches are refused; while a removal runs, switches are refused.
+// removal) removals and switches are refused; while a removal runs, switches are refused, and so
+// is a second removal of the root being removed (its listeners hear "removed" once); a removal of
+// another root from inside it runs.
 // Main thread only; no lock.
 #pragma once
 
@@ -66,6 +68,12 @@ public:
     // the root's; the active project is marked closing and deactivated (devices suspended, busy
     // cursor shown) and none is active afterwards. The last one closes the document state.
     bool removeProject(MRoot* root);
+    // The root goes (called by ~MRoot): when it is still open it leaves the list, and it stops
+    // being the active project, the application's undo target and the holder of the current
+    // context, without anyone being told
+    // and without a deactivation. A document should remove its project before releasing it; this
+    // only keeps the manager from pointing at a freed root when it did not.
+    void forgetRoot(MRoot* root);
     // Makes root the active project (see above); it is put first in the list (and thereby opened
     // when it was not). True for the active project at once; false for null, during a removal or
     // another switch. Otherwise the result of activating the root.
@@ -123,6 +131,8 @@ private:
     ManagerInterface managerInterface{*this};
     bool activating = false;
     bool removing = false;
+    // The roots whose removal is running, innermost last.
+    std::vector<MRoot*> beingRemoved;
     CmLinkedList projects;
     std::vector<IProjectListener*> listeners;
     MRoot* activeProject = nullptr;

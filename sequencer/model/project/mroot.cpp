@@ -11,8 +11,11 @@
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meventfilter.h"
 #include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/mreplacecommand.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -144,6 +147,12 @@ MRoot::MRoot(IProjectDocument* document) : MRoot() {
 }
 
 MRoot::~MRoot() {
+    // Nothing outside keeps pointing at the root or into its tree once it is gone: the project
+    // manager's list and active project (a document that releases its root without removing
+    // it), the edit in progress's replacements and the project windows' registrations.
+    if (MProject* manager = MProject::instance()) manager->forgetRoot(this);
+    ReplaceBatch::forgetRoot(this);
+    ProjectWindowHooks::forgetRoot(this);
     // The history's commands point into the tree: they go while it is still whole.
     dropMacros();
     dropDeviceSetup();
@@ -185,7 +194,22 @@ CmObject* MRoot::clone() const {
 
 // Persistence
 
+namespace {
+// The root whose whole save runs on this thread and has told its listeners already.
+thread_local const MRoot* listenersToldFor = nullptr;
+} // namespace
+
+MRoot::ListenersToldScope::ListenersToldScope(MRoot& root) : previous(listenersToldFor) {
+    root.tellListenersBeforeSave();
+    listenersToldFor = &root;
+}
+
+MRoot::ListenersToldScope::~ListenersToldScope() {
+    listenersToldFor = previous;
+}
+
 void MRoot::tellListenersBeforeSave() {
+    if (listenersToldFor == this) return;
     // A listener may remove itself while it is told.
     const std::vector<IRootListener*> told = listeners;
     for (IRootListener* listener : told) listener->beforeSave(&rootInterface);
@@ -327,7 +351,11 @@ bool MRoot::save(CmArchive& archive) {
 }
 
 bool MRoot::load(CmArchive& archive) {
-    const int32 version = archive.getVersion();
+    // The layout of this part follows the version the archive recorded for "MRoot" itself, also
+    // when a class derived from the root (with versions of its own) was written. Without such a
+    // record (the root was written under its second name) the written class's version counts.
+    const int32 recorded = archive.getClassVersion("MRoot");
+    const int32 version = recorded > 0 ? recorded : archive.getVersion();
     const bool closing = isClosing();
     const bool loaded = MGroupEvent::load(archive);
     setFlag(kFullEditLock, areUpdatesSuspended());

@@ -3,7 +3,8 @@
 //
 // The root owns what belongs to the project as a whole: its reader/writer lock, the change
 // collector (`MRootUpdater`, mrootupdater.h) that batches the changes of its data nodes into one
-// update pass on the main thread, the updates-suspended and loading states, the working directory,
+// update pass on the main thread, the construction state (no changes queued while the project is
+// being built or read, `isQueueingChanges`), the working directory,
 // the media pool (`PPool`), the tempo, signature and marker tracks, the default fades
 // (`MAutoFadeSetting`), the table of event IDs, the project's undo history and its modified state.
 // Every event and data node reaches its root through its data node. Other components reach it
@@ -236,10 +237,15 @@ public:
     // Called for every action the root's undo history performs: the constraint pass, unless
     // closed macros are being delivered.
     void onActionPerformed(GAction* action);
-    // Sets flag 0x80 and sends a change of the root; the change-delivered hook clears it.
-    void notifyStructureChanged();
+    // Sets flag 0x80 and asks the updater for a pass, delivering nothing now: a command that
+    // changed the project's structure (a replace or split that regrouped) calls it. The pass runs
+    // on the main thread at the next idle step and then calls the change-delivered hook, which
+    // settles the edit's replacements and clears the flag.
+    void markStructureChanged();
     // Numbers the tracks' connections as mixer indexes (tracks with flag 0x1, a 'TBan' above 0
     // or no connection take none); with several track lists, by 'TLID' group from 9 down to 0.
+    // "Several track lists" counts the lists that hold at least one of the project's tracks
+    // (time tracks aside): a second, empty list does not change the order.
     void renumberTracks();
     // Removes the tracks outside the undo history, drops every history entry that refers to
     // them and delivers the changes at once. Flag 0x20 stands while it runs.
@@ -327,7 +333,8 @@ public:
     void fitLengthToEvents();
     // The project's name: null without owner document; without a file the document's title (the
     // translated "Untitled" when it is empty); else the file name, without its extension when the
-    // file is of the application's document type (`setDocumentFileType`).
+    // file is of the application's document type (`setDocumentFileType`). The text lives in the
+    // root and is rewritten by the next call: a caller that keeps it copies it.
     const char16* getName() const override;
     // renameProject, its answer dropped.
     void setName(const char16* name) override;
@@ -336,7 +343,8 @@ public:
     // and it keeps the file's extension. False, with the file where it was, for any other name
     // and when the file system refuses; on success the document is told the new path.
     bool renameProject(const char16* name);
-    // The owner document's title; false without document or title.
+    // The owner document's title; false without document or title (a document that answers an
+    // empty title gives true and an empty text, unlike getName, which shows "Untitled").
     bool getTitle(String& out) const;
     // The owner document's file; without document, the "FNPath" kept in the event attribute
     // 'PATH'; else null. No reference added.
@@ -375,7 +383,8 @@ public:
 
     // Sent by the updater when its deferred change arrives: runs the update pass.
     void notify(CmObject* sender, int32 message) override;
-    // After a structure change: clears flag 0x80.
+    // With flag 0x80 set (a structure change marked since the last pass): finishes the
+    // replacement batch, then clears the flag.
     void onChangeDelivered(int32 message) override;
     // Every message is answered with 1; only "Idle" (the UI controller's idle step) has an effect:
     // closed macros become undo steps. A root that is not active leaves the idle list afterwards.
@@ -441,7 +450,21 @@ private:
     void replaceTrack(MTrackEvent*& slot, MTrackEvent* track);
     // Releases the open macro and the closed ones (the root goes).
     void dropMacros();
+    // Tells the before-save listeners, unless a ListenersToldScope of this root lives on the
+    // calling thread.
     void tellListenersBeforeSave();
+    // A whole save: tells the listeners once, before the caller takes the read lock; the root's
+    // own store or save inside the scope (same thread) does not tell them again.
+    class ListenersToldScope {
+    public:
+        explicit ListenersToldScope(MRoot& root);
+        ~ListenersToldScope();
+        ListenersToldScope(const ListenersToldScope&) = delete;
+        ListenersToldScope& operator=(const ListenersToldScope&) = delete;
+
+    private:
+        const MRoot* previous;
+    };
     // The defaults of members a restore or load did not find, the modified flag cleared, the pool
     // and time and marker tracks bound.
     void finishRestore();

@@ -245,9 +245,10 @@ void MRoot::dropDeviceSetup() {
     setDeviceArchive(nullptr);
     setDeviceSnapshot(nullptr);
     // A root that goes while still active leaves nothing behind that points into its tree: the
-    // studio's hold on its history (whose commands would be freed after the tree) and the
-    // transport's on its maps.
+    // studio's hold on its history (whose commands would be freed after the tree), the
+    // transport's on its maps and the transport device's on its marker track.
     if (!isActive()) return;
+    if (ITransportDevice* device = ITransportDevice::getDevice()) device->setMarkerTrack(nullptr);
     if (PStudio* studio = PStudio::instance())
         if (studio->getUndoHistory() == actionProcessor) studio->setUndoHistory(nullptr);
     if (TGTransport* transport = TGTransport::getTransport())

@@ -12,7 +12,9 @@
 #include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/mgroupevent.h"
 #include "sequencer/model/edit/mmacrocommand.h"
+#include "sequencer/model/edit/mreplacecommand.h"
 #include "sequencer/model/edit/mstructurecommands.h"
+#include "sequencer/model/edit/mtrackcommands.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrack.h"
@@ -198,6 +200,8 @@ void MRoot::dropMacros() {
         if (actionProcessor) actionProcessor->setMacroOpen(false);
         open->release();
     }
+    // The closed macros that wait for the next idle step hold commands into the tree too.
+    if (updater) updater->dropClosedMacros();
 }
 
 void MRoot::onActionPerformed(GAction* action) {
@@ -205,14 +209,16 @@ void MRoot::onActionPerformed(GAction* action) {
     updater->testConstraints(this, action, listeners);
 }
 
-void MRoot::notifyStructureChanged() {
+void MRoot::markStructureChanged() {
     stateFlags |= kStructureChangePending;
-    if (UpdateHandler* handler = UpdateHandler::instance(true))
-        handler->triggerUpdates(static_cast<FObject*>(this), 1, false);
+    if (updater) updater->requestPass();
 }
 
 void MRoot::onChangeDelivered(int32 message) {
     MGroupEvent::onChangeDelivered(message);
+    // After a structure change the edit in progress's replacements are settled: split groups
+    // lose their interval marks, groups left with fewer than two members dissolve.
+    if (stateFlags & kStructureChangePending) ReplaceBatch::finish();
     stateFlags &= ~kStructureChangePending;
 }
 
@@ -272,7 +278,11 @@ void MRoot::removeTracksNow(const std::vector<MTrackEvent*>& tracks) {
         removed.push_back(track);
         MDataNode* parent = track->getParentNode();
         if (!parent) continue;
-        auto* command = new MRemoveCommand(track, parent);
+        // A track list takes the track out with its list position and channel settings; any
+        // other container (a folder's event list) as a plain event.
+        MCommand* command = parent->hasNodeFlag(MDataNode::NodeTrackList)
+                                ? static_cast<MCommand*>(new MRemoveTrackCommand(track, parent))
+                                : static_cast<MCommand*>(new MRemoveCommand(track, parent));
         MCommand::execute(command);
         command->release();
     }
@@ -292,6 +302,9 @@ void MRoot::removeTracksNow(const std::vector<MTrackEvent*>& tracks) {
 }
 
 bool MRoot::writeProjectContainer(FStream& stream, const char8* name) {
+    // The listeners are told before the read lock is taken: they may take the plain lock (to
+    // end a gesture's open macro) or edit the model.
+    ListenersToldScope told(*this);
     ReadScope scope(*this);
     FRootArchive archive(&stream);
     archive.addRoot(name, this);
@@ -299,6 +312,7 @@ bool MRoot::writeProjectContainer(FStream& stream, const char8* name) {
 }
 
 bool MRoot::writeProjectXml(FStream& stream, const char8* name, const char8* tag) {
+    ListenersToldScope told(*this);
     ReadScope scope(*this);
     FXmlRootArchive writer(&stream, 1);
     writer.addRootReference(name, this);

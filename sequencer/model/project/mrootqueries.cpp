@@ -289,26 +289,13 @@ void MRoot::makeUniqueTrackName(MTrackEvent* track) {
     }
 }
 
-namespace {
-
-// Sets or clears the "filtered" mark of the data node of every event below node.
-void markNodes(MDataNode* node, bool on, int32 depth) {
-    if (!node || depth > 256) return;
-    MAccessor* reader = node->newAccessor(MDataNode::kRead);
-    if (!reader) return;
-    reader->first();
-    while (MEvent* event = reader->next())
-        if (MDataNode* content = event->getDataNode()) {
-            content->setNodeFlags(MRoot::kFilteredNode, on);
-            markNodes(content, on, depth + 1);
-        }
-    reader->release();
-}
-
-} // namespace
-
 void MRoot::setTrackFilter(bool on, const std::vector<MTrackEvent*>& tracks) {
-    markNodes(getContentNode(), false, 0);
+    // Every event of the project, the time and marker tracks outside the track list included,
+    // so that no mark of an earlier filter stays behind.
+    std::vector<MEvent*> events;
+    collectProjectEvents(events);
+    for (MEvent* event : events)
+        if (MDataNode* content = event->getDataNode()) content->setNodeFlags(kFilteredNode, false);
     const bool changed = ((stateFlags & kTrackFilterActive) != 0) != on;
     stateFlags = on ? (stateFlags | kTrackFilterActive) : (stateFlags & ~kTrackFilterActive);
     if (on)

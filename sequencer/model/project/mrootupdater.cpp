@@ -38,10 +38,6 @@ MTrackEvent* asTrackEvent(MEvent* event) {
     return event && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event) : nullptr;
 }
 
-template <class T> bool contains(const std::vector<T*>& list, T* item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
 // The handler every object of the process reports to, as the class that can deliver at once
 // without the delivered call (the pass makes that call itself, and only for some nodes).
 UpdateHandler* currentHandler() {
@@ -60,8 +56,7 @@ UpdateHandler* currentHandler() {
 MRootUpdater::MRootUpdater(MRoot* root) : root(root) {}
 
 MRootUpdater::~MRootUpdater() {
-    for (MMacroCommand* macro : closedMacros) macro->release();
-    closedMacros.clear();
+    dropClosedMacros();
     if (UpdateHandler* handler = currentHandler()) handler->cancelDeferedChanges(this);
     std::vector<MDataNode*> queued;
     {
@@ -94,6 +89,11 @@ bool MRootUpdater::queueNode(MDataNode* node) {
     return true;
 }
 
+void MRootUpdater::requestPass() {
+    if (!FObject::getUpdateHandler()) UpdateHandler::instance(true);
+    if (IUpdateHandler* handler = FObject::getUpdateHandler()) handler->deferUpdates(this, 1);
+}
+
 void MRootUpdater::unqueueNode(MDataNode* node) {
     if (!node) return;
     bool wasQueued = false;
@@ -124,17 +124,26 @@ void MRootUpdater::flush() {
     std::vector<MDataNode*> queued;
     {
         FLockGuard guard(lock);
+        // Cancelled before the queue is taken: a node queued from here on (by a node's
+        // "UpdateDone" handler below, or by another thread) asks for a delivery of its own,
+        // which must stand.
+        if (UpdateHandler* handler = currentHandler()) handler->cancelDeferedChanges(this);
         queued.swap(nodes);
         for (MDataNode* node : queued) node->setNodeFlags(kNodeQueued, false);
     }
     // The nodes are told outside the lock; each keeps the queue's reference until then.
     for (MDataNode* node : queued) node->onChangeDelivered(1);
     for (MDataNode* node : queued) node->release();
-    if (UpdateHandler* handler = currentHandler()) handler->cancelDeferedChanges(this);
 }
 
 void MRootUpdater::addClosedMacro(MMacroCommand* macro) {
     if (macro) closedMacros.push_back(macro);
+}
+
+void MRootUpdater::dropClosedMacros() {
+    std::vector<MMacroCommand*> macros;
+    macros.swap(closedMacros);
+    for (MMacroCommand* macro : macros) macro->release();
 }
 
 namespace {
@@ -173,15 +182,18 @@ void MRootUpdater::deliverMacros(MRoot* owner, const std::vector<IRootListener*>
     macros.swap(closedMacros);
     for (MMacroCommand* macro : macros) {
         // The commands ran while they were collected: the macro enters the history as done.
-        MCommand::performAsDone(macro, FTranslator::instance()->translate(u"Record"), owner);
-        collectListenerCommands(owner, listeners, [macro](MMacroCommand* added) {
-            if (macro->getState() == kActionDone)
-                macro->add(added);
-            else
-                added->release();
-        });
+        auto* action = new GAction(nullptr, nullptr);
+        const bool entered =
+            MCommand::performAsDone(macro, action, FTranslator::instance()->translate(u"Record"), owner);
+        action->release();
+        // A macro no history took (there is no processor, or the one chosen refused it) is
+        // released after this one attempt: a refusal would only repeat at every idle step. Its
+        // changes stay applied in the model; the listeners add nothing to it, so that no further
+        // change happens outside the history.
+        if (entered && macro->getState() == kActionDone)
+            collectListenerCommands(owner, listeners, [macro](MMacroCommand* added) { macro->add(added); });
+        macro->release();
     }
-    for (MMacroCommand* macro : macros) macro->release();
 }
 
 void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
@@ -196,6 +208,8 @@ void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
         visit = nodes;
         for (MDataNode* node : visit) node->addRef();
     }
+    // Membership of visit, so that a holder joins once at constant cost however long the queue.
+    std::unordered_set<MDataNode*> visiting(visit.begin(), visit.end());
     for (size_t i = 0; i < visit.size(); ++i) {
         MDataNode* node = visit[i];
         node->handleMessage(&message);
@@ -204,8 +218,7 @@ void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
             if (!event || event->getInstanceCount() == 0 || event->getDataNode() != node) continue;
             if (event != owner) event->handleMessage(&message);
             MDataNode* holder = event->getParentNode();
-            if (holder && (holder->hasNodeFlag(0x1) || holder->hasNodeFlag(0x2)) &&
-                !contains(visit, holder)) {
+            if (holder && holder->hasNodeFlag(0x1 | 0x2) && visiting.insert(holder).second) {
                 holder->addRef();
                 visit.push_back(holder);
             }
@@ -240,7 +253,15 @@ void MRootUpdater::deliverChanges() {
     std::vector<MDataNode*> pass;
     // Tracks whose content changed, each once, with a reference.
     std::vector<MTrackEvent*> refresh;
+    std::unordered_set<MTrackEvent*> refreshing;
+    auto addRefresh = [&](MTrackEvent* track) {
+        if (!refreshing.insert(track).second) return;
+        track->addRef();
+        refresh.push_back(track);
+    };
+    // Held for the whole pass: a dependent told below may give the root another content node.
     MDataNode* rootNode = owner->getDataNode();
+    if (rootNode) rootNode->addRef();
 
     owner->lockRead();
     {
@@ -282,11 +303,10 @@ void MRootUpdater::deliverChanges() {
             auto* user = static_cast<MEvent*>(it.next());
             if (!user || user->getInstanceCount() == 0) continue;
             MTrackEvent* track = asTrackEvent(user);
-            if (track && (bits & MDataNode::UpdateContent) && !contains(refresh, track)) {
-                track->addRef();
-                refresh.push_back(track);
-            }
-            // The tempo and signature tracks lie in no node: their changes reach the root's.
+            if (track && (bits & MDataNode::UpdateContent)) addRefresh(track);
+            // The tempo and signature tracks lie in no node: their changes reach the root's. This
+            // makes the root's content node join the pass and carry their bits, so its dependents
+            // (the track list's views) hear of a time map change too.
             const bool rootLevel = track && track->isRootLevel();
             MDataNode* holder = rootLevel ? rootNode : user->getParentNode();
             if (!holder) continue;
@@ -353,11 +373,7 @@ void MRootUpdater::deliverChanges() {
                 track->notify(tempoTrack, 1);
             } else if (notifyTracks) {
                 MDataNode* content = track->getDataNode();
-                if (content && content->getTimeDomain().type == TTimeDomain::kMusicalTicks &&
-                    !contains(refresh, track)) {
-                    track->addRef();
-                    refresh.push_back(track);
-                }
+                if (content && content->getTimeDomain().type == TTimeDomain::kMusicalTicks) addRefresh(track);
             }
         }
     }
@@ -375,11 +391,19 @@ void MRootUpdater::deliverChanges() {
     // A node queued again meanwhile keeps its flags for the next pass.
     for (MDataNode* node : pass)
         if (!node->hasNodeFlag(kNodeQueued)) node->onChangeDelivered(1);
+    // The root's own change went out above without its delivered call. A structure change marked
+    // since the last pass is settled here, on the main thread and between edits, never in the
+    // middle of a command: the root's hook finishes the replacement batch and clears the mark.
+    if (owner->getStateFlags() & MRoot::kStructureChangePending) owner->onChangeDelivered(1);
 
-    // A marker track that left the track list gives way to the first one in it.
-    if (MTrackEvent* marker = owner->getMarkerTrack(); marker && !marker->getParentNode() && rootNode) {
+    // A root without a marker track in its track list (none at all, or one that left it) takes
+    // the first one in the list. The content node is read again: the dependents told above may
+    // have replaced it.
+    MTrackEvent* marker = owner->getMarkerTrack();
+    MDataNode* currentNode = owner->getDataNode();
+    if ((!marker || !marker->getParentNode()) && currentNode) {
         MMarkerTrackEvent* current = castToMarkerTrack(marker);
-        MMarkerTrackEvent* adopted = adoptMarkerTrack(current, rootNode);
+        MMarkerTrackEvent* adopted = adoptMarkerTrack(current, currentNode);
         if (adopted && adopted != current) owner->setMarkerTrack(adopted);
     }
     if (desktop && UDesktop::instance() == desktop && desktop->isBusyCursorShown() != cursorWasShown)
@@ -387,5 +411,6 @@ void MRootUpdater::deliverChanges() {
 
     for (MTrackEvent* track : refresh) track->release();
     for (MDataNode* node : pass) node->release();
+    if (rootNode) rootNode->release();
     owner->release();
 }

@@ -10,13 +10,20 @@
 // carries until it has ended, so a node whose last other holder lets go while its dependents are
 // told stays alive for the rest of the pass.
 //
+// The tempo and signature tracks lie in no node. Their changes are carried to the root's
+// content node instead (a deliberate choice: nothing holds them otherwise), which then joins the
+// pass with the carried bits, and its dependents are told like those of any other node.
+//
 // The updater also keeps the macros that closed since the last idle step (`addClosedMacro`);
 // `deliverMacros` turns each into one undo step "Record". `testConstraints` sends
 // "TestConstraints" to the queued nodes and their events after each action.
 //
-// Owned by its root. `queueNode` and `unqueueNode` may be called from any thread; the lock
-// guards the queue only and is never held while a node, listener or dependent is called. Lock
-// order: the root's read lock, then this lock. Everything else runs on the main thread.
+// Owned by its root. `queueNode` and `unqueueNode` may be called from any thread but a realtime
+// one: they take this lock and may allocate. The lock guards the queue only and is never held
+// while a node, listener or dependent is called; the node's queued bit lives in its atomic flag
+// word, so the main thread's changes of the other bits never race with it. Lock order: the
+// root's read lock, then this lock, then the update handler's. Everything else runs on the main
+// thread.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -33,7 +40,8 @@ class MDataNode;
 class MMacroCommand;
 class MRoot;
 
-// Offered by a root listener that adds commands of its own after an action or a recording.
+// Offered by a root listener that adds commands of its own after an action or a recording. The
+// updater finds it on the listener by dynamic_cast: listeners are not reference counted.
 class IRootCommandProvider {
 public:
     virtual ~IRootCommandProvider() = default;
@@ -74,19 +82,30 @@ public:
     void forget(MDataNode* node) { unqueueNode(node); }
     bool hasQueuedNodes() const;
     size_t countQueuedNodes() const;
+    // Requests a deferred change of the updater, so that a pass runs at the next idle step even
+    // when no node is queued (the root marked a structure change). Nothing is delivered now.
+    void requestPass();
 
-    // Every queued node loses its queued bit and is told its change was delivered, without any
-    // climbing; the queue empties and the deferred change is cancelled.
+    // The deferred change is cancelled; then every queued node loses its queued bit and is told
+    // its change was delivered, without any climbing. A node queued while they are told stays
+    // queued, with a delivery of its own requested.
     void flush();
 
-    // The update pass (main thread): see the source for its steps.
+    // The update pass (main thread): see the source for its steps. At its end a root with a
+    // structure change marked (`MRoot::markStructureChanged`) has its change-delivered hook
+    // called, which finishes the replacement batch.
     void deliverChanges();
 
     // Takes over the caller's reference of a closed, non-empty macro.
     void addClosedMacro(MMacroCommand* macro);
     bool hasClosedMacros() const { return !closedMacros.empty(); }
+    // Releases the closed macros without entering them into the history. The root calls it
+    // while its tree is still whole, because the macros' commands point into it.
+    void dropClosedMacros();
     // Each closed macro becomes one undo step "Record" of the root's history, with what the
-    // listeners add to it; then the list empties. The caller holds the root's plain lock.
+    // listeners add to it. A macro no history takes (no processor, or a refusal) keeps its
+    // changes, hears no listener and is released after that one attempt. The caller holds the
+    // root's plain lock.
     void deliverMacros(MRoot* root, const std::vector<IRootListener*>& listeners);
 
     // Sends "TestConstraints" ("Action", "Root") to the queued nodes, their events and the nodes

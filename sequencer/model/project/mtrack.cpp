@@ -22,6 +22,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 CMOBJECT_REGISTER(MTrack, CmObject, 2)
@@ -725,7 +726,14 @@ bool MTrack::loadDeviceData(CmArchive& archive) {
 bool MTrack::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
-    const int32 version = archive.getVersion();
+    // The layout follows the version the archive recorded for "MTrack" itself: a class derived
+    // from it has a version of its own, which says nothing about this part. Only the binary
+    // archive records the versions of a class's ancestors; any other archive answers 0 for them,
+    // which would read the oldest layout without a word. There the written class's own version
+    // is taken instead, and a connection whose version no layout of this part has fails.
+    int32 version = archive.getVersion();
+    if (std::strcmp(getClassName(), "MTrack") != 0 && dynamic_cast<CmBinaryArchive*>(&archive))
+        version = archive.getClassVersion("MTrack");
     if (version < 0 || version > 2) return false;
 
     int16 kind = 0;

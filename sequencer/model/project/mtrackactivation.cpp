@@ -47,16 +47,6 @@ ITrackListCollection* collectionOf(MRoot* root) {
     return ProjectWindowHooks::getTrackListCollection(root);
 }
 
-// The node's channel-link interface, borrowed like the mixer-channel interface.
-IChannelTrackLink* getChannelTrackLink(PDeviceNode* node) {
-    if (!node) return nullptr;
-    void* found = nullptr;
-    if (node->queryInterface(IChannelTrackLink::iid, &found) != kResultOk || !found) return nullptr;
-    auto* link = static_cast<IChannelTrackLink*>(found);
-    link->release();
-    return link;
-}
-
 // The connected channel completes the template it was restored from.
 void applyTemplate(PDeviceNode* object) {
     if (IMixerChannel* channel = getMixerChannel(object)) channel->finishRestore();
@@ -122,18 +112,34 @@ UValue* heldSelectionParameter(const MEvent& track) {
 void MTrackEvent::releaseChannelCoupling() {
     if (UValue* selection = heldSelectionParameter(*this)) selection->removeDependent(this);
     removeAttribute(EventAttributes::kSelection);
-    PDeviceNode* object = connection ? connection->getConnectedObject() : nullptr;
-    if (!channelCoupled || !object) return;
-    channelCoupled = false;
-    // A copy of the track may share the connection: only the link to this track is cleared.
+    // The node coupled with, not what the connection holds now: the connection may have been
+    // given another object, or none, since.
+    PDeviceNode* object = coupledObject;
+    if (!object) return;
+    coupledObject = nullptr;
     if (object->getObserver() == this) object->setObserver(nullptr);
     // The channel borrowed these from the track; none may outlive the coupling.
-    if (IChannelTrackLink* link = getChannelTrackLink(object)) {
-        link->setLoopHandler(nullptr);
-        link->setColorControllerInterface(nullptr);
-        link->setChannelExtensionInterface(nullptr);
+    if (IMixerChannel* channel = getMixerChannel(object)) {
+        channel->setLoopHandler(nullptr);
+        channel->setColorControllerInterface(nullptr);
+        channel->setChannelExtensionInterface(nullptr);
+        channel->setTrackProvider(nullptr);
     }
-    if (IMixerChannel* channel = getMixerChannel(object)) channel->setTrackProvider(nullptr);
+    object->release();
+}
+
+void MTrackEvent::replaceConnection(MTrack* track) {
+    if (track == connection) {
+        // The caller's reference is handed over; the track keeps one.
+        if (track) track->release();
+        return;
+    }
+    releaseChannelCoupling();
+    MTrack* old = connection;
+    connection = track;
+    if (old && drivesConnection) old->deactivate();
+    drivesConnection = false;
+    if (old) old->release();
 }
 
 bool MTrackEvent::activate() {
@@ -142,22 +148,29 @@ bool MTrackEvent::activate() {
     releaseChannelCoupling();
     if (connection) {
         connection->attachTrackEvent(this);
+        // A connection already connected (by a copy of this track sharing it, or by an earlier
+        // activation of this one) stays with whoever connected it.
+        const bool wasActive = connection->isActive();
         connection->activate();
+        if (!wasActive && connection->isActive()) drivesConnection = true;
     }
     removeAttribute(EventAttributes::kFrozen);
     removeAttribute(EventAttributes::kCopied);
 
-    PDeviceNode* object = connection ? connection->getConnectedObject() : nullptr;
+    PDeviceNode* connected = connection ? connection->getConnectedObject() : nullptr;
+    // A copy sharing a connection that another track drives and observes leaves that track's
+    // coupling alone: the channel stays with the track that connected it.
+    const bool othersCoupling = connected && !drivesConnection && connected->getObserver() &&
+                                connected->getObserver() != static_cast<CmObject*>(this);
+    PDeviceNode* object = othersCoupling ? nullptr : connected;
     if (object) {
-        channelCoupled = true;
-        IChannelTrackLink* link = getChannelTrackLink(object);
-        if (link) link->setLoopHandler(loopHandler);
+        object->addRef();
+        coupledObject = object;
         MTrackEventColorController* colors = ensureColorController();
-        if (link) {
-            link->setColorControllerInterface(colors);
-            link->setChannelExtensionInterface(channelExtension);
-        }
         if (IMixerChannel* channel = getMixerChannel(object)) {
+            channel->setLoopHandler(loopHandler);
+            channel->setColorControllerInterface(colors);
+            channel->setChannelExtensionInterface(channelExtension);
             auto* provider = new PTrackProvider(this);
             channel->setTrackProvider(static_cast<ITrackProvider*>(provider));
             provider->release();
@@ -179,7 +192,7 @@ bool MTrackEvent::activate() {
 
     if (findAttribute(kTemplatePendingId)) {
         removeAttribute(kTemplatePendingId);
-        applyTemplate(object);
+        applyTemplate(connected);
     }
     return true;
 }
@@ -188,7 +201,8 @@ bool MTrackEvent::deactivate() {
     if (connection && connection->getConnectedObject() && isFrozen())
         setAttributeInt(EventAttributes::kFrozen, 1);
     releaseChannelCoupling();
-    if (connection) connection->deactivate();
+    if (connection && drivesConnection) connection->deactivate();
+    drivesConnection = false;
     MEvent::deactivate();
     return true;
 }
@@ -374,19 +388,21 @@ tresult MTrackEvent::TrackControlPart::setTimeBase(FUnknown* context, bool linea
     if (!node) return kResultFalse;
     TTimeDomain domain;
     if (!linear) {
+        // Ticks without the project's tempo and signature maps cannot be placed in time.
         MRoot* root = edit->getRoot();
         if (!root || !root->getTempoTrack() || !root->getSignatureTrack()) return kResultFailed;
         domain.setMusical(root->getTempoTrack(), root->getSignatureTrack());
     }
     auto* commandTarget = target ? dynamic_cast<MCommandTarget*>(castToCmObject(target)) : nullptr;
     bool atOnce = !commandTarget || commandTarget->getMode() == MCommandTarget::kExecuteOnly;
-    if (node->getEventCount() == 0) {
-        // Nothing to convert: an empty node takes the domain at once when nothing collects.
-        if (atOnce) node->setTimeDomain(domain);
+    if (node->getEventCount() == 0 && atOnce) {
+        // Nothing to convert and nothing collects: the empty node takes the domain at once.
+        node->setTimeDomain(domain);
         return kResultOk;
     }
-    // Moving events between time bases needs the event model's time-base conversion, which this
-    // model does not have yet.
+    // Moving events between time bases, and a change a collecting target is to keep for undo,
+    // need the event model's time-base conversion, which this model does not have yet: the track
+    // stays as it is and says so rather than report a change that never happened.
     return kNotImplemented;
 }
 

@@ -25,6 +25,7 @@
 #include "sequencer/model/time/ttimedomain.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -202,18 +203,17 @@ bool MTrackEvent::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     // The layout of this part follows the version the archive recorded for "MTrackEvent" itself,
-    // whatever version the kind of track that was written has. An archive that records no
-    // ancestry (no track part was ever version 0) has only the written class's version.
-    const int32 recorded = archive.getClassVersion("MTrackEvent");
+    // whatever version the kind of track that was written has: the record's own version when
+    // the track is of this very class, else the one in its class chain. An archive that records
+    // no chain answers 0, which no track part ever had: the written class's version stands in.
+    const bool ownClass = std::strcmp(getClassName(), "MTrackEvent") == 0;
+    const int32 recorded = ownClass ? 0 : archive.getClassVersion("MTrackEvent");
     const int32 version = recorded > 0 ? recorded : archive.getVersion();
     if (version != 1 && version != 2) return false;
     if (!MEvent::load(archive)) return false;
     setFlags(getFlags() & ~kClearedOnLoad);
 
-    if (MTrack* old = connection) {
-        connection = nullptr;
-        old->release();
-    }
+    replaceConnection(nullptr);
     if (CmObject* object = archive.readObject("MTrack")) {
         // A forged class name may make anything: only a connection is kept.
         if (MTrack* track = asConnection(object)) {
@@ -418,14 +418,7 @@ bool MTrackEvent::canRemoveTrack() const {
 }
 
 bool MTrackEvent::setTrack(MTrack* track) {
-    if (track == connection) {
-        // The caller's reference is handed over; the track keeps one.
-        if (track) track->release();
-        return true;
-    }
-    MTrack* old = connection;
-    connection = track;
-    if (old) old->release();
+    replaceConnection(track);
     return true;
 }
 

@@ -25,6 +25,7 @@ class MContext;
 class MTrack;
 class MTrackEventColorController;
 class MTrackKind;
+class PDeviceNode;
 class TSignatureTrack;
 class TTempoTrack;
 class TrackLoopHandler;
@@ -351,9 +352,13 @@ private:
         tresult setSelected(FUnknown* context, bool on) override;
     };
 
-    // Undoes what activation left with the selection parameter and the connected node; the
-    // destructor calls it too, so nothing keeps pointing at a track that is gone.
+    // Undoes what activation left with the selection parameter and on the node it coupled with
+    // (whatever the connection holds by now); the destructor calls it too, so nothing keeps
+    // pointing at a track that is gone.
     void releaseChannelCoupling();
+    // Takes track (the caller's reference) as the connection in place of the current one, whose
+    // coupling is undone and which is disconnected first when this track connected it.
+    void replaceConnection(MTrack* track);
 
     // The track that keeps the loop range of this one (itself unless a lane track), or null when
     // the walk breaks off.
@@ -374,8 +379,13 @@ private:
     double loopEnd = -1.0;
     MTrackEventColorController* colorController = nullptr;
     FObject* channelExtension = nullptr;
-    // Set while this track (not a copy sharing its connection) is coupled with the connected node.
-    bool channelCoupled = false;
+    // The node this track coupled with on activation (counted), until the coupling is undone. A
+    // copy sharing the connection is not coupled: activated while another track drives and
+    // observes the connected node, it leaves the node's coupling to that track.
+    PDeviceNode* coupledObject = nullptr;
+    // Whether this track's activation connected the connection: only then does its deactivation
+    // disconnect it (a copy sharing the connection leaves it to the track that connected it).
+    bool drivesConnection = false;
     TrackControlPart controlPart{*this};
     TrackEventObject trackObject{*this};
 };

@@ -9,7 +9,6 @@ PTrackProvider::PTrackProvider(MTrackEvent* track) : track(track) {}
 
 PTrackProvider::~PTrackProvider() {
     if (controller) controller->release();
-    if (editContext) editContext->release();
 }
 
 CmObject* PTrackProvider::clone() const {
@@ -41,9 +40,8 @@ FUnknown* PTrackProvider::getEditContextInterface() {
     if (!track) return nullptr;
     MRoot* root = track->getRoot();
     if (!root) return nullptr;
+    // The root makes the context with a reference, which goes to the caller.
     MContext* context = root->getRootInterface()->getContext(getTrackEventInterface());
-    if (editContext) editContext->release();
-    editContext = context;
     return context ? static_cast<FUnknown*>(static_cast<CmObject*>(context)) : nullptr;
 }
 

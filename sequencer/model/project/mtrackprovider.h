@@ -37,7 +37,6 @@ private:
     MTrackEvent* track;
     // The event controller, asked of the track on first use and kept (counted).
     CmObject* controller = nullptr;
-    // The context last given out (counted): the root hands it out with a reference, the channel
-    // borrows it.
-    CmObject* editContext = nullptr;
+    // No context is kept: a context counts the track it places, and a provider holding one would
+    // keep an active track alive through its channel.
 };

@@ -11,6 +11,7 @@
 #include "sequencer/model/edit/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/support/stackedtestevent.h"
+#include "tests/support/storedtree.h"
 
 #include <gtest/gtest.h>
 
@@ -326,18 +327,7 @@ TYPED_TEST(AccessorTest, storedFormsKeepTheStoredOrder) {
     // node that stored them.
     auto* stored = new FAttributes;
     EXPECT_TRUE(this->node->storeAttributes(*stored));
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(stored->save(writer));
-    }
-    stored->release();
-    stream.rewind();
-    auto* read = new FAttributes;
-    {
-        CmBinaryArchive reader(&stream, false);
-        EXPECT_TRUE(read->load(reader));
-    }
+    FAttributes* read = throughStoredForm(stored);
     auto* restored = new CountingNode<TypeParam>;
     EXPECT_TRUE(restored->restoreAttributes(*read));
     read->release();

@@ -12,6 +12,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/tconstantmaps.h"
 #include "tests/support/nodeuserevent.h"
+#include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
 
@@ -26,29 +27,19 @@ constexpr double kEps = 1e-9;
 
 // An event with its own start, length, offset and priority; a part when asked, and the user of a
 // content node when one is given.
-class TimedEvent : public NodeUserEvent {
+class TimedEvent : public TimedTestEvent<NodeUserEvent> {
 public:
     FOBJECT_TYPE(TimedEvent, NodeUserEvent)
 
     TimedEvent(double start, double length, double offset = 0.0, bool part = false, int32 priority = 0)
-        : start(start), length(length), offset(offset), part(part), priority(priority) {}
+        : TimedTestEvent(start, length, offset), part(part), priority(priority) {}
 
     CmObject* clone() const override { return new TimedEvent(start, length, offset, part, priority); }
-    void setStart(double value) override { start = value; }
-    double getStart() const override { return start; }
-    void setLength(double value) override { length = value; }
-    double getLength() const override { return length; }
-    void setOffset(double value) override { offset = value; }
-    double getOffset() const override { return offset; }
-    int32 getStackingKind() const override { return kStackByPriority; }
     int32 getPriority() const override { return priority; }
     void setPriority(int32 value) override { priority = value; }
     bool isPart() const override { return part; }
 
 private:
-    double start;
-    double length;
-    double offset;
     bool part;
     int32 priority;
 };

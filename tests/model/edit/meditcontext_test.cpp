@@ -11,6 +11,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/tconstantmaps.h"
 #include "tests/support/nodeuserevent.h"
+#include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,13 @@ namespace {
 
 // An event with its own start, length and offset; a part when asked, the user of a content node
 // when one is given, and optionally showing one extra node.
-class PlacedEvent : public NodeUserEvent {
+class PlacedEvent : public TimedTestEvent<NodeUserEvent> {
 public:
     FOBJECT_TYPE(PlacedEvent, NodeUserEvent)
 
-    PlacedEvent(double start, double length, bool part = true) : start(start), length(length), part(part) {}
+    PlacedEvent(double start, double length, bool part = true) : TimedTestEvent(start, length), part(part) {}
 
     CmObject* clone() const override { return new PlacedEvent(start, length, part); }
-    void setStart(double value) override { start = value; }
-    double getStart() const override { return start; }
-    void setLength(double value) override { length = value; }
-    double getLength() const override { return length; }
-    void setOffset(double value) override { offset = value; }
-    double getOffset() const override { return offset; }
-    int32 getStackingKind() const override { return kStackByPriority; }
     bool isPart() const override { return part; }
     MDataNode* getExtraNode(int32 index) const override { return index == 0 ? extra : nullptr; }
     int32 countExtraNodes() const override { return extra ? 1 : 0; }
@@ -42,9 +36,6 @@ public:
     MDataNode* extra = nullptr;
 
 private:
-    double start;
-    double length;
-    double offset = 0.0;
     bool part;
 };
 

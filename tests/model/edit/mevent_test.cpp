@@ -13,6 +13,7 @@
 #include "sequencer/model/edit/meventfilter.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/ttimedomain.h"
+#include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ private:
 
 // A plain event that keeps its times, stacking answers and content as fields. Not in the
 // anonymous namespace: it is registered by name so that archives can make it again.
-class EventBaseTestEvent : public MEvent {
+class EventBaseTestEvent : public TimedTestEvent<> {
 public:
     CMOBJECT_CLASS(EventBaseTestEvent, MEvent)
 
@@ -57,12 +58,6 @@ public:
     EventBaseTestEvent(const EventBaseTestEvent&) = default;
 
     CmObject* clone() const override { return new EventBaseTestEvent(*this); }
-    void setStart(double value) override { start = value; }
-    double getStart() const override { return start; }
-    void setLength(double value) override { length = value; }
-    double getLength() const override { return length; }
-    void setOffset(double value) override { offset = value; }
-    double getOffset() const override { return offset; }
     int32 getStackingKind() const override { return kind; }
     int32 getPriority() const override { return priority; }
     int32 getVertical() const override { return vertical; }
@@ -79,9 +74,6 @@ public:
         return new ListedAccessor(content);
     }
 
-    double start = 0.0;
-    double length = 0.0;
-    double offset = 0.0;
     int32 kind = kStackByPriority;
     int32 priority = 0;
     int32 vertical = 0;

@@ -3,49 +3,26 @@
 // data node with a reference.
 #pragma once
 
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/mlistnode.h"
+#include "tests/support/timedtestevent.h"
 
-class AttributeTestEvent : public MEvent {
+class AttributeTestEvent : public TimedTestEvent<NodeHoldingEvent> {
 public:
     CMOBJECT_CLASS(AttributeTestEvent, MEvent)
 
     AttributeTestEvent() = default;
-    AttributeTestEvent(const AttributeTestEvent& other)
-        : MEvent(other), start(other.start), length(other.length), offset(other.offset),
-          priority(other.priority), vertical(other.vertical), readOnly(other.readOnly) {
-        setDataNode(other.node);
-    }
-    ~AttributeTestEvent() override { setDataNode(nullptr); }
+    AttributeTestEvent(const AttributeTestEvent& other) = default;
 
     CmObject* clone() const override { return new AttributeTestEvent(*this); }
-    void setStart(double value) override { start = value; }
-    double getStart() const override { return start; }
-    void setLength(double value) override { length = value; }
-    double getLength() const override { return length; }
-    void setOffset(double value) override { offset = value; }
-    double getOffset() const override { return offset; }
-    int32 getStackingKind() const override { return kStackByPriority; }
     void setPriority(int32 value) override { priority = value; }
     int32 getPriority() const override { return priority; }
     void setVertical(int32 value) override { vertical = value; }
     int32 getVertical() const override { return vertical; }
     bool isReadOnly() const override { return readOnly; }
-    bool setDataNode(MDataNode* value) override {
-        if (value) value->addRef();
-        if (node) node->release();
-        node = value;
-        return true;
-    }
-    MDataNode* getDataNode() const override { return node; }
 
-    double start = 0.0;
-    double length = 0.0;
-    double offset = 0.0;
     int32 priority = 0;
     int32 vertical = 0;
     bool readOnly = false;
-    MDataNode* node = nullptr;
 };
 
 // Holds the test's reference to an event.
@@ -55,4 +32,34 @@ template <class T = AttributeTestEvent> struct TestEventRef {
     ~TestEventRef() { event->release(); }
     T* operator->() const { return event; }
     T* event;
+};
+
+// An event that counts how often it joined (+1) or left (-1) the live project; a copy starts
+// from 0.
+class LiveEvent : public AttributeTestEvent {
+public:
+    FOBJECT_TYPE(LiveEvent, AttributeTestEvent)
+    LiveEvent() = default;
+    explicit LiveEvent(double at, double span = 1.0) { start = at, length = span; }
+    LiveEvent(const LiveEvent& other) : AttributeTestEvent(other) {}
+    CmObject* clone() const override { return new LiveEvent(*this); }
+    bool activate() override {
+        ++live;
+        return AttributeTestEvent::activate();
+    }
+    bool deactivate() override {
+        --live;
+        return AttributeTestEvent::deactivate();
+    }
+    int live = 0;
+};
+
+// A list node whose write accessor can be withheld.
+class ClosableNode : public MListNode {
+public:
+    explicit ClosableNode(const char16* name = u"Node") : MListNode(name) {}
+    MAccessor* newAccessor(int32 mode) override {
+        return closed && mode == kWrite ? nullptr : MListNode::newAccessor(mode);
+    }
+    bool closed = false;
 };

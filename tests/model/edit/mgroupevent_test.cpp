@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/model/edit/meventtesting.h"
 #include "tests/support/bytes.h"
+#include "tests/support/storedtree.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,6 @@ MEventList* makeList() {
     list->setOwnership(CmContainer::kOwning);
     for (double start : {3.0, 1.0, 2.0}) list->append(eventAt(start));
     return list;
-}
-
-// The tree through its stored form, as a file holds it: the live objects stay where they are.
-FAttributes* throughStoredForm(FAttributes* stored) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(stored->save(writer));
-    }
-    stored->release();
-    stream.rewind();
-    auto* read = new FAttributes;
-    CmBinaryArchive reader(&stream, false);
-    EXPECT_TRUE(read->load(reader));
-    return read;
 }
 
 void saveTo(FMemoryStream& stream, CmObject* object) {

@@ -16,6 +16,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/mstoredforms.h"
 #include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
@@ -110,26 +111,6 @@ public:
         return new Refusing(this, mode);
     }
 };
-
-// The object's stored attribute tree in its binary form.
-std::string storedForm(CmObject* object) {
-    auto* tree = new FAttributes;
-    EXPECT_TRUE(object->storeAttributes(*tree));
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(tree->save(writer));
-    }
-    tree->release();
-    return streamBytes(stream);
-}
-
-std::vector<double> startsOf(MListNode* node) {
-    std::vector<double> starts;
-    for (CmIDLink* link = node->getEvents().getHead(); link; link = link->getNext())
-        starts.push_back(static_cast<MEvent*>(link)->getStart());
-    return starts;
-}
 
 // A project root with three nodes A, B and C. A holds events at 0, 4 (priority 2, the one under
 // test) and 8; B one at 2; C none. The nodes take over the events' references.

@@ -18,6 +18,7 @@
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/model/edit/mstoredforms.h"
 #include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
@@ -61,32 +62,6 @@ public:
     int changes = 0;
     bool closed = false;
 };
-
-std::string bytesOf(FAttributes* tree) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(tree->save(writer));
-    }
-    tree->release();
-    return streamBytes(stream);
-}
-
-std::string formOf(MEvent* event) {
-    auto* tree = new FAttributes;
-    EXPECT_TRUE(event->storeAttributes(*tree));
-    return bytesOf(tree);
-}
-
-// The node's own tree, then each event's tree (with its content node) in the node's order.
-std::string modelForm(MListNode* node) {
-    auto* own = new FAttributes;
-    EXPECT_TRUE(node->MDataNode::storeAttributes(*own));
-    std::string form = bytesOf(own);
-    for (CmIDLink* link = node->getEvents().getHead(); link; link = link->getNext())
-        form += "|" + formOf(static_cast<MEvent*>(link));
-    return form;
-}
 
 // A node holding a plain event (own name, priority 3) and a part-like event whose name lives in
 // its content node "Part"; both belong to the node.
@@ -161,20 +136,9 @@ TEST_F(PropertyCommands, everyExchangeUndoesAndRedoesToTheStoredModel) {
     for (const Case& c : cases) {
         PropertyModel f;
         auto* root = new MRoot;
-        GActionProcessor* history = root->getActionProcessor();
         MCommand* command = c.make(f);
         const std::string before = modelForm(f.node);
-        ASSERT_TRUE(MCommand::perform(command, u"Edit", root)) << c.edit;
-        command->release();
-        const std::string after = modelForm(f.node);
-        EXPECT_NE(after, before) << c.edit;
-        for (int round = 0; round < 2; round++) {
-            ASSERT_TRUE(history->undo()) << c.edit;
-            EXPECT_EQ(modelForm(f.node), before) << c.edit << " round " << round;
-            EXPECT_FALSE(history->isModified()) << c.edit;
-            ASSERT_TRUE(history->redo()) << c.edit;
-            EXPECT_EQ(modelForm(f.node), after) << c.edit << " round " << round;
-        }
+        expectExactUndoRounds(command, root, f.node, before, c.edit);
         root->release();
     }
 }

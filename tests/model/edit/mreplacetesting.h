@@ -15,6 +15,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/model/edit/mstoredforms.h"
 #include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
@@ -25,47 +26,16 @@
 
 namespace replacetest {
 
-// An event that counts how often it joined (+1) or left (-1) the live project.
-class LiveEvent : public AttributeTestEvent {
-public:
-    FOBJECT_TYPE(LiveEvent, AttributeTestEvent)
-    LiveEvent() = default;
-    LiveEvent(double at, double span) { start = at, length = span; }
-    LiveEvent(const LiveEvent& other) : AttributeTestEvent(other) {}
-    CmObject* clone() const override { return new LiveEvent(*this); }
-    bool activate() override {
-        ++live;
-        return AttributeTestEvent::activate();
-    }
-    bool deactivate() override {
-        --live;
-        return AttributeTestEvent::deactivate();
-    }
-    int live = 0;
-};
-
-// A list node whose write accessor can be withheld.
-class TrackNode : public MListNode {
-public:
-    explicit TrackNode(const char16* name) : MListNode(name) {}
-    MAccessor* newAccessor(int32 mode) override {
-        return closed && mode == kWrite ? nullptr : MListNode::newAccessor(mode);
-    }
-    bool closed = false;
-};
+// The counting event and the track node whose write accessor can be withheld (meventtesting.h).
+using ::LiveEvent;
+using TrackNode = ::ClosableNode;
 
 inline std::string treeBytes(CmObject* object, bool nodePart) {
     auto* tree = new FAttributes;
     const bool stored = nodePart ? static_cast<MDataNode*>(object)->MDataNode::storeAttributes(*tree)
                                  : object->storeAttributes(*tree);
     EXPECT_TRUE(stored);
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(tree->save(writer));
-    }
-    tree->release();
-    return streamBytes(stream);
+    return attributeBytes(tree);
 }
 
 struct ReplaceModel {

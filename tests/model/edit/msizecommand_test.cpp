@@ -15,6 +15,7 @@
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/mstoredforms.h"
 #include "tests/support/bytes.h"
 #include "tests/support/nodeuserevent.h"
 
@@ -96,27 +97,6 @@ public:
         return mode == kWrite ? nullptr : MListNode::newAccessor(mode);
     }
 };
-
-// The event's stored attribute tree in its binary form.
-std::string storedForm(MEvent* event) {
-    auto* tree = new FAttributes;
-    EXPECT_TRUE(event->storeAttributes(*tree));
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(tree->save(writer));
-    }
-    tree->release();
-    return streamBytes(stream);
-}
-
-// The starts of a list node's events in their order.
-std::vector<double> startsOf(MListNode* node) {
-    std::vector<double> starts;
-    for (CmIDLink* link = node->getEvents().getHead(); link; link = link->getNext())
-        starts.push_back(static_cast<MEvent*>(link)->getStart());
-    return starts;
-}
 
 // A seconds node holding three events (at 0, 10 and 20 s; the node takes over their references)
 // and a context bound to it.

@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/model/edit/mstoredforms.h"
 #include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
@@ -23,31 +24,6 @@
 #include <vector>
 
 namespace {
-
-// An event that counts how often it joined (+1) or left (-1) the live project.
-class LiveEvent : public AttributeTestEvent {
-public:
-    explicit LiveEvent(double at) { start = at, length = 1.0; }
-    bool activate() override {
-        ++live;
-        return AttributeTestEvent::activate();
-    }
-    bool deactivate() override {
-        --live;
-        return AttributeTestEvent::deactivate();
-    }
-    int live = 0;
-};
-
-// A list node whose write accessor can be withheld.
-class SwitchNode : public MListNode {
-public:
-    SwitchNode() : MListNode(u"Node") {}
-    MAccessor* newAccessor(int32 mode) override {
-        return closed && mode == kWrite ? nullptr : MListNode::newAccessor(mode);
-    }
-    bool closed = false;
-};
 
 // Commands whose node counts as part of the active project.
 class LiveInsert : public MInsertCommand {
@@ -60,29 +36,6 @@ public:
     using MRemoveCommand::MRemoveCommand;
     bool inActiveProject() const override { return true; }
 };
-
-std::string bytesOf(FAttributes* tree) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(tree->save(writer));
-    }
-    tree->release();
-    return streamBytes(stream);
-}
-
-// The stored model: the node's own attribute tree, then that of each event in the node's order.
-std::string modelForm(MListNode* node) {
-    auto* own = new FAttributes;
-    EXPECT_TRUE(node->MDataNode::storeAttributes(*own));
-    std::string form = bytesOf(own);
-    for (CmIDLink* link = node->getEvents().getHead(); link; link = link->getNext()) {
-        auto* tree = new FAttributes;
-        EXPECT_TRUE(static_cast<MEvent*>(link)->storeAttributes(*tree));
-        form += "|" + bytesOf(tree);
-    }
-    return form;
-}
 
 bool holds(MListNode* node, MEvent* event) {
     return node->getEvents().isMember(event);
@@ -101,7 +54,7 @@ struct StructureModel {
         if (spare) spare->release();
     }
 
-    SwitchNode* node = new SwitchNode;
+    ClosableNode* node = new ClosableNode;
     LiveEvent* first = new LiveEvent(0.0);
     LiveEvent* second = new LiveEvent(10.0);
     LiveEvent* loose = new LiveEvent(5.0);
@@ -129,20 +82,9 @@ TEST_F(StructureCommands, insertAndRemoveUndoAndRedoToTheStoredModel) {
     for (const Case& c : cases) {
         StructureModel f;
         auto* root = new MRoot;
-        GActionProcessor* history = root->getActionProcessor();
         const std::string before = modelForm(f.node);
         MCommand* command = c.make(f);
-        ASSERT_TRUE(MCommand::perform(command, u"Edit", root)) << c.edit;
-        command->release();
-        const std::string after = modelForm(f.node);
-        EXPECT_NE(after, before) << c.edit;
-        for (int round = 0; round < 2; round++) {
-            ASSERT_TRUE(history->undo()) << c.edit;
-            EXPECT_EQ(modelForm(f.node), before) << c.edit << " round " << round;
-            EXPECT_FALSE(history->isModified()) << c.edit;
-            ASSERT_TRUE(history->redo()) << c.edit;
-            EXPECT_EQ(modelForm(f.node), after) << c.edit << " round " << round;
-        }
+        expectExactUndoRounds(command, root, f.node, before, c.edit);
         root->release();
     }
 }
@@ -207,8 +149,8 @@ TEST_F(StructureCommands, eventsJoinAndLeaveTheActiveProjectWithTheNode) {
 }
 
 // No command reports an insertion or removal that did not happen; an edit that is not made
-// leaves the event as active as it was; the command keeps exactly the reference it has, so destroying it never
-// frees an event the node still holds and never leaks one that is outside.
+// leaves the event as active as it was; the command keeps exactly the reference it has, so destroying it
+// never frees an event the node still holds and never leaks one that is outside.
 TEST_F(StructureCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheEventAsItWas) {
     struct Case {
         const char* path;
@@ -316,7 +258,7 @@ TEST_F(StructureCommands, aMacroWhoseThirdCommandFailsLeavesTheModelAsBefore) {
     auto* macro = new MMacroCommand;
     macro->add(new MInsertCommand(loose, node));
     macro->add(new MRemoveCommand(first, node));
-    auto* other = new SwitchNode;
+    auto* other = new ClosableNode;
     other->closed = true;
     macro->add(new MRemoveCommand(second, other)); // no accessor: fails
     EXPECT_FALSE(macro->performStep(MCommand::kExecute));

@@ -337,6 +337,7 @@ TEST(TrackCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheTrackWithItsHold
         UndoInsertGone,
         RemoveClosed,
         RemoveNotHeld,
+        RemoveFromPlainList,
         UndoRemoveClosed
     };
     struct Case {
@@ -351,11 +352,15 @@ TEST(TrackCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheTrackWithItsHold
         {"undo of an insert whose track left the list", UndoInsertGone, false},
         {"remove without accessor", RemoveClosed, false},
         {"remove of a track the list does not hold", RemoveNotHeld, false},
+        // Without a track-list accessor the track could not be put back at its place.
+        {"remove from a list that is no track list", RemoveFromPlainList, false},
         {"undo of a remove without accessor", UndoRemoveClosed, true},
     };
     for (const Case& c : cases) {
         TrackModel model(2, true);
         auto* other = new MTrackList(u"Elsewhere");
+        auto* plain = new MListNode(u"Plain");
+        plain->setRoot(model.root);
         LiveTrack* track = model.spare(u"Probe");
         track->addRef(); // the probe's reference: it outlives every command
         const bool insert = c.kind <= UndoInsertGone;
@@ -364,12 +369,13 @@ TEST(TrackCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheTrackWithItsHold
             track->addRef();
             command = new MInsertTrackCommand(track, model.list, 1);
         } else {
+            MDataNode* holder = c.kind == RemoveFromPlainList ? static_cast<MDataNode*>(plain) : model.list;
             if (c.kind != RemoveNotHeld) {
                 track->addRef();
-                ASSERT_TRUE(model.list->addEvent(track));
+                ASSERT_TRUE(holder->addEvent(track));
                 track->activate();
             }
-            command = new MRemoveTrackCommand(track, model.list);
+            command = new MRemoveTrackCommand(track, holder);
         }
         // The edit that succeeds first, where the failure lies in the undo.
         if (c.kind == UndoInsertClosed || c.kind == UndoInsertGone) {
@@ -402,6 +408,8 @@ TEST(TrackCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheTrackWithItsHold
         EXPECT_EQ(track->getRefCount(), count) << c.path;
         const bool inList = model.indexOf(track) >= 0;
         const bool inOther = other->getEvents().isMember(track);
+        const bool inPlain = plain->getEvents().isMember(track);
+        EXPECT_EQ(inPlain, c.kind == RemoveFromPlainList) << c.path;
         // The command lets go of exactly the reference it holds.
         command->release();
         EXPECT_EQ(track->getRefCount(), count - (c.commandHolds ? 1 : 0)) << c.path;
@@ -413,7 +421,13 @@ TEST(TrackCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheTrackWithItsHold
             ASSERT_TRUE(other->removeEvent(track));
             track->release();
         }
+        if (inPlain) {
+            ASSERT_TRUE(plain->removeEvent(track));
+            track->release();
+        }
         other->release();
+        plain->setRoot(nullptr);
+        plain->release();
         FMessenger::instance()->cancelMessages(track);
         EXPECT_EQ(track->getRefCount(), 2) << c.path; // the probe's and the model's
         track->release();
@@ -577,4 +591,42 @@ TEST(VirtualGroupCommands, editsThatChangeNothingAreVoidOrRefused) {
     second->release();
     first->release();
     remove->release();
+}
+
+// Members of another group are refused by a new group: with every member refused the edit is
+// void and leaves no empty group in the project; otherwise the group holds the others.
+TEST(VirtualGroupCommands, membersOfAnotherGroupStayThere) {
+    struct Case {
+        const char* members;
+        bool withFree;
+    };
+    const Case cases[] = {
+        {"all of another group", false},
+        {"one of another group and one free", true},
+    };
+    for (const Case& c : cases) {
+        replacetest::ReplaceModel model(1);
+        MEvent* taken = model.add(0, 1.0, 1.0);
+        MEvent* free = model.add(0, 3.0, 1.0);
+        MVirtualGroupEvent* existing = model.group({taken});
+        auto* create = new MVGroupCreateCommand(model.root);
+        create->addMember(taken);
+        if (c.withFree) create->addMember(free);
+        // The history takes a reference of its own; this one is the test's.
+        MCommand::perform(create, u"Group", model.root);
+        EXPECT_TRUE(replacetest::ReplaceModel::member(existing, taken)) << c.members;
+        std::vector<MVirtualGroupEvent*> groups = model.groups();
+        if (!c.withFree) {
+            EXPECT_EQ(create->getState(), kActionVoid) << c.members;
+            EXPECT_EQ(create->getGroup(), nullptr) << c.members;
+            EXPECT_EQ(model.history()->getUndoAction(), nullptr) << c.members;
+            EXPECT_EQ(groups, std::vector<MVirtualGroupEvent*>{existing}) << c.members;
+        } else {
+            ASSERT_EQ(groups.size(), 2u) << c.members;
+            EXPECT_EQ(groups[1], create->getGroup()) << c.members;
+            EXPECT_EQ(groups[1]->getDataNode()->getEventCount(), 1) << c.members;
+            EXPECT_TRUE(replacetest::ReplaceModel::member(groups[1], free)) << c.members;
+        }
+        create->release();
+    }
 }

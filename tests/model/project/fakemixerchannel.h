@@ -80,9 +80,9 @@ public:
     int32 getMixerIndex() override { return mixerIndex; }
     bool getRoutingState(FAttributes&) override { return false; }
     bool setRoutingState(FAttributes&) override { return false; }
-    FUnknown* getLoopReceiver() override { return nullptr; }
-    FUnknown* getColorController() override { return nullptr; }
-    FUnknown* getChannelExtension() override { return nullptr; }
+    void setLoopHandler(TrackLoopHandler* handler) override { loopHandler = handler; }
+    void setColorControllerInterface(FUnknown* controller) override { colors = controller; }
+    void setChannelExtensionInterface(FUnknown* extension) override { this->extension = extension; }
     void applyAllocationData(FObject* data, FAttributes* attributes) override {
         note(std::string("applyAllocationData") + (data ? " data" : " none") +
              (attributes ? " settings" : ""));
@@ -115,6 +115,10 @@ public:
     int32 mixerIndex = -1;
     bool failStore = false;
     FUnknown* trackProvider = nullptr;
+    // What the coupled track lent the channel.
+    TrackLoopHandler* loopHandler = nullptr;
+    FUnknown* colors = nullptr;
+    FUnknown* extension = nullptr;
     Words lastWords;
 
 private:

@@ -6,6 +6,7 @@
 #include "sequencer/model/project/mproject.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/edit/mactiveproject.h"
@@ -315,16 +316,25 @@ TEST_F(ProjectManagerTest, callsFromInsideASwitchOrRemovalAreRefused) {
          [&] { return manager->removeProject(b); }},
         {"a switch during a removal", "removed", [&] { return manager->removeProject(b); },
          [&] { return manager->setActiveProject(b); }},
+        {"a removal of the root being removed", "removed",
+         [&] {
+             manager->addProject(b);
+             return manager->removeProject(b);
+         },
+         [&] { return manager->removeProject(b); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         std::vector<bool> answers;
+        int heard = 0;
         listener.hook = [&](const std::string& what) {
-            if (what == c.during) answers.push_back(c.inner());
+            // Asked once, so that an inner call that is not refused cannot recurse for ever.
+            if (what == c.during && heard++ == 0) answers.push_back(c.inner());
         };
         EXPECT_TRUE(c.outer());
         listener.hook = nullptr;
         EXPECT_EQ(answers, std::vector<bool>{false});
+        EXPECT_EQ(heard, 1) << "listeners hear it once";
         EXPECT_FALSE(manager->isSwitching());
         EXPECT_FALSE(manager->isRemoving());
     }
@@ -538,4 +548,35 @@ TEST_F(ProjectManagerTest, switchesAndTheActiveProjectsRemovalRunUnderTheBusyCur
     EXPECT_EQ(manager->getActiveProject(), nullptr);
     mixer->onSuspend = nullptr;
     UCursor::registerCursor(nullptr, "wait");
+}
+
+// A document that releases its project without removing it leaves the manager pointing at no
+// freed root: the root leaves the list (nobody is told) and the manager goes on working.
+TEST_F(ProjectManagerTest, aRootReleasedWithoutRemovalLeavesTheList) {
+    Listener listener(log, names);
+    manager->addListener(&listener);
+    MRoot* c = newRoot("C");
+    for (MRoot* root : {a, c, b}) manager->addProject(root);
+    ASSERT_EQ(order(), (std::vector<std::string>{"B", "C", "A"}));
+    log.clear();
+    c->release();
+    EXPECT_EQ(order(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_TRUE(log.empty());
+    CmArray pools;
+    manager->collectPools(pools);
+    EXPECT_EQ(pools.count(), 2);
+    EXPECT_TRUE(manager->setActiveProject(a));
+    EXPECT_EQ(order(), (std::vector<std::string>{"A", "B"}));
+    // Forgetting the active root leaves no active project and no undo target of the application
+    // behind, and tells nobody.
+    ASSERT_EQ(application->getChosenActionProcessor(), a->getActionProcessor());
+    log.clear();
+    manager->forgetRoot(a);
+    EXPECT_EQ(manager->getActiveProject(), nullptr);
+    EXPECT_EQ(application->getChosenActionProcessor(), nullptr);
+    EXPECT_EQ(order(), std::vector<std::string>{"B"});
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(manager->setActiveProject(b));
+    EXPECT_EQ(manager->getActiveProject(), b);
+    manager->removeListener(&listener);
 }

@@ -507,11 +507,21 @@ TEST(MRootTest, isFoundByBothClassNames) {
 // The project root as a whole: its event IDs and its stored forms.
 namespace {
 
+// A class derived from the root, with a class version of its own far below the root's.
+class VersionedRoot : public MRoot {
+public:
+    CMOBJECT_CLASS(VersionedRoot, MRoot)
+    VersionedRoot() : MRoot(static_cast<IProjectDocument*>(nullptr)) {}
+};
+
+CMOBJECT_REGISTER(VersionedRoot, MRoot, 1)
+
 // A project whose track list holds a channel track with kept settings and a folder track whose
 // own list holds a track of each remaining connection kind and a marker track; a working
 // directory, fades on, and event IDs of which the second lies far above what 16 bits hold.
-MRoot* newProject() {
-    auto* root = new MRoot(nullptr);
+// Made in root when one is given.
+MRoot* newProject(MRoot* root = nullptr) {
+    if (!root) root = new MRoot(nullptr);
     root->setLength(90.0);
     auto* directory = new FNPath(u"/projects/demo", FPath::kFolder);
     root->setWorkingDirectory(directory);
@@ -853,6 +863,21 @@ TEST(MRootStoreTest, olderVersionsLoadAsWritten) {
         EXPECT_NE(back->getTempoTrack(), nullptr);
         back->release();
     }
+}
+
+// A root of a derived class reads its root part by the version the archive recorded for the
+// root itself, not by its own class's.
+TEST(MRootStoreTest, aDerivedRootReadsItsRootPartByTheRootsVersion) {
+    MRoot* root = newProject(new VersionedRoot);
+    MRoot* back = loadProject(saveProject(root));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isTypeOf("VersionedRoot"));
+    EXPECT_EQ(describe(back), describe(root));
+    EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}}));
+    ASSERT_NE(back->getAutoFadeSettings(), nullptr);
+    EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
+    back->release();
+    root->release();
 }
 
 TEST(MRootStoreTest, truncatedAndForgedArchivesFailCleanly) {

@@ -83,6 +83,7 @@ public:
     void setTitle(const char16*) override {}
     const FNPath* getFilePath() override { return nullptr; }
     void setChanged() override {}
+    void filePathChanged(const FNPath&) override {}
     void projectActivated(IRoot* root) override {
         log().push_back(std::string("document activated") + (activating(root) ? " while activating" : ""));
     }
@@ -395,19 +396,28 @@ TEST_F(ActivationTest, theTransportFollowsTheActiveProjectsMaps) {
 }
 
 // A root released while still active leaves neither its history with the studio (its commands
-// point into the freed tree) nor its maps with the transport.
+// point into the freed tree) nor its maps with the transport nor its marker track with the
+// transport device.
 TEST_F(ActivationTest, aRootReleasedWhileActiveTakesItsHistoryAndMapsAlong) {
     TGTransport transport;
     TTempoTrack* defaults = transport.getTempoTrack();
     UController controller;
+    FakeTransportDevice transportDevice;
+    ITransportDevice::setDevice(&transportDevice);
     auto* root = new MRoot(nullptr);
+    auto* marker = new LoggingTrack("Marker");
+    root->setMarkerTrack(marker);
+    marker->release();
     root->activate();
     ASSERT_EQ(studio->getUndoHistory(), root->getActionProcessor());
     ASSERT_EQ(transport.getTempoTrack(), root->getTempoTrack());
+    log().clear();
     root->release();
     EXPECT_EQ(studio->getUndoHistory(), nullptr);
     EXPECT_EQ(transport.getTempoTrack(), defaults);
+    EXPECT_EQ(std::count(log().begin(), log().end(), "transport no marker"), 1);
     controller.idle(); // no idle call reaches the freed root
+    ITransportDevice::setDevice(nullptr);
 }
 
 // The first activation ends the construction state; a project without events first has every

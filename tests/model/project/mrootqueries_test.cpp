@@ -429,4 +429,14 @@ TEST(RootTrackFilter, onlyTheGivenTracksNodesStayMarked) {
     EXPECT_FALSE(root->getStateFlags() & MRoot::kTrackFilterActive);
     EXPECT_FALSE(marked(first));
     EXPECT_FALSE(marked(second));
+    // The tempo and signature tracks lie outside the track list: their marks go as well.
+    MTrackEvent* tempo = root->getTempoTrackEvent();
+    MTrackEvent* signature = root->getSignatureTrackEvent();
+    ASSERT_TRUE(tempo && tempo->getDataNode() && signature && signature->getDataNode());
+    root->setTrackFilter(true, {tempo, signature, first});
+    EXPECT_TRUE(marked(tempo) && marked(signature) && marked(first));
+    root->setTrackFilter(false, {});
+    EXPECT_FALSE(marked(tempo));
+    EXPECT_FALSE(marked(signature));
+    EXPECT_FALSE(marked(first));
 }

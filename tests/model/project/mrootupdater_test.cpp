@@ -1,6 +1,6 @@
 // Change delivery of a project root: one notification per node and pass, flags that climb to
 // the root, the busy cursor of large passes, track numbering by track-list group, the open macro
-// and its undo step at the next idle, and saves that make writers on other threads wait.
+// and its undo step at the next idle. (Saves under the read lock: mrootdelivery_test.cpp.)
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -8,10 +8,12 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/mlistnode.h"
 #include "sequencer/model/edit/mmacrocommand.h"
+#include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
@@ -52,16 +54,37 @@ public:
     std::function<void()> onUpdate;
 };
 
-// A list node that records the update flags it carries when the pass prepares it.
-class RecordingNode : public MListNode {
+// What an object saw of "TestConstraints": how often, and the action and root it named.
+struct ConstraintLog {
+    void take(FMessage* message) {
+        if (!message || !message->isMessage("TestConstraints")) return;
+        ++heard;
+        action = message->getObject("Action");
+        root = message->getObject("Root");
+    }
+    int32 heard = 0;
+    CmObject* action = nullptr;
+    CmObject* root = nullptr;
+};
+
+// A node that records the update flags it carries when the pass prepares it, and the
+// constraint messages it gets.
+template <class Base> class Recording : public Base {
 public:
-    explicit RecordingNode(const char16* name) : MListNode(name) {}
+    explicit Recording(const char16* name) : Base(name) {}
     void flushTrackUpdates() override {
-        flagsAtFlush |= getUpdateFlags();
-        MListNode::flushTrackUpdates();
+        flagsAtFlush |= this->getUpdateFlags();
+        Base::flushTrackUpdates();
+    }
+    int32 handleMessage(FMessage* message) override {
+        constraints.take(message);
+        return Base::handleMessage(message);
     }
     uint32 flagsAtFlush = 0;
+    ConstraintLog constraints;
 };
+using RecordingNode = Recording<MListNode>;
+using RecordingList = Recording<MTrackList>;
 
 // A part: an event showing a content node.
 class Part : public NodeUserEvent {
@@ -73,6 +96,11 @@ public:
     void setLength(double) override {}
     double getLength() const override { return 1.0; }
     int32 getStackingKind() const override { return kStackByPriority; }
+    int32 handleMessage(FMessage* message) override {
+        constraints.take(message);
+        return NodeUserEvent::handleMessage(message);
+    }
+    ConstraintLog constraints;
 };
 
 // A project: root → track list → track (its node) → part (its node) → part (its node).
@@ -86,19 +114,25 @@ protected:
         track = new MTrackEvent(trackNode, new MTrack(nullptr, PDeviceConnection("Mixer", 1)));
         track->getTrack()->release();
         trackNode->release();
-        ASSERT_TRUE(trackNode->addEvent(new Part(partNode)));
+        partEvent = new Part(partNode);
+        ASSERT_TRUE(trackNode->addEvent(partEvent));
         partNode->release();
-        ASSERT_TRUE(partNode->addEvent(new Part(noteNode)));
+        noteEvent = new Part(noteNode);
+        ASSERT_TRUE(partNode->addEvent(noteEvent));
         noteNode->release();
         root = new MRoot(nullptr);
-        auto* list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
-        ASSERT_TRUE(list->addEvent(track));
+        trackList = new RecordingList(u"Tracks");
+        root->setDataNode(trackList);
+        trackList->release();
+        ASSERT_TRUE(trackList->addEvent(track));
         root->activate();
         ASSERT_EQ(noteNode->getRoot(), root);
         deliverAll();
+        resetFlags();
+    }
+    void resetFlags() {
         for (RecordingNode* node : {trackNode, partNode, noteNode}) node->flagsAtFlush = 0;
+        trackList->flagsAtFlush = 0;
     }
     void TearDown() override {
         root->release();
@@ -106,10 +140,14 @@ protected:
     }
 
     MRoot* root = nullptr;
+    RecordingList* trackList = nullptr;
     MTrackEvent* track = nullptr;
     RecordingNode* trackNode = nullptr;
     RecordingNode* partNode = nullptr;
     RecordingNode* noteNode = nullptr;
+    // The part in the track's node (showing partNode) and the one in partNode (showing noteNode).
+    Part* partEvent = nullptr;
+    Part* noteEvent = nullptr;
 };
 
 TEST_F(DeliveryTest, aNodeChangedSeveralTimesBeforeDeliveryNotifiesOnce) {
@@ -139,13 +177,14 @@ TEST_F(DeliveryTest, aDeepChangeMarksEveryAncestorAndTheRootSendsOneChange) {
         SCOPED_TRACE(c.name);
         Counter rootCounter;
         root->addDependent(&rootCounter);
-        for (RecordingNode* node : {trackNode, partNode, noteNode}) node->flagsAtFlush = 0;
+        resetFlags();
         noteNode->setDirty(c.bits);
         ASSERT_TRUE(root->queueChangedNode(noteNode));
         deliverAll();
         for (RecordingNode* node : {noteNode, partNode, trackNode})
             EXPECT_EQ(node->flagsAtFlush & c.bits, c.bits);
-        EXPECT_EQ(root->getDataNode()->getUpdateFlags(), 0u);
+        EXPECT_EQ(trackList->flagsAtFlush & c.bits, c.bits);
+        EXPECT_EQ(trackList->getUpdateFlags(), 0u);
         EXPECT_EQ(rootCounter.heard, 1);
         root->removeDependent(&rootCounter);
     }
@@ -393,88 +432,230 @@ TEST(OpenMacro, itsCommandsBecomeOneUndoStepRecordAtTheNextIdle) {
     }
 }
 
-// Writers on another thread wait while the root is saved, also for what the archive writer
-// writes after the root has stored its own members.
-class SlowTrack : public MTrackEvent {
+// A node of the root that runs a hook when it hears that its change was delivered.
+class HookedNode : public MListNode {
 public:
-    SlowTrack(std::atomic<bool>& written, std::atomic<bool>& sawWriter)
-        : MTrackEvent(nullptr, new MTrack(nullptr, PDeviceConnection("Mixer", 1))), written(written),
-          sawWriter(sawWriter) {
-        getTrack()->release();
+    explicit HookedNode(MRoot* root) : MListNode(u"Hooked") { setRoot(root); }
+    void onChangeDelivered(int32 message) override {
+        ++delivered;
+        MListNode::onChangeDelivered(message);
+        if (auto hook = std::move(onDelivered)) hook();
     }
-    bool storeAttributes(FAttributes& attributes) override {
-        check();
-        return MTrackEvent::storeAttributes(attributes);
+    std::function<void()> onDelivered;
+    int32 delivered = 0;
+};
+
+// Flushing resets the queued nodes where they are, tells no dependent and climbs nowhere; a
+// node queued while they hear of it keeps a delivery of its own.
+TEST_F(DeliveryTest, flushResetsTheQueueAndKeepsWhatItsNodesQueueMeanwhile) {
+    Counter noteCounter, laterCounter;
+    noteNode->addDependent(&noteCounter);
+    auto* trigger = new HookedNode(root);
+    auto* later = new HookedNode(root);
+    later->addDependent(&laterCounter);
+    // Joining the root counted as a delivery.
+    trigger->delivered = later->delivered = 0;
+    trigger->onDelivered = [later] { later->setName(u"queued by a delivered hook"); };
+    noteNode->setName(u"renamed");
+    trigger->setName(u"renamed");
+    ASSERT_EQ(root->getUpdater()->countQueuedNodes(), 2u);
+
+    root->flushUpdates();
+    EXPECT_EQ(trigger->delivered, 1);
+    EXPECT_EQ(noteNode->getUpdateFlags(), 0u);
+    EXPECT_FALSE(noteNode->hasNodeFlag(MDataNode::NodeQueued));
+    for (MDataNode* node : {static_cast<MDataNode*>(partNode), static_cast<MDataNode*>(trackNode)})
+        EXPECT_EQ(node->getUpdateFlags(), 0u);
+    EXPECT_EQ(noteCounter.heard, 0);
+    EXPECT_EQ(root->getUpdater()->countQueuedNodes(), 1u);
+
+    deliverAll();
+    EXPECT_EQ(laterCounter.heard, 1);
+    EXPECT_EQ(later->delivered, 1);
+    EXPECT_FALSE(root->hasPendingUpdates());
+    EXPECT_EQ(noteCounter.heard, 0);
+
+    noteNode->removeDependent(&noteCounter);
+    later->removeDependent(&laterCounter);
+    for (HookedNode* node : {trigger, later}) {
+        node->setRoot(nullptr);
+        node->release();
     }
-    bool save(CmArchive& archive) override {
-        check();
-        return MTrackEvent::save(archive);
+}
+
+// Renames a node; undone, gives the old name back.
+class RenameCommand : public MCommand {
+public:
+    RenameCommand(MDataNode* node, const char16* name) : node(node), name(name) {}
+    CmObject* clone() const override { return new RenameCommand(node, name.text16()); }
+    bool doIt() override { return swapName(); }
+    bool undoIt() override { return swapName(); }
+    void getObjects(CmContainer*, CmContainer*) override {}
+
+private:
+    bool swapName() {
+        String old = node->getName();
+        node->setName(name.text16());
+        name = old;
+        return true;
+    }
+    MDataNode* node;
+    String name;
+};
+
+// A root listener that adds one command after every action, in its target's mode.
+class FollowUpProvider : public IRootListener, public IRootCommandProvider {
+public:
+    FollowUpProvider(int32 mode, int32& value) : mode(mode), value(value) {}
+    void beforeSave(IRoot*) override {}
+    void provideCommands(IRoot*, MCommandTarget* target) override {
+        EXPECT_EQ(target->setMode(mode), 0);
+        target->submit(new AddCommand(value, 1));
     }
 
 private:
-    void check() {
-        if (written.load()) sawWriter = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (written.load()) sawWriter = true;
-    }
-    std::atomic<bool>& written;
-    std::atomic<bool>& sawWriter;
+    int32 mode;
+    int32& value;
 };
 
-// Starts a writer on another thread when the save begins, and lets it reach the lock.
-class WriterStarter : public IRootListener {
-public:
-    explicit WriterStarter(MRoot* root) : root(root) {}
-    ~WriterStarter() override {
-        if (writer.joinable()) writer.join();
-    }
-    void beforeSave(IRoot*) override {
-        if (writer.joinable()) return;
-        writer = std::thread([this] {
-            waiting = true;
-            root->lockWrite();
-            written = true;
-            root->unlockWrite();
-        });
-        while (!waiting.load()) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    MRoot* root;
-    std::thread writer;
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> written{false};
-};
-
-TEST(RootSave, writersOnAnotherThreadWaitForTheWholeSave) {
-    UpdateHandler::instance(true);
+// After an action, "TestConstraints" naming the action and the root reaches the queued nodes,
+// the events showing them and the nodes holding those events that are queued or marked (node
+// flag 0x1), and no node beyond; a listener's commands become part of the action, whether it
+// collects them (mode 0) or runs them as it submits them (mode 1).
+TEST_F(DeliveryTest, anActionTestsTheChangedNodesAndTakesTheListenersCommandsAsItsOwn) {
     struct Case {
         const char* name;
-        bool xml;
-    } cases[] = {{"project container", false}, {"xml", true}};
+        int32 mode;
+    } cases[] = {{"collected", MCommandTarget::kCollect},
+                 {"run on submission", MCommandTarget::kExecuteAndCollect}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* root = new MRoot(nullptr);
-        auto* list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
-        WriterStarter starter(root);
-        std::atomic<bool> sawWriter{false};
-        for (int32 i = 0; i < 3; ++i) ASSERT_TRUE(list->addEvent(new SlowTrack(starter.written, sawWriter)));
-        root->activate();
-        root->addRootListener(&starter);
-        FMemoryStream stream;
-        stream.setByteOrder(1);
-        const bool saved = c.xml ? root->writeProjectXml(stream, "Arrangement1", "Project")
-                                 : root->writeProjectContainer(stream, "Arrangement1");
-        EXPECT_TRUE(saved);
-        EXPECT_TRUE(starter.waiting.load());
-        if (starter.writer.joinable()) starter.writer.join();
-        EXPECT_TRUE(starter.written.load());
-        EXPECT_FALSE(sawWriter.load());
-        root->removeRootListener(&starter);
-        root->release();
+        int32 added = 0;
+        FollowUpProvider provider(c.mode, added);
+        root->addRootListener(&provider);
+        partNode->setNodeFlags(0x1, true);
+        for (ConstraintLog* log : {&noteNode->constraints, &partNode->constraints, &trackNode->constraints,
+                                   &noteEvent->constraints, &partEvent->constraints})
+            *log = ConstraintLog();
+        const String before = noteNode->getName();
+
+        auto* rename = new RenameCommand(noteNode, u"renamed");
+        ASSERT_TRUE(MCommand::perform(rename, u"Rename", root));
+        rename->release();
+        GActionProcessor* history = root->getActionProcessor();
+        GAction* action = history->getUndoAction();
+        ASSERT_NE(action, nullptr);
+        for (ConstraintLog* log : {&noteNode->constraints, &noteEvent->constraints, &partNode->constraints,
+                                   &partEvent->constraints}) {
+            EXPECT_EQ(log->heard, 1);
+            EXPECT_EQ(log->action, action);
+            EXPECT_EQ(log->root, static_cast<CmObject*>(root));
+        }
+        EXPECT_EQ(trackNode->constraints.heard, 0);
+        EXPECT_EQ(added, 1);
+
+        root->removeRootListener(&provider);
+        partNode->setNodeFlags(0x1, false);
+        deliverAll();
+        ASSERT_TRUE(history->undo());
+        EXPECT_EQ(added, 0);
+        EXPECT_EQ(noteNode->getName(), before);
+        ASSERT_TRUE(history->redo());
+        EXPECT_EQ(added, 1);
+        EXPECT_EQ(String(noteNode->getName()), String(u"renamed"));
+        ASSERT_TRUE(history->undo());
         deliverAll();
     }
+}
+
+// A root whose marker track lies in no track list (a new root's) takes the first one of its
+// track list after a pass, also when a dependent gave the root another track list while the
+// pass ran.
+TEST_F(DeliveryTest, aRootWithoutAPlacedMarkerTrackTakesTheFirstOneOfItsTrackList) {
+    struct Case {
+        const char* name;
+        bool listReplaced;
+    } cases[] = {{"in its track list", false}, {"in the list that replaced it during the pass", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(root->getMarkerTrack(), nullptr);
+        ASSERT_EQ(root->getMarkerTrack()->getParentNode(), nullptr);
+        auto* marker = new MMarkerTrackEvent(root, u"Markers");
+        Counter listCounter;
+        MDataNode* oldList = root->getDataNode();
+        if (c.listReplaced) {
+            auto* replacement = new MTrackList(u"Replacement");
+            ASSERT_TRUE(replacement->addEvent(marker));
+            listCounter.onUpdate = [&] {
+                oldList->removeDependent(&listCounter);
+                root->setDataNode(replacement);
+                replacement->release();
+            };
+            oldList->addDependent(&listCounter);
+            noteNode->setName(u"renamed");
+        } else {
+            ASSERT_TRUE(trackList->addEvent(marker));
+        }
+        deliverAll();
+        EXPECT_EQ(root->getMarkerTrack(), marker);
+        // A fresh project, its marker track unplaced, for the next case.
+        TearDown();
+        SetUp();
+    }
+}
+
+// Nodes queued from a second thread while the main thread changes their other flags and
+// delivers: no queued bit is lost or left behind, so every node can be queued again afterwards.
+TEST(CrossThreadQueueing, aSecondThreadQueuesWhileTheMainThreadDelivers) {
+    UpdateHandler::instance(true);
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    root->activate();
+    deliverAll();
+    constexpr int32 kNodes = 64;
+    std::vector<MListNode*> nodes;
+    for (int32 i = 0; i < kNodes; ++i) {
+        auto* node = new MListNode(u"n");
+        node->setRoot(root);
+        nodes.push_back(node);
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+    std::thread queuer([&] {
+        while (!started.load()) std::this_thread::yield();
+        for (int32 round = 0; round < 2000; ++round)
+            for (MListNode* node : nodes) root->queueChangedNode(node);
+        done = true;
+    });
+    started = true;
+    while (!done.load()) {
+        for (MListNode* node : nodes) {
+            node->setDirty(MDataNode::UpdateInstances);
+            node->countInstances();
+            node->setNodeFlags(MDataNode::NodePriorityCached, false);
+            node->getMaxPriority();
+        }
+        deliverAll();
+    }
+    queuer.join();
+    deliverAll();
+    EXPECT_FALSE(root->hasPendingUpdates());
+    for (MListNode* node : nodes) {
+        EXPECT_FALSE(node->hasNodeFlag(MDataNode::NodeQueued));
+        const uint32 cached = MDataNode::NodeCountCached | MDataNode::NodePriorityCached;
+        EXPECT_EQ(node->getNodeFlags() & cached, cached);
+        EXPECT_TRUE(root->queueChangedNode(node));
+    }
+    EXPECT_EQ(root->getUpdater()->countQueuedNodes(), size_t(kNodes));
+    deliverAll();
+    for (MListNode* node : nodes) {
+        node->setRoot(nullptr);
+        node->release();
+    }
+    root->release();
+    deliverAll();
 }
 
 } // namespace

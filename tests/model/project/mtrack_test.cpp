@@ -23,31 +23,15 @@
 
 using namespace fakemixer;
 
-// Writes whatever bytes a test gives it in place of a connection's binary form, under the class
-// versions this program no longer writes; it loads as a connection.
-class StoredTrackV0 : public MTrack {
+// A kind of connection with a class version of its own that leaves its stored form to the
+// connection.
+class OwnVersionConnection : public MTrack {
 public:
-    CMOBJECT_CLASS(StoredTrackV0, MTrack)
-    bool save(CmArchive& archive) override { return writeBody(archive); }
-    static std::function<bool(FStream&)> body;
-    static bool writeBody(CmArchive& archive) { return body && body(*archive.getStream()); }
+    CMOBJECT_CLASS(OwnVersionConnection, MTrack)
+    OwnVersionConnection() = default;
+    explicit OwnVersionConnection(const PDeviceConnection& record) : MTrack(nullptr, record) {}
 };
-std::function<bool(FStream&)> StoredTrackV0::body;
-CMOBJECT_REGISTER(StoredTrackV0, MTrack, 0)
-
-class StoredTrackV1 : public MTrack {
-public:
-    CMOBJECT_CLASS(StoredTrackV1, MTrack)
-    bool save(CmArchive& archive) override { return StoredTrackV0::writeBody(archive); }
-};
-CMOBJECT_REGISTER(StoredTrackV1, MTrack, 1)
-
-class StoredTrackV2 : public MTrack {
-public:
-    CMOBJECT_CLASS(StoredTrackV2, MTrack)
-    bool save(CmArchive& archive) override { return StoredTrackV0::writeBody(archive); }
-};
-CMOBJECT_REGISTER(StoredTrackV2, MTrack, 2)
+CMOBJECT_REGISTER(OwnVersionConnection, MTrack, 7)
 
 namespace {
 
@@ -132,19 +116,29 @@ MTrack* throughXml(MTrack& track) {
     return copy;
 }
 
-// Bytes of an older stored connection loaded under the given class version.
-MTrack* loadStored(int32 version, std::function<bool(FStream&)> body) {
-    StoredTrackV0::body = std::move(body);
-    MTrack* writerTrack = version == 0   ? static_cast<MTrack*>(new StoredTrackV0)
-                          : version == 1 ? static_cast<MTrack*>(new StoredTrackV1)
-                                         : static_cast<MTrack*>(new StoredTrackV2);
-    FMemoryStream stream;
+// A connection read from an archive whose "MTrack" record carries version and, as its data, the
+// bytes body writes: an archive of a plain connection with its record's version, length and
+// data replaced.
+MTrack* loadStored(int32 version, const std::function<bool(FStream&)>& body) {
+    FMemoryStream data;
+    EXPECT_TRUE(body(data));
+    FMemoryStream plain;
     {
-        CmBinaryArchive writer(&stream, true);
-        writer.writeObject(writerTrack);
+        CmBinaryArchive writer(&plain, true);
+        auto* connection = new MTrack;
+        EXPECT_TRUE(writer.writeObject(connection));
+        connection->release();
     }
-    writerTrack->release();
-    StoredTrackV0::body = nullptr;
+    const std::string bytes(static_cast<const char*>(plain.getData()), size_t(plain.getSize()));
+    const std::string name("MTrack", sizeof "MTrack");
+    const size_t at = bytes.find(name);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return nullptr;
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), int64(at + name.size()));
+    stream.writeInt16(int16(version));
+    stream.writeInt32(int32(data.getSize()));
+    stream.writeRaw(data.getData(), data.getSize());
     stream.rewind();
     CmBinaryArchive reader(&stream, false);
     CmObject* read = reader.readObject("MTrack");
@@ -181,7 +175,7 @@ protected:
     }
 
     MTrack* keep(MTrack* track) {
-        tracks.push_back(track);
+        if (track) tracks.push_back(track);
         return track;
     }
     MTrack* channelTrack(int32 number = 3) {
@@ -832,6 +826,60 @@ TEST_F(MTrackTest, forgedDeviceDataFailsTheLoad) {
         EXPECT_EQ(track, nullptr);
         if (track) track->release();
     }
+}
+
+// A kind of connection with a version of its own reads its connection part by the version stored
+// for "MTrack", not by its own.
+// An archive that records no class chain (any but the binary one): it answers the version of
+// the class being read and 0 for every other class.
+class ChainlessArchive : public CmArchive {
+public:
+    ChainlessArchive(FStream* stream, int32 version) : CmArchive(stream, 0) { classVersion = version; }
+    using CmArchive::readObject;
+    using CmArchive::writeObject;
+    bool writeObject(CmObject*, bool) override { return false; }
+    CmObject* readObject(const char8*, bool) override { return nullptr; }
+    bool writeClass(const MetaClass*) override { return false; }
+    const MetaClass* readClass() override { return nullptr; }
+};
+
+// A derived connection read through an archive without the "MTrack" record is read by its own
+// class's version, never silently by the oldest layout: a version no layout has fails, one
+// that has a layout reads by it.
+TEST_F(MTrackTest, derivedConnectionWithoutARecordedChainReadsByItsOwnVersion) {
+    struct Case {
+        const char* name;
+        int32 version;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"a version no layout has", 7, false},
+        {"the oldest layout's version", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Bytes of the oldest layout: kind, name, number, no setup.
+        FMemoryStream data;
+        ASSERT_TRUE(data.writeInt16(1) && writeName(data, "Mixer") && data.writeInt16(7) &&
+                    data.writeInt32(0));
+        data.rewind();
+        ChainlessArchive archive(&data, c.version);
+        auto* derived = new OwnVersionConnection;
+        EXPECT_EQ(derived->load(archive), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(derived->getConnection().getNumber(), 7);
+        }
+        derived->release();
+    }
+}
+
+TEST_F(MTrackTest, derivedConnectionLoadsByTheConnectionsOwnVersion) {
+    auto* derived = new OwnVersionConnection(PDeviceConnection("Mixer", 5));
+    MTrack* back = keep(throughBinary(*derived));
+    derived->release();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isTypeOf("OwnVersionConnection"));
+    EXPECT_EQ(back->getConnection().getNumber(), 5);
 }
 
 // Every kind round-trips through the binary form with its device data.

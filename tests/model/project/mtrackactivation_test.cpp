@@ -8,6 +8,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
 #include "sequencer/model/edit/mcontext.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meditcontext.h"
@@ -20,6 +21,7 @@
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackprovider.h"
+#include "sequencer/model/time/tconstantmaps.h"
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/model/project/fakemixerchannel.h"
@@ -91,7 +93,7 @@ UValue* newSwitch() {
 
 // A mixer channel with a selection and a record-enable switch that takes the track's loop
 // handler, colour controller and extension and keeps its track provider as a real channel does.
-class SwitchChannel : public FakeChannel, public IChannelTrackLink {
+class SwitchChannel : public FakeChannel {
 public:
     SwitchChannel() : FakeChannel("Channel 3"), selection(newSwitch()), recordEnable(newSwitch()) {}
     ~SwitchChannel() override {
@@ -99,17 +101,6 @@ public:
         recordEnable->release();
         setTrackProvider(nullptr);
     }
-
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IChannelTrackLink::iid) {
-            addRef();
-            *obj = static_cast<IChannelTrackLink*>(this);
-            return kResultOk;
-        }
-        return FakeChannel::queryInterface(iid, obj);
-    }
-    uint32 addRef() override { return FakeChannel::addRef(); }
-    uint32 release() override { return FakeChannel::release(); }
 
     UValue* getParameterValue(int32 tag) override {
         if (tag == IMixerChannel::kSelectionTag) return selection;
@@ -120,14 +111,15 @@ public:
         logCall("freeze lock " + std::to_string(kind) + (on ? " on" : " off"));
         FakeChannel::setFreezeLock(on, kind);
     }
+    int32 handleMessage(FMessage* message) override {
+        logCall(std::string("channel message ") + message->getID());
+        return FakeChannel::handleMessage(message);
+    }
     void setTrackProvider(FUnknown* provider) override {
         if (provider) provider->addRef();
         if (trackProvider) trackProvider->release();
         trackProvider = provider;
     }
-    void setLoopHandler(TrackLoopHandler* handler) override { loopHandler = handler; }
-    void setColorControllerInterface(FUnknown* controller) override { colors = controller; }
-    void setChannelExtensionInterface(FUnknown* extension) override { this->extension = extension; }
 
     // The selection parameter goes away while the channel lives on.
     void dropSelection() {
@@ -138,9 +130,6 @@ public:
 
     UValue* selection;
     UValue* recordEnable;
-    TrackLoopHandler* loopHandler = nullptr;
-    FUnknown* colors = nullptr;
-    FUnknown* extension = nullptr;
 };
 
 // A track kind whose record enable follows its selection, as audio tracks may.
@@ -149,6 +138,34 @@ public:
     FollowingTrack(MDataNode* node, MTrack* connection) : MTrackEvent(node, connection) {}
     bool recordFollowsSelection() const override { return follows; }
     bool follows = true;
+};
+
+// An event controller as the track caches it under 'Ctrl': notes the messages it receives.
+class ProbeController : public CmObject {
+public:
+    bool isTypeOf(const char8* name, bool checkBases = true) const override {
+        return FObject::classNameIs(name, "MEventController") || CmObject::isTypeOf(name, checkBases);
+    }
+    int32 handleMessage(FMessage* message) override {
+        received.push_back(message->getID());
+        return 0;
+    }
+    std::vector<std::string> received;
+};
+
+// The project's tempo and signature track: answers the maps it holds.
+class MapTrack : public MTrackEvent {
+public:
+    MapTrack() : tempo(new TLocalTempoTrack), signature(new TSimpleSignatureTrack(4, 4)) {}
+    ~MapTrack() override {
+        tempo->release();
+        signature->release();
+    }
+    TTempoTrack* getTempoMap() override { return tempo; }
+    TSignatureTrack* getSignatureMap() override { return signature; }
+
+    TLocalTempoTrack* tempo;
+    TSimpleSignatureTrack* signature;
 };
 
 // A content node that notes the update flags it carries each time it announces a change.
@@ -250,10 +267,17 @@ TEST_F(TrackActivationTest, activationCouplesTheChannelAndDeactivationTakesEvery
     // The provider leads back to this track.
     ASSERT_NE(channel->provider(), nullptr);
     EXPECT_EQ(eventOfInterface(channel->provider()->getTrackEventInterface()), track);
-    // The root's context of the track, kept by the provider while it is lent out.
-    auto* context = dynamic_cast<MContext*>(castToCmObject(channel->provider()->getEditContextInterface()));
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->getObject(), track);
+    // The root's context of the track, which belongs to the caller; a second one leaves the first
+    // as it was.
+    FUnknown* first = channel->provider()->getEditContextInterface();
+    FUnknown* second = channel->provider()->getEditContextInterface();
+    for (FUnknown* given : {first, second}) {
+        auto* context = dynamic_cast<MContext*>(castToCmObject(given));
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->getObject(), track);
+    }
+    first->release();
+    second->release();
 
     // A change of the channel's selection asks the track list for a mixer-to-project sync.
     collection.mixerToProject = 0;
@@ -435,7 +459,7 @@ TEST_F(TrackActivationTest, messagesTable) {
         {"output is another device", MTrackEvent::kHasOutput, &other, 0, ""},
         {"output without device", MTrackEvent::kHasOutput, nullptr, 0, ""},
         {"template applied", MTrackEvent::kTemplateApplied, nullptr, 1, "finishRestore"},
-        {"update state", MTrackEvent::kUpdateState, nullptr, 1, ""},
+        {"update state", MTrackEvent::kUpdateState, nullptr, 1, "channel message UpdateState"},
         {"trigger", MTrackEvent::kTriggerRecordEnable, nullptr, 1, ""},
         {"update done", MTrackEvent::kUpdateDone, nullptr, 0, ""},
         {"constraints", MTrackEvent::kTestConstraints, nullptr, 0, ""},
@@ -483,11 +507,33 @@ TEST_F(TrackActivationTest, neitherSideKeepsAPointerToTheOtherWhenItGoes) {
     channel->dropSelection();
     EXPECT_EQ(track->findAttribute(EventAttributes::kSelection), nullptr);
 
-    // A copy shares the connection but is not coupled: its end leaves the channel as it was.
+    // A copy shares the connection but is not coupled, not even when it is activated while the
+    // original drives the connection: neither its activation, its deactivation nor its end
+    // disconnects the channel or takes the original's coupling.
     auto* copy = static_cast<MTrackEvent*>(track->clone());
+    ASSERT_EQ(copy->getTrack(), track->getTrack());
+    auto coupledWithTrack = [&] {
+        EXPECT_EQ(channel->getObserver(), track);
+        EXPECT_EQ(channel->loopHandler, track->getLoopHandler());
+        EXPECT_EQ(channel->colors, static_cast<FUnknown*>(track->getColorController()));
+        ASSERT_NE(channel->provider(), nullptr);
+        EXPECT_EQ(eventOfInterface(channel->provider()->getTrackEventInterface()), track);
+    };
+    EXPECT_TRUE(copy->activate());
+    coupledWithTrack();
+    EXPECT_TRUE(copy->deactivate());
+    coupledWithTrack();
+    EXPECT_TRUE(copy->deactivate());
+    EXPECT_TRUE(track->getTrack()->isActive());
+    EXPECT_TRUE(mixer->isAllocated(3));
+    EXPECT_EQ(track->getTrack()->getConnectedObject(), channel);
     copy->release();
     EXPECT_EQ(channel->getObserver(), track);
     EXPECT_NE(channel->provider(), nullptr);
+
+    // The channel asked for its track's context, which it gave back: the context keeps the
+    // track only while someone holds it.
+    channel->provider()->getEditContextInterface()->release();
 
     // The active track goes: the channel keeps no provider, observer or loop handler of it.
     track->setRoot(nullptr);
@@ -497,6 +543,84 @@ TEST_F(TrackActivationTest, neitherSideKeepsAPointerToTheOtherWhenItGoes) {
     EXPECT_EQ(channel->getObserver(), nullptr);
     EXPECT_EQ(channel->loopHandler, nullptr);
     EXPECT_EQ(channel->colors, nullptr);
+}
+
+// The coupling is undone on the channel it was made with, whatever the connection holds by then:
+// another object taken while connected, or a connection replaced while the track is active.
+TEST_F(TrackActivationTest, couplingIsUndoneOnTheChannelItWasMadeWith) {
+    auto* other = new FakeChannel("Other");
+    struct Case {
+        const char* name;
+        void (*change)(MTrackEvent* track, FakeChannel* other);
+    };
+    const std::vector<Case> cases = {
+        {"connection takes another object",
+         [](MTrackEvent* track, FakeChannel* other) { track->getTrack()->setConnectedObject(other); }},
+        {"connection clears its object",
+         [](MTrackEvent* track, FakeChannel*) { track->getTrack()->clearConnectedObject(); }},
+        {"track takes another connection",
+         [](MTrackEvent* track, FakeChannel*) {
+             track->setTrack(new MTrack(nullptr, PDeviceConnection("Mixer", 4)));
+         }},
+    };
+    MTrack* original = track->getTrack();
+    original->addRef();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (track->getTrack() != original) {
+            original->addRef(); // handed over to the track
+            ASSERT_TRUE(track->setTrack(original));
+        }
+        ASSERT_TRUE(track->activate());
+        ASSERT_EQ(channel->getObserver(), track);
+        c.change(track, other);
+        ASSERT_TRUE(track->deactivate());
+        EXPECT_EQ(channel->getObserver(), nullptr);
+        EXPECT_EQ(channel->provider(), nullptr);
+        EXPECT_EQ(channel->loopHandler, nullptr);
+        EXPECT_EQ(channel->colors, nullptr);
+        EXPECT_EQ(other->trackProvider, nullptr);
+        // A connection the track gave up while it had connected it is disconnected with it.
+        EXPECT_FALSE(original->isActive());
+        EXPECT_FALSE(mixer->isAllocated(3));
+    }
+    ASSERT_TRUE(track->setTrack(original));
+    other->release();
+}
+
+// The cached event controller hears a selection change at once and "UpdateDone" as it arrives;
+// setting the current selection again tells no one.
+TEST_F(TrackActivationTest, cachedControllerHearsSelectionAndUpdates) {
+    auto* controller = new ProbeController;
+    ASSERT_TRUE(track->setAttributeObjectByKind(EventAttributes::kController, controller,
+                                                EventAttributes::kSharedObject,
+                                                EventAttributes::kNotStored | EventAttributes::kNotCopied));
+    ASSERT_EQ(track->getCachedEventController(), controller);
+    track->follows = false;
+    track->setSelected(true);
+    track->setSelected(true);
+    FMessage done(MTrackEvent::kUpdateDone);
+    EXPECT_EQ(track->handleMessage(&done), 0);
+    EXPECT_EQ(controller->received,
+              (std::vector<std::string>{MTrackEvent::kTrackSelectionChanged, MTrackEvent::kUpdateDone}));
+    EXPECT_EQ(collection.projectToMixer, 1);
+    track->forgetEventController();
+    controller->release();
+}
+
+// A root forgets its project-window objects; another root's stay.
+TEST_F(TrackActivationTest, forgottenRootFindsNoProjectWindowObjects) {
+    auto* other = new MRoot;
+    FakeCollection otherCollection;
+    ProjectWindowHooks::setTrackListCollection(other, &otherCollection);
+    ProjectWindowHooks::forgetRoot(root);
+    EXPECT_EQ(ProjectWindowHooks::getTrackListCollection(root), nullptr);
+    EXPECT_EQ(ProjectWindowHooks::getTrackListView(root), nullptr);
+    EXPECT_EQ(ProjectWindowHooks::getTrackListCollection(other), &otherCollection);
+    // A root that goes forgets its own entries: the pointer finds nothing afterwards.
+    MRoot* gone = other;
+    other->release();
+    EXPECT_EQ(ProjectWindowHooks::getTrackListCollection(gone), nullptr);
 }
 
 // The event interface's selection setter goes through the track list when it shows the track.
@@ -584,19 +708,79 @@ TEST_F(TrackActivationTest, trackControlInterface) {
     ASSERT_TRUE(track->deactivate());
     EXPECT_EQ(part->getChannelInterface(), nullptr);
 
-    // The time base of an empty track changes at once; an edit context is required.
     EXPECT_EQ(part->setTimeBase(nullptr, true, nullptr), kInvalidArgument);
-    EXPECT_TRUE(part->isLinearTimeBase());
-    // A root without tempo and signature maps has no musical domain to offer.
-    ASSERT_EQ(root->getTempoTrack(), nullptr);
+}
+
+// The time base: an empty content node changes at once when nothing collects the change; a change
+// a command target would collect, and content to convert, are refused as not done; a musical
+// domain needs the project's maps.
+TEST_F(TrackActivationTest, timeBaseChangesOnlyWhatItCanChangeAtOnce) {
+    MapTrack* maps = new MapTrack;
     auto* context = new MEditContext(root);
     FUnknown* contextInterface = static_cast<CmObject*>(context);
-    EXPECT_EQ(part->setTimeBase(contextInterface, false, nullptr), kResultFailed);
-    EXPECT_TRUE(part->isLinearTimeBase());
-    node->setTimeDomain(TTimeDomain(TTimeDomain::kSamples, 48000.0));
-    EXPECT_EQ(part->setTimeBase(contextInterface, true, nullptr), kResultOk);
-    EXPECT_EQ(node->getTimeDomain().type, TTimeDomain::kSeconds);
+    ITrackControl* part = control();
+    auto* content = new MListNode(u"Content");
+    ASSERT_TRUE(track->setDataNode(content));
+    constexpr int32 kNoTarget = -1;
+    struct Case {
+        const char* name;
+        bool linear;
+        int32 targetMode;
+        bool withEvent;
+        bool withMaps;
+        tresult expected;
+        int32 expectedType;
+    };
+    const int32 samples = TTimeDomain::kSamples;
+    const std::vector<Case> cases = {
+        {"seconds at once", true, kNoTarget, false, false, kResultOk, TTimeDomain::kSeconds},
+        {"musical at once", false, kNoTarget, false, true, kResultOk, TTimeDomain::kMusicalTicks},
+        {"musical through an executing target", false, MCommandTarget::kExecuteOnly, false, true, kResultOk,
+         TTimeDomain::kMusicalTicks},
+        {"musical without the project's maps", false, kNoTarget, false, false, kResultFailed, samples},
+        {"collecting target", true, MCommandTarget::kCollect, false, false, kNotImplemented, samples},
+        {"executing and collecting target", true, MCommandTarget::kExecuteAndCollect, false, false,
+         kNotImplemented, samples},
+        {"content to convert", true, kNoTarget, true, false, kNotImplemented, samples},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content->setTimeDomain(TTimeDomain(TTimeDomain::kSamples, 48000.0));
+        root->setTempoTrack(c.withMaps ? maps : nullptr);
+        root->setSignatureTrack(c.withMaps ? maps : nullptr);
+        MEvent* event = nullptr;
+        if (c.withEvent) {
+            event = new MTrackEvent;
+            ASSERT_TRUE(content->addEvent(event));
+        }
+        MCommandTarget* target = nullptr;
+        if (c.targetMode != kNoTarget) {
+            target = new MCommandTarget;
+            ASSERT_EQ(target->setMode(c.targetMode), 0);
+        }
+        FUnknown* targetInterface = target ? static_cast<CmObject*>(target) : nullptr;
+        EXPECT_EQ(part->setTimeBase(contextInterface, c.linear, targetInterface), c.expected);
+        EXPECT_EQ(content->getTimeDomain().type, c.expectedType);
+        EXPECT_EQ(part->isLinearTimeBase(), c.expectedType != TTimeDomain::kMusicalTicks);
+        if (c.expectedType == TTimeDomain::kMusicalTicks) {
+            EXPECT_EQ(content->getTimeDomain().tempoTrack, static_cast<TTempoTrack*>(maps->tempo));
+        }
+        if (target) {
+            EXPECT_EQ(target->getMacro(false), nullptr);
+            target->release();
+        }
+        if (event) {
+            content->removeEvent(event);
+            event->release();
+        }
+    }
+    content->setTimeDomain(TTimeDomain());
+    root->setTempoTrack(nullptr);
+    root->setSignatureTrack(nullptr);
+    ASSERT_TRUE(track->setDataNode(node));
+    content->release();
     context->release();
+    maps->release();
 }
 
 } // namespace

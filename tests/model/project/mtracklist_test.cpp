@@ -8,6 +8,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "tests/support/storedtree.h"
 
 #include <gtest/gtest.h>
 
@@ -69,21 +70,6 @@ public:
     int32 forged = 0;
     std::vector<CmObject*> extras;
 };
-
-// The tree through its stored form, as a file holds it: the live objects stay where they are.
-FAttributes* throughStoredForm(FAttributes* stored) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        EXPECT_TRUE(stored->save(writer));
-    }
-    stored->release();
-    stream.rewind();
-    auto* read = new FAttributes;
-    CmBinaryArchive reader(&stream, false);
-    EXPECT_TRUE(read->load(reader));
-    return read;
-}
 
 MTrackList* reload(MTrackList* list) {
     FMemoryStream stream;

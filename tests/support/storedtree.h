@@ -1,0 +1,24 @@
+// An attribute tree through its stored form, as a file holds it.
+#pragma once
+
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+
+#include <gtest/gtest.h>
+
+// Writes the tree to a binary archive (the tree is released) and reads a new tree back from it;
+// the caller releases the one returned. Live objects the tree refers to stay where they are.
+inline FAttributes* throughStoredForm(FAttributes* stored) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(stored->save(writer));
+    }
+    stored->release();
+    stream.rewind();
+    auto* read = new FAttributes;
+    CmBinaryArchive reader(&stream, false);
+    EXPECT_TRUE(read->load(reader));
+    return read;
+}
