@@ -129,3 +129,81 @@ bool UMenu::removeItemAt(int32 index) {
     item->release();
     return true;
 }
+
+void UMenu::removeAllItems() {
+    while (!items.empty()) removeItemAt(0);
+}
+
+UMenu* UMenu::subMenuOf(UMenuItem* item) {
+    if (!item) return nullptr;
+    if (item->getSubMenu()) return item->getSubMenu();
+    if (item->isTypeOf("UMenu")) return static_cast<UMenu*>(item);
+    return nullptr;
+}
+
+namespace {
+
+// Walks the leaves depth first; visit answers true to stop. Answers true when it was stopped.
+template <typename Visit> bool walkLeaves(const UMenu& menu, int32 depth, int32& index, Visit&& visit) {
+    // Menus cannot hold themselves through the public operations, but a deep chain of submenus
+    // must not exhaust the stack either.
+    if (depth > 64) return false;
+    for (int32 i = 0; i < menu.countItems(); i++) {
+        UMenuItem* item = menu.getItem(i);
+        if (UMenu* sub = UMenu::subMenuOf(item)) {
+            if (walkLeaves(*sub, depth + 1, index, visit)) return true;
+            continue;
+        }
+        if (visit(item, index)) return true;
+        index++;
+    }
+    return false;
+}
+
+} // namespace
+
+int32 UMenu::countLeaves() const {
+    int32 count = 0;
+    walkLeaves(*this, 0, count, [](UMenuItem*, int32) { return false; });
+    return count;
+}
+
+UMenuItem* UMenu::getLeaf(int32 wanted) const {
+    if (wanted < 0) return nullptr;
+    UMenuItem* found = nullptr;
+    int32 index = 0;
+    walkLeaves(*this, 0, index, [&](UMenuItem* item, int32 at) {
+        if (at != wanted) return false;
+        found = item;
+        return true;
+    });
+    return found;
+}
+
+int32 UMenu::getLeafIndex(const UMenuItem* wanted) const {
+    int32 found = -1;
+    int32 index = 0;
+    walkLeaves(*this, 0, index, [&](UMenuItem* item, int32 at) {
+        if (item != wanted) return false;
+        found = at;
+        return true;
+    });
+    return found;
+}
+
+bool UMenu::canSelect() {
+    for (UMenuItem* item : items) {
+        UMenu* sub = subMenuOf(item);
+        if (sub && sub != item) {
+            // A holder entry follows its submenu.
+            if (sub->canSelect()) item->setEnabled(true);
+            continue;
+        }
+        if (item->canSelect())
+            item->setEnabled(true);
+        else if (!sub)
+            item->setEnabled(false);
+    }
+    setEnabled(!items.empty());
+    return isEnabled();
+}

@@ -19,7 +19,16 @@ class UMenuItem : public CmObject {
 public:
     FOBJECT_TYPE(UMenuItem, CmObject)
 
-    enum Flags : int32 { kDisabled = 1 << 0, kChecked = 1 << 1, kSeparator = 1 << 2, kHidden = 1 << 3 };
+    // kColumnBreak: on an item, the item starts a new column; on a menu, the native menu breaks
+    // its items into columns by itself. kNoMnemonic: no mnemonic is shown (option menus).
+    enum Flags : int32 {
+        kDisabled = 1 << 0,
+        kChecked = 1 << 1,
+        kSeparator = 1 << 2,
+        kHidden = 1 << 3,
+        kColumnBreak = 1 << 4,
+        kNoMnemonic = 1 << 5
+    };
     static constexpr int32 kMaxTitleLength = 100;
 
     UMenuItem(const ConstString& title = String(), int32 tag = 0, FObject* target = nullptr, int32 flags = 0);
@@ -95,6 +104,22 @@ public:
     int32 indexOfItem(const UMenuItem* item) const;
     bool removeItem(UMenuItem* item);
     bool removeItemAt(int32 index);
+    void removeAllItems();
+
+    // Leaf numbering, the choices of an option menu: a leaf is an entry that is not a submenu
+    // (separators count), numbered depth first through the submenus.
+    int32 countLeaves() const;
+    // Null when out of range.
+    UMenuItem* getLeaf(int32 index) const;
+    // -1 when the item is no leaf of this menu.
+    int32 getLeafIndex(const UMenuItem* item) const;
+    // The submenu an entry stands for: its own submenu, or the entry itself when it is a menu.
+    static UMenu* subMenuOf(UMenuItem* item);
+
+    // Refreshes the entries' enabled states: an entry that can be selected is enabled, any other
+    // entry that is no submenu is disabled; the menu is enabled while it has entries. Answers
+    // whether the menu is enabled.
+    bool canSelect() override;
 
 private:
     std::vector<UMenuItem*> items;

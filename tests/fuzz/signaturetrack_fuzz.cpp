@@ -5,13 +5,27 @@
 // form hold it). The first input byte chooses: bit 0 the object records, bit 1 the attribute
 // form. Whatever was read must leave signatures from bar 0 in strictly ascending bars
 // whose conversions answer finite, ordered results; the track is then written and read again.
+// A track read from the binary form is then edited in a project: its bars are measured, copied
+// and pasted over themselves, and processed with the signatures it holds (forged ones such as a
+// denominator 0 included), each edit undone and redone; the track keeps its shape throughout.
+#include "sequencer/base/values/cmrational.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
+#include "sequencer/model/edit/mcontext.h"
 #include "sequencer/model/edit/mlistaccessor.h"
+#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/mrange.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtransfertrack.h"
+#include "sequencer/model/time/mbarrange.h"
+#include "sequencer/model/time/msignatureedithandler.h"
 #include "sequencer/model/time/msignaturetrackevent.h"
 #include "sequencer/model/time/msignaturetracknode.h"
 #include "sequencer/model/time/mtimesignatureevent.h"
+#include "sequencer/model/time/ttempotrack.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>
@@ -77,6 +91,61 @@ void roundTrip(MSignatureTrackEvent& track) {
     back->release();
 }
 
+void editBars(MSignatureTrackEvent& track) {
+    {
+        MBarSource source(track.getSignatureNode());
+        CmRational length;
+        if (barsLength(source, 0, 4, length)) check(length.getDenominator() > 0 && length.getNumerator() > 0);
+    }
+    auto* root = new MRoot(static_cast<IProjectDocument*>(nullptr));
+    root->setUpdatesSuspended(false);
+    auto* trackList = new MListNode(u"Tracks");
+    root->setDataNode(trackList);
+    root->setLength(60.0);
+    root->setSignatureTrack(&track);
+    GActionProcessor* history = root->getActionProcessor();
+    auto* rootContext = new MContext(root);
+    auto* context = new MContext(rootContext, &track);
+    auto seconds = [&](int64 bar) {
+        return root->getTempoTrack()->positionToTime(track.getBarPosition(bar, 0, 0.0));
+    };
+    auto undoRedo = [&] {
+        exercise(track);
+        if (history->undo()) {
+            exercise(track);
+            history->redo();
+            exercise(track);
+        }
+    };
+
+    MSignatureEditHandler* handler = MSignatureEditHandler::instance();
+    if (MTransferTrack* copy =
+            handler->copyRange(context, seconds(0), seconds(2) - seconds(0), 0, 0, nullptr)) {
+        for (int32 flags : {0, int32(MEventHandler::kPasteInsertTime)}) {
+            MCommandBuilder builder(root);
+            if (handler->pasteEvents(&builder, context, copy, MRange(seconds(1), seconds(2)), flags, 0,
+                                     nullptr) &&
+                builder.commit(u"Paste"))
+                undoRedo();
+        }
+        copy->release();
+    }
+    TBarInfo first;
+    if (track.getBarInfo(0.0, first)) {
+        for (int32 operation = 0; operation < 4; operation++) {
+            if (track.processBars(2, 2, operation, first.numerator, first.denominator)) undoRedo();
+            if (track.processBars(1, 1, operation, 3, 0)) undoRedo();
+        }
+    }
+    context->release();
+    rootContext->release();
+    history->clear();
+    root->setSignatureTrack(nullptr);
+    root->setDataNode(nullptr);
+    trackList->release();
+    root->release();
+}
+
 void readBinary(FMemoryStream& input, bool records) {
     MSignatureTrackEvent* track = nullptr;
     {
@@ -92,6 +161,7 @@ void readBinary(FMemoryStream& input, bool records) {
     }
     exercise(*track);
     roundTrip(*track);
+    editBars(*track);
     track->release();
 }
 

@@ -19,8 +19,10 @@
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/itransportdevice.h"
 #include "sequencer/model/time/msignaturetrackevent.h"
 #include "sequencer/model/time/mtempotrackevent.h"
+#include "sequencer/model/time/ttime.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
@@ -669,6 +671,11 @@ void MRoot::setLength(double value) {
     MGroupEvent::setLength(value);
     if (tempoTrack) tempoTrack->setLength(value);
     if (signatureTrack) signatureTrack->setLength(value);
+    // The active project's length bounds the transport's positions; a take that grew the
+    // project past it hands the new length back through here.
+    if (isActive())
+        if (ITransportDevice* device = ITransportDevice::getDevice())
+            device->setProjectLength(TTime(TTimeDomain::kSeconds, 1.0, value));
 }
 
 double MRoot::getEnd() const {

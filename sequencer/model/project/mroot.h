@@ -166,7 +166,8 @@ public:
     bool hasDeviceArchive() const { return deviceArchive != nullptr; }
 
     // Times in seconds; the project starts at 0. setLength caps at kMaxLength and hands the
-    // length on to the tempo and signature tracks.
+    // length on to the tempo and signature tracks and, while the project is active, to the
+    // transport device.
     void setLength(double length) override;
     int32 getStackingKind() const override { return kStackByStart; }
     // The root occurs once in the project.

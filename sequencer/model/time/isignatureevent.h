@@ -11,10 +11,11 @@ public:
 
     virtual int16 getNumerator() = 0;
     virtual int16 getDenominator() = 0;
-    // Sets both numbers. context gives the event's node, target collects or runs the command of
-    // an undoable change. Without a target the numbers are set at once and the node is told;
-    // kResultOk. A target is refused with kNotImplemented (nothing changes): the undoable path
-    // is not there yet.
+    // Sets both numbers. Without a target (an `MCommandTarget`), or with one that only executes,
+    // the numbers are set at once and the node is told. Otherwise an `MTimeSignatureCommand` for
+    // the node that context gives (an `MContext` or the signature node itself) goes to the
+    // target; kInvalidArgument, nothing changed, when context gives no signature node.
+    // kResultOk otherwise.
     virtual tresult setSignature(FUnknown* context, int16 numerator, int16 denominator, FUnknown* target) = 0;
 
 protected:

@@ -1,9 +1,11 @@
 // `ITempoEvent`, the interface through which the tempo track, editors and the tempo commands read
 // and change one tempo event without knowing its class (queried from the event by its id).
 //
-// The setters take the editing context and a command target. Without a target the change is made
-// at once and 0 is answered; the undoable form through a target comes with the tempo commands, and
-// until then a call with a target answers kNotImplemented and changes nothing. Main thread only.
+// The setters take the editing context and a command target. Without a target, or with one that
+// only executes (mode 2), the change is made at once and 0 is answered. Otherwise the context must
+// be an `MContext` (else kInvalidArgument, nothing changed): a tempo or tempo-type command for the
+// event in the context's data node is handed to the target's submit, and 0 is answered. Main
+// thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"

@@ -40,3 +40,30 @@ int32 ITransportDevice::timecodeFlags() {
     ITransportDevice* device = getDevice();
     return device ? device->getTimecodeFlags() : 0;
 }
+
+UValue* ITransportDevice::getTimeFormatValue() {
+    return nullptr;
+}
+
+TTime ITransportDevice::getProjectTimeOffset() {
+    return TTime();
+}
+
+int32 ITransportDevice::getBarOffset() {
+    return 0;
+}
+
+UValue* ITransportDevice::timeFormatValue() {
+    ITransportDevice* device = getDevice();
+    return device ? device->getTimeFormatValue() : nullptr;
+}
+
+TTime ITransportDevice::projectTimeOffset() {
+    ITransportDevice* device = getDevice();
+    return device ? device->getProjectTimeOffset() : TTime();
+}
+
+int32 ITransportDevice::barOffset() {
+    ITransportDevice* device = getDevice();
+    return device ? device->getBarOffset() : 0;
+}

@@ -16,6 +16,7 @@
 
 class FUnknown;
 class TTime;
+class UValue;
 
 class ITransportDevice {
 public:
@@ -56,6 +57,18 @@ public:
     virtual void locate(const TTime& position, int32 reason);
     static constexpr int32 kLocateOnActivation = 7;
 
+    // What the time values read of the device; the defaults answer as without a device. Main
+    // thread.
+    // The "timeFormat" parameter (tag 4025), no reference added; null for none. Time values that
+    // show the transport's display format observe it: message 1 when the format changes, 2 when
+    // the value goes away.
+    virtual UValue* getTimeFormatValue();
+    // The project start minus the display offset, added to linear times so that displays show
+    // absolute times (0 s by default).
+    virtual TTime getProjectTimeOffset();
+    // Added to displayed bar numbers (0 by default).
+    virtual int32 getBarOffset();
+
     // The registered device, or null. Any thread.
     static ITransportDevice* getDevice();
     // Registers device (null withdraws). Main thread, while the engine's clock is stopped.
@@ -65,6 +78,9 @@ public:
     static bool recordLocked();
     static double timeUpperBound();
     static int32 timecodeFlags();
+    static UValue* timeFormatValue();
+    static TTime projectTimeOffset();
+    static int32 barOffset();
 
 protected:
     ~ITransportDevice() = default;

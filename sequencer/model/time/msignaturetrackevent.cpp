@@ -10,8 +10,11 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/mlistaccessor.h"
+#include "sequencer/model/edit/mstructurecommands.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/time/msignaturecommands.h"
+#include "sequencer/model/time/msignatureedithandler.h"
 #include "sequencer/model/time/msignaturetracknode.h"
 #include "sequencer/model/time/mtimesignatureevent.h"
 #include "sequencer/model/time/tconstantmaps.h"
@@ -44,6 +47,8 @@ MetaClass signatureTrackById(nullptr, &newTrackInterface, &kTrackClassId, nullpt
 MetaClass signatureTrackBySecondId(nullptr, &newTrackInterface, &kSecondTrackClassId, nullptr, 0);
 
 FTranslatedString kSignatureName = {WideLiteralCache::instance()->wideString("Signature"), nullptr};
+FTranslatedString kModifySignature = {WideLiteralCache::instance()->wideString("Modify Signature"), nullptr};
+FTranslatedString kAddSignature = {WideLiteralCache::instance()->wideString("Add Signature"), nullptr};
 
 constexpr double kLargestPosition = 9.2233720368547758e18; // 2^63
 constexpr double kPositionTolerance = 0.0000001;
@@ -270,9 +275,48 @@ double MSignatureTrackEvent::getBarPosition(int64 bar, int32 beat, double ticks)
     return double(s.start) + bars * double(barLength(s)) + double(beat) * double(beatLength(s)) + ticks;
 }
 
-void MSignatureTrackEvent::setSignatureAt(int64, int16, int16) {
-    // Setting a signature at a position is an undoable edit: it goes through the signature
-    // command, which this track does not have yet. Until then nothing changes.
+void MSignatureTrackEvent::setSignatureAt(int64 position, int16 numerator, int16 denominator) {
+    if (isLocked()) return;
+    MSignatureTrackNode* node = getSignatureNode();
+    TBarInfo info;
+    // Bars before the origin follow the first signature: a signature there would come before the
+    // one at bar 0.
+    if (!node || !getBarInfo(double(position), info) || info.bar < 0) return;
+    // While the root is being built (or read) the change is no undo step.
+    MRoot* root = getRoot();
+    if (root && (root->getFlags() & MEvent::kFullEditLock)) root = nullptr;
+
+    MTimeSignatureEvent* found = nullptr;
+    {
+        MListAccessor reader(node, root ? MAccessor::kRead : MAccessor::kUnlocked);
+        while (MEvent* event = reader.next()) {
+            auto* signature = static_cast<MTimeSignatureEvent*>(event);
+            if (signature->getBar() == info.bar) {
+                found = signature;
+                break;
+            }
+        }
+    }
+    MCommand* command;
+    FTranslatedString* title;
+    if (found) {
+        command = new MTimeSignatureCommand(found, node, numerator, denominator);
+        title = &kModifySignature;
+    } else {
+        // The insert command keeps its ownership of the new event in both cases, so that an
+        // insertion that fails releases it.
+        command = new MInsertCommand(new MTimeSignatureEvent(info.bar, numerator, denominator), node);
+        title = &kAddSignature;
+    }
+    if (root)
+        MCommand::perform(command, FTranslatedString::get(*title), root);
+    else
+        MCommand::execute(command);
+    command->release();
+}
+
+MEventHandler* MSignatureTrackEvent::getHandler() const {
+    return MSignatureEditHandler::instance();
 }
 
 int64 MSignatureTrackEvent::snapToBar(int64 position, int32 mode, int32 threshold) {

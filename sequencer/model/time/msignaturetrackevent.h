@@ -17,6 +17,9 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/tsignaturetrack.h"
 
+class MCommandBuilder;
+class MContext;
+class MMacroCommand;
 class MSignatureTrackNode;
 class MTimeSignatureEvent;
 
@@ -92,7 +95,11 @@ public:
     // The start of the signature in force at bar, plus the bars, beats and ticks after it; bars
     // before the first signature extend it backwards. 2^63 without signatures.
     double getBarPosition(int64 bar, int32 beat, double ticks) override;
-    // Setting a signature is an undoable command that does not exist yet: nothing happens.
+    // Gives the bar that holds the position the signature: the signature starting at that bar
+    // changes ("Modify Signature"), or a new one starts there ("Add Signature"). One undo step in
+    // the root's history; executed directly without a root or while the root is being built.
+    // Nothing on a locked track and for positions before the origin (their bars follow the
+    // first signature).
     void setSignatureAt(int64 position, int16 numerator, int16 denominator) override;
     // Negative positions give 0, a signature's start itself. Mode 0 the nearer bar line (half a
     // bar goes back), 2 the following one when the offset is above threshold ticks, 1 and any
@@ -103,6 +110,28 @@ public:
 
     // The bar of getBarInfo (position), 0 when it fails.
     int64 barAt(int64 position);
+
+    // The signature track's edit handler (msignatureedithandler.h).
+    MEventHandler* getHandler() const override;
+
+    // Bar processing (mbarprocessing.cpp), as the bars dialog asks for it.
+    enum BarOperation : int32 { kInsertBars = 0, kDeleteBars = 1, kReplaceBars = 2, kReinterpretBars = 3 };
+    // Runs one operation on count bars from the shown bar number (bar + 1 + the transport's bar
+    // offset) with the signature numerator/denominator, as one undo step of the root's history:
+    // insert, delete and replace insert or remove time on every track of the project (the
+    // tempo, signature and marker tracks included) with the bar range; reinterpret gives the bars
+    // the signature while the tempo track keeps their duration and the other tracks placed in
+    // musical time keep their place in time. False without root, for an unknown operation and
+    // when nothing was done.
+    bool processBars(int32 shownFirstBar, int32 count, int32 operation, int32 numerator, int32 denominator);
+    // The signature rewrite of reinterpret for bars first … end - 1, added to builder. True.
+    bool reinterpretBars(MRoot* root, MContext* context, MCommandBuilder* builder, int64 first, int64 end,
+                         int32 numerator, int32 denominator);
+    // A macro (the caller's reference) that moves every track of the root placed in the musical
+    // domain to seconds (toLinear) or back, each event keeping its place in time at the tempo map
+    // as it is when the macro is built. Tracks moved to seconds carry the attribute "TDch" until
+    // they are moved back. The tempo and signature tracks are left alone.
+    static MMacroCommand* switchTimeDomains(MRoot* root, MContext* context, bool toLinear);
 
     MSignatureTrackNode* getSignatureNode() const;
     // Appends a signature through an unlocked accessor of the node (the caller's reference stays

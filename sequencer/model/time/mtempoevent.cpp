@@ -2,6 +2,9 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
+#include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/time/mtempocommands.h"
 #include "sequencer/model/time/mtempotracknode.h"
 
 #include <algorithm>
@@ -78,18 +81,42 @@ void MTempoEvent::reportChange() {
     tempoNode->publishTimes();
 }
 
-tresult MTempoEvent::setTempo(FUnknown*, float bpm, MCommandTarget* target) {
-    // The undoable change through a command target comes with the tempo commands.
-    if (target) return kNotImplemented;
-    setBpm(bpm);
-    reportChange();
+namespace {
+
+// Whether a change through target is made at once: without a target, or one that only executes.
+bool changesAtOnce(MCommandTarget* target) {
+    return !target || target->getMode() == MCommandTarget::kExecuteOnly;
+}
+
+// The editing context behind an interface pointer, or null.
+MContext* castToContext(FUnknown* context) {
+    CmObject* object = castToCmObject(context);
+    return object && object->isTypeOf("MContext") ? static_cast<MContext*>(object) : nullptr;
+}
+
+} // namespace
+
+tresult MTempoEvent::setTempo(FUnknown* context, float bpm, MCommandTarget* target) {
+    if (changesAtOnce(target)) {
+        setBpm(bpm);
+        reportChange();
+        return kResultOk;
+    }
+    MContext* editing = castToContext(context);
+    if (!editing) return kInvalidArgument;
+    target->submit(new MSetTempoCommand(this, editing->getDataNode(), bpm));
     return kResultOk;
 }
 
-tresult MTempoEvent::setTempoType(FUnknown*, int32 type, MCommandTarget* target) {
-    if (target) return kNotImplemented;
-    tempoType = type;
-    reportChange();
+tresult MTempoEvent::setTempoType(FUnknown* context, int32 type, MCommandTarget* target) {
+    if (changesAtOnce(target)) {
+        tempoType = type;
+        reportChange();
+        return kResultOk;
+    }
+    MContext* editing = castToContext(context);
+    if (!editing) return kInvalidArgument;
+    target->submit(new MTempoTypeCommand(this, editing->getDataNode(), type));
     return kResultOk;
 }
 

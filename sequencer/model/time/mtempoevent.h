@@ -52,8 +52,9 @@ public:
     // Its tempo holds until the next tempo event.
     bool isPointEvent() const override { return true; }
 
-    // ITempoEvent. Without a target the setters change the event and tell its holding node, so the
-    // map's times and its published snapshot follow at once.
+    // ITempoEvent. Made at once (without a target or with an execute-only one) the change is
+    // told to the holding node, so the map's times and its published snapshot follow at once;
+    // otherwise an MSetTempoCommand / MTempoTypeCommand goes to the target.
     float getTempo() override;
     tresult setTempo(FUnknown* context, float bpm, MCommandTarget* target) override;
     int32 getTempoType() override { return tempoType; }

@@ -6,11 +6,19 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
+#include "sequencer/model/edit/mmacrocommand.h"
+#include "sequencer/model/edit/mmovecommand.h"
+#include "sequencer/model/edit/mstructurecommands.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/time/mtempocommands.h"
 #include "sequencer/model/time/mtempoevent.h"
+#include "sequencer/model/time/mtemporangehandler.h"
 #include "sequencer/model/time/mtempotracknode.h"
+#include "sequencer/model/time/tsignaturetrack.h"
 #include "sequencer/model/time/ttemposegment.h"
+#include "sequencer/ui/localization/ftranslator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -621,4 +629,204 @@ bool MTempoTrackEvent::restoreAttributes(FAttributes& attributes) {
     }
     publishSnapshot();
     return true;
+}
+
+// --- edits
+
+namespace {
+
+const char16* translated(const char16* key) {
+    return FTranslator::instance()->translate(key);
+}
+
+// Runs the command as one undo step of the root's history (a track without a history anywhere,
+// such as a stand-alone map, is changed directly) and gives back the caller's reference.
+bool performStep(MCommand* command, const char16* title, MRoot* root) {
+    const bool done = MCommand::chooseProcessor(root) ? MCommand::perform(command, translated(title), root)
+                                                      : MCommand::execute(command);
+    command->release();
+    return done;
+}
+
+// The length of a bar of numerator/denominator in ticks; a signature that gives no whole tick
+// (denominator 0 or below, or lengths below one tick) counts as 1/1.
+int64 barLengthOf(int64 numerator, int64 denominator) {
+    const int64 length = denominator > 0 ? numerator * 1920 / denominator : 0;
+    return length >= 1 ? length : 1920;
+}
+
+// Index of the last event at or before position (the first of several at it); the first event
+// when position lies before them all; -1 without events.
+int32 indexAtOrBefore(const MEventArray& events, double position) {
+    const int32 n = events.count();
+    int32 found = -1;
+    for (int32 i = 0; i < n; i++) {
+        const double p = events.eventAt(i)->getStart();
+        if (p > position) break;
+        if (found < 0 || events.eventAt(found)->getStart() != p) found = i;
+    }
+    return n == 0 ? -1 : (found < 0 ? 0 : found);
+}
+
+} // namespace
+
+MEventHandler* MTempoTrackEvent::getHandler() const {
+    return MTempoEditHandler::instance();
+}
+
+bool MTempoTrackEvent::setConstantTempo(float bpm) {
+    MTempoTrackNode* node = getTempoNode();
+    if (!node || node->getEventCount() == 0) return false;
+    const MEventArray& events = node->getEvents();
+    auto* macro = new MMacroCommand;
+    macro->add(new MSetTempoCommand(castToMTempoEvent(events.eventAt(0)), node, bpm));
+    for (int32 i = 1; i < events.count(); i++) macro->add(new MRemoveCommand(events.eventAt(i), node));
+    return performStep(macro, u"Set Constant Tempo", getRoot());
+}
+
+void MTempoTrackEvent::scaleTempo(double factor) {
+    MTempoTrackNode* node = getTempoNode();
+    if (!node) return;
+    const MEventArray& events = node->getEvents();
+    auto* macro = new MMacroCommand;
+    for (int32 i = 0; i < events.count(); i++)
+        if (MTempoEvent* event = castToMTempoEvent(events.eventAt(i)))
+            macro->add(new MSetTempoCommand(event, node, float(double(event->getTempo()) * factor)));
+    MCommand::execute(macro);
+    macro->release();
+}
+
+bool MTempoTrackEvent::changeRehearsalTempo(float bpm) {
+    return performStep(new MSetRehearsalTempoCommand(this, bpm), u"Set Tempo", getRoot());
+}
+
+bool MTempoTrackEvent::setSlowDown(bool on) {
+    // Already in the wanted state: no step that changes nothing enters the history.
+    if (on == isSlowedDown()) return false;
+    CmObject* container = getParentNode();
+    if (!container) container = getRoot();
+    return performStep(new MSlowDownTempoCommand(this, container, on), u"Rehearsal Mode", getRoot());
+}
+
+bool MTempoTrackEvent::isSlowedDown() const {
+    return findAttribute(kSlowDownAttribute) != nullptr;
+}
+
+bool MTempoTrackEvent::applySlowDown(bool on) {
+    if (on == isSlowedDown()) return false;
+    double factor = 1.0;
+    if (on) {
+        setAttributeInt(kSlowDownAttribute, 1);
+        factor = double(kSlowDownFactor);
+    } else {
+        removeAttribute(kSlowDownAttribute);
+        factor = 4.0 / 3.0;
+    }
+    scaleTempo(factor);
+    return true;
+}
+
+bool MTempoTrackEvent::setTempoAt(double position, float bpm, int32 type) {
+    MTempoTrackNode* node = getTempoNode();
+    // Events before 0 would take the first event's place; a tempo that is no number says nothing.
+    if (!node || !std::isfinite(position) || position < 0.0 || std::isnan(bpm)) return false;
+    MRoot* root = getRoot();
+    const bool commands = root && (root->getFlags() & MEvent::kFullEditLock) == 0;
+    MAccessor* accessor = node->newAccessor(commands ? MAccessor::kRead : MAccessor::kUnlocked);
+    if (!accessor) return false;
+    MTempoEvent* nearest = castToMTempoEvent(accessor->findNearest(position));
+    const bool hit = nearest && std::fabs(nearest->getStart() - position) < MTempoEditHandler::kSameTick;
+    if (!commands) {
+        bool done = true;
+        if (hit) {
+            nearest->setBpm(bpm);
+            nearest->setType(type);
+            node->eventChanged(nearest, true);
+        } else {
+            auto* event = new MTempoEvent(position, bpm, type);
+            done = accessor->insert(event);
+            if (!done) event->release();
+        }
+        accessor->release();
+        return done;
+    }
+    accessor->release();
+    MCommand* command = nullptr;
+    if (hit) {
+        MCommand* tempo = std::fabs(double(nearest->getTempo()) - double(bpm)) >= 1e-4
+                              ? new MSetTempoCommand(nearest, node, bpm)
+                              : nullptr;
+        MCommand* kind =
+            nearest->getTempoType() != type ? new MTempoTypeCommand(nearest, node, type) : nullptr;
+        if (tempo && kind) {
+            auto* macro = new MMacroCommand;
+            macro->add(tempo);
+            macro->add(kind);
+            command = macro;
+        } else {
+            command = tempo ? tempo : kind;
+        }
+    } else {
+        command = new MInsertCommand(new MTempoEvent(position, bpm, type), node);
+    }
+    if (!command) return false;
+    performStep(command, u"Set Tempo", root);
+    return true;
+}
+
+bool MTempoTrackEvent::adaptTempoToSignature(MCommandBuilder* builder, int64 firstBar, int64 endBar,
+                                             int32 numerator, int32 denominator, double shift) {
+    MTempoTrackNode* node = getTempoNode();
+    MRoot* root = getRoot();
+    TSignatureTrack* signatures = root ? root->getSignatureTrack() : nullptr;
+    if (!builder || !node || !signatures || endBar < firstBar) return false;
+    const double S = signatures->getBarPosition(firstBar, 0, 0.0);
+    const float T0 = getMapTempoAt(S);
+    const int64 L = barLengthOf(numerator, denominator);
+    const MEventArray& events = node->getEvents();
+    // Every position and tempo below is read from the map before the edit: nothing in the
+    // builder has run yet.
+    for (int64 i = firstBar; i < endBar; i++) {
+        const double m = signatures->getBarPosition(i, 0, 0.0);
+        const double n = signatures->getBarPosition(i + 1, 0, 0.0);
+        TBarInfo info;
+        const int64 W =
+            signatures->getBarInfo(m, info) ? barLengthOf(info.numerator, info.denominator) : 1920;
+        const double ratio = double(L) / double(W);
+        const double u = getMapTempoAt(m);
+        const double B = double(i - firstBar) * double(L) + S;
+        const int32 r = indexAtOrBefore(events, m);
+        MTempoEvent* R = r >= 0 ? castToMTempoEvent(events.eventAt(r)) : nullptr;
+        if (!R || R->getStart() != m)
+            builder->add(
+                new MInsertCommand(new MTempoEvent(B, float(u * ratio), R ? R->getTempoType() : 0), node));
+        for (int32 k = r < 0 ? 0 : r; k < events.count(); k++) {
+            MTempoEvent* event = castToMTempoEvent(events.eventAt(k));
+            if (!event) continue;
+            const double p = event->getStart();
+            if (p >= n) break;
+            if (p < m) continue;
+            // The offset in the bar scales with the bar's length, as the tempo does, so every
+            // stretch of the bar keeps its duration and no event leaves its bar.
+            builder->add(new MMoveInsideCommand(event, node, (p - m) * ratio + B, event->getPriority()));
+            builder->add(new MSetTempoCommand(event, node, float(double(event->getTempo()) * ratio)));
+        }
+    }
+    // The rebuilt bars end at E; before the edit they ended at oldEnd, and shift is the
+    // difference. Events from oldEnd on lie after the rebuilt bars and move by shift; the tempo
+    // that was in effect at oldEnd goes on at E.
+    const double E = double(endBar - firstBar) * double(L) + S;
+    const double oldEnd = signatures->getBarPosition(endBar, 0, 0.0);
+    const float after = getMapTempoAt(oldEnd);
+    int32 first = 0;
+    while (first < events.count() && events.eventAt(first)->getStart() < oldEnd) first++;
+    MTempoEvent* R = first < events.count() ? castToMTempoEvent(events.eventAt(first)) : nullptr;
+    if (T0 != 0.0f && (!R || std::fabs(R->getStart() - oldEnd) >= MTempoEditHandler::kSameTick))
+        builder->add(new MInsertCommand(new MTempoEvent(E, after, R ? R->getTempoType() : 0), node));
+    // The first event stays at 0.
+    for (int32 k = std::max(first, 1); k < events.count(); k++) {
+        MEvent* event = events.eventAt(k);
+        builder->add(new MMoveInsideCommand(event, node, event->getStart() + shift, event->getPriority()));
+    }
+    return false;
 }

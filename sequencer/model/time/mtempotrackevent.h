@@ -18,12 +18,14 @@
 #pragma once
 
 #include "sequencer/base/threads/freclaimer.h"
+#include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/tlivemaps.h"
 #include "sequencer/model/time/ttempotrack.h"
 
 class MAccessor;
 class MArrayAccessor;
+class MCommandBuilder;
 class MTempoTrackNode;
 struct TTempoSnapshot;
 
@@ -82,9 +84,44 @@ public:
     // Only the musical ticks domain is taken.
     void setTimeDomain(const TTimeDomain& domain) override;
     TTempoTrack* getTempoMap() override { return this; }
+    // The tempo track's range-edit handler (mtemporangehandler.h).
+    MEventHandler* getHandler() const override;
 
     // True with more than one event.
     virtual bool hasTempoChanges() const;
+
+    // The track's edits. Undoable steps go into the history of the track's root.
+    //
+    // One undo step "Set Constant Tempo": the first event takes bpm and every other event goes.
+    // False (nothing changes) when the node holds no event or the step could not be performed.
+    virtual bool setConstantTempo(float bpm);
+    // Every event's tempo × factor (the product in double, stored as float32), executed at once
+    // without an undo step.
+    virtual void scaleTempo(double factor);
+    // The rehearsal tempo as one undo step "Set Tempo"; the perform result.
+    virtual bool changeRehearsalTempo(float bpm);
+    // The slow-down switched as one undo step "Rehearsal Mode"; the perform result.
+    virtual bool setSlowDown(bool on);
+
+    // The additional attribute 'TtSd' marks a slowed-down track.
+    static constexpr int32 kSlowDownAttribute = eventAttributeId("TtSd");
+    static constexpr float kSlowDownFactor = 0.75f;
+    bool isSlowedDown() const;
+    // On: marks the track and scales every tempo by 0.75; off: removes the mark and scales by
+    // 4/3. False, with nothing changed, when the mark already is in the wanted state.
+    bool applySlowDown(bool on);
+    // Sets the tempo and type at a tick position: an event within 1e-4 ticks of it takes them,
+    // otherwise a new event is inserted. With a root that is built (not under construction)
+    // the change is one undo step "Set Tempo"; otherwise it is made directly. False when nothing
+    // changes, for a position before 0 or not finite and for a tempo that is no number.
+    bool setTempoAt(double position, float bpm, int32 type);
+    // Called by the signature track when bars firstBar … endBar - 1 take the signature
+    // numerator/denominator, so their lengths change by shift ticks in all: the commands that
+    // keep every rebuilt bar's duration (tempos and the events' offsets in their bar scaled by new
+    // length / old length) and move the events after the bars by shift are added to builder. The signature
+    // map is the root's. False (also when commands were added: they are in the builder).
+    bool adaptTempoToSignature(MCommandBuilder* builder, int64 firstBar, int64 endBar, int32 numerator,
+                               int32 denominator, double shift);
 
     // TTempoTrack. Conversions may be called from any thread.
     float getTempoAtPosition(double position) override;

@@ -3,7 +3,10 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
+#include "sequencer/model/edit/mcontext.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/time/msignaturecommands.h"
 #include "sequencer/model/time/msignaturetracknode.h"
 #include "sequencer/model/time/tconstantmaps.h"
 
@@ -99,15 +102,28 @@ bool MTimeSignatureEvent::restoreAttributes(FAttributes& attributes) {
     return true;
 }
 
-tresult MTimeSignatureEvent::setSignature(FUnknown*, int16 newNumerator, int16 newDenominator,
+tresult MTimeSignatureEvent::setSignature(FUnknown* context, int16 newNumerator, int16 newDenominator,
                                           FUnknown* target) {
-    if (target) return kNotImplemented;
-    setNumbers(newNumerator, newDenominator);
-    // The node learns of the change like of any other, and readers see the new numbers at once.
-    if (MDataNode* node = getParentNode()) {
-        node->eventChanged(this, false);
-        if (node->isTypeOf("MSignatureTrackNode")) static_cast<MSignatureTrackNode*>(node)->publishMap();
+    auto* commands = dynamic_cast<MCommandTarget*>(castToCmObject(target));
+    if (!commands || commands->getMode() == MCommandTarget::kExecuteOnly) {
+        setNumbers(newNumerator, newDenominator);
+        // The node learns of the change like of any other, and readers see the new numbers at once.
+        if (MDataNode* node = getParentNode()) {
+            node->eventChanged(this, false);
+            if (node->isTypeOf("MSignatureTrackNode")) static_cast<MSignatureTrackNode*>(node)->publishMap();
+        }
+        return kResultOk;
     }
+    MDataNode* node = nullptr;
+    if (CmObject* object = castToCmObject(context)) {
+        if (object->isTypeOf("MContext", true))
+            node = static_cast<MContext*>(object)->getDataNode();
+        else if (object->isTypeOf("MDataNode", true))
+            node = static_cast<MDataNode*>(object);
+    }
+    if (!node || !node->isTypeOf("MSignatureTrackNode", true)) return kInvalidArgument;
+    commands->submit(new MTimeSignatureCommand(this, static_cast<MSignatureTrackNode*>(node), newNumerator,
+                                               newDenominator));
     return kResultOk;
 }
 

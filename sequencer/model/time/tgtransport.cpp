@@ -188,7 +188,8 @@ TGTransport::TGTransport(const TGTransport& other)
       sampleRate(other.getSampleRate()), frameRateType(other.getFrameRateType()),
       exportFlags(other.getExportFlags()), positionSeconds(other.getPositionSeconds()),
       eternalSeconds(other.getEternalTime()), clockSeconds(other.clockSeconds.load()),
-      musicalTicks(other.getMusicalPosition()) {
+      musicalTicks(other.getMusicalPosition()), resume(other.isResume()),
+      musicalDisplayLocked(other.isMusicalDisplayLocked()) {
     addDependentTo(transformer(), this);
     IReferenceClock* reference = other.referenceClock.load(std::memory_order_acquire);
     if (reference)
@@ -1269,4 +1270,8 @@ int32 TGTransport::getSignatureAt(int32 ticks, int32& numerator) const {
     if (!signature || !signature->getBarInfo(ticks, info)) return 0;
     numerator = info.numerator;
     return info.denominator;
+}
+
+void TGTransport::stopChase(bool stop) {
+    if (chaseSource) chaseSource->stopChase(stop);
 }

@@ -48,6 +48,15 @@ protected:
     ~ITransportClockSource() = default;
 };
 
+// The source the engine chases (the MIDI time code reader); the engine forwards `stopChase` to it.
+class ITransportChaseSource {
+public:
+    virtual void stopChase(bool stop) = 0;
+
+protected:
+    ~ITransportChaseSource() = default;
+};
+
 class TGTransport : public TTransport, public ITransportTimer {
 public:
     CMOBJECT_CLASS(TGTransport, TTransport)
@@ -257,6 +266,20 @@ public:
     // The denominator at ticks; numerator receives the numerator. 0 when the map has none.
     int32 getSignatureAt(int32 ticks, int32& numerator) const;
 
+    // --- flags the transport device keeps on the engine: main thread ---
+
+    // Set by the device while it winds or edits the position during playback, so that playback
+    // resumes after the locate; read by later callers.
+    void setResume(bool on) { resume.store(on, std::memory_order_release); }
+    bool isResume() const { return resume.load(std::memory_order_acquire); }
+    // While set, the device leaves its second display in its musical domain; false until set.
+    void setMusicalDisplayLocked(bool on) { musicalDisplayLocked.store(on, std::memory_order_release); }
+    bool isMusicalDisplayLocked() const { return musicalDisplayLocked.load(std::memory_order_acquire); }
+    // Stops following the chase source; nothing without one. The source is not counted.
+    void stopChase(bool stop);
+    void setChaseSource(ITransportChaseSource* source) { chaseSource = source; }
+    ITransportChaseSource* getChaseSource() const { return chaseSource; }
+
 private:
     struct Lists;
 
@@ -362,4 +385,8 @@ private:
     std::atomic<double> eternalSeconds{0.0};
     std::atomic<double> clockSeconds{0.0};
     std::atomic<double> musicalTicks{0.0};
+
+    std::atomic<bool> resume{false};
+    std::atomic<bool> musicalDisplayLocked{false};
+    ITransportChaseSource* chaseSource = nullptr;
 };

@@ -72,6 +72,10 @@ int32 GCommand::perform(int32 keyCode) {
     return GCommandManager::instance()->dispatch(*this, keyCode, true);
 }
 
+int32 GCommand::getKeyCount() const {
+    return GCommandManager::instance()->countKeys(category.text8(), name.text8());
+}
+
 bool GCommand::canPerform(FMessage*) {
     return GCommandManager::instance()->dispatch(*this, 0, false) > 0;
 }

@@ -23,8 +23,8 @@ public:
 
     // An empty command (the registered creator's).
     GCommand();
-    // Without a title (null or empty) the title is the name translated. A non-empty key becomes
-    // the first default key once key bindings exist; until then the key is not kept.
+    // Without a title (null or empty) the title is the name translated. The command keeps no key:
+    // the command manager binds keys (`GCommandManager::registerCommand`).
     GCommand(const char8* category, const char8* name, const char16* title = nullptr,
              const UKeyCode* key = nullptr, const char8* group = nullptr);
     GCommand(const GCommand& other);
@@ -52,8 +52,8 @@ public:
     void setEnabled(bool enable);
     // Copies category, name, title, group and flags.
     void assign(const GCommand& other);
-    // Default keys come with key bindings; a command has none yet.
-    int32 getKeyCount() const { return 0; }
+    // The keys the process-wide command manager binds to this command.
+    int32 getKeyCount() const;
 
     const String& getCategory() const { return category; }
     const String& getName() const { return name; }

@@ -22,6 +22,10 @@ bool isBlank(const char8* text) {
     return !text || !*text;
 }
 
+// The virtual keys of the bare modifier keys Shift, Ctrl and Alt.
+constexpr uint8 kFirstModifierKey = 54;
+constexpr uint8 kLastModifierKey = 56;
+
 // The process-wide manager exists from start-up on.
 [[maybe_unused]] GCommandManager* const kMadeAtStartUp = GCommandManager::instance();
 
@@ -37,7 +41,8 @@ GCommandManager::GCommandManager() {
 }
 
 GCommandManager::GCommandManager(const GCommandManager& other)
-    : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags) {}
+    : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags),
+      keyBindings(other.keyBindings) {}
 
 GCommandManager::~GCommandManager() {
     if (GAction::getDispatcher() == this) GAction::setDispatcher(nullptr);
@@ -93,20 +98,27 @@ void GCommandManager::registerCommands(const GCommandRow* rows, int32 count) {
         const char16* title = nullptr;
         if (row.title)
             title = FTranslator::instance()->translate(WideLiteralCache::instance()->wideString(row.title));
-        // A row of a known command only adds its key, and keys come with key bindings.
-        if (findCommand(row.category, row.name)) continue;
-        GCommand* added = addCommand(makeCommand(row.category, row.name, title, nullptr, row.group));
-        if (added && !isBlank(row.group)) addToGroup(row.category, row.name, title, nullptr, row.group);
+        const UKeyCode key(static_cast<char16>(row.keyCharacter), row.virtualKey, row.modifiers);
+        // A row of a known command only adds its key.
+        if (!findCommand(row.category, row.name)) {
+            GCommand* added = addCommand(makeCommand(row.category, row.name, title, nullptr, row.group));
+            if (!added) continue;
+            if (!isBlank(row.group)) addToGroup(row.category, row.name, title, nullptr, row.group);
+        }
+        bindKey(row.category, row.name, key);
     }
 }
 
 GCommand* GCommandManager::registerCommand(const char8* category, const char8* name, const char16* title,
                                            const UKeyCode* key, const char8* group) {
     if (isBlank(category) || isBlank(name)) return nullptr;
-    if (GCommand* existing = findCommand(category, name)) return existing;
-    GCommand* added = addCommand(makeCommand(category, name, title, key, group));
-    if (added && !isBlank(group)) addToGroup(category, name, title, key, group);
-    return added;
+    GCommand* command = findCommand(category, name);
+    if (!command) {
+        command = addCommand(makeCommand(category, name, title, key, group));
+        if (command && !isBlank(group)) addToGroup(category, name, title, key, group);
+    }
+    if (command && key) bindKey(category, name, *key);
+    return command;
 }
 
 GCommand* GCommandManager::addCommand(GCommand* command) {
@@ -168,12 +180,17 @@ void GCommandManager::removeCommand(const char8* category, const char8* name) {
     GCommandCategory* entry = findCategory(category);
     GCommand* command = entry ? entry->findCommand(name) : nullptr;
     if (!command) return;
+    removeKeyBindings(category, name);
     entry->removeCommand(command);
     notifyChangedLater(1);
 }
 
 bool GCommandManager::removeCategory(const char8* name) {
-    if (GCommandCategory* entry = findCategory(name)) categories.removeObject(entry);
+    if (GCommandCategory* entry = findCategory(name)) {
+        for (auto it = keyBindings.begin(); it != keyBindings.end();)
+            it = it->category == name ? keyBindings.erase(it) : it + 1;
+        categories.removeObject(entry);
+    }
     return false;
 }
 
@@ -182,15 +199,92 @@ void GCommandManager::removeAllCommands() {
         static_cast<GCommandCategory*>(link->object)->commands.removeAll();
     categories.removeAll();
     groups.removeAll();
+    keyBindings.clear();
 }
 
-bool GCommandManager::getKeyText(const char8*, const char8*, String&) const {
-    return false;
+bool GCommandManager::getKeyText(const char8* category, const char8* name, String& text) const {
+    std::vector<UKeyCode> keys;
+    if (!getKeyCommands(category, name, keys)) return false;
+    text.assign(u"(");
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text.append(String(", "));
+        keys[i].toString(text);
+    }
+    text.append(u')');
+    return true;
+}
+
+bool GCommandManager::bindKey(const char8* category, const char8* name, const UKeyCode& key) {
+    if (isBlank(category) || isBlank(name) || key.isEmpty()) return false;
+    for (const KeyBinding& binding : keyBindings)
+        if (UKeyCode::isEqual(binding.key, key)) return false;
+    keyBindings.push_back({category, name, key});
+    return true;
+}
+
+bool GCommandManager::getKeyCommands(const char8* category, const char8* name,
+                                     std::vector<UKeyCode>& keys) const {
+    if (!category || !name) return false;
+    bool found = false;
+    for (const KeyBinding& binding : keyBindings)
+        if (binding.category == category && binding.name == name) {
+            keys.push_back(binding.key);
+            found = true;
+        }
+    return found;
+}
+
+int32 GCommandManager::countKeys(const char8* category, const char8* name) const {
+    std::vector<UKeyCode> keys;
+    getKeyCommands(category, name, keys);
+    return static_cast<int32>(keys.size());
+}
+
+GCommand* GCommandManager::findCommandForKey(const UKeyCode& key) const {
+    if (key.isEmpty()) return nullptr;
+    for (const KeyBinding& binding : keyBindings)
+        if (UKeyCode::isEqual(binding.key, key))
+            return findCommand(binding.category.c_str(), binding.name.c_str());
+    return nullptr;
+}
+
+bool GCommandManager::performKey(const UKeyCode& key) {
+    // A modifier key on its own (Shift, Ctrl, Alt) never performs a command.
+    if (key.character == 0 && key.virtualKey >= kFirstModifierKey && key.virtualKey <= kLastModifierKey)
+        return false;
+    GCommand* command = findCommandForKey(key);
+    if (!command) return false;
+    command->perform(packKey(key));
+    return true;
+}
+
+void GCommandManager::removeKeyBindings(const char8* category, const char8* name) {
+    if (!category || !name) return;
+    for (auto it = keyBindings.begin(); it != keyBindings.end();)
+        it = (it->category == category && it->name == name) ? keyBindings.erase(it) : it + 1;
+}
+
+int32 GCommandManager::packKey(const UKeyCode& key) {
+    return static_cast<int32>(static_cast<uint32>(key.character) |
+                              (static_cast<uint32>(key.virtualKey) << 16) |
+                              (static_cast<uint32>(key.modifiers) << 24));
+}
+
+UKeyCode GCommandManager::unpackKey(int64 code) {
+    const auto bits = static_cast<uint32>(code);
+    return UKeyCode(static_cast<char16>(bits & 0xffff), static_cast<uint8>((bits >> 16) & 0xff),
+                    static_cast<uint8>(bits >> 24));
 }
 
 int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute) {
-    DispatchHook hook = dispatchHook.load();
-    return hook ? hook(command, keyCode, execute) : 0;
+    if (DispatchHook hook = dispatchHook.load()) return hook(command, keyCode, execute);
+    auto* action = new GAction(command.category.text8(), command.name.text8());
+    if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
+    FMessage message(execute ? "Interpret" : "CanInterpret");
+    message.setObject("Action", action, 0);
+    const int32 answer = handleMessage(&message);
+    action->release();
+    return answer;
 }
 
 void GCommandManager::addCommandTarget(CmObject* target) {

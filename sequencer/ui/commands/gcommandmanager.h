@@ -5,19 +5,22 @@
 //
 // There is one manager, made on first use and kept for the life of the process: its `addRef` and
 // `release` count nothing. Copies made by `clone` are ordinary counted objects. Main thread only.
-// Until actions and command targets exist, the dispatcher answers "not handled" (0) unless a
-// dispatch hook is installed; key bindings come later too, so no command has keys yet.
+// A performed command is handed to the dispatch hook when one is installed, else it travels as a
+// `GAction` in an "Interpret" (or "CanInterpret") message to the command targets. Table rows and
+// registrations bind default keys: a key stroke is bound to at most one command, the first that
+// asked for it, and a command may have several keys.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/ui/controls/ukeycode.h"
 
+#include <string>
 #include <vector>
 
 class GCommand;
 class GCommandCategory;
 class String;
-class UKeyCode;
 
 // One row of a static command table.
 struct GCommandRow {
@@ -59,10 +62,12 @@ public:
     CmObject* clone() const override { return new GCommandManager(*this); }
 
     // Registers a static table; nothing happens when locked or count <= 0. Rows without category
-    // or name are skipped; a row of a command that exists changes nothing yet (keys come later).
+    // or name are skipped. Each row makes its command when missing and binds the row's key to it
+    // unless that key is already bound, so a repeated row gives a command a further default key.
     void registerCommands(const GCommandRow* rows, int32 count);
     // The existing command, else a new one as `addCommand` answers; null for a null or empty
-    // category or name, and for a new command while locked.
+    // category or name, and for a new command while locked. A given key is bound to the command
+    // unless it is already bound.
     GCommand* registerCommand(const char8* category, const char8* name, const char16* title = nullptr,
                               const UKeyCode* key = nullptr, const char8* group = nullptr);
     // Files the command under its category (made when missing), taking over the caller's reference;
@@ -83,10 +88,29 @@ public:
     void removeAllCommands();
 
     // The key text of a command's key bindings, "(" keys joined by ", " ")"; false when it has
-    // none, which is every command until key bindings exist.
+    // none.
     bool getKeyText(const char8* category, const char8* name, String& text) const;
 
-    // Hands a performed command to the dispatch hook; 0 without one.
+    // Key bindings. A stroke matches a binding as `UKeyCode::isEqual` says (letter case ignored).
+    // Binds the key to the command unless the key is empty or already bound; true when bound now.
+    bool bindKey(const char8* category, const char8* name, const UKeyCode& key);
+    // Appends the keys bound to the command, in binding order; false when it has none.
+    bool getKeyCommands(const char8* category, const char8* name, std::vector<UKeyCode>& keys) const;
+    int32 countKeys(const char8* category, const char8* name) const;
+    // The registered command the stroke is bound to, or null.
+    GCommand* findCommandForKey(const UKeyCode& key) const;
+    // Performs the command bound to the stroke with the stroke's key code: true when a command
+    // was performed, false for a bare modifier key and for a stroke bound to no command.
+    bool performKey(const UKeyCode& key);
+    void removeKeyBindings(const char8* category, const char8* name);
+
+    // A stroke as the 32-bit key code that performed commands and actions carry (0 for none):
+    // the character in the low 16 bits, the virtual key in bits 16..23, the modifiers above.
+    static int32 packKey(const UKeyCode& key);
+    static UKeyCode unpackKey(int64 code);
+
+    // Hands a performed command to the dispatch hook; without one, sends a `GAction` of the
+    // command's category and name (with the key code, when not 0) to the command targets.
     int32 dispatch(GCommand& command, int32 keyCode, bool execute);
 
     // Command targets answer "Interpret" and "CanInterpret" messages carrying a `GAction` under
@@ -106,7 +130,13 @@ public:
     int32 flags = kUseDefaultsHooks;
 
 private:
+    struct KeyBinding {
+        std::string category;
+        std::string name;
+        UKeyCode key;
+    };
     std::vector<CmObject*> commandTargets; // registration order, no references
+    std::vector<KeyBinding> keyBindings;   // binding order
     GCommand* makeCommand(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
                           const char8* group);
     void addToGroup(const char8* category, const char8* name, const char16* title, const UKeyCode* key,

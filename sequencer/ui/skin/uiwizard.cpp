@@ -54,6 +54,10 @@ void UIWizard::setDescription(UIDescription* loaded) {
     if (previous) previous->release();
 }
 
+UView* UIWizard::createView(const char8*, UIViewElement*, IController*) {
+    return nullptr;
+}
+
 void UIWizard::addSkinListener(USkinListener* listener) {
     if (listener) skinListeners.push_back(listener);
 }

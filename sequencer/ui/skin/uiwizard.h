@@ -15,9 +15,12 @@
 #include <vector>
 
 class FNPath;
+class IController;
 class UIDescription;
+class UIViewElement;
 class UScheme;
 class USkinListener;
+class UView;
 
 class UIWizard : public CmObject {
 public:
@@ -54,6 +57,11 @@ public:
     virtual UIDescription* getDescription() { return description; }
     // Installs a description (a reference is taken; null drops the one there).
     void setDescription(UIDescription* loaded);
+    // A new view built from the template of that name ("SyncDialog") with the controller, which
+    // its controls bind to by value name; element, when given, describes the placeholder the
+    // view replaces. Null when no template of that name exists, which is every name while skin
+    // descriptions are not read: the base loader answers null.
+    virtual UView* createView(const char8* templateName, UIViewElement* element, IController* controller);
 
     // Listeners are told in the order they registered; not owned, registered once per call.
     void addSkinListener(USkinListener* listener);

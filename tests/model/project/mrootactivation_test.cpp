@@ -379,6 +379,24 @@ TEST_F(ActivationTest, activationTellsItsNeighboursInOrderAndKeepsTheModifiedSta
     ITransportDevice::setDevice(nullptr);
 }
 
+// The transport's bound follows the active project's length, also when the length changes after
+// the activation (a take that grew the project, an edit); an inactive project tells it nothing.
+TEST_F(ActivationTest, theTransportFollowsTheActiveProjectsLength) {
+    FakeTransportDevice transportDevice;
+    ITransportDevice::setDevice(&transportDevice);
+    MRoot* a = newProject();
+    MRoot* b = newProject();
+    a->setLength(7200.0);
+    switchTo(a);
+    log().clear();
+    a->fitLengthToEvents();
+    a->setLength(9000.0);
+    b->setLength(60.0);
+    a->setLength(9000.0);
+    EXPECT_EQ(log(), std::vector<std::string>({"transport length 9000"}));
+    ITransportDevice::setDevice(nullptr);
+}
+
 // The transport runs on the active project's maps and on its own defaults while none is active.
 TEST_F(ActivationTest, theTransportFollowsTheActiveProjectsMaps) {
     TGTransport transport;

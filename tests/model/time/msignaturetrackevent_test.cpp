@@ -312,12 +312,13 @@ TEST(MSignatureTrackEventTest, readersSeeTheMapPublishedWhenAWriteCloses) {
     EXPECT_EQ(info.signatureStart, 3840);
     EXPECT_EQ(info.bar, 2);
 
-    // The direct path of setting a signature publishes too; a command target is not served yet.
+    // The direct path of setting a signature publishes too (an object that is no command target
+    // counts as none; the command paths are tested with the signature command).
     auto* second = static_cast<MTimeSignatureEvent*>(node->getEvents().getTail());
     ISignatureEvent* face = nullptr;
     ASSERT_EQ(second->queryInterface(ISignatureEvent::iid, reinterpret_cast<void**>(&face)), kResultOk);
-    EXPECT_EQ(face->setSignature(nullptr, 6, 8, static_cast<TSignatureTrack*>(track)), kNotImplemented);
-    EXPECT_EQ(face->getNumerator(), 3);
+    EXPECT_EQ(face->setSignature(nullptr, 5, 8, static_cast<TSignatureTrack*>(track)), kResultOk);
+    EXPECT_EQ(face->getNumerator(), 5);
     EXPECT_EQ(face->setSignature(nullptr, 6, 8, nullptr), kResultOk);
     face->release();
     ASSERT_TRUE(track->getBarInfo(3840 + 1440 + 10, info));

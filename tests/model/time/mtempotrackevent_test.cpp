@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/mtempoevent.h"
 #include "sequencer/model/time/mtempotrackevent.h"
@@ -311,9 +312,12 @@ TEST(MTempoTrackEventTest, tempoEventsChangeDirectlyWithoutATarget) {
     double seconds = 0.0;
     std::thread([&] { seconds = track->positionToTime(1920.0); }).join();
     EXPECT_NEAR(seconds, (std::log(240.0) - std::log(120.0)) * 60.0 / 30.0, 1e-9);
-    auto* someTarget = reinterpret_cast<MCommandTarget*>(track);
-    EXPECT_EQ(tempo->setTempo(nullptr, 90.0f, someTarget), kNotImplemented);
+    // A target that collects needs an editing context: without one nothing changes.
+    auto* collecting = new MCommandTarget;
+    EXPECT_EQ(tempo->setTempo(nullptr, 90.0f, collecting), kInvalidArgument);
     EXPECT_FLOAT_EQ(tempo->getTempo(), 240.0f);
+    EXPECT_EQ(collecting->getMacro(false), nullptr);
+    collecting->release();
     tempo->release();
     track->release();
 }

@@ -4,13 +4,15 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,14 +83,20 @@ TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
         const char8* category;
         const char8* name;
         const char16* title; // null: not registered
+        const char16* keys;  // the key text; null: no keys
     };
     const Case cases[] = {
-        {"File", "Save", u"Save"},           {"Edit", "Delete", u"Delete"},
-        {"Edit", "Copy", u"Copy Selection"}, {"Quantize Category", "Quantize", u"Quantize Notes"},
-        {"Navigate", "Left", u"Left"},       {"file", "Save", nullptr},
-        {"File", "save", nullptr},           {"", "Empty Category", nullptr},
-        {"MIDI", "Quantize", nullptr},       {nullptr, "Save", nullptr},
-        {"File", nullptr, nullptr},
+        {"File", "Save", u"Save", u"(Ctrl+S)"},
+        {"Edit", "Delete", u"Delete", u"(F7, Next)"}, // the repeated row adds a second key
+        {"Edit", "Copy", u"Copy Selection", u"(Ctrl+C)"},
+        {"Quantize Category", "Quantize", u"Quantize Notes", u"(Q)"},
+        {"Navigate", "Left", u"Left", u"(Pad -)"},
+        {"file", "Save", nullptr, nullptr},
+        {"File", "save", nullptr, nullptr},
+        {"", "Empty Category", nullptr, nullptr},
+        {"MIDI", "Quantize", nullptr, nullptr},
+        {nullptr, "Save", nullptr, nullptr},
+        {"File", nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.category ? c.category : "(null)") + "/" + (c.name ? c.name : "(null)"));
@@ -99,9 +107,9 @@ TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
         EXPECT_EQ(text8(command->name), c.name);
         EXPECT_EQ(text16(command->title), c.title);
         EXPECT_EQ(command->flags, GCommand::kEnabled | GCommand::kMayBeDisabled);
-        EXPECT_EQ(command->getKeyCount(), 0);
         String keys;
-        EXPECT_FALSE(manager.getKeyText(c.category, c.name, keys)) << "no command has keys yet";
+        ASSERT_TRUE(manager.getKeyText(c.category, c.name, keys));
+        EXPECT_EQ(text16(keys), c.keys);
     }
 }
 
@@ -382,4 +390,153 @@ TEST(CommandManager, classesAreCreatedByName) {
         EXPECT_NE(object, static_cast<CmObject*>(GCommandManager::instance()));
         object->release();
     }
+}
+
+//------------------------------------------------------------------------------------------------
+// Default keys
+
+TEST_F(Commands, aKeyIsBoundToTheFirstCommandThatAskedForIt) {
+    const GCommandRow rows[] = {
+        {"Transport", "Stop", 0, 24, 0, nullptr, nullptr},
+        {"Transport", "Return to Zero", 0, 38, 0, nullptr, nullptr},
+        {"Transport", "Return to Zero", ',', 0, 0, nullptr, nullptr},
+        {"Transport", "Halt", 0, 24, 0, nullptr, nullptr}, // Pad0 is taken
+        {"Transport", "Next Marker", 'n', 0, 1, nullptr, nullptr},
+        {"Transport", "No Key", 0, 0, 0, nullptr, nullptr},
+    };
+    manager.registerCommands(rows, static_cast<int32>(std::size(rows)));
+    GCommand* stop = manager.findCommand("Transport", "Stop");
+    GCommand* zero = manager.findCommand("Transport", "Return to Zero");
+    GCommand* next = manager.findCommand("Transport", "Next Marker");
+    ASSERT_NE(manager.findCommand("Transport", "Halt"), nullptr) << "the command is made without its key";
+    EXPECT_EQ(manager.countKeys("Transport", "Halt"), 0);
+    EXPECT_EQ(manager.countKeys("Transport", "No Key"), 0);
+    EXPECT_EQ(manager.countKeys("Transport", "Return to Zero"), 2);
+
+    struct Case {
+        UKeyCode key;
+        GCommand* command;
+    };
+    const Case cases[] = {
+        {UKeyCode(0, 24, 0), stop},
+        {UKeyCode(0, 24, UKeyCode::kShift), nullptr}, // modifiers count
+        {UKeyCode(0, 38, 0), zero},
+        {UKeyCode(',', 0, 0), zero},
+        {UKeyCode('N', 0, UKeyCode::kShift), next}, // letter case does not count
+        {UKeyCode('n', 0, UKeyCode::kShift), next},
+        {UKeyCode('n', 0, 0), nullptr},
+        {UKeyCode(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key.character) + "/" + std::to_string(c.key.virtualKey) + "/" +
+                     std::to_string(c.key.modifiers));
+        EXPECT_EQ(manager.findCommandForKey(c.key), c.command);
+    }
+
+    // A later registration keeps the bound key where it is and binds a free one.
+    const UKeyCode taken(0, 24, 0), free(0, 7, 0);
+    EXPECT_EQ(manager.registerCommand("Transport", "Halt", nullptr, &taken),
+              manager.findCommand("Transport", "Halt"));
+    EXPECT_EQ(manager.findCommandForKey(taken), stop);
+    manager.registerCommand("Transport", "Halt", nullptr, &free);
+    EXPECT_EQ(manager.findCommandForKey(free), manager.findCommand("Transport", "Halt"));
+
+    // Keys go with their command.
+    manager.removeCommand("Transport", "Return to Zero");
+    EXPECT_EQ(manager.findCommandForKey(UKeyCode(',', 0, 0)), nullptr);
+    EXPECT_FALSE(manager.bindKey("Transport", "Stop", UKeyCode()));
+    auto* copy = static_cast<GCommandManager*>(manager.clone());
+    EXPECT_EQ(copy->findCommandForKey(taken), copy->findCommand("Transport", "Stop"));
+    copy->release();
+    manager.removeAllCommands();
+    EXPECT_EQ(manager.findCommandForKey(free), nullptr);
+    EXPECT_EQ(manager.countKeys("Transport", "Stop"), 0);
+}
+
+TEST_F(Commands, aKeyStrokePerformsItsCommandWithTheStrokeAsKeyCode) {
+    const GCommandRow rows[] = {{"Transport", "StartStop", 0, 7, 0, nullptr, nullptr}};
+    manager.registerCommands(rows, 1);
+    const UKeyCode space(0, 7, 0);
+    ASSERT_TRUE(manager.performKey(space));
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0].name, "StartStop");
+    EXPECT_TRUE(dispatched[0].execute);
+    const UKeyCode back = GCommandManager::unpackKey(dispatched[0].keyCode);
+    EXPECT_TRUE(UKeyCode::isEqual(back, space));
+    EXPECT_NE(dispatched[0].keyCode, 0);
+
+    dispatched.clear();
+    const UKeyCode unbound(0, 8, 0), bareShift(0, 54, UKeyCode::kShift), bareAlt(0, 56, UKeyCode::kAlternate);
+    EXPECT_FALSE(manager.performKey(unbound));
+    EXPECT_FALSE(manager.performKey(bareShift));
+    EXPECT_FALSE(manager.performKey(bareAlt));
+    EXPECT_TRUE(dispatched.empty());
+}
+
+TEST(CommandKeys, keyCodesCarryEveryPartOfTheStroke) {
+    const UKeyCode strokes[] = {
+        UKeyCode(u'a', 0, 0),
+        UKeyCode(0, 34, UKeyCode::kShift),
+        UKeyCode(u'\u00e9', 0, UKeyCode::kControl | UKeyCode::kAlternate),
+        UKeyCode(0xffff, 0xff, 0xff),
+    };
+    for (const UKeyCode& key : strokes) {
+        const UKeyCode back = GCommandManager::unpackKey(GCommandManager::packKey(key));
+        EXPECT_EQ(back.character, key.character);
+        EXPECT_EQ(back.virtualKey, key.virtualKey);
+        EXPECT_EQ(back.modifiers, key.modifiers);
+    }
+    EXPECT_EQ(GCommandManager::packKey(UKeyCode()), 0);
+}
+
+namespace {
+
+// A command target that answers the transport's commands and keeps what it was asked.
+class Target : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        CmObject* object = message->getObject("Action");
+        if (!object || !object->isTypeOf("GAction")) return 0;
+        auto* action = static_cast<GAction*>(object);
+        if (std::strcmp(action->getCategory().text8(), "Transport") != 0) return 0;
+        asked.push_back(
+            {message->isMessage("Interpret"), action->getName().text8(), action->getKeyCommand()});
+        return answer;
+    }
+    struct Asked {
+        bool execute;
+        std::string name;
+        int64 key;
+    };
+    std::vector<Asked> asked;
+    int32 answer = 1;
+};
+
+} // namespace
+
+TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction) {
+    GCommandManager::setDispatchHook(nullptr);
+    Target target;
+    manager.addCommandTarget(&target);
+    const GCommandRow rows[] = {{"Transport", "Stop", 0, 24, 0, nullptr, nullptr},
+                                {"Edit", "Copy", 'C', 0, 4, nullptr, nullptr}};
+    manager.registerCommands(rows, 2);
+
+    GCommand* stop = manager.findCommand("Transport", "Stop");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(manager.dispatch(*stop, 0, true), 1);
+    EXPECT_EQ(manager.dispatch(*stop, 0, false), 1);
+    EXPECT_EQ(manager.dispatch(*stop, GCommandManager::packKey(UKeyCode(0, 24, 0)), true), 1);
+    target.answer = -1;
+    EXPECT_EQ(manager.dispatch(*stop, 0, true), -1);
+    GCommand* copy = manager.findCommand("Edit", "Copy");
+    EXPECT_EQ(manager.dispatch(*copy, 0, true), 0) << "no target takes it";
+
+    ASSERT_EQ(target.asked.size(), 4u);
+    EXPECT_TRUE(target.asked[0].execute);
+    EXPECT_EQ(target.asked[0].name, "Stop");
+    EXPECT_EQ(target.asked[0].key, 0);
+    EXPECT_FALSE(target.asked[1].execute);
+    EXPECT_EQ(target.asked[2].key, GCommandManager::packKey(UKeyCode(0, 24, 0)));
+    manager.removeCommandTarget(&target);
 }

@@ -1,0 +1,35 @@
+#include "sequencer/ui/dialogs/udialogcontroller.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
+
+CMOBJECT_REGISTER(UDialogController, FController, 0)
+
+UDialogController::UDialogController(const char8* templateName, UScheme* scheme)
+    : templateName(templateName ? templateName : ""), scheme(scheme) {}
+
+// A copy is a controller of the same template that is not running.
+UDialogController::UDialogController(const UDialogController& other)
+    : FController(other), templateName(other.templateName), scheme(other.scheme) {}
+
+UDialogController::~UDialogController() = default;
+
+bool UDialogController::runDialog(uint32 flags, const char16* newTitle, const char16* newDataText) {
+    if (running) return false;
+    title.assign(newTitle ? newTitle : u"");
+    dataText.assign(newDataText ? newDataText : u"");
+    windowFlags = flags;
+    running = true;
+    closeRequested = false;
+    closeAnswer = false;
+    bool confirmed = UStandardDialog::runDialog(templateName.text8(), this, flags, title.text16());
+    running = false;
+    // A reaction that closed the dialog decides the answer.
+    return closeRequested ? closeAnswer : confirmed;
+}
+
+void UDialogController::closeDialog(bool confirmed) {
+    if (!running) return;
+    closeRequested = true;
+    closeAnswer = confirmed;
+}

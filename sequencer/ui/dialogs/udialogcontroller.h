@@ -1,0 +1,58 @@
+// `UDialogController`: the controller of a modal dialog built from a skin template. The template
+// binds its controls to the controller's values by name (`findValue`), asks it for conditions and
+// custom views, and the controller hears the user's edits through `notify`; subclasses add the
+// values and the reactions.
+//
+// `runDialog` hands the controller to `UStandardDialog::runDialog`, which builds and runs the
+// window modally; until skins exist that call is answered by its test hook (ustandarddialog.h),
+// so a dialog's controller runs, and is tested, without a window. A reaction that ends the dialog
+// calls `closeDialog`. Reference counted like every controller; main thread only.
+#pragma once
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/values/fcontroller.h"
+
+class UScheme;
+
+class UDialogController : public FController {
+public:
+    CMOBJECT_CLASS(UDialogController, FController)
+
+    // The skin template the dialog is built from and the scheme its views draw with (may be null).
+    explicit UDialogController(const char8* templateName = nullptr, UScheme* scheme = nullptr);
+    UDialogController(const UDialogController& other);
+    UDialogController& operator=(const UDialogController&) = delete;
+    ~UDialogController() override;
+
+    CmObject* clone() const override { return new UDialogController(*this); }
+
+    // Builds and runs the dialog modally with the window flags and title; dataText is handed to
+    // the template as its data text. True when the user confirmed, false when cancelled or when
+    // the dialog could not be shown. A dialog already running refuses a second run (false).
+    virtual bool runDialog(uint32 windowFlags, const char16* title, const char16* dataText = nullptr);
+
+    // Ends the running dialog with the given answer (confirmed: OK). Outside a run it is
+    // remembered for nothing and changes nothing.
+    virtual void closeDialog(bool confirmed);
+
+    const String& getTemplateName() const { return templateName; }
+    UScheme* getScheme() const { return scheme; }
+    // The title and data text of the running or last run.
+    const String& getTitle() const { return title; }
+    const String& getDataText() const { return dataText; }
+    uint32 getWindowFlags() const { return windowFlags; }
+    bool isRunning() const { return running; }
+    // Whether `closeDialog` ended the current run, and with which answer.
+    bool isCloseRequested() const { return closeRequested; }
+    bool getCloseAnswer() const { return closeAnswer; }
+
+private:
+    String templateName;
+    UScheme* scheme = nullptr;
+    String title;
+    String dataText;
+    uint32 windowFlags = 0;
+    bool running = false;
+    bool closeRequested = false;
+    bool closeAnswer = false;
+};

@@ -1,0 +1,79 @@
+// Helpers of the time value tests (header only, test_model):
+//
+// - `TimeValueDevice`, a transport device that answers the project time offset, the bar offset
+//   and the "timeFormat" value the tests give it; `TimeValueTest` registers one for each test and
+//   puts the time display options back afterwards.
+// - `ChangeRecorder`, a dependent that records each change message it hears; `deliver` hands it
+//   the deferred ones.
+// - `EditRecorder`, a controller that records each edit report of its values.
+// Main (test) thread only.
+#pragma once
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/model/time/itransportdevice.h"
+#include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/ttimefields.h"
+#include "sequencer/ui/values/uvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class TimeValueDevice : public ITransportDevice {
+public:
+    bool isRecordLocked() override { return false; }
+    double getTimeUpperBound() override { return kDefaultTimeUpperBound; }
+    TTime getDisplayTime() override { return TTime(); }
+    int32 getTimecodeFlags() override { return 0; }
+    bool isRecordOn() override { return false; }
+    bool isSyncActive() override { return false; }
+    void resetAuxiliaryRecord() override {}
+    void refreshParameter(int32) override {}
+    void lockControls(bool) override {}
+
+    UValue* getTimeFormatValue() override { return formatValue; }
+    TTime getProjectTimeOffset() override { return TTime(gSecondsDomain, offsetSeconds); }
+    int32 getBarOffset() override { return barOffset; }
+
+    UValue* formatValue = nullptr;
+    double offsetSeconds = 0.0;
+    int32 barOffset = 0;
+};
+
+class ChangeRecorder : public FObject {
+public:
+    void update(FUnknown*, int32 message) override { messages.push_back(message); }
+    int32 count(int32 message) const {
+        int32 n = 0;
+        for (int32 heard : messages) n += heard == message ? 1 : 0;
+        return n;
+    }
+
+    std::vector<int32> messages;
+};
+
+class EditRecorder : public CmObject {
+public:
+    void notify(CmObject*, int32) override { edits++; }
+    int32 edits = 0;
+};
+
+inline void deliver() {
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+}
+
+class TimeValueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedOptions = TTimeFields::getTimeDisplayOptions();
+        ITransportDevice::setDevice(&device);
+    }
+    void TearDown() override {
+        deliver();
+        ITransportDevice::setDevice(nullptr);
+        TTimeFields::setTimeDisplayOptions(savedOptions);
+    }
+
+    TimeValueDevice device;
+    int32 savedOptions = 0;
+};

@@ -1,0 +1,179 @@
+// Preferences bound to program flags and to change handlers, filed in the preference manager:
+// what a preference takes from the settings when it is added, what it writes back, and which
+// registrations the manager refuses.
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+constexpr const char8* kGroup = "PreferenceTest";
+
+class PreferenceTest : public ::testing::Test {
+protected:
+    void SetUp() override { FDefaultPool::instance()->removeDefaults(kGroup); }
+    void TearDown() override { FDefaultPool::instance()->removeDefaults(kGroup); }
+    static FDefaultPool& pool() { return *FDefaultPool::instance(); }
+};
+
+TEST_F(PreferenceTest, FlagTakesTheStoredStateOrItsDefaultWhenAdded) {
+    struct Case {
+        const char* what;
+        std::optional<int64> stored;
+        std::optional<bool> defaultOn;
+        bool flagBefore;
+        bool flagAfter;
+    };
+    const Case cases[] = {
+        {"missing key, default on", std::nullopt, true, false, true},
+        {"missing key, default off", std::nullopt, false, true, false},
+        {"missing key, no default keeps the flag", std::nullopt, std::nullopt, true, true},
+        {"stored 1 beats the default", 1, false, false, true},
+        {"stored 0 beats the default", 0, true, true, false},
+        {"any other integer is on", 7, false, false, true},
+        {"an integer outside int32 counts as missing", int64(INT32_MAX) + 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool().removeDefaults(kGroup);
+        if (c.stored) pool().setInt(kGroup, "Flag", *c.stored);
+        bool flag = c.flagBefore;
+        GPreferenceManager manager;
+        auto* preference = new GPrefBoolValue(u"Flag", &flag);
+        preference->setStorage(kGroup, "Flag");
+        if (c.defaultOn) preference->setDefaultValue(*c.defaultOn ? 1 : 0);
+        ASSERT_TRUE(manager.addPreference(preference, u"Page", "Flag", 0));
+        EXPECT_EQ(flag, c.flagAfter);
+        EXPECT_EQ(preference->getValue()->getValue() != 0, c.flagAfter);
+    }
+}
+
+TEST_F(PreferenceTest, FlagIsShownAndWrittenBack) {
+    bool flag = true;
+    GPrefBoolValue preference(u"Flag", &flag);
+    preference.setStorage(kGroup, "Flag");
+    EXPECT_EQ(preference.getValue()->getValue(), 1) << "shows the flag when made";
+
+    flag = false;
+    preference.refresh();
+    EXPECT_EQ(preference.getValue()->getValue(), 0);
+    ASSERT_TRUE(preference.save());
+    int32 stored = -1;
+    ASSERT_TRUE(pool().getInt(kGroup, "Flag", stored));
+    EXPECT_EQ(stored, 0);
+
+    preference.getValue()->setValue(1);
+    EXPECT_FALSE(flag) << "an unapplied value leaves the program alone";
+    preference.apply();
+    EXPECT_TRUE(flag);
+
+    // Unbound, the preference keeps its value and touches nothing.
+    preference.bind(nullptr);
+    preference.getValue()->setValue(0);
+    preference.apply();
+    preference.refresh();
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(preference.getValue()->getValue(), 0);
+
+    GPrefBoolValue unstored(u"Flag", &flag);
+    EXPECT_FALSE(unstored.save()) << "no storage key";
+}
+
+int32 programState = 0;
+int32 writes = 0;
+
+bool handler(int32 mode, int32 tag, int32& value) {
+    if (tag != 5) return false;
+    if (mode == GPreferenceValue::kRead) {
+        value = programState;
+    } else {
+        programState = value;
+        ++writes;
+    }
+    return true;
+}
+
+TEST_F(PreferenceTest, HandlerReadsAndWritesTheProgramByTag) {
+    programState = 3;
+    writes = 0;
+    GPreferenceValue known(GPreferenceValue::kInteger, u"Known", &handler, 5, nullptr);
+    known.setStorage(kGroup, "Known");
+    known.load();
+    EXPECT_EQ(known.getValue()->getValue(), 3) << "without entry or default the program's state is shown";
+    EXPECT_EQ(writes, 0);
+
+    pool().setInt(kGroup, "Known", int64(42));
+    known.load();
+    EXPECT_EQ(programState, 42);
+    EXPECT_EQ(writes, 1);
+
+    // A tag the handler does not know reads nothing.
+    GPreferenceValue unknown(GPreferenceValue::kInteger, u"Unknown", &handler, 6, nullptr);
+    unknown.getValue()->setValue(9);
+    unknown.refresh();
+    EXPECT_EQ(unknown.getValue()->getValue(), 9);
+
+    // The attribute form carries the value; a value outside int32 is refused.
+    FAttributes attributes;
+    ASSERT_TRUE(known.storeAttributes(attributes));
+    GPreferenceValue copy(GPreferenceValue::kInteger, u"Copy", nullptr, 0, nullptr);
+    ASSERT_TRUE(copy.restoreAttributes(attributes));
+    EXPECT_EQ(copy.getValue()->getValue(), 42);
+    attributes.setInt("Value", int64(INT32_MIN) - 1);
+    EXPECT_FALSE(copy.restoreAttributes(attributes));
+    EXPECT_EQ(copy.getValue()->getValue(), 42);
+}
+
+int hookCalls = 0;
+
+void countingHook() {
+    ++hookCalls;
+}
+
+TEST_F(PreferenceTest, ManagerExistsOnlyWhileMadeAndRefusesTakenPlaces) {
+    EXPECT_EQ(GPreferenceManager::instance(), nullptr);
+    GPreferenceManager::addCreationHook(&countingHook);
+    GPreferenceManager::addCreationHook(&countingHook);
+    hookCalls = 0;
+    {
+        GPreferenceManager manager;
+        EXPECT_EQ(GPreferenceManager::instance(), &manager);
+        EXPECT_EQ(hookCalls, 1) << "the hooks run once for the process's manager";
+        {
+            GPreferenceManager second;
+            EXPECT_EQ(GPreferenceManager::instance(), &manager) << "the first one stays";
+            EXPECT_EQ(hookCalls, 1);
+        }
+        EXPECT_EQ(GPreferenceManager::instance(), &manager);
+
+        bool a = false;
+        bool b = false;
+        auto* first = new GPrefBoolValue(u"A", &a);
+        ASSERT_TRUE(manager.addPreference(first, u"Transport", "Key", 3));
+        EXPECT_FALSE(manager.addPreference(new GPrefBoolValue(u"B", &b), u"Transport", "Key", 0))
+            << "the same path and name";
+        EXPECT_TRUE(manager.addPreference(new GPrefBoolValue(u"B", &b), u"Other", "Key", 0))
+            << "another path";
+        EXPECT_FALSE(manager.addPreference(new GPrefBoolValue(u"B", &b), u"Transport", "", 0));
+        EXPECT_FALSE(manager.addPreference(nullptr, u"Transport", "Null", 0));
+        ASSERT_EQ(manager.countPreferences(), 2);
+        EXPECT_EQ(manager.findPreference(u"Transport", "Key"), first);
+        EXPECT_EQ(manager.getFlagsAt(0), 3);
+        EXPECT_EQ(manager.findPreference(u"Transport", "Missing"), nullptr);
+        EXPECT_EQ(manager.getPreferenceAt(2), nullptr);
+
+        EXPECT_TRUE(manager.removePreference(first));
+        EXPECT_FALSE(manager.removePreference(first));
+        EXPECT_EQ(manager.findPreference(u"Transport", "Key"), nullptr);
+    }
+    EXPECT_EQ(GPreferenceManager::instance(), nullptr);
+}
+
+} // namespace
