@@ -5,8 +5,7 @@
 // period. The table gives the wall time of one tick in ns, the ratio to the plain loop and
 // whether the tick stays under 100 µs.
 #include "bench/audio/benchtable.h"
-#include "sequencer/model/time/tcycletransformer.h"
-#include "sequencer/model/time/teternaltoprojecttransformer.h"
+#include "bench/model/benchengine.h"
 #include "sequencer/model/time/tgtransport.h"
 
 #include <benchmark/benchmark.h>
@@ -19,11 +18,7 @@
 
 namespace {
 
-class BenchClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
-};
+using bench::BenchClock;
 
 class CountingTimer : public ITransportTimer {
 public:
@@ -33,10 +28,7 @@ public:
 
 void engineTick(benchmark::State& state) {
     const int32 timers = static_cast<int32>(state.range(0));
-    TCycleTransformer* cycle = new TCycleTransformer;
-    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-    TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-    cycle->release();
+    const bench::CycleTransformerScope cycle;
     {
         TGTransport engine;
         BenchClock clock;
@@ -56,8 +48,6 @@ void engineTick(benchmark::State& state) {
         benchmark::DoNotOptimize(handler.fired);
         state.SetLabel(engine.getState() == TGTransport::Running ? "TGTransport::tick" : "not running");
     }
-    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
-    TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
 }
 
 // 64 due times checked and re-armed once per 10 ms, with nothing else.

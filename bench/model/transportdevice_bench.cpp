@@ -5,9 +5,8 @@
 // copies one double into 64 others. The aim is well under 1 ms a step, so the displays keep up
 // at any idle rate. The table gives the wall time of one step in ns and the ratio to the loop.
 #include "bench/audio/benchtable.h"
+#include "bench/model/benchengine.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/model/time/tcycletransformer.h"
-#include "sequencer/model/time/teternaltoprojecttransformer.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttimevalue.h"
 #include "sequencer/model/time/ttransportdevice.h"
@@ -21,11 +20,7 @@
 
 namespace {
 
-class BenchClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
-};
+using bench::BenchClock;
 
 void deliver() {
     if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
@@ -33,10 +28,7 @@ void deliver() {
 
 void deviceIdleStep(benchmark::State& state) {
     const int32 displays = static_cast<int32>(state.range(0));
-    auto* cycle = new TCycleTransformer;
-    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-    TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-    cycle->release();
+    const bench::CycleTransformerScope cycle;
     {
         TGTransport engine;
         BenchClock clock;
@@ -65,8 +57,6 @@ void deviceIdleStep(benchmark::State& state) {
         device->release();
         deliver();
     }
-    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
-    TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
 }
 
 // One position copied into 64 displays, with nothing else.
