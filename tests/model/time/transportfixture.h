@@ -77,6 +77,11 @@ protected:
         }
         idle();
     }
+    void locateTo(double seconds) {
+        device->locate(secondsAt(seconds), TransportDevice::kLocateUser);
+        settle();
+    }
+    double display() const { return device->displayTime->getSeconds(); }
 
     TransportFixtureClock clock;
     PStudio* studio = nullptr;

@@ -27,6 +27,7 @@
 #include "sequencer/ui/values/icontroller.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "tests/model/time/transportfixture.h"
 #include "tests/ui/window/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
@@ -41,19 +42,8 @@
 
 namespace {
 
-class FakeClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
-};
-
-TTime at(double seconds) {
-    return TTime(gSecondsDomain, seconds);
-}
-
-void deliver() {
-    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
-}
+constexpr auto at = secondsAt;
+constexpr auto deliver = deliverChanges;
 
 // A marker provider with position markers by id, cycle markers by id, and a record of what was
 // added.
@@ -131,64 +121,20 @@ public:
 
 // A UI controller, a studio with the device its start-up procedure made and started, over an
 // engine whose clock the test advances in 10 ms ticks with an idle step every 100 ms.
-class TransportCommandsTest : public ::testing::Test {
+class TransportCommandsTest : public TransportFixture {
 protected:
     void SetUp() override {
         controller = std::make_unique<UController>();
-        studio = new PStudio;
-        engine = std::make_unique<TGTransport>();
-        engine->setClockSource(&clock);
-        auto* cycle = new TCycleTransformer;
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-        cycle->release();
-        TSoftwareMachine::instance().reset();
-        clock.now = 100.0;
-        engine->tick();
-        ASSERT_TRUE(TransportDevice::startUp());
-        device = TransportDevice::getInstance();
-        ASSERT_NE(device, nullptr);
-        studio->startDevices();
-        settle();
+        TransportFixture::SetUp();
         UNumericInput::setCancel();
     }
     void TearDown() override {
         UNumericInput::setCancel();
         device->setMarkerProvider(nullptr);
-        studio->stopDevices();
-        studio->removeAllDevices();
-        studio->release();
-        PStudio::clearInstance();
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
-        engine.reset();
-        deliver();
+        TransportFixture::TearDown();
         controller.reset();
     }
 
-    void idle() {
-        deliver();
-        device->onIdle();
-        deliver();
-    }
-    void settle() {
-        engine->tick();
-        idle();
-    }
-    void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 100.0 + 0.5);
-        for (int i = 1; i <= steps; ++i) {
-            clock.now += 0.01;
-            engine->tick();
-            if (i % 10 == 0) idle();
-        }
-        idle();
-    }
-    void locateTo(double seconds) {
-        device->locate(at(seconds), TransportDevice::kLocateUser);
-        settle();
-    }
-    double display() const { return device->displayTime->getSeconds(); }
     bool engineRuns() const {
         return engine->getState() == TGTransport::Starting || engine->getState() == TGTransport::Running;
     }
@@ -213,10 +159,6 @@ protected:
     }
 
     std::unique_ptr<UController> controller;
-    FakeClock clock;
-    PStudio* studio = nullptr;
-    std::unique_ptr<TGTransport> engine;
-    TransportDevice* device = nullptr;
 };
 
 const UKeyCode kSpaceKey(0, 7, 0);

@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "tests/model/time/transportfixture.h"
 #include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
@@ -39,84 +40,18 @@
 
 namespace {
 
-class FakeClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
-};
-
-TTime at(double seconds) {
-    return TTime(gSecondsDomain, seconds);
-}
-
-void deliver() {
-    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
-}
+constexpr auto at = secondsAt;
+constexpr auto deliver = deliverChanges;
 
 // A studio with the device its start-up procedure made and started, over an engine whose
 // clock the test advances in 10 ms ticks, with an idle step every 100 ms.
-class TransportDeviceTest : public ::testing::Test {
+class TransportDeviceTest : public TransportFixture {
 protected:
-    void SetUp() override {
-        studio = new PStudio;
-        engine = std::make_unique<TGTransport>();
-        engine->setClockSource(&clock);
-        auto* cycle = new TCycleTransformer;
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-        cycle->release();
-        TSoftwareMachine::instance().reset();
-        clock.now = 100.0;
-        engine->tick();
-        ASSERT_TRUE(TransportDevice::startUp());
-        device = TransportDevice::getInstance();
-        ASSERT_NE(device, nullptr);
-        studio->startDevices();
-        settle();
-    }
     void TearDown() override {
-        studio->stopDevices();
-        studio->removeAllDevices();
-        studio->release();
-        PStudio::clearInstance();
+        TransportFixture::TearDown();
         EXPECT_EQ(TransportDevice::getInstance(), nullptr);
         EXPECT_EQ(ITransportDevice::getDevice(), nullptr);
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
-        engine.reset();
-        deliver();
     }
-
-    // One idle step after the engine's changes were delivered.
-    void idle() {
-        deliver();
-        device->onIdle();
-        deliver();
-    }
-    // Runs the queued commands, delivers the engine's changes and takes one idle step.
-    void settle() {
-        engine->tick();
-        idle();
-    }
-    void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 100.0 + 0.5);
-        for (int i = 1; i <= steps; ++i) {
-            clock.now += 0.01;
-            engine->tick();
-            if (i % 10 == 0) idle();
-        }
-        idle();
-    }
-    void locateTo(double seconds) {
-        device->locate(at(seconds), TransportDevice::kLocateUser);
-        settle();
-    }
-    double display() const { return device->displayTime->getSeconds(); }
-
-    FakeClock clock;
-    PStudio* studio = nullptr;
-    std::unique_ptr<TGTransport> engine;
-    TransportDevice* device = nullptr;
 };
 
 //------------------------------------------------------------------------------------------------
