@@ -45,46 +45,46 @@ template <class Change> bool changeEvent(MTempoEvent* event, MDataNode* containe
 // MSetTempoCommand
 
 MSetTempoCommand::MSetTempoCommand(MTempoEvent* event, MDataNode* container, float bpm)
-    : event(event), container(container), tempo(bpm) {}
+    : MEventCommand(event, container), tempo(bpm) {}
+
+MTempoEvent* MSetTempoCommand::getEvent() const {
+    return static_cast<MTempoEvent*>(event);
+}
 
 bool MSetTempoCommand::doIt() {
-    return changeEvent(event, container, [this] {
-        const float previous = event->getTempo();
-        event->setBpm(tempo);
+    MTempoEvent* tempoEvent = getEvent();
+    return changeEvent(tempoEvent, node, [this, tempoEvent] {
+        const float previous = tempoEvent->getTempo();
+        tempoEvent->setBpm(tempo);
         tempo = previous;
     });
 }
 
-void MSetTempoCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, container, objects, event);
-}
-
 bool MSetTempoCommand::merge(IActionTarget* other) {
-    MSetTempoCommand* newer = castToMSetTempoCommand(other);
-    return newer && newer != this && newer->event == event && newer->container == container;
+    return isNewerOnSameEvent(castToMSetTempoCommand(other));
 }
 
 // ---------------------------------------------------------------------------------------------
 // MTempoTypeCommand
 
 MTempoTypeCommand::MTempoTypeCommand(MTempoEvent* event, MDataNode* container, int32 type)
-    : event(event), container(container), type(type) {}
+    : MEventCommand(event, container), type(type) {}
+
+MTempoEvent* MTempoTypeCommand::getEvent() const {
+    return static_cast<MTempoEvent*>(event);
+}
 
 bool MTempoTypeCommand::doIt() {
-    return changeEvent(event, container, [this] {
-        const int32 previous = event->getTempoType();
-        event->setType(type);
+    MTempoEvent* tempoEvent = getEvent();
+    return changeEvent(tempoEvent, node, [this, tempoEvent] {
+        const int32 previous = tempoEvent->getTempoType();
+        tempoEvent->setType(type);
         type = previous;
     });
 }
 
-void MTempoTypeCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, container, objects, event);
-}
-
 bool MTempoTypeCommand::merge(IActionTarget* other) {
-    MTempoTypeCommand* newer = castToMTempoTypeCommand(other);
-    return newer && newer != this && newer->event == event && newer->container == container;
+    return isNewerOnSameEvent(castToMTempoTypeCommand(other));
 }
 
 // ---------------------------------------------------------------------------------------------

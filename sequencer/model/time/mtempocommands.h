@@ -11,13 +11,14 @@
 #pragma once
 
 #include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/meventcommand.h"
 
 class MDataNode;
 class MTempoEvent;
 class MTempoTrackEvent;
 
 // Sets the tempo of one tempo event (quarter notes per minute, below 1 counts as 1).
-class MSetTempoCommand : public MCommand {
+class MSetTempoCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MSetTempoCommand, MCommand)
 
@@ -29,27 +30,21 @@ public:
     CmObject* clone() const override { return new MSetTempoCommand(*this); }
     // Through a changing accessor of the container: the event takes the stored tempo, the node
     // hears of the change, and the tempo the event had is stored. False without event, node or
-    // accessor.
+    // accessor. Undo and redo repeat the exchange; the objects are the container and the event.
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    // The container; the event.
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     // True for another tempo command on the same event and container.
     bool merge(IActionTarget* other) override;
     void unmerge(IActionTarget*) override {}
 
-    MTempoEvent* getEvent() const { return event; }
+    MTempoEvent* getEvent() const;
     float getTempo() const { return tempo; }
 
 private:
-    MTempoEvent* event = nullptr;
-    MDataNode* container = nullptr;
     float tempo = 120.0f;
 };
 
 // Sets the tempo type of one tempo event (0 jump, 1 ramp).
-class MTempoTypeCommand : public MCommand {
+class MTempoTypeCommand : public MEventCommand {
 public:
     CMOBJECT_CLASS(MTempoTypeCommand, MCommand)
 
@@ -59,18 +54,13 @@ public:
 
     CmObject* clone() const override { return new MTempoTypeCommand(*this); }
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
-    void getObjects(CmContainer* nodes, CmContainer* objects) override;
     bool merge(IActionTarget* other) override;
     void unmerge(IActionTarget*) override {}
 
-    MTempoEvent* getEvent() const { return event; }
+    MTempoEvent* getEvent() const;
     int32 getType() const { return type; }
 
 private:
-    MTempoEvent* event = nullptr;
-    MDataNode* container = nullptr;
     int32 type = 0;
 };
 
