@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
+// Atomic, as tests may tick the engine from a second thread while the clock stands still.
 class TransportFixtureClock : public ITransportClockSource {
 public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
+    double getClockTime() override { return now.load(); }
+    std::atomic<double> now{0.0};
 };
 
 inline TTime secondsAt(double seconds) {

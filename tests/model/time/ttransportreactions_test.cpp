@@ -23,6 +23,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "tests/model/time/transportfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +38,8 @@
 
 namespace {
 
-class FakeClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now.load(); }
-    std::atomic<double> now{0.0};
-};
-
-TTime at(double seconds) {
-    return TTime(gSecondsDomain, seconds);
-}
-
-void deliver() {
-    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
-}
+constexpr auto at = secondsAt;
+constexpr auto deliver = deliverChanges;
 
 void press(UValue* value, int32 state = 1) {
     value->getPlug()->setValueEdited(state);
@@ -136,25 +126,12 @@ public:
 
 // A studio with the device its start-up procedure made and started, over an engine whose
 // clock the test advances in 10 ms ticks, with an idle step every 100 ms.
-class TransportReactionsTest : public ::testing::Test {
+class TransportReactionsTest : public TransportFixture {
 protected:
     void SetUp() override {
         commandsRun.clear();
         GCommandManager::setDispatchHook(&recordCommand);
-        studio = new PStudio;
-        engine = std::make_unique<TGTransport>();
-        engine->setClockSource(&clock);
-        auto* cycle = new TCycleTransformer;
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-        cycle->release();
-        TSoftwareMachine::instance().reset();
-        clock.now = 100.0;
-        engine->tick();
-        ASSERT_TRUE(TransportDevice::startUp());
-        device = TransportDevice::getInstance();
-        ASSERT_NE(device, nullptr);
-        studio->startDevices();
+        TransportFixture::SetUp();
         device->returnToStartOnStop = false;
         device->deactivatePunchInOnStop = false;
         device->stopAfterAutoPunchOut = false;
@@ -166,38 +143,8 @@ protected:
     void TearDown() override {
         modifiers(0);
         device->setMarkerProvider(nullptr);
-        studio->stopDevices();
-        studio->removeAllDevices();
-        studio->release();
-        PStudio::clearInstance();
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
-        engine.reset();
-        deliver();
+        TransportFixture::TearDown();
         GCommandManager::setDispatchHook(nullptr);
-    }
-
-    void idle() {
-        deliver();
-        device->onIdle();
-        deliver();
-    }
-    void settle() {
-        engine->tick();
-        idle();
-    }
-    void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 100.0 + 0.5);
-        for (int i = 1; i <= steps; ++i) {
-            clock.now = clock.now + 0.01;
-            engine->tick();
-            if (i % 10 == 0) idle();
-        }
-        idle();
-    }
-    void locateTo(double seconds) {
-        device->locate(at(seconds), TransportDevice::kLocateUser);
-        settle();
     }
     // Runs an action that waits for the engine's queue while another thread drains it, as the
     // timer thread does; the clock stands still meanwhile.
@@ -222,15 +169,10 @@ protected:
     void modifiers(int32 bits) {
         if (UController* controller = UController::instance()) controller->setModifiers(bits);
     }
-    double display() const { return device->displayTime->getSeconds(); }
     double position() const { return engine->getPositionSeconds(); }
 
     UController controller;
-    FakeClock clock;
     FakeMarkers markers;
-    PStudio* studio = nullptr;
-    std::unique_ptr<TGTransport> engine;
-    TransportDevice* device = nullptr;
 };
 
 //------------------------------------------------------------------------------------------------

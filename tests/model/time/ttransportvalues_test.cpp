@@ -15,6 +15,7 @@
 #include "sequencer/model/time/ttransportmachine.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/ualphavalue.h"
+#include "tests/model/time/transportfixture.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,7 @@
 
 namespace {
 
-class FakeClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
-};
-
-void deliver() {
-    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
-}
+constexpr auto deliver = deliverChanges;
 
 // A marker list as the project's marker track hands it out; entries the provider cannot
 // describe (beyond the list) are counted but not given.
@@ -104,24 +97,10 @@ std::string textOf(UValue& value) {
 
 // The device its start-up procedure made in a studio, started over the real engine on a clock
 // the test sets.
-class TransportValuesTest : public ::testing::Test {
+class TransportValuesTest : public TransportFixture {
 protected:
     void SetUp() override {
-        studio = new PStudio;
-        engine = std::make_unique<TGTransport>();
-        engine->setClockSource(&clock);
-        auto* cycle = new TCycleTransformer;
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-        cycle->release();
-        TSoftwareMachine::instance().reset();
-        clock.now = 100.0;
-        engine->tick();
-        ASSERT_TRUE(TransportDevice::startUp());
-        device = TransportDevice::getInstance();
-        ASSERT_NE(device, nullptr);
-        studio->startDevices();
-        settle();
+        TransportFixture::SetUp();
         markers.markers = {
             {"position", u"Verse", 3, 12.0},
             {"position", u"", 7, 42.5},
@@ -131,20 +110,7 @@ protected:
     }
     void TearDown() override {
         device->setMarkerProvider(nullptr);
-        studio->stopDevices();
-        studio->removeAllDevices();
-        studio->release();
-        PStudio::clearInstance();
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
-        engine.reset();
-        deliver();
-    }
-    void settle() {
-        engine->tick();
-        deliver();
-        device->onIdle();
-        deliver();
+        TransportFixture::TearDown();
     }
     TLocacteMarkerValue* markerMenu() {
         UValue* value = device->findValue("locateMarkerMenu");
@@ -153,10 +119,6 @@ protected:
         return static_cast<TLocacteMarkerValue*>(value);
     }
 
-    FakeClock clock;
-    PStudio* studio = nullptr;
-    std::unique_ptr<TGTransport> engine;
-    TransportDevice* device = nullptr;
     FakeMarkers markers;
 };
 
