@@ -116,6 +116,20 @@ bool MTrackListCommand::giveChannelState(MTrackEvent* to, FObject* state) {
     return setTrackChannelState(to, state);
 }
 
+bool MTrackListCommand::putTrackIntoList() {
+    MTrackListAccessor* accessor = trackListAccessor(trackList->newAccessor(MDataNode::kWrite));
+    if (!accessor) return false;
+    // The list takes over the command's reference.
+    if (!insertAt(accessor, track, index)) {
+        accessor->release();
+        return false;
+    }
+    outside = false;
+    track->refresh();
+    accessor->release();
+    return true;
+}
+
 MInsertTrackCommand::MInsertTrackCommand(MTrackEvent* track, MDataNode* trackList, int32 index)
     : MTrackListCommand(track, trackList, index, true) {}
 
@@ -129,16 +143,7 @@ bool MInsertTrackCommand::doIt() {
         const char16* name = track->getName();
         if (root && name && *name) root->makeUniqueTrackName(track);
     }
-    MTrackListAccessor* accessor = trackListAccessor(trackList->newAccessor(MDataNode::kWrite));
-    if (!accessor) return false;
-    // The list takes over the command's reference.
-    if (!insertAt(accessor, track, index)) {
-        accessor->release();
-        return false;
-    }
-    outside = false;
-    track->refresh();
-    accessor->release();
+    if (!putTrackIntoList()) return false;
     if (!isActiveProject(root)) return true;
     track->activate();
     if (channelState) giveChannelState(track, channelState);
@@ -206,15 +211,7 @@ bool MRemoveTrackCommand::doIt() {
 bool MRemoveTrackCommand::undoIt() {
     // Only a track this command took out goes back.
     if (!track || !trackList || !outside) return false;
-    MTrackListAccessor* accessor = trackListAccessor(trackList->newAccessor(MDataNode::kWrite));
-    if (!accessor) return false;
-    if (!insertAt(accessor, track, index)) {
-        accessor->release();
-        return false;
-    }
-    outside = false;
-    track->refresh();
-    accessor->release();
+    if (!putTrackIntoList()) return false;
     MRoot* root = trackList->getRoot();
     if (!root) return true;
     if (root->getDataNode()) root->getDataNode()->setDirty(MDataNode::UpdateList);

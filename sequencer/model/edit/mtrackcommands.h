@@ -63,6 +63,10 @@ protected:
     // The mixer-channel seam (getTrackChannelState / setTrackChannelState by default).
     virtual FObject* takeChannelState(MTrackEvent* of);
     virtual bool giveChannelState(MTrackEvent* to, FObject* state);
+    // Puts the track into the list at its index (appended at or past the end, or for a negative
+    // index) through a track-list accessor, hands the list the command's reference and refreshes
+    // the track. False, with nothing changed, without such an accessor or when the list refuses.
+    bool putTrackIntoList();
 
     MTrackEvent* track = nullptr;
     MDataNode* trackList = nullptr;
