@@ -65,6 +65,17 @@ void PLAIN_NAME(plainScale)(const float* src, float* dst, int32 count, float gai
     for (int32 i = 0; i < count; ++i) dst[i] = src[i] * gain;
 }
 
+// The gain stage with its meter: scales and answers the largest output magnitude, at least peak.
+float PLAIN_NAME(plainScalePeak)(const float* src, float* dst, int32 count, float gain, float peak) {
+    for (int32 i = 0; i < count; ++i) {
+        const float v = src[i] * gain;
+        dst[i] = v;
+        const float magnitude = v < 0.0f ? -v : v;
+        peak = magnitude > peak ? magnitude : peak;
+    }
+    return peak;
+}
+
 void PLAIN_NAME(plainAccumulate)(const float* src, float* dst, int32 count, float gain) {
     for (int32 i = 0; i < count; ++i) dst[i] += src[i] * gain;
 }

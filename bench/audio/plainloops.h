@@ -1,8 +1,9 @@
 // Plain C++ loops for the operations of the DSP kernels, compiled with -O3 -march=native: the
-// reference the benchmark holds the kernels against. They round and clip like the kernels but
-// make no promise about NaN or bit-exactness across processors. The same loops are built a
-// second time with -O3 -mavx2 -mfma (names ending in Avx2), a reference of the kernels' own
-// vector width, since -march=native may choose wider vectors than the kernels use.
+// reference bench_dsp holds the kernels against, and the pieces of bench_engine's plain mixer.
+// They round and clip like the kernels but make no promise about NaN or bit-exactness across
+// processors. The same loops are built a second time with -O3 -mavx2 -mfma (names ending in
+// Avx2), a reference of the kernels' own vector width, since -march=native may choose wider
+// vectors than the kernels use.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
@@ -16,6 +17,7 @@
     void NAME(plainFromInt32)(const int32* src, float* dst, int32 count, float gain);                        \
     void NAME(plainToFloat32)(const float* src, float* dst, int32 count, float gain);                        \
     void NAME(plainScale)(const float* src, float* dst, int32 count, float gain);                            \
+    float NAME(plainScalePeak)(const float* src, float* dst, int32 count, float gain, float peak);           \
     void NAME(plainAccumulate)(const float* src, float* dst, int32 count, float gain);                       \
     void NAME(plainDistribute)(const float* src, float* const* outputs, const float* gains,                  \
                                const float* increments, int32 outputCount, int32 frames, int32 rampFrames);

@@ -963,7 +963,12 @@ TEST_F(AudioFileTest, formatSettersMarkOnlyWhatTheUserChanged) {
         {"other frame count", [](AudioFile& f) { f.setFrameCount(11); }, true},
         {"frames the data stream wrote", [](AudioFile& f) { f.noteFramesWritten(20); }, false},
         {"same rate", [](AudioFile& f) { f.setSampleRate(44100); }, false},
-        {"an object", [](AudioFile& f) { f.setObjectAttribute("Thing", new ASpeakerArrangement, false); },
+        {"an object",
+         [](AudioFile& f) {
+             // The set takes a reference of its own.
+             auto thing = SharedPtr<ASpeakerArrangement>::adopt(new ASpeakerArrangement);
+             f.setObjectAttribute("Thing", thing, false);
+         },
          true},
         {"removing a missing attribute", [](AudioFile& f) { f.removeAttribute("Nothing"); }, false},
         {"removing an attribute", [](AudioFile& f) { f.removeAttribute(kAudioChannels); }, true},

@@ -155,6 +155,22 @@ const std::vector<WrittenCase>& writtenCases() {
          480,
          AudioContainer::kWave64,
          {"fmt ", "data"}},
+        {"soxEmptyStereo",
+         "empty.wav",
+         {"sox", "-r", "48000", "-c", "2", "-n", "-b", "16", "OUT", "trim", "0", "0"},
+         2,
+         48000,
+         0,
+         AudioContainer::kWave,
+         {"fmt ", "data"}},
+        {"soxEmptyWave64",
+         "empty.w64",
+         {"sox", "-r", "48000", "-c", "2", "-n", "-b", "16", "-t", "w64", "OUT", "trim", "0", "0"},
+         2,
+         48000,
+         0,
+         AudioContainer::kWave64,
+         {"fmt ", "data"}},
         {"ffmpegListBeforeData",
          "list.wav",
          {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -397,6 +413,38 @@ TEST(AudioFileCheck, everyToolReportsAFrameCountThatDisagrees) {
     ASSERT_FALSE(wrongFormat);
     EXPECT_NE(std::string(wrongFormat.message()).find("ffprobe: channels 2; rate 48000;"), std::string::npos)
         << wrongFormat.message();
+}
+
+// What the tools say about a file without samples passes only when no frame is expected: the
+// tools that count still say 0.
+TEST(AudioFileCheck, aFileWithoutSamplesPassesOnlyWhenNoFramesAreExpected) {
+    TempFolder folder("audiofilecheck");
+    ASSERT_TRUE(folder.ok());
+    const std::string stereo16 = pcmFormat(1, 2, 48000, 16);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        bool wave64;
+    };
+    const std::vector<Case> cases = {
+        {"empty.wav", riffFile(riffChunk("fmt ", stereo16) + riffChunk("data", std::string())), false},
+        {"empty.w64", wave64File(wave64Chunk("fmt ", stereo16) + wave64Chunk("data", std::string())), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        folder.writeFile(c.file, c.bytes);
+        const std::string path = folder.nativeOf(c.file);
+        ExpectedAudio expected{2, 48000, 0, {}};
+        expected.rules.dataLast = c.wave64;
+        EXPECT_TRUE(checkAudioFile(path, expected));
+        expected.frames = 1;
+        const ::testing::AssertionResult checked = checkAudioFile(path, expected);
+        ASSERT_FALSE(checked);
+        const std::string message = checked.message();
+        for (const char* line :
+             {"chunk walk: 2 channels, 48000 Hz, 0 frames", "soxi -s: frames 0", "sndfile-info: frames 0"})
+            EXPECT_NE(message.find(line), std::string::npos) << line << " in " << message;
+    }
 }
 
 TEST(AudioFileCheck, refusesAnIxmlChunkThatIsNotWellFormed) {

@@ -3,6 +3,8 @@
 // other readers rely on (padded chunks, the first sample on a multiple of 4, the 4 GiB reservation).
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/codecattributes.h"
+#include "sequencer/audio/streams/audioaccessor.h"
+#include "sequencer/audio/streams/audiostreamtypes.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -10,6 +12,7 @@
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/model/media/pattributes.h"
+#include "tests/audio/wave64testing.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/tempfolder.h"
@@ -500,5 +503,78 @@ TEST_F(WaveWritingTest, finishingAnExistingFileKeepsItsAlignment) {
         EXPECT_TRUE(file->getHandler()->updateHeader());
         EXPECT_TRUE(readNative(path) == bytes);
         EXPECT_TRUE(readFrames(path) == samples);
+    }
+}
+
+// Takes written as the recording side writes them (the file's writer over float frames, the last
+// block flushed, the writer released to close the take): a take whose disk side stopped at once
+// and a take of one frame are whole files in every form, read by the outside tools and by a new
+// object with their frames.
+TEST_F(WaveWritingTest, emptyAndOneFrameTakesReadInEveryForm) {
+    useWave64Files();
+    struct Case {
+        const char* name;
+        const char* extension;
+        WaveSpec spec;
+        const char* mustHave; // a chunk id the take carries, or null
+    };
+    const std::vector<Case> cases = [] {
+        std::vector<Case> list;
+        WaveSpec s;
+        s.channels = 1, s.bits = 24;
+        list.push_back({"monoWave", ".wav", s, nullptr});
+        WaveSpec stereo = s;
+        stereo.channels = 2;
+        list.push_back({"stereoWave", ".wav", stereo, nullptr});
+        WaveSpec broadcast = s;
+        broadcast.bext = true, broadcast.ixml = true;
+        list.push_back({"broadcastWithIXml", ".wav", broadcast, "bext"});
+        WaveSpec rf64 = s;
+        rf64.forceRF64 = true;
+        list.push_back({"forcedRF64", ".wav", rf64, nullptr});
+        list.push_back({"wave64", ".w64", s, nullptr});
+        list.push_back({"broadcastWave64WithIXml", ".w64", broadcast, "bext"});
+        return list;
+    }();
+    // Float frames the 24-bit samples hold exactly: 0.25 and -0.5.
+    const std::string frameBytes = le(0x200000, 3) + le(0xC00000, 3);
+    for (const Case& c : cases) {
+        for (int64 frames : {int64(0), int64(1)}) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(frames) + " frames");
+            const std::string path = folder.nativeOf(c.name + std::to_string(frames) + c.extension);
+            const bool wave64 = std::string(c.extension) == ".w64";
+            auto file = waveFileAt(path, true);
+            // The Wave64 handler keeps "bext" only for a file typed as a Broadcast Wave file.
+            if (wave64 && c.spec.bext)
+                file->getFile()->setFileType(
+                    *WaveFileHandler::getWaveFileType(WaveFileHandler::kBroadcastWaveFile));
+            applySpec(*file, c.spec);
+            {
+                auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
+                ASSERT_TRUE(writer && writer->isValid());
+                writer->setFrameFormat(kFrameFormatInterleaved);
+                writer->setSampleFormat(kSampleFormatFloat);
+                writer->setSampleSize(32);
+                const float frame[2] = {0.25f, -0.5f};
+                if (frames > 0) {
+                    ASSERT_EQ(writer->write(1, frame, true), 1);
+                }
+            }
+            ExpectedAudio expected{c.spec.channels, int(c.spec.rate), frames, {}};
+            expected.rules.dataLast = wave64;
+            AudioChunkWalk walk;
+            EXPECT_TRUE(checkAudioFile(path, expected, walk));
+            EXPECT_EQ(walk.container == AudioContainer::kWave64, wave64);
+            if (c.mustHave) {
+                EXPECT_NE(walk.find(c.mustHave), nullptr) << c.mustHave;
+            }
+            auto again = waveFileAt(path, false);
+            EXPECT_EQ(again->getStatus(), 0);
+            EXPECT_EQ(again->getFrameCount(), frames);
+            EXPECT_EQ(again->getChannelCount(), c.spec.channels);
+            EXPECT_EQ(again->getSampleRate(), float(c.spec.rate));
+            EXPECT_TRUE(readFrames(path) == frameBytes.substr(0, size_t(frames * c.spec.channels * 3)))
+                << "the frames differ";
+        }
     }
 }

@@ -7,6 +7,9 @@
 #include "sequencer/audio/abroadcastchunk.h"
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/audioimageheader.h"
+#include "sequencer/audio/graph/pluxopbus.h"
+#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/pluxoppatcher.h"
 #include "sequencer/base/containers/cmbitset.h"
 #include "sequencer/base/containers/cmbtree.h"
 #include "sequencer/base/containers/cmdictionary.h"
@@ -55,6 +58,10 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/droplist.h"
 #include "sequencer/win/urect.h"
+#include "tests/audio/graph/devicebusdevices.h"
+#include "tests/audio/graph/storedbusrecord.h"
+#include "tests/audio/graph/storedpatcherrecord.h"
+#include "tests/support/speakertypes.h"
 #include "tests/support/tempfolder.h"
 #include "tests/ui/window/fakeplatformwindow.h"
 
@@ -810,6 +817,163 @@ void trackEventSeeds() {
     seed("trackevent", "connected-tree", bytesOf(attributes));
 }
 
+// Bus descriptions of the process graph: the binary record (which the program only reads, written
+// here by its layout) and the attribute tree a bus stores. The first byte is the harness's choice.
+void busSeeds() {
+    StoredBusRecord quad;
+    quad.id = 3000017;
+    quad.type = 13;
+    quad.input = quad.output = {-1, -2, -3, -4};
+    quad.name = "Group 1";
+    StoredBusRecord front;
+    front.input = front.output = {-1, -2};
+    front.name = "front";
+    StoredBusRecord back;
+    back.input = back.output = {-4, -3};
+    back.name = "back";
+    quad.children = {front, back};
+    auto binary = [](const StoredBusRecord& record, char choice) {
+        FMemoryStream stream;
+        writeStoredBusRecord(stream, record);
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    seed("opbus", "binary-two-children", binary(quad, '\x00'));
+    seed("opbus", "binary-read-by-a-child-bus", binary(quad, '\x02'));
+    StoredBusRecord odd = quad;
+    odd.children.back().input = odd.children.back().output = {-9};
+    seed("opbus", "binary-child-on-a-missing-speaker", binary(odd, '\x00'));
+    StoredBusRecord claims = quad;
+    claims.children.clear();
+    claims.storedCount = 0x7fffffff;
+    seed("opbus", "binary-count-beyond-data", binary(claims, '\x00'));
+
+    auto* bus = new PluxOpBus(String("Group 1"), 13);
+    bus->setArrangements(arrangementOfTypes({-1, -2, -3, -4}), arrangementOfTypes({-1, -2, -3, -4}));
+    bus->createChildBus(String("front"), arrangementOfTypes({-1, -2}));
+    bus->createChildBus(String("back"), arrangementOfTypes({-4, -3}));
+    auto tree = [](FAttributes* attributes) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            attributes->save(writer);
+        }
+        return std::string(1, '\x01') + bytesOf(stream);
+    };
+    auto* stored = new FAttributes;
+    bus->storeAttributes(*stored);
+    seed("opbus", "tree-two-children", tree(stored));
+    stored->remove("Name");
+    stored->setString8("DeviceNode Name", "Older");
+    seed("opbus", "tree-older-name", tree(stored));
+    stored->release();
+    bus->release();
+}
+
+// Device busses: the record with the older binary pin block (which the program only reads,
+// written here by its layout), the attribute form's "Connections" and the external effect
+// manager's blocks. The first byte is the harness's choice (devicebus_fuzz.cpp).
+void deviceBusSeeds() {
+    using namespace devicebustesting;
+    auto record = [](char choice, int32 busType, const std::vector<StoredPin>& entries,
+                     std::optional<int32> storedCount = std::nullopt) {
+        FMemoryStream stream;
+        writeStoredPins(stream, busType, {kLeft, kRight}, entries, storedCount);
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    const StoredPin byNode{3, 1, 0, {kLeft, kRight}, "Interface"};
+    const StoredPin byManager{4, 0, 1, {kLeft, kRight}, "{B3A1}"};
+    seed("devicebus", "record-input-two-entries", record('\x10', 10, {byNode, byManager}));
+    seed("devicebus", "record-output-missing-device",
+         record('\x00', 11, {{3, 2, 1, {kLeft, kRight}, "Gone"}}));
+    seed("devicebus", "record-entry-version-2",
+         record('\x10', 10, {byNode, {2, 0, 1, {kLeft, kRight}, "Card"}}));
+    seed("devicebus", "record-count-beyond-data", record('\x10', 10, {byNode}, 0x7fffffff));
+    seed("devicebus", "record-uid-unterminated", record('\x10', 10, {{3, 0, 1, {kLeft, kRight}, "x", true}}));
+
+    auto tree = [](char choice, FAttributes* attributes) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            attributes->save(writer);
+        }
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    auto* bus = new PluxOpHalyxOutputBus(String("Main"));
+    bus->setArrangements(arrangementOf({kLeft, kRight}), arrangementOf({kLeft, kRight}));
+    auto* stored = new FAttributes;
+    bus->storeAttributes(*stored);
+    stored->remove("Connections");
+    stored->addToStringList("Connections", "O|Card|playback_2");
+    stored->addToStringList("Connections", "O|Card|playback_1");
+    seed("devicebus", "tree-port-ids", tree('\x01', stored));
+    stored->remove("Connections");
+    for (const char8* uid : {"Interface", "{B3A1}", "Gone"}) {
+        auto* entry = new FAttributes;
+        entry->setInt("Device Port Index", 1);
+        entry->setInt("Speaker Index", 0);
+        ASpeakerArrangement stereo = arrangementOf({kLeft, kRight});
+        entry->storeObject("Speaker Arrangement", &stereo);
+        entry->setString8("Audio Device UID", uid);
+        stored->addToSubList("Connections", entry);
+    }
+    stored->setInt("Bus Type", 10);
+    seed("devicebus", "tree-older-sets", tree('\x11', stored));
+    stored->release();
+    bus->release();
+
+    seed("devicebus", "external-effects-none", std::string(1, '\x02') + le32(0));
+    seed("devicebus", "external-effects-two", std::string(1, '\x02') + le32(2));
+    seed("devicebus", "external-effects-sub-chunk",
+         std::string(1, '\x12') + le32(7) + le32(8) + std::string(8, 'c'));
+}
+
+// A patcher's connection tables: the older binary record (which the program only reads, written
+// here by its layout) and the attribute tree a patcher stores. The first byte is the harness's
+// choice (patcher_fuzz.cpp): bit 0 the tree, bit 2 an inner operator, bit 3 a previous patcher.
+void patcherSeeds() {
+    auto binary = [](const StoredPatcherRecord& record, char choice) {
+        FMemoryStream stream;
+        writeStoredPatcherRecord(stream, record);
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    StoredPatcherRecord routed;
+    routed.previousOutputs = {{3, {{0, 1}}}, {1, {{-2, 1}}}};
+    routed.inputs = {{3, {{0, 1}}}, {1, {{-2, 1}}}};
+    seed("patcher", "binary-centre-through-the-insert", binary(routed, '\x0c'));
+    seed("patcher", "binary-without-previous-patcher", binary(routed, '\x04'));
+    StoredPatcherRecord claims = routed;
+    claims.storedInputCount = 0x7fffffff;
+    seed("patcher", "binary-count-beyond-data", binary(claims, '\x0c'));
+    StoredPatcherRecord cut = routed;
+    cut.cutBytes = 6;
+    seed("patcher", "binary-cut", binary(cut, '\x0c'));
+
+    auto* first = new PluxOpPatcher(String("first"));
+    auto* patcher = new PluxOpPatcher(String("patcher"));
+    const ASpeakerArrangement chain = arrangementOfTypes({1, 2, 3});
+    first->setArrangement(chain, false);
+    first->setNext(patcher);
+    patcher->setPrevious(first);
+    patcher->setArrangement(chain, false);
+    auto* insert = new PluxOperator(String("insert"));
+    insert->setInputArrangement(0, arrangementOfTypes({1, 2}));
+    insert->setOutputArrangement(0, arrangementOfTypes({1, 2}));
+    patcher->setInnerOperator(insert, false, true);
+    insert->release();
+    patcher->toggleConnection(ASpeakerProperty(3));
+    auto* stored = new FAttributes;
+    patcher->storeAttributes(*stored);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        stored->save(writer);
+    }
+    seed("patcher", "tree-insert-and-toggled-centre", std::string(1, '\x0d') + bytesOf(stream));
+    stored->release();
+    patcher->release();
+    first->release();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -835,5 +999,8 @@ int main(int argc, char** argv) {
     mediaSeeds();
     deviceStateSeeds();
     trackEventSeeds();
+    busSeeds();
+    deviceBusSeeds();
+    patcherSeeds();
     return 0;
 }

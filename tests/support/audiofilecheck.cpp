@@ -182,6 +182,9 @@ bool isToleratedSndfileRemark(const std::string& remark, const AudioChunkWalk& w
         remark.compare(0, 26, "*** Unknown chunk marker (") == 0 &&
         contains(remark, "Skipping and continuing"))
         return true;
+    // Its signal-maximum scan of a file without samples reads nothing (the summary still counts
+    // 0 frames, which the check compares).
+    if (remark == "Error : psf_fread returned short count.") return walk.dataBytes == 0;
     if (contains(remark, "'data' chunk should be an even number of bytes")) {
         // Tolerated only when the walk proved the pad byte is there (it fails otherwise).
         const AudioChunk* data = walk.find("data");
@@ -209,6 +212,22 @@ bool isKnownMediainfoCount(int64_t frames, const AudioChunkWalk& walk) {
 bool mediainfoMayOmitCount(const AudioChunkWalk& walk) {
     if (walk.container == AudioContainer::kWave64 && (walk.find("bext") || walk.find("iXML"))) return true;
     return walk.dataBytes < 100;
+}
+
+// A file without samples, as the walk found it: soxi prints no "Duration" line for it and ffprobe
+// gives its duration as "N/A", as they do for the empty files sox and ffmpeg write themselves.
+bool mayOmitEmptyCount(AudioTool tool, const AudioChunkWalk& walk) {
+    return (tool == AudioTool::kSoxi || tool == AudioTool::kFfprobe) && walk.dataBytes == 0;
+}
+
+// ffmpeg takes a Wave64 chunk of no payload for a broken one and so refuses every Wave64 file
+// without samples (sox's and its own too), with this one line and nothing read.
+bool ffprobeRefusesEmptyWave64(const AudioToolReport& report, const AudioChunkWalk& walk) {
+    static const std::string kRefusal = ": Invalid data found when processing input";
+    const std::string& remark = report.remarks.size() == 1 ? report.remarks[0] : std::string();
+    return report.tool == AudioTool::kFfprobe && walk.container == AudioContainer::kWave64 &&
+           walk.dataBytes == 0 && report.exitCode == 1 && remark.size() > kRefusal.size() &&
+           remark.compare(remark.size() - kRefusal.size(), kRefusal.size(), kRefusal) == 0;
 }
 
 } // namespace
@@ -321,6 +340,8 @@ AudioToolReport runAudioTool(AudioTool tool, const std::string& path) {
                 problems << "\n  " << report.name << ": could not be started";
             continue;
         }
+        // The walk holds the file's framing; of an empty Wave64 file ffprobe tells nothing.
+        if (walked && walk.frames() == expected.frames && ffprobeRefusesEmptyWave64(report, walk)) continue;
         std::ostringstream says;
         if (report.exitCode != 0) says << " exit code " << report.exitCode << ";";
         for (const std::string& remark : report.remarks) {
@@ -335,6 +356,8 @@ AudioToolReport runAudioTool(AudioTool tool, const std::string& path) {
         if (!framesAgree && tool == AudioTool::kMediainfo && walked && walk.frames() == expected.frames)
             framesAgree =
                 report.frames < 0 ? mediainfoMayOmitCount(walk) : isKnownMediainfoCount(report.frames, walk);
+        if (!framesAgree && report.frames < 0 && walked && walk.frames() == expected.frames)
+            framesAgree = mayOmitEmptyCount(tool, walk);
         if (!framesAgree) says << " frames " << report.frames << ";";
         if (!says.str().empty()) problems << "\n  " << report.name << ":" << says.str();
     }

@@ -10,8 +10,11 @@
 // - sndfile-info's request for a "fact" chunk on a float (tag 3) or extensible (0xFFFE) file;
 // - sndfile-info's "Unknown chunk marker" lines on Wave64 files (it knows few chunk GUIDs);
 // - sndfile-info's "'data' chunk should be an even number of bytes" when the walk found the
-//   pad byte after that odd "data" chunk, as RIFF asks.
-// Known miscounts of mediainfo are accepted where the walk shows their cause (see the .cpp).
+//   pad byte after that odd "data" chunk, as RIFF asks;
+// - sndfile-info's "Error : psf_fread returned short count." about a file without samples.
+// Known miscounts of mediainfo are accepted where the walk shows their cause (see the .cpp), and
+// so are the tools' answers about a file without samples that the walk found whole: soxi and
+// ffprobe give no count, and ffprobe refuses every Wave64 file whose "data" chunk is empty.
 //
 // The tools are started directly through outsidetool.h, never through a shell. Any thread.
 #pragma once

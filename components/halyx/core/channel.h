@@ -49,8 +49,8 @@ public:
 
     void setActive(bool on) noexcept;
     bool isActive() const noexcept { return active.load(std::memory_order_acquire); }
-    // Audio thread: an inactive capture channel is zeroed once, so the engine never reads
-    // stale audio from it.
+    // Audio thread: an inactive channel is zeroed once, so the engine never reads stale audio
+    // from a capture channel and a playback channel made active again starts from silence.
     void clearIfDeactivated() noexcept;
 
 private:

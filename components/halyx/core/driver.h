@@ -18,6 +18,9 @@ namespace halyx {
 
 class Driver {
 public:
+    Driver() { engine.setPlaybackChannels(&channels[kPlayback]); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
     virtual ~Driver() = default;
 
     // The name used to open, store and compare ("Halyx Dummy", "JACK") and the shown title.

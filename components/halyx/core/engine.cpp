@@ -1,10 +1,27 @@
 #include "components/halyx/core/engine.h"
 
+#include <cstring>
+
+#include "sequencer/base/threads/frealtimethread.h"
+
 namespace halyx {
+
+void Engine::clearPlayback(int32 frames) noexcept {
+    if (!playback) return;
+    for (const ChannelRef& channel : *playback) {
+        if (channel->isActive()) {
+            std::memset(channel->getBuffer(), 0, sizeof(float) * static_cast<size_t>(frames));
+        } else {
+            // Zeroed once, so that a channel made active again starts from silence.
+            channel->clearIfDeactivated();
+        }
+    }
+}
 
 bool Engine::runCycle(CycleIo& io, int32 frames, int64 systemTime, int64 position) noexcept {
     if (!threadReady.load(std::memory_order_relaxed)) {
         enableDenormalFlushing();
+        FRealtimeThread::mark();
         counters.recordScheduling(readCurrentScheduling());
         threadReady.store(true, std::memory_order_relaxed);
     }
@@ -15,6 +32,7 @@ bool Engine::runCycle(CycleIo& io, int32 frames, int64 systemTime, int64 positio
         client->onAudioBlock(systemTime, position);
         clientSlot.leave();
         io.writePlayback(frames);
+        clearPlayback(frames);
         called = true;
     } else {
         clientSlot.leave();

@@ -8,12 +8,16 @@
 //      to our own output returns that output's buffer);
 //   3./4. the system time and the 64-bit position come from the driver;
 //   5. the client's onAudioBlock;
-//   6. copy playback out.
+//   6. copy playback out, then zero every active playback buffer, so that a block in which
+//      the program writes nothing to a channel sounds silent instead of repeating the last
+//      block it wrote.
 // Called on the audio thread: no allocation, no lock, no I/O; only atomics are published.
 #pragma once
 
 #include <atomic>
+#include <vector>
 
+#include "components/halyx/core/channel.h"
 #include "components/halyx/core/clientslot.h"
 #include "components/halyx/core/cyclecounters.h"
 
@@ -43,12 +47,18 @@ public:
     bool isStarted() const noexcept { return started.load(std::memory_order_acquire); }
     // Forgets the audio thread's first cycle, so that a new thread sets itself up again.
     void resetThreadSetup() noexcept { threadReady.store(false, std::memory_order_relaxed); }
+    // The driver's playback list, which runCycle clears after each copy. Set once by the
+    // driver; the list itself only changes while no cycle runs.
+    void setPlaybackChannels(const std::vector<ChannelRef>* list) noexcept { playback = list; }
 
 private:
+    void clearPlayback(int32 frames) noexcept;
+
     ClientSlot clientSlot;
     CycleCounters counters;
     std::atomic<bool> started{false};
     std::atomic<bool> threadReady{false};
+    const std::vector<ChannelRef>* playback = nullptr;
 };
 
 } // namespace halyx

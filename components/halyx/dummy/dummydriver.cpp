@@ -11,6 +11,7 @@
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/spscring.h"
 #include "components/halyx/testsig/identity.h"
+#include "sequencer/base/threads/frealtimethread.h"
 
 namespace halyx::dummy {
 
@@ -171,6 +172,11 @@ double DummyDriver::periodNs() const {
 }
 
 void DummyDriver::run() {
+    // The cycles are the thread's realtime work (the engine marks the thread in its first one);
+    // the thread's own ending after them frees its state, which is no realtime work.
+    struct CyclesEnd {
+        ~CyclesEnd() { FRealtimeThread::unmark(); }
+    } cyclesEnd;
     pthread_setname_np(pthread_self(), "Halyx Dummy");
     const bool paced = active.speed > 0;
     // A free-running device is not realtime: at SCHED_FIFO it would hog its processor.

@@ -701,3 +701,42 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
     }
     return true;
 }
+
+namespace {
+
+// The types of a list, in order.
+std::vector<int32> speakerTypesIn(const ASpeakerArrangement& arrangement) {
+    std::vector<int32> types;
+    for (int32 i = 0; i < arrangement.getSpeakerCount(); ++i)
+        types.push_back(arrangement.getSpeakerTypeAt(i));
+    return types;
+}
+
+bool hasType(const std::vector<int32>& types, int32 type) {
+    const int32 wanted = ASpeakerProperty::normalizeType(type);
+    for (int32 each : types)
+        if (ASpeakerProperty::normalizeType(each) == wanted) return true;
+    return false;
+}
+
+} // namespace
+
+void ASpeakerArrangement::replaceSpeakers(const int32* types, int32 count) {
+    removeAllSpeakers();
+    for (int32 i = 0; i < count; ++i) speakers->add(new ASpeakerProperty(types[i]));
+    notifyChanged(kChanged);
+}
+
+void ASpeakerArrangement::unite(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
+    std::vector<int32> united = speakerTypesIn(*this);
+    for (int32 type : speakerTypesIn(other))
+        if (!hasType(united, type)) united.push_back(type);
+    result.replaceSpeakers(united.data(), static_cast<int32>(united.size()));
+}
+
+void ASpeakerArrangement::intersect(const ASpeakerArrangement& other, ASpeakerArrangement& result) const {
+    std::vector<int32> common;
+    for (int32 type : speakerTypesIn(*this))
+        if (other.hasSpeaker(type) && !hasType(common, type)) common.push_back(type);
+    result.replaceSpeakers(common.data(), static_cast<int32>(common.size()));
+}

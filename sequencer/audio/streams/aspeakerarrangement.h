@@ -147,6 +147,12 @@ public:
     void getDifference(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
     void getIntersection(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
     void getUnion(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
+    // Order-keeping forms for channel layouts that must not be re-sorted (the process graph's
+    // busses): unite gives this list's speakers followed by other's speakers it lacks, intersect
+    // the speakers of this list that other has, in this list's order. result may be this
+    // arrangement or other; its list is replaced in that order (one signal).
+    void unite(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
+    void intersect(const ASpeakerArrangement& other, ASpeakerArrangement& result) const;
 
     // Appends layout choices (tag = layout type) to menu: with a source, the layouts that fit
     // into it; without, the edition's choices from minType to maxType (-1: no limit), the rarer
@@ -165,6 +171,8 @@ private:
     // Inserts at the sorted place unless present; no signal.
     void insertSorted(int32 type);
     void removeAllSpeakers();
+    // Replaces the list by speakers of these types, in this order, and signals.
+    void replaceSpeakers(const int32* types, int32 count);
 
     CmArray* speakers;
 };

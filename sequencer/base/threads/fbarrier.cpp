@@ -1,10 +1,10 @@
 #include "sequencer/base/threads/fbarrier.h"
 
 #include "sequencer/base/threads/fatomic.h"
-#include "sequencer/base/threads/fsyncevent.h"
 #include "sequencer/base/time/systemclock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <sched.h>
 #include <unistd.h>
 
@@ -15,6 +15,9 @@
 int32 barrierSpinTime = -1;
 
 namespace {
+
+// Pauses the opener spends waiting for the participants inside before it yields.
+constexpr int32 kOpenerSpins = 1000;
 
 inline void cpuPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -67,17 +70,27 @@ bool spinWaitForZero(const int32* flag, int32 microseconds) {
 // ---------------------------------------------------------------------------------------------
 
 FBarrier::FBarrier(int32 count) : count(count) {
-    semaphores[0] = new FSemaphore(0);
-    semaphores[1] = new FSemaphore(0);
+    const bool first = sem_init(&semaphores[0], 0, 0) == 0;
+    const bool second = sem_init(&semaphores[1], 0, 0) == 0;
+    valid = first && second;
 }
 
 FBarrier::~FBarrier() {
-    delete semaphores[0];
-    delete semaphores[1];
+    sem_destroy(&semaphores[0]);
+    sem_destroy(&semaphores[1]);
 }
 
 bool FBarrier::isValid() const {
-    return semaphores[0]->isValid() && semaphores[1]->isValid();
+    return valid;
+}
+
+void FBarrier::sleepOn(int32 index) {
+    while (sem_wait(&semaphores[index]) != 0 && errno == EINTR) {
+    }
+}
+
+void FBarrier::wake(int32 index, int32 n) {
+    for (int32 i = 0; i < n; ++i) sem_post(&semaphores[index]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -87,9 +100,9 @@ void FSemaphoreBarrier::wait() {
     int32 a = atomicIncrement(&arrived);
     if (a == count - 1) {
         storeFlag(&arrived, 0);
-        if (count > 1) semaphores[i]->release(count - 1);
+        if (count > 1) wake(i, count - 1);
     } else {
-        semaphores[i]->wait(-1);
+        sleepOn(i);
     }
     // Every participant flips the phase before it leaves, so one that comes back for the next
     // cycle already waits on the other semaphore and cannot take a release of this one.
@@ -131,7 +144,7 @@ void FThresholdBarrier::sleep() {
     // then sees every sleeper it has to release.
     atomicIncrement(&blocked);
     atomicDecrement(&inside);
-    semaphores[0]->wait(-1);
+    sleepOn(0);
 }
 
 void FThresholdBarrier::wait() {
@@ -150,10 +163,17 @@ void FThresholdBarrier::wait() {
         atomicDecrement(&inside);
         if (atomicCompareExchange(&opened, 0, 1)) {
             storeFlag(&go, 0);
-            while (loadFlag(&inside) != 0) cpuPause();
+            // A participant between its arrival and its decision may have been preempted on
+            // this processor: after a short spin, give it the processor.
+            for (int32 spins = 0; loadFlag(&inside) != 0; ++spins) {
+                if (spins < kOpenerSpins)
+                    cpuPause();
+                else
+                    sched_yield();
+            }
             storeFlag(&go, 1);
             int32 n = std::atomic_ref<int32>(blocked).exchange(0);
-            if (n > 0) semaphores[0]->release(n);
+            if (n > 0) wake(0, n);
         }
     }
     if (atomicIncrement(&arrived) == count - 1) reset();

@@ -7,13 +7,15 @@
 //
 // Plain classes: the owner creates and deletes them, and deletes a barrier only when no thread
 // is inside `wait`. `wait` is called by the participants, from any thread; it allocates nothing
-// and makes no system call on its spinning path. A participant that never arrives blocks the
-// others for good: owners stop their threads by completing the cycle.
+// and makes no system call on its spinning path. Sleeping and waking go through futex-backed
+// semaphores (`sem_t`), never a mutex or condition variable, so the audio thread and the
+// realtime slaves may meet here. A participant that never arrives blocks the others for good:
+// owners stop their threads by completing the cycle.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
 
-class FSemaphore;
+#include <semaphore.h>
 
 // Spin limit of `FThresholdBarrier` in microseconds: 25 × max(2, usable processors / 2);
 // -1 until the first threshold barrier computed it.
@@ -40,10 +42,16 @@ public:
     bool isValid() const;
 
 protected:
+    // Blocks on semaphore index until a wake gives it a count.
+    void sleepOn(int32 index);
+    // Hands n counts to semaphore index.
+    void wake(int32 index, int32 n);
+
     int32 count;
     int32 arrived = 0;
     int32 phase = 0;
-    FSemaphore* semaphores[2];
+    sem_t semaphores[2];
+    bool valid = false;
 };
 
 class FSemaphoreBarrier : public FBarrier {

@@ -365,6 +365,14 @@ bool setThreadPriorityLevel(ThreadHandle thread, int32 level) {
     return setTimeSharing(thread, niceFor(relative));
 }
 
+bool setThreadScheduling(ThreadHandle thread, int32 policy, int32 priority) {
+    if (thread <= 0) return false;
+    if (policy != SCHED_OTHER && policy != SCHED_FIFO && policy != SCHED_RR) return false;
+    sched_param param{};
+    param.sched_priority = policy == SCHED_OTHER ? 0 : priority;
+    return sched_setscheduler(thread, policy, &param) == 0;
+}
+
 ProAudioTask* setThreadProAudio(bool enable, bool critical, ProAudioTask* previous) {
     const int32 tid = currentThreadId();
     if (previous) {

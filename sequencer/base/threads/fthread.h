@@ -82,6 +82,12 @@ void setThreadStartHook(ThreadStartHook hook);
 // Applies a priority level to any thread of the process (the table of `FThread::setPriority`).
 bool setThreadPriorityLevel(ThreadHandle thread, int32 level);
 
+// Gives a thread of the process the policy (SCHED_OTHER, SCHED_FIFO or SCHED_RR) and priority
+// that another thread reported, so that helpers of a realtime thread run as that thread does.
+// No allocation, no lock: a realtime thread may call it for itself. False when the system
+// refused it; the thread then keeps its scheduling.
+bool setThreadScheduling(ThreadHandle thread, int32 policy, int32 priority);
+
 // Registers the calling thread as a "Pro Audio" thread (critical or high), after reverting
 // previous; returns the new task, or null when not enabled or not available.
 ProAudioTask* setThreadProAudio(bool enable, bool critical, ProAudioTask* previous);

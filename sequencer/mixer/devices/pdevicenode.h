@@ -231,6 +231,11 @@ public:
     // Reads past a node's binary form without applying it; always true. Defined in
     // pdevicenodepersistence.cpp.
     bool skip(CmArchive& archive);
+    // The same without a node (the engine's operators read past the header they store).
+    static bool skipRecord(CmArchive& archive);
+    // Only the part after the title (the version byte and the fields it implies), for readers
+    // that take the title themselves (the engine's bus description).
+    static bool skipRecordFields(CmArchive& archive);
 
     //--------------------------------------------------------------------------------------------
     // Hooks installed by higher areas (main thread; null restores the default of doing nothing)

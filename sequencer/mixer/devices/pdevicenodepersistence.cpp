@@ -221,10 +221,19 @@ bool PDeviceNode::load(CmArchive& archive) {
 }
 
 bool PDeviceNode::skip(CmArchive& archive) {
+    return skipRecord(archive);
+}
+
+bool PDeviceNode::skipRecord(CmArchive& archive) {
     FStream* stream = archive.getStream();
     String ignored;
     if (!stream || !ignored.readFromArchive(archive)) return false;
     return readPresetFields(archive, *stream).read;
+}
+
+bool PDeviceNode::skipRecordFields(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    return stream && readPresetFields(archive, *stream).read;
 }
 
 //------------------------------------------------------------------------------------------------

@@ -505,6 +505,42 @@ TEST_F(ASpeakerArrangementEdits, setOperationsMayWriteIntoAnInput) {
     EXPECT_EQ(typesOf(c), (Types{1, 2, 5, 6}));
 }
 
+// unite and intersect keep the order of the lists (a bus's channel k is its sources' channel k).
+TEST_F(ASpeakerArrangementEdits, uniteAndIntersectKeepListOrder) {
+    struct Case {
+        Types a;
+        Types b;
+        Types united;
+        Types common;
+    };
+    const Case cases[] = {
+        {{3, 2, 1}, {1, 5}, {3, 2, 1, 5}, {1}},
+        {{6, 2}, {1, 2, 3}, {6, 2, 1, 3}, {2}},
+        {{0}, {2, 1}, {0, 2}, {0}}, // Mono is Left
+        {{-2, -1}, {1, -3}, {-2, -1, -3}, {-1}},
+        {{}, {5, 4}, {5, 4}, {}},
+        {{2, 2}, {}, {2, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.a) + " with " + testing::PrintToString(c.b));
+        const A a = made(c.a), b = made(c.b);
+        CountingArrangement result(A::kQuadro);
+        result.changes = 0;
+        a.unite(b, result);
+        EXPECT_EQ(typesOf(result), c.united);
+        EXPECT_EQ(result.changes, 1);
+        a.intersect(b, result);
+        EXPECT_EQ(typesOf(result), c.common);
+    }
+    // Into an input, and a set-equal result still takes the order.
+    A left = made({2, 1});
+    made({1, 2}).unite(left, left);
+    EXPECT_EQ(typesOf(left), (Types{1, 2}));
+    A right = made({1, 3});
+    made({3, 1}).intersect(right, right);
+    EXPECT_EQ(typesOf(right), (Types{3, 1}));
+}
+
 TEST_F(ASpeakerArrangementMasks, plugSpeakerMaskBuildsNamedOrNumberedSpeakers) {
     struct Case {
         uint64 mask;

@@ -43,20 +43,25 @@ public:
         return channelIndex >= 0;
     }
 
-    float* getBuffer() override { return nullptr; }
-    uint32 getLatency() override { return 0; }
+    float* getBuffer() override { return buffer; }
+    uint32 getLatency() override { return latency; }
     void setSpeakerType(int32 type) override { speakerType = type; }
     int32 getSpeakerType() override { return speakerType; }
     const char8* getRoleName() override { return roleName.empty() ? nullptr : roleName.c_str(); }
 
     void setSystemName(const char8* text) { systemName.assign(text); }
     void setRoleName(const char8* text) { roleName = text ? text : ""; }
+    // The channel's block buffer (null: the channel delivers none), not owned.
+    void setBuffer(float* samples) { buffer = samples; }
+    void setLatency(uint32 samples) { latency = samples; }
 
 private:
     int32 channelIndex;
     String systemName;
     int32 speakerType = 2147483647;
     std::string roleName;
+    float* buffer = nullptr;
+    uint32 latency = 0;
 };
 
 // An audio interface named after its driver ("JACK"), with numbered capture and playback ports.

@@ -457,7 +457,11 @@ TEST_F(ActivationTest, theFirstActivationEndsTheConstructionState) {
         auto* list = new MTrackList(u"Tracks");
         root->setDataNode(list);
         list->release();
-        if (c.withTrack) list->addEvent(new MTrackEvent(new MTrackList(u"Content"), nullptr));
+        if (c.withTrack) {
+            auto* track = new MTrackEvent(new MTrackList(u"Content"), nullptr);
+            track->getDataNode()->release(); // the track holds its content
+            ASSERT_TRUE(list->addEvent(track)) << c.what;
+        }
         EXPECT_FALSE(root->isQueueingChanges()) << c.what;
 
         DeliveryWatch watch;

@@ -586,7 +586,8 @@ TEST_F(DeliveryTest, aRootWithoutAPlacedMarkerTrackTakesTheFirstOneOfItsTrackLis
         if (c.listReplaced) {
             auto* replacement = new MTrackList(u"Replacement");
             ASSERT_TRUE(replacement->addEvent(marker));
-            listCounter.onUpdate = [&] {
+            // The pointer by value: the block that holds it has ended when the pass calls back.
+            listCounter.onUpdate = [&, replacement] {
                 oldList->removeDependent(&listCounter);
                 root->setDataNode(replacement);
                 replacement->release();

@@ -246,7 +246,9 @@ protected:
         ASSERT_TRUE(window->open());
     }
     void TearDown() override {
+        // The test window has no platform window: its close leaves it to the test's reference.
         window->close();
+        window->release();
         CellGridTracking::TearDown();
     }
     TestWindow* window = nullptr;

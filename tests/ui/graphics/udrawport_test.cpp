@@ -2,6 +2,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
@@ -46,6 +47,8 @@ protected:
         window->release();
         cairo_destroy(context);
         cairo_surface_destroy(image);
+        // The faces the text was drawn with are the back end's: they go with it.
+        UFontFaceCache::clear();
         Graphics::setFactory(nullptr);
     }
 

@@ -183,5 +183,7 @@ TEST(ULabel, drawsItsTextInItsFontInsideItsFrame) {
     window->release();
     cairo_destroy(context);
     cairo_surface_destroy(image);
+    // The faces the label was drawn with are the back end's: they go with it.
+    UFontFaceCache::clear();
     Graphics::setFactory(nullptr);
 }

@@ -283,7 +283,8 @@ TEST_F(ViewInput, aSiblingRemovedWhileAPressIsOfferedIsSkipped) {
         EXPECT_FALSE(handled);
         EXPECT_EQ(presses, c.journal);
         EXPECT_EQ(upper->getParent(), nullptr);
-        box->removeSubView(remover);
+        // Out of the tree the remover's reference is the test's again.
+        if (box->removeSubView(remover)) remover->release();
         // Back in its place below the others' top, for the next case and the tear-down.
         ASSERT_TRUE(box->addSubView(upper));
         upper->release();

@@ -11,17 +11,15 @@
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "tests/support/bytes.h"
+#include "tests/support/littlememory.h"
 #include "tests/support/tempfolder.h"
 #include "tests/ui/graphics/bgrapixel.h"
 #include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -354,27 +352,21 @@ std::string emptyRle8(uint32 width, uint32 height) {
     return file;
 }
 
-// Loads the stream in a child process that may take 40 MB more memory only: the free room its
-// heap holds from earlier work is used up first, with the address space held at its size. The
-// child exits 0 when no bitmap came back, 1 when one did.
+// Loads the stream in a child process that may take 40 MB more memory only. The child exits 0
+// when no bitmap came back, 1 when one did.
 [[noreturn]] void loadStreamWithLittleMemory(IBitmapFactory* bitmaps, FObject* stream) {
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
-    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-    const rlimit held{used, RLIM_INFINITY}, more{used + (rlim_t(40) << 20), RLIM_INFINITY};
-    if (pages <= 0 || setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
-    for (size_t block : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12})
-        while (std::malloc(block)) {
-        }
-    if (setrlimit(RLIMIT_AS, &more) != 0) std::_Exit(3);
+    if (!holdToLittleMoreMemory(size_t(40) << 20)) std::_Exit(3);
     IBitmap* bitmap = bitmaps->loadStream(stream);
     std::_Exit(bitmap ? 1 : 0);
 }
 
 TEST_F(GdiPlusBitmapTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
+    // With memory enough such a file loads, white.
+    IBitmap* bitmap = fromBytes(emptyRle8(64, 64));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(readPixels(bitmap, 0).at(64 * 64 - 1), (Pixel{255, 255, 255, 255}));
+    bitmap->release();
+    if (!kMemoryCanBeHeld) GTEST_SKIP() << "the memory of a sanitized build cannot be held";
     // 2048 x 2048 pixels are 16 MB in each store: the decoded image and the straight copy fit,
     // the premultiplied stores drawing the image into the copy needs do not. An empty copy must
     // not pass for the image.
@@ -382,11 +374,6 @@ TEST_F(GdiPlusBitmapTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
     fillStream(*stream, emptyRle8(2048, 2048));
     EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, stream), ::testing::ExitedWithCode(0), "");
     stream->release();
-    // With memory enough such a file loads, white.
-    IBitmap* bitmap = fromBytes(emptyRle8(64, 64));
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(readPixels(bitmap, 0).at(64 * 64 - 1), (Pixel{255, 255, 255, 255}));
-    bitmap->release();
 }
 
 // A stream of length bytes: "BM", then zeros, made as they are read and never stored.
@@ -434,6 +421,7 @@ private:
 };
 
 TEST_F(GdiPlusBitmapTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
+    if (!kMemoryCanBeHeld) GTEST_SKIP() << "the memory of a sanitized build cannot be held";
     // The stream is read into memory before it is decoded: 512 MB do not fit in the child's 40.
     auto* stream = new EndlessStream(int64(512) << 20);
     EXPECT_EXIT(loadStreamWithLittleMemory(bitmaps, stream), ::testing::ExitedWithCode(0), "");

@@ -4,13 +4,12 @@
 // tools pngcheck and djpeg as well as by reading it back.
 #include "sequencer/win/draw/core/imagecodecs.h"
 
+#include "tests/support/littlememory.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/tempfolder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -1247,29 +1246,18 @@ std::vector<std::pair<const char*, Bytes>> filesNamingAGigabyte() {
     return files;
 }
 
-// Decodes the file in a child process that may take 256 MB more memory only: the free room its
-// heap holds from earlier work is used up first, with the address space held at its size. The
-// child exits 0 when the decoder refused the file and left the image empty, 1 when it decoded, 2
-// when it refused the file but left pixels.
+// Decodes the file in a child process that may take 256 MB more memory only. The child exits 0
+// when the decoder refused the file and left the image empty, 1 when it decoded, 2 when it
+// refused the file but left pixels.
 [[noreturn]] void decodeWithLittleMemory(const Bytes& file) {
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
-    const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    const rlimit held{used, RLIM_INFINITY}, more{used + (rlim_t(256) << 20), RLIM_INFINITY};
-    if (pages <= 0 || setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
-    for (size_t block : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12})
-        while (std::malloc(block)) {
-        }
-    if (setrlimit(RLIMIT_AS, &more) != 0) std::_Exit(3);
+    if (!holdToLittleMoreMemory(size_t(256) << 20)) std::_Exit(3);
     DecodedImage image;
     const bool decoded = decodeImage(file.data(), file.size(), image);
     std::_Exit(decoded ? 1 : isEmpty(image) ? 0 : 2);
 }
 
 TEST(ImageCodecTable, anImageTheMemoryCannotHoldIsRefusedLikeABrokenFile) {
+    if (!kMemoryCanBeHeld) GTEST_SKIP() << "the memory of a sanitized build cannot be held";
     for (const auto& [format, file] : filesNamingAGigabyte()) {
         SCOPED_TRACE(format);
         ASSERT_NE(findDecoder(file.data(), file.size()), nullptr);

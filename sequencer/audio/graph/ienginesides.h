@@ -1,0 +1,69 @@
+// The two upward interfaces of the process graph: what the engine needs of the audio device
+// layer (`IEngineDeviceSide`) and of the mixer device (`IEngineMixerSide`).
+//
+// Both areas sit above the graph, so the graph declares what it asks and the higher area
+// installs an implementation at start-up: the device layer at level 25, the mixer device when
+// it is made. Until then, and after the installer withdrew (null), the defaults answer as
+// without a driver and without a mixer. The installed objects are not owned; an installer
+// withdraws before its object goes, while the engine is suspended.
+//
+// Threads: the operations marked "audio thread" are called on the driver's audio thread and
+// must not allocate, lock or do I/O; all others run on the main thread. `engineDeviceSide` and
+// `engineMixerSide` may be called from any thread and never answer null.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+class IEngineDeviceSide {
+public:
+    virtual ~IEngineDeviceSide() = default;
+
+    // True while a driver is open and calling back.
+    virtual bool isDriverRunning() { return false; }
+    // Samples per driver block; 64 without a driver.
+    virtual int32 getBlockSize() { return 64; }
+    // The rate and pull factor the driver runs at; the engine's rate is their product.
+    virtual double getSampleRate() { return 44100.0; }
+    virtual double getPullFactor() { return 1.0; }
+    // Stops the driver's callbacks. Synchronous: no block runs after it returns. Does nothing
+    // when the driver is not running (or stopped by itself).
+    virtual void stopDriver() {}
+    // Starts the callbacks again after `stopDriver`; nothing without a driver.
+    virtual void startDriver() {}
+    // 0 pins the driver's audio thread to processor 0, -1 removes the restriction.
+    virtual void setDriverThreadProcessor(int32 processor) { (void)processor; }
+    // The scheduling policy and priority of the driver's audio thread, for the slaves to
+    // mirror; kNotImplemented when the driver cannot tell (outputs untouched).
+    virtual tresult getProcessThreadScheduling(int32* policy, int32* priority) {
+        (void)policy;
+        (void)priority;
+        return kNotImplemented;
+    }
+    // The realtime-priority request: above 0 means the slaves run with high priority.
+    virtual int32 getProcessLevel() { return 0; }
+};
+
+class IEngineMixerSide {
+public:
+    virtual ~IEngineMixerSide() = default;
+
+    // Audio thread: the per-block step, with the block's sample count.
+    virtual void onProcessBlock(int32 samples) { (void)samples; }
+    // Audio thread: processing stopped for overload; the mixer device ORs bit 2 into its
+    // pending-work flags and sets its overload countdown to 20 (both atomics).
+    virtual void signalProcessingStall() {}
+    // The device busses' pins changed: the mixer device sets its change bits 0 and 2.
+    virtual void notifyPinsChanged() {}
+    // The outermost end of set-up: every audio channel re-sizes its playback buffer for the
+    // engine's new rate.
+    virtual void refreshPlaybackBuffers() {}
+};
+
+// Installs the device layer's side (null restores the default). Main thread.
+void setEngineDeviceSide(IEngineDeviceSide* side);
+// The installed device side, or the no-driver default.
+IEngineDeviceSide* engineDeviceSide();
+// Installs the mixer device's side (null restores the default). Main thread.
+void setEngineMixerSide(IEngineMixerSide* side);
+// The installed mixer side, or the default that does nothing.
+IEngineMixerSide* engineMixerSide();

@@ -1,0 +1,19 @@
+#include "sequencer/audio/graph/pluxopchildbus.h"
+
+#include "sequencer/base/objects/metaclass.h"
+
+CMOBJECT_REGISTER(PluxOpChildBus, PluxOpBus, 0)
+
+PluxOpChildBus::PluxOpChildBus(const String& name, int32 busType) : PluxOpBus(name, busType) {}
+
+bool PluxOpChildBus::connectBuffers() {
+    shareParentBuffers();
+    return true;
+}
+
+bool PluxOpChildBus::process() {
+    if (!gatherSources()) return false;
+    mixChannels(true);
+    advanceSources();
+    return true;
+}

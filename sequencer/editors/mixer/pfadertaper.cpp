@@ -1,0 +1,115 @@
+// The fader taper service: the two tapers, the value text and its parsing.
+#include "sequencer/editors/mixer/pfadertaper.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/textformat.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr double kTop = 32767.0;
+// dB per raw step of taper 1's upper part: the top 21954 steps run linearly in dB from -20 dB at
+// raw 10813 to +12.04 dB at the top.
+const double kStep1 = (20.0 * std::log10(4.0) + 20.0) / 21954.0;
+
+FObject* theTaper = nullptr;
+
+FUnknown* createTaper() {
+    PFaderTaper* taper = PFaderTaper::instance();
+    if (!taper) return nullptr;
+    taper->addRef();
+    return static_cast<IFaderTaper*>(taper);
+}
+
+MetaClass taperById(nullptr, &createTaper, &IFaderTaper::iid, nullptr);
+
+} // namespace
+
+PFaderTaper* PFaderTaper::instance() {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        if (singletonsDestroyed()) return;
+        theTaper = new PFaderTaper;
+        addSingleton(&theTaper);
+    });
+    return static_cast<PFaderTaper*>(theTaper);
+}
+
+tresult PFaderTaper::queryInterface(const TUID& iid, void** obj) {
+    if (obj && iid == IFaderTaper::iid) {
+        addRef();
+        *obj = static_cast<IFaderTaper*>(this);
+        return kResultOk;
+    }
+    return FObject::queryInterface(iid, obj);
+}
+
+double PFaderTaper::rawToGain(double r, int32 taper) {
+    if (taper == 1) {
+        if (r <= 328.0) return r * 9.611786201118542e-8;
+        if (r < 10813.0) return std::pow(10.0, -10813.0 / (r * 0.802185234643266 + 2138.971057802365));
+        return std::pow(10.0, (20.0 * std::log10(4.0) - kStep1 * kTop + kStep1 * r) * 0.05);
+    }
+    if (r < 18688.0) return r * r * 1.43167471e-9;
+    if (std::fabs(r - 25856.0) < 0.001) return 1.0;
+    if (r < 25856.0) return r * 6.975446428e-5 - 0.80357142857;
+    if (r == kTop) return 2.0;
+    return r * 0.00014469686 - 2.74128201418;
+}
+
+double PFaderTaper::gainToRaw(double g, int32 taper, bool clamp) {
+    // A negative gain has no position of its own: it counts as silence.
+    if (g < 0.0) g = 0.0;
+    if (taper == 1) {
+        if (g < 3.162277660168e-5) return g * 10372270.725353528;
+        if (g < 0.1) return (-10813.0 / std::log10(g) - 2138.971057802365) / 0.802185234643266;
+        if (g == 1.0) return 24517.0;
+        if (g <= 4.0 || !clamp)
+            return (20.0 * std::log10(g) - (20.0 * std::log10(4.0) - kStep1 * kTop)) / kStep1;
+        return kTop;
+    }
+    if (g < 0.5) return std::sqrt(g * 698482688.0);
+    if (g < 1.0) return (g + 0.80357142857) * 14336.0;
+    if (g <= 2.0 || !clamp) return (g + 2.74128201418) * 6911.0 + 1e-7;
+    return kTop;
+}
+
+double PFaderTaper::gainToFaderPosition(double gain, int32 taper, bool clamp) {
+    return gainToRaw(gain, taper, clamp) / kTop;
+}
+
+double PFaderTaper::faderPositionToGain(double position, int32 taper) {
+    return rawToGain(position * kTop, taper);
+}
+
+double PFaderTaper::getUnityValue(int32 taper) {
+    return taper == 1 ? 24517.0 : 25856.0;
+}
+
+void PFaderTaper::formatPosition(double position, char16* text, int32 precision, int32 taper) {
+    if (!text) return;
+    const double gain = faderPositionToGain(position, taper);
+    char8 narrow[kTextCapacity];
+    if (gain < 1e-6) {
+        printText8(narrow, kTextCapacity, "-oo");
+    } else {
+        const double level = gain > 0.0 ? 20.0 * std::log10(gain) : -1000.0;
+        printText8(narrow, kTextCapacity, precision == 1 || gain < 0.01 ? "%.1f" : "%.2f", level);
+    }
+    int32 i = 0;
+    for (; i < kTextCapacity - 1 && narrow[i]; ++i)
+        text[i] = static_cast<char16>(static_cast<uint8>(narrow[i]));
+    text[i] = 0;
+}
+
+double PFaderTaper::parsePosition(const char16* text, int32 taper) {
+    const ConstString string(text);
+    if (string == "-") return 0.0;
+    double decibels = 0.0;
+    if (!string.scanFloat(decibels, 0, true)) decibels = 0.0;
+    if (decibels < -120.0) return 0.0;
+    return gainToFaderPosition(std::pow(10.0, decibels / 20.0), taper, true);
+}

@@ -1,0 +1,49 @@
+// `PFaderTaper`: the fader taper service, the one mapping between a linear gain and a fader
+// position that volume faders, their value texts and fader-shaped meter scales share (the
+// engine's click turns its level settings into gains with it).
+//
+// One process-wide instance, made on first use and released with the singletons at exit. It is
+// registered by class id only ({237CD8A3-D422-43E4-8418-7A034660FF4E}, also the id of
+// `IFaderTaper`): creating that class answers the instance's interface with a reference added.
+//
+// Positions are raw fader values 0 .. 32767, handed out normalised (raw / 32767). Taper 1 reaches
+// a gain of 4 (+12.04 dB) at the top, every other taper code selects taper 0, which reaches 2
+// (+6.02 dB). Without clamping, gains above the top give positions above 1.
+//
+// The service keeps no state that its operations change: any thread may call them.
+#pragma once
+
+#include "sequencer/audio/graph/ifadertaper.h"
+
+class PFaderTaper : public IFaderTaper, public FObject {
+public:
+    FOBJECT_TYPE(PFaderTaper, FObject)
+
+    // Room a caller gives formatPosition, terminator included.
+    static constexpr int32 kTextCapacity = 32;
+
+    // The process-wide instance (no reference added); null once the singletons are released.
+    static PFaderTaper* instance();
+
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    double gainToFaderPosition(double gain, int32 taper, bool clamp) override;
+    double faderPositionToGain(double position, int32 taper) override;
+    // 24517 for taper 1, 25856 for taper 0.
+    double getUnityValue(int32 taper) override;
+    // "-oo" below a gain of 1e-6, else the level in dB with two decimals (one with precision 1 or
+    // below a gain of 0.01). text must hold kTextCapacity units.
+    void formatPosition(double position, char16* text, int32 precision, int32 taper) override;
+    // "-" is position 0; else a number of dB (a comma counts as a decimal point, characters
+    // before the number are skipped); levels below -120 dB give 0; no number reads as 0 dB.
+    double parsePosition(const char16* text, int32 taper) override;
+
+    // The raw fader value of a gain and the gain of a raw value.
+    static double gainToRaw(double gain, int32 taper, bool clamp);
+    static double rawToGain(double raw, int32 taper);
+
+private:
+    PFaderTaper() = default;
+};

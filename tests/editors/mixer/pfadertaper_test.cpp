@@ -1,0 +1,115 @@
+// The fader taper service (`PFaderTaper`): the two tapers both ways, unity values, the value text
+// and its parsing, and the service found by class id.
+#include "sequencer/editors/mixer/pfadertaper.h"
+
+#include "sequencer/base/objects/metaclass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::u16string textOf(PFaderTaper& taper, double position, int32 precision, int32 law) {
+    char16 text[PFaderTaper::kTextCapacity];
+    taper.formatPosition(position, text, precision, law);
+    return std::u16string(text);
+}
+
+double raw(double position) {
+    return position * 32767.0;
+}
+
+} // namespace
+
+TEST(PFaderTaperTest, tapersMeetTheirFixedPoints) {
+    PFaderTaper& taper = *PFaderTaper::instance();
+    struct Case {
+        const char* name;
+        int32 law;
+        double gain;
+        double raw;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"+6 dB unity", 0, 1.0, 25856.0, 1e-6},
+        {"+6 dB half", 0, 0.5, 18688.0, 1e-4},
+        {"+6 dB top", 0, 2.0, 32767.0, 1e-4},
+        {"+12 dB unity", 1, 1.0, 24517.0, 0.0},
+        {"+12 dB -20 dB", 1, 0.1, 10813.0, 1e-6},
+        {"+12 dB top", 1, 4.0, 32767.0, 1e-6},
+        {"any other law is +6 dB", 7, 1.0, 25856.0, 1e-6},
+        {"silence", 0, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(raw(taper.gainToFaderPosition(c.gain, c.law, true)), c.raw, c.tolerance);
+    }
+    EXPECT_EQ(taper.faderPositionToGain(25856.0 / 32767.0, 0), 1.0);
+    EXPECT_EQ(taper.faderPositionToGain(1.0, 0), 2.0);
+    EXPECT_NEAR(taper.faderPositionToGain(1.0, 1), 4.0, 1e-15);
+    EXPECT_NEAR(taper.faderPositionToGain(10813.0 / 32767.0, 1), 0.1, 1e-15);
+    // Raw 24517 in the +12 dB law is a hair above unity.
+    EXPECT_NEAR(20.0 * std::log10(taper.faderPositionToGain(24517.0 / 32767.0, 1)), 0.00057, 0.00001);
+    EXPECT_EQ(taper.getUnityValue(0), 25856.0);
+    EXPECT_EQ(taper.getUnityValue(1), 24517.0);
+}
+
+TEST(PFaderTaperTest, positionsAndGainsRoundTripOnEveryStretch) {
+    PFaderTaper& taper = *PFaderTaper::instance();
+    for (const int32 law : {0, 1}) {
+        for (const double r : {100.0, 328.0, 1000.0, 10000.0, 15000.0, 20000.0, 25000.0, 30000.0, 32000.0}) {
+            SCOPED_TRACE(std::to_string(law) + " " + std::to_string(r));
+            const double gain = taper.faderPositionToGain(r / 32767.0, law);
+            // The bottom stretch of the +12 dB taper maps back with constants of its own, which
+            // land 0.3 % low.
+            const double tolerance = law == 1 && r <= 328.0 ? r * 0.004 : 0.01;
+            EXPECT_NEAR(raw(taper.gainToFaderPosition(gain, law, true)), r, tolerance);
+        }
+    }
+}
+
+TEST(PFaderTaperTest, clampStopsAtTheTop) {
+    PFaderTaper& taper = *PFaderTaper::instance();
+    EXPECT_EQ(taper.gainToFaderPosition(8.0, 0, true), 1.0);
+    EXPECT_GT(taper.gainToFaderPosition(8.0, 0, false), 1.0);
+    EXPECT_EQ(taper.gainToFaderPosition(8.0, 1, true), 1.0);
+    EXPECT_GT(taper.gainToFaderPosition(8.0, 1, false), 1.0);
+    EXPECT_EQ(taper.gainToFaderPosition(-1.0, 0, true), 0.0);
+}
+
+TEST(PFaderTaperTest, valueTextAndParsing) {
+    PFaderTaper& taper = *PFaderTaper::instance();
+    const double unity = 25856.0 / 32767.0;
+    EXPECT_EQ(textOf(taper, 0.0, 0, 0), u"-oo");
+    EXPECT_EQ(textOf(taper, unity, 0, 0), u"0.00");
+    EXPECT_EQ(textOf(taper, unity, 1, 0), u"0.0");
+    EXPECT_EQ(textOf(taper, 1.0, 0, 0), u"6.02");
+    // Below a gain of 0.01 one decimal is shown.
+    EXPECT_EQ(textOf(taper, taper.gainToFaderPosition(0.005, 0, true), 0, 0), u"-46.0");
+
+    EXPECT_EQ(taper.parsePosition(u"-", 0), 0.0);
+    EXPECT_EQ(taper.parsePosition(u"-130", 0), 0.0);
+    EXPECT_NEAR(taper.parsePosition(u"0", 0), unity, 1e-9);
+    EXPECT_NEAR(taper.parsePosition(u"6,02", 0), 1.0, 1e-3);
+    // No number at all reads as 0 dB.
+    EXPECT_NEAR(taper.parsePosition(u"loud", 0), unity, 1e-9);
+    EXPECT_NEAR(taper.parsePosition(nullptr, 0), unity, 1e-9);
+    EXPECT_EQ(taper.parsePosition(u"0", 1), 24517.0 / 32767.0);
+}
+
+TEST(PFaderTaperTest, theServiceIsFoundByItsClassId) {
+    FUnknown* made = ClassFactory::instance()->createInstance(IFaderTaper::iid);
+    ASSERT_NE(made, nullptr);
+    IFaderTaper* taper = nullptr;
+    ASSERT_EQ(made->queryInterface(IFaderTaper::iid, reinterpret_cast<void**>(&taper)), kResultOk);
+    EXPECT_EQ(taper, static_cast<IFaderTaper*>(PFaderTaper::instance()));
+    EXPECT_EQ(taper->faderPositionToGain(1.0, 0), 2.0);
+    taper->release();
+    made->release();
+    // Every creation answers the one instance.
+    FUnknown* again = ClassFactory::instance()->createInstance(IFaderTaper::iid);
+    EXPECT_EQ(again, made);
+    again->release();
+}

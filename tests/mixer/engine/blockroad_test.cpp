@@ -1,0 +1,337 @@
+// The block road from end to end: 64 channels of the identity signal from the dummy device at
+// 96 kHz, four times faster than realtime, through input device busses and recorder operators to
+// WAV takes written by disk threads, and through patchers, a bus and an output device bus to the
+// dummy's playback sink. The identity checker finds every gap, duplicate and swap on either way.
+//
+// A locate moves only the process clock: the recorders' positions go on in the same run, and the
+// audio already in the rings stays readable (the take across it stays whole). An engine restart
+// starts a new run, and the readable range never reaches before it.
+#include "components/halyx/core/spscring.h"
+#include "sequencer/audio/graph/pluxaudioclick.h"
+#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "tests/audio/graph/identityblocks.h"
+#include "tests/audio/graph/recorderdiskthread.h"
+#include "tests/audio/graph/testprocessunit.h"
+#include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/support/audiofilecheck.h"
+#include "tests/support/tempfolder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32 kRate = 96000;
+constexpr int32 kBlock = 256;
+constexpr int32 kGroups = 8;
+constexpr int32 kChannels = 8;
+constexpr int64 kTakeFrames = 10LL * kRate;
+// The playback channel the sink is tapped on: channel 2 of group 0 (identity channel 1).
+constexpr int32 kTapChannel = 1;
+
+// 64 identity inputs; 1024 buffer periods let the device's thread wake up to 0.68 s late on a
+// loaded machine before periods are lost, so that every gap the checker finds is the engine's.
+const char* const kDummyConfig = "in=64,out=8,rate=96000,block=256,speed=4,periods=1024,signal=identity";
+
+// The recorders' rings hold a whole take and more, so that the disk threads may fall behind on a
+// loaded machine without losing a frame.
+EngineGraphOptions roadOptions() {
+    EngineGraphOptions options;
+    options.groups = kGroups;
+    options.channels = kChannels;
+    options.preRecordSeconds = 11.0;
+    return options;
+}
+
+struct Range {
+    bool ok = false;
+    int64 first = 0;
+    int32 count = 0;
+};
+
+Range rangeOf(PluxOpRecorder& recorder) {
+    Range range;
+    range.ok = recorder.getRecordedRange(range.first, range.count);
+    return range;
+}
+
+// The identity channels of group g, slot by slot.
+std::vector<int32> channelsOf(const EngineGraph& graph, int32 group) {
+    std::vector<int32> channels;
+    for (int32 k = 0; k < graph.getOptions().channels; ++k)
+        channels.push_back(graph.captureChannelOf(group, k));
+    return channels;
+}
+
+// frames frames of a recorder from position on, followed by the checker (startFrame -1: any).
+IdentityTakeCheck checkRecorded(const EngineGraph& graph, int32 group, int64 position, int32 frames,
+                                int64 startFrame, bool& read) {
+    PluxOpRecorder& recorder = *graph.getRecorder(group);
+    std::vector<float> samples(static_cast<size_t>(frames) * graph.getOptions().channels);
+    IdentityTakeCheck check(channelsOf(graph, group), startFrame);
+    read = recorder.readRecorded(position, frames, samples.data());
+    if (read) check.feed(samples.data(), frames);
+    check.finish();
+    return check;
+}
+
+// The dummy's playback sink, tapped on one channel: what it played, in whole blocks.
+class SinkTap {
+public:
+    void attach(halyx::dummy::Control& control, int32 channel) { control.setPlaybackTap(channel, &ring); }
+    // Appends everything readable.
+    void drain() {
+        float block[kBlock];
+        while (ring.readable() >= kBlock) {
+            ring.read(block, kBlock);
+            samples.insert(samples.end(), block, block + kBlock);
+        }
+    }
+    // Drops what was played so far.
+    void skip() {
+        drain();
+        samples.clear();
+    }
+    // The first index from which every sample is 0, at or after from.
+    size_t silentFrom(size_t from) const {
+        size_t at = samples.size();
+        while (at > from && samples[at - 1] == 0.0f) --at;
+        return at;
+    }
+
+    // 43 s at 96 kHz: more than any test plays while it looks elsewhere.
+    halyx::SpscRing ring{1 << 22};
+    std::vector<float> samples;
+};
+
+class BlockRoad : public EngineGraphTest {
+protected:
+    void SetUp() override {
+        EngineGraphTest::SetUp();
+        startDevice(kDummyConfig);
+    }
+    halyx::dummy::Control& control() { return dummy()->control(); }
+
+    SinkTap sink;
+};
+
+} // namespace
+
+// Ten seconds of all 64 channels: every take is whole and starts on the same frame, outside tools
+// read the files, and the tapped playback channel carries its capture channel unchanged. Two
+// seconds in, the process clock starts and is located five seconds on: the offset between the
+// recorders' positions and the clock shows the locate, and the takes go on without a break.
+TEST_F(BlockRoad, carriesEveryChannelWholeToTheTakesAndTheSinkAcrossALocate) {
+    build(roadOptions());
+    TempFolder folder("blockroad");
+    ASSERT_TRUE(folder.ok());
+    sink.attach(control(), kTapChannel);
+    std::vector<std::unique_ptr<RecorderDiskThread>> disks;
+    std::vector<std::string> paths;
+    for (int32 g = 0; g < kGroups; ++g) {
+        paths.push_back(folder.nativeOf("take " + std::to_string(g + 1) + ".wav"));
+        disks.push_back(
+            std::make_unique<RecorderDiskThread>(*graph->getRecorder(g), paths.back(), kRate, kTakeFrames));
+        disks.back()->start();
+    }
+
+    ASSERT_TRUE(runBlocks(2 * kRate / kBlock));
+    PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
+    PluxOpRecorder& recorder = *graph->getRecorder(0);
+    const Range before = rangeOf(recorder);
+    ASSERT_TRUE(before.ok);
+    clock->setStartTime(PluxProcessTimer::nowNanoseconds() * 1e-9, 0.0);
+    int64 offset = 0;
+    ASSERT_TRUE(idleUntil([&] { return clock->isLocked() && recorder.getClockOffset(offset); }));
+    constexpr int64 kLocate = 5LL * kRate;
+    clock->setPosition(clock->getPosition() + kLocate);
+    int64 located = offset;
+    ASSERT_TRUE(idleUntil([&] { return recorder.getClockOffset(located) && located != offset; }));
+    // The blocks after the locate lie kLocate further on the clock; blocks that ran between
+    // reading the clock and setting it add whole blocks.
+    const int64 late = located - (offset - kLocate);
+    EXPECT_GE(late, 0);
+    EXPECT_EQ(late % kBlock, 0) << "offset " << offset << ", after the locate " << located;
+    const Range after = rangeOf(recorder);
+    ASSERT_TRUE(after.ok);
+    EXPECT_EQ(after.first, before.first) << "a locate starts no new run";
+
+    for (auto& disk : disks) EXPECT_TRUE(disk->waitUntilFinished(120.0)) << "a take did not end";
+    sink.drain();
+
+    // The takes: whole, of the same start position, and (file after file) of the same first frame.
+    int64 firstFrame = -1;
+    for (int32 g = 0; g < kGroups; ++g) {
+        SCOPED_TRACE("take " + std::to_string(g + 1));
+        const RecorderTake& take = disks[size_t(g)]->getTake();
+        EXPECT_TRUE(take.error.empty()) << take.error;
+        EXPECT_FALSE(take.overrun);
+        ASSERT_EQ(take.frames, kTakeFrames);
+        EXPECT_EQ(take.startPosition, disks[0]->getTake().startPosition);
+        EXPECT_TRUE(checkAudioFile(paths[size_t(g)], {kChannels, kRate, kTakeFrames, {}}));
+        const std::vector<float> samples = readWaveTake(paths[size_t(g)]);
+        ASSERT_EQ(samples.size(), size_t(kTakeFrames * kChannels));
+        if (g == 0) firstFrame = identityFrameOf(samples[0], 0);
+        ASSERT_GE(firstFrame, 0) << "the first take does not start with the identity signal";
+        IdentityTakeCheck check(channelsOf(*graph, g), firstFrame);
+        check.feed(samples.data(), kTakeFrames);
+        check.finish();
+        EXPECT_TRUE(check.isClean()) << check.describe();
+    }
+
+    // The sink: the tapped channel played its capture channel, block after block.
+    EXPECT_EQ(control().getTapOverruns(), 0u);
+    EXPECT_GE(int64(sink.samples.size()), kTakeFrames);
+    IdentityTakeCheck played(std::vector<int32>{kTapChannel}, -1);
+    played.feed(sink.samples.data(), int64(sink.samples.size()));
+    played.finish();
+    EXPECT_TRUE(played.isClean()) << played.describe();
+}
+
+// Frames the device loses (the dummy's position jumps by 1000 frames, not a whole block) show as
+// one gap of exactly that size, at the same position in every channel of every recorder, and in
+// the sink.
+TEST_F(BlockRoad, anInjectedDropShowsAsExactlyItsGapEverywhere) {
+    constexpr int64 kDropFrames = 1000;
+    build(roadOptions());
+    sink.attach(control(), kTapChannel);
+    ASSERT_TRUE(runBlocks(64));
+    const uint64 xruns = control().getXruns();
+    control().injectDrop(0, kDropFrames);
+    ASSERT_TRUE(idleUntil([&] { return control().getXruns() > xruns; })) << "the drop never came";
+    ASSERT_TRUE(runBlocks(64));
+    // The recorders stop, so that their rings keep the drop however long the checks take.
+    for (int32 g = 0; g < kGroups; ++g) ASSERT_TRUE(graph->getRecorderUnit(g)->halt());
+    sink.drain();
+
+    int64 dropPosition = -1;
+    for (int32 g = 0; g < kGroups; ++g) {
+        SCOPED_TRACE("recorder " + std::to_string(g + 1));
+        const Range range = rangeOf(*graph->getRecorder(g));
+        ASSERT_TRUE(range.ok);
+        bool read = false;
+        const IdentityTakeCheck check = checkRecorded(*graph, g, range.first, range.count, -1, read);
+        ASSERT_TRUE(read);
+        for (int32 slot = 0; slot < kChannels; ++slot) {
+            SCOPED_TRACE(slot);
+            const IdentityTakeCheck::Checker::Report& report = check.report(slot);
+            EXPECT_EQ(report.faults, 1) << check.describe();
+            EXPECT_EQ(report.fault, IdentityTakeCheck::Checker::Fault::kGap);
+            EXPECT_EQ(report.foundFrame - report.expectedFrame, kDropFrames);
+            if (dropPosition < 0) dropPosition = range.first + report.position;
+            EXPECT_EQ(range.first + report.position, dropPosition) << "the drop lies elsewhere";
+        }
+    }
+
+    IdentityTakeCheck played(std::vector<int32>{kTapChannel}, -1);
+    played.feed(sink.samples.data(), int64(sink.samples.size()));
+    played.finish();
+    const IdentityTakeCheck::Checker::Report& report = played.report(0);
+    EXPECT_EQ(report.faults, 1) << played.describe();
+    EXPECT_EQ(report.fault, IdentityTakeCheck::Checker::Fault::kGap);
+    EXPECT_EQ(report.foundFrame - report.expectedFrame, kDropFrames);
+}
+
+// Suspend and resume, or the mixer device's restart: the blocks after it start a new run at
+// position 0. Every recorder's range then begins with the run (its first block ends at one block
+// size) and holds only the new run's frames, newer than any before the restart.
+TEST_F(BlockRoad, anEngineRestartStartsANewRunThatTheRangeNeverReachesBefore) {
+    struct Case {
+        const char* name;
+        std::function<void()> restart;
+    };
+    const Case cases[] = {
+        {"suspend and resume",
+         [this] {
+             root->suspend();
+             root->resume();
+         }},
+        {"the mixer device's restart", [this] { mixer->restartEngine(true); }},
+    };
+    build(roadOptions());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runBlocks(32));
+        // The newest frame recorded before the restart.
+        const Range old = rangeOf(*graph->getRecorder(0));
+        ASSERT_TRUE(old.ok);
+        std::vector<float> newest(kChannels);
+        ASSERT_TRUE(graph->getRecorder(0)->readRecorded(old.first + old.count - 1, 1, newest.data()));
+        const int64 lastBefore = identityFrameOf(newest[0], 0);
+        ASSERT_GE(lastBefore, 0);
+
+        c.restart();
+        ASSERT_TRUE(idleUntil([&] { return graph->isSettled(); })) << "the engine does not run again";
+        for (int32 g = 0; g < kGroups; ++g) {
+            SCOPED_TRACE("recorder " + std::to_string(g + 1));
+            const Range range = rangeOf(*graph->getRecorder(g));
+            ASSERT_TRUE(range.ok);
+            EXPECT_EQ(range.first, kBlock) << "the range begins where the new run does";
+            bool read = false;
+            const IdentityTakeCheck check = checkRecorded(*graph, g, range.first, range.count, -1, read);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(check.isClean()) << check.describe();
+            std::vector<float> first(kChannels);
+            ASSERT_TRUE(graph->getRecorder(g)->readRecorded(range.first, 1, first.data()));
+            EXPECT_GT(identityFrameOf(first[0], graph->captureChannelOf(g, 0)), lastBefore)
+                << "the range holds frames of the run before";
+        }
+    }
+}
+
+// Once the engine stops, the blocks only advance the clock: the sink gets the faded-out block and
+// then silence, never the last block again. With the bus that feeds the output bus halted and the
+// click on, the sink gets silence and exactly one click.
+TEST_F(BlockRoad, afterAStopAndWithOnlyTheClickOnTheSinkGetsSilenceAndOneClick) {
+    EngineGraphOptions options = roadOptions();
+    options.groups = 1;
+    options.click = true;
+    build(options);
+    sink.attach(control(), kTapChannel);
+    ASSERT_TRUE(runBlocks(16));
+    sink.drain();
+    IdentityTakeCheck playing(std::vector<int32>{kTapChannel}, -1);
+    playing.feed(sink.samples.data(), int64(sink.samples.size()));
+    playing.finish();
+    ASSERT_FALSE(sink.samples.empty());
+    EXPECT_TRUE(playing.isClean()) << playing.describe();
+
+    // The stop: the block that acknowledged it faded out, and may still be on its way.
+    root->suspend();
+    sink.skip();
+    ASSERT_TRUE(control().waitForCycles(control().getCycles() + 40, 20000));
+    sink.drain();
+    ASSERT_GE(sink.samples.size(), size_t(39 * kBlock));
+    EXPECT_LE(sink.silentFrom(0), size_t(kBlock)) << "an old block played after the stop";
+    root->resume();
+    ASSERT_TRUE(idleUntil([&] { return graph->isSettled(); }));
+
+    // Only the click: the unit that feeds the output bus no longer runs.
+    ASSERT_TRUE(graph->getBusUnit()->halt());
+    ASSERT_TRUE(runBlocks(4));
+    sink.skip();
+    PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
+    ASSERT_TRUE(PluxAudioClick::getInstance()->scheduleB(clock->getPosition() + kRate / 5, false));
+    ASSERT_TRUE(runBlocks(kRate / 2 / kBlock));
+    sink.drain();
+
+    const int32 length = PluxAudioClick::clickLength(kRate);
+    std::vector<float> left(size_t(length), 0.0f);
+    std::vector<float> click(size_t(length), 0.0f);
+    PluxAudioClick reference;
+    reference.scheduleB(0, false);
+    reference.render(false, length, 0, 1.0f, 1.0f, left.data(), click.data());
+    size_t start = 0;
+    while (start < sink.samples.size() && sink.samples[start] == 0.0f) ++start;
+    ASSERT_LT(start, sink.samples.size()) << "no click sounded";
+    ASSERT_LE(start + size_t(length), sink.samples.size());
+    const std::vector<float> heard(sink.samples.begin() + long(start),
+                                   sink.samples.begin() + long(start) + length);
+    EXPECT_EQ(heard, click) << "what sounded is not the click";
+    EXPECT_EQ(sink.silentFrom(start + size_t(length)), start + size_t(length))
+        << "more than one click sounded";
+    graph->getBusUnit()->unhalt();
+}
