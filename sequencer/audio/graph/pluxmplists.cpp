@@ -127,11 +127,42 @@ void PluxMpLists::collectListedInputs(PluxProcessUnit* unit, const PluxUnitList&
     }
 }
 
+bool PluxMpLists::holdsUnits(const PluxProcessNode* node) {
+    for (int32 i = 0; i < node->countChildren(); ++i) {
+        const PluxProcessNode* child = node->getChild(i);
+        if (dynamic_cast<const PluxProcessUnit*>(child) || holdsUnits(child)) return true;
+    }
+    return false;
+}
+
+void PluxMpLists::collectListedReaders(PluxProcessUnit* holder, const PluxUnitList& list,
+                                       std::vector<PluxProcessUnit*>& readers) {
+    if (!holdsUnits(holder)) return;
+    for (int32 e = 0; e < list.count(); ++e) {
+        PluxProcessUnit* entry = list.at(e);
+        if (asBarrier(entry)) continue;
+        for (int32 i = 0; i < entry->countInputUnits(); ++i) {
+            PluxProcessUnit* input = entry->getInputUnit(i);
+            if (!input) continue;
+            bool inside = false;
+            for (PluxProcessNode* above = input->getParent(); above && !inside; above = above->getParent())
+                inside = above == holder;
+            if (inside && std::find(readers.begin(), readers.end(), entry) == readers.end()) {
+                readers.push_back(entry);
+                break;
+            }
+        }
+    }
+}
+
 void PluxMpLists::placeInList(PluxProcessUnit* unit, PluxUnitList& list, PluxProcessRoot* root) {
     if (!unit || asBarrier(unit) || list.contains(unit)) return;
     std::vector<PluxProcessUnit*> inputs;
     std::vector<PluxProcessUnit*> seen;
     collectListedInputs(unit, list, inputs, seen);
+    // A unit listed already that reads from a unit inside this one ran first in the single-thread
+    // list, and must not share a level with this unit, which writes that inner unit's output.
+    collectListedReaders(unit, list, inputs);
     if (inputs.empty()) {
         list.insertAt(0, unit);
         return;

@@ -7,6 +7,8 @@
 // - `placeInList` (from the units' collect): a unit goes just behind the barrier run that
 //   follows all of its inputs, or, when one input has none behind it, behind a new barrier run
 //   ("barrier <n>", one entry per thread) appended at the end; a unit without inputs goes first.
+//   An input that is not listed (a unit inside another unit) counts as the listed unit that
+//   holds it; a holder placed after a consumer of its inner unit counts that consumer as input.
 // - `appendEndBarrier`: the "realtime end barrier", once per thread, closes a non-empty list.
 // - `thinBarrierRuns`: a thread that would only wait through a run of thin levels leaves one
 //   barrier out (one entry fewer, one participant fewer), and a barrier a thread reaches long
@@ -33,6 +35,7 @@
 class FThresholdBarrier;
 class PluxMpBarrierProcess;
 class PluxMpScheduler;
+class PluxProcessNode;
 class PluxProcessRoot;
 class PluxProcessUnit;
 class PluxUnitList;
@@ -116,6 +119,11 @@ private:
     static void collectListedInputs(PluxProcessUnit* unit, const PluxUnitList& list,
                                     std::vector<PluxProcessUnit*>& inputs,
                                     std::vector<PluxProcessUnit*>& seen);
+    // True when a unit hangs somewhere below node.
+    static bool holdsUnits(const PluxProcessNode* node);
+    // The listed units that have an input inside holder (which runs it), added to readers once.
+    static void collectListedReaders(PluxProcessUnit* holder, const PluxUnitList& list,
+                                     std::vector<PluxProcessUnit*>& readers);
     // True when every thread reaches all the work it may be dealt in list.
     bool reachesAllWork(const PluxUnitList& list) const;
 

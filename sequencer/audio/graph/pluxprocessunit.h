@@ -57,11 +57,11 @@ public:
     // and the block size may have changed) and compares the latency with the last one: a change
     // asks the root for new process lists.
     void endSetup() override;
-    // Only when stopped: runs a pending connect pass first, followed by the passes of the
-    // reader units (collectReaderUnits) in process order, each of them halted around its pass
-    // while it processes; while active passes the call on and clears `stopped` (an inactive unit
-    // stays stopped). When a running reader cannot be halted no pass runs and this unit's stays
-    // pending (its tables and its readers' stay as they were, consistent).
+    // Only when stopped: runs a pending connect pass first, then the passes of the reader units
+    // (collectReaderUnits) in process order; under a running root the readers that process are
+    // halted around the passes. When one cannot be halted no pass runs and this unit's stays
+    // pending (its tables and its readers' stay as they were, consistent). Then, while active,
+    // passes the call on and clears `stopped` (an inactive unit stays stopped).
     void startProcessing() override;
     // Nothing when stopped; while active passes the call on; then stopped.
     void stopProcessing() override;

@@ -6,9 +6,14 @@
 // tests also show that no reader touches a buffer its source has freed.
 #include "sequencer/audio/graph/pluxprocessunit.h"
 
+#include "sequencer/audio/graph/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/pluxopreceiverbus.h"
 #include "sequencer/audio/graph/pluxunitlist.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "tests/audio/graph/devicebustesting.h"
 #include "tests/audio/graph/graphengine.h"
+#include "tests/audio/graph/identityblocks.h"
+#include "tests/audio/graph/testoperators.h"
 #include "tests/support/speakertypes.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +173,82 @@ TEST_F(CrossUnitWiring, readersAreTheUnitsThatOutputWiresReachOnward) {
     readers.clear();
     readerUnit->collectReaderUnits(readers);
     EXPECT_TRUE(readers.isEmpty());
+}
+
+// The receiver bus hands its readers the device's channel buffers themselves. A reader in
+// another unit, before or after the bus's unit among the root's children, must follow the channel
+// buffers the device layer gives the ports during a suspension (a device unplugged and plugged in
+// again), never keep the released ones.
+class ReceiverAcrossUnits : public devicebustesting::DeviceBusBlockTest {
+protected:
+    static constexpr int32 kFrames = 64;
+    using Channel = devicebustesting::BlockChannel<kFrames>;
+
+    void SetUp() override {
+        device.blockSize = kFrames;
+        DeviceBusBlockTest::SetUp();
+    }
+    // New channel memory for both capture ports; the old goes.
+    void replugCaptures() {
+        for (int32 k = 0; k < 2; ++k) {
+            auto fresh = std::make_unique<Channel>();
+            capture(k)->setBuffer(fresh->samples);
+            channels[k] = std::move(fresh);
+        }
+    }
+    void fillCaptures(int64 frame) {
+        float* buffers[2] = {channels[0]->samples, channels[1]->samples};
+        fillIdentityBlock(buffers, 2, frame, kFrames);
+    }
+
+    std::unique_ptr<Channel> channels[2];
+};
+
+TEST_F(ReceiverAcrossUnits, aReaderInAnotherUnitFollowsTheChannelBuffersAcrossASuspension) {
+    const ASpeakerArrangement stereo =
+        devicebustesting::arrangementOf({devicebustesting::kLeft, devicebustesting::kRight});
+    for (const bool readerFirst : {false, true}) {
+        SCOPED_TRACE(readerFirst ? "reader first among the root's children" : "bus first");
+        TearDown();
+        SetUp();
+        replugCaptures();
+        auto receiver = SharedPtr<PluxOpReceiverBus>::adopt(new PluxOpReceiverBus(String("Return"), stereo));
+        receiver->getPin(0)->connect(capture(0));
+        receiver->getPin(1)->connect(capture(1));
+        auto* probe = new TestProbeOperator(stereo);
+        TestProcessUnit* units[2] = {new TestProcessUnit("first"), new TestProcessUnit("second")};
+        for (TestProcessUnit* made : units) {
+            root->addChild(made);
+            made->release();
+        }
+        TestProcessUnit* receiverUnit = units[readerFirst ? 1 : 0];
+        TestProcessUnit* readerUnit = units[readerFirst ? 0 : 1];
+        receiverUnit->addOperator(receiver);
+        readerUnit->addOperator(probe);
+        probe->release();
+        wireInOrder(receiver, probe);
+        readerUnit->addInputUnit(receiverUnit);
+        start();
+
+        int64 frame = 0;
+        for (int32 round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            if (round > 0) {
+                root->suspend();
+                replugCaptures();
+                root->resume();
+            }
+            fillCaptures(frame);
+            ASSERT_TRUE(block());
+            for (int32 k = 0; k < 2; ++k) {
+                EXPECT_EQ(probe->inputBuffer(k), channels[k]->samples) << "channel " << k;
+                EXPECT_EQ(probe->sample(k, 0), identitySample(k, frame)) << "channel " << k;
+                EXPECT_EQ(probe->sample(k, kFrames - 1), identitySample(k, frame + kFrames - 1))
+                    << "channel " << k;
+            }
+            frame += kFrames;
+        }
+    }
 }
 
 } // namespace

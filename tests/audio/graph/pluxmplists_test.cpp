@@ -134,19 +134,38 @@ TEST_F(ListsFixture, aUnitGoesBehindTheRunThatFollowsAllOfItsInputs) {
     }
 }
 
-// A unit that is not listed itself (it runs inside the unit that holds it) makes its consumer
-// wait for the holder.
-TEST_F(ListsFixture, anInputInsideAListedUnitOrdersTheConsumerBehindTheHolder) {
-    make(2);
-    unit("A");
-    TestProcessUnit* holder = unit("P", {"A"});
-    auto* inner = new TestProcessUnit(String("inner"));
-    holder->addChild(inner);
-    inner->release();
-    units["inner"] = inner;
-    unit("C", {"inner"});
-    placeAll({"A", "P", "C"});
-    EXPECT_EQ(entries(), "A |0 |0 P |1 |1 C");
+// A unit that is not listed itself runs inside the unit that holds it. A consumer of it and the
+// holder never share a level (one would read what the other writes meanwhile): whichever of the
+// two is placed first runs first, as in the single-thread list.
+TEST_F(ListsFixture, anInputInsideAnotherUnitOrdersItsConsumerAndTheHolder) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> holderInputs;
+        std::initializer_list<const char*> order;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the holder first", {"A"}, {"A", "P", "C"}, "A |0 |0 P |1 |1 C"},
+        {"the consumer first", {"A"}, {"C", "A", "P"}, "A C |0 |0 P"},
+        {"the consumer first, a holder without inputs", {}, {"C", "P"}, "C |0 |0 P"},
+        {"the holder first, without inputs", {}, {"P", "C"}, "P |0 |0 C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        units.clear();
+        list.clear();
+        make(2);
+        unit("A");
+        TestProcessUnit* holder = unit("P");
+        for (const char* input : c.holderInputs) holder->addInputUnit(units.at(input));
+        auto* inner = new TestProcessUnit(String("inner"));
+        holder->addChild(inner);
+        inner->release();
+        units["inner"] = inner;
+        unit("C", {"inner"});
+        placeAll(c.order);
+        EXPECT_EQ(entries(), c.expected);
+    }
 }
 
 TEST_F(ListsFixture, thinningLeavesOutBarriersThatAThreadWouldOnlyWaitThrough) {

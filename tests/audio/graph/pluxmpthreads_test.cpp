@@ -13,36 +13,28 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
+#include "tests/audio/graph/mpthreadstesting.h"
 #include "tests/audio/graph/testprocessunit.h"
-
-#include "components/halyx/core/processclient.h"
-#include "components/halyx/dummy/control.h"
-#include "components/halyx/dummy/dummydriver.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <sched.h>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
+using mpthreadstesting::expectSame;
+using mpthreadstesting::kThreadCounts;
+using mpthreadstesting::noise;
+using mpthreadstesting::useThreads;
+
 constexpr int32 kBlock = 64;
 constexpr int32 kBlocks = 48;
-
-// A reproducible signal: each unit's own noise.
-float noise(uint32 seed, int64 frame) {
-    uint32 x = seed * 0x9E3779B9u ^ static_cast<uint32>(frame) * 0x85EBCA6Bu;
-    x ^= x >> 15;
-    x *= 0x2C1B3C6Du;
-    x ^= x >> 12;
-    return static_cast<float>(x >> 8) * (1.0f / 8388608.0f) - 1.0f;
-}
 
 // 1e-20 * 1e-19 is below the smallest normal float: zero where the thread flushes denormals.
 volatile float denormalFactor = 1e-20f;
@@ -86,6 +78,8 @@ public:
     }
     void startProcessing() override {
         PluxOperator::startProcessing();
+        // A unit read before it ran in this start reads silence, whatever an earlier start left.
+        std::fill(block.begin(), block.end(), 0.0f);
         record.assign(static_cast<size_t>(kBlocks) * kBlock, 0.0f);
         recorded.store(0, std::memory_order_release);
     }
@@ -214,12 +208,20 @@ const GraphCase kGraphs[] = {
          // unit wrote in the same block.
          g.unit("last", {"holder", "reader"});
      }},
+    {"child unit read before its holder runs",
+     [](Graph& g) {
+         SignalOp* holder = g.unit("holder");
+         g.unit("inner", {}, g.units.at("holder"));
+         holder->runInside(g.units.at("inner"));
+         // The reader is listed first, so it reads the block the inner unit wrote in the block
+         // before; it must never run while the holder writes the next one.
+         g.unit("reader", {"inner"});
+         g.unit("last", {"reader", "holder"});
+     }},
 };
 
-const int32 kThreadCounts[] = {2, 3, 4, 8};
-
 // Every unit's record, in the graph's order.
-using Outputs = std::vector<std::vector<float>>;
+using Outputs = mpthreadstesting::Outputs;
 
 Outputs collect(const Graph& graph) {
     Outputs outputs;
@@ -231,21 +233,6 @@ bool allRecorded(const Graph& graph) {
     for (const auto& [name, op] : graph.ops)
         if (op->countRecorded() < kBlocks) return false;
     return true;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void useThreads(PluxProcessRoot& root, int32 threads) {
-    setProcessorInfoForTests(threads, ~uint64(0));
-    root.setMultiprocessing(threads > 1);
-    root.applyPendingResumes();
 }
 
 Outputs runOffline(const GraphCase& graphCase, int32 threads) {
@@ -269,105 +256,17 @@ Outputs runOffline(const GraphCase& graphCase, int32 threads) {
     return outputs;
 }
 
-// The driver's audio thread calls the root.
-class RootClient : public halyx::ProcessClient {
-public:
-    explicit RootClient(PluxProcessRoot& root) : root(root) {}
-    int32 onAudioBlock(int64 systemTime, int64 position) override {
-        return root.onAudioBlock(systemTime, position);
-    }
-
-private:
-    PluxProcessRoot& root;
-};
-
-// The dummy device as the engine's device side.
-class DummyDeviceSide : public IEngineDeviceSide {
-public:
-    explicit DummyDeviceSide(halyx::dummy::DummyDriver& driver) : driver(driver) {}
-    bool isDriverRunning() override { return driver.isRunning(); }
-    int32 getBlockSize() override { return driver.getBlockSize(); }
-    double getSampleRate() override { return driver.getSampleRate(); }
-    void stopDriver() override { driver.stop(); }
-    void startDriver() override { driver.start(); }
-    void setDriverThreadProcessor(int32 processor) override { driver.setDriverThreadProcessor(processor); }
-    tresult getProcessThreadScheduling(int32* policy, int32* priority) override {
-        int32 p = 0;
-        int32 q = 0;
-        if (driver.getProcessThreadScheduling(p, q) != kResultOk) return kNotImplemented;
-        *policy = p;
-        *priority = q;
-        return kResultOk;
-    }
-
-private:
-    halyx::dummy::DummyDriver& driver;
-};
-
-// The processors this process may run on, whatever the test seam says.
-int32 systemProcessorCount() {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 1;
-}
-
 Outputs runOnTheDummy(const GraphCase& graphCase, int32 threads) {
-    halyx::dummy::DummyDriver driver;
-    std::string error;
-    // Free-running where every engine thread has a processor of its own. With fewer, the
-    // free-running audio thread would keep the slaves behind by seven blocks all the time (an
-    // overload by design), so the device then keeps realtime pace.
-    const bool freeRunning = systemProcessorCount() > threads;
-    const std::string config =
-        std::string("in=1,out=1,rate=48000,block=64,speed=") + (freeRunning ? "0" : "1");
-    EXPECT_TRUE(driver.control().configure(config, error)) << error;
-    EXPECT_TRUE(driver.open(error)) << error;
-    DummyDeviceSide device(driver);
-    FakeMixerSide mixer;
-    ScopedEngineSides sides(&device, &mixer);
-    PluxProcessRoot root;
-    RootClient client(root);
-    driver.setProcessClient(&client);
-    Graph graph(root);
-    graphCase.build(graph);
-    startTestEngine(root);
-    EXPECT_TRUE(driver.start());
-    // The first blocks run on one thread; the switch restarts the engine at block 0, with the
-    // slaves mirroring the audio thread the driver now reports.
-    EXPECT_TRUE(waitFor([&] { return mixer.blocks.load() > 4; }));
-    if (threads > 1) {
-        useThreads(root, threads);
-    } else {
-        root.suspend();
-        root.resume();
-    }
-    EXPECT_EQ(root.countThreads(), threads);
-    // A slave seven blocks behind stops processing (overload); the engine is restarted, as the
-    // mixer device does, and the blocks are counted from 0 again.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!allRecorded(graph) && std::chrono::steady_clock::now() < deadline) {
-        waitFor([&] { return allRecorded(graph) || root.isOverloadStopped(); });
-        if (!root.isOverloadStopped()) continue;
-        root.suspend();
-        root.resume();
-    }
-    EXPECT_TRUE(allRecorded(graph));
-    driver.stop();
-    Outputs outputs = collect(graph);
-    root.suspend();
-    driver.setProcessClient(nullptr);
-    driver.close();
-    clearProcessorInfoForTests();
+    std::unique_ptr<Graph> graph;
+    Outputs outputs;
+    mpthreadstesting::runOnTheDummy(
+        threads,
+        [&](PluxProcessRoot& root) {
+            graph = std::make_unique<Graph>(root);
+            graphCase.build(*graph);
+        },
+        [&] { return allRecorded(*graph); }, [&] { outputs = collect(*graph); });
     return outputs;
-}
-
-void expectSame(const Outputs& reference, const Outputs& outputs) {
-    ASSERT_EQ(reference.size(), outputs.size());
-    for (size_t u = 0; u < reference.size(); ++u) {
-        ASSERT_EQ(reference[u].size(), outputs[u].size());
-        EXPECT_EQ(std::memcmp(reference[u].data(), outputs[u].data(), reference[u].size() * sizeof(float)), 0)
-            << "unit " << u;
-    }
 }
 
 } // namespace

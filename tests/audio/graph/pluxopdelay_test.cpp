@@ -13,24 +13,14 @@
 
 namespace {
 
-// Source -> delay -> sink over n channels.
-struct DelayChain {
-    DelayChain(int32 blockSize, int32 channels, int32 delaySamples, bool separate) : graph(blockSize) {
-        source = graph.add(new TestSignalSource(channels));
-        delay =
-            graph.add(new PluxOpDelay(String("delay"), numberedChannels(channels), delaySamples, blockSize));
-        sink = graph.add(new TestSignalSink(channels));
-        if (separate) sink->offerAll();
-        wireInOrder(source, delay);
-        wireInOrder(delay, sink);
+// Source -> delay -> sink over n channels, started.
+struct DelayChain : OperatorChain<PluxOpDelay> {
+    DelayChain(int32 blockSize, int32 channels, int32 delaySamples, bool separate)
+        : OperatorChain(numberedChannels(channels),
+                        new PluxOpDelay(String("delay"), numberedChannels(channels), delaySamples, blockSize),
+                        numberedChannels(channels), separate, blockSize) {
         graph.start();
     }
-    void run(int32 blocks) { graph.run(blocks); }
-
-    OperatorGraph graph;
-    TestSignalSource* source = nullptr;
-    PluxOpDelay* delay = nullptr;
-    TestSignalSink* sink = nullptr;
 };
 
 } // namespace
@@ -57,7 +47,7 @@ TEST(PluxOpDelayTest, outputTrailsTheInputByTheDelayAcrossBlocks) {
         SCOPED_TRACE(c.name);
         DelayChain chain(c.blockSize, c.channels, c.delay, c.separate);
         ASSERT_EQ(chain.graph.root.getBlockSize(), c.blockSize);
-        EXPECT_EQ(chain.delay->getRingLength(), c.blockSize + c.delay);
+        EXPECT_EQ(chain.op->getRingLength(), c.blockSize + c.delay);
         const int32 blocks = 4 + c.delay / c.blockSize;
         chain.run(blocks);
         for (int32 j = 0; j < c.channels; ++j)
@@ -70,8 +60,8 @@ TEST(PluxOpDelayTest, changingTheDelayDropsTheDelayedMaterial) {
     DelayChain chain(256, 1, 64, false);
     chain.run(2);
     chain.graph.edit();
-    chain.delay->setDelay(32);
-    EXPECT_EQ(chain.delay->getRingLength(), 256 + 32);
+    chain.op->setDelay(32);
+    EXPECT_EQ(chain.op->getRingLength(), 256 + 32);
     chain.graph.start();
     chain.sink->clear();
     chain.run(2);
@@ -152,11 +142,11 @@ TEST(PluxOpDelayTest, flagsFollowTheSourceAndTheConsumerOfTheSameSpeaker) {
     chain.source->setProduced(1, false);
     chain.sink->setUsed(0, false);
     chain.graph.start();
-    EXPECT_TRUE(chain.delay->isOutputProduced(0, ASpeakerProperty(-1)));
-    EXPECT_FALSE(chain.delay->isOutputProduced(0, ASpeakerProperty(-2)));
-    EXPECT_FALSE(chain.delay->isInputUsed(0, ASpeakerProperty(-1)));
-    EXPECT_TRUE(chain.delay->isInputUsed(0, ASpeakerProperty(-2)));
-    EXPECT_FALSE(chain.delay->isInputUsed(1, ASpeakerProperty(-2)));
+    EXPECT_TRUE(chain.op->isOutputProduced(0, ASpeakerProperty(-1)));
+    EXPECT_FALSE(chain.op->isOutputProduced(0, ASpeakerProperty(-2)));
+    EXPECT_FALSE(chain.op->isInputUsed(0, ASpeakerProperty(-1)));
+    EXPECT_TRUE(chain.op->isInputUsed(0, ASpeakerProperty(-2)));
+    EXPECT_FALSE(chain.op->isInputUsed(1, ASpeakerProperty(-2)));
     EXPECT_TRUE(chain.sink->inputFlag(0));
     EXPECT_FALSE(chain.sink->inputFlag(1));
 }
@@ -177,14 +167,14 @@ TEST(PluxOpDelayTest, rebuildAndAddedPinsKeepTheWires) {
     DelayChain chain(256, 1, 64, false);
     chain.run(1);
     chain.graph.edit();
-    EXPECT_EQ(chain.delay->rebuildKeepingConnections(), chain.delay->getOutputArrangement(0)->getType());
-    EXPECT_TRUE(chain.delay->isInputConnected(0, ASpeakerProperty(-1)));
-    EXPECT_TRUE(chain.delay->isOutputConnected(0, ASpeakerProperty(-1)));
-    EXPECT_EQ(chain.delay->addPin(), -2);
-    EXPECT_EQ(chain.delay->getInputChannelCount(), 2);
-    EXPECT_EQ(chain.delay->getOutputChannelCount(), 2);
-    EXPECT_TRUE(chain.delay->isInputConnected(0, ASpeakerProperty(-1)));
-    EXPECT_FALSE(chain.delay->isInputConnected(0, ASpeakerProperty(-2)));
+    EXPECT_EQ(chain.op->rebuildKeepingConnections(), chain.op->getOutputArrangement(0)->getType());
+    EXPECT_TRUE(chain.op->isInputConnected(0, ASpeakerProperty(-1)));
+    EXPECT_TRUE(chain.op->isOutputConnected(0, ASpeakerProperty(-1)));
+    EXPECT_EQ(chain.op->addPin(), -2);
+    EXPECT_EQ(chain.op->getInputChannelCount(), 2);
+    EXPECT_EQ(chain.op->getOutputChannelCount(), 2);
+    EXPECT_TRUE(chain.op->isInputConnected(0, ASpeakerProperty(-1)));
+    EXPECT_FALSE(chain.op->isInputConnected(0, ASpeakerProperty(-2)));
     chain.graph.start();
     chain.sink->clear();
     chain.run(2);

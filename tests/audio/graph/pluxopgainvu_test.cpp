@@ -11,23 +11,18 @@
 
 namespace {
 
-struct GainChain {
-    GainChain(int32 channels, bool separate, int32 blockSize = 256) : graph(blockSize) {
-        source = graph.add(new TestSignalSource(channels));
-        gain = graph.add(new PluxOpGainVu(String("gain")));
-        gain->setArrangements(numberedChannels(channels), numberedChannels(channels));
-        sink = graph.add(new TestSignalSink(channels));
-        if (separate) sink->offerAll();
-        wireInOrder(source, gain);
-        wireInOrder(gain, sink);
+// Source -> gain stage -> sink over n channels, started.
+struct GainChain : OperatorChain<PluxOpGainVu> {
+    GainChain(int32 channels, bool separate, int32 blockSize = 256)
+        : OperatorChain(numberedChannels(channels), stageOf(channels), numberedChannels(channels), separate,
+                        blockSize) {
         graph.start();
     }
-    void run(int32 blocks) { graph.run(blocks); }
-
-    OperatorGraph graph;
-    TestSignalSource* source = nullptr;
-    PluxOpGainVu* gain = nullptr;
-    TestSignalSink* sink = nullptr;
+    static PluxOpGainVu* stageOf(int32 channels) {
+        auto* stage = new PluxOpGainVu(String("gain"));
+        stage->setArrangements(numberedChannels(channels), numberedChannels(channels));
+        return stage;
+    }
 };
 
 } // namespace
@@ -42,7 +37,7 @@ TEST(PluxOpGainVuTest, gainChangesRampOverOneSubBlockAndAreThenHeld) {
         chain.run(1);
         EXPECT_EQ(chain.sink->samples(0), std::vector<float>(256, 1.0f));
 
-        chain.gain->setGain(0.5f);
+        chain.op->setGain(0.5f);
         chain.sink->clear();
         chain.run(2);
         for (int32 j = 0; j < 2; ++j) {
@@ -60,7 +55,7 @@ TEST(PluxOpGainVuTest, gainChangesRampOverOneSubBlockAndAreThenHeld) {
                 ASSERT_NEAR(got[i], level * 0.5f, 1e-6f) << j << " " << i;
             for (size_t i = 256; i < got.size(); ++i) ASSERT_EQ(got[i], level * 0.5f) << j << " " << i;
         }
-        EXPECT_EQ(chain.gain->getGain(), 0.5f);
+        EXPECT_EQ(chain.op->getGain(), 0.5f);
     }
 }
 
@@ -98,29 +93,29 @@ TEST(PluxOpGainVuTest, meterKeepsTheHighestPeakUntilItIsReset) {
         const float peak = peaks[(frame / 256) % 4] * (channel == 0 ? 1.0f : 0.5f);
         return frame % 256 == 17 ? -peak : peak * 0.25f;
     });
-    chain.gain->setMeter(true);
-    EXPECT_TRUE(chain.gain->isMeterOn());
+    chain.op->setMeter(true);
+    EXPECT_TRUE(chain.op->isMeterOn());
     const float expected[] = {0.3f, 0.8f, 0.8f, 0.8f};
     for (int32 k = 0; k < 4; ++k) {
         chain.run(1);
-        EXPECT_EQ(chain.gain->getPeak(0), expected[k]) << k;
-        EXPECT_EQ(chain.gain->getPeak(1), expected[k] * 0.5f) << k;
+        EXPECT_EQ(chain.op->getPeak(0), expected[k]) << k;
+        EXPECT_EQ(chain.op->getPeak(1), expected[k] * 0.5f) << k;
     }
     // The metered output is the input itself at unity gain.
     EXPECT_EQ(chain.sink->samples(0)[17], -0.3f);
 
     // A reset starts again from the next block; the gain scales what the meter sees.
-    chain.gain->setMeter(true);
-    EXPECT_EQ(chain.gain->getPeak(0), 0.0f);
-    chain.gain->setGain(2.0f);
+    chain.op->setMeter(true);
+    EXPECT_EQ(chain.op->getPeak(0), 0.0f);
+    chain.op->setGain(2.0f);
     chain.run(2);
-    EXPECT_FLOAT_EQ(chain.gain->getPeak(0), 2.0f * 0.8f);
-    EXPECT_EQ(chain.gain->getPeak(2), 0.0f);
+    EXPECT_FLOAT_EQ(chain.op->getPeak(0), 2.0f * 0.8f);
+    EXPECT_EQ(chain.op->getPeak(2), 0.0f);
 
-    chain.gain->setMeter(false);
-    EXPECT_EQ(chain.gain->getPeak(0), 0.0f);
+    chain.op->setMeter(false);
+    EXPECT_EQ(chain.op->getPeak(0), 0.0f);
     chain.run(1);
-    EXPECT_EQ(chain.gain->getPeak(0), 0.0f);
+    EXPECT_EQ(chain.op->getPeak(0), 0.0f);
 }
 
 TEST(PluxOpGainVuTest, newCommonSpeakersGiveNewPeaksAndACopyKeepsItsOwn) {

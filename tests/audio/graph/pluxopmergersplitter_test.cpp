@@ -35,20 +35,10 @@ struct MergerChain {
 };
 
 // Source -> splitter -> sink of three channels.
-struct SplitterChain {
-    SplitterChain() {
-        source = graph.add(new TestSignalSource(1));
-        splitter = graph.add(new PluxOpSplitter(String("splitter"), numberedChannels(3)));
-        sink = graph.add(new TestSignalSink(3));
-        wire(source, -1, splitter, -1);
-        wireInOrder(splitter, sink);
-    }
-    void run(int32 blocks) { graph.run(blocks); }
-
-    OperatorGraph graph;
-    TestSignalSource* source = nullptr;
-    PluxOpSplitter* splitter = nullptr;
-    TestSignalSink* sink = nullptr;
+struct SplitterChain : OperatorChain<PluxOpSplitter> {
+    SplitterChain()
+        : OperatorChain(numberedChannels(1), new PluxOpSplitter(String("splitter"), numberedChannels(3)),
+                        numberedChannels(3), false) {}
 };
 
 } // namespace
@@ -131,8 +121,8 @@ TEST(PluxOpSplitterTest, silentInputSilencesTheWantedOutputs) {
     chain.sink->setUsed(2, false);
     chain.source->setProduced(0, false);
     chain.graph.start();
-    EXPECT_FALSE(chain.splitter->isOutputProduced(0, ASpeakerProperty(-1)));
-    EXPECT_TRUE(chain.splitter->isInputUsed(0, ASpeakerProperty(-1)));
+    EXPECT_FALSE(chain.op->isOutputProduced(0, ASpeakerProperty(-1)));
+    EXPECT_TRUE(chain.op->isInputUsed(0, ASpeakerProperty(-1)));
     chain.run(1);
     EXPECT_EQ(chain.sink->samples(0), std::vector<float>(256, 0.0f));
     EXPECT_EQ(chain.sink->samples(1), std::vector<float>(256, 0.0f));
@@ -144,7 +134,7 @@ TEST(PluxOpSplitterTest, withNoOutputWantedNothingIsWrittenOrAskedFor) {
     chain.sink->offerAll();
     for (int32 j = 0; j < 3; ++j) chain.sink->setUsed(j, false);
     chain.graph.start();
-    EXPECT_FALSE(chain.splitter->isInputUsed(0, ASpeakerProperty(-1)));
+    EXPECT_FALSE(chain.op->isInputUsed(0, ASpeakerProperty(-1)));
     chain.run(1);
     for (int32 j = 0; j < 3; ++j) EXPECT_EQ(chain.sink->samples(j), std::vector<float>(256, kJunk)) << j;
 }

@@ -205,18 +205,6 @@ std::vector<int32> firstChannels(int32 count) {
     return channels;
 }
 
-struct Range {
-    bool ok = false;
-    int64 first = 0;
-    int32 count = 0;
-};
-
-Range rangeOf(PluxOpRecorder& recorder) {
-    Range range;
-    range.ok = recorder.getRecordedRange(range.first, range.count);
-    return range;
-}
-
 // A take of frames frames through a disk thread while the audio thread delivers a block every
 // period (0: as fast as it can); the disk side stalls after stallFrames unless that is negative.
 RecorderTake recordTake(RecorderRig& rig, const std::string& path, int64 frames, int32 period,
@@ -285,14 +273,14 @@ TEST(PluxOpRecorderClasses, aRecordersStoredChildrenComeBackAsRecorderChildren) 
 TEST(PluxOpRecorderClasses, aCloneReadsItsOwnCopyOfTheRing) {
     RecorderRig rig;
     rig.runBlocks(20);
-    const Range before = rangeOf(*rig.recorder);
+    const RecordedRange before = recordedRangeOf(*rig.recorder);
     ASSERT_TRUE(before.ok);
     auto* copy = static_cast<PluxOpRecorder*>(rig.recorder->clone());
     EXPECT_EQ(copy->getRingLength(), rig.recorder->getRingLength());
     EXPECT_EQ(copy->getRingByteSize(), rig.recorder->getRingByteSize());
     // The original records on over the whole ring; the copy keeps what was there.
     rig.runBlocks(200);
-    const Range after = rangeOf(*copy);
+    const RecordedRange after = recordedRangeOf(*copy);
     ASSERT_TRUE(after.ok);
     EXPECT_EQ(after.first, before.first);
     EXPECT_EQ(after.count, before.count);
@@ -336,7 +324,7 @@ TEST(PluxOpRecorderRing, lengthFollowsThePreRecordTimeBlockAndRate) {
         EXPECT_EQ(rig.recorder->getRingByteSize(), 2LL * c.expectedLength * 4);
         EXPECT_EQ(rig.recorder->hasRingStorage(), c.expectedLength > 0);
         rig.runBlocks(3);
-        EXPECT_EQ(rangeOf(*rig.recorder).ok, c.expectedLength > 0);
+        EXPECT_EQ(recordedRangeOf(*rig.recorder).ok, c.expectedLength > 0);
     }
 }
 
@@ -392,7 +380,7 @@ TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
         SCOPED_TRACE(c.name);
         RecorderRig rig;
         rig.runBlocks(100);
-        const Range old = rangeOf(*rig.recorder);
+        const RecordedRange old = recordedRangeOf(*rig.recorder);
         ASSERT_TRUE(old.ok);
 
         c.change(rig);
@@ -400,14 +388,14 @@ TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
         EXPECT_EQ(rig.recorder->getRingLength(), c.length);
         EXPECT_EQ(rig.recorder->getRingChannelCount(), c.channels);
         EXPECT_EQ(rig.recorder->getRingByteSize(), c.storage ? int64(c.channels) * c.length * 4 : 0);
-        EXPECT_FALSE(rangeOf(*rig.recorder).ok) << "nothing is readable before the first new block";
+        EXPECT_FALSE(recordedRangeOf(*rig.recorder).ok) << "nothing is readable before the first new block";
         std::vector<float> samples(size_t(rig.block()) * c.channels);
         EXPECT_FALSE(rig.recorder->readRecorded(old.first, rig.block(), samples.data()))
             << "what was recorded before the change is gone";
 
         const int64 start = rig.nextEnd();
         rig.runBlocks(5);
-        const Range fresh = rangeOf(*rig.recorder);
+        const RecordedRange fresh = recordedRangeOf(*rig.recorder);
         EXPECT_EQ(fresh.ok, c.storage);
         if (!c.storage) continue;
         EXPECT_EQ(fresh.first, start) << "the first block after the change starts a new run";
@@ -446,7 +434,7 @@ TEST(PluxOpRecorderRuns, aBlockThatDoesNotFollowStartsARunThatTheRangeNeverReach
         const int32 b = rig.block();
         for (int32 blocks = 1; blocks <= 6; ++blocks) {
             rig.runBlocks(1);
-            const Range range = rangeOf(*rig.recorder);
+            const RecordedRange range = recordedRangeOf(*rig.recorder);
             ASSERT_TRUE(range.ok);
             EXPECT_EQ(range.first, runStart) << "after " << blocks << " blocks";
             EXPECT_EQ(range.first + range.count, runStart + (blocks - 1) * b);
@@ -489,7 +477,7 @@ TEST(PluxOpRecorderRuns, aLocateMovesTheClockOffsetNotTheRecordedPositions) {
         ASSERT_TRUE(clock.isLocked());
         ASSERT_TRUE(rig.recorder->getClockOffset(offset));
         EXPECT_EQ(offset, rig.nextEnd() - 2 * rig.block() - clock.getPosition());
-        const Range before = rangeOf(*rig.recorder);
+        const RecordedRange before = recordedRangeOf(*rig.recorder);
         ASSERT_TRUE(before.ok);
 
         c.locate(clock, clock.getPosition() + 48000);
@@ -499,7 +487,7 @@ TEST(PluxOpRecorderRuns, aLocateMovesTheClockOffsetNotTheRecordedPositions) {
         if (c.clockRunsOn) {
             EXPECT_EQ(located, offset - 48000);
         }
-        const Range after = rangeOf(*rig.recorder);
+        const RecordedRange after = recordedRangeOf(*rig.recorder);
         ASSERT_TRUE(after.ok);
         EXPECT_EQ(after.first, before.first) << "the positions go on in the same run";
         EXPECT_EQ(after.first + after.count, before.first + before.count + 5 * rig.block());
@@ -532,7 +520,7 @@ TEST(PluxOpRecorderRead, answersTheRingsReachAndNothingBeyond) {
     rig.runBlocks(230);
     const int32 b = rig.block();
     const int32 length = rig.recorder->getRingLength();
-    const Range range = rangeOf(*rig.recorder);
+    const RecordedRange range = recordedRangeOf(*rig.recorder);
     ASSERT_TRUE(range.ok);
     const int64 end = range.first + range.count;
     ASSERT_EQ(range.first, end - length + 2 * b);
@@ -604,8 +592,8 @@ TEST(PluxOpRecorderRead, aChildReadsItsSpeakersThroughTheParentInTheParentsOrder
             EXPECT_EQ(child->getOutputBuffers(0)[i], rig.recorder->getOutputBuffers(0)[index]);
         }
 
-        const Range parentRange = rangeOf(*rig.recorder);
-        const Range childRange = rangeOf(*child);
+        const RecordedRange parentRange = recordedRangeOf(*rig.recorder);
+        const RecordedRange childRange = recordedRangeOf(*child);
         ASSERT_TRUE(childRange.ok);
         EXPECT_EQ(childRange.first, parentRange.first);
         EXPECT_EQ(childRange.count, parentRange.count);
@@ -647,7 +635,7 @@ TEST(PluxOpRecorderRace, aSlowReaderGetsTheRecordedFramesOrAnOverrunNeverOverwri
     std::string wrong;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (overruns < 10 && wrong.empty() && std::chrono::steady_clock::now() < deadline) {
-        const Range range = rangeOf(*rig.recorder);
+        const RecordedRange range = recordedRangeOf(*rig.recorder);
         if (!range.ok || range.count < rig.block()) {
             std::this_thread::yield();
             continue;
@@ -711,7 +699,7 @@ TEST(PluxOpRecorderRace, aReaderDuringASetupChangeGetsTheRecordedFramesOrFalse) 
         std::thread disk([&] {
             std::vector<float> samples(size_t(8) * 8 * rig.block());
             for (; !stop.load(std::memory_order_acquire); attempts.fetch_add(1, std::memory_order_release)) {
-                const Range range = rangeOf(*rig.recorder);
+                const RecordedRange range = recordedRangeOf(*rig.recorder);
                 if (!range.ok || range.count <= 0 || range.count > 8 * rig.block()) continue;
                 if (!rig.recorder->readRecorded(range.first, range.count, samples.data())) continue;
                 IdentityTakeCheck check(8, range.first);

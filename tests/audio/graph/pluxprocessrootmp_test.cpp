@@ -236,7 +236,9 @@ TEST_F(MpRootFixture, aSlaveStalledBetweenBlocksStopsProcessingAtTheSeventhBlock
     block();
     EXPECT_TRUE(root.isOverloadStopped());
     EXPECT_EQ(mixer.stalls.load(), 1);
+    const int64 clock = PluxProcessTimer::getProcessTimer()->getPosition();
     blocks(20);
+    EXPECT_EQ(PluxProcessTimer::getProcessTimer()->getPosition(), clock + 20 * 64);
     EXPECT_EQ(sink->countProcessed(), 10);
     EXPECT_EQ(source->countProcessed(), 10);
     EXPECT_EQ(other->countProcessed(), 10);

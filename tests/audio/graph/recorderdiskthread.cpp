@@ -131,3 +131,9 @@ std::vector<float> readWaveTake(const std::string& nativePath) {
     }
     return samples;
 }
+
+RecordedRange recordedRangeOf(PluxOpRecorder& recorder) {
+    RecordedRange range;
+    range.ok = recorder.getRecordedRange(range.first, range.count);
+    return range;
+}

@@ -29,6 +29,14 @@ struct RecorderTake {
     std::string error;    // what failed on the file side; empty when nothing did
 };
 
+// What a recorder answers for its readable range, as one value.
+struct RecordedRange {
+    bool ok = false;
+    int64 first = 0;
+    int32 count = 0;
+};
+RecordedRange recordedRangeOf(PluxOpRecorder& recorder);
+
 class RecorderDiskThread {
 public:
     static constexpr int32 kChunkFrames = 4096;
@@ -50,6 +58,8 @@ public:
     // Waits up to seconds for the take to end (all frames, an overrun or an error); false on
     // time-out, after which the thread is stopped.
     bool waitUntilFinished(double seconds);
+    // True once the take ended; getTake may then be read after waitUntilFinished.
+    bool isFinished() const { return finished.load(std::memory_order_acquire); }
     // The take, once finished.
     const RecorderTake& getTake() const { return take; }
 

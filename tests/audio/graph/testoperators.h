@@ -12,6 +12,7 @@
 // - `OperatorGraph`: a running root (block size and rate from a fake device side) with one
 //   `TestProcessUnit`; tests add their operators in processing order, wire them, start the
 //   graph (the connect pass) and process blocks one by one.
+// - `OperatorChain`: an `OperatorGraph` running source -> operator under test -> sink.
 //
 // Speakers are the numbered speakers of `numberedChannels` (-1, -2, ...) unless a test gives
 // types (`arrangementOfTypes`). Main thread only: the sink records into growing vectors (tests
@@ -210,4 +211,26 @@ public:
     ScopedEngineSides sides{&device, &mixer};
     PluxProcessRoot root;
     TestProcessUnit* unit = nullptr;
+};
+
+// Source -> op -> sink in one OperatorGraph: the source's channels wired in order to op's inputs,
+// op's outputs in order to the sink's channels; with separate, the sink offers buffers of its
+// own. Not started: tests change flags and offers first, then start the graph.
+template <class Operator> struct OperatorChain {
+    OperatorChain(const ASpeakerArrangement& inputs, Operator* made, const ASpeakerArrangement& outputs,
+                  bool separate, int32 blockSize = 256)
+        : graph(blockSize) {
+        source = graph.add(new TestSignalSource(inputs));
+        op = graph.add(made);
+        sink = graph.add(new TestSignalSink(outputs));
+        if (separate) sink->offerAll();
+        wireInOrder(source, op);
+        wireInOrder(op, sink);
+    }
+    void run(int32 blocks) { graph.run(blocks); }
+
+    OperatorGraph graph;
+    TestSignalSource* source = nullptr;
+    Operator* op = nullptr;
+    TestSignalSink* sink = nullptr;
 };

@@ -136,7 +136,7 @@ EngineGraph::EngineGraph(PDevice& device, const EngineGraphOptions& options)
 EngineGraph::~EngineGraph() {
     PluxProcessRoot* root = PluxProcessRoot::instance();
     if (root) root->suspend();
-    // Later units first, so that no unit outlives the units it names as inputs.
+    // Later units first: a unit goes before the units it names as its inputs.
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
         if (root) root->removeChild(*unit);
     if (root) root->scheduleResume();

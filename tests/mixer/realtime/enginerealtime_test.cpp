@@ -80,6 +80,7 @@ protected:
         probe = new RealtimeProbeUnit;
         root->suspend();
         root->addChild(probe);
+        probe->release();
         probe->markConnectPending();
         root->scheduleResume();
         setProcessorInfoForTests(kThreads, ~uint64(0));
@@ -95,6 +96,7 @@ protected:
                 root->suspend();
                 root->removeChild(probe);
                 root->scheduleResume();
+                probe = nullptr;
             }
         }
         clearProcessorInfoForTests();
