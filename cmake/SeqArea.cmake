@@ -265,7 +265,13 @@ function(seq_add_test_area name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  # The JACK cases start, kill and restart servers of their own and wait for the client library to
+  # notice; beside a machine full of other tests those notices can come late, so they run alone.
+  set(serial FALSE)
+  if("jack" IN_LIST T_LABELS)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial})
 endfunction()
 
 # seq_add_bench(<name> SOURCES <file>... AREAS <area>...)
