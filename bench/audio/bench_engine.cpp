@@ -158,9 +158,7 @@ class RealtimeScope {
 public:
     RealtimeScope() {
         if (realtimePriority <= 0) return;
-        sched_param param{};
-        param.sched_priority = realtimePriority;
-        on = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        on = halyx::applyRealtimeScheduling(pthread_self(), realtimePriority);
         if (!on) realtimeRefused = true;
     }
     ~RealtimeScope() {

@@ -140,8 +140,9 @@ const DspCpuInfo& DspCpuInfo::instance() {
     return info;
 }
 
+// The processor's features cannot change while the process runs: ask it once.
 DspCpuLevel getDetectedCpuLevel() {
-    return cpuLevelOf(DspCpuInfo());
+    return cpuLevelOf(DspCpuInfo::instance());
 }
 
 DspCpuLevel cpuLevelOf(const DspCpuInfo& info) {
@@ -162,7 +163,7 @@ DspCpuLevel getCpuLevel() {
 }
 
 bool isCpuLevelSupported(DspCpuLevel level) {
-    DspCpuInfo info;
+    const DspCpuInfo& info = DspCpuInfo::instance();
     if (level >= kDspLevelAvx2) return info.hasAvx2();
     if (level >= kDspLevelAvx) return info.hasAvx();
     if (level >= kDspLevelSse42) return info.hasSse42();

@@ -8,22 +8,12 @@
 
 CMOBJECT_REGISTER(PluxOpMerger, PluxOperator, 0)
 
-namespace {
-
-ASpeakerArrangement channelsOf(int32 count) {
-    ASpeakerArrangement arrangement;
-    arrangement.setChannelCount(count);
-    return arrangement;
-}
-
-} // namespace
-
-PluxOpMerger::PluxOpMerger(const String& name) : PluxOpMerger(name, channelsOf(2)) {}
+PluxOpMerger::PluxOpMerger(const String& name) : PluxOpMerger(name, ASpeakerArrangement::ofChannels(2)) {}
 
 PluxOpMerger::PluxOpMerger(const String& name, const ASpeakerArrangement& arrangement)
     : PluxOperator(name), kernel(std::make_unique<DspBufferKernel>()) {
     setInputArrangement(0, arrangement);
-    setOutputArrangement(0, channelsOf(1));
+    setOutputArrangement(0, ASpeakerArrangement::ofChannels(1));
 }
 
 PluxOpMerger::PluxOpMerger(const PluxOpMerger& other)

@@ -8,21 +8,12 @@
 
 CMOBJECT_REGISTER(PluxOpSplitter, PluxOperator, 0)
 
-namespace {
-
-ASpeakerArrangement channelsOf(int32 count) {
-    ASpeakerArrangement arrangement;
-    arrangement.setChannelCount(count);
-    return arrangement;
-}
-
-} // namespace
-
-PluxOpSplitter::PluxOpSplitter(const String& name) : PluxOpSplitter(name, channelsOf(2)) {}
+PluxOpSplitter::PluxOpSplitter(const String& name)
+    : PluxOpSplitter(name, ASpeakerArrangement::ofChannels(2)) {}
 
 PluxOpSplitter::PluxOpSplitter(const String& name, const ASpeakerArrangement& arrangement)
     : PluxOperator(name), kernel(std::make_unique<DspBufferKernel>()) {
-    setInputArrangement(0, channelsOf(1));
+    setInputArrangement(0, ASpeakerArrangement::ofChannels(1));
     setOutputArrangement(0, arrangement);
 }
 

@@ -452,6 +452,12 @@ void ASpeakerArrangement::setChannelCount(int32 count) {
     notifyChanged(kChanged);
 }
 
+ASpeakerArrangement ASpeakerArrangement::ofChannels(int32 count) {
+    ASpeakerArrangement arrangement;
+    arrangement.setChannelCount(count);
+    return arrangement;
+}
+
 int32 ASpeakerArrangement::getNextSpeakerType() const {
     const ASpeakerProperty* greatest = nullptr;
     int32 greatestType = 0;

@@ -128,6 +128,8 @@ public:
 
     // count numbered speakers -1, -2, ...; 0 or less leaves the list empty. Signals.
     void setChannelCount(int32 count);
+    // A list of count numbered speakers, as `setChannelCount` makes.
+    static ASpeakerArrangement ofChannels(int32 count);
     int32 getNextSpeakerType() const;
     // Replaces every speaker repeating an earlier one by a new numbered speaker; true when any
     // was replaced (and then signals).

@@ -8,24 +8,12 @@
 #include <sched.h>
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 int32 barrierSpinTime = -1;
 
 namespace {
 
 // Pauses the opener spends waiting for the participants inside before it yields.
 constexpr int32 kOpenerSpins = 1000;
-
-inline void cpuPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 // Flags that other threads write with plain stores in the original layout; read and written
 // through atomic references so that the spin loops always see fresh values.

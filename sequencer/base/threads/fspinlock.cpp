@@ -1,22 +1,12 @@
 #include "sequencer/base/threads/fspinlock.h"
 
-#include <thread>
+#include "sequencer/base/threads/fatomic.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include <thread>
 
 namespace {
 
 constexpr int32 kSpinsBeforeYield = 1000;
-
-inline void pauseInstruction() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 } // namespace
 
@@ -27,7 +17,7 @@ void FSpinLock::lock() {
         // processor would otherwise spin against each other for ever.
         for (int32 spins = 0; word.load(std::memory_order_relaxed) == 1; ++spins) {
             if (spins < kSpinsBeforeYield) {
-                pauseInstruction();
+                cpuPause();
             } else {
                 std::this_thread::yield();
                 spins = 0;

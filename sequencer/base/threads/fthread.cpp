@@ -414,7 +414,10 @@ ProcessorInfo getProcessorInfo() {
     ProcessorInfo info;
     info.processors = static_cast<int32>(sysconf(_SC_NPROCESSORS_CONF));
     cpu_set_t mask;
-    info.usable = readProcessMask(mask) ? CPU_COUNT(&mask) : 0;
+    if (!readProcessMask(mask)) return info;
+    info.usable = CPU_COUNT(&mask);
+    for (int32 i = 0; i < 64 && i < info.processors; ++i)
+        if (CPU_ISSET(i, &mask)) info.mask |= uint64(1) << i;
     return info;
 }
 

@@ -102,6 +102,8 @@ bool setPriorityBoost(bool enable);
 struct ProcessorInfo {
     int32 processors = 0;
     int32 usable = 0;
+    // Bit i: processor i is in the process's mask (processors 0 .. 63).
+    uint64 mask = 0;
 };
 ProcessorInfo getProcessorInfo();
 bool isProcessorAvailable(const ProcessorInfo& info, int32 index);

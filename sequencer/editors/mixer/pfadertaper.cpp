@@ -92,17 +92,12 @@ double PFaderTaper::getUnityValue(int32 taper) {
 void PFaderTaper::formatPosition(double position, char16* text, int32 precision, int32 taper) {
     if (!text) return;
     const double gain = faderPositionToGain(position, taper);
-    char8 narrow[kTextCapacity];
     if (gain < 1e-6) {
-        printText8(narrow, kTextCapacity, "-oo");
+        printText16(text, kTextCapacity, u"-oo");
     } else {
-        const double level = gain > 0.0 ? 20.0 * std::log10(gain) : -1000.0;
-        printText8(narrow, kTextCapacity, precision == 1 || gain < 0.01 ? "%.1f" : "%.2f", level);
+        const double level = 20.0 * std::log10(gain);
+        printText16(text, kTextCapacity, precision == 1 || gain < 0.01 ? u"%.1f" : u"%.2f", level);
     }
-    int32 i = 0;
-    for (; i < kTextCapacity - 1 && narrow[i]; ++i)
-        text[i] = static_cast<char16>(static_cast<uint8>(narrow[i]));
-    text[i] = 0;
 }
 
 double PFaderTaper::parsePosition(const char16* text, int32 taper) {

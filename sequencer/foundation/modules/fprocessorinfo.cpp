@@ -31,8 +31,7 @@ FProcessorInfo processorInfo() {
     const ProcessorInfo system = getProcessorInfo();
     info.processors = system.processors;
     info.usable = system.usable;
-    for (int32 i = 0; i < 64 && i < system.processors; ++i)
-        if (isProcessorAvailable(system, i)) info.mask |= uint64(1) << i;
+    info.mask = system.mask;
     return info;
 }
 

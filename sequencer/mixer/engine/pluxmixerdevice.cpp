@@ -122,10 +122,7 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
     if (message->isMessage("Idle")) {
         idlePass();
     } else if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested")) {
-        int32 countdown = overloadCountdown.load(std::memory_order_acquire);
-        while (countdown < 10 && !overloadCountdown.compare_exchange_weak(countdown, kDriverOverloadPasses,
-                                                                          std::memory_order_acq_rel)) {
-        }
+        lightOverloadDisplay(kDriverOverloadPasses);
         return 1;
     } else if (message->isMessage("CPU Overload")) {
         showOverloadAlert();
@@ -138,12 +135,7 @@ void PLUXMixerDevice::idlePass() {
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->applyPendingResumes();
     if (pendingWork.load(std::memory_order_acquire) & kRestartPending) restartEngine(false);
     if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) {
-        if (timer->takeSyncLost()) {
-            int32 countdown = overloadCountdown.load(std::memory_order_acquire);
-            while (countdown < 10 && !overloadCountdown.compare_exchange_weak(countdown, kSyncLostPasses,
-                                                                              std::memory_order_acq_rel)) {
-            }
-        }
+        if (timer->takeSyncLost()) lightOverloadDisplay(kSyncLostPasses);
     }
     // The audio thread may set the countdown to 20 meanwhile; its value then wins.
     int32 countdown = overloadCountdown.load(std::memory_order_acquire);
@@ -156,6 +148,14 @@ void PLUXMixerDevice::idlePass() {
     if (left == kWarningAt && overloadWarnings && isRecording())
         if (FMessenger* messenger = FMessenger::instance())
             messenger->postMessage(this, new FMessage("CPU Overload"), true);
+}
+
+void PLUXMixerDevice::lightOverloadDisplay(int32 passes) {
+    // A countdown of 10 or more is a fresh overload already shown; it is left as it is.
+    int32 countdown = overloadCountdown.load(std::memory_order_acquire);
+    while (countdown < 10 &&
+           !overloadCountdown.compare_exchange_weak(countdown, passes, std::memory_order_acq_rel)) {
+    }
 }
 
 void PLUXMixerDevice::showOverloadAlert() {

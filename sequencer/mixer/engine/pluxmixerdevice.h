@@ -104,6 +104,8 @@ private:
     class MixerSide;
 
     void idlePass();
+    // Sets the overload countdown to passes unless it already stands at 10 or more.
+    void lightOverloadDisplay(int32 passes);
     void showOverloadAlert();
 
     std::atomic<uint32> pendingWork{0};

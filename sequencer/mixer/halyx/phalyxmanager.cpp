@@ -482,12 +482,7 @@ bool PHalyxManager::reopenDevices(int32 index) {
     }
     if (!reopened) return false;
     if (PPortRegistry* registry = PPortRegistry::instance()) registry->checkMissingPorts(false, "audio");
-    refresh();
-    sendMonitoringUpdate();
-    if (active) {
-        sendToTarget("blockSizeChanged");
-        startProcessing();
-    }
+    notifyDeviceChanged();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/mixer/ports/fakeaudiodevice.h"
+#include "tests/support/speakertypes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,9 +26,7 @@ constexpr int32 kLeft = ASpeakerProperty::kLeft;
 constexpr int32 kRight = ASpeakerProperty::kRight;
 
 inline ASpeakerArrangement arrangementOf(std::initializer_list<int32> speakers) {
-    ASpeakerArrangement arrangement;
-    for (int32 type : speakers) arrangement.appendSpeaker(type);
-    return arrangement;
+    return arrangementOfTypes(speakers);
 }
 
 // The port ID of what the pin is connected to first, "" without a connection.

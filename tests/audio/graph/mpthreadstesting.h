@@ -8,6 +8,7 @@
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "tests/audio/graph/testprocessunit.h"
+#include "tests/support/waitfor.h"
 
 #include "components/halyx/core/processclient.h"
 #include "components/halyx/dummy/control.h"
@@ -58,14 +59,19 @@ inline void expectSame(const Outputs& reference, const Outputs& outputs) {
     }
 }
 
-// Waits (up to 60 s) until condition holds; false when it never did.
-inline bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Runs every case on one thread and on each of kThreadCounts and expects the same blocks;
+// checkReference looks at the one-thread run first. run(case, threads) returns a run's outputs.
+template <class Cases, class Run, class CheckReference>
+void expectEveryThreadCountSame(const Cases& cases, Run run, CheckReference checkReference) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outputs reference = run(c, 1);
+        checkReference(reference);
+        for (int32 threads : kThreadCounts) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            expectSame(reference, run(c, threads));
+        }
     }
-    return true;
 }
 
 // The driver's audio thread calls the root.
@@ -137,7 +143,7 @@ inline void runOnTheDummy(int32 threads, const std::function<void(PluxProcessRoo
     EXPECT_TRUE(driver.start());
     // The first blocks run on one thread; the switch restarts the engine at block 0, with the
     // slaves mirroring the audio thread the driver now reports.
-    EXPECT_TRUE(waitFor([&] { return mixer.blocks.load() > 4; }));
+    EXPECT_TRUE(waitFor([&] { return mixer.blocks.load() > 4; }, 60));
     if (threads > 1) {
         useThreads(root, threads);
     } else {
@@ -149,7 +155,7 @@ inline void runOnTheDummy(int32 threads, const std::function<void(PluxProcessRoo
     // mixer device does, and the blocks are counted from 0 again.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!allRecorded() && std::chrono::steady_clock::now() < deadline) {
-        waitFor([&] { return allRecorded() || root.isOverloadStopped(); });
+        waitFor([&] { return allRecorded() || root.isOverloadStopped(); }, 60);
         if (!root.isOverloadStopped()) continue;
         root.suspend();
         root.resume();

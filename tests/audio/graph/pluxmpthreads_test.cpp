@@ -28,8 +28,7 @@
 
 namespace {
 
-using mpthreadstesting::expectSame;
-using mpthreadstesting::kThreadCounts;
+using mpthreadstesting::expectEveryThreadCountSame;
 using mpthreadstesting::noise;
 using mpthreadstesting::useThreads;
 
@@ -272,23 +271,9 @@ Outputs runOnTheDummy(const GraphCase& graphCase, int32 threads) {
 } // namespace
 
 TEST(PluxMultiprocessingThreads, everyThreadCountGivesTheOneThreadBlocksOffline) {
-    for (const GraphCase& graph : kGraphs) {
-        SCOPED_TRACE(graph.name);
-        const Outputs reference = runOffline(graph, 1);
-        for (int32 threads : kThreadCounts) {
-            SCOPED_TRACE(std::to_string(threads) + " threads");
-            expectSame(reference, runOffline(graph, threads));
-        }
-    }
+    expectEveryThreadCountSame(kGraphs, runOffline, [](const Outputs&) {});
 }
 
 TEST(PluxMultiprocessingThreads, everyThreadCountGivesTheOneThreadBlocksOnTheFreeRunningDummy) {
-    for (const GraphCase& graph : kGraphs) {
-        SCOPED_TRACE(graph.name);
-        const Outputs reference = runOnTheDummy(graph, 1);
-        for (int32 threads : kThreadCounts) {
-            SCOPED_TRACE(std::to_string(threads) + " threads");
-            expectSame(reference, runOnTheDummy(graph, threads));
-        }
-    }
+    expectEveryThreadCountSame(kGraphs, runOnTheDummy, [](const Outputs&) {});
 }

@@ -37,8 +37,7 @@
 
 namespace {
 
-using mpthreadstesting::expectSame;
-using mpthreadstesting::kThreadCounts;
+using mpthreadstesting::expectEveryThreadCountSame;
 using mpthreadstesting::noise;
 using mpthreadstesting::useThreads;
 using patchertesting::LatentInsert;
@@ -478,25 +477,9 @@ void expectSignal(const Outputs& reference) {
 } // namespace
 
 TEST(PluxMultiprocessingThreadsGraphs, everyThreadCountGivesTheOneThreadBlocksOffline) {
-    for (const GraphCase& graph : kGraphs) {
-        SCOPED_TRACE(graph.name);
-        const Outputs reference = runOffline(graph, 1);
-        expectSignal(reference);
-        for (int32 threads : kThreadCounts) {
-            SCOPED_TRACE(std::to_string(threads) + " threads");
-            expectSame(reference, runOffline(graph, threads));
-        }
-    }
+    expectEveryThreadCountSame(kGraphs, runOffline, expectSignal);
 }
 
 TEST(PluxMultiprocessingThreadsGraphs, everyThreadCountGivesTheOneThreadBlocksOnTheFreeRunningDummy) {
-    for (const GraphCase& graph : kGraphs) {
-        SCOPED_TRACE(graph.name);
-        const Outputs reference = runOnTheDummy(graph, 1);
-        expectSignal(reference);
-        for (int32 threads : kThreadCounts) {
-            SCOPED_TRACE(std::to_string(threads) + " threads");
-            expectSame(reference, runOnTheDummy(graph, threads));
-        }
-    }
+    expectEveryThreadCountSame(kGraphs, runOnTheDummy, expectSignal);
 }

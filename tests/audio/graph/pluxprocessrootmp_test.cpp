@@ -10,6 +10,7 @@
 #include "sequencer/base/threads/frealtimethread.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "tests/audio/graph/testprocessunit.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int32 seconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // What the slaves' loop hook sees. One test at a time installs it.
 struct HookRecord {

@@ -6,6 +6,7 @@
 #include "sequencer/audio/graph/pluxunitlist.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "tests/audio/graph/testprocessunit.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ cpu_set_t processMask() {
     CPU_ZERO(&mask);
     sched_getaffinity(0, sizeof mask, &mask);
     return mask;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // Whether this process may give a thread realtime scheduling at that priority (asked on a
