@@ -14,6 +14,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/foundation/net/nmessenger.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
@@ -142,6 +143,8 @@ UApplication::UApplication(int32 mode, const char16* name)
 UApplication::~UApplication() {
     // What the program put on the clipboard goes first.
     QeltClipboard::instance()->setData(nullptr);
+    // The peers hear the bye while the services it needs are still there.
+    NMessenger::stopCurrent();
     runExitProcedures();
     // From now on no plug-in or service library is freed.
     FModule::setKeepLibrariesLoaded();

@@ -30,6 +30,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fresourcearchive.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/net/nmessage.h"
+#include "sequencer/foundation/net/nmessageauth.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fregistry.h"
@@ -974,6 +976,34 @@ void patcherSeeds() {
     first->release();
 }
 
+// The network messenger's frames and datagrams without their trailer: the harnesses append a
+// valid one, so the seeds reach the parsers behind the authentication.
+void messengerSeeds() {
+    NMessageAuth auth;
+    const uint8 secret[] = "seed generator secret, 32 bytes";
+    auth.setSecret(secret, sizeof(secret) - 1);
+    auto body = [](const std::vector<uint8>& frame) {
+        return std::string(frame.begin(), frame.end() - NMessageAuth::kTrailerSize);
+    };
+    FMessage hallo("kSendHalloMsg");
+    hallo.setInt("msgPort", 6991);
+    std::vector<uint8> frame;
+    if (buildNetFrame("kNetMessengerName", hallo, auth, frame)) seed("frame", "hallo", body(frame));
+    FMessage note("Note");
+    note.setObject("kMsgRemoteIPAddr", new CmString("10.0.0.5"), 1);
+    note.setObject("text", new CmString(u"caf\u00e9"), 1);
+    note.setFloat("level", 0.5);
+    if (buildNetFrame("", note, auth, frame)) seed("frame", "texts-no-name", body(frame));
+    NDatagramFields fields;
+    fields.name = "Live Recorder";
+    fields.version = "1.0.2";
+    fields.port = 6991;
+    fields.host = "studio-pc";
+    fields.addresses = {"10.0.0.5", "192.168.1.7"};
+    std::vector<uint8> datagram;
+    if (buildNetDatagram(fields, auth, datagram)) seed("datagram", "built-announcement", body(datagram));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -1002,5 +1032,6 @@ int main(int argc, char** argv) {
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();
+    messengerSeeds();
     return 0;
 }

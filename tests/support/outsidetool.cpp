@@ -41,7 +41,8 @@ bool isToolInstalled(const char* name) {
                                          << "this check needs it";
 }
 
-bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors) {
+bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors,
+               const char* workingFolder) {
     if (argv.empty()) return false;
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0) return false;
@@ -55,6 +56,7 @@ bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool 
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     if (mergeErrors) posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
+    if (workingFolder) posix_spawn_file_actions_addchdir_np(&actions, workingFolder);
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
     for (std::string& a : args) pointers.push_back(a.data());

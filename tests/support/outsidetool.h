@@ -29,8 +29,10 @@ struct StartedTool {
     int output = -1;
 };
 // Starts argv[0] (looked up on $PATH) directly, its standard input and output on pipes, and its
-// standard error on the same pipe as its output when mergeErrors. False when it could not start.
-bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors = true);
+// standard error on the same pipe as its output when mergeErrors; in workingFolder when one is
+// given (servers that serve their current folder). False when it could not start.
+bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors = true,
+               const char* workingFolder = nullptr);
 
 // Runs argv[0] (looked up on $PATH) with input on its standard input and waits for it.
 ToolRun runTool(const std::vector<std::string>& argv, const std::string& input = std::string());

@@ -76,6 +76,10 @@ void CmArchive::resetStatus() {
 }
 
 CmObject* CmArchive::createObject(const MetaClass* metaClass, const char8* expectedClass) {
+    if (classFilter && (!metaClass || !classFilter(classFilterContext, metaClass))) {
+        setError(kObjectError, metaClass ? metaClass->getClassName() : expectedClass);
+        return nullptr;
+    }
     FUnknown* made = metaClass ? metaClass->createInstance() : nullptr;
     CmObject* object = made ? castToCmObject(made) : nullptr;
     if (!object || (expectedClass && !object->isTypeOf(expectedClass, true))) {

@@ -74,6 +74,15 @@ public:
     // expectedClass (no test when it is null). Answers the object with one reference.
     CmObject* createObject(const MetaClass* metaClass, const char8* expectedClass);
 
+    // Decides which stored classes may be made while reading data from outside (a message from
+    // the network); a class it refuses is never created and fails its record with error -99.
+    // Null (the default) allows every registered class.
+    using ClassFilter = bool (*)(void* context, const MetaClass* metaClass);
+    void setClassFilter(ClassFilter filter, void* context) {
+        classFilter = filter;
+        classFilterContext = context;
+    }
+
     // Functions that savers run right before they write through an archive.
     using PreSaveHook = void (*)();
     // Whether handing target to the innermost of the objects still being read (outermost first)
@@ -95,4 +104,6 @@ protected:
     CmArchiveCallback* callback;
     int32 status = 0;
     TArray<int32>* errors;
+    ClassFilter classFilter = nullptr;
+    void* classFilterContext = nullptr;
 };

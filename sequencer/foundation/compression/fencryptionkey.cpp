@@ -1,11 +1,12 @@
 #include "sequencer/foundation/compression/fencryptionkey.h"
 
+#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
-#include "sequencer/foundation/streams/fstream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -155,16 +156,32 @@ int32 KeyStore::loadFromFolder(const FNPath& folder) {
             extension.compare(ConstString(keyFileType().getExtension()), ConstString::kCaseInsensitive) != 0)
             continue;
         std::string native;
+        if (!FNFileSystem::toNativePath(entry, native)) continue;
+        // The checks run on the opened file itself, so a file swapped in between a check and the
+        // read is never taken.
+        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
         struct stat info;
-        if (!FNFileSystem::toNativePath(entry, native) || ::stat(native.c_str(), &info) != 0) continue;
-        // A key that others may read is no secret any more; it is not taken.
-        if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 || info.st_size > kMaxKeySize)
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxKeySize) {
+            ::close(fd);
             continue;
-        FStream* stream = fs->openStream(entry, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
-        if (!stream) continue;
+        }
+        // A key that others may read is no secret any more; it is not taken.
+        if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            diagLog("KeyStore", "key file %s refused: group or others have access (mode %03o), expected 0600",
+                    native.c_str(), static_cast<unsigned>(info.st_mode & 0777));
+            ::close(fd);
+            continue;
+        }
         uint8 data[kMaxKeySize];
-        int64 got = stream->readRaw(data, kMaxKeySize);
-        fs->closeStream(stream);
+        int64 got = 0;
+        while (got < kMaxKeySize) {
+            ssize_t n = ::read(fd, data + got, static_cast<size_t>(kMaxKeySize - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        ::close(fd);
         if (got > 0) {
             String keyName;
             entry->getNameWithoutExtension(keyName, false);
@@ -208,6 +225,13 @@ int32 KeyStore::loadFromRegistry() {
         std::memset(data, 0, sizeof(data));
     }
     return countKeys();
+}
+
+bool KeyStore::getUserKeyFolder(FNPath& out, bool create) {
+    FNPath folder(FPath::kFolder);
+    if (!folder.setStandardFolder(FNPath::kUserDataFolder, u"Keys", create)) return false;
+    out.assign(folder);
+    return true;
 }
 
 bool KeyStore::saveKeyFile(const FNPath& folder, const ConstString& keyName, const FEncryptionKey& key) {

@@ -66,7 +66,8 @@ public:
     const String& getName() const { return name; }
 
     // Adds the keys of the key files in folder (name without extension); files larger than
-    // kMaxKeySize and files that others than the owner may read are skipped. Returns the count.
+    // kMaxKeySize are skipped, and files that group or others may access are refused with a
+    // diagnostic log line. Returns the count.
     int32 loadFromFolder(const FNPath& folder);
     // Adds the binary values (up to kMaxKeySize bytes each) of the registry key
     // "Software\<maker>\<store name>" under the local-machine root, each under its value's name.
@@ -74,6 +75,9 @@ public:
     int32 loadFromRegistry();
     // The maker's name in that key; "Tolvane" unless the application sets another.
     static void setMakerName(const char16* maker);
+    // The folder "Keys" beside the settings files (standard folder 1) as a folder path; made when
+    // create is set. False when there is no such folder (or it cannot be made).
+    static bool getUserKeyFolder(FNPath& out, bool create);
     // Writes one key as folder\name.key, readable by the user only, replacing the file at once.
     static bool saveKeyFile(const FNPath& folder, const ConstString& name, const FEncryptionKey& key);
 

@@ -45,15 +45,19 @@ int32 FConsole::readLine(String& out) {
         dropLineFeed = false;
         if (c == '\n' && afterReturn) continue;
         if (c == '\r') {
-            // The LF of a CR LF pair is dropped when it comes, so that a terminal sending CR
-            // alone is never waited on for a character it does not send.
-            dropLineFeed = true;
+            // The LF of a CR LF pair goes with its line. It is not waited for, since a terminal
+            // may send CR alone; one that comes later is dropped by the next read.
+            dropLineFeed = takeLineFeedAfterReturn() < 0;
             break;
         }
         if (c == '\n') break;
         out.append(c);
     }
     return out.length();
+}
+
+int32 FConsole::takeLineFeedAfterReturn() {
+    return -1;
 }
 
 bool FConsole::isInteractive() {

@@ -47,8 +47,8 @@ public:
     int32 newLine();
     // One character; 0 at the end of the input or when reading fails.
     virtual char16 readChar() = 0;
-    // Reads up to a CR or a LF (neither goes into out); a LF right after a CR is dropped, also
-    // when it arrives with the next read. Answers out's length.
+    // Reads up to a CR or a LF (neither goes into out); a LF right after a CR is dropped: at once
+    // when it is already waiting, else when it arrives with the next read. Answers out's length.
     virtual int32 readLine(String& out);
     virtual bool isInteractive();
     // Columns and rows; unchanged by the base.
@@ -78,6 +78,11 @@ public:
     int32 getBackground() const { return background; }
 
 protected:
+    // Called by `readLine` after a CR; looks at the input without waiting. 1: a LF was waiting and
+    // is taken; 0: another character comes next and stays unread; -1: nothing is waiting yet, or
+    // the console cannot look ahead (the base).
+    virtual int32 takeLineFeedAfterReturn();
+
     int32 foreground = 7;
     int32 background = 0;
 

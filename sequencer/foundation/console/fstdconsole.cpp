@@ -106,7 +106,7 @@ std::string FStdConsole::colourEscape() const {
     uint16 back = (attributes >> 4) & 0x0F;
     int frontCode = ((front & kIntensity) ? 90 : 30) + sgrIndex(front);
     int backCode = ((back & kIntensity) ? 100 : 40) + sgrIndex(back);
-    char buffer[24];
+    char buffer[32];
     std::snprintf(buffer, sizeof buffer, "\x1b[%d;%dm", frontCode, backCode);
     return buffer;
 }
@@ -174,6 +174,29 @@ int FStdConsole::readByte() {
         if (n < 0 && errno == EINTR) continue;
         return -1;
     }
+}
+
+int32 FStdConsole::takeLineFeedAfterReturn() {
+    if (pendingLowSurrogate) return 0;
+    if (pendingInput.empty()) {
+        if (input < 0) return -1;
+        pollfd wait{input, POLLIN, 0};
+        int ready;
+        do {
+            ready = poll(&wait, 1, 0);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0 || !(wait.revents & POLLIN)) return -1;
+        unsigned char byte = 0;
+        ssize_t n;
+        do {
+            n = ::read(input, &byte, 1);
+        } while (n < 0 && errno == EINTR);
+        if (n != 1) return -1;
+        pendingInput.push_back(static_cast<char>(byte));
+    }
+    if (pendingInput.front() != '\n') return 0;
+    pendingInput.erase(0, 1);
+    return 1;
 }
 
 char16 FStdConsole::readChar() {

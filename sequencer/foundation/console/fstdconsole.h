@@ -46,6 +46,9 @@ public:
     // The Windows attribute bits of a colour code, foreground position.
     static uint16 colourBits(int32 code);
 
+protected:
+    int32 takeLineFeedAfterReturn() override;
+
 private:
     void updateAttributes();
     // The SGR escape of the current attributes; empty for the initial colours.

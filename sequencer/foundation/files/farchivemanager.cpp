@@ -7,7 +7,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fremovablefilesystem.h"
-#include "sequencer/foundation/files/furl.h"
+#include "sequencer/foundation/net/furl.h"
 #include "sequencer/foundation/files/ipath.h"
 #include "sequencer/foundation/files/ivirtualfilesystem.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"

@@ -13,6 +13,8 @@
 #include "sequencer/foundation/files/fvolumewatcher.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/net/furl.h"
+#include "sequencer/foundation/net/furlhandler.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
@@ -302,6 +304,13 @@ OneTimeProcedure fileSystemProcedure(true, &registerDefaultPathCallbacks, "FNFil
 
 bool FNFileSystem::toNativePath(const FPath* path, std::string& out) {
     out.clear();
+    // A "file" URL of a local absolute path stands for that path; any other URL names no file.
+    if (path && path->isTypeOf("FUrl")) {
+        String local;
+        if (!static_cast<const FUrl*>(path)->getLocalFilePath(local)) return false;
+        FNPath converted(local.text16(), FPath::kFile);
+        return toNativePath(&converted, out);
+    }
     const FNPath* native = castToFNPath(const_cast<FPath*>(path));
     // An archive path as disk text would name a relative file such as "pluxsound:/...".
     if (!native || isArchive(native)) return false;
@@ -576,12 +585,38 @@ FStream* FNFileSystem::openStream(FPath* path, int32 flags, int32* error) {
         }
         return archive.fileSystem->openStream(archive.inner, kRead | kShareRead, error);
     }
+    if (path->isTypeOf("FUrl")) {
+        String local;
+        FUrl* url = static_cast<FUrl*>(path);
+        if (url->getLocalFilePath(local)) {
+            auto* converted = new FNPath(local.text16(), FPath::kFile);
+            FStream* stream = openFile(converted, flags, false, error);
+            converted->release();
+            return stream;
+        }
+        if (flags & kRead) return openUrlStream(path);
+        return nullptr;
+    }
     if (!nativePath(path) || path->isFolder()) return nullptr;
     return openFile(path, flags, false, error);
 }
 
+FStream* FNFileSystem::openUrlStream(FPath* path) {
+    if (!path || !path->isTypeOf("FUrl")) return nullptr;
+    return static_cast<FUrl*>(path)->openUrlStream();
+}
+
+bool FNFileSystem::hasUrlStreams() {
+    return true;
+}
+
 bool FNFileSystem::closeStream(FStream* stream) {
     if (!stream) return true;
+    // The caller's reference is released below either way; the handler drops its own.
+    if (FUrlHandler::handBack(stream)) {
+        stream->release();
+        return true;
+    }
     if (stream->isTypeOf("FFileStream")) {
         FFileStream* file = static_cast<FFileStream*>(stream);
         if (file->closeHandle() && file->isWritten()) notifyChange(1, file->getPath(), nullptr);

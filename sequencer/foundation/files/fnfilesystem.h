@@ -156,6 +156,11 @@ public:
     virtual bool setWritable(FPath* path, bool writable);
     // A name beginning with "." is hidden; a missing path is not.
     virtual bool isHidden(FPath* path);
+    // The stream of a URL ("file", "http" and "https" only) through its handler, with a reference
+    // for the caller, who hands it back through `closeStream`; null for other paths and schemes.
+    virtual FStream* openUrlStream(FPath* url);
+    // Whether this file system opens URLs: true.
+    virtual bool hasUrlStreams();
     virtual bool isAbsolutePath(FPath* path);
     virtual bool isRootPath(const char16* text);
     virtual bool isOutsideContainer(FPath* path);
@@ -182,8 +187,9 @@ public:
     bool isFat32(FPath* path);
     uint32 getVolumeSerial(FPath* path);
 
-    // The operating-system text of a native path ("/" separators, UTF-8); false for paths that
-    // are not native, name an archive, or whose text is empty or too long.
+    // The operating-system text of a native path ("/" separators, UTF-8), or of a "file" URL that
+    // names an absolute local path (`FUrl::getLocalFilePath`); false for paths that are not
+    // native, name an archive, or whose text is empty or too long.
     static bool toNativePath(const FPath* path, std::string& out);
     // The program form ("\" separators, UTF-16) of an operating-system text.
     static String fromNativePath(const char8* text);

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 namespace {
 
 std::atomic<FMessenger*> currentMessenger{nullptr};
 std::atomic<IPeerMessageForwarder*> peerForwarder{nullptr};
+// Forwards under way, so that replacing the forwarder can wait until none still uses the old
+// one; and how many of them run on this thread (a forwarder may replace itself from inside).
+std::atomic<int32> forwardsRunning{0};
+thread_local int32 forwardsOnThisThread = 0;
 
 void dispatchCurrent() {
     if (FMessenger* messenger = currentMessenger.load(std::memory_order_acquire))
@@ -120,7 +125,11 @@ void FMessenger::connectToIdle() {
 }
 
 void FMessenger::setPeerForwarder(IPeerMessageForwarder* forwarder) {
-    peerForwarder.store(forwarder, std::memory_order_release);
+    // Sequentially consistent with the count in forwardToPeers: a forward that read the old
+    // forwarder is counted before it read it, so once the count drops to what this thread runs
+    // itself, nobody uses the old forwarder any more and its owner may go.
+    peerForwarder.store(forwarder);
+    while (forwardsRunning.load() > forwardsOnThisThread) std::this_thread::yield();
 }
 
 tresult FMessenger::queryInterface(const TUID& iid, void** obj) {
@@ -137,10 +146,14 @@ void FMessenger::releaseEntries(std::vector<CmObject*>& entries) {
 }
 
 void FMessenger::forwardToPeers(const char8* name, FMessage* message) {
-    IPeerMessageForwarder* forwarder = peerForwarder.load(std::memory_order_acquire);
-    if (!forwarder) return;
-    SharedPtr<FMessage> keep(message);
-    forwarder->forwardMessage(name, message);
+    forwardsRunning.fetch_add(1);
+    forwardsOnThisThread++;
+    if (IPeerMessageForwarder* forwarder = peerForwarder.load()) {
+        SharedPtr<FMessage> keep(message);
+        forwarder->forwardMessage(name, message);
+    }
+    forwardsOnThisThread--;
+    forwardsRunning.fetch_sub(1);
 }
 
 void FMessenger::postMessage(FUnknown* receiver, FMessage* message, bool unique, int32 delay) {

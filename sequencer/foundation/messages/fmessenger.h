@@ -132,6 +132,7 @@ public:
     void postToGroup(int32 group, FMessage* message);
 
     // The network messenger installs itself here; null (the default) keeps messages local.
+    // Returns once no other thread still forwards through the forwarder it replaced.
     static void setPeerForwarder(IPeerMessageForwarder* forwarder);
 
     // Entries waiting in the posted queue; for diagnostics.

@@ -197,6 +197,24 @@ void ensureMonitor(ProcessTable& t) {
     t.monitor->setPriority(FThread::kIdle);
     t.monitor->start();
 }
+
+// An ended monitor is joined when the next one starts or by the destructor of the last watched
+// program. One that ends after both (its last unattended child ended later, or a listener
+// destroyed the last program from the monitor itself) is joined as the program exits, so that no
+// ended thread is left behind. It stays in the table (joined), where a later start lets it go;
+// a monitor that still runs then, for a child left running, is left alone.
+struct MonitorJoinAtExit {
+    MonitorJoinAtExit() = default;
+    MonitorJoinAtExit(const MonitorJoinAtExit&) = delete;
+    MonitorJoinAtExit& operator=(const MonitorJoinAtExit&) = delete;
+    ~MonitorJoinAtExit() {
+        ProcessTable& t = table();
+        std::lock_guard<std::mutex> guard(t.lock);
+        // Its last pass is over (it only gives up the lock and returns), so joining is short.
+        if (t.monitor && !t.monitorRunning && !onMonitorThread) t.monitor->waitDone(-1);
+    }
+};
+const MonitorJoinAtExit monitorJoinAtExit;
 } // namespace
 
 FSystemProcess::FSystemProcess() : executable(new FNPath) {}

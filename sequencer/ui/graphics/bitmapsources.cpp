@@ -9,7 +9,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
-#include "sequencer/foundation/files/furl.h"
+#include "sequencer/foundation/net/furl.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/dialogs/ufileselector.h"
 #include "sequencer/ui/graphics/graphics.h"

@@ -2,6 +2,7 @@
 // messages of the queue.
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/keytranslator.h"
+#include "sequencer/win/plat/processwindows.h"
 #include "sequencer/win/plat/queuebackend.h"
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/plat/window.h"
@@ -722,12 +723,15 @@ bool openDisplay(const char* name) {
     KeyTranslator::setCurrent(KeyTranslator::fromX11(XGetXCBConnection(display)));
     gSource = {ConnectionNumber(display), drainEvents, flushConnection, eventsBuffered};
     setEventSource(&gSource);
+    // Child processes find their windows on this display (FSystemProcess::start).
+    installProcessWindows(DisplayString(display));
     return true;
 }
 
 void closeDisplay() {
     State& s = state();
     if (!s.display) return;
+    installProcessWindows(nullptr);
     setEventSource(nullptr);
     closeSelections();
     closeDragDrop();

@@ -1,6 +1,8 @@
 #include "sequencer/foundation/compression/fencryptionkey.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
+#include "tests/support/diaglogcapture.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -94,12 +96,31 @@ TEST(KeyStore, keyFilesAreTheUsersAlone) {
     chmod(temp.nativeOf("big.key").c_str(), 0600);
     temp.writeFile("shared.key", "readable by all");
     chmod(temp.nativeOf("shared.key").c_str(), 0644);
+    temp.writeFile("group.key", "readable by the group");
+    chmod(temp.nativeOf("group.key").c_str(), 0640);
     temp.writeFile("notakey.txt", "x");
 
+    DiagLogCapture log;
     KeyStore store;
     EXPECT_EQ(store.loadFromFolder(folder), 1);
     ASSERT_NE(store.findKey(String("archive")), nullptr);
     EXPECT_TRUE(store.findKey(String("archive"))->isEqual(&key));
+    // Each key file that others may read is refused with a line naming it, never its content.
+    EXPECT_EQ(log.count("shared.key refused"), 1u);
+    EXPECT_EQ(log.count("group.key refused"), 1u);
+    EXPECT_FALSE(log.contains("readable by"));
+}
+
+TEST(KeyStore, userKeyFolderLiesBesideTheSettingsFiles) {
+    TempFolder temp;
+    ScopedEnv config("XDG_CONFIG_HOME", temp.native);
+    FNPath::setApplicationFolderNames(u"TestMaker", u"TestApp");
+    FNPath folder(FPath::kFolder);
+    ASSERT_TRUE(KeyStore::getUserKeyFolder(folder, true));
+    String text;
+    folder.getFullPath(text);
+    EXPECT_NE(utf8(text).find("TestMaker\\TestApp_64\\Keys"), std::string::npos) << utf8(text);
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
 }
 
 } // namespace

@@ -400,6 +400,39 @@ TEST(StdConsoleInput, readLineEndsAtCrOrLfAndDropsTheLfOfCrLf) {
     }
 }
 
+// As typed into a terminal: the line's ending is consumed with the line, so the next character
+// read is the one after it.
+TEST(StdConsoleInput, readLineOnAPtyConsumesTheWholeLineEnding) {
+    struct Case {
+        std::string input;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"ab\r\nx", {u"ab"}},
+        {"ab\nx", {u"ab"}},
+        {"ab\rx", {u"ab"}},
+        {"ab\r\r\nx", {u"ab", u""}},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        ASSERT_TRUE(pty.isOpen());
+        ASSERT_EQ(write(pty.master, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+        // The pty hands the bytes on a moment later; wait until all of them can be read.
+        auto deadline = std::chrono::steady_clock::now() + kPatience;
+        int waiting = 0;
+        while (ioctl(pty.slave, FIONREAD, &waiting) == 0 && waiting < static_cast<int>(c.input.size()) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        FStdConsole console(-1, pty.slave);
+        for (const std::u16string& expected : c.lines) {
+            String line;
+            EXPECT_EQ(console.readLine(line), static_cast<int32>(expected.size())) << c.input;
+            EXPECT_EQ(std::u16string(line.text16()), expected) << c.input;
+        }
+        EXPECT_EQ(console.readChar(), u'x') << c.input;
+    }
+}
+
 TEST(StdConsolePlain, pipeOutputGetsPlainTextAndNoSize) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);

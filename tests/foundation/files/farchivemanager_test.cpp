@@ -5,7 +5,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fremovablefilesystem.h"
-#include "sequencer/foundation/files/furl.h"
+#include "sequencer/foundation/net/furl.h"
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"

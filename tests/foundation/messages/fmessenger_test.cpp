@@ -3,6 +3,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 
+#include "tests/support/waitfor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -340,6 +342,52 @@ TEST_F(Messenger, peerSendsKeepThePostedMessageAlive) {
     messenger.unregisterReceiver("Mixer");
     EXPECT_EQ(forwarder.delivered.load(), 3);
     EXPECT_EQ(receiver.take(), (Ids{"Hello"}));
+}
+
+// A forwarder that blocks inside forwardMessage until it is let go; it may also replace itself
+// from inside, as a network messenger being destroyed by its last send would.
+class BlockingForwarder : public IPeerMessageForwarder {
+public:
+    void forwardMessage(const char8*, FMessage*) override {
+        inside = true;
+        while (!letGo) std::this_thread::yield();
+        if (replaceItself) FMessenger::setPeerForwarder(nullptr);
+        inside = false;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> letGo{false};
+    bool replaceItself = false;
+};
+
+TEST_F(Messenger, replacingTheForwarderWaitsForTheForwardsThatStillUseIt) {
+    BlockingForwarder forwarder;
+    FMessenger::setPeerForwarder(&forwarder);
+    messenger.registerReceiver("Mixer", &receiver);
+    std::thread sender([&] { messenger.postToNamed("Mixer", message("Hello"), true); });
+    ASSERT_TRUE(waitFor([&] { return forwarder.inside.load(); }));
+
+    std::atomic<bool> replaced{false};
+    std::thread replacer([&] {
+        FMessenger::setPeerForwarder(nullptr);
+        replaced = true;
+    });
+    // Whatever the timing, the replacement cannot end while the forward still runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced.load());
+    forwarder.letGo = true;
+    replacer.join();
+    sender.join();
+    EXPECT_TRUE(replaced.load());
+    EXPECT_FALSE(forwarder.inside.load());
+
+    // A forwarder that removes itself from inside its own forward does not wait for itself.
+    BlockingForwarder self;
+    self.letGo = true;
+    self.replaceItself = true;
+    FMessenger::setPeerForwarder(&self);
+    messenger.postToNamed("Mixer", message("Again"), true);
+    EXPECT_FALSE(self.inside.load());
+    messenger.unregisterReceiver("Mixer");
 }
 
 TEST_F(Messenger, groups) {
