@@ -71,6 +71,8 @@ public:
     virtual int32 removeUser();
     // The file name without its extension; empty without a path.
     virtual void getName(String& out) const;
+    // Loading the library; the stored-object form stays reachable beside it.
+    using CmObject::load;
     virtual bool load();
     virtual void unload();
     virtual bool onLoaded() { return true; }

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -59,11 +60,7 @@ struct Connection {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, kMaxClients),
             nullptr);
-        if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
-            const int count = xcb_get_property_value_length(reply) / 4;
-            const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-            out.assign(windows, windows + count);
-        }
+        out = detail::propertyValues32(reply, XCB_ATOM_WINDOW, kMaxClients);
         std::free(reply);
         return out;
     }
@@ -80,11 +77,9 @@ struct Connection {
             xcb_generic_error_t* error = nullptr;
             xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookies[i], &error);
             // Every reply is collected, also after a match, so none is left waiting.
-            if (!found && reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-                xcb_get_property_value_length(reply) >= 4) {
-                uint32 value = 0;
-                std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
-                if (value == pid) found = windows[i];
+            if (!found) {
+                const std::vector<uint32> value = detail::propertyValues32(reply, XCB_ATOM_CARDINAL, 1);
+                if (!value.empty() && value[0] == pid) found = windows[i];
             }
             std::free(reply);
             std::free(error);
@@ -159,6 +154,22 @@ bool ProcessWindows::showWindows(int32 processId) {
         x.firstOfProcess(x.clients(clientList), pidAtom, static_cast<uint32>(processId));
     return window != 0 && x.activate(window, activeAtom);
 }
+
+namespace detail {
+
+std::vector<uint32> propertyValues32(const xcb_get_property_reply_t* reply, uint32 type, uint32 maxValues) {
+    std::vector<uint32> out;
+    if (!reply || reply->type != type || reply->format != 32) return out;
+    // The connection holds the reply's header and `length` words after it; the count the server
+    // names is not multiplied out (xcb's byte length overflows for counts of 2^29 and more).
+    const uint32 count = std::min({reply->value_len, reply->length, maxValues});
+    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(reply));
+    out.resize(count);
+    if (count > 0) std::memcpy(out.data(), bytes, count * sizeof(uint32));
+    return out;
+}
+
+} // namespace detail
 
 void installProcessWindows(const char* displayName) {
     if (!displayName || !*displayName) {

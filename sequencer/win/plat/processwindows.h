@@ -12,6 +12,9 @@
 #include "sequencer/foundation/modules/iprocesswindows.h"
 
 #include <string>
+#include <vector>
+
+struct xcb_get_property_reply_t;
 
 namespace plat {
 
@@ -32,5 +35,12 @@ private:
 // seam calls it from opening and closing its display. A call that is asking at that moment
 // still finishes on the display it began with.
 void installProcessWindows(const char* displayName);
+
+namespace detail {
+// The values of a 32-bit property reply of the given type, at most maxValues of them; none for
+// a null reply, another type or another format. The count the server names is trusted only as
+// far as the reply's own length reaches.
+std::vector<uint32> propertyValues32(const xcb_get_property_reply_t* reply, uint32 type, uint32 maxValues);
+} // namespace detail
 
 } // namespace plat

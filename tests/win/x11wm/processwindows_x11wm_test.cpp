@@ -17,9 +17,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -184,4 +187,47 @@ TEST(ProcessWindowsWithoutDisplay, answersFalse) {
     EXPECT_EQ(getProcessWindows(), nullptr);
     EXPECT_FALSE(showProcessWindows(self));
     plat::close();
+}
+
+// The client list and the process ids are read from what the server sends: a reply is read no
+// further than its own length, whatever count it names, and only in the asked type and format.
+TEST(ProcessWindowsPropertyReply, isReadWithinItsLength) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        uint8_t format;
+        uint32_t valueCount;  // as the reply names it
+        uint32_t lengthWords; // the value words the reply really carries
+        uint32_t maxValues;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"values as named", XCB_ATOM_WINDOW, 32, 3, 3, 16, 3},
+        {"no values", XCB_ATOM_WINDOW, 32, 0, 2, 16, 0},
+        {"more named than carried", XCB_ATOM_WINDOW, 32, 100, 2, 16, 2},
+        {"a count whose byte size overflows", XCB_ATOM_WINDOW, 32, (1u << 29) + 1, 2, 4096, 2},
+        {"a count of 2^32-1", XCB_ATOM_WINDOW, 32, 0xffffffffu, 1, 4096, 1},
+        {"more than asked for", XCB_ATOM_WINDOW, 32, 10, 10, 4, 4},
+        {"another type", XCB_ATOM_CARDINAL, 32, 3, 3, 16, 0},
+        {"8-bit values", XCB_ATOM_WINDOW, 8, 12, 3, 16, 0},
+        {"16-bit values", XCB_ATOM_WINDOW, 16, 6, 3, 16, 0},
+    };
+    for (const Case& c : cases) {
+        // A reply as the connection hands it out: the 32-byte header, then lengthWords words.
+        std::vector<uint32_t> words(8 + c.lengthWords, 0);
+        xcb_get_property_reply_t header{};
+        header.response_type = 1;
+        header.format = c.format;
+        header.length = c.lengthWords;
+        header.type = c.type;
+        header.value_len = c.valueCount;
+        std::memcpy(words.data(), &header, sizeof header);
+        for (uint32_t i = 0; i < c.lengthWords; ++i) words[8 + i] = 0x1000 + i;
+        const auto* reply = reinterpret_cast<const xcb_get_property_reply_t*>(words.data());
+        const std::vector<uint32> values =
+            plat::detail::propertyValues32(reply, XCB_ATOM_WINDOW, c.maxValues);
+        ASSERT_EQ(values.size(), c.expected) << c.what;
+        for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], 0x1000 + i) << c.what;
+    }
+    EXPECT_TRUE(plat::detail::propertyValues32(nullptr, XCB_ATOM_WINDOW, 16).empty());
 }
