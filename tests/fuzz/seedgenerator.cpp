@@ -38,6 +38,9 @@
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/mixer/engine/pluxfadercurve.h"
+#include "sequencer/mixer/engine/pluxspeakerarrangement.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
@@ -869,6 +872,24 @@ void busSeeds() {
     seed("opbus", "tree-older-name", tree(stored));
     stored->release();
     bus->release();
+
+    // A routing snapshot in the form storeRouting writes: a channel and one of its slots, and a
+    // child bus's snapshot with another channel.
+    auto* snapshot = new FAttributes;
+    for (const char* path : {"/Mixer/Audio 1", "/Mixer/Audio 1/Sends/1"}) {
+        auto* entry = new FAttributes;
+        entry->setString8("DevicePath", path);
+        snapshot->addToSubList("Connections", entry);
+    }
+    auto* child = new FAttributes;
+    auto* childEntry = new FAttributes;
+    childEntry->setString8("DevicePath", "/Mixer/Audio 2");
+    child->addToSubList("Connections", childEntry);
+    snapshot->setObject("Child0", child, true);
+    std::string routes = tree(snapshot);
+    routes[0] = '\x04';
+    seed("opbus", "routes-channel-slot-child", routes);
+    snapshot->release();
 }
 
 // Device busses: the record with the older binary pin block (which the program only reads,
@@ -976,6 +997,65 @@ void patcherSeeds() {
     first->release();
 }
 
+// Speaker arrangements described by position, written by their own save: the default pair, a
+// 5.1 of named speakers with a low-frequency one in both byte orders, a cut copy, and records
+// whose stored count claims 40 speakers (32 kept) or far more than the data holds.
+void positionedArrangementSeeds() {
+    const std::string harness = "pluxspeakerarrangement";
+    auto saved = [](PLUXSpeakerArrangement& arrangement, char choice) {
+        FMemoryStream stream;
+        stream.setByteOrder(choice & 1);
+        {
+            CmBinaryArchive writer(&stream, true);
+            arrangement.save(writer);
+        }
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    // The head with a chosen count, then the speakers' own records, repeated up to records.
+    auto withCount = [](PLUXSpeakerArrangement& arrangement, int32 storedCount, int32 records) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            arrangement.getName().writeToArchive(writer);
+            stream.writeInt32(arrangement.getType());
+            stream.writeInt32(storedCount);
+            for (int32 i = 0; i < records; ++i)
+                arrangement.getSpeaker(i % arrangement.getCount())->save(writer);
+        }
+        return std::string(1, '\0') + bytesOf(stream);
+    };
+    auto* pair = new PLUXSpeakerArrangement;
+    seed(harness, "default-pair", saved(*pair, 0));
+    pair->release();
+
+    auto* surround = new PLUXSpeakerArrangement;
+    surround->setName("5.1 positions");
+    surround->setType(15);
+    surround->setCount(6);
+    const struct {
+        const char8* name;
+        float azimuth, elevation, radius;
+    } speakers[] = {{"Left", 120.0f, 0.0f, 1.0f},           {"Right", 60.0f, 0.0f, 1.0f},
+                    {"Center", 90.0f, 0.0f, 1.0f},          {"Lfe", 1200.0f, 0.0f, 1.0f},
+                    {"Left Surround", 225.0f, 10.0f, 2.0f}, {"Right Surround", -45.0f, 10.0f, 2.0f}};
+    for (int32 i = 0; i < 6; ++i) {
+        PLUXSpeakerProperties* speaker = surround->getSpeaker(i);
+        speaker->setName(speakers[i].name);
+        speaker->setShortName(String(speakers[i].name, 1));
+        speaker->setAzimuth(speakers[i].azimuth);
+        speaker->setElevation(speakers[i].elevation);
+        speaker->setRadius(speakers[i].radius);
+    }
+    const std::string little = saved(*surround, 0);
+    seed(harness, "surround-51", little);
+    seed(harness, "surround-51-bigendian", saved(*surround, 1));
+    seed(harness, "surround-51-cut", little.substr(0, little.size() - 7));
+    seed(harness, "forty-speakers", withCount(*surround, 40, 40));
+    seed(harness, "count-beyond-data", withCount(*surround, 0x7fffffff, 6));
+    seed(harness, "negative-count", withCount(*surround, -1, 6));
+    surround->release();
+}
+
 // The network messenger's frames and datagrams without their trailer: the harnesses append a
 // valid one, so the seeds reach the parsers behind the authentication.
 void messengerSeeds() {
@@ -1002,6 +1082,60 @@ void messengerSeeds() {
     fields.addresses = {"10.0.0.5", "192.168.1.7"};
     std::vector<uint8> datagram;
     if (buildNetDatagram(fields, auth, datagram)) seed("datagram", "built-announcement", body(datagram));
+}
+
+// The mixer's faders written by their own save and attribute store, under both laws (bit 2 of
+// the first byte chooses the +6 dB law), the older mixer data's record, and typed levels.
+void volumeValueSeeds() {
+    const std::string harness = "volumevalues";
+    struct Fader {
+        const char* name;
+        bool roomFader;
+        float position;
+        char choice;
+    };
+    const Fader faders[] = {{"unity", false, 24517.f, 0},
+                            {"top-6db", false, 32767.f, 4},
+                            {"silence", false, 0.f, 0},
+                            {"room-unity", true, 25856.f, 4}};
+    for (const Fader& f : faders) {
+        PLUXFaderCurve::setFaderRange(f.choice & 4 ? 2.0 : 4.0);
+        PLUXVolumeValue* fader = f.roomFader ? new PLUXVolumeValue2 : new PLUXVolumeValue;
+        fader->setValueFloat(f.position);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            fader->save(writer);
+        }
+        seed(harness, std::string("record-") + f.name, std::string(1, f.choice) + bytesOf(stream));
+        auto* tree = new FAttributes;
+        fader->storeAttributes(*tree);
+        FMemoryStream treeStream;
+        {
+            CmBinaryArchive writer(&treeStream, true);
+            tree->save(writer);
+        }
+        tree->release();
+        seed(harness, std::string("tree-") + f.name,
+             std::string(1, char(f.choice | 1)) + bytesOf(treeStream));
+        fader->release();
+    }
+    PLUXFaderCurve::setFaderRange(PLUXFaderCurve::kDefaultFaderRange);
+    FMemoryStream legacy;
+    legacy.writeInt32(18688);
+    legacy.writeDouble(-6.02);
+    legacy.writeDouble(0.0);
+    seed(harness, "legacy-record", std::string(1, '\3') + bytesOf(legacy));
+    const char16* texts[] = {u"0", u"-6", u"-", u"-130", u"6,02", u"L 30", u"L -9", u"C", u"loud", u"12.04"};
+    int n = 0;
+    for (const char16* text : texts) {
+        std::string bytes(1, '\2');
+        for (const char16* c = text; *c; ++c) {
+            bytes.push_back(char(*c & 0xFF));
+            bytes.push_back(char(*c >> 8));
+        }
+        seed(harness, "text-" + std::to_string(n++), bytes);
+    }
 }
 
 int main(int argc, char** argv) {
@@ -1032,6 +1166,8 @@ int main(int argc, char** argv) {
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();
+    positionedArrangementSeeds();
+    volumeValueSeeds();
     messengerSeeds();
     return 0;
 }

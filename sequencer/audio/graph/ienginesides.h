@@ -14,6 +14,9 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+class PluxOpBus;
+class PluxProcessUnit;
+
 class IEngineDeviceSide {
 public:
     virtual ~IEngineDeviceSide() = default;
@@ -57,6 +60,18 @@ public:
     // The outermost end of set-up: every audio channel re-sizes its playback buffer for the
     // engine's new rate.
     virtual void refreshPlaybackBuffers() {}
+    // The mixer's audio channels, in mixer order; none without a mixer.
+    virtual int32 countAudioChannels() { return 0; }
+    // The bus audio channel index records from (null: none, or no such channel).
+    virtual PluxOpBus* getAudioChannelRecordBus(int32 index) {
+        (void)index;
+        return nullptr;
+    }
+    // The process unit (process channel) of audio channel index (null: none).
+    virtual PluxProcessUnit* getAudioChannelProcessUnit(int32 index) {
+        (void)index;
+        return nullptr;
+    }
 };
 
 // Installs the device layer's side (null restores the default). Main thread.

@@ -1,8 +1,11 @@
 #include "sequencer/audio/graph/pluxopbus.h"
 
 #include "sequencer/audio/dsp/dspkernel.h"
+#include "sequencer/audio/graph/iprocesschannelowner.h"
+#include "sequencer/audio/graph/islotlist.h"
 #include "sequencer/audio/graph/pluxopchildbus.h"
 #include "sequencer/audio/graph/pluxopoutputpatcher.h"
+#include "sequencer/audio/graph/pluxprocesschannel.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 CMOBJECT_REGISTER(PluxOpBus, PluxOperator, 0)
 
@@ -64,6 +68,7 @@ PluxOpBus::PluxOpBus(const PluxOpBus& other)
 }
 
 PluxOpBus::~PluxOpBus() {
+    detachRoutes();
     removeAllChildBusses();
     // A source still registered would keep a pointer to a bus that is gone.
     std::vector<PluxOpOutputPatcher*> patchers;
@@ -499,4 +504,120 @@ bool PluxOpBus::load(CmArchive& archive) {
         if (!own || !childSpeakers || !coversSpeakers(*own, *childSpeakers)) removeChildBus(child);
     }
     return archive.checkStream() == 0;
+}
+
+//------------------------------------------------------------------------------------------------
+// Routes into the bus
+
+std::vector<PluxProcessChannel*> PluxOpBus::feedingChannels() const {
+    std::vector<PluxProcessChannel*> channels;
+    auto noteSources = [&channels](const std::vector<PluxOperator*>& list) {
+        for (PluxOperator* source : list) {
+            PluxProcessUnit* unit = source ? source->getProcessUnit() : nullptr;
+            if (!unit || !unit->isTypeOf("PluxProcessChannel")) continue;
+            auto* channel = static_cast<PluxProcessChannel*>(unit);
+            if (channel->getOwner() && std::find(channels.begin(), channels.end(), channel) == channels.end())
+                channels.push_back(channel);
+        }
+    };
+    noteSources(sources);
+    for (const PluxOpBus* child : childBusses) noteSources(child->sources);
+    return channels;
+}
+
+FAttributes* PluxOpBus::storeRouting() {
+    auto* snapshot = new FAttributes;
+    bool any = false;
+    auto addEntry = [&](IRoutingNode& node, IChannelSlot* slot) {
+        auto* entry = new FAttributes;
+        entry->setString8("DevicePath", node.getDevicePath().c_str());
+        if (slot) slot->storeSlotAttributes(*entry);
+        snapshot->addToSubList("Connections", entry);
+        any = true;
+    };
+    for (PluxProcessChannel* channel : feedingChannels()) {
+        IProcessChannelOwner& owner = *channel->getOwner();
+        if (channel->getOutputBusOperator() == this) addEntry(owner, nullptr);
+        for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
+            ISlotList* list = owner.getRoutingSlotList(k);
+            for (int32 i = 0; list && i < list->countSlots(); ++i) {
+                IChannelSlot* slot = list->getSlot(i);
+                if (slot && channel->getSlotDestinationBus(list, i) == this) addEntry(*slot, slot);
+            }
+        }
+    }
+    for (size_t i = 0; i < childBusses.size(); ++i) {
+        if (FAttributes* child = childBusses[i]->storeRouting()) {
+            const std::string key = "Child" + std::to_string(i);
+            snapshot->setObject(key.c_str(), child, true);
+            any = true;
+        }
+    }
+    if (!any || !snapshot->convertObjectsForArchive()) {
+        snapshot->release();
+        return nullptr;
+    }
+    return snapshot;
+}
+
+bool PluxOpBus::restoreRouting(CmObject* stored, IRoutingNodeLookup& lookup) {
+    if (!stored || !stored->isTypeOf("FAttributes")) return false;
+    auto& snapshot = static_cast<FAttributes&>(*stored);
+    snapshot.rewindLists();
+    // Bounded by the entries the snapshot holds; each is read once.
+    const int32 count = snapshot.getListCount("Connections");
+    for (int32 n = 0; n < count; ++n) {
+        FAttributes* entry = snapshot.getNextFromSubList("Connections");
+        if (!entry) break;
+        const char8* path = entry->getString8("DevicePath");
+        IRoutingNode* node = path ? lookup.findRoutingNode(path) : nullptr;
+        if (node && node->hasOutputBusValue() && node->getOutputBusValue() == 0) {
+            if (IChannelSlot* slot = node->asSlot()) slot->restoreSlotAttributes(*entry);
+            node->setOutputBusValue(busId);
+        }
+        entry->release();
+    }
+    for (size_t i = 0; i < childBusses.size(); ++i) {
+        const std::string key = "Child" + std::to_string(i);
+        if (FAttributes* child = snapshot.getAttributes(key.c_str()))
+            childBusses[i]->restoreRouting(child, lookup);
+    }
+    return true;
+}
+
+void PluxOpBus::detachRoutes() {
+    // Clearing a value reroutes its channel, which removes sources from this bus: the channels
+    // are gathered first.
+    for (PluxProcessChannel* channel : feedingChannels()) {
+        IProcessChannelOwner& owner = *channel->getOwner();
+        if (includesBus(channel->getOutputBusOperator()))
+            owner.clearRoutingValue(IProcessChannelOwner::kOutputBusTag);
+        for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
+            ISlotList* list = owner.getRoutingSlotList(k);
+            for (int32 i = 0; list && i < list->countSlots(); ++i)
+                if (includesBus(channel->getSlotDestinationBus(list, i)))
+                    owner.clearSlotRoutingValue(k, i + 1);
+        }
+        if (includesBus(owner.getDirectOutputBus())) owner.clearDirectOutput();
+    }
+}
+
+void PluxOpBus::refreshRoutes() {
+    for (PluxProcessChannel* channel : feedingChannels()) {
+        IProcessChannelOwner& owner = *channel->getOwner();
+        if (includesBus(channel->getInputBusOperator()))
+            owner.reapplyRoutingValue(IProcessChannelOwner::kInputBusTag);
+        if (includesBus(channel->getOutputBusOperator()))
+            owner.reapplyRoutingValue(IProcessChannelOwner::kOutputBusTag);
+        for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
+            ISlotList* list = owner.getRoutingSlotList(k);
+            for (int32 i = 0; list && i < list->countSlots(); ++i) {
+                if (!includesBus(channel->getSlotDestinationBus(list, i))) continue;
+                IChannelSlot* slot = list->getSlot(i);
+                if (k == 0) owner.reapplySlotRoutingValue(k, i + 1);
+                if (slot && slot->getSlotKind() == IChannelSlot::kSendSlot) slot->reResolveDestination();
+            }
+        }
+        if (includesBus(owner.getDirectOutputBus())) owner.reapplyDirectOutput();
+    }
 }

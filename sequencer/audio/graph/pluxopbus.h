@@ -28,7 +28,9 @@
 
 class ASpeakerArrangement;
 class DspBufferKernel;
+class IRoutingNodeLookup;
 class PluxOpOutputPatcher;
+class PluxProcessChannel;
 
 class PluxOpBus : public PluxOperator {
 public:
@@ -53,8 +55,9 @@ public:
     // child busses of its own: sources register with a bus themselves, and children belong to
     // one parent.
     PluxOpBus(const PluxOpBus& other);
-    // Removes all child busses, has every output patcher still registered forget this bus (so
-    // none keeps a pointer to it), frees the tables, then the operator part.
+    // Detaches the routes into the bus (detachRoutes), removes all child busses, has every output
+    // patcher still registered forget this bus (so none keeps a pointer to it), frees the tables,
+    // then the operator part.
     ~PluxOpBus() override;
 
     CmObject* clone() const override { return new PluxOpBus(*this); }
@@ -122,6 +125,29 @@ public:
     // The sources registered with this bus itself, in registration order.
     int32 countOwnSources() const { return static_cast<int32>(sources.size()); }
 
+    // --- routes into the bus (main thread) ---
+    //
+    // The routes of the mixer that end in a bus are the "outputBus" routing values of its
+    // channels and slots. The bus finds them through its sources: each source that lies in a
+    // process channel names that channel's owner and routing slot lists.
+
+    // A snapshot of the routes into this bus: the sub-list "Connections" with one entry per
+    // channel whose main output is this bus and per routing slot whose destination is this bus
+    // ("DevicePath", and a slot's own attributes), then each child's snapshot as "Child<i>".
+    // Null when there is nothing; else a new tree the caller owns, ready for archiving.
+    FAttributes* storeRouting();
+    // Gives a snapshot back: each node found by "DevicePath" whose "outputBus" value is 0 (not
+    // routed elsewhere since) takes its stored slot attributes and this bus's id; the children
+    // restore theirs. False unless snapshot is an FAttributes.
+    bool restoreRouting(CmObject* snapshot, IRoutingNodeLookup& lookup);
+    // Sets to 0 every routing value that ends in this bus or a direct child: the channels'
+    // output bus, their routing slots' "slot<n>:outputBus", their direct output. Run by the
+    // destructor.
+    void detachRoutes();
+    // After the bus's arrangement changed: the routing values that end in this bus or a direct
+    // child are applied again, and every send slot routed here re-resolves its destination.
+    void refreshRoutes();
+
     // --- the process-wide next-bus-id counter ---
 
     static int32 getNextBusId();
@@ -171,6 +197,9 @@ protected:
     DspBufferKernel* bufferKernel = nullptr;
 
 private:
+    // The process channels (with an owner) whose outputs feed this bus or a direct child, each
+    // once.
+    std::vector<PluxProcessChannel*> feedingChannels() const;
     void rebuildSourceTable();
     void freeMixLists();
     void allocateMixLists();

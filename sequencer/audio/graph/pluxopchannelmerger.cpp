@@ -75,6 +75,8 @@ bool PluxOpChannelMerger::setArrangements(const ASpeakerArrangement& input,
     setOutputArrangement(0, united);
     mergerBus->setArrangements(united, united);
     connectMergerBus();
+    // The channels routed into the merger bus follow its new speakers.
+    mergerBus->refreshRoutes();
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     CmObject* clone() const override { return new PluxOpChannelMerger(*this); }
 
     // u = input united with output; when u differs from input bus 0's arrangement, both inputs,
-    // the output and the merger bus take u and the merger bus is wired to input bus 1. True.
+    // the output and the merger bus take u, the merger bus is wired to input bus 1 and the routes
+    // into it are refreshed (PluxOpBus::refreshRoutes). True.
     bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
     // The merger bus's buffers first, then the operator's wiring (input bus 1 reads them).
     bool connectBuffers() override;

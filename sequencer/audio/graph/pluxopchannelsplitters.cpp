@@ -90,9 +90,19 @@ float PluxOpChannelVuSplitter::getPeakValue(int32 channel) const {
     return peakValues[static_cast<size_t>(channel)].load(std::memory_order_relaxed);
 }
 
+float PluxOpChannelVuSplitter::takePeakValue(int32 channel) {
+    if (channel < 0 || channel >= peakCount) return 0.0f;
+    return peakValues[static_cast<size_t>(channel)].exchange(0.0f, std::memory_order_relaxed);
+}
+
 void PluxOpChannelVuSplitter::storePeak(int32 channel, float peak) {
-    if (channel >= 0 && channel < peakCount)
-        peakValues[static_cast<size_t>(channel)].store(peak, std::memory_order_relaxed);
+    if (channel < 0 || channel >= peakCount) return;
+    std::atomic<float>& value = peakValues[static_cast<size_t>(channel)];
+    float seen = value.load(std::memory_order_relaxed);
+    // A reader's exchange between the load and the store makes the compare fail; the loop then
+    // raises the fresh 0.
+    while (peak > seen && !value.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
+    }
 }
 
 bool PluxOpChannelVuSplitter::setArrangements(const ASpeakerArrangement& input,

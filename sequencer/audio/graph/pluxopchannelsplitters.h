@@ -3,7 +3,7 @@
 // to the main output and to every split buffer in one kernel call, each with its own gain ramp.
 //
 // Threads: the owner sets volumes, mute and metering from the main thread at any time (atomics);
-// process reads them once per block on the unit's block thread, and writes the peak values,
+// process reads them once per block on the unit's block thread, and raises the peak values,
 // which the owner reads (atomics). No allocation, no lock, no I/O on the block thread.
 #pragma once
 
@@ -57,6 +57,11 @@ private:
 
 // `PluxOpChannelVuSplitter`: a channel's "input splitter", "post splitter" and "output
 // splitter": measures the input's peak per channel while metering is on.
+//
+// A peak value is the largest level since the reader last took it: every metered block raises
+// it (never lowers it), and `takePeakValue` exchanges it for 0. The meters read far less often
+// than blocks run (every 25 ms against a block of 2.7 ms at 96 kHz), so a peak, or a clip, of a
+// block between two reads is never lost.
 class PluxOpChannelVuSplitter : public PluxOpChannelSplitter {
 public:
     CMOBJECT_CLASS(PluxOpChannelVuSplitter, PluxOpChannelSplitter)
@@ -69,8 +74,11 @@ public:
     // Zeroes every peak value and stores the flag.
     void setMetering(bool on);
     bool isMetering() const { return metering.load(std::memory_order_relaxed); }
-    // The peak of input channel i in the last metered block; 0 outside the channels.
+    // The largest peak of input channel i since it was last taken (or metering switched);
+    // 0 outside the channels. Leaves it as it is.
     float getPeakValue(int32 channel) const;
+    // The same, exchanged for 0 (the meters' read; any thread).
+    float takePeakValue(int32 channel);
     int32 countPeakValues() const { return peakCount; }
 
     // The splitter's, then one zeroed peak value per channel.
@@ -79,6 +87,7 @@ public:
     bool process() override;
 
 protected:
+    // Raises peak value i to peak when it is larger (block thread; lock-free).
     void storePeak(int32 channel, float peak);
 
     std::unique_ptr<std::atomic<float>[]> peakValues;

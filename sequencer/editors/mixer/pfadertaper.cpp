@@ -1,4 +1,4 @@
-// The fader taper service: the two tapers, the value text and its parsing.
+// The fader taper service: the two tapers, the value text and its parsing, and the bar table.
 #include "sequencer/editors/mixer/pfadertaper.h"
 
 #include "sequencer/base/objects/metaclass.h"
@@ -27,6 +27,45 @@ FUnknown* createTaper() {
 MetaClass taperById(nullptr, &createTaper, &IFaderTaper::iid, nullptr);
 
 } // namespace
+
+PFaderTaper::PFaderTaper() {
+    buildBarTable();
+}
+
+void PFaderTaper::buildBarTable() {
+    barScale = (kBarEntries - 1) / barMaximum;
+    // The entries up to the amplitude 0.0316 (-30 dB) rise linearly to 1/6, the rest follow the
+    // level logarithmically and reach 1 at the maximum.
+    int32 linearCount = int32(0.03162277117371559 / barMaximum * kBarEntries + 0.5);
+    // A maximum this small leaves no linear stretch; one entry keeps the logarithm finite.
+    if (linearCount < 1) linearCount = 1;
+    if (linearCount > kBarEntries - 1) linearCount = kBarEntries - 1;
+    const double logScale = -0.8333333134651184 / std::log10(double(linearCount) / (kBarEntries - 1));
+    for (int32 i = 0; i < kBarEntries; i++) {
+        if (i < linearCount)
+            barTable[i] = float(float(i) * 0.16666667f / float(linearCount));
+        else
+            barTable[i] = std::log10(double(i) / (kBarEntries - 1)) * logScale + 1.0;
+    }
+}
+
+void PFaderTaper::setBarMaximum(double maximum) {
+    if (!(maximum > 0.0) || !std::isfinite(maximum) || maximum == barMaximum) return;
+    barMaximum = maximum;
+    buildBarTable();
+}
+
+double PFaderTaper::getBarPosition(double amplitude) const {
+    // NaN counts as silence.
+    if (!(amplitude > barMinimum)) amplitude = barMinimum;
+    // The maximum times the scale comes out a hair below the last index; the maximum and above
+    // read the last entry, the top of the bar.
+    if (amplitude >= barMaximum) return barTable[kBarEntries - 1];
+    int32 index = int32(amplitude * barScale);
+    if (index > kBarEntries - 1) index = kBarEntries - 1;
+    if (index < 0) index = 0;
+    return barTable[index];
+}
 
 PFaderTaper* PFaderTaper::instance() {
     static std::once_flag made;

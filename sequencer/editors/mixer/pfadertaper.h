@@ -1,6 +1,6 @@
 // `PFaderTaper`: the fader taper service, the one mapping between a linear gain and a fader
 // position that volume faders, their value texts and fader-shaped meter scales share (the
-// engine's click turns its level settings into gains with it).
+// mixer's level values and the engine's click reach it by class id).
 //
 // One process-wide instance, made on first use and released with the singletons at exit. It is
 // registered by class id only ({237CD8A3-D422-43E4-8418-7A034660FF4E}, also the id of
@@ -10,7 +10,12 @@
 // a gain of 4 (+12.04 dB) at the top, every other taper code selects taper 0, which reaches 2
 // (+6.02 dB). Without clamping, gains above the top give positions above 1.
 //
-// The service keeps no state that its operations change: any thread may call them.
+// It also holds the table of the small level bars of the track controls: 1000 bar positions
+// (0 .. 1) over the amplitudes 0 .. the bar maximum (the float square root of 2, the top level of
+// the channels' meters), linear up to about -30 dB and logarithmic above.
+//
+// The taper operations and the bar reading change nothing: any thread may call them. Only
+// setBarMaximum changes the table, on the main thread while no bar is being read.
 #pragma once
 
 #include "sequencer/audio/graph/ifadertaper.h"
@@ -44,6 +49,26 @@ public:
     static double gainToRaw(double gain, int32 taper, bool clamp);
     static double rawToGain(double raw, int32 taper);
 
+    // Entries of the bar table.
+    static constexpr int32 kBarEntries = 1000;
+    // The bar maximum it starts with: the float square root of 2.
+    static constexpr double kDefaultBarMaximum = 1.4142135381698608;
+
+    // The bar position (0 .. 1) of an amplitude: the table entry of the amplitude, clamped to the
+    // bar minimum and maximum (no interpolation between entries).
+    double getBarPosition(double amplitude) const;
+    double getBarMinimum() const { return barMinimum; }
+    double getBarMaximum() const { return barMaximum; }
+    // A new top amplitude (above 0; anything else, NaN included, is ignored); the table is built
+    // anew.
+    void setBarMaximum(double maximum);
+
 private:
-    PFaderTaper() = default;
+    PFaderTaper();
+    void buildBarTable();
+
+    double barMinimum = 0.0;
+    double barMaximum = kDefaultBarMaximum;
+    double barScale = 0.0;
+    double barTable[kBarEntries];
 };

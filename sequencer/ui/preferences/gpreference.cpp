@@ -43,7 +43,7 @@ GPreferenceValue::GPreferenceValue(int32 newType, const char16* newTitle, Handle
 GPreferenceValue::GPreferenceValue(const GPreferenceValue& other)
     : GPreference(other), type(other.type), handler(other.handler), tag(other.tag),
       value(static_cast<UValue*>(other.value->clone())), section(other.section), key(other.key),
-      defaultValue(other.defaultValue), defaultSet(other.defaultSet) {}
+      unit(other.unit), group(other.group), defaultValue(other.defaultValue), defaultSet(other.defaultSet) {}
 
 GPreferenceValue::~GPreferenceValue() {
     value->release();
@@ -52,6 +52,14 @@ GPreferenceValue::~GPreferenceValue() {
 void GPreferenceValue::setStorage(const char8* newSection, const char8* newKey) {
     section.assign(newSection ? newSection : "");
     key.assign(newKey ? newKey : "");
+}
+
+void GPreferenceValue::setUnit(const char16* text) {
+    unit.assign(text ? text : u"");
+}
+
+void GPreferenceValue::setGroup(const char16* text) {
+    group.assign(text ? text : u"");
 }
 
 void GPreferenceValue::setDefaultValue(int32 state) {

@@ -4,8 +4,9 @@
 //
 // `GPreferenceValue` is one preference value with a storage section and key in the defaults pool
 // and a change handler that reads the program's state into the value (read mode) and writes the
-// value into the program (write mode). `GPrefBoolValue` is a switch bound to a boolean flag of
-// the program: it shows the flag and writes it back.
+// value into the program (write mode). The dialog shows it with its unit text (e.g. "ms") after
+// the value, under its group name on the page. `GPrefBoolValue` is a switch bound to a boolean
+// flag of the program: it shows the flag and writes it back.
 //
 // No skins exist yet, so no preference makes a view. Main thread only.
 #pragma once
@@ -69,6 +70,12 @@ public:
     void setStorage(const char8* section, const char8* key);
     const char8* getSection() const { return section.text8(); }
     const char8* getKey() const { return key.text8(); }
+    // The text shown after the value; empty by default.
+    void setUnit(const char16* text);
+    const char16* getUnit() const { return unit.text16(); }
+    // The heading the dialog files the value under on its page; empty: none.
+    void setGroup(const char16* text);
+    const char16* getGroup() const { return group.text16(); }
     // The value a missing settings entry and `resetToDefaults` give; without one a missing entry
     // leaves the program's state as it is.
     void setDefaultValue(int32 value);
@@ -102,6 +109,8 @@ private:
     UValue* value;
     String section;
     String key;
+    String unit;
+    String group;
     int32 defaultValue = 0;
     bool defaultSet = false;
 };

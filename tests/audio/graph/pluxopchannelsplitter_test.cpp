@@ -282,6 +282,53 @@ TEST_F(VuSplitterTest, meteringMeasuresEachInputChannelsPeak) {
     EXPECT_NEAR(sent(0, 1, 0), rampAt(0, 1.0f, 0, kSubBlock) * -0.75f, 1e-6);
 }
 
+// The meters read far less often than blocks run: what a read takes is the largest peak of the
+// blocks since the last read, and the read leaves 0 behind. Each step runs blocks at a level of
+// channel 0 ("b") or takes the peak ("r", expecting the value).
+struct PeakStep {
+    char what;
+    float value;
+};
+struct PeakCase {
+    const char* name;
+    std::vector<PeakStep> steps;
+};
+
+// Both metering splitters keep their peaks alike.
+template <typename Splitter> class VuPeakTest : public SplitterTest<Splitter> {};
+using MeteringSplitters = ::testing::Types<PluxOpChannelVuSplitter, PluxOpChannelVuVolumeSplitter>;
+TYPED_TEST_SUITE(VuPeakTest, MeteringSplitters);
+
+TYPED_TEST(VuPeakTest, aPeakIsTheMaximumSinceTheLastRead) {
+    const std::vector<PeakCase> cases = {
+        {"a loud block before a quiet one is still shown", {{'b', 0.9f}, {'b', 0.1f}, {'r', 0.9f}}},
+        {"one clipping block between two reads lights the clip",
+         {{'b', 0.2f}, {'r', 0.2f}, {'b', 0.3f}, {'b', 1.5f}, {'b', 0.3f}, {'r', 1.5f}}},
+        {"a negative level counts by its magnitude", {{'b', 0.1f}, {'b', -0.8f}, {'r', 0.8f}}},
+        {"a read takes the peak once", {{'b', 0.5f}, {'r', 0.5f}, {'r', 0.0f}}},
+        {"after a read a quieter block sets the peak",
+         {{'b', 0.7f}, {'r', 0.7f}, {'b', 0.25f}, {'r', 0.25f}}},
+    };
+    this->build();
+    this->splitter->setMetering(true);
+    this->start();
+    for (const PeakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->splitter->takePeakValue(0);
+        for (const PeakStep& step : c.steps) {
+            if (step.what == 'b') {
+                this->signal->setLevel(0, step.value);
+                ASSERT_TRUE(this->block());
+            } else {
+                EXPECT_EQ(this->splitter->takePeakValue(0), step.value);
+            }
+        }
+    }
+    // Outside the channels there is nothing to take.
+    EXPECT_EQ(this->splitter->takePeakValue(2), 0.0f);
+    EXPECT_EQ(this->splitter->takePeakValue(-1), 0.0f);
+}
+
 TEST_F(VuVolumeSplitterTest, theVolumeRampsTheMainOutputOnly) {
     build();
     start();

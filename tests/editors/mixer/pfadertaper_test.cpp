@@ -113,3 +113,90 @@ TEST(PFaderTaperTest, theServiceIsFoundByItsClassId) {
     EXPECT_EQ(again, made);
     again->release();
 }
+
+// The taper's exact points: raw values within 0.001 of 25856 are unity, and the small offset on
+// the upper stretch makes the whole-number cut of unity and of the top land on 25856 and 32767
+// instead of one below.
+TEST(PFaderTaperTest, exactPointsOfTheUpperStretch) {
+    struct Case {
+        const char* name;
+        double raw;
+        double gain;
+    };
+    const Case toGain[] = {
+        {"unity, just below", 25855.9991, 1.0},
+        {"unity, just above", 25856.0009, 1.0},
+        {"outside the unity window, below", 25855.99, 25855.99 * 6.975446428e-5 - 0.80357142857},
+        {"outside the unity window, above", 25856.01, 25856.01 * 0.00014469686 - 2.74128201418},
+        {"the top", 32767.0, 2.0},
+    };
+    for (const Case& c : toGain) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PFaderTaper::rawToGain(c.raw, 0), c.gain);
+    }
+    struct Cut {
+        const char* name;
+        double gain;
+        int32 raw;
+    };
+    const Cut cuts[] = {{"unity", 1.0, 25856}, {"the top", 2.0, 32767}};
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(int32(PFaderTaper::gainToRaw(c.gain, 0, true)), c.raw);
+        // The normalised position, as the 32-bit values hold it, reads the same gain back.
+        const float position = float(PFaderTaper::gainToRaw(c.gain, 0, true) / 32767.0);
+        EXPECT_NEAR(PFaderTaper::rawToGain(double(position) * 32767.0, 0), c.gain, 1e-6);
+    }
+}
+
+TEST(PFaderTaperTest, barPositionsRiseLinearlyThenWithTheLevel) {
+    PFaderTaper& taper = *PFaderTaper::instance();
+    EXPECT_EQ(taper.getBarMinimum(), 0.0);
+    // The bar reaches its top at the float square root of 2, the meters' maximum.
+    EXPECT_EQ(taper.getBarMaximum(), double(std::sqrt(2.0f)));
+    const double top = taper.getBarMaximum();
+    // The entry width: 999 entries span 0 .. the maximum.
+    const double width = top / 999.0;
+    struct Case {
+        const char* name;
+        double amplitude;
+        double position;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"silence", 0.0, 0.0, 0.0},
+        {"below the bottom", -1.0, 0.0, 0.0},
+        {"not a number", std::nan(""), 0.0, 0.0},
+        {"the maximum", top, 1.0, 1e-12},
+        {"above the maximum", 2.0, 1.0, 1e-12},
+        // 22 entries rise linearly to 1/6 at the amplitude 0.0316 (-30 dB).
+        {"one entry up", width * 1.5, 0.16666667 / 22.0, 1e-7},
+        {"the end of the linear stretch", width * 22.5, 1.0 / 6.0, 1e-7},
+        // Above it the bar follows the level in dB: the top 5/6 span the levels from entry 22 to
+        // the maximum.
+        {"-20 dB of the maximum", width * 100.5,
+         1.0 + std::log10(100.0 / 999.0) * 0.8333333 / -std::log10(22.0 / 999.0), 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(taper.getBarPosition(c.amplitude), c.position, c.tolerance);
+    }
+    // The reading steps from entry to entry: no interpolation inside one.
+    EXPECT_EQ(taper.getBarPosition(width * 100.1), taper.getBarPosition(width * 100.9));
+    EXPECT_LT(taper.getBarPosition(width * 100.9), taper.getBarPosition(width * 101.1));
+}
+
+TEST(PFaderTaperTest, aNewBarMaximumRebuildsTheTable) {
+    PFaderTaper& taper = *PFaderTaper::instance();
+    const double original = taper.getBarMaximum();
+    taper.setBarMaximum(1.0);
+    EXPECT_EQ(taper.getBarPosition(1.0), 1.0);
+    // The linear stretch still ends at -30 dB: 32 entries of 1/999 each.
+    EXPECT_NEAR(taper.getBarPosition(31.5 / 999.0), 0.16666667 * 31.0 / 32.0, 1e-7);
+    for (const double refused : {0.0, -1.0, std::nan("")}) {
+        taper.setBarMaximum(refused);
+        EXPECT_EQ(taper.getBarMaximum(), 1.0);
+    }
+    taper.setBarMaximum(original);
+    EXPECT_EQ(taper.getBarPosition(original), 1.0);
+}

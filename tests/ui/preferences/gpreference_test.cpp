@@ -5,6 +5,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,61 @@ TEST_F(PreferenceTest, HandlerReadsAndWritesTheProgramByTag) {
     attributes.setInt("Value", int64(INT32_MIN) - 1);
     EXPECT_FALSE(copy.restoreAttributes(attributes));
     EXPECT_EQ(copy.getValue()->getValue(), 42);
+}
+
+TEST_F(PreferenceTest, StoredValueReachesTheProgramWithinTheValuesRange) {
+    // A stored entry outside the value's range (a hand-edited settings file) is clamped by the
+    // value before the handler writes it, so the program never sees it.
+    struct Case {
+        const char* what;
+        int64 stored;
+        int32 written;
+    };
+    const Case cases[] = {
+        {"inside", 20, 20},
+        {"below the minimum", -5, 0},
+        {"above the maximum", 100000, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool().setInt(kGroup, "Threshold", c.stored);
+        programState = -1;
+        GPreferenceValue preference(GPreferenceValue::kInteger, u"Threshold", &handler, 5,
+                                    new UIntValue(0, 500));
+        preference.setStorage(kGroup, "Threshold");
+        ASSERT_TRUE(preference.load());
+        EXPECT_EQ(programState, c.written);
+        EXPECT_EQ(preference.getValue()->getValue(), c.written);
+    }
+}
+
+TEST_F(PreferenceTest, CopyKeepsHowTheValueIsShownAndStored) {
+    programState = 7;
+    GPreferenceValue preference(GPreferenceValue::kInteger, u"Threshold", &handler, 5, new UIntValue(0, 500));
+    preference.setStorage(kGroup, "Threshold");
+    preference.setUnit(u"ms");
+    preference.setGroup(u"Delay Compensation");
+    preference.setDefaultValue(2);
+    EXPECT_EQ(
+        ConstString(GPreferenceValue(GPreferenceValue::kInteger, u"New", nullptr, 0, nullptr).getUnit()),
+        ConstString(u""))
+        << "no unit unless set";
+
+    auto* copy = static_cast<GPreferenceValue*>(preference.clone());
+    EXPECT_EQ(ConstString(copy->getTitle()), ConstString(u"Threshold"));
+    EXPECT_EQ(ConstString(copy->getUnit()), ConstString(u"ms"));
+    EXPECT_EQ(ConstString(copy->getGroup()), ConstString(u"Delay Compensation"));
+    EXPECT_EQ(ConstString(copy->getSection()), ConstString(kGroup));
+    EXPECT_EQ(ConstString(copy->getKey()), ConstString("Threshold"));
+    EXPECT_EQ(copy->getTag(), 5);
+    EXPECT_NE(copy->getValue(), preference.getValue()) << "the copy has a value of its own";
+    copy->getValue()->setValue(600);
+    EXPECT_EQ(copy->getValue()->getValue(), 500) << "with the same range";
+    copy->resetToDefaults();
+    EXPECT_EQ(copy->getValue()->getValue(), 2);
+    copy->apply();
+    EXPECT_EQ(programState, 2) << "through the same handler and tag";
+    copy->release();
 }
 
 int hookCalls = 0;

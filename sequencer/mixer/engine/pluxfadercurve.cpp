@@ -1,0 +1,111 @@
+// The mixer's fader curve over the taper service, and the mixer settings it is read with.
+#include "sequencer/mixer/engine/pluxfadercurve.h"
+
+#include "sequencer/audio/graph/ifadertaper.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+
+#include <cmath>
+
+namespace {
+
+double faderRange = PLUXFaderCurve::kDefaultFaderRange;
+int32 panLaw = PLUXFaderCurve::kDefaultPanLaw;
+
+// The taper service, found by its class id, held for one call.
+class TaperRef {
+public:
+    TaperRef() {
+        ClassFactory* factory = ClassFactory::instance();
+        FUnknown* service = factory ? factory->createInstance(IFaderTaper::iid) : nullptr;
+        if (!service) return;
+        service->queryInterface(IFaderTaper::iid, reinterpret_cast<void**>(&taper));
+        service->release();
+    }
+    ~TaperRef() {
+        if (taper) taper->release();
+    }
+    TaperRef(const TaperRef&) = delete;
+    TaperRef& operator=(const TaperRef&) = delete;
+    IFaderTaper* operator->() const { return taper; }
+    explicit operator bool() const { return taper != nullptr; }
+
+private:
+    IFaderTaper* taper = nullptr;
+};
+
+constexpr int32 kTextRoom = 32;
+
+} // namespace
+
+double PLUXFaderCurve::positionToGain(double position, int32 law) {
+    TaperRef taper;
+    if (!taper || std::isnan(position)) return 0.0;
+    return taper->faderPositionToGain(position, law);
+}
+
+double PLUXFaderCurve::gainToPosition(double gain, int32 law, bool clamp) {
+    TaperRef taper;
+    if (!taper || std::isnan(gain)) return 0.0;
+    return taper->gainToFaderPosition(gain, law, clamp);
+}
+
+double PLUXFaderCurve::unityPosition(int32 law) {
+    return law == kLaw12dB ? 24517.0 : 25856.0;
+}
+
+void PLUXFaderCurve::gainText(String& out, double position, int32 precision, int32 law) {
+    TaperRef taper;
+    char16 text[kTextRoom] = {0};
+    if (taper) taper->formatPosition(position, text, precision, law);
+    out = text;
+}
+
+bool PLUXFaderCurve::parseDecibels(const char16* text, int32 law, double& position) {
+    if (ConstString(text) == "-") return false;
+    TaperRef taper;
+    if (!taper) return false;
+    const double parsed = taper->parsePosition(text, law);
+    if (std::isnan(parsed)) return false;
+    position = parsed;
+    return true;
+}
+
+double PLUXFaderCurve::getFaderRange() {
+    return faderRange;
+}
+
+void PLUXFaderCurve::setFaderRange(double range) {
+    if (!std::isfinite(range) || range <= 0.0) return;
+    faderRange = range;
+}
+
+int32 PLUXFaderCurve::getFaderLaw() {
+    return faderRange == 4.0 ? kLaw12dB : kLaw6dB;
+}
+
+int32 PLUXFaderCurve::getPanLaw() {
+    return panLaw;
+}
+
+void PLUXFaderCurve::setPanLaw(int32 code) {
+    panLaw = code;
+}
+
+float PLUXFaderCurve::getPanLawGain() {
+    switch (panLaw) {
+    case 1:
+    case 4:
+        return 0.70710677f;
+    case 2:
+        return 1.0f;
+    case 3:
+        return 0.59460354f;
+    default:
+        return 0.5f;
+    }
+}
+
+float PLUXFaderCurve::getPanLawScale() {
+    return panLaw == 4 ? 1.0f : getPanLawGain();
+}

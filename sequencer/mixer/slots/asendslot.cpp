@@ -1,0 +1,371 @@
+#include "sequencer/mixer/slots/asendslot.h"
+
+#include "sequencer/audio/graph/pluxophalyxbus.h"
+#include "sequencer/audio/graph/pluxopoutputpatcher.h"
+#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/graph/pluxprocessunit.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/ui/values/ufloatvalue.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/win/editionstore.h"
+
+#include <cstring>
+
+CMOBJECT_REGISTER(ASendSlot, ASlot, 0)
+
+namespace {
+
+constexpr int32 kMaxBusId = 0x7FFFFFFF;
+constexpr int32 kConnected = 0;
+constexpr int32 kNotConnected = 1;
+
+// "panner" and its separator.
+constexpr size_t kPannerPrefix = 7;
+
+ASendSlot::BusResolver busResolver = nullptr;
+
+bool hasPannerPrefix(const char8* name) {
+    return name && std::strncmp(name, "panner", 6) == 0;
+}
+
+} // namespace
+
+void ASendSlot::setBusResolver(BusResolver resolver) {
+    busResolver = resolver;
+}
+
+ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
+    : owner(owner), on(new UValue), level(new UFloatDefValue(0.f, kMaxLevel, 0.f)), prePost(new UValue),
+      outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue), connectedValue(new UValue),
+      defaultLevel(editionLevel("kDefaultSendLevel", 0.f)), mode(mode) {
+    setSlotFlag(kFlag10, userOutputBus);
+    setSlotFlag(kFlag20 | kFlag40, true);
+    setKind(kKindSend);
+    setIndex(index);
+    setOperator(new PluxOpOutputPatcher);
+    makePanner();
+    bindValues();
+    reset();
+}
+
+ASendSlot::ASendSlot(const ASendSlot& other)
+    : ASlot(other), owner(other.owner), on(new UValue), level(new UFloatDefValue(0.f, kMaxLevel, 0.f)),
+      prePost(new UValue), outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue),
+      connectedValue(new UValue), defaultLevel(other.defaultLevel), mode(other.mode) {
+    bindValues();
+    on->setValue(other.on->getValue());
+    level->setDefaultFloat(defaultLevel);
+    level->setValueFloat(other.level->getValueFloat());
+    prePost->setValue(other.prePost->getValue());
+    // The clone routes nowhere: the destination is the source's engine object.
+}
+
+ASendSlot::~ASendSlot() {
+    for (UValue* value :
+         {on, static_cast<UValue*>(level), prePost, static_cast<UValue*>(outputBus), edit, connectedValue}) {
+        value->setController(nullptr, value->getTag(), false);
+        value->release();
+    }
+}
+
+void ASendSlot::makePanner() {
+    auto* panner = new PluxCtrlPanner(true, false);
+    if (!EditionStore::isEditionValueOff("PLUX_USE_LINKED_PANNER")) panner->setAutomationAllowed(false);
+    setDevice(panner, true);
+}
+
+void ASendSlot::bindValues() {
+    for (UValue* value : {on, static_cast<UValue*>(level), prePost, static_cast<UValue*>(outputBus)})
+        value->setFlag(UValue::kFlag4000, true);
+    // Edits reach notify through the controller.
+    attachAllParameters();
+}
+
+tresult ASendSlot::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IRoutingTarget::iid) {
+        addRef();
+        *obj = static_cast<IRoutingTarget*>(&routingPart);
+        return kResultOk;
+    }
+    return ASlot::queryInterface(iid, obj);
+}
+
+int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static const PParameterEntry entries[] = {
+        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, "on", nullptr, nullptr, true, true},
+        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, "volume", nullptr, nullptr, true, true},
+        {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, "prePost", nullptr, nullptr, false,
+         true},
+        {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, "edit", nullptr, nullptr, false, false},
+        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, "outputBus", nullptr, nullptr,
+         false, true},
+    };
+    static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
+    return queryParameterTable(table, *this, request, tagOrIndex, name);
+}
+
+PluxCtrlPanner* ASendSlot::getPanner() const {
+    PDevice* device = getSlotDevice();
+    return device && device->isTypeOf("PluxCtrlPanner", true) ? static_cast<PluxCtrlPanner*>(device)
+                                                              : nullptr;
+}
+
+//------------------------------------------------------------------------------------------------
+// Reactions
+
+void ASendSlot::notify(CmObject* sender, int32 message) {
+    if (message == kEngineDestinationA || message == kEngineDestinationB) {
+        notifyChanged(kDestinationChangedByEngine);
+        return;
+    }
+    if (message == UValue::kChanged && sender && !updating) {
+        if (sender == on || sender == level) {
+            handleValueEdit(static_cast<UValue*>(sender), getGroupEditTime());
+            if (sender == on) {
+                if (ASlotFolder* rack = getFolder()) rack->updateActive(false);
+            }
+            return;
+        }
+        if (sender == prePost) {
+            if (destination) notifyChanged(kPrePostChanged);
+            return;
+        }
+        if (sender == outputBus) {
+            const int32 id = outputBus->getValue();
+            PluxOpBus* chosen = id != 0 && busResolver ? busResolver(id) : nullptr;
+            if (!hasSlotFlag(kFlag10) && id == 0) chosen = nullptr;
+            // An id without a bus stays stored and selects nothing.
+            destination = chosen;
+            updateDestination(nullptr);
+            if (!destination) on->setValueWith(0, true);
+            return;
+        }
+    }
+    ASlot::notify(sender, message);
+}
+
+bool ASendSlot::onValueEdited(UValue* value, double /*time*/) {
+    setModified();
+    if (value == on)
+        notifyChanged(on->getValue() > 0 ? kSwitchedOn : kSwitchedOff);
+    else if (value == level)
+        notifyChanged(kLevelEdited);
+    updateMonitoringGain();
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// Destination
+
+bool ASendSlot::acceptsDestination(PluxOpBus* bus, PluxProcessNode* caller) const {
+    if (!bus) return false;
+    if (bus->isTypeOf("PluxOpHalyxBus", true) || bus->isTypeOf("PluxOpRecorder", true)) return false;
+    PluxProcessNode* self = caller ? caller : processChannel;
+    if (!self) return true;
+    // Feedback: the bus lives in the sending channel's own processing.
+    for (PluxProcessNode* unit = bus->getProcessUnit(); unit; unit = unit->getParent())
+        if (unit == self) return false;
+    return true;
+}
+
+bool ASendSlot::setTargetBus(PluxOpBus* bus) {
+    destination = bus;
+    updating = true;
+    outputBus->setValue(bus ? bus->getBusId() : 0);
+    updating = false;
+    updateDestination(nullptr);
+    return destination == bus;
+}
+
+int32 ASendSlot::getOutputBusId() const {
+    return outputBus->getValue();
+}
+
+void ASendSlot::setOutputBusId(int32 busId) {
+    // A bus that is rebuilt or removed sets 0 and later gives the id back: resolve it again.
+    updating = true;
+    outputBus->setValue(busId);
+    updating = false;
+    // An id without a bus stays stored and selects nothing.
+    destination = busId != 0 && busResolver ? busResolver(busId) : nullptr;
+    updateDestination(nullptr);
+}
+
+void ASendSlot::updateDestination(PluxProcessNode* caller) {
+    updating = true;
+    if (destination && (!hasSlotFlag(kFlag10) || !acceptsDestination(destination, caller))) {
+        // A refused target routes nowhere: the value goes back to no bus.
+        destination = nullptr;
+        outputBus->setValue(0);
+    }
+    connectedValue->setValue(destination ? 1 : 0);
+    if (PluxCtrlPanner* panner = getPanner()) {
+        if (UValue* panX = panner->findParameter("panX")) panX->plugSetEnabled(destination != nullptr);
+    }
+    notifyChanged(kDestinationUpdated);
+    updating = false;
+}
+
+//------------------------------------------------------------------------------------------------
+// Level, pre/post, switch
+
+void ASendSlot::setLevel(float gain) {
+    level->setValueFloat(gain);
+}
+
+float ASendSlot::getLevel() const {
+    return level->getValueFloat();
+}
+
+void ASendSlot::setPreFader(bool pre) {
+    if (isPreFaderSend() == pre) return;
+    prePost->setValue(pre ? 1 : 0);
+    if (destination) notifyChanged(kPrePostChanged);
+}
+
+bool ASendSlot::isPreFaderSend() const {
+    return prePost->getValue() != 0;
+}
+
+void ASendSlot::setActive(bool active) {
+    on->setValue(active ? 1 : 0);
+}
+
+bool ASendSlot::isOn() const {
+    return on->getValue() != 0;
+}
+
+bool ASendSlot::isActive() {
+    return hasSlotFlag(kFlagBypassed) || on->getValue() != 0;
+}
+
+void ASendSlot::resetPanner() {
+    if (PluxCtrlPanner* panner = getPanner()) panner->reset();
+}
+
+void ASendSlot::reset() {
+    updating = true;
+    on->setValue(0);
+    setSlotFlag(kFlagBypassed, false);
+    level->setDefaultFloat(defaultLevel);
+    level->setValueFloat(defaultLevel);
+    prePost->setValue(0);
+    outputBus->setValue(0);
+    destination = nullptr;
+    updating = false;
+    resetPanner();
+    updateDestination(nullptr);
+}
+
+void ASendSlot::setBypass(bool bypassed) {
+    if (bypassed) {
+        if (on->getValue() != 1) return;
+        setSlotFlag(kFlagBypassed, true);
+        on->setValueWith(0, true);
+    } else {
+        if (!hasSlotFlag(kFlagBypassed)) return;
+        setSlotFlag(kFlagBypassed, false);
+        on->setValueWith(1, true);
+    }
+}
+
+bool ASendSlot::isBypassed() {
+    return hasSlotFlag(kFlagBypassed) && on->getValue() == 0;
+}
+
+void ASendSlot::setStereoPannerMode(int32 panMode) {
+    if (PluxCtrlPanner* panner = getPanner()) panner->setStereoPannerMode(panMode);
+}
+
+//------------------------------------------------------------------------------------------------
+// Name lookups
+
+UValue* ASendSlot::getValue(const char8* name) {
+    if (hasPannerPrefix(name)) {
+        PluxCtrlPanner* panner = getPanner();
+        return panner && std::strlen(name) > kPannerPrefix ? panner->findValue(name + kPannerPrefix)
+                                                           : nullptr;
+    }
+    if (!name) return nullptr;
+    if (std::strcmp(name, "prePost") == 0 && !hasSlotFlag(kFlag40)) return nullptr;
+    if (std::strcmp(name, "volume") == 0 && !hasSlotFlag(kFlag20)) return nullptr;
+    if (std::strcmp(name, "isConnected") == 0) return connectedValue;
+    return ASlot::getValue(name);
+}
+
+bool ASendSlot::getBool(const char8* name) {
+    if (!name) return false;
+    if (std::strcmp(name, "hasUserOutputBus") == 0) return hasSlotFlag(kFlag10);
+    if (std::strcmp(name, "isConnected") == 0) return connectedValue->getValue() > connectedValue->getMin();
+    return ASlot::getBool(name);
+}
+
+FUnknown* ASendSlot::getObject(const char8* name) {
+    if (hasPannerPrefix(name)) {
+        PluxCtrlPanner* panner = getPanner();
+        return panner ? panner->getController() : nullptr;
+    }
+    return ASlot::getObject(name);
+}
+
+//------------------------------------------------------------------------------------------------
+// Routing target
+
+int32 ASendSlot::connect(FUnknown* other) {
+    CmObject* object = castToCmObject(other);
+    if (!object) return kNotConnected;
+    if (object == this) return kInvalidArgument;
+    if (!object->isTypeOf("PluxOpBus", true) || !hasSlotFlag(kFlag10)) return kNotConnected;
+    auto* bus = static_cast<PluxOpBus*>(object);
+    if (!acceptsDestination(bus, nullptr)) return kNotConnected;
+    return setTargetBus(bus) ? kConnected : kNotConnected;
+}
+
+bool ASendSlot::isConnected(FUnknown* other) {
+    CmObject* object = castToCmObject(other);
+    return object && destination && object == destination;
+}
+
+//------------------------------------------------------------------------------------------------
+// Persistence
+
+bool ASendSlot::storeAttributes(FAttributes& attributes) {
+    bool ok = true;
+    if (on->getValue()) ok &= attributes.setInt("On", 1);
+    if (prePost->getValue() > 0) ok &= attributes.setInt("Pre", 1);
+    ok &= attributes.storeObject("Volume", level);
+    ok &= attributes.storeObject("Output", outputBus);
+    if (PluxCtrlPanner* panner = getPanner()) ok &= attributes.storeObject("Panner", panner);
+    ok &= attributes.setInt("OldOn", hasSlotFlag(kFlagBypassed) ? 1 : 0);
+    return ok;
+}
+
+bool ASendSlot::restoreAttributes(FAttributes& attributes) {
+    reset();
+    updating = true;
+    int32 number = 0;
+    if (attributes.getInt("On", number)) on->setValue(number);
+    if (attributes.getInt("Pre", number)) prePost->setValue(number);
+    attributes.restoreObject("Volume", level);
+    attributes.restoreObject("Output", outputBus);
+    if (PluxCtrlPanner* panner = getPanner()) attributes.restoreObject("Panner", panner);
+    setSlotFlag(kFlagBypassed, attributes.getInt("OldOn", number) && number >= 1);
+    updating = false;
+    // The stored id finds its bus through the resolver; an unknown id selects nothing.
+    const int32 id = outputBus->getValue();
+    destination = id != 0 && busResolver ? busResolver(id) : nullptr;
+    updateDestination(nullptr);
+    return true;
+}
+
+bool ASendSlot::isStoredSendActive(FAttributes& attributes) {
+    int32 stored = 0;
+    if (!attributes.getInt("On", stored) || stored != 1) return false;
+    UIntValue bus(0, kMaxBusId);
+    return attributes.restoreObject("Output", &bus) && bus.getValue() != 0;
+}

@@ -1,0 +1,202 @@
+// `ASendSlot`: one send of a channel (its "Sends" rack), or one direct output or foldback send
+// ("Outputs", "Foldbacks"). It routes the channel's signal, before or after the fader, at its own
+// level and through its own panner, to a destination bus. It always holds a built-in panner
+// (`PluxCtrlPanner`) as its device and owns an output patcher operator.
+//
+// Values: "on" (4096), "volume" (4097, the send level as a gain), "prePost" (4098, 1 =
+// pre-fader), "outputBus" (4099, the id of the target bus; 0 none), "edit" (4101) and
+// "isConnected". The target is held as the bus operator itself with its bus id, for the routing
+// kind 10003 and the send's index; until the routing values of the bus collection exist, a bus
+// is chosen by `setTargetBus` (or `connect`), and an edit of "outputBus" to another id finds its
+// bus through the installed bus resolver (none by default). An id without a bus stays stored
+// and selects nothing.
+//
+// A destination that is a device bus, a recorder bus, or a bus inside the calling channel's own
+// processing (feedback) is refused: "outputBus" goes back to no bus. The slot announces its
+// changes with the slot messages: 1000 destination updated, 1001 destination changed by the
+// engine (messages 100000 and 100001), 1002 pre/post changed with a destination, 1003 and 1004
+// switched on and off by the user, 1005 level edited. The process channel wires the send's
+// patcher and its on/off and gain on these messages.
+//
+// The slot answers `IRoutingTarget`. Its direct-monitoring node comes with the monitoring graph;
+// until then the monitoring operations do nothing.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/mixer/slots/aslot.h"
+#include "sequencer/mixer/slots/iroutingtarget.h"
+
+class FAttributes;
+class PluxCtrlPanner;
+class PluxOpBus;
+class PluxProcessNode;
+class UFloatValue;
+class UIntValue;
+
+class ASendSlot : public ASlot {
+public:
+    CMOBJECT_CLASS(ASendSlot, ASlot)
+
+    enum Tag : int32 {
+        kTagOn = 4096,
+        kTagVolume = 4097,
+        kTagPrePost = 4098,
+        kTagOutputBus = 4099,
+        kTagEdit = 4101
+    };
+    enum Message : int32 {
+        kDestinationUpdated = 1000,
+        kDestinationChangedByEngine = 1001,
+        kPrePostChanged = 1002,
+        kSwitchedOn = 1003,
+        kSwitchedOff = 1004,
+        kLevelEdited = 1005,
+    };
+    // The engine's messages that reach the slot when it changed the destination.
+    static constexpr int32 kEngineDestinationA = 100000;
+    static constexpr int32 kEngineDestinationB = 100001;
+    // The routing kind of a send's target value.
+    static constexpr int32 kRoutingKind = 10003;
+    // The highest gain of the level: +12 dB.
+    static constexpr float kMaxLevel = 4.f;
+    enum Mode : int32 { kSendMode = 0, kOutputMode = 1 };
+
+    // Finds the bus operator with an id (null: none); installed by the mixer.
+    using BusResolver = PluxOpBus* (*)(int32 busId);
+    static void setBusResolver(BusResolver resolver);
+
+    // owner: the channel (not held). The slot is reset: off, post-fader, the default send level,
+    // no destination.
+    explicit ASendSlot(FNode* owner = nullptr, int32 index = 0, Mode mode = kSendMode,
+                       bool userOutputBus = true);
+    // Values and flags; no device, operator, destination or process channel.
+    ASendSlot(const ASendSlot& other);
+    ~ASendSlot() override;
+
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    CmObject* clone() const override { return new ASendSlot(*this); }
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+    // Edits of the values (through their controller) and the engine's destination messages.
+    void notify(CmObject* sender, int32 message) override;
+    bool onValueEdited(UValue* value, double time) override;
+    // Bypassed with the send on, or on.
+    bool isActive() override;
+    void reset() override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    // Whether a stored send is on with a bus (the rack's surplus and active tests).
+    static bool isStoredSendActive(FAttributes& attributes);
+
+    //--------------------------------------------------------------------------------------------
+    // Target, level, pre/post and switch
+
+    // Chooses the bus as the target ("outputBus" := its id) and checks it; true when it stayed.
+    bool setTargetBus(PluxOpBus* bus);
+    PluxOpBus* getTargetBus() const { return destination; }
+    // Checks the destination again; caller is the calling channel's process unit (or null).
+    void updateDestination(PluxProcessNode* caller = nullptr);
+    int32 getSendIndex() const { return getIndex(); }
+    int32 getRoutingKind() const { return kRoutingKind; }
+    Mode getMode() const { return mode; }
+    FNode* getOwner() const { return owner; }
+
+    void setLevel(float gain);
+    float getLevel() const;
+    float getDefaultLevel() const { return defaultLevel; }
+    void setPreFader(bool pre);
+    bool isPreFaderSend() const;
+    // The send's switch (no message).
+    void setActive(bool on);
+    bool isOn() const;
+
+    UValue* getOnValue() { return on; }
+    UFloatValue* getLevelValue() { return level; }
+    UValue* getPrePostValue() { return prePost; }
+    UIntValue* getOutputBusValue() { return outputBus; }
+    UValue* getIsConnectedValue() { return connectedValue; }
+    PluxCtrlPanner* getPanner() const;
+
+    // The channel's process unit that keeps its send lists; set by the channel.
+    void setProcessChannel(PluxProcessNode* unit) { processChannel = unit; }
+    PluxProcessNode* getProcessChannel() const { return processChannel; }
+
+    // Direct monitoring: the gain node comes with the monitoring graph.
+    void createMonitoringNode() {}
+    void removeMonitoringNode() {}
+    void updateMonitoringGain() {}
+    void pruneMonitoringNode() {}
+    void resetPanner();
+
+    //--------------------------------------------------------------------------------------------
+    // Slot operations
+
+    void setBypass(bool bypassed) override;
+    bool isBypassed() override;
+    bool isBypassable() override { return true; }
+    void setStereoPannerMode(int32 mode) override;
+    bool hasEffect() override { return destination != nullptr; }
+    IChannelSlot::Kind getGraphKind() const override {
+        return mode == kOutputMode ? IChannelSlot::kOutputSlot : IChannelSlot::kSendSlot;
+    }
+    float getSendLevel() const override { return getLevel(); }
+    PluxOpBus* getDestinationBus() const override { return destination; }
+    bool hasOutputBus() const override { return true; }
+    int32 getOutputBusId() const override;
+    void setOutputBusId(int32 busId) override;
+    void reResolveDestination() override { updateDestination(nullptr); }
+    bool isPreFader(ASlotFolder* /*rack*/) override { return isPreFaderSend(); }
+
+    // "panner…" goes to the panner; "isConnected"; then the slot's lookup.
+    UValue* getValue(const char8* name) override;
+    // "hasUserOutputBus", "isConnected"; then the slot's answers.
+    bool getBool(const char8* name) override;
+    // "panner…" gives the panner's controller.
+    FUnknown* getObject(const char8* name) override;
+
+    //--------------------------------------------------------------------------------------------
+    // Routing target
+
+    // A bus operator becomes the target (0) when it is accepted, else 1; the slot itself is an
+    // invalid argument (0x80070057); anything else 1.
+    int32 connect(FUnknown* other);
+    // True for the bus operator the send targets.
+    bool isConnected(FUnknown* other);
+    IRoutingTarget* getRoutingTarget() { return &routingPart; }
+
+private:
+    class RoutingPart : public IRoutingTarget {
+    public:
+        explicit RoutingPart(ASendSlot* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        int32 connect(FUnknown* other) override { return owner->connect(other); }
+        bool isConnected(FUnknown* other) override { return owner->isConnected(other); }
+
+    private:
+        ASendSlot* owner;
+    };
+
+    // Whether bus may be the destination for the caller's processing.
+    bool acceptsDestination(PluxOpBus* bus, PluxProcessNode* caller) const;
+    void makePanner();
+    void bindValues();
+
+    RoutingPart routingPart{this};
+    FNode* owner;
+    PluxOpBus* destination = nullptr;
+    PluxProcessNode* processChannel = nullptr;
+    UValue* on;
+    UFloatValue* level;
+    UValue* prePost;
+    UIntValue* outputBus;
+    UValue* edit;
+    UValue* connectedValue;
+    float defaultLevel;
+    Mode mode;
+    bool updating = false;
+};

@@ -1,0 +1,328 @@
+#include "sequencer/mixer/slots/aslotfolder.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/processors/pluxctrlprocessor.h"
+#include "sequencer/mixer/slots/apluginslot.h"
+#include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/ui/values/uintvalue.h"
+
+#include <cstring>
+
+CMOBJECT_REGISTER(ASlotFolder, PDeviceNode, 0)
+
+namespace {
+
+struct RackKind {
+    const char8* nodeName;
+    const char8* kind;
+    const char8* provider;
+};
+
+constexpr RackKind kRackKinds[] = {
+    {"Inserts", "inserts", "insert-slots"},  {"Sends", "sends", "send-slots"},
+    {"Outputs", "outputs", "output-slots"},  {"Foldbacks", "foldbacks", "foldback-slots"},
+    {"PLUX Instruments", "synths", nullptr},
+};
+
+const RackKind* rackKindOf(const char8* name) {
+    if (!name) return nullptr;
+    for (const RackKind& entry : kRackKinds)
+        if (std::strcmp(entry.nodeName, name) == 0) return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+ASlotFolder::ASlotFolder(const char8* name, FNode* owner)
+    : PDeviceNode(name, nullptr, owner), bypass(new UValue), active(new UValue), edit(new UValue),
+      resetValue(new UValue), resetWarn(new UValue), summingMode(new UValue), infoList(new UValue),
+      firstPostFaderIndex(editionLimit("kNumPreInsertsFx")) {
+    setNodeFlag(0x4, true);
+    for (UValue* value : {bypass, active, resetValue}) value->setFlag(UValue::kFlag4000, true);
+    infoList->setValue(1);
+    // Edits of the rack's values reach notify through their controller.
+    attachAllParameters();
+}
+
+ASlotFolder::ASlotFolder(const ASlotFolder& other)
+    : PDeviceNode(other), bypass(new UValue), active(new UValue), edit(new UValue), resetValue(new UValue),
+      resetWarn(new UValue), summingMode(new UValue), infoList(new UValue), channelName(other.channelName),
+      firstPostFaderIndex(other.firstPostFaderIndex) {
+    setNodeFlag(0x4, true);
+    const UValue* from[] = {other.bypass,    other.active,      other.edit,    other.resetValue,
+                            other.resetWarn, other.summingMode, other.infoList};
+    UValue* to[] = {bypass, active, edit, resetValue, resetWarn, summingMode, infoList};
+    for (size_t i = 0; i < sizeof(to) / sizeof(to[0]); ++i) {
+        to[i]->setValue(from[i]->getValue());
+        to[i]->setFlag(UValue::kFlag4000, from[i]->hasFlag(UValue::kFlag4000));
+    }
+}
+
+ASlotFolder::~ASlotFolder() {
+    for (UValue* value : {bypass, active, edit, resetValue, resetWarn, summingMode, infoList}) {
+        value->setController(nullptr, value->getTag(), false);
+        value->release();
+    }
+}
+
+int64 ASlotFolder::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static const PParameterEntry entries[] = {
+        {kTagBypass, &parameterMember<ASlotFolder, &ASlotFolder::bypass>, "bypass", nullptr, nullptr, false,
+         true},
+        {kTagActive, &parameterMember<ASlotFolder, &ASlotFolder::active>, "active", nullptr, nullptr, false,
+         true},
+        {kTagEdit, &parameterMember<ASlotFolder, &ASlotFolder::edit>, "edit", nullptr, nullptr, false, false},
+        {kTagReset, &parameterMember<ASlotFolder, &ASlotFolder::resetValue>, "reset", nullptr, nullptr, false,
+         true},
+        {kTagResetWarn, &parameterMember<ASlotFolder, &ASlotFolder::resetWarn>, "resetWarn", nullptr, nullptr,
+         false, false},
+        {kTagInfoList, &parameterMember<ASlotFolder, &ASlotFolder::infoList>, "infoList", nullptr, nullptr,
+         false, false},
+        {kTagSummingMode, &parameterMember<ASlotFolder, &ASlotFolder::summingMode>, "summingMode", nullptr,
+         nullptr, false, true},
+    };
+    static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
+    return queryParameterTable(table, *this, request, tagOrIndex, name);
+}
+
+void ASlotFolder::notify(CmObject* sender, int32 message) {
+    if (message == UValue::kChanged) {
+        if (sender == bypass) {
+            applyBypass(bypass->getValue() != 0);
+            return;
+        }
+        if (sender == resetValue) {
+            if (resetValue->getValue() != 0) {
+                resetValue->setValue(0);
+                reset();
+            }
+            return;
+        }
+        if (sender == active || sender == edit || sender == summingMode || sender == resetWarn) return;
+    }
+    PDeviceNode::notify(sender, message);
+}
+
+void ASlotFolder::applyBypass(bool on) {
+    if (on && bypassSaved) return;
+    const int32 count = countSlots();
+    const bool hadSaved = bypassSaved;
+    savedBypass.resize(size_t(count), false);
+    applyingBypass = true;
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        if (!slot) continue;
+        if (on) {
+            savedBypass[size_t(i)] = slot->isBypassed();
+            if (!slot->isBypassed() && slot->isBypassable()) slot->setBypass(true);
+        } else if (slot->isBypassed()) {
+            if (hadSaved)
+                slot->setBypass(savedBypass[size_t(i)]);
+            else
+                savedBypass[size_t(i)] = true;
+        }
+    }
+    applyingBypass = false;
+    bypassSaved = on;
+}
+
+void ASlotFolder::updateBypassFromSlots() {
+    if (applyingBypass) return;
+    int32 bypassable = 0;
+    bool all = true;
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        if (!slot || !slot->isBypassable()) continue;
+        ++bypassable;
+        all = all && slot->isBypassed();
+    }
+    const int32 now = bypassable > 0 && all ? 1 : 0;
+    if (bypass->getValue() == 1 && now == 0) {
+        savedBypass.clear();
+        bypassSaved = false;
+    }
+    bypass->setValue(now);
+}
+
+void ASlotFolder::reset() {
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i)
+        if (ASlot* slot = getSlot(i)) slot->reset();
+    savedBypass.clear();
+    bypassSaved = false;
+    for (UValue* value : {bypass, active, edit, resetValue, resetWarn}) value->setValue(0);
+}
+
+bool ASlotFolder::storeAttributes(FAttributes& attributes) {
+    bool ok = attributes.setInt("Bypass", bypass->getValue());
+    ok &= attributes.setInt("SeparationPosition", firstPostFaderIndex);
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i)
+        if (ASlot* slot = getSlot(i)) ok &= attributes.storeObjectToSubList("Slot", slot, false);
+    ok &= attributes.setInt("SummingMode", summingMode->getValue());
+    return ok;
+}
+
+bool ASlotFolder::restoreAttributes(FAttributes& attributes) {
+    return restore(attributes, 0);
+}
+
+bool ASlotFolder::restore(FAttributes& attributes, int32 /*pasteMode*/) {
+    int32 number = 0;
+    if (attributes.getInt("Bypass", number)) bypass->setValue(number);
+    savedBypass.clear();
+    bypassSaved = false;
+    if (attributes.getInt("SeparationPosition", number)) firstPostFaderIndex = number;
+    attributes.rewindList("Slot");
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        FAttributes* tree = attributes.getNextFromSubList("Slot");
+        if (!tree) break;
+        if (ASlot* slot = getSlot(i)) slot->restoreAttributes(*tree);
+        tree->release();
+    }
+    // Trees beyond the slot count are left unread; the surplus report comes with the load report.
+    if (attributes.getInt("SummingMode", number)) summingMode->setValue(number);
+    return true;
+}
+
+bool ASlotFolder::hasActiveSend(FAttributes& attributes) {
+    attributes.rewindList("Slot");
+    bool found = false;
+    while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
+        found = ASendSlot::isStoredSendActive(*tree);
+        tree->release();
+        if (found) break;
+    }
+    attributes.rewindList("Slot");
+    return found;
+}
+
+bool ASlotFolder::load(CmArchive& /*archive*/) {
+    return false;
+}
+
+const char8* ASlotFolder::getKind() {
+    const RackKind* entry = rackKindOf(getName());
+    return entry ? entry->kind : "unknown";
+}
+
+const char8* ASlotFolder::getSlotProviderName() {
+    const RackKind* entry = rackKindOf(getName());
+    return entry ? entry->provider : nullptr;
+}
+
+int32 ASlotFolder::countSlots() {
+    return countChildren();
+}
+
+ASlot* ASlotFolder::getSlot(int32 index) {
+    FNode* child = index >= 0 && index < countChildren() ? childAt(index) : nullptr;
+    return child && child->isTypeOf("ASlot", true) ? static_cast<ASlot*>(child) : nullptr;
+}
+
+bool ASlotFolder::isPreFader(ASlot* slot) {
+    const char8* name = getName();
+    if (!slot || !name || std::strcmp(name, "Inserts") != 0) return false;
+    const int32 position = indexOfChild(slot);
+    return position >= 0 && position < firstPostFaderIndex;
+}
+
+void ASlotFolder::setChannelName(const String& name) {
+    channelName.assign(name);
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i)
+        if (ASlot* slot = getSlot(i)) slot->setChannelName(name);
+}
+
+void ASlotFolder::setStereoPannerMode(int32 mode) {
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i)
+        if (ASlot* slot = getSlot(i)) slot->setStereoPannerMode(mode);
+}
+
+void ASlotFolder::setFrozen(bool frozen, bool releaseResources, int32 first, int32 last, bool keepOnState) {
+    for (int32 i = first < 0 ? 0 : first; i <= last && i < countSlots(); ++i)
+        if (ASlot* slot = getSlot(i)) slot->setFrozen(frozen, releaseResources, keepOnState);
+    for (UValue* value : {resetValue, resetWarn, edit}) value->plugSetEnabled(!frozen);
+}
+
+void ASlotFolder::updateActive(bool forceOn) {
+    if (forceOn) {
+        active->setValue(1);
+        return;
+    }
+    int32 now = 0;
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count && now == 0; ++i)
+        if (ASlot* slot = getSlot(i); slot && slot->isActive()) now = 1;
+    active->setValue(now);
+}
+
+void ASlotFolder::refreshSendDestinations(PluxProcessNode* caller) {
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        if (slot && slot->isTypeOf("ASendSlot", true))
+            static_cast<ASendSlot*>(slot)->updateDestination(caller);
+    }
+}
+
+void ASlotFolder::refresh() {
+    updateBypassFromSlots();
+    updateActive(false);
+}
+
+PDevice* ASlotFolder::loadPluginIntoSlot(const FUID& classId, int32 index, bool activate, bool openEditor) {
+    ASlot* slot = getSlot(index);
+    if (!slot || !slot->isTypeOf("APluginSlot", true)) return nullptr;
+    return static_cast<APluginSlot*>(slot)->loadPlugin(classId, activate, openEditor, false);
+}
+
+bool ASlotFolder::allSlotsEmpty() {
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i)
+        if (ASlot* slot = getSlot(i); slot && !slot->isEmpty()) return false;
+    return true;
+}
+
+void ASlotFolder::closeAllEditors() {
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        PDevice* device = slot ? slot->getSlotDevice() : nullptr;
+        if (device && device->isTypeOf("PluxCtrlProcessor", true))
+            static_cast<PluxCtrlProcessor*>(device)->closeEditor();
+    }
+}
+
+void ASlotFolder::releasePlugins() {
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        PDevice* device = slot ? slot->getSlotDevice() : nullptr;
+        if (device && device->isTypeOf("PluxCtrlProcessor", true))
+            static_cast<PluxCtrlProcessor*>(device)->unload();
+    }
+}
+
+bool ASlotFolder::isInactive() const {
+    return active->getValue() == 0;
+}
+
+IChannelSlot* ASlotFolder::SlotListPart::getSlot(int32 index) const {
+    ASlot* slot = owner->getSlot(index);
+    return slot ? slot->getChannelSlot() : nullptr;
+}
+
+int32 ASlotFolder::SlotListPart::countPreFaderSlots() const {
+    const char8* name = owner->getName();
+    if (!name || std::strcmp(name, "Inserts") != 0) return 0;
+    const int32 count = owner->countSlots();
+    return owner->firstPostFaderIndex < count ? owner->firstPostFaderIndex : count;
+}

@@ -1,0 +1,140 @@
+// `ASlotFolder`: a rack of slots, the device node that holds all slots of one kind of one
+// channel ("Inserts", "Sends", "Outputs", "Foldbacks"). The slots are its child nodes in index
+// order; the rack's owner creates and numbers them, the rack never adds or removes one.
+//
+// It publishes "bypass" (4096), "active" (4097), "edit" (4098), "reset" (4099), "resetWarn"
+// (4100), "summingMode" (4101) and "infoList" (4104); keeps the first post-fader index
+// ("SeparationPosition", from the edition's "kNumPreInsertsFx"); passes the channel name, the
+// pan law, freezing and send destinations on to its slots; and stores and restores all its slots
+// as one attribute tree ("Bypass", "SeparationPosition", "Slot", "SummingMode"). Trees beyond
+// its slot count are never restored. The process graph sees the rack as an `ISlotList`.
+//
+// The binary rack record, rack presets, the reset question and the rack views come with the
+// mixer window; until then `load` reads nothing and answers false and `createView` makes nothing.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/audio/graph/islotlist.h"
+#include "sequencer/mixer/devices/pdevicenode.h"
+
+#include <vector>
+
+class ASlot;
+class ASendSlot;
+class FUID;
+class PDevice;
+class PluxProcessNode;
+
+class ASlotFolder : public PDeviceNode {
+public:
+    CMOBJECT_CLASS(ASlotFolder, PDeviceNode)
+
+    enum Tag : int32 {
+        kTagBypass = 4096,
+        kTagActive = 4097,
+        kTagEdit = 4098,
+        kTagReset = 4099,
+        kTagResetWarn = 4100,
+        kTagSummingMode = 4101,
+        kTagInfoList = 4104,
+    };
+
+    // The rack is not added to owner; the owner adds it as a child.
+    ASlotFolder(const char8* name = "", FNode* owner = nullptr);
+    // Values, channel name and first post-fader index; the copy starts without slots.
+    ASlotFolder(const ASlotFolder& other);
+    ~ASlotFolder() override;
+
+    CmObject* clone() const override { return new ASlotFolder(*this); }
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+    // Rack bypass, reset triggers.
+    void notify(CmObject* sender, int32 message) override;
+    // Every slot clears itself; the rack's switches go to 0.
+    void reset() override;
+    bool storeAttributes(FAttributes& attributes) override;
+    // restore(attributes, 0).
+    bool restoreAttributes(FAttributes& attributes) override;
+    // The binary rack record is not read yet: false.
+    bool load(CmArchive& archive) override;
+
+    // pasteMode 0 for projects, 1 for paste and presets.
+    bool restore(FAttributes& attributes, int32 pasteMode);
+    // Whether a stored rack holds a send that is on with a bus.
+    static bool hasActiveSend(FAttributes& attributes);
+
+    //--------------------------------------------------------------------------------------------
+    // Rack information
+
+    // "inserts", "sends", "outputs", "foldbacks", "synths" by the exact node name; "unknown".
+    const char8* getKind();
+    int32 countSlots();
+    ASlot* getSlot(int32 index);
+    // Only an "Inserts" rack has pre-fader slots: those below the first post-fader index.
+    bool isPreFader(ASlot* slot);
+    // The first post-fader index: the count of pre-fader slots.
+    int32 getPreFaderCount() const { return firstPostFaderIndex; }
+    void setPreFaderCount(int32 count) { firstPostFaderIndex = count; }
+
+    //--------------------------------------------------------------------------------------------
+    // Operations on the slots
+
+    void setChannelName(const String& name);
+    const String& getChannelName() const { return channelName; }
+    void setStereoPannerMode(int32 mode);
+    // Slots first … last (both included).
+    void setFrozen(bool frozen, bool releaseResources, int32 first, int32 last, bool keepOnState);
+    // active := 1 when forced, else whether any slot is active.
+    void updateActive(bool forceOn);
+    // bypass := every bypassable slot is bypassed (and there is one).
+    void updateBypassFromSlots();
+    // Every send slot checks its destination again; caller is the channel's process unit.
+    void refreshSendDestinations(PluxProcessNode* caller);
+    // Refreshes the rack's state from its slots.
+    void refresh();
+    // The plug-in slot at index loads the class; null otherwise.
+    PDevice* loadPluginIntoSlot(const FUID& classId, int32 index, bool activate, bool openEditor);
+    bool allSlotsEmpty();
+    void closeAllEditors();
+    void releasePlugins();
+    bool isInactive() const;
+    // The slot-provider name the channel's skin asks for: "insert-slots", "send-slots",
+    // "output-slots" or "foldback-slots"; null for another rack.
+    const char8* getSlotProviderName();
+
+    // The rack as the process graph sees it.
+    ISlotList* getSlotList() { return &slotListPart; }
+
+    // Skin views of the rack come with the mixer window.
+    UView* createView(const char8* /*name*/, UIViewElement* /*element*/) override { return nullptr; }
+    using PDeviceNode::createView;
+
+private:
+    class SlotListPart : public ISlotList {
+    public:
+        explicit SlotListPart(ASlotFolder* owner) : owner(owner) {}
+        int32 countSlots() const override { return owner->countSlots(); }
+        IChannelSlot* getSlot(int32 index) const override;
+        int32 countPreFaderSlots() const override;
+
+    private:
+        ASlotFolder* owner;
+    };
+
+    // Rack bypass: the slots' own bypass states are saved while it is on.
+    void applyBypass(bool on);
+
+    SlotListPart slotListPart{this};
+    UValue* bypass;
+    UValue* active;
+    UValue* edit;
+    UValue* resetValue;
+    UValue* resetWarn;
+    UValue* summingMode;
+    UValue* infoList;
+    String channelName;
+    std::vector<bool> savedBypass;
+    bool bypassSaved = false;
+    int32 firstPostFaderIndex = 0;
+    bool applyingBypass = false;
+};

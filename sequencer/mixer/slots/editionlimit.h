@@ -1,0 +1,11 @@
+// Reading the edition table's limits and levels for the slots and racks.
+//
+// `editionLimit` follows the edition count rule: a missing name gives 0, a negative number no
+// limit (2147483647), any other number truncated toward zero (clamped to int32; NaN gives 0).
+// `editionLevel` gives the number as a float, or fallback when the name is missing or no number.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+int32 editionLimit(const char8* name);
+float editionLevel(const char8* name, float fallback);

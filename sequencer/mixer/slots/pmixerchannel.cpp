@@ -1,0 +1,333 @@
+#include "sequencer/mixer/slots/pmixerchannel.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/slots/aslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/win/editionstore.h"
+
+#include <cstdlib>
+#include <cstring>
+
+CMOBJECT_REGISTER_ABSTRACT(PMixerChannel, PDeviceNode, 0)
+
+namespace {
+
+constexpr int32 kMaxMixerIndex = 100000;
+
+int32 pendingSelectionMode = PMixerChannel::kExclusive;
+PMixerChannelList* defaultChannelList = nullptr;
+
+UIntValue* newIndexValue(PMixerChannel* channel) {
+    auto* value = new UIntValue(0, kMaxMixerIndex);
+    value->setController(channel, 0, false);
+    value->plugSetEnabled(false);
+    value->setFlag(UValue::kNotListened, true);
+    return value;
+}
+
+bool startsWith(const char8* name, const char8* prefix) {
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+// The first decimal number in text; 0 when it has none.
+int32 firstNumber(const char8* text) {
+    for (const char8* c = text; *c; ++c)
+        if (*c >= '0' && *c <= '9') return int32(std::strtol(c, nullptr, 10));
+    return 0;
+}
+
+enum class SlotUse { UsedPre, UsedPost, Free, FreePre, FreePost };
+
+bool slotIs(ASlot* slot, ASlotFolder* rack, SlotUse use) {
+    const bool used = slot->hasEffect();
+    const bool pre = slot->isPreFader(rack);
+    switch (use) {
+    case SlotUse::UsedPre:
+        return used && pre;
+    case SlotUse::UsedPost:
+        return used && !pre;
+    case SlotUse::Free:
+        return !used;
+    case SlotUse::FreePre:
+        return !used && pre;
+    case SlotUse::FreePost:
+        return !used && !pre;
+    }
+    return false;
+}
+
+// The n-th slot (from 1) of that use, or null.
+ASlot* nthSlot(ASlotFolder* rack, SlotUse use, int32 n) {
+    if (!rack || n < 1) return nullptr;
+    const int32 count = rack->countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = rack->getSlot(i);
+        if (slot && slotIs(slot, rack, use) && --n == 0) return slot;
+    }
+    return nullptr;
+}
+
+int32 countSlots(ASlotFolder* rack, SlotUse use) {
+    int32 n = 0;
+    const int32 count = rack ? rack->countSlots() : 0;
+    for (int32 i = 0; i < count; ++i)
+        if (ASlot* slot = rack->getSlot(i); slot && slotIs(slot, rack, use)) ++n;
+    return n;
+}
+
+// The channel list of the channel's mixer device.
+class DeviceList : public PMixerChannelList {
+public:
+    explicit DeviceList(PMixerDevice* device) : device(device) {}
+    PMixerChannel* channelAt(int32 index) override { return device->getChannel(index); }
+
+private:
+    PMixerDevice* device;
+};
+
+} // namespace
+
+PMixerChannel::PMixerChannel() : PMixerChannel(nullptr, nullptr, nullptr, 0) {}
+
+PMixerChannel::PMixerChannel(const char8* name, const char16* title, FNode* parent, int32 mixerIndex)
+    : PDeviceNode(name, title, parent), mixerIndex(mixerIndex), mixerIndexValue(newIndexValue(this)),
+      automationDiff(new UValueProxy), selected(new UValue), remoted(new UValue),
+      usedInGroup(newIndexValue(this)) {
+    setNodeFlag(kNodeAutomationRoot, true);
+    remoted->setFlag(UValue::kFlag4000, false);
+}
+
+PMixerChannel::PMixerChannel(const PMixerChannel& other)
+    : PDeviceNode(other), PSoloClient(other), mixerIndex(other.mixerIndex),
+      mixerIndexValue(newIndexValue(this)), automationDiff(new UValueProxy), selected(new UValue),
+      remoted(new UValue), usedInGroup(newIndexValue(this)) {
+    mixerIndexValue->setValue(other.mixerIndexValue->getValue());
+    mixerIndexValue->plugSetEnabled(other.mixerIndexValue->getValue() > 0);
+    selected->setValue(other.selected->getValue());
+    remoted->setFlag(UValue::kFlag4000, false);
+}
+
+PMixerChannel::~PMixerChannel() {
+    for (UValue* value : {static_cast<UValue*>(mixerIndexValue), static_cast<UValue*>(automationDiff),
+                          selected, remoted, static_cast<UValue*>(usedInGroup)}) {
+        value->setController(nullptr, value->getTag(), false);
+        value->release();
+    }
+}
+
+int32 PMixerChannel::compare(const CmObject* other) const {
+    if (!other || !other->isTypeOf("PMixerChannel", true)) return 0;
+    const int32 theirs = static_cast<const PMixerChannel*>(other)->mixerIndex;
+    return mixerIndex < theirs ? -1 : (mixerIndex > theirs ? 1 : 0);
+}
+
+void PMixerChannel::notify(CmObject* sender, int32 message) {
+    if (sender == mixerIndexValue && message == UValue::kChanged)
+        mixerIndexValue->plugSetEnabled(mixerIndexValue->getValue() > 0);
+    PDeviceNode::notify(sender, message);
+}
+
+UValue* PMixerChannel::getParameterValue(int32 tag) {
+    UValue* value = nullptr;
+    switch (tag) {
+    case kTagTitle:
+        value = getTitleValue();
+        break;
+    case kTagWriteEnable:
+        value = getWriteEnableValue();
+        break;
+    case kTagReadEnable:
+        value = getReadEnableValue();
+        break;
+    default:
+        value = PDeviceNode::getParameterValue(tag);
+        if (!value && tag == kTagSelected) value = selected;
+        if (!value && tag == kTagRemoted) value = remoted;
+        break;
+    }
+    if (value) value->setController(this, tag, false);
+    return value;
+}
+
+void PMixerChannel::setMixerIndex(int32 index) {
+    if (index == mixerIndex) return;
+    mixerIndex = index;
+    if (PMixerDevice* device = getMixerDevice()) device->setChannelOrderDirty();
+}
+
+PMixerDevice* PMixerChannel::getMixerDevice() {
+    PDeviceNode* device = getDevice();
+    return device && device->isTypeOf("PMixerDevice", true) ? static_cast<PMixerDevice*>(device) : nullptr;
+}
+
+//------------------------------------------------------------------------------------------------
+// Racks and slots
+
+bool PMixerChannel::getSlotRackBool(ASlotFolder* /*rack*/, const char8* name) {
+    if (!name) return false;
+    if (std::strcmp(name, "hasFreeSlot") == 0 || std::strcmp(name, "hasFreePreSlot") == 0 ||
+        std::strcmp(name, "hasFreePostSlot") == 0)
+        return true;
+    // "hasFillerPreSlot"/"hasFillerPostSlot" compare the rows the channel's strip shows; no strip
+    // reports its rows yet.
+    return false;
+}
+
+ASlot* PMixerChannel::findSlot(ASlotFolder* rack, const char8* name) {
+    if (!rack || !name) return nullptr;
+    if (startsWith(name, "usedPreSlot")) return nthSlot(rack, SlotUse::UsedPre, firstNumber(name));
+    if (startsWith(name, "usedPostSlot")) return nthSlot(rack, SlotUse::UsedPost, firstNumber(name));
+    if (std::strcmp(name, "freeSlot") == 0) return nthSlot(rack, SlotUse::Free, 1);
+    if (std::strcmp(name, "freePreSlot") == 0) return nthSlot(rack, SlotUse::FreePre, 1);
+    if (std::strcmp(name, "freePostSlot") == 0) return nthSlot(rack, SlotUse::FreePost, 1);
+    return nullptr;
+}
+
+bool PMixerChannel::hasUsedSlots(ASlotFolder* rack, const char8* name) {
+    if (!rack || !name) return false;
+    if (startsWith(name, "hasUsedPreSlot")) return countSlots(rack, SlotUse::UsedPre) >= firstNumber(name);
+    if (startsWith(name, "hasUsedPostSlot")) return countSlots(rack, SlotUse::UsedPost) >= firstNumber(name);
+    FNode* parent = rack->getParent();
+    if (!parent || !parent->isTypeOf("PMixerChannel", true)) return false;
+    return static_cast<PMixerChannel*>(parent)->getSlotRackBool(rack, name);
+}
+
+void PMixerChannel::storeSlotCounts(FAttributes& attributes) {
+    static const char8* const racks[][3] = {
+        {"insert-slots", "inserts-pre", "inserts-post"},
+        {"send-slots", "sends-pre", "sends-post"},
+        {"foldback-slots", "foldbacks-pre", "foldbacks-post"},
+    };
+    for (const auto& entry : racks) {
+        ASlotFolder* rack = getSlotRack(entry[0]);
+        if (!rack) continue;
+        attributes.setInt(entry[1], countSlots(rack, SlotUse::UsedPre));
+        attributes.setInt(entry[2], countSlots(rack, SlotUse::UsedPost));
+    }
+}
+
+//------------------------------------------------------------------------------------------------
+// Name lookups
+
+UValue* PMixerChannel::getValue(const char8* name) {
+    if (!name) return nullptr;
+    const char8* split = std::strchr(name, ':');
+    if (!split) split = std::strchr(name, '/');
+    if (split) {
+        String head;
+        head.assign(name, int32(split - name));
+        FObject* object = getObject(head.text8());
+        if (object) {
+            CmObject* target = castToCmObject(object);
+            if (target && target->isTypeOf("ASlotFolder", true))
+                return static_cast<ASlotFolder*>(target)->findValue(split + 1);
+            if (target && target->isTypeOf("ASlot", true))
+                return static_cast<ASlot*>(target)->getValue(split + 1);
+            return nullptr;
+        }
+    }
+    if (std::strcmp(name, "mixerIndex") == 0) return mixerIndexValue;
+    if (std::strcmp(name, "automationDiff") == 0) return automationDiff;
+    if (std::strcmp(name, "usedInGroup") == 0) return usedInGroup;
+    return findValue(name);
+}
+
+bool PMixerChannel::getBool(const char8* name) {
+    if (!name) return false;
+    if (std::strcmp(name, "hasSolo") == 0 || std::strcmp(name, "hasColor") == 0) return true;
+    if (std::strcmp(name, "hasControlRoom") == 0)
+        return !EditionStore::isEditionValueOff("PLUX_USE_CONTROLROOM");
+    if (std::strcmp(name, "hasZIDController") == 0) return false;
+    return checkCondition(name);
+}
+
+FObject* PMixerChannel::getObject(const char8* name) {
+    if (!name) return nullptr;
+    if (std::strcmp(name, "insert-slots") == 0 || std::strcmp(name, "send-slots") == 0 ||
+        std::strcmp(name, "foldback-slots") == 0)
+        return getSlotRack(name);
+    return nullptr;
+}
+
+//------------------------------------------------------------------------------------------------
+// Selection
+
+bool PMixerChannel::isSelected() const {
+    return selected->getValue() > 0;
+}
+
+int32 PMixerChannel::getEditMode(int32 tag, int32 modifiers) {
+    if (tag != kTagSelected) return tag;
+    const int32 mode = (modifiers & kShift) ? kRange : ((modifiers & kControl) ? kToggle : kExclusive);
+    pendingSelectionMode = mode;
+    return mode;
+}
+
+void PMixerChannel::setSelectionMode(int32 mode) {
+    pendingSelectionMode = mode;
+}
+
+int32 PMixerChannel::getSelectionMode() {
+    return pendingSelectionMode;
+}
+
+void PMixerChannel::resetSelectionMode() {
+    pendingSelectionMode = kExclusive;
+}
+
+void PMixerChannel::setDefaultChannelList(PMixerChannelList* list) {
+    defaultChannelList = list;
+}
+
+void PMixerChannel::setChannelSelected(PMixerChannel* channel, bool state, bool force) {
+    if (!channel) return;
+    UValue* value = channel->getParameterValue(kTagSelected);
+    if (!value) return;
+    const int32 wanted = state ? 1 : 0;
+    if (value->getValue() != wanted)
+        value->setValue(wanted);
+    else if (!force)
+        return;
+    if (PMixerDevice* device = channel->getMixerDevice()) device->notifyChangedLater(kSelectionChanged);
+}
+
+void PMixerChannel::selectChannel(PMixerChannel* channel, bool state, int32 mode, PMixerChannelList* list) {
+    if (!channel) return;
+    if (mode == kPendingMode) {
+        mode = pendingSelectionMode == 0 ? kExclusive : pendingSelectionMode;
+        pendingSelectionMode = kExclusive;
+    }
+    if (mode == kToggle) {
+        setChannelSelected(channel, state, true);
+        return;
+    }
+    PMixerDevice* device = channel->getMixerDevice();
+    DeviceList deviceList(device);
+    if (!list) list = defaultChannelList;
+    if (!list && device) list = &deviceList;
+    if (!list) return;
+    setChannelSelected(channel, true, true);
+    if (mode == kExclusive) {
+        for (int32 i = 0; PMixerChannel* other = list->channelAt(i); ++i)
+            if (other != channel) setChannelSelected(other, false, false);
+        return;
+    }
+    if (mode != kRange) return;
+    int32 first = -1;
+    int32 last = -1;
+    for (int32 i = 0; PMixerChannel* other = list->channelAt(i); ++i) {
+        if (!other->isSelected()) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    for (int32 i = first; first >= 0 && i <= last; ++i) {
+        PMixerChannel* other = list->channelAt(i);
+        if (other && !other->isSelected()) setChannelSelected(other, true, false);
+    }
+}

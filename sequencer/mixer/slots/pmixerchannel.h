@@ -1,0 +1,121 @@
+// `PMixerChannel`: the model of one mixer channel as a device node, the base of every channel
+// class of the mixer engine. It adds to the device node its position in the mixer (mixer index),
+// its selection and the rule by which a click on one channel's selection changes the others, the
+// lookups by which skins and racks find the channel's racks, slots and values by name, and the
+// counts of used slots stored with the channel. It is also a solo participant (`PSoloClient`);
+// the concrete channel applies mute and solo. It does no audio processing itself.
+//
+// The pending selection mode (1 exclusive, 2 range, 3 toggle) is one for the whole program: a
+// click with modifiers sets it, the next selection with mode 0 takes it and puts it back to 1.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/mixer/studio/psoloclient.h"
+
+class ASlot;
+class ASlotFolder;
+class PMixerChannel;
+class PMixerDevice;
+class UIntValue;
+class UValueProxy;
+
+// A list of channels, walked from index 0 until it answers null.
+class PMixerChannelList {
+public:
+    virtual PMixerChannel* channelAt(int32 index) = 0;
+
+protected:
+    ~PMixerChannelList() = default;
+};
+
+class PMixerChannel : public PDeviceNode, public PSoloClient {
+public:
+    CMOBJECT_CLASS(PMixerChannel, PDeviceNode)
+
+    enum Tag : int32 { kTagSelected = 4000, kTagRemoted = 4047, kTagSolo = 1028 };
+    // Modifier bits of a click.
+    enum Modifier : int32 { kShift = 1, kAlt = 2, kControl = 4 };
+    enum SelectionMode : int32 { kPendingMode = 0, kExclusive = 1, kRange = 2, kToggle = 3 };
+    // The change the mixer device hears when a channel's selection changed.
+    static constexpr int32 kSelectionChanged = 100;
+
+    PMixerChannel();
+    // The channel is not added to parent.
+    PMixerChannel(const char8* name, const char16* title, FNode* parent, int32 mixerIndex);
+    // Mixer index and the values' states.
+    PMixerChannel(const PMixerChannel& other);
+    ~PMixerChannel() override;
+
+    // By mixer index; an object that is no channel compares as equal.
+    int32 compare(const CmObject* other) const override;
+    // The mixer index value is enabled while the index is above 0.
+    void notify(CmObject* sender, int32 message) override;
+    // 1024 the title, 4013 and 4014 the automation switches, 4000 and 4047 the selection and
+    // remote switches, each bound to the channel with its tag; else the device node's lookup.
+    UValue* getParameterValue(int32 tag) override;
+
+    // Marks the mixer device's channel order as out of date when it changes.
+    virtual void setMixerIndex(int32 index);
+    int32 getMixerIndex() const { return mixerIndex; }
+    // The mixer device above the channel, or null.
+    PMixerDevice* getMixerDevice();
+
+    //--------------------------------------------------------------------------------------------
+    // Racks and slots
+
+    // The channel's rack for "insert-slots", "send-slots" or "foldback-slots"; the concrete
+    // channel answers, the base has none.
+    virtual ASlotFolder* getSlotRack(const char8* /*name*/) { return nullptr; }
+    // "hasFreeSlot", "hasFreePreSlot", "hasFreePostSlot" true; "hasFillerPreSlot" and
+    // "hasFillerPostSlot" ask the channel's row counts (none yet: false); other names false.
+    virtual bool getSlotRackBool(ASlotFolder* rack, const char8* name);
+    // "usedPreSlot<N>", "usedPostSlot<N>" (N from 1), "freeSlot", "freePreSlot", "freePostSlot".
+    static ASlot* findSlot(ASlotFolder* rack, const char8* name);
+    // "hasUsedPreSlot<N>", "hasUsedPostSlot<N>" (no number: always true); else the owning
+    // channel's getSlotRackBool.
+    static bool hasUsedSlots(ASlotFolder* rack, const char8* name);
+    // "inserts-pre", "inserts-post", "sends-pre", … for the racks the channel has.
+    virtual void storeSlotCounts(FAttributes& attributes);
+
+    //--------------------------------------------------------------------------------------------
+    // Name lookups of the skins
+
+    // A name with ':' (else '/') goes to the object before it; "mixerIndex", "automationDiff",
+    // "usedInGroup"; then the device node's lookup.
+    virtual UValue* getValue(const char8* name);
+    // "hasSolo", "hasColor" true; "hasControlRoom" the edition switch; "hasZIDController" false
+    // while no sub-controller is open.
+    virtual bool getBool(const char8* name);
+    // "insert-slots", "send-slots", "foldback-slots": the rack; null otherwise.
+    virtual FObject* getObject(const char8* name);
+
+    //--------------------------------------------------------------------------------------------
+    // Selection
+
+    UValue* getSelectedValue() { return selected; }
+    bool isSelected() const;
+    // The mode a click on the parameter with the modifiers means; for "selected" it becomes the
+    // pending selection mode. Other tags answer themselves.
+    int32 getEditMode(int32 tag, int32 modifiers);
+    static void setSelectionMode(int32 mode);
+    static int32 getSelectionMode();
+    static void resetSelectionMode();
+    // Selects (modes 1, 2) or sets (mode 3) the channel's selection over the list; without a list
+    // over the default list, else the channel's mixer device.
+    static void selectChannel(PMixerChannel* channel, bool state, int32 mode, PMixerChannelList* list);
+    static void setChannelSelected(PMixerChannel* channel, bool state, bool force);
+    // The list the track mixer registers (null: none).
+    static void setDefaultChannelList(PMixerChannelList* list);
+
+    UIntValue* getMixerIndexValue() { return mixerIndexValue; }
+
+private:
+    int32 mixerIndex = 0;
+    UIntValue* mixerIndexValue;
+    UValueProxy* automationDiff;
+    UValue* selected;
+    UValue* remoted;
+    UIntValue* usedInGroup;
+};

@@ -1,0 +1,270 @@
+// The send slot: its defaults, the destinations it refuses, the slot messages its edits send,
+// bypass, the routing target and its stored form.
+#include "sequencer/audio/graph/pluxopbus.h"
+#include "sequencer/audio/graph/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/graph/pluxprocessunit.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/ui/values/ufloatvalue.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "tests/mixer/slots/slottesting.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int32 kBusId = 77;
+
+class SendSlotTest : public SlotTest {
+protected:
+    void SetUp() override {
+        SlotTest::SetUp();
+        slot = new ASendSlot(nullptr, 2);
+        bus = new PluxOpBus(String("FX 1"));
+        bus->setBusId(kBusId);
+    }
+    void TearDown() override {
+        slot->release();
+        bus->release();
+        SlotTest::TearDown();
+    }
+
+    ASendSlot* slot = nullptr;
+    PluxOpBus* bus = nullptr;
+};
+
+TEST_F(SendSlotTest, startsOffPostFaderAtTheEditionLevelWithItsPanner) {
+    EXPECT_FALSE(slot->isOn());
+    EXPECT_FALSE(slot->isPreFaderSend());
+    EXPECT_FLOAT_EQ(slot->getLevel(), 0.2511880099773407f);
+    EXPECT_EQ(slot->getOutputBusValue()->getValue(), 0);
+    EXPECT_EQ(slot->getTargetBus(), nullptr);
+    EXPECT_EQ(slot->getRoutingKind(), 10003);
+    EXPECT_EQ(slot->getSendIndex(), 2);
+    EXPECT_EQ(slot->getSlotKind(), ASlot::kKindSend);
+    ASSERT_NE(slot->getPanner(), nullptr);
+    EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 1);
+    EXPECT_NE(slot->getOperator(), nullptr);
+}
+
+TEST_F(SendSlotTest, resetBringsBackTheDefaults) {
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    slot->setActive(true);
+    slot->setPreFader(true);
+    slot->setLevel(1.f);
+    slot->reset();
+    EXPECT_FALSE(slot->isOn());
+    EXPECT_FALSE(slot->isPreFaderSend());
+    EXPECT_FLOAT_EQ(slot->getLevel(), slot->getDefaultLevel());
+    EXPECT_EQ(slot->getTargetBus(), nullptr);
+    EXPECT_EQ(slot->getIsConnectedValue()->getValue(), 0);
+}
+
+TEST_F(SendSlotTest, refusedDestinationsFallBackToNoBus) {
+    auto* channelUnit = new PluxProcessUnit(String("channel"));
+    auto* inside = new PluxProcessUnit(String("inside"));
+    channelUnit->addChild(inside);
+    slot->setProcessChannel(channelUnit);
+
+    auto* recorder = new PluxOpRecorder(String("rec"));
+    auto* deviceBus = new PluxOpHalyxInputBus(String("in"));
+    auto* ownBus = new PluxOpBus(String("own"));
+    auto* nestedBus = new PluxOpBus(String("nested"));
+    channelUnit->addChild(ownBus);
+    inside->addChild(nestedBus);
+    struct Case {
+        const char* what;
+        PluxOpBus* target;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"an unrelated bus", bus, true},
+        {"a recorder bus", recorder, false},
+        {"a device bus", deviceBus, false},
+        {"a bus of the channel's own unit", ownBus, false},
+        {"a bus inside the channel's unit", nestedBus, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.target->setBusId(kBusId + 1);
+        EXPECT_EQ(slot->setTargetBus(c.target), c.accepted);
+        EXPECT_EQ(slot->getTargetBus(), c.accepted ? c.target : nullptr);
+        EXPECT_EQ(slot->getOutputBusValue()->getValue(), c.accepted ? kBusId + 1 : 0);
+        EXPECT_EQ(slot->getIsConnectedValue()->getValue(), c.accepted ? 1 : 0);
+        EXPECT_EQ(slot->hasEffect(), c.accepted);
+    }
+    slot->setProcessChannel(nullptr);
+    for (PluxOpBus* made :
+         {static_cast<PluxOpBus*>(recorder), static_cast<PluxOpBus*>(deviceBus), ownBus, nestedBus})
+        made->release();
+    inside->release();
+    channelUnit->release();
+}
+
+TEST_F(SendSlotTest, editsAndEngineChangesSendTheSlotMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(ASendSlot&, PluxOpBus*)> act;
+        int32 message;
+        int32 times;
+    };
+    const Case cases[] = {
+        {"the destination updated", [](ASendSlot& s, PluxOpBus* b) { s.setTargetBus(b); }, 1000, 1},
+        {"an engine change", [](ASendSlot& s, PluxOpBus*) { s.notify(&s, ASendSlot::kEngineDestinationA); },
+         1001, 1},
+        {"the other engine change",
+         [](ASendSlot& s, PluxOpBus*) { s.notify(&s, ASendSlot::kEngineDestinationB); }, 1001, 1},
+        {"pre/post with a destination",
+         [](ASendSlot& s, PluxOpBus* b) {
+             s.setTargetBus(b);
+             s.getPrePostValue()->setValueWith(1, true);
+         },
+         1002, 1},
+        {"pre/post without a destination",
+         [](ASendSlot& s, PluxOpBus*) { s.getPrePostValue()->setValueWith(1, true); }, 1002, 0},
+        {"switched on by the user", [](ASendSlot& s, PluxOpBus*) { s.getOnValue()->setValueWith(1, true); },
+         1003, 1},
+        {"switched off by the user",
+         [](ASendSlot& s, PluxOpBus*) {
+             s.setActive(true);
+             s.getOnValue()->setValueWith(0, true);
+         },
+         1004, 1},
+        {"switched on without an edit", [](ASendSlot& s, PluxOpBus*) { s.setActive(true); }, 1003, 0},
+        {"the level edited", [](ASendSlot& s, PluxOpBus*) { s.getLevelValue()->setValueFloatEdited(0.5f); },
+         1005, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* fresh = new ASendSlot(nullptr, 0);
+        {
+            MessageLog log(fresh);
+            c.act(*fresh, bus);
+            EXPECT_EQ(log.count(c.message), c.times);
+        }
+        fresh->release();
+    }
+}
+
+TEST_F(SendSlotTest, bypassRemembersOnlyASendThatWasOn) {
+    // Bypassing a send that is off changes nothing, and un-bypassing it does not switch it on.
+    slot->setBypass(true);
+    EXPECT_FALSE(slot->isBypassed());
+    slot->setBypass(false);
+    EXPECT_FALSE(slot->isOn());
+
+    slot->setActive(true);
+    slot->setBypass(true);
+    EXPECT_TRUE(slot->isBypassed());
+    EXPECT_FALSE(slot->isOn());
+    EXPECT_TRUE(slot->isActive()) << "a bypassed send still counts as active";
+    slot->setBypass(false);
+    EXPECT_TRUE(slot->isOn());
+    EXPECT_FALSE(slot->isBypassed());
+}
+
+TEST_F(SendSlotTest, choosingNoBusSwitchesTheSendOff) {
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    slot->setActive(true);
+    slot->getOutputBusValue()->setValueWith(0, true);
+    EXPECT_EQ(slot->getTargetBus(), nullptr);
+    EXPECT_FALSE(slot->isOn());
+}
+
+TEST_F(SendSlotTest, anUnknownBusIdSelectsNothing) {
+    // Without a bus resolver (or for an id it does not know) the id is kept and routes nowhere.
+    slot->setActive(true);
+    slot->getOutputBusValue()->setValueWith(4242, true);
+    EXPECT_EQ(slot->getTargetBus(), nullptr);
+    EXPECT_EQ(slot->getOutputBusValue()->getValue(), 4242);
+    EXPECT_FALSE(slot->isOn()) << "a send without a destination is switched off";
+    EXPECT_EQ(slot->getChannelSlot()->getOutputBusValue(), 4242);
+
+    static PluxOpBus* known = nullptr;
+    known = bus;
+    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    slot->getOutputBusValue()->setValueWith(kBusId, true);
+    EXPECT_EQ(slot->getTargetBus(), bus);
+    slot->getOutputBusValue()->setValueWith(4242, true);
+    EXPECT_EQ(slot->getTargetBus(), nullptr);
+    ASendSlot::setBusResolver(nullptr);
+}
+
+TEST_F(SendSlotTest, answersTheRoutingTarget) {
+    IRoutingTarget* target = nullptr;
+    ASSERT_EQ(slot->queryInterface(IRoutingTarget::iid, reinterpret_cast<void**>(&target)), kResultOk);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->connect(slot->getRoutingTarget()), int32(0x80070057)) << "the slot itself";
+    EXPECT_EQ(target->connect(nullptr), 1);
+    auto* recorder = new PluxOpRecorder(String("rec"));
+    EXPECT_EQ(target->connect(recorder), 1);
+    EXPECT_FALSE(target->isConnected(bus));
+    EXPECT_EQ(target->connect(bus), 0);
+    EXPECT_TRUE(target->isConnected(bus));
+    EXPECT_FALSE(target->isConnected(recorder));
+    recorder->release();
+    target->release();
+}
+
+TEST_F(SendSlotTest, storesAndRestoresItsSettings) {
+    static PluxOpBus* known = nullptr;
+    known = bus;
+    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    slot->setActive(true);
+    slot->setPreFader(true);
+    slot->setLevel(0.75f);
+    auto* stored = new FAttributes;
+    ASSERT_TRUE(slot->storeAttributes(*stored));
+    EXPECT_TRUE(ASendSlot::isStoredSendActive(*stored));
+
+    auto* copy = new ASendSlot(nullptr, 2);
+    ASSERT_TRUE(copy->restoreAttributes(*stored));
+    EXPECT_TRUE(copy->isOn());
+    EXPECT_TRUE(copy->isPreFaderSend());
+    EXPECT_FLOAT_EQ(copy->getLevel(), 0.75f);
+    EXPECT_EQ(copy->getTargetBus(), bus);
+
+    // A send that is off, or on without a bus, is not active in stored form.
+    slot->setActive(false);
+    auto* off = new FAttributes;
+    slot->storeAttributes(*off);
+    EXPECT_FALSE(ASendSlot::isStoredSendActive(*off));
+    slot->setActive(true);
+    slot->setTargetBus(nullptr);
+    auto* noBus = new FAttributes;
+    slot->storeAttributes(*noBus);
+    EXPECT_FALSE(ASendSlot::isStoredSendActive(*noBus));
+    ASendSlot::setBusResolver(nullptr);
+    for (FAttributes* tree : {stored, off, noBus}) tree->release();
+    copy->release();
+}
+
+TEST_F(SendSlotTest, aCloneRoutesNowhereAndHoldsNoEngineObject) {
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    slot->setActive(true);
+    auto* clone = static_cast<ASendSlot*>(slot->clone());
+    EXPECT_TRUE(clone->isOn());
+    EXPECT_EQ(clone->getTargetBus(), nullptr);
+    EXPECT_EQ(clone->getOperator(), nullptr);
+    EXPECT_EQ(clone->getSlotDevice(), nullptr);
+    clone->release();
+    EXPECT_EQ(slot->getTargetBus(), bus);
+}
+
+TEST_F(SendSlotTest, forwardsThePanLawAndPannerNames) {
+    slot->setStereoPannerMode(2);
+    EXPECT_EQ(slot->getPanner()->getStereoPannerMode(), 2);
+    EXPECT_EQ(slot->getValue("panner:panX"), slot->getPanner()->findParameter("panX"));
+    EXPECT_NE(slot->getObject("panner"), nullptr);
+    EXPECT_TRUE(slot->getBool("hasUserOutputBus"));
+    EXPECT_FALSE(slot->getBool("isConnected"));
+    slot->setTargetBus(bus);
+    EXPECT_TRUE(slot->getBool("isConnected"));
+    EXPECT_EQ(slot->getValue("hasDevice"), slot->getHasDeviceValue());
+}
+
+} // namespace

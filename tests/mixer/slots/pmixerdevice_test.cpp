@@ -1,0 +1,176 @@
+// The mixer model: channel order, the selected-channel value in both directions, the selection
+// modes of a click, and the channel's values by tag and name.
+#include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "tests/mixer/slots/slottesting.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MixerModelTest : public SlotTest {
+protected:
+    void SetUp() override {
+        SlotTest::SetUp();
+        PMixerChannel::resetSelectionMode();
+        mixer = new PMixerDevice("Mixer");
+    }
+    void TearDown() override {
+        mixer->release();
+        SlotTest::TearDown();
+    }
+    // Channels with these mixer indices, added with the flags.
+    std::vector<TestChannel*> add(std::initializer_list<int32> indices, int32 flags) {
+        std::vector<TestChannel*> made;
+        for (int32 index : indices) {
+            auto* channel = new TestChannel(index, "Ch");
+            EXPECT_TRUE(mixer->addChannel(channel, flags));
+            made.push_back(channel);
+        }
+        return made;
+    }
+    std::vector<int32> order() {
+        std::vector<int32> indices;
+        for (int32 i = 0; PMixerChannel* channel = mixer->getChannel(i); ++i)
+            indices.push_back(channel->getMixerIndex());
+        return indices;
+    }
+    std::vector<int32> selection() {
+        std::vector<int32> selected;
+        for (int32 i = 0; PMixerChannel* channel = mixer->getChannel(i); ++i)
+            if (channel->isSelected()) selected.push_back(i);
+        return selected;
+    }
+
+    PMixerDevice* mixer = nullptr;
+};
+
+TEST_F(MixerModelTest, channelsAreOrderedByMixerIndexOnRequest) {
+    add({3, 1, 2}, PMixerDevice::kOrdered);
+    EXPECT_EQ(order(), (std::vector<int32>{1, 2, 3}));
+    auto* other = new PMixerDevice("Other");
+    for (int32 index : {3, 1, 2}) other->addChannel(new TestChannel(index), 0);
+    std::vector<int32> unordered;
+    for (int32 i = 0; PMixerChannel* channel = other->getChannel(i); ++i)
+        unordered.push_back(channel->getMixerIndex());
+    EXPECT_EQ(unordered, (std::vector<int32>{3, 1, 2}));
+    other->release();
+}
+
+TEST_F(MixerModelTest, anIndexChangeWaitsForTheOrderRefresh) {
+    auto channels = add({1, 2, 3}, PMixerDevice::kOrdered);
+    channels[0]->setMixerIndex(5);
+    EXPECT_TRUE(mixer->isChannelOrderDirty());
+    EXPECT_EQ(order(), (std::vector<int32>{5, 2, 3}));
+    mixer->updateChannelOrder(false);
+    EXPECT_EQ(order(), (std::vector<int32>{2, 3, 5}));
+    EXPECT_FALSE(mixer->isChannelOrderDirty());
+}
+
+TEST_F(MixerModelTest, listChangesAnnounceChangeOne) {
+    MessageLog log(mixer);
+    auto channels = add({1}, 0);
+    deliver();
+    EXPECT_EQ(log.count(PMixerDevice::kChannelsChanged), 1);
+    EXPECT_TRUE(mixer->removeChannel(channels[0])) << "the reference comes back to the test";
+    EXPECT_FALSE(mixer->removeChannel(channels[0]));
+    deliver();
+    EXPECT_EQ(log.count(PMixerDevice::kChannelsChanged), 2);
+    EXPECT_EQ(mixer->countChannels(), 0);
+    channels[0]->release();
+}
+
+TEST_F(MixerModelTest, theSelectedValueFollowsTheChannels) {
+    auto channels = add({0, 1, 2, 3}, PMixerDevice::kOrdered);
+    UValue* selected = mixer->getValue("selected");
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->getMax(), 3);
+    PMixerChannel::setChannelSelected(channels[0], true, false);
+    PMixerChannel::setChannelSelected(channels[3], true, false);
+    deliver();
+    EXPECT_EQ(selected->getValue(), 0);
+    EXPECT_EQ(mixer->getSelectedChannel(1), channels[3]);
+    EXPECT_EQ(mixer->getSelectedChannel(2), nullptr);
+    mixer->resetSelectedChannels();
+    deliver();
+    EXPECT_EQ(selected->getValue(), 0) << "no selection clamps to the lowest index";
+
+    // A control that sets the value selects exactly that channel.
+    selected->setValueWith(2, true);
+    EXPECT_EQ(selection(), (std::vector<int32>{2}));
+}
+
+TEST_F(MixerModelTest, anEmptyMixerHasMaximumZero) {
+    EXPECT_EQ(mixer->getValue("selected")->getMax(), 0);
+    EXPECT_NE(mixer->getValue("soloDisplay"), nullptr);
+    EXPECT_NE(mixer->getValue("muteDisplay"), mixer->getValue("soloDisplay"));
+    EXPECT_EQ(mixer->getSelectedChannel(0), nullptr);
+    EXPECT_FALSE(mixer->linkChannels());
+}
+
+TEST_F(MixerModelTest, aClickSelectsByItsModifiers) {
+    struct Case {
+        const char* what;
+        int32 modifiers;
+        std::vector<int32> selectedBefore;
+        int32 clicked;
+        std::vector<int32> selectedAfter;
+    };
+    const Case cases[] = {
+        {"plain: only the clicked", 0, {1, 2}, 4, {4}},
+        {"Shift: the range", PMixerChannel::kShift, {2}, 5, {2, 3, 4, 5}},
+        {"Shift below the selection", PMixerChannel::kShift, {4}, 1, {1, 2, 3, 4}},
+        {"Control: toggles the clicked", PMixerChannel::kControl, {1, 2}, 3, {1, 2, 3}},
+    };
+    auto channels = add({0, 1, 2, 3, 4, 5}, PMixerDevice::kOrdered);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mixer->resetSelectedChannels();
+        for (int32 i : c.selectedBefore) PMixerChannel::setChannelSelected(channels[size_t(i)], true, false);
+        PMixerChannel* clicked = channels[size_t(c.clicked)];
+        clicked->getEditMode(PMixerChannel::kTagSelected, c.modifiers);
+        PMixerChannel::selectChannel(clicked, true, PMixerChannel::kPendingMode, nullptr);
+        EXPECT_EQ(selection(), c.selectedAfter);
+        EXPECT_EQ(PMixerChannel::getSelectionMode(), PMixerChannel::kExclusive)
+            << "the pending mode is used up";
+    }
+}
+
+TEST_F(MixerModelTest, channelValuesByTagAndName) {
+    auto channels = add({0}, 0);
+    PMixerChannel* channel = channels[0];
+    EXPECT_EQ(channel->getParameterValue(1024), channel->getTitleValue());
+    EXPECT_EQ(channel->getParameterValue(4013), channel->getWriteEnableValue());
+    EXPECT_EQ(channel->getParameterValue(4014), channel->getReadEnableValue());
+    EXPECT_EQ(channel->getParameterValue(4000), channel->getSelectedValue());
+    EXPECT_EQ(channel->getReadEnableValue()->getTag(), 4014);
+
+    UIntValue* index = channel->getMixerIndexValue();
+    EXPECT_EQ(channel->getValue("mixerIndex"), index);
+    index->setValueWith(3, true);
+    EXPECT_TRUE(index->plugIsEnabled());
+    index->setValueWith(0, true);
+    EXPECT_FALSE(index->plugIsEnabled());
+    EXPECT_TRUE(channel->getBool("hasSolo"));
+    EXPECT_FALSE(channel->getBool("hasControlRoom")) << "the product's edition has no control room";
+
+    EXPECT_FALSE(mixer->isAnyWriteEnabled());
+    mixer->setWriteAll(true);
+    EXPECT_TRUE(mixer->isAnyWriteEnabled());
+    mixer->setWriteAll(false);
+    EXPECT_FALSE(mixer->isAnyWriteEnabled());
+    mixer->setReadAll(true);
+    EXPECT_TRUE(mixer->isAnyReadEnabled());
+}
+
+TEST_F(MixerModelTest, aCloneHoldsNoChannels) {
+    add({0, 1}, 0);
+    auto* clone = static_cast<PMixerDevice*>(mixer->clone());
+    EXPECT_EQ(clone->countChannels(), 0);
+    clone->release();
+    EXPECT_EQ(mixer->countChannels(), 2);
+}
+
+} // namespace

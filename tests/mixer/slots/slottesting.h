@@ -1,0 +1,69 @@
+// Helpers of the slot and mixer-model tests.
+//
+// - `MessageLog`: a dependent that records the change messages of what it watches.
+// - `TestChannel`: a mixer channel with an optional insert and send rack, which answers them as
+//   "insert-slots" and "send-slots"; mute and solo are taken as given.
+// - `SlotTest`: makes the update handler (so that changes reach dependents) and loads the
+//   product's edition table; delivers what is left at the end.
+// Main (test) thread only.
+#pragma once
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixerchannel.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/win/editionstore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+class MessageLog : public FObject {
+public:
+    explicit MessageLog(FObject* watched) : watched(watched) { watched->addDependent(this); }
+    ~MessageLog() override { watched->removeDependent(this); }
+    void update(FUnknown*, int32 message) override { heard.push_back(message); }
+    int32 count(int32 message) const { return int32(std::count(heard.begin(), heard.end(), message)); }
+
+    FObject* watched;
+    std::vector<int32> heard;
+};
+
+class TestChannel : public PMixerChannel {
+public:
+    explicit TestChannel(int32 mixerIndex = 0, const char8* name = "Channel")
+        : PMixerChannel(name, nullptr, nullptr, mixerIndex) {}
+    CmObject* clone() const override { return nullptr; }
+    bool applyMute(bool muted) override { return muted; }
+
+    ASlotFolder* getSlotRack(const char8* name) override {
+        const std::string wanted(name ? name : "");
+        if (wanted == "insert-slots") return inserts;
+        if (wanted == "send-slots") return sends;
+        return nullptr;
+    }
+    // Adds a rack (taking over the reference) as the channel's "Inserts" or "Sends".
+    void addRack(ASlotFolder* rack) {
+        addChild(rack);
+        (std::string(rack->getName()) == "Inserts" ? inserts : sends) = rack;
+    }
+
+    ASlotFolder* inserts = nullptr;
+    ASlotFolder* sends = nullptr;
+};
+
+class SlotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance(true);
+        EditionStore::clear();
+        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+    }
+    void TearDown() override {
+        deliver();
+        EditionStore::clear();
+        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+    }
+    static void deliver() { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); }
+};
