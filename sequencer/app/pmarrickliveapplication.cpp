@@ -1,5 +1,6 @@
 #include "sequencer/app/pmarrickliveapplication.h"
 
+#include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udocumentwindow.h"
@@ -26,6 +27,9 @@ public:
 PMarrickLiveApplication::PMarrickLiveApplication() : UApplication(1, kProductName) {}
 
 void PMarrickLiveApplication::started() {
+    // The product's channel layouts: audio channels with one send, input and output channels
+    // without inserts or sends.
+    PLUXChannel::installChannelSetups();
     URect frame;
     frame.rect = FRect{80, 80, 80 + kWindowWidth, 80 + kWindowHeight};
     auto* window = new TestDocumentWindow(frame, getTitle().text16());

@@ -14,7 +14,7 @@ public:
 
     PMarrickLiveApplication();
 
-    // Opens the document window.
+    // Installs the product's channel layouts and opens the document window.
     void started() override;
 
     // The document window's default frame and title.

@@ -31,3 +31,19 @@ public:
 protected:
     ~IFaderTaper() = default;
 };
+
+// The taper service, found by its class id and held (one reference) for the life of the holder;
+// empty when no service is registered. Every user of the curve reaches the service this way.
+class FaderTaperRef {
+public:
+    FaderTaperRef();
+    ~FaderTaperRef();
+    FaderTaperRef(const FaderTaperRef&) = delete;
+    FaderTaperRef& operator=(const FaderTaperRef&) = delete;
+
+    IFaderTaper* operator->() const { return taper; }
+    explicit operator bool() const { return taper != nullptr; }
+
+private:
+    IFaderTaper* taper = nullptr;
+};

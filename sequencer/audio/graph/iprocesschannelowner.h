@@ -89,6 +89,10 @@ public:
     }
     // Never null.
     virtual IChannelAutomation& getAutomation() = 0;
+    // True when the channel processes nothing the user set up (its EQ is off and no slot rack
+    // has an active slot). The default answers false, so that a bus whose channel cannot tell
+    // is treated as carrying settings and its removal asks first.
+    virtual bool hasNoProcessing() const { return false; }
 
     // Routing slot list 0 .. kRoutingSlotListCount - 1, or null when the channel has none there.
     virtual ISlotList* getRoutingSlotList(int32 list) const {

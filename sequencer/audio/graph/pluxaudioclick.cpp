@@ -350,15 +350,9 @@ void PluxAudioClick::setAccentPitch(double x) {
 bool PluxAudioClick::levelOf(double x, float& level) {
     double position = 0.0;
     if (!faderPosition(x, position)) return false;
-    ClassFactory* factory = ClassFactory::instance();
-    FUnknown* service = factory ? factory->createInstance(IFaderTaper::iid) : nullptr;
-    if (!service) return false;
-    IFaderTaper* taper = nullptr;
-    service->queryInterface(IFaderTaper::iid, reinterpret_cast<void**>(&taper));
-    service->release();
+    const FaderTaperRef taper;
     if (!taper) return false;
     const double gain = taper->faderPositionToGain(position, kLevelTaper);
-    taper->release();
     if (!std::isfinite(gain)) return false;
     level = static_cast<float>(gain);
     return true;

@@ -79,6 +79,12 @@ int32 PluxProcessChannel::getChannelKind() const {
     return owner ? owner->getChannelKind() : 0;
 }
 
+bool PluxProcessChannel::containsUnit(const PluxProcessUnit* unit) const {
+    for (const PluxProcessNode* node = unit; node; node = node->getParent())
+        if (node == this) return true;
+    return false;
+}
+
 // --- building and releasing the chain -------------------------------------------------------
 
 void PluxProcessChannel::buildChain(const PluxProcessChannelSetup& setup) {
@@ -707,8 +713,10 @@ bool PluxProcessChannel::isMutingSplits() const {
 // --- meters -----------------------------------------------------------------------------------
 
 void PluxProcessChannel::selectSplitterTap(int32 mode) {
-    meterSource = std::clamp(mode, static_cast<int32>(kNoTap), static_cast<int32>(kOutputTap));
-    if (!inputSplitter) return;
+    // Another mode is kept as it came (a stored meter setting the channel does not know) but
+    // taps nothing and leaves the splitters as they are.
+    meterSource = mode;
+    if (!inputSplitter || mode < kNoTap || mode > kOutputTap) return;
     inputSplitter->setMetering(meterSource == kInputTap);
     postSplitter->setMetering(meterSource == kPostFaderTap);
     outputSplitter->setMetering(meterSource == kOutputTap);

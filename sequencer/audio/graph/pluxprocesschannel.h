@@ -83,8 +83,9 @@ public:
     IProcessChannelOwner* getOwner() const { return owner; }
     // The owner's kind code; 0 without an owner.
     int32 getChannelKind() const;
-    // True for this unit; the containment test of the mixer (a channel's units are its own).
-    bool containsUnit(const PluxProcessUnit* unit) const { return unit && unit == this; }
+    // True for this unit or a unit below it; the containment test of the mixer (a channel's
+    // units are its own).
+    bool containsUnit(const PluxProcessUnit* unit) const;
 
     // --- source and targets (main thread) ---
 
@@ -191,7 +192,8 @@ public:
 
     // --- meters ---
 
-    // kNoTap .. kOutputTap; only the tapped splitter meters.
+    // kNoTap .. kOutputTap; only the tapped splitter meters. Another mode is kept (and read
+    // back) but taps nothing and switches no splitter.
     virtual void selectSplitterTap(int32 mode);
     int32 getSplitterTap() const { return meterSource; }
     // The peaks since the last read of the tapped splitter's channels, each exchanged for 0;
@@ -247,15 +249,20 @@ public:
     // again and the root asked for new process lists.
     void notify(CmObject* sender, int32 message) override;
 
-private:
-    void buildChain(const PluxProcessChannelSetup& setup);
-    void releaseChain();
+protected:
+    // The chain editing that variants of the channel use for patchers of their own.
     // Halts the unit when it runs; unhalt afterwards when it answered true.
     bool haltForChange();
+    // Looks at the targets, input units and tail again, reconnects, asks the root for new
+    // process lists (rebuild) and unhalts (halted).
     void endChange(bool halted, bool rebuild);
     // Links patcher behind `after` (a new patcher) or takes it out of the chain.
     void linkPatcher(PluxOpPatcher* patcher, PluxOpPatcher* after);
     void unlinkPatcher(PluxOpPatcher* patcher);
+
+private:
+    void buildChain(const PluxProcessChannelSetup& setup);
+    void releaseChain();
     // Creates, replaces or removes one built-in patcher at its place.
     void setBuiltInPatcher(PluxOpPatcher*& patcher, const char* name, PluxOperator* op);
     // Places the equaliser and compressor patchers anew (order and position).

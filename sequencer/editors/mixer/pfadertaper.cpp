@@ -100,8 +100,9 @@ double PFaderTaper::rawToGain(double r, int32 taper) {
 }
 
 double PFaderTaper::gainToRaw(double g, int32 taper, bool clamp) {
-    // A negative gain has no position of its own: it counts as silence.
-    if (g < 0.0) g = 0.0;
+    // A negative gain has no position of its own, nor has one that is no number: both count as
+    // silence (a NaN would otherwise fall through every stretch to the top).
+    if (!(g >= 0.0)) g = 0.0;
     if (taper == 1) {
         if (g < 3.162277660168e-5) return g * 10372270.725353528;
         if (g < 0.1) return (-10813.0 / std::log10(g) - 2138.971057802365) / 0.802185234643266;
@@ -143,7 +144,8 @@ double PFaderTaper::parsePosition(const char16* text, int32 taper) {
     const ConstString string(text);
     if (string == "-") return 0.0;
     double decibels = 0.0;
-    if (!string.scanFloat(decibels, 0, true)) decibels = 0.0;
+    // "nan" scans as a number; it reads as no number at all.
+    if (!string.scanFloat(decibels, 0, true) || std::isnan(decibels)) decibels = 0.0;
     if (decibels < -120.0) return 0.0;
     return gainToFaderPosition(std::pow(10.0, decibels / 20.0), taper, true);
 }

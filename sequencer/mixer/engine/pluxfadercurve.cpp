@@ -2,7 +2,6 @@
 #include "sequencer/mixer/engine/pluxfadercurve.h"
 
 #include "sequencer/audio/graph/ifadertaper.h"
-#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 
 #include <cmath>
@@ -12,40 +11,18 @@ namespace {
 double faderRange = PLUXFaderCurve::kDefaultFaderRange;
 int32 panLaw = PLUXFaderCurve::kDefaultPanLaw;
 
-// The taper service, found by its class id, held for one call.
-class TaperRef {
-public:
-    TaperRef() {
-        ClassFactory* factory = ClassFactory::instance();
-        FUnknown* service = factory ? factory->createInstance(IFaderTaper::iid) : nullptr;
-        if (!service) return;
-        service->queryInterface(IFaderTaper::iid, reinterpret_cast<void**>(&taper));
-        service->release();
-    }
-    ~TaperRef() {
-        if (taper) taper->release();
-    }
-    TaperRef(const TaperRef&) = delete;
-    TaperRef& operator=(const TaperRef&) = delete;
-    IFaderTaper* operator->() const { return taper; }
-    explicit operator bool() const { return taper != nullptr; }
-
-private:
-    IFaderTaper* taper = nullptr;
-};
-
 constexpr int32 kTextRoom = 32;
 
 } // namespace
 
 double PLUXFaderCurve::positionToGain(double position, int32 law) {
-    TaperRef taper;
+    FaderTaperRef taper;
     if (!taper || std::isnan(position)) return 0.0;
     return taper->faderPositionToGain(position, law);
 }
 
 double PLUXFaderCurve::gainToPosition(double gain, int32 law, bool clamp) {
-    TaperRef taper;
+    FaderTaperRef taper;
     if (!taper || std::isnan(gain)) return 0.0;
     return taper->gainToFaderPosition(gain, law, clamp);
 }
@@ -55,7 +32,7 @@ double PLUXFaderCurve::unityPosition(int32 law) {
 }
 
 void PLUXFaderCurve::gainText(String& out, double position, int32 precision, int32 law) {
-    TaperRef taper;
+    FaderTaperRef taper;
     char16 text[kTextRoom] = {0};
     if (taper) taper->formatPosition(position, text, precision, law);
     out = text;
@@ -63,7 +40,7 @@ void PLUXFaderCurve::gainText(String& out, double position, int32 precision, int
 
 bool PLUXFaderCurve::parseDecibels(const char16* text, int32 law, double& position) {
     if (ConstString(text) == "-") return false;
-    TaperRef taper;
+    FaderTaperRef taper;
     if (!taper) return false;
     const double parsed = taper->parsePosition(text, law);
     if (std::isnan(parsed)) return false;

@@ -1,6 +1,7 @@
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 
 #include "sequencer/audio/graph/ienginesides.h"
+#include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
 #include "sequencer/base/objects/alerthook.h"
@@ -10,14 +11,20 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 
-MetaClass PLUXMixerDevice::metaClass("PLUXMixerDevice", nullptr, nullptr, &PDevice::metaClass, 0);
+#include <cstring>
+#include <string>
+
+CMOBJECT_REGISTER(PLUXMixerDevice, PMixerDevice, 0)
 
 namespace {
 
@@ -29,6 +36,47 @@ FTranslatedString kOverloadAlert = {
 const OneTimeProcedure startUpProcedure(true, &PLUXMixerDevice::startUp, "PLUXMixerDevice", 50);
 // Before the process root (level 50 too, registered later) and the device layer go.
 const OneTimeProcedure shutDownProcedure(false, &PLUXMixerDevice::shutDown, "PLUXMixerDevice", 20);
+
+// The lists in the global order: inputs, instrument tracks, audio, instrument channels, ReWire,
+// groups, FX, outputs.
+constexpr int32 kGlobalOrder[PLUXMixerDevice::kListCount] = {
+    PLUXChannel::kKindInput,  PLUXChannel::kKindInstrumentTrack,
+    PLUXChannel::kKindAudio,  PLUXChannel::kKindInstrumentChannel,
+    PLUXChannel::kKindReWire, PLUXChannel::kKindGroup,
+    PLUXChannel::kKindFx,     PLUXChannel::kKindOutput};
+
+MixerClipboard* theClipboard = nullptr;
+
+// Input and output channels made in this process (never reset).
+int32 deviceChannelsNumbered = 0;
+
+PLUXMixerDevice::ExportChannelMaker exportChannelMaker = nullptr;
+PLUXMixerDevice::ExportChannelMaker downmixExportChannelMaker = nullptr;
+
+FTranslatedString kTitleResetMixer = {WideLiteralCache::instance()->wideString("Reset Mixer"), nullptr};
+FTranslatedString kTitleDiskLoad = {WideLiteralCache::instance()->wideString("Disk Load"), nullptr};
+FTranslatedString kTitleCpuLoad = {WideLiteralCache::instance()->wideString("CPU Load"), nullptr};
+FTranslatedString kTitleDiskOverload = {WideLiteralCache::instance()->wideString("Disk Overload"), nullptr};
+FTranslatedString kTitleCpuOverload = {WideLiteralCache::instance()->wideString("CPU Overload"), nullptr};
+FTranslatedString kTitleDelayComp = {
+    WideLiteralCache::instance()->wideString("Delay Compensation Constrained"), nullptr};
+FTranslatedString kTitleListenPos = {WideLiteralCache::instance()->wideString("Listen Send Position"),
+                                     nullptr};
+FTranslatedString kTitleListenDisplay = {WideLiteralCache::instance()->wideString("Listen Display"), nullptr};
+FTranslatedString kTitleRoutingTarget = {WideLiteralCache::instance()->wideString("Routing Target"), nullptr};
+
+// The published values a parameter query counts (the rest answer by tag and key only).
+constexpr int32 kCountedParameters = 5;
+
+// The mixer-mode interface of the current mixer, for the registry's class of that id.
+FUnknown* createMixerModeInterface() {
+    PLUXMixerDevice* mixer = theMixer;
+    void* found = nullptr;
+    if (!mixer || mixer->queryInterface(IMixerMode::iid, &found) != kResultOk) return nullptr;
+    return static_cast<IMixerMode*>(found);
+}
+
+const MetaClass mixerModeClass("", &createMixerModeInterface, &IMixerMode::kClassId, nullptr);
 
 bool isRecording() {
     TGTransport* transport = TGTransport::getTransport();
@@ -52,16 +100,64 @@ private:
     PLUXMixerDevice* owner;
 };
 
-bool PLUXMixerDevice::isTypeOf(const char8* name, bool checkBases) const {
-    return FObject::classNameIs(name, "PLUXMixerDevice") ||
-           (checkBases && (FObject::classNameIs(name, "PMixerDevice") || PDevice::isTypeOf(name, true)));
+// The mixer's own interfaces; their references are the mixer's.
+class PLUXMixerDevice::InterfacePart final : public IFaderScale, public IMixerMode {
+public:
+    explicit InterfacePart(PLUXMixerDevice* owner) : owner(owner) {}
+
+    tresult queryInterface(const TUID& iid, void** obj) override { return owner->queryInterface(iid, obj); }
+    uint32 addRef() override { return owner->addRef(); }
+    uint32 release() override { return owner->release(); }
+    double getFaderTopGain() override { return owner->getFaderTopGain(); }
+    void setMixerMode(int32 mode) override { owner->setMixerMode(mode); }
+    int32 getMixerMode() override { return owner->getMixerMode(); }
+
+private:
+    PLUXMixerDevice* owner;
+};
+
+tresult PLUXMixerDevice::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IFaderScale::iid) {
+        addRef();
+        *obj = static_cast<IFaderScale*>(interfacePart);
+        return kResultOk;
+    }
+    if (iid == IMixerMode::iid) {
+        addRef();
+        *obj = static_cast<IMixerMode*>(interfacePart);
+        return kResultOk;
+    }
+    return PMixerDevice::queryInterface(iid, obj);
 }
 
-const MetaClass* PLUXMixerDevice::getMetaClass() const {
-    return &metaClass;
-}
+// The mixer's "Channels" node: a channel stored under either naming of the instrument channels
+// ("SynthChannel…" or "Synth…") is found under the other as well.
+class PLUXMixerDevice::ChannelsNode : public PDeviceNode {
+public:
+    explicit ChannelsNode(FNode* parent) : PDeviceNode("Channels", nullptr, parent) {}
 
-PLUXMixerDevice::PLUXMixerDevice() : PDevice("PLUX Mixer", nullptr), cpuOverload(new UIntValue(0, 1)) {
+    FNode* findChild(const char8* name) override {
+        if (FNode* found = PDeviceNode::findChild(name)) return found;
+        if (!name) return nullptr;
+        static constexpr char8 kLong[] = "SynthChannel";
+        static constexpr char8 kShort[] = "Synth";
+        std::string other;
+        if (std::strncmp(name, kLong, sizeof kLong - 1) == 0)
+            other = std::string(kShort) + (name + sizeof kLong - 1);
+        else if (std::strncmp(name, kShort, sizeof kShort - 1) == 0)
+            other = std::string(kLong) + (name + sizeof kShort - 1);
+        else
+            return nullptr;
+        return PDeviceNode::findChild(other.c_str());
+    }
+};
+
+PLUXMixerDevice::PLUXMixerDevice()
+    : PMixerDevice("PLUX Mixer"), resetMixer(new UValue), diskLoadMeter(new UIntValue(0, 32767)),
+      cpuLoadMeter(new UIntValue(0, 32767)), diskOverload(new UValue), cpuOverload(new UIntValue(0, 1)),
+      meterPosition(new UIntValue(0, 3)), delayCompConstrained(new UValue), listenPos(new UValue),
+      listenDisplay(new UValue), listenEnable(new UValue), routingTarget(new UValue), meterFast(new UValue),
+      meterHold(new UValue), meterHoldMode(new UValue), interfacePart(new InterfacePart(this)) {
     cpuOverload->setTag(kCpuOverloadTag);
     if (!theMixer) theMixer = this;
     PluxProcessRoot* root = PluxProcessRoot::instance();
@@ -73,6 +169,7 @@ PLUXMixerDevice::PLUXMixerDevice() : PDevice("PLUX Mixer", nullptr), cpuOverload
         mixerSide = new MixerSide(this);
         setEngineMixerSide(mixerSide);
     }
+    delayCompConstrained->setValue(0);
     // The first start takes block size and rate from the driver just opened, and ends the
     // suspension the root was made with.
     if (root && theMixer == this) {
@@ -80,6 +177,9 @@ PLUXMixerDevice::PLUXMixerDevice() : PDevice("PLUX Mixer", nullptr), cpuOverload
         root->endSetup();
         root->scheduleResume();
     }
+    meterPosition->setValue(1);
+    listenPos->setValue(1);
+    getParameterValue(kTagListenDisplay);
     busy = false;
     restartEngine(false);
     if (UController* controller = UController::instance()) controller->addIdleListener(this);
@@ -88,13 +188,28 @@ PLUXMixerDevice::PLUXMixerDevice() : PDevice("PLUX Mixer", nullptr), cpuOverload
 PLUXMixerDevice::~PLUXMixerDevice() {
     if (UController* controller = UController::instance()) controller->removeIdleListener(this);
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
+    // Each channel brackets the release of its engine objects with a suspension of its own.
+    busy = true;
+    removeAllChannels();
+    releaseChannels(exportChannels);
+    releaseChannels(downmixExportChannels);
     if (mixerSide) {
         setEngineMixerSide(nullptr);
         delete mixerSide;
         mixerSide = nullptr;
     }
-    if (cpuOverload) cpuOverload->release();
-    if (theMixer == this) theMixer = nullptr;
+    for (UValue* value :
+         {resetMixer, static_cast<UValue*>(diskLoadMeter), static_cast<UValue*>(cpuLoadMeter), diskOverload,
+          static_cast<UValue*>(cpuOverload), static_cast<UValue*>(meterPosition), delayCompConstrained,
+          listenPos, listenDisplay, listenEnable, routingTarget, meterFast, meterHold, meterHoldMode}) {
+        value->setController(nullptr, value->getTag(), false);
+        value->release();
+    }
+    delete interfacePart;
+    if (theMixer == this) {
+        theMixer = nullptr;
+        MixerClipboard::destroy();
+    }
 }
 
 PLUXMixerDevice* PLUXMixerDevice::instance() {
@@ -104,6 +219,7 @@ PLUXMixerDevice* PLUXMixerDevice::instance() {
 bool PLUXMixerDevice::startUp() {
     if (theMixer) return true;
     auto* mixer = new PLUXMixerDevice;
+    MixerClipboard::create();
     if (PStudio* studio = PStudio::instance()) {
         if (!studio->addDevice(mixer, kStudioFlags)) mixer->release();
     }
@@ -118,7 +234,7 @@ bool PLUXMixerDevice::shutDown() {
 // ---- messages ----
 
 int32 PLUXMixerDevice::handleMessage(FMessage* message) {
-    if (!message) return PDevice::handleMessage(message);
+    if (!message) return PMixerDevice::handleMessage(message);
     if (message->isMessage("Idle")) {
         idlePass();
     } else if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested")) {
@@ -128,7 +244,7 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         showOverloadAlert();
         return 1;
     }
-    return PDevice::handleMessage(message);
+    return PMixerDevice::handleMessage(message);
 }
 
 void PLUXMixerDevice::idlePass() {
@@ -191,4 +307,303 @@ void PLUXMixerDevice::signalProcessingStall() noexcept {
 void PLUXMixerDevice::tickScrubClock(int32 samples) noexcept {
     if (samples == 0) return;
     if (IScrubClockProvider* clock = scrubClock.load(std::memory_order_acquire)) clock->tick(samples);
+}
+
+// ---- published values ----
+
+int64 PLUXMixerDevice::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static const PParameterEntry entries[] = {
+        {kTagResetMixer, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::resetMixer>, "resetMixer",
+         &kTitleResetMixer, nullptr, false, false},
+        {kTagDiskLoadMeter, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::diskLoadMeter>,
+         "diskLoadMeter", &kTitleDiskLoad, nullptr, false, false},
+        {kTagCpuLoadMeter, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::cpuLoadMeter>, "cpuLoadMeter",
+         &kTitleCpuLoad, nullptr, false, false},
+        {kTagDiskOverload, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::diskOverload>, "diskOverload",
+         &kTitleDiskOverload, nullptr, false, false},
+        {kTagCpuOverload, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::cpuOverload>, "cpuOverload",
+         &kTitleCpuOverload, nullptr, false, false},
+        {kTagDelayCompConstrained, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::delayCompConstrained>,
+         "delayCompConstrained", &kTitleDelayComp, nullptr, false, false},
+        {kTagListenPos, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::listenPos>, "listenPos",
+         &kTitleListenPos, nullptr, false, false},
+        {kTagListenDisplay, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::listenDisplay>,
+         "listenDisplay", &kTitleListenDisplay, nullptr, false, false},
+        {kTagRoutingTarget, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::routingTarget>,
+         "routingTarget", &kTitleRoutingTarget, nullptr, false, false},
+    };
+    static const PParameterTable table{entries, static_cast<int32>(sizeof entries / sizeof entries[0])};
+    // The parameter list shows the first rows only; lookups by tag and by key see them all.
+    static const PParameterTable counted{entries, kCountedParameters};
+    if (request == kParamCount || request == kParamTagAt)
+        return queryParameterTable(counted, *this, request, tagOrIndex, name);
+    if (const int64 answer = queryParameterTable(table, *this, request, tagOrIndex, name)) return answer;
+    return PMixerDevice::getParameterInfo(request, tagOrIndex, name);
+}
+
+UValue* PLUXMixerDevice::getParameterValue(int32 tag) {
+    if (UValue* value = PMixerDevice::getParameterValue(tag)) return value;
+    UValue* value = nullptr;
+    switch (tag) {
+    case kTagWriteEnable:
+        value = getWriteEnableValue();
+        break;
+    case kTagReadEnable:
+        value = getReadEnableValue();
+        break;
+    case kTagMeterPosition:
+        value = meterPosition;
+        break;
+    case kTagMeterFast:
+        value = meterFast;
+        break;
+    case kTagMeterHold:
+        value = meterHold;
+        break;
+    case kTagMeterHoldMode:
+        value = meterHoldMode;
+        break;
+    default:
+        return nullptr;
+    }
+    if (value) value->setController(this, tag, false);
+    return value;
+}
+
+// ---- channel lists ----
+
+std::vector<PLUXChannel*>* PLUXMixerDevice::listOfKind(int32 kind) {
+    return kind >= 1 && kind <= kListCount ? &channelLists[kind - 1] : nullptr;
+}
+
+const std::vector<PLUXChannel*>* PLUXMixerDevice::listOfKind(int32 kind) const {
+    return kind >= 1 && kind <= kListCount ? &channelLists[kind - 1] : nullptr;
+}
+
+PLUXChannel* PLUXMixerDevice::getChannel(int32 index) {
+    if (index < 0) return nullptr;
+    for (int32 kind : kGlobalOrder) {
+        const std::vector<PLUXChannel*>& list = channelLists[kind - 1];
+        const auto size = static_cast<int32>(list.size());
+        if (index < size) return list[static_cast<size_t>(index)];
+        index -= size;
+    }
+    return nullptr;
+}
+
+int32 PLUXMixerDevice::indexOfChannel(PMixerChannel* channel) {
+    if (!channel) return -1;
+    int32 base = 0;
+    for (int32 kind : kGlobalOrder) {
+        const std::vector<PLUXChannel*>& list = channelLists[kind - 1];
+        for (size_t i = 0; i < list.size(); ++i)
+            if (static_cast<PMixerChannel*>(list[i]) == channel) return base + static_cast<int32>(i);
+        base += static_cast<int32>(list.size());
+    }
+    return -1;
+}
+
+PLUXChannel* PLUXMixerDevice::getChannelOfKind(int32 kind, int32 index) const {
+    const std::vector<PLUXChannel*>* list = listOfKind(kind);
+    if (!list || index < 0 || index >= static_cast<int32>(list->size())) return nullptr;
+    return (*list)[static_cast<size_t>(index)];
+}
+
+int32 PLUXMixerDevice::countChannelsOfKind(int32 kind) const {
+    const std::vector<PLUXChannel*>* list = listOfKind(kind);
+    return list ? static_cast<int32>(list->size()) : 0;
+}
+
+PLUXChannel* PLUXMixerDevice::getRegisteredChannel(int32 index) const {
+    if (index < 0 || index >= static_cast<int32>(registeredChannels.size())) return nullptr;
+    PLUXChannel* channel = registeredChannels[static_cast<size_t>(index)];
+    return channel && channel->isTypeOf("PLUXChannel", true) ? channel : nullptr;
+}
+
+PLUXChannel* PLUXMixerDevice::findChannelByBus(const PluxOpBus* bus, bool inputSide) {
+    if (!bus) return nullptr;
+    for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
+        const PluxOpBus* own = inputSide ? channel->getInputBusOperator() : channel->getOutputBusOperator();
+        if (own && own->includesBus(bus)) return channel;
+    }
+    return nullptr;
+}
+
+PDeviceNode* PLUXMixerDevice::createChannelsNode() {
+    return new ChannelsNode(this);
+}
+
+bool PLUXMixerDevice::adoptChannel(PLUXChannel* channel) {
+    if (!channel) return false;
+    const int32 kind = channel->getKind();
+    std::vector<PLUXChannel*>* list = listOfKind(kind);
+    if (!list || !addChannel(channel, kOrdered)) {
+        channel->release();
+        return false;
+    }
+    list->push_back(channel);
+    notifyChangedLater(100 + kind);
+    channel->setMeterFallRate(static_cast<float>(getNewChannelMeterFall()));
+    if (countChannels() == 1) {
+        // The only channel: it is selected, and the selection value points at it.
+        if (UValue* selected = channel->getSelectedValue()) selected->setValue(1);
+        if (UValue* selection = getParameterValue(kTagSelected)) selection->setValue(0);
+    }
+    channel->clearModified();
+    if (PSoloManager* solo = PSoloManager::instance()) solo->addParticipant(channel);
+    return true;
+}
+
+bool PLUXMixerDevice::removeChannel(PMixerChannel* channel) {
+    if (!channel) return false;
+    const bool removed = PMixerDevice::removeChannel(channel);
+    for (std::vector<PLUXChannel*>& list : channelLists) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (static_cast<PMixerChannel*>(*it) == channel) {
+                list.erase(it);
+                return true;
+            }
+        }
+    }
+    return removed;
+}
+
+void PLUXMixerDevice::removeAllChannels() {
+    for (int32 removals = 0; removals < kMaxRemovals; ++removals) {
+        PLUXChannel* channel = getChannel(0);
+        if (!channel) break;
+        // The channels node hands its reference back; a channel only in a list has none to give.
+        const bool owned = getChannelsNode() && getChannelsNode()->indexOfChild(channel) >= 0;
+        removeChannel(channel);
+        if (PSoloManager* solo = PSoloManager::instance()) solo->removeParticipant(channel);
+        if (owned) channel->release();
+    }
+}
+
+PLUXChannel* PLUXMixerDevice::createChannel(int32 channelNumber, int32 kind) {
+    (void)channelNumber;
+    (void)kind;
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    if (root) root->suspend();
+    // The audio, group, FX and instrument channel classes come later: nothing is made yet.
+    PLUXChannel* channel = nullptr;
+    if (root) root->scheduleResume();
+    return channel;
+}
+
+int32 PLUXMixerDevice::takeDeviceChannelNumber(int32 kind) {
+    const int32 first = kind == PLUXChannel::kKindOutput ? kFirstOutputNumber : kFirstInputNumber;
+    return first + deviceChannelsNumbered++;
+}
+
+int32 PLUXMixerDevice::getPanLaw() const {
+    return PLUXFaderCurve::getPanLaw();
+}
+
+int32 PLUXMixerDevice::getNewChannelMeterFall() const {
+    return static_cast<int32>(meterFast->getValue() > 0 ? fastFallback : slowFallback);
+}
+
+// ---- export channels ----
+
+void PLUXMixerDevice::setExportChannelMakers(ExportChannelMaker exportMaker,
+                                             ExportChannelMaker downmixMaker) {
+    exportChannelMaker = exportMaker;
+    downmixExportChannelMaker = downmixMaker;
+}
+
+PLUXChannel* PLUXMixerDevice::makeExportChannel(ExportChannelMaker maker, std::vector<PLUXChannel*>& list,
+                                                int32 firstNumber, const char16* name, int32 arrangement) {
+    if (!maker) return nullptr;
+    PLUXChannel* channel = maker(name, this, firstNumber + static_cast<int32>(list.size()), arrangement);
+    // A channel that could not be made leaves no entry: the walks over the list never meet null.
+    if (channel) list.push_back(channel);
+    return channel;
+}
+
+PLUXChannel* PLUXMixerDevice::createExportChannel(const char16* name) {
+    return makeExportChannel(exportChannelMaker, exportChannels, kFirstExportNumber, name, 0);
+}
+
+PLUXChannel* PLUXMixerDevice::createDownmixExportChannel(const char16* name, int32 arrangement) {
+    return makeExportChannel(downmixExportChannelMaker, downmixExportChannels, kFirstDownmixExportNumber,
+                             name, arrangement);
+}
+
+PLUXChannel* PLUXMixerDevice::getExportChannel(int32 index) const {
+    if (index < 0 || index >= static_cast<int32>(exportChannels.size())) return nullptr;
+    return exportChannels[static_cast<size_t>(index)];
+}
+
+PLUXChannel* PLUXMixerDevice::getDownmixExportChannel(int32 index) const {
+    if (index < 0 || index >= static_cast<int32>(downmixExportChannels.size())) return nullptr;
+    return downmixExportChannels[static_cast<size_t>(index)];
+}
+
+void PLUXMixerDevice::releaseChannels(std::vector<PLUXChannel*>& list) {
+    std::vector<PLUXChannel*> taken;
+    taken.swap(list);
+    for (PLUXChannel* channel : taken) channel->release();
+}
+
+// ---- operations over all channels ----
+
+void PLUXMixerDevice::closeAllEditors() {
+    for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) channel->closeEditors();
+}
+
+bool PLUXMixerDevice::collectFreezeFiles(CmContainer& list) {
+    bool added = false;
+    for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i)
+        if (channel->collectFreezeFile(list)) added = true;
+    return added;
+}
+
+// ---- closing ----
+
+bool PLUXMixerDevice::deactivate() {
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    if (root) {
+        root->suspend();
+        root->requestRebuild();
+    }
+    const bool wasBusy = busy;
+    busy = true;
+    removeAllChannels();
+    busy = wasBusy;
+    if (root) root->scheduleResume();
+    restartEngine(false);
+    for (std::vector<PLUXChannel*>& list : channelLists) list.clear();
+    PMixerDevice::deactivate();
+    return true;
+}
+
+// ---- clipboard ----
+
+MixerClipboard* MixerClipboard::instance() {
+    return theClipboard;
+}
+
+void MixerClipboard::create() {
+    if (!theClipboard) theClipboard = new MixerClipboard;
+}
+
+void MixerClipboard::destroy() {
+    delete theClipboard;
+    theClipboard = nullptr;
+}
+
+void MixerClipboard::set(int32 newKind, CmObject* newContent) {
+    if (newContent) newContent->addRef();
+    if (content) content->release();
+    content = newContent;
+    kind = newKind;
+}
+
+void MixerClipboard::clear() {
+    kind = kEmpty;
+    if (CmObject* old = content) {
+        content = nullptr;
+        old->release();
+    }
 }

@@ -1,6 +1,14 @@
-// `PLUXMixerDevice`: the engine's mixer device ("PLUX Mixer"), in its least form: the part the
-// engine and the device layer need before channels exist.
+// `PLUXMixerDevice`: the engine's mixer device ("PLUX Mixer"), a mixer model (`PMixerDevice`) of
+// the studio that owns every mixer channel.
 //
+// Channels. Every channel is a child of the "Channels" node, which owns it, and sits in one of
+// eight lists by its kind (not owning). The lists are visited in a fixed global order: inputs (7),
+// instrument tracks (4), audio (1), instrument channels (3), ReWire (5), groups (2), FX (6),
+// outputs (8); that order is the order in which channels are visited, stored and shown, and the
+// global index counts through it (`getChannel`). Lists 4 and 5 stay empty. Export channels live
+// in two owning lists of their own, outside the "Channels" node and the global order.
+//
+// The engine:
 // - At construction it hands the process root's block callback to `PHalyxManager` and lets the
 //   manager open the stored driver; the first start runs the root's set-up, so that block size
 //   and rate come from the opened driver.
@@ -13,16 +21,23 @@
 //   which shows the alert "CPU Overload/Audio drop out detected.".
 // - "overloadDetected" and "resyncRequested" (from the driver, through the audio device) light
 //   the display for 20 passes.
+// - Every structural change suspends the process root and schedules exactly one resume, which
+//   the idle pass carries out.
 //
 // One instance, made by the start-up procedure "PLUXMixerDevice" (level 50) and added to the
 // studio with flags 770; `instance` answers it. Main thread only, except the mixer side's
 // operations, which the audio thread calls: they only touch atomics.
 #pragma once
 
-#include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/engine/pluxbuscollection.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/slots/pmixerdevice.h"
 
 #include <atomic>
+#include <vector>
 
+class CmContainer;
+class PluxOpBus;
 class UIntValue;
 
 // The receiver of the engine's per-block step: the program's scrub clock. Called on the audio
@@ -36,19 +51,92 @@ protected:
     ~IScrubClockProvider() = default;
 };
 
-class PLUXMixerDevice : public PDevice {
+// The process-wide copy and paste record of insert racks (kind 3), send racks (kind 5) and plug-in
+// settings (kind 6, attributes carrying "Plugin UID"). Made by the mixer's start-up procedure,
+// deleted with the mixer device; null before and after.
+class MixerClipboard {
 public:
-    // "PLUXMixerDevice"; with bases also "PMixerDevice", then what PDevice answers.
-    const char8* getClassName() const override { return "PLUXMixerDevice"; }
-    bool isA(const char8* name) const override { return isTypeOf(name, false); }
-    bool isTypeOf(const char8* name, bool checkBases = true) const override;
-    const MetaClass* getMetaClass() const override;
-    static MetaClass metaClass;
+    enum Kind : int32 { kEmpty = 0, kInserts = 3, kSends = 5, kPluginSettings = 6 };
+
+    static MixerClipboard* instance();
+    // Makes the record (kind 0, no content) unless it exists.
+    static void create();
+    static void destroy();
+
+    MixerClipboard() = default;
+    MixerClipboard(const MixerClipboard&) = delete;
+    MixerClipboard& operator=(const MixerClipboard&) = delete;
+    ~MixerClipboard() { clear(); }
+
+    // Replaces the content; the record holds a reference on it.
+    void set(int32 newKind, CmObject* newContent);
+    // Kind 0, the content released.
+    void clear();
+    int32 getKind() const { return kind; }
+    CmObject* getContent() const { return content; }
+
+private:
+    int32 kind = kEmpty;
+    CmObject* content = nullptr;
+};
+
+// The fader's top gain, asked by the channel fader labels: 2.0 selects the +6 dB scale, 4.0 the
+// +12 dB scale.
+class IFaderScale : public FUnknown {
+public:
+    // {3DF24B78-7E1A-47AF-AB1D-8DACC354C257}
+    static constexpr TUID iid = makeTUID(0x3DF24B78, 0x7E1A47AF, 0xAB1D8DAC, 0xC354C257);
+    virtual double getFaderTopGain() = 0;
+
+protected:
+    ~IFaderScale() = default;
+};
+
+// An integer the mixer keeps for other components (no code path of the program sets it yet).
+// Also reached through the class registry: the class of id `kClassId` creates the current mixer's
+// interface (one reference for the caller), or null without a mixer.
+class IMixerMode : public FUnknown {
+public:
+    // {825882FC-8E23-4DFF-939D-DB4B0D32D370}
+    static constexpr TUID iid = makeTUID(0x825882FC, 0x8E234DFF, 0x939DDB4B, 0x0D32D370);
+    // {F78574E8-C194-49FB-9B38-D4EDD09A728D}
+    static constexpr TUID kClassId = makeTUID(0xF78574E8, 0xC19449FB, 0x9B38D4ED, 0xD09A728D);
+    virtual void setMixerMode(int32 mode) = 0;
+    virtual int32 getMixerMode() = 0;
+
+protected:
+    ~IMixerMode() = default;
+};
+
+class PLUXMixerDevice : public PMixerDevice {
+public:
+    // Registered by name with a creator; with bases its type test also answers "PMixerDevice",
+    // then what PDevice answers.
+    CMOBJECT_CLASS(PLUXMixerDevice, PMixerDevice)
 
     // Bits of the pending-work flags.
     enum PendingWork : uint32 {
         kRebuildDirectMonitoring = 1u << 0,
         kRestartPending = 1u << 2,
+        kSkipRestart = 1u << 3,
+    };
+    // One list per channel kind 1..8 (PLUXChannel::Kind).
+    static constexpr int32 kListCount = 8;
+    // The published values' tags.
+    enum ValueTag : int32 {
+        kTagDiskLoadMeter = 4097,
+        kTagCpuLoadMeter = 4098,
+        kTagDiskOverload = 4099,
+        kTagCpuOverload = 4100,
+        kTagMeterPosition = 4101,
+        kTagDelayCompConstrained = 4103,
+        kTagListenPos = 4104,
+        kTagListenDisplay = 4105,
+        kTagRoutingTarget = 4107,
+        kTagMeterFast = 4108,
+        kTagMeterHold = 4109,
+        kTagMeterHoldMode = 4110,
+        kTagResetMixer = 4111,
     };
     // The node flags the procedure adds the device to the studio with.
     static constexpr int32 kStudioFlags = 770;
@@ -59,7 +147,14 @@ public:
     // The countdown value at which "CPU Overload" is posted.
     static constexpr int32 kWarningAt = 15;
     // The tag of the "cpuOverload" value.
-    static constexpr int32 kCpuOverloadTag = 4100;
+    static constexpr int32 kCpuOverloadTag = kTagCpuOverload;
+    // First channel numbers of the device channels and of the export channels.
+    static constexpr int32 kFirstInputNumber = 10000;
+    static constexpr int32 kFirstOutputNumber = 20000;
+    static constexpr int32 kFirstExportNumber = 55555;
+    static constexpr int32 kFirstDownmixExportNumber = 66666;
+    // The most channels close and the destructor remove, whatever is left.
+    static constexpr int32 kMaxRemovals = 500001;
 
     PLUXMixerDevice();
     PLUXMixerDevice(const PLUXMixerDevice&) = delete;
@@ -74,8 +169,134 @@ public:
     static bool shutDown();
 
     CmObject* clone() const override { return nullptr; }
+    // IFaderScale and IMixerMode (each after addRef), else the device's interfaces.
+    tresult queryInterface(const TUID& iid, void** obj) override;
     // "Idle", "overloadDetected", "resyncRequested", "CPU Overload"; the rest goes to PDevice.
     int32 handleMessage(FMessage* message) override;
+    // The device's close (the studio calls it at shut-down and when it removes the device):
+    // removes every channel and empties every list; the engine restarts. True.
+    bool deactivate() override;
+    // The studio's device restart leaves the mixer as it is (a close would take every channel
+    // with it): nothing, true.
+    bool restart() override { return true; }
+    // The mixer's nine published values (five counted), then the mixer model's table.
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+    // The table, then 4013 and 4014 the automation switches, 4101 the meter position, 4108 to
+    // 4110 the meter switches; every value found is bound to the mixer with its tag.
+    UValue* getParameterValue(int32 tag) override;
+    // A "Channels" node whose lookup by name also tries "SynthChannel…" as "Synth…" and back.
+    PDeviceNode* createChannelsNode() override;
+    // Removing a channel from the "Channels" node also takes it out of its kind's list.
+    bool removeChannel(PMixerChannel* channel) override;
+
+    //--------------------------------------------------------------------------------------------
+    // Channels (all by value, no reference added; an index out of range or a kind outside 1..8
+    // gives null or 0)
+
+    // The channel at a global index, counting through the eight lists in the global order.
+    PLUXChannel* getChannel(int32 index) override;
+    // The global index of a channel in the lists, or -1.
+    int32 indexOfChannel(PMixerChannel* channel) override;
+    PLUXChannel* getChannelOfKind(int32 kind, int32 index) const;
+    int32 countChannelsOfKind(int32 kind) const;
+    PLUXChannel* getInputChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindInput, index);
+    }
+    PLUXChannel* getAudioChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindAudio, index);
+    }
+    PLUXChannel* getInstrumentChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindInstrumentChannel, index);
+    }
+    PLUXChannel* getGroupChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindGroup, index);
+    }
+    PLUXChannel* getFxChannel(int32 index) const { return getChannelOfKind(PLUXChannel::kKindFx, index); }
+    PLUXChannel* getOutputChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindOutput, index);
+    }
+    PLUXChannel* getInstrumentTrackChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindInstrumentTrack, index);
+    }
+    PLUXChannel* getReWireChannel(int32 index) const {
+        return getChannelOfKind(PLUXChannel::kKindReWire, index);
+    }
+    int32 countInputChannels() const { return countChannelsOfKind(PLUXChannel::kKindInput); }
+    int32 countAudioChannels() const { return countChannelsOfKind(PLUXChannel::kKindAudio); }
+    int32 countInstrumentChannels() const { return countChannelsOfKind(PLUXChannel::kKindInstrumentChannel); }
+    int32 countGroupChannels() const { return countChannelsOfKind(PLUXChannel::kKindGroup); }
+    int32 countFxChannels() const { return countChannelsOfKind(PLUXChannel::kKindFx); }
+    int32 countOutputChannels() const { return countChannelsOfKind(PLUXChannel::kKindOutput); }
+    int32 countInstrumentTrackChannels() const {
+        return countChannelsOfKind(PLUXChannel::kKindInstrumentTrack);
+    }
+    int32 countReWireChannels() const { return countChannelsOfKind(PLUXChannel::kKindReWire); }
+    // Channels registered from outside the lists; nothing registers any, so always empty.
+    int32 countRegisteredChannels() const { return static_cast<int32>(registeredChannels.size()); }
+    PLUXChannel* getRegisteredChannel(int32 index) const;
+    // The first channel in global order whose input (inputSide) or output bus operator is bus or
+    // holds it among its child busses; null when none.
+    PLUXChannel* findChannelByBus(const PluxOpBus* bus, bool inputSide);
+
+    // A channel of kind 1 (audio), 2 (group), 3 (instrument) or 6 (FX), or null. The channel
+    // classes come later: nothing is made yet, and the resume is scheduled all the same.
+    PLUXChannel* createChannel(int32 channelNumber, int32 kind);
+    // Takes over the caller's reference of a channel just made and puts it into the mixer: its
+    // kind's list, the "Channels" node in channel-number order, the meter fall-back, the first
+    // channel's selection, change 100 + kind. The caller brackets it with suspend and resume.
+    // False (the reference released) for a null channel or a kind outside 1..8.
+    bool adoptChannel(PLUXChannel* channel);
+    // The number of the next input (kind 7) or output channel: 10000 + n or 20000 + n, n counting
+    // every input and output channel numbered in this process.
+    static int32 takeDeviceChannelNumber(int32 kind);
+
+    //--------------------------------------------------------------------------------------------
+    // Export channels (owned; in neither the lists nor the "Channels" node)
+
+    // Makes an export channel (channel number 55555 + list size) or a downmix export channel
+    // (66666 + list size) and appends it; null, with nothing appended, when none could be made.
+    PLUXChannel* createExportChannel(const char16* name);
+    PLUXChannel* createDownmixExportChannel(const char16* name, int32 arrangement);
+    int32 countExportChannels() const { return static_cast<int32>(exportChannels.size()); }
+    int32 countDownmixExportChannels() const { return static_cast<int32>(downmixExportChannels.size()); }
+    PLUXChannel* getExportChannel(int32 index) const;
+    PLUXChannel* getDownmixExportChannel(int32 index) const;
+    // The makers of the export channel classes, installed by those classes (null: none yet). A
+    // maker answers a new channel (one reference, for the list) or null.
+    using ExportChannelMaker = PLUXChannel* (*)(const char16* name, PLUXMixerDevice* mixer,
+                                                int32 channelNumber, int32 arrangement);
+    static void setExportChannelMakers(ExportChannelMaker exportMaker, ExportChannelMaker downmixMaker);
+
+    //--------------------------------------------------------------------------------------------
+    // Operations over all channels
+
+    // Every channel in the lists closes its panner's and its sends' editors.
+    void closeAllEditors();
+    // Adds the freeze files of the frozen channels; true when anything was added. No channel has
+    // a freeze player yet: false.
+    bool collectFreezeFiles(CmContainer& list);
+    // The channels' freeze players go; there are none yet.
+    void releaseFreezePlayers() {}
+
+    // Every device bus of the mixer (a member: never referenced or released on its own).
+    PLUXBusCollection& getBusCollection() { return busses; }
+    const PLUXBusCollection& getBusCollection() const { return busses; }
+
+    //--------------------------------------------------------------------------------------------
+    // Settings
+
+    // Whole-number part of the fast (meterFast on) or slow fall-back: a new channel's meter fall.
+    int32 getNewChannelMeterFall() const;
+    double getFaderTopGain() const { return faderTopGain; }
+    // The process-wide pan law of the fader curve (one state for the mixer and the channels).
+    int32 getPanLaw() const;
+    int32 getMixerMode() const { return mixerMode; }
+    void setMixerMode(int32 mode) { mixerMode = mode; }
+    UValue* getMeterFastValue() const { return meterFast; }
+    UValue* getRoutingTargetValue() const { return routingTarget; }
+
+    //--------------------------------------------------------------------------------------------
+    // The engine
 
     // Re-initialises processing: suspends the engine, refreshes the audio component, runs the
     // root's two reset broadcasts and schedules the resume. Skipped while busy unless forced.
@@ -102,17 +323,54 @@ public:
 
 private:
     class MixerSide;
+    class ChannelsNode;
+    class InterfacePart;
 
     void idlePass();
     // Sets the overload countdown to passes unless it already stands at 10 or more.
     void lightOverloadDisplay(int32 passes);
     void showOverloadAlert();
+    // The list of a kind 1..8, else null.
+    std::vector<PLUXChannel*>* listOfKind(int32 kind);
+    const std::vector<PLUXChannel*>* listOfKind(int32 kind) const;
+    // Removes the channel at global index 0 until none is left (at most kMaxRemovals times).
+    void removeAllChannels();
+    PLUXChannel* makeExportChannel(ExportChannelMaker maker, std::vector<PLUXChannel*>& list,
+                                   int32 firstNumber, const char16* name, int32 arrangement);
+    static void releaseChannels(std::vector<PLUXChannel*>& list);
 
     std::atomic<uint32> pendingWork{0};
     std::atomic<int32> overloadCountdown{0};
     std::atomic<IScrubClockProvider*> scrubClock{nullptr};
-    UIntValue* cpuOverload = nullptr;
+    // The published values (owned).
+    UValue* resetMixer;
+    UIntValue* diskLoadMeter;
+    UIntValue* cpuLoadMeter;
+    UValue* diskOverload;
+    UIntValue* cpuOverload;
+    UIntValue* meterPosition;
+    UValue* delayCompConstrained;
+    UValue* listenPos;
+    UValue* listenDisplay;
+    UValue* listenEnable;
+    UValue* routingTarget;
+    UValue* meterFast;
+    UValue* meterHold;
+    UValue* meterHoldMode;
+    // Owned.
+    std::vector<PLUXChannel*> exportChannels;
+    std::vector<PLUXChannel*> downmixExportChannels;
+    // The channels unregister their busses as they go: the destructor takes them apart first.
+    PLUXBusCollection busses;
+    // One list per kind 1..8 (index kind - 1), not owning: the "Channels" node owns the channels.
+    std::vector<PLUXChannel*> channelLists[kListCount];
+    std::vector<PLUXChannel*> registeredChannels;
+    float fastFallback = 4.6f;
+    float slowFallback = 2.3f;
+    double faderTopGain = 4.0;
+    int32 mixerMode = 0;
     MixerSide* mixerSide = nullptr;
+    InterfacePart* interfacePart;
     bool busy = true;
     bool overloadWarnings = true;
     // At most one overload alert at a time (a modal alert lets idle passes run).

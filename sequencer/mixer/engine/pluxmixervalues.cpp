@@ -193,10 +193,16 @@ void PLUXPanValue::fromString(const char16* text) {
     }
     typed.replaceText(u",", u".", true);
     int32 sideAt = typed.findNext(0, char16('L'), ConstString::kCaseInsensitive);
-    if (sideAt < 0) sideAt = typed.findNext(0, char16('-'));
+    // A balance level is a signed number of decibels: a text that names the right side ("R -9")
+    // keeps its sign for the level, where "-" would otherwise name the left side.
+    const int32 rightAt = panMode == kBalance && sideAt < 0
+                              ? typed.findNext(0, char16('R'), ConstString::kCaseInsensitive)
+                              : -1;
+    if (sideAt < 0 && rightAt < 0) sideAt = typed.findNext(0, char16('-'));
     const bool left = sideAt >= 0;
+    const int32 numberAt = left ? sideAt + 1 : (rightAt >= 0 ? rightAt + 1 : 0);
     double n = 100.0;
-    if (!typed.scanFloat(n, left ? uint32(sideAt + 1) : 0u, true)) n = 100.0;
+    if (!typed.scanFloat(n, uint32(numberAt), true)) n = 100.0;
     if (std::isnan(n)) return;
     double e = 0.5;
     if (panMode != kBalance) {

@@ -69,8 +69,9 @@ public:
     // toString: the short text, or in balance mode the two sides' levels in dB, left first.
     // fromString: a text with "C" (or "c") centres; else the side is left for a text with "L" (or
     // "l") or, failing that, "-", right otherwise, and the number after it (100 without one) is a
-    // percentage of that side, or in balance mode the level of that side in dB. Reported as an
-    // edit.
+    // percentage of that side, or in balance mode the level of that side in dB. In balance mode a
+    // text with "R" (or "r") and no "L" names the right side, and the signed level follows the
+    // "R" ("R -9"). Reported as an edit.
     void fromString(const char16* text);
 
     // The gains of the two sides in balance mode, with the pan-law scale c.

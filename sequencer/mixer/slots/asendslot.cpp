@@ -7,6 +7,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/editionlimit.h"
@@ -40,7 +41,7 @@ void ASendSlot::setBusResolver(BusResolver resolver) {
 }
 
 ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
-    : owner(owner), on(new UValue), level(new UFloatDefValue(0.f, kMaxLevel, 0.f)), prePost(new UValue),
+    : owner(owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
       outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue), connectedValue(new UValue),
       defaultLevel(editionLevel("kDefaultSendLevel", 0.f)), mode(mode) {
     setSlotFlag(kFlag10, userOutputBus);
@@ -54,14 +55,19 @@ ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
 }
 
 ASendSlot::ASendSlot(const ASendSlot& other)
-    : ASlot(other), owner(other.owner), on(new UValue), level(new UFloatDefValue(0.f, kMaxLevel, 0.f)),
-      prePost(new UValue), outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue),
-      connectedValue(new UValue), defaultLevel(other.defaultLevel), mode(other.mode) {
+    : ASlot(other), owner(other.owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
+      outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue), connectedValue(new UValue),
+      defaultLevel(other.defaultLevel), mode(other.mode) {
     bindValues();
+    // Copying the values routes nothing: no resolver look-up, no messages.
+    updating = true;
     on->setValue(other.on->getValue());
     level->setDefaultFloat(defaultLevel);
     level->setValueFloat(other.level->getValueFloat());
     prePost->setValue(other.prePost->getValue());
+    // The stored bus id is a value like the others; without a bus it selects nothing.
+    outputBus->setValue(other.outputBus->getValue());
+    updating = false;
     // The clone routes nowhere: the destination is the source's engine object.
 }
 
@@ -215,11 +221,11 @@ void ASendSlot::updateDestination(PluxProcessNode* caller) {
 // Level, pre/post, switch
 
 void ASendSlot::setLevel(float gain) {
-    level->setValueFloat(gain);
+    level->setGainSilently(gain);
 }
 
 float ASendSlot::getLevel() const {
-    return level->getValueFloat();
+    return level->getGain();
 }
 
 void ASendSlot::setPreFader(bool pre) {
@@ -253,7 +259,7 @@ void ASendSlot::reset() {
     on->setValue(0);
     setSlotFlag(kFlagBypassed, false);
     level->setDefaultFloat(defaultLevel);
-    level->setValueFloat(defaultLevel);
+    level->setGainSilently(defaultLevel);
     prePost->setValue(0);
     outputBus->setValue(0);
     destination = nullptr;

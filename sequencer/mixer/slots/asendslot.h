@@ -3,13 +3,13 @@
 // level and through its own panner, to a destination bus. It always holds a built-in panner
 // (`PluxCtrlPanner`) as its device and owns an output patcher operator.
 //
-// Values: "on" (4096), "volume" (4097, the send level as a gain), "prePost" (4098, 1 =
-// pre-fader), "outputBus" (4099, the id of the target bus; 0 none), "edit" (4101) and
-// "isConnected". The target is held as the bus operator itself with its bus id, for the routing
-// kind 10003 and the send's index; until the routing values of the bus collection exist, a bus
-// is chosen by `setTargetBus` (or `connect`), and an edit of "outputBus" to another id finds its
-// bus through the installed bus resolver (none by default). An id without a bus stays stored
-// and selects nothing.
+// Values: "on" (4096), "volume" (4097, the send level: a fader position read as a gain through
+// the mixer's fader law, `PLUXVolumeValue`), "prePost" (4098, 1 = pre-fader), "outputBus" (4099, the id of
+// the target bus; 0 none), "edit" (4101) and "isConnected". The target is held as the bus operator itself
+// with its bus id, for the routing kind 10003 and the send's index; until the routing values of the bus
+// collection exist, a bus is chosen by `setTargetBus` (or `connect`), and an edit of "outputBus" to another
+// id finds its bus through the installed bus resolver (none by default). An id without a bus stays stored and
+// selects nothing.
 //
 // A destination that is a device bus, a recorder bus, or a bus inside the calling channel's own
 // processing (feedback) is refused: "outputBus" goes back to no bus. The slot announces its
@@ -28,10 +28,10 @@
 #include "sequencer/mixer/slots/iroutingtarget.h"
 
 class FAttributes;
+class PLUXVolumeValue;
 class PluxCtrlPanner;
 class PluxOpBus;
 class PluxProcessNode;
-class UFloatValue;
 class UIntValue;
 
 class ASendSlot : public ASlot {
@@ -58,7 +58,7 @@ public:
     static constexpr int32 kEngineDestinationB = 100001;
     // The routing kind of a send's target value.
     static constexpr int32 kRoutingKind = 10003;
-    // The highest gain of the level: +12 dB.
+    // The highest gain of the level under the +12 dB fader law (2.0 under the +6 dB law).
     static constexpr float kMaxLevel = 4.f;
     enum Mode : int32 { kSendMode = 0, kOutputMode = 1 };
 
@@ -102,6 +102,7 @@ public:
     Mode getMode() const { return mode; }
     FNode* getOwner() const { return owner; }
 
+    // The level as a gain, through the fader law in force (a NaN changes nothing).
     void setLevel(float gain);
     float getLevel() const;
     float getDefaultLevel() const { return defaultLevel; }
@@ -112,7 +113,7 @@ public:
     bool isOn() const;
 
     UValue* getOnValue() { return on; }
-    UFloatValue* getLevelValue() { return level; }
+    PLUXVolumeValue* getLevelValue() { return level; }
     UValue* getPrePostValue() { return prePost; }
     UIntValue* getOutputBusValue() { return outputBus; }
     UValue* getIsConnectedValue() { return connectedValue; }
@@ -191,7 +192,7 @@ private:
     PluxOpBus* destination = nullptr;
     PluxProcessNode* processChannel = nullptr;
     UValue* on;
-    UFloatValue* level;
+    PLUXVolumeValue* level;
     UValue* prePost;
     UIntValue* outputBus;
     UValue* edit;

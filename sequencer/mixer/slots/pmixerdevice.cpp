@@ -139,9 +139,13 @@ int32 PMixerDevice::indexOfChannel(PMixerChannel* channel) {
 bool PMixerDevice::addChannel(PMixerChannel* channel, int32 flags) {
     if (!channel) return false;
     int32 position = -1;
-    if ((flags & kOrdered) != 0) {
-        for (int32 i = 0; PMixerChannel* other = getChannel(i); ++i) {
-            if (other->getMixerIndex() >= channel->getMixerIndex()) {
+    if ((flags & kOrdered) != 0 && channelsNode) {
+        // The position is one in the node: walk the node itself, not getChannel, whose order a
+        // concrete mixer may define otherwise.
+        for (int32 i = 0; i < channelsNode->countChildren(); ++i) {
+            FNode* child = channelsNode->childAt(i);
+            if (child && child->isTypeOf("PMixerChannel", true) &&
+                static_cast<PMixerChannel*>(child)->getMixerIndex() >= channel->getMixerIndex()) {
                 position = i;
                 break;
             }

@@ -117,6 +117,14 @@ public:
     int32 outputBus = 0;
 };
 
+// Silence skipping for a test's scope (a process-wide switch).
+struct ScopedSilenceSkipping {
+    explicit ScopedSilenceSkipping(bool on) { PluxProcessChannel::setSilenceSkipping(on); }
+    ~ScopedSilenceSkipping() { PluxProcessChannel::setSilenceSkipping(false); }
+    ScopedSilenceSkipping(const ScopedSilenceSkipping&) = delete;
+    ScopedSilenceSkipping& operator=(const ScopedSilenceSkipping&) = delete;
+};
+
 // One channel below the root, its track a constant signal (levels 1 and 2 on the stereo pair)
 // and its output bus "out" in the unit "busses" that runs after it. Each bus made by the
 // fixture is run (and held) by a runner in that unit.
@@ -132,7 +140,7 @@ protected:
 
     // The channel from setup (call after adjusting setup), with its track and output bus.
     void build() {
-        channel = new PluxProcessChannel(setup);
+        channel = makeChannel();
         root->addChild(channel);
         channel->release();
         owner.channel = channel;
@@ -145,6 +153,8 @@ protected:
         out = makeBus("out");
         channel->setOutputBusOperator(out);
     }
+    // The kind of channel build makes.
+    virtual PluxProcessChannel* makeChannel() { return new PluxProcessChannel(setup); }
     PluxOpBus* makeBus(const char* name) {
         auto* bus = new PluxOpBus(String(name));
         bus->setArrangements(kStereo, kStereo);

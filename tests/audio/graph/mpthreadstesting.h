@@ -124,10 +124,11 @@ inline void runOnTheDummy(int32 threads, const std::function<void(PluxProcessRoo
                           const std::function<bool()>& allRecorded, const std::function<void()>& collect) {
     halyx::dummy::DummyDriver driver;
     std::string error;
-    // Free-running where every engine thread has a processor of its own. With fewer, the
-    // free-running audio thread would keep the slaves behind by seven blocks all the time (an
-    // overload by design), so the device then keeps realtime pace.
-    const bool freeRunning = systemProcessorCount() > threads;
+    // Free-running where every engine thread has two processors to itself. With fewer, the
+    // free-running audio thread keeps the slaves behind by seven blocks again and again (an
+    // overload by design, and on a shared host also whenever the host lends a processor away
+    // while a slave spins at a barrier), so the device then keeps realtime pace.
+    const bool freeRunning = systemProcessorCount() >= 2 * threads;
     const std::string config =
         std::string("in=1,out=1,rate=48000,block=64,speed=") + (freeRunning ? "0" : "1");
     EXPECT_TRUE(driver.control().configure(config, error)) << error;

@@ -34,14 +34,6 @@ PluxOperator* passThrough(const char* name) {
 
 class ChannelTest : public ChannelGraphTest {};
 
-// Silence skipping for a test's scope (a process-wide switch).
-struct ScopedSilenceSkipping {
-    explicit ScopedSilenceSkipping(bool on) { PluxProcessChannel::setSilenceSkipping(on); }
-    ~ScopedSilenceSkipping() { PluxProcessChannel::setSilenceSkipping(false); }
-    ScopedSilenceSkipping(const ScopedSilenceSkipping&) = delete;
-    ScopedSilenceSkipping& operator=(const ScopedSilenceSkipping&) = delete;
-};
-
 struct ChainCase {
     const char* name;
     bool filter, equalizer, compressor, compressorFirst;
@@ -536,6 +528,42 @@ TEST_F(ChannelTest, ownerFlagsAndCopies) {
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->isTypeOf("PluxProcessUnit"));
     EXPECT_EQ(static_cast<PluxProcessChannel*>(made.get())->getFirstPatcher(), nullptr);
+}
+
+TEST_F(ChannelTest, aUnitBelowTheChannelIsContainedByIt) {
+    build();
+    auto* inner = new TestProcessUnit(String("inner"));
+    channel->addChild(inner);
+    inner->release();
+    auto* below = new TestProcessUnit(String("below"));
+    inner->addChild(below);
+    below->release();
+    EXPECT_TRUE(channel->containsUnit(inner));
+    EXPECT_TRUE(channel->containsUnit(below));
+    EXPECT_FALSE(channel->containsUnit(nullptr));
+    EXPECT_FALSE(channel->containsUnit(busUnit));
+    channel->removeChild(inner);
+}
+
+// A meter setting the channel does not know is kept as it came, taps nothing and leaves the
+// splitters metering as they were.
+TEST_F(ChannelTest, anUnknownTapModeIsKeptButTapsNothing) {
+    build();
+    start();
+    run(1);
+    for (int32 mode : {4, 7, -1}) {
+        SCOPED_TRACE(mode);
+        channel->selectSplitterTap(PluxProcessChannel::kInputTap);
+        channel->selectSplitterTap(mode);
+        EXPECT_EQ(channel->getSplitterTap(), mode);
+        run(1);
+        float peaks[2] = {-1.0f, -1.0f};
+        EXPECT_EQ(channel->takeMeterPeaks(peaks, 2), 0);
+        EXPECT_EQ(channel->getTapArrangement().getSpeakerCount(), 0);
+        EXPECT_EQ(channel->getMeterTimeOffset(), 0.0);
+        EXPECT_TRUE(channel->getInputSplitter()->isMetering());
+        EXPECT_FALSE(channel->getOutputSplitter()->isMetering());
+    }
 }
 
 } // namespace

@@ -77,6 +77,13 @@ TEST(PFaderTaperTest, clampStopsAtTheTop) {
     EXPECT_EQ(taper.gainToFaderPosition(8.0, 1, true), 1.0);
     EXPECT_GT(taper.gainToFaderPosition(8.0, 1, false), 1.0);
     EXPECT_EQ(taper.gainToFaderPosition(-1.0, 0, true), 0.0);
+    // A gain that is no number is silence, not the top of the fader.
+    for (const int32 law : {0, 1}) {
+        for (const bool clamp : {true, false}) {
+            SCOPED_TRACE(std::to_string(law) + (clamp ? " clamped" : " unclamped"));
+            EXPECT_EQ(taper.gainToFaderPosition(std::nan(""), law, clamp), 0.0);
+        }
+    }
 }
 
 TEST(PFaderTaperTest, valueTextAndParsing) {
@@ -96,6 +103,9 @@ TEST(PFaderTaperTest, valueTextAndParsing) {
     // No number at all reads as 0 dB.
     EXPECT_NEAR(taper.parsePosition(u"loud", 0), unity, 1e-9);
     EXPECT_NEAR(taper.parsePosition(nullptr, 0), unity, 1e-9);
+    // "nan" reads as a number that is none: it counts as no number, not as a level.
+    EXPECT_NEAR(taper.parsePosition(u"nan", 0), unity, 1e-9);
+    EXPECT_NEAR(taper.parsePosition(u"-nan", 1), 24517.0 / 32767.0, 1e-9);
     EXPECT_EQ(taper.parsePosition(u"0", 1), 24517.0 / 32767.0);
 }
 

@@ -207,6 +207,9 @@ TEST_F(MixerValuesTest, typedPanPositions) {
         {"balance: the centre gain of the side is the centre", 3, 5, u"L -6.0206", 16383.5f},
         {"balance: a right side level", 3, 5, u"R 0", 32767.f},
         {"balance: 0 dB on the left under the 0 dB law", 3, 2, u"L 0", 16383.5f},
+        // The sign belongs to the level of the named side; it does not name the left side.
+        {"balance: a right side level below 0 dB", 3, 1, u"R -9", 8220.94f},
+        {"balance: a lower-case right side", 3, 1, u"r-9", 8220.94f},
         // Read as 0 dB of the right side this would go hard right under the -3 dB law.
         {"balance: centre under the -3 dB law", 3, 1, u"C", 16383.5f},
     };
@@ -225,6 +228,8 @@ TEST_F(MixerValuesTest, typedPanPositions) {
     auto* value = new PLUXPanValue;
     value->getPlug()->setText(u"L -9");
     EXPECT_EQ(textOf(*value), "-9.0  -1.4");
+    value->getPlug()->setText(u"R -9");
+    EXPECT_EQ(textOf(*value), "-1.4  -9.0");
     EXPECT_TRUE(value->getPlug()->resetToDefault());
     EXPECT_EQ(value->getValueFloat(), 16383.5f);
     value->release();

@@ -5,6 +5,8 @@
 #include "sequencer/audio/graph/pluxoprecorder.h"
 #include "sequencer/audio/graph/pluxprocessunit.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/engine/pluxfadercurve.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/ui/values/ufloatvalue.h"
@@ -241,6 +243,43 @@ TEST_F(SendSlotTest, storesAndRestoresItsSettings) {
     ASendSlot::setBusResolver(nullptr);
     for (FAttributes* tree : {stored, off, noBus}) tree->release();
     copy->release();
+}
+
+// The level is a fader value: its position reads as a gain through the law in force, so the
+// process channel gets the same gain as the fader shows.
+TEST_F(SendSlotTest, theLevelReadsThroughTheFaderLaw) {
+    struct Case {
+        double faderRange;
+        float topGain;
+        float unityPosition;
+    };
+    const Case cases[] = {{2.0, 2.f, 25856.f}, {4.0, 4.f, 24517.f}};
+    const double before = PLUXFaderCurve::getFaderRange();
+    for (const Case& c : cases) {
+        PLUXFaderCurve::setFaderRange(c.faderRange);
+        ASSERT_TRUE(slot->getLevelValue()->isTypeOf("PLUXVolumeValue", true));
+        slot->getLevelValue()->setValueFloat(PLUXVolumeValue::kTop);
+        EXPECT_NEAR(slot->getLevel(), c.topGain, 1e-4) << c.faderRange;
+        EXPECT_NEAR(slot->getChannelSlot()->getSendLevel(), c.topGain, 1e-4) << c.faderRange;
+        slot->setLevel(1.f);
+        EXPECT_NEAR(slot->getLevelValue()->getValueFloat(), c.unityPosition, 0.5f) << c.faderRange;
+        slot->reset();
+        EXPECT_NEAR(slot->getLevel(), 0.2511880099773407f, 1e-4) << c.faderRange;
+    }
+    PLUXFaderCurve::setFaderRange(before);
+}
+
+TEST_F(SendSlotTest, aCloneKeepsTheStoredBusIdButSelectsNoBus) {
+    static PluxOpBus* known = nullptr;
+    known = bus;
+    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    auto* clone = static_cast<ASendSlot*>(slot->clone());
+    EXPECT_EQ(clone->getOutputBusId(), kBusId);
+    EXPECT_EQ(clone->getTargetBus(), nullptr);
+    EXPECT_EQ(clone->getIsConnectedValue()->getValue(), 0);
+    clone->release();
+    ASendSlot::setBusResolver(nullptr);
 }
 
 TEST_F(SendSlotTest, aCloneRoutesNowhereAndHoldsNoEngineObject) {

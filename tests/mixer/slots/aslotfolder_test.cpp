@@ -10,6 +10,7 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/mixer/slots/editionlimit.h"
 #include "tests/mixer/slots/slottesting.h"
 
 #include <string>
@@ -328,6 +329,23 @@ TEST_F(RackTest, theGraphSeesTheRacksAsSlotLists) {
     channel->release();
     bus->release();
     op->release();
+}
+
+// The edition's counts: missing gives 0, a negative count no limit, any other is truncated.
+TEST_F(SlotTest, editionCountsFollowTheCountRule) {
+    static const EditionStore::Row rows[] = {
+        {"tNegative", -1.f}, {"tFraction", 6.9f}, {"tHuge", 3e9f}, {"tNaN", __builtin_nanf("")}};
+    EditionStore::loadEditionTable(rows, 4);
+    struct Case {
+        const char8* name;
+        int32 limit;
+    };
+    const Case cases[] = {{"kNumPreInsertsFx", 6}, {"tMissing", 0},       {"tNegative", 2147483647},
+                          {"tFraction", 6},        {"tHuge", 2147483647}, {"tNaN", 0}};
+    for (const Case& c : cases) EXPECT_EQ(editionLimit(c.name), c.limit) << c.name;
+    EXPECT_FLOAT_EQ(editionLevel("kDefaultSendLevel", 0.f), 0.2511880099773407f);
+    EXPECT_FLOAT_EQ(editionLevel("tMissing", 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(editionLevel("tNaN", 0.5f), 0.5f);
 }
 
 } // namespace

@@ -1,0 +1,388 @@
+// `PLUXChannel`: the base of every engine channel of the mixer (input, output, audio, group, FX,
+// instrument, export and control-room channels). A channel has two sides:
+//
+// - its model side, a mixer channel (`PMixerChannel`) with the channel's observable values:
+//   fader, mute, solo, routing, monitoring, meters, click, listen and the rest;
+// - its engine side, a process channel (`PluxProcessChannel`) in the realtime graph with the
+//   objects that feed it: input filter, insert rack, EQ, compressor, send rack, panner, output
+//   rack, foldback rack, and the input and output bus operators that routing chooses.
+//
+// The constructor makes the values. Which engine objects a channel has depends on its kind:
+// every subclass constructor fills a `ChannelSetup` and calls `build`, which makes them, builds
+// the process channel around them and adds it to the process root. The racks and the built-in
+// processors are child nodes of the channel (the device tree holds them); the process channel,
+// the source operator and the freeze player are owned by the channel itself.
+//
+// Every change of the graph (build, destruction, bus operators) suspends the process root and
+// schedules exactly one resume (`resumeEngineLater`), so that the realtime threads never see a
+// half-built chain and the root's count comes back to where it was after the next idle pass.
+//
+// A clone copies the values and the scalar state and holds no engine object: no process channel,
+// rack, processor, operator or bus. Nothing is released twice.
+//
+// The channel answers the process graph through `IProcessChannelOwner` (`getProcessChannelOwner`)
+// and forwards the slot messages of its send, output and foldback slots (1000 .. 1005) to its
+// process channel.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/mixer/slots/pmixerchannel.h"
+
+class ASlotFolder;
+class CmContainer;
+class IChannelAutomation;
+class IProcessChannelOwner;
+class PLUXPanValue;
+class PLUXVolumeValue;
+class PluxChannelMeterValue;
+class PluxCtrlCompressor;
+class PluxCtrlEQ;
+class PluxCtrlInputFilter;
+class PluxCtrlPanner;
+class PluxDirectMonitoringNode;
+class PluxMeterFloatValue;
+class PluxOpBus;
+class PluxOperator;
+class PluxProcessChannel;
+class PluxProcessUnit;
+class UIntValue;
+class UValueProxy;
+
+// What a channel kind asks `build` to make. Plain data; all zero makes an empty channel (only
+// the panner and the process channel).
+struct ChannelSetup {
+    int32 insertCount = 0;    // insert slots (0: no insert rack)
+    int32 sendCount = 0;      // sends (0: no send rack)
+    int32 preInsertCount = 0; // how many inserts sit before the fader
+    int32 outputCount = 0;    // output slots (0: no output rack)
+    int32 foldbackCount = 0;  // foldback (studio) sends (0: no foldback rack)
+    int32 spare = 0;          // not read
+    int32 eqPosition = 0;     // the EQ and compressor go after the first n inserts
+    bool hasEq = false;
+    bool hasListenTaps = false;
+    bool hasExtraOutputTap = false;
+    bool isControlChannel = false;
+    bool hasCompressor = false;
+    bool hasInputFilter = false;
+};
+
+// What the device-track view and routing ask of an object that describes a channel's input.
+class IChannelInputSource : public FUnknown {
+public:
+    // {D9BA7E8F-E85C-4629-AF19-8D5FF2DCD64E}
+    static constexpr TUID iid = makeTUID(0xD9BA7E8F, 0xE85C4629, 0xAF198D5F, 0xF2DCD64E);
+    // Describes the channel's input into target; false when there is nothing to describe.
+    virtual bool describeInputTo(FUnknown* target) = 0;
+
+protected:
+    ~IChannelInputSource() = default;
+};
+
+class PLUXChannel : public PMixerChannel {
+public:
+    CMOBJECT_CLASS(PLUXChannel, PMixerChannel)
+
+    // Channel kinds.
+    enum Kind : int32 {
+        kKindBase = 0, // the base and the export channels
+        kKindAudio = 1,
+        kKindGroup = 2,
+        kKindInstrumentChannel = 3,
+        kKindInstrumentTrack = 4,
+        kKindReWire = 5,
+        kKindFx = 6,
+        kKindInput = 7,
+        kKindOutput = 8,
+        kKindControlRoom = 9, // and above
+    };
+    // Value ids the channel is the controller of.
+    enum ValueId : int32 {
+        kIdVolume = 1025,
+        kIdClip = 4011,
+        kIdPeak = 4012,
+        kIdMeter = 4019,
+        kIdVuSelect = 4103,
+        kIdClick = 4116,
+        kIdClickVolume = 4117,
+        kIdClickPan = 4118,
+    };
+    // Busses by kind for getBusOperator.
+    enum BusKind : int32 { kInputBusKind = 7, kOutputBusKind = 8 };
+    // The maximum of the stream and meter counts after build.
+    static constexpr int32 kMaxStreams = 100;
+    // The upper bound of the peak value.
+    static constexpr float kPeakMaximum = 100000.f;
+    // The meter fall-off after construction (per second).
+    static constexpr float kDefaultMeterFallRate = 2.f;
+
+    // The values only; no controllers, no proxy targets (the meta-class creator).
+    PLUXChannel();
+    // name: the device-node name; title, when given, is shown instead of the translated name.
+    // The channel is not added to parent.
+    PLUXChannel(const char8* name, const char16* title, FNode* parent, int32 mixerIndex);
+    // Values, kind, metering state, legacy bus codes, saved bypass mask, tag and flags; no
+    // engine object (see clone).
+    PLUXChannel(const PLUXChannel& other);
+    PLUXChannel& operator=(const PLUXChannel&) = delete;
+    // Suspends the root once and schedules exactly one resume for it.
+    ~PLUXChannel() override;
+
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    uint32 addRef() override { return PMixerChannel::addRef(); }
+    uint32 release() override { return PMixerChannel::release(); }
+    // A copy that holds no process channel, unit, bus, rack or processor.
+    CmObject* clone() const override { return new PLUXChannel(*this); }
+    // Forwards the slot messages (1000 .. 1005) of the channel's send slots to the process
+    // channel; the rest goes to the mixer channel.
+    void notify(CmObject* sender, int32 message) override;
+    // The channel's value ids (1025 the fader, 4103 the meter tap, the meter and click values);
+    // else the mixer channel's lookup.
+    UValue* getParameterValue(int32 tag) override;
+    // Mute reaches the process channel's gain block.
+    bool applyMute(bool muted) override;
+    // "insert-slots", "send-slots", "foldback-slots".
+    ASlotFolder* getSlotRack(const char8* name) override;
+
+    // The value of a value id (the value table's lookup), bound to the channel as its controller
+    // with the id as tag; null for an unknown id.
+    virtual UValue* getValueById(int32 id);
+    // For 1025 the gain becomes the fader's normalised position through the volume curve; any
+    // other id answers the value unchanged.
+    virtual double toNormalizedValue(int32 id, double value);
+
+    //--------------------------------------------------------------------------------------------
+    // Engine side
+
+    // Makes the engine objects of the setup and the process channel, adds it to the root. Called
+    // once by each subclass constructor.
+    virtual void build(const ChannelSetup& setup);
+    // Suspends the root, releases the process channel and schedules one resume; nothing without
+    // a process channel.
+    virtual void releaseProcessChannel();
+
+    // Routing's bus operators (not owned; held with a reference while selected) and the
+    // channel's own source (owned). The full wiring comes with the routing values.
+    virtual void setInputBusOperator(PluxOpBus* bus);
+    virtual void setOutputBusOperator(PluxOpBus* bus);
+    virtual void setSourceOperator(PluxOperator* source);
+    virtual void setExtraOutputOperator(PluxOpBus* bus);
+    // False in the base; audio channels monitor.
+    virtual bool setMonitoring(bool on);
+    // None in the base.
+    virtual PluxProcessUnit* getProcessUnit();
+    PluxOpBus* getInputBusOperator() const { return inputBusOperator; }
+    PluxOpBus* getOutputBusOperator() const { return outputBusOperator; }
+    // kInputBusKind or kOutputBusKind; null for any other kind.
+    PluxOpBus* getBusOperator(int32 busKind) const;
+    // None in the base; audio channels make their track operator.
+    virtual PluxOperator* createSourceOperator();
+    // The channel panner (a `PluxCtrlPanner` made with (true, false)).
+    virtual PluxCtrlPanner* createPanner();
+
+    // Puts the channel's values to their defaults (keepSelection: the selection stays).
+    virtual void resetChannel(bool keepSelection);
+    // Gives the racks the channel's name.
+    virtual void passNameToSlots();
+    // Closes the editors of the channel panner and of every send's panner; inserts untouched.
+    void closeEditors();
+
+    // Adds the freeze file of the channel's freeze player to list; false without one (freezing
+    // comes later, so the base has none).
+    bool collectFreezeFile(CmContainer& list);
+
+    // What the process graph asks of the channel.
+    IProcessChannelOwner* getProcessChannelOwner();
+    // True when the EQ is absent or off and no insert, send or foldback slot is active.
+    virtual bool hasNoProcessing() const;
+
+    //--------------------------------------------------------------------------------------------
+    // Installed channel setups: the application installs one per channel kind in its ordinary
+    // start-up; channels built afterwards use them instead of the edition table.
+
+    // Audio: sendCount 1, everything else 0; input and output: all 0.
+    static void installChannelSetups();
+    static void installChannelSetup(int32 kind, const ChannelSetup& setup);
+    static void clearInstalledChannelSetups();
+    // The installed setup of the kind, or null.
+    static const ChannelSetup* getInstalledChannelSetup(int32 kind);
+    // An audio channel's setup from the edition table: the edition's insert, send and pre-insert
+    // counts and EQ position, EQ, listen taps, compressor and input filter.
+    static ChannelSetup editionAudioSetup();
+    // The installed setup of the kind, else for audio channels the edition's, else all zero.
+    static ChannelSetup channelSetupFor(int32 kind);
+
+    //--------------------------------------------------------------------------------------------
+    // Routing target (the rules come with the routing values): the channel itself is an invalid
+    // argument (0x80070057); anything else is not taken (1).
+    int32 connect(FUnknown* other);
+    bool isConnected(FUnknown* other);
+    // Nothing to describe until the bus routing exists: false.
+    bool describeInputTo(FUnknown* target);
+
+    //--------------------------------------------------------------------------------------------
+    // Members
+
+    int32 getKind() const { return kind; }
+    PluxProcessChannel* getProcessChannel() const { return processChannel; }
+    PluxOperator* getSourceOperator() const { return sourceOperator; }
+    ASlotFolder* getInsertFolder() const { return insertFolder; }
+    ASlotFolder* getSendFolder() const { return sendFolder; }
+    ASlotFolder* getOutputFolder() const { return outputFolder; }
+    ASlotFolder* getFoldbackFolder() const { return foldbackFolder; }
+    PluxCtrlPanner* getPanner() const { return panner; }
+    PluxCtrlInputFilter* getInputFilter() const { return inputFilter; }
+    PluxCtrlEQ* getEq() const { return eq; }
+    PluxCtrlCompressor* getCompressor() const { return compressor; }
+
+    UIntValue* getStreamCountValue() const { return streamCount; }
+    UValue* getEditInsertValue() const { return editInsert; }
+    UIntValue* getMonitorModeValue() const { return monitorMode; }
+    UValue* getMuteValue() const { return mute; }
+    UValue* getSoloValue() const { return solo; }
+    PLUXVolumeValue* getVolumeValue() const { return volume; }
+    // The bus ids routing chose (0: no bus).
+    UIntValue* getOutputBusValue() const { return outputBus; }
+    UIntValue* getInputBusValue() const { return inputBus; }
+    UValue* getDirectRoutingGateValue() const { return directRoutingGate; }
+    UValue* getLinkedPannerValue() const { return linkedPanner; }
+    UValue* getCompressorPreEqValue() const { return compressorPreEq; }
+    PluxMeterFloatValue* getPeakLevelValue() const { return peakLevel; }
+    UValue* getClipFlagValue() const { return clipFlag; }
+    UIntValue* getVuSelectValue() const { return vuSelect; }
+    UIntValue* getMeterCountTargetValue() const { return meterCountTarget; }
+    PluxChannelMeterValue* getChannelMeterValue() const { return channelMeter; }
+    PluxChannelMeterValue* getAuxMeterValue() const { return auxMeter; }
+    PluxMeterFloatValue* getAllMeterLevelValue() const { return allMeterLevel; }
+    PluxMeterFloatValue* getAllMeterMaxLevelValue() const { return allMeterMaxLevel; }
+    UValueProxy* getMeterProxy() const { return meter; }
+    UValueProxy* getAllMeterProxy() const { return allMeter; }
+    UValueProxy* getAllMeterMaxProxy() const { return allMeterMax; }
+    UValueProxy* getPeakProxy() const { return peak; }
+    UValueProxy* getClipProxy() const { return clip; }
+    UValueProxy* getVuCountProxy() const { return vuCount; }
+    UValue* getClickValue() const { return click; }
+    PLUXVolumeValue* getClickVolumeValue() const { return clickVolume; }
+    PLUXPanValue* getClickPanValue() const { return clickPan; }
+
+    double getLastMeterPoll() const { return lastMeterPoll; }
+    double getPeakHoldTime() const { return peakHoldTime; }
+    float getMeterFallRate() const { return meterFallRate; }
+    void setMeterFallRate(float rate) { meterFallRate = rate; }
+    uint32 getSavedBypassMask() const { return savedBypassMask; }
+    void setSavedBypassMask(uint32 mask) { savedBypassMask = mask; }
+    const String& getTagText() const { return tagText; }
+    void setTagText(const String& text) { tagText = text; }
+    bool isLegacyBusCodesPending() const { return legacyBusCodesPending; }
+    bool isReactivateProcessing() const { return reactivateProcessing; }
+    // Legacy bus codes (written by the legacy reader): input, output and eight sends (-1 none).
+    static constexpr int32 kLegacySendCodes = 8;
+    int32 getLegacyInputCode() const { return legacyInputCode; }
+    int32 getLegacyOutputCode() const { return legacyOutputCode; }
+    int32 getLegacySendCode(int32 index) const;
+
+protected:
+    void setKind(int32 newKind) { kind = newKind; }
+
+private:
+    class OwnerPart;
+    class RoutingPart;
+    class InputSourcePart;
+
+    // The values every constructor makes (steps shared by both constructors).
+    void makeValues();
+    void bindMeterValues();
+    // A rack named name under the channel (taking over its reference).
+    ASlotFolder* addFolder(const char8* name);
+    // count send slots (send or output kind) into folder, named "1" .. or "Studio 1" ..; the
+    // channel watches them for their slot messages.
+    void addSendSlots(ASlotFolder* folder, int32 count, bool outputKind, bool studio);
+    void unwatchSendSlots();
+    // The send, output and foldback slots check their destinations against unit.
+    void setSendSlotsProcessChannel(PluxProcessChannel* unit);
+    // The send, output and foldback racks in routing-list order.
+    ASlotFolder* routingFolder(int32 list) const;
+    // Every value member, in the order of construction.
+    static constexpr int32 kValueCount = 40;
+    void getValues(UValue* (&out)[kValueCount]) const;
+    void releaseValues();
+
+    int32 kind = kKindBase;
+    UIntValue* streamCount = nullptr;
+    UValue* resetSwitch = nullptr;
+    UValue* bypassAll = nullptr;
+    UValue* ioChanged = nullptr;
+    UValue* editSetting = nullptr;
+    UValue* editInsert = nullptr;
+    UIntValue* automationMeter = nullptr;
+    UValue* recordEnable = nullptr;
+    UIntValue* monitorMode = nullptr;
+    UValue* monitor = nullptr;
+    UValue* mute = nullptr;
+    UValue* solo = nullptr;
+    UValue* soloDefeat = nullptr;
+    PLUXVolumeValue* volume = nullptr;
+    UIntValue* outputBus = nullptr;
+    UIntValue* inputBus = nullptr;
+    UValue* directRoutingGate = nullptr;
+    UValue* linkedPanner = nullptr;
+    UValue* freeze = nullptr;
+    UValue* compressorPreEq = nullptr;
+    double lastMeterPoll = 0.0;
+    double peakHoldTime = 0.0;
+    float meterFallRate = kDefaultMeterFallRate;
+    PluxMeterFloatValue* peakLevel = nullptr;
+    UValue* clipFlag = nullptr;
+    UIntValue* vuSelect = nullptr;
+    UIntValue* vuRange = nullptr;
+    UIntValue* meterCountTarget = nullptr;
+    PluxChannelMeterValue* channelMeter = nullptr;
+    PluxChannelMeterValue* auxMeter = nullptr;
+    PluxMeterFloatValue* allMeterLevel = nullptr;
+    PluxMeterFloatValue* allMeterMaxLevel = nullptr;
+    UValueProxy* meter = nullptr;
+    UValueProxy* allMeter = nullptr;
+    UValueProxy* allMeterMax = nullptr;
+    UValueProxy* peak = nullptr;
+    UValueProxy* clip = nullptr;
+    UValueProxy* vuCount = nullptr;
+    UValue* listen = nullptr;
+    UValue* listenPos = nullptr;
+    UValue* click = nullptr;
+    PLUXVolumeValue* clickVolume = nullptr;
+    PLUXPanValue* clickPan = nullptr;
+    // Direct-monitoring gain nodes (owned; none made yet).
+    PluxDirectMonitoringNode* mainNode = nullptr;
+    PluxDirectMonitoringNode* directRoutingNode = nullptr;
+    PluxDirectMonitoringNode* listenPreNode = nullptr;
+    PluxDirectMonitoringNode* listenPostNode = nullptr;
+    // Owned.
+    PluxProcessChannel* processChannel = nullptr;
+    // Held while selected.
+    PluxOpBus* inputBusOperator = nullptr;
+    PluxOpBus* outputBusOperator = nullptr;
+    // Owned.
+    PluxOperator* sourceOperator = nullptr;
+    // Child nodes of the channel.
+    ASlotFolder* insertFolder = nullptr;
+    ASlotFolder* sendFolder = nullptr;
+    ASlotFolder* outputFolder = nullptr;
+    ASlotFolder* foldbackFolder = nullptr;
+    PluxCtrlPanner* panner = nullptr;
+    PluxCtrlInputFilter* inputFilter = nullptr;
+    PluxCtrlEQ* eq = nullptr;
+    PluxCtrlCompressor* compressor = nullptr;
+    // Owned; the freeze player comes with freezing.
+    PluxOperator* freezePlayer = nullptr;
+    int32 legacyInputCode = 0;
+    int32 legacyOutputCode = 0;
+    int32 legacySendCodes[kLegacySendCodes] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint32 savedBypassMask = 0;
+    String tagText;
+    bool legacyBusCodesPending = false;
+    bool reactivateProcessing = false;
+
+    OwnerPart* ownerPart = nullptr;
+    RoutingPart* routingPart = nullptr;
+    InputSourcePart* inputSourcePart = nullptr;
+};
