@@ -221,6 +221,38 @@ public:
     bool describeInputTo(FUnknown* target);
 
     //--------------------------------------------------------------------------------------------
+    // Kinds, features and controller names: what skin templates ask of a channel by name.
+
+    // The translated display name of kind ("Audio", "Group Channel", …; "Unknown" for kinds
+    // without one); kind 0 means the channel's own.
+    void getKindName(String& text, int32 kindCode = 0) const;
+    // Yes/no questions of the skins ("pluxchannel", "hasSends", "hasInsert6", "input", …),
+    // compared case-sensitively; the mixer channel's answer first. Subclasses answer their own
+    // names and then ask this.
+    virtual bool hasFeature(const char8* name);
+    // The value bound to a control name ("volume", "source", "meter" + index or speaker name,
+    // "inserts/…", …); null when there is none.
+    virtual UValue* getNamedValue(const char8* name);
+    // The rack, processor, device or channel behind a name ("inserts", "sends/1", "panner",
+    // "mixerdevice", "sourceInputChannel", …); null when the channel has none.
+    virtual FObject* getChildController(const char8* name);
+    // "insert-slots" and "send-slots": the insert and send racks; null otherwise.
+    ASlotFolder* getSlotProvider(const char8* name);
+    // For an audio channel: the first input channel of the mixer whose output bus is, or has as
+    // a child bus, this channel's input bus; null for other kinds or without one.
+    PLUXChannel* findSourceInputChannel();
+
+    //--------------------------------------------------------------------------------------------
+    // Remote parameter numbers: remote-control surfaces and automation address the channel's
+    // controls, and those of its input filter, panner, EQ, sends and insert plug-ins, by number
+    // (small integers, ranges and four-character codes such as 'EQF0' + band). Finds the object
+    // that holds the control (target) and the control's value id in it (valueId). valueId is -1
+    // when nothing was found and -2 for numbers reserved for controls the channel does not offer
+    // (both answer false), except that 4099 and 4100 on a channel with an input filter answer true
+    // with -1 when the filter lacks the parameter.
+    virtual bool findRemoteParameter(int32 number, int32& valueId, FNode*& target);
+
+    //--------------------------------------------------------------------------------------------
     // Members
 
     int32 getKind() const { return kind; }

@@ -168,11 +168,14 @@ TEST(TTimerTest, lateTickIsNotMadeUpByABurst) {
     timer.stop();
     std::lock_guard<std::mutex> guard(clock.mutex);
     ASSERT_GE(clock.starts.size(), 4u);
-    // After the stalled second tick the thread waits for the next deadline still ahead.
-    for (size_t i = 2; i + 1 < clock.starts.size(); i++) {
-        SCOPED_TRACE(i);
-        EXPECT_GT(clock.starts[i + 1] - clock.starts[i], 0.002);
-    }
+    // After the stalled second tick the thread waits for the next deadline still ahead. A burst
+    // would run the six missed periods back to back; without one, at most the late tick and a
+    // deadline that happens to follow it closely lie less than 2 ms apart (on a loaded host the
+    // stall can end just before a deadline).
+    int32 shortGaps = 0;
+    for (size_t i = 2; i + 1 < clock.starts.size(); i++)
+        if (clock.starts[i + 1] - clock.starts[i] <= 0.002) shortGaps++;
+    EXPECT_LE(shortGaps, 1);
 }
 
 // The client's tick blocks longer than stop waits: the timer is destroyed while its thread is
