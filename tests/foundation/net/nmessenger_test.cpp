@@ -134,6 +134,15 @@ NMessenger* makeMessenger(const NMessengerConfig& config, const uint8* secret, i
     return messenger;
 }
 
+// Ends a messenger as the program does before it lets go: its threads stop, and the messages
+// still queued for it (each holds a reference) are cancelled, so the release destroys it here
+// and no receiver thread outlives the test.
+void releaseMessenger(NMessenger* messenger) {
+    messenger->stop();
+    if (FMessenger* queue = FMessenger::instance()) queue->cancelMessages(messenger);
+    messenger->release();
+}
+
 FMessage* noteMessage(const char8* text) {
     auto* message = new FMessage("HMTestNote");
     message->setObject("note", new CmString(text), 1);
@@ -208,9 +217,9 @@ TEST(NMessenger, instancesWithOneSecretFindEachOtherAndCarryMessages) {
     EXPECT_FALSE(log.contains("secret of the test"));
 
     FMessenger::instance()->unregisterReceiver("HMReceiverB");
-    c->release();
-    b->release();
-    a->release();
+    releaseMessenger(c);
+    releaseMessenger(b);
+    releaseMessenger(a);
 }
 
 TEST(NMessenger, announcementsBecomeOneMessagePerAddress) {
@@ -254,7 +263,7 @@ TEST(NMessenger, announcementsBecomeOneMessagePerAddress) {
     EXPECT_FALSE(buildNetDatagram(fields, auth, datagram));
 
     messenger->removeListener(&listener);
-    messenger->release();
+    releaseMessenger(messenger);
 }
 
 TEST(NMessenger, broadcastPortInUseIsLoggedOnceAndStopStillEnds) {
@@ -271,7 +280,7 @@ TEST(NMessenger, broadcastPortInUseIsLoggedOnceAndStopStillEnds) {
     messenger->stop();
     EXPECT_FALSE(messenger->isStarted());
     EXPECT_FALSE(log.contains("did not end"));
-    messenger->release();
+    releaseMessenger(messenger);
     ::close(holder);
 }
 
@@ -298,7 +307,7 @@ TEST(NMessenger, namesAreResolvedOnTheNameServerAndPosted) {
         EXPECT_EQ(listener.entries[0].host, c.host) << c.address;
         EXPECT_EQ(listener.entries[0].ip, c.address);
     }
-    messenger->release();
+    releaseMessenger(messenger);
     setNameResolver(previous);
 }
 
@@ -353,7 +362,7 @@ TEST(NMessenger, theSecretComesFromTheUsersOwnKeyFile) {
         if (c.content) {
             EXPECT_FALSE(log.contains(c.content)) << c.what;
         }
-        messenger->release();
+        releaseMessenger(messenger);
     }
     FNPath::setApplicationFolderNames(nullptr, nullptr);
 }
@@ -362,7 +371,7 @@ TEST(NMessenger, setSharedSecretRefusesShortSecrets) {
     NMessenger* messenger = new NMessenger;
     EXPECT_FALSE(messenger->setSharedSecret(reinterpret_cast<const uint8*>("fifteen bytes..."), 15));
     EXPECT_TRUE(messenger->setSharedSecret(reinterpret_cast<const uint8*>("sixteen bytes..."), 16));
-    messenger->release();
+    releaseMessenger(messenger);
 }
 
 // Sends raw bytes from the given address: one datagram, or one TCP connection that writes the
@@ -565,7 +574,7 @@ TEST(NMessenger, forgedDatagramsAndFramesAreRefusedWithALogLine) {
     plain->release();
     messenger->removeListener(&listener);
     FMessenger::instance()->unregisterReceiver("HMRefusals");
-    messenger->release();
+    releaseMessenger(messenger);
 }
 
 // A provider whose getTime waits until the test lets it go; it notes whether it was destroyed
@@ -625,7 +634,7 @@ TEST(NMessenger, aClockReplacedWhileASendAsksItLivesUntilTheSendIsDone) {
         clockProbe.go = true;
         clockProbe.wake.notify_all();
     }
-    messenger->release();
+    releaseMessenger(messenger);
     std::lock_guard<std::mutex> guard(clockProbe.lock);
     EXPECT_TRUE(clockProbe.destroyed);
     EXPECT_FALSE(clockProbe.destroyedInside);
@@ -643,7 +652,7 @@ TEST(NMessenger, startStaysFalseWhileTheMessagePortIsTaken) {
     EXPECT_EQ(messenger->getMessagePort(), -1);
     // Asking again creates no threads and still tells the truth.
     EXPECT_FALSE(messenger->start());
-    messenger->release();
+    releaseMessenger(messenger);
     ::close(holder);
 }
 
@@ -704,7 +713,7 @@ TEST(NMessenger, aReceiverThatOutlivesStopKeepsItsMessengerAlive) {
         slowLookup.go = true;
         slowLookup.wake.notify_all();
     });
-    messenger->release();
+    releaseMessenger(messenger);
     destroyed.store(true);
     watcher.join();
     EXPECT_TRUE(log.contains("the broadcast receiver did not end within 100 ms"));
