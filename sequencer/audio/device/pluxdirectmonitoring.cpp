@@ -85,7 +85,7 @@ void PluxDirectMonitoringNode::rescaleConnections(float before, float after, con
     // after / before, with the reciprocal in single precision as the hardware sums expect.
     const bool unmuting = before == 0.f;
     const float inverse = unmuting ? 1.f : 1.f / before;
-    const double ratio = unmuting ? double(after) : double(after) * double(inverse);
+    const double factor = double(inverse) * double(after);
     PluxDirectMonitoringManager* manager = owner;
     auto gainOf = [manager](PluxDirectMonitoringConnection* c) {
         return manager ? manager->getGain(c->inputPort, c->outputPort) : 0.f;
@@ -108,7 +108,6 @@ void PluxDirectMonitoringNode::rescaleConnections(float before, float after, con
         return;
     }
 
-    const double factor = double(inverse) * double(after);
     for (const CmLink* link = list.getHead(); link; link = link->next) {
         auto* c = static_cast<PluxDirectMonitoringConnection*>(link->object);
         if (c->zeroCount > 0) {
@@ -122,7 +121,7 @@ void PluxDirectMonitoringNode::rescaleConnections(float before, float after, con
         } else {
             const float current = gainOf(c);
             const float previous = c->contribution;
-            c->contribution = float(double(previous) * ratio);
+            c->contribution = float(double(previous) * factor);
             setGainOf(c, (current - previous) + c->contribution);
         }
     }

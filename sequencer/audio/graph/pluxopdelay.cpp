@@ -103,7 +103,6 @@ void PluxOpDelay::setDelay(int32 samples) {
 }
 
 int32 PluxOpDelay::rebuildKeepingConnections() {
-    freeRings();
     const std::vector<Wire> inputWires = wiresOf(getInputBus(0));
     const std::vector<Wire> outputWires = wiresOf(getOutputBus(0));
     const ASpeakerArrangement* inputArrangement = getInputArrangement(0);
@@ -158,7 +157,6 @@ bool PluxOpDelay::setArrangements(const ASpeakerArrangement& input, const ASpeak
     input.intersect(output, common);
     const ASpeakerArrangement* current = getInputArrangement(0);
     if (current && *current == common && rings) return true;
-    freeRings();
     setInputArrangement(0, common);
     setOutputArrangement(0, common);
     allocateRingArray();

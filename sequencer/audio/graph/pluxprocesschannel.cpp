@@ -769,6 +769,10 @@ void PluxProcessChannel::refreshOutputTargets() {
 
 void PluxProcessChannel::refreshInputUnits() {
     inputUnits.clear();
+    auto addUnit = [&](PluxProcessUnit* unit) {
+        if (unit && unit != this && std::find(inputUnits.begin(), inputUnits.end(), unit) == inputUnits.end())
+            inputUnits.push_back(unit);
+    };
     auto note = [&](PluxOperator* op) {
         if (!op) return;
         for (int32 bus = 0; bus < op->countInputBusses(); ++bus) {
@@ -779,10 +783,7 @@ void PluxProcessChannel::refreshInputUnits() {
                 PluxSpeakerConnection* wire =
                     op->getInputConnection(bus, ASpeakerProperty(speakers->getSpeakerTypeAt(i)));
                 PluxOperator* peer = wire ? wire->getPeer() : nullptr;
-                PluxProcessUnit* unit = peer ? peer->getProcessUnit() : nullptr;
-                if (unit && unit != this &&
-                    std::find(inputUnits.begin(), inputUnits.end(), unit) == inputUnits.end())
-                    inputUnits.push_back(unit);
+                addUnit(peer ? peer->getProcessUnit() : nullptr);
             }
         }
     };
@@ -790,9 +791,7 @@ void PluxProcessChannel::refreshInputUnits() {
     // A track operator's source is the recorder it monitors, not a wire.
     if (trackOperator && trackOperator->isTypeOf("PluxOpTrack"))
         if (PluxOpRecorder* monitored = static_cast<PluxOpTrack*>(trackOperator)->getMonitorSource())
-            if (PluxProcessUnit* unit = monitored->getProcessUnit())
-                if (unit != this && std::find(inputUnits.begin(), inputUnits.end(), unit) == inputUnits.end())
-                    inputUnits.push_back(unit);
+            addUnit(monitored->getProcessUnit());
     note(inputSplitter);
     for (PluxOpPatcher* p = inputSplitterPatcher ? inputSplitterPatcher->getNext() : nullptr; p;
          p = p->getNext())
@@ -803,10 +802,7 @@ void PluxProcessChannel::refreshInputUnits() {
                     auto* bus = side->isTypeOf("PluxOpBus") ? static_cast<PluxOpBus*>(side) : nullptr;
                     for (int32 i = 0; bus && i < bus->countSources(); ++i) {
                         PluxOperator* source = bus->getSourceAt(i);
-                        PluxProcessUnit* unit = source ? source->getProcessUnit() : nullptr;
-                        if (unit && unit != this &&
-                            std::find(inputUnits.begin(), inputUnits.end(), unit) == inputUnits.end())
-                            inputUnits.push_back(unit);
+                        addUnit(source ? source->getProcessUnit() : nullptr);
                     }
                 }
 }

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/threads/threadtimerqueue.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
 std::atomic<NResolverFunction> installedResolver{nullptr};
@@ -148,7 +148,5 @@ void setSocketsReady(bool value) {
 }
 
 int64 netMonotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return ThreadTimerQueue::now();
 }

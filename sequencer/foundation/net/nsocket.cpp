@@ -108,7 +108,7 @@ int32 NSocket::create(int32 family, int32 type, int32 newProtocol) {
 }
 
 int32 NSocket::pollHandle(int32 fd, int16 events, int32 milliseconds) {
-    const int64 deadline = milliseconds > 0 ? netMonotonicMilliseconds() + milliseconds : 0;
+    const int64 deadline = deadlineAfter(milliseconds);
     for (;;) {
         if (closed.load(std::memory_order_acquire)) return -1;
         pollfd entries[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};

@@ -421,36 +421,26 @@ void PLUXChannel::notify(CmObject* sender, int32 message) {
 }
 
 UValue* PLUXChannel::getValueById(int32 id) {
-    UValue* value = nullptr;
     switch (id) {
     case kIdVolume:
-        value = volume;
-        break;
+        return volume;
     case kIdClip:
-        value = clipFlag;
-        break;
+        return clipFlag;
     case kIdPeak:
-        value = peakLevel;
-        break;
+        return peakLevel;
     case kIdMeter:
-        value = channelMeter;
-        break;
+        return channelMeter;
     case kIdVuSelect:
-        value = vuSelect;
-        break;
+        return vuSelect;
     case kIdClick:
-        value = click;
-        break;
+        return click;
     case kIdClickVolume:
-        value = clickVolume;
-        break;
+        return clickVolume;
     case kIdClickPan:
-        value = clickPan;
-        break;
+        return clickPan;
     default:
         return nullptr;
     }
-    return value;
 }
 
 UValue* PLUXChannel::getParameterValue(int32 tag) {

@@ -226,9 +226,13 @@ ASlot* ASlotFolder::getSlot(int32 index) {
     return child && child->isTypeOf("ASlot", true) ? static_cast<ASlot*>(child) : nullptr;
 }
 
-bool ASlotFolder::isPreFader(ASlot* slot) {
+bool ASlotFolder::isInsertRack() {
     const char8* name = getName();
-    if (!slot || !name || std::strcmp(name, "Inserts") != 0) return false;
+    return name && std::strcmp(name, "Inserts") == 0;
+}
+
+bool ASlotFolder::isPreFader(ASlot* slot) {
+    if (!slot || !isInsertRack()) return false;
     const int32 position = indexOfChild(slot);
     return position >= 0 && position < firstPostFaderIndex;
 }
@@ -321,8 +325,7 @@ IChannelSlot* ASlotFolder::SlotListPart::getSlot(int32 index) const {
 }
 
 int32 ASlotFolder::SlotListPart::countPreFaderSlots() const {
-    const char8* name = owner->getName();
-    if (!name || std::strcmp(name, "Inserts") != 0) return 0;
+    if (!owner->isInsertRack()) return 0;
     const int32 count = owner->countSlots();
     return owner->firstPostFaderIndex < count ? owner->firstPostFaderIndex : count;
 }

@@ -110,6 +110,9 @@ public:
     using PDeviceNode::createView;
 
 private:
+    // The rack named "Inserts", the only one with pre-fader slots.
+    bool isInsertRack();
+
     class SlotListPart : public ISlotList {
     public:
         explicit SlotListPart(ASlotFolder* owner) : owner(owner) {}
