@@ -18,6 +18,12 @@ public:
     // {237CD8A3-D422-43E4-8418-7A034660FF4E}, the class id of the service as well.
     static constexpr TUID iid = makeTUID(0x237CD8A3, 0xD42243E4, 0x84187A03, 0x4660FF4E);
 
+    // The raw unity values of the two tapers.
+    static constexpr double kUnityRaw6dB = 25856.0;
+    static constexpr double kUnityRaw12dB = 24517.0;
+    // Room a caller gives formatPosition, terminator included.
+    static constexpr int32 kTextCapacity = 32;
+
     // The position of a gain; with clamp, gains above the top give position 1.
     virtual double gainToFaderPosition(double gain, int32 taper, bool clamp) = 0;
     virtual double faderPositionToGain(double position, int32 taper) = 0;

@@ -311,7 +311,9 @@ bool PluxOpBus::process() {
         // Nothing for this block (the sources' units halted, a send faded out): the readers hear
         // silence, not the last block again. Cleared every such block: a reader working in place
         // writes into these buffers, so an earlier clear does not mean they are still silent.
+        // A source that was ready but produced nothing has still been read.
         clearOutputs();
+        advanceSources();
         return false;
     }
     mixChannels(false);

@@ -12,7 +12,11 @@ bool PluxOpChildBus::connectBuffers() {
 }
 
 bool PluxOpChildBus::process() {
-    if (!gatherSources()) return false;
+    if (!gatherSources()) {
+        // A ready source that produced nothing has still been read.
+        advanceSources();
+        return false;
+    }
     mixChannels(true);
     advanceSources();
     return true;

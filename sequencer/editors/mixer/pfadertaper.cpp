@@ -93,8 +93,8 @@ double PFaderTaper::rawToGain(double r, int32 taper) {
         return std::pow(10.0, (20.0 * std::log10(4.0) - kStep1 * kTop + kStep1 * r) * 0.05);
     }
     if (r < 18688.0) return r * r * 1.43167471e-9;
-    if (std::fabs(r - 25856.0) < 0.001) return 1.0;
-    if (r < 25856.0) return r * 6.975446428e-5 - 0.80357142857;
+    if (std::fabs(r - kUnityRaw6dB) < 0.001) return 1.0;
+    if (r < kUnityRaw6dB) return r * 6.975446428e-5 - 0.80357142857;
     if (r == kTop) return 2.0;
     return r * 0.00014469686 - 2.74128201418;
 }
@@ -106,7 +106,7 @@ double PFaderTaper::gainToRaw(double g, int32 taper, bool clamp) {
     if (taper == 1) {
         if (g < 3.162277660168e-5) return g * 10372270.725353528;
         if (g < 0.1) return (-10813.0 / std::log10(g) - 2138.971057802365) / 0.802185234643266;
-        if (g == 1.0) return 24517.0;
+        if (g == 1.0) return kUnityRaw12dB;
         if (g <= 4.0 || !clamp)
             return (20.0 * std::log10(g) - (20.0 * std::log10(4.0) - kStep1 * kTop)) / kStep1;
         return kTop;
@@ -126,7 +126,7 @@ double PFaderTaper::faderPositionToGain(double position, int32 taper) {
 }
 
 double PFaderTaper::getUnityValue(int32 taper) {
-    return taper == 1 ? 24517.0 : 25856.0;
+    return taper == 1 ? kUnityRaw12dB : kUnityRaw6dB;
 }
 
 void PFaderTaper::formatPosition(double position, char16* text, int32 precision, int32 taper) {

@@ -24,9 +24,6 @@ class PFaderTaper : public IFaderTaper, public FObject {
 public:
     FOBJECT_TYPE(PFaderTaper, FObject)
 
-    // Room a caller gives formatPosition, terminator included.
-    static constexpr int32 kTextCapacity = 32;
-
     // The process-wide instance (no reference added); null once the singletons are released.
     static PFaderTaper* instance();
 

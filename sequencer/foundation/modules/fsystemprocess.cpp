@@ -415,6 +415,9 @@ int32 FSystemProcess::getExitCode() {
 }
 
 int32 FSystemProcess::getProcessId() const {
+    // The record is taken away under the table's lock when the process is ended.
+    ProcessTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
     return record ? record->pid : 0;
 }
 

@@ -11,8 +11,6 @@ namespace {
 double faderRange = PLUXFaderCurve::kDefaultFaderRange;
 int32 panLaw = PLUXFaderCurve::kDefaultPanLaw;
 
-constexpr int32 kTextRoom = 32;
-
 } // namespace
 
 double PLUXFaderCurve::positionToGain(double position, int32 law) {
@@ -28,12 +26,12 @@ double PLUXFaderCurve::gainToPosition(double gain, int32 law, bool clamp) {
 }
 
 double PLUXFaderCurve::unityPosition(int32 law) {
-    return law == kLaw12dB ? 24517.0 : 25856.0;
+    return law == kLaw12dB ? IFaderTaper::kUnityRaw12dB : IFaderTaper::kUnityRaw6dB;
 }
 
 void PLUXFaderCurve::gainText(String& out, double position, int32 precision, int32 law) {
     FaderTaperRef taper;
-    char16 text[kTextRoom] = {0};
+    char16 text[IFaderTaper::kTextCapacity] = {0};
     if (taper) taper->formatPosition(position, text, precision, law);
     out = text;
 }

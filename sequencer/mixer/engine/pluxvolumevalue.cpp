@@ -184,7 +184,7 @@ bool PLUXVolumeValue::loadLegacy(FStream& stream) {
 }
 
 PLUXVolumeValue2::PLUXVolumeValue2() {
-    defaultValue = 25856.f;
+    defaultValue = static_cast<float>(PLUXFaderCurve::unityPosition(PLUXFaderCurve::kLaw6dB));
 }
 
 int32 PLUXVolumeValue2::getLaw() const {

@@ -95,6 +95,7 @@ struct SourceSpec {
     std::vector<float> levels;
     Readiness readiness = Readiness::ready;
     bool rightProduced = true;
+    bool leftProduced = true;
 };
 
 TEST_F(BusBlockTest, sumsTheSourcesThatProducedTheCurrentBlock) {
@@ -112,6 +113,10 @@ TEST_F(BusBlockTest, sumsTheSourcesThatProducedTheCurrentBlock) {
          true,
          {10, 20}},
         {"a channel no source produces is cleared", {{{1, 2}, Readiness::ready, false}}, true, {1, 0}},
+        {"a ready source that produced nothing is read and gives silence",
+         {{{1, 2}, Readiness::ready, false, false}},
+         false,
+         {0, 0}},
         {"nothing ready clears the buffers",
          {{{1, 2}, Readiness::halted}, {{3, 4}, Readiness::afterTheBus}},
          false,
@@ -134,6 +139,7 @@ TEST_F(BusBlockTest, sumsTheSourcesThatProducedTheCurrentBlock) {
                 busUnit->addInputUnit(from);
             }
             const Source made = feed(bus, from, spec.levels);
+            made.signal->setProduced(0, spec.leftProduced);
             made.signal->setProduced(1, spec.rightProduced);
             patchers.push_back(made.patcher);
             if (spec.readiness == Readiness::halted) halted.push_back(from);
