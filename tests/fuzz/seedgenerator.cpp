@@ -38,9 +38,11 @@
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/engine/pluxspeakerarrangement.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/vportmap.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
@@ -66,6 +68,7 @@
 #include "tests/audio/graph/devicebusdevices.h"
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
+#include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/speakertypes.h"
 #include "tests/support/tempfolder.h"
 #include "tests/ui/window/fakeplatformwindow.h"
@@ -1138,6 +1141,161 @@ void volumeValueSeeds() {
     }
 }
 
+// Port maps written by their own attribute store, in the tree's binary form (bit 1 of the first
+// byte: big-endian): the new map, three ports, a full map, and trees whose "NumPorts" says more
+// or less than the list holds, above 256 or below 0.
+void portMapSeeds() {
+    const std::string harness = "vportmap";
+    auto treeBytes = [](FAttributes& tree, char choice) {
+        FMemoryStream stream;
+        stream.setByteOrder((choice & 2) ? 1 : 0);
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree.save(writer);
+        }
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    auto stored = [&](VPortMap& map, char choice) {
+        auto* tree = new FAttributes;
+        map.storeAttributes(*tree);
+        std::string bytes = treeBytes(*tree, choice);
+        tree->release();
+        return bytes;
+    };
+    auto* fresh = new VPortMap;
+    seed(harness, "new-map", stored(*fresh, 0));
+    fresh->release();
+    auto* three = new VPortMap;
+    three->setNumPorts(3);
+    for (int32 i = 0; i < 3; ++i) three->setPort(i, 4 + i);
+    seed(harness, "three-ports", stored(*three, 0));
+    seed(harness, "three-ports-bigendian", stored(*three, 2));
+    three->release();
+    auto* full = new VPortMap;
+    full->setNumPorts(VPortMap::kMaxPorts);
+    for (int32 i = 0; i < VPortMap::kMaxPorts; ++i) full->setPort(i, VPortMap::kMaxPorts - i);
+    seed(harness, "full-map", stored(*full, 0));
+    full->release();
+    struct Forged {
+        const char* name;
+        int64 count;
+        int32 entries;
+    };
+    const Forged forged[] = {{"short-list", 3, 1},
+                             {"count-above", 300, 4},
+                             {"negative-count", -5, 2},
+                             {"count-only", 5, 0},
+                             {"long-list", 2, 8}};
+    for (const Forged& f : forged) {
+        auto* tree = new FAttributes;
+        tree->setInt("NumPorts", f.count);
+        for (int32 i = 0; i < f.entries; ++i) tree->addToIntList("Ports", 9 + i);
+        seed(harness, f.name, treeBytes(*tree, 0));
+        tree->release();
+    }
+    // The harness's direct form (bit 0 of the first byte): an eight-byte count, then four-byte
+    // entries (bit 1: stored as texts, bit 2: no count).
+    auto direct = [](char choice, int64 count, std::vector<int32> entries) {
+        std::string bytes(1, choice);
+        bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+        for (int32 entry : entries) bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+        return bytes;
+    };
+    seed(harness, "direct-three", direct(1, 3, {4, 5, 6}));
+    seed(harness, "direct-huge-count", direct(1, int64(1) << 40, {4, 5}));
+    seed(harness, "direct-texts", direct(3, 2, {4, 5}));
+    seed(harness, "direct-no-count", direct(5, 2, {4, 5}));
+}
+
+// Routing values written by their own save and attribute store (bit 0 of the first byte: the
+// tree; bit 1: big-endian): no bus, a bus id, the refused choice, the extremes, a cut record, and
+// trees whose "Value" is missing, beyond 32 bits or a text.
+void busValueSeeds() {
+    const std::string harness = "busvalue";
+    auto record = [](int32 id, char choice) {
+        auto* value = new PLUXBusValue;
+        value->setValue(id);
+        FMemoryStream stream;
+        stream.setByteOrder((choice & 2) ? 1 : 0);
+        {
+            CmBinaryArchive writer(&stream, true);
+            value->save(writer);
+        }
+        value->release();
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    auto treeBytes = [](FAttributes& tree, char choice) {
+        FMemoryStream stream;
+        stream.setByteOrder((choice & 2) ? 1 : 0);
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree.save(writer);
+        }
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    const struct {
+        const char* name;
+        int32 id;
+    } ids[] = {{"no-bus", 0},
+               {"bus", 1000123},
+               {"disabled", PLUXBusValue::kDisabled},
+               {"negative", -1},
+               {"largest", 0x7FFFFFFF}};
+    for (const auto& id : ids) {
+        seed(harness, std::string("record-") + id.name, record(id.id, 0));
+        seed(harness, std::string("record-bigendian-") + id.name, record(id.id, 2));
+        auto* value = new PLUXBusValue;
+        value->setValue(id.id);
+        auto* tree = new FAttributes;
+        value->storeAttributes(*tree);
+        seed(harness, std::string("tree-") + id.name, treeBytes(*tree, 1));
+        tree->release();
+        value->release();
+    }
+    seed(harness, "record-cut", record(2024, 0).substr(0, 3));
+    auto* empty = new FAttributes;
+    seed(harness, "tree-without-value", treeBytes(*empty, 1));
+    empty->release();
+    auto* wide = new FAttributes;
+    wide->setInt("Value", int64(1) << 40);
+    seed(harness, "tree-beyond-32-bits", treeBytes(*wide, 3));
+    wide->release();
+    auto* text = new FAttributes;
+    text->setString8("Value", "17");
+    seed(harness, "tree-text-value", treeBytes(*text, 1));
+    text->release();
+}
+
+// The stored bus record of instrument outputs (written by its layout, the program writes none):
+// with a stereo bus, without a bus, older than the size block, a block claiming more than the
+// record holds, and one cut inside the bus.
+void busArrangementSeeds() {
+    const std::string harness = "busarrangement";
+    auto bytes = [](const BusArrangementRecord& record) {
+        FMemoryStream stream;
+        writeBusArrangementRecord(stream, record);
+        return bytesOf(stream);
+    };
+    BusArrangementRecord stereo;
+    stereo.bus.input = stereo.bus.output = {-1, -2};
+    stereo.bus.name = "Out 1";
+    stereo.trailer = true;
+    seed(harness, "stereo-bus", bytes(stereo));
+    BusArrangementRecord noBus = stereo;
+    noBus.withBus = false;
+    seed(harness, "without-bus", bytes(noBus));
+    BusArrangementRecord older = stereo;
+    older.version = 0x5FFFFFFF;
+    seed(harness, "older-version", bytes(older));
+    BusArrangementRecord claims = stereo;
+    claims.forgedSize = 0x7FFFFFF0;
+    seed(harness, "block-beyond-data", bytes(claims));
+    BusArrangementRecord cut = stereo;
+    cut.trailer = false;
+    cut.cut = 6;
+    seed(harness, "cut-inside-bus", bytes(cut));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -1168,6 +1326,9 @@ int main(int argc, char** argv) {
     patcherSeeds();
     positionedArrangementSeeds();
     volumeValueSeeds();
+    portMapSeeds();
+    busValueSeeds();
+    busArrangementSeeds();
     messengerSeeds();
     return 0;
 }

@@ -26,10 +26,14 @@
 
 #include <vector>
 
+class ASpeakerArrangement;
 class ASpeakerProperty;
 class PDevice;
 class PPort;
 class PluxHalyxBusPin;
+namespace Plux {
+class IBusDescriptor;
+}
 
 class PluxOpHalyxBus : public PluxOpBus {
 public:
@@ -120,6 +124,18 @@ public:
     // setActive on every pin, then flag bit 3.
     void setPinsActive(bool active);
     uint32 getFlags() const { return flags; }
+
+    // --- bus descriptors (pluxophalyxbusdescriptor.cpp) ---
+
+    // Takes the descriptor's speakers as the pins (see setPins; pins of another arrangement
+    // refuse them and stay as they are) and connects each pin to the port the descriptor names
+    // for its speaker, disconnecting a pin without one. False when refused or for no descriptor.
+    bool applyFrom(Plux::IBusDescriptor* descriptor);
+    // Writes the pins' speakers and each pin's connected port into the descriptor. False for no
+    // descriptor.
+    bool describeTo(Plux::IBusDescriptor* descriptor) const;
+    // The speakers of the descriptor's pins as an arrangement.
+    static void getDescriptorArrangement(Plux::IBusDescriptor& descriptor, ASpeakerArrangement& arrangement);
 
 protected:
     // Block thread: visit(channel, input buffer, output buffer, input flag, output flag) for each

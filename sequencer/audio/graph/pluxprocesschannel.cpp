@@ -787,24 +787,28 @@ void PluxProcessChannel::refreshInputUnits() {
             }
         }
     };
+    // A bus is fed by the patchers of the channels routed to it.
+    auto noteSources = [&](PluxOperator* op) {
+        auto* bus = op && op->isTypeOf("PluxOpBus") ? static_cast<PluxOpBus*>(op) : nullptr;
+        for (int32 i = 0; bus && i < bus->countSources(); ++i) {
+            PluxOperator* source = bus->getSourceAt(i);
+            addUnit(source ? source->getProcessUnit() : nullptr);
+        }
+    };
     note(trackOperator);
     // A track operator's source is the recorder it monitors, not a wire.
-    if (trackOperator && trackOperator->isTypeOf("PluxOpTrack"))
+    if (trackOperator && trackOperator->isTypeOf("PluxOpTrack")) {
         if (PluxOpRecorder* monitored = static_cast<PluxOpTrack*>(trackOperator)->getMonitorSource())
             addUnit(monitored->getProcessUnit());
+    } else {
+        // A bus at the head of the chain (an output channel's mix bus) mixes what is routed to it.
+        noteSources(trackOperator);
+    }
     note(inputSplitter);
     for (PluxOpPatcher* p = inputSplitterPatcher ? inputSplitterPatcher->getNext() : nullptr; p;
          p = p->getNext())
         if (PluxOperator* inner = p->getInnerOperator())
-            for (int32 k = 0; k < inner->countSideChainBusses(); ++k)
-                if (PluxOperator* side = inner->getSideChainBus(k)) {
-                    // A side-chain bus is fed by the channels routed to it.
-                    auto* bus = side->isTypeOf("PluxOpBus") ? static_cast<PluxOpBus*>(side) : nullptr;
-                    for (int32 i = 0; bus && i < bus->countSources(); ++i) {
-                        PluxOperator* source = bus->getSourceAt(i);
-                        addUnit(source ? source->getProcessUnit() : nullptr);
-                    }
-                }
+            for (int32 k = 0; k < inner->countSideChainBusses(); ++k) noteSources(inner->getSideChainBus(k));
 }
 
 void PluxProcessChannel::updateTail() {

@@ -93,6 +93,10 @@ public:
     // True when no output target has a pending change; takes nothing over. True in the base.
     virtual bool isSettled();
 
+    // True when unit is this unit or, recursively, one of its input units; false for null. Main
+    // thread (routing asks it to refuse feedback).
+    bool dependsOn(PluxProcessUnit* unit);
+
     // --- control (main thread) ---
 
     // Asks the block road to leave the unit alone and waits, in 50 ms steps, until the root is
@@ -125,8 +129,6 @@ public:
 
     // The parent when it is a PluxProcessRoot, else null.
     PluxProcessRoot* getProcessRoot() const;
-    // True when unit is this unit or, recursively, one of its input units; false for null.
-    bool dependsOn(PluxProcessUnit* unit);
     // Visits this unit, then walks each input unit (not null, not skipped) the same way.
     void visitInputs(PluxUnitVisitor& visitor);
     // The same over the output units.

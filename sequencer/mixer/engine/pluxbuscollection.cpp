@@ -130,8 +130,15 @@ PluxOpBus* PLUXBusCollection::busAt(int32 index) const {
 
 void PLUXBusCollection::addBus(PluxOpBus* bus) {
     if (!bus) return;
-    if (allBusses.add(bus))
-        if (CmArray* kindList = kindListFor(bus->getBusType())) kindList->add(bus);
+    if (allBusses.add(bus)) {
+        if (CmArray* kindList = kindListFor(bus->getBusType()))
+            kindList->add(bus);
+        else
+            // A bus registered for routing starts routable (bit 0 of the bus flag); the routing
+            // menus leave out a bus whose owner cleared it. The device busses' flag means
+            // something else (their exclusive ports) and stays.
+            bus->setBusFlag(bus->getBusFlag() | kRoutableFlag);
+    }
     redrawMixerWindow();
 }
 

@@ -32,6 +32,8 @@ public:
     // Kind masks that answer a kind list's size.
     static constexpr uint32 kDeviceInputMask = 1u << 10;
     static constexpr uint32 kDeviceOutputMask = 1u << 11;
+    // Bit 0 of a bus's bus flag: routing values may choose the bus.
+    static constexpr int32 kRoutableFlag = 1;
 
     PLUXBusCollection();
     PLUXBusCollection(const PLUXBusCollection& other);
@@ -41,8 +43,9 @@ public:
 
     CmObject* clone() const override { return new PLUXBusCollection(*this); }
 
-    // Appends the bus (one reference) and, for kind 10 or 11, to its kind list; then redraws the
-    // mixer window. Null is ignored.
+    // Appends the bus (one reference) and, for kind 10 or 11, to its kind list; a bus of any
+    // other kind is marked routable (kRoutableFlag). Then redraws the mixer window. Null is
+    // ignored.
     void addBus(PluxOpBus* bus);
     // Takes the bus out of its kind list and of all busses (releasing the reference); then
     // redraws the mixer window, also for a bus that was not registered. Null is ignored.

@@ -40,8 +40,6 @@ FTranslatedString kStudioWord = {WideLiteralCache::instance()->wideString("Studi
 // The top level of the meters shown on the fader scale: the fader taper's bar maximum, the
 // float square root of 2.
 const float kFaderTopLevel = std::sqrt(2.f);
-// The highest bus id a routing value holds.
-constexpr int32 kMaxBusId = 0x7FFFFFFF;
 
 // The installed setups by kind (the application's start-up installs them).
 struct InstalledSetup {
@@ -61,8 +59,17 @@ void bindTo(UValue* value, CmObject* controller, int32 id) {
 
 // The channel's own values that the value table answers by id.
 constexpr int32 kOwnValueIds[] = {
-    PLUXChannel::kIdVolume,   PLUXChannel::kIdClip,  PLUXChannel::kIdPeak,        PLUXChannel::kIdMeter,
-    PLUXChannel::kIdVuSelect, PLUXChannel::kIdClick, PLUXChannel::kIdClickVolume, PLUXChannel::kIdClickPan,
+    PLUXChannel::kIdVolume,
+    PLUXChannel::kIdClip,
+    PLUXChannel::kIdPeak,
+    PLUXChannel::kIdMeter,
+    PLUXChannel::kIdVuSelect,
+    PLUXChannel::kIdClick,
+    PLUXChannel::kIdClickVolume,
+    PLUXChannel::kIdClickPan,
+    // The routing values: a drop or a linked edit sets them before any control has asked.
+    4101,
+    4102,
 };
 
 } // namespace
@@ -148,7 +155,7 @@ public:
     tresult queryInterface(const TUID& iid, void** obj) override { return channel->queryInterface(iid, obj); }
     uint32 addRef() override { return channel->addRef(); }
     uint32 release() override { return channel->release(); }
-    bool describeInputTo(FUnknown* target) override { return channel->describeInputTo(target); }
+    tresult describeInputTo(FUnknown* target) override { return channel->describeInputTo(target); }
 
 private:
     PLUXChannel* channel;
@@ -211,6 +218,9 @@ PLUXChannel::PLUXChannel(const PLUXChannel& other)
       ownerPart(new OwnerPart(this)), routingPart(new RoutingPart(this)),
       inputSourcePart(new InputSourcePart(this)) {
     for (int32 i = 0; i < kLegacySendCodes; ++i) legacySendCodes[i] = other.legacySendCodes[i];
+    // The copied routing values keep kind and selection but belong to the copy.
+    outputBus->setChannel(this);
+    inputBus->setChannel(this);
     // The copy's values are its own: where the copied channel controls a value, the copy
     // controls its copy (a copied value would still report to the other channel), and its
     // proxies stand for its own meter values. Engine objects stay with the copied channel.
@@ -249,8 +259,8 @@ void PLUXChannel::makeValues() {
     solo = new UValue;
     soloDefeat = new UValue;
     volume = new PLUXVolumeValue;
-    outputBus = new UIntValue(0, kMaxBusId);
-    inputBus = new UIntValue(0, kMaxBusId);
+    outputBus = new PLUXBusValue;
+    inputBus = new PLUXBusValue;
     directRoutingGate = new UValue;
     linkedPanner = new UValue;
     freeze = new UValue;
@@ -285,6 +295,8 @@ void PLUXChannel::bindMeterValues() {
     bindTo(auxMeter, this, kIdMeter);
     bindTo(peakLevel, this, kIdPeak);
     bindTo(clipFlag, this, kIdClip);
+    bindTo(allMeterLevel, this, 4009);
+    bindTo(allMeterMaxLevel, this, 4010);
     meter->setTarget(channelMeter);
     allMeter->setTarget(allMeterLevel);
     allMeterMax->setTarget(allMeterMaxLevel);
@@ -298,6 +310,8 @@ void PLUXChannel::bindMeterValues() {
 
 PLUXChannel::~PLUXChannel() {
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
+    // The direct-monitoring nodes leave the mixer's root with the channel.
+    PLUXChannel::removeDirectMonitoring();
     UValueEditSuppression quiet;
     closeEditors();
     PluxProcessRoot* root = PluxProcessRoot::instance();
@@ -329,6 +343,7 @@ PLUXChannel::~PLUXChannel() {
     }
     unwatchSendSlots();
     releaseValues();
+    releaseMeterState();
     delete inputSourcePart;
     delete routingPart;
     delete ownerPart;
@@ -417,48 +432,11 @@ void PLUXChannel::notify(CmObject* sender, int32 message) {
             processChannel->onSlotMessage(slot->getChannelSlot(), message);
         return;
     }
+    // The channel's own values: their reactions (pluxchannelreactions.cpp).
+    if (message == UValue::kChanged)
+        if (UValue* value = UValue::cast(sender); value && value->getController() == this)
+            if (!reactToValueChange(value)) return;
     PMixerChannel::notify(sender, message);
-}
-
-UValue* PLUXChannel::getValueById(int32 id) {
-    switch (id) {
-    case kIdVolume:
-        return volume;
-    case kIdClip:
-        return clipFlag;
-    case kIdPeak:
-        return peakLevel;
-    case kIdMeter:
-        return channelMeter;
-    case kIdVuSelect:
-        return vuSelect;
-    case kIdClick:
-        return click;
-    case kIdClickVolume:
-        return clickVolume;
-    case kIdClickPan:
-        return clickPan;
-    default:
-        return nullptr;
-    }
-}
-
-UValue* PLUXChannel::getParameterValue(int32 tag) {
-    if (UValue* value = getValueById(tag)) {
-        bindTo(value, this, tag);
-        return value;
-    }
-    return PMixerChannel::getParameterValue(tag);
-}
-
-double PLUXChannel::toNormalizedValue(int32 id, double value) {
-    if (id != kIdVolume) return value;
-    return PLUXFaderCurve::gainToPosition(value, volume->getLaw(), true);
-}
-
-bool PLUXChannel::applyMute(bool muted) {
-    if (processChannel) processChannel->setMuted(muted);
-    return muted;
 }
 
 ASlotFolder* PLUXChannel::getSlotRack(const char8* name) {
@@ -627,10 +605,6 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     passNameToSlots();
 }
 
-void PLUXChannel::resetChannel(bool /*keepSelection*/) {
-    // The channel's defaults are put back by the engine wiring of its values.
-}
-
 void PLUXChannel::passNameToSlots() {
     String name(getTitle());
     for (ASlotFolder* folder : {insertFolder, sendFolder, outputFolder, foldbackFolder})
@@ -649,65 +623,14 @@ void PLUXChannel::releaseProcessChannel() {
 }
 
 //------------------------------------------------------------------------------------------------
-// Engine objects
-
-void PLUXChannel::setInputBusOperator(PluxOpBus* bus) {
-    if (bus == inputBusOperator) return;
-    if (bus) bus->addRef();
-    if (processChannel) {
-        if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
-        resumeEngineLater later;
-        processChannel->setInputBusOperator(bus);
-    }
-    if (inputBusOperator) inputBusOperator->release();
-    inputBusOperator = bus;
-}
-
-void PLUXChannel::setOutputBusOperator(PluxOpBus* bus) {
-    if (bus == outputBusOperator) return;
-    if (bus) bus->addRef();
-    if (processChannel) {
-        if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
-        resumeEngineLater later;
-        processChannel->setOutputBusOperator(bus);
-    }
-    if (outputBusOperator) outputBusOperator->release();
-    outputBusOperator = bus;
-}
-
-void PLUXChannel::setSourceOperator(PluxOperator* source) {
-    if (source == sourceOperator) {
-        // The channel holds one reference already; the caller's goes.
-        if (source) source->release();
-        return;
-    }
-    if (processChannel) {
-        if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
-        resumeEngineLater later;
-        processChannel->setTrackOperator(source);
-    }
-    if (sourceOperator) sourceOperator->release();
-    sourceOperator = source;
-}
-
-void PLUXChannel::setExtraOutputOperator(PluxOpBus* bus) {
-    if (!processChannel) return;
-    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
-    resumeEngineLater later;
-    processChannel->setExtraOutputTarget(bus);
-}
+// Engine objects (the bus, source and output wiring is in pluxchannelwiring.cpp, routing in
+// pluxchannelbusses.cpp)
 
 bool PLUXChannel::setMonitoring(bool /*on*/) {
     return false;
 }
 
 PluxProcessUnit* PLUXChannel::getProcessUnit() {
-    return nullptr;
-}
-
-PluxOpBus* PLUXChannel::getBusOperator(int32 busKind) const {
-    if (busKind == kInputBusKind) return inputBusOperator;
-    if (busKind == kOutputBusKind) return outputBusOperator;
     return nullptr;
 }
 
@@ -749,28 +672,6 @@ int32 PLUXChannel::getLegacySendCode(int32 index) const {
 }
 
 //------------------------------------------------------------------------------------------------
-// Routing target and input description
-
-int32 PLUXChannel::connect(FUnknown* other) {
-    if (!other) return 1;
-    void* self = nullptr;
-    if (other->queryInterface(FObject::iid, &self) == kResultOk && self) {
-        const bool isSelf = static_cast<FObject*>(self) == static_cast<FObject*>(this);
-        static_cast<FObject*>(self)->release();
-        if (isSelf) return kInvalidArgument;
-    }
-    return 1;
-}
-
-bool PLUXChannel::isConnected(FUnknown* /*other*/) {
-    return false;
-}
-
-bool PLUXChannel::describeInputTo(FUnknown* /*target*/) {
-    return false;
-}
-
-//------------------------------------------------------------------------------------------------
 // Installed channel setups
 
 void PLUXChannel::installChannelSetups() {
@@ -801,7 +702,7 @@ ChannelSetup PLUXChannel::editionAudioSetup() {
     setup.insertCount = editionLimit("kNumInsertsFx");
     setup.sendCount = editionLimit("kNumSendsSlotFx");
     setup.preInsertCount = editionLimit("kNumPreInsertsFx");
-    setup.eqPosition = editionLimit("kEqPosition");
+    setup.eqPosition = editionPosition("kEqPosition");
     setup.hasEq = true;
     setup.hasListenTaps = true;
     setup.hasCompressor = true;

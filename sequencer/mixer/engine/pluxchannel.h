@@ -27,10 +27,18 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
 
+#include <vector>
+
+class ASlot;
 class ASlotFolder;
+class ASpeakerArrangement;
+class CmArchive;
+class FAttributes;
 class CmContainer;
+class CmLinkedList;
 class IChannelAutomation;
 class IProcessChannelOwner;
 class PLUXPanValue;
@@ -72,8 +80,9 @@ class IChannelInputSource : public FUnknown {
 public:
     // {D9BA7E8F-E85C-4629-AF19-8D5FF2DCD64E}
     static constexpr TUID iid = makeTUID(0xD9BA7E8F, 0xE85C4629, 0xAF198D5F, 0xF2DCD64E);
-    // Describes the channel's input into target; false when there is nothing to describe.
-    virtual bool describeInputTo(FUnknown* target) = 0;
+    // Describes the channel's input into target (a `Plux::IBusDescriptor`): its speakers and,
+    // for a `Plux::BusDescriptor`, the input bus's id. 0x80070057 for no target, else 0.
+    virtual tresult describeInputTo(FUnknown* target) = 0;
 
 protected:
     ~IChannelInputSource() = default;
@@ -213,12 +222,14 @@ public:
     static ChannelSetup channelSetupFor(int32 kind);
 
     //--------------------------------------------------------------------------------------------
-    // Routing target (the rules come with the routing values): the channel itself is an invalid
-    // argument (0x80070057); anything else is not taken (1).
+    // Routing target: another channel dropped onto this one, or a bus descriptor. Connects
+    // through the routing values (0), or answers 1 when neither value offers the bus; the
+    // channel itself is an invalid argument (0x80070057).
     int32 connect(FUnknown* other);
+    // Directly connected: through the busses, or one of the other channel's sends.
     bool isConnected(FUnknown* other);
-    // Nothing to describe until the bus routing exists: false.
-    bool describeInputTo(FUnknown* target);
+    // Input and output channels describe their device bus instead.
+    virtual tresult describeInputTo(FUnknown* target);
 
     //--------------------------------------------------------------------------------------------
     // Kinds, features and controller names: what skin templates ask of a channel by name.
@@ -231,7 +242,9 @@ public:
     // names and then ask this.
     virtual bool hasFeature(const char8* name);
     // The value bound to a control name ("volume", "source", "meter" + index or speaker name,
-    // "inserts/…", …); null when there is none.
+    // "inserts/…", the routing values' views, …); null when there is none. The channel keeps
+    // every value it answers, except a flat routing view ("inputBusFlat"): that one is new and
+    // the caller's.
     virtual UValue* getNamedValue(const char8* name);
     // The rack, processor, device or channel behind a name ("inserts", "sends/1", "panner",
     // "mixerdevice", "sourceInputChannel", …); null when the channel has none.
@@ -251,6 +264,174 @@ public:
     // (both answer false), except that 4099 and 4100 on a channel with an input filter answer true
     // with -1 when the filter lacks the parameter.
     virtual bool findRemoteParameter(int32 number, int32& valueId, FNode*& target);
+
+    //--------------------------------------------------------------------------------------------
+    // Value table, value reactions and meters (pluxchannelvalues.cpp, pluxchannelreactions.cpp,
+    // pluxchannelmeters.cpp)
+
+    // The value table of every channel: 36 rows of value id, name, title and the automatable and
+    // linked marks (see PParameterRequest). Values handed out get their marks and the channel as
+    // controller with the row's id when they have none.
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+    // The same answer for a channel class that keeps a table of its own and passes on what it
+    // does not hold.
+    static int64 queryChannelValueTable(PLUXChannel& channel, int32 request, int32 tagOrIndex,
+                                        const char8* name);
+    // The row's title (its name when it has none) into text; always true, text unchanged for an
+    // id without a row.
+    virtual bool getValueTitle(int32 id, String& text);
+    // The short title, else the title.
+    virtual bool getValueShortTitle(int32 id, String& text);
+    // The linking category of a value id: "routing" (4101, 4102, 4119), "mute" (4111), else the
+    // device node's ("volume", "pan", "mute", "automation" or null).
+    const char8* getParameterIdName(int32 tag) override;
+    // Which object holds a parameter number: the panner's claim first, else 1025 and 1027 the
+    // channel itself; false for any other number.
+    bool resolveParameter(int32 id, int32& ownerId, PDeviceNode*& owner) override;
+    // For 1025 the fader position becomes the gain through the volume curve; other ids unchanged.
+    double normalizedToPlain(int32 tag, double normalized) override;
+    double plainToNormalized(int32 tag, double plain) override { return toNormalizedValue(tag, plain); }
+
+    // A value of the channel changed (message 1): the channel's reaction (solo, selection,
+    // routing, listen, click, ...), which for most values ends by passing the value to the
+    // device node's value-change recorder. False when the handling ends there; true when the
+    // mixer channel's notification is to follow.
+    bool reactToValueChange(UValue* value);
+    // The applied edit of a value (reached through the value-change recorder). Always true.
+    bool onValueEdited(UValue* value, double time) override;
+    // A click with modifiers (1 Shift, 2 Alt, 4 Control) is about to change value.
+    virtual void prepareValueClick(UValue* value, int32 modifiers);
+    // "UpdateState" refreshes the engine state from the values; "TD Mouse Down" on the peak
+    // display ("Tag" 4012) resets the meters with the peak; the rest goes to the mixer channel.
+    int32 handleMessage(FMessage* message) override;
+    // Sets the two listen gain nodes: off both 0; on the pre- or post-fader one 1 and the other 0
+    // (an audio channel monitoring in mode 0 keeps its pre-fader gain).
+    void setListenNodes(bool on, bool preFader);
+    // Whether the mixer's listen function is available (it comes with the control room; until
+    // then listening is not).
+    static bool isListenFunctionAvailable();
+
+    // One display pass of the meters (hold: the maxima are kept, else they fall to 0).
+    virtual void updateMeters(bool hold);
+    // Clears the maxima; with levels the levels as well; with peak the peak hold and the clip
+    // indicator, and the peak hold rests for 250 ms.
+    virtual void resetMeters(bool levels, bool peak);
+    // The meter channel count from the arrangement at the process channel's meter tap (0 without
+    // a process channel); the meter value and the hold records follow.
+    void refreshMeterCount();
+    int32 getMeterCount() const;
+    // A pass comes at least this long after the previous one (ns).
+    static constexpr double kMeterInterval = 25e6;
+    // How long the peak hold rests after a reset of the peak (ms).
+    static constexpr int32 kPeakHoldRest = 250;
+
+    // End of value table, value reactions and meters
+    //--------------------------------------------------------------------------------------------
+
+    //--------------------------------------------------------------------------------------------
+    // Busses, engine wiring, inserts and side chains (pluxchannelbusses.cpp,
+    // pluxchannelwiring.cpp, pluxchannelinserts.cpp)
+
+    // The input arrangement (pin 0) of the input bus; without one a shared empty arrangement
+    // (type -1, no speakers), the same object on every call.
+    virtual const ASpeakerArrangement& getInputArrangement() const;
+    // The output arrangement (pin 0) of the output bus; without one the input arrangement.
+    const ASpeakerArrangement& getOutputArrangement() const;
+    // Gives the input bus an arrangement of the type (input and output, pin 0) and installs it
+    // again; nothing without an input bus or when the bus has that arrangement already.
+    virtual void setInputArrangement(int32 type);
+    // Whether bus may be the channel's output: none always; device and recorder busses never;
+    // never a bus inside the channel's own processing (feedback).
+    virtual bool acceptsOutputBus(PluxOperator* bus);
+    // Whether bus may be an audio channel's input: none always; only a recorder bus that does not
+    // lie in a unit containing this channel's processing.
+    bool acceptsRecorderInput(PluxOperator* bus);
+    // Bits of collectConnectedChannels.
+    enum ConnectedFlags : int32 { kUpstream = 1, kDownstream = 2, kThroughSends = 4 };
+    // Adds the channels connected to this one (flags: ConnectedFlags) to list, in the mixer's
+    // global order; answers how many were added.
+    virtual int32 collectConnectedChannels(std::vector<PLUXChannel*>& list, int32 flags);
+    // Adds every channel whose input bus is bus or holds it as a child bus, in global order;
+    // false for no bus.
+    bool collectChannelsFedBy(PluxOpBus* bus, std::vector<PLUXChannel*>& list);
+    // The upstream part of collectConnectedChannels (withSends: also the channels whose sends
+    // target this channel's input bus); answers how many were added.
+    int32 collectUpstreamChannels(std::vector<PLUXChannel*>& list, bool withSends);
+    // Reads one stored bus record and takes its speaker arrangement; false for a record older
+    // than the chunked form or one that does not read (arrangement unchanged then).
+    bool readBusArrangement(CmArchive& archive, ASpeakerArrangement& arrangement);
+
+    // Engine values: the fader gain and the mute flag of the process channel's gain block (the
+    // direct-monitoring node follows).
+    void applyGain(float gain);
+    // The pan law (0 .. 4) of the panner and of every slot of the racks.
+    void setPanLaw(int32 law);
+    // Pre-fader sends are muted with the channel.
+    void setMutePreSendsInMute(bool on);
+    // The speaker names of the input arrangement.
+    virtual void updateSpeakerNames();
+    const std::vector<String>& getSpeakerNames() const { return speakerNames; }
+    // on: remembers which inserts are bypassed (bit i for slot i) and bypasses the rack; off:
+    // gives each insert its remembered bypass, or, with nothing remembered, ends the rack bypass.
+    void bypassAllInserts(bool on);
+    // Derives the engine state from the values after a load ("UpdateState"); nothing for input
+    // and output channels.
+    virtual void updateState();
+    // Re-applies the values to the engine after an engine rebuild.
+    virtual void reapplyEngineState();
+    // Whether the bus value's menu offers busId as an enabled entry.
+    bool offersBusChoice(UValue* busValue, int32 busId);
+    // Whether menu entry index (leaf order) of the bus value's menu is disabled.
+    bool isBusChoiceMarked(UValue* busValue, int32 index);
+    // Rewire channels keep their index; the others as the mixer channel.
+    void setMixerIndex(int32 index) override;
+    // Set while the channel changes its own values (wiring, state refresh).
+    bool isProgrammaticChange() const { return programmaticChange > 0; }
+
+    // Recording with delay compensation: on suspends every switched-on insert whose operator's
+    // latency is above maximum (frames); off resumes every suspended insert.
+    virtual void constrainLatency(bool on, int32 maximum);
+    // The sources of the input bus ("InputBus") and of each insert's side-chain busses
+    // ("Slot%d SideChain%d"), ready for archiving, one reference for the caller; null when there
+    // are none.
+    virtual FAttributes* getSideChainBusses();
+    // The slots of rack for which predicate answers true; 0 for no rack.
+    using SlotPredicate = bool (*)(ASlot* slot, void* context);
+    static int32 countSlotsWhere(ASlotFolder* rack, SlotPredicate predicate, void* context = nullptr);
+
+    // End of busses, engine wiring, inserts and side chains
+    //--------------------------------------------------------------------------------------------
+
+    //--------------------------------------------------------------------------------------------
+    // Direct monitoring (pluxchanneldirectmonitoring.cpp): the channel's gain stages in the
+    // mixer's direct-monitoring graph and the device output streams that lie behind them. The
+    // stream lists hold `PluxDirectMonitoringStream`s, one reference each.
+
+    // Makes the channel's nodes (main, listen taps, the foldback and output sends with a target
+    // bus) and adds them to the mixer's direct-monitoring root; nothing without a root. The input
+    // filter and the panners have no nodes: they pass the streams on as they are.
+    virtual void createDirectMonitoring();
+    // Takes every node out of the root and releases it (without a root, only releases it).
+    virtual void removeDirectMonitoring();
+    // Asks every node of the channel to refresh.
+    virtual void refreshDirectMonitoring();
+    // The routes of a signal that enters the channel through bus: appends to result the streams
+    // the caller's node feeds. Nothing for no bus.
+    virtual void updateDirectMonitoringRoutes(PluxOpBus* bus, CmLinkedList& result);
+    // Gives the main node and the foldback sends their routes and appends the streams in front of
+    // the main node (and of the pre-fader foldback sends) to list.
+    void collectDirectMonitoringStreams(CmLinkedList& list);
+    // The streams behind a bus, following the routing towards the device outputs.
+    void collectStreamsFromBus(PluxOpBus* bus, CmLinkedList& list);
+    // The nodes (no reference added; null while not made).
+    PluxDirectMonitoringNode* getMainNode() const { return mainNode; }
+    PluxDirectMonitoringNode* getListenPreNode() const { return listenPreNode; }
+    PluxDirectMonitoringNode* getListenPostNode() const { return listenPostNode; }
+    // The node of a send slot with a target bus, or null.
+    PluxDirectMonitoringNode* getSendNode(const ASlot* slot) const;
+
+    // End of direct monitoring
+    //--------------------------------------------------------------------------------------------
 
     //--------------------------------------------------------------------------------------------
     // Members
@@ -273,9 +454,9 @@ public:
     UValue* getMuteValue() const { return mute; }
     UValue* getSoloValue() const { return solo; }
     PLUXVolumeValue* getVolumeValue() const { return volume; }
-    // The bus ids routing chose (0: no bus).
-    UIntValue* getOutputBusValue() const { return outputBus; }
-    UIntValue* getInputBusValue() const { return inputBus; }
+    // The routing values: the ids of the busses routing chose (0: no bus, 10000: refused).
+    PLUXBusValue* getOutputBusValue() const { return outputBus; }
+    PLUXBusValue* getInputBusValue() const { return inputBus; }
     UValue* getDirectRoutingGateValue() const { return directRoutingGate; }
     UValue* getLinkedPannerValue() const { return linkedPanner; }
     UValue* getCompressorPreEqValue() const { return compressorPreEq; }
@@ -354,8 +535,8 @@ private:
     UValue* solo = nullptr;
     UValue* soloDefeat = nullptr;
     PLUXVolumeValue* volume = nullptr;
-    UIntValue* outputBus = nullptr;
-    UIntValue* inputBus = nullptr;
+    PLUXBusValue* outputBus = nullptr;
+    PLUXBusValue* inputBus = nullptr;
     UValue* directRoutingGate = nullptr;
     UValue* linkedPanner = nullptr;
     UValue* freeze = nullptr;
@@ -413,6 +594,37 @@ private:
     String tagText;
     bool legacyBusCodesPending = false;
     bool reactivateProcessing = false;
+
+    // The meters' hold records (pluxchannelmeters.cpp), made on the first meter pass; the
+    // re-entry depth of onValueEdited.
+    struct MeterState;
+    MeterState* meterState = nullptr;
+    void releaseMeterState();
+    // Releases the queued readings that are due at now into the meter values.
+    void publishMeters(double now, bool hold);
+    // With Shift (or Shift+Alt) held, the routing choice of value goes to the other selected
+    // channels of the same width (see reactToValueChange).
+    void copyRoutingToSelection(UValue* value, bool input);
+    int32 valueEditDepth = 0;
+
+    // The speaker names of the input arrangement; the depth of the channel's own value changes
+    // (pluxchannelwiring.cpp).
+    std::vector<String> speakerNames;
+    // The channels a group bus feeds take (link) or stop taking their solo from this channel.
+    void linkSoloToChannelsFedBy(PluxOpBus* bus, bool link);
+    int32 programmaticChange = 0;
+    friend class ChannelProgrammaticChange;
+
+    // The direct-monitoring nodes of the send slots that had a target bus when they were made
+    // (owned; pluxchanneldirectmonitoring.cpp). The slot is a key only, never followed: the racks
+    // are walked for the live slots. The routes of the sends of one rack (pre: the pre-fader or
+    // the post-fader ones of the foldback rack; every send of the output rack).
+    struct SendNode {
+        const ASlot* slot;
+        PluxDirectMonitoringNode* node;
+    };
+    std::vector<SendNode> sendNodes;
+    void routeSends(ASlotFolder* rack, bool outputRack, bool pre, CmLinkedList& list);
 
     OwnerPart* ownerPart = nullptr;
     RoutingPart* routingPart = nullptr;

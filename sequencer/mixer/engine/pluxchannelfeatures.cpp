@@ -8,6 +8,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/pluxmixervalues.h"
@@ -15,6 +16,7 @@
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/ui/values/uvalueproxy.h"
@@ -214,33 +216,50 @@ bool isIndexSuffix(const char8* suffix) {
 }
 
 // The arrangement meter speaker names refer to: the process channel's at its meter tap, else
-// the output bus operator's, else the input bus operator's.
+// the channel's output arrangement (the output bus's, else the input arrangement).
 ASpeakerArrangement meterArrangement(const PLUXChannel& channel) {
     if (PluxProcessChannel* unit = channel.getProcessChannel()) {
         ASpeakerArrangement tapped = unit->getTapArrangement();
         if (tapped.getSpeakerCount() > 0) return tapped;
     }
-    for (PluxOpBus* bus : {channel.getOutputBusOperator(), channel.getInputBusOperator()}) {
-        const ASpeakerArrangement* speakers = bus ? bus->getOutputArrangement(0) : nullptr;
-        if (speakers && speakers->getSpeakerCount() > 0) return *speakers;
-    }
-    return ASpeakerArrangement();
+    return channel.getOutputArrangement();
+}
+
+// The value named rest of a child controller of a channel; null when it has none.
+UValue* valueOfChild(FObject* child, const char8* rest) {
+    CmObject* object = child ? castToCmObject(child) : nullptr;
+    if (!object) return nullptr;
+    if (object->isTypeOf("PLUXChannel", true)) return static_cast<PLUXChannel*>(object)->getNamedValue(rest);
+    if (object->isTypeOf("PMixerChannel", true)) return static_cast<PMixerChannel*>(object)->getValue(rest);
+    if (object->isTypeOf("ASlot", true)) return static_cast<ASlot*>(object)->getValue(rest);
+    if (object->isTypeOf("PMixerDevice", true)) return static_cast<PMixerDevice*>(object)->getValue(rest);
+    if (object->isTypeOf("PDeviceNode", true)) return static_cast<PDeviceNode*>(object)->findValue(rest);
+    return nullptr;
 }
 
 } // namespace
 
 UValue* PLUXChannel::getNamedValue(const char8* name) {
     if (!name || !*name) return nullptr;
+    // The direct-routing rack that would answer "outputBusEnable" is never built: nothing binds
+    // to it, whatever else carries the name.
+    if (isName(name, "outputBusEnable")) return nullptr;
     if (isName(name, "source")) return getNamedValue("inputBus");
     if (isName(name, "target")) return getNamedValue("outputBus");
     if (isName(name, "mixerIndex")) return getMixerIndexValue();
     if (isName(name, "listenPos") || isName(name, "listenDefeat")) {
         PMixerDevice* device = getMixerDevice();
-        if (UValue* value = device ? device->findValue(name) : nullptr) return value;
+        if (UValue* value = device ? device->getValue(name) : nullptr) return value;
     } else if (inputFilter && (isName(name, "inputGain") || isName(name, "inputPhase"))) {
         return inputFilter->findValue(name);
     }
 
+    // "<child>:<rest>" or "<child>/<rest>": the rest asked of the child controller named by the
+    // part before the first separator.
+    if (const char8* split = std::strpbrk(name, ":/")) {
+        const std::string head(name, size_t(split - name));
+        if (UValue* value = valueOfChild(getChildController(head.c_str()), split + 1)) return value;
+    }
     if (UValue* value = getValue(name)) return value;
 
     // "<part><separator><rest>": the rest asked of a rack or processor the channel has.
@@ -270,10 +289,8 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
 
     const bool isMax = beginsWith(name, "meterMax");
     if (isMax || beginsWith(name, "meter")) {
+        // The suffix follows at once: "meter1", "meterLs", "meterMaxLt".
         const char8* suffix = name + (isMax ? std::strlen("meterMax") : std::strlen("meter"));
-        if (*suffix && !((*suffix >= '0' && *suffix <= '9') || (*suffix >= 'A' && *suffix <= 'Z') ||
-                         (*suffix >= 'a' && *suffix <= 'z')))
-            ++suffix; // "meter:Ls", "meter 1"
         int32 index = -1;
         if (isIndexSuffix(suffix)) {
             index = *suffix ? trailingNumber(suffix) : 0;
@@ -289,8 +306,10 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
         }
     }
 
-    // The bus values' own sub-values come with the routing values; the plain bus ids have none.
-    // "outputBusEnable" belongs to the direct-routing rack, which no channel builds.
+    // The routing values' narrower views: the output's first, then the input's. A category value
+    // is kept by its routing value; a flat value ("inputBusFlat") is new and the caller's.
+    for (PLUXBusValue* routing : {outputBus, inputBus})
+        if (UValue* value = routing ? routing->getSubValue(name) : nullptr) return value;
     return nullptr;
 }
 

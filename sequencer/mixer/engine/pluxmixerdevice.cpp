@@ -1,7 +1,9 @@
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 
+#include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/ienginesides.h"
 #include "sequencer/audio/graph/pluxopbus.h"
+#include "sequencer/audio/graph/pluxperformance.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
 #include "sequencer/base/objects/alerthook.h"
@@ -12,14 +14,18 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/pdefaultoutputcontroller.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/tgtransport.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
 
 #include <cstring>
 #include <string>
@@ -83,6 +89,26 @@ bool isRecording() {
     return transport && transport->isRecording();
 }
 
+constexpr char8 kCategoryMixer[] = "Mixer";
+constexpr char8 kCategoryAudio[] = "Audio";
+constexpr char8 kConstrainCommand[] = "Constrain Delay Compensation";
+// The class of the plug-in editors' controllers.
+constexpr char8 kPluginControllerClass[] = "PluxCtrlEffect";
+// The engine's load figure is limited to this.
+constexpr double kMaxCpuLoad = 1.1;
+
+PLUXMixerDevice::LoadReader cpuLoadReader = nullptr;
+
+// The six settings-file commands.
+bool isFileCommand(const ConstString& name) {
+    static constexpr const char8* kFileCommands[] = {
+        "File: Save Selected Channels", "File: Load Selected Channels",  "File: Save Instruments",
+        "File: Load Instruments",       "File: Save All Mixer Settings", "File: Load All Mixer Settings"};
+    for (const char8* command : kFileCommands)
+        if (name.compare(ConstString(command), ConstString::kCaseSensitive) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 // What the process graph asks of the mixer, on the audio thread.
@@ -127,6 +153,11 @@ tresult PLUXMixerDevice::queryInterface(const TUID& iid, void** obj) {
         *obj = static_cast<IMixerMode*>(interfacePart);
         return kResultOk;
     }
+    if (iid == IDeviceBusProvider::iid) {
+        addRef();
+        *obj = getDeviceBusProvider();
+        return kResultOk;
+    }
     return PMixerDevice::queryInterface(iid, obj);
 }
 
@@ -153,7 +184,7 @@ public:
 };
 
 PLUXMixerDevice::PLUXMixerDevice()
-    : PMixerDevice("PLUX Mixer"), resetMixer(new UValue), diskLoadMeter(new UIntValue(0, 32767)),
+    : PMixerDevice("PLUX Mixer"), resetMixerValue(new UValue), diskLoadMeter(new UIntValue(0, 32767)),
       cpuLoadMeter(new UIntValue(0, 32767)), diskOverload(new UValue), cpuOverload(new UIntValue(0, 1)),
       meterPosition(new UIntValue(0, 3)), delayCompConstrained(new UValue), listenPos(new UValue),
       listenDisplay(new UValue), listenEnable(new UValue), routingTarget(new UValue), meterFast(new UValue),
@@ -183,13 +214,20 @@ PLUXMixerDevice::PLUXMixerDevice()
     busy = false;
     restartEngine(false);
     if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (theMixer == this) GCommandManager::instance()->addCommandTarget(this);
+    updateDirectMonitoringRoot();
 }
 
 PLUXMixerDevice::~PLUXMixerDevice() {
     if (UController* controller = UController::instance()) controller->removeIdleListener(this);
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
-    // Each channel brackets the release of its engine objects with a suspension of its own.
+    GCommandManager::instance()->removeCommandTarget(this);
+    releaseDirectMonitoringRoot();
+    // Each channel brackets the release of its engine objects with a suspension of its own. The
+    // defaults go first, so that the removals announce no new default from a mixer that goes.
     busy = true;
+    defaultInputBus = nullptr;
+    defaultOutputBus = nullptr;
     removeAllChannels();
     releaseChannels(exportChannels);
     releaseChannels(downmixExportChannels);
@@ -198,15 +236,16 @@ PLUXMixerDevice::~PLUXMixerDevice() {
         delete mixerSide;
         mixerSide = nullptr;
     }
-    for (UValue* value :
-         {resetMixer, static_cast<UValue*>(diskLoadMeter), static_cast<UValue*>(cpuLoadMeter), diskOverload,
-          static_cast<UValue*>(cpuOverload), static_cast<UValue*>(meterPosition), delayCompConstrained,
-          listenPos, listenDisplay, listenEnable, routingTarget, meterFast, meterHold, meterHoldMode}) {
+    for (UValue* value : {resetMixerValue, static_cast<UValue*>(diskLoadMeter),
+                          static_cast<UValue*>(cpuLoadMeter), diskOverload, static_cast<UValue*>(cpuOverload),
+                          static_cast<UValue*>(meterPosition), delayCompConstrained, listenPos, listenDisplay,
+                          listenEnable, routingTarget, meterFast, meterHold, meterHoldMode}) {
         value->setController(nullptr, value->getTag(), false);
         value->release();
     }
     delete interfacePart;
     if (theMixer == this) {
+        PDefaultOutputController::releaseInstance();
         theMixer = nullptr;
         MixerClipboard::destroy();
     }
@@ -214,16 +253,6 @@ PLUXMixerDevice::~PLUXMixerDevice() {
 
 PLUXMixerDevice* PLUXMixerDevice::instance() {
     return theMixer;
-}
-
-bool PLUXMixerDevice::startUp() {
-    if (theMixer) return true;
-    auto* mixer = new PLUXMixerDevice;
-    MixerClipboard::create();
-    if (PStudio* studio = PStudio::instance()) {
-        if (!studio->addDevice(mixer, kStudioFlags)) mixer->release();
-    }
-    return true;
 }
 
 bool PLUXMixerDevice::shutDown() {
@@ -236,20 +265,154 @@ bool PLUXMixerDevice::shutDown() {
 int32 PLUXMixerDevice::handleMessage(FMessage* message) {
     if (!message) return PMixerDevice::handleMessage(message);
     if (message->isMessage("Idle")) {
-        idlePass();
-    } else if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested")) {
+        if (!idlePass()) return 0;
+        return PMixerDevice::handleMessage(message);
+    }
+    if (message->isMessage("Change Selection Channel")) {
+        CmObject* object = message->getObject("PLUXChannel");
+        if (object && object->isTypeOf("PLUXChannel")) selectChannel(static_cast<PLUXChannel*>(object));
+        return 1;
+    }
+    if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested")) {
         lightOverloadDisplay(kDriverOverloadPasses);
         return 1;
-    } else if (message->isMessage("CPU Overload")) {
+    }
+    if (message->isMessage("CPU Overload")) {
         showOverloadAlert();
+        return 1;
+    }
+    const bool execute = message->isMessage("Interpret");
+    if (execute || message->isMessage("CanInterpret")) {
+        CmObject* object = message->getObject("Action");
+        if (!object || !object->isTypeOf("GAction")) {
+            if (execute) return -1;
+            return PMixerDevice::handleMessage(message);
+        }
+        auto* action = static_cast<GAction*>(object);
+        const ConstString category = action->getCategory();
+        if (category.compare(ConstString(kCategoryMixer), ConstString::kCaseSensitive) == 0) {
+            if (!execute) return isFileCommand(action->getName()) ? 0 : 1;
+            return interpretMixerCommand(action->getName());
+        }
+        if (!execute) return PMixerDevice::handleMessage(message);
+        if (category.compare(ConstString(kCategoryAudio), ConstString::kCaseSensitive) != 0) return 0;
+        if (action->getName().compare(ConstString(kConstrainCommand), ConstString::kCaseSensitive) != 0)
+            return 0;
+        if (delayCompConstrained->plugIsEnabled()) {
+            toggleValue(delayCompConstrained);
+            setDelayCompensationLimit(delayCompConstrained->getValue() > 0, delayThreshold);
+        }
+        return 1;
+    }
+    if (message->isMessage("UserPluginPrefetchableChange")) {
+        if (message->getInt("countPluginInstances") > 0) {
+            if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
+                root->suspend();
+                root->scheduleResume();
+            }
+        }
         return 1;
     }
     return PMixerDevice::handleMessage(message);
 }
 
-void PLUXMixerDevice::idlePass() {
+int32 PLUXMixerDevice::interpretMixerCommand(const ConstString& name) {
+    auto is = [&](const char8* text) {
+        return name.compare(ConstString(text), ConstString::kCaseSensitive) == 0;
+    };
+    if (is("Meters: Reset")) {
+        resetMeters(true, true);
+    } else if (is("Meters: Hold Peaks")) {
+        toggleValue(meterHold);
+    } else if (is("Meters: Hold Forever")) {
+        toggleValue(meterHoldMode);
+    } else if (is("Meters: Fast Release")) {
+        toggleValue(meterFast);
+    } else if (is("Meters: Input")) {
+        meterPosition->setValue(0);
+    } else if (is("Meters: Pre Fader")) {
+        meterPosition->setValue(3);
+    } else if (is("Meters: Post Fader")) {
+        meterPosition->setValue(2);
+    } else if (is("Meters: Post Panner")) {
+        meterPosition->setValue(1);
+    } else if (isFileCommand(name)) {
+        // The settings file comes later; until then the file commands are not offered.
+        return 0;
+    } else if (is("Settings: Next Settings") || is("Settings: Close All")) {
+        // Answered as handled; there is nothing to do.
+    } else if (is("Windows: Close All Plug-Ins")) {
+        closePluginWindows();
+    } else if (is("Bypass: Inserts on Main Mix")) {
+        toggleDefaultOutputValue("inserts:bypass");
+    } else if (is("Bypass: EQs on Main Mix")) {
+        toggleDefaultOutputValue("eqs:bypass");
+    } else {
+        // The track mixer's own commands: handled when it answers 1 (no track mixer yet).
+        return 0;
+    }
+    return 1;
+}
+
+void PLUXMixerDevice::toggleValue(UValue* value) {
+    if (value) value->setValue(value->getValue() > 0 ? 0 : 1);
+}
+
+void PLUXMixerDevice::toggleDefaultOutputValue(const char8* name) {
+    PLUXChannel* channel = getDefaultOutputChannel();
+    if (!channel) return;
+    // By the channel's own value names, which reach into its racks and processors.
+    toggleValue(channel->getNamedValue(name));
+}
+
+bool PLUXMixerDevice::idlePass() {
+    // 1. A default bus whose channel went is found or made again.
+    if (defaultOutputMissing) {
+        defaultOutputMissing = false;
+        getDefaultOutputBus(true);
+    }
+    if (defaultInputMissing) {
+        defaultInputMissing = false;
+        getDefaultInputBus(true);
+    }
+    // 2 .. 4. The engine's resumes, the direct-monitoring rebuild and a pending restart.
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->applyPendingResumes();
+    const uint32 before =
+        pendingWork.fetch_and(~static_cast<uint32>(kRebuildDirectMonitoring), std::memory_order_acq_rel);
+    if ((before & kRebuildDirectMonitoring) && directMonitoringRoot) rebuildDirectMonitoring();
     if (pendingWork.load(std::memory_order_acquire) & kRestartPending) restartEngine(false);
+    // 5. The channel node follows the channels' order.
+    if (isChannelOrderDirty()) updateChannelOrder(false);
+    // 6. A reset asked for by the reset question ends the pass.
+    if (deferredReset) {
+        deferredReset = false;
+        resetMixer();
+        return false;
+    }
+    // 7. The record-enable counts come with the audio channels' recording.
+    recountPending = false;
+    // 8. Meter hold and the channels' meter passes.
+    if (countChannels() > 0) {
+        const bool hold = meterHold->getValue() > 0;
+        const uint32 now = UController::getTickCount();
+        if (hold && static_cast<int32>(now - holdDeadline) >= 0) {
+            holdDeadline = now + static_cast<uint32>(holdTime);
+            if (meterHoldMode->getValue() > 0) resetMeters(false, false);
+        }
+        if (perIdleUpdate > 0) updateMeters(hold);
+    }
+    // 9 .. 13. The load and overload displays.
+    showLoadDisplays();
+    return true;
+}
+
+void PLUXMixerDevice::showLoadDisplays() {
+    double load = cpuLoadReader ? cpuLoadReader() : LoadMeter::getLoad();
+    if (!(load >= 0.0)) load = 0.0; // NaN and below 0
+    if (load > kMaxCpuLoad) load = kMaxCpuLoad;
+    const int32 cpuMax = cpuLoadMeter->getMax();
+    cpuLoadMeter->setValue(load > 1.0 ? cpuMax : static_cast<int32>(cpuMax * load));
+
     if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) {
         if (timer->takeSyncLost()) lightOverloadDisplay(kSyncLostPasses);
     }
@@ -258,12 +421,22 @@ void PLUXMixerDevice::idlePass() {
     while (countdown != 0 &&
            !overloadCountdown.compare_exchange_weak(countdown, countdown - 1, std::memory_order_acq_rel)) {
     }
-    if (countdown == 0) return;
-    const int32 left = countdown - 1;
-    cpuOverload->setValue(left != 0 ? 1 : 0);
-    if (left == kWarningAt && overloadWarnings && isRecording())
-        if (FMessenger* messenger = FMessenger::instance())
-            messenger->postMessage(this, new FMessage("CPU Overload"), true);
+    if (countdown != 0) {
+        const int32 left = countdown - 1;
+        cpuOverload->setValue(left != 0 ? 1 : 0);
+        if (left == kWarningAt && getOverloadWarnings() && isRecording())
+            if (FMessenger* messenger = FMessenger::instance())
+                messenger->postMessage(this, new FMessage("CPU Overload"), true);
+    }
+
+    PluxDeck* deck = PluxDeck::instance();
+    const double disk = deck ? deck->getDiskLoad() : 0.0;
+    const int32 diskMax = diskLoadMeter->getMax();
+    const double shown = diskMax > 0 ? static_cast<double>(diskLoadMeter->getValue()) / diskMax : 0.0;
+    const double next = (shown - 0.1 > disk || disk < 0.1) ? shown * 0.75 : disk;
+    diskLoadMeter->setValue(static_cast<int32>(next * diskMax));
+    const bool diskOverloaded = deck && deck->isDiskOverloaded();
+    diskOverload->setValue(diskOverloaded ? diskOverload->getMax() : diskOverload->getMin());
 }
 
 void PLUXMixerDevice::lightOverloadDisplay(int32 passes) {
@@ -281,21 +454,32 @@ void PLUXMixerDevice::showOverloadAlert() {
     alertShowing = false;
 }
 
-// ---- the engine ----
-
-void PLUXMixerDevice::restartEngine(bool force) {
-    if (busy && !force) return;
-    pendingWork.fetch_and(~static_cast<uint32>(kRestartPending), std::memory_order_acq_rel);
-    PluxProcessRoot* root = PluxProcessRoot::instance();
-    if (root) root->suspend();
-    if (PHalyxManager* manager = PHalyxManager::instance()) manager->refresh();
-    if (root) {
-        // The graph-wide set-up refresh, then the reset that clears the operators' state.
-        root->refresh();
-        root->reset();
-        root->scheduleResume();
+void PLUXMixerDevice::closePluginWindows() {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return;
+    UWindow* last = nullptr;
+    // A window that does not go at once is not asked again.
+    for (int32 guard = 0; guard < kMaxRemovals; ++guard) {
+        UWindow* window = desktop->findWindowByControllerClass(kPluginControllerClass);
+        if (!window || window == last) break;
+        last = window;
+        window->close();
     }
 }
+
+void PLUXMixerDevice::resetMeters(bool levels, bool peak) {
+    for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) channel->resetMeters(levels, peak);
+}
+
+void PLUXMixerDevice::updateMeters(bool hold) {
+    for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) channel->updateMeters(hold);
+}
+
+void PLUXMixerDevice::setCpuLoadReader(LoadReader reader) {
+    cpuLoadReader = reader;
+}
+
+// ---- the engine ----
 
 void PLUXMixerDevice::signalProcessingStall() noexcept {
     // An OR, never an addition: bit 2 may already be set by a pin change, and an addition would
@@ -313,7 +497,7 @@ void PLUXMixerDevice::tickScrubClock(int32 samples) noexcept {
 
 int64 PLUXMixerDevice::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagResetMixer, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::resetMixer>, "resetMixer",
+        {kTagResetMixer, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::resetMixerValue>, "resetMixer",
          &kTitleResetMixer, nullptr, false, false},
         {kTagDiskLoadMeter, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::diskLoadMeter>,
          "diskLoadMeter", &kTitleDiskLoad, nullptr, false, false},
@@ -468,18 +652,6 @@ bool PLUXMixerDevice::removeChannel(PMixerChannel* channel) {
     return removed;
 }
 
-void PLUXMixerDevice::removeAllChannels() {
-    for (int32 removals = 0; removals < kMaxRemovals; ++removals) {
-        PLUXChannel* channel = getChannel(0);
-        if (!channel) break;
-        // The channels node hands its reference back; a channel only in a list has none to give.
-        const bool owned = getChannelsNode() && getChannelsNode()->indexOfChild(channel) >= 0;
-        removeChannel(channel);
-        if (PSoloManager* solo = PSoloManager::instance()) solo->removeParticipant(channel);
-        if (owned) channel->release();
-    }
-}
-
 PLUXChannel* PLUXMixerDevice::createChannel(int32 channelNumber, int32 kind) {
     (void)channelNumber;
     (void)kind;
@@ -574,6 +746,9 @@ bool PLUXMixerDevice::deactivate() {
     if (root) root->scheduleResume();
     restartEngine(false);
     for (std::vector<PLUXChannel*>& list : channelLists) list.clear();
+    // A closed mixer stays empty: the idle pass makes no new default bus for it.
+    defaultInputMissing = false;
+    defaultOutputMissing = false;
     PMixerDevice::deactivate();
     return true;
 }

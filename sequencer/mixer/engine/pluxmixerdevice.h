@@ -15,18 +15,26 @@
 // - It is the engine's mixer side (`IEngineMixerSide`): the per-block step goes to the scrub
 //   clock provider when one is installed; an overload stop of the realtime engine sets bit 2 of
 //   the pending-work flags and the overload countdown (`signalProcessingStall`).
-// - Its idle pass ("Idle") carries out the root's pending resumes, restarts the engine when bit
-//   2 is set, turns a lost sync of the process clock into an overload display, and counts the
-//   display down; 15 passes before the end, while recording, it posts itself "CPU Overload",
-//   which shows the alert "CPU Overload/Audio drop out detected.".
+// - Its idle pass ("Idle") finds or makes a default bus whose channel went, carries out the
+//   root's pending resumes, rebuilds direct monitoring when bit 0 is set, restarts the engine
+//   when bit 2 is set, runs a deferred mixer reset (and then ends the pass), releases held meter
+//   peaks and runs the channels' meter passes, and shows the CPU and disk loads. A lost sync of
+//   the process clock lights the overload display for 100 passes; 15 passes before it goes out,
+//   while recording and with "Warn on Processing Overloads" on, the mixer posts itself "CPU
+//   Overload", which shows the alert "CPU Overload/Audio drop out detected.".
 // - "overloadDetected" and "resyncRequested" (from the driver, through the audio device) light
 //   the display for 20 passes.
 // - Every structural change suspends the process root and schedules exactly one resume, which
 //   the idle pass carries out.
 //
+// Commands: the "Mixer" commands (meters, bypass of the main mix, closing plug-in windows) and
+// "Audio"/"Constrain Delay Compensation" arrive as "Interpret" and "CanInterpret" messages; the
+// mixer is a command target of the command manager.
+//
 // One instance, made by the start-up procedure "PLUXMixerDevice" (level 50) and added to the
-// studio with flags 770; `instance` answers it. Main thread only, except the mixer side's
-// operations, which the audio thread calls: they only touch atomics.
+// studio with flags 770; `instance` answers it. The procedure also registers the mixer's
+// command and its preferences ("PLUX" section and path). Main thread only, except the mixer
+// side's operations, which the audio thread calls: they only touch atomics.
 #pragma once
 
 #include "sequencer/mixer/engine/pluxbuscollection.h"
@@ -36,9 +44,18 @@
 #include <atomic>
 #include <vector>
 
+class ASpeakerArrangement;
 class CmContainer;
+class IDeviceBusOwner;
+class ConstString;
+class PluxDirectMonitoringRoot;
 class PluxOpBus;
+class PluxOpHalyxInputBus;
+class PluxOpHalyxOutputBus;
 class UIntValue;
+namespace Plux {
+class IBusDescriptor;
+}
 
 // The receiver of the engine's per-block step: the program's scrub clock. Called on the audio
 // thread: no allocation, no lock, no I/O.
@@ -106,6 +123,27 @@ public:
 
 protected:
     ~IMixerMode() = default;
+};
+
+// Device busses and their channels: what the bus matrix and the I/O configuration ask of the
+// mixer. Reached only through the mixer's interface query with this id; the references are the
+// mixer's.
+class IDeviceBusProvider : public FUnknown {
+public:
+    // {CD7CC262-2382-4852-9619-A974705FA332}
+    static constexpr TUID iid = makeTUID(0xCD7CC262, 0x23824852, 0x9619A974, 0x705FA332);
+    // A new input or output channel whose device bus takes the descriptor's speakers and ports
+    // (unconnected, no device chosen); the channel gets the tag text. The channel's device-bus
+    // owner interface (no reference added), or null without a descriptor, at the pin limit or
+    // when the bus cannot be made.
+    virtual IDeviceBusOwner* createDeviceBus(bool isInput, const char16* name, const char8* tagText,
+                                             Plux::IBusDescriptor* descriptor) = 0;
+    // Removes the channel the object is: kResultOk, kResultFalse for a channel the mixer does not
+    // hold (or a removal that failed), kInvalidArgument for an object that is no channel.
+    virtual tresult removeDeviceBus(FUnknown* object) = 0;
+
+protected:
+    ~IDeviceBusProvider() = default;
 };
 
 class PLUXMixerDevice : public PMixerDevice {
@@ -283,6 +321,79 @@ public:
     const PLUXBusCollection& getBusCollection() const { return busses; }
 
     //--------------------------------------------------------------------------------------------
+    // Device busses, input and output channels (pluxmixerdevicebusses.cpp)
+    //
+    // Every device input bus belongs to one input channel (its input bus operator; the channel's
+    // output bus operator is the recorder bus audio channels record from), every device output
+    // bus to one output channel (its output bus operator; the channel's input bus operator is the
+    // bus, of type 18, that channels mix into). The default input bus is an input channel's
+    // recorder bus, the default output bus an output channel's mix bus; the mixer holds no
+    // reference on either (their channels do).
+
+    // Bus types the device channels use.
+    static constexpr int32 kOutputMixBusType = 18;
+    // Offset of the child busses of an input bus over the ids of other busses.
+    static constexpr int32 kInputChildBusIdOffset = 1000000;
+    // Names of the busses the mixer makes when there is none.
+    static constexpr char8 kDefaultInputName[] = "Stereo In";
+    static constexpr char8 kDefaultOutputName[] = "Stereo Out";
+
+    // A new input channel on a new device bus named name (made unique among the device input
+    // busses: "name", "name 2", ...) with the arrangement's speakers, connected to the current
+    // audio device when connect is set. Posts 107; the first such bus's recorder becomes the
+    // default input bus. Null, with nothing made, when the pins would pass "kMaxHalyxInputPins";
+    // null as well when the channel's busses are not of the expected classes.
+    PluxOpHalyxInputBus* addInputBus(const String& name, const ASpeakerArrangement& arrangement,
+                                     bool connect);
+    PluxOpHalyxInputBus* addInputBus(const String& name, int32 arrangementType, bool connect);
+    // The mirror image: a new output channel ("kMaxHalyxOutputPins", 108, the default output bus).
+    PluxOpHalyxOutputBus* addOutputBus(const String& name, const ASpeakerArrangement& arrangement,
+                                       bool connect);
+    PluxOpHalyxOutputBus* addOutputBus(const String& name, int32 arrangementType, bool connect);
+    // The pins of the device busses of the input (output) channels.
+    int32 countInputPinsInUse() const;
+    int32 countOutputPinsInUse() const;
+    // A child bus (name made unique among the parent's children) of the channel's output bus
+    // operator for an output channel, else of its input bus operator; null without channel, name
+    // or parent.
+    PluxOpBus* addChildBus(PLUXChannel* channel, const String& name, const ASpeakerArrangement& arrangement);
+    // Removes a child bus: the channels routed to the child itself lose that route (those on its
+    // parent keep theirs), the sends on it announce a change, then the parent lets it go. A
+    // top-level bus stays.
+    void removeChildBus(PluxOpBus* bus);
+
+    // The default input bus; when none is set, the recorder of the first stereo input channel,
+    // else of the first input channel, else (create) of a new "Stereo In". Posts 10000 whenever
+    // it sets the default.
+    PluxOpBus* getDefaultInputBus(bool create);
+    // The same for outputs ("Stereo Out"); 9999 only when the default changes.
+    PluxOpBus* getDefaultOutputBus(bool create);
+    // The default as it is, chosen or not.
+    PluxOpBus* peekDefaultInputBus() const { return defaultInputBus; }
+    PluxOpBus* peekDefaultOutputBus() const { return defaultOutputBus; }
+    // Sets the default and posts 10000 (null clears it).
+    void setDefaultInputBus(PluxOpBus* bus);
+    // Sets the default and posts 9999 when it changed (null clears it).
+    void setDefaultOutputBus(PluxOpBus* bus);
+    // The channel of the default bus and its device bus; null when no default is set.
+    PLUXChannel* getDefaultInputChannel() const;
+    PluxOpBus* findDefaultInputBus() const;
+    PLUXChannel* getDefaultOutputChannel() const;
+    PluxOpBus* findDefaultOutputBus() const;
+    // The default output bus, else the first registered bus of type 18, else null.
+    PluxOpBus* getSendTargetBus() const;
+    // The bus-provider interface (no reference added); the mixer's interface query answers it.
+    IDeviceBusProvider* getDeviceBusProvider() { return &busProviderPart; }
+    // The provider's operations.
+    IDeviceBusOwner* createDeviceBus(bool isInput, const String& name, const char8* tagText,
+                                     Plux::IBusDescriptor* descriptor);
+    tresult removeDeviceBus(FUnknown* object);
+
+    // The device's open: the mixer's device part opens, then "Stereo In" and "Stereo Out" are made
+    // (connected to the current audio device) when the mixer has no device bus of that direction.
+    bool activate() override;
+
+    //--------------------------------------------------------------------------------------------
     // Settings
 
     // Whole-number part of the fast (meterFast on) or slow fall-back: a new channel's meter fall.
@@ -299,7 +410,9 @@ public:
     // The engine
 
     // Re-initialises processing: suspends the engine, refreshes the audio component, runs the
-    // root's two reset broadcasts and schedules the resume. Skipped while busy unless forced.
+    // root's two reset broadcasts, follows the driver's direct-monitoring support, asks the next
+    // idle pass to rebuild direct monitoring and schedules the resume. Skipped while busy unless
+    // forced (a pending restart bit then waits for the first idle pass after).
     void restartEngine(bool force);
     void setBusy(bool on) { busy = on; }
     bool isBusy() const { return busy; }
@@ -314,19 +427,145 @@ public:
     }
 
     uint32 getPendingWork() const { return pendingWork.load(std::memory_order_acquire); }
+    // Channel wiring: asks the next idle pass for work (PendingWork bits).
+    void addPendingWork(uint32 bits) { pendingWork.fetch_or(bits, std::memory_order_acq_rel); }
     int32 getOverloadCountdown() const { return overloadCountdown.load(std::memory_order_acquire); }
     // "cpuOverload": 1 while the overload display is lit.
     UIntValue* getCpuOverloadValue() const { return cpuOverload; }
-    // The preference "OverloadWarnings"; on until the preferences exist.
-    bool getOverloadWarnings() const { return overloadWarnings; }
-    void setOverloadWarnings(bool on) { overloadWarnings = on; }
+    //--------------------------------------------------------------------------------------------
+    // Start-up, preferences, delay compensation, pan law, editor windows, commands, the idle pass
+    // and engine upkeep (pluxmixerdevicestartup.cpp, pluxmixerdevice.cpp,
+    // pluxmixerdevicemaintenance.cpp)
+
+    // The settings section and preference path of the mixer's preferences.
+    static constexpr char8 kPreferenceSection[] = "PLUX";
+    // The tags the preference callback knows.
+    enum PreferenceTag : int32 { kPrefDelayThreshold = 0, kPrefMutePreSend = 3 };
+    // The delay-compensation threshold's range and the preference's start value (ms).
+    static constexpr double kMaxDelayThresholdMs = 500.0;
+    static constexpr int32 kDefaultDelayThresholdMs = 10;
+    // The editor windows the mixer offers by id.
+    static constexpr int32 kPerformanceWindowId = 1000;
+    static constexpr int32 kInstrumentWindowId = 1001;
+    // The meter peak hold's period (ms).
+    static constexpr int32 kDefaultHoldTime = 3000;
+
+    // The preference callback: mode 0 reads the mixer's state into value, any other mode applies
+    // value to the mixer. Tag 0 the delay-compensation threshold in ms, tag 3 mute pre-send in
+    // mute. False for another tag or without a mixer.
+    static bool preferenceCallback(int32 mode, int32 tag, int32& value);
+    // The process-wide flags two preferences are bound to.
+    static bool getOverloadWarnings();
+    static void setOverloadWarnings(bool on);
+    static bool getSynthsUseAllReadWrite();
+    static void setSynthsUseAllReadWrite(bool on);
+
+    // The recording latency limit: on and the threshold in seconds. Nothing happens when both
+    // are unchanged; otherwise the engine is suspended, a switch-off or a raise first applies
+    // "off" to every channel, then the new limit is applied and one resume is scheduled.
+    void setDelayCompensationLimit(bool on, double thresholdSeconds);
+    // Every recording audio channel gets (state, d), other audio channels (off, 0), the
+    // instrument-track, instrument, ReWire, group, output and FX channels (state, d); inputs are
+    // untouched. d = getDelayCompensationSamples().
+    void applyDelayCompensationLimit();
+    // The engine's latencies changed: the limit is applied again while "delayCompConstrained" is
+    // on.
+    void onLatencyChanged();
+    // The threshold, clamped to 0 .. 0.5 s (NaN gives 0), with the current constraint state.
+    void setDelayCompensationThreshold(double seconds);
+    double getDelayCompensationThreshold() const { return delayThreshold; }
+    bool isDelayCompensationLimitOn() const { return delayLimitOn; }
+    // The threshold in samples: the integer part of rate x pull x threshold.
+    int32 getDelayCompensationSamples() const;
+    // Nothing when unchanged; else stored and passed to every channel.
+    void setMutePreSendInMute(bool on);
+    bool getMutePreSendInMute() const { return mutePreSendInMute; }
+
+    // The pan-law gains of the mixer's code (1 -3 dB, 2 0 dB, 3 -4.5 dB, 4 -3 dB with scale
+    // 0 dB, any other -6 dB): the gain for channel-count conversions, the scale for the volume
+    // and pan values.
+    float getPanLawGain() const;
+    float getPanLawScale() const;
+    // Stores code when below 5, else 0, and passes it to every channel.
+    void setPanLaw(int32 code);
+
+    // The editor window of an id: 1000 the performance window, 1001 the instrument window (only
+    // with instruments in the edition); every other id, and an id whose window cannot be made
+    // yet, the device node's default. The windows' area installs the maker (null: none).
+    using EditorWindowMaker = FObject* (*)(PLUXMixerDevice& mixer, int32 id);
+    static void setEditorWindowMaker(EditorWindowMaker maker);
+    FObject* createView(int32 viewId) override;
+
+    // What the idle pass shows as the engine's CPU load (0 .. 1.1); the default reads the
+    // engine's load meter. Null restores the default.
+    using LoadReader = double (*)();
+    static void setCpuLoadReader(LoadReader reader);
+    UIntValue* getCpuLoadMeterValue() const { return cpuLoadMeter; }
+    UIntValue* getDiskLoadMeterValue() const { return diskLoadMeter; }
+    UValue* getDiskOverloadValue() const { return diskOverload; }
+    UIntValue* getMeterPositionValue() const { return meterPosition; }
+    UValue* getMeterHoldValue() const { return meterHold; }
+    UValue* getMeterHoldModeValue() const { return meterHoldMode; }
+    UValue* getDelayCompConstrainedValue() const { return delayCompConstrained; }
+    // The next tick (ms) at which held meter peaks are released, and the period.
+    uint32 getHoldDeadline() const { return holdDeadline; }
+    int32 getHoldTime() const { return holdTime; }
+    // While positive, every idle pass runs the channels' meter update.
+    void setPerIdleUpdate(int32 value) { perIdleUpdate = value; }
+    // The next idle pass resets the mixer and ends there.
+    void requestDeferredReset() { deferredReset = true; }
+    bool isDeferredResetPending() const { return deferredReset; }
+    // The record-enable values are recounted in the next idle pass (nothing to count yet).
+    void setRecountPending() { recountPending = true; }
+    bool isRecountPending() const { return recountPending; }
+    // Set when the channel of the default bus went: the next idle pass finds or makes another.
+    bool isDefaultInputMissing() const { return defaultInputMissing; }
+    bool isDefaultOutputMissing() const { return defaultOutputMissing; }
+    // Every channel's meter reset and meter display pass.
+    void resetMeters(bool levels, bool peak);
+    void updateMeters(bool hold);
+
+    // Takes a channel out of the mixer for good: unroutes the channels it feeds, leaves its
+    // kind's list (clearing a default bus it held), the "Channels" node and the solo manager, and
+    // releases it; input and output channels restart the engine. Suspends the engine and
+    // schedules one resume. Always true. (The model's `removeChannel` of a PMixerChannel only
+    // detaches it and hands the reference back.)
+    bool removeChannel(PLUXChannel* channel);
+    // The device node's reset: every audio, group, FX and ReWire channel goes, the remaining
+    // channels reset their settings.
+    void reset() override { resetMixer(); }
+    void resetMixer();
+    // The direct-monitoring root follows the audio device's support: made (and a rebuild
+    // requested) when supported, else dropped with every channel's nodes.
+    void updateDirectMonitoringRoot();
+    // Every channel's nodes are made anew and the input channels connect their input busses.
+    void rebuildDirectMonitoring();
+    // Every channel, both export lists and the preview channel update their state in one bracket.
+    void refreshDirectMonitoring();
+    // Owned; null while the driver offers no direct monitoring.
+    PluxDirectMonitoringRoot* getDirectMonitoringRoot() const { return directMonitoringRoot; }
+    // The routing values of the channels on bus (null: all) and of their sends announce a change,
+    // then "routingTarget"; nothing while bit 3 of the pending work is set.
+    void refreshRoutingValues(PluxOpBus* bus);
+    // The preview plays through the mixer's preview channel, which comes with the audio channels:
+    // none yet, so a start answers null and a stop does nothing.
+    PLUXChannel* startPreview(CmObject* client, bool listen);
+    void stopPreview(CmObject* client);
+    // The restore's progress window comes with the stored mixer state: nothing to forward yet.
+    void setProgressText(const char16* text) { (void)text; }
+    void resetProgress() {}
+    // Services the process root and the exporter call.
+    void releaseExportChannels();
+    void resetInputProcessing();
+    void syncChannelMeterWidths();
 
 private:
     class MixerSide;
     class ChannelsNode;
     class InterfacePart;
 
-    void idlePass();
+    // False when a deferred reset ended the pass.
+    bool idlePass();
     // Sets the overload countdown to passes unless it already stands at 10 or more.
     void lightOverloadDisplay(int32 passes);
     void showOverloadAlert();
@@ -343,7 +582,7 @@ private:
     std::atomic<int32> overloadCountdown{0};
     std::atomic<IScrubClockProvider*> scrubClock{nullptr};
     // The published values (owned).
-    UValue* resetMixer;
+    UValue* resetMixerValue;
     UIntValue* diskLoadMeter;
     UIntValue* cpuLoadMeter;
     UValue* diskOverload;
@@ -372,7 +611,59 @@ private:
     MixerSide* mixerSide = nullptr;
     InterfacePart* interfacePart;
     bool busy = true;
-    bool overloadWarnings = true;
     // At most one overload alert at a time (a modal alert lets idle passes run).
     bool alertShowing = false;
+
+    // Start-up, delay compensation, the idle pass and upkeep (pluxmixerdevicestartup.cpp,
+    // pluxmixerdevice.cpp, pluxmixerdevicemaintenance.cpp).
+    // Applies the limit to one channel by its kind and record state.
+    void constrainChannel(PLUXChannel* channel, bool on, int32 samples);
+    // The channels fed by channel's process unit drop their input routing.
+    void unrouteChannelsFedBy(PLUXChannel* channel);
+    bool takeOutOfList(PLUXChannel* channel);
+    // The channels in global order, then (withExports) both export lists.
+    std::vector<PLUXChannel*> collectChannels(bool withExports);
+    // Interpret of a "Mixer" command: 1 handled, 0 not.
+    int32 interpretMixerCommand(const ConstString& name);
+    void toggleValue(UValue* value);
+    void toggleDefaultOutputValue(const char8* name);
+    void showLoadDisplays();
+    void closePluginWindows();
+    // Drops every channel's direct-monitoring nodes and the root.
+    void releaseDirectMonitoringRoot();
+    PluxDirectMonitoringRoot* directMonitoringRoot = nullptr;
+    double delayThreshold = 0.0;
+    uint32 holdDeadline = 0;
+    int32 holdTime = kDefaultHoldTime;
+    int32 perIdleUpdate = 1;
+    bool delayLimitOn = false;
+    bool mutePreSendInMute = true;
+    bool deferredReset = false;
+    bool recountPending = false;
+    bool defaultInputMissing = false;
+    bool defaultOutputMissing = false;
+
+    // Device busses (pluxmixerdevicebusses.cpp).
+    // The bus-provider interface; its references are the mixer's.
+    class BusProviderPart final : public IDeviceBusProvider {
+    public:
+        explicit BusProviderPart(PLUXMixerDevice* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override;
+        uint32 addRef() override;
+        uint32 release() override;
+        IDeviceBusOwner* createDeviceBus(bool isInput, const char16* name, const char8* tagText,
+                                         Plux::IBusDescriptor* descriptor) override;
+        tresult removeDeviceBus(FUnknown* object) override;
+
+    private:
+        PLUXMixerDevice* owner;
+    };
+    // Puts a device channel into the mixer: its kind's list, the "Channels" node in channel-number
+    // order, the meter fall-back and the solo manager (inputs as mute-only participants).
+    void insertDeviceChannel(PLUXChannel* channel);
+    // name, else "name %d" from 2 on, the first that no bus of the list is named.
+    static String uniqueBusName(const String& name, const CmArray& busses);
+    PluxOpBus* defaultInputBus = nullptr;
+    PluxOpBus* defaultOutputBus = nullptr;
+    BusProviderPart busProviderPart{this};
 };

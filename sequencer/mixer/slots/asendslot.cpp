@@ -7,6 +7,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -34,6 +36,18 @@ bool hasPannerPrefix(const char8* name) {
     return name && std::strncmp(name, "panner", 6) == 0;
 }
 
+// The engine channel a slot belongs to, or null.
+PLUXChannel* channelOf(FNode* node) {
+    return node && node->isTypeOf("PLUXChannel", true) ? static_cast<PLUXChannel*>(node) : nullptr;
+}
+
+// A copy of a routing value that the copying slot binds to itself.
+PLUXBusValue* copyTargetValue(const PLUXBusValue* value) {
+    auto* copy = static_cast<PLUXBusValue*>(value->clone());
+    copy->setController(nullptr, 0, false);
+    return copy;
+}
+
 } // namespace
 
 void ASendSlot::setBusResolver(BusResolver resolver) {
@@ -42,7 +56,7 @@ void ASendSlot::setBusResolver(BusResolver resolver) {
 
 ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
     : owner(owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
-      outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue), connectedValue(new UValue),
+      outputBus(new PLUXBusValue), edit(new UValue), connectedValue(new UValue),
       defaultLevel(editionLevel("kDefaultSendLevel", 0.f)), mode(mode) {
     setSlotFlag(kFlag10, userOutputBus);
     setSlotFlag(kFlag20 | kFlag40, true);
@@ -52,11 +66,21 @@ ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
     makePanner();
     bindValues();
     reset();
+    // The routing value takes its default (the FX bus at the send's index when sends connect
+    // automatically); the send stays off.
+    outputBus->setSendIndex(index);
+    updating = true;
+    outputBus->setKind(kRoutingKind, channelOf(owner));
+    updating = false;
+    if (outputBus->getValue() != 0 && hasSlotFlag(kFlag10)) {
+        destination = resolveBus(outputBus->getValue());
+        updateDestination(nullptr);
+    }
 }
 
 ASendSlot::ASendSlot(const ASendSlot& other)
     : ASlot(other), owner(other.owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
-      outputBus(new UIntValue(0, kMaxBusId)), edit(new UValue), connectedValue(new UValue),
+      outputBus(copyTargetValue(other.outputBus)), edit(new UValue), connectedValue(new UValue),
       defaultLevel(other.defaultLevel), mode(other.mode) {
     bindValues();
     // Copying the values routes nothing: no resolver look-up, no messages.
@@ -65,8 +89,8 @@ ASendSlot::ASendSlot(const ASendSlot& other)
     level->setDefaultFloat(defaultLevel);
     level->setValueFloat(other.level->getValueFloat());
     prePost->setValue(other.prePost->getValue());
-    // The stored bus id is a value like the others; without a bus it selects nothing.
-    outputBus->setValue(other.outputBus->getValue());
+    // The stored bus id, kind and send index come with the routing value's copy; without a bus it
+    // selects nothing.
     updating = false;
     // The clone routes nowhere: the destination is the source's engine object.
 }
@@ -143,7 +167,7 @@ void ASendSlot::notify(CmObject* sender, int32 message) {
         }
         if (sender == outputBus) {
             const int32 id = outputBus->getValue();
-            PluxOpBus* chosen = id != 0 && busResolver ? busResolver(id) : nullptr;
+            PluxOpBus* chosen = resolveBus(id);
             if (!hasSlotFlag(kFlag10) && id == 0) chosen = nullptr;
             // An id without a bus stays stored and selects nothing.
             destination = chosen;
@@ -179,11 +203,22 @@ bool ASendSlot::acceptsDestination(PluxOpBus* bus, PluxProcessNode* caller) cons
     return true;
 }
 
+PluxOpBus* ASendSlot::resolveBus(int32 busId) const {
+    if (busId == 0 || busId == PLUXBusValue::kDisabled) return nullptr;
+    if (PluxOpBus* bus = outputBus->findBus(busId)) return bus;
+    return busResolver ? busResolver(busId) : nullptr;
+}
+
+UIntValue* ASendSlot::getOutputBusValue() {
+    return outputBus;
+}
+
 bool ASendSlot::setTargetBus(PluxOpBus* bus) {
-    destination = bus;
     updating = true;
     outputBus->setValue(bus ? bus->getBusId() : 0);
     updating = false;
+    // The routing value refuses a bus that would feed the channel back into itself (10000).
+    destination = bus && outputBus->getValue() == bus->getBusId() ? bus : nullptr;
     updateDestination(nullptr);
     return destination == bus;
 }
@@ -198,7 +233,7 @@ void ASendSlot::setOutputBusId(int32 busId) {
     outputBus->setValue(busId);
     updating = false;
     // An id without a bus stays stored and selects nothing.
-    destination = busId != 0 && busResolver ? busResolver(busId) : nullptr;
+    destination = resolveBus(outputBus->getValue());
     updateDestination(nullptr);
 }
 
@@ -362,9 +397,10 @@ bool ASendSlot::restoreAttributes(FAttributes& attributes) {
     if (PluxCtrlPanner* panner = getPanner()) attributes.restoreObject("Panner", panner);
     setSlotFlag(kFlagBypassed, attributes.getInt("OldOn", number) && number >= 1);
     updating = false;
-    // The stored id finds its bus through the resolver; an unknown id selects nothing.
+    // The stored id finds its bus in the collection or through the resolver; an unknown id
+    // selects nothing.
     const int32 id = outputBus->getValue();
-    destination = id != 0 && busResolver ? busResolver(id) : nullptr;
+    destination = resolveBus(id);
     updateDestination(nullptr);
     return true;
 }

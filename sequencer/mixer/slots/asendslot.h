@@ -5,11 +5,13 @@
 //
 // Values: "on" (4096), "volume" (4097, the send level: a fader position read as a gain through
 // the mixer's fader law, `PLUXVolumeValue`), "prePost" (4098, 1 = pre-fader), "outputBus" (4099, the id of
-// the target bus; 0 none), "edit" (4101) and "isConnected". The target is held as the bus operator itself
-// with its bus id, for the routing kind 10003 and the send's index; until the routing values of the bus
-// collection exist, a bus is chosen by `setTargetBus` (or `connect`), and an edit of "outputBus" to another
-// id finds its bus through the installed bus resolver (none by default). An id without a bus stays stored and
-// selects nothing.
+// the target bus; 0 none), "edit" (4101) and "isConnected". "outputBus" is a routing value
+// (`PLUXBusValue`, kind 10003, the send's index): it refuses a bus that would feed the channel back
+// into itself (10000), and its default is the FX bus at the send's index when sends connect
+// automatically. The target is held as the bus operator itself with its bus id; a bus is chosen by
+// `setTargetBus` (or `connect`), and an edit of "outputBus" to another id finds its bus in the mixer's
+// bus collection, else through the installed bus resolver (none by default). An id without a bus stays
+// stored and selects nothing.
 //
 // A destination that is a device bus, a recorder bus, or a bus inside the calling channel's own
 // processing (feedback) is refused: "outputBus" goes back to no bus. The slot announces its
@@ -28,6 +30,7 @@
 #include "sequencer/mixer/slots/iroutingtarget.h"
 
 class FAttributes;
+class PLUXBusValue;
 class PLUXVolumeValue;
 class PluxCtrlPanner;
 class PluxOpBus;
@@ -115,7 +118,9 @@ public:
     UValue* getOnValue() { return on; }
     PLUXVolumeValue* getLevelValue() { return level; }
     UValue* getPrePostValue() { return prePost; }
-    UIntValue* getOutputBusValue() { return outputBus; }
+    UIntValue* getOutputBusValue();
+    // The target as a routing value (kind 10003, the send's index).
+    PLUXBusValue* getTargetValue() const { return outputBus; }
     UValue* getIsConnectedValue() { return connectedValue; }
     PluxCtrlPanner* getPanner() const;
 
@@ -184,6 +189,8 @@ private:
 
     // Whether bus may be the destination for the caller's processing.
     bool acceptsDestination(PluxOpBus* bus, PluxProcessNode* caller) const;
+    // The bus of a stored id: the routing value's, else the installed resolver's; null for none.
+    PluxOpBus* resolveBus(int32 busId) const;
     void makePanner();
     void bindValues();
 
@@ -194,7 +201,7 @@ private:
     UValue* on;
     PLUXVolumeValue* level;
     UValue* prePost;
-    UIntValue* outputBus;
+    PLUXBusValue* outputBus;
     UValue* edit;
     UValue* connectedValue;
     float defaultLevel;

@@ -177,7 +177,9 @@ bool ASlotFolder::restore(FAttributes& attributes, int32 /*pasteMode*/) {
     if (attributes.getInt("Bypass", number)) bypass->setValue(number);
     savedBypass.clear();
     bypassSaved = false;
-    if (attributes.getInt("SeparationPosition", number)) firstPostFaderIndex = number;
+    // A stored position below 0 would put slots before the first one: it reads as no pre-fader
+    // slot. One beyond the rack means all of them, as the slot list counts it.
+    if (attributes.getInt("SeparationPosition", number)) firstPostFaderIndex = number < 0 ? 0 : number;
     attributes.rewindList("Slot");
     const int32 count = countSlots();
     for (int32 i = 0; i < count; ++i) {

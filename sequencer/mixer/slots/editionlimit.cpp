@@ -39,3 +39,11 @@ float editionLevel(const char8* name, float fallback) {
     if (!editionNumber(name, number) || std::isnan(number)) return fallback;
     return float(number);
 }
+
+int32 editionPosition(const char8* name) {
+    double number = 0;
+    if (!editionNumber(name, number) || !std::isfinite(number)) return 0;
+    if (number >= double(std::numeric_limits<int32>::max())) return std::numeric_limits<int32>::max();
+    if (number <= double(std::numeric_limits<int32>::min())) return std::numeric_limits<int32>::min();
+    return int32(number);
+}

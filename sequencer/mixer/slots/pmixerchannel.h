@@ -95,6 +95,8 @@ public:
     // Selection
 
     UValue* getSelectedValue() { return selected; }
+    // The remote switch (4047), not bound.
+    UValue* getRemotedValue() { return remoted; }
     bool isSelected() const;
     // The mode a click on the parameter with the modifiers means; for "selected" it becomes the
     // pending selection mode. Other tags answer themselves.

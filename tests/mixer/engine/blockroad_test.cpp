@@ -7,7 +7,6 @@
 // A locate moves only the process clock: the recorders' positions go on in the same run, and the
 // audio already in the rings stays readable (the take across it stays whole). An engine restart
 // starts a new run, and the readable range never reaches before it.
-#include "components/halyx/core/spscring.h"
 #include "sequencer/audio/graph/pluxaudioclick.h"
 #include "sequencer/audio/graph/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/pluxoprecorder.h"
@@ -15,7 +14,9 @@
 #include "tests/audio/graph/recorderdiskthread.h"
 #include "tests/audio/graph/testprocessunit.h"
 #include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/mixer/engine/sinktap.h"
 #include "tests/support/audiofilecheck.h"
+#include "tests/support/sanitizedbuild.h"
 #include "tests/support/tempfolder.h"
 
 #include <functional>
@@ -25,20 +26,8 @@
 
 namespace {
 
-// Sanitizer builds run the engine several times slower, and the thread sanitizer keeps a record
-// of every sample the recorders publish: there the road carries one group of eight channels at
-// realtime pace, for two seconds.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// Sanitizer builds carry one group of eight channels at realtime pace, for two seconds.
+constexpr bool kSanitized = kSanitizedBuild;
 
 constexpr int32 kRate = 96000;
 constexpr int32 kBlock = 256;
@@ -84,35 +73,6 @@ IdentityTakeCheck checkRecorded(const EngineGraph& graph, int32 group, int64 pos
     check.finish();
     return check;
 }
-
-// The dummy's playback sink, tapped on one channel: what it played, in whole blocks.
-class SinkTap {
-public:
-    void attach(halyx::dummy::Control& control, int32 channel) { control.setPlaybackTap(channel, &ring); }
-    // Appends everything readable.
-    void drain() {
-        float block[kBlock];
-        while (ring.readable() >= kBlock) {
-            ring.read(block, kBlock);
-            samples.insert(samples.end(), block, block + kBlock);
-        }
-    }
-    // Drops what was played so far.
-    void skip() {
-        drain();
-        samples.clear();
-    }
-    // The first index from which every sample is 0, at or after from.
-    size_t silentFrom(size_t from) const {
-        size_t at = samples.size();
-        while (at > from && samples[at - 1] == 0.0f) --at;
-        return at;
-    }
-
-    // 43 s at 96 kHz: more than any test plays while it looks elsewhere.
-    halyx::SpscRing ring{1 << 22};
-    std::vector<float> samples;
-};
 
 class BlockRoad : public EngineGraphTest {
 protected:

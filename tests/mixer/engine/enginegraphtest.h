@@ -6,6 +6,8 @@
 
 #include "components/halyx/dummy/control.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/win/editionstore.h"
 #include "tests/mixer/engine/enginegraph.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 
@@ -19,6 +21,25 @@ protected:
         graph.reset();
         if (PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer()) clock->resetTo(0);
         DeviceLayerTest::TearDown();
+        if (productSetups) {
+            productSetups = false;
+            PLUXChannel::clearInstalledChannelSetups();
+            EditionStore::clear();
+        }
+    }
+
+    // What the application's start-up gives the mixer: the product's edition table and the
+    // installed channel setups. Both are cleared again after the device layer went.
+    void useProductSetups() {
+        EditionStore::clear();
+        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+        PLUXChannel::installChannelSetups();
+        productSetups = true;
+    }
+    // The product's set-up, then the dummy device with config and the mixer (startDevice).
+    void startProductDevice(const std::string& config) {
+        useProductSetups();
+        startDevice(config);
     }
 
     // The dummy device, opened with config (HALYX_DUMMY's text form) as the stored driver, and the
@@ -52,4 +73,7 @@ protected:
     PHalyxDevice* device = nullptr;
     PluxProcessRoot* root = nullptr;
     std::unique_ptr<EngineGraph> graph;
+
+private:
+    bool productSetups = false;
 };

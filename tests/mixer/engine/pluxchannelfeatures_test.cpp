@@ -5,6 +5,8 @@
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
+#include "sequencer/mixer/engine/pluxbusfilteredvalue.h"
+#include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/pluxmixervalues.h"
@@ -45,12 +47,15 @@ public:
     }
     FeatureChannel(const FeatureChannel&) = delete;
     PluxCtrlPanner* createPanner() override { return new NamedPanner; }
-    // Stands in for the channel's value table by name: the bus values and an "inputGain" of the
-    // channel's own, which an input filter's must override.
+    // Stands in for the channel's value table by name: the bus values, the meter, an "inputGain"
+    // of the channel's own, which an input filter's must override, and an "outputBusEnable",
+    // which nothing may bind to.
     UValue* getValue(const char8* name) override {
         if (std::strcmp(name, "inputBus") == 0) return getInputBusValue();
         if (std::strcmp(name, "outputBus") == 0) return getOutputBusValue();
-        if (std::strcmp(name, "inputGain") == 0) return getVolumeValue();
+        if (std::strcmp(name, "meter") == 0) return getMeterProxy();
+        if (std::strcmp(name, "inputGain") == 0 || std::strcmp(name, "outputBusEnable") == 0)
+            return getVolumeValue();
         return PLUXChannel::getValue(name);
     }
 };
@@ -210,7 +215,7 @@ TEST_F(ChannelFeatureTest, namedValuesAndTheirAliases) {
     EXPECT_EQ(full->getNamedValue("inputBus"), full->getInputBusValue());
     EXPECT_EQ(full->getNamedValue("target"), full->getOutputBusValue());
     EXPECT_EQ(full->getNamedValue("mixerIndex"), full->getMixerIndexValue());
-    EXPECT_EQ(full->getNamedValue("outputBusEnable"), nullptr);
+    EXPECT_EQ(full->getNamedValue("outputBusEnable"), nullptr) << "found by the table, yet none";
     EXPECT_EQ(full->getNamedValue("speakerName"), nullptr);
     // With an input filter its own value answers; without one the name is looked up like any other.
     ASSERT_NE(full->getInputFilter()->findValue("inputGain"), nullptr);
@@ -220,8 +225,48 @@ TEST_F(ChannelFeatureTest, namedValuesAndTheirAliases) {
     empty->release();
 }
 
+// After the meters come the routing values' narrower views: the output value's, then the input
+// value's, each for the names of its own kind.
+TEST_F(ChannelFeatureTest, namedValuesReachTheRoutingValuesViews) {
+    auto* channel = new FeatureChannel(1, ChannelSetup{});
+    channel->getInputBusValue()->setKind(PLUXBusValue::kKindAudioInput, channel);
+    channel->getOutputBusValue()->setKind(PLUXBusValue::kKindAudioOutput, channel);
+    const struct {
+        const char* name;
+        PLUXBusValue* routing; // null: none
+        int32 category;
+    } cases[] = {
+        {"outputGroupBus", channel->getOutputBusValue(), PLUXBusValue::kCategoryOutputGroup},
+        {"outputSideChainBus", channel->getOutputBusValue(), PLUXBusValue::kCategoryOutputSideChain},
+        {"inputGroupBus", channel->getInputBusValue(), PLUXBusValue::kCategoryInputGroup},
+        {"inputMixBus", channel->getInputBusValue(), PLUXBusValue::kCategoryInputMix},
+        {"InputMixBus", nullptr, 0},
+        {"groupBus", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        UValue* found = channel->getNamedValue(c.name);
+        if (!c.routing) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        ASSERT_TRUE(found->isTypeOf("PLUXBusFilteredValue")) << c.name;
+        auto* view = static_cast<PLUXBusFilteredValue*>(found);
+        EXPECT_EQ(view->getTarget(), c.routing) << c.name;
+        EXPECT_EQ(view->getCategory(), c.category) << c.name;
+        EXPECT_EQ(channel->getNamedValue(c.name), found) << c.name << ": the same view every time";
+    }
+    // The flat view of the input is made for the caller.
+    UValue* flat = channel->getNamedValue("inputBusFlat");
+    ASSERT_NE(flat, nullptr);
+    ASSERT_TRUE(flat->isTypeOf("PLUXBusProxyValue"));
+    EXPECT_EQ(static_cast<PLUXBusProxyValue*>(flat)->getTarget(), channel->getInputBusValue());
+    flat->release();
+    channel->release();
+}
+
 TEST_F(ChannelFeatureTest, metersByIndexAndBySpeakerName) {
-    enum Expect { kNone, kIndex, kOverall };
+    enum Expect { kNone, kIndex, kOverall, kTable };
     const struct {
         int32 layout;
         const char* name;
@@ -229,8 +274,9 @@ TEST_F(ChannelFeatureTest, metersByIndexAndBySpeakerName) {
         int32 speakerType; // for kIndex with a suffix naming a speaker; -1: by index
         int32 index;
     } cases[] = {
-        {ASpeakerArrangement::kStereo, "meter", kIndex, -1, 0},
+        {ASpeakerArrangement::kStereo, "meter", kTable, -1, 0}, // the table's row comes first
         {ASpeakerArrangement::kStereo, "meter0", kIndex, -1, 0},
+        {ASpeakerArrangement::kStereo, "meterMax", kIndex, -1, 0},
         {ASpeakerArrangement::kStereo, "meter1", kIndex, -1, 1},
         {ASpeakerArrangement::kStereo, "meter7", kNone, -1, 0},
         {ASpeakerArrangement::kStereo, "meterL", kIndex, ASpeakerProperty::kLeft, 0},
@@ -241,7 +287,8 @@ TEST_F(ChannelFeatureTest, metersByIndexAndBySpeakerName) {
         {ASpeakerArrangement::kStereo, "meterMaxRt", kIndex, ASpeakerProperty::kRight, 0},
         {ASpeakerArrangement::kStereo, "meterXy", kNone, -1, 0},
         {ASpeakerArrangement::k51, "meterLs", kIndex, ASpeakerProperty::kLeftSurround, 0},
-        {ASpeakerArrangement::k51, "meter:Ls", kIndex, ASpeakerProperty::kLeftSurround, 0},
+        {ASpeakerArrangement::k51, "meter:Ls", kNone, -1, 0}, // the suffix follows at once
+        {ASpeakerArrangement::k51, "meter 1", kNone, -1, 0},
         {ASpeakerArrangement::k51, "meterRs", kIndex, ASpeakerProperty::kRightSurround, 0},
         {ASpeakerArrangement::k51, "meterLfe", kIndex, ASpeakerProperty::kLfe, 0},
         {ASpeakerArrangement::k51, "meterC", kIndex, ASpeakerProperty::kCenter, 0},
@@ -278,11 +325,50 @@ TEST_F(ChannelFeatureTest, metersByIndexAndBySpeakerName) {
                                    : static_cast<UValue*>(channel->getAllMeterProxy()))
                 << c.name << " on layout " << c.layout;
             break;
+        case kTable:
+            EXPECT_EQ(found, static_cast<UValue*>(channel->getMeterProxy())) << c.name;
+            break;
         }
         channel->setOutputBusOperator(nullptr);
         channel->release();
         bus->release();
     }
+}
+
+// The speaker names read the output bus's arrangement, and without an output bus the input
+// arrangement: a 5.1 input bus routed into a stereo output bus names stereo speakers.
+TEST_F(ChannelFeatureTest, meterSpeakersFollowTheOutputBusElseTheInputArrangement) {
+    const ASpeakerArrangement fiveOne(ASpeakerArrangement::k51);
+    const ASpeakerArrangement stereo(ASpeakerArrangement::kStereo);
+    auto* surround = new PluxOpBus(String("5.1"));
+    surround->setArrangements(fiveOne, fiveOne);
+    auto* pair = new PluxOpBus(String("stereo"));
+    pair->setArrangements(stereo, stereo);
+    const struct {
+        const char* what;
+        PluxOpBus* output;
+        bool surround; // the names resolve on the 5.1 side
+    } cases[] = {
+        {"the input arrangement without output bus", nullptr, true},
+        {"the output bus's arrangement", pair, false},
+    };
+    for (const auto& c : cases) {
+        auto* channel = new FeatureChannel(1, ChannelSetup{}, false);
+        channel->setInputBusOperator(surround);
+        channel->setOutputBusOperator(c.output);
+        PluxChannelMeterValue* meters = channel->getChannelMeterValue();
+        meters->setChannelCount(fiveOne.getSpeakerCount());
+        const int32 ls = fiveOne.indexOfSpeaker(ASpeakerProperty::kLeftSurround);
+        EXPECT_EQ(channel->getNamedValue("meterLs"), c.surround ? meters->getMeter(ls) : nullptr) << c.what;
+        EXPECT_EQ(channel->getNamedValue("meterLt"),
+                  c.surround ? static_cast<UValue*>(channel->getAllMeterProxy()) : meters->getMeter(0))
+            << c.what;
+        channel->setOutputBusOperator(nullptr);
+        channel->setInputBusOperator(nullptr);
+        channel->release();
+    }
+    surround->release();
+    pair->release();
 }
 
 //------------------------------------------------------------------------------------------------
@@ -393,6 +479,24 @@ TEST_F(SourceInputTest, theFirstInputChannelWhoseBusIsOrHoldsTheAudioChannelsInp
         EXPECT_EQ(group->findSourceInputChannel(), nullptr) << "only audio channels have one: " << c.what;
     }
     EXPECT_EQ(audio->getChildController("mixerdevice"), static_cast<FObject*>(mixer));
+
+    // Paths through child controllers, and the names the mixer device answers for its channels.
+    audio->setInputBusOperator(pair);
+    UValue* mixerListen = mixer->getValue("listenPos");
+    ASSERT_NE(mixerListen, nullptr);
+    const struct {
+        const char* name;
+        UValue* found;
+    } named[] = {
+        {"listenPos", mixerListen},
+        {"mixerdevice:listenPos", mixerListen},
+        {"mixerdevice/listenPos", mixerListen},
+        {"sourceInputChannel:mixerIndex", second->getMixerIndexValue()},
+        {"sourceInputChannel/mixerIndex", second->getMixerIndexValue()},
+        {"mixerdevice:noSuchValue", nullptr},
+        {"noSuchChild:mixerIndex", nullptr},
+    };
+    for (const auto& c : named) EXPECT_EQ(audio->getNamedValue(c.name), c.found) << c.name;
     audio->setInputBusOperator(nullptr);
     group->setInputBusOperator(nullptr);
     first->setOutputBusOperator(nullptr);

@@ -316,7 +316,8 @@ TEST_F(MixerDeviceTest, postsTheOverloadWarningWhileRecording) {
         EXPECT_EQ(UAlertController::countAlerts(), alertsBefore + (c.posted ? 1 : 0));
         if (c.recording) transport->recordOff(0.0);
     }
-    mixer->setOverloadWarnings(true);
+    // The preference is off unless the user turns it on.
+    mixer->setOverloadWarnings(false);
 }
 
 namespace {

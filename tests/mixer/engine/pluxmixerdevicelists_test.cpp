@@ -245,7 +245,9 @@ TEST_F(MixerChannelListsTest, findsTheChannelOfABusOrOfItsChildBus) {
 TEST_F(MixerChannelListsTest, takesARemovedChannelOutOfItsList) {
     PLUXChannel* audio0 = add(PLUXChannel::kKindAudio, "Audio 1", 0);
     PLUXChannel* audio1 = add(PLUXChannel::kKindAudio, "Audio 2", 0);
-    ASSERT_TRUE(mixer->removeChannel(audio0));
+    // The mixer model's removal hands the reference back to the caller.
+    PMixerDevice& model = *mixer;
+    ASSERT_TRUE(model.removeChannel(audio0));
     audio0->release();
     EXPECT_EQ(mixer->countAudioChannels(), 1);
     EXPECT_EQ(mixer->getChannel(0), audio1);
@@ -478,12 +480,16 @@ TEST_F(MixerChannelListsTest, keepsItsChannelsWhenTheStudioRestartsItsDevices) {
     mixer->addRef();
     ASSERT_TRUE(studio->addDevice(mixer, PLUXMixerDevice::kStudioFlags));
     studio->startDevices();
+    // The open may have made the "Stereo In" and "Stereo Out" channels.
+    const int32 opened = mixer->countChannels();
     PLUXChannel* audio =
-        mixer->adoptChannel(new BuiltChannel(1, "Audio 1", 0)) ? mixer->getChannel(0) : nullptr;
+        mixer->adoptChannel(new BuiltChannel(1, "Audio 1", 0)) ? mixer->getAudioChannel(0) : nullptr;
     ASSERT_NE(audio, nullptr);
     studio->restartAllDevices();
-    EXPECT_EQ(mixer->getChannel(0), audio);
-    EXPECT_EQ(mixer->countChannels(), 1);
+    EXPECT_EQ(mixer->getAudioChannel(0), audio);
+    EXPECT_EQ(mixer->countChannels(), opened + 1);
+    // Connecting their pins asks for an engine restart, which the pass after the resumes runs.
+    idle();
     idle();
     EXPECT_EQ(PluxProcessRoot::instance()->getSuspendCount(), 0);
 }

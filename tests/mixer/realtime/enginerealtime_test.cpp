@@ -15,10 +15,10 @@
 #include "tests/audio/graph/testprocessunit.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
+#include "tests/mixer/realtime/realtimereport.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <execinfo.h>
 #include <string>
 
 // A unit that notes on which kind of thread its blocks ran and, when asked, allocates once in a
@@ -50,21 +50,6 @@ constexpr int32 kThreads = 4;
 
 // Realtime pace, 16 inputs: two recorded groups of eight and the playback chain on group 0.
 const char* const kDummyConfig = "in=16,out=8,rate=48000,block=256,speed=1,periods=1024,signal=identity";
-
-// The counted calls and the stack of the first, for a failure message.
-std::string describeCalls() {
-    std::string text = "allocations " + std::to_string(RealtimeCalls::count(RealtimeCalls::kAllocation)) +
-                       ", locks " + std::to_string(RealtimeCalls::count(RealtimeCalls::kLock)) +
-                       ", file calls " + std::to_string(RealtimeCalls::count(RealtimeCalls::kFileIO)) +
-                       "; first: " + RealtimeCalls::firstName() + "\n";
-    void* frames[48];
-    const int depth = RealtimeCalls::firstStack(frames, 48);
-    if (char** symbols = backtrace_symbols(frames, depth)) {
-        for (int i = 0; i < depth; ++i) text += std::string("  ") + symbols[i] + "\n";
-        std::free(symbols);
-    }
-    return text;
-}
 
 class RealtimeEngine : public EngineGraphTest {
 protected:
@@ -148,7 +133,7 @@ TEST_F(RealtimeEngine, theFullGraphMakesNoForbiddenCallOnARealtimeThread) {
         graph->getRecorder(0)->getRecordedRange(first, count);
     }
 
-    EXPECT_EQ(RealtimeCalls::total(), 0) << describeCalls();
+    EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
     EXPECT_EQ(root->countThreads(), kThreads);
     EXPECT_GT(probe->markedBlocks.load(), blocksBefore) << "the engine ran no blocks";
     EXPECT_EQ(probe->unmarkedBlocks.load(), 0) << "a block ran on a thread the count does not watch";
@@ -159,6 +144,7 @@ TEST_F(RealtimeEngine, aUnitThatAllocatesOnceIsCountedAndTracedToIt) {
     probe->allocateOnce.store(true);
     ASSERT_TRUE(idleUntil([&] { return probe->allocated.load(); })) << "the probe did not run";
     EXPECT_GE(RealtimeCalls::count(RealtimeCalls::kAllocation), 1);
-    EXPECT_STREQ(RealtimeCalls::firstName(), "malloc") << describeCalls();
-    EXPECT_NE(describeCalls().find("RealtimeProbeUnit"), std::string::npos) << describeCalls();
+    EXPECT_STREQ(RealtimeCalls::firstName(), "malloc") << describeRealtimeCalls();
+    EXPECT_NE(describeRealtimeCalls().find("RealtimeProbeUnit"), std::string::npos)
+        << describeRealtimeCalls();
 }

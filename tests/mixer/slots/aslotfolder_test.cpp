@@ -175,6 +175,20 @@ TEST_F(RackTest, storedSlotsBeyondTheRackAreNotRestored) {
     sends->release();
 }
 
+TEST_F(RackTest, aStoredSeparationPositionIsBoundedByTheRack) {
+    const std::pair<int64, int32> cases[] = {{-3, 0}, {0, 0}, {5, 5}, {20, 8}};
+    for (const auto& [stored, preFader] : cases) {
+        ASlotFolder* inserts = makeInserts(8);
+        auto* attributes = new FAttributes;
+        attributes->setInt("SeparationPosition", stored);
+        EXPECT_TRUE(inserts->restoreAttributes(*attributes));
+        EXPECT_EQ(inserts->getSlotList()->countPreFaderSlots(), preFader) << stored;
+        EXPECT_EQ(inserts->isPreFader(inserts->getSlot(0)), preFader > 0) << stored;
+        attributes->release();
+        inserts->release();
+    }
+}
+
 TEST_F(RackTest, theChannelFindsUsedAndFreeSlots) {
     auto* channel = new TestChannel;
     ASlotFolder* inserts = makeInserts(4);
@@ -339,10 +353,14 @@ TEST_F(SlotTest, editionCountsFollowTheCountRule) {
     struct Case {
         const char8* name;
         int32 limit;
+        int32 position; // the same entry read as a position: a negative number stays one
     };
-    const Case cases[] = {{"kNumPreInsertsFx", 6}, {"tMissing", 0},       {"tNegative", 2147483647},
-                          {"tFraction", 6},        {"tHuge", 2147483647}, {"tNaN", 0}};
-    for (const Case& c : cases) EXPECT_EQ(editionLimit(c.name), c.limit) << c.name;
+    const Case cases[] = {{"kNumPreInsertsFx", 6, 6}, {"tMissing", 0, 0}, {"tNegative", 2147483647, -1},
+                          {"tFraction", 6, 6},        {"tNaN", 0, 0},     {"tHuge", 2147483647, 2147483647}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(editionLimit(c.name), c.limit) << c.name;
+        EXPECT_EQ(editionPosition(c.name), c.position) << c.name;
+    }
     EXPECT_FLOAT_EQ(editionLevel("kDefaultSendLevel", 0.f), 0.2511880099773407f);
     EXPECT_FLOAT_EQ(editionLevel("tMissing", 0.5f), 0.5f);
     EXPECT_FLOAT_EQ(editionLevel("tNaN", 0.5f), 0.5f);

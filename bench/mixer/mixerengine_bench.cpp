@@ -1,0 +1,672 @@
+// The mixer engine's cost per block as a share of the block period (96 kHz, 256 frames: 2667 µs):
+// mean, 99th percentile and maximum of the blocks, for 64, 256 and 1024 channels on 1, 2, 4 and 8
+// engine threads.
+//
+// The mixer: N mono input channels, each on one capture port of the dummy device and feeding its
+// recorder bus; N stand-in audio channels (the engine tests' StandInChannel), stand-in k
+// monitoring input channel k's recorder bus, its fader moving all the time, routed to one of 16
+// mono output channels, each on one playback port. The dummy device runs free (speed 0) with N
+// inputs and 16 outputs, so the blocks follow one another as fast as the engine allows. The
+// mixer device drives the engine as in the program; the edition's pin limits are raised through
+// a table of the benchmark's own, loaded before the product's table.
+//
+// Each block is timed on the dummy's audio thread: the process callback the device layer calls
+// is the root behind a clock that notes the block's duration into a ring made beforehand (no
+// allocation, no lock on that thread), with the processor time the block took that thread (the
+// table's second line per run: below the duration when the thread was preempted, or, with
+// several engine threads, the audio thread's own share). Meanwhile the main thread moves the
+// stand-ins' faders every 0.5 ms and does what the program's idle timer does every 10 ms: the
+// mixer's idle pass, which also updates every channel's meters. After its blocks a run checks,
+// through the dummy's playback tap, that the first playback port carries signal.
+//
+// Beside it, for each channel count:
+// - the test-unit graph of bench_engine (bench/audio/testunitgraph.h) of the same size, its
+//   blocks delivered offline by this thread, on the same thread counts;
+// - the audio component's own copy cycle for N capture and 16 playback channels;
+// - the main-thread idle pass with every channel's meters, timed pass by pass (10 ms apart) while
+//   the engine runs;
+// - one mono input bus added while the engine runs: the time of the call, the time until the
+//   engine runs again (idle passes until the root is resumed), and the blocks the engine skipped
+//   meanwhile.
+//
+// With several engine threads the slaves run behind the audio thread's block by up to seven
+// blocks; a free-running device outpaces slaves that fall that far behind, and the engine then
+// stops processing until the mixer restarts it: the table counts those blocks as not processed.
+//
+// Options: --quick runs few blocks (seconds in all); --paced runs the dummy at speed 1, one block
+// per period as a card delivers them; the Google Benchmark options select runs
+// (--benchmark_filter=mixer/1024/). With more engine threads than processors the figures mean
+// little: the table names the processors.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/audio/benchtable.h"
+#include "bench/audio/blocktiming.h"
+#include "bench/audio/testunitgraph.h"
+#include "components/halyx/core/monotonicclock.h"
+#include "components/halyx/core/scheduling.h"
+#include "halyx/ihalyx.h"
+#include "sequencer/audio/graph/imultitrackdeviceside.h"
+#include "sequencer/audio/graph/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/modules/fprocessorinfo.h"
+#include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxinputchannel.h"
+#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/pluxoutputchannel.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/win/editionstore.h"
+#include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/mixer/engine/sinktap.h"
+#include "tests/mixer/engine/standinchannel.h"
+
+namespace {
+
+using enginebench::BlockStats;
+using enginebench::kBlock;
+using enginebench::kPeriodUs;
+using enginebench::results;
+using enginebench::runLength;
+
+constexpr int32 kOutputs = 16;
+constexpr double kGoalShare = 30.0;
+// The recorder busses' ring: the benchmark records nothing, so a short pre-record time keeps
+// 1024 rings small.
+constexpr double kMixerPreRecordSeconds = 0.25;
+// The main thread's idle timer, and the steps of the moving faders in between.
+constexpr int32 kIdleIntervalUs = 10000;
+constexpr int32 kFaderStepUs = 500;
+// How long a wait for the engine may take before a run gives up.
+constexpr int32 kSettleTimeoutMs = 120000;
+// Idle passes timed per channel count.
+constexpr int32 kIdlePasses = 200;
+constexpr int32 kQuickIdlePasses = 30;
+
+// The dummy's speed: 0 free-running; --paced gives 1, one block per period as a card delivers
+// them.
+int32 dummySpeed = 0;
+
+const int32 kChannelCounts[] = {64, 256, 1024};
+const int32 kThreadCounts[] = {1, 2, 4, 8};
+
+// The benchmark's edition rows, loaded before the product's table (whose rows then keep these
+// values): room for 1024 mono inputs and the outputs.
+const EditionRow kRaisedPinLimits[] = {
+    {"kMaxHalyxInputPins", 4096},
+    {"kMaxHalyxOutputPins", 4096},
+};
+
+// The audio thread's mean processor time per block of each mixer run, in µs.
+std::map<std::string, double> cpuMeans;
+
+int32 inputTarget(int32 channel) {
+    return channel % kOutputs;
+}
+
+// The process callback behind which the root runs its blocks: the duration of each block goes to
+// a ring made beforehand while the clock is armed, and a block that did not advance the root's
+// sample count is counted as skipped. Audio thread: atomics and the clocks only (the monotonic
+// clock, and the thread's processor-time clock, which leaves out the time the thread was
+// preempted).
+class BlockClock final : public FObject, public IProcessCallback {
+public:
+    BlockClock(PluxProcessRoot* root, int32 capacity)
+        : root(root), durations(size_t(capacity), 0), cpuDurations(size_t(capacity), 0) {}
+
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (!obj) return kInvalidArgument;
+        if (iid == IProcessCallback::iid) {
+            addRef();
+            *obj = static_cast<IProcessCallback*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    int32 onAudioBlock(int64 systemTime, int64 driverPosition) override {
+        const int64 before = root->processedSamples();
+        const int64 cpuStart = threadCpuNow();
+        const int64 start = halyx::monotonicNow();
+        const int32 answer = root->onAudioBlock(systemTime, driverPosition);
+        const int64 end = halyx::monotonicNow();
+        const int64 cpuEnd = threadCpuNow();
+        blocks.fetch_add(1, std::memory_order_release);
+        if (!armed.load(std::memory_order_acquire)) return answer;
+        const int32 at = count.load(std::memory_order_relaxed);
+        if (at < limit.load(std::memory_order_relaxed)) {
+            durations[size_t(at)] = end - start;
+            cpuDurations[size_t(at)] = cpuEnd - cpuStart;
+            if (root->processedSamples() == before) skipped.fetch_add(1, std::memory_order_relaxed);
+            count.store(at + 1, std::memory_order_release);
+        }
+        return answer;
+    }
+
+    // Main thread: starts a run of `blocks` blocks (at most the ring's).
+    void arm(int32 blocks) {
+        armed.store(false, std::memory_order_release);
+        skipped.store(0, std::memory_order_relaxed);
+        limit.store(std::min(blocks, int32(durations.size())), std::memory_order_relaxed);
+        count.store(0, std::memory_order_release);
+        armed.store(true, std::memory_order_release);
+    }
+    void disarm() { armed.store(false, std::memory_order_release); }
+    int32 counted() const { return count.load(std::memory_order_acquire); }
+    int32 countSkipped() const { return skipped.load(std::memory_order_relaxed); }
+    uint64 countBlocks() const { return blocks.load(std::memory_order_acquire); }
+    // The first n durations in µs; the clock must be disarmed.
+    std::vector<double> microseconds(int32 n) const {
+        std::vector<double> us;
+        us.reserve(size_t(n));
+        for (int32 i = 0; i < n; ++i) us.push_back(double(durations[size_t(i)]) / 1000.0);
+        return us;
+    }
+    // The mean of the first n blocks' processor time on the audio thread, in µs.
+    double meanCpuMicroseconds(int32 n) const {
+        double sum = 0.0;
+        for (int32 i = 0; i < n; ++i) sum += double(cpuDurations[size_t(i)]) / 1000.0;
+        return n > 0 ? sum / double(n) : 0.0;
+    }
+
+private:
+    PluxProcessRoot* root;
+    // The calling thread's processor time in ns: what the block cost it, preemption left out.
+    static int64 threadCpuNow() noexcept {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return int64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    std::vector<int64> durations;
+    std::vector<int64> cpuDurations;
+    std::atomic<int32> count{0};
+    std::atomic<int32> limit{0};
+    std::atomic<int32> skipped{0};
+    std::atomic<uint64> blocks{0};
+    std::atomic<bool> armed{false};
+};
+
+// The engine tests' fixture used as a plain object: the studio, the root, the messenger, the
+// device layer over the dummy device, and the mixer device.
+class MixerFixture : public EngineGraphTest {
+public:
+    void TestBody() override {}
+    void setUp() { SetUp(); }
+    void tearDown() { TearDown(); }
+    bool start(const std::string& config) {
+        startDevice(config);
+        return device != nullptr && mixer != nullptr;
+    }
+    bool idleUntilResumed() {
+        return idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; },
+                         kSettleTimeoutMs);
+    }
+    using EngineGraphTest::idleStep;
+    using EngineGraphTest::manager;
+    using EngineGraphTest::mixer;
+    using EngineGraphTest::root;
+    using EngineGraphTest::runBlocks;
+    PHalyxDevice* getDevice() const { return device; }
+    halyx::dummy::Control& control() { return dummy()->control(); }
+};
+
+class PreRecordSide final : public IMultitrackDeviceSide {
+public:
+    double getPreRecordSeconds() override { return kMixerPreRecordSeconds; }
+};
+
+void deliverChanges() {
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
+}
+
+// The mixer of `channels` input channels, stand-ins and 16 output channels on the free-running
+// dummy, with the block clock in front of the root.
+class MixerRig {
+public:
+    explicit MixerRig(int32 channels) : channels(channels) {
+        EditionStore::clear();
+        EditionStore::loadEditionTable(kRaisedPinLimits, int32(std::size(kRaisedPinLimits)));
+        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+        PLUXChannel::installChannelSetups();
+        fixture.setUp();
+        setMultitrackDeviceSide(&preRecord);
+        const std::string config = "in=" + std::to_string(channels) + ",out=" + std::to_string(kOutputs) +
+                                   ",rate=96000,block=256,speed=" + std::to_string(dummySpeed) +
+                                   ",signal=identity";
+        if (!fixture.start(config)) {
+            failure = "the dummy device does not start";
+            return;
+        }
+        build();
+    }
+    ~MixerRig() {
+        if (clock) {
+            clock->disarm();
+            if (fixture.manager) fixture.manager->setProcessCallback(fixture.root);
+            clock->release();
+        }
+        clearProcessorInfoForTests();
+        fixture.tearDown();
+        setMultitrackDeviceSide(nullptr);
+        PLUXChannel::clearInstalledChannelSetups();
+        EditionStore::clear();
+    }
+    MixerRig(const MixerRig&) = delete;
+    MixerRig& operator=(const MixerRig&) = delete;
+
+    // Empty when the mixer was built and runs.
+    const std::string& getFailure() const { return failure; }
+
+    // The root on `threads` engine threads; false when it runs another number.
+    bool useThreads(int32 threads) {
+        PluxProcessRoot* root = fixture.root;
+        root->setMultiprocessing(false);
+        if (!fixture.idleUntilResumed()) return false;
+        if (threads > 1) {
+            setProcessorInfoForTests(threads, threads >= 64 ? ~uint64(0) : (uint64(1) << threads) - 1);
+            root->setMultiprocessing(true);
+        } else {
+            clearProcessorInfoForTests();
+        }
+        if (!fixture.idleUntilResumed()) return false;
+        return root->countThreads() == threads;
+    }
+
+    // The stand-ins' faders move a step, each on its own curve.
+    void moveFaders() {
+        ++moves;
+        const double phase = double(moves) * 0.05;
+        for (size_t k = 0; k < standIns.size(); ++k)
+            standIns[k]->getVolumeValue()->setGain(0.6 + 0.35 * std::sin(phase + 0.01 * double(k)));
+        deliverChanges();
+    }
+
+    // Times `blocks` blocks of the running engine (after the warm-up ones) while the main thread
+    // moves the faders every 0.5 ms and runs the idle pass every 10 ms.
+    BlockStats timeBlocks(const std::string& key, int32 blocks, int32 warmUp) {
+        BlockStats stats;
+        const uint64 warm = clock->countBlocks() + uint64(warmUp);
+        if (!waitWhileTicking([&] { return clock->countBlocks() >= warm; })) {
+            stats.failure = "the engine does not run";
+            return stats;
+        }
+        clock->arm(blocks);
+        const bool done = waitWhileTicking([&] { return clock->counted() >= blocks; });
+        clock->disarm();
+        const int32 timed = std::min(clock->counted(), blocks);
+        std::vector<double> us = clock->microseconds(timed);
+        cpuMeans[key] = clock->meanCpuMicroseconds(timed);
+        stats.unprocessed = clock->countSkipped();
+        enginebench::summarize(us, stats);
+        if (!done) stats.failure = "the engine stopped after " + std::to_string(stats.blocks) + " blocks";
+        if (stats.failure.empty() && stats.unprocessed > 0)
+            stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
+        if (stats.failure.empty()) stats.failure = checkPlayback();
+        return stats;
+    }
+
+    // Each pass timed on its own, 10 ms apart, the faders moving in between.
+    BlockStats timeIdlePasses(int32 passes) {
+        std::vector<double> us;
+        us.reserve(size_t(passes));
+        for (int32 i = 0; i < passes; ++i) {
+            moveFaders();
+            const int64 start = halyx::monotonicNow();
+            fixture.idleStep();
+            us.push_back(double(halyx::monotonicNow() - start) / 1000.0);
+            usleep(kIdleIntervalUs);
+        }
+        BlockStats stats;
+        enginebench::summarize(us, stats);
+        return stats;
+    }
+
+    // One mono input bus added while the engine runs, then removed again.
+    struct BusAdd {
+        double callUs = 0.0;
+        double resumedUs = 0.0;
+        int32 skippedBlocks = 0;
+        std::string failure;
+    };
+    BusAdd addOneBus() {
+        BusAdd result;
+        if (!fixture.runBlocks(16)) {
+            result.failure = "the engine does not run";
+            return result;
+        }
+        clock->arm(std::numeric_limits<int32>::max());
+        const int64 start = halyx::monotonicNow();
+        PluxOpHalyxInputBus* bus = fixture.mixer->addInputBus(
+            String("Added"), ASpeakerArrangement(ASpeakerArrangement::kMono), true);
+        const int64 made = halyx::monotonicNow();
+        const bool resumed = fixture.idleUntilResumed();
+        const int64 running = halyx::monotonicNow();
+        // A few blocks of the rebuilt graph, so that the skipped ones are all counted.
+        fixture.runBlocks(4);
+        clock->disarm();
+        result.callUs = double(made - start) / 1000.0;
+        result.resumedUs = double(running - start) / 1000.0;
+        result.skippedBlocks = clock->countSkipped();
+        if (!bus)
+            result.failure = "the bus was not made";
+        else if (!resumed)
+            result.failure = "the engine does not resume";
+        if (bus) {
+            PLUXChannel* added = nullptr;
+            for (int32 i = 0; PLUXChannel* channel = fixture.mixer->getInputChannel(i); ++i)
+                if (channel->getInputBusOperator() == bus) added = channel;
+            if (added) fixture.mixer->removeChannel(added);
+            fixture.idleUntilResumed();
+        }
+        return result;
+    }
+
+    const int32 channels;
+
+private:
+    // Moves the faders and runs the idle passes until done answers true; false after the
+    // settle time-out.
+    template <typename Done> bool waitWhileTicking(Done done) {
+        const int64 deadline = halyx::monotonicNow() + int64(kSettleTimeoutMs) * 1000000;
+        int64 nextPass = 0;
+        while (!done()) {
+            const int64 now = halyx::monotonicNow();
+            if (now > deadline) return false;
+            moveFaders();
+            if (now >= nextPass) {
+                fixture.idleStep();
+                nextPass = now + int64(kIdleIntervalUs) * 1000;
+            }
+            usleep(kFaderStepUs);
+        }
+        return true;
+    }
+
+    void build() {
+        PLUXMixerDevice& mixer = *fixture.mixer;
+        PluxProcessRoot* root = fixture.root;
+        PHalyxDevice* device = fixture.getDevice();
+        const ASpeakerArrangement mono(ASpeakerArrangement::kMono);
+        // One suspension around the whole build: the changes inside nest in it.
+        root->suspend();
+        for (int32 c = 0; c < channels; ++c) {
+            String name;
+            name.printf("In %d", c + 1);
+            PluxOpHalyxInputBus* bus = mixer.addInputBus(name, mono, false);
+            PPort* port = device->getOutput(c);
+            if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
+                failure = "input channel " + std::to_string(c + 1) + " is not made";
+                break;
+            }
+            inputs.push_back(static_cast<PLUXInputChannel*>(mixer.getInputChannel(c)));
+        }
+        for (int32 k = 0; failure.empty() && k < kOutputs; ++k) {
+            String name;
+            name.printf("Out %d", k + 1);
+            PluxOpHalyxOutputBus* bus = mixer.addOutputBus(name, mono, false);
+            PPort* port = device->getInput(k);
+            if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
+                failure = "output channel " + std::to_string(k + 1) + " is not made";
+                break;
+            }
+            outputs.push_back(static_cast<PLUXOutputChannel*>(mixer.getOutputChannel(k)));
+        }
+        for (PLUXInputChannel* input : inputs) input->notifyRecorderBus();
+        for (int32 c = 0; failure.empty() && c < channels; ++c) {
+            String name;
+            name.printf("Audio %d", c + 1);
+            StandInChannel* standIn = StandInChannel::addTo(mixer, name.text8(), c + 1);
+            PluxOpBus* recorder = inputs[size_t(c)]->getRecorderBus();
+            PluxOpBus* target = outputs[size_t(inputTarget(c))]->getMixBus();
+            if (!standIn || !recorder || !target) {
+                failure = "stand-in " + std::to_string(c + 1) + " is not made";
+                break;
+            }
+            standIn->getInputBusValue()->setValueWith(recorder->getBusId(), true);
+            standIn->getOutputBusValue()->setValueWith(target->getBusId(), true);
+            deliverChanges();
+            standIn->setMonitoring(true);
+            standIns.push_back(standIn);
+        }
+        root->scheduleResume();
+        if (failure.empty() && !mixer.activate()) failure = "the mixer device does not open";
+        if (failure.empty() && !fixture.idleUntilResumed()) failure = "the engine does not resume";
+        for (size_t c = 0; failure.empty() && c < standIns.size(); ++c)
+            if (standIns[c]->getRecorderBus() != inputs[c]->getRecorderBus() ||
+                standIns[c]->getOutputBusOperator() != outputs[size_t(inputTarget(int32(c)))]->getMixBus())
+                failure = "stand-in " + std::to_string(c + 1) + " is not routed";
+        if (!failure.empty()) return;
+        clock = new BlockClock(root, std::max(enginebench::kFullRun.blocks, runLength.blocks));
+        fixture.manager->setProcessCallback(clock);
+        sink.attach(fixture.control(), 0);
+        if (!fixture.runBlocks(16)) failure = "the engine does not run behind the block clock";
+    }
+
+    // Empty when the first playback port carries signal (the identity on the inputs is never
+    // zero on all of them at once) in the blocks after the run.
+    std::string checkPlayback() {
+        sink.skip();
+        if (!fixture.runBlocks(8)) return "the engine stopped";
+        sink.drain();
+        if (sink.samples.empty()) return "nothing was played";
+        if (sink.silentFrom(0) == 0) return "the first output is silent";
+        return "";
+    }
+
+    MixerFixture fixture;
+    PreRecordSide preRecord;
+    BlockClock* clock = nullptr;
+    SinkTap sink{kBlock};
+    std::vector<PLUXInputChannel*> inputs;
+    std::vector<PLUXOutputChannel*> outputs;
+    std::vector<StandInChannel*> standIns;
+    std::string failure;
+    int64 moves = 0;
+};
+
+// One rig at a time, shared by the runs of one channel count; the test-unit graph takes the
+// process root over in between.
+std::unique_ptr<MixerRig> currentMixer;
+
+MixerRig& mixerFor(int32 channels) {
+    if (!currentMixer || currentMixer->channels != channels) {
+        currentMixer.reset();
+        enginebench::currentRig.reset();
+        currentMixer = std::make_unique<MixerRig>(channels);
+    }
+    return *currentMixer;
+}
+
+std::map<std::string, MixerRig::BusAdd> busAdds;
+
+std::string mixerKey(int32 channels, int32 threads) {
+    return enginebench::runName("mixer", channels, threads);
+}
+std::string unitsKey(int32 channels, int32 threads) {
+    return enginebench::runName("units", channels, threads);
+}
+std::string copyKey(int32 channels) {
+    return enginebench::runName("copy", channels);
+}
+std::string idleKey(int32 channels) {
+    return enginebench::runName("idle", channels);
+}
+std::string busKey(int32 channels) {
+    return enginebench::runName("addbus", channels);
+}
+
+void runMixer(benchmark::State& state, int32 channels, int32 threads) {
+    MixerRig& rig = mixerFor(channels);
+    BlockStats& stats = results[mixerKey(channels, threads)];
+    std::string failure = rig.getFailure();
+    if (failure.empty() && !rig.useThreads(threads)) failure = "the root does not run that many threads";
+    if (failure.empty())
+        stats = rig.timeBlocks(mixerKey(channels, threads), runLength.blocks, runLength.warmUpBlocks);
+    if (!failure.empty()) stats.failure = failure;
+    if (stats.blocks == 0) {
+        state.SkipWithError(stats.failure.c_str());
+        return;
+    }
+    // The blocks ran on the audio thread: one iteration stands for the run.
+    for (auto _ : state) state.SetIterationTime(stats.meanUs * 1e-6);
+    enginebench::setShareCounters(state, stats);
+}
+
+void runIdle(benchmark::State& state, int32 channels) {
+    MixerRig& rig = mixerFor(channels);
+    BlockStats& stats = results[idleKey(channels)];
+    if (!rig.getFailure().empty() || !rig.useThreads(1)) {
+        stats.failure = rig.getFailure().empty() ? "the root does not run one thread" : rig.getFailure();
+        state.SkipWithError(stats.failure.c_str());
+        return;
+    }
+    stats = rig.timeIdlePasses(runLength.blocks == enginebench::kQuickRun.blocks ? kQuickIdlePasses
+                                                                                 : kIdlePasses);
+    for (auto _ : state) state.SetIterationTime(stats.meanUs * 1e-6);
+    enginebench::setShareCounters(state, stats);
+}
+
+void runBusAdd(benchmark::State& state, int32 channels) {
+    MixerRig& rig = mixerFor(channels);
+    MixerRig::BusAdd& add = busAdds[busKey(channels)];
+    if (!rig.getFailure().empty()) {
+        add.failure = rig.getFailure();
+    } else {
+        add = rig.addOneBus();
+    }
+    if (!add.failure.empty()) {
+        state.SkipWithError(add.failure.c_str());
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(add.callUs * 1e-6);
+    state.counters["resumed_us"] = add.resumedUs;
+    state.counters["skipped_blocks"] = add.skippedBlocks;
+}
+
+void runUnits(benchmark::State& state, int32 channels, int32 threads) {
+    currentMixer.reset();
+    enginebench::runTestUnitGraph(state, unitsKey(channels, threads), channels, threads);
+}
+
+void runCopy(benchmark::State& state, int32 channels) {
+    enginebench::runCopyCycle(state, copyKey(channels), channels, kOutputs);
+}
+
+void printRow(const std::string& what, const std::string& key) {
+    auto found = results.find(key);
+    if (found == results.end()) return;
+    const BlockStats& s = found->second;
+    std::printf("%-40s %9.1f %8.2f %8.2f %8.2f %7d  %s%s\n", what.c_str(), s.meanUs,
+                100.0 * s.meanUs / kPeriodUs, 100.0 * s.p99Us / kPeriodUs, 100.0 * s.maxUs / kPeriodUs,
+                s.blocks, s.failure.c_str(), s.budgetHit ? " (time budget used up)" : "");
+}
+
+std::string threadText(int32 threads) {
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+           (threads > enginebench::systemProcessors() ? " (> processors)" : "");
+}
+
+void printTable() {
+    const FProcessorInfo info = processorInfo();
+    std::printf(
+        "\nmixer engine cost per block at 96 kHz, 256 frames (period %.0f us); %d processors, %d usable by "
+        "this process%s\n",
+        kPeriodUs, info.processors, enginebench::systemProcessors(),
+        runLength.blocks == enginebench::kQuickRun.blocks ? "; quick run" : "");
+    std::printf("%-40s %9s %8s %8s %8s %7s\n", "run", "mean us", "mean %", "p99 %", "max %", "blocks");
+    for (int32 channels : kChannelCounts) {
+        const std::string n = std::to_string(channels);
+        for (int32 threads : kThreadCounts) {
+            printRow("mixer " + n + " ch, " + threadText(threads), mixerKey(channels, threads));
+            auto cpu = cpuMeans.find(mixerKey(channels, threads));
+            if (cpu != cpuMeans.end())
+                std::printf("%-40s %9.1f %8.2f\n", "  audio thread's processor time", cpu->second,
+                            100.0 * cpu->second / kPeriodUs);
+        }
+        for (int32 threads : kThreadCounts)
+            printRow("test units " + n + " ch, " + threadText(threads), unitsKey(channels, threads));
+        printRow("audio component copy " + n + " + 16 ch", copyKey(channels));
+        printRow("idle pass, " + n + " x 2 + 16 channels", idleKey(channels));
+        auto add = busAdds.find(busKey(channels));
+        if (add != busAdds.end()) {
+            const MixerRig::BusAdd& a = add->second;
+            if (!a.failure.empty())
+                std::printf("%-40s  %s\n", ("one bus added, " + n + " ch").c_str(), a.failure.c_str());
+            else
+                std::printf("%-40s call %.0f us, engine back after %.0f us, %d blocks skipped\n",
+                            ("one bus added, " + n + " ch").c_str(), a.callUs, a.resumedUs, a.skippedBlocks);
+        }
+    }
+    enginebench::printGoal(mixerKey(1024, 8), kGoalShare);
+}
+
+void registerRun(const std::string& name, std::function<void(benchmark::State&)> run, int32 iterations) {
+    benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) { run(state); })
+        ->Iterations(iterations)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // --quick and --paced are ours; everything else goes to Google Benchmark.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            runLength = enginebench::kQuickRun;
+        else if (std::strcmp(argv[i], "--paced") == 0)
+            dummySpeed = 1;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    // The audio thread runs its blocks with denormals flushed; the slaves take the mode over.
+    halyx::enableDenormalFlushing();
+
+    for (int32 channels : kChannelCounts) {
+        for (int32 threads : kThreadCounts)
+            registerRun(
+                mixerKey(channels, threads),
+                [channels, threads](benchmark::State& state) { runMixer(state, channels, threads); }, 1);
+        registerRun(
+            idleKey(channels), [channels](benchmark::State& state) { runIdle(state, channels); }, 1);
+        registerRun(
+            busKey(channels), [channels](benchmark::State& state) { runBusAdd(state, channels); }, 1);
+        for (int32 threads : kThreadCounts)
+            registerRun(
+                unitsKey(channels, threads),
+                [channels, threads](benchmark::State& state) { runUnits(state, channels, threads); },
+                runLength.blocks);
+        registerRun(
+            copyKey(channels), [channels](benchmark::State& state) { runCopy(state, channels); },
+            runLength.blocks);
+    }
+    TableReporter reporter;
+    runForTable(reporter, &argc, argv);
+    currentMixer.reset();
+    enginebench::currentRig.reset();
+    printTable();
+    return 0;
+}

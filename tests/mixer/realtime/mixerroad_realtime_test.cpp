@@ -1,0 +1,173 @@
+// Nothing the mixer does stalls the audio: the signal road through the mixer's channels ("Stereo
+// In"'s input channel, a stand-in audio channel monitoring its recorder bus, "Stereo Out"'s output
+// channel) runs on the dummy device with four engine threads while the main thread moves the
+// faders, mutes and solos, switches the meter taps, reroutes the stand-in, and adds and removes
+// device busses and channels, with the meters read at every idle pass. The realtime threads make
+// no allocation, lock, condition wait or file call meanwhile: every release of a graph object, and
+// every list the change rebuilds, stays on the main thread. The road still plays at the end.
+#include "sequencer/audio/graph/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/foundation/modules/fprocessorinfo.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "tests/mixer/engine/signalroad.h"
+#include "tests/mixer/engine/sinktap.h"
+#include "tests/mixer/realtime/realtimeinterpose.h"
+#include "tests/mixer/realtime/realtimereport.h"
+
+#include <string>
+
+namespace {
+
+constexpr int32 kThreads = 4;
+constexpr int32 kRounds = 60;
+
+class MixerRoadRealtime : public SignalRoadTest {
+protected:
+    void SetUp() override {
+        SignalRoadTest::SetUp();
+        startRoad(4.0);
+        if (HasFatalFailure()) return;
+        // A second stereo pair to reroute to.
+        auto* otherInputBus = mixer->addInputBus(String("In"), ASpeakerArrangement::kStereo, true);
+        auto* otherOutputBus = mixer->addOutputBus(String("Out"), ASpeakerArrangement::kStereo, true);
+        ASSERT_NE(otherInputBus, nullptr);
+        ASSERT_NE(otherOutputBus, nullptr);
+        otherInput = static_cast<PLUXInputChannel*>(mixer->findChannelByBus(otherInputBus, true));
+        otherOutput = static_cast<PLUXOutputChannel*>(mixer->findChannelByBus(otherOutputBus, false));
+        ASSERT_NE(otherInput, nullptr);
+        ASSERT_NE(otherOutput, nullptr);
+        otherInput->notifyRecorderBus();
+
+        standIn = StandInChannel::addTo(*mixer, "Audio 1", 1);
+        soloist = StandInChannel::addTo(*mixer, "Audio 2", 2);
+        ASSERT_NE(standIn, nullptr);
+        ASSERT_NE(soloist, nullptr);
+        route(standIn, input, output);
+        route(soloist, otherInput, otherOutput);
+        ASSERT_EQ(standIn->getRecorderBus(), input->getRecorderBus());
+        ASSERT_EQ(standIn->getOutputBusOperator(), output->getMixBus());
+        ASSERT_TRUE(standIn->setMonitoring(true));
+        ASSERT_TRUE(soloist->setMonitoring(true));
+        sink.attach(dummy()->control(), 0);
+
+        setProcessorInfoForTests(kThreads, ~uint64(0));
+        root->setMultiprocessing(true);
+        ASSERT_TRUE(idleUntil(
+            [&] {
+                return root->countThreads() == kThreads && root->getSuspendCount() == 0 &&
+                       root->getPendingResumes() == 0;
+            },
+            60000))
+            << "the engine does not run on " << kThreads << " threads";
+    }
+    void TearDown() override {
+        if (root) {
+            root->setMultiprocessing(false);
+            root->applyPendingResumes();
+        }
+        clearProcessorInfoForTests();
+        SignalRoadTest::TearDown();
+    }
+
+    // True once the sink carries signal throughout a stretch of blocks. A loaded host can stall
+    // the engine for a while (the mixer restarts it at its idle passes), so a silent stretch is
+    // tried again a few times before the road counts as silent.
+    bool roadPlays() {
+        for (int32 attempt = 0; attempt < 10; ++attempt) {
+            if (!runBlocks(32)) return false;
+            sink.skip();
+            if (!runBlocks(8)) return false;
+            sink.drain();
+            if (sink.samples.size() >= size_t(4 * kBlock) && sink.silentFrom(0) == sink.samples.size())
+                return true;
+        }
+        return false;
+    }
+
+    PLUXInputChannel* otherInput = nullptr;
+    PLUXOutputChannel* otherOutput = nullptr;
+    StandInChannel* standIn = nullptr;
+    StandInChannel* soloist = nullptr;
+    SinkTap sink{kBlock};
+};
+
+} // namespace
+
+TEST_F(MixerRoadRealtime, theMixersChangesMakeNoForbiddenCallOnARealtimeThread) {
+    PLUXChannel* road[] = {input, standIn, output};
+    const double gains[] = {0.5, 1.3, 0.8, 2.0, 1.0};
+    PluxOpHalyxInputBus* extraInput = nullptr;
+    PluxOpHalyxOutputBus* extraOutput = nullptr;
+    StandInChannel* extraChannel = nullptr;
+    RealtimeCalls::reset();
+
+    for (int32 round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // A fader moves every round; a mute and a solo elsewhere come and go.
+        road[round % 3]->getVolumeValue()->setGain(gains[round % 5]);
+        switch (round % 8) {
+        case 1:
+            edit(road[(round / 8) % 3], kMuteId, 1);
+            break;
+        case 3:
+            edit(road[(round / 8) % 3], kMuteId, 0);
+            break;
+        case 5:
+            edit(soloist, kSoloId, 1);
+            break;
+        case 7:
+            edit(soloist, kSoloId, 0);
+            break;
+        default:
+            break;
+        }
+        // Every meter tap in turn.
+        for (PLUXChannel* channel : road) edit(channel, kMeterTapId, round % 4);
+        // The stand-in to the other pair and back.
+        if (round % 6 == 2) route(standIn, otherInput, otherOutput);
+        if (round % 6 == 4) route(standIn, input, output);
+        // Device busses and an audio channel come and go.
+        switch (round % 10) {
+        case 3:
+            extraChannel = StandInChannel::addTo(*mixer, "Audio 3", 3);
+            ASSERT_NE(extraChannel, nullptr);
+            route(extraChannel, input, otherOutput);
+            break;
+        case 6:
+            extraInput = mixer->addInputBus(String("Extra In"), ASpeakerArrangement::kMono, true);
+            extraOutput = mixer->addOutputBus(String("Extra Out"), ASpeakerArrangement::kMono, true);
+            ASSERT_NE(extraInput, nullptr);
+            ASSERT_NE(extraOutput, nullptr);
+            break;
+        case 8:
+            EXPECT_TRUE(mixer->removeChannel(mixer->findChannelByBus(extraInput, true)));
+            EXPECT_TRUE(mixer->removeChannel(mixer->findChannelByBus(extraOutput, false)));
+            extraInput = nullptr;
+            extraOutput = nullptr;
+            break;
+        case 9:
+            EXPECT_TRUE(mixer->removeChannel(extraChannel));
+            extraChannel = nullptr;
+            break;
+        default:
+            break;
+        }
+        deliver();
+        ASSERT_TRUE(runBlocks(4));
+    }
+    EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
+
+    // The road, unmuted and back at unity, still plays.
+    for (PLUXChannel* channel : road) {
+        edit(channel, kMuteId, 0);
+        channel->getVolumeValue()->setGain(1.0);
+    }
+    route(standIn, input, output);
+    ASSERT_TRUE(
+        idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000));
+    EXPECT_EQ(root->countThreads(), kThreads);
+    EXPECT_TRUE(roadPlays()) << "the road went silent";
+    EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
+}
