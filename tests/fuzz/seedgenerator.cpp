@@ -1141,24 +1141,26 @@ void volumeValueSeeds() {
     }
 }
 
+// The harness's choice byte, then the tree in its binary form (bit 1 of the choice: big-endian).
+std::string choiceAndTree(FAttributes& tree, char choice) {
+    FMemoryStream stream;
+    stream.setByteOrder((choice & 2) ? 1 : 0);
+    {
+        CmBinaryArchive writer(&stream, true);
+        tree.save(writer);
+    }
+    return std::string(1, choice) + bytesOf(stream);
+}
+
 // Port maps written by their own attribute store, in the tree's binary form (bit 1 of the first
 // byte: big-endian): the new map, three ports, a full map, and trees whose "NumPorts" says more
 // or less than the list holds, above 256 or below 0.
 void portMapSeeds() {
     const std::string harness = "vportmap";
-    auto treeBytes = [](FAttributes& tree, char choice) {
-        FMemoryStream stream;
-        stream.setByteOrder((choice & 2) ? 1 : 0);
-        {
-            CmBinaryArchive writer(&stream, true);
-            tree.save(writer);
-        }
-        return std::string(1, choice) + bytesOf(stream);
-    };
     auto stored = [&](VPortMap& map, char choice) {
         auto* tree = new FAttributes;
         map.storeAttributes(*tree);
-        std::string bytes = treeBytes(*tree, choice);
+        std::string bytes = choiceAndTree(*tree, choice);
         tree->release();
         return bytes;
     };
@@ -1190,7 +1192,7 @@ void portMapSeeds() {
         auto* tree = new FAttributes;
         tree->setInt("NumPorts", f.count);
         for (int32 i = 0; i < f.entries; ++i) tree->addToIntList("Ports", 9 + i);
-        seed(harness, f.name, treeBytes(*tree, 0));
+        seed(harness, f.name, choiceAndTree(*tree, 0));
         tree->release();
     }
     // The harness's direct form (bit 0 of the first byte): an eight-byte count, then four-byte
@@ -1224,15 +1226,6 @@ void busValueSeeds() {
         value->release();
         return std::string(1, choice) + bytesOf(stream);
     };
-    auto treeBytes = [](FAttributes& tree, char choice) {
-        FMemoryStream stream;
-        stream.setByteOrder((choice & 2) ? 1 : 0);
-        {
-            CmBinaryArchive writer(&stream, true);
-            tree.save(writer);
-        }
-        return std::string(1, choice) + bytesOf(stream);
-    };
     const struct {
         const char* name;
         int32 id;
@@ -1248,21 +1241,21 @@ void busValueSeeds() {
         value->setValue(id.id);
         auto* tree = new FAttributes;
         value->storeAttributes(*tree);
-        seed(harness, std::string("tree-") + id.name, treeBytes(*tree, 1));
+        seed(harness, std::string("tree-") + id.name, choiceAndTree(*tree, 1));
         tree->release();
         value->release();
     }
     seed(harness, "record-cut", record(2024, 0).substr(0, 3));
     auto* empty = new FAttributes;
-    seed(harness, "tree-without-value", treeBytes(*empty, 1));
+    seed(harness, "tree-without-value", choiceAndTree(*empty, 1));
     empty->release();
     auto* wide = new FAttributes;
     wide->setInt("Value", int64(1) << 40);
-    seed(harness, "tree-beyond-32-bits", treeBytes(*wide, 3));
+    seed(harness, "tree-beyond-32-bits", choiceAndTree(*wide, 3));
     wide->release();
     auto* text = new FAttributes;
     text->setString8("Value", "17");
-    seed(harness, "tree-text-value", treeBytes(*text, 1));
+    seed(harness, "tree-text-value", choiceAndTree(*text, 1));
     text->release();
 }
 

@@ -73,12 +73,13 @@ public:
     const CmArray& getDeviceInputBusses() const { return deviceInputs; }
     const CmArray& getDeviceOutputBusses() const { return deviceOutputs; }
 
-private:
-    // The kind list a bus of that kind is also in, or null.
-    CmArray* kindListFor(int32 kind);
     // The registered bus at index; null past the end or for an entry that is not a bus, which
     // ends every walk.
     PluxOpBus* busAt(int32 index) const;
+
+private:
+    // The kind list a bus of that kind is also in, or null.
+    CmArray* kindListFor(int32 kind);
 
     CmArray allBusses;
     CmArray deviceInputs;

@@ -5,6 +5,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/ui/umenu.h"
 
 #include <algorithm>
@@ -81,13 +82,16 @@ void PLUXBusFilteredValue::beforePopup() {
             target->addInputEntries(items, width, false);
             break;
         case PLUXBusValue::kCategoryInputGroup:
-            target->addChannelOutputEntries(items, 2, width, FTranslatedString::get(kGroupsText), false);
+            target->addChannelOutputEntries(items, PLUXChannel::kKindGroup, width,
+                                            FTranslatedString::get(kGroupsText), false);
             break;
         case PLUXBusValue::kCategoryInputFx:
-            target->addChannelOutputEntries(items, 6, width, FTranslatedString::get(kFxText), false);
+            target->addChannelOutputEntries(items, PLUXChannel::kKindFx, width,
+                                            FTranslatedString::get(kFxText), false);
             break;
         case PLUXBusValue::kCategoryInputOutput:
-            target->addChannelOutputEntries(items, 8, width, FTranslatedString::get(kOutputsText), false);
+            target->addChannelOutputEntries(items, PLUXChannel::kKindOutput, width,
+                                            FTranslatedString::get(kOutputsText), false);
             break;
         case PLUXBusValue::kCategoryOutputMix:
             target->fillMenu(items, PLUXBusValue::kBusOutput, false);

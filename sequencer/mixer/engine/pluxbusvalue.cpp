@@ -247,19 +247,14 @@ void PLUXBusValue::setFromLegacyCode(int32 code) {
         resetToDefault();
         return;
     }
-    const CmArray& busses = collection->getAllBusses();
-    // The registered bus at i; null ends every walk, as the collection's own walks do.
-    auto busAt = [&busses](int32 i) -> PluxOpBus* {
-        CmObject* entry = busses.at(i);
-        return entry && entry->isTypeOf("PluxOpBus", true) ? static_cast<PluxOpBus*>(entry) : nullptr;
-    };
-    const int32 count = busses.count();
+    // A null bus ends every walk, as the collection's own walks do.
+    const int32 count = collection->getAllBusses().count();
 
     if (routingKind == kKindAudioInput) {
         // Every stereo recorder bus covers two positions.
         int32 k = 0;
         for (int32 i = 0; i < count; ++i) {
-            PluxOpBus* bus = busAt(i);
+            PluxOpBus* bus = collection->busAt(i);
             if (!bus) break;
             if (bus->getBusType() != kBusInputRecorder || inputWidthOf(bus) != 2) continue;
             if (index == k || index == k + 1) {
@@ -277,7 +272,7 @@ void PLUXBusValue::setFromLegacyCode(int32 code) {
     if (classCode == kLegacySurroundChild || classCode == kLegacyOutputPair) {
         int32 position = 0;
         for (int32 i = 0; i < count; ++i) {
-            PluxOpBus* bus = busAt(i);
+            PluxOpBus* bus = collection->busAt(i);
             if (!bus) break;
             if (bus->getBusType() != kBusOutput) continue;
             if (bus->countChildBusses() > 2) {
@@ -300,7 +295,7 @@ void PLUXBusValue::setFromLegacyCode(int32 code) {
     int32 k1 = 1;
     int32 position = 0;
     for (int32 i = 0; i < count; ++i) {
-        PluxOpBus* bus = busAt(i);
+        PluxOpBus* bus = collection->busAt(i);
         if (!bus) break;
         const int32 type = bus->getBusType();
         const bool walked = type == kBusGroup || type == kBusOutput || (sendKind && type == kBusFx);
@@ -383,6 +378,11 @@ PluxOpBus* PLUXBusValue::findBus(int32 id) const {
 
 PluxOpBus* PLUXBusValue::getSelectedBus() const {
     return findBus(value);
+}
+
+PluxOpBus* PLUXBusValue::selectedBusOf(UValue* value) {
+    if (!value || !value->isTypeOf("PLUXBusValue")) return nullptr;
+    return static_cast<PLUXBusValue*>(value)->getSelectedBus();
 }
 
 bool PLUXBusValue::wouldCreateLoop(PluxOpBus* bus) const {

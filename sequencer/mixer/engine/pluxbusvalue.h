@@ -124,6 +124,8 @@ public:
     // The bus with the selected id (busses and their direct children); null for 0, without a
     // mixer device, or when no bus has the id.
     PluxOpBus* getSelectedBus() const;
+    // The bus a routing value selects; null for null or a value of any other class.
+    static PluxOpBus* selectedBusOf(UValue* value);
     // The bus (or direct child bus) with the id in the collection; null for 0 or none.
     PluxOpBus* findBus(int32 id) const;
     // The translated "No Bus".

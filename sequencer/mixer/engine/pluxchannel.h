@@ -237,6 +237,8 @@ public:
     // The translated display name of kind ("Audio", "Group Channel", …; "Unknown" for kinds
     // without one); kind 0 means the channel's own.
     void getKindName(String& text, int32 kindCode = 0) const;
+    // True when the name skins and controls ask by is wanted (case-sensitive; false for null).
+    static bool isName(const char8* name, const char8* wanted);
     // Yes/no questions of the skins ("pluxchannel", "hasSends", "hasInsert6", "input", …),
     // compared case-sensitively; the mixer channel's answer first. Subclasses answer their own
     // names and then ask this.
@@ -304,9 +306,6 @@ public:
     // "UpdateState" refreshes the engine state from the values; "TD Mouse Down" on the peak
     // display ("Tag" 4012) resets the meters with the peak; the rest goes to the mixer channel.
     int32 handleMessage(FMessage* message) override;
-    // Sets the two listen gain nodes: off both 0; on the pre- or post-fader one 1 and the other 0
-    // (an audio channel monitoring in mode 0 keeps its pre-fader gain).
-    void setListenNodes(bool on, bool preFader);
     // Whether the mixer's listen function is available (it comes with the control room; until
     // then listening is not).
     static bool isListenFunctionAvailable();
@@ -335,6 +334,8 @@ public:
     // The input arrangement (pin 0) of the input bus; without one a shared empty arrangement
     // (type -1, no speakers), the same object on every call.
     virtual const ASpeakerArrangement& getInputArrangement() const;
+    // The input arrangement (pin 0) of bus, or the shared empty arrangement.
+    static const ASpeakerArrangement& inputArrangementOf(PluxOpBus* bus);
     // The output arrangement (pin 0) of the output bus; without one the input arrangement.
     const ASpeakerArrangement& getOutputArrangement() const;
     // Gives the input bus an arrangement of the type (input and output, pin 0) and installs it
@@ -364,6 +365,9 @@ public:
     // Engine values: the fader gain and the mute flag of the process channel's gain block (the
     // direct-monitoring node follows).
     void applyGain(float gain);
+    // Sets the two listen gain nodes: off both 0; on the pre- or post-fader one 1 and the other 0
+    // (an audio channel monitoring in mode 0 keeps its pre-fader gain).
+    void setListenNodes(bool on, bool preFader);
     // The pan law (0 .. 4) of the panner and of every slot of the racks.
     void setPanLaw(int32 law);
     // Pre-fader sends are muted with the channel.

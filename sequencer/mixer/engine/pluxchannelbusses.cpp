@@ -90,10 +90,12 @@ PluxOpBus* PLUXChannel::getBusOperator(int32 busKind) const {
 }
 
 const ASpeakerArrangement& PLUXChannel::getInputArrangement() const {
-    if (inputBusOperator)
-        if (const ASpeakerArrangement* arrangement = inputBusOperator->getInputArrangement(0))
-            return *arrangement;
-    return emptyArrangement();
+    return inputArrangementOf(inputBusOperator);
+}
+
+const ASpeakerArrangement& PLUXChannel::inputArrangementOf(PluxOpBus* bus) {
+    const ASpeakerArrangement* arrangement = bus ? bus->getInputArrangement(0) : nullptr;
+    return arrangement ? *arrangement : emptyArrangement();
 }
 
 const ASpeakerArrangement& PLUXChannel::getOutputArrangement() const {

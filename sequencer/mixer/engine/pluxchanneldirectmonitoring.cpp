@@ -111,16 +111,6 @@ void deviceOutputStreams(PluxOpHalyxOutputBus& bus, CmLinkedList& list) {
     }
 }
 
-const ASpeakerArrangement& emptyArrangement() {
-    static const ASpeakerArrangement empty;
-    return empty;
-}
-
-const ASpeakerArrangement& inputArrangementOf(PluxOpBus* bus) {
-    const ASpeakerArrangement* arrangement = bus ? bus->getInputArrangement(0) : nullptr;
-    return arrangement ? *arrangement : emptyArrangement();
-}
-
 void releaseNode(PluxDirectMonitoringRoot* root, PluxDirectMonitoringNode*& node) {
     if (!node) return;
     if (root) root->removeNode(node);
@@ -142,6 +132,14 @@ template <typename Visit> void forEachTargetedSend(ASlotFolder* rack, Visit visi
         auto* send = static_cast<ASendSlot*>(slot);
         if (send->getTargetBus()) visit(*send);
     }
+}
+
+// The streams behind the channel's listen bus, mapped onto its speakers (the listen taps have no
+// panner node of their own).
+void collectListenStreams(PLUXChannel& channel, PluxProcessChannel& unit, CmLinkedList& listened) {
+    StreamList fromListenBus;
+    channel.collectStreamsFromBus(unit.getListenBus(), fromListenBus);
+    mapOnto(channel.getInputArrangement(), fromListenBus, listened);
 }
 
 } // namespace
@@ -234,9 +232,7 @@ void PLUXChannel::collectDirectMonitoringStreams(CmLinkedList& list) {
     if (outputBusOperator) collectStreamsFromBus(outputBusOperator, behind);
     if (processChannel && processChannel->hasListenTaps() && listenPostNode) {
         StreamList listened;
-        StreamList fromListenBus;
-        collectStreamsFromBus(processChannel->getListenBus(), fromListenBus);
-        mapOnto(getInputArrangement(), fromListenBus, listened);
+        collectListenStreams(*this, *processChannel, listened);
         const ASpeakerArrangement& outputSide = getOutputArrangement();
         listenPostNode->addRoutes(outputSide, &outputSide, listened, behind);
     }
@@ -255,13 +251,11 @@ void PLUXChannel::updateDirectMonitoringRoutes(PluxOpBus* bus, CmLinkedList& res
     StreamList main;
     collectDirectMonitoringStreams(main);
     // Without an input-filter node the streams in front of the main node are the channel's input.
-    const ASpeakerArrangement& busInput = inputArrangementOf(bus);
+    const ASpeakerArrangement& busInput = PLUXChannel::inputArrangementOf(bus);
     passSpeakers(busInput, main, result);
     if (processChannel && processChannel->hasListenTaps() && listenPreNode) {
         StreamList listened;
-        StreamList fromListenBus;
-        collectStreamsFromBus(processChannel->getListenBus(), fromListenBus);
-        mapOnto(getInputArrangement(), fromListenBus, listened);
+        collectListenStreams(*this, *processChannel, listened);
         listenPreNode->addRoutes(busInput, &busInput, listened, result);
     }
 }

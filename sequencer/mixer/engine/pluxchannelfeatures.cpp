@@ -49,10 +49,6 @@ constexpr KindFeature kKindFeatures[] = {
     {"phonesChannel", 15}, {"speakerChannel", 16},
 };
 
-bool isName(const char8* name, const char8* wanted) {
-    return std::strcmp(name, wanted) == 0;
-}
-
 bool isNameAnyCase(const char8* name, const char8* wanted) {
     return ConstString(name).compare(ConstString(wanted), ConstString::kCaseInsensitive) == 0;
 }
@@ -101,6 +97,10 @@ bool isBusOrChildOf(PluxOpBus* bus, PluxOpBus* wanted, int32 depth = 0) {
 }
 
 } // namespace
+
+bool PLUXChannel::isName(const char8* name, const char8* wanted) {
+    return name && std::strcmp(name, wanted) == 0;
+}
 
 //------------------------------------------------------------------------------------------------
 // Kinds
@@ -196,15 +196,15 @@ int32 meterIndexOfSpeaker(const char8* suffix, const ASpeakerArrangement& arrang
         {"Ls", ASpeakerProperty::kLeftSurround}, {"Rs", ASpeakerProperty::kRightSurround},
     };
     for (const Entry& entry : kSpeakers)
-        if (isName(suffix, entry.name)) return arrangement.indexOfSpeaker(entry.type);
-    if (isName(suffix, "Lx") || isName(suffix, "Rx")) {
+        if (PLUXChannel::isName(suffix, entry.name)) return arrangement.indexOfSpeaker(entry.type);
+    if (PLUXChannel::isName(suffix, "Lx") || PLUXChannel::isName(suffix, "Rx")) {
         const bool left = suffix[0] == 'L';
         const int32 ofCenter = left ? ASpeakerProperty::kLeftOfCenter : ASpeakerProperty::kRightOfCenter;
         const int32 side = left ? ASpeakerProperty::kSideLeft : ASpeakerProperty::kSideRight;
         return arrangement.indexOfSpeaker(arrangement.hasSpeaker(ofCenter) ? ofCenter : side);
     }
-    if (isName(suffix, "Lt")) return arrangement.indexOfSpeaker(ASpeakerProperty::kLeft);
-    if (isName(suffix, "Rt")) return arrangement.indexOfSpeaker(ASpeakerProperty::kRight);
+    if (PLUXChannel::isName(suffix, "Lt")) return arrangement.indexOfSpeaker(ASpeakerProperty::kLeft);
+    if (PLUXChannel::isName(suffix, "Rt")) return arrangement.indexOfSpeaker(ASpeakerProperty::kRight);
     return -1;
 }
 

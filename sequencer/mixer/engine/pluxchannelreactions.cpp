@@ -12,7 +12,6 @@
 // Missing parts (no process channel, no panner, no listen nodes) are skipped silently. Main
 // thread only.
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxprocesschannel.h"
 #include "sequencer/base/strings/fstring.h"
@@ -83,19 +82,8 @@ int32 currentModifiers() {
     return ui ? ui->getModifiers() : 0;
 }
 
-// The bus a routing value chooses (null for no bus, a refused choice or a plain number).
-PluxOpBus* chosenBus(UValue* value) {
-    if (!value || !value->isTypeOf("PLUXBusValue", true)) return nullptr;
-    return static_cast<PLUXBusValue*>(value)->getSelectedBus();
-}
-
 int32 busIdOf(PluxOpBus* bus) {
     return bus ? bus->getBusId() : 0;
-}
-
-void setGainOf(PluxDirectMonitoringNode* node, float gain) {
-    if (node && node->isTypeOf("PluxDirectMonitoringGainNode", true))
-        static_cast<PluxDirectMonitoringGainNode*>(node)->setGain(gain);
 }
 
 // The meter tap a "vuSelect" value stands for: 0 the input, 2 after the fader, any other the
@@ -168,12 +156,12 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         if (!value->plugIsEnabled() && !hasNodeFlag(kNodeFrozen)) break;
         // A choice refused as a feedback loop leaves the engine as it was.
         if (value->getValue() == PLUXBusValue::kDisabled) return false;
-        setInputBusOperator(chosenBus(value));
+        setInputBusOperator(PLUXBusValue::selectedBusOf(value));
         copyRoutingToSelection(value, true);
         return false;
     case kValueOutputBus:
         if (value->getValue() == PLUXBusValue::kDisabled) return false;
-        setOutputBusOperator(chosenBus(value));
+        setOutputBusOperator(PLUXBusValue::selectedBusOf(value));
         copyRoutingToSelection(value, false);
         return false;
     case kValueListen:
@@ -307,23 +295,6 @@ void PLUXChannel::prepareValueClick(UValue* value, int32 modifiers) {
     // comes with the control room.
     if (value->getTag() == kValueListen) return;
     getEditMode(value->getTag(), modifiers);
-}
-
-void PLUXChannel::setListenNodes(bool on, bool preFader) {
-    if (!listenPreNode || !listenPostNode) return;
-    if (!on) {
-        setGainOf(listenPreNode, 0.f);
-        setGainOf(listenPostNode, 0.f);
-        return;
-    }
-    if (!preFader) {
-        setGainOf(listenPreNode, 0.f);
-        setGainOf(listenPostNode, 1.f);
-        return;
-    }
-    setGainOf(listenPostNode, 0.f);
-    const bool keepsPreGain = kind == kKindAudio && monitorMode->getValue() == 0;
-    if (!keepsPreGain) setGainOf(listenPreNode, 1.f);
 }
 
 //------------------------------------------------------------------------------------------------

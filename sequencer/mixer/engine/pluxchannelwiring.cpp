@@ -54,11 +54,6 @@ PLUXBusValue* busValueOf(UValue* value) {
     return value && value->isTypeOf("PLUXBusValue") ? static_cast<PLUXBusValue*>(value) : nullptr;
 }
 
-PluxOpBus* selectedBusOf(UValue* value) {
-    PLUXBusValue* busValue = busValueOf(value);
-    return busValue ? busValue->getSelectedBus() : nullptr;
-}
-
 void resetBusValue(UValue* value) {
     if (PLUXBusValue* busValue = busValueOf(value)) busValue->resetToDefault();
 }
@@ -210,6 +205,23 @@ bool PLUXChannel::applyMute(bool muted) {
     return muted;
 }
 
+void PLUXChannel::setListenNodes(bool on, bool preFader) {
+    if (!listenPreNode || !listenPostNode) return;
+    if (!on) {
+        setNodeGain(listenPreNode, 0.f);
+        setNodeGain(listenPostNode, 0.f);
+        return;
+    }
+    if (!preFader) {
+        setNodeGain(listenPreNode, 0.f);
+        setNodeGain(listenPostNode, 1.f);
+        return;
+    }
+    setNodeGain(listenPostNode, 0.f);
+    const bool keepsPreGain = kind == kKindAudio && monitorMode->getValue() == 0;
+    if (!keepsPreGain) setNodeGain(listenPreNode, 1.f);
+}
+
 void PLUXChannel::setPanLaw(int32 law) {
     if (panner) panner->setStereoPannerMode(law);
     for (ASlotFolder* rack : {sendFolder, foldbackFolder, outputFolder, insertFolder})
@@ -306,10 +318,10 @@ void PLUXChannel::resetChannel(bool keepSelection) {
         if (UValue* selection = getSelectedValue()) selection->setValue(0);
 
     if (kind != kKindInput && kind != kKindOutput) {
-        PluxOpBus* wanted = selectedBusOf(outputBus);
+        PluxOpBus* wanted = PLUXBusValue::selectedBusOf(outputBus);
         setOutputBusOperator(acceptsOutputBus(wanted) ? wanted : nullptr);
         if (kind == kKindAudio) {
-            PluxOpBus* input = selectedBusOf(inputBus);
+            PluxOpBus* input = PLUXBusValue::selectedBusOf(inputBus);
             setInputBusOperator(acceptsRecorderInput(input) ? input : nullptr);
             setMonitoring(monitor->getValue() != 0);
         }
@@ -347,11 +359,11 @@ void PLUXChannel::updateState() {
     ChannelProgrammaticChange programmatic(*this);
 
     if (kind < kKindInput) {
-        PluxOpBus* bus = selectedBusOf(outputBus);
+        PluxOpBus* bus = PLUXBusValue::selectedBusOf(outputBus);
         const bool refused = !acceptsOutputBus(bus);
         if (refused || (!bus && outputBus->getValue() != PLUXBusValue::kNoBus)) {
             resetBusValue(outputBus);
-            bus = selectedBusOf(outputBus);
+            bus = PLUXBusValue::selectedBusOf(outputBus);
             // A default that this channel cannot take routes nowhere.
             if (!acceptsOutputBus(bus)) bus = nullptr;
         }
@@ -366,7 +378,7 @@ void PLUXChannel::updateState() {
     directRoutingGate->notifyChanged(UValue::kChanged);
 
     if (kind == kKindAudio) {
-        PluxOpBus* input = selectedBusOf(inputBus);
+        PluxOpBus* input = PLUXBusValue::selectedBusOf(inputBus);
         if (!input || !acceptsRecorderInput(input)) {
             input = nullptr;
             inputBus->setValue(PLUXBusValue::kNoBus);
@@ -396,9 +408,7 @@ void PLUXChannel::updateState() {
 
 void PLUXChannel::reapplyEngineState() {
     // The input filter keeps its settings in its own values: nothing to apply again yet.
-    const bool muted = mute->getValue() != 0;
-    if (processChannel) processChannel->setMuted(muted);
-    setNodeGain(mainNode, muted ? 0.f : volume->getGain());
+    applyMute(mute->getValue() != 0);
     if (panner) panner->reapplySettings();
     setNodeGain(directRoutingNode, directRoutingGate->getValue() != 0 ? 1.f : 0.f);
     setListenNodes(listen->getValue() != 0, listenPos->getValue() == 0);

@@ -36,10 +36,6 @@ bool trackMixerInputs = false;
 
 const OneTimeProcedure startUpProcedure(true, &PLUXInputChannel::startUp, "PLUXInputChannel", 50);
 
-bool isName(const char8* name, const char8* wanted) {
-    return name && std::strcmp(name, wanted) == 0;
-}
-
 PluxOpHalyxBus* asDeviceBus(PluxOperator* bus) {
     return bus && bus->isTypeOf("PluxOpHalyxBus") ? static_cast<PluxOpHalyxBus*>(bus) : nullptr;
 }

@@ -212,10 +212,10 @@ PLUXMixerDevice::PLUXMixerDevice()
     listenPos->setValue(1);
     getParameterValue(kTagListenDisplay);
     busy = false;
+    // Also sets up direct monitoring for the driver's support.
     restartEngine(false);
     if (UController* controller = UController::instance()) controller->addIdleListener(this);
     if (theMixer == this) GCommandManager::instance()->addCommandTarget(this);
-    updateDirectMonitoringRoot();
 }
 
 PLUXMixerDevice::~PLUXMixerDevice() {
@@ -232,9 +232,15 @@ PLUXMixerDevice::~PLUXMixerDevice() {
     releaseChannels(exportChannels);
     releaseChannels(downmixExportChannels);
     if (mixerSide) {
+        // A block under way may have fetched the side just before the withdrawal and still be
+        // calling it: the withdrawal happens while the engine is suspended, so that the side is
+        // never freed under a running block.
+        PluxProcessRoot* root = PluxProcessRoot::instance();
+        if (root) root->suspend();
         setEngineMixerSide(nullptr);
         delete mixerSide;
         mixerSide = nullptr;
+        if (root) root->resume();
     }
     for (UValue* value : {resetMixerValue, static_cast<UValue*>(diskLoadMeter),
                           static_cast<UValue*>(cpuLoadMeter), diskOverload, static_cast<UValue*>(cpuOverload),

@@ -616,8 +616,6 @@ private:
 
     // Start-up, delay compensation, the idle pass and upkeep (pluxmixerdevicestartup.cpp,
     // pluxmixerdevice.cpp, pluxmixerdevicemaintenance.cpp).
-    // Applies the limit to one channel by its kind and record state.
-    void constrainChannel(PLUXChannel* channel, bool on, int32 samples);
     // The channels fed by channel's process unit drop their input routing.
     void unrouteChannelsFedBy(PLUXChannel* channel);
     bool takeOutOfList(PLUXChannel* channel);

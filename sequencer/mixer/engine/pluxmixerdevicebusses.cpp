@@ -32,8 +32,6 @@ constexpr int32 kDefaultInputSet = 10000;
 constexpr int32 kDefaultOutputChanged = 9999;
 // routingTarget's change message after every change of the device busses.
 constexpr int32 kRoutingChanged = 1;
-// The last number tried for a unique name.
-constexpr int32 kLastNameNumber = 999999999;
 
 int32 countDevicePins(const PLUXMixerDevice& mixer, int32 kind, bool inputSide) {
     int32 pins = 0;
@@ -101,7 +99,9 @@ String PLUXMixerDevice::uniqueBusName(const String& name, const CmArray& busses)
         return false;
     };
     if (!taken(name)) return name;
-    for (int32 i = 2; i <= kLastNameNumber; ++i) {
+    // The list's busses hold at most count() names, so one of the next count() + 1 numbers is free.
+    const int32 last = busses.count() + 2;
+    for (int32 i = 2; i <= last; ++i) {
         String number;
         number.printf(" %d", i);
         String candidate(name);

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/halyx/halyxenginesuspension.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -44,10 +45,6 @@ private:
     TGTransport* transport;
 };
 
-void suspendEngine() {
-    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
-}
-
 // Input channels take part in solo only as mute-only participants.
 void leaveSolo(PLUXChannel* channel) {
     PSoloManager* solo = PSoloManager::instance();
@@ -56,10 +53,6 @@ void leaveSolo(PLUXChannel* channel) {
         solo->removeMuteOnlyParticipant(channel);
     else
         solo->removeParticipant(channel);
-}
-
-void resumeEngineLater() {
-    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->scheduleResume();
 }
 
 void deliverDeferredChanges() {
@@ -128,7 +121,7 @@ bool PLUXMixerDevice::removeChannel(PLUXChannel* channel) {
     channel->addRef();
     {
         TransportLock transportLock;
-        suspendEngine();
+        HalyxEngineSuspension suspension;
         unrouteChannelsFedBy(channel);
         const int32 kind = channel->getKind();
         if (kind == PLUXChannel::kKindInput) {
@@ -159,7 +152,6 @@ bool PLUXMixerDevice::removeChannel(PLUXChannel* channel) {
         } else {
             leaveSolo(channel);
         }
-        resumeEngineLater();
     }
     channel->release();
     return true;
@@ -175,7 +167,7 @@ void PLUXMixerDevice::removeAllChannels() {
 
 void PLUXMixerDevice::resetMixer() {
     closeAllEditors();
-    suspendEngine();
+    HalyxEngineSuspension suspension;
     // The audio, group, FX and ReWire channels go; each list is emptied from its front.
     for (int32 kind :
          {PLUXChannel::kKindAudio, PLUXChannel::kKindGroup, PLUXChannel::kKindFx, PLUXChannel::kKindReWire}) {
@@ -191,7 +183,6 @@ void PLUXMixerDevice::resetMixer() {
         channel->resetChannel(true);
         deliverDeferredChanges();
     }
-    resumeEngineLater();
 }
 
 // ---- direct monitoring ----

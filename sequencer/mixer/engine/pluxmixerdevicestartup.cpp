@@ -6,6 +6,7 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/halyx/halyxenginesuspension.h"
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
@@ -179,8 +180,7 @@ void PLUXMixerDevice::setDelayCompensationThreshold(double seconds) {
 void PLUXMixerDevice::setDelayCompensationLimit(bool on, double thresholdSeconds) {
     const double threshold = clampThreshold(thresholdSeconds);
     if (on == delayLimitOn && threshold == delayThreshold) return;
-    PluxProcessRoot* root = PluxProcessRoot::instance();
-    if (root) root->suspend();
+    HalyxEngineSuspension suspension;
     // Switching off, or raising a limit that is on: every channel first drops its old limit.
     if (!on || (delayLimitOn && threshold > delayThreshold)) {
         delayLimitOn = false;
@@ -190,7 +190,6 @@ void PLUXMixerDevice::setDelayCompensationLimit(bool on, double thresholdSeconds
     delayThreshold = threshold;
     // The latencies are evaluated again with the new limit while the engine is suspended.
     onLatencyChanged();
-    if (root) root->scheduleResume();
 }
 
 void PLUXMixerDevice::onLatencyChanged() {
@@ -208,10 +207,6 @@ int32 PLUXMixerDevice::getDelayCompensationSamples() const {
     return samples >= 2147483647.0 ? 2147483647 : static_cast<int32>(samples);
 }
 
-void PLUXMixerDevice::constrainChannel(PLUXChannel* channel, bool on, int32 samples) {
-    channel->constrainLatency(on, samples);
-}
-
 void PLUXMixerDevice::applyDelayCompensationLimit() {
     const int32 samples = getDelayCompensationSamples();
     const bool on = delayLimitOn;
@@ -219,13 +214,13 @@ void PLUXMixerDevice::applyDelayCompensationLimit() {
     for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i) {
         UValue* recordEnable = channel->getValue("recordEnable");
         const bool recording = recordEnable && recordEnable->getValue() >= 1;
-        constrainChannel(channel, recording && on, recording ? samples : 0);
+        channel->constrainLatency(recording && on, recording ? samples : 0);
     }
     for (int32 kind :
          {PLUXChannel::kKindInstrumentTrack, PLUXChannel::kKindInstrumentChannel, PLUXChannel::kKindReWire,
           PLUXChannel::kKindGroup, PLUXChannel::kKindOutput, PLUXChannel::kKindFx})
         for (int32 i = 0; PLUXChannel* channel = getChannelOfKind(kind, i); ++i)
-            constrainChannel(channel, on, samples);
+            channel->constrainLatency(on, samples);
 }
 
 // ---- pan law ----

@@ -18,10 +18,6 @@ CMOBJECT_REGISTER(PLUXOutputChannel, PLUXChannel, 0)
 
 namespace {
 
-bool isName(const char8* name, const char8* wanted) {
-    return name && std::strcmp(name, wanted) == 0;
-}
-
 // The channel's own device bus: the output unit's operator when that is a device bus.
 PluxOpBus* outputDeviceBusOf(const PLUXChannel& channel) {
     PluxOpBus* bus = static_cast<const PLUXOutputChannel&>(channel).getDeviceBus();

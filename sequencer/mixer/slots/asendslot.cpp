@@ -166,11 +166,8 @@ void ASendSlot::notify(CmObject* sender, int32 message) {
             return;
         }
         if (sender == outputBus) {
-            const int32 id = outputBus->getValue();
-            PluxOpBus* chosen = resolveBus(id);
-            if (!hasSlotFlag(kFlag10) && id == 0) chosen = nullptr;
             // An id without a bus stays stored and selects nothing.
-            destination = chosen;
+            destination = resolveBus(outputBus->getValue());
             updateDestination(nullptr);
             if (!destination) on->setValueWith(0, true);
             return;

@@ -9,6 +9,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/editionstore.h"
 #include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/support/text.h"
 
 #include <string>
 #include <vector>
@@ -18,10 +19,7 @@ namespace devicechanneltest {
 inline const std::string kDummyConfig = "in=8,out=8,rate=48000,block=256";
 
 inline std::string textOf(const String& text) {
-    std::string out;
-    for (int32 i = 0; i < text.length(); ++i)
-        out += static_cast<char>(text.getChar16(static_cast<uint32>(i)));
-    return out;
+    return utf8(text);
 }
 
 // Whether the mixer's bus collection holds bus.
@@ -39,6 +37,14 @@ public:
         if (message == UValue::kChanged) ++changes;
     }
     int32 changes = 0;
+};
+
+// A value a test watches, with whether it should hear of the change the test makes.
+struct Watch {
+    const char* what;
+    UValue* value;
+    bool hears;
+    ChangeCounter counter;
 };
 
 class DeviceChannelTest : public EngineGraphTest {

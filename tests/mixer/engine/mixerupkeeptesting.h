@@ -7,6 +7,7 @@
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
@@ -18,12 +19,10 @@
 namespace upkeeptest {
 
 // A channel of a given kind with values only (no engine chain) that records the mixer's calls.
-class UpkeepChannel : public PLUXChannel {
+class UpkeepChannel : public BareChannel {
 public:
     UpkeepChannel(int32 kind, const char8* name, int32 number, bool* destroyed = nullptr)
-        : PLUXChannel(name, nullptr, nullptr, number), destroyed(destroyed) {
-        setKind(kind);
-    }
+        : BareChannel(kind, name, number), destroyed(destroyed) {}
     ~UpkeepChannel() override {
         if (destroyed) *destroyed = true;
     }

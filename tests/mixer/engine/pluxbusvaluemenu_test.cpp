@@ -19,6 +19,7 @@
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/umenu.h"
+#include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/support/speakertypes.h"
@@ -86,13 +87,13 @@ Lines concat(std::initializer_list<Lines> parts) {
     return all;
 }
 
+// The setup a built channel is made from: no racks, EQ or taps.
+const ChannelSetup kPlainSetup{};
+
 // A channel of a kind; built, it has a process channel (and so feedback loops), else only values.
-class RoutedChannel : public PLUXChannel {
+class RoutedChannel : public BareChannel {
 public:
-    RoutedChannel(int32 kind, bool built) : PLUXChannel("Channel", nullptr, nullptr, 1) {
-        setKind(kind);
-        if (built) build(ChannelSetup{});
-    }
+    RoutedChannel(int32 kind, bool built) : BareChannel(kind, "Channel", 1, built ? &kPlainSetup : nullptr) {}
 };
 
 // The owner of a process channel that a bus recorder records: only its kind matters.

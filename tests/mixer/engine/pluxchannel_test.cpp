@@ -23,6 +23,7 @@
 #include "sequencer/mixer/slots/iroutingtarget.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/slots/slottesting.h"
 
 #include <cmath>
@@ -33,13 +34,10 @@ namespace {
 
 // A channel of a given kind that builds from the setup it is given, as every channel kind's
 // constructor does.
-class KindChannel : public PLUXChannel {
+class KindChannel : public BareChannel {
 public:
     KindChannel(int32 kind, const ChannelSetup& setup, const char8* name = "Channel")
-        : PLUXChannel(name, nullptr, nullptr, 1) {
-        setKind(kind);
-        build(setup);
-    }
+        : BareChannel(kind, name, 1, &setup) {}
     KindChannel(const KindChannel&) = delete;
 };
 

@@ -18,6 +18,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -421,13 +422,6 @@ TEST_F(ChannelFeatureTest, childControllersAndSlotProviders) {
 
 namespace {
 
-class ListedChannel : public PLUXChannel {
-public:
-    ListedChannel(int32 kind, const char8* name, int32 number) : PLUXChannel(name, nullptr, nullptr, number) {
-        setKind(kind);
-    }
-};
-
 class SourceInputTest : public halyxtest::DeviceLayerTest {
 protected:
     void SetUp() override {
@@ -436,7 +430,7 @@ protected:
         mixer = new PLUXMixerDevice;
     }
     PLUXChannel* add(int32 kind, const char8* name, int32 number) {
-        auto* channel = new ListedChannel(kind, name, number);
+        auto* channel = new BareChannel(kind, name, number);
         EXPECT_TRUE(mixer->adoptChannel(channel)) << name;
         return channel;
     }

@@ -345,12 +345,6 @@ TEST_F(InputChannelTest, renamingRenamesBothBusses) {
     elsewhere->setInputBusOperator(other->getRecorderBus());
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 
-    struct Watch {
-        const char* what;
-        UValue* value;
-        bool hears;
-        ChangeCounter counter;
-    };
     Watch watches[] = {{"the routing choices", mixer->getRoutingTargetValue(), true, {}},
                        {"a channel recording from the bus", recording->getInputBusValue(), true, {}},
                        {"a channel recording from another bus", elsewhere->getInputBusValue(), false, {}}};

@@ -16,6 +16,8 @@
 #include "sequencer/mixer/engine/pluxoutputchannel.h"
 #include "sequencer/win/editionstore.h"
 #include "tests/mixer/engine/barechannel.h"
+#include "tests/mixer/engine/devicechannelnumbers.h"
+#include "tests/mixer/engine/devicechanneltesting.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 
 #include <algorithm>
@@ -24,7 +26,8 @@
 
 namespace {
 
-const std::string kDummyConfig = "in=8,out=8,rate=48000,block=256";
+using devicechanneltest::kDummyConfig;
+using devicechanneltest::textOf;
 
 // The mixer's change messages, as its dependents hear them.
 class MessageRecorder : public FObject {
@@ -35,13 +38,6 @@ public:
     }
     std::vector<int32> heard;
 };
-
-std::string textOf(const String& text) {
-    std::string out;
-    for (int32 i = 0; i < text.length(); ++i)
-        out += static_cast<char>(text.getChar16(static_cast<uint32>(i)));
-    return out;
-}
 
 std::vector<std::string> childNames(PluxOpBus* bus) {
     std::vector<std::string> names;
@@ -137,13 +133,7 @@ TEST_F(DeviceBussesTest, oneChannelPerBusWithNumbersNamesChildrenAndMessages) {
         EXPECT_EQ(mixer->countOutputChannels(), outputs);
 
         // One counter numbers both kinds, from 10000 (inputs) and 20000 (outputs).
-        const int32 number = channel->getMixerIndex() - (c.input ? 10000 : 20000);
-        EXPECT_GE(number, 0);
-        EXPECT_LT(number, 10000);
-        if (lastNumber >= 0) {
-            EXPECT_EQ(number, lastNumber + 1);
-        }
-        lastNumber = number;
+        expectNextDeviceChannelNumber(*channel, c.input, lastNumber);
 
         if (c.input) {
             EXPECT_EQ(channel->getKind(), PLUXChannel::kKindInput);

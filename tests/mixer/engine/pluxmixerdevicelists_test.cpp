@@ -10,6 +10,7 @@
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 
@@ -21,12 +22,7 @@ using namespace halyxtest;
 namespace {
 
 // A channel of a given kind with values only (no engine chain): enough for the lists.
-class ListedChannel : public PLUXChannel {
-public:
-    ListedChannel(int32 kind, const char8* name, int32 number) : PLUXChannel(name, nullptr, nullptr, number) {
-        setKind(kind);
-    }
-};
+using ListedChannel = BareChannel;
 
 class MixerChannelListsTest : public DeviceLayerTest {
 protected:

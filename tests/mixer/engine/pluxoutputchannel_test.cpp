@@ -181,12 +181,6 @@ TEST_F(OutputChannelTest, renamingRenamesBothBusses) {
     elsewhere->setOutputBusOperator(other->getMixBus());
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 
-    struct Watch {
-        const char* what;
-        UValue* value;
-        bool hears;
-        ChangeCounter counter;
-    };
     Watch watches[] = {{"the routing choices", mixer->getRoutingTargetValue(), true, {}},
                        {"a channel mixed into the channel", feeding->getOutputBusValue(), true, {}},
                        {"a channel mixed elsewhere", elsewhere->getOutputBusValue(), false, {}}};

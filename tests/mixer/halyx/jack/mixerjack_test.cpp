@@ -29,6 +29,7 @@
 #include "sequencer/win/editionstore.h"
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/halyx/jack/jackserver.h"
+#include "tests/mixer/engine/devicechannelnumbers.h"
 #include "tests/mixer/engine/standinchannel.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/support/text.h"
@@ -195,6 +196,8 @@ protected:
 TEST_F(MixerJackTest, everyDeviceBusGetsAChannelOnTheJackPorts) {
     ASSERT_EQ(mixer->countInputChannels(), 1);
     ASSERT_EQ(mixer->countOutputChannels(), 1);
+    // JACK offers no direct monitoring: the mixer keeps no monitoring graph for it.
+    EXPECT_EQ(mixer->getDirectMonitoringRoot(), nullptr);
     void* raw = nullptr;
     ASSERT_EQ(mixer->queryInterface(IDeviceBusProvider::iid, &raw), kResultOk);
     auto* provider = static_cast<IDeviceBusProvider*>(raw);
@@ -254,13 +257,7 @@ TEST_F(MixerJackTest, everyDeviceBusGetsAChannelOnTheJackPorts) {
                       c.input ? capturePort(c.firstPort + i) : playbackPort(c.firstPort + i))
                 << "pin " << i;
 
-        const int32 number = channel->getMixerIndex() - (c.input ? 10000 : 20000);
-        EXPECT_GE(number, 0);
-        EXPECT_LT(number, 10000);
-        if (lastNumber >= 0) {
-            EXPECT_EQ(number, lastNumber + 1);
-        }
-        lastNumber = number;
+        expectNextDeviceChannelNumber(*channel, c.input, lastNumber);
         if (c.input) {
             EXPECT_EQ(channel->getKind(), PLUXChannel::kKindInput);
             EXPECT_GE(bus->getBusId(), 1000000);
