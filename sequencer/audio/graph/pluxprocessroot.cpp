@@ -111,7 +111,11 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
         inCallback.store(false, std::memory_order_release);
         return 0;
     }
-    if (timer) timer->advance(systemTime, driverPosition, blockSize);
+    // The block's configuration, read before this block can acknowledge a stop: from the
+    // acknowledgement on, the main thread may set up the engine anew.
+    const int32 size = blockSize;
+    const double rate = sampleRate;
+    if (timer) timer->advance(systemTime, driverPosition, size);
     const int64 start = LoadMeter::begin();
     if (restartPending.load(std::memory_order_acquire)) {
         restartNotify();
@@ -125,7 +129,7 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
     } else {
         process();
     }
-    const int64 end = LoadMeter::end(blockSize, sampleRate);
+    const int64 end = LoadMeter::end(size, rate);
     if (PerformanceAnalyser::isMeasuring()) PerformanceAnalyser::record(start, end);
     inCallback.store(false, std::memory_order_release);
     return 0;

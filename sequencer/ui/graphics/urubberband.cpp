@@ -15,6 +15,7 @@
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 CMOBJECT_REGISTER(TransWindowConnection, CmObject, 0)
@@ -41,8 +42,15 @@ UDrawPort* openPass(UOverlayWindow* overlay) {
     return new UDrawPort(overlay, nullptr);
 }
 
+// a + b, held at the ends of int32: a band may reach out to the largest coordinate.
+int32 plus(int32 a, int32 b) {
+    const int64 sum = int64(a) + int64(b);
+    return int32(
+        std::clamp<int64>(sum, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
+}
+
 FRect shifted(const FRect& r, int32 dx, int32 dy) {
-    return FRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    return FRect(plus(r.left, dx), plus(r.top, dy), plus(r.right, dx), plus(r.bottom, dy));
 }
 
 // The record that holds overlay, or null.
@@ -277,8 +285,8 @@ void URubberBand::paint(bool eraseOnly) {
     port->setFrameOrigin();
     const FRect r = overlayRect();
     // The area the band covers, one pixel wider on each side, whichever way a line runs.
-    FRect area(std::min(r.left, r.right) - 1, std::min(r.top, r.bottom) - 1, std::max(r.left, r.right) + 1,
-               std::max(r.top, r.bottom) + 1);
+    FRect area(plus(std::min(r.left, r.right), -1), plus(std::min(r.top, r.bottom), -1),
+               plus(std::max(r.left, r.right), 1), plus(std::max(r.top, r.bottom), 1));
     port->getTransform().transform(area);
     if (reposition) {
         const FRect& client = overlay->getClientRect().rect;

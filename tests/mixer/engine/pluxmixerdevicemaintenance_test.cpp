@@ -13,7 +13,9 @@
 #include "tests/mixer/slots/slottesting.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace halyxtest;
 using namespace upkeeptest;
@@ -93,6 +95,10 @@ TEST_F(MixerMaintenanceTest, theResetKeepsAndResetsTheDeviceChannels) {
     EXPECT_EQ(listSizes(), (std::vector<int32>{0, 0, 1, 0, 0, 0, 1, 1}));
     EXPECT_EQ(mixer->countChannels(), 3);
     settle();
+    // The kept channels go with the mixer, here, while the flags they set still exist.
+    mixer->release();
+    mixer = nullptr;
+    for (size_t i = 0; i < std::size(entries); ++i) EXPECT_TRUE(destroyed[i]) << entries[i].name;
 }
 
 // The close takes every channel out and releases it: every list is empty.
@@ -263,4 +269,28 @@ TEST_F(MixerDeviceChannelsTest, theResetKeepsTheDeviceChannelsOnTheirBusses) {
     EXPECT_EQ(output->getOutputBusOperator(), out);
     EXPECT_EQ(mixer->peekDefaultInputBus(), defaultIn);
     EXPECT_EQ(mixer->peekDefaultOutputBus(), defaultOut);
+}
+
+// The mixer goes while the dummy's blocks run: it withdraws from the engine between two blocks,
+// the blocks after it process without it, and a mixer made again drives the engine as before. The
+// mixer is closed first, so that no channel removal suspends the engine on the way.
+TEST_F(MixerDeviceChannelsTest, aMixerReleasedWhileBlocksRunLeavesTheEngineProcessing) {
+    for (int32 round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        settle();
+        EXPECT_TRUE(mixer->deactivate());
+        settle();
+        ASSERT_TRUE(runBlocks(2));
+        // Blocks go on while the test does not look at them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mixer->release();
+        mixer = nullptr;
+        // What the next mixer's idle pass would carry out.
+        root->applyPendingResumes();
+        EXPECT_EQ(root->getSuspendCount(), 0);
+        const int64 processed = root->processedSamples();
+        EXPECT_TRUE(idleUntil([&] { return root->processedSamples() > processed; }, 60000))
+            << "no block is processed after the mixer went";
+        mixer = new PLUXMixerDevice;
+    }
 }

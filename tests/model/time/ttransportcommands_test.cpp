@@ -135,6 +135,10 @@ protected:
         controller.reset();
     }
 
+    // The tests' marker provider; a member, so that it outlives the device's hold on it until
+    // TearDown lets go.
+    FakeMarkers markers;
+
     bool engineRuns() const {
         return engine->getState() == TGTransport::Starting || engine->getState() == TGTransport::Running;
     }
@@ -434,7 +438,6 @@ TEST_F(TransportCommandsTest, MarkerCommandsNeedAProviderAndAskForTheXNumber) {
     EXPECT_EQ(command("To Marker 4"), 0);
     EXPECT_EQ(UNumericInput::countAsked(), asked);
 
-    FakeMarkers markers;
     device->setMarkerProvider(&markers);
     struct Case {
         const char8* name;
@@ -476,7 +479,6 @@ TEST_F(TransportCommandsTest, MarkerCommandsNeedAProviderAndAskForTheXNumber) {
 }
 
 TEST_F(TransportCommandsTest, InsertMarkersAndPlayUntilTheNextOne) {
-    FakeMarkers markers;
     markers.positions = {{1, 4.0}, {2, 9.0}};
     device->setMarkerProvider(&markers);
     device->setLocators(2.0, 6.0);
@@ -507,7 +509,6 @@ TEST_F(TransportCommandsTest, InsertMarkersAndPlayUntilTheNextOne) {
 }
 
 TEST_F(TransportCommandsTest, PlayUntilNextMarkerInACycleStopsAtTheMarker) {
-    FakeMarkers markers;
     markers.positions = {{1, 4.0}, {2, 9.0}};
     device->setMarkerProvider(&markers);
     device->setLocators(2.0, 6.0);
@@ -539,7 +540,6 @@ TEST_F(TransportCommandsTest, PlayUntilNextMarkerInACycleStopsAtTheMarker) {
 }
 
 TEST_F(TransportCommandsTest, MarkerSteppingLeavesItsButtonOff) {
-    FakeMarkers markers;
     device->setMarkerProvider(&markers);
     for (const char8* name : {"Locate Next Marker", "Locate Previous Marker"}) {
         SCOPED_TRACE(name);
@@ -795,7 +795,6 @@ TEST_F(TransportCommandsTest, BarStepsGoToBarStarts) {
 }
 
 TEST_F(TransportCommandsTest, PreviousMarkerWithoutOneBeforeGoesToZero) {
-    FakeMarkers markers;
     markers.positions = {{1, 30.0}, {2, 50.0}};
     device->setMarkerProvider(&markers);
     locateTo(40.0);

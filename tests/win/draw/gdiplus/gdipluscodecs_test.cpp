@@ -33,7 +33,7 @@ public:
     tresult Read(void* buffer, uint32 count, uint32* done) override {
         if (failReads) return static_cast<tresult>(0x80004005);
         size_t n = std::min<size_t>(count, bytes.size() - position);
-        std::memcpy(buffer, bytes.data() + position, n);
+        if (n > 0) std::memcpy(buffer, bytes.data() + position, n);
         position += n;
         if (done) *done = uint32(n);
         return n == count ? comresult::kOk : comresult::kFalse;
