@@ -13,9 +13,7 @@
 #include "tests/mixer/slots/slottesting.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace halyxtest;
 using namespace upkeeptest;
@@ -280,9 +278,8 @@ TEST_F(MixerDeviceChannelsTest, aMixerReleasedWhileBlocksRunLeavesTheEngineProce
         settle();
         EXPECT_TRUE(mixer->deactivate());
         settle();
-        ASSERT_TRUE(runBlocks(2));
-        // Blocks go on while the test does not look at them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Blocks run up to the release, and on while it happens.
+        ASSERT_TRUE(runBlocks(4));
         mixer->release();
         mixer = nullptr;
         // What the next mixer's idle pass would carry out.
