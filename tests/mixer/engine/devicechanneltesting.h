@@ -4,8 +4,11 @@
 #pragma once
 
 #include "sequencer/audio/graph/pluxopbus.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/engine/pluxinputchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/editionstore.h"
 #include "tests/mixer/engine/enginegraphtest.h"
@@ -46,6 +49,20 @@ struct Watch {
     bool hears;
     ChangeCounter counter;
 };
+
+// Types newName into the channel's name value, as the mixer window does, and
+// checks which of the watched values hear of it.
+template <size_t N> void renameAndCheck(PLUXChannel* channel, const char16* newName, Watch (&watches)[N]) {
+    auto* name = static_cast<UStringValue*>(channel->getParameterValue(kNameValueId));
+    ASSERT_NE(name, nullptr);
+    for (Watch& w : watches) w.value->addDependent(&w.counter);
+    name->plugSetText(newName);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    for (Watch& w : watches) {
+        EXPECT_EQ(w.counter.changes > 0, w.hears) << w.what;
+        w.value->removeDependent(&w.counter);
+    }
+}
 
 class DeviceChannelTest : public EngineGraphTest {
 protected:

@@ -348,17 +348,9 @@ TEST_F(InputChannelTest, renamingRenamesBothBusses) {
     Watch watches[] = {{"the routing choices", mixer->getRoutingTargetValue(), true, {}},
                        {"a channel recording from the bus", recording->getInputBusValue(), true, {}},
                        {"a channel recording from another bus", elsewhere->getInputBusValue(), false, {}}};
-    for (Watch& w : watches) w.value->addDependent(&w.counter);
-    auto* name = static_cast<UStringValue*>(channel->getParameterValue(kNameValueId));
-    ASSERT_NE(name, nullptr);
-    name->plugSetText(u"Drums");
-    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    renameAndCheck(channel, u"Drums", watches);
     EXPECT_EQ(textOf(channel->getDeviceBus()->getName()), "Drums");
     EXPECT_EQ(textOf(channel->getRecorderBus()->getName()), "Drums");
-    for (Watch& w : watches) {
-        EXPECT_EQ(w.counter.changes > 0, w.hears) << w.what;
-        w.value->removeDependent(&w.counter);
-    }
 }
 
 // Only the channel's own recorder bus may be its output; another channel's recorder bus and any

@@ -184,16 +184,9 @@ TEST_F(OutputChannelTest, renamingRenamesBothBusses) {
     Watch watches[] = {{"the routing choices", mixer->getRoutingTargetValue(), true, {}},
                        {"a channel mixed into the channel", feeding->getOutputBusValue(), true, {}},
                        {"a channel mixed elsewhere", elsewhere->getOutputBusValue(), false, {}}};
-    for (Watch& w : watches) w.value->addDependent(&w.counter);
-    // Typed into the channel's name value, as the mixer window does.
-    static_cast<UStringValue*>(channel->getParameterValue(kNameValueId))->plugSetText(u"Monitors");
-    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    renameAndCheck(channel, u"Monitors", watches);
     EXPECT_EQ(textOf(channel->getMixBus()->getName()), "Monitors");
     EXPECT_EQ(textOf(channel->getDeviceBus()->getName()), "Monitors");
-    for (Watch& w : watches) {
-        EXPECT_EQ(w.counter.changes > 0, w.hears) << w.what;
-        w.value->removeDependent(&w.counter);
-    }
 }
 
 // Its own device output bus may be its output; another output channel's may not.
