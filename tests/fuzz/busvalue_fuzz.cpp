@@ -12,6 +12,7 @@
 #include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {
@@ -79,11 +80,7 @@ void restoreTree(const uint8_t* data, size_t size, int32 byteOrder) {
     FMemoryStream input;
     input.setByteOrder(byteOrder);
     fuzz::fill(input, data, size);
-    auto* tree = new FAttributes;
-    {
-        CmBinaryArchive reader(&input, false);
-        tree->load(reader);
-    }
+    FAttributes* tree = fuzz::readAttributeTree(input);
     for (const int32 kind : {PLUXBusValue::kKindAudioInput, PLUXBusValue::kKindSend}) {
         auto* value = new PLUXBusValue;
         value->setKind(kind, nullptr);

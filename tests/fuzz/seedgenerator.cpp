@@ -111,6 +111,17 @@ std::string be32(uint32 v) {
     return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
 }
 
+// The harness's choice byte, then the tree in its binary form (bit 1 of the choice: big-endian).
+std::string choiceAndTree(FAttributes& tree, char choice) {
+    FMemoryStream stream;
+    stream.setByteOrder((choice & 2) ? 1 : 0);
+    {
+        CmBinaryArchive writer(&stream, true);
+        tree.save(writer);
+    }
+    return std::string(1, choice) + bytesOf(stream);
+}
+
 // A tree with an entry of every kind the writers store.
 FAttributes* richTree() {
     auto* tree = new FAttributes;
@@ -889,9 +900,7 @@ void busSeeds() {
     childEntry->setString8("DevicePath", "/Mixer/Audio 2");
     child->addToSubList("Connections", childEntry);
     snapshot->setObject("Child0", child, true);
-    std::string routes = tree(snapshot);
-    routes[0] = '\x04';
-    seed("opbus", "routes-channel-slot-child", routes);
+    seed("opbus", "routes-channel-slot-child", choiceAndTree(*snapshot, '\x04'));
     snapshot->release();
 }
 
@@ -1113,14 +1122,8 @@ void volumeValueSeeds() {
         seed(harness, std::string("record-") + f.name, std::string(1, f.choice) + bytesOf(stream));
         auto* tree = new FAttributes;
         fader->storeAttributes(*tree);
-        FMemoryStream treeStream;
-        {
-            CmBinaryArchive writer(&treeStream, true);
-            tree->save(writer);
-        }
+        seed(harness, std::string("tree-") + f.name, choiceAndTree(*tree, char(f.choice | 1)));
         tree->release();
-        seed(harness, std::string("tree-") + f.name,
-             std::string(1, char(f.choice | 1)) + bytesOf(treeStream));
         fader->release();
     }
     PLUXFaderCurve::setFaderRange(PLUXFaderCurve::kDefaultFaderRange);
@@ -1139,17 +1142,6 @@ void volumeValueSeeds() {
         }
         seed(harness, "text-" + std::to_string(n++), bytes);
     }
-}
-
-// The harness's choice byte, then the tree in its binary form (bit 1 of the choice: big-endian).
-std::string choiceAndTree(FAttributes& tree, char choice) {
-    FMemoryStream stream;
-    stream.setByteOrder((choice & 2) ? 1 : 0);
-    {
-        CmBinaryArchive writer(&stream, true);
-        tree.save(writer);
-    }
-    return std::string(1, choice) + bytesOf(stream);
 }
 
 // Port maps written by their own attribute store, in the tree's binary form (bit 1 of the first

@@ -11,6 +11,7 @@
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>
@@ -69,11 +70,7 @@ void loadRecord(const uint8_t* data, size_t size, bool legacy) {
 void restoreTree(const uint8_t* data, size_t size) {
     FMemoryStream input;
     fuzz::fill(input, data, size);
-    auto* tree = new FAttributes;
-    {
-        CmBinaryArchive reader(&input, false);
-        tree->load(reader);
-    }
+    FAttributes* tree = fuzz::readAttributeTree(input);
     for (const bool roomFader : {false, true}) {
         PLUXVolumeValue* fader = makeFader(roomFader);
         fader->restoreAttributes(*tree);

@@ -511,6 +511,22 @@ bool PluxOpBus::load(CmArchive& archive) {
 //------------------------------------------------------------------------------------------------
 // Routes into the bus
 
+namespace {
+
+// Calls visit(list, index, slot, destination) for each slot of the channel's routing slot lists,
+// with the bus the channel routes that slot to (null for none). The list's slot count is read
+// again after each visit: a visit may reroute the channel.
+template <typename Visit> void forEachRoutingSlot(const PluxProcessChannel& channel, Visit visit) {
+    const IProcessChannelOwner& owner = *channel.getOwner();
+    for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
+        ISlotList* list = owner.getRoutingSlotList(k);
+        for (int32 i = 0; list && i < list->countSlots(); ++i)
+            visit(k, i, list->getSlot(i), channel.getSlotDestinationBus(list, i));
+    }
+}
+
+} // namespace
+
 std::vector<PluxProcessChannel*> PluxOpBus::feedingChannels() const {
     std::vector<PluxProcessChannel*> channels;
     auto noteSources = [&channels](const std::vector<PluxOperator*>& list) {
@@ -540,13 +556,9 @@ FAttributes* PluxOpBus::storeRouting() {
     for (PluxProcessChannel* channel : feedingChannels()) {
         IProcessChannelOwner& owner = *channel->getOwner();
         if (channel->getOutputBusOperator() == this) addEntry(owner, nullptr);
-        for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
-            ISlotList* list = owner.getRoutingSlotList(k);
-            for (int32 i = 0; list && i < list->countSlots(); ++i) {
-                IChannelSlot* slot = list->getSlot(i);
-                if (slot && channel->getSlotDestinationBus(list, i) == this) addEntry(*slot, slot);
-            }
-        }
+        forEachRoutingSlot(*channel, [&](int32, int32, IChannelSlot* slot, const PluxOpBus* destination) {
+            if (slot && destination == this) addEntry(*slot, slot);
+        });
     }
     for (size_t i = 0; i < childBusses.size(); ++i) {
         if (FAttributes* child = childBusses[i]->storeRouting()) {
@@ -594,12 +606,10 @@ void PluxOpBus::detachRoutes() {
         IProcessChannelOwner& owner = *channel->getOwner();
         if (includesBus(channel->getOutputBusOperator()))
             owner.clearRoutingValue(IProcessChannelOwner::kOutputBusTag);
-        for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
-            ISlotList* list = owner.getRoutingSlotList(k);
-            for (int32 i = 0; list && i < list->countSlots(); ++i)
-                if (includesBus(channel->getSlotDestinationBus(list, i)))
-                    owner.clearSlotRoutingValue(k, i + 1);
-        }
+        forEachRoutingSlot(*channel,
+                           [&](int32 list, int32 index, IChannelSlot*, const PluxOpBus* destination) {
+                               if (includesBus(destination)) owner.clearSlotRoutingValue(list, index + 1);
+                           });
         if (includesBus(owner.getDirectOutputBus())) owner.clearDirectOutput();
     }
 }
@@ -611,15 +621,13 @@ void PluxOpBus::refreshRoutes() {
             owner.reapplyRoutingValue(IProcessChannelOwner::kInputBusTag);
         if (includesBus(channel->getOutputBusOperator()))
             owner.reapplyRoutingValue(IProcessChannelOwner::kOutputBusTag);
-        for (int32 k = 0; k < IProcessChannelOwner::kRoutingSlotListCount; ++k) {
-            ISlotList* list = owner.getRoutingSlotList(k);
-            for (int32 i = 0; list && i < list->countSlots(); ++i) {
-                if (!includesBus(channel->getSlotDestinationBus(list, i))) continue;
-                IChannelSlot* slot = list->getSlot(i);
-                if (k == 0) owner.reapplySlotRoutingValue(k, i + 1);
-                if (slot && slot->getSlotKind() == IChannelSlot::kSendSlot) slot->reResolveDestination();
-            }
-        }
+        forEachRoutingSlot(*channel,
+                           [&](int32 list, int32 index, IChannelSlot* slot, const PluxOpBus* destination) {
+                               if (!includesBus(destination)) return;
+                               if (list == 0) owner.reapplySlotRoutingValue(list, index + 1);
+                               if (slot && slot->getSlotKind() == IChannelSlot::kSendSlot)
+                                   slot->reResolveDestination();
+                           });
         if (includesBus(owner.getDirectOutputBus())) owner.reapplyDirectOutput();
     }
 }

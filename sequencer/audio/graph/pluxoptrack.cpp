@@ -159,7 +159,7 @@ bool PluxOpTrack::fetchPlayback() {
     DspBufferImpl& dsp = *bufferKernel->implementation;
     switch (classify(outputs[0][frames - 1])) {
     case SampleClass::kNonFinite:
-        for (int32 i = 0; i < channels; ++i) dsp.floatUtility().fillAlternating(frames, outputs[i], 0.0f);
+        clearOutputs();
         break;
     case SampleClass::kDenormal:
         for (int32 i = 0; i < channels; ++i)
@@ -173,7 +173,7 @@ bool PluxOpTrack::fetchPlayback() {
     const PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer();
     if (!timer || !timer->isLocked()) return true;
     if (timer->hasPositionSource()) {
-        for (int32 i = 0; i < channels; ++i) dsp.floatUtility().fillAlternating(frames, outputs[i], 0.0f);
+        clearOutputs();
     } else if (start < timer->getStartPosition()) {
         // Samples before a locked clock's start are not heard yet.
         const int32 early = static_cast<int32>(std::min<int64>(frames, timer->getStartPosition() - start));

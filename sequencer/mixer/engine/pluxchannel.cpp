@@ -166,8 +166,6 @@ private:
 
 PLUXChannel::PLUXChannel() : PMixerChannel() {
     makeValues();
-    directRoutingGate->setValue(1);
-    bindTo(getValueById(kIdVolume), this, kIdVolume);
 }
 
 PLUXChannel::PLUXChannel(const char8* name, const char16* title, FNode* parent, int32 mixerIndex)
@@ -187,8 +185,6 @@ PLUXChannel::PLUXChannel(const char8* name, const char16* title, FNode* parent, 
     bindTo(clickPan, this, kIdClickPan);
     bindTo(clickVolume, this, kIdClickVolume);
     click->plugSetEnabled(false);
-    directRoutingGate->setValue(1);
-    bindTo(getValueById(kIdVolume), this, kIdVolume);
 }
 
 PLUXChannel::PLUXChannel(const PLUXChannel& other)
@@ -288,6 +284,9 @@ void PLUXChannel::makeValues() {
     ownerPart = new OwnerPart(this);
     routingPart = new RoutingPart(this);
     inputSourcePart = new InputSourcePart(this);
+    // Every channel starts with its direct routing open and reports its fader edits to itself.
+    directRoutingGate->setValue(1);
+    bindTo(getValueById(kIdVolume), this, kIdVolume);
 }
 
 void PLUXChannel::bindMeterValues() {

@@ -149,38 +149,28 @@ bool PLUXChannel::acceptsRecorderInput(PluxOperator* bus) {
 int32 PLUXChannel::connect(FUnknown* other) {
     FObject* object = objectOf(other);
     if (!object) return 1;
+    // Routes through value when its menu offers the bus.
+    auto routeThrough = [this](PLUXBusValue* value, int32 id) {
+        if (!offersBusChoice(value, id)) return false;
+        setRoutingValue(value, id);
+        return true;
+    };
     if (object->isTypeOf("PLUXChannel")) {
         auto* channel = static_cast<PLUXChannel*>(object);
         if (channel == this) return kInvalidArgument;
         // This channel feeds the other one ...
-        if (PluxOpBus* theirInput = channel->getInputBusOperator()) {
-            const int32 id = theirInput->getBusId();
-            if (offersBusChoice(outputBus, id)) {
-                setRoutingValue(outputBus, id);
-                return kResultOk;
-            }
-        }
+        if (PluxOpBus* theirInput = channel->getInputBusOperator();
+            theirInput && routeThrough(outputBus, theirInput->getBusId()))
+            return kResultOk;
         // ... or the other one feeds this channel.
-        if (PluxOpBus* theirOutput = channel->getOutputBusOperator()) {
-            const int32 id = theirOutput->getBusId();
-            if (offersBusChoice(inputBus, id)) {
-                setRoutingValue(inputBus, id);
-                return kResultOk;
-            }
-        }
+        if (PluxOpBus* theirOutput = channel->getOutputBusOperator();
+            theirOutput && routeThrough(inputBus, theirOutput->getBusId()))
+            return kResultOk;
         return 1;
     }
     if (object->isTypeOf("Plux::BusDescriptor")) {
         const int32 id = static_cast<Plux::BusDescriptor*>(static_cast<CmObject*>(object))->id;
-        if (id == 0) return 1;
-        if (offersBusChoice(inputBus, id)) {
-            setRoutingValue(inputBus, id);
-            return kResultOk;
-        }
-        if (offersBusChoice(outputBus, id)) {
-            setRoutingValue(outputBus, id);
-            return kResultOk;
-        }
+        if (id != 0 && (routeThrough(inputBus, id) || routeThrough(outputBus, id))) return kResultOk;
     }
     return 1;
 }

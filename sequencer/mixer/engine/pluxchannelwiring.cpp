@@ -80,6 +80,15 @@ void applyMutePreSends(PluxProcessChannel* unit) {
         unit->setMuteSplits(mixer->getMutePreSendInMute());
 }
 
+// The settings a reset and a state refresh both push into the process channel: the fader gain,
+// the mixer's "mute pre-fader sends in mute" setting and the listen tap.
+void applyEngineSettings(PluxProcessChannel* unit, float gain, bool listenPreFader, bool listen) {
+    unit->setGain(gain);
+    applyMutePreSends(unit);
+    unit->setListenPreFader(listenPreFader);
+    unit->setListen(listen);
+}
+
 void markMixerChanged() {
     if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) mixer->setModified();
 }
@@ -345,12 +354,9 @@ void PLUXChannel::resetChannel(bool keepSelection) {
         listenPos->setValue(position->getValue());
     linkedPanner->setValue(kLinkedPannerDefault);
 
-    if (processChannel) {
-        processChannel->setGain(volume->getGain());
-        applyMutePreSends(processChannel);
-        processChannel->setListenPreFader(listenPos->getValue() == 0);
-        processChannel->setListen(listen->getValue() != 0);
-    }
+    if (processChannel)
+        applyEngineSettings(processChannel, volume->getGain(), listenPos->getValue() == 0,
+                            listen->getValue() != 0);
     setModified();
 }
 
@@ -396,11 +402,9 @@ void PLUXChannel::updateState() {
                              soloManager->isSoloActive() && !isSoloed() && !isSoloDefeated();
     const bool effectiveMute = mute->getValue() != 0 || mutedBySolo;
     if (processChannel) {
-        processChannel->setGain(volume->getGain());
         processChannel->setMuted(effectiveMute);
-        applyMutePreSends(processChannel);
-        processChannel->setListenPreFader(listenPos->getValue() == 0);
-        processChannel->setListen(listen->getValue() != 0);
+        applyEngineSettings(processChannel, volume->getGain(), listenPos->getValue() == 0,
+                            listen->getValue() != 0);
         if (!processChannel->isActive() && reactivateProcessing) processChannel->setActive(true);
     }
     reactivateProcessing = false;

@@ -46,6 +46,22 @@ bool PLUXFaderCurve::parseDecibels(const char16* text, int32 law, double& positi
     return true;
 }
 
+void PLUXFaderCurve::levelText(String& out, float value, double gain) {
+    if (value < kSilentLevel) {
+        out = "-oo";
+        return;
+    }
+    out.printf("%.1f", 20.0 * std::log10(gain));
+}
+
+bool PLUXFaderCurve::parseLevel(const char16* text, double& gain) {
+    double decibels = 0.0;
+    if (!ConstString(text).scanFloat(decibels) || std::isnan(decibels)) return false;
+    // ln(10) / 20: e ^ (dB x this) is the gain of a level.
+    gain = std::exp(decibels * 0.115129255);
+    return true;
+}
+
 double PLUXFaderCurve::getFaderRange() {
     return faderRange;
 }

@@ -37,6 +37,15 @@ public:
     // The normalised position of a decibel text; false (position unchanged) for the text "-".
     static bool parseDecibels(const char16* text, int32 law, double& position);
 
+    // Values below this show a level of minus infinity.
+    static constexpr float kSilentLevel = 5e-5f;
+    // The level text of a value: "-oo" when the value lies below kSilentLevel, else the level of
+    // its gain in dB with one decimal.
+    static void levelText(String& out, float value, double gain);
+    // The gain of the number of decibels at the start of a text; false (gain unchanged) for no
+    // number or NaN.
+    static bool parseLevel(const char16* text, double& gain);
+
     // The mixer's fader range; a range that is no finite number above 0 is ignored.
     static double getFaderRange();
     static void setFaderRange(double range);

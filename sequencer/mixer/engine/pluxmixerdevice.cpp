@@ -27,6 +27,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -98,6 +99,14 @@ constexpr char8 kPluginControllerClass[] = "PluxCtrlEffect";
 constexpr double kMaxCpuLoad = 1.1;
 
 PLUXMixerDevice::LoadReader cpuLoadReader = nullptr;
+
+// Takes the channel out of one list; false when the list does not hold it.
+bool eraseChannel(std::vector<PLUXChannel*>& list, const PMixerChannel* channel) {
+    const auto it = std::find(list.begin(), list.end(), channel);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
 
 // The six settings-file commands.
 bool isFileCommand(const ConstString& name) {
@@ -647,15 +656,14 @@ bool PLUXMixerDevice::adoptChannel(PLUXChannel* channel) {
 bool PLUXMixerDevice::removeChannel(PMixerChannel* channel) {
     if (!channel) return false;
     const bool removed = PMixerDevice::removeChannel(channel);
-    for (std::vector<PLUXChannel*>& list : channelLists) {
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (static_cast<PMixerChannel*>(*it) == channel) {
-                list.erase(it);
-                return true;
-            }
-        }
-    }
+    for (std::vector<PLUXChannel*>& list : channelLists)
+        if (eraseChannel(list, channel)) return true;
     return removed;
+}
+
+bool PLUXMixerDevice::takeOutOfList(PLUXChannel* channel) {
+    std::vector<PLUXChannel*>* list = listOfKind(channel->getKind());
+    return list && eraseChannel(*list, channel);
 }
 
 PLUXChannel* PLUXMixerDevice::createChannel(int32 channelNumber, int32 kind) {

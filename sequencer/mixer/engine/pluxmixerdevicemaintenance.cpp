@@ -89,18 +89,6 @@ void PLUXMixerDevice::restartEngine(bool force) {
 
 // ---- removing channels ----
 
-bool PLUXMixerDevice::takeOutOfList(PLUXChannel* channel) {
-    std::vector<PLUXChannel*>* list = listOfKind(channel->getKind());
-    if (!list) return false;
-    for (auto it = list->begin(); it != list->end(); ++it) {
-        if (*it == channel) {
-            list->erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
 void PLUXMixerDevice::unrouteChannelsFedBy(PLUXChannel* channel) {
     PluxProcessUnit* unit = channel->getProcessUnit();
     if (!unit) return;

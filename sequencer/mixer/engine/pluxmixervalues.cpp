@@ -15,17 +15,8 @@ CMOBJECT_REGISTER(PluxChannelMeterValue, UValue, 0)
 
 namespace {
 
-// Below this value a level shows minus infinity.
-constexpr float kSilentText = 5e-5f;
-// ln(10) / 20: e ^ (dB x this) is the gain of a level.
-constexpr double kDecibelsToExponent = 0.115129255;
 // 20 / ln(10): ln(gain) x this is the level in dB.
 constexpr double kLogToDecibels = 8.685889;
-
-// The number in a text of decibels at its start; false for none or NaN.
-bool scanDecibels(const char16* text, double& decibels) {
-    return ConstString(text).scanFloat(decibels) && !std::isnan(decibels);
-}
 
 } // namespace
 
@@ -75,18 +66,13 @@ void PLUXInputGainValue::increment() {
 
 void PLUXInputGainValue::toString(String& out) {
     if (textFromConverter(out)) return;
-    if (value < kSilentText) {
-        out = "-oo";
-        return;
-    }
-    out.printf("%.1f", 20.0 * std::log10(double(getGain())));
+    PLUXFaderCurve::levelText(out, value, double(getGain()));
 }
 
 void PLUXInputGainValue::plugSetText(const char16* text) {
     if (textToConverter(text)) return;
-    double decibels = 0.0;
-    if (!scanDecibels(text, decibels)) return;
-    setGain(std::exp(decibels * kDecibelsToExponent));
+    double gain = 0.0;
+    if (PLUXFaderCurve::parseLevel(text, gain)) setGain(gain);
 }
 
 bool PLUXInputGainValue::getDefaultFloat(float& out) const {
@@ -236,11 +222,7 @@ void PluxMeterFloatValue::setValueFloat(float level) {
 
 void PluxMeterFloatValue::toString(String& out) {
     if (textFromConverter(out)) return;
-    if (value < kSilentText) {
-        out = "-oo";
-        return;
-    }
-    out.printf("%.1f", 20.0 * std::log10(double(value)));
+    PLUXFaderCurve::levelText(out, value, double(value));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,10 +19,6 @@ namespace {
 
 // Below this position the value counts as silence in its level and its stored forms.
 constexpr float kSilentPosition = 1e-10f;
-// Below this position the control room's fader shows minus infinity.
-constexpr float kSilentText2 = 5e-5f;
-// ln(10) / 20: e ^ (dB x this) is the gain of a level.
-constexpr double kDecibelsToExponent = 0.115129255;
 
 } // namespace
 
@@ -214,17 +210,12 @@ bool PLUXVolumeValue2::getDefaultFloat(float& out) const {
 
 void PLUXVolumeValue2::toString(String& out) {
     if (textFromConverter(out)) return;
-    if (value < kSilentText2) {
-        out = "-oo";
-        return;
-    }
-    out.printf("%.1f", 20.0 * std::log10(double(getGain())));
+    PLUXFaderCurve::levelText(out, value, double(getGain()));
 }
 
 void PLUXVolumeValue2::plugSetText(const char16* text) {
     if (textToConverter(text)) return;
     // A number of decibels at the start of the text; anything else changes nothing.
-    double decibels = 0.0;
-    if (!ConstString(text).scanFloat(decibels) || std::isnan(decibels)) return;
-    setGain(std::exp(decibels * kDecibelsToExponent));
+    double gain = 0.0;
+    if (PLUXFaderCurve::parseLevel(text, gain)) setGain(gain);
 }

@@ -12,12 +12,6 @@ namespace {
 constexpr float kDefaultFreq[PluxCtrlEQ::kBandCount] = {100.f, 500.f, 2000.f, 8000.f};
 constexpr float kDefaultQ = 1.f;
 
-UFloatValue* newFloat(float min, float max, float start) {
-    auto* value = new UFloatDefValue(min, max, start);
-    value->setValueFloat(start);
-    return value;
-}
-
 } // namespace
 
 template <int32 B, int32 P> UValue* PluxCtrlEQ::bandValue(PDeviceNode& node) {
@@ -44,8 +38,8 @@ PluxCtrlEQ::PluxCtrlEQ(const PluxCtrlEQ& other)
 
 void PluxCtrlEQ::makeBands() {
     for (int32 i = 0; i < kBandCount; ++i)
-        bands[i] = {new UValue, newFloat(20.f, 20000.f, kDefaultFreq[i]), newFloat(0.1f, 12.f, kDefaultQ),
-                    newFloat(-24.f, 24.f, 0.f)};
+        bands[i] = {new UValue, newFloatValue(20.f, 20000.f, kDefaultFreq[i]),
+                    newFloatValue(0.1f, 12.f, kDefaultQ), newFloatValue(-24.f, 24.f, 0.f)};
 }
 
 PluxCtrlEQ::~PluxCtrlEQ() {

@@ -6,21 +6,13 @@
 
 CMOBJECT_REGISTER(PluxCtrlInputFilter, PluxCtrlProcessor, 0)
 
-namespace {
-
-UFloatValue* newGain() {
-    auto* value = new UFloatDefValue(PluxCtrlInputFilter::kMinGainDb, PluxCtrlInputFilter::kMaxGainDb, 0.f);
-    value->setValueFloat(0.f);
-    return value;
-}
-
-} // namespace
-
 PluxCtrlInputFilter::PluxCtrlInputFilter()
-    : PluxCtrlProcessor("Input Filter", nullptr), inputGain(newGain()), inputPhase(new UValue) {}
+    : PluxCtrlProcessor("Input Filter", nullptr), inputGain(newFloatValue(kMinGainDb, kMaxGainDb, 0.f)),
+      inputPhase(new UValue) {}
 
 PluxCtrlInputFilter::PluxCtrlInputFilter(const PluxCtrlInputFilter& other)
-    : PluxCtrlProcessor(other), inputGain(newGain()), inputPhase(new UValue) {
+    : PluxCtrlProcessor(other), inputGain(newFloatValue(kMinGainDb, kMaxGainDb, 0.f)),
+      inputPhase(new UValue) {
     copyParameters(const_cast<PluxCtrlInputFilter&>(other));
 }
 

@@ -13,23 +13,18 @@ namespace {
 
 constexpr float kCentre = 0.5f;
 
-UFloatValue* newPosition() {
-    auto* value = new UFloatDefValue(0.f, 1.f, kCentre);
-    value->setValueFloat(kCentre);
-    return value;
-}
-
 } // namespace
 
 PluxCtrlPanner::PluxCtrlPanner(bool firstOption, bool secondOption)
     : PluxCtrlProcessor("Panner", nullptr), on(new UValue), pannerType(new UIntValue(0, kKindSurroundMix)),
-      panX(newPosition()), panY(newPosition()), firstOption(firstOption), secondOption(secondOption) {
+      panX(newFloatValue(0.f, 1.f, kCentre)), panY(newFloatValue(0.f, 1.f, kCentre)),
+      firstOption(firstOption), secondOption(secondOption) {
     pannerType->setValue(kKindStereoBalance);
 }
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     : PluxCtrlProcessor(other), on(new UValue), pannerType(new UIntValue(0, kKindSurroundMix)),
-      panX(newPosition()), panY(newPosition()),
+      panX(newFloatValue(0.f, 1.f, kCentre)), panY(newFloatValue(0.f, 1.f, kCentre)),
       arrangement(other.arrangement ? new ASpeakerArrangement(*other.arrangement) : nullptr),
       stereoPannerMode(other.stereoPannerMode), firstOption(other.firstOption),
       secondOption(other.secondOption), sendLink(other.sendLink), pannerSwitch(other.pannerSwitch),

@@ -3,6 +3,7 @@
 #include "sequencer/audio/graph/pluxoperator.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 CMOBJECT_REGISTER_ABSTRACT(PluxCtrlProcessor, PDevice, 0)
@@ -10,6 +11,12 @@ CMOBJECT_REGISTER_ABSTRACT(PluxCtrlProcessor, PDevice, 0)
 PluxCtrlProcessor::PluxCtrlProcessor(const char8* name, const char16* title) : PDevice(name, title) {}
 
 PluxCtrlProcessor::PluxCtrlProcessor(const PluxCtrlProcessor& other) : PDevice(other) {}
+
+UFloatValue* PluxCtrlProcessor::newFloatValue(float min, float max, float start) {
+    auto* value = new UFloatDefValue(min, max, start);
+    value->setValueFloat(start);
+    return value;
+}
 
 PluxCtrlProcessor::~PluxCtrlProcessor() {
     setEffectOperator(nullptr);

@@ -15,6 +15,7 @@
 #include "sequencer/mixer/devices/pdevice.h"
 
 class PluxOperator;
+class UFloatValue;
 
 class PluxCtrlProcessor : public PDevice {
 public:
@@ -47,6 +48,8 @@ protected:
     void releaseParameters();
     // Copies the value of every parameter of the table from other, of the same class.
     void copyParameters(PluxCtrlProcessor& other);
+    // A new number parameter over min .. max that starts at, and defaults to, start.
+    static UFloatValue* newFloatValue(float min, float max, float start);
 
 private:
     PluxOperator* effectOperator = nullptr;

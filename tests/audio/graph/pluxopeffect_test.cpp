@@ -15,12 +15,6 @@
 
 namespace {
 
-ASpeakerArrangement channels(int32 count) {
-    ASpeakerArrangement arrangement;
-    arrangement.setChannelCount(count);
-    return arrangement;
-}
-
 // A plug-in stand-in: a latency and tail to report, input busses of the given channel counts
 // (bus 0 the main one), those from 1 on auxiliary unless listed otherwise, and the silence mask
 // of every block it ran.
@@ -30,8 +24,9 @@ public:
         : PluxOpEffect(String("Effect")), latency(latency) {
         setInputBusCount(static_cast<int32>(inputChannels.size()));
         for (size_t b = 0; b < inputChannels.size(); ++b)
-            setInputArrangement(static_cast<int32>(b), channels(inputChannels[b]));
-        setOutputArrangement(0, channels(inputChannels.empty() ? 2 : inputChannels[0]));
+            setInputArrangement(static_cast<int32>(b), ASpeakerArrangement::ofChannels(inputChannels[b]));
+        setOutputArrangement(0,
+                             ASpeakerArrangement::ofChannels(inputChannels.empty() ? 2 : inputChannels[0]));
     }
 
     int32 latency = 0;
@@ -132,7 +127,7 @@ TEST(PluxOpEffectSideChain, busesAreNamedAfterTheEffectWithTheirArrangementUnles
     auto* effect = new TestEffect({2, 2, 1, 2});
     ASSERT_EQ(effect->createSideChainBusses(), 3);
     effect->setName(String("Compressor"));
-    const String mono(channels(1).getName());
+    const String mono(ASpeakerArrangement::ofChannels(1).getName());
     EXPECT_EQ(effect->getSideChainBusAt(0)->getName(), String("Compressor (1)"));
     EXPECT_EQ(effect->getSideChainBusAt(1)->getName(), String("Compressor (2) [") + mono + String("]"));
     EXPECT_EQ(effect->getSideChainBusAt(2)->getName(), String("Compressor (3)"));
@@ -148,8 +143,8 @@ TEST(PluxOpEffectSideChain, busesAreNamedAfterTheEffectWithTheirArrangementUnles
 TEST(PluxOpEffectSideChain, isWiredToTheAuxiliaryInputsOnlyWhileOn) {
     auto* effect = new TestEffect({2, 2, 1});
     ASSERT_EQ(effect->createSideChainBusses(), 2);
-    const ASpeakerProperty first(channels(2).getSpeakerTypeAt(0));
-    const ASpeakerProperty monoSpeaker(channels(1).getSpeakerTypeAt(0));
+    const ASpeakerProperty first(ASpeakerArrangement::ofChannels(2).getSpeakerTypeAt(0));
+    const ASpeakerProperty monoSpeaker(ASpeakerArrangement::ofChannels(1).getSpeakerTypeAt(0));
     EXPECT_FALSE(effect->isInputConnected(1, first));
     EXPECT_TRUE(effect->setSideChainActive(true));
     EXPECT_TRUE(effect->getSideChainBusAt(0)->isActive());

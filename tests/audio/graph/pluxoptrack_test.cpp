@@ -18,12 +18,6 @@
 
 namespace {
 
-ASpeakerArrangement channels(int32 count) {
-    ASpeakerArrangement arrangement;
-    arrangement.setChannelCount(count);
-    return arrangement;
-}
-
 // Channel k of frame position p plays 1 + k + p / 65536 (distinct, exact in float); the last
 // sample of channel 0 may be replaced.
 class TestPlayer : public IPluxTrackPlayer {
@@ -62,13 +56,14 @@ protected:
             TestProcessUnit* sourceUnit = unit("source unit");
             TestProcessUnit* recorderUnit = unit("recorder unit");
             recorder = add(recorderUnit, new PluxOpRecorder(String("recorder")));
-            recorder->setArrangements(channels(count), channels(count));
+            recorder->setArrangements(ASpeakerArrangement::ofChannels(count),
+                                      ASpeakerArrangement::ofChannels(count));
             feed(recorder, sourceUnit, monitorLevels);
             recorderUnit->addInputUnit(sourceUnit);
             trackUnit->addInputUnit(recorderUnit);
         }
         track = add(trackUnit, new PluxOpTrack(String(PluxOpTrack::kTrackOperatorName), &player, recorder));
-        track->setArrangements(channels(2), channels(2));
+        track->setArrangements(ASpeakerArrangement::ofChannels(2), ASpeakerArrangement::ofChannels(2));
         start();
     }
 

@@ -20,12 +20,6 @@
 
 namespace {
 
-ASpeakerArrangement channels(int32 count) {
-    ASpeakerArrangement arrangement;
-    arrangement.setChannelCount(count);
-    return arrangement;
-}
-
 // A bus whose latency can be set.
 class LatentBus : public PluxOpBus {
 public:
@@ -140,7 +134,7 @@ TEST_F(PluxProcessBusGraph, runsAfterTheUnitsThatFeedItsBus) {
     root->addChild(busUnit);
     busUnit->release();
     PluxOpBus* bus = busUnit->getBusOperator();
-    bus->setArrangements(channels(2), channels(2));
+    bus->setArrangements(ASpeakerArrangement::ofChannels(2), ASpeakerArrangement::ofChannels(2));
     TestProcessUnit* source = unit("source");
     feed(bus, source, {0.5f, 0.25f});
 
@@ -160,8 +154,8 @@ TEST_F(PluxProcessBusGraph, aRecordersOutputUnitsAreTheChannelsRecordingFromItsB
     root->addChild(recorderUnit);
     recorderUnit->release();
     PluxOpBus* recorder = recorderUnit->getBusOperator();
-    recorder->setArrangements(channels(2), channels(2));
-    PluxOpBus* child = recorder->createChildBus(String("left"), channels(1));
+    recorder->setArrangements(ASpeakerArrangement::ofChannels(2), ASpeakerArrangement::ofChannels(2));
+    PluxOpBus* child = recorder->createChildBus(String("left"), ASpeakerArrangement::ofChannels(1));
     auto* other = new PluxOpBus(String("other"));
     TestProcessUnit* a = unit("a");
     TestProcessUnit* b = unit("b");
@@ -188,7 +182,7 @@ TEST_F(PluxProcessBusGraph, aBusRecorderRunsAndHoldsItsRingOnlyWhileUsed) {
     root->addChild(unit);
     unit->release();
     PluxOpRecorder* recorder = static_cast<PluxOpRecorder*>(unit->getBusOperator());
-    recorder->setArrangements(channels(2), channels(2));
+    recorder->setArrangements(ASpeakerArrangement::ofChannels(2), ASpeakerArrangement::ofChannels(2));
     start();
     const int32 suspended = root->getSuspendCount();
     ASSERT_FALSE(unit->isActive());

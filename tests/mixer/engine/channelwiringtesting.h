@@ -1,7 +1,7 @@
 // Helpers of the channel wiring tests (busses, engine wiring, inserts):
 // - `WiredChannel`: a channel of a given kind built from a setup, its routing values given the
 //   routing kinds the channel classes give them;
-// - `WiringTest`: the process root and a mixer device; `adopt` puts a channel into the mixer's
+// - `WiringTest`: a `ChannelRootTest` with a mixer device; `adopt` puts a channel into the mixer's
 //   lists (suspended around it, as the mixer's callers do) and `addBus` registers a bus with the
 //   mixer's bus collection. The mixer takes its channels and busses with it at the end.
 // Main (test) thread only.
@@ -15,6 +15,7 @@
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "tests/mixer/engine/barechannel.h"
+#include "tests/mixer/engine/channelroottesting.h"
 #include "tests/mixer/slots/slottesting.h"
 
 class WiredChannel : public BareChannel {
@@ -28,16 +29,11 @@ public:
     WiredChannel(const WiredChannel&) = delete;
 };
 
-class WiringTest : public SlotTest {
+class WiringTest : public ChannelRootTest {
 protected:
     void SetUp() override {
-        SlotTest::SetUp();
-        madeRoot = PluxProcessRoot::instance() == nullptr;
-        if (madeRoot) PluxProcessRoot::startUp();
-        root = PluxProcessRoot::instance();
-        ASSERT_NE(root, nullptr);
-        root->applyPendingResumes();
-        PLUXChannel::clearInstalledChannelSetups();
+        ChannelRootTest::SetUp();
+        if (HasFatalFailure()) return;
         mixer = new PLUXMixerDevice;
         ASSERT_EQ(PLUXMixerDevice::instance(), mixer);
         root->applyPendingResumes();
@@ -46,10 +42,7 @@ protected:
     void TearDown() override {
         if (mixer) mixer->release();
         mixer = nullptr;
-        root->applyPendingResumes();
-        PLUXChannel::clearInstalledChannelSetups();
-        if (madeRoot) PluxProcessRoot::shutDown();
-        SlotTest::TearDown();
+        ChannelRootTest::TearDown();
     }
 
     // The channel goes into the mixer, which keeps the reference; answers the channel.
@@ -75,8 +68,6 @@ protected:
         EXPECT_EQ(root->getSuspendCount(), baseline);
     }
 
-    PluxProcessRoot* root = nullptr;
     PLUXMixerDevice* mixer = nullptr;
     int32 baseline = 0;
-    bool madeRoot = false;
 };

@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/mixer/engine/barechannel.h"
+#include "tests/mixer/engine/channelroottesting.h"
 #include "tests/mixer/slots/slottesting.h"
 
 #include <cmath>
@@ -45,27 +46,7 @@ std::string nameOf(FNode* node) {
     return node && node->getName() ? std::string(node->getName()) : std::string();
 }
 
-class ChannelTest : public SlotTest {
-protected:
-    void SetUp() override {
-        SlotTest::SetUp();
-        madeRoot = PluxProcessRoot::instance() == nullptr;
-        if (madeRoot) PluxProcessRoot::startUp();
-        root = PluxProcessRoot::instance();
-        ASSERT_NE(root, nullptr);
-        root->applyPendingResumes();
-        PLUXChannel::clearInstalledChannelSetups();
-    }
-    void TearDown() override {
-        PLUXChannel::clearInstalledChannelSetups();
-        root->applyPendingResumes();
-        if (madeRoot) PluxProcessRoot::shutDown();
-        SlotTest::TearDown();
-    }
-
-    PluxProcessRoot* root = nullptr;
-    bool madeRoot = false;
-};
+using ChannelTest = ChannelRootTest;
 
 //------------------------------------------------------------------------------------------------
 // Build

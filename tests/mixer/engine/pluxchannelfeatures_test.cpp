@@ -19,6 +19,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/mixer/engine/barechannel.h"
+#include "tests/mixer/engine/channelroottesting.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -80,22 +81,7 @@ std::string text8(const String& text) {
     return copy.text8() ? std::string(copy.text8()) : std::string();
 }
 
-class ChannelFeatureTest : public SlotTest {
-protected:
-    void SetUp() override {
-        SlotTest::SetUp();
-        madeRoot = PluxProcessRoot::instance() == nullptr;
-        if (madeRoot) PluxProcessRoot::startUp();
-        PluxProcessRoot::instance()->applyPendingResumes();
-        PLUXChannel::clearInstalledChannelSetups();
-    }
-    void TearDown() override {
-        PluxProcessRoot::instance()->applyPendingResumes();
-        if (madeRoot) PluxProcessRoot::shutDown();
-        SlotTest::TearDown();
-    }
-    bool madeRoot = false;
-};
+using ChannelFeatureTest = ChannelRootTest;
 
 } // namespace
 

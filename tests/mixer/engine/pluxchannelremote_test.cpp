@@ -10,6 +10,7 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "tests/mixer/engine/channelroottesting.h"
 #include "tests/mixer/slots/slottesting.h"
 
 namespace {
@@ -54,14 +55,11 @@ struct Case {
     int32 index = 0; // the send or insert slot of kSend and kInsertPlugin
 };
 
-class RemoteParameterTest : public SlotTest {
+class RemoteParameterTest : public ChannelRootTest {
 protected:
     void SetUp() override {
-        SlotTest::SetUp();
-        madeRoot = PluxProcessRoot::instance() == nullptr;
-        if (madeRoot) PluxProcessRoot::startUp();
-        ASSERT_NE(PluxProcessRoot::instance(), nullptr);
-        PLUXChannel::clearInstalledChannelSetups();
+        ChannelRootTest::SetUp();
+        if (HasFatalFailure()) return;
 
         // Everything: input filter, panner, EQ, eight sends, eight inserts.
         ChannelSetup full;
@@ -86,10 +84,7 @@ protected:
     void TearDown() override {
         for (RemoteChannel* channel : channels)
             if (channel) channel->release();
-        PLUXChannel::clearInstalledChannelSetups();
-        PluxProcessRoot::instance()->applyPendingResumes();
-        if (madeRoot) PluxProcessRoot::shutDown();
-        SlotTest::TearDown();
+        ChannelRootTest::TearDown();
     }
 
     FNode* expectedHolder(const Case& c) {
@@ -114,7 +109,6 @@ protected:
     }
 
     RemoteChannel* channels[3] = {};
-    bool madeRoot = false;
 };
 
 TEST_F(RemoteParameterTest, numbersFindTheObjectAndValueIdOfTheirControl) {

@@ -1,0 +1,31 @@
+// `ChannelRootTest`: the set-up of the channel tests. Starts the process root unless one is
+// running already (and shuts down at the end only the one it started), ends any pending
+// suspensions and clears the installed channel setups before and after each test.
+// Main (test) thread only.
+#pragma once
+
+#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
+#include "tests/mixer/slots/slottesting.h"
+
+class ChannelRootTest : public SlotTest {
+protected:
+    void SetUp() override {
+        SlotTest::SetUp();
+        madeRoot = PluxProcessRoot::instance() == nullptr;
+        if (madeRoot) PluxProcessRoot::startUp();
+        root = PluxProcessRoot::instance();
+        ASSERT_NE(root, nullptr);
+        root->applyPendingResumes();
+        PLUXChannel::clearInstalledChannelSetups();
+    }
+    void TearDown() override {
+        PLUXChannel::clearInstalledChannelSetups();
+        if (root) root->applyPendingResumes();
+        if (madeRoot) PluxProcessRoot::shutDown();
+        SlotTest::TearDown();
+    }
+
+    PluxProcessRoot* root = nullptr;
+    bool madeRoot = false;
+};
