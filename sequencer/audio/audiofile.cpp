@@ -19,12 +19,16 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fbufferedstream.h"
+#include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/ui/window/uhostlist.h"
 
+#include <cerrno>
 #include <new>
 #include <string>
+#include <unistd.h>
 
 using namespace AudioFileAttributes;
 
@@ -1043,15 +1047,94 @@ int32 AudioFileDataStream::read(int32 frames, void* buffer) {
 
 int32 AudioFileDataStream::write(int32 frames, const void* buffer) {
     const int32 size = frameSize();
-    if (!byteStream || frames <= 0 || size == 0 || !buffer) return kAudioResultFailed;
-    const int64 bytes = byteStream->writeRaw(buffer, int64(frames) * size);
-    if (bytes <= 0) return kAudioResultFailed;
+    if (!byteStream || frames <= 0 || size == 0 || !buffer || (flags & kDiskFull)) return kAudioResultFailed;
+    const int64 start = tell();
+    const int64 wanted = int64(frames) * size;
+    int64 bytes = 0;
+    while (bytes < wanted) {
+        const int64 n = byteStream->writeRaw(static_cast<const uint8*>(buffer) + bytes, wanted - bytes);
+        if (n <= 0) break;
+        bytes += n;
+    }
+    if (bytes < wanted) {
+        // A short write: the disk is full. The file keeps the whole frames that reached it.
+        if (start < 0) return kAudioResultFailed;
+        flags |= kWritten | kDiskFull;
+        const int64 kept = keepWholeFrames(start, bytes);
+        return kept > start ? static_cast<int32>(kept - start) : kAudioResultFailed;
+    }
     flags |= kWritten;
     const int64 position = tell();
     int64 total = 0;
     getOwner()->getIntAttribute(kMediaFrameCount, total);
     if (position > total) getOwner()->noteFramesWritten(position);
-    return static_cast<int32>(bytes / size);
+    return frames;
+}
+
+namespace {
+
+// The file stream under a data stream's byte stream (itself, or the one a block buffer wraps).
+FFileStream* fileStreamOf(FStream* stream) {
+    if (!stream) return nullptr;
+    if (stream->isTypeOf("FFileStream")) return static_cast<FFileStream*>(stream);
+    if (stream->isTypeOf("FBufferedStream")) {
+        FStream* inner = static_cast<FBufferedStream*>(stream)->getStream();
+        if (inner && inner->isTypeOf("FFileStream")) return static_cast<FFileStream*>(inner);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int64 AudioFileDataStream::keepWholeFrames(int64 startFrame, int64 bytesWritten) {
+    const int32 size = frameSize();
+    AudioFileHandler* handler = getOwner()->getHandler();
+    const int64 offset = handler ? handler->getDataOffset() : 0;
+    FFileStream* file = fileStreamOf(byteStream);
+    int64 believed = offset + startFrame * size + (bytesWritten > 0 ? bytesWritten : 0);
+    if (byteStream->isTypeOf("FBufferedStream"))
+        believed = static_cast<FBufferedStream*>(byteStream)->getEnd();
+    if (!file) {
+        // Not a file on disk: what the stream accepted counts.
+        const int64 kept = (believed - offset) / size;
+        getOwner()->noteFramesWritten(kept > 0 ? kept : 0);
+        return kept > 0 ? kept : 0;
+    }
+    const int64 onDisk = file->getSize();
+    const int64 realEnd = onDisk < believed ? onDisk : believed;
+    int64 kept = realEnd > offset ? (realEnd - offset) / size : 0;
+    file->setSize(offset + kept * size);
+    getOwner()->noteFramesWritten(kept);
+    if (file != byteStream) {
+        // The block buffer lost its block: the rest of the file's life goes to the file itself.
+        file->addRef();
+        byteStream->release();
+        byteStream = file;
+    }
+    if (handler) handler->updateSizes(*file);
+    file->seek(offset + kept * size, FStreamer::kSeekSet);
+    return kept;
+}
+
+bool AudioFileDataStream::syncSizes() {
+    AudioFileHandler* handler = getOwner()->getHandler();
+    if (!byteStream || !handler) return false;
+    if (!(flags & kWritten) || (flags & kDiskFull)) return true;
+    // The sizes, with the samples held in a block buffer written out first.
+    bool ok = handler->updateSizes(*byteStream);
+    FFileStream* file = fileStreamOf(byteStream);
+    if (!file || !file->isOpen()) return ok;
+    if (file != byteStream) {
+        // A block buffer writes whole blocks: the zeros after the samples of the last one go, so
+        // that what is on disk is samples only.
+        const int64 end = static_cast<FBufferedStream*>(byteStream)->getEnd();
+        if (file->getSize() > end) ok = file->setSize(end) && ok;
+    }
+    int result;
+    do {
+        result = ::fdatasync(file->getHandle());
+    } while (result != 0 && errno == EINTR);
+    return result == 0 && ok;
 }
 
 int64 AudioFileDataStream::seek(int64 frame) {

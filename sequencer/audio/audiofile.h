@@ -249,7 +249,10 @@ public:
 
     // Frames up to "MediaFrameCount"; kAudioResultFailed without stream, frames or frame size.
     int32 read(int32 frames, void* buffer) override;
-    // Grows "MediaFrameCount" past the end; kAudioResultFailed when nothing was written.
+    // Grows "MediaFrameCount" past the end; kAudioResultFailed when nothing was written. A short
+    // write counts as a full disk: the file keeps whole frames only (a partial frame is cut off),
+    // "MediaFrameCount" and the header's sizes tell exactly them, the answer is the whole frames
+    // this call added, and every later write fails.
     int32 write(int32 frames, const void* buffer) override;
     int64 seek(int64 frame) override;
     int64 tell() override;
@@ -259,9 +262,19 @@ public:
 
     FStream* getByteStream() const { return byteStream; }
     bool wasWritten() const { return (flags & kWritten) != 0; }
+    // A write came short (the disk is full): the file holds whole frames up to the frame count.
+    bool isDiskFull() const { return (flags & kDiskFull) != 0; }
+    // While recording: writes the current sizes into the header (no other byte changes) and
+    // flushes the samples and the header to the disk. True when done, or when nothing was
+    // written yet; false without stream or handler, or when the sizes or the flush failed.
+    bool syncSizes();
 
 private:
-    enum : int16 { kWritten = 0x01 };
+    enum : int16 { kWritten = 0x01, kDiskFull = 0x02 };
+
+    // After a short write: cuts the file to its whole frames and writes their sizes; answers the
+    // frame count the file keeps.
+    int64 keepWholeFrames(int64 startFrame, int64 bytesWritten);
 
     AudioFile* getOwner() const;
     int32 frameSize() const;

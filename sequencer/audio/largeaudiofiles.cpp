@@ -5,6 +5,8 @@
 namespace {
 
 std::atomic<bool> largeFiles{false};
+constexpr int64 kRiffLimit = 0xFFFFFFFFLL;
+std::atomic<int64> switchPoint{kRiffLimit};
 
 } // namespace
 
@@ -14,4 +16,12 @@ bool largeAudioFilesEnabled() {
 
 void setLargeAudioFilesEnabled(bool enabled) {
     largeFiles.store(enabled, std::memory_order_release);
+}
+
+int64 waveSwitchPoint() {
+    return switchPoint.load(std::memory_order_acquire);
+}
+
+void setWaveSwitchPointForTesting(int64 bytes) {
+    switchPoint.store(bytes > 0 && bytes < kRiffLimit ? bytes : kRiffLimit, std::memory_order_release);
 }

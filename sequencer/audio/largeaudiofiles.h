@@ -7,6 +7,14 @@
 // One atomic flag: any thread may read or set it.
 #pragma once
 
+#include "sequencer/base/objects/ftypes.h"
+
 // True when audio files may grow past 4 GiB.
 bool largeAudioFilesEnabled();
 void setLargeAudioFilesEnabled(bool enabled);
+
+// The RIFF size above which a new Wave file switches to RF64 (and beyond which a Wave file that
+// may not switch does not grow): 0xFFFFFFFF. A test lowers it to exercise the switch and the
+// file limit with small files; 0 restores it. Any thread.
+int64 waveSwitchPoint();
+void setWaveSwitchPointForTesting(int64 bytes);

@@ -226,7 +226,8 @@ bool WaveFileHandler::updateSizes(FStream& stream) {
     if (FPath* path = file->getFile())
         forced = forced || containsText(String(path->getFileType().getDescription()), u"RF64");
     bool ok;
-    if ((riffSize > kMax32 || forced) && reservationOffset >= 0 && noRF64 == 0) {
+    const int64 switchPoint = waveSwitchPoint();
+    if ((riffSize > switchPoint || forced) && reservationOffset >= 0 && noRF64 == 0) {
         ok = writeIdAt(stream, reservationOffset, "ds64") && stream.writeUInt32(kReservationSize) &&
              writeDs64Record(stream, reservationOffset + 8, uint64(riffSize), uint64(dataBytes),
                              uint64(frames), 0) &&
@@ -393,6 +394,16 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             document->rewind();
             if (placed && !list.placeChunk(&stream, iXmlType, document)) placed = false;
             document->release();
+            if (!placed) {
+                // A document that does not fit (a full disk) is left out: the list forgets it and
+                // whatever did not reach the file, so that the sizes and the end tell what is there.
+                const int64 present = streamLength(stream);
+                for (int32 i = int32(list.count()) - 1; i >= 0; --i) {
+                    FChunkInfo* chunk = list.chunkAt(i);
+                    if (!chunk->fixed && (chunk->type == iXmlType || list.getAlignedEnd(chunk) > present))
+                        list.removeAtIndex(i);
+                }
+            }
         }
         // Free space at the end goes: nothing stays beyond the RIFF end.
         while (list.count() > 0 && list.isFiller(list.chunkAt(list.count() - 1)) &&
@@ -407,21 +418,22 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     if (FPath* path = file->getFile())
         forced = forced || containsText(String(path->getFileType().getDescription()), u"RF64");
     const bool canRF64 = ds64Offset >= 0 || (junkOffset >= 0 && noRF64 == 0);
-    if (complete && total - 8 > kMax32 && !canRF64) {
+    const int64 switchPoint = waveSwitchPoint();
+    if (complete && total - 8 > switchPoint && !canRF64) {
         // Without a 64-bit header no chunk may end past 4 GiB: those after the samples are left out.
         while (list.count() > 0) {
             FChunkInfo* last = list.chunkAt(list.count() - 1);
-            if (last->fixed || list.getAlignedEnd(last) - 8 <= kMax32) break;
+            if (last->fixed || list.getAlignedEnd(last) - 8 <= switchPoint) break;
             list.removeAtIndex(list.count() - 1);
             leftOut = true;
         }
         total = aligned ? list.getAlignedEnd(list.chunkAt(list.count() - 1)) : list.getEnd();
         // Samples that themselves pass 4 GiB do not fit the 32-bit sizes: they hold their largest
         // value rather than a wrapped one, and the finish reports it.
-        if (total - 8 > kMax32) leftOut = true;
+        if (total - 8 > switchPoint) leftOut = true;
     }
     bool ok = true;
-    const bool rf64 = complete && canRF64 && (forced || total - 8 > kMax32);
+    const bool rf64 = complete && canRF64 && (forced || total - 8 > switchPoint);
     if (rf64) {
         const int64 at = ds64Offset >= 0 ? ds64Offset : junkOffset;
         // A larger reservation keeps its size, so the chunks after it stay where they are.
@@ -524,7 +536,7 @@ int64 WaveFileHandler::getMaxFrameCount() {
     int64 noRF64 = 0;
     file->getIntAttribute(kNoWaveRF64Format, noRF64);
     const uint64 offset = uint64(dataOffset);
-    uint64 limit = largeAudioFilesEnabled() && noRF64 == 0 ? ~uint64(0) : uint64(kMax32);
+    uint64 limit = largeAudioFilesEnabled() && noRF64 == 0 ? ~uint64(0) : uint64(waveSwitchPoint());
     uint64 frames = (limit - offset) / frameSize;
     return frames > uint64(INT64_MAX) ? INT64_MAX : int64(frames);
 }

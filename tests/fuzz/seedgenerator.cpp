@@ -10,6 +10,9 @@
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/pluxoppatcher.h"
+#include "sequencer/audio/streams/audiocluster.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/audio/streams/audiomemorystream.h"
 #include "sequencer/base/containers/cmbitset.h"
 #include "sequencer/base/containers/cmbtree.h"
 #include "sequencer/base/containers/cmdictionary.h"
@@ -39,11 +42,17 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
+#include "sequencer/mixer/engine/pluxmixervalues.h"
 #include "sequencer/mixer/engine/pluxspeakerarrangement.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/vportmap.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
+#include "sequencer/mixer/studio/psoloclient.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/mfade.h"
+#include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/project/mtrack.h"
@@ -68,6 +77,9 @@
 #include "tests/audio/graph/devicebusdevices.h"
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
+#include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/freezeplayerseeds.h"
+#include "tests/fuzz/takejournalseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/speakertypes.h"
 #include "tests/support/tempfolder.h"
@@ -1096,6 +1108,72 @@ void messengerSeeds() {
     if (buildNetDatagram(fields, auth, datagram)) seed("datagram", "built-announcement", body(datagram));
 }
 
+// Channel settings sets written by a channel's own store (first byte: bits 0-1 the restore mode,
+// bit 2 the partial context; the tree in little-endian binary form): a plain channel, a soloed and
+// tagged one, an older set with the input gain and phase, the retired monitor mode, and a cut set;
+// and legacy channel setup streams (first byte 8).
+void channelSettingsSeeds() {
+    const std::string harness = "channelsettings";
+    class SeedChannel : public PLUXChannel {
+    public:
+        SeedChannel() : PLUXChannel("Audio 1", nullptr, nullptr, 1) { setKind(kKindAudio); }
+    };
+    auto treeBytes = [](FAttributes& tree, char choice) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree.save(writer);
+        }
+        return std::string(1, choice) + bytesOf(stream);
+    };
+    auto channelSet = [&](void (*prepare)(PLUXChannel&), char choice) {
+        auto* channel = new SeedChannel;
+        prepare(*channel);
+        auto* tree = new FAttributes;
+        channel->storeAttributes(*tree);
+        std::string bytes = treeBytes(*tree, choice);
+        tree->release();
+        channel->release();
+        return bytes;
+    };
+    auto plain = [](PLUXChannel&) {};
+    auto soloed = [](PLUXChannel& c) {
+        c.getSoloValue()->setValue(1);
+        c.setTagText(String(u"Lead"));
+        c.setSoloFlags(PSoloClient::kSoloDefeat | PSoloClient::kUserMute);
+        c.getVuSelectValue()->setValue(2);
+    };
+    auto monitorTwo = [](PLUXChannel& c) { c.getMonitorModeValue()->setValue(2); };
+    for (char mode = 0; mode < 4; ++mode) {
+        seed(harness, "plain-mode" + std::to_string(mode), channelSet(plain, mode));
+        seed(harness, "soloed-mode" + std::to_string(mode), channelSet(soloed, mode));
+    }
+    seed(harness, "partial-existing", channelSet(soloed, 1 | 4));
+    seed(harness, "monitor-two", channelSet(monitorTwo, 0));
+    auto* older = new FAttributes;
+    auto* gain = new PLUXInputGainValue;
+    gain->setGain(2.0);
+    older->storeObject("InputGain", gain);
+    gain->release();
+    older->setInt("InputPhase", 1);
+    older->setInt("Listen Mode", 1);
+    seed(harness, "older-input-gain", treeBytes(*older, 0));
+    older->release();
+    seed(harness, "cut", channelSet(soloed, 0).substr(0, 40));
+    // Legacy setup streams (choice bit 3): counted speakers, a layout, a count far too large.
+    const struct {
+        const char* name;
+        int32 type;
+        int32 count;
+    } legacy[] = {{"legacy-counted", -2, 3}, {"legacy-stereo", 1, 2}, {"legacy-huge", -2, 0x7FFFFFFF}};
+    for (const auto& entry : legacy) {
+        FMemoryStream stream;
+        stream.writeInt32(entry.type);
+        stream.writeInt32(entry.count);
+        seed(harness, entry.name, std::string(1, char(8)) + bytesOf(stream));
+    }
+}
+
 // The mixer's faders written by their own save and attribute store, under both laws (bit 2 of
 // the first byte chooses the +6 dB law), the older mixer data's record, and typed levels.
 void volumeValueSeeds() {
@@ -1281,6 +1359,76 @@ void busArrangementSeeds() {
     seed(harness, "cut-inside-bus", bytes(cut));
 }
 
+// Audio events and clips as projects store them: an event with fades, a volume curve and a
+// crossfade partner on a clip over a small memory stream, the same as attribute trees, and a clip
+// without audio. Both harnesses read each input in both forms.
+std::string archivedObject(CmObject* object) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        writer.writeObject(object);
+    }
+    return bytesOf(stream);
+}
+
+std::string storedTree(CmObject* object) {
+    auto* tree = new FAttributes;
+    object->storeAttributes(*tree);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        tree->save(writer);
+    }
+    tree->release();
+    return bytesOf(stream);
+}
+
+void audioModelSeeds() {
+    AudioClusterClipAudio::install();
+    auto* memory = new AudioMemoryStream;
+    memory->setChannelCount(1);
+    memory->setSampleRate(48000.0f);
+    memory->setFrameCount(64);
+    auto* cluster = new AudioCluster(memory);
+    memory->release();
+    auto* clip = new PAudioClip(static_cast<FObject*>(cluster));
+    cluster->release();
+    clip->setSyncPoint(12);
+    clip->setQuantization(4, 0.25);
+    seed("paudioclip", "memory", archivedObject(clip));
+    seed("paudioclip", "memory-tree", storedTree(clip));
+    auto* empty = new PAudioClip;
+    seed("paudioclip", "empty", archivedObject(empty));
+    empty->release();
+
+    auto* left = new MAudioEvent(clip);
+    left->setStart(10.0);
+    left->setLength(40.0);
+    left->setOffset(4.0);
+    left->setSnapPoint(8.0);
+    left->setLane(1);
+    left->setVolume(0.5f);
+    left->setDescription(u"Take");
+    left->setFadeInLength(4.0);
+    left->setFadeOutLength(8.0);
+    left->setFadeOutSplice(0.25);
+    left->setPitchFactor(2.0);
+    left->setSyncOffset(1.5);
+    left->setVolumeCurve(makeLinearFadeInCurve(40.0));
+    auto* right = new MAudioEvent(clip);
+    right->setStart(42.0);
+    right->setLength(20.0);
+    MAudioEvent::linkCrossfade(left, right);
+    seed("maudioevent", "rich", archivedObject(left));
+    seed("maudioevent", "rich-tree", storedTree(left));
+    auto* plain = new MAudioEvent;
+    seed("maudioevent", "plain", archivedObject(plain));
+    plain->release();
+    left->release();
+    right->release();
+    clip->release();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -1306,6 +1454,9 @@ int main(int argc, char** argv) {
     mediaSeeds();
     deviceStateSeeds();
     trackEventSeeds();
+    audiotrackseeds::write(seed);
+    freezeplayerseeds::write(seed);
+    takejournalseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();
@@ -1313,7 +1464,9 @@ int main(int argc, char** argv) {
     volumeValueSeeds();
     portMapSeeds();
     busValueSeeds();
+    channelSettingsSeeds();
     busArrangementSeeds();
     messengerSeeds();
+    audioModelSeeds();
     return 0;
 }

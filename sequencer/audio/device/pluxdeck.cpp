@@ -1,37 +1,527 @@
-// The multitrack audio device's reading side.
+// The multitrack audio device: life, driver-state messages, engine changes, channels, hardware
+// release, sync and the transport and project listeners.
 #include "sequencer/audio/device/pluxdeck.h"
 
-#include "sequencer/audio/graph/ienginesides.h"
+#include "sequencer/audio/device/pluxdeckrecorder.h"
+#include "sequencer/audio/device/pluxdecksides.h"
+#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/largeaudiofiles.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/win/editionstore.h"
+#include "sequencer/win/uapplication.h"
 
-CMOBJECT_REGISTER(PluxDeck, CmObject, 0)
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+CMOBJECT_REGISTER(PluxDeck, PDevice, 0)
 
 namespace {
 
 PluxDeck* theDeck = nullptr;
+PluxDeck::TickSource tickSource = nullptr;
+PluxDeck::EditionLimit editionLimitSource = nullptr;
+
+const OneTimeProcedure preInitProcedure(true, &PluxDeck::preInit, "PluxDeckPreInit", 0);
+
+// The class-id registrations hand out parts of the process's deck; they make nothing.
+FUnknown* deckPolicyHolder() {
+    if (!theDeck) return nullptr;
+    IRecordFolderPolicyHolder* part = theDeck->getRecordFolderPolicyHolder();
+    part->addRef();
+    return part;
+}
+
+FUnknown* deckDriverSelection() {
+    if (!theDeck) return nullptr;
+    IDeckDriverSelection* part = theDeck->getDriverSelection();
+    part->addRef();
+    return part;
+}
+
+MetaClass policyHolderById(nullptr, &deckPolicyHolder, &IRecordFolderPolicyHolder::kClassId, nullptr);
+MetaClass driverSelectionById(nullptr, &deckDriverSelection, &IDeckDriverSelection::kClassId, nullptr);
+
+// The edition's limit for a name, truncated to an integer; a missing name counts as 0.
+int32 editionLimit(const char8* name) {
+    double value = 0.0;
+    if (editionLimitSource) {
+        if (!editionLimitSource(name, value)) return 0;
+        return static_cast<int32>(value);
+    }
+    FTaggedValue found;
+    if (EditionStore::getEditionValue(name, found) != 0) return 0;
+    if (found.getKind() == FTaggedValue::kInteger) return static_cast<int32>(found.value.intValue);
+    if (found.getKind() == FTaggedValue::kFloat) return static_cast<int32>(found.value.floatValue);
+    return 0;
+}
+
+int64 roundHalfAway(double value) {
+    return static_cast<int64>(std::llround(value));
+}
 
 } // namespace
 
-PluxDeck::PluxDeck() {
-    if (!theDeck) theDeck = this;
+PluxDeck::PluxDeck() : PDevice(kDeviceName, u"PLUX Multitrack") {
+    if (!theDeck) {
+        theDeck = this;
+        setMultitrackDeviceSide(this);
+        deckrecorder::create(&recorderHost);
+    }
+}
+
+PluxDeck::PluxDeck(const PluxDeck& other)
+    : PDevice(other), IMultitrackDeviceSide(), transportMode(other.transportMode),
+      sampleRate(other.sampleRate), pullFactor(other.pullFactor), recordBitDepth(other.recordBitDepth),
+      recordFileTypeIndex(other.recordFileTypeIndex),
+      recordFolder(other.recordFolder ? static_cast<FNPath*>(other.recordFolder->clone()) : nullptr),
+      recordFolderPolicy(nullptr), preRecordSeconds(other.preRecordSeconds), scrubVolume(other.scrubVolume),
+      scrubQualityMode(other.scrubQualityMode), scrubWithInserts(other.scrubWithInserts),
+      locatePosition(other.locatePosition), engineChangeDepth(other.engineChangeDepth),
+      recordShiftSamples(other.recordShiftSamples), autoMonitoringMode(other.autoMonitoringMode),
+      flags(other.getFlags()), remainingRecordMinutes(other.getRemainingRecordMinutes()),
+      lastEstimateTick(other.lastEstimateTick), activeRecordings(other.getActiveRecordings()),
+      currentTakeSeconds(other.getCurrentTakeSeconds()),
+      totalRecordedSeconds(other.getTotalRecordedSeconds()), recordStartTime(other.recordStartTime.load()),
+      rf64Permitted(other.isRF64Permitted()) {
+    // The policy is an outside object handed to one device only; a copy does not keep it.
 }
 
 PluxDeck::~PluxDeck() {
+    if (theDeck == this) {
+        deckrecorder::destroy();
+        setMultitrackDeviceSide(nullptr);
+        // Without the device nobody allows record files past 4 GiB.
+        setLargeAudioFilesEnabled(false);
+    }
+    if (recordFolder) recordFolder->release();
+    if (recordFolderPolicy) recordFolderPolicy->release();
+    if (keptProjectFolder) keptProjectFolder->release();
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelMessages(static_cast<FObject*>(this));
     if (theDeck == this) theDeck = nullptr;
+    if (values) values->release();
 }
 
 PluxDeck* PluxDeck::instance() {
     return theDeck;
 }
 
-double PluxDeck::getSampleRate() const {
-    return engineDeviceSide()->getSampleRate();
+CmObject* PluxDeck::create() {
+    return new PluxDeck;
 }
 
-double PluxDeck::getPullFactor() const {
-    return engineDeviceSide()->getPullFactor();
+bool PluxDeck::preInit() {
+    if (PStudio* studio = PStudio::instance()) {
+        if (!theDeck) {
+            PluxDeck* deck = new PluxDeck;
+            if (!studio->addDevice(deck, 0x102)) deck->release();
+        }
+    }
+    return true;
 }
 
-double PluxDeck::getEffectiveSampleRate() const {
-    return getSampleRate() * getPullFactor();
+void PluxDeck::setFlag(int32 bit, bool on) {
+    if (on)
+        flags.fetch_or(bit, std::memory_order_acq_rel);
+    else
+        flags.fetch_and(~bit, std::memory_order_acq_rel);
+}
+
+void PluxDeck::setTickSource(TickSource source) {
+    tickSource = source;
+}
+
+void PluxDeck::setEditionLimitSource(EditionLimit source) {
+    editionLimitSource = source;
+}
+
+int32 PluxDeck::currentTick() const {
+    return tickSource ? tickSource() : static_cast<int32>(UController::getTickCount());
+}
+
+// ---- Device life ----
+
+bool PluxDeck::activate() {
+    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    IDeckHardwareSide* hardware = deckHardwareSide();
+    if (hardware->exists()) {
+        setSampleRate(getHardwareSampleRate(), getHardwarePullFactor(), true);
+        hardware->attachAudioDevice(true);
+    }
+    loadRecordingPreferences();
+    IDeckMixerSide* mixer = deckMixerSide();
+    // Without a mixer there is no engine to restart, and a resume would have no suspend to end.
+    if (mixer->exists()) {
+        mixer->restartEngine(false);
+        if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->scheduleResume();
+        deckTransportSide()->resetPlayEngine();
+    }
+    // Takes a killed run left behind are made whole before anything records again.
+    deckrecorder::repairInterruptedTakes();
+    deckrecorder::startStreaming();
+    return true;
+}
+
+bool PluxDeck::deactivate() {
+    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    deckrecorder::stopStreaming();
+    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->stopProcessing();
+    for (int32 i = 0, n = deckchannels::count(); i < n; i++) deckchannels::releaseRecordFile(i, false);
+    deckHardwareSide()->attachAudioDevice(false);
+    return true;
+}
+
+int32 PluxDeck::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    IDeckMixerSide* mixer = deckMixerSide();
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    if (message->isMessage("Idle")) {
+        idle(message);
+        return 1;
+    }
+    if (message->isMessage("SyncActivate")) {
+        syncActivate();
+        return 1;
+    }
+    if (message->isMessage("SyncDeactivate")) {
+        syncDeactivate();
+        return 1;
+    }
+    if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested"))
+        return mixer->forwardMessage(message);
+    if (message->isMessage("sampleRateChanged")) {
+        onSampleRateChanged();
+        return 1;
+    }
+    if (message->isMessage("Sample Rate to be set")) {
+        onSampleRateToBeSet();
+        return 1;
+    }
+    if (message->isMessage("Halyx Stopped")) {
+        // The next suspend must not wait for an audio thread that no longer calls back.
+        if (root) root->clearCallbackSeen();
+        return 1;
+    }
+    if (message->isMessage("halyxStopped") || message->isMessage("blockSizeChanged")) {
+        mixer->restartEngine(false);
+        return 1;
+    }
+    if (message->isMessage("latencyChanged")) {
+        // Latencies of a running take never change.
+        if (!isAnyChannelRecording() && root) root->requestRebuild();
+        return 1;
+    }
+    if (message->isMessage("Update Monitoring Activation")) {
+        mixer->updateMonitoring();
+        mixer->markRoutingDirty();
+        return 1;
+    }
+    if (message->isMessage("deviceWasReset")) {
+        if (root) root->setOverloadStop();
+        mixer->markDeviceReset();
+        if (UApplication* application = UApplication::instance()) application->handleMessage(message);
+        return PDevice::handleMessage(message);
+    }
+    return PDevice::handleMessage(message);
+}
+
+void PluxDeck::idle(FMessage* message) {
+    IDeckMixerSide* mixer = deckMixerSide();
+    for (int32 i = 0, n = deckchannels::count(); i < n; i++) mixer->idleChannel(i);
+    (void)message;
+    setFlag(kChannelCreated, false);
+    if (hasFlag(kRefreshVolumes)) {
+        // Volume information is read fresh at every estimate (statvfs); nothing is cached.
+        setFlag(kRefreshVolumes, false);
+    }
+    const bool recording = getActiveRecordings() > 0;
+    if (hasFlag(kEstimateStale) || (recording && currentTick() - lastEstimateTick > kEstimateIntervalMs))
+        updateRemainingRecordTime(true);
+    if (hasFlag(kRepublishTimes)) {
+        setFlag(kRepublishTimes, false);
+        notifyChangedLater(kChangedRecordingTimes);
+    }
+    if (getActiveRecordings() > 0)
+        updateRunningTakeLength();
+    else if (pendingPreRecordSeconds >= 0.0)
+        setPreRecordSeconds(pendingPreRecordSeconds);
+}
+
+void PluxDeck::onChangeDelivered(int32 message) {
+    if (message == kChangedRemainingTime) publishRemainingTime();
+    if (message == kChangedRecordingTimes) publishRecordingTimes();
+    PDevice::onChangeDelivered(message);
+}
+
+// ---- Engine changes ----
+
+int32 PluxDeck::beginEngineChange(bool stopTransport) {
+    if (++engineChangeDepth != 1) return engineChangeDepth;
+    IDeckMixerSide* mixer = deckMixerSide();
+    IDeckTransportSide* transport = deckTransportSide();
+    mixer->engineChangeBegins();
+    if (stopTransport && transport->isRunning()) {
+        setFlag(kRestartTransport, true);
+        transport->stop();
+    } else {
+        setFlag(kRestartTransport, false);
+    }
+    deckrecorder::lockProcessing();
+    mixer->engineChangeUnderway();
+    return engineChangeDepth;
+}
+
+int32 PluxDeck::endEngineChange() {
+    if (engineChangeDepth <= 0) return 0;
+    if (--engineChangeDepth != 0) return engineChangeDepth;
+    if (hasFlag(kRestartTransport)) {
+        IDeckTransportSide* transport = deckTransportSide();
+        transport->markForRestart();
+        transport->start();
+        setFlag(kRestartTransport, false);
+    }
+    deckrecorder::unlockProcessing();
+    return engineChangeDepth;
+}
+
+// ---- Channels ----
+
+int32 PluxDeck::remainingChannelCapacity(int32 kind) const {
+    const char8* name = nullptr;
+    switch (kind) {
+    case kAudioChannel:
+        name = "kMaxAudioChannels";
+        break;
+    case kGroupChannel:
+        name = "kMaxGroupChannels";
+        break;
+    case kEffectChannel:
+        name = "kMaxFxChannels";
+        break;
+    case kRewireChannel:
+        name = "kMaxRewireChannels";
+        break;
+    case kInstrumentChannel:
+        name = "kMaxSynthChannels";
+        break;
+    default:
+        return 0;
+    }
+    const int32 limit = editionLimit(name);
+    // A negative limit is the edition's "no limit"; it must not read as a full mixer.
+    if (limit < 0) return kUnlimitedCapacity;
+    return limit - deckMixerSide()->countChannels(kind);
+}
+
+CmObject* PluxDeck::createChannel(int32 kind) {
+    int32 mixerKind = 0;
+    switch (kind) {
+    case kAudioChannel:
+        mixerKind = 1;
+        break;
+    case kGroupChannel:
+        mixerKind = 2;
+        break;
+    case kEffectChannel:
+        mixerKind = 6;
+        break;
+    case kRewireChannel:
+        mixerKind = 5;
+        break;
+    case kInstrumentChannel:
+        mixerKind = 3;
+        break;
+    case kChannelKind8:
+        mixerKind = 4;
+        break;
+    default:
+        return nullptr;
+    }
+    IDeckMixerSide* mixer = deckMixerSide();
+    deckrecorder::lockProcessing();
+    CmObject* channel = mixer->createChannel(mixerKind);
+    if (channel) mixer->notifyChannelsChanged();
+    deckrecorder::unlockProcessing();
+    if (channel && kind == kAudioChannel) {
+        setFlag(kChannelCreated, true);
+        if (hasFlag(kLiveMode)) setFlag(kEstimateStale, true);
+    }
+    return channel;
+}
+
+bool PluxDeck::removeChannel(CmObject* channel) {
+    IDeckMixerSide* mixer = deckMixerSide();
+    if (!channel) return false;
+    deckrecorder::lockProcessing();
+    deckrecorder::lockRecorder();
+    const int32 index = mixer->findAudioChannel(channel);
+    if (index >= 0) {
+        if (deckchannels::isRecordEnabled(index)) deckchannels::clearRecordEnable(index);
+        deckchannels::releaseRecordFile(index, false);
+        if (hasFlag(kLiveMode)) setFlag(kEstimateStale, true);
+    }
+    const bool removed = mixer->removeChannel(channel);
+    if (removed) mixer->notifyChannelsChanged();
+    deckrecorder::unlockRecorder();
+    deckrecorder::unlockProcessing();
+    return removed || index >= 0;
+}
+
+void PluxDeck::suspendEngine() {
+    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
+}
+
+void PluxDeck::resumeEngineLater() {
+    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->scheduleResume();
+}
+
+bool PluxDeck::isAnyChannelRecording() const {
+    return deckrecorder::isAnyChannelRecording();
+}
+
+void PluxDeck::releaseAllRecordFiles() {
+    for (int32 i = 0, n = deckchannels::count(); i < n; i++) deckchannels::releaseRecordFile(i, true);
+}
+
+float PluxDeck::getDiskLoad() const {
+    return deckrecorder::getDiskLoad();
+}
+
+bool PluxDeck::isDiskOverloaded() const {
+    return deckrecorder::isDiskOverloaded();
+}
+
+// ---- Hardware release and sync ----
+
+void PluxDeck::setApplicationActive(bool active) {
+    if (active == hasFlag(kHardwareAcquired)) return;
+    if (hasFlag(kReleaseHardware)) {
+        IDeckTransportSide* transport = deckTransportSide();
+        IDeckHardwareSide* hardware = deckHardwareSide();
+        if (!active) {
+            const bool running = transport->isRunning();
+            setFlag(kRestartTransport, running);
+            if (running) transport->stop();
+            hardware->releaseHardware();
+        } else {
+            hardware->reacquireHardware();
+            transport->resetPlayEngine();
+            if (hasFlag(kRestartTransport)) {
+                transport->start();
+                setFlag(kRestartTransport, false);
+            }
+        }
+    }
+    setFlag(kHardwareAcquired, active);
+}
+
+void PluxDeck::syncActivate() {
+    const int64 position =
+        roundHalfAway(deckTransportSide()->getPositionSeconds() * getEffectiveSampleRate());
+    IPluxPositionSource* clock = deckHardwareSide()->startSync(position);
+    if (!clock) return;
+    // The engine's clock follows the external one from now on.
+    if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->setPositionSource(clock);
+    // The sync session has its own bit: "AudioBoost" (0x4) stays the user's preference.
+    setFlag(kSyncActive, true);
+}
+
+void PluxDeck::syncDeactivate() {
+    deckHardwareSide()->stopSync();
+    if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->setPositionSource(nullptr);
+    setFlag(kSyncActive, false);
+}
+
+// ---- Transport listener ----
+
+void PluxDeck::transportStarted() {
+    if (transportMode == 1) return;
+    for (int32 i = 0, n = deckchannels::count(); i < n; i++) applyAutoMonitoring(i);
+}
+
+void PluxDeck::transportStopped() {
+    if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->clearLock();
+    if (hasFlag(kTakeEnded)) {
+        setFlag(kRefreshVolumes, true);
+        setFlag(kTakeEnded, false);
+    }
+    for (int32 i = 0, n = deckchannels::count(); i < n; i++) applyAutoMonitoring(i);
+}
+
+void PluxDeck::transportLocated(double seconds) {
+    if (transportMode == 2) return;
+    locatePosition = roundHalfAway(seconds * getEffectiveSampleRate());
+    if (transportMode != 1)
+        if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->resetTo(locatePosition);
+}
+
+void PluxDeck::transportModeChanged(int32 mode) {
+    const int32 previous = transportMode;
+    transportMode = mode;
+    if (mode == 2 && previous != 2)
+        deckMixerSide()->setScrubbing(true, scrubWithInserts != 0);
+    else if (mode != 2 && previous == 2)
+        deckMixerSide()->setScrubbing(false, scrubWithInserts != 0);
+}
+
+// ---- Project listener ----
+
+void PluxDeck::documentOpened(IDeckDocument* document) {
+    setRecordFolderFromProject(document);
+}
+
+void PluxDeck::documentClosed(IDeckDocument* document) {
+    (void)document;
+    if (totalRecordedSeconds.load() != 0.0) {
+        totalRecordedSeconds.store(0.0);
+        setFlag(kRepublishTimes, true);
+    }
+}
+
+// ---- Recorder host ----
+
+void PluxDeck::RecorderHostPart::onRecordEnableChanged(int32 channelIndex) {
+    deck.applyAutoMonitoring(channelIndex);
+    deck.setFlag(kEstimateStale, true);
+    deckMixerSide()->markRoutingDirty();
+    deck.notifyChangedLater(kChangedRecordEnable);
+}
+
+void PluxDeck::RecorderHostPart::onRecordStateChanged(int32 channelIndex, bool started, double time) {
+    deck.applyAutoMonitoring(channelIndex);
+    deck.setFlag(kRepublishTimes | kEstimateStale, true);
+    if (!started) deck.setFlag(kTakeEnded, true);
+    if (started) {
+        if (deck.activeRecordings.fetch_add(1, std::memory_order_acq_rel) == 0)
+            deck.recordStartTime.store(time);
+    } else {
+        int32 count = deck.activeRecordings.load(std::memory_order_acquire);
+        // Never below zero: a stop without its start (a channel removed meanwhile) is ignored.
+        while (count > 0 &&
+               !deck.activeRecordings.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) {
+        }
+        if (count == 1) {
+            deck.currentTakeSeconds.store(0.0);
+            deck.totalRecordedSeconds.fetch_add(time - deck.recordStartTime.load());
+        }
+    }
+}
+
+bool PluxDeck::RecorderHostPart::isDiskNearlyFull() {
+    // The estimate publishes UI values: it is made again only on the main thread. A start on the
+    // transport's command thread answers from the last one (refreshed on every "Idle" while stale).
+    if (deck.hasFlag(kEstimateStale) && std::this_thread::get_id() == deck.mainThread)
+        deck.updateRemainingRecordTime(false);
+    const int32 minutes = deck.getRemainingRecordMinutes();
+    // An unknown estimate says nothing about the disk: it never refuses a start.
+    return minutes >= 0 && minutes < kNearlyFullMinutes;
 }

@@ -1,35 +1,368 @@
-// `PluxDeck`, the audio device "PLUX Multitrack": the hardware side the mixer engine asks about
-// the rate it runs at, the disks and recording.
+// `PluxDeck`, the audio device "PLUX Multitrack": the hardware side of the audio engine. It keeps
+// the project sample rate and pull factor, switches the driver, reacts to the driver's messages,
+// creates and removes mixer channels within the edition's limits, holds the recording
+// preferences and device settings, the record folder and the remaining-record-time estimate,
+// and hosts the recorder.
 //
-// This is the device's reading side only. The rate and pull factor are those of the driver the
-// process graph runs on (ienginesides.h), so they are 44100 and 1 without a driver. Until the
-// preloader and the recorder exist the disks carry no load, never overload, and nothing records.
+// The deck reaches the areas above it only through the sides of pluxdecksides.h and the engine's
+// sides (ienginesides.h: the driver's rate, the audio channels as record channels), and the
+// recorder through its host part (irecorderhost.h). Its rate and pull factor are the project's;
+// the driver's are `getHardwareSampleRate` and `getHardwarePullFactor`. A running take always
+// ends before the effective rate changes, so no file goes on at a rate it does not carry.
 //
-// The first deck made is the process's deck (`instance`) until it goes. Main thread.
+// The first deck made is the process's deck (`instance`) until it goes.
+//
+// Threads: everything runs on the main thread, except the recorder-host part, which the
+// transport's command thread also calls when takes start and stop. So the state bits and the
+// number of active recordings are atomics, changed bit by bit (fetch_or / fetch_and) so that
+// concurrent changes of different bits never overwrite each other.
 #pragma once
 
-#include "sequencer/base/objects/fobject.h"
+#include "sequencer/audio/device/ideckparts.h"
+#include "sequencer/audio/device/irecorderhost.h"
+#include "sequencer/audio/graph/imultitrackdeviceside.h"
+#include "sequencer/mixer/devices/pdevice.h"
 
-class PluxDeck : public CmObject {
+#include <atomic>
+#include <thread>
+
+class CmContainer;
+class FAttributes;
+class FDefaults;
+class FFileType;
+class FMessage;
+class FNPath;
+class IDeckDocument;
+class String;
+class UValue;
+class UValueContainer;
+
+class PluxDeck : public PDevice, public IMultitrackDeviceSide {
 public:
-    CMOBJECT_CLASS(PluxDeck, CmObject)
+    CMOBJECT_CLASS(PluxDeck, PDevice)
+
+    // The device's name, also its settings group's name.
+    static constexpr const char8* kDeviceName = "PLUX Multitrack";
+
+    // State bits of the flag word.
+    enum Flag : int32 {
+        kChannelCreated = 0x1,
+        kRestartTransport = 0x2,
+        kAudioBoost = 0x4,
+        kHardwareAcquired = 0x10,
+        kTakeEnded = 0x20,
+        kRefreshVolumes = 0x40,
+        kEstimateStale = 0x80,
+        kReleaseHardware = 0x100,
+        kLatencyCompensation = 0x200,
+        kRepublishTimes = 0x400,
+        kRecordRF64 = 0x800,
+        kLiveMode = 0x1000,
+        // An external sync session is active. Its own bit, so that a sync session never turns on
+        // (or stores) the "AudioBoost" preference.
+        kSyncActive = 0x8000,
+        kInitialFlags = 0xA90
+    };
+
+    // Change codes published to the deck's observers.
+    enum ChangeCode : int32 {
+        kChangedRemainingTime = 100,
+        kChangedRecordingTimes = 101,
+        kChangedRecordFolder = 102,
+        kChangedPreRecord = 103,
+        kChangedSampleRate = 104,
+        kChangedBitDepth = 105,
+        kChangedRecordEnable = 106
+    };
+
+    // The deck's channel kinds.
+    enum ChannelKind : int32 {
+        kAudioChannel = 1,
+        kGroupChannel = 4,
+        kEffectChannel = 5,
+        kRewireChannel = 6,
+        kInstrumentChannel = 7,
+        kChannelKind8 = 8
+    };
+
+    // Automatic monitoring modes.
+    enum AutoMonitoring : int32 {
+        kMonitorManual = 0,
+        kMonitorWhileRecordEnabled = 1,
+        kMonitorWhileRecordRunning = 2,
+        kMonitorTapemachine = 3
+    };
+
+    // The remaining-record-time estimate before it was computed, or while no free space could be
+    // read: unknown, never "nearly full".
+    static constexpr int32 kUnknownMinutes = -1;
+    // Below this many minutes the disk counts as nearly full.
+    static constexpr int32 kNearlyFullMinutes = 2;
+    // While recording the estimate is refreshed at least this often (UI ticks in ms).
+    static constexpr int32 kEstimateIntervalMs = 15000;
+    static constexpr double kMaxPreRecordSeconds = 60.0;
 
     PluxDeck();
-    PluxDeck(const PluxDeck&) = delete;
+    PluxDeck(const PluxDeck& other);
     PluxDeck& operator=(const PluxDeck&) = delete;
     ~PluxDeck() override;
 
     // The process's deck, or null when none exists.
     static PluxDeck* instance();
+    // Creator of the registered meta class: a heap deck that is not made the process's deck.
+    static CmObject* create();
+    // "PluxDeckPreInit": builds the process's deck and adds it to the studio (flags 0x102).
+    static bool preInit();
 
-    double getSampleRate() const;
-    double getPullFactor() const;
+    CmObject* clone() const override { return new PluxDeck(*this); }
+
+    // ---- Device life (pluxdeck.cpp) ----
+    bool activate() override;
+    bool deactivate() override;
+    void reset() override {}
+    // The settings store: writes the recording preferences.
+    void storeSettings() override { storeRecordingPreferences(); }
+    // The driver-state messages.
+    int32 handleMessage(FMessage* message) override;
+    // Republishes the values on change codes 100 and 101.
+    void onChangeDelivered(int32 message) override;
+
+    // ---- Sample rate and pull factor (pluxdriverswitch.cpp) ----
+    double getSampleRate() const { return sampleRate; }
+    double getPullFactor() const { return pullFactor; }
     // Rate times pull factor: the rate the audio channels work with.
-    double getEffectiveSampleRate() const;
+    double getEffectiveSampleRate() const { return sampleRate * pullFactor; }
+    double getHardwareSampleRate() const;
+    double getHardwarePullFactor() const;
+    bool isExternallyClocked() const;
+    bool isSampleRateSupported(double rate) const;
+    bool isPullFactorSupported(double pull) const;
+    // Takes that run at a change of the effective rate end there first (the files keep the rate
+    // they were written at); the engine is restarted afterwards.
+    void setSampleRate(double rate, double pull, bool applyToHardware);
+    // True when there is a problem; message (may be null) gets the warning or the empty text.
+    bool checkSampleRate(double rate, bool compareWithHardware, String* message) const;
+    bool checkPullFactor(double pull, bool compareWithHardware, String* message) const;
+    // Ends the running takes first, then asks (or adopts) as the driver's new rate requires.
+    void onSampleRateChanged();
+    void onSampleRateToBeSet();
+    bool selectDriver(const char8* name, bool showError);
+    // 0 success, 1 failure.
+    int32 selectDriverByName(const char8* name, bool showError);
+    const char8* getActiveDeviceName() const;
+    int32 countDrivers() const;
+    const char8* getDriverName(int32 index) const;
 
-    // 0..1, the share of the preloader's time spent on the disks.
-    float getDiskLoad() const { return 0.f; }
-    bool isDiskOverloaded() const { return false; }
+    // ---- Engine changes, channels, hardware release (pluxdeck.cpp) ----
+    // Nested; only the outermost begin stops the transport (when asked) and takes the counted
+    // processing lock, only the outermost end releases it. Both answer the new depth.
+    int32 beginEngineChange(bool stopTransport);
+    int32 endEngineChange();
+    int32 getEngineChangeDepth() const { return engineChangeDepth; }
+    // Free room for a new channel of a kind. A negative edition limit means no limit.
+    int32 remainingChannelCapacity(int32 kind) const;
+    // The unlimited capacity answer.
+    static constexpr int32 kUnlimitedCapacity = 0x7FFFFFFF;
+    CmObject* createChannel(int32 kind);
+    bool removeChannel(CmObject* channel);
+    void suspendEngine();
+    void resumeEngineLater();
+    void setApplicationActive(bool active);
+    // "SyncActivate" / "SyncDeactivate".
+    void syncActivate();
+    void syncDeactivate();
+    bool isAnyChannelRecording() const;
+    void releaseAllRecordFiles();
     // True while any audio channel records.
-    bool isRecordingInProgress() const { return false; }
+    bool isRecordingInProgress() const { return activeRecordings.load(std::memory_order_acquire) > 0; }
+    // 0..1, the share of the preloader's time spent on the disks.
+    float getDiskLoad() const;
+    bool isDiskOverloaded() const;
+
+    // ---- Transport listener ----
+    void transportStarted();
+    void transportStopped();
+    void transportLocated(double seconds);
+    void transportModeChanged(int32 mode);
+
+    // ---- Project listener ----
+    void documentOpened(IDeckDocument* document);
+    void documentClosed(IDeckDocument* document);
+
+    // ---- Recording preferences and settings (pluxdevicesettings.cpp) ----
+    void loadRecordingPreferences();
+    void storeRecordingPreferences();
+    // "PluxDeck" at level 50: converts the old keys of the settings group.
+    static void convertOldPreferenceKeys(FDefaults& group);
+    // Adds the device settings' entries to the preference manager (when one exists).
+    static void registerPreferences();
+    double getPreRecordSeconds() override { return preRecordSeconds; }
+    // The saved "AudioBoost" preference (a sync session's bit is not it).
+    bool isAudioBoost() override { return hasFlag(kAudioBoost); }
+    void setPreRecordSeconds(double seconds);
+    void setAudioBoost(bool on);
+    void setRecordWithRF64(bool on);
+    // The global permission for RF64 record files: the preference, off on a FAT32 record folder.
+    bool isRF64Permitted() const { return rf64Permitted.load(std::memory_order_acquire); }
+    void setRecordBitDepth(int32 bits);
+    int32 getRecordBitDepth() const { return recordBitDepth; }
+    bool setRecordFileTypeIndex(int32 index, bool updateChannels);
+    int32 getRecordFileTypeIndex() const { return recordFileTypeIndex; }
+    // The type at the index; null when the list is shorter.
+    FFileType* getRecordFileType() const;
+    // Adds the recordable types (not owned) to list.
+    void collectRecordFileTypes(CmContainer& list) const;
+    void setAutoMonitoringMode(int32 mode);
+    int32 getAutoMonitoringMode() const { return autoMonitoringMode; }
+    void applyAutoMonitoring(int32 channelIndex);
+    int32 getRecordShiftSamples() const { return recordShiftSamples; }
+    void setRecordShiftSamples(int32 samples) { recordShiftSamples = samples; }
+    double getScrubVolume() const { return scrubVolume; }
+    void setScrubVolume(double volume) { scrubVolume = volume; }
+    int32 getScrubQualityMode() const { return scrubQualityMode; }
+    void setScrubQualityMode(int32 mode) { scrubQualityMode = mode; }
+    int32 getScrubWithInserts() const { return scrubWithInserts; }
+    void setScrubWithInserts(int32 mode) { scrubWithInserts = mode; }
+
+    // ---- Record folders and remaining time (pluxrecordfolders.cpp) ----
+    bool setRecordFolder(FNPath* folder);
+    // No reference added; null without one.
+    FNPath* getRecordFolder() const { return recordFolder; }
+    void setRecordFolderFromProject(IDeckDocument* document);
+    void storeRecordFolder(IDeckDocument* document);
+    // New path (caller releases) of the open document's "Audio" folder, when a folder is set.
+    FNPath* getProjectAudioFolder() const;
+    // New path (caller releases) of the subfolder "Audio" of folder.
+    static FNPath* makeAudioFolderPath(const FNPath& folder);
+    void replaceRecordPath(const FNPath& oldFolder, const FNPath& newFolder);
+    // kResultOk, or kInvalidArgument when a policy is set already and the new one is not null.
+    tresult setRecordFolderPolicy(FUnknown* policy);
+    FUnknown* getRecordFolderPolicy() const { return recordFolderPolicy; }
+    void updateRemainingRecordTime(bool warn);
+    int32 getRemainingRecordMinutes() const { return remainingRecordMinutes.load(std::memory_order_acquire); }
+    // The published values by name ("remainingRecordTime", "recordingTime",
+    // "recordingTimeTotal", "recordLocked"); created on first request.
+    UValue* findValue(const char8* name);
+    double getCurrentTakeSeconds() const { return currentTakeSeconds.load(std::memory_order_acquire); }
+    double getTotalRecordedSeconds() const { return totalRecordedSeconds.load(std::memory_order_acquire); }
+
+    // ---- State bits and counters ----
+    int32 getFlags() const { return flags.load(std::memory_order_acquire); }
+    bool hasFlag(int32 bit) const { return (getFlags() & bit) != 0; }
+    void setFlag(int32 bit, bool on);
+    int32 getActiveRecordings() const { return activeRecordings.load(std::memory_order_acquire); }
+    int32 getTransportMode() const { return transportMode; }
+    int64 getLocatePosition() const { return locatePosition; }
+
+    // The recorder-host part handed to the recorder.
+    IRecorderHost* getRecorderHost() { return &recorderHost; }
+    // The parts handed out by class id (ideckparts.h); no reference added. Their references are
+    // the deck's.
+    IRecordFolderPolicyHolder* getRecordFolderPolicyHolder() { return &policyHolder; }
+    IDeckDriverSelection* getDriverSelection() { return &driverSelection; }
+
+    // Test hooks: the UI tick the estimate is stamped with (ms), and the edition limits by name
+    // (the application's configuration values). Both are off (null) unless set.
+    using TickSource = int32 (*)();
+    using EditionLimit = bool (*)(const char8* name, double& value);
+    static void setTickSource(TickSource source);
+    static void setEditionLimitSource(EditionLimit source);
+    // Test hook: whether a folder lies on a FAT32 volume (null: the file system's volume type).
+    using Fat32Check = bool (*)(FNPath& folder);
+    static void setFat32CheckForTesting(Fat32Check check);
+    // Test hooks: the root of a folder's volume (a new path the caller releases, null when it
+    // cannot be named) and its free bytes (false: unreadable). Null: the file system (statvfs).
+    using VolumeRootSource = FNPath* (*)(FNPath& folder);
+    using FreeSpaceSource = bool (*)(FNPath& folder, uint64& freeBytes);
+    static void setVolumeSourcesForTesting(VolumeRootSource root, FreeSpaceSource freeSpace);
+
+private:
+    class RecorderHostPart : public IRecorderHost {
+    public:
+        explicit RecorderHostPart(PluxDeck& deck) : deck(deck) {}
+        void onRecordEnableChanged(int32 channelIndex) override;
+        void onRecordStateChanged(int32 channelIndex, bool started, double time) override;
+        bool isDiskNearlyFull() override;
+
+    private:
+        PluxDeck& deck;
+    };
+
+    class PolicyHolderPart : public IRecordFolderPolicyHolder {
+    public:
+        explicit PolicyHolderPart(PluxDeck& deck) : deck(deck) {}
+        tresult queryInterface(const TUID& iid, void** obj) override { return deck.queryInterface(iid, obj); }
+        uint32 addRef() override { return deck.addRef(); }
+        uint32 release() override { return deck.release(); }
+        tresult setRecordFolderPolicy(FUnknown* policy) override {
+            return deck.setRecordFolderPolicy(policy);
+        }
+
+    private:
+        PluxDeck& deck;
+    };
+
+    class DriverSelectionPart : public IDeckDriverSelection {
+    public:
+        explicit DriverSelectionPart(PluxDeck& deck) : deck(deck) {}
+        tresult queryInterface(const TUID& iid, void** obj) override { return deck.queryInterface(iid, obj); }
+        uint32 addRef() override { return deck.addRef(); }
+        uint32 release() override { return deck.release(); }
+        int32 selectDriverByName(const char8* name, bool showError) override {
+            return deck.selectDriverByName(name, showError);
+        }
+        const char8* getActiveDeviceName() override { return deck.getActiveDeviceName(); }
+        int32 countDrivers() override { return deck.countDrivers(); }
+        const char8* getDriverName(int32 index) override { return deck.getDriverName(index); }
+
+    private:
+        PluxDeck& deck;
+    };
+
+    void renewPreparedRecordFiles();
+    void endRunningTakes();
+    void updateRF64Permission();
+    void updateRunningTakeLength();
+    void publishRemainingTime();
+    void publishRecordingTimes();
+    int32 currentTick() const;
+    void idle(FMessage* message);
+
+    int32 transportMode = 0;
+    double sampleRate = 44100.0;
+    double pullFactor = 1.0;
+    int32 recordBitDepth = 16;
+    int32 recordFileTypeIndex = 0;
+    FNPath* recordFolder = nullptr;
+    FUnknown* recordFolderPolicy = nullptr;
+    double preRecordSeconds = 10.0;
+    double scrubVolume = 0.5;
+    int32 scrubQualityMode = 1;
+    int32 scrubWithInserts = 0;
+    int64 locatePosition = 0;
+    int32 engineChangeDepth = 0;
+    int32 recordShiftSamples = 0;
+    int32 autoMonitoringMode = 0;
+    std::atomic<int32> flags{kInitialFlags};
+    // Written on the main thread, read also on the transport's command thread.
+    std::atomic<int32> remainingRecordMinutes{kUnknownMinutes};
+    int32 lastEstimateTick = 0;
+    std::atomic<int32> activeRecordings{0};
+    // The take times: set by the recorder host on the transport's command thread, read and
+    // advanced on the main thread.
+    std::atomic<double> currentTakeSeconds{0.0};
+    std::atomic<double> totalRecordedSeconds{0.0};
+    std::atomic<double> recordStartTime{0.0};
+    UValueContainer* values = nullptr;
+    std::atomic<bool> rf64Permitted{true};
+    // A pre-record time asked for while takes ran; applied once none runs (-1: none).
+    double pendingPreRecordSeconds = -1.0;
+    // A folder the open project names outside its own folder, kept (not recorded into) until the
+    // user confirms it; storing the project leaves its "recordDir" as it was.
+    FNPath* keptProjectFolder = nullptr;
+    RecorderHostPart recorderHost{*this};
+    PolicyHolderPart policyHolder{*this};
+    DriverSelectionPart driverSelection{*this};
+    // The thread the deck was made on: its main thread.
+    std::thread::id mainThread = std::this_thread::get_id();
 };

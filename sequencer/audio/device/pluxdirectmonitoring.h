@@ -10,8 +10,8 @@
 //
 // Routes are built backwards: a channel makes one stream per speaker of its device output, and
 // every node from the output side to the input side turns the streams behind it into the
-// streams in front of it (`addRoutes`). The input side then sets the input ports it can route,
-// `refresh` drops every connection left without one, and the nodes receive their gains. A
+// streams in front of it (`buildStreams`). The input side then sets the input ports it can route,
+// `removeUnconnected` drops every connection left without one, and the nodes receive their gains. A
 // connection is live (adds its contribution to the pair) once every node it passes has a gain
 // other than 0.
 //
@@ -22,6 +22,8 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+
+#include <vector>
 
 class ASpeakerArrangement;
 class PluxDirectMonitoringManager;
@@ -98,13 +100,13 @@ public:
     // front of it, appended to upstream (which takes over one reference to each). Every
     // connection taken into the node counts the node's gain 0 once. Which arrangement is which
     // depends on the node; a gain node passes the speakers of the first.
-    virtual void addRoutes(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
-                           const CmLinkedList& downstream, CmLinkedList& upstream) = 0;
+    virtual void buildStreams(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
+                              const CmLinkedList& downstream, CmLinkedList& upstream) = 0;
     // Keeps, in order, only the connections whose input port is set.
-    virtual void refresh() = 0;
-    // True when the whole input arrangement goes to one `addRoutes`; false when the caller
+    virtual void removeUnconnected() = 0;
+    // True when the whole input arrangement goes to one `buildStreams`; false when the caller
     // passes one speaker at a time, each with fresh downstream streams.
-    virtual bool acceptsWholeArrangement() const { return true; }
+    virtual bool takesWholeArrangement() const { return true; }
 
 protected:
     // Takes every connection of stream into list and into target's list, counting this node's
@@ -113,10 +115,12 @@ protected:
                            PluxDirectMonitoringStream& target);
     // Appends stream to upstream, handing over the caller's reference.
     static void appendStream(PluxDirectMonitoringStream* stream, CmLinkedList& upstream);
-    static void removeUnconnected(CmLinkedList& list);
+    static void dropUnconnected(CmLinkedList& list);
     // Moves the connections of list from gain before to gain after and hands every live pair's
     // new sum to the owner.
     void rescaleConnections(float before, float after, const CmLinkedList& list);
+    // Gives list the gain g: rescales from the list's stored gain, then stores g.
+    void applyGain(float& stored, float g, const CmLinkedList& list);
 
 private:
     PluxDirectMonitoringManager* owner = nullptr;
@@ -132,9 +136,9 @@ public:
 
     // For every downstream stream whose speaker is in arrangement: a new stream of that speaker
     // with its connections, also when it has none. Other streams are dropped; second is unused.
-    void addRoutes(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
-                   const CmLinkedList& downstream, CmLinkedList& upstream) override;
-    void refresh() override;
+    void buildStreams(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
+                      const CmLinkedList& downstream, CmLinkedList& upstream) override;
+    void removeUnconnected() override;
 
     // Rescales the connections by the new gain over the old one (see the file comment), then
     // stores it. The node must be in a root for the change to reach the hardware.
@@ -145,4 +149,120 @@ public:
 private:
     CmLinkedList connections;
     float gain = 0.f;
+};
+
+// The base of the nodes a panner makes. It has no class name of its own: the type test skips it.
+class PluxDirectMonitoringPanNode : public PluxDirectMonitoringNode {
+public:
+    // The panner's gain vector; a count the node does not take is ignored.
+    virtual void setGains(const float* gains, int32 count) = 0;
+    virtual int32 getGainCount() const { return 0; }
+};
+
+// A mono panner: one input speaker onto output speakers 0 (first gain) and 1 (second gain).
+class PluxDirectMonitoringMonoBalanceNode : public PluxDirectMonitoringPanNode {
+public:
+    CMOBJECT_CLASS(PluxDirectMonitoringMonoBalanceNode, PluxDirectMonitoringPanNode)
+
+    PluxDirectMonitoringMonoBalanceNode();
+
+    // arrangement: the panner's input; second: its output. One stream of input speaker 0 with
+    // the connections of output speakers 0 and 1, appended only when it holds any.
+    void buildStreams(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
+                      const CmLinkedList& downstream, CmLinkedList& upstream) override;
+    void removeUnconnected() override;
+    // Exactly two gains: to output speaker 0 and 1.
+    void setGains(const float* gains, int32 count) override;
+    int32 getGainCount() const override { return 2; }
+
+    float getFirstGain() const { return firstGain; }
+    float getSecondGain() const { return secondGain; }
+    const CmLinkedList& getFirstList() const { return firstList; }
+    const CmLinkedList& getSecondList() const { return secondList; }
+
+protected:
+    CmLinkedList firstList;
+    CmLinkedList secondList;
+    float firstGain = 0.f;
+    float secondGain = 0.f;
+};
+
+// A stereo balance: input speaker 0 onto output speaker 0, input speaker 1 onto output 1.
+class PluxDirectMonitoringStereoBalanceNode : public PluxDirectMonitoringMonoBalanceNode {
+public:
+    CMOBJECT_CLASS(PluxDirectMonitoringStereoBalanceNode, PluxDirectMonitoringMonoBalanceNode)
+
+    // Two streams (input speakers 0 and 1), each appended only when it holds a connection.
+    void buildStreams(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
+                      const CmLinkedList& downstream, CmLinkedList& upstream) override;
+};
+
+// A dual panner: speaker A (input 0) and speaker B (input 1) each onto output speakers 0 and 1.
+class PluxDirectMonitoringDualStereoNode : public PluxDirectMonitoringMonoBalanceNode {
+public:
+    CMOBJECT_CLASS(PluxDirectMonitoringDualStereoNode, PluxDirectMonitoringMonoBalanceNode)
+
+    // Speakers A and B are the panner's input speakers 0 and 1 (0 when missing).
+    explicit PluxDirectMonitoringDualStereoNode(const ASpeakerArrangement* input = nullptr);
+
+    // arrangement: one input speaker; second: the output. Called once per input speaker.
+    void buildStreams(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
+                      const CmLinkedList& downstream, CmLinkedList& upstream) override;
+    void removeUnconnected() override;
+    bool takesWholeArrangement() const override { return false; }
+    // Exactly four gains: A to 0, A to 1, B to 0, B to 1.
+    void setGains(const float* gains, int32 count) override;
+    int32 getGainCount() const override { return 4; }
+
+    int32 getSpeakerA() const { return speakerA; }
+    int32 getSpeakerB() const { return speakerB; }
+    const CmLinkedList& getThirdList() const { return thirdList; }
+    const CmLinkedList& getFourthList() const { return fourthList; }
+
+private:
+    int32 speakerA = 0;
+    int32 speakerB = 0;
+    CmLinkedList thirdList;
+    CmLinkedList fourthList;
+    float thirdGain = 0.f;
+    float fourthGain = 0.f;
+};
+
+// A surround panner: a list and a gain for every (input speaker, output speaker) cell.
+class PluxDirectMonitoringMixNode : public PluxDirectMonitoringPanNode {
+public:
+    CMOBJECT_CLASS(PluxDirectMonitoringMixNode, PluxDirectMonitoringPanNode)
+
+    // Copies of the panner's arrangements; the tables are sized from their speaker counts.
+    PluxDirectMonitoringMixNode(const ASpeakerArrangement* input = nullptr,
+                                const ASpeakerArrangement* output = nullptr);
+    ~PluxDirectMonitoringMixNode() override;
+
+    // arrangement: one input speaker (second is ignored); every output-side stream goes into the
+    // cell of that input speaker and the stream's output speaker.
+    void buildStreams(const ASpeakerArrangement& arrangement, const ASpeakerArrangement* second,
+                      const CmLinkedList& downstream, CmLinkedList& upstream) override;
+    void removeUnconnected() override;
+    bool takesWholeArrangement() const override { return false; }
+    // Any count: gains[i x outputs + j] to cell (i, j) while the index is below count; the rest
+    // keep theirs. The manager is suspended around the whole vector.
+    void setGains(const float* gains, int32 count) override;
+    int32 getGainCount() const override { return inputs * outputs; }
+
+    int32 countInputs() const { return inputs; }
+    int32 countOutputs() const { return outputs; }
+    float getGain(int32 input, int32 output) const;
+    // Null outside the table.
+    const CmLinkedList* getCell(int32 input, int32 output) const;
+
+private:
+    int32 indexOfInput(int32 type) const;
+    int32 indexOfOutput(int32 type) const;
+
+    std::vector<int32> inputTypes;
+    std::vector<int32> outputTypes;
+    int32 inputs = 0;
+    int32 outputs = 0;
+    CmLinkedList* cells = nullptr;
+    float* gains = nullptr;
 };

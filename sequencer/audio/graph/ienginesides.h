@@ -14,7 +14,9 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+class IRecordChannel;
 class PluxOpBus;
+class String;
 class PluxProcessUnit;
 
 class IEngineDeviceSide {
@@ -44,6 +46,12 @@ public:
     }
     // The realtime-priority request: above 0 means the slaves run with high priority.
     virtual int32 getProcessLevel() { return 0; }
+    // Main thread: the name of the audio device manager's first device node when it is a device
+    // (the performance report names it); false when there is none.
+    virtual bool getFirstDeviceName(String& name) {
+        (void)name;
+        return false;
+    }
 };
 
 class IEngineMixerSide {
@@ -72,6 +80,21 @@ public:
         (void)index;
         return nullptr;
     }
+    // Any thread, the audio thread included: the mixer's pan-law gain (0.70710677 for pan-law
+    // modes 1 and 4, 1.0 for 2, 0.59460354 for 3, 0.5 otherwise); mode 1's without a mixer.
+    virtual float getPanLawGain() { return 0.70710677f; }
+
+    // The disk side's view of the audio channels (the recorder and the preloader).
+    // Audio channel index as a record channel (null: none, or no such channel).
+    virtual IRecordChannel* getRecordChannel(int32 index) {
+        (void)index;
+        return nullptr;
+    }
+    // The mixer's preview audio channel as a record channel, null without one.
+    virtual IRecordChannel* getPreviewRecordChannel() { return nullptr; }
+    // Preloader thread: prepares the preview channel's stream when the mixer asked for it since
+    // the last call; nothing otherwise.
+    virtual void preparePreviewStreamIfAsked() {}
 };
 
 // Installs the device layer's side (null restores the default). Main thread.

@@ -18,6 +18,9 @@ public:
     // The pre-record time in seconds (the user setting "PreRecordMilliseconds", converted by the
     // device). The recorders clamp it to 4 .. 60 s.
     virtual double getPreRecordSeconds() = 0;
+    // The saved "AudioBoost" setting (the performance report shows "Boost" or "Normal"). Main
+    // thread.
+    virtual bool isAudioBoost() { return false; }
 };
 
 // Installs the multitrack audio device's side; null withdraws it. Main thread.

@@ -57,16 +57,15 @@ PluxOpRecorder::PluxOpRecorder(const String& name, int32 busType, bool child) : 
 }
 
 PluxOpRecorder::PluxOpRecorder(const PluxOpRecorder& other)
-    : PluxOpBus(other), ringLength(other.ringLength), ringChannelCount(other.ringChannelCount),
+    : PluxOpBus(other), stampedBlockSize(other.stampedBlockSize), stampedSampleRate(other.stampedSampleRate),
+      allocatedLength(other.allocatedLength), allocatedChannels(other.allocatedChannels),
+      ringLength(other.ringLength), ringChannelCount(other.ringChannelCount),
       ringByteSize(other.ringByteSize) {
     const uint64 sequence = other.stampSequence.load(std::memory_order_acquire);
     for (int32 i = 0; i < kStampCount; ++i) {
-        const BlockStamp& from = other.stamps[i];
-        BlockStamp& to = stamps[i];
-        to.writePosition.store(from.writePosition.load(std::memory_order_acquire), std::memory_order_relaxed);
-        to.endPosition.store(from.endPosition.load(std::memory_order_acquire), std::memory_order_relaxed);
-        to.clockPosition.store(from.clockPosition.load(std::memory_order_acquire), std::memory_order_relaxed);
-        to.runStart.store(from.runStart.load(std::memory_order_acquire), std::memory_order_relaxed);
+        StampView view;
+        loadSlot(other.stamps[i], view, std::memory_order_acquire);
+        storeSlot(stamps[i], view, std::memory_order_relaxed);
     }
     stampSequence.store(sequence, std::memory_order_release);
     if (other.ringStorage && ringByteSize > 0) {
@@ -89,11 +88,50 @@ PluxOpRecorder::~PluxOpRecorder() {
 // --- overrides ---
 
 void PluxOpRecorder::endSetup() {
-    ChangeScope change(*this);
     PluxOpBus::endSetup();
+    // A new length (or activity, or channel count) reallocates and restarts the ring.
     updateRingLength();
-    if (ringStorage) std::memset(ringStorage, 0, static_cast<size_t>(ringByteSize));
+    // The same storage under a new block size or rate: what it holds was stamped for the old one.
+    // A set-up that changed nothing keeps the ring and its stamps, so a take reads on.
+    if (blockSize != stampedBlockSize || sampleRate != stampedSampleRate) restartRing(true);
+}
+
+void PluxOpRecorder::restartRing(bool zero) {
+    if (ringStorage) notifyRingWillChange();
+    ChangeScope change(*this);
+    if (zero && ringStorage) std::memset(ringStorage, 0, static_cast<size_t>(ringByteSize));
+    stampedBlockSize = blockSize;
+    stampedSampleRate = sampleRate;
     resetStamps();
+}
+
+void PluxOpRecorder::notifyRingWillChange() {
+    if (takeReaders.empty()) return;
+    // A reader may leave from its notification: walk a copy.
+    const std::vector<ITakeReader*> readers = takeReaders;
+    for (ITakeReader* reader : readers)
+        if (std::find(takeReaders.begin(), takeReaders.end(), reader) != takeReaders.end())
+            reader->ringWillChange(*this);
+}
+
+void PluxOpRecorder::addTakeReader(ITakeReader* reader) {
+    if (!reader || std::find(takeReaders.begin(), takeReaders.end(), reader) != takeReaders.end()) return;
+    takeReaders.push_back(reader);
+}
+
+void PluxOpRecorder::removeTakeReader(ITakeReader* reader) {
+    const auto found = std::find(takeReaders.begin(), takeReaders.end(), reader);
+    if (found == takeReaders.end()) return;
+    takeReaders.erase(found);
+    if (!takeReaders.empty() || !ringLengthPending) return;
+    // The pre-record time that waited for the takes: the ring changes with processing stopped.
+    if (PluxProcessRoot* root = getProcessRoot()) {
+        root->suspend();
+        updateRingLength();
+        root->scheduleResume();
+    } else {
+        updateRingLength();
+    }
 }
 
 void PluxOpRecorder::setBlockSize(int32 size, int32 subSize) {
@@ -108,6 +146,7 @@ void PluxOpRecorder::setSampleRate(double rate) {
 
 void PluxOpRecorder::setActive(bool on) {
     if (on == isActive()) return;
+    if (ringStorage) notifyRingWillChange();
     ChangeScope change(*this);
     PluxOpBus::setActive(on);
     allocateRing();
@@ -121,6 +160,7 @@ bool PluxOpRecorder::process() {
 }
 
 bool PluxOpRecorder::setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) {
+    if (ringStorage && output.getSpeakerCount() != ringChannelCount) notifyRingWillChange();
     ChangeScope change(*this);
     const bool result = PluxOpBus::setArrangements(input, output);
     ringChannelCount = getOutputChannelCount();
@@ -142,7 +182,6 @@ PluxOpBus* PluxOpRecorder::createChildBus(const String& name, const ASpeakerArra
 void PluxOpRecorder::updateRingLength() {
     IMultitrackDeviceSide* device = multitrackDeviceSide();
     if (!device) return;
-    ChangeScope change(*this);
     double seconds = device->getPreRecordSeconds();
     // Also catches a setting that is no number.
     if (!(seconds >= kMinPreRecordSeconds)) seconds = kMinPreRecordSeconds;
@@ -151,7 +190,23 @@ void PluxOpRecorder::updateRingLength() {
     const double frames = 2.0 * blockSize + std::trunc((seconds + 0.5) * sampleRate);
     const bool fits = std::isfinite(frames) && frames >= 0.0 &&
                       frames <= static_cast<double>(std::numeric_limits<int32>::max());
-    ringLength = fits ? static_cast<int32>(frames) : 0;
+    const int32 wanted = fits ? static_cast<int32>(frames) : 0;
+    // A new pre-record time alone (the same block size and rate) waits while takes read the
+    // ring: reallocating it would cut them off.
+    const bool sameTiming = blockSize == stampedBlockSize && sampleRate == stampedSampleRate;
+    if (wanted != ringLength && sameTiming && ringStorage && !takeReaders.empty()) {
+        ringLengthPending = true;
+        return;
+    }
+    ringLengthPending = false;
+    if (wanted == ringLength) {
+        allocateRing();
+        return;
+    }
+    // The takes read what the ring holds before it goes.
+    if (ringStorage) notifyRingWillChange();
+    ChangeScope change(*this);
+    ringLength = wanted;
     allocateRing();
 }
 
@@ -159,7 +214,11 @@ void PluxOpRecorder::allocateRing() {
     const int64 wanted =
         static_cast<int64>(ringChannelCount) * ringLength * static_cast<int64>(sizeof(float));
     const bool active = isActive();
-    if (wanted == ringByteSize && (ringStorage != nullptr) == active) return;
+    // The same bytes in another split (channels against length) are another ring.
+    const bool sameSplit = ringLength == allocatedLength && ringChannelCount == allocatedChannels;
+    if (wanted == ringByteSize && (ringStorage != nullptr) == active && (sameSplit || !ringStorage)) return;
+    // A caller inside a change told the takes before it began (reads are refused from then on).
+    if (ringStorage && ringChanges.load() == 0) notifyRingWillChange();
     ChangeScope change(*this);
     freeStorage();
     if (active && wanted > 0) {
@@ -167,6 +226,10 @@ void PluxOpRecorder::allocateRing() {
         // A failed allocation leaves the recorder without storage: it behaves as inactive.
         if (ringStorage) ringByteSize = wanted;
     }
+    allocatedLength = ringLength;
+    allocatedChannels = ringChannelCount;
+    stampedBlockSize = blockSize;
+    stampedSampleRate = sampleRate;
     resetStamps();
 }
 
@@ -189,12 +252,35 @@ float* PluxOpRecorder::allocateStorage(int64 bytes) {
 
 // --- stamps ---
 
+void PluxOpRecorder::loadSlot(const BlockStamp& slot, StampView& view, std::memory_order order) {
+    view.writePosition = slot.writePosition.load(order);
+    view.endPosition = slot.endPosition.load(order);
+    view.clockPosition = slot.clockPosition.load(order);
+    view.runStart = slot.runStart.load(order);
+    // A count torn by a rewrite is caught by the sequence check; it never indexes past the arrays.
+    view.gapCount = std::clamp(slot.gapCount.load(order), 0, kGapCount);
+    for (int32 i = 0; i < view.gapCount; ++i) {
+        view.gapStarts[i] = slot.gapStarts[i].load(order);
+        view.gapEnds[i] = slot.gapEnds[i].load(order);
+    }
+    view.oldestRunStart = slot.oldestRunStart.load(order);
+}
+
+void PluxOpRecorder::storeSlot(BlockStamp& slot, const StampView& view, std::memory_order order) {
+    slot.writePosition.store(view.writePosition, order);
+    slot.endPosition.store(view.endPosition, order);
+    slot.clockPosition.store(view.clockPosition, order);
+    slot.runStart.store(view.runStart, order);
+    slot.gapCount.store(view.gapCount, order);
+    for (int32 i = 0; i < view.gapCount; ++i) {
+        slot.gapStarts[i].store(view.gapStarts[i], order);
+        slot.gapEnds[i].store(view.gapEnds[i], order);
+    }
+    slot.oldestRunStart.store(view.oldestRunStart, order);
+}
+
 void PluxOpRecorder::publishStamp(uint64 sequence, const StampView& view) {
-    BlockStamp& slot = stamps[sequence % kStampCount];
-    slot.writePosition.store(view.writePosition, std::memory_order_release);
-    slot.endPosition.store(view.endPosition, std::memory_order_release);
-    slot.clockPosition.store(view.clockPosition, std::memory_order_release);
-    slot.runStart.store(view.runStart, std::memory_order_release);
+    storeSlot(stamps[sequence % kStampCount], view, std::memory_order_release);
     stampSequence.store(sequence, std::memory_order_release);
 }
 
@@ -214,10 +300,7 @@ bool PluxOpRecorder::readCurrentStamp(StampView& view) const {
         const uint64 first = stampSequence.load(std::memory_order_acquire);
         const BlockStamp& slot = stamps[first % kStampCount];
         view.sequence = first;
-        view.writePosition = slot.writePosition.load(std::memory_order_acquire);
-        view.endPosition = slot.endPosition.load(std::memory_order_acquire);
-        view.clockPosition = slot.clockPosition.load(std::memory_order_acquire);
-        view.runStart = slot.runStart.load(std::memory_order_acquire);
+        loadSlot(slot, view, std::memory_order_acquire);
         // The slot is written again for stamp first + kStampCount, which begins only after stamp
         // first + kStampCount - 1 was published. A field that came from that rewrite makes this
         // load see at least that stamp (the stores release, the loads acquire).
@@ -235,10 +318,7 @@ bool PluxOpRecorder::writeBlock() {
     const BlockStamp& current = stamps[sequence % kStampCount];
     // Only this thread writes stamps while the recorder processes: its own values read back.
     StampView s;
-    s.writePosition = current.writePosition.load(std::memory_order_relaxed);
-    s.endPosition = current.endPosition.load(std::memory_order_relaxed);
-    s.clockPosition = current.clockPosition.load(std::memory_order_relaxed);
-    s.runStart = current.runStart.load(std::memory_order_relaxed);
+    loadSlot(current, s, std::memory_order_relaxed);
 
     const int32 channels = std::min(ringChannelCount, getOutputChannelCount());
     float* const* buffers = getOutputBuffers(0);
@@ -266,13 +346,42 @@ bool PluxOpRecorder::writeBlock() {
 
     StampView t;
     t.writePosition = w;
-    t.endPosition = processRoot->processedSamples() + blockSize;
+    // Stream positions count on across resumes and set-ups and over blocks not written here.
+    t.endPosition = processRoot->streamSamples() + blockSize;
     t.clockPosition =
         processRoot->isRunning() ? getTimeOffsetSamples() + processRoot->getSamplePosition(false) : -1;
-    // A block that does not follow the current one (the first after a reset, a restart of the
-    // engine, blocks the recorder's unit missed) starts a new run.
+    // A block that does not follow the current one (the first after a reset, blocks lost while
+    // the engine was suspended or the driver dropped them, blocks the recorder's unit missed)
+    // starts a new run. When it lies after the current run, the stretch between the two is the
+    // latest gap: it reads as silence, and the runs before it stay readable while the ring holds
+    // them (their blocks and the new run's follow each other in the ring).
     const bool follows = s.runStart >= 0 && t.endPosition - blockSize == s.endPosition;
-    t.runStart = follows ? s.runStart : t.endPosition;
+    if (follows) {
+        t.runStart = s.runStart;
+        t.gapCount = s.gapCount;
+        std::copy(s.gapStarts, s.gapStarts + s.gapCount, t.gapStarts);
+        std::copy(s.gapEnds, s.gapEnds + s.gapCount, t.gapEnds);
+        t.oldestRunStart = s.oldestRunStart;
+    } else {
+        t.runStart = t.endPosition;
+        const bool after = s.runStart >= 0 && t.endPosition - blockSize > s.endPosition;
+        if (after) {
+            // The new gap first; the oldest one falls out when all are taken, and with it the
+            // run before it: the oldest run remembered is then the one after it.
+            const int32 kept = std::min(s.gapCount, kGapCount - 1);
+            t.gapCount = kept + 1;
+            t.gapStarts[0] = s.endPosition;
+            t.gapEnds[0] = t.endPosition - blockSize;
+            std::copy(s.gapStarts, s.gapStarts + kept, t.gapStarts + 1);
+            std::copy(s.gapEnds, s.gapEnds + kept, t.gapEnds + 1);
+            if (s.gapCount == 0)
+                t.oldestRunStart = s.runStart;
+            else if (kept < s.gapCount)
+                t.oldestRunStart = s.gapEnds[kept] + blockSize;
+            else
+                t.oldestRunStart = s.oldestRunStart;
+        }
+    }
     publishStamp(sequence + 1, t);
     return true;
 }
@@ -284,15 +393,68 @@ bool PluxOpRecorder::getRecordedRange(int64& first, int32& count) {
     if (!read.isAdmitted()) return false;
     StampView s;
     if (!readCurrentStamp(s) || s.runStart < 0) return false;
-    int64 start = s.endPosition - ringLength + 2 * static_cast<int64>(blockSize);
-    int64 frames = static_cast<int64>(ringLength) - 2 * static_cast<int64>(blockSize);
+    const int64 block = stampBlockSize();
+    // Ring frames the range may reach back from the latest block's end: two blocks stay clear.
+    const int64 reach = static_cast<int64>(ringLength) - 2 * block;
+    int64 start = s.endPosition - reach;
     if (s.runStart > 0 && start < s.runStart) {
-        frames -= s.runStart - start;
-        start = s.runStart;
+        const int64 runFirst = s.runStart - block;
+        // What the current run leaves of the reach goes back over the gaps (which take no ring
+        // frames) into the runs before them; without a gap the range begins at the run's start,
+        // and it never begins before the oldest run remembered.
+        int64 left = reach - (s.endPosition - runFirst);
+        if (s.gapCount == 0 || left < 0) {
+            start = s.runStart;
+        } else {
+            for (int32 i = 0; i < s.gapCount; ++i) {
+                if (i == s.gapCount - 1) {
+                    start = std::max(s.gapStarts[i] - left, s.oldestRunStart);
+                    break;
+                }
+                const int64 runBefore = s.gapStarts[i] - s.gapEnds[i + 1];
+                if (left <= runBefore) {
+                    start = s.gapStarts[i] - left;
+                    break;
+                }
+                left -= runBefore;
+            }
+        }
     }
     first = start;
-    count = static_cast<int32>(std::max<int64>(frames, 0));
+    const int64 frames = std::max<int64>(s.endPosition - start, 0);
+    count = static_cast<int32>(std::min<int64>(frames, std::numeric_limits<int32>::max()));
     return true;
+}
+
+bool PluxOpRecorder::getRecordedGap(int64& gapStart, int64& gapEnd) {
+    const ReadScope read(*this);
+    if (!read.isAdmitted()) return false;
+    StampView s;
+    if (!readCurrentStamp(s) || s.runStart < 0 || s.gapCount <= 0) return false;
+    gapStart = s.gapStarts[0];
+    gapEnd = s.gapEnds[0];
+    return true;
+}
+
+int64 PluxOpRecorder::ringDistance(const StampView& view, int64 position, int32 block, int64& segmentEnd) {
+    const int64 runFirst = view.runStart - block;
+    segmentEnd = view.endPosition;
+    if (position >= runFirst) return view.endPosition - position;
+    // Ring frames of the runs after the gap being looked at.
+    int64 after = view.endPosition - runFirst;
+    for (int32 i = 0; i < view.gapCount; ++i) {
+        if (position >= view.gapStarts[i]) {
+            segmentEnd = view.gapEnds[i];
+            return -1;
+        }
+        const int64 runBefore = i + 1 < view.gapCount ? view.gapEnds[i + 1] : view.oldestRunStart - block;
+        if (position >= runBefore) {
+            segmentEnd = view.gapStarts[i];
+            return after + (view.gapStarts[i] - position);
+        }
+        after += view.gapStarts[i] - runBefore;
+    }
+    return -2;
 }
 
 bool PluxOpRecorder::readRecorded(int64 position, int32 frames, float* destination) {
@@ -316,34 +478,66 @@ bool PluxOpRecorder::copyRecorded(int64 position, int32 frames, float* destinati
 
     StampView s;
     if (!readCurrentStamp(s) || s.runStart < 0) return false;
-    const int64 block = blockSize;
-    // The ring's reach: the block after the current one may be written right now over the
-    // oldest block, and positions before the current run lie at frames that no longer follow
-    // from the current stamp (or were never written). A position outside it fails even for no
-    // frames.
-    const int64 lowest = std::max(s.endPosition - ringLength + block, s.runStart - block);
-    if (position < lowest || position > s.endPosition - std::max(frames, 0)) return false;
-    if (frames <= 0) return true;
+    const int32 block = stampBlockSize();
+    const int64 count = std::max(frames, 0);
+    if (position > s.endPosition - count) return false;
+    const int64 end = position + count;
+    // The stretch in parts: runs (from the ring) and the gaps between them (silence). The
+    // ring's reach: the block after the current one may be written right now over the oldest
+    // block, and positions before what the stamps can place (before the current run without a
+    // gap, before the oldest run remembered with gaps) lie at frames that no longer follow (or
+    // were never written). A position outside it fails even for no frames.
+    int64 segmentEnd = 0;
+    if (ringDistance(s, position, block, segmentEnd) == -2) return false;
+    // The ring frames the stretch reaches back, from its earliest sample held in the ring.
+    int64 deepest = -1;
+    for (int64 at = position; at < end || at == position;) {
+        const int64 distance = ringDistance(s, at, block, segmentEnd);
+        if (distance >= 0) {
+            deepest = distance;
+            break;
+        }
+        if (segmentEnd <= at) break;
+        at = segmentEnd;
+    }
+    if (deepest > static_cast<int64>(ringLength) - block) return false;
+    if (count == 0) return true;
     if (!destination) return false;
 
-    int64 offset = s.writePosition + (position - s.endPosition);
-    if (offset < 0) offset += ringLength;
-    if (offset < 0 || offset >= ringLength) return false;
-    const int32 start = static_cast<int32>(offset);
-    const int32 firstPart = std::min(frames, ringLength - start);
-    for (int32 i = 0; i < n; ++i) {
-        float* ring = ringStorage + static_cast<int64>(map ? map[i] : i) * ringLength;
-        float* out = destination + i;
-        for (int32 k = 0; k < firstPart; ++k, out += n) *out = loadSample(ring[start + k]);
-        for (int32 k = 0; k < frames - firstPart; ++k, out += n) *out = loadSample(ring[k]);
+    auto copyPart = [&](int64 from, int64 to, int64 distance) {
+        int64 offset = s.writePosition - distance;
+        while (offset < 0) offset += ringLength;
+        const int32 start = static_cast<int32>(offset % ringLength);
+        const int32 length = static_cast<int32>(to - from);
+        const int32 firstPart = std::min(length, ringLength - start);
+        const int64 skip = from - position;
+        for (int32 i = 0; i < n; ++i) {
+            float* ring = ringStorage + static_cast<int64>(map ? map[i] : i) * ringLength;
+            float* out = destination + skip * n + i;
+            for (int32 k = 0; k < firstPart; ++k, out += n) *out = loadSample(ring[start + k]);
+            for (int32 k = 0; k < length - firstPart; ++k, out += n) *out = loadSample(ring[k]);
+        }
+    };
+    for (int64 at = position; at < end;) {
+        const int64 distance = ringDistance(s, at, block, segmentEnd);
+        const int64 to = std::min(end, segmentEnd);
+        if (distance == -2 || to <= at) return false;
+        if (distance == -1) {
+            float* out = destination + (at - position) * n;
+            std::fill(out, out + (to - at) * n, 0.0f);
+        } else {
+            copyPart(at, to, distance);
+        }
+        at = to;
     }
 
     // Blocks published since s, and the one that may be under way, wrote over the oldest
-    // positions: the stretch must still lie after them.
+    // frames: the stretch's earliest ring frame must still lie after them.
+    if (deepest < 0) return true;
     StampView after;
     if (!readCurrentStamp(after)) return false;
     const int64 written = static_cast<int64>(after.sequence - s.sequence + 1) * block;
-    return position >= s.endPosition - ringLength + written;
+    return deepest <= static_cast<int64>(ringLength) - written;
 }
 
 bool PluxOpRecorder::getClockOffset(int64& offset) {
@@ -351,6 +545,6 @@ bool PluxOpRecorder::getClockOffset(int64& offset) {
     if (!read.isAdmitted()) return false;
     StampView s;
     if (!readCurrentStamp(s) || s.clockPosition < 0) return false;
-    offset = s.endPosition - blockSize - s.clockPosition;
+    offset = s.endPosition - stampBlockSize() - s.clockPosition;
     return true;
 }

@@ -7,14 +7,15 @@
 // interleaved 32-bit samples (`readRecorded`) and writes them to the take file; since the ring
 // runs all the time while the bus is active, a take can begin before Record was pressed.
 //
-// Positions are the root's processed samples: a block's end position is the root's stamp of the
-// block plus the block size. Four block stamps, used as a ring, say where the latest blocks lie
-// in the ring, where they lie on the process clock and where the current run of contiguous blocks
-// began. A block whose position does not follow the previous one (the first after a reset or a
-// restart of the engine, or after blocks the recorder's unit missed) starts a new run; the
-// readable range never reaches before the start of the current run. The clock does not take part:
-// a locate moves the clock, not the positions, and `getClockOffset` tells where the latest block
-// lies on it.
+// Positions are the root's stream samples: a block's end position is the root's stream stamp of
+// the block plus the block size; they count on across resumes and set-ups. Four block stamps,
+// used as a ring, say where the latest blocks lie in the ring, where they lie on the process
+// clock, where the current run of contiguous blocks began and where the runs before it ended. A
+// block whose position does not follow the previous one (the first after a reset, after blocks
+// lost while the engine was suspended or the driver dropped them, after blocks the recorder's
+// unit missed) starts a new run; the stretch between the runs reads as silence, so a take keeps
+// its length across it. The clock does not take part: a locate moves the clock, not the
+// positions, and `getClockOffset` tells where the latest block lies on it.
 //
 // The disk side reads without a lock while the audio thread writes. Stamps are published through
 // a sequence count and read until a read was not overtaken; a stretch is copied only when it is
@@ -34,6 +35,7 @@
 #include "sequencer/audio/graph/pluxopbus.h"
 
 #include <atomic>
+#include <vector>
 
 class PluxOpRecorder : public PluxOpBus {
 public:
@@ -44,6 +46,9 @@ public:
     static constexpr double kMaxPreRecordSeconds = 60.0;
     // Block stamps kept, used as a ring.
     static constexpr int32 kStampCount = 4;
+    // Gaps between runs a stamp remembers (the latest first); the runs before older gaps are no
+    // longer readable.
+    static constexpr int32 kGapCount = 8;
 
     // The bus part with name and type, no ring, stamps reset; a recorder (child false) takes its
     // ring length from the multitrack audio device when it exists.
@@ -59,7 +64,8 @@ public:
     // --- overrides ---
 
     // The children's endSetup, then the ring length from the multitrack audio device (when it
-    // exists), the ring zeroed and the stamps reset.
+    // exists). A new geometry (length, block size, rate) zeroes the ring and resets the stamps,
+    // after telling the take readers; an unchanged one keeps both.
     void endSetup() override;
     // The node's, kept apart from reads under way.
     void setBlockSize(int32 blockSize, int32 subBlockSize) override;
@@ -79,13 +85,15 @@ public:
     // --- virtual operations added by the recorder, in slot order ---
 
     // Disk thread: the positions [first, first + count) that can be read, two blocks clear of the
-    // block being written and never before the current run's start. False before the first block
-    // stamped after construction, an allocation or endSetup, and while the set-up changes.
+    // block being written. Without a gap before the current run it begins no earlier than the
+    // run's start; after gaps it reaches back over them into the runs before them as far as the
+    // ring holds those runs. False before the first block stamped after construction or an
+    // allocation, after a change of geometry, and while the set-up changes.
     virtual bool getRecordedRange(int64& first, int32& count);
     // Disk thread: frames samples of every ring channel from position on, interleaved into
-    // destination (frames x channels). False, for an overrun, when the stretch is not in the
-    // ring's reach or was written over while it was copied, and while the set-up changes; true
-    // for frames <= 0 at a position in reach.
+    // destination (frames x channels); positions in a gap give silence. False, for an
+    // overrun, when the stretch is not in the ring's reach or was written over while it was
+    // copied, and while the set-up changes; true for frames <= 0 at a position in reach.
     virtual bool readRecorded(int64 position, int32 frames, float* destination);
     // Disk thread: the latest block's start position minus its position on the process clock;
     // false while the clock was stopped, before the first stamped block and while the set-up
@@ -112,6 +120,44 @@ public:
 
     // The longest pre-record time the device's settings may offer.
     static double getMaxPreRecordSeconds() { return kMaxPreRecordSeconds; }
+
+    // --- takes across engine changes ---
+    //
+    // Positions are the root's stream samples (`PluxProcessRoot::streamSamples`): they count on
+    // across resumes and set-ups, and over the blocks the recorder did not write (the engine
+    // suspended while the driver ran on, blocks the driver lost, blocks the recorder's unit
+    // missed). Such a stretch ends the run and is remembered as the latest gap (up to kGapCount
+    // gaps are remembered, so losses that follow each other closely are all told): reads over a
+    // gap give silence, and the runs before it stay readable while the ring holds them, so a
+    // take reading on across the gaps keeps its length and stays aligned with the timeline.
+    // A set-up that leaves the geometry (rate, block size, channels, ring length, activity) as
+    // it was keeps the ring and its stamps; a change of geometry first tells the takes reading
+    // the ring, which write what they can read and split there.
+
+    // What a take reading this ring is told.
+    class ITakeReader {
+    public:
+        virtual ~ITakeReader() = default;
+        // Main thread, the recorder's processing stopped: the ring is about to be zeroed,
+        // reallocated or freed (new rate, block size, channel count or length, or inactive).
+        // Everything recorded can still be read now, and no longer afterwards.
+        virtual void ringWillChange(PluxOpRecorder& recorder) = 0;
+    };
+
+    // Main thread: a take begins or ends reading this ring (a child forwards to its parent).
+    // Adding a reader twice counts it once; removing one that is not there does nothing. While
+    // any take reads the ring, a new pre-record time alone leaves the ring as it is and is kept
+    // pending; when the last reader leaves, the pending length is applied (the root suspended
+    // around it, its resume scheduled).
+    virtual void addTakeReader(ITakeReader* reader);
+    virtual void removeTakeReader(ITakeReader* reader);
+    int32 countTakeReaders() const { return static_cast<int32>(takeReaders.size()); }
+    // A pre-record time waits for the takes to end.
+    bool isRingLengthPending() const { return ringLengthPending; }
+
+    // Disk thread: the latest stretch [gapStart, gapEnd) of positions that no block of this
+    // ring covers (reads over it give silence); false when the current run follows no gap.
+    virtual bool getRecordedGap(int64& gapStart, int64& gapEnd);
 
     // Frames per channel.
     int32 getRingLength() const { return ringLength; }
@@ -141,6 +187,15 @@ private:
         // ring holds the positions of the run at frames that follow from the latest write
         // position.
         std::atomic<int64> runStart{-1};
+        // The gaps before the current run, the latest first: gap i is [gapStarts[i],
+        // gapEnds[i]); gap 0 ends where the current run begins (runStart - block size), gap i + 1
+        // where the run before gap i begins. The runs' blocks follow each other in the ring
+        // without the gaps.
+        std::atomic<int32> gapCount{0};
+        std::atomic<int64> gapStarts[kGapCount] = {};
+        std::atomic<int64> gapEnds[kGapCount] = {};
+        // The run start of the oldest run remembered (the one before the oldest gap), or -1.
+        std::atomic<int64> oldestRunStart{-1};
     };
 
     // A consistent copy of the current stamp.
@@ -150,6 +205,10 @@ private:
         int64 endPosition = 0;
         int64 clockPosition = -1;
         int64 runStart = -1;
+        int32 gapCount = 0;
+        int64 gapStarts[kGapCount] = {};
+        int64 gapEnds[kGapCount] = {};
+        int64 oldestRunStart = -1;
     };
 
     // readRecordedChannels inside a read scope that the caller holds.
@@ -164,6 +223,31 @@ private:
     void freeStorage();
     // Storage of ringByteSize bytes, 64-byte aligned and zeroed; null when it cannot be had.
     static float* allocateStorage(int64 bytes);
+
+    // The ring frame distance of position back from the latest block's end under view, across
+    // the gaps; -1 for a position in a gap, -2 before what the stamps can place. segmentEnd:
+    // where the run or gap holding position ends.
+    static int64 ringDistance(const StampView& view, int64 position, int32 block, int64& segmentEnd);
+    // Copies a slot's fields into view (sequence left alone); stores view into a slot.
+    static void loadSlot(const BlockStamp& slot, StampView& view, std::memory_order order);
+    static void storeSlot(BlockStamp& slot, const StampView& view, std::memory_order order);
+    // Called before the ring is zeroed, reallocated or freed: tells the take readers.
+    void notifyRingWillChange();
+
+    // Take readers (main thread).
+    std::vector<ITakeReader*> takeReaders;
+    bool ringLengthPending = false;
+    // The geometry the ring and its stamps were made for (main thread).
+    int32 stampedBlockSize = 0;
+    double stampedSampleRate = 0.0;
+    int32 allocatedLength = 0;
+    int32 allocatedChannels = 0;
+    // Zeroes the ring (when zero) and resets the stamps, telling the take readers first.
+    void restartRing(bool zero);
+    // The block size the current stamps were written with (the node's before the first ring).
+    // Readers use it: between a new block size and the ring's restart the stamps are still the
+    // old ones. Written only inside a change, which no read overlaps.
+    int32 stampBlockSize() const { return stampedBlockSize > 0 ? stampedBlockSize : blockSize; }
 
     int32 ringLength = 0;
     int32 ringChannelCount = 0;

@@ -39,6 +39,19 @@ bool PluxOpRecorderChild::getClockOffset(int64& offset) {
     return recorder && recorder->getClockOffset(offset);
 }
 
+void PluxOpRecorderChild::addTakeReader(ITakeReader* reader) {
+    if (PluxOpRecorder* recorder = getParentRecorder()) recorder->addTakeReader(reader);
+}
+
+void PluxOpRecorderChild::removeTakeReader(ITakeReader* reader) {
+    if (PluxOpRecorder* recorder = getParentRecorder()) recorder->removeTakeReader(reader);
+}
+
+bool PluxOpRecorderChild::getRecordedGap(int64& gapStart, int64& gapEnd) {
+    PluxOpRecorder* recorder = getParentRecorder();
+    return recorder && recorder->getRecordedGap(gapStart, gapEnd);
+}
+
 bool PluxOpRecorderChild::readRecorded(int64 position, int32 frames, float* destination) {
     PluxOpRecorder* recorder = getParentRecorder();
     if (!recorder) return false;

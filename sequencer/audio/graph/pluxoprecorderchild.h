@@ -30,6 +30,10 @@ public:
     // output arrangement), sorted ascending without repeats; false without a parent recorder.
     bool readRecorded(int64 position, int32 frames, float* destination) override;
     bool getClockOffset(int64& offset) override;
+    // Forwarded to the parent recorder (nothing, or false, without one): the takes read its ring.
+    void addTakeReader(ITakeReader* reader) override;
+    void removeTakeReader(ITakeReader* reader) override;
+    bool getRecordedGap(int64& gapStart, int64& gapEnd) override;
     // Nothing: a child owns no ring.
     void allocateRing() override;
 

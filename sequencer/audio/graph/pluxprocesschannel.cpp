@@ -139,6 +139,7 @@ void PluxProcessChannel::buildChain(const PluxProcessChannelSetup& setup) {
     preFaderInsertCount = insertSlots ? std::max(insertSlots->countPreFaderSlots(), 0) : 0;
     setInputFilter(setup.inputFilter);
     stripPosition = preFaderInsertCount;
+    freezePosition = preFaderInsertCount > 0 ? preFaderInsertCount - 1 : -1;
     setEqualizer(setup.equalizer);
     setCompressor(setup.compressor);
     setActive(true);
@@ -171,6 +172,8 @@ void PluxProcessChannel::releaseChain() {
     postSplitter = nullptr;
     outputSplitter = nullptr;
     inputSplitterPatcher = inputFilterPatcher = eqPatcher = compressorPatcher = nullptr;
+    freezePatcher = nullptr;
+    frozen = false;
     preSplitterPatcher = postSplitterPatcher = nullptr;
     mainOutputPatcher = nullptr;
     outputTargets.clear();
@@ -669,6 +672,8 @@ void PluxProcessChannel::setListen(bool on) {
 }
 
 void PluxProcessChannel::setListenPreFader(bool on) {
+    // Frozen, the input splitter does not run: listening before the fader would hear nothing.
+    if (frozen) on = false;
     if (!hasListen || on == listenPreFader) return;
     listenPreFader = on;
     setListen(listenOn);
@@ -714,7 +719,9 @@ bool PluxProcessChannel::isMutingSplits() const {
 
 void PluxProcessChannel::selectSplitterTap(int32 mode) {
     // Another mode is kept as it came (a stored meter setting the channel does not know) but
-    // taps nothing and leaves the splitters as they are.
+    // taps nothing and leaves the splitters as they are. Frozen, the input splitter does not run:
+    // its tap moves behind the fader.
+    if (frozen && mode == kInputTap) mode = kPostFaderTap;
     meterSource = mode;
     if (!inputSplitter || mode < kNoTap || mode > kOutputTap) return;
     inputSplitter->setMetering(meterSource == kInputTap);
@@ -805,8 +812,10 @@ void PluxProcessChannel::refreshInputUnits() {
         noteSources(trackOperator);
     }
     note(inputSplitter);
-    for (PluxOpPatcher* p = inputSplitterPatcher ? inputSplitterPatcher->getNext() : nullptr; p;
-         p = p->getNext())
+    // Frozen, the operators in front of the freeze patcher do not run, so what feeds their side
+    // inputs need not run before this channel.
+    PluxOpPatcher* const head = frozen && freezePatcher ? freezePatcher : inputSplitterPatcher;
+    for (PluxOpPatcher* p = head ? head->getNext() : nullptr; p; p = p->getNext())
         if (PluxOperator* inner = p->getInnerOperator())
             for (int32 k = 0; k < inner->countSideChainBusses(); ++k) noteSources(inner->getSideChainBus(k));
 }
@@ -919,7 +928,14 @@ bool PluxProcessChannel::process() {
     // The source: the track operator, processed here, or a bus of another unit (processed before
     // this one).
     bool signal = false;
-    if (trackOperator) {
+    // Frozen: the freeze patcher's player is the source, and what lies before it is not run.
+    PluxOpPatcher* const first = frozen && freezePatcher ? freezePatcher : inputSplitterPatcher;
+    if (first != inputSplitterPatcher) {
+        freezePatcher->process();
+        PluxOperator* player = freezePatcher->getInnerOperator();
+        signal = player && player->isTypeOf("PluxOpBus") &&
+                 static_cast<PluxOpBus*>(player)->hasSignalAbove(kSignalThreshold);
+    } else if (trackOperator) {
         if (trackOperator->process()) signal = inputHasSignal(inputSplitter, signalKernel());
     } else if (inputBus) {
         signal = inputHasSignal(inputSplitter, signalKernel());
@@ -951,10 +967,10 @@ bool PluxProcessChannel::process() {
         operatorsStopped = false;
     }
 
-    inputSplitter->process();
+    if (first == inputSplitterPatcher) inputSplitter->process();
     const bool flagSilence = skipping && !signal;
     bool silent = flagSilence;
-    for (PluxOpPatcher* p = inputSplitterPatcher->getNext(); p; p = p->getNext()) {
+    for (PluxOpPatcher* p = first->getNext(); p; p = p->getNext()) {
         if (!p->isActive()) continue;
         if (silent) p->setInputSilent(0);
         p->process();

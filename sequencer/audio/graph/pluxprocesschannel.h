@@ -36,6 +36,7 @@ class PluxOpChannelVuSplitter;
 class PluxOperator;
 class PluxOpOutputPatcher;
 class PluxOpOutputSplitterPatcher;
+class PluxOpFreezePlayer;
 class PluxOpPatcher;
 
 // What the full constructor builds the chain from; absent objects are null.
@@ -146,6 +147,21 @@ public:
     PluxOperator* getInsertOperator(int32 index) const;
     int32 getPreFaderInsertCount() const { return preFaderInsertCount; }
 
+    // --- freezing (main thread) ---
+
+    // Creates the "freeze patcher" behind pre-fader insert `freezePosition` when missing and
+    // gives it the operator; null removes the patcher.
+    void setFreezeOperator(PluxOperator* op);
+    // With a player: frozen; the player's playback is prepared and it plays in the freeze
+    // patcher, which replaces the track and everything in front of it. Without: not frozen; the
+    // freeze patcher's player stops and the patcher goes. Then the meter tap (setting 4103) and
+    // the listen side (setting 4104) are applied again and the root asked for new lists.
+    void setFreezePlayer(PluxOpFreezePlayer* player);
+    bool isFrozen() const { return frozen; }
+    PluxOpPatcher* getFreezePatcher() const { return freezePatcher; }
+    // The insert the freeze patcher follows: the last pre-fader one (-1: none).
+    int32 getFreezePosition() const { return freezePosition; }
+
     // --- slots (main thread) ---
 
     // Reacts to a slot's message (IChannelSlot::Message); other codes do nothing.
@@ -173,7 +189,8 @@ public:
     // splitter, and disables the other.
     void setListen(bool on);
     bool isListening() const { return listenOn; }
-    // Moves listening between the two splitters, keeping the enabled state.
+    // Moves listening between the two splitters, keeping the enabled state; never before the
+    // fader while frozen.
     void setListenPreFader(bool on);
     bool isListenPreFader() const { return listenPreFader; }
     // Connects both listen outputs to the listen bus (null: neither).
@@ -193,7 +210,8 @@ public:
     // --- meters ---
 
     // kNoTap .. kOutputTap; only the tapped splitter meters. Another mode is kept (and read
-    // back) but taps nothing and switches no splitter.
+    // back) but taps nothing and switches no splitter. While frozen the input tap becomes the
+    // post-fader tap.
     virtual void selectSplitterTap(int32 mode);
     int32 getSplitterTap() const { return meterSource; }
     // The peaks since the last read of the tapped splitter's channels, each exchanged for 0;
@@ -289,6 +307,8 @@ private:
     int32 outputSplitIndex(IChannelSlot* slot) const;
     int32 sendSplitIndex(IChannelSlot* slot) const;
     void requestRootRebuild();
+    // The patcher the freeze patcher follows.
+    PluxOpPatcher* freezeAnchor() const;
 
     IProcessChannelOwner* owner = nullptr;
     ISlotList* insertSlots = nullptr;
@@ -337,4 +357,8 @@ private:
     bool listenOn = false;
     bool compressorFirst = false;
     bool latencyConstrained = false;
+    // Freezing: the patcher that plays the freeze file, and whether the channel is frozen.
+    PluxOpPatcher* freezePatcher = nullptr;
+    int32 freezePosition = -1;
+    bool frozen = false;
 };

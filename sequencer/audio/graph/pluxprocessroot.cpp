@@ -101,13 +101,21 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
     // Sequentially consistent with suspend's store of stopAcknowledged: either suspend sees
     // this block inside the callback, or this block sees the acknowledgement.
     inCallback.store(true);
-    if (stopAcknowledged.load() || overloadStop.load()) {
-        if (!offline.load(std::memory_order_acquire) && timer)
-            timer->advance(systemTime, driverPosition, clockBlockSize.load(std::memory_order_relaxed));
+    if (offline.load(std::memory_order_acquire)) {
+        // The exporter's thread owns the stream position while offline; the realtime blocks of
+        // that time are no part of the timeline the recorders see.
+        expectedDriverPosition = -1;
         inCallback.store(false, std::memory_order_release);
         return 0;
     }
-    if (offline.load(std::memory_order_acquire)) {
+    const int64 lost = takeLostSamples(driverPosition);
+    if (stopAcknowledged.load() || overloadStop.load()) {
+        const int32 size = clockBlockSize.load(std::memory_order_relaxed);
+        if (timer) timer->advance(systemTime, driverPosition, size);
+        // The block is not processed, yet it passes on the timeline: the stream counts on, so
+        // what is stamped after it shows the stretch as a gap.
+        streamSampleCount.fetch_add(lost + size, std::memory_order_acq_rel);
+        expectedDriverPosition = driverPosition + size;
         inCallback.store(false, std::memory_order_release);
         return 0;
     }
@@ -115,6 +123,8 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
     // acknowledgement on, the main thread may set up the engine anew.
     const int32 size = blockSize;
     const double rate = sampleRate;
+    if (lost > 0) streamSampleCount.fetch_add(lost, std::memory_order_acq_rel);
+    expectedDriverPosition = driverPosition + size;
     if (timer) timer->advance(systemTime, driverPosition, size);
     const int64 start = LoadMeter::begin();
     if (restartPending.load(std::memory_order_acquire)) {
@@ -130,7 +140,8 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
         process();
     }
     const int64 end = LoadMeter::end(size, rate);
-    if (PerformanceAnalyser::isMeasuring()) PerformanceAnalyser::record(start, end);
+    PerformanceAnalyser& analyser = PerformanceAnalyser::instance();
+    if (analyser.isMeasuring()) analyser.record(start, end);
     inCallback.store(false, std::memory_order_release);
     return 0;
 }
@@ -149,8 +160,18 @@ bool PluxProcessRoot::process() {
         }
     }
     processedSampleCount.fetch_add(blockSize, std::memory_order_acq_rel);
+    streamSampleCount.fetch_add(blockSize, std::memory_order_acq_rel);
     inProcess.store(false, std::memory_order_release);
     return true;
+}
+
+int64 PluxProcessRoot::takeLostSamples(int64 driverPosition) {
+    if (driverPositionReset.exchange(false, std::memory_order_acq_rel)) expectedDriverPosition = -1;
+    if (expectedDriverPosition < 0 || driverPosition <= expectedDriverPosition) return 0;
+    const int64 lost = driverPosition - expectedDriverPosition;
+    // A jump beyond any buffer a driver drops (a new numbering) is no loss that can be told.
+    const double limit = kMaxLostSeconds * (sampleRate > 0.0 ? sampleRate : 48000.0);
+    return static_cast<double>(lost) <= limit ? lost : 0;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -205,6 +226,8 @@ void PluxProcessRoot::stopAudioThread() {
     if ((handshake && !overloaded) || blockRunning) {
         device->stopDriver();
         driverStoppedBySuspend = true;
+        // The driver's numbering after its restart says nothing about the time in between.
+        forgetDriverPosition();
     }
 }
 
@@ -239,6 +262,8 @@ void PluxProcessRoot::scheduleResume() {
 
 void PluxProcessRoot::applyPendingResumes() {
     refreshTransportState();
+    // A measurement the audio thread ended is written here, on the main thread.
+    PerformanceAnalyser::instance().idle();
     const int32 n = pendingResumes;
     if (n == 0) return;
     for (int32 i = 0; i < n; ++i) resume();

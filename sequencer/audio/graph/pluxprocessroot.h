@@ -45,6 +45,8 @@ public:
 
     // Milliseconds suspend waits for the audio thread's acknowledgement.
     static constexpr int32 kSuspendTimeout = 5000;
+    // Longest driver jump that counts as lost samples; a longer one is a new numbering.
+    static constexpr double kMaxLostSeconds = 60.0;
     // Milliseconds processOffline waits for a late slave.
     static constexpr int32 kOfflineSlaveTimeout = 5000;
     // Samples of an offline block when no block size is set.
@@ -100,6 +102,7 @@ public:
     // Carries out the counted resumes; resumes counted meanwhile stay counted. First copies the
     // transport state the blocks read (refreshTransportState): the mixer device's idle passes
     // come here, so the locators and the time offset follow the transport while the engine runs.
+    // Also writes a performance report whose measurement the audio thread ended.
     void applyPendingResumes();
     // Asks for new process lists: when running, suspends and schedules a resume.
     void requestRebuild();
@@ -146,6 +149,15 @@ public:
     // Samples processed since the last resume: the stamp of the block being processed. Any
     // thread.
     int64 processedSamples() const { return processedSampleCount.load(std::memory_order_acquire); }
+    // The stream position, the stamp of the block being processed on the engine's one timeline:
+    // every block the driver delivered (processed or not, suspended or not) plus the samples the
+    // driver lost (a forward jump of its position beyond the block). Never reset, so what is
+    // stamped with it counts on across resumes and set-ups and shows what was not processed as a
+    // gap. Any thread.
+    int64 streamSamples() const { return streamSampleCount.load(std::memory_order_acquire); }
+    // Any thread: the driver's next position starts a new numbering (a driver opened, switched or
+    // restarted outside the root): no jump to it counts as lost samples.
+    void forgetDriverPosition() { driverPositionReset.store(true, std::memory_order_release); }
     // The transport's count-in (false until the transport sets it). Any thread.
     bool isCountIn() const { return countIn.load(std::memory_order_acquire); }
     void setCountIn(bool on) { countIn.store(on, std::memory_order_release); }
@@ -168,6 +180,11 @@ public:
     // Set by the audio thread at its first block.
     bool hasSeenCallback() const { return callbackSeen.load(std::memory_order_acquire); }
     bool isOverloadStopped() const { return overloadStop.load(std::memory_order_acquire); }
+    // The multitrack audio device's driver messages: "Halyx Stopped" clears the callback flag (the
+    // next suspend does not wait for an audio thread that stopped), "deviceWasReset" sets the
+    // overload stop.
+    void clearCallbackSeen() { callbackSeen.store(false, std::memory_order_release); }
+    void setOverloadStop() { overloadStop.store(true, std::memory_order_release); }
     // The single-thread process list, in run order (early list first).
     int32 countListedUnits() const { return singleThreadCount; }
     PluxProcessUnit* getListedUnit(int32 index) const;
@@ -217,6 +234,9 @@ private:
     // each, in process order (the units the lists leave out after them, in child order). So no
     // operator keeps buffers that another unit's earlier pass bound.
     void runPendingConnectPasses();
+    // Audio thread: the samples the driver lost before this block (its position beyond the
+    // one expected); 0 when unknown.
+    int64 takeLostSamples(int64 driverPosition);
     // Frees the single-thread list and tears down the multiprocessing lists.
     void tearDownLists();
     // Replaces the scratch and silence buffers by new ones of blockSize samples.
@@ -277,6 +297,12 @@ private:
     // --- fields ---
 
     std::atomic<int64> processedSampleCount{0};
+    // The stream position (audio thread and offline thread write it, one at a time).
+    std::atomic<int64> streamSampleCount{0};
+    // The driver position the next block is expected at (audio thread only); -1 when unknown (at
+    // the start, and after the driver was stopped and started again).
+    int64 expectedDriverPosition = -1;
+    std::atomic<bool> driverPositionReset{false};
     std::atomic<int64> offlinePosition{0};
     double blockPeriod = 0.0;
     // The single-thread process list (a copy the audio thread walks; main thread replaces it

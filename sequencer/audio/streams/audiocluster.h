@@ -19,6 +19,7 @@
 
 class AClusterSegment;
 class CmContainer;
+class FNPath;
 class FPath;
 
 class AudioCluster : public AudioStream {
@@ -97,6 +98,19 @@ public:
     // substream's rate) added to list, which is switched to sharing its entries.
     void exportSegments(CmContainer& list, int64 start, int64 length);
 
+    // New files made like this stream's (audioclusterfiles.cpp).
+    // A new file object (one reference for the caller) for audio derived from this stream: the
+    // name and file type of the stream's file, in folder or else beside that file, with the
+    // type's extension and made unique, so that no existing file is overwritten; the format of
+    // the stream's source file with no frames. With temporary the file goes with its object
+    // unless it is stored. Null without a file of its own, for a folder that is no folder, and
+    // when no free name can be found.
+    AudioFile* createFileLikeStream(FNPath* folder, bool temporary);
+    // The zero crossing nearest to position, read as 16-bit frames through an accessor
+    // (audioclusterzerocrossing.cpp; the search itself is `ZeroCrossing::find`); position itself
+    // when the stream cannot be read or shows nothing to find.
+    int64 findZeroCrossing(int64 position);
+
     // Stream behaviour.
     bool isEqual(const CmObject* other) const override;
     bool load(CmArchive& archive) override;
@@ -151,3 +165,6 @@ private:
     // Ownership mode 1: the list owns its segments.
     CmLinkedList segments;
 };
+
+// The object when its class chain holds `AudioCluster`, else null (null stays null).
+AudioCluster* castToAudioCluster(FObject* object);

@@ -112,7 +112,12 @@ public:
 
     CmObject* clone() const override { return new CmQueue(*this); }
 
-    // put/get and enqueue/dequeue are the same operations under the two names callers use.
+    // push/pop, put/get and enqueue/dequeue are the same operations under the names callers use.
+    // push appends at the tail (a reference added in sharing mode only); false for null.
+    bool push(CmObject* object) { return append(object); }
+    // Unlinks the head and hands its object to the caller with the queue's reference (none is
+    // released); null when the queue is empty.
+    CmObject* pop() { return removeFirst(); }
     bool put(CmObject* object) { return append(object); }
     bool enqueue(CmObject* object) { return append(object); }
     // The caller takes over the queue's reference; null when the queue is empty.

@@ -16,7 +16,9 @@ FBufferedStream::FBufferedStream(FStream* wrapped, uint32 size, bool writable, C
 
 FBufferedStream::~FBufferedStream() {
     if (stream) {
-        if ((flags & kWritable) && blockSize) {
+        // After a write error the wrapped file keeps what reached it: no block is written again
+        // and the file is not sized to a length it never received.
+        if ((flags & kWritable) && blockSize && !(flags & kWriteError)) {
             flush();
             if (stream->isTypeOf("FFileStream")) {
                 FFileStream* file = static_cast<FFileStream*>(stream);

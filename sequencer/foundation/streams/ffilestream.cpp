@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fpath.h"
+#include "sequencer/foundation/files/fwritestall.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 
 #include <fcntl.h>
@@ -94,6 +95,8 @@ int64 FFileStream::writeRaw(const void* buffer, int64 size) {
         progress->setPosition(static_cast<int32>(progress->getPosition() + size));
     }
     if (handle < 0 || size <= 0) return 0;
+    // Off unless a test stalls this folder's writes.
+    waitWhileWriteStalled(path);
     if (size > kMaxTransfer) size = kMaxTransfer;
     int64 done = 0;
     while (done < size) {

@@ -399,6 +399,10 @@ public:
     // ("Slot%d SideChain%d"), ready for archiving, one reference for the caller; null when there
     // are none.
     virtual FAttributes* getSideChainBusses();
+    // Every side-chain bus of the inserts' plug-ins in slot order, with the key its source is
+    // kept under ("Slot%d SideChain%d": slot index, bus index).
+    using SideChainVisit = void (*)(void* context, const char8* key, PluxOpBus& bus);
+    void forEachSideChainBus(SideChainVisit visit, void* context);
     // The slots of rack for which predicate answers true; 0 for no rack.
     using SlotPredicate = bool (*)(ASlot* slot, void* context);
     static int32 countSlotsWhere(ASlotFolder* rack, SlotPredicate predicate, void* context = nullptr);
@@ -435,6 +439,55 @@ public:
     PluxDirectMonitoringNode* getSendNode(const ASlot* slot) const;
 
     // End of direct monitoring
+    //--------------------------------------------------------------------------------------------
+
+    //--------------------------------------------------------------------------------------------
+    // Settings store and restore (pluxchannelsettings.cpp): the channel's attribute set ("Name"
+    // to "clickPan"), kept in projects, mixer settings files and track duplicates.
+
+    // Restore modes.
+    enum RestoreMode : int32 {
+        kRestoreProject = 0,     // a project's own channel (the generic attribute restore)
+        kRestoreExisting = 1,    // settings onto an existing channel (settings file, restart, paste)
+        kRestoreCopy = 2,        // a new channel copying another one
+        kRestoreTrackDevice = 3, // a track's stored device attributes
+    };
+    // The restore context word's value while a track is duplicated partially.
+    static constexpr int32 kRestoreContextPartial = 4;
+    // The process-wide restore context (set by the track layer around a duplicate; 0 otherwise).
+    static int32 getRestoreContext();
+    static void setRestoreContext(int32 context);
+    // Where the load messages of a restore go (the application's list); null: nowhere.
+    using LoadMessageHook = void (*)(const String& text);
+    static void setLoadMessageHook(LoadMessageHook hook);
+
+    // Writes the channel's settings. True.
+    bool storeAttributes(FAttributes& attributes) override;
+    // restoreSettings in mode 0.
+    bool restoreAttributes(FAttributes& attributes) override;
+    // Reads what storeAttributes writes in one of the restore modes; every key is optional and a
+    // missing part is skipped. passOn goes to the insert rack's preparation. True.
+    virtual bool restoreSettings(FAttributes& attributes, int32 mode, int32 passOn);
+    // After every bus exists: the input bus's connection ("InputBus") and the inserts' side-chain
+    // inputs ("Slot%d SideChain%d"). False when attributes is no attribute set.
+    bool restoreSideChainBusses(CmObject* attributes);
+    // The last insert slot a freeze includes (stored as "FreezePosition").
+    int32 getFreezePosition() const { return freezePosition; }
+    void setFreezePosition(int32 position) { freezePosition = position; }
+    // The freeze player a frozen channel holds (kept in the set as "ChannelFreezePlayer"); null
+    // when not frozen.
+    PluxOperator* getFreezePlayer() const { return freezePlayer; }
+
+protected:
+    // Puts the source operator back at the head of the process chain, so that the chain takes
+    // its current arrangement; nothing unless it is the chain's track operator.
+    void reinstallSourceOperator();
+
+private:
+    int32 freezePosition = 0;
+
+public:
+    // End of settings store and restore
     //--------------------------------------------------------------------------------------------
 
     //--------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "sequencer/audio/graph/pluxprocesschannel.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/engine/pluxdirectmonitoringhardware.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/halyx/phalyxdeviceport.h"
 #include "sequencer/mixer/slots/asendslot.h"
@@ -89,8 +90,7 @@ void passSpeakers(const ASpeakerArrangement& arrangement, const CmLinkedList& do
 
 // A port the hardware can route to: a device port whose channel is present.
 bool isAvailableDevicePort(PPort* port) {
-    if (!port || !port->isTypeOf("PHalyxDevicePort")) return false;
-    return static_cast<PHalyxDevicePort*>(port)->getChannel() != nullptr;
+    return PluxHalyxMonitoringHardware::isAvailableDevicePort(port);
 }
 
 // One stream per speaker of the device output bus whose pin is connected to an available port.
@@ -161,7 +161,7 @@ void PLUXChannel::routeSends(ASlotFolder* rack, bool outputRack, bool pre, CmLin
         mapOnto(getInputArrangement(), fromTarget, targeted);
         const ASpeakerArrangement& arrangement =
             outputRack && outputBusOperator ? getOutputArrangement() : getInputArrangement();
-        node->addRoutes(arrangement, &arrangement, targeted, list);
+        node->buildStreams(arrangement, &arrangement, targeted, list);
     });
 }
 
@@ -195,8 +195,8 @@ void PLUXChannel::removeDirectMonitoring() {
 
 void PLUXChannel::refreshDirectMonitoring() {
     for (PluxDirectMonitoringNode* node : {mainNode, listenPreNode, listenPostNode})
-        if (node) node->refresh();
-    for (const SendNode& send : sendNodes) send.node->refresh();
+        if (node) node->removeUnconnected();
+    for (const SendNode& send : sendNodes) send.node->removeUnconnected();
 }
 
 void PLUXChannel::collectStreamsFromBus(PluxOpBus* bus, CmLinkedList& list) {
@@ -234,7 +234,7 @@ void PLUXChannel::collectDirectMonitoringStreams(CmLinkedList& list) {
         StreamList listened;
         collectListenStreams(*this, *processChannel, listened);
         const ASpeakerArrangement& outputSide = getOutputArrangement();
-        listenPostNode->addRoutes(outputSide, &outputSide, listened, behind);
+        listenPostNode->buildStreams(outputSide, &outputSide, listened, behind);
     }
     routeSends(outputFolder, true, false, behind);
     // The panner has no node: its streams map onto the channel's speakers.
@@ -242,7 +242,7 @@ void PLUXChannel::collectDirectMonitoringStreams(CmLinkedList& list) {
     mapOnto(getInputArrangement(), behind, panned);
     // Post-fader foldback sends lie behind the fader node, pre-fader ones are fed from before it.
     routeSends(foldbackFolder, false, false, panned);
-    if (mainNode) mainNode->addRoutes(getInputArrangement(), &getInputArrangement(), panned, list);
+    if (mainNode) mainNode->buildStreams(getInputArrangement(), &getInputArrangement(), panned, list);
     routeSends(foldbackFolder, false, true, list);
 }
 
@@ -256,6 +256,6 @@ void PLUXChannel::updateDirectMonitoringRoutes(PluxOpBus* bus, CmLinkedList& res
     if (processChannel && processChannel->hasListenTaps() && listenPreNode) {
         StreamList listened;
         collectListenStreams(*this, *processChannel, listened);
-        listenPreNode->addRoutes(busInput, &busInput, listened, result);
+        listenPreNode->buildStreams(busInput, &busInput, listened, result);
     }
 }

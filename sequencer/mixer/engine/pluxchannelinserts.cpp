@@ -42,6 +42,16 @@ FAttributes* PLUXChannel::getSideChainBusses() {
         result->setObject(key, description, true);
     };
     if (inputBusOperator) add("InputBus", inputBusOperator->storeRouting());
+    forEachSideChainBus(
+        [](void* context, const char8* key, PluxOpBus& bus) {
+            (*static_cast<decltype(add)*>(context))(key, bus.storeRouting());
+        },
+        &add);
+    if (result) result->convertObjectsForArchive();
+    return result;
+}
+
+void PLUXChannel::forEachSideChainBus(SideChainVisit visit, void* context) {
     forEachPluginSlot(insertFolder, [&](int32 index, APluginSlot& slot) {
         PluxOperator* op = slot.getEffectOperator();
         if (!op || !op->isTypeOf("PluxOpEffect")) return;
@@ -53,11 +63,9 @@ FAttributes* PLUXChannel::getSideChainBusses() {
             char8 key[48];
             std::snprintf(key, sizeof(key), "Slot%d SideChain%d", static_cast<int>(index),
                           static_cast<int>(j));
-            add(key, bus->storeRouting());
+            visit(context, key, *bus);
         }
     });
-    if (result) result->convertObjectsForArchive();
-    return result;
 }
 
 int32 PLUXChannel::countSlotsWhere(ASlotFolder* rack, SlotPredicate predicate, void* context) {

@@ -15,7 +15,9 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/pdefaultoutputcontroller.h"
+#include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
+#include "sequencer/mixer/engine/pluxmixerdeckside.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
@@ -28,6 +30,7 @@
 #include "sequencer/ui/window/udesktop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -130,6 +133,15 @@ public:
     void notifyPinsChanged() override {
         owner->pendingWork.fetch_or(kRebuildDirectMonitoring | kRestartPending, std::memory_order_acq_rel);
     }
+    // The conversion of interleaved audio spreads and sums with it.
+    float getPanLawGain() override { return owner->getPanLawGain(); }
+    // The disk side's view of the audio channels: it walks them by index up to this count.
+    int32 countAudioChannels() override { return owner->countAudioChannels(); }
+    IRecordChannel* getRecordChannel(int32 index) override {
+        PLUXChannel* channel = owner->getAudioChannel(index);
+        return channel && channel->isTypeOf("PLUXAudioChannel") ? static_cast<PLUXAudioChannel*>(channel)
+                                                                : nullptr;
+    }
 
 private:
     PLUXMixerDevice* owner;
@@ -208,6 +220,8 @@ PLUXMixerDevice::PLUXMixerDevice()
     if (theMixer == this) {
         mixerSide = new MixerSide(this);
         setEngineMixerSide(mixerSide);
+        // The multitrack audio device reaches the mixer through this side.
+        installMixerDeckSide(this);
     }
     delayCompConstrained->setValue(0);
     // The first start takes block size and rate from the driver just opened, and ends the
@@ -246,6 +260,7 @@ PLUXMixerDevice::~PLUXMixerDevice() {
         // never freed under a running block.
         PluxProcessRoot* root = PluxProcessRoot::instance();
         if (root) root->suspend();
+        installMixerDeckSide(nullptr);
         setEngineMixerSide(nullptr);
         delete mixerSide;
         mixerSide = nullptr;
@@ -258,6 +273,7 @@ PLUXMixerDevice::~PLUXMixerDevice() {
         value->setController(nullptr, value->getTag(), false);
         value->release();
     }
+    releaseLookupValues();
     delete interfacePart;
     if (theMixer == this) {
         PDefaultOutputController::releaseInstance();
@@ -404,8 +420,8 @@ bool PLUXMixerDevice::idlePass() {
         resetMixer();
         return false;
     }
-    // 7. The record-enable counts come with the audio channels' recording.
-    recountPending = false;
+    // 7. A requested record-enable recount.
+    if (recountPending) recountRecordEnable();
     // 8. Meter hold and the channels' meter passes.
     if (countChannels() > 0) {
         const bool hold = meterHold->getValue() > 0;
@@ -667,12 +683,19 @@ bool PLUXMixerDevice::takeOutOfList(PLUXChannel* channel) {
 }
 
 PLUXChannel* PLUXMixerDevice::createChannel(int32 channelNumber, int32 kind) {
-    (void)channelNumber;
-    (void)kind;
     PluxProcessRoot* root = PluxProcessRoot::instance();
     if (root) root->suspend();
-    // The audio, group, FX and instrument channel classes come later: nothing is made yet.
+    // Audio channels; the group, FX and instrument channel classes come later.
     PLUXChannel* channel = nullptr;
+    if (kind == PLUXChannel::kKindAudio) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Audio %d", static_cast<int>(countAudioChannels() + 1));
+        const String title(name);
+        auto* audio = new PLUXAudioChannel(name, title.text16(), this, channelNumber);
+        // The mixer takes the reference (and releases it when it refuses).
+        channel = adoptChannel(audio) ? audio : nullptr;
+        if (channel) setRecountPending();
+    }
     if (root) root->scheduleResume();
     return channel;
 }
@@ -783,10 +806,12 @@ void MixerClipboard::destroy() {
 }
 
 void MixerClipboard::set(int32 newKind, CmObject* newContent) {
-    if (newContent) newContent->addRef();
-    if (content) content->release();
-    content = newContent;
+    // The caller hands its reference over; the one held so far goes first.
+    CmObject* old = content;
+    content = nullptr;
+    if (old) old->release();
     kind = newKind;
+    content = newContent;
 }
 
 void MixerClipboard::clear() {

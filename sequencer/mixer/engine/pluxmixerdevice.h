@@ -52,6 +52,7 @@ class PluxDirectMonitoringRoot;
 class PluxOpBus;
 class PluxOpHalyxInputBus;
 class PluxOpHalyxOutputBus;
+class PPort;
 class UIntValue;
 namespace Plux {
 class IBusDescriptor;
@@ -85,7 +86,8 @@ public:
     MixerClipboard& operator=(const MixerClipboard&) = delete;
     ~MixerClipboard() { clear(); }
 
-    // Replaces the content; the record holds a reference on it.
+    // Releases the content held so far, then takes over the caller's reference to newContent
+    // (null: no content).
     void set(int32 newKind, CmObject* newContent);
     // Kind 0, the content released.
     void clear();
@@ -515,7 +517,7 @@ public:
     // The next idle pass resets the mixer and ends there.
     void requestDeferredReset() { deferredReset = true; }
     bool isDeferredResetPending() const { return deferredReset; }
-    // The record-enable values are recounted in the next idle pass (nothing to count yet).
+    // The record-enable values are recounted in the next idle pass.
     void setRecountPending() { recountPending = true; }
     bool isRecountPending() const { return recountPending; }
     // Set when the channel of the default bus went: the next idle pass finds or makes another.
@@ -558,6 +560,104 @@ public:
     void releaseExportChannels();
     void resetInputProcessing();
     void syncChannelMeterWidths();
+
+    //--------------------------------------------------------------------------------------------
+    // Named lookups, value reactions and settings pushed to every channel (pluxmixersettings.cpp)
+
+    // The values made on their first lookup (owned, the mixer their controller with the tag).
+    enum LookupTag : int32 {
+        kTagListenEnable = 4106,
+        kTagAllRecordEnable = 4112,
+        kTagAudioChannelCount = 4113,
+        kTagRecordEnableCount = 4114,
+        kTagAskDiscardPlugin = 5107,
+    };
+    // The channel values the mixer sets across channels.
+    enum ChannelValueTag : int32 {
+        kChannelSelected = 4000,
+        kChannelRecordEnable = 4002,
+        kChannelInputBus = 4101,
+        kChannelMeterPosition = 4103,
+        kChannelListen = 4111,
+        kChannelListenPos = 4112,
+    };
+    // The listen mode in which one channel's listen turns the others' off.
+    static constexpr int32 kListenExclusive = 2;
+    // The change message of a fader range change (to the track mixer and on each fader).
+    static constexpr int32 kFaderRangeChanged = 1018;
+    // Bits of setStudioSendValues' flags.
+    enum StudioSendFlags : int32 { kSendVolume = 1, kSendPan = 2, kSendPrePost = 4 };
+
+    // "readEnable", "writeEnable", the meter switches by tag, the four values made on first
+    // lookup; every other name goes to the mixer model's lookup.
+    UValue* getValue(const char8* name) override;
+    // "hasInputChannel" + n (1-based): whether input channel n exists; every other name false.
+    bool checkCondition(const char8* name) override;
+    // "defaultOutputChannel", "outputChannel" + n, "fxReturnChannel" + n (1-based): the value
+    // interface of that controller or channel (no reference added); null otherwise.
+    FUnknown* getObject(const char8* name);
+    // The index-th port ("name n": n - 1, else 0) of the requested direction of the plug-in
+    // controllers named name (case-insensitive); null without a name, when a studio device has
+    // exactly that name, or when there is no such port.
+    PPort* findPluginPort(const char8* name, bool output);
+    // The reactions to the mixer's own values, after the mixer model's.
+    void notify(CmObject* sender, int32 message) override;
+
+    // Record enable of every audio channel, then "allRecordEnable"; with no audio channel only
+    // the recount.
+    void setAllRecordEnable(bool on);
+    // The opposite of "allRecordEnable" (made when missing).
+    void toggleAllRecordEnable();
+    // "allRecordEnable", its enabled state and "recordEnableCount" over the audio channels with
+    // input routing, "audioChannelCount" over every audio channel; the audio device hears of it.
+    void recountRecordEnable();
+    // The next idle pass recounts, when there is anything to count into.
+    void requestRecount();
+    // In exclusive mode, every channel but the given one drops its listen; "listenDisplay" then
+    // tells whether any channel listens, which is also the answer. Not re-entrant: a nested call
+    // answers true at once.
+    bool updateListenDisplay(PLUXChannel* channel);
+    void setListenMode(int32 mode) { listenMode = mode; }
+    int32 getListenMode() const { return listenMode; }
+
+    // Every channel's meter position (4103).
+    void setMeterPosition(int32 position);
+    // Every channel's meter fall-back: the integer part of rate.
+    void setMeterFallback(float rate);
+    // Every channel's idle meter pass.
+    void runChannelIdleMeters(bool hold);
+    // Nothing for the current range; else stored, the track mixer told (1018), and every fader of
+    // the mixer keeps its gain under the new law (its position moves).
+    void setFaderRange(double range);
+    // The studio sends of every channel with a foldback rack (selectedOnly: selected channels).
+    // slot -1 walks slot numbers 1, 2, ... until a slot lacks the value; else slot + 1 only.
+    void setStudioSendOn(int32 slot, bool selectedOnly, bool on);
+    // volume and pan below 0 take the channel's own fader gain and pan; flags: StudioSendFlags.
+    void setStudioSendValues(int32 slot, bool selectedOnly, int32 flags, double volume, double pan,
+                             bool prePost);
+    // name, else "name 2", "name 3", ... until no bus of the kind (nor a child of parent) is
+    // named so.
+    void makeUniqueBusName(String& name, int32 busKind, PluxOpBus* parent);
+    // The channel settings copied by "copy" (null while none).
+    FAttributes* getChannelClipboard() const { return channelClipboard; }
+    // The program-wide switch "askDiscardPlugin": the plug-in slots ask before they discard a
+    // plug-in.
+    static bool isAskDiscardPlugin();
+
+private:
+    // The values made on first lookup (null until then).
+    UValue* makeLookupValue(UValue* made, int32 tag);
+    void releaseLookupValues();
+    void copySelectedChannel(bool on);
+    void pasteToSelectedChannels();
+    void initSelectedChannels(bool on);
+    UValue* allRecordEnable = nullptr;
+    UIntValue* audioChannelCount = nullptr;
+    UIntValue* recordEnableCount = nullptr;
+    UValue* askDiscardPlugin = nullptr;
+    FAttributes* channelClipboard = nullptr;
+    int32 listenMode = 0;
+    int32 listenDepth = 0;
 
 private:
     class MixerSide;

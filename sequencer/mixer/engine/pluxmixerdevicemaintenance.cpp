@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxdirectmonitoringhardware.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
@@ -179,6 +180,7 @@ void PLUXMixerDevice::updateDirectMonitoringRoot() {
     PHalyxManager* manager = PHalyxManager::instance();
     if (manager && manager->supportsDirectMonitoring()) {
         if (!directMonitoringRoot) {
+            PluxDirectMonitoringManager::setHardware(&PluxHalyxMonitoringHardware::instance());
             directMonitoringRoot = new PluxDirectMonitoringRoot;
             pendingWork.fetch_or(kRebuildDirectMonitoring, std::memory_order_acq_rel);
         }
@@ -192,6 +194,7 @@ void PLUXMixerDevice::releaseDirectMonitoringRoot() {
     for (PLUXChannel* channel : collectChannels(true)) channel->removeDirectMonitoring();
     PluxDirectMonitoringRoot* root = directMonitoringRoot;
     directMonitoringRoot = nullptr;
+    root->reset();
     root->release();
 }
 
@@ -200,6 +203,7 @@ void PLUXMixerDevice::rebuildDirectMonitoring() {
     const std::vector<PLUXChannel*> channels = collectChannels(true);
     for (PLUXChannel* channel : channels) channel->removeDirectMonitoring();
     directMonitoringRoot->reset();
+    directMonitoringRoot->buildMatrix();
     for (PLUXChannel* channel : channels) channel->createDirectMonitoring();
     // Each input channel traces the signal of its input bus through the channels it reaches.
     for (int32 i = 0; PLUXChannel* input = getInputChannel(i); ++i) {
@@ -212,9 +216,9 @@ void PLUXMixerDevice::rebuildDirectMonitoring() {
 
 void PLUXMixerDevice::refreshDirectMonitoring() {
     if (!directMonitoringRoot) return;
-    directMonitoringRoot->beginUpdate();
+    directMonitoringRoot->setSuspended(true);
     for (PLUXChannel* channel : collectChannels(true)) channel->refreshDirectMonitoring();
-    directMonitoringRoot->endUpdate();
+    directMonitoringRoot->setSuspended(false);
 }
 
 // ---- routing displays ----

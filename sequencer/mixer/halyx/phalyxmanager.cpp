@@ -34,6 +34,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
+#include "sequencer/mixer/halyx/phalyxdeckside.h"
 #include "sequencer/mixer/halyx/phalyxdevice.h"
 #include "sequencer/mixer/halyx/phalyxunpluggedprompt.h"
 #include "sequencer/mixer/ports/pport.h"
@@ -115,6 +116,13 @@ public:
         return owner->getProcessThreadScheduling(policy, priority);
     }
     int32 getProcessLevel() override { return owner->getProcessLevel(); }
+    // The performance report names the first device.
+    bool getFirstDeviceName(String& name) override {
+        PDevice* device = owner->getDevice(0);
+        if (!device) return false;
+        name = String(device->getName());
+        return true;
+    }
 
 private:
     PHalyxManager* owner;
@@ -163,6 +171,8 @@ void PHalyxManager::initializeComponent(FUnknown* made) {
     if (theManager == this) {
         deviceSide = new DeviceSide(this);
         setEngineDeviceSide(deviceSide);
+        // The multitrack audio device reaches the hardware through this manager.
+        installHalyxDeckSide(this);
     }
 }
 
@@ -191,6 +201,7 @@ PHalyxManager::~PHalyxManager() {
             device->disconnectAllPorts();
             removeDevice(device);
         }
+        installHalyxDeckSide(nullptr);
         setEngineDeviceSide(nullptr);
         delete deviceSide;
         deviceSide = nullptr;

@@ -1,82 +1,181 @@
 #include "sequencer/model/audio/mautofadesetting.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/mfade.h"
+#include "sequencer/model/audio/minterpolator.h"
 
-CMOBJECT_REGISTER(MAutoFadeSetting, CmObject, 1)
+#include <cmath>
+
+CMOBJECT_REGISTER(MAutoFadeSetting, CmObject, 0)
 
 namespace {
 
-constexpr const char8* kEnabledKey = "Enabled";
-constexpr const char8* kFadeInKey = "Fade In";
-constexpr const char8* kFadeOutKey = "Fade Out";
-constexpr const char8* kCrossfadeKey = "Crossfade";
+constexpr const char8* kGroup = "Auto Fade Settings";
+constexpr const char8* kEntry = "Set";
+constexpr const char8* kFlagsKey = "Flags";
+constexpr const char8* kLengthKey = "Fade Length";
+constexpr const char8* kFadeInKey = "FadeIn Curve";
+constexpr const char8* kFadeOutKey = "FadeOut Curve";
+constexpr const char8* kCrossInKey = "Crossfade In Curve";
+constexpr const char8* kCrossOutKey = "Crossfade Out Curve";
 
-double fadeLength(double value) {
+// The earlier form of this program wrote class version 1.
+constexpr int32 kEarlierVersion = 1;
+
+const OneTimeProcedure seedStart(true, &MAutoFadeSetting::seedDefault, "MAutoFadeSetting", 50);
+
+double nonNegative(double value) {
     return value > 0.0 ? value : 0.0;
+}
+
+void replaceCurve(MInterpolator*& slot, MInterpolator* curve) {
+    if (slot == curve) {
+        if (curve) curve->release();
+        return;
+    }
+    if (slot) slot->release();
+    slot = curve;
+}
+
+bool sameCurve(const MInterpolator* a, const MInterpolator* b) {
+    if (!a || !b) return a == b;
+    return a->isEqual(b);
+}
+
+// A curve under key replaces the field; a missing key leaves it.
+void restoreCurve(FAttributes& attributes, const char8* key, MInterpolator*& slot) {
+    if (MInterpolator* curve = readStoredCurve(attributes, key)) replaceCurve(slot, curve);
 }
 
 } // namespace
 
-MAutoFadeSetting* MAutoFadeSetting::copyDefault() {
+MAutoFadeSetting::MAutoFadeSetting(const MAutoFadeSetting& other)
+    : CmObject(other), flags(other.flags), fadeLength(other.fadeLength),
+      fadeInCurve(cloneCurve(other.fadeInCurve)), fadeOutCurve(cloneCurve(other.fadeOutCurve)),
+      crossfadeInCurve(cloneCurve(other.crossfadeInCurve)),
+      crossfadeOutCurve(cloneCurve(other.crossfadeOutCurve)) {}
+
+MAutoFadeSetting::~MAutoFadeSetting() {
+    replaceCurve(fadeInCurve, nullptr);
+    replaceCurve(fadeOutCurve, nullptr);
+    replaceCurve(crossfadeInCurve, nullptr);
+    replaceCurve(crossfadeOutCurve, nullptr);
+}
+
+void MAutoFadeSetting::setFadeInCurve(MInterpolator* curve) {
+    replaceCurve(fadeInCurve, curve);
+}
+
+void MAutoFadeSetting::setFadeOutCurve(MInterpolator* curve) {
+    replaceCurve(fadeOutCurve, curve);
+}
+
+void MAutoFadeSetting::setCrossfadeInCurve(MInterpolator* curve) {
+    replaceCurve(crossfadeInCurve, curve);
+}
+
+void MAutoFadeSetting::setCrossfadeOutCurve(MInterpolator* curve) {
+    replaceCurve(crossfadeOutCurve, curve);
+}
+
+MAutoFadeSetting* MAutoFadeSetting::getDefault(bool clone) {
     FDefaultPool* pool = FDefaultPool::instance();
     if (!pool) return nullptr;
-    CmObject* found = pool->getObject("Auto Fade Settings", "Set", "MAutoFadeSetting", 0);
+    CmObject* found = pool->getObject(kGroup, kEntry, "MAutoFadeSetting", 0);
     if (!found || !found->isTypeOf("MAutoFadeSetting")) return nullptr;
-    return new MAutoFadeSetting(*static_cast<MAutoFadeSetting*>(found));
+    auto* setting = static_cast<MAutoFadeSetting*>(found);
+    return clone ? new MAutoFadeSetting(*setting) : setting;
+}
+
+bool MAutoFadeSetting::seedDefault() {
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(kGroup, 0, true) : nullptr;
+    if (!group || !group->isEmpty()) return true;
+    auto* setting = new MAutoFadeSetting;
+    setting->fadeLength = 0.01;
+    setting->setFadeInCurve(makeLinearFadeInCurve(1.0));
+    setting->setCrossfadeInCurve(cloneCurve(setting->fadeInCurve));
+    setting->setFadeOutCurve(makeLinearFadeOutCurve(1.0));
+    setting->setCrossfadeOutCurve(cloneCurve(setting->fadeOutCurve));
+    group->setObject(kEntry, setting);
+    return true;
 }
 
 bool MAutoFadeSetting::isEqual(const CmObject* other) const {
     if (!other || !other->isTypeOf("MAutoFadeSetting")) return false;
     const auto* setting = static_cast<const MAutoFadeSetting*>(other);
-    return enabled == setting->enabled && fadeIn == setting->fadeIn && fadeOut == setting->fadeOut &&
-           crossfade == setting->crossfade;
+    return flags == setting->flags && fadeLength == setting->fadeLength &&
+           sameCurve(fadeInCurve, setting->fadeInCurve) && sameCurve(fadeOutCurve, setting->fadeOutCurve) &&
+           sameCurve(crossfadeInCurve, setting->crossfadeInCurve) &&
+           sameCurve(crossfadeOutCurve, setting->crossfadeOutCurve);
 }
 
 bool MAutoFadeSetting::storeAttributes(FAttributes& attributes) {
-    attributes.setInt(kEnabledKey, enabled ? 1 : 0);
-    attributes.setFloat(kFadeInKey, fadeIn);
-    attributes.setFloat(kFadeOutKey, fadeOut);
-    attributes.setFloat(kCrossfadeKey, crossfade);
+    attributes.setInt(kFlagsKey, flags);
+    attributes.setFloat(kLengthKey, fadeLength);
+    attributes.setObjectIfNotNull(kFadeInKey, fadeInCurve, false);
+    attributes.setObjectIfNotNull(kFadeOutKey, fadeOutCurve, false);
+    attributes.setObjectIfNotNull(kCrossInKey, crossfadeInCurve, false);
+    attributes.setObjectIfNotNull(kCrossOutKey, crossfadeOutCurve, false);
     return true;
 }
 
 bool MAutoFadeSetting::restoreAttributes(FAttributes& attributes) {
-    int64 on = 0;
-    if (attributes.getInt(kEnabledKey, on)) enabled = on != 0;
-    double value = 0.0;
-    if (attributes.getFloat(kFadeInKey, value)) fadeIn = fadeLength(value);
-    if (attributes.getFloat(kFadeOutKey, value)) fadeOut = fadeLength(value);
-    if (attributes.getFloat(kCrossfadeKey, value)) crossfade = fadeLength(value);
+    int64 value = 0;
+    if (attributes.getInt(kFlagsKey, value)) flags = int16(value);
+    double length = 0.0;
+    if (attributes.getFloat(kLengthKey, length)) fadeLength = nonNegative(length);
+    restoreCurve(attributes, kFadeInKey, fadeInCurve);
+    restoreCurve(attributes, kFadeOutKey, fadeOutCurve);
+    restoreCurve(attributes, kCrossInKey, crossfadeInCurve);
+    restoreCurve(attributes, kCrossOutKey, crossfadeOutCurve);
     return true;
 }
 
 bool MAutoFadeSetting::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
-    uint8 on = 0;
-    double in = 0.0, out = 0.0, cross = 0.0;
-    if (!stream || !stream->readUChar8(on) || !stream->readDouble(in) || !stream->readDouble(out) ||
-        !stream->readDouble(cross)) {
+    if (!stream) return false;
+    if (archive.getClassVersion("MAutoFadeSetting") == kEarlierVersion) {
+        uint8 on = 0;
+        double in = 0.0, out = 0.0, cross = 0.0;
+        if (!stream->readUChar8(on) || !stream->readDouble(in) || !stream->readDouble(out) ||
+            !stream->readDouble(cross)) {
+            archive.checkStream();
+            return false;
+        }
+        if (archive.checkStream() != 0) return false;
+        flags = on ? int16(kAllFades) : int16(0);
+        fadeLength = nonNegative(in);
+        return true;
+    }
+    int16 storedFlags = 0;
+    double length = 0.0;
+    if (!stream->readInt16(storedFlags) || !stream->readDouble(length)) {
         archive.checkStream();
         return false;
     }
-    if (archive.checkStream() != 0) return false;
-    enabled = on != 0;
-    fadeIn = fadeLength(in);
-    fadeOut = fadeLength(out);
-    crossfade = fadeLength(cross);
-    return true;
+    flags = storedFlags;
+    fadeLength = nonNegative(length);
+    replaceCurve(fadeInCurve, readArchivedCurve(archive));
+    replaceCurve(fadeOutCurve, readArchivedCurve(archive));
+    replaceCurve(crossfadeInCurve, readArchivedCurve(archive));
+    replaceCurve(crossfadeOutCurve, readArchivedCurve(archive));
+    return archive.checkStream() == 0;
 }
 
 bool MAutoFadeSetting::save(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
-    stream->writeUChar8(enabled ? 1 : 0);
-    stream->writeDouble(fadeIn);
-    stream->writeDouble(fadeOut);
-    stream->writeDouble(crossfade);
+    stream->writeInt16(flags);
+    stream->writeDouble(fadeLength);
+    if (!archive.writeObject(fadeInCurve) || !archive.writeObject(fadeOutCurve) ||
+        !archive.writeObject(crossfadeInCurve) || !archive.writeObject(crossfadeOutCurve))
+        return false;
     return archive.checkStream() == 0;
 }

@@ -10,10 +10,12 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mcontext.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/meventfilter.h"
 #include "sequencer/model/edit/meventhandler.h"
+#include "sequencer/model/edit/mpart.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/values/utexteditorbuffer.h"
@@ -179,6 +181,13 @@ bool MEvent::save(CmArchive& archive) {
         return false;
     if (!archive.writeObject(getDataNode())) return false;
 
+    if (!saveAttributeList(archive)) return false;
+    return archive.checkStream() == 0;
+}
+
+bool MEvent::saveAttributeList(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
     const int32 total = attributes ? attributes->count() : 0;
     int32 stored = 0;
     for (int32 i = 0; i < total; ++i)
@@ -188,7 +197,12 @@ bool MEvent::save(CmArchive& archive) {
         auto* entry = static_cast<FIntIDAttribute*>(attributes->at(i));
         if (isStoredEntry(entry) && !entry->save(archive)) return false;
     }
-    return archive.checkStream() == 0;
+    return true;
+}
+
+bool MEvent::loadAttributeList(CmArchive& archive) {
+    if (!archive.getStream()) return false;
+    return loadAttributeEntries(&attributes, archive);
 }
 
 bool MEvent::storeAttributes(FAttributes& tree) {
@@ -269,8 +283,17 @@ bool MEvent::hasContentNode() const {
 
 namespace {
 
+// The events below parent in the event tree. A media descriptor of the pool (an audio clip that
+// an audio event plays) is the event's data node but not part of the tree: its own events
+// (regions, markers, hit points) lie in clip time, and one clip serves many events.
+MAccessor* contentAccessor(MEvent* parent) {
+    MDataNode* node = parent->getDataNode();
+    if (node && node->isTypeOf("PMediaDescriptor")) return nullptr;
+    return parent->newAccessor(MAccessor::kRead);
+}
+
 template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
-    MAccessor* accessor = parent->newAccessor(MAccessor::kRead);
+    MAccessor* accessor = contentAccessor(parent);
     if (!accessor) return false;
     bool stopped = false;
     while (!stopped) {
@@ -286,7 +309,7 @@ template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
 // searched the same way, in node order. The accessor stays open (and the node read-locked) until
 // the subtrees are done.
 template <class Visit> bool walkLevels(MEvent* parent, Visit& visit) {
-    MAccessor* accessor = parent->newAccessor(MAccessor::kRead);
+    MAccessor* accessor = contentAccessor(parent);
     if (!accessor) return false;
     std::vector<MEvent*> level;
     bool stopped = false;
@@ -695,6 +718,18 @@ MDataNode* MEvent::getParentNode() const {
 }
 void MEvent::setParentNode(MDataNode* node) {
     parentNode = node;
+}
+bool MEvent::split(MContext* context, double seconds, MEvent** left, MEvent** right) {
+    if (left) *left = nullptr;
+    if (right) *right = nullptr;
+    if (!context || !left || !right) return false;
+    return MPartEvent::splitEvent(this, context, seconds, left, right);
+}
+void MEvent::trimStart(MContext* context, double seconds) {
+    if (context) context->trimEventStart(this, seconds);
+}
+void MEvent::trimEnd(MContext* context, double seconds) {
+    if (context) context->trimEventEnd(this, seconds);
 }
 MEvent* MEvent::glue(MContext*, MEvent*) {
     return nullptr;

@@ -138,6 +138,10 @@ public:
 
     // The additional attribute list, null until the first entry is set.
     CmOrderedArray* getAttributeList() const { return attributes; }
+    // The stored entries of the attribute list alone, as the binary form writes them (the count
+    // first), and back; the count read is bounded by what the stream holds.
+    bool saveAttributeList(CmArchive& archive);
+    bool loadAttributeList(CmArchive& archive);
     // Typed setters of the list (options as the creation flags of `FAttributeValue`); the list is
     // made on first use.
     bool setAttributeInt(int32 id, int64 value, int32 options = 0);
@@ -249,6 +253,14 @@ public:
     // Set and cleared only by the node that holds the event.
     virtual MDataNode* getParentNode() const;
     virtual void setParentNode(MDataNode* node);
+    // Cuts the event at seconds (in the context) into pieces with one reference each; the event
+    // itself stays unchanged. Here two copies meeting at seconds; a kind may give only one piece
+    // (the other null). False, with both null, when seconds is not inside the event.
+    virtual bool split(MContext* context, double seconds, MEvent** left, MEvent** right);
+    // Moves the start later (keeping the end and the content in place) or the end earlier by
+    // seconds; kinds with edge-bound state (fades) keep it in step.
+    virtual void trimStart(MContext* context, double seconds);
+    virtual void trimEnd(MContext* context, double seconds);
     // The joined event with one reference, null when the events do not glue.
     virtual MEvent* glue(MContext* context, MEvent* next);
     // Moves seconds to a content boundary; false when the event has none.

@@ -58,14 +58,20 @@ bool strictlyInside(double x, double a, double b) {
     return x > a + kEps && x < b - kEps;
 }
 
-// The event's own split at x (project seconds): parts distribute their content, other events are
-// cut into two copies. Both pieces carry one reference for the caller; false (none made) when x
-// is not inside the event.
+// The event's own split at x (project seconds): parts distribute their content, audio events keep
+// their fades in step, other events are cut into two copies. Both pieces carry one reference for
+// the caller; false (none made) when x is not inside the event, and when the event gives only one
+// piece (an audio event cut inside a crossfade): the range edits need both, so it stays whole.
 bool splitPieces(MEvent* event, MContext* context, double x, MEvent** left, MEvent** right) {
     *left = nullptr;
     *right = nullptr;
-    if (event->isTypeOf("MPartEvent")) return static_cast<MPartEvent*>(event)->split(context, x, left, right);
-    return MPartEvent::splitEvent(event, context, x, left, right);
+    if (!event->split(context, x, left, right)) return false;
+    if (*left && *right) return true;
+    if (*left) (*left)->release();
+    if (*right) (*right)->release();
+    *left = nullptr;
+    *right = nullptr;
+    return false;
 }
 
 // The pieces of an event that reaches over s: left ends at s; right, when the event reaches past
@@ -536,8 +542,8 @@ MTransferTrack* MEventHandler::copyRange(MContext* context, double start, double
                 release(copy);
                 copy = piece;
             } else {
-                if (a < s) context->trimEventStart(copy, s - a);
-                if (b > e) context->trimEventEnd(copy, b - e);
+                if (a < s) copy->trimStart(context, s - a);
+                if (b > e) copy->trimEnd(context, b - e);
             }
         }
         copy->setStart(copy->getStart() - localStart);
@@ -613,7 +619,7 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             copy->setName(context->getTrack()->getName());
         if (!copy->isPointEvent() && !range.isEmpty()) {
             const double end = context->getEventEnd(copy);
-            if (end > range.end + kEps) context->trimEventEnd(copy, end - range.end);
+            if (end > range.end + kEps) copy->trimEnd(context, end - range.end);
         }
         if (!prepareInsert(context, copy)) {
             copy->release();

@@ -101,6 +101,7 @@ bool MEventObject::isKind(const char8* kind) {
     if (!kind) return false;
     if (strcasecmp(kind, "track") == 0) return event.isTrack();
     if (strcasecmp(kind, "part") == 0) return event.isPart();
+    if (strcasecmp(kind, "audio") == 0) return event.isTypeOf("MAudioEvent");
     return false;
 }
 

@@ -180,15 +180,14 @@ bool MPartEvent::distributeForSplit(MContext* outer, MContext* sourceContext, do
         if (e > seconds + kSplitTolerance && !(filter && !filter->accepts(event))) {
             MEvent* l = nullptr;
             MEvent* r = nullptr;
-            MPartEvent* inner = asPart(event);
-            const bool split = inner ? inner->split(sourceContext, seconds, &l, &r)
-                                     : splitEvent(event, sourceContext, seconds, &l, &r);
-            if (!split) {
+            // The event's own split; a kind may give one piece only (an audio event cut inside
+            // a crossfade drops the piece the crossfade partner covers).
+            if (!event->split(sourceContext, seconds, &l, &r)) {
                 ok = false;
                 break;
             }
-            const bool placedLeft = placeInPart(outer, left, l, s);
-            const bool placedRight = placeInPart(outer, right, r, seconds);
+            const bool placedLeft = !l || placeInPart(outer, left, l, s);
+            const bool placedRight = !r || placeInPart(outer, right, r, seconds);
             if (!placedLeft || !placedRight) {
                 ok = false;
                 break;

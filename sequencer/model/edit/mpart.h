@@ -46,7 +46,10 @@ public:
     // position is not inside the part, when a contained event cannot be split or when the part
     // class gives no copy without content (`duplicate(1)`). The part itself is left unchanged.
     virtual bool split(MContext* context, double seconds, MEvent** left, MEvent** right,
-                       MEventFilter* filter = nullptr);
+                       MEventFilter* filter);
+    bool split(MContext* context, double seconds, MEvent** left, MEvent** right) override {
+        return split(context, seconds, left, right, nullptr);
+    }
     // A copy of the earlier part reaching to the later end, holding the events of both; null for
     // parts of different classes or without content, and when an event of either part cannot be
     // copied into it (the joined part would lose it). Not inserted anywhere.

@@ -4,7 +4,6 @@
 #include "sequencer/model/edit/mcontext.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/mpart.h"
 
 #include <algorithm>
 
@@ -12,12 +11,12 @@ CMOBJECT_REGISTER(MSplitCommand, MReplaceCommand, 0)
 
 namespace {
 
-// The event's own split: parts distribute their content, other events are cut in two copies.
+// The event's own split: parts distribute their content, audio events keep their fades in step
+// (and may give one piece only), other events are cut in two copies.
 bool splitAt(MEvent* event, MContext* context, double x, MEvent** left, MEvent** right) {
     *left = nullptr;
     *right = nullptr;
-    if (event->isTypeOf("MPartEvent")) return static_cast<MPartEvent*>(event)->split(context, x, left, right);
-    return MPartEvent::splitEvent(event, context, x, left, right);
+    return event->split(context, x, left, right);
 }
 
 } // namespace

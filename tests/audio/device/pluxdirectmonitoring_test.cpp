@@ -52,7 +52,7 @@ protected:
         for (auto it = std::rbegin(path); it != std::rend(path); ++it) {
             CmLinkedList upstream;
             upstream.setOwnership(CmContainer::kOwning);
-            (*it)->addRoutes(mono, nullptr, streams, upstream);
+            (*it)->buildStreams(mono, nullptr, streams, upstream);
             streams.removeAll();
             while (CmObject* passed = upstream.removeFirst()) streams.append(passed);
         }
@@ -156,7 +156,7 @@ TEST_F(DirectMonitoringTest, GainNodePassesTheStreamsOfItsSpeakersOnly) {
         auto* node = new PluxDirectMonitoringGainNode;
         CmLinkedList upstream;
         upstream.setOwnership(CmContainer::kOwning);
-        node->addRoutes(*c.arrangement, nullptr, downstream, upstream);
+        node->buildStreams(*c.arrangement, nullptr, downstream, upstream);
         ASSERT_EQ(upstream.count(), int32(c.streams.size()));
         int32 taken = 0;
         const CmLink* link = upstream.getHead();
@@ -183,11 +183,11 @@ TEST_F(DirectMonitoringTest, GainNodePassesTheStreamsOfItsSpeakersOnly) {
     for (PluxDirectMonitoringConnection* connection : connections) connection->release();
 }
 
-TEST_F(DirectMonitoringTest, RefreshDropsPathsWithoutAnInputPortSoGainsNeverReachThem) {
+TEST_F(DirectMonitoringTest, RemoveUnconnectedDropsPathsWithoutAnInputPortSoGainsNeverReachThem) {
     PluxDirectMonitoringConnection* routed = route(in1, {fader});
     PluxDirectMonitoringConnection* unrouted = route(nullptr, {fader});
     unrouted->addRef();
-    fader->refresh();
+    fader->removeUnconnected();
     ASSERT_EQ(fader->getConnections().count(), 1);
     EXPECT_EQ(fader->getConnections().getFirst(), routed);
     EXPECT_EQ(unrouted->getRefCount(), 1) << "the node let go of it";
@@ -223,19 +223,14 @@ TEST_F(DirectMonitoringTest, RootOwnsItsNodesAndHandsThemItsManagerWhileTheyAreI
     EXPECT_FLOAT_EQ(pair(in1), 0.f);
 }
 
-TEST_F(DirectMonitoringTest, UpdateBracketsNestAndLetGoTogetherAtTheOutermostEnd) {
+TEST_F(DirectMonitoringTest, SuspensionsNestAndNeverCountBelowZero) {
     PluxDirectMonitoringManager* manager = root->getManager();
     EXPECT_EQ(manager->getSuspendCount(), 0);
-    root->beginUpdate();
-    root->beginUpdate();
     root->setSuspended(true);
-    EXPECT_EQ(manager->getSuspendCount(), 2) << "one hold for the whole bracket, one of its own";
-    root->endUpdate();
+    root->setSuspended(true);
     EXPECT_EQ(manager->getSuspendCount(), 2);
-    root->endUpdate();
+    root->setSuspended(false);
     EXPECT_EQ(manager->getSuspendCount(), 1);
-    root->endUpdate();
-    EXPECT_EQ(root->getUpdateDepth(), 0) << "an unbalanced end is ignored";
     root->setSuspended(false);
     root->setSuspended(false);
     EXPECT_EQ(manager->getSuspendCount(), 0) << "never below 0";

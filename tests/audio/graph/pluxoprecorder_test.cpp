@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,8 +47,8 @@ public:
 
 // Stands in for the sources of a recorder: a child bus on the recorder's channel buffers that,
 // after the recorder has mixed its (absent) sources, writes the identity signal of the block's
-// frames, as a capture device would deliver them. Frame = the block's position, plus one block
-// for every block the device lost (an injected drop).
+// frames, as a capture device would deliver them. Frame = the block's stream position, plus one
+// block for every block the device lost without telling (an injected drop).
 class IdentityFeed : public PluxOpBus {
 public:
     explicit IdentityFeed(const ASpeakerArrangement& arrangement) : PluxOpBus(String("identity feed")) {
@@ -66,7 +67,7 @@ public:
         PluxProcessRoot* root = getProcessRoot();
         float* const* buffers = getOutputBuffers(0);
         if (!root || !buffers) return false;
-        const int64 position = root->processedSamples();
+        const int64 position = root->streamSamples();
         if (position == dropPosition.load(std::memory_order_acquire)) shift += blockSize;
         fillIdentityBlock(buffers, getOutputChannelCount(), position + shift, blockSize);
         return true;
@@ -167,7 +168,7 @@ public:
     }
 
     // The end position of the next block the recorder writes.
-    int64 nextEnd() const { return root.processedSamples() + device.blockSize; }
+    int64 nextEnd() const { return root.streamSamples() + device.blockSize; }
     int32 block() const { return device.blockSize; }
 
     FakeDeviceSide device;
@@ -328,35 +329,51 @@ TEST(PluxOpRecorderRing, lengthFollowsThePreRecordTimeBlockAndRate) {
     }
 }
 
-TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
+// A set-up that leaves the geometry as it was keeps the ring and its stamps: a take reading it goes
+// on. Every change of geometry reallocates or restarts the ring.
+TEST(PluxOpRecorderRing, onlyAChangeOfGeometryReallocatesOrRestampsTheRing) {
     struct Case {
         const char* name;
         void (*change)(RecorderRig&);
         bool storage;
         int32 length;
         int32 channels;
+        bool kept;
     };
     const Case cases[] = {
-        {"endSetup with the same configuration", [](RecorderRig& rig) { rig.setUpAgain(); }, true, 4628, 2},
+        {"endSetup with the same configuration", [](RecorderRig& rig) { rig.setUpAgain(); }, true, 4628, 2,
+         true},
+        {"a restart of the engine",
+         [](RecorderRig& rig) {
+             rig.root.suspend();
+             rig.root.resume();
+         },
+         true, 4628, 2, true},
         {"a new block size",
          [](RecorderRig& rig) {
              rig.device.blockSize = 128;
              rig.setUpAgain();
          },
-         true, 4756, 2},
+         true, 4756, 2, false},
         {"a new pre-record time",
          [](RecorderRig& rig) {
              rig.deck.seconds = 6.0;
              rig.setUpAgain();
          },
-         true, 6628, 2},
+         true, 6628, 2, false},
+        {"a new sample rate",
+         [](RecorderRig& rig) {
+             rig.device.sampleRate = 2000.0;
+             rig.setUpAgain();
+         },
+         true, 9128, 2, false},
         {"inactive",
          [](RecorderRig& rig) {
              rig.root.suspend();
              rig.recorder->setActive(false);
              rig.root.resume();
          },
-         false, 4628, 2},
+         false, 4628, 2, false},
         {"inactive and active again",
          [](RecorderRig& rig) {
              rig.root.suspend();
@@ -364,7 +381,7 @@ TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
              rig.recorder->setActive(true);
              rig.root.resume();
          },
-         true, 4628, 2},
+         true, 4628, 2, false},
         {"more channels",
          [](RecorderRig& rig) {
              rig.root.suspend();
@@ -374,7 +391,7 @@ TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
              rig.unit->reconnect();
              rig.root.resume();
          },
-         true, 4628, 4},
+         true, 4628, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,6 +405,18 @@ TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
         EXPECT_EQ(rig.recorder->getRingLength(), c.length);
         EXPECT_EQ(rig.recorder->getRingChannelCount(), c.channels);
         EXPECT_EQ(rig.recorder->getRingByteSize(), c.storage ? int64(c.channels) * c.length * 4 : 0);
+        if (c.kept) {
+            const RecordedRange same = recordedRangeOf(*rig.recorder);
+            EXPECT_TRUE(same.ok && same.first == old.first && same.count == old.count)
+                << "an unchanged geometry resets nothing";
+            EXPECT_TRUE(readsIdentity(*rig.recorder, old.first, old.count, firstChannels(c.channels)));
+            rig.runBlocks(5);
+            const RecordedRange later = recordedRangeOf(*rig.recorder);
+            EXPECT_EQ(later.first, old.first + 5 * rig.block()) << "the run goes on";
+            EXPECT_EQ(later.count, old.count);
+            EXPECT_TRUE(readsIdentity(*rig.recorder, later.first, later.count, firstChannels(c.channels)));
+            continue;
+        }
         EXPECT_FALSE(recordedRangeOf(*rig.recorder).ok) << "nothing is readable before the first new block";
         std::vector<float> samples(size_t(rig.block()) * c.channels);
         EXPECT_FALSE(rig.recorder->readRecorded(old.first, rig.block(), samples.data()))
@@ -406,44 +435,172 @@ TEST(PluxOpRecorderRing, everySetupChangeReallocatesOrRestampsTheRing) {
 
 // --- runs ---
 
-TEST(PluxOpRecorderRuns, aBlockThatDoesNotFollowStartsARunThatTheRangeNeverReachesBefore) {
+// Blocks that pass on the timeline without being written to the ring (the engine suspended while
+// the driver delivered them, blocks the driver lost, blocks the recorder's unit missed) end the
+// run. The stretch reads as silence of exactly its length, and the run before it stays readable,
+// so a take reading on across it keeps its length and its place on the timeline.
+TEST(PluxOpRecorderRuns, blocksThatWereNotWrittenReadAsSilenceOfTheirLength) {
     struct Case {
         const char* name;
         void (*interrupt)(RecorderRig&);
     };
     const Case cases[] = {
-        {"a restart of the engine",
+        {"the engine suspended while the driver delivered blocks",
          [](RecorderRig& rig) {
              rig.root.suspend();
+             rig.runBlocks(3);
              rig.root.resume();
          }},
+        {"blocks the driver lost", [](RecorderRig& rig) { rig.driverPosition += 3 * rig.block(); }},
         {"blocks the recorder's unit missed",
          [](RecorderRig& rig) {
              ASSERT_TRUE(rig.unit->halt());
              rig.runBlocks(3);
              rig.unit->unhalt();
          }},
-        {"a set-up pass", [](RecorderRig& rig) { rig.setUpAgain(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecorderRig rig;
-        rig.runBlocks(50);
-        c.interrupt(rig);
-        const int64 runStart = rig.nextEnd();
         const int32 b = rig.block();
-        for (int32 blocks = 1; blocks <= 6; ++blocks) {
-            rig.runBlocks(1);
-            const RecordedRange range = recordedRangeOf(*rig.recorder);
-            ASSERT_TRUE(range.ok);
-            EXPECT_EQ(range.first, runStart) << "after " << blocks << " blocks";
-            EXPECT_EQ(range.first + range.count, runStart + (blocks - 1) * b);
-        }
-        // The run's first block is intact but left out of the range; before it nothing reads.
-        EXPECT_TRUE(readsIdentity(*rig.recorder, runStart - b, 6 * b, firstChannels(2)));
-        std::vector<float> samples(2);
-        EXPECT_FALSE(rig.recorder->readRecorded(runStart - b - 1, 1, samples.data()));
+        rig.runBlocks(20);
+        const int64 gapStart = rig.nextEnd() - b;
+        c.interrupt(rig);
+        const int64 gapEnd = gapStart + 3 * b;
+        rig.runBlocks(6);
+
+        int64 from = 0;
+        int64 to = 0;
+        ASSERT_TRUE(rig.recorder->getRecordedGap(from, to));
+        EXPECT_EQ(from, gapStart);
+        EXPECT_EQ(to, gapEnd);
+        const RecordedRange range = recordedRangeOf(*rig.recorder);
+        ASSERT_TRUE(range.ok);
+        EXPECT_LT(range.first, gapStart) << "the range reaches back over the gap";
+        EXPECT_EQ(range.first + range.count, gapEnd + 6 * b);
+
+        // Before the gap and after it, the identity of the stream positions; in it, silence.
+        const int32 frames = static_cast<int32>(gapEnd + 6 * b - (gapStart - 4 * b));
+        std::vector<float> samples(size_t(frames) * 2, 1.0f);
+        ASSERT_TRUE(rig.recorder->readRecorded(gapStart - 4 * b, frames, samples.data()));
+        IdentityTakeCheck before(firstChannels(2), gapStart - 4 * b);
+        before.feed(samples.data(), 4 * b);
+        before.finish();
+        EXPECT_TRUE(before.isClean()) << before.describe();
+        EXPECT_TRUE(std::all_of(samples.begin() + 8 * b, samples.begin() + 14 * b, [](float v) {
+            return v == 0.0f;
+        })) << "what was not captured reads as silence";
+        IdentityTakeCheck after(firstChannels(2), gapEnd);
+        after.feed(samples.data() + 14 * b, 6 * b);
+        after.finish();
+        EXPECT_TRUE(after.isClean()) << after.describe();
     }
+}
+
+// Drops come in clusters: the driver may lose blocks again before the disk side has read past
+// the previous loss. Every stretch not captured still reads as silence of its length and every
+// run between them as what was captured, as far back as the stamps remember gaps; before that
+// the range does not reach, and a read there fails instead of handing out misplaced frames.
+TEST(PluxOpRecorderRuns, gapsThatFollowEachOtherClosely) {
+    struct Drop {
+        int32 lostBlocks;
+        int32 blocksAfter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Drop> drops;
+        bool allRemembered;
+    };
+    const Case cases[] = {
+        {"two drops two blocks apart", {{3, 2}, {2, 6}}, true},
+        {"three drops one block apart", {{1, 1}, {4, 1}, {2, 5}}, true},
+        {"more drops than the stamps remember",
+         {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 3}},
+         false},
+    };
+    struct Segment {
+        int64 start;
+        int64 end;
+        bool silent;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRig rig;
+        const int32 b = rig.block();
+        rig.runBlocks(20);
+        int64 at = rig.nextEnd() - b;
+        const int64 from = at - 4 * b;
+        std::vector<Segment> segments = {{from, at, false}};
+        for (const Drop& drop : c.drops) {
+            rig.driverPosition += int64(drop.lostBlocks) * b;
+            segments.push_back({at, at + int64(drop.lostBlocks) * b, true});
+            at += int64(drop.lostBlocks) * b;
+            rig.runBlocks(drop.blocksAfter);
+            segments.push_back({at, at + int64(drop.blocksAfter) * b, false});
+            at += int64(drop.blocksAfter) * b;
+        }
+        const RecordedRange range = recordedRangeOf(*rig.recorder);
+        ASSERT_TRUE(range.ok);
+        EXPECT_EQ(range.first + range.count, at);
+        int64 gapStart = 0;
+        int64 gapEnd = 0;
+        ASSERT_TRUE(rig.recorder->getRecordedGap(gapStart, gapEnd));
+        EXPECT_EQ(gapStart, segments[segments.size() - 2].start) << "the latest gap";
+        EXPECT_EQ(gapEnd, segments[segments.size() - 2].end);
+
+        std::vector<float> probe(size_t(4 * b) * 2);
+        EXPECT_EQ(rig.recorder->readRecorded(from, 4 * b, probe.data()), c.allRemembered);
+        if (c.allRemembered) {
+            EXPECT_LE(range.first, from) << "the range reaches back over every gap";
+        } else {
+            EXPECT_GT(range.first, from) << "the range stops where the remembered gaps end";
+        }
+
+        // Everything the range offers: each run what was captured, each gap silence.
+        const int64 begin = std::max(range.first, from);
+        std::vector<float> samples(size_t(at - begin) * 2, 1.0f);
+        ASSERT_TRUE(rig.recorder->readRecorded(begin, static_cast<int32>(at - begin), samples.data()));
+        for (const Segment& segment : segments) {
+            const int64 start = std::max(segment.start, begin);
+            if (start >= segment.end) continue;
+            SCOPED_TRACE("positions " + std::to_string(start) + ".." + std::to_string(segment.end));
+            const float* first = samples.data() + (start - begin) * 2;
+            const int64 frames = segment.end - start;
+            if (segment.silent) {
+                EXPECT_TRUE(std::all_of(first, first + frames * 2, [](float v) { return v == 0.0f; }));
+            } else {
+                IdentityTakeCheck check(firstChannels(2), start);
+                check.feed(first, frames);
+                check.finish();
+                EXPECT_TRUE(check.isClean()) << check.describe();
+            }
+        }
+    }
+}
+
+// Without a gap there is nothing before the current run: the first run after a reset begins at
+// its first block, and before it nothing reads.
+TEST(PluxOpRecorderRuns, theRunAfterARestartedRingNeverReachesBeforeIt) {
+    RecorderRig rig;
+    rig.runBlocks(50);
+    rig.device.blockSize = 128;
+    rig.setUpAgain();
+    const int32 b = rig.block();
+    const int64 runStart = rig.nextEnd();
+    for (int32 blocks = 1; blocks <= 6; ++blocks) {
+        rig.runBlocks(1);
+        const RecordedRange range = recordedRangeOf(*rig.recorder);
+        ASSERT_TRUE(range.ok);
+        EXPECT_EQ(range.first, runStart) << "after " << blocks << " blocks";
+        EXPECT_EQ(range.first + range.count, runStart + (blocks - 1) * b);
+    }
+    int64 from = 0;
+    int64 to = 0;
+    EXPECT_FALSE(rig.recorder->getRecordedGap(from, to));
+    // The run's first block is intact but left out of the range; before it nothing reads.
+    EXPECT_TRUE(readsIdentity(*rig.recorder, runStart - b, 6 * b, firstChannels(2)));
+    std::vector<float> samples(2);
+    EXPECT_FALSE(rig.recorder->readRecorded(runStart - b - 1, 1, samples.data()));
 }
 
 // A locate reaches the recorder only through the process clock: the transport ends the record
@@ -796,4 +953,129 @@ TEST(PluxOpRecorderTake, aDiskStallEndsTheTakeCleanlyWithWhatWasCaptured) {
     EXPECT_GE(take.frames, 10000);
     const IdentityTakeCheck check = checkTakeFile(path, take, kRate);
     EXPECT_TRUE(check.isClean()) << check.describe();
+}
+
+// --- takes across engine changes ---
+
+namespace {
+
+// A take reading a recorder's ring: at each notice it reads what the ring still holds, as a take
+// that writes what it can and splits there.
+class NoticedTake : public PluxOpRecorder::ITakeReader {
+public:
+    void ringWillChange(PluxOpRecorder& recorder) override {
+        ++notices;
+        const RecordedRange range = recordedRangeOf(recorder);
+        readable = range.ok && readsIdentity(recorder, range.first, range.count, firstChannels(2));
+        lastRange = range;
+    }
+
+    int32 notices = 0;
+    bool readable = false;
+    RecordedRange lastRange;
+};
+
+} // namespace
+
+// Before a change of geometry the takes reading the ring are told while all of it can still be
+// read; a set-up that changes nothing tells nobody. A take that ended is told nothing.
+TEST(PluxOpRecorderTakes, aTakeIsToldBeforeTheRingChangesWhileItCanStillReadIt) {
+    struct Case {
+        const char* name;
+        void (*change)(RecorderRig&);
+        int32 notices;
+    };
+    const Case cases[] = {
+        {"the same configuration", [](RecorderRig& rig) { rig.setUpAgain(); }, 0},
+        {"a new block size",
+         [](RecorderRig& rig) {
+             rig.device.blockSize = 128;
+             rig.setUpAgain();
+         },
+         1},
+        {"a new sample rate",
+         [](RecorderRig& rig) {
+             rig.device.sampleRate = 2000.0;
+             rig.setUpAgain();
+         },
+         1},
+        {"more channels",
+         [](RecorderRig& rig) {
+             rig.root.suspend();
+             const ASpeakerArrangement four = numberedSpeakers(4);
+             rig.recorder->setArrangements(four, four);
+             rig.feed->setArrangements(four, four);
+             rig.unit->reconnect();
+             rig.root.resume();
+         },
+         1},
+        {"inactive",
+         [](RecorderRig& rig) {
+             rig.root.suspend();
+             rig.recorder->setActive(false);
+             rig.root.resume();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRig rig;
+        NoticedTake take;
+        NoticedTake ended;
+        rig.recorder->addTakeReader(&take);
+        rig.recorder->addTakeReader(&take);
+        rig.recorder->addTakeReader(&ended);
+        rig.recorder->removeTakeReader(&ended);
+        EXPECT_EQ(rig.recorder->countTakeReaders(), 1);
+        rig.runBlocks(40);
+        const RecordedRange before = recordedRangeOf(*rig.recorder);
+        c.change(rig);
+        EXPECT_EQ(take.notices, c.notices);
+        EXPECT_EQ(ended.notices, 0);
+        if (c.notices > 0) {
+            EXPECT_TRUE(take.readable) << "everything recorded is still readable at the notice";
+            EXPECT_EQ(take.lastRange.first, before.first);
+            EXPECT_EQ(take.lastRange.count, before.count);
+        }
+        rig.recorder->removeTakeReader(&take);
+    }
+}
+
+// A new pre-record time alone would reallocate the ring under a running take: it waits until the
+// last take reading the ring has ended, and then takes effect.
+TEST(PluxOpRecorderTakes, aNewPreRecordTimeWaitsUntilNoTakeReadsTheRing) {
+    RigSetup setup;
+    setup.children = {numberedSpeakers(2)};
+    RecorderRig rig(setup);
+    NoticedTake first;
+    NoticedTake second;
+    // A child's takes read the parent's ring.
+    rig.children.at(0)->addTakeReader(&first);
+    rig.recorder->addTakeReader(&second);
+    EXPECT_EQ(rig.recorder->countTakeReaders(), 2);
+    rig.runBlocks(40);
+    const RecordedRange before = recordedRangeOf(*rig.recorder);
+
+    rig.deck.seconds = 6.0;
+    rig.setUpAgain();
+    EXPECT_EQ(rig.recorder->getRingLength(), 4628) << "the ring stays while takes read it";
+    EXPECT_TRUE(rig.recorder->isRingLengthPending());
+    EXPECT_EQ(first.notices + second.notices, 0);
+    const RecordedRange kept = recordedRangeOf(*rig.recorder);
+    EXPECT_EQ(kept.first, before.first);
+    rig.runBlocks(3);
+    EXPECT_TRUE(readsIdentity(*rig.recorder, recordedRangeOf(*rig.recorder).first,
+                              recordedRangeOf(*rig.recorder).count, firstChannels(2)));
+
+    rig.recorder->removeTakeReader(&second);
+    EXPECT_EQ(rig.recorder->getRingLength(), 4628) << "one take still reads";
+    rig.children.at(0)->removeTakeReader(&first);
+    EXPECT_EQ(rig.recorder->getRingLength(), 6628) << "the last take's end applies the time";
+    EXPECT_FALSE(rig.recorder->isRingLengthPending());
+    EXPECT_EQ(first.notices, 0) << "a take that ended is not told";
+    EXPECT_TRUE(rig.root.isSuspended()) << "the change happened with processing stopped";
+    rig.root.applyPendingResumes();
+    EXPECT_FALSE(rig.root.isSuspended());
+    rig.runBlocks(5);
+    EXPECT_TRUE(recordedRangeOf(*rig.recorder).ok);
 }

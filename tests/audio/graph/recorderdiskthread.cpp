@@ -83,7 +83,13 @@ void RecorderDiskThread::writeTake() {
             sleepMilliseconds(kIdleMilliseconds);
             continue;
         }
-        if (next < 0) next = first;
+        if (next < 0) {
+            // A take begins with the current run: what lies before a gap (the set-up that built
+            // the graph, the silence the gap reads as) is no part of the signal under test.
+            int64 gapStart = 0;
+            int64 gapEnd = 0;
+            next = recorder.getRecordedGap(gapStart, gapEnd) ? std::max(first, gapEnd) : first;
+        }
         if (take.startPosition < 0) take.startPosition = next;
         if (!stalled && stallFrames >= 0 && take.frames >= stallFrames) {
             // The disk stalls until the audio thread has written over the next position: the

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +165,90 @@ TEST_F(ClusterOverFile, checkFileNeedsTheFileOnDiskAndShortensOnlyASingleSegment
     auto* stream = new AudioCluster;
     EXPECT_FALSE(stream->checkFile(0));
     stream->release();
+}
+
+// A file made like the cluster's takes its name into the folder asked for (or beside the file),
+// never over a file that exists, with the source's format and no frames yet.
+TEST_F(ClusterOverFile, aFileMadeLikeTheStreamNeverOverwritesAndTakesItsFormat) {
+    folder.makeFolder("out");
+    folder.writeFile("out/take.wav", "keep");
+    const long long sourceSize = folder.sizeOf("take.wav");
+    auto path = pathOf("take.wav");
+    auto* cluster = new AudioCluster(*path, 0);
+
+    struct Case {
+        const char* name;
+        std::string folderName; // empty: beside the file
+        bool temporary;
+    } cases[] = {{"into a folder holding the name", "out", false}, {"beside the file", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FNPath target = folder.path(c.folderName, FPath::kFolder);
+        AudioFile* made =
+            cluster->createFileLikeStream(c.folderName.empty() ? nullptr : &target, c.temporary);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->getFile(), nullptr);
+        std::string native;
+        ASSERT_TRUE(FNFileSystem::toNativePath(made->getFile(), native));
+        const std::string expectedFolder =
+            c.folderName.empty() ? folder.native : folder.nativeOf(c.folderName);
+        EXPECT_EQ(native.substr(0, expectedFolder.size() + 1), expectedFolder + "/") << native;
+        EXPECT_NE(native, expectedFolder + "/take.wav");
+        EXPECT_EQ(native.substr(native.size() - 4), ".wav");
+        EXPECT_EQ(made->getChannelCount(), 2);
+        EXPECT_EQ(made->getSampleRate(), 48000.0f);
+        EXPECT_EQ(made->getFrameCount(), 0);
+        EXPECT_EQ(made->hasStateFlag(AudioFile::kTemporary), c.temporary);
+        made->release();
+    }
+    EXPECT_EQ(folder.readFile("out/take.wav"), "keep");
+    EXPECT_EQ(folder.sizeOf("take.wav"), sourceSize);
+
+    // A destination that is a file, and a stream without a file of its own, give no file.
+    FNPath file = folder.path("out/take.wav", FPath::kFile);
+    EXPECT_EQ(cluster->createFileLikeStream(&file, false), nullptr);
+    auto* empty = new AudioCluster;
+    EXPECT_EQ(empty->createFileLikeStream(nullptr, false), nullptr);
+    empty->release();
+    cluster->release();
+}
+
+// The zero-crossing search reads the cluster's own file as 16-bit frames.
+TEST_F(ClusterOverFile, findsTheZeroCrossingNearestToAPositionInItsFile) {
+    const WaveSpec mono{.channels = 1, .bits = 16, .rate = 48000};
+    auto wave = [&](const std::string& name, const std::vector<int16_t>& frames) {
+        std::string bytes(frames.size() * 2, '\0');
+        for (size_t i = 0; i < frames.size(); i++) {
+            bytes[2 * i] = char(uint16_t(frames[i]) & 0xFF);
+            bytes[2 * i + 1] = char(uint16_t(frames[i]) >> 8);
+        }
+        EXPECT_TRUE(writeWave(folder.nativeOf(name), mono, bytes));
+        return pathOf(name);
+    };
+    std::vector<int16_t> loud(100, 500);
+    loud[51] = loud[52] = -500;
+    loud[44] = -500;
+    struct Case {
+        const char* name;
+        std::vector<int16_t> frames;
+        int64 position;
+        int64 expected;
+    } cases[] = {
+        {"crossing.wav", loud, 50, 53},
+        {"silence.wav", std::vector<int16_t>(100, 0), 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = wave(c.name, c.frames);
+        auto* cluster = new AudioCluster(*path, 0);
+        EXPECT_EQ(cluster->findZeroCrossing(c.position), c.expected);
+        cluster->release();
+    }
+    // A stream that cannot be read gives the position itself.
+    auto missing = pathOf("missing.wav");
+    auto* unreadable = new AudioCluster(*missing, 0);
+    EXPECT_EQ(unreadable->findZeroCrossing(30), 30);
+    unreadable->release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/foundation/fixtures/testarchive.h"
 #include "tests/foundation/fixtures/testitem.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
@@ -467,4 +468,66 @@ TEST(CmQueue, dequeueHandsTheQueuesReferenceToTheCaller) {
     EXPECT_EQ(item->getRefCount(), 2);
     out->release();
     item->release();
+}
+
+// What an owning queue releases: every entry still in it when it is cleared or destroyed, and
+// none that pop handed out.
+TEST(CmQueue, anOwningQueueReleasesWhatItStillHoldsButNotWhatPopHandedOut) {
+    struct Case {
+        const char* name;
+        void (*end)(CmQueue*&);
+    };
+    const Case cases[] = {
+        {"cleared", [](CmQueue*& queue) { queue->removeAll(); }},
+        {"destroyed",
+         [](CmQueue*& queue) {
+             queue->release();
+             queue = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* queue = new CmQueue;
+        queue->setOwnership(CmContainer::kOwning);
+        auto* first = new TestItem(1);
+        auto* second = new TestItem(2);
+        auto* third = new TestItem(3);
+        for (TestItem* item : {first, second, third}) item->addRef();
+        EXPECT_TRUE(queue->push(first));
+        EXPECT_TRUE(queue->push(second));
+        EXPECT_TRUE(queue->push(third));
+        EXPECT_FALSE(queue->push(nullptr));
+        EXPECT_EQ(queue->count(), 3);
+        EXPECT_EQ(first->getRefCount(), 2) << "an owning queue takes the reference it is given";
+
+        EXPECT_EQ(queue->peek(), first);
+        EXPECT_EQ(queue->pop(), first);
+        EXPECT_EQ(first->getRefCount(), 2) << "pop hands the queue's reference over";
+        c.end(queue);
+        EXPECT_EQ(first->getRefCount(), 2) << "the popped entry is no longer the queue's";
+        EXPECT_EQ(second->getRefCount(), 1);
+        EXPECT_EQ(third->getRefCount(), 1);
+        if (queue) {
+            EXPECT_EQ(queue->pop(), nullptr);
+            EXPECT_EQ(queue->peek(), nullptr);
+            EXPECT_EQ(queue->count(), 0);
+            queue->release();
+        }
+        first->release();
+        first->release();
+        second->release();
+        third->release();
+    }
+}
+
+TEST(CmQueue, isMadeByNameAndAnswersItsBases) {
+    CmObject* made = castToCmObject(ClassFactory::instance()->createInstance("CmQueue"));
+    ASSERT_NE(made, nullptr);
+    for (const char* base : {"CmQueue", "CmLinkedList", "CmContainer", "CmObject", "FObject"})
+        EXPECT_TRUE(made->isTypeOf(base, true)) << base;
+    EXPECT_FALSE(made->isTypeOf("CmLinkedList", false));
+    auto* queue = static_cast<CmQueue*>(made);
+    EXPECT_EQ(queue->count(), 0);
+    EXPECT_EQ(queue->pop(), nullptr);
+    made->release();
 }

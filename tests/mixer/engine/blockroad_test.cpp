@@ -5,8 +5,9 @@
 // (Sanitizer builds run a smaller road, see kSanitized.)
 //
 // A locate moves only the process clock: the recorders' positions go on in the same run, and the
-// audio already in the rings stays readable (the take across it stays whole). An engine restart
-// starts a new run, and the readable range never reaches before it.
+// audio already in the rings stays readable (the take across it stays whole). Frames the device
+// drops and blocks the engine does not process while it restarts pass on the timeline: they read
+// as silence of their length, and the frames on both sides keep their places.
 #include "sequencer/audio/graph/pluxaudioclick.h"
 #include "sequencer/audio/graph/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/pluxoprecorder.h"
@@ -18,7 +19,9 @@
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/sanitizedbuild.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,18 +63,6 @@ std::vector<int32> channelsOf(const EngineGraph& graph, int32 group) {
     for (int32 k = 0; k < graph.getOptions().channels; ++k)
         channels.push_back(graph.captureChannelOf(group, k));
     return channels;
-}
-
-// frames frames of a recorder from position on, followed by the checker (startFrame -1: any).
-IdentityTakeCheck checkRecorded(const EngineGraph& graph, int32 group, int64 position, int32 frames,
-                                int64 startFrame, bool& read) {
-    PluxOpRecorder& recorder = *graph.getRecorder(group);
-    std::vector<float> samples(static_cast<size_t>(frames) * graph.getOptions().channels);
-    IdentityTakeCheck check(channelsOf(graph, group), startFrame);
-    read = recorder.readRecorded(position, frames, samples.data());
-    if (read) check.feed(samples.data(), frames);
-    check.finish();
-    return check;
 }
 
 class BlockRoad : public EngineGraphTest {
@@ -168,10 +159,42 @@ TEST_F(BlockRoad, carriesEveryChannelWholeToTheTakesAndTheSinkAcrossALocate) {
     EXPECT_TRUE(played.isClean()) << played.describe();
 }
 
-// Frames the device loses (the dummy's position jumps by 1000 frames, not a whole block) show as
-// one gap of exactly that size, at the same position in every channel of every recorder, and in
-// the sink.
-TEST_F(BlockRoad, anInjectedDropShowsAsExactlyItsGapEverywhere) {
+// What a recorder holds around its latest gap: the frames before it and after it carry the
+// identity of their own positions (one offset between frame and position for both), and the gap
+// is silent. The range may reach further back over older gaps (the set-up's, a halted unit's);
+// the check begins a few blocks before the latest one. Empty when all holds, else what does not.
+std::string checkAlignedAcrossTheGap(const EngineGraph& graph, int32 group, int64& gapStart, int64& gapEnd) {
+    PluxOpRecorder& recorder = *graph.getRecorder(group);
+    if (!recorder.getRecordedGap(gapStart, gapEnd)) return "no gap";
+    const RecordedRange range = recordedRangeOf(recorder);
+    if (!range.ok || range.first >= gapStart) return "the range does not reach back over the gap";
+    const int64 begin = std::max(range.first, gapStart - 8 * kBlock);
+    const int64 end = range.first + range.count;
+    const int32 channels = graph.getOptions().channels;
+    std::vector<float> samples(static_cast<size_t>(end - begin) * channels);
+    if (!recorder.readRecorded(begin, static_cast<int32>(end - begin), samples.data()))
+        return "the range does not read";
+    const int64 firstFrame = identityFrameOf(samples[0], graph.captureChannelOf(group, 0));
+    if (firstFrame < 0) return "the range does not begin with the identity signal";
+    const int64 before = gapStart - begin;
+    IdentityTakeCheck head(channelsOf(graph, group), firstFrame);
+    head.feed(samples.data(), before);
+    head.finish();
+    if (!head.isClean()) return "before the gap: " + head.describe();
+    for (int64 k = before * channels; k < (gapEnd - begin) * channels; ++k)
+        if (samples[static_cast<size_t>(k)] != 0.0f) return "the gap is not silent";
+    // Frame numbers run modulo 2^24.
+    IdentityTakeCheck tail(channelsOf(graph, group), (firstFrame + (gapEnd - begin)) % (int64(1) << 24));
+    tail.feed(samples.data() + (gapEnd - begin) * channels, end - gapEnd);
+    tail.finish();
+    if (!tail.isClean()) return "after the gap: " + tail.describe();
+    return std::string();
+}
+
+// Frames the device loses (the dummy's position jumps by 1000 frames, not a whole block) show in
+// every recorder as one silent stretch of exactly that length at the same position, with the
+// frames after it at their places on the timeline; the sink plays on with a gap of that size.
+TEST_F(BlockRoad, anInjectedDropReadsAsSilenceOfItsLengthEverywhere) {
     constexpr int64 kDropFrames = 1000;
     build(roadOptions());
     sink.attach(control(), kTapChannel);
@@ -187,20 +210,13 @@ TEST_F(BlockRoad, anInjectedDropShowsAsExactlyItsGapEverywhere) {
     int64 dropPosition = -1;
     for (int32 g = 0; g < kGroups; ++g) {
         SCOPED_TRACE("recorder " + std::to_string(g + 1));
-        const RecordedRange range = recordedRangeOf(*graph->getRecorder(g));
-        ASSERT_TRUE(range.ok);
-        bool read = false;
-        const IdentityTakeCheck check = checkRecorded(*graph, g, range.first, range.count, -1, read);
-        ASSERT_TRUE(read);
-        for (int32 slot = 0; slot < kChannels; ++slot) {
-            SCOPED_TRACE(slot);
-            const IdentityTakeCheck::Checker::Report& report = check.report(slot);
-            EXPECT_EQ(report.faults, 1) << check.describe();
-            EXPECT_EQ(report.fault, IdentityTakeCheck::Checker::Fault::kGap);
-            EXPECT_EQ(report.foundFrame - report.expectedFrame, kDropFrames);
-            if (dropPosition < 0) dropPosition = range.first + report.position;
-            EXPECT_EQ(range.first + report.position, dropPosition) << "the drop lies elsewhere";
-        }
+        int64 gapStart = 0;
+        int64 gapEnd = 0;
+        const std::string wrong = checkAlignedAcrossTheGap(*graph, g, gapStart, gapEnd);
+        EXPECT_TRUE(wrong.empty()) << wrong;
+        EXPECT_EQ(gapEnd - gapStart, kDropFrames);
+        if (dropPosition < 0) dropPosition = gapStart;
+        EXPECT_EQ(gapStart, dropPosition) << "the drop lies elsewhere";
     }
 
     IdentityTakeCheck played(std::vector<int32>{kTapChannel}, -1);
@@ -212,10 +228,11 @@ TEST_F(BlockRoad, anInjectedDropShowsAsExactlyItsGapEverywhere) {
     EXPECT_EQ(report.foundFrame - report.expectedFrame, kDropFrames);
 }
 
-// Suspend and resume, or the mixer device's restart: the blocks after it start a new run at
-// position 0. Every recorder's range then begins with the run (its first block ends at one block
-// size) and holds only the new run's frames, newer than any before the restart.
-TEST_F(BlockRoad, anEngineRestartStartsANewRunThatTheRangeNeverReachesBefore) {
+// Suspend and resume, or the mixer device's restart, while the device runs on: the positions
+// count on, the blocks the engine did not process read as silence of their length, and the run
+// before the restart stays readable with its frames at their places, so a take across the
+// restart keeps its length and its alignment with the timeline.
+TEST_F(BlockRoad, anEngineRestartLeavesASilentGapOfItsLengthAndKeepsTheRunBefore) {
     struct Case {
         const char* name;
         std::function<void()> restart;
@@ -223,39 +240,41 @@ TEST_F(BlockRoad, anEngineRestartStartsANewRunThatTheRangeNeverReachesBefore) {
     const Case cases[] = {
         {"suspend and resume",
          [this] {
+             const uint64 cycles = control().getCycles();
              root->suspend();
+             // The device delivers blocks meanwhile.
+             idleUntil([&] { return control().getCycles() > cycles + 4; });
              root->resume();
          }},
-        {"the mixer device's restart", [this] { mixer->restartEngine(true); }},
+        {"the mixer device's restart",
+         [this] {
+             mixer->restartEngine(true);
+             // The engine stays suspended until the next idle pass resumes it. A restart within
+             // one block (at realtime pace) would let no block pass: the device delivers some
+             // meanwhile, as it does while a slower restart runs.
+             const uint64 cycles = control().getCycles();
+             EXPECT_TRUE(waitFor([&] { return control().getCycles() > cycles + 4; })) << "no block came";
+         }},
     };
     build(roadOptions());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(runBlocks(32));
-        // The newest frame recorded before the restart.
-        const RecordedRange old = recordedRangeOf(*graph->getRecorder(0));
-        ASSERT_TRUE(old.ok);
-        std::vector<float> newest(kChannels);
-        ASSERT_TRUE(graph->getRecorder(0)->readRecorded(old.first + old.count - 1, 1, newest.data()));
-        const int64 lastBefore = identityFrameOf(newest[0], 0);
-        ASSERT_GE(lastBefore, 0);
-
+        const int64 newestBefore = root->streamSamples();
         c.restart();
         ASSERT_TRUE(idleUntil([&] { return graph->isSettled(); })) << "the engine does not run again";
+        ASSERT_TRUE(runBlocks(8));
+        for (int32 g = 0; g < kGroups; ++g) ASSERT_TRUE(graph->getRecorderUnit(g)->halt());
         for (int32 g = 0; g < kGroups; ++g) {
             SCOPED_TRACE("recorder " + std::to_string(g + 1));
-            const RecordedRange range = recordedRangeOf(*graph->getRecorder(g));
-            ASSERT_TRUE(range.ok);
-            EXPECT_EQ(range.first, kBlock) << "the range begins where the new run does";
-            bool read = false;
-            const IdentityTakeCheck check = checkRecorded(*graph, g, range.first, range.count, -1, read);
-            ASSERT_TRUE(read);
-            EXPECT_TRUE(check.isClean()) << check.describe();
-            std::vector<float> first(kChannels);
-            ASSERT_TRUE(graph->getRecorder(g)->readRecorded(range.first, 1, first.data()));
-            EXPECT_GT(identityFrameOf(first[0], graph->captureChannelOf(g, 0)), lastBefore)
-                << "the range holds frames of the run before";
+            int64 gapStart = 0;
+            int64 gapEnd = 0;
+            const std::string wrong = checkAlignedAcrossTheGap(*graph, g, gapStart, gapEnd);
+            EXPECT_TRUE(wrong.empty()) << wrong;
+            EXPECT_GE(gapStart, newestBefore - kBlock) << "the gap begins where the engine stopped";
+            EXPECT_GT(gapEnd, gapStart);
         }
+        for (int32 g = 0; g < kGroups; ++g) graph->getRecorderUnit(g)->unhalt();
     }
 }
 

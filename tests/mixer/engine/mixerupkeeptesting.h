@@ -4,6 +4,7 @@
 // with the mixer on the dummy device for its device channels.
 #pragma once
 
+#include "sequencer/audio/graph/pluxperformance.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -60,6 +61,8 @@ protected:
         halyxtest::FakeDriver driver = halyxtest::FakeDriver::named("FakeA", u"Fake A");
         driver.rate = 48000.0;
         makeFakeManager({driver});
+        // The load meter is process-wide: the engines of earlier tests leave their load in it.
+        LoadMeter::resetForTests();
         mixer = new PLUXMixerDevice;
         idle();
     }

@@ -2,6 +2,8 @@
 // lookups by kind and by bus, what putting a channel into the mixer does to it, channel numbers,
 // the export lists (a channel that could not be made leaves no entry), closing, the published
 // values and the "Channels" node's second try for instrument channel names.
+#include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -176,18 +178,30 @@ TEST_F(MixerChannelListsTest, givesANewChannelTheWholeFallBackOfTheMeterSpeed) {
     }
 }
 
-// Until the channel classes exist nothing is made, for any kind; the suspension is ended all
-// the same.
-TEST_F(MixerChannelListsTest, makesNoChannelYetButResumesTheEngine) {
+// Kind 1 makes an audio channel "Audio n" in the audio list; the group, FX and instrument
+// channel classes do not exist yet, so nothing is made for the other kinds. Either way the
+// suspension is ended.
+TEST_F(MixerChannelListsTest, makesAudioChannelsOnlyAndResumesTheEngine) {
     PluxProcessRoot* root = PluxProcessRoot::instance();
     ASSERT_EQ(root->getSuspendCount(), 0);
-    for (int32 kind : {1, 2, 3, 6, 5, 0, 9}) {
+    for (int32 kind : {2, 3, 6, 5, 0, 9}) {
         EXPECT_EQ(mixer->createChannel(0, kind), nullptr) << kind;
         idle();
         EXPECT_EQ(root->getSuspendCount(), 0) << kind;
     }
     EXPECT_EQ(mixer->countChannels(), 0);
     EXPECT_EQ(mixer->getChannel(0), nullptr);
+    for (const char* name : {"Audio 1", "Audio 2"}) {
+        PLUXChannel* audio = mixer->createChannel(0, PLUXChannel::kKindAudio);
+        ASSERT_NE(audio, nullptr) << name;
+        EXPECT_TRUE(audio->isTypeOf("PLUXAudioChannel"));
+        EXPECT_STREQ(audio->getName(), name);
+        // The record-enable summaries are counted again with the new channel.
+        EXPECT_TRUE(mixer->isRecountPending());
+        idle();
+        EXPECT_EQ(root->getSuspendCount(), 0) << name;
+    }
+    EXPECT_EQ(mixer->countAudioChannels(), 2);
 }
 
 TEST_F(MixerChannelListsTest, numbersInputAndOutputChannelsFromOneCounter) {
@@ -410,16 +424,20 @@ TEST_F(MixerChannelListsTest, keepsTheClipboardAsLongAsTheMixer) {
     EXPECT_EQ(clipboard->getKind(), MixerClipboard::kEmpty);
     EXPECT_EQ(clipboard->getContent(), nullptr);
 
+    // The clipboard takes over the reference it is handed: the test keeps one of its own.
     auto* inserts = new UValue;
     auto* sends = new UValue;
+    inserts->addRef();
     clipboard->set(MixerClipboard::kInserts, inserts);
-    EXPECT_EQ(inserts->getRefCount(), 2);
+    EXPECT_EQ(inserts->getRefCount(), 2) << "the handed reference is taken over, none added";
+    sends->addRef();
     clipboard->set(MixerClipboard::kSends, sends);
     EXPECT_EQ(inserts->getRefCount(), 1) << "the replaced content is released";
     EXPECT_EQ(clipboard->getKind(), MixerClipboard::kSends);
     clipboard->clear();
     EXPECT_EQ(clipboard->getKind(), MixerClipboard::kEmpty);
     EXPECT_EQ(sends->getRefCount(), 1);
+    sends->addRef();
     clipboard->set(MixerClipboard::kSends, sends);
 
     studio->removeAllDevices();
@@ -488,4 +506,44 @@ TEST_F(MixerChannelListsTest, keepsItsChannelsWhenTheStudioRestartsItsDevices) {
     idle();
     idle();
     EXPECT_EQ(PluxProcessRoot::instance()->getSuspendCount(), 0);
+}
+
+// The mixer that serves the engine is the multitrack audio device's mixer side while it exists:
+// the device makes, counts, finds and removes its channels and sets their monitors through it.
+TEST_F(MixerChannelListsTest, servesTheMultitrackDeviceAsItsMixerSide) {
+    IDeckMixerSide* side = deckMixerSide();
+    ASSERT_TRUE(side->exists());
+    PluxDeck* deck = new PluxDeck;
+    CmObject* audio = deck->createChannel(PluxDeck::kAudioChannel);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->isTypeOf("PLUXAudioChannel"));
+    EXPECT_TRUE(deck->hasFlag(PluxDeck::kChannelCreated));
+    EXPECT_EQ(deck->createChannel(PluxDeck::kGroupChannel), nullptr) << "the mixer makes audio channels only";
+    struct Count {
+        int32 deckKind, count;
+    };
+    for (const Count& c : {Count{PluxDeck::kAudioChannel, 1}, Count{PluxDeck::kGroupChannel, 0},
+                           Count{PluxDeck::kEffectChannel, 0}, Count{2, 0}})
+        EXPECT_EQ(side->countChannels(c.deckKind), c.count) << c.deckKind;
+    EXPECT_EQ(side->findAudioChannel(audio), 0);
+    EXPECT_EQ(side->findAudioChannel(mixer), -1);
+    idle();
+
+    EXPECT_EQ(side->getMonitor(0), 0);
+    side->setMonitor(0, 2);
+    EXPECT_EQ(side->getMonitor(0), 2);
+    side->setMonitor(0, 0);
+    EXPECT_EQ(side->getMonitor(0), 0);
+    EXPECT_EQ(side->getRecordFolder(0), nullptr) << "the channel records into the device's folder";
+    EXPECT_EQ(side->getMonitor(5), 0) << "no such channel";
+
+    EXPECT_FALSE(side->removeChannel(deck)) << "not a mixer channel";
+    EXPECT_TRUE(deck->removeChannel(audio));
+    EXPECT_EQ(side->countChannels(PluxDeck::kAudioChannel), 0);
+    idle();
+    deck->release();
+
+    mixer->release();
+    mixer = nullptr;
+    EXPECT_FALSE(deckMixerSide()->exists()) << "withdrawn with the mixer";
 }

@@ -2,6 +2,8 @@
 // how it falls back, what a driver switch keeps and sends, the defaults without a component,
 // the stored driver choice, its older project data, the message traffic, and the time of the
 // direct routes.
+#include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/graph/ienginesides.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -575,3 +577,45 @@ INSTANTIATE_TEST_SUITE_P(Stored, RealComponent,
                          [](const testing::TestParamInfo<RealCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The manager that serves the engine is the multitrack audio device's hardware side while it
+// exists.
+TEST_F(ManagerTest, servesTheMultitrackDeviceAsItsHardwareSide) {
+    EXPECT_FALSE(deckHardwareSide()->exists()) << "no manager";
+    makeManager({driver("FakeA", 96000.0), driver("FakeB")});
+    IDeckHardwareSide* hardware = deckHardwareSide();
+    ASSERT_TRUE(hardware->exists());
+    ASSERT_EQ(hardware->countDrivers(), 2);
+    EXPECT_STREQ(hardware->getDriverName(1), "FakeB");
+    EXPECT_EQ(hardware->getActiveDeviceName(), nullptr) << "no driver open yet";
+    EXPECT_EQ(hardware->countActiveDevices(), 0);
+    int32 in = -1, out = -1;
+    EXPECT_FALSE(hardware->getLatencies(in, out));
+    EXPECT_EQ(in, 0);
+
+    String error;
+    ASSERT_TRUE(hardware->selectDriver("FakeA", error));
+    EXPECT_STREQ(hardware->getActiveDeviceName(), "FakeA");
+    EXPECT_EQ(hardware->countActiveDevices(), 1);
+    ASSERT_TRUE(hardware->getLatencies(in, out));
+    EXPECT_EQ(in, 32);
+    EXPECT_EQ(out, 96);
+    EXPECT_TRUE(hardware->isPullFactorSupported(1.001));
+    EXPECT_FALSE(hardware->isPullFactorSupported(1.1));
+    EXPECT_TRUE(hardware->setHardwareSampleRate(48000.0, 1.0));
+    EXPECT_EQ(manager->getSampleRate(), 48000.0);
+    EXPECT_FALSE(hardware->selectDriver("Nobody", error));
+
+    PluxDeck* deck = new PluxDeck;
+    CmObject* previous = manager->getTarget();
+    hardware->attachAudioDevice(true);
+    EXPECT_EQ(manager->getTarget(), deck) << "the deck receives the manager's messages";
+    hardware->attachAudioDevice(false);
+    EXPECT_EQ(manager->getTarget(), nullptr);
+    manager->setTarget(previous);
+    deck->release();
+
+    manager->release();
+    manager = nullptr;
+    EXPECT_FALSE(deckHardwareSide()->exists()) << "withdrawn with the manager";
+}

@@ -527,7 +527,7 @@ MRoot* newProject(MRoot* root = nullptr) {
     root->setWorkingDirectory(directory);
     directory->release();
     auto* fades = new MAutoFadeSetting;
-    fades->enabled = true;
+    fades->flags = MAutoFadeSetting::kAllFades;
     root->setAutoFadeSettings(fades);
     fades->release();
     auto* list = new MTrackList(u"Tracks");
@@ -828,7 +828,7 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
     EXPECT_EQ(describe(back), describe(root));
     EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}, {40002, -1}}));
     ASSERT_NE(back->getAutoFadeSettings(), nullptr);
-    EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
+    EXPECT_TRUE(back->getAutoFadeSettings()->isOn());
     ASSERT_NE(back->getWorkingDirectory(), nullptr);
     EXPECT_EQ(back->getPool()->getRoot(), back);
     EXPECT_FALSE(back->isModified());
@@ -859,7 +859,7 @@ TEST(MRootStoreTest, olderVersionsLoadAsWritten) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(idsByTrack(back), c.ids);
         ASSERT_NE(back->getAutoFadeSettings(), nullptr);
-        EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
+        EXPECT_TRUE(back->getAutoFadeSettings()->isOn());
         EXPECT_NE(back->getTempoTrack(), nullptr);
         back->release();
     }
@@ -875,7 +875,7 @@ TEST(MRootStoreTest, aDerivedRootReadsItsRootPartByTheRootsVersion) {
     EXPECT_EQ(describe(back), describe(root));
     EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}}));
     ASSERT_NE(back->getAutoFadeSettings(), nullptr);
-    EXPECT_TRUE(back->getAutoFadeSettings()->enabled);
+    EXPECT_TRUE(back->getAutoFadeSettings()->isOn());
     back->release();
     root->release();
 }

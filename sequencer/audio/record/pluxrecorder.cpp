@@ -1,0 +1,631 @@
+#include "sequencer/audio/record/pluxrecorder.h"
+
+#include "sequencer/audio/device/irecorderhost.h"
+#include "sequencer/audio/graph/ienginesides.h"
+#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/irecordchannel.h"
+#include "sequencer/audio/record/pluxpreloader.h"
+#include "sequencer/audio/record/pluxtakejournal.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/model/time/itransport.h"
+#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/trecorderpreload.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/upopupwindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+CMOBJECT_REGISTER(PLUXRecorder, CmObject, 0)
+
+namespace {
+
+std::atomic<PLUXRecorder*> currentRecorder{nullptr};
+// The pending requests of the process, changed under the recorder's lock; read by any thread.
+std::atomic<uint32> pendingStarts{0};
+std::atomic<uint32> pendingStops{0};
+
+bool readPreloadTime(double& seconds) {
+    PLUXRecorder* recorder = currentRecorder.load(std::memory_order_acquire);
+    if (!recorder) return false;
+    seconds = recorder->getPreloadSeconds();
+    return true;
+}
+
+double engineSampleRate() {
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    const double rate = root ? root->getSampleRate() : 0.0;
+    return rate > 0.0 ? rate : 44100.0;
+}
+
+} // namespace
+
+// One queued start or stop of one channel. Marks the channel when made: a start sets its
+// start-pending bit, a stop lets the channel note its stop time.
+class PLUXRecorder::RecordRequest {
+public:
+    RecordRequest(IRecordChannel* channel, double time, bool isStart)
+        : channel(channel), time(time), isStart(isStart) {
+        if (isStart) {
+            pendingStarts.fetch_add(1, std::memory_order_acq_rel);
+            channel->changeRecordFlags(IRecordChannel::kRecordStartPending, true);
+        } else {
+            pendingStops.fetch_add(1, std::memory_order_acq_rel);
+            channel->requestStop(time);
+        }
+    }
+    ~RecordRequest() { (isStart ? pendingStarts : pendingStops).fetch_sub(1, std::memory_order_acq_rel); }
+    RecordRequest(const RecordRequest&) = delete;
+    RecordRequest& operator=(const RecordRequest&) = delete;
+
+    IRecordChannel* channel;
+    double time;
+    bool isStart;
+};
+
+// The transport's record start and stop, forwarded to the recorder.
+class PLUXRecorder::RecordListener final : public IRecordListener {
+public:
+    explicit RecordListener(PLUXRecorder& recorder) : recorder(recorder) {}
+    void recordStarted(double time) override { recorder.startRecording(time); }
+    void recordStopped(double time) override { recorder.stopRecording(time); }
+
+private:
+    PLUXRecorder& recorder;
+};
+
+// The application's transport engine, when there is one.
+class PLUXRecorder::DefaultTransport : public IRecorderTransport {
+public:
+    bool isRecordMode() override {
+        TGTransport* t = TGTransport::getTransport();
+        return t && t->isRecording();
+    }
+    bool isRunning() override {
+        TGTransport* t = TGTransport::getTransport();
+        return t && t->getState() == TGTransport::Running;
+    }
+    double getPosition() override {
+        TGTransport* t = TGTransport::getTransport();
+        return t ? t->getPositionSeconds() : 0.0;
+    }
+    // The time of a group edit under way, else the global time source's (the transport
+    // device), else the engine's position.
+    double getEditPosition() override {
+        return ::isGroupEditActive() || getGroupEditTimeSource() ? getGroupEditTime() : getPosition();
+    }
+    bool isGroupEditActive() override { return ::isGroupEditActive(); }
+    void requestRecordOff() override {
+        if (TGTransport* t = TGTransport::getTransport()) t->requestRecordOff();
+    }
+    void stop() override {
+        if (TGTransport* t = TGTransport::getTransport()) t->stop();
+    }
+    bool waitUntilIdle() override {
+        TGTransport* t = TGTransport::getTransport();
+        return !t || t->waitUntilIdle();
+    }
+    int32 getMode() override {
+        TGTransport* t = TGTransport::getTransport();
+        if (!t) return kModeNormal;
+        // An externally driven transport plays like a normal one; scrubbing does not exist yet.
+        return t->getMode() == ITransport::Offline ? kModeDirect : kModeNormal;
+    }
+    bool getScrubPosition(int64&) override { return false; }
+    void addRecordListener(IRecordListener* listener) override {
+        if (TGTransport* t = TGTransport::getTransport()) t->addListener(listener);
+    }
+    void removeRecordListener(IRecordListener* listener) override {
+        if (TGTransport* t = TGTransport::getTransport()) t->removeListener(listener);
+    }
+};
+
+// The application's UI controller, when there is one.
+class PLUXRecorder::DefaultUI : public IRecorderUI {
+public:
+    ~DefaultUI() override { closePopup(); }
+    void postNotification(const String& text) override {
+        if (UController* controller = UController::instance()) controller->postNotification(text.text16());
+    }
+    void showPopup(const String& text) override {
+        closePopup();
+        if (!UController::instance()) return;
+        popup = UPopupWindow::showNotification(text.text16(), 0);
+        if (popup) popup->addRef();
+    }
+    void closePopup() override {
+        if (!popup) return;
+        popup->close();
+        popup->release();
+        popup = nullptr;
+    }
+    void addIdleListener(CmObject* listener) override {
+        if (UController* controller = UController::instance()) controller->addIdleListener(listener);
+    }
+    void removeIdleListener(CmObject* listener) override {
+        if (UController* controller = UController::instance()) controller->removeIdleListener(listener);
+    }
+
+private:
+    UPopupWindow* popup = nullptr;
+};
+
+PLUXRecorder::PLUXRecorder(IRecorderHost* host)
+    : host(host), defaultTransport(new DefaultTransport), defaultUI(new DefaultUI),
+      recordListener(new RecordListener(*this)), ownJournal(new PluxTakeJournal) {
+    journal = ownJournal;
+    pending.reserve(10);
+    currentRecorder.store(this, std::memory_order_release);
+    TRecorderPreload::setReader(&readPreloadTime);
+}
+
+PLUXRecorder::~PLUXRecorder() {
+    if (streaming) stopStreaming();
+    if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
+    {
+        FLockGuard guard(lock);
+        for (RecordRequest* request : pending) delete request;
+        pending.clear();
+    }
+    PLUXRecorder* self = this;
+    if (currentRecorder.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
+        TRecorderPreload::setReader(nullptr);
+    delete recordListener;
+    delete defaultUI;
+    delete defaultTransport;
+    delete ownJournal;
+}
+
+PLUXRecorder* PLUXRecorder::instance() {
+    return currentRecorder.load(std::memory_order_acquire);
+}
+
+void PLUXRecorder::setTransport(IRecorderTransport* value) {
+    transport = value;
+}
+
+void PLUXRecorder::setUI(IRecorderUI* value) {
+    ui = value;
+}
+
+void PLUXRecorder::setHost(IRecorderHost* value) {
+    host = value;
+}
+
+IRecorderTransport& PLUXRecorder::getTransport() {
+    return transport ? *transport : *defaultTransport;
+}
+
+IRecorderUI& PLUXRecorder::getUI() {
+    return ui ? *ui : *defaultUI;
+}
+
+int32 PLUXRecorder::findChannelIndex(IRecordChannel* channel) {
+    IEngineMixerSide* side = engineMixerSide();
+    const int32 count = side->countAudioChannels();
+    for (int32 i = 0; i < count; ++i)
+        if (side->getRecordChannel(i) == channel) return i;
+    return -1;
+}
+
+void PLUXRecorder::queueRequest(IRecordChannel* channel, int32 index, double time, bool isStart) {
+    pending.push_back(new RecordRequest(channel, time, isStart));
+    if (host) host->onRecordStateChanged(index, isStart, time);
+}
+
+bool PLUXRecorder::hasPendingStart(IRecordChannel* channel) const {
+    for (const RecordRequest* request : pending)
+        if (request->isStart && request->channel == channel) return true;
+    return false;
+}
+
+bool PLUXRecorder::startRecording(double time) {
+    {
+        FLockGuard guard(lock);
+        aborting.store(false, std::memory_order_release);
+        if (!host || !host->isDiskNearlyFull()) {
+            IEngineMixerSide* side = engineMixerSide();
+            const int32 count = side->countAudioChannels();
+            for (int32 i = 0; i < count; ++i) {
+                IRecordChannel* channel = side->getRecordChannel(i);
+                if (!channel || channel->getRecordEnable() <= 0) continue;
+                const int32 flags = channel->getRecordFlags();
+                if (flags & IRecordChannel::kRecordRunning) continue;
+                // A channel whose start is queued already gets no second one.
+                if ((flags & IRecordChannel::kRecordStartPending) && hasPendingStart(channel)) continue;
+                queueRequest(channel, i, time, true);
+            }
+            return true;
+        }
+    }
+    abortRecording(kDiskFullText, false);
+    return false;
+}
+
+bool PLUXRecorder::stopRecording(double time) {
+    FLockGuard guard(lock);
+    IEngineMixerSide* side = engineMixerSide();
+    const int32 count = side->countAudioChannels();
+    for (int32 i = 0; i < count; ++i) {
+        IRecordChannel* channel = side->getRecordChannel(i);
+        if (!channel) continue;
+        const int32 flags = channel->getRecordFlags();
+        if (flags & IRecordChannel::kRecordStopPending) continue;
+        // A take whose start is still queued is stopped too: the start and the stop are then
+        // carried out in order, so that no take is left running without a stop.
+        if ((flags & IRecordChannel::kRecordRunning) || hasPendingStart(channel))
+            queueRequest(channel, i, time, false);
+    }
+    return true;
+}
+
+bool PLUXRecorder::onRecordEnableChanged(IRecordChannel* channel) {
+    if (!channel) return false;
+    const int32 index = findChannelIndex(channel);
+    bool diskFull = false;
+    {
+        FLockGuard guard(lock);
+        const int32 flags = channel->getRecordFlags();
+        const bool recording = (flags & IRecordChannel::kRecordRunning) != 0;
+        if (channel->getRecordEnable() <= 0) {
+            if (recording && !(flags & IRecordChannel::kRecordStopPending))
+                queueRequest(channel, index, getTransport().getEditPosition(), false);
+        } else if (!recording) {
+            if (!channel->prepareRecordFile()) {
+                channel->setRecordEnable(false);
+                return false;
+            }
+            if (getTransport().isRecordMode() && !hasPendingStart(channel)) {
+                if (host && host->isDiskNearlyFull()) {
+                    channel->setRecordEnable(false);
+                    diskFull = true;
+                } else {
+                    queueRequest(channel, index, getTransport().getEditPosition(), true);
+                }
+            }
+        }
+    }
+    if (diskFull) {
+        abortRecording(kDiskFullText, true);
+        return false;
+    }
+    if (host) host->onRecordEnableChanged(index);
+    if (!getTransport().isGroupEditActive()) processRecordRequests();
+    return true;
+}
+
+bool PLUXRecorder::isAnyChannelRecording() {
+    FLockGuard guard(lock);
+    return anyChannelRecording();
+}
+
+bool PLUXRecorder::anyChannelRecording() {
+    IEngineMixerSide* side = engineMixerSide();
+    const int32 count = side->countAudioChannels();
+    for (int32 i = 0; i < count; ++i) {
+        IRecordChannel* channel = side->getRecordChannel(i);
+        if (!channel) continue;
+        const int32 flags = channel->getRecordFlags();
+        if ((flags & IRecordChannel::kRecordRunning) && !(flags & IRecordChannel::kRecordStopPending))
+            return true;
+        if (flags & IRecordChannel::kRecordStartPending) return true;
+    }
+    return false;
+}
+
+void PLUXRecorder::abortRecording(const char16* message, bool waitForTransport) {
+    bool expected = false;
+    if (!aborting.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return;
+    IRecorderTransport& t = getTransport();
+    if (t.isRecordMode()) {
+        t.requestRecordOff();
+    } else if (anyChannelRecording()) {
+        // A channel's writer reports while it holds its own lock, which comes after the
+        // recorder's: the stops are then queued by the next idle step instead of waiting here.
+        if (lock.tryLock()) {
+            stopRecording(t.getPosition());
+            lock.unlock();
+        } else {
+            deferredStop.store(t.getPosition(), std::memory_order_release);
+            stopDeferred.store(true, std::memory_order_release);
+        }
+    }
+    t.stop();
+    if (waitForTransport) t.waitUntilIdle();
+    if (message) getUI().postNotification(String(message));
+}
+
+int32 PLUXRecorder::countPendingRequests() {
+    return int32(pendingStarts.load(std::memory_order_acquire) +
+                 pendingStops.load(std::memory_order_acquire));
+}
+
+int32 PLUXRecorder::countPendingStops() {
+    return int32(pendingStops.load(std::memory_order_acquire));
+}
+
+void PLUXRecorder::processRecordRequests() {
+    FLockGuard guard(lock);
+    if (pending.empty()) return;
+    for (RecordRequest* request : pending)
+        if (!request->isStart) request->channel->waitForRecordedData(request->time);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        RecordRequest* request = pending[i];
+        if (request->isStart) {
+            request->channel->startRecording(request->time, nullptr);
+            request->channel->changeRecordFlags(IRecordChannel::kRecordStartPending, false);
+        } else {
+            // A take begun in this same pass forgot the stop its start cleared: it is marked again.
+            for (size_t j = 0; j < i; ++j)
+                if (pending[j]->isStart && pending[j]->channel == request->channel) {
+                    request->channel->requestStop(request->time);
+                    break;
+                }
+            request->channel->stopRecording(request->time);
+            request->channel->changeRecordFlags(IRecordChannel::kRecordStopPending, false);
+        }
+    }
+    for (RecordRequest* request : pending)
+        if (!request->isStart && !request->channel->prepareRecordFile())
+            request->channel->setRecordEnable(false);
+    std::vector<RecordRequest*> done;
+    done.swap(pending);
+    for (RecordRequest* request : done) delete request;
+    updateJournal();
+}
+
+void PLUXRecorder::noteSplitCandidate(IRecordChannel* channel) {
+    if (!channel || !channel->isRecordFileNearlyFull()) return;
+    // The candidates have a short lock of their own: request processing holds the recorder's lock
+    // while it waits for the preloader's writes, which must not wait for it in turn.
+    FLockGuard guard(splitLock);
+    if (channel->getRecordFlags() &
+        (IRecordChannel::kRecordStopPending | IRecordChannel::kRecordStartPending))
+        return;
+    if (std::find(splitList.begin(), splitList.end(), channel) != splitList.end()) return;
+    splitList.push_back(channel);
+}
+
+int32 PLUXRecorder::countSplitCandidates() {
+    FLockGuard guard(splitLock);
+    return int32(splitList.size());
+}
+
+void PLUXRecorder::forgetChannel(IRecordChannel* channel) {
+    {
+        FLockGuard guard(splitLock);
+        splitList.erase(std::remove(splitList.begin(), splitList.end(), channel), splitList.end());
+    }
+    FLockGuard guard(lock);
+    for (auto it = pending.begin(); it != pending.end();) {
+        if ((*it)->channel == channel) {
+            delete *it;
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int32 PLUXRecorder::handleMessage(FMessage* message) {
+    if (!message || !message->isMessage("Idle")) return 0;
+    idle();
+    return 1;
+}
+
+void PLUXRecorder::idle() {
+    if (stopDeferred.exchange(false, std::memory_order_acq_rel))
+        stopRecording(deferredStop.load(std::memory_order_acquire));
+    if (countPendingRequests() > 0) {
+        FLockGuard guard(lock);
+        const bool showPopup = int32(pendingStops.load(std::memory_order_acquire)) > kQuietStopCount;
+        if (showPopup) getUI().showPopup(String(kFinishingRecordText));
+        processRecordRequests();
+        if (showPopup) getUI().closePopup();
+    }
+    splitCandidates();
+}
+
+void PLUXRecorder::splitCandidates() {
+    std::vector<IRecordChannel*> candidates;
+    {
+        FLockGuard guard(splitLock);
+        candidates.swap(splitList);
+    }
+    if (candidates.empty()) return;
+    FLockGuard guard(lock);
+    const double rate = engineSampleRate();
+    const double position = std::floor(getTransport().getPosition() * rate) / rate;
+    for (IRecordChannel* channel : candidates) {
+        const int32 flags = channel->getRecordFlags();
+        if (!(flags & IRecordChannel::kRecordRunning) ||
+            (flags & (IRecordChannel::kRecordStopPending | IRecordChannel::kRecordStartPending)))
+            continue;
+        // An idle step that comes late must not let the file pass its limit: the split falls at
+        // the limit when that comes first (the frames after it wait in the ring for the new file).
+        double at = position;
+        double limit = 0.0;
+        if (channel->getRecordFileLimitTime(limit) && limit < at) at = std::floor(limit * rate) / rate;
+        channel->splitRecording(at);
+    }
+    updateJournal();
+}
+
+void PLUXRecorder::updateJournal() {
+    if (!journal) return;
+    std::vector<std::string> files;
+    IEngineMixerSide* side = engineMixerSide();
+    const int32 count = side->countAudioChannels();
+    for (int32 i = 0; i < count; ++i) {
+        IRecordChannel* channel = side->getRecordChannel(i);
+        if (!channel || !(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) continue;
+        String path;
+        if (channel->getRecordFilePath(path) && path.length() > 0)
+            files.push_back(utf16ToUtf8(path.text16(), path.length()));
+    }
+    FLockGuard journalGuard(journalLock);
+    runningFiles = files;
+    writeJournal();
+}
+
+std::vector<std::string> PLUXRecorder::journalEntries() const {
+    std::vector<std::string> files = runningFiles;
+    for (const std::vector<std::string>* more : {&preparedFiles, &inheritedFiles})
+        for (const std::string& file : *more)
+            if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    return files;
+}
+
+void PLUXRecorder::writeJournal() {
+    if (!journal) return;
+    // What an earlier run left listed stays listed until the repair has seen it.
+    if (!journalInherited) {
+        journalInherited = true;
+        journal->read(inheritedFiles);
+        journaledFiles = inheritedFiles;
+    }
+    const std::vector<std::string> files = journalEntries();
+    if (files == journaledFiles) return;
+    if (journal->write(files)) journaledFiles = files;
+}
+
+void PLUXRecorder::listPreparedFile(const String& path, bool listed) {
+    if (path.length() == 0) return;
+    const std::string file = utf16ToUtf8(path.text16(), path.length());
+    FLockGuard guard(journalLock);
+    const auto at = std::find(preparedFiles.begin(), preparedFiles.end(), file);
+    if (listed == (at != preparedFiles.end())) return;
+    if (listed)
+        preparedFiles.push_back(file);
+    else
+        preparedFiles.erase(at);
+    writeJournal();
+}
+
+void PLUXRecorder::setPreloadSeconds(double seconds) {
+    if (seconds == preloadSeconds.load(std::memory_order_acquire)) return;
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    if (root) root->suspend();
+    // One resume is scheduled on leaving, also when resizing throws.
+    struct ResumeLater {
+        PluxProcessRoot* root;
+        ~ResumeLater() {
+            if (root) root->scheduleResume();
+        }
+    } resumeLater{root};
+    preloadSeconds.store(seconds, std::memory_order_release);
+    IEngineMixerSide* side = engineMixerSide();
+    const int32 count = side->countAudioChannels();
+    for (int32 i = 0; i < count; ++i)
+        if (IRecordChannel* channel = side->getRecordChannel(i)) channel->resizePlaybackStream(seconds);
+}
+
+bool PLUXRecorder::addExtraStream(PluxStreamCache* stream) {
+    if (!stream) return false;
+    lockProcessing(true);
+    if (std::find(extraStreams.begin(), extraStreams.end(), stream) == extraStreams.end())
+        extraStreams.push_back(stream);
+    lockProcessing(false);
+    return true;
+}
+
+bool PLUXRecorder::removeExtraStream(PluxStreamCache* stream) {
+    lockProcessing(true);
+    auto it = std::find(extraStreams.begin(), extraStreams.end(), stream);
+    const bool found = it != extraStreams.end();
+    if (found) extraStreams.erase(it);
+    lockProcessing(false);
+    return found;
+}
+
+int32 PLUXRecorder::countExtraStreams() const {
+    return int32(extraStreams.size());
+}
+
+PluxStreamCache* PLUXRecorder::getExtraStream(int32 index) const {
+    return index >= 0 && index < int32(extraStreams.size()) ? extraStreams[size_t(index)] : nullptr;
+}
+
+int32 PLUXRecorder::lockProcessing(bool take) {
+    return PluxPreloader::instance().lockProcessing(take);
+}
+
+bool PLUXRecorder::isProcessingLocked() const {
+    return PluxPreloader::instance().isProcessingLocked();
+}
+
+void PLUXRecorder::startStreaming() {
+    if (streaming) stopStreaming();
+    PluxPreloader::instance().startThreads();
+    getTransport().addRecordListener(recordListener);
+    getUI().addIdleListener(this);
+    streaming = true;
+}
+
+void PLUXRecorder::stopStreaming() {
+    PluxPreloader::instance().stopThreads();
+    getTransport().removeRecordListener(recordListener);
+    getUI().removeIdleListener(this);
+    streaming = false;
+}
+
+float PLUXRecorder::getDiskLoad() const {
+    return PluxPreloader::instance().getDiskLoad();
+}
+
+bool PLUXRecorder::isDiskOverloaded() const {
+    return PluxPreloader::instance().isDiskOverloaded();
+}
+
+PluxPreloader& PLUXRecorder::getPreloader() {
+    return PluxPreloader::instance();
+}
+
+void PLUXRecorder::setTakeJournal(PluxTakeJournal* value) {
+    FLockGuard guard(lock);
+    FLockGuard journalGuard(journalLock);
+    journal = value;
+    journaledFiles.clear();
+    inheritedFiles.clear();
+    journalInherited = false;
+}
+
+int32 PLUXRecorder::repairInterruptedTakes() {
+    FLockGuard guard(lock);
+    FLockGuard journalGuard(journalLock);
+    if (!journal) return 0;
+    // The files this run prepares or records are in use: only the others are repaired, and the
+    // journal is left listing ours (or removed when there are none).
+    inheritedFiles.clear();
+    journalInherited = true;
+    const std::vector<std::string> current = journalEntries();
+    std::vector<std::string> files;
+    journal->read(files);
+    int32 done = 0;
+    for (const std::string& file : files) {
+        if (std::find(current.begin(), current.end(), file) != current.end()) continue;
+        const PluxTakeJournal::RepairResult result = PluxTakeJournal::repairFile(file);
+        if (result == PluxTakeJournal::kRepaired || result == PluxTakeJournal::kDeleted) ++done;
+    }
+    journaledFiles = files;
+    if (current.empty()) {
+        journal->remove();
+        journaledFiles.clear();
+    } else {
+        writeJournal();
+    }
+    return done;
+}
+
+ProcessingLockGuard::ProcessingLockGuard() : recorder(PLUXRecorder::instance()) {
+    if (recorder) recorder->lockProcessing(true);
+}
+
+ProcessingLockGuard::~ProcessingLockGuard() {
+    if (recorder) recorder->lockProcessing(false);
+}

@@ -1,0 +1,270 @@
+#include "sequencer/audio/record/pluxtakejournal.h"
+
+#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/window/ucontroller.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char8* kFileName = "takes-in-progress";
+
+bool isAllowedPath(const char8* text, int64 length) {
+    if (length < 2 || length > PluxTakeJournal::kMaxPathBytes || text[0] != '/') return false;
+    for (int64 i = 0; i < length; ++i) {
+        const auto c = static_cast<uint8>(text[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    std::u16string wide;
+    return utf8ToUtf16(text, wide, int32(length));
+}
+
+// Creates folder and its missing parents, private to the user.
+bool makeFolders(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::string partial;
+    size_t from = 1;
+    while (true) {
+        const size_t slash = folder.find('/', from);
+        partial = folder.substr(0, slash);
+        if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// A chunk header at offset whose size fits the file: a Wave chunk (four printable characters and
+// a 32-bit size) or a Wave64 one (a GUID beginning with four printable characters and a 64-bit
+// size that counts its 24-byte header). Then the file was finished (chunks follow its samples)
+// and its header is to be trusted.
+bool chunkFollows(int fd, int64 offset, int64 fileSize) {
+    uint8 header[24];
+    if (offset < 0 || offset + 8 > fileSize) return false;
+    const ssize_t got = pread(fd, header, sizeof(header), offset);
+    if (got < 8) return false;
+    for (int32 i = 0; i < 4; ++i)
+        if (header[i] < 0x20 || header[i] > 0x7E) return false;
+    uint64 size32 = 0, size64 = 0;
+    for (int32 i = 0; i < 4; ++i) size32 |= uint64(header[4 + i]) << (8 * i);
+    if (offset + 8 + int64(size32) <= fileSize) return true;
+    if (got < 24) return false;
+    for (int32 i = 0; i < 8; ++i) size64 |= uint64(header[16 + i]) << (8 * i);
+    return size64 >= 24 && size64 <= uint64(fileSize - offset);
+}
+
+// A Wave, RF64 or Wave64 file by its first bytes.
+bool isWaveFamily(const uint8* bytes, ssize_t count) {
+    if (count < 16) return false;
+    if ((std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RF64", 4) == 0) &&
+        std::memcmp(bytes + 8, "WAVE", 4) == 0)
+        return true;
+    static const uint8 kWave64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
+                                          0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+    return std::memcmp(bytes, kWave64Riff, 16) == 0;
+}
+
+} // namespace
+
+PluxTakeJournal::PluxTakeJournal() : path(defaultPath()) {}
+
+PluxTakeJournal::PluxTakeJournal(std::string path) : path(std::move(path)) {}
+
+std::string PluxTakeJournal::defaultPath() {
+    std::string base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') return std::string();
+        base = std::string(home) + "/.local/state";
+    }
+    const String& maker = UController::getVendorFolderName();
+    std::string folder =
+        maker.length() > 0 ? utf16ToUtf8(maker.text16(), maker.length()) : std::string("Marrick");
+    // The maker's name becomes one folder name, nothing more.
+    for (char& c : folder)
+        if (c == '/' || static_cast<uint8>(c) < 0x20) c = '_';
+    if (folder == "." || folder == "..") folder = "Marrick";
+    return base + "/" + folder + "/" + kFileName;
+}
+
+std::string PluxTakeJournal::format(const std::vector<std::string>& files) {
+    std::string bytes = std::string(kHeader) + "\n";
+    int32 count = 0;
+    for (const std::string& file : files) {
+        if (count >= kMaxEntries) break;
+        if (!isAllowedPath(file.data(), int64(file.size()))) continue;
+        bytes += file;
+        bytes += '\n';
+        ++count;
+    }
+    return bytes;
+}
+
+PluxTakeJournal::ReadResult PluxTakeJournal::parse(const char8* data, int64 size,
+                                                   std::vector<std::string>& files) {
+    files.clear();
+    if (size > kMaxFileBytes) return kReadTooLarge;
+    if (!data || size <= 0) return kReadBroken;
+    const int64 headerLength = int64(std::strlen(kHeader));
+    if (size < headerLength + 1 || std::memcmp(data, kHeader, size_t(headerLength)) != 0 ||
+        data[headerLength] != '\n')
+        return kReadBroken;
+    int64 position = headerLength + 1;
+    while (position < size) {
+        const void* found = std::memchr(data + position, '\n', size_t(size - position));
+        // A last line without its end was cut while written.
+        if (!found) return kReadBroken;
+        const int64 end = static_cast<const char8*>(found) - data;
+        if (int32(files.size()) >= kMaxEntries || !isAllowedPath(data + position, end - position))
+            return kReadBroken;
+        files.emplace_back(data + position, size_t(end - position));
+        position = end + 1;
+    }
+    return kReadOk;
+}
+
+bool PluxTakeJournal::write(const std::vector<std::string>& files) {
+    if (path.empty()) return false;
+    if (files.empty()) return remove();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    const std::string folder = path.substr(0, slash);
+    if (!makeFolders(folder)) return false;
+    const std::string temporary = path + ".new";
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, format(files)) && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // The rename replaces the old list at once: a reader sees the old list or the new one.
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+PluxTakeJournal::ReadResult PluxTakeJournal::read(std::vector<std::string>& files) const {
+    files.clear();
+    if (path.empty()) return kReadMissing;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? kReadMissing : kReadBroken;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kReadBroken;
+    }
+    if (info.st_size > kMaxFileBytes) {
+        ::close(fd);
+        return kReadTooLarge;
+    }
+    std::string bytes(size_t(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return parse(bytes.data(), int64(bytes.size()), files);
+}
+
+bool PluxTakeJournal::remove() {
+    if (path.empty()) return true;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const std::string& file) {
+    if (!isAllowedPath(file.data(), int64(file.size()))) return kSkipped;
+    // Only a regular file of the user itself, never through a link.
+    struct stat info;
+    if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+        return kSkipped;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return kSkipped;
+    uint8 head[16] = {};
+    const ssize_t got = pread(fd, head, sizeof(head), 0);
+    if (!isWaveFamily(head, got)) {
+        ::close(fd);
+        return kSkipped;
+    }
+    std::u16string wide;
+    if (!utf8ToUtf16(file.c_str(), wide)) {
+        ::close(fd);
+        return kSkipped;
+    }
+    auto* path = new FNPath(wide.c_str(), FPath::kFile);
+    auto* audio = new AudioFile(path, false);
+    path->release();
+    RepairResult result = kFailed;
+    if (audio->ensureHeaderRead() && audio->getHandler()) {
+        const int64 frameSize = audio->getFrameSize();
+        const int64 offset = audio->getHandler()->getDataOffset();
+        int64 frames = audio->getFrameCount();
+        if (frameSize > 0 && offset > 0 && frames >= 0 && offset <= info.st_size) {
+            const int64 present = (info.st_size - offset) / frameSize;
+            const int64 declaredEnd = offset + frames * frameSize;
+            // The header of an interrupted take tells at most what was there at its last update:
+            // the frames after it count too, unless chunks follow the samples (a finished file).
+            const bool finished = chunkFollows(fd, declaredEnd, info.st_size) ||
+                                  chunkFollows(fd, declaredEnd + (declaredEnd & 1), info.st_size) ||
+                                  chunkFollows(fd, (declaredEnd + 7) & ~int64(7), info.st_size);
+            if (present > frames && !finished) frames = present;
+            if (frames > present) frames = present;
+            if (frames == 0) {
+                ::close(fd);
+                audio->release();
+                return ::unlink(file.c_str()) == 0 ? kDeleted : kFailed;
+            }
+            audio->setFrameCount(frames);
+            if (audio->saveChanges(true)) result = kRepaired;
+        }
+    }
+    ::close(fd);
+    audio->release();
+    return result;
+}
+
+int32 PluxTakeJournal::repair() {
+    std::vector<std::string> files;
+    read(files);
+    int32 done = 0;
+    for (const std::string& file : files) {
+        const RepairResult result = repairFile(file);
+        if (result == kRepaired || result == kDeleted) ++done;
+    }
+    remove();
+    return done;
+}

@@ -1,0 +1,210 @@
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+
+#include "sequencer/audio/abroadcastchunk.h"
+#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/audiofileslices.h"
+#include "sequencer/audio/streams/audiocluster.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/media/imediaattributes.h"
+
+#include <cmath>
+
+namespace {
+
+const OneTimeProcedure installStart(true, &AudioClusterClipAudio::install, "AudioClusterClipAudio", 50);
+
+FNPath* asNativePath(FPath* path) {
+    return path && path->isTypeOf("FNPath") ? static_cast<FNPath*>(path) : nullptr;
+}
+
+} // namespace
+
+AudioClusterClipAudio::AudioClusterClipAudio(AudioCluster* cluster) : cluster(cluster) {
+    if (cluster) cluster->addRef();
+}
+
+AudioClusterClipAudio::AudioClusterClipAudio(const AudioClusterClipAudio& other)
+    : PClipAudio(other),
+      cluster(other.cluster ? static_cast<AudioCluster*>(other.cluster->clone()) : nullptr) {}
+
+AudioClusterClipAudio::~AudioClusterClipAudio() {
+    if (cluster) cluster->release();
+}
+
+PClipAudio* AudioClusterClipAudio::make(FObject* source) {
+    if (!source) return nullptr;
+    if (source->isTypeOf("AudioCluster"))
+        return new AudioClusterClipAudio(static_cast<AudioCluster*>(source));
+    AudioCluster* made = nullptr;
+    if (source->isTypeOf("AudioStream"))
+        made = new AudioCluster(static_cast<AudioStream*>(source));
+    else if (source->isTypeOf("FPath"))
+        made = new AudioCluster(*static_cast<FPath*>(source), 0);
+    if (!made) return nullptr;
+    auto* audio = new AudioClusterClipAudio(made);
+    made->release();
+    return audio;
+}
+
+bool AudioClusterClipAudio::install() {
+    PClipAudio::setMaker(&AudioClusterClipAudio::make, "AudioCluster");
+    return true;
+}
+
+bool AudioClusterClipAudio::isEqual(const CmObject* other) const {
+    if (!other || !other->isTypeOf("AudioClusterClipAudio")) return false;
+    const AudioCluster* theirs = static_cast<const AudioClusterClipAudio*>(other)->cluster;
+    if (!cluster || !theirs) return cluster == theirs;
+    return cluster->isEqual(theirs);
+}
+
+int64 AudioClusterClipAudio::getFrameCount() const {
+    return cluster ? cluster->getFrameCount() : 0;
+}
+
+float AudioClusterClipAudio::getSampleRate() const {
+    return cluster ? cluster->getSampleRate() : 0.0f;
+}
+
+int32 AudioClusterClipAudio::getChannelCount() const {
+    return cluster ? cluster->getChannelCount() : 0;
+}
+
+int32 AudioClusterClipAudio::getSampleSize() const {
+    return cluster ? cluster->getSampleSize() : 0;
+}
+
+int32 AudioClusterClipAudio::countFiles() const {
+    return cluster ? cluster->countAudioFiles() : 0;
+}
+
+FNPath* AudioClusterClipAudio::getFilePath(int32 index) const {
+    if (!cluster || index < 0 || index >= cluster->countAudioFiles()) return nullptr;
+    AudioFile* file = cluster->getAudioFileAt(index);
+    return file ? asNativePath(file->getFile()) : nullptr;
+}
+
+bool AudioClusterClipAudio::setFilePath(int32 index, const FNPath& path) {
+    if (!cluster || index < 0 || index >= cluster->countAudioFiles()) return false;
+    AudioFile* file = cluster->getAudioFileAt(index);
+    if (!file) return false;
+    auto* copy = new FNPath(path);
+    const bool set = file->setFile(copy);
+    copy->release();
+    return set;
+}
+
+bool AudioClusterClipAudio::fileExists(int32 index) const {
+    FNFileSystem* system = FNFileSystem::instance();
+    if (!cluster || !system) return false;
+    const int32 count = cluster->countAudioFiles();
+    if (index >= 0) {
+        FNPath* path = getFilePath(index);
+        return path && system->fileExists(path);
+    }
+    if (count == 0) return false;
+    for (int32 i = 0; i < count; ++i) {
+        FNPath* path = getFilePath(i);
+        if (!path || !system->fileExists(path)) return false;
+    }
+    return true;
+}
+
+bool AudioClusterClipAudio::isBeingWritten() const {
+    return cluster && cluster->isWriting();
+}
+
+bool AudioClusterClipAudio::isRecording() const {
+    return cluster && cluster->isWriting();
+}
+
+bool AudioClusterClipAudio::deleteFiles(bool toTrash) {
+    return cluster && cluster->removeFile(toTrash);
+}
+
+IMediaAttributes* AudioClusterClipAudio::getFileAttributes() const {
+    AudioFile* file = cluster && cluster->countAudioFiles() > 0 ? cluster->getAudioFileAt(0) : nullptr;
+    return file ? &file->getMediaAttributes() : nullptr;
+}
+
+const char16* AudioClusterClipAudio::getFileUID(int32) const {
+    return u"";
+}
+
+void AudioClusterClipAudio::setFileUID(int32, const char16*) {}
+
+FObject* AudioClusterClipAudio::getSource() const {
+    return cluster;
+}
+
+PClipAudio* AudioClusterClipAudio::copyRange(int64 start, int64 length) const {
+    AudioCluster* range = cluster ? cluster->copyRange(start, length) : nullptr;
+    if (!range) return nullptr;
+    auto* audio = new AudioClusterClipAudio(range);
+    range->release();
+    return audio;
+}
+
+bool AudioClusterClipAudio::updateFrameCount() {
+    return cluster && cluster->syncLength();
+}
+
+int64 AudioClusterClipAudio::findZeroCrossing(int64 position) {
+    return cluster ? cluster->findZeroCrossing(position) : position;
+}
+
+bool AudioClusterClipAudio::getOriginTime(double& seconds) const {
+    seconds = 0.0;
+    IMediaAttributes* attributes = getFileAttributes();
+    if (!attributes || !attributes->hasAttribute("AudioOriginTime")) return false;
+    FTaggedValue value;
+    if (attributes->getAttribute("AudioOriginTime", value) != 0) return false;
+    double origin = 0.0;
+    if (value.getKind() == FTaggedValue::kFloat)
+        origin = value.value.floatValue;
+    else if (value.getKind() == FTaggedValue::kInteger)
+        origin = double(value.value.intValue);
+    else
+        return false;
+    const double converted = ABroadcastChunk::toProjectRateTime(double(getSampleRate()), origin);
+    if (!std::isfinite(converted)) return false;
+    seconds = converted;
+    return true;
+}
+
+AudioFile* AudioClusterClipAudio::firstFile() const {
+    return cluster && cluster->countAudioFiles() > 0 ? cluster->getAudioFileAt(0) : nullptr;
+}
+
+PAudioSlices* AudioClusterClipAudio::readFileSlices() const {
+    AudioFile* file = firstFile();
+    return file ? readSlicesFromFile(*file) : nullptr;
+}
+
+bool AudioClusterClipAudio::writeFileSlices(const PAudioSlices& slices) {
+    AudioFile* file = firstFile();
+    return file && writeSlicesToFile(*file, slices);
+}
+
+bool AudioClusterClipAudio::getFileLoop(int64& start, int64& end) const {
+    start = 0;
+    end = 0;
+    AudioFile* file = firstFile();
+    // A file that keeps no loops leaves the loop to the clip.
+    if (!file || !file->isValid() || !file->supportsLoops()) return false;
+    if (file->getLoopCount() > 0 && !file->getLoop(0, start, end)) start = end = 0;
+    return true;
+}
+
+bool AudioClusterClipAudio::setFileLoop(int64 start, int64 end) {
+    AudioFile* file = firstFile();
+    // A file being recorded gets its header from the recording; the clip keeps the loop then.
+    if (!file || file->isWriting() || !file->isValid() || !file->supportsLoops()) return false;
+    const bool set = file->getLoopCount() > 0 ? file->setLoop(0, start, end) : file->addLoop(start, end);
+    if (!set) return false;
+    file->saveChanges(false);
+    return true;
+}

@@ -1,0 +1,28 @@
+// The three preferences of audio tracks and the program flags they keep:
+//
+// - "Create Audio Images During Record" ("Audio Record" / "Create Images During Record", page
+//   "Record/Audio"): the recorder builds a take's waveform overview while it records;
+// - "Treat Muted Audio Events like Deleted" ("Audio" / "Play Muted Events as if Deleted", page
+//   "Editing/Audio", an integer that is on above 0): the play-slice collector treats muted events
+//   as absent; a change rebuilds the play data of every audio track of the open projects;
+// - "Enable Record on Selected Audio Track" ("Record" / "Enable Record on Select Audio Track",
+//   page "Editing/Project & Mixer"): what every audio track event reports as record on selection.
+//
+// The audio track's start-up procedure files them when the preference manager exists. Main
+// thread.
+#pragma once
+
+namespace AudioTrackPreferences {
+
+bool createImagesDuringRecord();
+bool playMutedAsDeleted();
+bool recordOnSelection();
+// Sets the muted-events flag as the preference does: a change rebuilds the audio tracks' play
+// data. Answers whether the flag changed.
+bool setPlayMutedAsDeleted(bool on);
+
+// Files the three preferences with the process's preference manager; nothing without one, and
+// nothing for those already filed.
+void registerPreferences();
+
+} // namespace AudioTrackPreferences

@@ -1,0 +1,271 @@
+#include "sequencer/model/audio/mfade.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/minterpolator.h"
+
+CMOBJECT_REGISTER_ABSTRACT(MFade, CmObject, 3)
+CMOBJECT_REGISTER(MFadeIn, MFade, 0)
+CMOBJECT_REGISTER(MFadeOut, MFade, 0)
+CMOBJECT_REGISTER(MCrossFade, CmObject, 2)
+
+namespace {
+
+constexpr const char8* kCurveKey = "Curve";
+constexpr const char8* kDefaultCurveKey = "Default Curve";
+constexpr const char8* kDefaultLengthKey = "Default Length";
+
+void releaseCurve(MInterpolator*& curve) {
+    if (curve) curve->release();
+    curve = nullptr;
+}
+
+// The dropped tail of the version-1 forms: a 64-bit integer and, when positive, a stored path.
+void skipStoredPath(CmArchive& archive) {
+    int64 present = 0;
+    if (!archive.getStream()->readInt64(present)) return;
+    if (present > 0) {
+        if (CmObject* path = archive.readObject("FPath")) path->release();
+    }
+}
+
+MInterpolator* defaultCurve(const char8* group, bool fadeIn) {
+    if (FDefaultPool* pool = FDefaultPool::instance()) {
+        if (MInterpolator* curve =
+                castToInterpolator(pool->getObject(group, kDefaultCurveKey, "MInterpolator", 0)))
+            return cloneCurve(curve);
+    }
+    return fadeIn ? makeLinearFadeInCurve(1.0) : makeLinearFadeOutCurve(1.0);
+}
+
+double defaultLength(const char8* group) {
+    double length = 0.0;
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!pool || !pool->getFloat(group, kDefaultLengthKey, length)) return 0.0;
+    return length;
+}
+
+} // namespace
+
+MInterpolator* makeLinearFadeInCurve(double length) {
+    auto* curve = new MLinearInterpolator;
+    curve->addPoint(0.0, 0.0);
+    curve->addPoint(length, 1.0);
+    curve->computeRanges();
+    return curve;
+}
+
+MInterpolator* makeLinearFadeOutCurve(double length) {
+    auto* curve = new MLinearInterpolator;
+    curve->addPoint(0.0, 1.0);
+    curve->addPoint(length, 0.0);
+    curve->computeRanges();
+    return curve;
+}
+
+MInterpolator* getDefaultFadeInCurve() {
+    return defaultCurve("Fade In Settings", true);
+}
+
+MInterpolator* getDefaultFadeOutCurve() {
+    return defaultCurve("Fade Out Settings", false);
+}
+
+double getDefaultFadeInLength() {
+    return defaultLength("Fade In Settings");
+}
+
+double getDefaultFadeOutLength() {
+    return defaultLength("Fade Out Settings");
+}
+
+// ---- MFade ----
+
+MFade::MFade(MInterpolator* curve) : curve(curve) {}
+
+MFade::MFade(const MFade& other)
+    : CmObject(other), curve(cloneCurve(other.curve)), stashedCurve(cloneCurve(other.stashedCurve)),
+      splice(other.splice) {}
+
+MFade::~MFade() {
+    releaseCurve(curve);
+    releaseCurve(stashedCurve);
+}
+
+int32 MFade::createDefaultCurve(double length) {
+    releaseCurve(curve);
+    curve = defaultCurve(getSettingsGroup(), isTypeOf("MFadeIn"));
+    curve->computeRanges();
+    curve->setRanges(0.0, length, 0.0, 1.0);
+    return curve->changed();
+}
+
+double MFade::getLength() const {
+    return curve ? curve->getMaxX() : 0.0;
+}
+
+void MFade::setLength(double length) {
+    if (length == getLength()) return;
+    if (length > 0.0) {
+        if (!curve && stashedCurve) {
+            curve = stashedCurve;
+            stashedCurve = nullptr;
+        }
+        if (!curve) {
+            createDefaultCurve(length);
+            curve->computeRanges();
+            curve->changed();
+            return;
+        }
+        curve->setRanges(0.0, length, 0.0, 1.0);
+        curve->changed();
+        return;
+    }
+    if (curve) {
+        releaseCurve(stashedCurve);
+        stashedCurve = curve;
+        curve = nullptr;
+    }
+}
+
+void MFade::setCurve(MInterpolator* newCurve) {
+    if (newCurve == curve) {
+        // The caller handed over a reference to what the fade holds already.
+        if (newCurve) newCurve->release();
+        return;
+    }
+    if (curve && newCurve) {
+        newCurve->computeRanges();
+        const bool x = newCurve->setXRange(curve->getMinX(), curve->getMaxX());
+        const bool y = newCurve->setYRange(curve->getMinY(), curve->getMaxY());
+        if (x || y) newCurve->changed();
+    }
+    releaseCurve(curve);
+    curve = newCurve;
+}
+
+bool MFade::save(CmArchive& archive) {
+    if (!archive.writeObject(curve)) return false;
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    stream->writeDouble(splice);
+    return archive.checkStream() == 0;
+}
+
+bool MFade::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    releaseCurve(stashedCurve);
+    releaseCurve(curve);
+    curve = readArchivedCurve(archive);
+    if (archive.getStatus() != 0) return false;
+    const int32 version = archive.getClassVersion("MFade");
+    if (version == 0) {
+        if (CmObject* file = archive.readObject("AudioFile")) file->release();
+        // A stored file the program cannot make any more is skipped, not a failed fade.
+        if (archive.checkStream() == 0) archive.resetStatus();
+    } else if (version == 1) {
+        skipStoredPath(archive);
+    } else if (version >= 3) {
+        double value = 0.5;
+        if (stream->readDouble(value)) splice = value;
+    }
+    return archive.checkStream() == 0;
+}
+
+bool MFade::storeAttributes(FAttributes& attributes) {
+    if (curve) attributes.setObject(kCurveKey, curve, false);
+    return true;
+}
+
+bool MFade::restoreAttributes(FAttributes& attributes) {
+    releaseCurve(stashedCurve);
+    releaseCurve(curve);
+    curve = readStoredCurve(attributes, kCurveKey);
+    return true;
+}
+
+double MFadeIn::getClipStart(const MAudioEvent& event) const {
+    return event.getOffset();
+}
+
+double MFadeOut::getClipStart(const MAudioEvent& event) const {
+    return event.getOffset() + event.getLength() - getLength();
+}
+
+// ---- MCrossFade ----
+
+MCrossFade::MCrossFade(const MCrossFade& other)
+    : CmObject(other), leftCurve(cloneCurve(other.leftCurve)), rightCurve(cloneCurve(other.rightCurve)),
+      linkedEvent(other.linkedEvent) {
+    if (linkedEvent) linkedEvent->addRef();
+}
+
+MCrossFade::~MCrossFade() {
+    releaseCurve(leftCurve);
+    releaseCurve(rightCurve);
+    if (linkedEvent) linkedEvent->release();
+}
+
+MInterpolator* MCrossFade::takeLeftCurve() {
+    MInterpolator* taken = leftCurve;
+    leftCurve = nullptr;
+    return taken;
+}
+
+MInterpolator* MCrossFade::takeRightCurve() {
+    MInterpolator* taken = rightCurve;
+    rightCurve = nullptr;
+    return taken;
+}
+
+bool MCrossFade::save(CmArchive&) {
+    return true;
+}
+
+bool MCrossFade::storeAttributes(FAttributes&) {
+    return false;
+}
+
+bool MCrossFade::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    releaseCurve(leftCurve);
+    releaseCurve(rightCurve);
+    leftCurve = readArchivedCurve(archive);
+    rightCurve = readArchivedCurve(archive);
+    if (archive.getStatus() != 0) return false;
+    CmObject* event = archive.readObject("MAudioEvent");
+    if (linkedEvent) linkedEvent->release();
+    linkedEvent = castToAudioEvent(event);
+    if (!linkedEvent && event) event->release();
+    if (archive.getStatus() != 0) return false;
+    const int32 version = archive.getClassVersion("MCrossFade");
+    if (version <= 1) {
+        int32 dropped = 0;
+        stream->readInt32(dropped);
+        if (version == 0) {
+            if (CmObject* file = archive.readObject("AudioFile")) file->release();
+            if (archive.checkStream() == 0) archive.resetStatus();
+        } else {
+            skipStoredPath(archive);
+        }
+    }
+    return archive.checkStream() == 0;
+}
+
+bool MCrossFade::restoreAttributes(FAttributes& attributes) {
+    releaseCurve(leftCurve);
+    releaseCurve(rightCurve);
+    leftCurve = readStoredCurve(attributes, "Left Curve");
+    rightCurve = readStoredCurve(attributes, "Right Curve");
+    CmObject* event = attributes.getObject("Linked to", "MAudioEvent");
+    if (linkedEvent) linkedEvent->release();
+    linkedEvent = castToAudioEvent(event);
+    if (!linkedEvent && event) event->release();
+    return true;
+}

@@ -1,0 +1,76 @@
+#include "sequencer/model/audio/mpitchfactors.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace PitchFactors {
+
+namespace {
+
+// A factor that is no positive number would step without end.
+bool steppable(double factor) {
+    return std::isfinite(factor) && factor > 0.0;
+}
+
+// Steps the factor into the half-semitone range; answers the semitones stepped.
+int32 toNearestSemitone(double& factor) {
+    int32 n = 0;
+    while (factor > kHalfSemitoneUp) {
+        n++;
+        factor *= kSemitoneDown;
+    }
+    while (factor < kHalfSemitoneDown) {
+        n--;
+        factor *= kSemitoneUp;
+    }
+    return n;
+}
+
+int32 toNearestCent(double& factor) {
+    int32 n = 0;
+    while (factor > kHalfCentUp) {
+        n++;
+        factor *= kCentDown;
+    }
+    while (factor < kHalfCentDown) {
+        n--;
+        factor *= kCentUp;
+    }
+    return n;
+}
+
+} // namespace
+
+int32 semitones(double factor) {
+    if (!steppable(factor)) return 0;
+    return toNearestSemitone(factor);
+}
+
+int32 cents(double factor) {
+    if (!steppable(factor)) return 0;
+    toNearestSemitone(factor);
+    return toNearestCent(factor);
+}
+
+int32 totalCents(double factor) {
+    if (!steppable(factor)) return 0;
+    const int32 whole = toNearestSemitone(factor);
+    return whole * 100 + toNearestCent(factor);
+}
+
+double semitoneFactor(int32 n) {
+    if (n == 0) return 1.0;
+    double b = std::pow(kSemitoneUp, double(std::abs(n)));
+    const double c = std::round(b);
+    if (b == c || std::fabs(b - c) < 1e-11) b = c;
+    return n > 0 ? b : 1.0 / b;
+}
+
+double centFactor(int32 n) {
+    const double step = n > 0 ? kCentUp : kCentDown;
+    double result = 1.0;
+    for (int32 i = std::abs(n); i > 0; i--) result *= step;
+    return result;
+}
+
+} // namespace PitchFactors

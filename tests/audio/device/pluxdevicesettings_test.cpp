@@ -1,0 +1,291 @@
+// The multitrack audio device's recording preferences: old keys, loading and storing, the RF64
+// permission on FAT32 volumes, the recording format and automatic monitoring.
+#include "sequencer/audio/device/pluxdevicesettings.h"
+
+#include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/largeaudiofiles.h"
+#include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "tests/audio/device/fakedecksides.h"
+#include "tests/support/text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PluxDeckSettingsTest, OldKeysBecomeTheNewOnes) {
+    FDefaults group(PluxDeck::kDeviceName);
+    group.setInt("PreloadAmount", int32(1));
+    group.setInt("InputLatency", int32(-120));
+    PluxDeck::convertOldPreferenceKeys(group);
+    EXPECT_EQ(group.getInt("PreloadSeconds"), 3);
+    EXPECT_EQ(group.getInt("RecordShiftSamples"), -120);
+    EXPECT_FALSE(group.contains("PreloadAmount"));
+    EXPECT_FALSE(group.contains("InputLatency"));
+
+    FDefaults untouched(PluxDeck::kDeviceName);
+    untouched.setInt("PreloadSeconds", int32(5));
+    PluxDeck::convertOldPreferenceKeys(untouched);
+    EXPECT_EQ(untouched.getInt("PreloadSeconds"), 5) << "without old keys nothing changes";
+}
+
+TEST(PluxDeckSettingsTest, AutomaticMonitoringModes) {
+    struct Case {
+        int32 mode;
+        bool enabled, recording, running;
+        int32 current, expected;
+    };
+    const int32 leave = kMonitorLeaveAlone;
+    const Case cases[] = {
+        {PluxDeck::kMonitorManual, true, true, true, 0, leave},
+        {PluxDeck::kMonitorWhileRecordEnabled, true, false, false, 0, kMonitorOn},
+        {PluxDeck::kMonitorWhileRecordEnabled, false, true, false, 2, kMonitorOff},
+        {PluxDeck::kMonitorWhileRecordRunning, true, false, true, 2, kMonitorOff},
+        {PluxDeck::kMonitorWhileRecordRunning, false, true, true, 0, kMonitorOn},
+        {PluxDeck::kMonitorTapemachine, true, false, false, 0, kMonitorOn},
+        {PluxDeck::kMonitorTapemachine, true, false, true, 2, kMonitorOff},
+        {PluxDeck::kMonitorTapemachine, true, true, true, 0, kMonitorOn},
+        {PluxDeck::kMonitorTapemachine, false, false, false, 0, leave},
+        {PluxDeck::kMonitorTapemachine, false, false, false, 2, kMonitorOff},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(autoMonitorState(c.mode, c.enabled, c.recording, c.running, c.current), c.expected)
+            << "mode " << c.mode << " enabled " << c.enabled << " recording " << c.recording << " running "
+            << c.running << " monitor " << c.current;
+}
+
+class DeckSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pool = FDefaultPool::instance();
+        ASSERT_NE(pool, nullptr);
+        pool->removeDefaults(PluxDeck::kDeviceName);
+        deck = new PluxDeck;
+    }
+    void TearDown() override {
+        deck->release();
+        pool->removeDefaults(PluxDeck::kDeviceName);
+        PluxDeck::setFat32CheckForTesting(nullptr);
+        setLargeAudioFilesEnabled(false);
+    }
+
+    DeckSides sides;
+    FDefaultPool* pool = nullptr;
+    PluxDeck* deck = nullptr;
+};
+
+TEST_F(DeckSettingsTest, LoadingReadsTheStoredPreferences) {
+    sides.deckMixer.present = false;
+    FDefaults* group = pool->getDefaults(PluxDeck::kDeviceName, 0, true);
+    group->setInt("RecordShiftSamples", int32(-64));
+    group->setInt("RecordLatencyCompensation", int32(0));
+    group->setInt("SupportBigger4GBRecordedFile", int32(0));
+    group->setInt("ReleaseHardware", int32(1));
+    group->setInt("PreRecordMilliseconds", int32(4500));
+    group->setInt("AudioBoost", int32(1));
+    group->setInt("PreloadSeconds", int32(4));
+    deck->loadRecordingPreferences();
+
+    EXPECT_EQ(deck->getRecordShiftSamples(), -64);
+    EXPECT_FALSE(deck->hasFlag(PluxDeck::kLatencyCompensation));
+    EXPECT_FALSE(deck->hasFlag(PluxDeck::kRecordRF64));
+    EXPECT_FALSE(deck->isRF64Permitted());
+    EXPECT_TRUE(deck->hasFlag(PluxDeck::kReleaseHardware));
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 4.5);
+    EXPECT_TRUE(deck->hasFlag(PluxDeck::kAudioBoost));
+    EXPECT_TRUE(sides.logged("boost on"));
+    EXPECT_DOUBLE_EQ(PLUXRecorder::instance()->getPreloadSeconds(), 4.0);
+
+    // Storing writes them back; the pre-record time in whole milliseconds.
+    deck->setPreRecordSeconds(2.0004);
+    group->removeAll();
+    deck->storeRecordingPreferences();
+    EXPECT_EQ(group->getInt("RecordShiftSamples"), -64);
+    EXPECT_EQ(group->getInt("RecordLatencyCompensation"), 0);
+    EXPECT_EQ(group->getInt("SupportBigger4GBRecordedFile"), 0);
+    EXPECT_EQ(group->getInt("ReleaseHardware"), 1);
+    EXPECT_EQ(group->getInt("PreRecordMilliseconds"), 2000);
+    EXPECT_EQ(group->getInt("AudioBoost"), 1);
+    EXPECT_EQ(group->getInt("PreloadSeconds"), 4);
+}
+
+TEST_F(DeckSettingsTest, MissingKeysKeepTheCurrentValues) {
+    pool->getDefaults(PluxDeck::kDeviceName, 0, true);
+    deck->loadRecordingPreferences();
+    EXPECT_TRUE(deck->hasFlag(PluxDeck::kLatencyCompensation));
+    EXPECT_TRUE(deck->hasFlag(PluxDeck::kRecordRF64));
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 10.0);
+
+    // Without the group nothing is read and nothing is written.
+    pool->removeDefaults(PluxDeck::kDeviceName);
+    deck->loadRecordingPreferences();
+    deck->storeRecordingPreferences();
+    EXPECT_EQ(pool->getDefaults(PluxDeck::kDeviceName, 0, false), nullptr);
+}
+
+// The process root for one test, made when none exists and then removed again.
+class ScopedRoot {
+public:
+    ScopedRoot() : made(!PluxProcessRoot::instance()) { PluxProcessRoot::startUp(); }
+    ~ScopedRoot() {
+        if (made) PluxProcessRoot::shutDown();
+    }
+    ScopedRoot(const ScopedRoot&) = delete;
+    ScopedRoot& operator=(const ScopedRoot&) = delete;
+
+private:
+    bool made;
+};
+
+TEST_F(DeckSettingsTest, StoredMultiprocessingIsDroppedAtLoad) {
+    ScopedRoot root;
+    FDefaults* group = pool->getDefaults(PluxDeck::kDeviceName, 0, true);
+    group->setInt("MultiProcessing", int32(1));
+    sides.deckMixer.present = false;
+    deck->loadRecordingPreferences();
+    EXPECT_FALSE(group->contains("MultiProcessing"));
+    EXPECT_FALSE(PluxProcessRoot::instance()->isMultiprocessing());
+}
+
+bool everyFolderOnFat32(FNPath&) {
+    return true;
+}
+
+bool noFolderOnFat32(FNPath&) {
+    return false;
+}
+
+TEST_F(DeckSettingsTest, RF64IsNotPermittedOnAFat32RecordFolder) {
+    struct Case {
+        bool preference;
+        bool withFolder;
+        PluxDeck::Fat32Check volume;
+        bool permitted;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, false, &everyFolderOnFat32, true, "no record folder: the preference holds"},
+        {true, true, &noFolderOnFat32, true, "a folder on another volume type"},
+        {true, true, &everyFolderOnFat32, false, "FAT32 cannot hold the large file"},
+        {false, true, &noFolderOnFat32, false, "the preference is off"},
+    };
+    FNPath folder(u"\\tmp\\takes", FPath::kFolder);
+    for (const Case& c : cases) {
+        PluxDeck::setFat32CheckForTesting(c.volume);
+        deck->setRecordFolder(c.withFolder ? &folder : nullptr);
+        deck->setRecordWithRF64(c.preference);
+        EXPECT_EQ(deck->isRF64Permitted(), c.permitted) << c.why;
+        EXPECT_EQ(largeAudioFilesEnabled(), c.permitted) << c.why << ": the writers' switch";
+    }
+    // A new folder recomputes the permission.
+    PluxDeck::setFat32CheckForTesting(&everyFolderOnFat32);
+    deck->setRecordWithRF64(true);
+    deck->setRecordFolder(nullptr);
+    EXPECT_TRUE(deck->isRF64Permitted());
+    deck->setRecordFolder(&folder);
+    EXPECT_FALSE(deck->isRF64Permitted());
+    deck->setRecordFolder(nullptr);
+}
+
+TEST_F(DeckSettingsTest, RecordingFormatChangesRenewThePreparedFiles) {
+    FakeRecordChannel& prepared = sides.addChannel();
+    sides.addChannel();
+    prepared.prepared = true;
+    deck->setFlag(PluxDeck::kEstimateStale, false);
+
+    deck->setRecordBitDepth(16);
+    EXPECT_TRUE(sides.log.empty()) << "the same depth changes nothing";
+    deck->setRecordBitDepth(24);
+    EXPECT_EQ(deck->getRecordBitDepth(), 24);
+    EXPECT_EQ(sides.log, (EventLog{"renew 0"})) << "only the channel with a prepared file";
+    EXPECT_TRUE(deck->hasFlag(PluxDeck::kEstimateStale));
+
+    sides.log.clear();
+    EXPECT_FALSE(deck->setRecordFileTypeIndex(0, true)) << "the current type";
+    EXPECT_FALSE(deck->setRecordFileTypeIndex(1000, true)) << "beyond the list";
+    EXPECT_FALSE(deck->setRecordFileTypeIndex(-1, true));
+    EXPECT_TRUE(sides.log.empty());
+    ASSERT_NE(deck->getRecordFileType(), nullptr);
+    EXPECT_EQ(utf8(deck->getRecordFileType()->getDescription()), "Wave File");
+    ASSERT_TRUE(deck->setRecordFileTypeIndex(1, false));
+    EXPECT_EQ(utf8(deck->getRecordFileType()->getDescription()), "Broadcast Wave File");
+    EXPECT_TRUE(sides.log.empty()) << "without updateChannels the files stay";
+    ASSERT_TRUE(deck->setRecordFileTypeIndex(2, true));
+    EXPECT_EQ(utf8(deck->getRecordFileType()->getDescription()), "Wave 64 File");
+    EXPECT_EQ(sides.log, (EventLog{"renew 0"}));
+}
+
+TEST_F(DeckSettingsTest, PreRecordChangeWaitsUntilNoTakeRuns) {
+    ScopedRoot root;
+    FakeRecordChannel& channel = sides.addChannel();
+    channel.flags = IRecordChannel::kRecordRunning;
+    deck->setPreRecordSeconds(30.0);
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 10.0) << "a running take keeps its ring";
+
+    channel.flags = 0;
+    FMessage idle("Idle");
+    deck->handleMessage(&idle);
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 30.0) << "applied once nothing records";
+    PluxProcessRoot::instance()->applyPendingResumes();
+
+    deck->setPreRecordSeconds(90.0);
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), PluxDeck::kMaxPreRecordSeconds);
+    PluxProcessRoot::instance()->applyPendingResumes();
+
+    // While a take runs the user picks 5 s and then returns to the time in use: the last choice
+    // holds when the take ends.
+    channel.flags = IRecordChannel::kRecordRunning;
+    deck->setPreRecordSeconds(5.0);
+    deck->setPreRecordSeconds(PluxDeck::kMaxPreRecordSeconds);
+    channel.flags = 0;
+    deck->handleMessage(&idle);
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), PluxDeck::kMaxPreRecordSeconds)
+        << "the waiting change was taken back";
+}
+
+TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
+    PluxDeck::registerPreferences(); // no manager: nothing happens
+    auto* manager = new GPreferenceManager;
+    PluxDeck::registerPreferences();
+    EXPECT_EQ(manager->countPreferences(), 6);
+
+    auto* volume =
+        dynamic_cast<GPreferenceValue*>(manager->findPreference(u"Transport/Scrub", "Scrub Volume"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->getValue()->getValue(), 500) << "the default, shown as 0..1000";
+    volume->getValue()->setValue(250);
+    volume->apply();
+    EXPECT_DOUBLE_EQ(deck->getScrubVolume(), 0.25) << "kept as 0..1";
+
+    auto* largeFiles = dynamic_cast<GPreferenceValue*>(
+        manager->findPreference(u"Record/Audio", "Support Bigger 4GB Record File"));
+    ASSERT_NE(largeFiles, nullptr);
+    EXPECT_STREQ(largeFiles->getSection(), "Audio Record");
+    largeFiles->getValue()->setValue(0); // "Split Files"
+    largeFiles->apply();
+    EXPECT_FALSE(deck->hasFlag(PluxDeck::kRecordRF64));
+
+    auto* preRecord =
+        dynamic_cast<GPreferenceValue*>(manager->findPreference(u"Record/Audio", "Audio Pre-Record Seconds"));
+    ASSERT_NE(preRecord, nullptr);
+    EXPECT_STREQ(preRecord->getKey(), "") << "not stored by the entry";
+    sides.deckMixer.present = false;
+    preRecord->getValue()->setValue(12);
+    preRecord->apply();
+    EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 12.0);
+
+    auto* monitoring = dynamic_cast<GPreferenceValue*>(manager->findPreference(u"PLUX", "Auto Monitoring"));
+    ASSERT_NE(monitoring, nullptr);
+    monitoring->getValue()->setValue(PluxDeck::kMonitorTapemachine);
+    monitoring->apply();
+    EXPECT_EQ(deck->getAutoMonitoringMode(), PluxDeck::kMonitorTapemachine);
+    manager->release();
+}
+
+} // namespace

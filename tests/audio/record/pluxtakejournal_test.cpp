@@ -1,0 +1,217 @@
+#include "sequencer/audio/record/pluxtakejournal.h"
+
+#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "tests/audio/wave64testing.h"
+#include "tests/audio/wavetesting.h"
+#include "tests/support/audiofilecheck.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The size field of a RIFF file's "data" chunk, as an outside reader takes it.
+uint32_t dataSizeField(const std::string& path) {
+    const std::string bytes = readNative(path, 4096);
+    const size_t at = bytes.find("data");
+    if (at == std::string::npos || at + 8 > bytes.size()) return 0;
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= uint32_t(uint8_t(bytes[at + 4 + size_t(i)])) << (8 * i);
+    return size;
+}
+
+class TakeJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useWaveFiles();
+        useWave64Files();
+        ASSERT_TRUE(folder.ok());
+    }
+    std::string journalPath() const { return folder.nativeOf("state/Maker/takes-in-progress"); }
+
+    // A take as an interruption leaves it: frames synced into the header, then more frames on
+    // disk that the header does not tell yet. Answers the file's path.
+    std::string interruptedTake(const std::string& name, int64 synced, int64 after) {
+        WaveSpec spec;
+        spec.channels = 1, spec.bits = 24;
+        const std::string path = folder.nativeOf(name);
+        const std::string copy = folder.nativeOf("cut-" + name);
+        auto file = waveFileAt(path, true);
+        applySpec(*file, spec);
+        auto* stream = static_cast<AudioFileDataStream*>(file->createDataStream(39));
+        EXPECT_NE(stream, nullptr);
+        if (!stream) return copy;
+        const std::string samples = sampleBytes(spec, synced + after);
+        if (synced > 0) {
+            EXPECT_EQ(stream->write(int32(synced), samples.data()), synced);
+        }
+        EXPECT_TRUE(stream->syncSizes());
+        if (after > 0) {
+            EXPECT_EQ(stream->write(int32(after), samples.data() + synced * 3), after);
+        }
+        // What the disk holds now (the block buffer's last block written out whole).
+        stream->getByteStream()->flush();
+        writeNative(copy, readNative(path).substr(
+                              0, size_t(file->getHandler()->getDataOffset() + (synced + after) * 3)));
+        stream->close();
+        stream->release();
+        return copy;
+    }
+
+    TempFolder folder{"takejournal"};
+};
+
+TEST_F(TakeJournalTest, JournalIsReplacedWholeAndPrivate) {
+    PluxTakeJournal journal(journalPath());
+    const Strings first{folder.nativeOf("a.wav"), folder.nativeOf("b.wav")};
+    ASSERT_TRUE(journal.write(first));
+    struct stat info;
+    ASSERT_EQ(stat(journalPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    Strings read;
+    EXPECT_EQ(journal.read(read), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(read, first);
+    ASSERT_TRUE(journal.write(Strings{folder.nativeOf("c.wav")}));
+    EXPECT_EQ(journal.read(read), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(read, Strings{folder.nativeOf("c.wav")});
+    EXPECT_FALSE(folder.exists("state/Maker/takes-in-progress.new")) << "no temporary file is left";
+    // An empty list removes the journal.
+    ASSERT_TRUE(journal.write({}));
+    EXPECT_EQ(journal.read(read), PluxTakeJournal::kReadMissing);
+}
+
+TEST_F(TakeJournalTest, DefaultPathFollowsTheStateFolder) {
+    {
+        ScopedEnv state("XDG_STATE_HOME", "/somewhere/state");
+        const std::string path = PluxTakeJournal::defaultPath();
+        EXPECT_EQ(path.rfind("/somewhere/state/", 0), 0u) << path;
+        EXPECT_EQ(path.substr(path.size() - 18), "/takes-in-progress");
+    }
+    ScopedEnv state("XDG_STATE_HOME", nullptr);
+    ScopedEnv home("HOME", "/home/someone");
+    EXPECT_EQ(PluxTakeJournal::defaultPath().rfind("/home/someone/.local/state/", 0), 0u);
+}
+
+TEST_F(TakeJournalTest, ParsingStopsAtTheFirstFault) {
+    const std::string header = std::string(PluxTakeJournal::kHeader) + "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        PluxTakeJournal::ReadResult result;
+        Strings files;
+    };
+    const Case cases[] = {
+        {"two entries", header + "/a/1.wav\n/a/2.w64\n", PluxTakeJournal::kReadOk, {"/a/1.wav", "/a/2.w64"}},
+        {"only the header", header, PluxTakeJournal::kReadOk, {}},
+        {"no header", "/a/1.wav\n", PluxTakeJournal::kReadBroken, {}},
+        {"another version", "marrick-takes 2\n/a/1.wav\n", PluxTakeJournal::kReadBroken, {}},
+        {"a cut last line", header + "/a/1.wav\n/a/2", PluxTakeJournal::kReadBroken, {"/a/1.wav"}},
+        {"a relative path",
+         header + "/a/1.wav\na/2.wav\n/a/3.wav\n",
+         PluxTakeJournal::kReadBroken,
+         {"/a/1.wav"}},
+        {"a control character", header + "/a/\x01.wav\n", PluxTakeJournal::kReadBroken, {}},
+        {"an empty line", header + "\n/a/1.wav\n", PluxTakeJournal::kReadBroken, {}},
+        {"invalid UTF-8", header + "/a/\xC3(.wav\n", PluxTakeJournal::kReadBroken, {}},
+        {"a path too long",
+         header + "/" + std::string(PluxTakeJournal::kMaxPathBytes, 'x') + "\n",
+         PluxTakeJournal::kReadBroken,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings files;
+        EXPECT_EQ(PluxTakeJournal::parse(c.bytes.data(), int64(c.bytes.size()), files), c.result);
+        EXPECT_EQ(files, c.files);
+    }
+    // Counts are bounded: entries beyond the limit are not read.
+    std::string many = header;
+    for (int32 i = 0; i <= PluxTakeJournal::kMaxEntries; ++i) many += "/f\n";
+    Strings files;
+    EXPECT_EQ(PluxTakeJournal::parse(many.data(), int64(many.size()), files), PluxTakeJournal::kReadBroken);
+    EXPECT_EQ(int32(files.size()), PluxTakeJournal::kMaxEntries);
+    const std::string huge(size_t(PluxTakeJournal::kMaxFileBytes + 1), 'x');
+    EXPECT_EQ(PluxTakeJournal::parse(huge.data(), int64(huge.size()), files), PluxTakeJournal::kReadTooLarge);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(TakeJournalTest, FormatLeavesOutWhatNoReaderWouldTake) {
+    const std::string text = PluxTakeJournal::format({"/a/1.wav", "relative.wav", "/a/\n2.wav", "/a/3.wav"});
+    Strings files;
+    EXPECT_EQ(PluxTakeJournal::parse(text.data(), int64(text.size()), files), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(files, (Strings{"/a/1.wav", "/a/3.wav"}));
+}
+
+TEST_F(TakeJournalTest, RepairGivesInterruptedTakesEveryFrameOnDisk) {
+    const std::string take = interruptedTake("take.wav", 5000, 3000);
+    const std::string take64 = interruptedTake("take.w64", 4000, 2400);
+    const std::string empty = interruptedTake("empty.wav", 0, 0);
+    // Before the repair the header tells only the frames synced.
+    EXPECT_EQ(dataSizeField(take), 5000u * 3);
+    PluxTakeJournal journal(journalPath());
+    ASSERT_TRUE(journal.write({take, take64, empty, folder.nativeOf("gone.wav")}));
+    EXPECT_EQ(journal.repair(), 3);
+    EXPECT_EQ(dataSizeField(take), 8000u * 3);
+    struct Repaired {
+        std::string path;
+        int64 frames;
+        bool wave64;
+    };
+    for (const Repaired& r : {Repaired{take, 8000, false}, Repaired{take64, 6400, true}}) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(waveFileAt(r.path, false)->getFrameCount(), r.frames);
+        ExpectedAudio expected{1, 48000, r.frames, {}};
+        expected.rules.dataLast = r.wave64;
+        AudioChunkWalk walk;
+        EXPECT_TRUE(checkAudioFile(r.path, expected, walk));
+    }
+    EXPECT_FALSE(folder.exists("cut-empty.wav")) << "a take without frames is deleted";
+    Strings read;
+    EXPECT_EQ(journal.read(read), PluxTakeJournal::kReadMissing) << "the journal is dropped";
+}
+
+TEST_F(TakeJournalTest, RepairTouchesOnlyWaveFilesOfTheUser) {
+    struct Case {
+        const char* what;
+        std::string path;
+        PluxTakeJournal::RepairResult result;
+    };
+    folder.writeFile("notes.txt", "not audio at all, but long enough");
+    const std::string take = interruptedTake("linked.wav", 100, 100);
+    ASSERT_EQ(symlink(take.c_str(), folder.nativeOf("link.wav").c_str()), 0);
+    folder.makeFolder("folder.wav");
+    const Case cases[] = {
+        {"a missing file", folder.nativeOf("missing.wav"), PluxTakeJournal::kSkipped},
+        {"a text file", folder.nativeOf("notes.txt"), PluxTakeJournal::kSkipped},
+        {"a link", folder.nativeOf("link.wav"), PluxTakeJournal::kSkipped},
+        {"a folder", folder.nativeOf("folder.wav"), PluxTakeJournal::kSkipped},
+        {"a relative path", "cut-linked.wav", PluxTakeJournal::kSkipped},
+        {"the take itself", take, PluxTakeJournal::kRepaired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PluxTakeJournal::repairFile(c.path), c.result);
+    }
+    EXPECT_EQ(folder.readFile("notes.txt"), "not audio at all, but long enough");
+}
+
+TEST_F(TakeJournalTest, FinishedFileKeepsItsHeader) {
+    // A file that was finished before the journal was brought up to date has chunks after its
+    // samples: they are not taken for frames.
+    WaveSpec spec;
+    spec.channels = 1, spec.bits = 24, spec.ixml = true;
+    const std::string path = folder.nativeOf("finished.wav");
+    ASSERT_TRUE(writeWave(path, spec, sampleBytes(spec, 4000)));
+    EXPECT_EQ(PluxTakeJournal::repairFile(path), PluxTakeJournal::kRepaired);
+    EXPECT_EQ(waveFileAt(path, false)->getFrameCount(), 4000);
+}
+
+} // namespace

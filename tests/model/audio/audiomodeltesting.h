@@ -1,0 +1,104 @@
+// What the audio model tests share: a stand-in for the audio behind a clip (frames, rate and
+// files kept in memory, stored in both forms under its own class name), objects written to and
+// read from binary archive bytes, and the forging of a class version in such bytes (archives of
+// older class versions).
+#pragma once
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/media/pattributes.h"
+#include "tests/support/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class FakeClipAudio : public PClipAudio {
+public:
+    CMOBJECT_CLASS(FakeClipAudio, PClipAudio)
+
+    FakeClipAudio() = default;
+    FakeClipAudio(int64 frames, float rate, const char16* path = nullptr);
+    FakeClipAudio(const FakeClipAudio& other);
+    ~FakeClipAudio() override;
+    CmObject* clone() const override { return new FakeClipAudio(*this); }
+
+    bool isEqual(const CmObject* other) const override;
+    bool load(CmArchive& archive) override;
+    bool save(CmArchive& archive) override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    int64 getFrameCount() const override { return frames; }
+    float getSampleRate() const override { return rate; }
+    int32 getChannelCount() const override { return 1; }
+    int32 getSampleSize() const override { return 24; }
+    int32 countFiles() const override { return path ? 1 : 0; }
+    FNPath* getFilePath(int32 index) const override { return index == 0 ? path : nullptr; }
+    bool setFilePath(int32 index, const FNPath& newPath) override;
+    bool fileExists(int32) const override { return path != nullptr; }
+    bool isBeingWritten() const override { return writing; }
+    bool isRecording() const override { return writing; }
+    bool deleteFiles(bool) override { return true; }
+    // The first file's media attributes, while the stand-in has a file.
+    IMediaAttributes* getFileAttributes() const override;
+    const char16* getFileUID(int32 index) const override { return index == 0 ? uid.text16() : u""; }
+    void setFileUID(int32 index, const char16* text) override {
+        if (index == 0) uid = String(text ? text : u"");
+    }
+    FObject* getSource() const override { return const_cast<FakeClipAudio*>(this); }
+    PClipAudio* copyRange(int64 start, int64 length) const override;
+    bool updateFrameCount() override { return false; }
+    void flush() override {}
+    // With crossingEvery set, the audio crosses zero on every multiple of it.
+    // The file's loop while fileKeepsLoops.
+    bool getFileLoop(int64& start, int64& end) const override;
+    bool setFileLoop(int64 start, int64 end) override;
+    // The file's slice list: a copy of fileSlices, null without one.
+    PAudioSlices* readFileSlices() const override;
+    bool writeFileSlices(const PAudioSlices& slices) override;
+    // With origin set (not negative), the file's origin time at the project's rate.
+    bool getOriginTime(double& seconds) const override {
+        seconds = origin < 0.0 ? 0.0 : origin;
+        return origin >= 0.0;
+    }
+    int64 findZeroCrossing(int64 position) override {
+        if (crossingEvery <= 0) return position;
+        const int64 below = position / crossingEvery * crossingEvery;
+        return position - below <= below + crossingEvery - position ? below : below + crossingEvery;
+    }
+
+    int64 frames = 0;
+    float rate = 44100.0f;
+    bool writing = false;
+    int64 crossingEvery = 0;
+    double origin = -1.0;
+    bool fileKeepsLoops = false;
+    int64 loopStart = 0;
+    int64 loopEnd = 0;
+    // The slice list the stand-in's file keeps (owned), null for none.
+    PAudioSlices* fileSlices = nullptr;
+    FNPath* path = nullptr;
+    String uid;
+    TolMedia::PAttributes* attributes = nullptr;
+};
+
+// Makes the clips of a test read and write the stand-in as their audio; restores the default
+// when it goes.
+class FakeClipAudioScope {
+public:
+    FakeClipAudioScope();
+    ~FakeClipAudioScope();
+};
+
+// The object written by a binary archive.
+std::string archiveBytes(CmObject* object);
+// The object of className read back from bytes (with one reference), or null.
+CmObject* readArchiveBytes(const std::string& bytes, const char8* className);
+// The bytes with the class version recorded for className replaced by version.
+std::string withClassVersion(std::string bytes, const char8* className, int16 version);

@@ -1,0 +1,81 @@
+// The audio tracks' preferences: filed once under their pages and keys, bound to the program's
+// flags, the muted-events value on above 0, and the track events' record on selection.
+#include "sequencer/model/audio/maudiotrackpreferences.h"
+
+#include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uvalue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AudioTrackPreferencesTest : public testing::Test {
+protected:
+    void TearDown() override {
+        AudioTrackPreferences::setPlayMutedAsDeleted(false);
+        delete manager;
+    }
+    GPreferenceValue* find(const char16* page, const char8* key) {
+        GPreference* found = manager->findPreference(page, key);
+        EXPECT_NE(found, nullptr);
+        return found && found->isTypeOf("GPreferenceValue") ? static_cast<GPreferenceValue*>(found) : nullptr;
+    }
+    GPreferenceManager* manager = nullptr;
+};
+
+TEST_F(AudioTrackPreferencesTest, areFiledOnceAndSetTheProgramsFlags) {
+    AudioTrackPreferences::registerPreferences();
+    manager = new GPreferenceManager;
+    const int32 before = manager->countPreferences();
+    AudioTrackPreferences::registerPreferences();
+    AudioTrackPreferences::registerPreferences();
+    ASSERT_EQ(manager->countPreferences(), before + 3);
+
+    struct Case {
+        const char16* page;
+        const char8* key;
+        const char8* section;
+        int32 value;
+        bool (*flag)();
+    } cases[] = {
+        {u"Record/Audio", "Create Images During Record", "Audio Record", 1,
+         &AudioTrackPreferences::createImagesDuringRecord},
+        {u"Editing/Audio", "Play Muted Events as if Deleted", "Audio", 2,
+         &AudioTrackPreferences::playMutedAsDeleted},
+        {u"Editing/Project & Mixer", "Enable Record on Select Audio Track", "Record", 1,
+         &AudioTrackPreferences::recordOnSelection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        GPreferenceValue* preference = find(c.page, c.key);
+        ASSERT_NE(preference, nullptr);
+        EXPECT_STREQ(preference->getSection(), c.section);
+        EXPECT_STREQ(preference->getKey(), c.key);
+        preference->getValue()->setValue(c.value);
+        preference->apply();
+        EXPECT_TRUE(c.flag());
+        preference->getValue()->setValue(0);
+        preference->apply();
+        EXPECT_FALSE(c.flag());
+    }
+}
+
+TEST_F(AudioTrackPreferencesTest, audioTrackEventsRecordOnSelectionAsThePreferenceSays) {
+    manager = new GPreferenceManager;
+    AudioTrackPreferences::registerPreferences();
+    GPreferenceValue* preference = find(u"Editing/Project & Mixer", "Enable Record on Select Audio Track");
+    ASSERT_NE(preference, nullptr);
+    auto* event = new MAudioTrackEvent;
+    for (int32 on : {1, 0}) {
+        preference->getValue()->setValue(on);
+        preference->apply();
+        EXPECT_EQ(event->recordFollowsSelection(), on == 1);
+    }
+    event->release();
+    EXPECT_TRUE(AudioTrackPreferences::setPlayMutedAsDeleted(true));
+    EXPECT_FALSE(AudioTrackPreferences::setPlayMutedAsDeleted(true));
+}
+
+} // namespace

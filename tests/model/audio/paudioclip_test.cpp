@@ -1,0 +1,402 @@
+// Audio clips: the clip keys and their defaults, the events that play a clip, changes of the
+// audio, range copies, and both stored forms with the older versions and bad records.
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/paudioslices.h"
+#include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/project/mroot.h"
+#include "tests/model/audio/audiomodeltesting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A plain point event for a clip's own list.
+class ClipPointEvent : public MEvent {
+public:
+    explicit ClipPointEvent(double start) : start(start) {}
+    CmObject* clone() const override { return new ClipPointEvent(start); }
+    void setStart(double value) override { start = value; }
+    double getStart() const override { return start; }
+    void setLength(double value) override { length = value; }
+    double getLength() const override { return length; }
+    int32 getStackingKind() const override { return kStackByStart; }
+
+    double start;
+    double length = 0.0;
+};
+
+// Counts the change notices an object sends.
+class ChangeCounter : public CmObject {
+public:
+    void update(FUnknown*, int32) override { ++changes; }
+    int changes = 0;
+};
+
+class AudioClipFixture : public testing::Test {
+protected:
+    void SetUp() override { clip = newClip(44100, 44100.0f); }
+    void TearDown() override { clip->release(); }
+
+    static PAudioClip* newClip(int64 frames, float rate, const char16* path = u"/takes/Audio 01.wav") {
+        auto* audio = new FakeClipAudio(frames, rate, path);
+        auto* made = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        return made;
+    }
+
+    void addOwnEvent(double start, double length) {
+        auto* event = new ClipPointEvent(start);
+        event->setLength(length);
+        MAccessor* accessor = clip->newAccessor(MAccessor::kUnlocked);
+        accessor->insert(event);
+        accessor->release();
+    }
+
+    FakeClipAudioScope audioScope;
+    PAudioClip* clip = nullptr;
+};
+
+TEST_F(AudioClipFixture, clipKeysAnswerTheirDefaults) {
+    int64 left = -1, right = -1;
+    clip->getLoopPoints(left, right);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 44100);
+    EXPECT_EQ(clip->getSyncPoint(), 0);
+    EXPECT_EQ(clip->getRootKey(), -1);
+    EXPECT_FALSE(clip->isTransposeLocked());
+    EXPECT_EQ(clip->getQuantizationGrid(), 2);
+    EXPECT_DOUBLE_EQ(clip->getQuantizationSwing(), 0.0);
+    EXPECT_EQ(clip->getFile(0)->getName(), String(u"Audio 01.wav"));
+    EXPECT_EQ(clip->countFiles(), 1);
+    EXPECT_TRUE(clip->hasNodeFlag(PAudioClip::kClipNodeFlag));
+
+    auto* empty = new PAudioClip;
+    EXPECT_EQ(empty->getFrameCount(), 0);
+    EXPECT_EQ(empty->countFiles(), 1);
+    EXPECT_FALSE(empty->fileExists(-1));
+    empty->getLoopPoints(left, right);
+    EXPECT_EQ(right, 0);
+    // Without audio the root key is unknown, whatever the clip keeps.
+    empty->setRootKey(60);
+    EXPECT_EQ(empty->getRootKey(), -1);
+    empty->release();
+}
+
+// The loop lives in the file when the file keeps loops, else in the clip's keys.
+TEST_F(AudioClipFixture, theLoopLivesInTheFileWhenTheFileKeepsLoops) {
+    struct Case {
+        const char* what;
+        bool fileKeepsLoops;
+        int64 fileStart, fileEnd;
+        int64 left, right;
+        int64 setLeft, setRight;
+        int64 fileAfterStart, fileAfterEnd;
+    } cases[] = {
+        {"no loops in the file", false, 0, 0, 0, 44100, 10, 20, 0, 0},
+        {"a file without a loop", true, 0, 0, 0, 44100, 10, 20, 10, 20},
+        {"a file with a loop", true, 5, 50, 5, 50, 7, 70, 7, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PAudioClip* looped = newClip(44100, 44100.0f);
+        auto* audio = static_cast<FakeClipAudio*>(looped->getAudio());
+        audio->fileKeepsLoops = c.fileKeepsLoops;
+        audio->loopStart = c.fileStart;
+        audio->loopEnd = c.fileEnd;
+        int64 left = -1, right = -1;
+        looped->getLoopPoints(left, right);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+        looped->setLoopPoints(c.setLeft, c.setRight);
+        looped->getLoopPoints(left, right);
+        EXPECT_EQ(left, c.setLeft);
+        EXPECT_EQ(right, c.setRight);
+        EXPECT_EQ(audio->loopStart, c.fileAfterStart);
+        EXPECT_EQ(audio->loopEnd, c.fileAfterEnd);
+        const FAttributes* keys = looped->findAdditional();
+        EXPECT_EQ(keys && keys->contains("LoopLeft"), !c.fileKeepsLoops);
+        looped->release();
+    }
+}
+
+TEST_F(AudioClipFixture, neutralKeyValuesRemoveTheirEntries) {
+    clip->setQuantization(5, 0.3);
+    EXPECT_EQ(clip->getQuantizationGrid(), 5);
+    clip->setQuantization(0, 0.0);
+    EXPECT_FALSE(clip->getAdditional().contains("Quantization Grid"));
+    EXPECT_FALSE(clip->getAdditional().contains("Quantization Swing"));
+    clip->setSyncPoint(12);
+    EXPECT_EQ(clip->getSyncPoint(), 12);
+    clip->setSyncPoint(0);
+    EXPECT_FALSE(clip->getAdditional().contains("SyncPoint"));
+    clip->setTransposeLock(true);
+    EXPECT_TRUE(clip->isTransposeLocked());
+    clip->setTransposeLock(false);
+    EXPECT_FALSE(clip->isTransposeLocked());
+}
+
+TEST_F(AudioClipFixture, theSyncPointReachesTheFileOnlyWhenPositive) {
+    IMediaAttributes* file = clip->getFileAttributes();
+    ASSERT_NE(file, nullptr);
+    clip->setSyncPoint(300);
+    EXPECT_TRUE(clip->writeSyncPointToFile());
+    EXPECT_TRUE(file->hasAttribute("AudioSyncpoint"));
+    clip->setSyncPoint(0);
+    EXPECT_TRUE(clip->writeSyncPointToFile());
+    EXPECT_FALSE(file->hasAttribute("AudioSyncpoint"));
+    auto* empty = new PAudioClip;
+    EXPECT_FALSE(empty->writeSyncPointToFile());
+    empty->release();
+}
+
+TEST_F(AudioClipFixture, theFilesSyncPointRootKeyAndOriginReachTheClip) {
+    IMediaAttributes* file = clip->getFileAttributes();
+    file->setAttribute("AudioSyncpoint", FTaggedValue(int64(480)), 0);
+    file->setAttribute("MusicalRootKey", FTaggedValue(int64(62)), 0);
+    static_cast<FakeClipAudio*>(clip->getAudio())->origin = 3600.5;
+    clip->readFileAttributes();
+    EXPECT_EQ(clip->getSyncPoint(), 480);
+    EXPECT_EQ(clip->getRootKey(), 62);
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 3600.5);
+    file->setAttribute("AudioSyncpoint", FTaggedValue(u"not a number"), 0);
+    // A file without origin time gives the clip none.
+    static_cast<FakeClipAudio*>(clip->getAudio())->origin = -1.0;
+    clip->readFileAttributes();
+    EXPECT_EQ(clip->getSyncPoint(), 0);
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 0.0);
+}
+
+TEST_F(AudioClipFixture, reSettingThePathKeepsWhatTheClipHolds) {
+    addOwnEvent(10.0, 0.0);
+    FNPath same(*clip->getFile(0));
+    EXPECT_TRUE(clip->setFilePath(same, 0));
+    EXPECT_EQ(clip->getEventCount(), 1);
+    FNPath other(u"/takes/Audio 02.wav", FPath::kFile);
+    EXPECT_TRUE(clip->setFilePath(other, 0));
+    EXPECT_EQ(clip->getEventCount(), 0);
+    EXPECT_EQ(clip->getFile(0)->getName(), String(u"Audio 02.wav"));
+    auto* empty = new PAudioClip;
+    EXPECT_FALSE(empty->setFilePath(other, 1));
+    empty->release();
+}
+
+TEST_F(AudioClipFixture, onlyASliceListWithSlicesIsKept) {
+    auto* empty = new PAudioSlices;
+    clip->setSlices(empty);
+    EXPECT_EQ(clip->getSlices(), nullptr);
+    auto* sliced = new PAudioSlices;
+    sliced->slices.resize(2);
+    clip->setSlices(sliced);
+    EXPECT_EQ(clip->getSlices(), sliced);
+    // The list reaches the file, and a clip over that file without a list of its own reads it.
+    auto* audio = static_cast<FakeClipAudio*>(clip->getAudio());
+    ASSERT_NE(audio->fileSlices, nullptr);
+    EXPECT_EQ(audio->fileSlices->slices.size(), 2u);
+    auto* fromFile = new PAudioClip(static_cast<PClipAudio*>(audio));
+    ASSERT_NE(fromFile->getSlices(), nullptr);
+    EXPECT_EQ(fromFile->getSlices()->slices.size(), 2u);
+    EXPECT_EQ(fromFile->getSlices(), fromFile->getSlices());
+    fromFile->release();
+    auto* tree = new FAttributes;
+    EXPECT_TRUE(clip->storeAttributes(*tree));
+    auto* restored = new PAudioClip;
+    EXPECT_TRUE(restored->restoreAttributes(*tree));
+    ASSERT_NE(restored->getSlices(), nullptr);
+    EXPECT_EQ(restored->getSlices()->slices.size(), 2u);
+    EXPECT_EQ(restored->getSlices(), restored->getSlices());
+    restored->release();
+    tree->release();
+    clip->setSlices(nullptr);
+    EXPECT_EQ(clip->getSlices(), nullptr);
+}
+
+TEST_F(AudioClipFixture, theDirtyRangeOnlyWidens) {
+    clip->addDirtyRange(100, 200);
+    clip->addDirtyRange(150, 180);
+    clip->addDirtyRange(50, 300);
+    int64 left = 0, right = 0;
+    ASSERT_TRUE(clip->getDirtyRange(left, right));
+    EXPECT_EQ(left, 50);
+    EXPECT_EQ(right, 300);
+    clip->clearDirty();
+    EXPECT_FALSE(clip->getDirtyRange(left, right));
+}
+
+TEST_F(AudioClipFixture, theDirtyEventIsTheOnlyEventThatChangedTheClip) {
+    auto* first = new MAudioEvent(clip);
+    auto* second = new MAudioEvent(clip);
+    clip->eventChanged(first, false);
+    clip->eventChanged(first, false);
+    EXPECT_EQ(clip->getDirtyEvent(), first);
+    clip->eventChanged(second, false);
+    EXPECT_EQ(clip->getDirtyEvent(), nullptr);
+    clip->eventChanged(first, false);
+    EXPECT_EQ(clip->getDirtyEvent(), nullptr);
+    clip->clearDirty();
+    clip->eventChanged(second, false);
+    // An event that leaves the clip is forgotten, never left behind as a stale pointer.
+    second->release();
+    EXPECT_EQ(clip->getDirtyEvent(), nullptr);
+    first->release();
+
+    // So is an event of the clip's own list once the list lets it go (the node reports the
+    // removal as a change of that event).
+    clip->clearDirty();
+    addOwnEvent(100.0, 10.0);
+    MEvent* own = clip->getEventAt(0);
+    clip->eventChanged(own, false);
+    EXPECT_EQ(clip->getDirtyEvent(), own);
+    auto* other = new FakeClipAudio(10, 44100.0f, u"/takes/other.wav");
+    EXPECT_TRUE(clip->setCluster(other, false));
+    other->release();
+    EXPECT_EQ(clip->getEventCount(), 0);
+    EXPECT_EQ(clip->getDirtyEvent(), nullptr);
+}
+
+TEST_F(AudioClipFixture, keepingTimesAcrossARateChangeScalesTheClipsEvents) {
+    addOwnEvent(44100.0, 441.0);
+    auto* event = new MAudioEvent(clip);
+    event->setLength(4410.0);
+    auto* faster = new FakeClipAudio(48000, 48000.0f, u"/takes/Audio 01 48k.wav");
+    EXPECT_TRUE(clip->setCluster(faster, true));
+    faster->release();
+    ASSERT_EQ(clip->getEventCount(), 1);
+    EXPECT_DOUBLE_EQ(clip->getEventAt(0)->getStart(), 48000.0);
+    EXPECT_DOUBLE_EQ(clip->getEventAt(0)->getLength(), 480.0);
+    EXPECT_NEAR(event->getLength(), 4800.0, 1e-9);
+    EXPECT_EQ(clip->getFile(0)->getName(), String(u"Audio 01 48k.wav"));
+
+    auto* other = new FakeClipAudio(10, 48000.0f, u"/takes/other.wav");
+    EXPECT_TRUE(clip->setCluster(other, false));
+    EXPECT_FALSE(clip->setCluster(other, false));
+    other->release();
+    EXPECT_EQ(clip->getEventCount(), 0);
+    event->release();
+}
+
+TEST_F(AudioClipFixture, aWholeCopyIsAnEqualClipAndAPartialCopyHoldsTheRange) {
+    // Both copies join the clip's project (and so count samples at its rate).
+    auto* root = new MRoot;
+    clip->setRoot(root);
+    clip->setQuantization(9, 0.5);
+    PAudioClip* whole = clip->copyRange(0, -1, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->isEqual(clip));
+    EXPECT_NE(whole->getAudio(), clip->getAudio());
+    EXPECT_EQ(whole->getRoot(), root);
+    whole->setRoot(nullptr);
+    whole->release();
+
+    PAudioClip* part = clip->copyRange(100, 1000, nullptr);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getFrameCount(), 1000);
+    EXPECT_EQ(part->getQuantizationGrid(), 7);
+    EXPECT_FALSE(part->getDescriptorFlags() & PMediaDescriptor::kFromGivenSource);
+    EXPECT_EQ(part->getRoot(), root);
+    part->setRoot(nullptr);
+    part->release();
+    clip->setRoot(nullptr);
+    root->release();
+
+    auto* source = new FakeClipAudio(5, 44100.0f, u"/takes/given.wav");
+    PAudioClip* given = clip->copyRange(0, 5, source);
+    source->release();
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(given->getDescriptorFlags() & PMediaDescriptor::kFromGivenSource);
+    given->release();
+}
+
+TEST_F(AudioClipFixture, replaceNoticesWithoutFramesChangeNothing) {
+    // Nodes without a project deliver their notices with the next deferred delivery.
+    UpdateHandler* handler = UpdateHandler::instance(true);
+    handler->deliverDeferedChanges(nullptr);
+    ChangeCounter counter;
+    clip->addDependent(&counter);
+    EXPECT_FALSE(clip->framesShifted(10, 0));
+    EXPECT_FALSE(clip->framesReplaced(10, 0));
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_TRUE(clip->framesShifted(10, -5));
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_TRUE(clip->framesReplaced(10, 5));
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(counter.changes, 2);
+    clip->removeDependent(&counter);
+}
+
+TEST_F(AudioClipFixture, bothStoredFormsKeepTheAudioAndTheKeys) {
+    clip->setSyncPoint(77);
+    clip->setQuantization(4, 0.25);
+    static_cast<FakeClipAudio*>(clip->getAudio())->uid = String(u"UID-1");
+
+    CmObject* read = readArchiveBytes(archiveBytes(clip), "PAudioClip");
+    ASSERT_NE(read, nullptr);
+    auto* back = static_cast<PAudioClip*>(read);
+    EXPECT_EQ(back->getFrameCount(), 44100);
+    EXPECT_EQ(back->getSyncPoint(), 77);
+    EXPECT_EQ(back->getQuantizationGrid(), 4);
+    EXPECT_EQ(String(back->getAudio()->getFileUID(0)), String(u"UID-1"));
+    EXPECT_FALSE(back->getAdditional().contains("AUID"));
+    EXPECT_FALSE(clip->getAdditional().contains("AUID"));
+    EXPECT_TRUE(back->getDescriptorFlags() & PMediaDescriptor::kInProject);
+    back->release();
+
+    auto* tree = new FAttributes;
+    EXPECT_TRUE(clip->storeAttributes(*tree));
+    auto* restored = new PAudioClip;
+    EXPECT_TRUE(restored->restoreAttributes(*tree));
+    EXPECT_EQ(restored->getFrameCount(), 44100);
+    EXPECT_EQ(restored->getSyncPoint(), 77);
+    EXPECT_EQ(String(restored->getAudio()->getFileUID(0)), String(u"UID-1"));
+    restored->release();
+    tree->remove("Cluster");
+    auto* withoutAudio = new PAudioClip;
+    EXPECT_FALSE(withoutAudio->restoreAttributes(*tree));
+    withoutAudio->release();
+    tree->release();
+}
+
+TEST_F(AudioClipFixture, aStoredEditHistoryWithEntriesIsRefused) {
+    std::string bytes = archiveBytes(clip);
+    // The history count follows the audio object, four bytes before the null overview path.
+    FMemoryStream zero;
+    zero.writeInt32(0);
+    FMemoryStream many;
+    many.writeInt32(0x7FFFFFFF);
+    const std::string tail = streamBytes(zero) + streamBytes(zero);
+    ASSERT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+    bytes.replace(bytes.size() - tail.size(), 4, streamBytes(many));
+    CmObject* read = readArchiveBytes(bytes, "PAudioClip");
+    EXPECT_EQ(read, nullptr);
+    if (read) read->release();
+}
+
+TEST_F(AudioClipFixture, aLegacyClipWithOneMarkerTakesItsStartAsSyncPoint) {
+    // Only "MMarkerEvent" counts; the stand-in here has another class.
+    addOwnEvent(300.0, 0.0);
+    auto* tree = new FAttributes;
+    clip->setSyncPoint(5);
+    EXPECT_TRUE(clip->storeAttributes(*tree));
+    auto* restored = new PAudioClip;
+    EXPECT_TRUE(restored->restoreAttributes(*tree));
+    EXPECT_EQ(restored->getSyncPoint(), 5);
+    restored->release();
+    tree->release();
+}
+
+TEST_F(AudioClipFixture, theClipIdAnswersTheClip) {
+    void* answered = nullptr;
+    ASSERT_EQ(clip->queryInterface(PAudioClip::clipIid, &answered), kResultOk);
+    EXPECT_EQ(castToAudioClip(static_cast<FObject*>(answered)), clip);
+    clip->release();
+}
+
+} // namespace

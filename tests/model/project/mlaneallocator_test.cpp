@@ -1,0 +1,99 @@
+// Lanes for a recording and the replace edit that clears a track under it.
+#include "sequencer/model/project/mlaneallocator.h"
+
+#include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/mmacrocommand.h"
+#include "tests/support/stackedtestevent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class LaneFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        node = new MListNode(u"Audio");
+        context = new MContext(nullptr, node);
+    }
+    void TearDown() override {
+        context->release();
+        node->release();
+    }
+
+    StackedTestEvent* add(double start, double length, int32 lane = 0) {
+        auto* event = new StackedTestEvent(start, MEvent::kStackByPriority, 0, lane);
+        event->setLength(length);
+        MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
+        accessor->insert(event);
+        accessor->release();
+        return event;
+    }
+
+    // The start and end of every event, in start order.
+    std::vector<std::pair<double, double>> spans() {
+        std::vector<std::pair<double, double>> out;
+        MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
+        for (accessor->first(); MEvent* e = accessor->next();)
+            out.push_back({e->getStart(), e->getStart() + e->getLength()});
+        accessor->release();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    MListNode* node = nullptr;
+    MContext* context = nullptr;
+};
+
+TEST_F(LaneFixture, theBaseLaneLiesAboveTheEventsOverTheRange) {
+    struct Case {
+        double from, to;
+        int32 base;
+    } cases[] = {{0.0, 1.0, 0},   {2.0, 3.0, 1},       {2.0, 12.0, 3},
+                 {20.0, 30.0, 0}, {5.9999999, 9.0, 0}, {15.0, 16.0, 0}};
+    add(2.0, 4.0, 0);
+    add(10.0, 1.0, 2);
+    // Being recorded: takes no lane.
+    add(14.0, 4.0, 5)->setFlag(MEvent::kRecording, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        MLaneAllocator lanes(context, node, c.from, c.to);
+        EXPECT_EQ(lanes.getBaseLane(), c.base);
+        EXPECT_EQ(lanes.nextLane(), c.base + 1);
+        EXPECT_EQ(lanes.nextLane(), c.base + 2);
+    }
+}
+
+TEST_F(LaneFixture, theReplaceEditCutsAwayWhatLiesUnderTheRangeAndIsUndoneWithItsMacro) {
+    add(0.0, 3.0);  // reaches into the range
+    add(4.0, 1.0);  // inside it
+    add(5.5, 4.0);  // reaches out of it
+    add(1.0, 10.0); // spans the whole range
+    MEvent* keep = add(2.0, 6.0);
+    add(12.0, 1.0); // outside
+    const auto before = spans();
+
+    auto* macro = new MMacroCommand;
+    EXPECT_GT(replaceTrackRange(context, node, 2.0, 8.0, {keep}, macro), 0);
+    const auto after = spans();
+    const std::vector<std::pair<double, double>> expected = {{0.0, 2.0}, {1.0, 2.0},  {2.0, 8.0},
+                                                             {8.0, 9.5}, {8.0, 11.0}, {12.0, 13.0}};
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(after[i].first, expected[i].first);
+        EXPECT_DOUBLE_EQ(after[i].second, expected[i].second);
+    }
+
+    ASSERT_TRUE(MCommand::unexecute(macro));
+    EXPECT_EQ(spans(), before);
+    macro->release();
+}
+
+} // namespace
