@@ -17,7 +17,6 @@
 // (96000 x 3 bytes x 64 per second).
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +26,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
+#include "bench/audio/benchfiles.h"
 #include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/audiofilehandler.h"
 #include "sequencer/audio/streams/audioaccessor.h"
@@ -91,12 +88,7 @@ void removeTracks(const std::string& folder) {
     for (int32 t = 0; t < kTracks; ++t) ::unlink(trackPath(folder, t).c_str());
 }
 
-bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
+using benchfiles::syncFile;
 
 SharedPtr<FNPath> pathOf(const std::string& nativePath) {
     String text = FNFileSystem::fromNativePath(nativePath.c_str());
@@ -184,27 +176,6 @@ std::string writeThroughAudioFilesAt(const std::string& folder, const Signal& si
     return writeThroughAudioFiles(folder, signal);
 }
 
-// The folder for the files: $SEQ_BENCH_DIR or the build folder, plus a folder of this run.
-std::string benchFolder(std::string& error) {
-    const char* chosen = std::getenv("SEQ_BENCH_DIR");
-    std::string base = chosen && *chosen ? chosen : SEQ_BENCH_BUILD_DIR;
-    struct statfs info;
-    if (::statfs(base.c_str(), &info) != 0) {
-        error = base + ": " + std::strerror(errno);
-        return {};
-    }
-    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC) {
-        error = base + " is held in memory (tmpfs); set SEQ_BENCH_DIR to a folder on a disk";
-        return {};
-    }
-    std::string folder = base + "/bench_audiofilewriting." + std::to_string(::getpid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = folder + ": " + std::strerror(errno);
-        return {};
-    }
-    return folder;
-}
-
 // soxi's frame count of a file; -1 with its output in error when it gives none.
 int64 soxiFrames(const std::string& path, std::string& error) {
     ToolRun run = runTool({"soxi", "-s", path});
@@ -285,7 +256,7 @@ int main(int argc, char** argv) {
     AudioBufferPool::createGlobal();
     WaveFileHandler::registerWaveFiles();
     std::string error;
-    const std::string folder = benchFolder(error);
+    const std::string folder = benchfiles::benchFolder("bench_audiofilewriting", SEQ_BENCH_BUILD_DIR, error);
     if (!error.empty()) {
         std::fprintf(stderr, "bench_audiofilewriting: %s\n", error.c_str());
         return 1;

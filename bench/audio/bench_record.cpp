@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,16 +35,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "bench/audio/benchfiles.h"
 #include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/audiofilehandler.h"
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxoprecorder.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
@@ -60,6 +56,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/audio/graph/identityfeed.h"
 #include "tests/audio/graph/testprocessunit.h"
 
 namespace {
@@ -80,37 +77,8 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string errnoText(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
-bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
-// The folder for the files: $SEQ_BENCH_DIR or the build folder, plus a folder of this run.
-std::string benchFolder(std::string& error) {
-    const char* chosen = std::getenv("SEQ_BENCH_DIR");
-    const std::string base = chosen && *chosen ? chosen : SEQ_BENCH_BUILD_DIR;
-    struct statfs info;
-    if (::statfs(base.c_str(), &info) != 0) {
-        error = errnoText(base);
-        return {};
-    }
-    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC) {
-        error = base + " is held in memory (tmpfs); set SEQ_BENCH_DIR to a folder on a disk";
-        return {};
-    }
-    std::string folder = base + "/bench_record." + std::to_string(::getpid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = errnoText(folder);
-        return {};
-    }
-    return folder;
-}
+using benchfiles::errnoText;
+using benchfiles::syncFile;
 
 int64 freeBytes(const std::string& folder) {
     struct statvfs info;
@@ -149,37 +117,14 @@ int64 dataOffsetOf(const std::string& nativePath) {
     return offset;
 }
 
-// A source of a recorder bus, on the recorder's channel buffers: after the recorder has mixed
-// its (absent) sources, it writes the identity signal of its track at the block's stream
-// position, as a capture device would deliver it.
-class TrackFeed : public PluxOpBus {
-public:
-    explicit TrackFeed(int32 track) : PluxOpBus(String("track feed")), track(track) {
-        const ASpeakerArrangement mono = ASpeakerArrangement::ofChannels(1);
-        setArrangements(mono, mono);
-    }
-    bool connectBuffers() override {
-        shareParentBuffers();
-        return true;
-    }
-    bool process() override {
-        PluxProcessRoot* root = getProcessRoot();
-        float* const* buffers = getOutputBuffers(0);
-        if (!root || !buffers) return false;
-        fillIdentityBlock(buffers, 1, root->streamSamples(), blockSize, track);
-        return true;
-    }
-
-private:
-    int32 track;
-};
-
+// A mono recorder whose feed writes the identity signal of its track (channel code = track) at
+// the block's stream position, as a capture device would deliver it.
 class FedRecorder : public PluxOpRecorder {
 public:
     explicit FedRecorder(int32 track) : PluxOpRecorder(String("recorder")) {
         const ASpeakerArrangement mono = ASpeakerArrangement::ofChannels(1);
         setArrangements(mono, mono);
-        appendChildBus(new TrackFeed(track));
+        appendChildBus(new IdentityFeed(mono, track));
     }
 };
 
@@ -542,7 +487,7 @@ int main(int argc, char** argv) {
     WaveFileHandler::registerWaveFiles();
     UpdateHandler::instance(true);
     std::string error;
-    theFolder = benchFolder(error);
+    theFolder = benchfiles::benchFolder("bench_record", SEQ_BENCH_BUILD_DIR, error);
     if (!error.empty()) {
         std::fprintf(stderr, "bench_record: %s\n", error.c_str());
         return 1;

@@ -19,6 +19,7 @@
 
 namespace audiotrackseeds {
 
+// The object as a binary archive writes it; the generator's other model seeds use it too.
 inline std::string archived(CmObject* object) {
     FMemoryStream stream;
     {
@@ -28,6 +29,7 @@ inline std::string archived(CmObject* object) {
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
+// The attribute tree the object stores, in its binary form.
 inline std::string storedTree(CmObject* object) {
     auto* tree = new FAttributes;
     object->storeAttributes(*tree);

@@ -829,23 +829,9 @@ void trackEventSeeds() {
     track->setHeight(60);
     track->setDelay(0.25);
     track->setFlags(MEvent::kMuted);
-    FMemoryStream binary;
-    {
-        CmBinaryArchive writer(&binary, true);
-        writer.writeObject(track);
-    }
-    seed("trackevent", "connected", bytesOf(binary));
-
-    auto* tree = new FAttributes;
-    track->storeAttributes(*tree);
-    FMemoryStream attributes;
-    {
-        CmBinaryArchive writer(&attributes, true);
-        tree->save(writer);
-    }
-    tree->release();
+    seed("trackevent", "connected", audiotrackseeds::archived(track));
+    seed("trackevent", "connected-tree", audiotrackseeds::storedTree(track));
     track->release();
-    seed("trackevent", "connected-tree", bytesOf(attributes));
 }
 
 // Bus descriptions of the process graph: the binary record (which the program only reads, written
@@ -1362,27 +1348,6 @@ void busArrangementSeeds() {
 // Audio events and clips as projects store them: an event with fades, a volume curve and a
 // crossfade partner on a clip over a small memory stream, the same as attribute trees, and a clip
 // without audio. Both harnesses read each input in both forms.
-std::string archivedObject(CmObject* object) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        writer.writeObject(object);
-    }
-    return bytesOf(stream);
-}
-
-std::string storedTree(CmObject* object) {
-    auto* tree = new FAttributes;
-    object->storeAttributes(*tree);
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        tree->save(writer);
-    }
-    tree->release();
-    return bytesOf(stream);
-}
-
 void audioModelSeeds() {
     AudioClusterClipAudio::install();
     auto* memory = new AudioMemoryStream;
@@ -1395,10 +1360,10 @@ void audioModelSeeds() {
     cluster->release();
     clip->setSyncPoint(12);
     clip->setQuantization(4, 0.25);
-    seed("paudioclip", "memory", archivedObject(clip));
-    seed("paudioclip", "memory-tree", storedTree(clip));
+    seed("paudioclip", "memory", audiotrackseeds::archived(clip));
+    seed("paudioclip", "memory-tree", audiotrackseeds::storedTree(clip));
     auto* empty = new PAudioClip;
-    seed("paudioclip", "empty", archivedObject(empty));
+    seed("paudioclip", "empty", audiotrackseeds::archived(empty));
     empty->release();
 
     auto* left = new MAudioEvent(clip);
@@ -1419,10 +1384,10 @@ void audioModelSeeds() {
     right->setStart(42.0);
     right->setLength(20.0);
     MAudioEvent::linkCrossfade(left, right);
-    seed("maudioevent", "rich", archivedObject(left));
-    seed("maudioevent", "rich-tree", storedTree(left));
+    seed("maudioevent", "rich", audiotrackseeds::archived(left));
+    seed("maudioevent", "rich-tree", audiotrackseeds::storedTree(left));
     auto* plain = new MAudioEvent;
-    seed("maudioevent", "plain", archivedObject(plain));
+    seed("maudioevent", "plain", audiotrackseeds::archived(plain));
     plain->release();
     left->release();
     right->release();

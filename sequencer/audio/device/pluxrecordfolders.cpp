@@ -196,9 +196,14 @@ void PluxDeck::setRecordFolderFromProject(IDeckDocument* document) {
         return;
     }
     if (attributes)
-        if (FNPath* stored = castToFNPath(attributes->getObject(kRecordDirKey))) {
+        if (CmObject* object = attributes->getObject(kRecordDirKey)) {
+            // The entry answers a reference of its own, whatever its type.
             FNPath resolved(FPath::kFolder);
-            switch (checkProjectRecordFolder(*stored, documentFolder, &resolved)) {
+            ProjectRecordFolder check = ProjectRecordFolder::kMissing;
+            if (FNPath* stored = castToFNPath(object))
+                check = checkProjectRecordFolder(*stored, documentFolder, &resolved);
+            object->release();
+            switch (check) {
             case ProjectRecordFolder::kUse: {
                 auto* folder = new FNPath(resolved);
                 setRecordFolder(folder);

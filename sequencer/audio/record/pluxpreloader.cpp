@@ -55,6 +55,9 @@ struct PluxPreloaderGeneration {
         for (PluxPreloadTask* task : tasks) task->release();
         delete startBarrier;
         delete doneBarrier;
+        // The last body let go of the generation as its last act: no given-up thread touches its
+        // object any more.
+        for (FThread* thread : givenUp) delete thread;
     }
     PluxPreloaderGeneration(const PluxPreloaderGeneration&) = delete;
     PluxPreloaderGeneration& operator=(const PluxPreloaderGeneration&) = delete;
@@ -74,6 +77,9 @@ struct PluxPreloaderGeneration {
     FSemaphoreBarrier* doneBarrier = nullptr;
     std::vector<PluxPreloadTask*> tasks;
     std::atomic<int32> nextTaskIndex{0};
+    // The thread objects the owner gave up (filled by the owner while it still holds the
+    // generation); they go with it.
+    std::vector<FThread*> givenUp;
 };
 
 namespace {
@@ -234,7 +240,7 @@ public:
     PluxPreloaderThread(PluxPreloader& preloader, std::shared_ptr<PluxPreloaderGeneration> generation)
         : FThread("PLUX Preloader"), preloader(preloader), generation(std::move(generation)) {}
     uint32 run() override {
-        // Only the running body holds the generation: a thread object given up is never deleted.
+        // Only the running body holds the generation, which deletes the thread objects given up.
         const std::shared_ptr<PluxPreloaderGeneration> own = std::move(generation);
         preloader.runLoop(*own);
         return 0;
@@ -390,6 +396,7 @@ bool PluxPreloader::stopThreads() {
         } else {
             // Given up, not killed: it goes on with its generation kept alive.
             thread->terminate();
+            if (stopping) stopping->givenUp.push_back(thread);
             allEnded = false;
         }
         thread = nullptr;
@@ -408,6 +415,7 @@ bool PluxPreloader::stopThreads() {
                 delete loader;
             } else {
                 loader->terminate();
+                if (stopping) stopping->givenUp.push_back(loader);
                 allEnded = false;
             }
         }

@@ -59,12 +59,17 @@ void listRecordFile(const String& path, bool listed) {
     if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->listPreparedFile(path, listed);
 }
 
+// How far from a whole frame a product of seconds and rate may lie and still be that frame: far
+// above the rounding noise of a double over hours of frames, far below any real fraction (a
+// tolerance relative to the frame count would pass a whole frame after a million frames).
+constexpr double kFrameNoise = 1e-4;
+
 // Seconds as a frame position, truncated; a product within rounding noise of a whole frame is
 // that frame (a split time made from a frame count gives that frame back, never the one before).
 int64 framesAt(double seconds, double rate) {
     const double frames = seconds * rate;
     const double nearest = std::round(frames);
-    if (std::fabs(frames - nearest) < 1e-6 * std::max(1.0, std::fabs(frames)))
+    if (std::fabs(frames - nearest) < kFrameNoise)
         return static_cast<int64>(nearest);
     return static_cast<int64>(frames);
 }
@@ -73,7 +78,7 @@ int64 framesAt(double seconds, double rate) {
 // to the next frame, except that a product within rounding noise of a whole frame is that frame.
 int64 framesUpTo(double frames) {
     const double nearest = std::round(frames);
-    if (std::fabs(frames - nearest) < 1e-6 * std::max(1.0, std::fabs(frames)))
+    if (std::fabs(frames - nearest) < kFrameNoise)
         return static_cast<int64>(nearest);
     return static_cast<int64>(std::ceil(frames));
 }

@@ -185,6 +185,8 @@ void PLUXAudioChannel::setupFromTrackData(FObject* setup, FStream* versionStream
             arrangement = limitedArrangement(*static_cast<ASpeakerArrangement*>(stored), channels);
             haveArrangement = true;
         }
+        // The entry answered a reference of its own.
+        if (stored) stored->release();
         // The take-preview volume ("takePreviewVolume") comes with the mixer's preview channel.
         attributes->getInt("inputBusID", inputBusId);
         attributes->getInt("outputBusID", outputBusId);

@@ -7,6 +7,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/pluxinputchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 
 namespace {
@@ -57,6 +58,15 @@ public:
         if (mixer.getDirectMonitoringRoot()) mixer.addPendingWork(PLUXMixerDevice::kRebuildDirectMonitoring);
     }
     void markDeviceReset() override { mixer.addPendingWork(PLUXMixerDevice::kRestartPending); }
+    // Each input channel's recorder bus takes the deck's new pre-record time as its ring length
+    // (the deck suspends the engine around the call).
+    void resizePreRecordBuffers() override {
+        for (int32 i = 0, n = mixer.countInputChannels(); i < n; i++) {
+            PLUXChannel* channel = mixer.getInputChannel(i);
+            if (channel && channel->isTypeOf("PLUXInputChannel"))
+                static_cast<PLUXInputChannel*>(channel)->notifyRecorderBus();
+        }
+    }
 
     int32 getMonitor(int32 index) override {
         PLUXAudioChannel* channel = audioChannel(index);

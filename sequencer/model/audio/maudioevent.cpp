@@ -16,6 +16,7 @@
 #include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/mpart.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtypedreads.h"
 #include "sequencer/model/time/ttimedomain.h"
 
 #include <algorithm>
@@ -55,22 +56,7 @@ bool mutedAsDeletedPreference() {
            on != 0;
 }
 
-// The next archived object of className with one reference, null when missing or of another class.
-template <class T> T* readTyped(CmArchive& archive, const char8* className) {
-    CmObject* object = archive.readObject(className);
-    if (!object) return nullptr;
-    if (object->isTypeOf(className)) return static_cast<T*>(object);
-    object->release();
-    return nullptr;
-}
-
-template <class T> T* readTyped(FAttributes& attributes, const char8* key, const char8* className) {
-    CmObject* object = attributes.getObject(key, className);
-    if (!object) return nullptr;
-    if (object->isTypeOf(className)) return static_cast<T*>(object);
-    object->release();
-    return nullptr;
-}
+using ModelReads::readTyped;
 
 } // namespace
 
@@ -328,21 +314,11 @@ void MAudioEvent::setFadeOutSplice(double value) {
 }
 
 void MAudioEvent::replaceFadeIn(MFadeIn* fade) {
-    if (fade == fadeIn) {
-        if (fade) fade->release();
-        return;
-    }
-    releaseSlot(fadeIn);
-    fadeIn = fade;
+    ModelReads::replaceCounted(fadeIn, fade);
 }
 
 void MAudioEvent::replaceFadeOut(MFadeOut* fade) {
-    if (fade == fadeOut) {
-        if (fade) fade->release();
-        return;
-    }
-    releaseSlot(fadeOut);
-    fadeOut = fade;
+    ModelReads::replaceCounted(fadeOut, fade);
 }
 
 double MAudioEvent::getFadeOutClipStart() const {

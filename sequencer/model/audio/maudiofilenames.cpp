@@ -3,7 +3,6 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/umenu.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace AudioFileNames {
@@ -66,16 +65,6 @@ UMenu* createChannelSuffixMenu() {
         menu->addItem(text, pattern, nullptr);
     }
     return menu;
-}
-
-void nameUnknownSpeaker(int32 type, String& shortName, String& longName) {
-    if (type < 0) {
-        shortName.printf("S%d", std::abs(type));
-        longName.printf("Speaker %d", std::abs(type));
-        return;
-    }
-    shortName = u"???";
-    longName = u"???";
 }
 
 } // namespace AudioFileNames

@@ -5,8 +5,7 @@
 // placeholders are replaced in the order "<SHORT>" (the speaker's short name, such as L),
 // "<LONG>" (its long name, such as Left) and "<NUM>" (the channel number, index + 1, with two
 // digits at least); without a speaker every placeholder becomes the channel number. The speaker's
-// names come from the caller (the speaker table lies in the audio layer; `nameUnknownSpeaker`
-// gives the names of a type the table does not hold).
+// names come from the caller (the speaker table lies in the audio layer).
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
@@ -32,8 +31,5 @@ bool buildChannelSuffix(String& out, const SpeakerNames* speaker, int32 channel,
 bool channelSuffixMenuText(int32 pattern, String& out);
 // A menu (no title, tag 0) with one item per pattern, tagged with its index; the caller owns it.
 UMenu* createChannelSuffixMenu();
-// The names of a speaker type the speaker table does not hold: "S%d" and "Speaker %d" with the
-// type's magnitude for a negative type, else "???" for both.
-void nameUnknownSpeaker(int32 type, String& shortName, String& longName);
 
 } // namespace AudioFileNames

@@ -42,6 +42,15 @@ MInterpolator* defaultCurve(const char8* group, bool fadeIn) {
     return fadeIn ? makeLinearFadeInCurve(1.0) : makeLinearFadeOutCurve(1.0);
 }
 
+// A straight line from (0, from) to (length, to).
+MInterpolator* makeLinearCurve(double length, double from, double to) {
+    auto* curve = new MLinearInterpolator;
+    curve->addPoint(0.0, from);
+    curve->addPoint(length, to);
+    curve->computeRanges();
+    return curve;
+}
+
 double defaultLength(const char8* group) {
     double length = 0.0;
     FDefaultPool* pool = FDefaultPool::instance();
@@ -52,19 +61,11 @@ double defaultLength(const char8* group) {
 } // namespace
 
 MInterpolator* makeLinearFadeInCurve(double length) {
-    auto* curve = new MLinearInterpolator;
-    curve->addPoint(0.0, 0.0);
-    curve->addPoint(length, 1.0);
-    curve->computeRanges();
-    return curve;
+    return makeLinearCurve(length, 0.0, 1.0);
 }
 
 MInterpolator* makeLinearFadeOutCurve(double length) {
-    auto* curve = new MLinearInterpolator;
-    curve->addPoint(0.0, 1.0);
-    curve->addPoint(length, 0.0);
-    curve->computeRanges();
-    return curve;
+    return makeLinearCurve(length, 1.0, 0.0);
 }
 
 MInterpolator* getDefaultFadeInCurve() {

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/project/mtypedreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,17 +36,11 @@ MInterpolator* cloneCurve(const MInterpolator* curve) {
 }
 
 MInterpolator* readArchivedCurve(CmArchive& archive) {
-    CmObject* object = archive.readObject("MInterpolator");
-    if (MInterpolator* curve = castToInterpolator(object)) return curve;
-    if (object) object->release();
-    return nullptr;
+    return ModelReads::readTyped<MInterpolator>(archive, "MInterpolator");
 }
 
 MInterpolator* readStoredCurve(FAttributes& attributes, const char8* key) {
-    CmObject* object = attributes.getObject(key, "MInterpolator");
-    if (MInterpolator* curve = castToInterpolator(object)) return curve;
-    if (object) object->release();
-    return nullptr;
+    return ModelReads::readTyped<MInterpolator>(attributes, key, "MInterpolator");
 }
 
 double MInterpolator::evaluate(double position) const {

@@ -19,6 +19,7 @@
 #include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtypedreads.h"
 #include "sequencer/model/time/itransportdevice.h"
 #include "sequencer/model/time/msignaturetrackevent.h"
 #include "sequencer/model/time/mtempotrackevent.h"
@@ -82,34 +83,8 @@ MTrackEvent* newMarkerTrack(MRoot* root) {
     return track;
 }
 
-// The object under key when it is of class typeName, with one reference; else null (an object
-// of another class is released).
-template <class T> T* readTyped(FAttributes& attributes, const char8* key, const char8* typeName) {
-    CmObject* object = attributes.getObject(key, typeName);
-    if (!object) return nullptr;
-    if (object->isTypeOf(typeName)) return static_cast<T*>(object);
-    object->release();
-    return nullptr;
-}
-
-// The next object of the archive when it is of class typeName, with one reference; else null.
-template <class T> T* readTyped(CmArchive& archive, const char8* typeName) {
-    CmObject* object = archive.readObject(typeName);
-    if (!object) return nullptr;
-    if (object->isTypeOf(typeName)) return static_cast<T*>(object);
-    object->release();
-    return nullptr;
-}
-
-template <class T> void replaceCounted(T*& slot, T* value) {
-    if (slot == value) {
-        if (value) value->release();
-        return;
-    }
-    T* old = slot;
-    slot = value;
-    if (old) old->release();
-}
+using ModelReads::readTyped;
+using ModelReads::replaceCounted;
 
 // Readers hold the lock for the whole store, so that no structural change runs meanwhile.
 class ReadLockHold {

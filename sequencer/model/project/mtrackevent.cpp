@@ -234,10 +234,10 @@ bool MTrackEvent::load(CmArchive& archive) {
         if (!stream->readInt32(storedHeight) || !stream->readDouble(storedDelay)) return false;
         height = storedHeight;
         delay = finiteOrZero(storedDelay);
-        // The reserved object is handed to the archive, which releases it with itself.
+        // The archive takes over the reference to the reserved object and releases it with
+        // itself; an archive that keeps no objects leaves it to be released here.
         if (CmObject* reserved = archive.readObject("MAutomationNode")) {
-            archive.retainObject(reserved);
-            reserved->release();
+            if (!archive.retainObject(reserved)) reserved->release();
         }
     }
     if (connection && isMuted()) connection->setMuted(true);

@@ -174,10 +174,39 @@ TEST_F(DeckFolderTest, ProjectFolderOutsideWaitsForTheUser) {
     FNPath* kept = castToFNPath(document.attributes->getObject("recordDir"));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(nativeOf(*kept), temp.nativeOf("outside"));
+    kept->release();
 
     AnsweringPrompt yes(true);
     deck->documentOpened(&document);
     EXPECT_EQ(deckFolder(), temp.nativeOf("outside")) << "confirmed";
+}
+
+// Reading the folder a project names keeps no reference to the entry, whether the folder is
+// used, waits for the user or is gone, and whatever the entry holds.
+TEST_F(DeckFolderTest, ReadingTheNamedFolderKeepsNoReferenceToIt) {
+    const struct {
+        FNPath* named;
+        const char* why;
+    } cases[] = {
+        {new FNPath(u"takes", FPath::kFolder), "inside"},
+        {new FNPath(temp.path("outside", FPath::kFolder)), "outside"},
+        {new FNPath(u"gone", FPath::kFolder), "gone"},
+    };
+    for (const auto& c : cases) {
+        c.named->addRef();
+        document.attributes->setObject("recordDir", c.named, true);
+        deck->documentOpened(&document);
+        EXPECT_EQ(c.named->getRefCount(), 2) << c.why;
+        document.attributes->remove("recordDir");
+        c.named->release();
+    }
+    auto* other = new FAttributes;
+    other->addRef();
+    document.attributes->setObject("recordDir", other, true);
+    deck->documentOpened(&document);
+    EXPECT_EQ(other->getRefCount(), 2) << "an entry of another type";
+    document.attributes->remove("recordDir");
+    other->release();
 }
 
 TEST_F(DeckFolderTest, EditLockedProjectHasNoFolderAndMissingFolderFallsBack) {
@@ -199,6 +228,7 @@ TEST_F(DeckFolderTest, StoringWritesOnlyFoldersInsideTheProject) {
     FNPath* stored = castToFNPath(document.attributes->getObject("recordDir"));
     ASSERT_NE(stored, nullptr);
     EXPECT_FALSE(stored->isAbsolute()) << "relative to the project";
+    stored->release();
 
     auto* outside = new FNPath(temp.path("outside", FPath::kFolder));
     deck->setRecordFolder(outside);

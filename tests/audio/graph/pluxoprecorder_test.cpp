@@ -13,6 +13,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/audio/graph/identityfeed.h"
 #include "tests/audio/graph/recorderdiskthread.h"
 #include "tests/audio/graph/testprocessunit.h"
 #include "tests/support/audiofilecheck.h"
@@ -43,39 +44,6 @@ class ScopedMultitrackDevice {
 public:
     explicit ScopedMultitrackDevice(IMultitrackDeviceSide* side) { setMultitrackDeviceSide(side); }
     ~ScopedMultitrackDevice() { setMultitrackDeviceSide(nullptr); }
-};
-
-// Stands in for the sources of a recorder: a child bus on the recorder's channel buffers that,
-// after the recorder has mixed its (absent) sources, writes the identity signal of the block's
-// frames, as a capture device would deliver them. Frame = the block's stream position, plus one
-// block for every block the device lost without telling (an injected drop).
-class IdentityFeed : public PluxOpBus {
-public:
-    explicit IdentityFeed(const ASpeakerArrangement& arrangement) : PluxOpBus(String("identity feed")) {
-        setArrangements(arrangement, arrangement);
-    }
-
-    // The block at this position arrives one block late: its frames are lost.
-    void dropBlockAt(int64 position) { dropPosition.store(position, std::memory_order_release); }
-
-    bool connectBuffers() override {
-        shareParentBuffers();
-        return true;
-    }
-
-    bool process() override {
-        PluxProcessRoot* root = getProcessRoot();
-        float* const* buffers = getOutputBuffers(0);
-        if (!root || !buffers) return false;
-        const int64 position = root->streamSamples();
-        if (position == dropPosition.load(std::memory_order_acquire)) shift += blockSize;
-        fillIdentityBlock(buffers, getOutputChannelCount(), position + shift, blockSize);
-        return true;
-    }
-
-private:
-    std::atomic<int64> dropPosition{-1};
-    int64 shift = 0;
 };
 
 // The recorder with a feed among its child busses.
@@ -185,6 +153,16 @@ public:
     int64 driverPosition = 0;
     int64 systemTime = 1000000000;
 };
+
+// A set-up change both ring tables try: the recorder and its feed go from two to four channels.
+void giveFourChannels(RecorderRig& rig) {
+    rig.root.suspend();
+    const ASpeakerArrangement four = numberedSpeakers(4);
+    rig.recorder->setArrangements(four, four);
+    rig.feed->setArrangements(four, four);
+    rig.unit->reconnect();
+    rig.root.resume();
+}
 
 // Reads frames from position through reader and checks them against the identity signal of the
 // given channels, frame = position + shift.
@@ -382,16 +360,7 @@ TEST(PluxOpRecorderRing, onlyAChangeOfGeometryReallocatesOrRestampsTheRing) {
              rig.root.resume();
          },
          true, 4628, 2, false},
-        {"more channels",
-         [](RecorderRig& rig) {
-             rig.root.suspend();
-             const ASpeakerArrangement four = numberedSpeakers(4);
-             rig.recorder->setArrangements(four, four);
-             rig.feed->setArrangements(four, four);
-             rig.unit->reconnect();
-             rig.root.resume();
-         },
-         true, 4628, 4, false},
+        {"more channels", giveFourChannels, true, 4628, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -999,16 +968,7 @@ TEST(PluxOpRecorderTakes, aTakeIsToldBeforeTheRingChangesWhileItCanStillReadIt) 
              rig.setUpAgain();
          },
          1},
-        {"more channels",
-         [](RecorderRig& rig) {
-             rig.root.suspend();
-             const ASpeakerArrangement four = numberedSpeakers(4);
-             rig.recorder->setArrangements(four, four);
-             rig.feed->setArrangements(four, four);
-             rig.unit->reconnect();
-             rig.root.resume();
-         },
-         1},
+        {"more channels", giveFourChannels, 1},
         {"inactive",
          [](RecorderRig& rig) {
              rig.root.suspend();

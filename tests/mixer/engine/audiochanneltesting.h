@@ -18,6 +18,7 @@
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "tests/mixer/engine/channelroottesting.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
 #include <atomic>
@@ -209,6 +210,8 @@ protected:
     }
 
     TempFolder folder{"audiochannel"};
+    // Recorders made by a test journal their files here, never in the user's own state folder.
+    ScopedEnv stateHome{"XDG_STATE_HOME", folder.nativeOf("state")};
     SwitchedDriver driver;
     ScriptedRing* ring = nullptr;
     PLUXAudioChannel* channel = nullptr;

@@ -134,6 +134,18 @@ TEST_F(AudioChannelStorageTest, theSetupFormsGiveTheTrackItsArrangement) {
     }
 }
 
+// The arrangement of a stored setup is read, not kept: the set's reference is the only one.
+TEST_F(AudioChannelStorageTest, aSetupsArrangementIsReadNotKept) {
+    auto* set = new FAttributes;
+    auto* speakers = new ASpeakerArrangement(0);
+    speakers->addRef();
+    set->setObject("speakerArr", speakers, true);
+    channel->setupFromTrackData(set, nullptr);
+    set->release();
+    EXPECT_EQ(speakers->getRefCount(), 1);
+    speakers->release();
+}
+
 // Data that carry the full channel settings (version 0x60000000 and later) stop the setup.
 TEST_F(AudioChannelStorageTest, aFullSettingsVersionStopsTheSetup) {
     startAtFive();
@@ -310,8 +322,6 @@ TEST_F(AudioChannelStorageTest, aRestoredInputBusReachesTheChain) {
     mono->getTrackOperator()->setArrangements(one, one);
     auto* set = new FAttributes;
     mono->storeAttributes(*set);
-    if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(mono);
-    mono->release();
     struct Case {
         int32 mode;
         int32 width; // of the chain's input afterwards
@@ -327,4 +337,7 @@ TEST_F(AudioChannelStorageTest, aRestoredInputBusReachesTheChain) {
         EXPECT_EQ(input->getSpeakerCount(), c.width) << c.mode;
     }
     set->release();
+    // The stored names are the channel's own texts, not copies: it outlives the restores.
+    if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(mono);
+    mono->release();
 }

@@ -295,6 +295,8 @@ TEST_F(MixerSettingsTest, aUniqueBusNameCountsFromTwo) {
     for (const char8* taken : {"Bus", "Bus 2"}) {
         auto* bus = new PluxOpBus(String(taken), kind);
         mixer->getBusCollection().addBus(bus);
+        // The collection holds its own reference.
+        bus->release();
     }
     String name(u"Bus");
     mixer->makeUniqueBusName(name, kind, nullptr);

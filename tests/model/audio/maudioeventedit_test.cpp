@@ -16,34 +16,16 @@
 #include "sequencer/model/project/mtransfertrack.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/model/edit/onetrackproject.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class AudioEventEdits : public testing::Test {
+class AudioEventEdits : public testing::Test, protected OneTrackProject {
 protected:
-    AudioEventEdits() {
-        root = new MRoot;
-        root->setLength(600.0);
-        trackList = new MListNode(u"Tracks");
-        root->setDataNode(trackList);
-        trackNode = new MListNode(u"Track");
-        track = new MTrackEvent(trackNode);
-        trackList->addEvent(track);
-        rootContext = new MContext(root);
-        context = new MContext(rootContext, track);
-        clip = newClip(441000);
-    }
-    ~AudioEventEdits() override {
-        delete context;
-        delete rootContext;
-        clip->release();
-        trackNode->release();
-        root->setDataNode(nullptr);
-        trackList->release();
-        root->release();
-    }
+    AudioEventEdits() { clip = newClip(441000); }
+    ~AudioEventEdits() override { clip->release(); }
 
     static PAudioClip* newClip(int64 frames) {
         auto* audio = new FakeClipAudio(frames, 44100.0f, u"/takes/take.wav");
@@ -68,19 +50,13 @@ protected:
     }
 
     FakeClipAudioScope audioScope;
-    MRoot* root = nullptr;
-    MListNode* trackList = nullptr;
-    MListNode* trackNode = nullptr;
-    MTrackEvent* track = nullptr;
-    MContext* rootContext = nullptr;
-    MContext* context = nullptr;
     PAudioClip* clip = nullptr;
 };
 
 TEST_F(AudioEventEdits, theContextPlacesEventsBySamplesOfTheClip) {
     MAudioEvent* event = add(1.0, 44100.0);
-    EXPECT_DOUBLE_EQ(context->getEventStart(event), 1.0);
-    EXPECT_DOUBLE_EQ(context->getEventEnd(event), 2.0);
+    EXPECT_DOUBLE_EQ(trackContext->getEventStart(event), 1.0);
+    EXPECT_DOUBLE_EQ(trackContext->getEventEnd(event), 2.0);
 }
 
 TEST_F(AudioEventEdits, eachPieceKeepsOnlyTheFadeOfItsOuterEdge) {
@@ -89,7 +65,7 @@ TEST_F(AudioEventEdits, eachPieceKeepsOnlyTheFadeOfItsOuterEdge) {
     event->setFadeOutLength(4410.0);
     MEvent* left = nullptr;
     MEvent* right = nullptr;
-    ASSERT_TRUE(event->split(context, 1.5, &left, &right));
+    ASSERT_TRUE(event->split(trackContext, 1.5, &left, &right));
     auto* l = castToAudioEvent(left);
     auto* r = castToAudioEvent(right);
     ASSERT_NE(l, nullptr);
@@ -108,7 +84,7 @@ TEST_F(AudioEventEdits, aSplitInsideACrossfadeDropsThePieceInIt) {
     MAudioEvent::linkCrossfade(left, right);
     left->setFadeOutLength(8820.0);
     right->setFadeInLength(8820.0);
-    EXPECT_NEAR(left->getNextCrossfadeOverlap(context), 0.2, 1e-9);
+    EXPECT_NEAR(left->getNextCrossfadeOverlap(trackContext), 0.2, 1e-9);
     struct Case {
         MAudioEvent* event;
         double at;
@@ -123,14 +99,14 @@ TEST_F(AudioEventEdits, aSplitInsideACrossfadeDropsThePieceInIt) {
         SCOPED_TRACE(testing::Message() << (c.event == left ? "left " : "right ") << c.at);
         MEvent* a = nullptr;
         MEvent* b = nullptr;
-        EXPECT_TRUE(c.event->split(context, c.at, &a, &b));
+        EXPECT_TRUE(c.event->split(trackContext, c.at, &a, &b));
         EXPECT_EQ(a != nullptr, c.leftKept);
         EXPECT_EQ(b != nullptr, c.rightKept);
         releasePieces(a, b);
     }
     MEvent* a = nullptr;
     MEvent* b = nullptr;
-    EXPECT_FALSE(left->split(context, 5.0, &a, &b));
+    EXPECT_FALSE(left->split(trackContext, 5.0, &a, &b));
 }
 
 TEST_F(AudioEventEdits, glueNeedsOneClipOneOriginAdjacencyAndEqualVolumes) {
@@ -157,7 +133,7 @@ TEST_F(AudioEventEdits, glueNeedsOneClipOneOriginAdjacencyAndEqualVolumes) {
         second->setVolume(c.secondVolume);
         second->setFadeOutLength(1000.0);
         first->setFadeOutLength(500.0);
-        MEvent* joined = second->glue(context, first);
+        MEvent* joined = second->glue(trackContext, first);
         EXPECT_EQ(joined != nullptr, c.glued);
         if (auto* audio = castToAudioEvent(joined)) {
             EXPECT_DOUBLE_EQ(audio->getStart(), 1.0);
@@ -194,9 +170,9 @@ TEST_F(AudioEventEdits, trimmingAnEdgeKeepsItsFadesInnerEdgeInTheClip) {
         event->setFadeInLength(4410.0);
         event->setFadeOutLength(8820.0);
         if (c.fromStart)
-            event->trimStart(context, c.seconds);
+            event->trimStart(trackContext, c.seconds);
         else
-            event->trimEnd(context, c.seconds);
+            event->trimEnd(trackContext, c.seconds);
         EXPECT_NEAR(event->getOffset(), c.offset, 1e-6);
         EXPECT_NEAR(event->getLength(), c.length, 1e-6);
         EXPECT_NEAR(event->getFadeInLength(), c.fadeIn, 1e-6);
@@ -223,7 +199,7 @@ TEST_F(AudioEventEdits, resizeLimitsFollowTheClipAndThePartners) {
         SCOPED_TRACE(testing::Message() << c.withinClip << " " << c.audioFlags);
         event->setAudioFlags(c.audioFlags);
         double minStart = 0, maxStart = 0, minEnd = 0, maxEnd = 0;
-        event->getResizeLimits(context, c.withinClip, &minStart, &maxStart, &minEnd, &maxEnd);
+        event->getResizeLimits(trackContext, c.withinClip, &minStart, &maxStart, &minEnd, &maxEnd);
         EXPECT_NEAR(minStart, c.minStart, 1e-9);
         EXPECT_DOUBLE_EQ(maxEnd, c.maxEnd);
         EXPECT_NEAR(maxStart, 11.0 - sample, 1e-9);
@@ -232,13 +208,13 @@ TEST_F(AudioEventEdits, resizeLimitsFollowTheClipAndThePartners) {
     MAudioEvent* next = add(10.5, 44100.0);
     MAudioEvent::linkCrossfade(event, next);
     double minStart = 0, maxStart = 0, minEnd = 0, maxEnd = 0;
-    event->getResizeLimits(context, true, &minStart, &maxStart, &minEnd, &maxEnd);
+    event->getResizeLimits(trackContext, true, &minStart, &maxStart, &minEnd, &maxEnd);
     EXPECT_NEAR(maxStart, 10.5 - sample, 1e-9);
-    next->getResizeLimits(context, true, &minStart, &maxStart, &minEnd, &maxEnd);
+    next->getResizeLimits(trackContext, true, &minStart, &maxStart, &minEnd, &maxEnd);
     EXPECT_NEAR(minEnd, 11.0, 1e-9);
     // The offset may move over what the ten-second clip holds beyond the one-second event.
     double minOffset = -1.0, maxOffset = -1.0;
-    ASSERT_TRUE(event->getOffsetLimits(context, &minOffset, &maxOffset));
+    ASSERT_TRUE(event->getOffsetLimits(trackContext, &minOffset, &maxOffset));
     EXPECT_DOUBLE_EQ(minOffset, 0.0);
     EXPECT_NEAR(maxOffset, 9.0, 1e-9);
 }
@@ -251,7 +227,7 @@ TEST_F(AudioEventEdits, splitCommandAndRangeCopiesKeepTheFadesInStep) {
     event->setFadeOutLength(4410.0);
     {
         MCommandBuilder builder(root);
-        ASSERT_TRUE(builder.add(new MSplitCommand(event, context, 1.5)));
+        ASSERT_TRUE(builder.add(new MSplitCommand(event, trackContext, 1.5)));
         ASSERT_TRUE(builder.commit(u"Split"));
     }
     ReplaceBatch::finish();
@@ -274,7 +250,7 @@ TEST_F(AudioEventEdits, splitCommandAndRangeCopiesKeepTheFadesInStep) {
     ASSERT_NE(r, nullptr);
 
     // A copy of 1.5 .. 1.95 trims the right piece's end by 0.05 s: its fade-out keeps its start.
-    MTransferTrack* copy = MEventHandler::getBaseHandler()->copyRange(context, 1.5, 0.45, 0, 0, nullptr);
+    MTransferTrack* copy = MEventHandler::getBaseHandler()->copyRange(trackContext, 1.5, 0.45, 0, 0, nullptr);
     ASSERT_NE(copy, nullptr);
     auto* piece = castToAudioEvent(copy->getFirstEvent());
     ASSERT_NE(piece, nullptr);
@@ -301,12 +277,12 @@ TEST_F(AudioEventEdits, snappingToTheContentFindsTheNearestZeroCrossing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
         double seconds = c.at;
-        EXPECT_TRUE(event->snapToContent(context, &seconds));
+        EXPECT_TRUE(event->snapToContent(trackContext, &seconds));
         EXPECT_NEAR(seconds, c.snapped, 1e-9);
     }
     auto* empty = new MAudioEvent;
     double seconds = 1.5;
-    EXPECT_FALSE(empty->snapToContent(context, &seconds));
+    EXPECT_FALSE(empty->snapToContent(trackContext, &seconds));
     EXPECT_DOUBLE_EQ(seconds, 1.5);
     empty->release();
 }

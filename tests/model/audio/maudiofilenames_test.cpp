@@ -62,14 +62,4 @@ TEST(AudioFileNamesTest, theMenuShowsAnExampleFileNamePerPattern) {
     menu->release();
 }
 
-TEST(AudioFileNamesTest, namesSpeakersTheTableDoesNotHold) {
-    String shortName, longName;
-    AudioFileNames::nameUnknownSpeaker(-3, shortName, longName);
-    EXPECT_EQ(shortName, String(u"S3"));
-    EXPECT_EQ(longName, String(u"Speaker 3"));
-    AudioFileNames::nameUnknownSpeaker(77, shortName, longName);
-    EXPECT_EQ(shortName, String(u"???"));
-    EXPECT_EQ(longName, String(u"???"));
-}
-
 } // namespace

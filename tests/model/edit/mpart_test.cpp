@@ -13,6 +13,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/model/edit/onetrackproject.h"
 
 #include <gtest/gtest.h>
 
@@ -78,28 +79,8 @@ public:
 };
 
 // A project with one seconds track whose node holds the parts under test.
-class PartTest : public ::testing::Test {
+class PartTest : public ::testing::Test, protected OneTrackProject {
 protected:
-    PartTest() {
-        root = new MRoot;
-        root->setLength(600.0);
-        trackList = new MListNode(u"Tracks");
-        root->setDataNode(trackList);
-        trackNode = new MListNode(u"Track");
-        track = new MTrackEvent(trackNode);
-        trackList->addEvent(track);
-        rootContext = new MContext(root);
-        trackContext = new MContext(rootContext, track);
-    }
-    ~PartTest() override {
-        delete trackContext;
-        delete rootContext;
-        trackNode->release();
-        root->setDataNode(nullptr);
-        trackList->release();
-        root->release();
-    }
-
     // A part on the track from start to start + length holding events given as (local start,
     // length) pairs.
     template <class Part = SplitTestPart>
@@ -141,13 +122,6 @@ protected:
             EXPECT_NEAR(got[i].second, expected[i].second, kEps) << "event " << i;
         }
     }
-
-    MRoot* root = nullptr;
-    MListNode* trackList = nullptr;
-    MListNode* trackNode = nullptr;
-    MTrackEvent* track = nullptr;
-    MContext* rootContext = nullptr;
-    MContext* trackContext = nullptr;
 };
 
 TEST_F(PartTest, splitRefusesPositionsOutsideThePartsInterior) {

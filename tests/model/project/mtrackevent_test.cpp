@@ -63,6 +63,42 @@ public:
 };
 CMOBJECT_REGISTER(ForgedConnectionTrack, MTrackEvent, 2)
 
+// The object a newer file may hold in the place a track keeps for later use; it counts the
+// references taken on it and given back, which balance once reader and track are gone.
+namespace reserved {
+class MAutomationNode : public CmObject {
+public:
+    CMOBJECT_CLASS(MAutomationNode, CmObject)
+    uint32 addRef() override {
+        ++taken;
+        return CmObject::addRef();
+    }
+    uint32 release() override {
+        ++given;
+        return CmObject::release();
+    }
+    static inline int32 taken = 0;
+    static inline int32 given = 0;
+};
+CMOBJECT_REGISTER(MAutomationNode, CmObject, 0)
+} // namespace reserved
+
+// Writes such an object in the reserved place.
+class ReservedObjectTrack : public MTrackEvent {
+public:
+    CMOBJECT_CLASS(ReservedObjectTrack, MTrackEvent)
+
+    bool save(CmArchive& archive) override {
+        FStream* stream = archive.getStream();
+        auto* node = new reserved::MAutomationNode;
+        const bool done = MEvent::save(archive) && archive.writeObject(nullptr) && stream->writeInt32(40) &&
+                          stream->writeDouble(0.0) && archive.writeObject(node);
+        node->release();
+        return done;
+    }
+};
+CMOBJECT_REGISTER(ReservedObjectTrack, MTrackEvent, 2)
+
 // A track made with a lane node, as the lane model will make them.
 class LanedTrack : public MTrackEvent {
 public:
@@ -644,6 +680,20 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
         EXPECT_EQ(forged->getTrack(), nullptr);
         EXPECT_EQ(forged->getHeight(), 50);
     }
+}
+
+// The reader owns the reserved object it made: the track hands its reference over and does not
+// release it as well.
+TEST(MTrackEventTest, aReservedObjectIsReleasedOnceWithTheReader) {
+    Held held;
+    const std::string bytes = archived(held(new ReservedObjectTrack));
+    reserved::MAutomationNode::taken = reserved::MAutomationNode::given = 0;
+    MTrackEvent* track = fromArchive(bytes);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->getHeight(), 40);
+    track->release();
+    // Made with one reference: one release more than were taken.
+    EXPECT_EQ(reserved::MAutomationNode::given, reserved::MAutomationNode::taken + 1);
 }
 
 TEST(MTrackEventTest, anArchiveCopyIsMarkedAndLeavesTransientEntriesBehind) {
