@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -492,6 +493,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_record: %s\n", error.c_str());
         return 1;
     }
+    // The recorder journals the take files it writes; the bench's own takes are listed in its
+    // folder, never in the user's journal.
+    ::setenv("XDG_STATE_HOME", (theFolder + "/state").c_str(), 1);
     std::printf(
         "96 kHz 32-bit float mono takes of 4.5 s per track, in %s\n"
         "disk writer: ratio = MB/s over pwrite MB/s (goal: 0.90 or more); periodic flush: ratio = MB/s "
@@ -501,7 +505,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ::rmdir(theFolder.c_str());
+    // The takes went with their sets; what is left is the journal's folder.
+    std::error_code ignored;
+    std::filesystem::remove_all(theFolder, ignored);
     AudioBufferPool::destroyGlobal();
     return 0;
 }

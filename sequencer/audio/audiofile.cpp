@@ -1064,7 +1064,8 @@ int32 AudioFileDataStream::write(int32 frames, const void* buffer) {
         return kept > start ? static_cast<int32>(kept - start) : kAudioResultFailed;
     }
     flags |= kWritten;
-    const int64 position = tell();
+    // Every byte went in: the stream stands right after the frames, with no need to ask it.
+    const int64 position = start >= 0 ? start + frames : tell();
     int64 total = 0;
     getOwner()->getIntAttribute(kMediaFrameCount, total);
     if (position > total) getOwner()->noteFramesWritten(position);

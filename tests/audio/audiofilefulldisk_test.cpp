@@ -63,6 +63,7 @@ TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
         const char* extension;
         WaveSpec spec;
         int32 mode;
+        int32 frames = 1000; // a write
     };
     const std::vector<Case> cases = [] {
         std::vector<Case> list;
@@ -70,6 +71,8 @@ TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
         s.channels = 2, s.bits = 24; // six bytes a frame: the limit cuts a frame
         list.push_back({"stereo24Plain", ".wav", s, kPlainMode});
         list.push_back({"stereo24Buffered", ".wav", s, kRecordMode});
+        // Writes larger than the block buffer go past it: the short write comes from the file.
+        list.push_back({"stereo24PastTheBuffer", ".wav", s, kRecordMode, 20000});
         WaveSpec ixml = s;
         ixml.bext = true, ixml.ixml = true;
         list.push_back({"broadcastWithIXmlBuffered", ".wav", ixml, kRecordMode});
@@ -77,6 +80,7 @@ TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
         rf64.forceRF64 = true;
         list.push_back({"rf64Plain", ".wav", rf64, kPlainMode});
         list.push_back({"wave64Buffered", ".w64", s, kRecordMode});
+        list.push_back({"wave64PastTheBuffer", ".w64", s, kRecordMode, 20000});
         return list;
     }();
     constexpr rlim_t kLimit = 200003;
@@ -86,7 +90,7 @@ TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
         auto file = waveFileAt(path, true);
         applySpec(*file, c.spec);
         const int32 frameSize = c.spec.channels * c.spec.bits / 8;
-        const std::string samples = sampleBytes(c.spec, 1000);
+        const std::string samples = sampleBytes(c.spec, c.frames);
         int64 accepted = 0;
         int64 kept = 0;
         int64 dataOffset = 0;
@@ -97,9 +101,9 @@ TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
             auto* stream = static_cast<AudioFileDataStream*>(file->createDataStream(c.mode));
             ASSERT_NE(stream, nullptr);
             dataOffset = file->getHandler()->getDataOffset();
-            int32 written = 1000;
-            while (written == 1000 && accepted < 100000) {
-                written = stream->write(1000, samples.data());
+            int32 written = c.frames;
+            while (written == c.frames && accepted < 100000) {
+                written = stream->write(c.frames, samples.data());
                 if (written > 0) accepted += written;
             }
             EXPECT_TRUE(stream->isDiskFull());
@@ -135,31 +139,36 @@ TEST_F(FullDiskTest, SyncedTakeDeclaresItsFramesOnDisk) {
     struct Case {
         const char* extension;
         int32 mode;
+        int32 frames; // a write; 30001 frames pass the block buffer and end inside a block
     };
-    for (const Case c : {Case{".wav", kPlainMode}, Case{".wav", kRecordMode}, Case{".w64", kRecordMode}}) {
-        SCOPED_TRACE(std::string(c.extension) + " mode " + std::to_string(c.mode));
+    for (const Case c : {Case{".wav", kPlainMode, 7001}, Case{".wav", kRecordMode, 7001},
+                         Case{".w64", kRecordMode, 7001}, Case{".wav", kRecordMode, 30001}}) {
+        SCOPED_TRACE(std::string(c.extension) + " mode " + std::to_string(c.mode) + " frames " +
+                     std::to_string(c.frames));
         WaveSpec spec;
         spec.channels = 1, spec.bits = 24;
-        const std::string path = folder.nativeOf(std::string("take") + std::to_string(c.mode) + c.extension);
+        const std::string path = folder.nativeOf(std::string("take") + std::to_string(c.mode) + "-" +
+                                                 std::to_string(c.frames) + c.extension);
         auto file = waveFileAt(path, true);
         applySpec(*file, spec);
         auto* stream = static_cast<AudioFileDataStream*>(file->createDataStream(c.mode));
         ASSERT_NE(stream, nullptr);
         EXPECT_TRUE(stream->syncSizes()) << "nothing written yet";
-        const std::string samples = sampleBytes(spec, 7001);
-        ASSERT_EQ(stream->write(7001, samples.data()), 7001);
+        const std::string samples = sampleBytes(spec, c.frames);
+        ASSERT_EQ(stream->write(c.frames, samples.data()), c.frames);
         ASSERT_TRUE(stream->syncSizes());
         const std::string copyPath = path + ".copy" + c.extension;
         writeNative(copyPath, readNative(path));
         auto copy = waveFileAt(copyPath, false);
-        EXPECT_EQ(copy->getFrameCount(), 7001);
-        EXPECT_EQ(int64(readNative(copyPath).size()), file->getHandler()->getDataOffset() + 7001 * 3);
+        EXPECT_EQ(copy->getFrameCount(), c.frames);
+        EXPECT_EQ(int64(readNative(copyPath).size()),
+                  file->getHandler()->getDataOffset() + int64(c.frames) * 3);
         EXPECT_TRUE(readFrames(copyPath) == samples);
         // The take goes on after the sync.
-        ASSERT_EQ(stream->write(7001, samples.data()), 7001);
+        ASSERT_EQ(stream->write(c.frames, samples.data()), c.frames);
         EXPECT_TRUE(stream->close());
         stream->release();
-        EXPECT_EQ(waveFileAt(path, false)->getFrameCount(), 14002);
+        EXPECT_EQ(waveFileAt(path, false)->getFrameCount(), 2 * c.frames);
     }
 }
 

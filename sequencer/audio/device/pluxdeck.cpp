@@ -9,7 +9,9 @@
 #include "sequencer/audio/largeaudiofiles.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fvolumewatcher.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/studio/pstudio.h"
@@ -240,7 +242,12 @@ void PluxDeck::idle(FMessage* message) {
     (void)message;
     setFlag(kChannelCreated, false);
     if (hasFlag(kRefreshVolumes)) {
-        // Volume information is read fresh at every estimate (statvfs); nothing is cached.
+        // A take ended: the file system compares the mounted volumes with the ones it knows and
+        // tells its volume listeners of each change. Free space is read fresh at every estimate.
+        FNFileSystem* files = FNFileSystem::instance();
+        if (FVolumeWatcher* watcher = files ? files->getVolumeWatcher() : nullptr;
+            watcher && watcher->isRunning())
+            watcher->checkNow();
         setFlag(kRefreshVolumes, false);
     }
     const bool recording = getActiveRecordings() > 0;

@@ -277,6 +277,8 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
             if (deckchannels::isRecordEnabled(i)) everyChannel = false;
     }
     std::vector<PLUXDriveChannelAssoc*> volumes;
+    // The native text of each volume's root, in the order of volumes.
+    std::vector<std::string> volumeTexts;
     int32 fallbackWidth = 1;
     for (int32 i = 0; i < channelCount; i++) {
         const int32 width = mixer->getRecordChannelCount(i);
@@ -288,9 +290,9 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
         if (!folder) folder = recordFolder;
         const std::string folderText = nativeText(*folder);
         PLUXDriveChannelAssoc* found = nullptr;
-        for (PLUXDriveChannelAssoc* volume : volumes)
-            if (volume->getFolder() == folder || nativeInside(folderText, nativeText(*volume->getFolder()))) {
-                found = volume;
+        for (size_t v = 0; v < volumes.size(); ++v)
+            if (volumes[v]->getFolder() == folder || nativeInside(folderText, volumeTexts[v])) {
+                found = volumes[v];
                 break;
             }
         if (!found) {
@@ -299,6 +301,7 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
             found = new PLUXDriveChannelAssoc(root, 0);
             root->release();
             volumes.push_back(found);
+            volumeTexts.push_back(nativeText(*found->getFolder()));
         }
         found->addChannels(width);
     }

@@ -3,6 +3,8 @@
 #include "sequencer/audio/graph/ienginesides.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/threads/frealtimethread.h"
 #include "sequencer/win/editionstore.h"
 
 #include <algorithm>
@@ -14,13 +16,28 @@ namespace {
 // Speakers an arrangement may have for the conversion; larger layouts convert to silence.
 constexpr int32 kMaxConvertedSpeakers = 256;
 
-// The edition's surround switch, read once: -1 not read yet, else 0 or 1.
+// The edition's surround switch: -1 not read yet, else 0 or 1. The store may take a lock, so the
+// switch is read on the main thread at start-up.
 std::atomic<int32> surroundSwitch{-1};
+
+int32 lookUpSurroundSwitch() {
+    return EditionStore::isEditionValueOff("SURROUND") ? 0 : 1;
+}
+
+bool primeSurroundSwitch() {
+    surroundSwitch.store(lookUpSurroundSwitch(), std::memory_order_release);
+    return true;
+}
+
+const OneTimeProcedure surroundSwitchAtStartUp(true, &primeSurroundSwitch, "PluxChannelConversion", 50);
 
 bool readSurroundSwitch() {
     int32 known = surroundSwitch.load(std::memory_order_acquire);
     if (known < 0) {
-        known = EditionStore::isEditionValueOff("SURROUND") ? 0 : 1;
+        // Not read at start-up (no start-up procedures ran): a thread that may wait reads it now;
+        // a realtime thread answers the product's value (off) and leaves it for the next caller.
+        if (FRealtimeThread::isMarked()) return false;
+        known = lookUpSurroundSwitch();
         surroundSwitch.store(known, std::memory_order_release);
     }
     return known != 0;
@@ -188,12 +205,9 @@ void convertInterleaved(int32 frameCount, const float* source, const ASpeakerArr
     if (t <= 0) return;
     const int32 s = copyTypes(sourceArrangement, sourceTypes);
     // A layout beyond what the conversion handles plays as silence, never as misplaced channels.
-    if (s < 0) {
-        convertInterleavedTypes(frameCount, nullptr, sourceTypes, 0, targets, targetTypes, t, startIndex,
-                                gains);
-        return;
-    }
-    convertInterleavedTypes(frameCount, source, sourceTypes, s, targets, targetTypes, t, startIndex, gains);
+    const bool handled = s >= 0;
+    convertInterleavedTypes(frameCount, handled ? source : nullptr, sourceTypes, handled ? s : 0, targets,
+                            targetTypes, t, startIndex, gains);
 }
 
 void convertInterleaved(int32 frameCount, const float* source, const ASpeakerArrangement& sourceArrangement,

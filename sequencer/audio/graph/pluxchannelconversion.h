@@ -10,7 +10,7 @@
 //
 // Threads: any, the audio thread included: no allocation, lock or I/O. The pan-law gain comes
 // from the mixer side of the engine (ienginesides.h); the edition's surround switch is read once
-// and kept.
+// on the main thread at start-up and kept.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"

@@ -271,7 +271,6 @@ PluxOpExportBus::~PluxOpExportBus() {
     }
     if (last) stopWriter();
     ring->live.store(nullptr, std::memory_order_release);
-    freeCapture();
 }
 
 void PluxOpExportBus::setRange(int64 start, int64 end) {
@@ -401,21 +400,8 @@ int32 PluxOpExportBus::ringSizeFor(double sampleRate, int32 blockSize) {
     return std::max(kMinRingSize, records < 1e6 ? static_cast<int32>(records) : 1000000);
 }
 
-void PluxOpExportBus::freeCapture() {
-    delete[] captureBuffers;
-    captureBuffers = nullptr;
-    captureCount = 0;
-}
-
 void PluxOpExportBus::prepareCapture() {
     const int32 channels = getOutputChannelCount();
-    if (captureCount != channels) {
-        freeCapture();
-        if (channels > 0) captureBuffers = new float*[channels]();
-        captureCount = channels;
-    }
-    for (int32 i = 0; i < channels; ++i) captureBuffers[i] = takePrivateBuffer();
-
     const int32 block = getBlockSize();
     std::shared_ptr<PluxExportBlocks> blocks;
     if (const int32 size = ringSizeFor(getSampleRate(), block); size > 0) {
@@ -439,10 +425,6 @@ bool PluxOpExportBus::connectBuffers() {
 
 bool PluxOpExportBus::setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) {
     const bool ok = PluxOpBus::setArrangements(input, output);
-    freeCapture();
-    const int32 channels = getOutputChannelCount();
-    if (channels > 0) captureBuffers = new float*[channels]();
-    captureCount = channels;
     std::lock_guard<std::mutex> guard(registry().mutex);
     ring->blocks.reset();
     ring->live.store(nullptr, std::memory_order_release);
@@ -488,16 +470,7 @@ void PluxOpExportBus::captureBlock() {
     } else if (n == 0) {
         return;
     }
-    float* const* outputs = getOutputBuffers(0);
-    for (int32 k = 0; k < captureCount; ++k) {
-        if (!captureBuffers[k]) continue;
-        const float* source = outputs ? outputs[k] : nullptr;
-        if (source)
-            std::memcpy(captureBuffers[k], source + offset, static_cast<size_t>(n) * sizeof(float));
-        else
-            std::memset(captureBuffers[k], 0, static_cast<size_t>(n) * sizeof(float));
-    }
-    if (!queueBlock(queuedStart, c, static_cast<int32>(n), 0))
+    if (!queueBlock(queuedStart, c, static_cast<int32>(n), offset))
         ring->error.store(true, std::memory_order_release);
 }
 
@@ -511,11 +484,14 @@ bool PluxOpExportBus::queueBlock(int64 start, int64 end, int32 frames, int32 off
     blocks->starts[w] = start;
     blocks->ends[w] = end;
     blocks->frames[w] = frames;
+    // The outputs go straight into the record; a channel without a buffer is captured as silence.
     float* const* record = blocks->record(w);
-    const int32 channels = std::min(blocks->channels, captureCount);
-    for (int32 k = 0; k < channels; ++k) {
-        if (captureBuffers[k])
-            std::memcpy(record[k], captureBuffers[k] + offset, static_cast<size_t>(frames) * sizeof(float));
+    float* const* outputs = getOutputBuffers(0);
+    const int32 outputCount = outputs ? getOutputChannelCount() : 0;
+    for (int32 k = 0; k < blocks->channels; ++k) {
+        const float* source = k < outputCount ? outputs[k] : nullptr;
+        if (source)
+            std::memcpy(record[k], source + offset, static_cast<size_t>(frames) * sizeof(float));
         else
             std::memset(record[k], 0, static_cast<size_t>(frames) * sizeof(float));
     }

@@ -56,8 +56,8 @@ public:
     // The creator's form: an unnamed bus of type 1 without block writer, not served by the
     // export writer.
     PluxOpExportBus();
-    // Bus part; no ring and no capture buffers until connectBuffers. With a block writer (not
-    // owned) the operator is served by the export writer, which is started when none runs.
+    // Bus part; no ring until connectBuffers. With a block writer (not owned) the operator is
+    // served by the export writer, which is started when none runs.
     PluxOpExportBus(const String& name, int32 busType, IExportBlockWriter* writer);
     PluxOpExportBus(const PluxOpExportBus&) = delete;
     PluxOpExportBus& operator=(const PluxOpExportBus&) = delete;
@@ -104,35 +104,32 @@ public:
 
     // --- overrides ---
 
-    // The bus's, then the capture buffers and a new ring (prepareCapture).
+    // The bus's, then a new ring (prepareCapture).
     bool connectBuffers() override;
-    // The bus's; then new capture buffer slots, no ring, both indexes 0.
+    // The bus's; then no ring, both indexes 0.
     bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
     // The bus sum (silence without contribution), the part before the start silenced, then the
     // block captured. True.
     bool process() override;
 
 protected:
-    // connectBuffers' part: a private buffer per output channel as capture buffer, a new ring of
-    // trunc(rate x 3 / block size) records (at least 5; none for a block size <= 0).
+    // connectBuffers' part: a new ring of trunc(rate x 3 / block size) records of one block per
+    // output channel (at least 5; none for a block size <= 0).
     void prepareCapture();
-    // Copies the part of the block at blockPosition that lies in [start, end) into the capture
-    // buffers and queues it; only while the root runs. Block thread.
+    // Queues the part of the block at blockPosition that lies in [start, end); only while the
+    // root runs. Block thread.
     void captureBlock();
-    // Fills the record at the write index and publishes it; false without writer or ring, or
-    // when the ring is full. Block thread.
+    // Copies `frames` samples of each output channel, from `offset` on, into the record at the
+    // write index and publishes it; false without writer or ring, or when the ring is full.
+    // Block thread.
     bool queueBlock(int64 start, int64 end, int32 frames, int32 offset);
     // The operator-level connect for the freeze exporter (no bus sum of sources).
     bool connectCapture(bool asBus);
-    void freeCapture();
 
     int32 reserved = -1;
     int64 blockPosition = 0;
     int64 startPosition = 0;
     int64 endPosition = 0;
-    // One pointer per output channel of bus 0 (private block buffers, not owned).
-    float** captureBuffers = nullptr;
-    int32 captureCount = 0;
     // The ring shared with the writer, which keeps it alive while it drains it.
     std::shared_ptr<PluxExportRing> ring;
     IExportBlockWriter* blockWriter = nullptr;

@@ -260,7 +260,8 @@ int32 PluxOpFreezePlayer::readFileRange(int64 h, int64 m, int32 n, float* const*
     const int64 span = m - h;
     if (span <= 0) return 0;
     if (span > 0x7FFFFFF) {
-        silence(buffers, n, 0);
+        // Too long for one read: every frame asked for stays unread, so all of them are silenced.
+        silence(buffers, n, static_cast<int32>(std::min<int64>(span, 0x7FFFFFFF)));
         return -1;
     }
     const int32 frames = static_cast<int32>(span);

@@ -1,9 +1,8 @@
 #include "sequencer/audio/graph/pluxstreamcache.h"
 
-#include "sequencer/audio/dsp/dspkernel.h"
-
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -44,8 +43,7 @@ inline int32 wrapIndex(int64 index, int32 capacity) {
 
 } // namespace
 
-PluxStreamCache::PluxStreamCache(Source* source)
-    : source(source), kernel(std::make_unique<DspBufferKernel>()) {}
+PluxStreamCache::PluxStreamCache(Source* source) : source(source) {}
 
 PluxStreamCache::~PluxStreamCache() {
     resize(0, 0);
@@ -415,13 +413,13 @@ bool PluxStreamCache::read(int64 start, int64 end, float* const* targets) {
         if (record.crossfadeLeft > 0 && isRefillCrossfade()) blendCrossfade(shared, record, start, e, count);
 
         const int32 firstPart = std::min(count, cap - e);
-        DspFloatScaler& scaler = (*kernel)->floatScaler();
         for (int32 c = 0; c < n; ++c) {
             float* target = targets[c];
             if (!target) continue;
-            scaler.scaleUnaligned(firstPart, channels[c] + e, target, 1.0f);
+            std::memcpy(target, channels[c] + e, static_cast<size_t>(firstPart) * sizeof(float));
             if (count > firstPart)
-                scaler.scaleUnaligned(count - firstPart, channels[c], target + firstPart, 1.0f);
+                std::memcpy(target + firstPart, channels[c],
+                            static_cast<size_t>(count - firstPart) * sizeof(float));
         }
         copied = true;
     }

@@ -25,8 +25,6 @@
 #include <atomic>
 #include <memory>
 
-class DspBufferKernel;
-
 class PluxStreamCache {
 public:
     // Most channels a cache holds.
@@ -191,7 +189,6 @@ private:
     // before the record that uses it is published).
     RangeRecord lastFill;
     int32 crossfadeMax = kDefaultCrossfadeMax;
-    std::unique_ptr<DspBufferKernel> kernel;
 
     // The ring stretch a read copies (kIdle: none, kEverything: not known yet) and the stretch
     // a writer is about to write (kIdle, or kEverything for the whole ring); index in the high

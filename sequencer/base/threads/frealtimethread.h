@@ -2,9 +2,10 @@
 // engine's realtime slave threads).
 //
 // The mark is a thread-local flag: the audio I/O component sets it on the first cycle of its
-// audio thread and every slave sets it when it starts. Nothing in the program branches on it;
-// tests read it to count what realtime threads must never do (allocate, lock, do I/O). Marking
-// and asking cost one thread-local access and are safe on any thread, realtime ones included.
+// audio thread and every slave sets it when it starts. Tests read it to count what realtime
+// threads must never do (allocate, lock, do I/O); a lazy look-up that may lock asks it to answer
+// a fixed value on a realtime thread instead. Marking and asking cost one thread-local access and
+// are safe on any thread, realtime ones included.
 #pragma once
 
 class FRealtimeThread {

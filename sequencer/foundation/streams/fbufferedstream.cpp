@@ -65,6 +65,7 @@ void FBufferedStream::setStream(FStream* wrapped) {
     if (wrapped) wrapped->addRef();
     if (stream) stream->release();
     stream = wrapped;
+    file = stream && stream->isTypeOf("FFileStream") ? static_cast<FFileStream*>(stream) : nullptr;
     block.setFillSize(0);
     flags &= ~kDirty;
     position = end = blockIndex = 0;
@@ -121,6 +122,13 @@ int64 FBufferedStream::writeRaw(const void* buffer, int64 size) {
     if (size == 0 || !buffer) return 0;
     int64 total = 0;
     while (size > 0) {
+        // More than a block with no changed bytes held: one write of the rest instead of copies
+        // into the block. The read-back variant keeps every byte it writes in its blocks.
+        if (size > blockSize && !(flags & (kDirty | kKeepBlockOnSeek))) {
+            const int64 n = writePastBlock(static_cast<const uint8*>(buffer) + total, size);
+            if (n > 0) total += n;
+            return total > 0 ? total : -1;
+        }
         switchBlock(false);
         int64 o = position % blockSize;
         int64 k = blockSize - o;
@@ -139,6 +147,31 @@ int64 FBufferedStream::writeRaw(const void* buffer, int64 size) {
         if (flags & kWriteError) return -1;
     }
     return total;
+}
+
+int64 FBufferedStream::writeToStream(int64 offset, const void* data, int64 size) {
+    if (file) return file->writeAt(offset, data, size);
+    if (stream->seek(offset, kSeekSet) != offset) return -1;
+    return stream->writeRaw(data, size);
+}
+
+int64 FBufferedStream::writePastBlock(const void* data, int64 size) {
+    // The held block is unchanged but may hold bytes this write replaces: it is emptied.
+    if (block.getFillSize() != 0) flush();
+    // One write moves at most what the wrapped stream takes at once: the rest follows.
+    int64 written = 0;
+    while (written < size) {
+        const int64 n =
+            writeToStream(position + written, static_cast<const uint8*>(data) + written, size - written);
+        if (n <= 0) break;
+        written += n;
+    }
+    if (written < size) flags |= kWriteError;
+    // The block stays empty: the one at the new position is read in when a small write needs it.
+    blockIndex = (position + written) / blockSize;
+    seek(position + written, kSeekSet);
+    if (position > end) end = position;
+    return written > 0 ? written : -1;
 }
 
 int64 FBufferedStream::seek(int64 offset, int32 origin) {
@@ -182,9 +215,7 @@ void FBufferedStream::rewind() {
 void FBufferedStream::flush() {
     if (!stream || !blockSize) return;
     if (flags & kDirty) {
-        int64 start = blockIndex * blockSize;
-        if (stream->seek(start, kSeekSet) != start ||
-            stream->writeRaw(block.getMemory(), blockSize) != blockSize)
+        if (writeToStream(blockIndex * blockSize, block.getMemory(), blockSize) != blockSize)
             flags |= kWriteError;
         flags &= ~kDirty;
     }

@@ -5,7 +5,10 @@
 // (a multiple of the disk sector for files opened without system buffering), keeps one block in
 // memory and writes a changed block back when the position leaves it. Blocks are always written
 // whole, so a file is padded with zeros up to the block size until the buffered stream is
-// destroyed, which cuts a wrapped file back to the true data length. The buffered stream holds one
+// destroyed, which cuts a wrapped file back to the true data length. A write larger than the block
+// that meets no changed block (one that does is filled to its end and written first) goes to the
+// wrapped stream directly in one write, not copied block by block; a wrapped file is written with
+// positioned writes, so no seek goes before a write. The buffered stream holds one
 // reference on the wrapped stream. One thread uses it at a time.
 //
 // The block size is the size of the block memory: without a pool the block buffer grows to the
@@ -19,6 +22,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 
 class CmBufferPool;
+class FFileStream;
 class UProgressNotifier;
 
 class FBufferedStream : public FStream {
@@ -66,8 +70,15 @@ protected:
     void loadBlock();
     // Gives buffer its zeroed block memory, from the pool when there is one; false without memory.
     bool allocateBlock(CmBuffer& buffer, uint32 size);
+    // Writes size bytes at offset of the wrapped stream; the bytes written, negative on failure.
+    int64 writeToStream(int64 offset, const void* data, int64 size);
+    // Writes size bytes at the position straight to the wrapped stream and moves past them; a
+    // short write is a write error. The bytes written, -1 when none.
+    int64 writePastBlock(const void* data, int64 size);
 
     FStream* stream = nullptr;
+    // The wrapped stream when it is a file (written with positioned writes).
+    FFileStream* file = nullptr;
     CmBuffer block;
     uint32 blockSize = 0;
     int64 blockIndex = 0;

@@ -94,14 +94,29 @@ int64 FFileStream::writeRaw(const void* buffer, int64 size) {
         if (progress->isCancelled()) return -1;
         progress->setPosition(static_cast<int32>(progress->getPosition() + size));
     }
+    return writeBytes(buffer, size, -1);
+}
+
+int64 FFileStream::writeAt(int64 offset, const void* buffer, int64 size) {
+    if (offset < 0) return -1;
+    if (progress) {
+        if (progress->isCancelled()) return -1;
+        progress->setPosition(static_cast<int32>(offset + size));
+    }
+    return writeBytes(buffer, size, offset);
+}
+
+int64 FFileStream::writeBytes(const void* buffer, int64 size, int64 offset) {
     if (handle < 0 || size <= 0) return 0;
     // Off unless a test stalls this folder's writes.
     waitWhileWriteStalled(path);
     if (size > kMaxTransfer) size = kMaxTransfer;
     int64 done = 0;
     while (done < size) {
-        ssize_t n =
-            ::write(handle, static_cast<const char*>(buffer) + done, static_cast<size_t>(size - done));
+        const char* from = static_cast<const char*>(buffer) + done;
+        const size_t count = static_cast<size_t>(size - done);
+        ssize_t n = offset < 0 ? ::write(handle, from, count)
+                               : ::pwrite(handle, from, count, static_cast<off_t>(offset + done));
         if (n > 0) {
             done += n;
             continue;

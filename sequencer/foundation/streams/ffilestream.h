@@ -41,6 +41,9 @@ public:
 
     int64 readRaw(void* buffer, int64 size) override;
     int64 writeRaw(const void* buffer, int64 size) override;
+    // Writes size bytes at offset in one positioned write, leaving the file position where it
+    // is; progress, cancellation, errors and the write-stall check as for writeRaw.
+    int64 writeAt(int64 offset, const void* buffer, int64 size);
     int64 seek(int64 offset, int32 origin) override;
     int64 tell() override;
     using FStream::seek;
@@ -82,6 +85,8 @@ public:
 
 private:
     void recordErrno(int errorNumber, int direction);
+    // The write loop of writeRaw and writeAt: at the file position when offset is negative.
+    int64 writeBytes(const void* buffer, int64 size, int64 offset);
     // Drops O_DIRECT once a transfer was refused for its alignment.
     bool dropDirectIo();
 

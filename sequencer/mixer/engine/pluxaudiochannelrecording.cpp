@@ -69,8 +69,7 @@ constexpr double kFrameNoise = 1e-4;
 int64 framesAt(double seconds, double rate) {
     const double frames = seconds * rate;
     const double nearest = std::round(frames);
-    if (std::fabs(frames - nearest) < kFrameNoise)
-        return static_cast<int64>(nearest);
+    if (std::fabs(frames - nearest) < kFrameNoise) return static_cast<int64>(nearest);
     return static_cast<int64>(frames);
 }
 
@@ -78,8 +77,7 @@ int64 framesAt(double seconds, double rate) {
 // to the next frame, except that a product within rounding noise of a whole frame is that frame.
 int64 framesUpTo(double frames) {
     const double nearest = std::round(frames);
-    if (std::fabs(frames - nearest) < kFrameNoise)
-        return static_cast<int64>(nearest);
+    if (std::fabs(frames - nearest) < kFrameNoise) return static_cast<int64>(nearest);
     return static_cast<int64>(std::ceil(frames));
 }
 

@@ -6,12 +6,16 @@
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fvolumewatcher.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/audio/device/fakedecksides.h"
+#include "tests/support/fakemedia.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +266,36 @@ TEST_F(DeckTest, IdleClearsTheCreatedBitAndRepublishesTimes) {
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kChannelCreated));
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kRepublishTimes));
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kRefreshVolumes));
+}
+
+// A volume listener that notes the messages the file system hands it.
+class VolumeNotes : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        received.emplace_back(message->getID());
+        return 1;
+    }
+    std::vector<std::string> received;
+};
+
+TEST_F(DeckTest, IdleAfterATakeHasTheVolumesReadAgain) {
+    ASSERT_NE(FMessenger::instance(), nullptr);
+    setMedia({String(u"\\media\\disc")});
+    FVolumeWatcher::setVolumeSource(&fakeMedia);
+    FNFileSystem& files = *FNFileSystem::instance();
+    VolumeNotes notes;
+    files.addVolumeListener(&notes);
+    // A medium arrives without the mount table waking the watcher.
+    setMedia({String(u"\\media\\disc"), String(u"\\media\\card")});
+    deck->setFlag(PluxDeck::kRefreshVolumes, true);
+    FMessage idle("Idle");
+    deck->handleMessage(&idle);
+    // The watcher's message, then the listener's copy.
+    FMessenger::instance()->dispatchMessages();
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(notes.received, std::vector<std::string>{"VolMount"});
+    files.removeVolumeListener(&notes);
+    FVolumeWatcher::setVolumeSource(nullptr);
 }
 
 TEST_F(DeckTest, RecordStatesCountTheRunningTakes) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,6 +136,27 @@ TEST_F(FreezePlayerReading, EachLayoutReachesTheRequestedChannelsOrFailsAsSilenc
         }
         player->release();
     }
+}
+
+TEST_F(FreezePlayerReading, SpanTooLongForOneReadIsSilencedWhole) {
+    // One frame more than one read of the file takes. The buffer is only reserved: the pages the
+    // probes and the silence touch are all it costs.
+    constexpr int32 kTooLong = 0x7FFFFFF + 1;
+    const size_t bytes = static_cast<size_t>(kTooLong) * sizeof(float);
+    void* memory =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    float* buffer = static_cast<float*>(memory);
+    const size_t probes[] = {0, kTooLong / 2, kTooLong - 1};
+    for (size_t f : probes) buffer[f] = -1.f;
+
+    SharedPtr<AudioFile> file = files.make(1);
+    auto* player = new PluxOpFreezePlayer(String("freeze"), file.get());
+    player->setupPlayback();
+    EXPECT_EQ(player->readRange(0, kTooLong, 1, &buffer), -1);
+    for (size_t f : probes) EXPECT_EQ(buffer[f], 0.f) << "frame " << f << " was not read: silence";
+    player->release();
+    munmap(memory, bytes);
 }
 
 TEST_F(FreezePlayerReading, BlockAcrossACycleJumpIsReadInTwoPiecesOfTheFile) {

@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
+#include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/tempfolder.h"
@@ -294,6 +295,8 @@ TEST_F(RecorderTest, TheJournalListsTheFilesOfRunningTakes) {
 // A file prepared before the device's activation is listed beside what an earlier run left
 // there; the repair deals with the earlier run's files only and keeps this run's listed.
 TEST_F(RecorderTest, RepairLeavesTheFilesOfThisRunListed) {
+    // The repair reads the files' headers, as the program does after its start-up procedures.
+    ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
     const auto writeEmptyWave = [](const std::string& path) {
         // A mono 16-bit header whose data chunk holds no frame.
         const unsigned char header[44] = {'R', 'I', 'F',  'F',  36,  0,   0,    0,    'W', 'A', 'V',

@@ -4,28 +4,14 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "tests/support/fakemedia.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The media the fake mount table reports; the watcher's thread may read them too.
-std::mutex mediaLock;
-std::vector<String> presentMedia;
-
-void fakeMedia(std::vector<String>& roots) {
-    std::lock_guard<std::mutex> guard(mediaLock);
-    roots = presentMedia;
-}
-
-void setMedia(std::vector<String> media) {
-    std::lock_guard<std::mutex> guard(mediaLock);
-    presentMedia = std::move(media);
-}
 
 // A volume listener that notes what reaches it on the main thread.
 class VolumeListener : public CmObject {

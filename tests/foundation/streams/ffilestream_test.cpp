@@ -3,17 +3,20 @@
 #include "sequencer/base/containers/cmbuffer.h"
 #include "sequencer/base/containers/cmbufferpool.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fwritestall.h"
 #include "sequencer/foundation/streams/fblockstreamreader.h"
 #include "sequencer/foundation/streams/fbufferedstream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +29,22 @@ FFileStream* openFile(FNPath& path, int32 flags, bool create) {
 
 bool descriptorIsOpen(int fd) {
     return fcntl(fd, F_GETFD) != -1;
+}
+
+// A memory stream that counts the writes it receives.
+class CountingStream : public FMemoryStream {
+public:
+    int64 writeRaw(const void* buffer, int64 size) override {
+        ++writes;
+        return FMemoryStream::writeRaw(buffer, size);
+    }
+    int32 writes = 0;
+};
+
+std::string patternOf(size_t size, int step) {
+    std::string data(size, 0);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * step + 1);
+    return data;
 }
 
 class FileStreamTest : public ::testing::Test {
@@ -345,6 +364,73 @@ TEST_F(FileStreamTest, pooledBlockMemoryComesFromThePoolAndGoesBack) {
         EXPECT_EQ(pool.countPooled(), 2);
     }
     EXPECT_EQ(pool.countPooled(), 3);
+    nativeFileSystem().closeStream(file);
+}
+
+// A write larger than the block reaches the wrapped stream as one write, not block by block; a
+// changed block is filled to its end and written first, and a write of at most a block stays in
+// the block. What the wrapped stream holds is what was written, also where a small write lands
+// in a block whose start came past the buffer.
+TEST_F(FileStreamTest, largeWritesGoPastTheBlockInOneWrite) {
+    constexpr int64 kBlock = 4096;
+    struct Case {
+        const char* name;
+        std::vector<int64> writes; // sizes, in order
+        int32 wrappedWrites;       // before the buffered stream is flushed
+    } cases[] = {
+        {"twoLargeWrites", {3 * kBlock + 5, 3 * kBlock + 5}, 2},
+        {"smallThenLarge", {10, 5 * kBlock}, 2},
+        {"lessThanABlockStaysInTheBlock", {kBlock - 1}, 0},
+        {"oneWholeBlockIsOneBlockWrite", {kBlock}, 1},
+        {"smallInsideAPassedBlock", {kBlock + 1, 100, kBlock + 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* wrapped = new CountingStream;
+        std::string expected;
+        {
+            FBufferedStream buffered(wrapped, kBlock, true);
+            for (size_t i = 0; i < c.writes.size(); ++i) {
+                const std::string data = patternOf(size_t(c.writes[i]), int(i) + 3);
+                EXPECT_EQ(buffered.writeRaw(data.data(), c.writes[i]), c.writes[i]);
+                expected += data;
+            }
+            EXPECT_EQ(wrapped->writes, c.wrappedWrites);
+            EXPECT_EQ(buffered.tell(), int64(expected.size()));
+            EXPECT_EQ(buffered.getEnd(), int64(expected.size()));
+        }
+        ASSERT_GE(wrapped->getSize(), int64(expected.size()));
+        EXPECT_TRUE(std::string(static_cast<const char*>(wrapped->getData()), expected.size()) == expected);
+        wrapped->release();
+    }
+}
+
+// Over a file the write past the block is a positioned write of the file stream: it meets the
+// native file system's write stall, leaves the file position alone, and the file ends with the
+// data once the buffered stream is gone.
+TEST_F(FileStreamTest, writePastTheBlockIsAFileWriteThatStalls) {
+    temp.makeFolder("stalled");
+    FNPath path = temp.path("stalled/take.raw");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, true);
+    ASSERT_NE(file, nullptr);
+    const std::string data = patternOf(3 * 65536 + 7, 5);
+    {
+        FBufferedStream buffered(file, 65536, true);
+        armWriteStall(temp.path("stalled", FPath::kFolder));
+        const int32 before = countStalledWrites();
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            EXPECT_EQ(buffered.writeRaw(data.data(), int64(data.size())), int64(data.size()));
+            written = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return countStalledWrites() > before; }));
+        EXPECT_FALSE(written.load());
+        releaseWriteStall();
+        writer.join();
+        EXPECT_EQ(file->tell(), 0) << "a positioned write moves no file position";
+        EXPECT_EQ(buffered.writeRaw("tail", 4), 4);
+    }
+    EXPECT_EQ(temp.readFile("stalled/take.raw"), data + "tail");
     nativeFileSystem().closeStream(file);
 }
 

@@ -19,7 +19,6 @@
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/sanitizedbuild.h"
 #include "tests/support/tempfolder.h"
-#include "tests/support/waitfor.h"
 
 #include <algorithm>
 #include <functional>
@@ -252,8 +251,7 @@ TEST_F(BlockRoad, anEngineRestartLeavesASilentGapOfItsLengthAndKeepsTheRunBefore
              // The engine stays suspended until the next idle pass resumes it. A restart within
              // one block (at realtime pace) would let no block pass: the device delivers some
              // meanwhile, as it does while a slower restart runs.
-             const uint64 cycles = control().getCycles();
-             EXPECT_TRUE(waitFor([&] { return control().getCycles() > cycles + 4; })) << "no block came";
+             EXPECT_TRUE(control().waitForCycles(control().getCycles() + 5, 20000)) << "no block came";
          }},
     };
     build(roadOptions());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -367,17 +368,24 @@ TEST_F(AudioChannelRecordingTest, StopWaitEndsWhenTheWriterThreadReachesTheStop)
 }
 
 // A stop between two frames ends the file at the next one; a stop on a frame (however the time
-// was computed) ends it at that frame, with no extra frame from rounding noise.
+// was computed) ends it at that frame, with no extra frame from rounding noise. Also after a
+// million frames, where a fraction of a frame is still a fraction, not noise.
 TEST_F(AudioChannelRecordingTest, StopEndsTheFileOnTheFrameAtOrAfterIt) {
     const struct {
         double stop;
         int64 frames;
     } cases[] = {
-        {3500.5 / kRate, 3501}, {3000.0 / kRate, 3000}, {0.1, 4410}, {0.3, 13230}, {1.0 / 3.0, 14700},
+        {3500.5 / kRate, 3501},
+        {3000.0 / kRate, 3000},
+        {0.1, 4410},
+        {0.3, 13230},
+        {1.0 / 3.0, 14700},
+        {1500000.3 / kRate, 1500001},
+        {1500000.0 / kRate, 1500000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames);
-        ring->count = 20000;
+        ring->count = static_cast<int32>(std::max<int64>(20000, c.frames + 1000));
         start(0.0);
         const std::string path = filePath();
         channel->requestStop(c.stop);
