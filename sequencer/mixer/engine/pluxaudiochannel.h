@@ -394,6 +394,9 @@ private:
     // A channel that goes while it records: what is readable is written and the take ends at its
     // last captured frame, its file kept.
     void endRunningTake();
+    // Ends the running take at `at` and starts the next file on that same frame, without
+    // pre-record (lock held).
+    void splitTakeAt(double at);
     // Closes the record file's stream and deletes the file (lock held).
     void closeAndDeleteRecordFile();
     void renewPreparedFileUnlessRecording();

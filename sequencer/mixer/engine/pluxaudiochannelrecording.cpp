@@ -495,6 +495,10 @@ void PLUXAudioChannel::splitRecording(double time) {
         const double rate = getSampleRate();
         at = fileStartTime + std::round((time - fileStartTime) * rate) / rate;
     }
+    splitTakeAt(at);
+}
+
+void PLUXAudioChannel::splitTakeAt(double at) {
     setAudioFlags(kSplitting);
     stopTime = at;
     stopRecording(at);
@@ -513,14 +517,7 @@ void PLUXAudioChannel::prepareForRingChange() {
     if (fileStartTime == kFileStartUnset || (getAudioFlags() & kRecordError)) return;
     // The split falls on the frame after the last one the old ring held.
     const double at = fileStartTime + static_cast<double>(fileFrames) / getSampleRate();
-    setAudioFlags(kSplitting);
-    stopTime = at;
-    stopRecording(at);
-    clearAudioFlags(kSplitting);
-    if (prepareRecordFile()) {
-        setAudioFlags(kNoPreRecord);
-        startRecording(at, nullptr);
-    }
+    splitTakeAt(at);
 }
 
 //------------------------------------------------------------------------------------------------

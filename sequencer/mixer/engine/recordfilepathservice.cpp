@@ -57,28 +57,14 @@ RecordFilePathService leastService;
 }
 
 String makeLegalRecordFileName(const String& name) {
-    std::u16string text;
-    for (uint32 i = 0; i < static_cast<uint32>(name.length()); ++i) {
-        char16 c = name.getChar16(i);
-        switch (c) {
-        case u'\\':
-        case u'*':
-        case u'?':
-        case u'/':
-        case u':':
-        case u'<':
-        case u'>':
-        case u'|':
-        case u'"':
-            c = u'_';
-            break;
-        default:
-            // C0, DEL and C1 (U+0085 is a line break to some readers).
-            if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = u'_';
-            break;
-        }
-        text.push_back(c);
-    }
+    // The characters no file name may hold, as everywhere in the program; then the control
+    // characters, which a record name from the user may carry.
+    String legal(name);
+    FNFileSystem::instance()->makeValidName(legal, u'_', false);
+    std::u16string text(legal.text16());
+    for (char16& c : text)
+        // C0, DEL and C1 (U+0085 is a line break to some readers).
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = u'_';
     return String(text.c_str());
 }
 
