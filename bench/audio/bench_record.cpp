@@ -59,6 +59,7 @@
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/audio/graph/identityfeed.h"
 #include "tests/audio/graph/testprocessunit.h"
+#include "tests/support/floattake.h"
 
 namespace {
 
@@ -85,25 +86,6 @@ int64 freeBytes(const std::string& folder) {
     struct statvfs info;
     if (::statvfs(folder.c_str(), &info) != 0) return -1;
     return static_cast<int64>(info.f_bavail) * static_cast<int64>(info.f_frsize);
-}
-
-// The frames of a closed float take as samples; empty when it does not read.
-std::vector<float> readTake(const std::string& nativePath) {
-    std::vector<float> samples;
-    const String text = FNFileSystem::fromNativePath(nativePath.c_str());
-    FNPath path(text.text16(), FPath::kFile);
-    auto* file = new AudioFile(&path, false);
-    const int64 frames = file->getFrameCount();
-    if (frames > 0 && file->getChannelCount() == 1) {
-        AudioAccessor reader(file, 5, false);
-        reader.setSampleSize(32);
-        reader.setSampleFormat(kSampleFormatFloat);
-        samples.resize(static_cast<size_t>(frames));
-        const int32 got = reader.read(static_cast<int32>(frames), samples.data());
-        samples.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    }
-    file->release();
-    return samples;
 }
 
 // Where the samples of a Wave file begin; -1 when it does not read.
@@ -311,7 +293,7 @@ std::string writeCheckedSet(RecordRig& rig, ReferenceSet& set) {
         if (set.dataOffset <= 0) error = rig.paths[0] + " does not read as a Wave file";
     }
     for (int32 t = 0; t < rig.tracks && error.empty(); ++t) {
-        set.samples.push_back(readTake(rig.paths[size_t(t)]));
+        set.samples.push_back(readFloatTake(rig.paths[size_t(t)]));
         const std::vector<float>& samples = set.samples.back();
         if (static_cast<int64>(samples.size()) != rig.count) {
             error = rig.paths[size_t(t)] + " holds " + std::to_string(samples.size()) + " frames, not " +

@@ -48,6 +48,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/support/audiofilecheck.h"
+#include "tests/support/floattake.h"
 #include "tests/support/sanitizedbuild.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -152,25 +153,6 @@ public:
 
 void deliverValueChanges() {
     if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
-}
-
-// The frames of a closed mono take file as floats; empty when it does not read.
-std::vector<float> readMonoTake(const std::string& nativePath) {
-    std::vector<float> samples;
-    const String text = FNFileSystem::fromNativePath(nativePath.c_str());
-    FNPath path(text.text16(), FPath::kFile);
-    auto* file = new AudioFile(&path, false);
-    const int64 frames = file->getFrameCount();
-    if (frames > 0) {
-        AudioAccessor reader(file, 5, false);
-        reader.setSampleSize(32);
-        reader.setSampleFormat(kSampleFormatFloat);
-        samples.resize(static_cast<size_t>(frames));
-        const int32 got = reader.read(static_cast<int32>(frames), samples.data());
-        samples.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    }
-    file->release();
-    return samples;
 }
 
 class RecordRoad : public EngineGraphTest {
@@ -413,7 +395,7 @@ TEST_F(RecordRoad, everyChannelRecordsOneWholeTakeOfItsCaptureChannel) {
     for (int32 k = 0; k < kTracks; ++k) {
         const std::string& path = take.paths[size_t(k)];
         SCOPED_TRACE(path);
-        const std::vector<float> samples = readMonoTake(path);
+        const std::vector<float> samples = readFloatTake(path);
         ASSERT_EQ(int64(samples.size()), expectedFrames);
         halyx::testsig::Checker checker(k, -1, kBits);
         checker.feed(samples.data(), int64(samples.size()));

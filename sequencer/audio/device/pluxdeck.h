@@ -217,8 +217,9 @@ public:
     void applyAutoMonitoring(int32 channelIndex);
     int32 getRecordShiftSamples() const { return recordShiftSamples; }
     void setRecordShiftSamples(int32 samples) { recordShiftSamples = samples; }
-    double getScrubVolume() const { return scrubVolume; }
-    void setScrubVolume(double volume) { scrubVolume = volume; }
+    // Set on the main thread, read by the audio thread's scrub blocks.
+    double getScrubVolume() const { return scrubVolume.load(std::memory_order_acquire); }
+    void setScrubVolume(double volume) { scrubVolume.store(volume, std::memory_order_release); }
     int32 getScrubQualityMode() const { return scrubQualityMode; }
     void setScrubQualityMode(int32 mode) { scrubQualityMode = mode; }
     int32 getScrubWithInserts() const { return scrubWithInserts; }
@@ -336,7 +337,7 @@ private:
     FNPath* recordFolder = nullptr;
     FUnknown* recordFolderPolicy = nullptr;
     double preRecordSeconds = 10.0;
-    double scrubVolume = 0.5;
+    std::atomic<double> scrubVolume{0.5};
     int32 scrubQualityMode = 1;
     int32 scrubWithInserts = 0;
     int64 locatePosition = 0;

@@ -323,8 +323,8 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
     if (estimate != kUnknownMinutes) {
         if (estimate != getRemainingRecordMinutes()) {
             remainingRecordMinutes.store(estimate, std::memory_order_release);
+            // Delivered at once: `onChangeDelivered` publishes the new text.
             notifyChanged(kChangedRemainingTime);
-            publishRemainingTime();
         }
         if (estimate < kNearlyFullMinutes && getActiveRecordings() > 0 && warn)
             deckrecorder::abortRecording(u"Audio recording aborted. The Disk is full!\n");

@@ -43,6 +43,18 @@ double engineSampleRate() {
     return rate > 0.0 ? rate : 44100.0;
 }
 
+// Walks the record channels of the engine in order, skipping empty places; stops at the first
+// channel the visitor answers true for and says whether it did.
+template <typename Visit> bool anyRecordChannel(Visit visit) {
+    IEngineMixerSide* side = engineMixerSide();
+    const int32 count = side->countAudioChannels();
+    for (int32 i = 0; i < count; ++i) {
+        IRecordChannel* channel = side->getRecordChannel(i);
+        if (channel && visit(channel, i)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // One queued start or stop of one channel. Marks the channel when made: a start sets its
@@ -229,17 +241,15 @@ bool PLUXRecorder::startRecording(double time) {
         FLockGuard guard(lock);
         aborting.store(false, std::memory_order_release);
         if (!host || !host->isDiskNearlyFull()) {
-            IEngineMixerSide* side = engineMixerSide();
-            const int32 count = side->countAudioChannels();
-            for (int32 i = 0; i < count; ++i) {
-                IRecordChannel* channel = side->getRecordChannel(i);
-                if (!channel || channel->getRecordEnable() <= 0) continue;
+            anyRecordChannel([&](IRecordChannel* channel, int32 i) {
+                if (channel->getRecordEnable() <= 0) return false;
                 const int32 flags = channel->getRecordFlags();
-                if (flags & IRecordChannel::kRecordRunning) continue;
+                if (flags & IRecordChannel::kRecordRunning) return false;
                 // A channel whose start is queued already gets no second one.
-                if ((flags & IRecordChannel::kRecordStartPending) && hasPendingStart(channel)) continue;
+                if ((flags & IRecordChannel::kRecordStartPending) && hasPendingStart(channel)) return false;
                 queueRequest(channel, i, time, true);
-            }
+                return false;
+            });
             return true;
         }
     }
@@ -249,18 +259,15 @@ bool PLUXRecorder::startRecording(double time) {
 
 bool PLUXRecorder::stopRecording(double time) {
     FLockGuard guard(lock);
-    IEngineMixerSide* side = engineMixerSide();
-    const int32 count = side->countAudioChannels();
-    for (int32 i = 0; i < count; ++i) {
-        IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel) continue;
+    anyRecordChannel([&](IRecordChannel* channel, int32 i) {
         const int32 flags = channel->getRecordFlags();
-        if (flags & IRecordChannel::kRecordStopPending) continue;
+        if (flags & IRecordChannel::kRecordStopPending) return false;
         // A take whose start is still queued is stopped too: the start and the stop are then
         // carried out in order, so that no take is left running without a stop.
         if ((flags & IRecordChannel::kRecordRunning) || hasPendingStart(channel))
             queueRequest(channel, i, time, false);
-    }
+        return false;
+    });
     return true;
 }
 
@@ -305,17 +312,11 @@ bool PLUXRecorder::isAnyChannelRecording() {
 }
 
 bool PLUXRecorder::anyChannelRecording() {
-    IEngineMixerSide* side = engineMixerSide();
-    const int32 count = side->countAudioChannels();
-    for (int32 i = 0; i < count; ++i) {
-        IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel) continue;
+    return anyRecordChannel([](IRecordChannel* channel, int32) {
         const int32 flags = channel->getRecordFlags();
-        if ((flags & IRecordChannel::kRecordRunning) && !(flags & IRecordChannel::kRecordStopPending))
-            return true;
-        if (flags & IRecordChannel::kRecordStartPending) return true;
-    }
-    return false;
+        return ((flags & IRecordChannel::kRecordRunning) && !(flags & IRecordChannel::kRecordStopPending)) ||
+               (flags & IRecordChannel::kRecordStartPending);
+    });
 }
 
 void PLUXRecorder::abortRecording(const char16* message, bool waitForTransport) {
@@ -459,15 +460,13 @@ void PLUXRecorder::splitCandidates() {
 void PLUXRecorder::updateJournal() {
     if (!journal) return;
     std::vector<std::string> files;
-    IEngineMixerSide* side = engineMixerSide();
-    const int32 count = side->countAudioChannels();
-    for (int32 i = 0; i < count; ++i) {
-        IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel || !(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) continue;
+    anyRecordChannel([&](IRecordChannel* channel, int32) {
+        if (!(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) return false;
         String path;
         if (channel->getRecordFilePath(path) && path.length() > 0)
             files.push_back(utf16ToUtf8(path.text16(), path.length()));
-    }
+        return false;
+    });
     FLockGuard journalGuard(journalLock);
     runningFiles = files;
     writeJournal();
@@ -519,10 +518,10 @@ void PLUXRecorder::setPreloadSeconds(double seconds) {
         }
     } resumeLater{root};
     preloadSeconds.store(seconds, std::memory_order_release);
-    IEngineMixerSide* side = engineMixerSide();
-    const int32 count = side->countAudioChannels();
-    for (int32 i = 0; i < count; ++i)
-        if (IRecordChannel* channel = side->getRecordChannel(i)) channel->resizePlaybackStream(seconds);
+    anyRecordChannel([seconds](IRecordChannel* channel, int32) {
+        channel->resizePlaybackStream(seconds);
+        return false;
+    });
 }
 
 bool PLUXRecorder::addExtraStream(PluxStreamCache* stream) {

@@ -20,10 +20,7 @@ FBufferedStream::~FBufferedStream() {
         // and the file is not sized to a length it never received.
         if ((flags & kWritable) && blockSize && !(flags & kWriteError)) {
             flush();
-            if (stream->isTypeOf("FFileStream")) {
-                FFileStream* file = static_cast<FFileStream*>(stream);
-                if (file->getSize() != end) file->setSize(end);
-            }
+            if (file && file->getSize() != end) file->setSize(end);
         }
         stream->release();
     }

@@ -312,8 +312,7 @@ bool PLUXAudioChannel::scrubBlock(IScrubSource& scrub, int64 frames, int32 chann
             if (interval > 0 && (i + 1) % interval == 0) v += speedStep;
         }
     }
-    for (int32 c = width; c < channels; ++c)
-        if (buffers[c]) std::memset(buffers[c], 0, static_cast<size_t>(frames) * sizeof(float));
+    clearFrames(buffers + width, channels - width, 0, frames);
     return true;
 }
 

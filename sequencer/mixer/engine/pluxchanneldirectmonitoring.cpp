@@ -88,11 +88,6 @@ void passSpeakers(const ASpeakerArrangement& arrangement, const CmLinkedList& do
     }
 }
 
-// A port the hardware can route to: a device port whose channel is present.
-bool isAvailableDevicePort(PPort* port) {
-    return PluxHalyxMonitoringHardware::isAvailableDevicePort(port);
-}
-
 // One stream per speaker of the device output bus whose pin is connected to an available port.
 void deviceOutputStreams(PluxOpHalyxOutputBus& bus, CmLinkedList& list) {
     const ASpeakerArrangement* arrangement = bus.getOutputArrangement(0);
@@ -102,7 +97,7 @@ void deviceOutputStreams(PluxOpHalyxOutputBus& bus, CmLinkedList& list) {
         PluxHalyxBusPin* pin = bus.findPinForSpeaker(speaker);
         if (!pin || pin->countConnections() == 0) continue;
         PPort* port = pin->getConnectedPort();
-        if (!isAvailableDevicePort(port)) continue;
+        if (!PluxHalyxMonitoringHardware::isAvailableDevicePort(port)) continue;
         auto* connection = new PluxDirectMonitoringConnection(port);
         auto* stream = new PluxDirectMonitoringStream(speaker);
         stream->addConnection(connection);

@@ -44,8 +44,9 @@ FNPath* RecordFilePathService::makeRecordFilePath(const String& name, const FNPa
     // The path carries the type itself: types that share an extension (Wave and Broadcast Wave)
     // differ in what the writer puts into the file.
     if (type) path->setFileType(*type);
-    // A file of that name already there is never written over: the name gets a number.
-    if (!path->makeUniqueName() || files->fileExists(path)) {
+    // A file of that name already there is never written over: the name gets a number (the
+    // renaming succeeds only on a name no file holds).
+    if (!path->makeUniqueName()) {
         path->release();
         return nullptr;
     }

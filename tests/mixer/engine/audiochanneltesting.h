@@ -18,6 +18,7 @@
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "tests/mixer/engine/channelroottesting.h"
+#include "tests/support/floattake.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -188,25 +189,6 @@ protected:
         String path;
         channel->getRecordFilePath(path);
         return std::string(path.text8());
-    }
-    // The frames of a closed take file as floats (channels interleaved); empty when it does not
-    // read.
-    static std::vector<float> readTake(const std::string& nativePath, int32 channels) {
-        std::vector<float> samples;
-        const String text = FNFileSystem::fromNativePath(nativePath.c_str());
-        FNPath path(text.text16(), FPath::kFile);
-        auto* file = new AudioFile(&path, false);
-        const int64 frames = file->getFrameCount();
-        if (frames > 0) {
-            AudioAccessor reader(file, 5, false);
-            reader.setSampleSize(32);
-            reader.setSampleFormat(kSampleFormatFloat);
-            samples.resize(static_cast<size_t>(frames * channels));
-            const int32 got = reader.read(static_cast<int32>(frames), samples.data());
-            samples.resize(got > 0 ? static_cast<size_t>(got * channels) : 0);
-        }
-        file->release();
-        return samples;
     }
 
     TempFolder folder{"audiochannel"};

@@ -37,10 +37,6 @@ protected:
         mixer->setDefaultInputBus(nullptr);
         DeviceLayerTest::TearDown();
     }
-    void idle() {
-        FMessage message("Idle");
-        mixer->handleMessage(&message);
-    }
     // An input bus of the mixer with that many channels (the first one made is the default input
     // when asked).
     PluxOpRecorder* addInput(int32 channels, bool isDefault) {

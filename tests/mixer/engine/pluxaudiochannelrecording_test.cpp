@@ -78,7 +78,7 @@ TEST_F(AudioChannelRecordingTest, PreRecordTakesWhatTheRingHoldsBeforeTheStart) 
         const int64 firstPosition = static_cast<int64>((3.0 - c.takenOffset) * kRate + 0.5);
         channel->requestStop(3.1);
         channel->stopRecording(3.1);
-        const std::vector<float> samples = readTake(path, 1);
+        const std::vector<float> samples = readFloatTake(path);
         ASSERT_FALSE(samples.empty());
         EXPECT_EQ(samples[0], scriptedSample(firstPosition, 0));
     }
@@ -94,7 +94,7 @@ TEST_F(AudioChannelRecordingTest, TakeHoldsTheStreamFromItsStartUpToTheStop) {
     channel->requestStop(3500.5 / kRate);
     ring->count = 5000;
     channel->stopRecording(3500.5 / kRate);
-    expectStreamFrames(readTake(path, 1), 0, 3501);
+    expectStreamFrames(readFloatTake(path), 0, 3501);
     ASSERT_EQ(collector.finished.size(), 1u);
     EXPECT_DOUBLE_EQ(collector.finished[0].end, 3500.5 / kRate);
     EXPECT_EQ(collector.framesHeard, 3501);
@@ -162,7 +162,7 @@ TEST_F(AudioChannelRecordingTest, LostDriverEndsTheTakeAtItsLastCapturedFrame) {
     root->suspend();
     ASSERT_EQ(collector.finished.size(), 1u);
     EXPECT_DOUBLE_EQ(collector.finished[0].end, 2000 / kRate);
-    expectStreamFrames(readTake(path, 1), 0, 2000);
+    expectStreamFrames(readFloatTake(path), 0, 2000);
 }
 
 // While the file holds no frame its place is worked out again on every write; the collector
@@ -201,7 +201,7 @@ TEST_F(AudioChannelRecordingTest, UncapturedStretchBecomesSilenceOfItsLength) {
     const std::string path = filePath();
     channel->requestStop(2000 / kRate);
     channel->stopRecording(2000 / kRate);
-    const std::vector<float> samples = readTake(path, 1);
+    const std::vector<float> samples = readFloatTake(path);
     ASSERT_EQ(samples.size(), 2000u);
     for (int64 f = 0; f < 2000; ++f) {
         const float expected = f >= 1000 && f < 1500 ? 0.f : scriptedSample(f, 0);
@@ -231,8 +231,8 @@ TEST_F(AudioChannelRecordingTest, RingChangeSplitsTheTakeAtTheLastReadableFrame)
     writeAll();
     channel->requestStop(2200 / kRate);
     channel->stopRecording(2200 / kRate);
-    expectStreamFrames(readTake(firstPath, 1), 0, 1500);
-    expectStreamFrames(readTake(secondPath, 1), 1500, 700);
+    expectStreamFrames(readFloatTake(firstPath), 0, 1500);
+    expectStreamFrames(readFloatTake(secondPath), 1500, 700);
 }
 
 TEST_F(AudioChannelRecordingTest, SplitFileStartsAtTheSplitFrameWithoutPreRecord) {
@@ -249,8 +249,8 @@ TEST_F(AudioChannelRecordingTest, SplitFileStartsAtTheSplitFrameWithoutPreRecord
     writeAll();
     channel->requestStop(4000 / kRate);
     channel->stopRecording(4000 / kRate);
-    expectStreamFrames(readTake(firstPath, 1), 0, 2501);
-    expectStreamFrames(readTake(secondPath, 1), 2501, 1499);
+    expectStreamFrames(readFloatTake(firstPath), 0, 2501);
+    expectStreamFrames(readFloatTake(secondPath), 2501, 1499);
     ASSERT_EQ(collector.finished.size(), 2u);
     EXPECT_DOUBLE_EQ(collector.finished[1].offset, 0.0);
 }
@@ -364,7 +364,7 @@ TEST_F(AudioChannelRecordingTest, StopWaitEndsWhenTheWriterThreadReachesTheStop)
     writer.join();
     EXPECT_NE(flags & PLUXAudioChannel::kStopReached, 0u);
     channel->stopRecording(12000 / kRate);
-    expectStreamFrames(readTake(path, 1), 0, 12000);
+    expectStreamFrames(readFloatTake(path), 0, 12000);
 }
 
 // A stop between two frames ends the file at the next one; a stop on a frame (however the time
@@ -390,7 +390,7 @@ TEST_F(AudioChannelRecordingTest, StopEndsTheFileOnTheFrameAtOrAfterIt) {
         const std::string path = filePath();
         channel->requestStop(c.stop);
         channel->stopRecording(c.stop);
-        EXPECT_EQ(static_cast<int64>(readTake(path, 1).size()), c.frames);
+        EXPECT_EQ(static_cast<int64>(readFloatTake(path).size()), c.frames);
     }
 }
 
@@ -542,7 +542,7 @@ TEST_F(AudioChannelRecordingTest, GoingChannelKeepsItsTakeAndLeavesNoRequest) {
     channel = nullptr;
     EXPECT_EQ(recorder->countPendingRequests(), 0);
     ASSERT_EQ(collector.finished.size(), 1u);
-    expectStreamFrames(readTake(path, 1), 0, 3000);
+    expectStreamFrames(readFloatTake(path), 0, 3000);
     recorder->setTransport(nullptr);
     recorder->setUI(nullptr);
     recorder->release();

@@ -23,10 +23,6 @@ protected:
         a.rate = 96000.0;
         makeFakeManager({a});
     }
-    void idle() {
-        FMessage message("Idle");
-        mixer->handleMessage(&message);
-    }
     void send(const char8* id) {
         FMessage message(id);
         EXPECT_EQ(mixer->handleMessage(&message), 1) << id;

@@ -38,10 +38,6 @@ protected:
         PLUXMixerDevice::setExportChannelMakers(nullptr, nullptr);
         DeviceLayerTest::TearDown();
     }
-    void idle() {
-        FMessage message("Idle");
-        mixer->handleMessage(&message);
-    }
     PLUXChannel* add(int32 kind, const char8* name, int32 number) {
         auto* channel = new ListedChannel(kind, name, number);
         EXPECT_TRUE(mixer->adoptChannel(channel)) << name;

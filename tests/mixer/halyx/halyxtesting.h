@@ -164,6 +164,12 @@ protected:
         clearSettings();
     }
 
+    // The main thread's idle step, as the mixer receives it.
+    void idle() {
+        FMessage message("Idle");
+        mixer->handleMessage(&message);
+    }
+
     static void clearSettings() {
         FDefaultPool* pool = FDefaultPool::instance();
         if (!pool) return;
