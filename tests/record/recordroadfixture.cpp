@@ -1,0 +1,342 @@
+#include "tests/record/recordroadfixture.h"
+
+#include "components/halyx/testsig/checker.h"
+#include "components/halyx/testsig/identity.h"
+#include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/graph/pluxophalyxbus.h"
+#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/audio/wave64filehandler.h"
+#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxfadercurve.h"
+#include "sequencer/mixer/engine/pluxinputchannel.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/edit/maccessor.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "tests/support/audiofilecheck.h"
+#include "tests/support/floattake.h"
+#include "tests/support/scopedenv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace recordroad {
+
+std::string RoadConfig::dummyConfig() const {
+    return "in=" + std::to_string(tracks) + ",out=" + std::to_string(tracks) +
+           ",rate=" + std::to_string(rate) + ",block=" + std::to_string(block) +
+           ",speed=" + std::to_string(speed) + ",periods=1024,signal=identity" + extraDummyConfig;
+}
+
+double TestTransport::getPosition() {
+    PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer();
+    return timer ? double(timer->getPosition()) / rate : 0.0;
+}
+
+void TestRecorderUI::postNotification(const String& text) {
+    notifications.emplace_back(text.text8());
+}
+void TestRecorderUI::showPopup(const String& text) {
+    popups.emplace_back(text.text8());
+}
+void TestRecorderUI::addIdleListener(CmObject* listener) {
+    if (std::find(idleListeners.begin(), idleListeners.end(), listener) == idleListeners.end())
+        idleListeners.push_back(listener);
+}
+void TestRecorderUI::removeIdleListener(CmObject* listener) {
+    idleListeners.erase(std::remove(idleListeners.begin(), idleListeners.end(), listener),
+                        idleListeners.end());
+}
+
+void deliverValueChanges() {
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
+}
+
+std::vector<TrackEvent> audioEventsOf(MAudioTrackEvent* track) {
+    std::vector<TrackEvent> found;
+    MAccessor* accessor = track->getDataNode()->newAccessor(MAccessor::kUnlocked);
+    for (accessor->first(); MEvent* e = accessor->next();) {
+        MAudioEvent* audio = castToAudioEvent(e);
+        if (!audio) continue;
+        std::string file;
+        PClipAudio* clipAudio = audio->getClip() ? audio->getClip()->getAudio() : nullptr;
+        if (FNPath* path = clipAudio ? clipAudio->getFilePath(0) : nullptr)
+            FNFileSystem::toNativePath(path, file);
+        found.push_back({audio, file});
+    }
+    accessor->release();
+    return found;
+}
+
+RecordRoad::RecordRoad() = default;
+RecordRoad::~RecordRoad() = default;
+
+void RecordRoad::SetUp() {
+    EngineGraphTest::SetUp();
+    ASSERT_TRUE(folder.ok());
+    transport = std::make_unique<TestTransport>(road.rate);
+    projectRate = std::make_unique<ProjectRate>(road.rate, road.bits);
+    stateHome = std::make_unique<ScopedEnv>("XDG_STATE_HOME", folder.nativeOf("state").c_str());
+    useProductSetups();
+    // The start-up procedures of the record file types.
+    ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
+    ASSERT_TRUE(Wave64FileHandler::registerWave64Files());
+    // The start-up procedure that lets a take's clip play the take's file.
+    ASSERT_TRUE(AudioClusterClipAudio::install());
+    // The start-up procedure of the multitrack device, which makes the recorder.
+    ASSERT_TRUE(PluxDeck::preInit());
+    deck = PluxDeck::instance();
+    ASSERT_NE(deck, nullptr);
+    recorder = PLUXRecorder::instance();
+    ASSERT_NE(recorder, nullptr);
+    recorder->setUI(&ui);
+    recorder->setTransport(transport.get());
+    startDevice(road.dummyConfig());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(mixer->activate());
+    ASSERT_TRUE(deck->activate());
+    deck->setRecordBitDepth(road.floatSamples ? 32 : road.bits);
+    if (road.fileTypeIndex != deck->getRecordFileTypeIndex()) {
+        ASSERT_TRUE(deck->setRecordFileTypeIndex(road.fileTypeIndex, true));
+    }
+    // The project's "Audio" folder (the deck keeps a reference).
+    auto* audioFolder =
+        new FNPath(FNFileSystem::fromNativePath(folder.nativeOf("Audio").c_str()).text16(), FPath::kFolder);
+    const bool folderMade = FNFileSystem::instance()->createFolder(audioFolder);
+    const bool set = folderMade && deck->setRecordFolder(audioFolder);
+    audioFolder->release();
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(waitForSettledEngine());
+
+    // The engine's clock runs on the driver's frames from the next block on.
+    if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) {
+        timer->setPositionSource(&frameClock);
+        timer->setStartTime(0.0, 0.0);
+    }
+
+    // The default "Stereo In" gives its ports up, so that mono input k takes capture_k.
+    for (int32 i = 0; i < mixer->countInputChannels(); ++i)
+        if (PluxOpBus* bus = static_cast<PLUXChannel*>(mixer->getInputChannel(i))->getInputBusOperator())
+            if (bus->isTypeOf("PluxOpHalyxBus")) static_cast<PluxOpHalyxBus*>(bus)->disconnectPins();
+    const int32 before = mixer->countInputChannels();
+    for (int32 k = 0; k < road.tracks; ++k)
+        ASSERT_NE(mixer->addInputBus(String("Mono In"), ASpeakerArrangement::kMono, true), nullptr) << k;
+    for (int32 k = 0; k < road.tracks; ++k) {
+        auto* in = static_cast<PLUXInputChannel*>(mixer->getInputChannel(before + k));
+        ASSERT_NE(in, nullptr);
+        CmObject* made = deck->createChannel(PluxDeck::kAudioChannel);
+        ASSERT_NE(made, nullptr) << k;
+        ASSERT_TRUE(made->isTypeOf("PLUXAudioChannel"));
+        auto* channel = static_cast<PLUXAudioChannel*>(made);
+        channel->getInputBusValue()->setValueWith(in->getRecorderBus()->getBusId(), true);
+        deliverValueChanges();
+        channels.push_back(channel);
+    }
+    // The input faders at unity under the +6 dB fader law, whose unity position is gain 1
+    // exactly (the +12 dB law reads its unity position a hair above 1), so the recorder
+    // busses carry the capture samples unchanged.
+    savedFaderRange = PLUXFaderCurve::getFaderRange();
+    PLUXFaderCurve::setFaderRange(2.0);
+    for (int32 i = 0; i < mixer->countInputChannels(); ++i) {
+        PLUXVolumeValue* fader = static_cast<PLUXChannel*>(mixer->getInputChannel(i))->getVolumeValue();
+        fader->setGain(1.0);
+        ASSERT_EQ(fader->getGain(), 1.0f) << i;
+    }
+    // The pre-record time sizes the input channels' recorder rings.
+    deck->setPreRecordSeconds(road.preRecordSeconds);
+    ASSERT_TRUE(waitForSettledEngine());
+}
+
+void RecordRoad::TearDown() {
+    closeProject();
+    if (recorder) {
+        recorder->setUI(nullptr);
+        recorder->setTransport(nullptr);
+    }
+    if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->setPositionSource(nullptr);
+    if (deck) deck->deactivate();
+    if (savedFaderRange > 0.0) PLUXFaderCurve::setFaderRange(savedFaderRange);
+    channels.clear();
+    EngineGraphTest::TearDown();
+    stateHome.reset();
+}
+
+void RecordRoad::idle() {
+    idleStep();
+    FMessage message("Idle");
+    std::vector<CmObject*> listeners = ui.idleListeners;
+    for (CmObject* listener : listeners) listener->handleMessage(&message);
+    if (std::find(listeners.begin(), listeners.end(), deck) == listeners.end()) deck->handleMessage(&message);
+}
+
+bool RecordRoad::idleWhile(const std::function<bool()>& busy, int32 timeoutMs) {
+    for (int32 t = 0; t <= timeoutMs; t += 5) {
+        idle();
+        if (!busy()) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+int64 RecordRoad::enginePosition() const {
+    PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer();
+    return timer ? timer->getPosition() : 0;
+}
+
+bool RecordRoad::waitForPosition(int64 frames) {
+    return idleWhile([&] { return enginePosition() < frames; });
+}
+
+bool RecordRoad::waitForSettledEngine() {
+    return idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000);
+}
+
+void RecordRoad::makeProject() {
+    project = new MRoot(nullptr);
+    project->setSampleRateProvider(projectRate.get());
+    auto* list = new MTrackList(u"Tracks");
+    project->setDataNode(list);
+    list->release();
+    for (int32 k = 0; k < road.tracks; ++k) {
+        MAudioTrackEvent* track =
+            MAudioTrackEvent::create(project, PDeviceConnection("PLUX Mixer", k), u"Audio");
+        // The track list takes over the reference.
+        ASSERT_TRUE(list->addEvent(track)) << k;
+        tracks.push_back(track);
+        MAudioTrack* audio = track->getAudioTrack();
+        ASSERT_NE(audio, nullptr);
+        ASSERT_TRUE(audio->setConnectedObject(channels[size_t(k)]));
+        ASSERT_TRUE(audio->activate()) << k;
+        ASSERT_EQ(channels[size_t(k)]->getTakeCollector(), static_cast<ITakeCollector*>(audio)) << k;
+    }
+}
+
+void RecordRoad::closeProject() {
+    for (MAudioTrackEvent* track : tracks) {
+        MAudioTrack* audio = track->getAudioTrack();
+        if (!audio) continue;
+        audio->deactivate();
+        audio->setConnectedObject(nullptr);
+    }
+    tracks.clear();
+    if (project) project->release();
+    project = nullptr;
+}
+
+void RecordRoad::recordEnableAll() {
+    UValue* all = mixer->getValue("allRecordEnable");
+    ASSERT_NE(all, nullptr);
+    all->setValueWith(1, true);
+    deliverValueChanges();
+    idle();
+    for (int32 k = 0; k < road.tracks; ++k) ASSERT_GT(channels[size_t(k)]->getRecordEnable(), 0) << k;
+    ASSERT_TRUE(idleWhile([&] {
+        for (PLUXAudioChannel* c : channels)
+            if (!c->hasRecordFile()) return true;
+        return false;
+    })) << "the record-enabled channels prepare their files";
+}
+
+void RecordRoad::startTake(Take& take) {
+    // The rings hold the whole pre-record before the take starts.
+    ASSERT_TRUE(waitForPosition(enginePosition() + int64((road.preRecordSeconds + 1.0) * road.rate)));
+    ASSERT_NE(transport->listener, nullptr) << "the recorder listens to the transport";
+    take.t1 = double(enginePosition() + 4 * road.block) / road.rate;
+    take.paths.clear();
+    transport->running = true;
+    transport->recording = true;
+    transport->listener->recordStarted(take.t1);
+    ASSERT_TRUE(idleWhile([&] {
+        for (PLUXAudioChannel* c : channels)
+            if (!c->isRecording()) return true;
+        return false;
+    })) << "every channel begins its take";
+    for (PLUXAudioChannel* c : channels) {
+        String path;
+        ASSERT_TRUE(c->getRecordFilePath(path));
+        take.paths.emplace_back(path.text8());
+    }
+}
+
+void RecordRoad::stopTake(Take& take, double t2) {
+    take.t2 = t2;
+    ASSERT_NE(transport->listener, nullptr);
+    transport->listener->recordStopped(take.t2);
+    transport->recording = false;
+    transport->running = false;
+    ASSERT_TRUE(idleWhile([&] {
+        if (recorder->countPendingRequests() > 0) return true;
+        for (PLUXAudioChannel* c : channels)
+            if (c->isRecording()) return true;
+        return false;
+    })) << "every take ends";
+}
+
+void RecordRoad::recordTake(double seconds, Take& take) {
+    recordEnableAll();
+    if (HasFatalFailure()) return;
+    startTake(take);
+    if (HasFatalFailure()) return;
+    // A stop between two frames: the file ends on the next one.
+    const double t2 = take.t1 + seconds + 0.3 / road.rate;
+    const double lead = seconds / 4;
+    ASSERT_TRUE(waitForPosition(int64((t2 - lead) * road.rate)));
+    ASSERT_LT(enginePosition(), int64(t2 * road.rate) - 8 * road.block) << "the machine is too slow";
+    stopTake(take, t2);
+    if (HasFatalFailure()) return;
+    expectNoAlerts();
+    EXPECT_EQ(transport->stops.load(), 0) << "nothing aborted the recording";
+}
+
+void RecordRoad::expectNoAlerts() {
+    for (const std::string& text : ui.notifications) ADD_FAILURE() << text;
+    for (const std::string& text : ui.popups) ADD_FAILURE() << text;
+}
+
+int64 RecordRoad::expectedFrames(const Take& take) const {
+    return int64(std::llround(road.preRecordSeconds * road.rate)) +
+           int64(std::ceil((take.t2 - take.t1) * road.rate));
+}
+
+void RecordRoad::expectWholeTakes(const Take& take, int64 frames) {
+    const int32 checkBits = road.bits == 16 && !road.floatSamples ? 16 : 24;
+    int64 firstFrame = -1;
+    ASSERT_EQ(int32(take.paths.size()), road.tracks);
+    for (int32 k = 0; k < road.tracks; ++k) {
+        const std::string& path = take.paths[size_t(k)];
+        SCOPED_TRACE(path);
+        const std::vector<float> samples = readFloatTake(path);
+        ASSERT_EQ(int64(samples.size()), frames);
+        halyx::testsig::Checker checker(k, -1, checkBits);
+        checker.feed(samples.data(), int64(samples.size()));
+        checker.finish();
+        EXPECT_TRUE(checker.isClean()) << checker.describe();
+        uint32 code = 0;
+        ASSERT_TRUE(halyx::testsig::decodeCode(samples[0], checkBits, code));
+        const int64 frame = halyx::testsig::frameOf(code, k, checkBits);
+        if (firstFrame < 0) firstFrame = frame;
+        EXPECT_EQ(frame, firstFrame) << "the takes start on the same frame";
+        ExpectedAudio expected;
+        expected.channels = 1;
+        expected.sampleRate = road.rate;
+        expected.frames = frames;
+        EXPECT_TRUE(checkAudioFile(path, expected));
+    }
+}
+
+} // namespace recordroad

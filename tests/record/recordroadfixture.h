@@ -1,0 +1,206 @@
+// The fixture of the end-to-end recording tests, headless: the product's set-up
+// ("PluxDeckPreInit" makes the multitrack device and its recorder, the mixer device drives the
+// engine, the Halyx manager opens the dummy driver, whose capture ports carry the identity
+// signal), one mono input bus on each of capture_1 .. capture_N, one audio channel on each of
+// them, all record-enabled through the mixer's "allRecordEnable", and takes from t1 to t2 handed
+// to the recorder as the transport's record listener hears them. The engine's clock is locked to
+// the driver's frame count through a position source, as an external sync clock locks it, so
+// every time in a test is a count of frames, never wall time. Alerts and notifications go to the
+// test.
+//
+// A test fixture derived from `RecordRoad` sets `road` in its constructor to change the number of
+// tracks, the rate, the dummy's speed, the record file type, the bit depth or the pre-record.
+#pragma once
+
+#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/audio/streams/audiostreamtypes.h"
+#include "sequencer/model/project/iroot.h"
+#include "sequencer/model/time/itransport.h"
+#include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/support/tempfolder.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MAudioEvent;
+class MAudioTrackEvent;
+class MRoot;
+class PLUXAudioChannel;
+class PluxDeck;
+class ScopedEnv;
+
+namespace recordroad {
+
+// What a road test records with.
+struct RoadConfig {
+    int32 tracks = 8;
+    int32 rate = 96000;
+    int32 block = 256;
+    // The dummy's speed: 4 runs the device four times faster than real time.
+    int32 speed = 4;
+    int32 bits = 24;
+    // The deck's record file type index: 0 Wave, 1 Broadcast Wave (see the deck's type list).
+    int32 fileTypeIndex = 1;
+    // 32-bit float samples instead of integers of `bits`.
+    bool floatSamples = false;
+    double preRecordSeconds = 1.0;
+    // Added to the dummy's configuration text (",key=value" pairs).
+    std::string extraDummyConfig;
+    // The dummy's text form of this configuration.
+    std::string dummyConfig() const;
+};
+
+// The engine's clock follows the driver's frame count: engine position = driver position.
+class FrameClock : public IPluxPositionSource {
+public:
+    bool hasBreak() override { return false; }
+    int32 getPositionFor(int64 driverPosition, int64& position) override {
+        position = driverPosition;
+        return kPositionFound;
+    }
+    bool isActive() override { return true; }
+};
+
+// The transport as the recorder sees it, with the record listener the recorder registers; the
+// test plays the transport engine's part and calls the listener at the record start and stop.
+class TestTransport : public IRecorderTransport {
+public:
+    explicit TestTransport(int32 rate) : rate(rate) {}
+    bool isRecordMode() override { return recording.load(); }
+    bool isRunning() override { return running.load(); }
+    double getPosition() override;
+    double getEditPosition() override { return getPosition(); }
+    bool isGroupEditActive() override { return false; }
+    void requestRecordOff() override { recording = false; }
+    void stop() override {
+        running = false;
+        recording = false;
+        ++stops;
+    }
+    bool waitUntilIdle() override { return true; }
+    int32 getMode() override { return kModeNormal; }
+    bool getScrubPosition(int64&) override { return false; }
+    void addRecordListener(IRecordListener* added) override { listener = added; }
+    void removeRecordListener(IRecordListener* removed) override {
+        if (listener == removed) listener = nullptr;
+    }
+
+    const int32 rate;
+    std::atomic<bool> recording{false};
+    std::atomic<bool> running{false};
+    std::atomic<int32> stops{0};
+    IRecordListener* listener = nullptr;
+};
+
+// The alerts and notifications go to the test; the idle listeners get the test's idle steps.
+class TestRecorderUI : public IRecorderUI {
+public:
+    void postNotification(const String& text) override;
+    void showPopup(const String& text) override;
+    void closePopup() override {}
+    void addIdleListener(CmObject* listener) override;
+    void removeIdleListener(CmObject* listener) override;
+
+    std::vector<std::string> notifications;
+    std::vector<std::string> popups;
+    std::vector<CmObject*> idleListeners;
+};
+
+// What the project's document tells its root: the project runs at the device's rate.
+class ProjectRate : public ISampleRateProvider {
+public:
+    ProjectRate(int32 rate, int32 bits) : rate(rate), bits(bits) {}
+    double getSampleRate() override { return rate; }
+    double getSecondSampleRate() override { return rate; }
+    int32 getSampleSize() override { return bits; }
+    void onProjectActivated() override {}
+
+    const int32 rate;
+    const int32 bits;
+};
+
+// Value changes deferred to the next idle step, delivered now.
+void deliverValueChanges();
+
+// One take from t1 to t2, and the file each channel wrote.
+struct Take {
+    double t1 = 0.0;
+    double t2 = 0.0;
+    std::vector<std::string> paths;
+};
+
+// The audio events on a track, with the native path of the file each one's clip plays.
+struct TrackEvent {
+    MAudioEvent* event;
+    std::string file;
+};
+std::vector<TrackEvent> audioEventsOf(MAudioTrackEvent* track);
+
+class RecordRoad : public EngineGraphTest {
+protected:
+    RecordRoad();
+    ~RecordRoad() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program's idle step: posted messages and the mixer (the fixture's), then every idle
+    // listener the recorder and the multitrack device registered, and the device itself, which
+    // hands "Idle" to the audio channels.
+    void idle();
+    // Idle steps while `busy` answers true; false after `timeoutMs`.
+    bool idleWhile(const std::function<bool()>& busy, int32 timeoutMs = 60000);
+    int64 enginePosition() const;
+    // Idle steps until the engine reached `frames`.
+    bool waitForPosition(int64 frames);
+    // Idle steps until the engine runs its graph without a pending suspend or resume.
+    bool waitForSettledEngine();
+
+    // A project with one mono audio track connected to each channel: the track is the channel's
+    // take collector.
+    void makeProject();
+    // The tracks leave their channels before the channels go.
+    void closeProject();
+
+    // Record-enables every channel through "allRecordEnable" and waits until each has prepared
+    // its file.
+    void recordEnableAll();
+    // Starts a take on every record-enabled channel at t1, a few blocks ahead of the engine, once
+    // the rings hold the whole pre-record; waits until every channel records and notes its file.
+    void startTake(Take& take);
+    // Ends the take at `t2` (engine seconds) and waits until every take ended.
+    void stopTake(Take& take, double t2);
+    // A whole take from t1 to t1 + seconds (plus a third of a frame, so the file ends on the
+    // next frame), record-enabled through "allRecordEnable". The record-off comes a quarter of
+    // the take ahead of t2, as at a punch-out. Fails the test on any alert or transport stop.
+    void recordTake(double seconds, Take& take);
+    // Fails the test for every alert and notification so far.
+    void expectNoAlerts();
+
+    // The frames a whole take holds: the pre-record plus (t2 - t1) x rate rounded up.
+    int64 expectedFrames(const Take& take) const;
+    // Every file of `take` holds `frames` frames, each sample the identity code of its capture
+    // channel, all starting on the same frame, and the outside readers read its channels, rate
+    // and frames.
+    void expectWholeTakes(const Take& take, int64 frames);
+
+    RoadConfig road;
+    TempFolder folder{"recordroad"};
+    std::unique_ptr<ScopedEnv> stateHome;
+    FrameClock frameClock;
+    std::unique_ptr<TestTransport> transport;
+    TestRecorderUI ui;
+    PluxDeck* deck = nullptr;
+    PLUXRecorder* recorder = nullptr;
+    std::vector<PLUXAudioChannel*> channels;
+    double savedFaderRange = 0.0;
+    // The project of makeProject and its audio tracks (owned by its track list).
+    MRoot* project = nullptr;
+    std::unique_ptr<ProjectRate> projectRate;
+    std::vector<MAudioTrackEvent*> tracks;
+};
+
+} // namespace recordroad
