@@ -15,7 +15,6 @@
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
-#include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/engine/pluxinputchannel.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/model/audio/maudioevent.h"
@@ -147,11 +146,8 @@ void RecordRoad::SetUp() {
         deliverValueChanges();
         channels.push_back(channel);
     }
-    // The input faders at unity under the +6 dB fader law, whose unity position is gain 1
-    // exactly (the +12 dB law reads its unity position a hair above 1), so the recorder
-    // busses carry the capture samples unchanged.
-    savedFaderRange = PLUXFaderCurve::getFaderRange();
-    PLUXFaderCurve::setFaderRange(2.0);
+    // The input faders at unity (0 dB under the mixer's default +12 dB law is gain 1 exactly), so
+    // the recorder busses carry the capture samples unchanged.
     for (int32 i = 0; i < mixer->countInputChannels(); ++i) {
         PLUXVolumeValue* fader = static_cast<PLUXChannel*>(mixer->getInputChannel(i))->getVolumeValue();
         fader->setGain(1.0);
@@ -170,7 +166,6 @@ void RecordRoad::TearDown() {
     }
     if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->setPositionSource(nullptr);
     if (deck) deck->deactivate();
-    if (savedFaderRange > 0.0) PLUXFaderCurve::setFaderRange(savedFaderRange);
     channels.clear();
     EngineGraphTest::TearDown();
     stateHome.reset();

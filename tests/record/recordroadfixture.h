@@ -196,7 +196,6 @@ protected:
     PluxDeck* deck = nullptr;
     PLUXRecorder* recorder = nullptr;
     std::vector<PLUXAudioChannel*> channels;
-    double savedFaderRange = 0.0;
     // The project of makeProject and its audio tracks (owned by its track list).
     MRoot* project = nullptr;
     std::unique_ptr<ProjectRate> projectRate;

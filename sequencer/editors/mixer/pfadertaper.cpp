@@ -90,6 +90,9 @@ double PFaderTaper::rawToGain(double r, int32 taper) {
     if (taper == 1) {
         if (r <= 328.0) return r * 9.611786201118542e-8;
         if (r < 10813.0) return std::pow(10.0, -10813.0 / (r * 0.802185234643266 + 2138.971057802365));
+        // The unity position is unity gain, as gainToRaw maps gain 1 onto it: the curve's line
+        // through the top passes a hair above 1 there, which would colour every fader at 0 dB.
+        if (std::fabs(r - kUnityRaw12dB) < 0.001) return 1.0;
         return std::pow(10.0, (20.0 * std::log10(4.0) - kStep1 * kTop + kStep1 * r) * 0.05);
     }
     if (r < 18688.0) return r * r * 1.43167471e-9;

@@ -50,8 +50,12 @@ TEST(PFaderTaperTest, tapersMeetTheirFixedPoints) {
     EXPECT_EQ(taper.faderPositionToGain(1.0, 0), 2.0);
     EXPECT_NEAR(taper.faderPositionToGain(1.0, 1), 4.0, 1e-15);
     EXPECT_NEAR(taper.faderPositionToGain(10813.0 / 32767.0, 1), 0.1, 1e-15);
-    // Raw 24517 in the +12 dB law is a hair above unity.
-    EXPECT_NEAR(20.0 * std::log10(taper.faderPositionToGain(24517.0 / 32767.0, 1)), 0.00057, 0.00001);
+    // The unity position of the +12 dB law is unity gain exactly, though the line through the top
+    // passes 0.00057 dB above it there: a fader at 0 dB leaves the samples as they are.
+    EXPECT_EQ(taper.faderPositionToGain(24517.0 / 32767.0, 1), 1.0);
+    EXPECT_EQ(taper.faderPositionToGain(taper.gainToFaderPosition(1.0, 1, true), 1), 1.0);
+    EXPECT_GT(taper.faderPositionToGain(24518.0 / 32767.0, 1), 1.0);
+    EXPECT_LT(taper.faderPositionToGain(24516.0 / 32767.0, 1), 1.0);
     EXPECT_EQ(taper.getUnityValue(0), 25856.0);
     EXPECT_EQ(taper.getUnityValue(1), 24517.0);
 }

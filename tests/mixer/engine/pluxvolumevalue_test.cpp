@@ -49,7 +49,7 @@ TEST_F(VolumeValueTest, theLawInForceTurnsPositionsIntoGains) {
         {"+6 dB top", 2.0, 32767.f, 2.0f, 0.f},
         {"+12 dB top", 4.0, 32767.f, 4.0f, 0.f},
         {"+6 dB unity", 2.0, 25856.f, 1.0f, 0.f},
-        {"+12 dB unity, a hair above", 4.0, 24517.f, 1.0f, 1e-4f},
+        {"+12 dB unity", 4.0, 24517.f, 1.0f, 0.0f},
         {"+12 dB -20 dB", 4.0, 10813.f, 0.1f, 1e-6f},
         {"any other range is the +6 dB law", 3.0, 32767.f, 2.0f, 0.f},
         {"silence", 4.0, 0.f, 0.f, 0.f},
