@@ -1,5 +1,7 @@
 #include "sequencer/audio/record/pluxtakejournal.h"
 
+#include "sequencer/foundation/files/fdurablefile.h"
+
 #include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/audiofilehandler.h"
 #include "sequencer/base/strings/codepage.h"
@@ -42,17 +44,6 @@ bool makeFolders(const std::string& folder) {
     }
     struct stat info;
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 // A chunk header at offset whose size fits the file: a Wave chunk (four printable characters and
@@ -158,20 +149,14 @@ bool PluxTakeJournal::write(const std::vector<std::string>& files) {
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, format(files)) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0600) == 0 && fdurable::writeAll(fd, format(files)) && fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    // The rename replaces the old list at once: a reader sees the old list or the new one.
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // The rename replaces the old list at once: a reader sees the old list or the new one.
+    return fdurable::renameDurably(temporary, path);
 }
 
 PluxTakeJournal::ReadResult PluxTakeJournal::read(std::vector<std::string>& files) const {

@@ -5,6 +5,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/farchivemanager.h"
 #include "sequencer/foundation/files/ffilesysteminterface.h"
 #include "sequencer/foundation/files/fnfileiterator.h"
@@ -693,14 +694,10 @@ bool FNFileSystem::replaceFile(FPath* source, FPath* target) {
     int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     bool synced = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced || ::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (::close(fd) != 0 || !synced) return false;
     // The rename itself lasts only once the folder's entry is on the disk too.
-    std::string folder = to.substr(0, to.find_last_of('/') + 1);
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    fdurable::syncFolderOf(to);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/buffer.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlentities.h"
@@ -445,17 +446,6 @@ LoadResult loadCurrentStore(const std::string& file, RegKey& root, bool& legacy)
     return result;
 }
 
-bool writeAll(int fd, const char8* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Temporary file, fsync, rename over the old file, fsync of the folder: a crash at any point
 // leaves either the old or the new store.
 bool saveStore(const std::string& file, const RegKey& root) {
@@ -465,21 +455,15 @@ bool saveStore(const std::string& file, const RegKey& root) {
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     size_t half = text.size() / 2;
-    bool ok = writeAll(fd, text.data(), half);
+    bool ok = fdurable::writeAll(fd, text.data(), half);
     if (ok && saveInterruptHook) saveInterruptHook();
-    ok = ok && writeAll(fd, text.data() + half, text.size() - half) && fsync(fd) == 0;
+    ok = ok && fdurable::writeAll(fd, text.data() + half, text.size() - half) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), file.c_str()) != 0) {
+    if (!ok) {
         unlink(temp.c_str());
         return false;
     }
-    std::string folder = file.substr(0, file.rfind('/'));
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    return fdurable::renameDurably(temp, file);
 }
 
 // Holds the store's lock file for one read-modify-write.

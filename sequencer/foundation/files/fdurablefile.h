@@ -1,0 +1,27 @@
+// Writes that last a crash: the small steps every "write a temporary file, then put it in place"
+// of the program shares (the settings store, the take journal, the file system's replace).
+//
+// A reader of the target sees the old file or the new one, never a part of either; once these
+// steps answered true, the new one is on the disk, entry and all. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace fdurable {
+
+// Writes all `size` bytes to fd, going on after a short write or an interrupt; false on an error
+// or a write that wrote nothing (a full disk).
+bool writeAll(int fd, const char* data, size_t size);
+inline bool writeAll(int fd, const std::string& bytes) {
+    return writeAll(fd, bytes.data(), bytes.size());
+}
+
+// Syncs the folder that holds `target`, so that a new or renamed entry there lasts a crash.
+void syncFolderOf(const std::string& target);
+
+// Renames the written and synced `temporary` over `target`, then syncs the target's folder so
+// that the new entry lasts a crash too. The temporary is removed when the rename fails.
+bool renameDurably(const std::string& temporary, const std::string& target);
+
+} // namespace fdurable
