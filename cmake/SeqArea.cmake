@@ -213,7 +213,7 @@ function(seq_test_compile_options target)
 endfunction()
 
 # seq_add_test_area(<name> DIR <dir>... AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
-#                   [LIBS <lib>...])
+#                   [LIBS <lib>...] [PROCESSORS <n>])
 # One GoogleTest executable per area, built from every source below the DIR folders (one folder,
 # or several when an area's folders lie apart); every case is registered with CTest under LABELS
 # (default "unit"). Helpers shared by all suites come from tests/support (seq_test_support),
@@ -224,7 +224,7 @@ endfunction()
 # folder below a DIR: they are left out of <name> and built into <name>_mutation under the label
 # "slow", which scripts/test and CI leave out (run them with ctest -L slow).
 function(seq_add_test_area name)
-  cmake_parse_arguments(T "" "" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "" "PROCESSORS" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   set(mutation_dirs)
   foreach(dir IN LISTS T_DIR)
@@ -271,7 +271,19 @@ function(seq_add_test_area name)
   if("jack" IN_LIST T_LABELS)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial})
+  # Under AddressSanitizer the leak check leaves out what the graphics libraries keep for good.
+  set(environment)
+  if(SEQ_SANITIZE MATCHES "address")
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
+  # A case that runs the engine and writes many files in real time counts as several jobs, so that
+  # ctest -j leaves it the processors and the disk it needs.
+  set(processors 1)
+  if(T_PROCESSORS)
+    set(processors ${T_PROCESSORS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial}
+                       PROCESSORS ${processors} ${environment})
 endfunction()
 
 # seq_add_bench(<name> SOURCES <file>... AREAS <area>...)

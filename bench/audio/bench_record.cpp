@@ -5,19 +5,38 @@
 // audio channel (`PLUXAudioChannel`) per bus starts a take whose file begins at the ring's first
 // readable frame, and the channels write as the preloader's normal step has them write: passes
 // over the channels in their order, one `writeRecordedAudio` each (at most 65536 frames), until
-// no channel wrote; then every take stops (its header finished) and every file is fsync'ed. The
-// reference writes the same bytes with one `pwrite` per chunk, in the chunks and order the
-// channels wrote them, into files of the same header size on the same disk, writes the header
-// again and fsync's each file. Preparing and creating the files is not counted on either side
-// (the program prepares its files before the record start), removing them neither. One iteration
-// runs both, in turns; the counters give both speeds and the writer's share of the pwrite speed
-// as the ratio (goal: 0.90 or more).
+// no channel wrote; then every take stops (its header finished; the stops in one journal batch,
+// as the recorder's pass makes them) and every file is fsync'ed. The reference writes the same
+// bytes with one `pwrite` per chunk, in the chunks and order the channels wrote them, into files
+// of the same header size on the same disk, writes the header again and fsync's each file.
+// Preparing and creating the files is not counted on either side (the program prepares its
+// files before the record start), removing them neither. One iteration runs both, in turns;
+// the counters give both speeds and the writer's share of the pwrite speed as the ratio (goal:
+// 0.90 or more), the median of the iterations' ratios and the ratio of the processor times of
+// both sides.
 //
 // The periodic flush: the same writer, and after every 1.5 s of audio per track a round over
 // every file of its sizes-only header update and fdatasync (what the preloader does every 1.5 s
 // of wall time while recording), against the writer without the rounds in the same iteration.
 // The counters give the flushed speed, its share of the unflushed one (the ratio), the time of one
 // round and the share of the 1.5 s interval it takes at recording speed.
+//
+// The sustained track count: the end-to-end recording road of the tests (tests/record's fixture:
+// the product's devices on the dummy driver, one mono input bus and one record-enabled audio
+// channel per capture channel, the identity signal on every capture channel) records 32-bit
+// float Wave takes at 96 kHz with the dummy at real-time speed, 30 s for each of 64, 128, 256,
+// 512 and 1024 tracks (SEQ_BENCH_RECORD_SECONDS sets a shorter take for a smoke run), once with
+// the engine on the audio thread alone and once with its realtime slave threads. A count passes
+// with no overrun (an audio channel's record error), xrun or deadline miss of the driver, no
+// alert ("Recording Error: ..."), no transport stop, a writer that never lags the capture by
+// 199999 frames or more (the lag at which the product calls a take unhealthy), no split and
+// whole files (every frame of every take, each sample its track's code). A lag beyond the ring
+// without an overrun report is named apart: frames lost silently. A count whose disk lacks the
+// recorder's least room to start (2 minutes on every track) is skipped with that reason. Every
+// count runs, also above one that failed. Printed per count: MB/s reaching the files, the
+// largest lag, the least headroom of the recorder rings (their length less the largest lag),
+// the preloader's disk load (mean and largest) and the performance analyser's report of 1000
+// blocks from the middle of the take on; then the largest passing count.
 //
 // The files go to $SEQ_BENCH_DIR, by default the build folder; a folder held in memory (tmpfs)
 // is refused, since it would measure memory instead of the disk. Before the timed runs of each
@@ -27,11 +46,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +67,10 @@
 #include "sequencer/audio/audiofilehandler.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/graph/pluxperformance.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiobufferpool.h"
@@ -59,7 +84,11 @@
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/audio/graph/identityfeed.h"
 #include "tests/audio/graph/testprocessunit.h"
+#include "tests/record/recordroadfixture.h"
 #include "tests/support/floattake.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,6 +106,14 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The processor time of the calling thread (user and system), in seconds: what a side costs
+// itself, whatever else keeps the disk busy.
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 using benchfiles::errnoText;
@@ -238,10 +275,14 @@ public:
         return {};
     }
 
-    // Stops every take (the header finished) and fsync's its file. An empty text on success.
+    // Stops every take (the header finished) and fsync's its file, the stops in one journal
+    // batch as the recorder's pass over its stop requests makes them. An empty text on success.
     std::string finishTakes() {
         const double end = static_cast<double>(first + count - origin) / kRate;
+        PLUXRecorder* recorder = PLUXRecorder::instance();
+        if (recorder) recorder->beginJournalBatch();
         for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
+        if (recorder) recorder->endJournalBatch();
         for (const std::string& path : paths)
             if (!syncFile(path)) return errnoText("fsync " + path);
         return {};
@@ -310,8 +351,10 @@ std::string writeCheckedSet(RecordRig& rig, ReferenceSet& set) {
 }
 
 // The reference: files with header room, the chunks in order with one pwrite each, the header
-// again, fsync. Opening is not counted; the seconds of the rest in seconds.
-std::string writeWithPwrite(const RecordRig& rig, const ReferenceSet& set, double& seconds) {
+// again, fsync. Opening is not counted; the seconds of the rest in seconds, the thread's processor
+// seconds in cpuSeconds when given.
+std::string writeWithPwrite(const RecordRig& rig, const ReferenceSet& set, double& seconds,
+                            double* cpuSeconds = nullptr) {
     std::vector<int> fds;
     std::vector<int64> written(static_cast<size_t>(rig.tracks), 0);
     const std::vector<uint8> header(static_cast<size_t>(set.dataOffset), 0);
@@ -327,6 +370,7 @@ std::string writeWithPwrite(const RecordRig& rig, const ReferenceSet& set, doubl
         fds.push_back(fd);
     }
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (const Chunk& chunk : set.chunks) {
         if (!error.empty()) break;
         const size_t t = static_cast<size_t>(chunk.track);
@@ -342,19 +386,24 @@ std::string writeWithPwrite(const RecordRig& rig, const ReferenceSet& set, doubl
         if ((::close(fd) != 0 || !finished || !synced) && error.empty()) error = "cannot finish a file";
     }
     seconds = secondsSince(start);
+    if (cpuSeconds) *cpuSeconds = threadCpuSeconds() - cpuStart;
     for (int32 t = 0; t < rig.tracks; ++t)
         ::unlink((rig.folder + "/pwrite" + std::to_string(t) + ".wav").c_str());
     return error;
 }
 
 // One set through the channels, with flush rounds when rounds is given; the seconds of the
-// writing, the stops and the fsyncs in seconds.
-std::string writeThroughChannels(RecordRig& rig, FlushRounds* rounds, double& seconds) {
+// writing, the stops and the fsyncs in seconds, the thread's processor seconds in cpuSeconds when
+// given.
+std::string writeThroughChannels(RecordRig& rig, FlushRounds* rounds, double& seconds,
+                                 double* cpuSeconds = nullptr) {
     std::string error = rig.startTakes();
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     if (error.empty()) error = rig.writeTakes(rounds, nullptr);
     if (error.empty()) error = rig.finishTakes();
     seconds = secondsSince(start);
+    if (cpuSeconds) *cpuSeconds = threadCpuSeconds() - cpuStart;
     rig.removeFiles();
     return error;
 }
@@ -376,23 +425,27 @@ std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& f
 
 std::string theFolder;
 
-// The channels against pwrite; the writer's time is the iteration's.
+// The channels against pwrite; the writer's time is the iteration's. Besides the ratio of the
+// sums, the median of the iterations' ratios (each pair ran back to back, so a burst of other
+// work on the disk spoils one pair, not the figure) and the ratio of the processor times (what
+// each side costs itself).
 void diskWriter(benchmark::State& state) {
     ReferenceSet set;
     std::unique_ptr<RecordRig> rig = makeRig(state, theFolder, set);
     if (!rig) return;
-    double writerSeconds = 0.0, pwriteSeconds = 0.0;
+    double writerSeconds = 0.0, pwriteSeconds = 0.0, writerCpu = 0.0, pwriteCpu = 0.0;
+    std::vector<double> ratios;
     int64 iteration = 0;
     for (auto _ : state) {
-        double writer = 0.0, plain = 0.0;
+        double writer = 0.0, plain = 0.0, writerSpent = 0.0, plainSpent = 0.0;
         std::string error;
         // In turns, so that neither side always finds the disk busy with the other's data.
         if (iteration++ % 2 == 0) {
-            error = writeThroughChannels(*rig, nullptr, writer);
-            if (error.empty()) error = writeWithPwrite(*rig, set, plain);
+            error = writeThroughChannels(*rig, nullptr, writer, &writerSpent);
+            if (error.empty()) error = writeWithPwrite(*rig, set, plain, &plainSpent);
         } else {
-            error = writeWithPwrite(*rig, set, plain);
-            if (error.empty()) error = writeThroughChannels(*rig, nullptr, writer);
+            error = writeWithPwrite(*rig, set, plain, &plainSpent);
+            if (error.empty()) error = writeThroughChannels(*rig, nullptr, writer, &writerSpent);
         }
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
@@ -401,11 +454,19 @@ void diskWriter(benchmark::State& state) {
         state.SetIterationTime(writer);
         writerSeconds += writer;
         pwriteSeconds += plain;
+        writerCpu += writerSpent;
+        pwriteCpu += plainSpent;
+        ratios.push_back(plain / writer);
     }
     const double megabytes = rig->megabytesPerSet() * static_cast<double>(iteration);
     state.counters["MB/s"] = megabytes / writerSeconds;
     state.counters["pwrite MB/s"] = megabytes / pwriteSeconds;
     state.counters["ratio"] = pwriteSeconds / writerSeconds;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    state.counters["median ratio"] =
+        ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
+    state.counters["cpu ratio"] = writerCpu > 0.0 ? pwriteCpu / writerCpu : 0.0;
 }
 
 // The writer with flush rounds against the writer without; the flushed writer's time is the
@@ -463,6 +524,304 @@ void registerDiskWriter() {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The sustained track count
+
+constexpr int32 kSustainCounts[] = {64, 128, 256, 512, 1024};
+constexpr double kSustainSeconds = 30.0;
+// Idle steps (of about 5 ms) between two looks at the channels while a take runs.
+constexpr int32 kLookInterval = 10;
+
+// Seconds of each take: $SEQ_BENCH_RECORD_SECONDS (a short smoke run), else 30.
+double sustainSeconds() {
+    const char* text = std::getenv("SEQ_BENCH_RECORD_SECONDS");
+    const double seconds = text && *text ? std::atof(text) : 0.0;
+    return seconds > 0.0 ? seconds : kSustainSeconds;
+}
+
+// The road fixture's checks report through GoogleTest. Outside a running test their failures
+// would land in the program's ad hoc result for good, and every later count's set-up would find
+// a fatal failure there: each count's failures are caught in an array of its own instead.
+bool hasFatalFailure(const ::testing::TestPartResultArray& parts) {
+    for (int32 i = 0; i < parts.size(); ++i)
+        if (parts.GetTestPartResult(i).fatally_failed()) return true;
+    return false;
+}
+
+// The texts of the failures, one a line; empty when there were none.
+std::string failuresOf(const ::testing::TestPartResultArray& parts) {
+    std::string text;
+    for (int32 i = 0; i < parts.size(); ++i)
+        if (parts.GetTestPartResult(i).failed())
+            text += std::string(parts.GetTestPartResult(i).message()) + "\n";
+    return text;
+}
+
+// What one count's take showed.
+struct SustainResult {
+    int32 tracks = 0;
+    bool multiprocessing = false;
+    bool passed = false;
+    // Why it did not pass (empty when it passed).
+    std::string failure;
+    double seconds = 0.0;
+    double megabytesPerSecond = 0.0;
+    // Frames captured for a take but not in its file yet, the largest over all looks.
+    int64 maxLag = 0;
+    int64 ringLength = 0;
+    float meanDiskLoad = 0.f;
+    float maxDiskLoad = 0.f;
+    uint64 xruns = 0;
+    uint64 deadlineMisses = 0;
+    // The take ran to its end and was stopped.
+    bool recorded = false;
+    std::string report;
+};
+
+// The road of the recording tests at 96 kHz, real-time speed, 32-bit float Wave, with the
+// fixture's pre-record; run by hand, outside GoogleTest's runner. The product's edition has
+// device input pins for 254 mono inputs beside "Stereo In": the edition is widened to the count.
+class SustainRoad : public recordroad::RecordRoad {
+public:
+    SustainRoad(int32 tracks, bool multiprocessing, std::string reportName)
+        : multiprocessing(multiprocessing), reportName(std::move(reportName)) {
+        road.tracks = tracks;
+        road.rate = 96000;
+        road.speed = 1;
+        road.fileTypeIndex = 0;
+        road.floatSamples = true;
+        road.bits = 32;
+        road.inputPins = tracks + 2;
+    }
+    void TestBody() override {}
+
+    // Sets the road up, records one take of `seconds` and checks it; the road is taken down
+    // again before this returns.
+    SustainResult run(double seconds) {
+        SustainResult result;
+        result.tracks = road.tracks;
+        result.multiprocessing = multiprocessing;
+        ::testing::TestPartResultArray caught;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &caught);
+            parts = &caught;
+            SetUp();
+            // The engine's realtime slave threads, as the audio setup switches them on.
+            if (!hasFatalFailure(caught) && multiprocessing) {
+                root->setMultiprocessing(true);
+                if (!waitForSettledEngine() || !root->isMultiprocessing())
+                    fail(result, "no multiprocessing here");
+            }
+            if (!hasFatalFailure(caught) && result.failure.empty()) record(seconds, result);
+            // The files are checked only when nothing else failed: a broken run says enough.
+            if (result.recorded && failuresOf(caught).empty() && result.failure.empty())
+                expectWholeTakes(take, expectedFrames(take));
+            for (const std::string& path : take.paths) ::unlink(path.c_str());
+            if (multiprocessing && root) root->setMultiprocessing(false);
+            TearDown();
+            parts = nullptr;
+        }
+        result.failure += failuresOf(caught);
+        if (result.failure.empty() && !result.recorded) result.failure = "the take did not run";
+        result.passed = result.failure.empty();
+        return result;
+    }
+
+private:
+    // Every alert and notification so far is a reason, but for the progress popup of a stop on
+    // many tracks.
+    void noteAlerts(SustainResult& result) {
+        const std::string progress = String(PLUXRecorder::kFinishingRecordText).text8();
+        for (const std::string& text : ui.notifications) fail(result, text);
+        for (const std::string& text : ui.popups)
+            if (text != progress) fail(result, text);
+    }
+
+    // Adds a reason, once, as a line of its own.
+    void fail(SustainResult& result, const std::string& why) {
+        if (result.failure.find(why + "\n") == std::string::npos) result.failure += why + "\n";
+    }
+
+    void record(double seconds, SustainResult& result) {
+        recordEnableAll();
+        if (hasFatalFailure(*parts)) return;
+        result.ringLength =
+            channels[0]->getRecorderBus() ? channels[0]->getRecorderBus()->getRingLength() : 0;
+        halyx::dummy::Control& control = dummy()->control();
+        const uint64 xruns = control.getXruns();
+        const uint64 misses = control.getDeadlineMisses();
+        startTake(take);
+        if (hasFatalFailure(*parts)) {
+            // A refused start tells why.
+            noteAlerts(result);
+            return;
+        }
+        const Clock::time_point started = Clock::now();
+        const int64 preRecord = int64(std::llround(road.preRecordSeconds * road.rate));
+        const int64 fileStart = int64(std::llround(take.t1 * road.rate)) - preRecord;
+        const double t2 = take.t1 + seconds + 0.3 / road.rate;
+        // The measurement covers 1000 blocks from the middle of the take on.
+        const int64 measureAt = int64((take.t1 + seconds / 2) * road.rate);
+        PerformanceAnalyser& analyser = PerformanceAnalyser::instance();
+        analyser.setName(reportName);
+        analyser.setFramesCount(PerformanceAnalyser::kDefaultFramesCount);
+        bool measured = false;
+        double loadSum = 0.0;
+        int32 loadLooks = 0;
+        int32 step = 0;
+        const bool reached = idleWhile(
+            [&] {
+                const int64 position = enginePosition();
+                if (!measured && position >= measureAt) measured = analyser.start();
+                if (++step % kLookInterval == 0) {
+                    for (size_t k = 0; k < channels.size(); ++k) {
+                        PLUXAudioChannel* channel = channels[k];
+                        const int64 written = channel->getRecordedFrames();
+                        result.maxLag = std::max(result.maxLag, position - fileStart - written);
+                        // A file of its own after the start would be a split (an engine change):
+                        // the lag would then be measured against the wrong file.
+                        String path;
+                        if (!channel->getRecordFilePath(path) || take.paths[k] != path.text8())
+                            fail(result, "a take was split (its channel writes another file)");
+                        if (channel->getAudioFlags() & PLUXAudioChannel::kRecordError)
+                            fail(result, "a channel stopped writing: " +
+                                             std::string(channel->getLastRecordError().text8()));
+                    }
+                    const float load = recorder->getDiskLoad();
+                    loadSum += load;
+                    ++loadLooks;
+                    result.maxDiskLoad = std::max(result.maxDiskLoad, load);
+                }
+                return position < int64(t2 * road.rate) && result.failure.empty() && transport->stops == 0;
+            },
+            int32(seconds * 4000) + 60000);
+        if (!reached) fail(result, "the engine did not reach the end of the take");
+        stopTake(take, t2);
+        result.recorded = !hasFatalFailure(*parts);
+        result.seconds = secondsSince(started);
+        result.xruns = control.getXruns() - xruns;
+        result.deadlineMisses = control.getDeadlineMisses() - misses;
+        result.meanDiskLoad = loadLooks > 0 ? float(loadSum / loadLooks) : 0.f;
+        int64 bytes = 0;
+        for (const std::string& path : take.paths) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            if (!error) bytes += static_cast<int64>(size);
+        }
+        result.megabytesPerSecond = static_cast<double>(bytes) / 1e6 / result.seconds;
+        if (result.xruns > 0) fail(result, std::to_string(result.xruns) + " xruns");
+        if (result.deadlineMisses > 0)
+            fail(result, std::to_string(result.deadlineMisses) + " deadline misses");
+        if (result.maxLag >= PLUXAudioChannel::kHealthyLagFrames)
+            fail(result, "the writer lagged " + std::to_string(result.maxLag) + " frames");
+        // Past the ring's length frames were overwritten before they were written: the channels
+        // must have reported the overrun then.
+        const auto reported = [&](const std::vector<std::string>& texts) {
+            return std::any_of(texts.begin(), texts.end(),
+                               [](const std::string& text) { return text.rfind("Recording Error", 0) == 0; });
+        };
+        if (result.maxLag > result.ringLength && !reported(ui.notifications) && !reported(ui.popups))
+            fail(result, "the writer lagged more than the ring holds, and no overrun was reported");
+        if (transport->stops > 0) fail(result, "the recording was aborted");
+        noteAlerts(result);
+        // The report of the measurement: written by the main thread's idle once the audio
+        // thread ended it.
+        idleWhile([&] { return analyser.isMeasuring() || analyser.isReportDue(); }, 20000);
+        std::ifstream file(reportName + ".txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        result.report = text.str();
+        ::unlink((reportName + ".txt").c_str());
+    }
+
+    const bool multiprocessing;
+    // Where the failures of the running count go (null outside run).
+    ::testing::TestPartResultArray* parts = nullptr;
+    std::string reportName;
+    recordroad::Take take;
+};
+
+std::vector<SustainResult> sustainResults;
+
+// One count's take; its time is the iteration's. Every count runs, also above one that failed:
+// the disk side's figures (lag, headroom, load) tell something of their own.
+void sustainedTracks(benchmark::State& state) {
+    const int32 tracks = static_cast<int32>(state.range(0));
+    const bool multiprocessing = state.range(1) != 0;
+    const double seconds = sustainSeconds();
+    // The takes and a margin of 4 GB for whatever else writes to the disk meanwhile; and the
+    // recorder refuses to start with less room than kNearlyFullMinutes of recording on every
+    // track ("Audio recording aborted. The Disk is full!").
+    const int64 perSecond = int64(kRate) * kSampleBytes * tracks;
+    const int64 bytes = std::max(int64(seconds * kRate) * kSampleBytes * tracks + (int64(4) << 30),
+                                 (PluxDeck::kNearlyFullMinutes * 60 + 10) * perSecond);
+    if (freeBytes(theFolder) < bytes) {
+        state.SkipWithError((theFolder + " has no room for " + std::to_string(bytes / 1000000) +
+                             " MB (the takes, or the recorder's least room to start)")
+                                .c_str());
+        return;
+    }
+    SustainResult result;
+    for (auto _ : state) {
+        SustainRoad road(tracks, multiprocessing,
+                         theFolder + "/performance-" + std::to_string(tracks) + "-" +
+                             std::to_string(state.range(1)));
+        result = road.run(seconds);
+        state.SetIterationTime(result.seconds);
+    }
+    sustainResults.push_back(result);
+    state.counters["passed"] = result.passed ? 1.0 : 0.0;
+    state.counters["MB/s"] = result.megabytesPerSecond;
+    state.counters["max lag"] = static_cast<double>(result.maxLag);
+    state.counters["least headroom"] = static_cast<double>(result.ringLength - result.maxLag);
+    state.counters["disk load"] = result.meanDiskLoad;
+    state.counters["max disk load"] = result.maxDiskLoad;
+    state.counters["xruns"] = static_cast<double>(result.xruns);
+    state.counters["deadline misses"] = static_cast<double>(result.deadlineMisses);
+    if (!result.passed) {
+        std::string first = result.failure.substr(0, result.failure.find('\n'));
+        state.SetLabel("failed: " + first);
+    }
+}
+
+// Argument 1: the engine on the audio thread alone (0) or with its realtime slaves (1).
+void registerSustainedTracks() {
+    for (const int32 multiprocessing : {0, 1})
+        for (const int32 tracks : kSustainCounts)
+            benchmark::RegisterBenchmark("sustained tracks", &sustainedTracks)
+                ->Args({tracks, multiprocessing})
+                ->ArgNames({"tracks", "multiprocessing"})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+}
+
+// The largest passing count and each count's findings, after the runs.
+void printSustainedTracks() {
+    if (sustainResults.empty()) return;
+    int32 largest[2] = {0, 0};
+    for (const SustainResult& result : sustainResults) {
+        std::printf(
+            "\nsustained tracks %d%s: %s, %.1f s, %.1f MB/s, max lag %lld frames, least ring headroom "
+            "%lld of %lld frames, disk load %.2f (max %.2f), %llu xruns, %llu deadline misses\n",
+            result.tracks, result.multiprocessing ? " with multiprocessing" : "",
+            result.passed ? "passed" : "failed", result.seconds, result.megabytesPerSecond,
+            static_cast<long long>(result.maxLag), static_cast<long long>(result.ringLength - result.maxLag),
+            static_cast<long long>(result.ringLength), result.meanDiskLoad, result.maxDiskLoad,
+            static_cast<unsigned long long>(result.xruns),
+            static_cast<unsigned long long>(result.deadlineMisses));
+        if (!result.passed)
+            std::printf("%s%s", result.failure.c_str(), result.failure.back() == '\n' ? "" : "\n");
+        if (!result.report.empty()) std::printf("%s", result.report.c_str());
+        if (result.passed)
+            largest[result.multiprocessing] = std::max(largest[result.multiprocessing], result.tracks);
+    }
+    std::printf("\nlargest sustained track count at 96 kHz, 32-bit float, %.0f s: %d on the audio thread, %d "
+                "with multiprocessing\n",
+                sustainSeconds(), largest[0], largest[1]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -479,14 +838,20 @@ int main(int argc, char** argv) {
     // folder, never in the user's journal.
     ::setenv("XDG_STATE_HOME", (theFolder + "/state").c_str(), 1);
     std::printf(
-        "96 kHz 32-bit float mono takes of 4.5 s per track, in %s\n"
-        "disk writer: ratio = MB/s over pwrite MB/s (goal: 0.90 or more); periodic flush: ratio = MB/s "
-        "over unflushed MB/s\n",
-        theFolder.c_str());
+        "96 kHz 32-bit float mono takes, in %s\n"
+        "disk writer (4.5 s per track): ratio = MB/s over pwrite MB/s (goal: 0.90 or more); periodic flush: "
+        "ratio = MB/s over unflushed MB/s\n"
+        "sustained tracks (%.0f s per track at real-time speed): passed = no overrun, xrun, deadline miss, "
+        "alert or lag of %lld frames, whole files; lag and headroom in frames\n",
+        theFolder.c_str(), sustainSeconds(), static_cast<long long>(PLUXAudioChannel::kHealthyLagFrames));
+    // The road fixture makes its folders under $TMPDIR: the bench's folder, on the disk.
+    ::setenv("TMPDIR", theFolder.c_str(), 1);
     registerDiskWriter();
+    registerSustainedTracks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSustainedTracks();
     // The takes went with their sets; what is left is the journal's folder.
     std::error_code ignored;
     std::filesystem::remove_all(theFolder, ignored);

@@ -25,10 +25,9 @@
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/ui/window/uhostlist.h"
 
-#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 using namespace AudioFileAttributes;
 
@@ -158,6 +157,7 @@ void AudioFile::copyFrom(const AudioFile& other) {
     loops = other.loops;
     file = copyOf(other.file);
     TolMedia::PAttributes::copyAttributes(*attributes, *other.attributes, false);
+    takeFrameCount();
     storeFilePath();
     selectHandler();
 }
@@ -271,7 +271,10 @@ bool AudioFile::ensureHeaderRead() {
     // Another thread failed meanwhile: the file still does not read.
     if (flags & kUnreadable) return false;
     if (flags & (kHeaderRead | kModified | kApplyingHeader)) return true;
-    if (handler->readHeader()) {
+    const bool read = handler->readHeader();
+    // The parser put the count into the set.
+    takeFrameCount();
+    if (read) {
         setStateFlag(kHeaderRead, true);
         updateFrameSize();
         return true;
@@ -298,9 +301,10 @@ void AudioFile::resetAttributes(bool keepFormat) {
     putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
     put(*attributes, kMediaType, FTaggedValue("Audio"), kFlagsFormat);
     storeFilePath();
+    takeFrameCount();
     if (keepFormat) return;
     put(*attributes, kAudioByteOrder, FTaggedValue(int64(0)), kFlagsInternal);
-    put(*attributes, kMediaFrameCount, FTaggedValue(int64(0)), kFlagsFormat);
+    putFrameCount(0);
     put(*attributes, kAudioSampleRate, FTaggedValue(kDefaultSampleRate), kFlagsFormat);
     put(*attributes, kAudioFrameFormat, FTaggedValue(int64(0)), kFlagsInternal);
     put(*attributes, kAudioFrameSize, FTaggedValue(int64(2)), kFlagsInternal);
@@ -435,7 +439,8 @@ float AudioFile::getSampleRate() {
 
 int64 AudioFile::getFrameCount() {
     ensureHeaderRead();
-    return AudioFileAttributes::getFrameCount(*attributes);
+    int64 frames = 0;
+    return loadFrameCount(frames) ? frames : 0;
 }
 
 int32 AudioFile::getSampleFormat() {
@@ -605,6 +610,7 @@ void AudioFile::copyFormatFrom(AudioStream* source, bool copyAll) {
     ASpeakerArrangement arrangement;
     if (source->getSpeakerArrangement(arrangement)) setChannelList(arrangement);
     if (handler) handler->copyMetadata(*attributes);
+    takeFrameCount();
 }
 
 // Loops.
@@ -667,12 +673,15 @@ bool AudioFile::hasAttribute(const char8* name) {
 bool AudioFile::removeAttribute(const char8* name) {
     if (!attributes->hasAttribute(name)) return false;
     attributes->removeAttribute(name);
+    if (name && std::strcmp(name, kMediaFrameCount) == 0)
+        frameCount.store(kNoFrameCount, std::memory_order_release);
     markModified();
     return true;
 }
 
 bool AudioFile::setIntAttribute(const char8* name, int64 value, bool internal) {
     if (!AudioFileAttributes::setIntAttribute(*attributes, name, value, internal)) return false;
+    if (name && std::strcmp(name, kMediaFrameCount) == 0) frameCount.store(value, std::memory_order_release);
     markModified();
     return true;
 }
@@ -767,13 +776,31 @@ void AudioFile::setChannelCount(int32 channels) {
 
 void AudioFile::setFrameCount(int64 frames) {
     int64 current = 0;
-    if (!AudioFileAttributes::getIntAttribute(*attributes, kMediaFrameCount, current) || current != frames)
-        markModified();
-    put(*attributes, kMediaFrameCount, FTaggedValue(frames), kFlagsFormat);
+    if (!loadFrameCount(current) || current != frames) markModified();
+    putFrameCount(frames);
 }
 
 void AudioFile::noteFramesWritten(int64 frames) {
+    // Called on the disk writer's thread while the main thread and the loaders read the count.
+    putFrameCount(frames);
+}
+
+bool AudioFile::loadFrameCount(int64& frames) const {
+    const int64 stored = frameCount.load(std::memory_order_acquire);
+    if (stored == kNoFrameCount) return false;
+    frames = stored;
+    return true;
+}
+
+void AudioFile::takeFrameCount() {
+    int64 frames = 0;
+    const bool present = AudioFileAttributes::getIntAttribute(*attributes, kMediaFrameCount, frames);
+    frameCount.store(present ? frames : kNoFrameCount, std::memory_order_release);
+}
+
+void AudioFile::putFrameCount(int64 frames) {
     put(*attributes, kMediaFrameCount, FTaggedValue(frames), kFlagsFormat);
+    frameCount.store(frames, std::memory_order_release);
 }
 
 bool AudioFile::setSpeakerArrangement(const ASpeakerArrangement& arrangement) {
@@ -821,7 +848,7 @@ bool AudioFile::storeAttributes(FAttributes& tree) {
         tree.setObject("FPath", file, true);
     }
     int64 value = 0;
-    tree.setInt("FrameCount", getIntAttribute(kMediaFrameCount, value) ? value : 0);
+    tree.setInt("FrameCount", loadFrameCount(value) ? value : 0);
     value = 0;
     getIntAttribute(kAudioSampleSize, value);
     tree.setInt("Sample Size", static_cast<int16>(value));
@@ -903,7 +930,7 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
         // A file of a format no handler knows does not read either, without any flag.
         const bool readable = ensureHeaderRead();
         if (!readable || hasStateFlag(kUnreadable) || hasStateFlag(kParseFailed)) {
-            put(*attributes, kMediaFrameCount, FTaggedValue(format.frames), kFlagsFormat);
+            putFrameCount(format.frames);
             put(*attributes, kAudioSampleRate, FTaggedValue(format.rate), kFlagsFormat);
             put(*attributes, kAudioFrameFormat, FTaggedValue(format.frameFormat), kFlagsInternal);
             put(*attributes, kAudioSampleFormat, FTaggedValue(format.sampleFormat), kFlagsInternal);
@@ -941,7 +968,7 @@ bool AudioFile::save(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     int64 frames = 0;
-    getIntAttribute(kMediaFrameCount, frames);
+    loadFrameCount(frames);
     int64 sampleSize = 0;
     getIntAttribute(kAudioSampleSize, sampleSize);
     int64 frameSize = 0;
@@ -994,7 +1021,7 @@ bool AudioFile::load(CmArchive& archive) {
     selectHandler();
     if (complete && isUsable(format)) {
         const bool readable = ensureHeaderRead();
-        put(*attributes, kMediaFrameCount, FTaggedValue(format.frames), kFlagsFormat);
+        putFrameCount(format.frames);
         put(*attributes, kAudioSampleRate, FTaggedValue(format.rate), kFlagsFormat);
         // The sizes that the samples really have come from a header that reads.
         if (!readable) {
@@ -1034,7 +1061,8 @@ int32 AudioFileDataStream::read(int32 frames, void* buffer) {
     const int32 size = frameSize();
     if (!byteStream || frames <= 0 || size == 0 || !buffer) return kAudioResultFailed;
     int64 total = 0;
-    if (getOwner()->getIntAttribute(kMediaFrameCount, total) && total >= 0) {
+    // The writer may move the count on meanwhile: read once.
+    if (getOwner()->loadFrameCount(total) && total >= 0) {
         const int64 position = tell();
         if (position < 0) return kAudioResultFailed;
         if (position >= total) return 0;
@@ -1067,22 +1095,22 @@ int32 AudioFileDataStream::write(int32 frames, const void* buffer) {
     // Every byte went in: the stream stands right after the frames, with no need to ask it.
     const int64 position = start >= 0 ? start + frames : tell();
     int64 total = 0;
-    getOwner()->getIntAttribute(kMediaFrameCount, total);
+    getOwner()->loadFrameCount(total);
     if (position > total) getOwner()->noteFramesWritten(position);
     return frames;
 }
 
 namespace {
 
-// The file stream under a data stream's byte stream (itself, or the one a block buffer wraps).
+// The block buffer a data stream's byte stream is, or null.
+FBufferedStream* blockBufferOf(FStream* stream) {
+    return stream && stream->isTypeOf("FBufferedStream") ? static_cast<FBufferedStream*>(stream) : nullptr;
+}
+
+// The file stream under a data stream's byte stream (itself, or the file a block buffer writes).
 FFileStream* fileStreamOf(FStream* stream) {
-    if (!stream) return nullptr;
-    if (stream->isTypeOf("FFileStream")) return static_cast<FFileStream*>(stream);
-    if (stream->isTypeOf("FBufferedStream")) {
-        FStream* inner = static_cast<FBufferedStream*>(stream)->getStream();
-        if (inner && inner->isTypeOf("FFileStream")) return static_cast<FFileStream*>(inner);
-    }
-    return nullptr;
+    if (FBufferedStream* buffer = blockBufferOf(stream)) return buffer->getFile();
+    return stream && stream->isTypeOf("FFileStream") ? static_cast<FFileStream*>(stream) : nullptr;
 }
 
 } // namespace
@@ -1093,8 +1121,7 @@ int64 AudioFileDataStream::keepWholeFrames(int64 startFrame, int64 bytesWritten)
     const int64 offset = handler ? handler->getDataOffset() : 0;
     FFileStream* file = fileStreamOf(byteStream);
     int64 believed = offset + startFrame * size + (bytesWritten > 0 ? bytesWritten : 0);
-    if (byteStream->isTypeOf("FBufferedStream"))
-        believed = static_cast<FBufferedStream*>(byteStream)->getEnd();
+    if (FBufferedStream* buffer = blockBufferOf(byteStream)) believed = buffer->getEnd();
     if (!file) {
         // Not a file on disk: what the stream accepted counts.
         const int64 kept = (believed - offset) / size;
@@ -1104,17 +1131,50 @@ int64 AudioFileDataStream::keepWholeFrames(int64 startFrame, int64 bytesWritten)
     const int64 onDisk = file->getSize();
     const int64 realEnd = onDisk < believed ? onDisk : believed;
     int64 kept = realEnd > offset ? (realEnd - offset) / size : 0;
-    file->setSize(offset + kept * size);
-    getOwner()->noteFramesWritten(kept);
-    if (file != byteStream) {
-        // The block buffer lost its block: the rest of the file's life goes to the file itself.
-        file->addRef();
-        byteStream->release();
-        byteStream = file;
-    }
-    if (handler) handler->updateSizes(*file);
-    file->seek(offset + kept * size, FStreamer::kSeekSet);
+    // The block buffer lost its block: the rest of the file's life goes to the file itself.
+    endAfterFrames(*file, kept);
     return kept;
+}
+
+bool AudioFileDataStream::endAfterFrames(FFileStream& file, int64 kept) {
+    const int32 size = frameSize();
+    AudioFileHandler* handler = getOwner()->getHandler();
+    const int64 offset = handler ? handler->getDataOffset() : 0;
+    if (&file != byteStream) {
+        // Let go of the block buffer before the cut: what it writes when it goes lands before
+        // the cut, never after it.
+        file.addRef();
+        byteStream->release();
+        byteStream = &file;
+    }
+    bool ok = file.setSize(offset + kept * size);
+    getOwner()->noteFramesWritten(kept);
+    if (handler) ok = handler->updateSizes(file) && ok;
+    return file.seek(offset + kept * size, FStreamer::kSeekSet) == offset + kept * size && ok;
+}
+
+bool AudioFileDataStream::cutBackTo(int64 frames) {
+    const int32 size = frameSize();
+    FFileStream* file = fileStreamOf(byteStream);
+    int64 held = 0;
+    if (!file || !file->isOpen() || size == 0 || !getOwner()->loadFrameCount(held) || frames < 0 ||
+        frames > held)
+        return false;
+    if (frames == held) return true;
+    // The block a block buffer holds goes to the file first, whole, so that the cut leaves samples
+    // only before it. A plain file stream holds nothing back (and its flush would sync the disk).
+    FBufferedStream* buffer = blockBufferOf(byteStream);
+    if (!buffer) return endAfterFrames(*file, frames);
+    buffer->flush();
+    if (buffer->isValid()) return endAfterFrames(*file, frames);
+    // The block came short (the disk is full): the file keeps the whole frames it really holds
+    // up to the cut, never zeros the cut would add. Frames lost before the cut fail the cut, and
+    // no later write goes in.
+    const int64 offset = getOwner()->getHandler() ? getOwner()->getHandler()->getDataOffset() : 0;
+    const int64 onDisk = file->getSize() > offset ? (file->getSize() - offset) / size : 0;
+    const int64 kept = onDisk < frames ? onDisk : frames;
+    if (kept < frames) flags |= kDiskFull;
+    return endAfterFrames(*file, kept) && kept == frames;
 }
 
 bool AudioFileDataStream::syncSizes() {
@@ -1125,17 +1185,13 @@ bool AudioFileDataStream::syncSizes() {
     bool ok = handler->updateSizes(*byteStream);
     FFileStream* file = fileStreamOf(byteStream);
     if (!file || !file->isOpen()) return ok;
-    if (file != byteStream) {
+    if (FBufferedStream* buffer = blockBufferOf(byteStream)) {
         // A block buffer writes whole blocks: the zeros after the samples of the last one go, so
         // that what is on disk is samples only.
-        const int64 end = static_cast<FBufferedStream*>(byteStream)->getEnd();
+        const int64 end = buffer->getEnd();
         if (file->getSize() > end) ok = file->setSize(end) && ok;
     }
-    int result;
-    do {
-        result = ::fdatasync(file->getHandle());
-    } while (result != 0 && errno == EINTR);
-    return result == 0 && ok;
+    return file->syncToDisk(true) && ok;
 }
 
 int64 AudioFileDataStream::seek(int64 frame) {

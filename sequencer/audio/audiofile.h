@@ -24,11 +24,13 @@
 #include "sequencer/audio/streams/audiostream.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 class AudioFileHandler;
 class AudioImageFile;
 class AudioImageHeader;
+class FFileStream;
 class FNPath;
 class FStream;
 class String;
@@ -209,6 +211,9 @@ public:
     void setFrameCount(int64 frames);
     // The data stream's own growth while writing: stored without a modification mark.
     void noteFramesWritten(int64 frames);
+    // "MediaFrameCount" as last stored, on any thread (the disk writer moves it on while the
+    // loaders and the main thread read it); false when the file has none. No header read.
+    bool loadFrameCount(int64& frames) const;
     bool setSpeakerArrangement(const ASpeakerArrangement& arrangement);
     void setChannelList(const ASpeakerArrangement& arrangement);
     void updateFrameSize();
@@ -229,9 +234,17 @@ private:
     // "FilePath" := a copy of the path and "FileName" := its name, when there is one.
     void storeFilePath();
     void copyFrom(const AudioFile& other);
+    // frameCount := "MediaFrameCount" of the set, after anything that may have changed it.
+    void takeFrameCount();
+    // "MediaFrameCount" := frames, in the set and frameCount.
+    void putFrameCount(int64 frames);
 
     AudioFileHandler* handler = nullptr;
     std::atomic<uint16> stateFlags{0};
+    // "MediaFrameCount" for every thread, kNoFrameCount without one: the attribute set is
+    // written by one thread at a time, but the count is read by others meanwhile.
+    static constexpr int64 kNoFrameCount = INT64_MIN;
+    std::atomic<int64> frameCount{kNoFrameCount};
     TolMedia::PAttributes* attributes = nullptr;
     FPath* file = nullptr;
     int16 maxLoops = 0;
@@ -268,6 +281,14 @@ public:
     // flushes the samples and the header to the disk. True when done, or when nothing was
     // written yet; false without stream or handler, or when the sizes or the flush failed.
     bool syncSizes();
+    // Cuts a file on disk back to its first frames (at most the frames it holds): the frames
+    // after them go, the file ends on whole frames there, "MediaFrameCount" and the header's sizes
+    // tell exactly them, and the stream stands after them. False without a file on disk, for
+    // more frames than the file holds, or when the cut or the sizes failed. False too when
+    // samples before the cut, still held back, came short on the disk: the file then ends on the
+    // whole frames it really holds, "MediaFrameCount" and the header tell them, and every later
+    // write fails.
+    bool cutBackTo(int64 frames);
 
 private:
     enum : int16 { kWritten = 0x01, kDiskFull = 0x02 };
@@ -275,6 +296,10 @@ private:
     // After a short write: cuts the file to its whole frames and writes their sizes; answers the
     // frame count the file keeps.
     int64 keepWholeFrames(int64 startFrame, int64 bytesWritten);
+    // The file (the byte stream, or the file under its block buffer, which goes) ends after its
+    // first kept frames: cut there, "MediaFrameCount" and the header's sizes tell them, and the
+    // stream stands after them. False when a step failed.
+    bool endAfterFrames(FFileStream& file, int64 kept);
 
     AudioFile* getOwner() const;
     int32 frameSize() const;

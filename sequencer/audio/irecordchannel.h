@@ -90,6 +90,12 @@ public:
     // Preloader or main thread: the transport time at which the file reaches its limit; false
     // when the file has no limit or its position on the time line is not fixed yet.
     virtual bool getRecordFileLimitTime(double& time) = 0;
+    // Main thread, while recording: the transport time up to which the input is captured and
+    // readable (the end of what the recorder bus holds); false when it is not known.
+    virtual bool getCapturedEndTime(double& time) {
+        (void)time;
+        return false;
+    }
     // Preloader thread, while recording: writes the file's current sizes into its header (no
     // other byte changes) and flushes the samples written so far and the header to the disk
     // (fdatasync), so that an interruption loses nothing written before. True when done or when

@@ -335,7 +335,9 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
             if (knownDataOffset > 0 && payload != knownDataOffset) return false;
             seenData = true;
             dataSizeField = position + 4;
-            dataOffset = payload;
+            // Readers of the file being finished seek by the offset meanwhile: a known offset
+            // stays as it is (it was checked above), so it is only ever written while unknown.
+            if (dataOffset != payload) dataOffset = payload;
             // The samples the file holds, never beyond its end.
             if (frameSize <= 0 || frames < 0) frames = 0;
             const int64 present = length > payload ? (length - payload) / (frameSize > 0 ? frameSize : 1) : 0;

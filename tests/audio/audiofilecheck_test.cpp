@@ -232,6 +232,15 @@ struct LegalCase {
     std::vector<Layout> layout;
 };
 
+// An RF64 file of 480 stereo 16-bit frames with an iXML chunk after "data".
+std::string rf64WithIxml() {
+    const std::string body = riffChunk("fmt ", pcmFormat(1, 2, 48000, 16)) + "data" + le(0xFFFFFFFF, 4) +
+                             std::string(1920, '\x10') + riffChunk("iXML", kIxml);
+    const uint64_t length = 12 + 36 + body.size();
+    return "RF64" + le(0xFFFFFFFF, 4) + "WAVE" +
+           riffChunk("ds64", le(length - 8, 8) + le(1920, 8) + le(480, 8) + le(0, 4)) + body;
+}
+
 std::vector<LegalCase> legalCases() {
     const std::string stereo16 = pcmFormat(1, 2, 48000, 16);
     const std::string frames480(1920, '\x10');
@@ -276,6 +285,21 @@ std::vector<LegalCase> legalCases() {
           {"iXML", 712, ixml.size()},
           {"junk", 824, 100},
           {"data", 952, 1920}}},
+        // mediainfo pads the "data" chunk by its size mod 8 (3 here) and counts the 24-byte header.
+        {"wave64OddDataOf24BitMono",
+         "odd24.w64",
+         wave64File(wave64Chunk("fmt ", pcmFormat(1, 1, 48000, 24)) +
+                    wave64Chunk("data", std::string(1443, '\x10'), false)),
+         1,
+         481,
+         {{"fmt ", 40, 16}, {"data", 80, 1443}}},
+        // sndfile-info's RF64 parser calls the iXML chunk an unknown marker.
+        {"rf64WithIxml",
+         "ixml.rf64.wav",
+         rf64WithIxml(),
+         2,
+         480,
+         {{"ds64", 12, 28}, {"fmt ", 48, 16}, {"data", 72, 1920}, {"iXML", 2000, ixml.size()}}},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "sequencer/audio/audiofile.h"
 #include "sequencer/audio/largeaudiofiles.h"
 #include "sequencer/audio/wavefilehandler.h"
+#include "tests/audio/filesizelimit.h"
 #include "tests/audio/wave64testing.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/audiofilecheck.h"
@@ -14,33 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-// The process may write no file beyond bytes for the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok = false;
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 class FullDiskTest : public ::testing::Test {
 protected:

@@ -4,14 +4,13 @@
 // Each channel's take must be one file in the project's "Audio" folder holding the pre-record
 // plus (t2 - t1) x rate frames rounded up, every sample the identity code of its capture channel
 // (no gap, duplicate or swap), every file starting on the same frame, and the outside readers
-// must read its channels, rate and frames. With a project whose audio tracks are connected to the
-// channels, each take becomes one event on its track, and undoing "Record" removes them.
+// must read its channels, rate and frames. With a project whose audio tracks got their channels
+// from the multitrack device, each take becomes one event on its track, and undoing "Record"
+// removes them.
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/ui/commands/gaction.h"
-#include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/sanitizedbuild.h"
 
@@ -34,6 +33,13 @@ protected:
     }
 };
 
+// The same road with the project's tracks connected as the program connects them: each track
+// gets its channel from the multitrack device.
+class EightTrackRoadOnTracks : public EightTrackRoad {
+protected:
+    EightTrackRoadOnTracks() { road.channelsFromTracks = true; }
+};
+
 } // namespace
 
 // Eight mono takes from t1 to t2 through the real devices: each file whole, aligned with the
@@ -47,33 +53,24 @@ TEST_F(EightTrackRoad, everyChannelRecordsOneWholeTakeOfItsCaptureChannel) {
     expectWholeTakes(take, expectedFrames(take));
 }
 
-// A project with one mono audio track on each channel: the take becomes one event on each track,
-// recorded as one "Record" step of the project's undo history, whose undo removes them.
-TEST_F(EightTrackRoad, everyTakeBecomesOneEventOnItsTrackAndUndoRemovesThem) {
+// A project with one mono audio track on each channel, which the track got from the multitrack
+// device: the take becomes one event on each track, recorded as one "Record" step of the
+// project's undo history, whose undo removes them.
+TEST_F(EightTrackRoadOnTracks, everyTakeBecomesOneEventOnItsTrackAndUndoRemovesThem) {
     makeProject();
     if (HasFatalFailure()) return;
     Take take;
     recordTake(kTakeSeconds, take);
     if (HasFatalFailure()) return;
     project->deliverClosedMacros();
+    // Each event plays its channel's take file from t1 on, the pre-record its offset.
+    const std::vector<MAudioEvent*> events = expectTakeEvents(take);
+    ASSERT_EQ(int32(events.size()), road.tracks);
     for (int32 k = 0; k < road.tracks; ++k) {
         SCOPED_TRACE(k);
-        const std::vector<TrackEvent> events = audioEventsOf(tracks[size_t(k)]);
-        ASSERT_EQ(events.size(), 1u);
-        // The event plays the channel's take file from t1 on.
-        EXPECT_EQ(events[0].file, take.paths[size_t(k)]);
-        EXPECT_EQ(events[0].file.rfind(folder.nativeOf("Audio/"), 0), 0u) << "in the project's Audio folder";
-        EXPECT_NEAR(events[0].event->getStart(), take.t1, 1e-9);
-        // The pre-record is the offset into the file; offset and length count its frames.
-        EXPECT_NEAR(events[0].event->getOffset(), road.preRecordSeconds * road.rate, 1e-6);
-        EXPECT_NEAR(events[0].event->getLength(), (take.t2 - take.t1) * road.rate, 1e-6);
-        EXPECT_EQ(events[0].event->getFlags() & MEvent::kRecording, 0u);
+        EXPECT_EQ(take.paths[size_t(k)].rfind(folder.nativeOf("Audio/"), 0), 0u)
+            << "in the project's Audio folder";
+        EXPECT_NEAR(events[size_t(k)]->getLength(), (take.t2 - take.t1) * road.rate, 1e-6);
     }
-    GActionProcessor* history = project->getActionProcessor();
-    ASSERT_NE(history, nullptr);
-    GAction* last = history->getUndoAction();
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(std::string(last->getTitle().text8()), "Record");
-    EXPECT_TRUE(history->undo());
-    for (int32 k = 0; k < road.tracks; ++k) EXPECT_TRUE(audioEventsOf(tracks[size_t(k)]).empty()) << k;
+    expectRecordUndoEntry(true);
 }

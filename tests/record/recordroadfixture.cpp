@@ -10,9 +10,11 @@
 #include "sequencer/audio/wave64filehandler.h"
 #include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxinputchannel.h"
@@ -24,6 +26,8 @@
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
 #include "tests/support/scopedenv.h"
@@ -90,8 +94,16 @@ void RecordRoad::SetUp() {
     ASSERT_TRUE(folder.ok());
     transport = std::make_unique<TestTransport>(road.rate);
     projectRate = std::make_unique<ProjectRate>(road.rate, road.bits);
-    stateHome = std::make_unique<ScopedEnv>("XDG_STATE_HOME", folder.nativeOf("state").c_str());
+    stateHome = std::make_unique<ScopedEnv>(
+        "XDG_STATE_HOME", stateFolder.empty() ? folder.nativeOf("state").c_str() : stateFolder.c_str());
     useProductSetups();
+    // A wider edition: the named pin limit first, the product's table for everything else.
+    if (road.inputPins > 0) {
+        const EditionStore::Row pins[] = {{"kMaxHalyxInputPins", float(road.inputPins)}};
+        EditionStore::clear();
+        EditionStore::loadEditionTable(pins, 1);
+        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+    }
     // The start-up procedures of the record file types.
     ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
     ASSERT_TRUE(Wave64FileHandler::registerWave64Files());
@@ -105,7 +117,10 @@ void RecordRoad::SetUp() {
     ASSERT_NE(recorder, nullptr);
     recorder->setUI(&ui);
     recorder->setTransport(transport.get());
-    startDevice(road.dummyConfig());
+    if (road.jack)
+        startJackDevice();
+    else
+        startDevice(road.dummyConfig());
     if (HasFatalFailure()) return;
     ASSERT_TRUE(mixer->activate());
     ASSERT_TRUE(deck->activate());
@@ -138,6 +153,11 @@ void RecordRoad::SetUp() {
     for (int32 k = 0; k < road.tracks; ++k) {
         auto* in = static_cast<PLUXInputChannel*>(mixer->getInputChannel(before + k));
         ASSERT_NE(in, nullptr);
+        // Channels from tracks: the tracks' connections make them in makeProject.
+        if (road.channelsFromTracks) {
+            monoInputs.push_back(in);
+            continue;
+        }
         CmObject* made = deck->createChannel(PluxDeck::kAudioChannel);
         ASSERT_NE(made, nullptr) << k;
         ASSERT_TRUE(made->isTypeOf("PLUXAudioChannel"));
@@ -158,7 +178,24 @@ void RecordRoad::SetUp() {
     ASSERT_TRUE(waitForSettledEngine());
 }
 
+void RecordRoad::endRunningTake() {
+    // A take a failed step left running ends first, before its channels and tracks go.
+    bool running = false;
+    for (PLUXAudioChannel* c : channels) running = running || c->isRecording();
+    if (running && transport && transport->listener && recorder) {
+        transport->listener->recordStopped(double(enginePosition()) / road.rate);
+        transport->recording = false;
+        transport->running = false;
+        idleWhile([&] {
+            for (PLUXAudioChannel* c : channels)
+                if (c->isRecording()) return true;
+            return recorder->countPendingRequests() > 0;
+        });
+    }
+}
+
 void RecordRoad::TearDown() {
+    endRunningTake();
     closeProject();
     if (recorder) {
         recorder->setUI(nullptr);
@@ -207,6 +244,10 @@ void RecordRoad::makeProject() {
     auto* list = new MTrackList(u"Tracks");
     project->setDataNode(list);
     list->release();
+    if (road.channelsFromTracks) {
+        makeTracksWithDeviceChannels(list);
+        return;
+    }
     for (int32 k = 0; k < road.tracks; ++k) {
         MAudioTrackEvent* track =
             MAudioTrackEvent::create(project, PDeviceConnection("PLUX Mixer", k), u"Audio");
@@ -226,11 +267,51 @@ void RecordRoad::closeProject() {
         MAudioTrack* audio = track->getAudioTrack();
         if (!audio) continue;
         audio->deactivate();
+        if (road.channelsFromTracks) {
+            EXPECT_EQ(audio->getConnectedObject(), nullptr) << "the channel goes back";
+        }
         audio->setConnectedObject(nullptr);
     }
     tracks.clear();
     if (project) project->release();
     project = nullptr;
+    // Channels from tracks: the deactivated tracks handed their channels back to the device.
+    if (road.channelsFromTracks) channels.clear();
+}
+
+// Channels from tracks: track k is connected to the multitrack device's audio channel kind with a
+// mono setup whose input is the k-th "Mono In" channel's recorder bus; activating it asks the
+// device for its channel, which takes that setup and is coupled with the track.
+void RecordRoad::makeTracksWithDeviceChannels(MTrackList* list) {
+    ASSERT_EQ(int32(monoInputs.size()), road.tracks);
+    channels.clear();
+    for (int32 k = 0; k < road.tracks; ++k) {
+        SCOPED_TRACE(k);
+        PluxOpBus* recorderBus = monoInputs[size_t(k)]->getRecorderBus();
+        ASSERT_NE(recorderBus, nullptr);
+        auto* setup = new FAttributes;
+        setup->setObject("speakerArr", new ASpeakerArrangement(ASpeakerArrangement::kMono), true);
+        setup->setInt("inputBusID", recorderBus->getBusId());
+        PDeviceConnection connection(PluxDeck::kDeviceName, PluxDeck::kAudioChannel);
+        connection.setObject(setup);
+        setup->release();
+        MAudioTrackEvent* track = MAudioTrackEvent::create(project, connection, u"Audio");
+        ASSERT_NE(track, nullptr);
+        // The track list takes over the reference.
+        ASSERT_TRUE(list->addEvent(track));
+        tracks.push_back(track);
+        MAudioTrack* audio = track->getAudioTrack();
+        ASSERT_NE(audio, nullptr);
+        ASSERT_TRUE(audio->activate());
+        deliverValueChanges();
+        PDeviceNode* node = audio->getConnectedObject();
+        ASSERT_NE(node, nullptr) << "the device hands the track a channel";
+        ASSERT_TRUE(node->isTypeOf("PLUXAudioChannel"));
+        auto* channel = static_cast<PLUXAudioChannel*>(node);
+        ASSERT_EQ(channel->getTakeCollector(), static_cast<ITakeCollector*>(audio));
+        ASSERT_EQ(channel->getInputBusValue()->getValue(), recorderBus->getBusId()) << "the track's input";
+        channels.push_back(channel);
+    }
 }
 
 void RecordRoad::recordEnableAll() {
@@ -288,11 +369,7 @@ void RecordRoad::recordTake(double seconds, Take& take) {
     startTake(take);
     if (HasFatalFailure()) return;
     // A stop between two frames: the file ends on the next one.
-    const double t2 = take.t1 + seconds + 0.3 / road.rate;
-    const double lead = seconds / 4;
-    ASSERT_TRUE(waitForPosition(int64((t2 - lead) * road.rate)));
-    ASSERT_LT(enginePosition(), int64(t2 * road.rate) - 8 * road.block) << "the machine is too slow";
-    stopTake(take, t2);
+    stopTakeAhead(take, take.t1 + seconds + 0.3 / road.rate, seconds / 4);
     if (HasFatalFailure()) return;
     expectNoAlerts();
     EXPECT_EQ(transport->stops.load(), 0) << "nothing aborted the recording";
@@ -300,7 +377,9 @@ void RecordRoad::recordTake(double seconds, Take& take) {
 
 void RecordRoad::expectNoAlerts() {
     for (const std::string& text : ui.notifications) ADD_FAILURE() << text;
-    for (const std::string& text : ui.popups) ADD_FAILURE() << text;
+    for (const std::string& text : ui.popups)
+        if (std::find(expectedPopups.begin(), expectedPopups.end(), text) == expectedPopups.end())
+            ADD_FAILURE() << text;
 }
 
 int64 RecordRoad::expectedFrames(const Take& take) const {
@@ -309,29 +388,142 @@ int64 RecordRoad::expectedFrames(const Take& take) const {
 }
 
 void RecordRoad::expectWholeTakes(const Take& take, int64 frames) {
-    const int32 checkBits = road.bits == 16 && !road.floatSamples ? 16 : 24;
     int64 firstFrame = -1;
     ASSERT_EQ(int32(take.paths.size()), road.tracks);
-    for (int32 k = 0; k < road.tracks; ++k) {
-        const std::string& path = take.paths[size_t(k)];
-        SCOPED_TRACE(path);
-        const std::vector<float> samples = readFloatTake(path);
-        ASSERT_EQ(int64(samples.size()), frames);
-        halyx::testsig::Checker checker(k, -1, checkBits);
-        checker.feed(samples.data(), int64(samples.size()));
-        checker.finish();
-        EXPECT_TRUE(checker.isClean()) << checker.describe();
-        uint32 code = 0;
-        ASSERT_TRUE(halyx::testsig::decodeCode(samples[0], checkBits, code));
-        const int64 frame = halyx::testsig::frameOf(code, k, checkBits);
-        if (firstFrame < 0) firstFrame = frame;
-        EXPECT_EQ(frame, firstFrame) << "the takes start on the same frame";
-        ExpectedAudio expected;
-        expected.channels = 1;
-        expected.sampleRate = road.rate;
-        expected.frames = frames;
-        EXPECT_TRUE(checkAudioFile(path, expected));
+    for (int32 k = 0; k < road.tracks; ++k) expectWholeFile(take.paths[size_t(k)], k, frames, firstFrame);
+}
+
+void RecordRoad::expectWholeFile(const std::string& path, int32 channel, int64 frames, int64& firstFrame) {
+    SCOPED_TRACE(path);
+    const int32 checkBits = road.bits == 16 && !road.floatSamples ? 16 : 24;
+    const std::vector<float> samples = readFloatTake(path);
+    ASSERT_EQ(int64(samples.size()), frames);
+    ASSERT_GT(frames, 0);
+    halyx::testsig::Checker checker(channel, -1, checkBits);
+    checker.feed(samples.data(), int64(samples.size()));
+    checker.finish();
+    EXPECT_TRUE(checker.isClean()) << checker.describe();
+    uint32 code = 0;
+    ASSERT_TRUE(halyx::testsig::decodeCode(samples[0], checkBits, code));
+    const int64 frame = halyx::testsig::frameOf(code, channel, checkBits);
+    if (firstFrame < 0) firstFrame = frame;
+    EXPECT_EQ(frame, firstFrame) << "the takes start on the same frame";
+    expectReadByOutsideReaders(path, frames);
+}
+
+void RecordRoad::expectReadByOutsideReaders(const std::string& path, int64 frames) {
+    ExpectedAudio expected;
+    expected.channels = 1;
+    expected.sampleRate = road.rate;
+    expected.frames = frames;
+    EXPECT_TRUE(checkAudioFile(path, expected)) << path;
+}
+
+void RecordRoad::startTakeOnTracks(Take& take) {
+    makeProject();
+    if (HasFatalFailure()) return;
+    recordEnableAll();
+    if (HasFatalFailure()) return;
+    startTake(take);
+}
+
+void RecordRoad::stopTakeAhead(Take& take, double t2, double leadSeconds) {
+    ASSERT_TRUE(waitForPosition(int64((t2 - leadSeconds) * road.rate)));
+    // A busy machine can wake the test so late that the engine is about to pass the planned
+    // stop: the stop then moves on to a frame still well ahead of the engine, as a later
+    // punch-out would, and the take is checked against that stop.
+    const int64 earliest = enginePosition() + 8 * int64(std::max(road.block, root->getBlockSize()));
+    if (int64(t2 * road.rate) < earliest) t2 = (double(earliest) + 0.3) / road.rate;
+    stopTake(take, t2);
+}
+
+std::vector<MAudioEvent*> RecordRoad::expectTakeEvents(const Take& take) {
+    std::vector<MAudioEvent*> found;
+    EXPECT_EQ(take.paths.size(), tracks.size());
+    if (take.paths.size() != tracks.size()) return {};
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<TrackEvent> events = audioEventsOf(tracks[k]);
+        EXPECT_EQ(events.size(), 1u);
+        if (events.size() != 1) return {};
+        EXPECT_EQ(events[0].file, take.paths[k]);
+        EXPECT_NEAR(events[0].event->getStart(), take.t1, 1e-9);
+        // Offset and length count frames.
+        EXPECT_NEAR(events[0].event->getOffset(), road.preRecordSeconds * road.rate, 1e-6);
+        EXPECT_EQ(events[0].event->getFlags() & MEvent::kRecording, 0u);
+        found.push_back(events[0].event);
     }
+    return found;
+}
+
+void RecordRoad::expectRecordUndoEntry(bool undo) {
+    GActionProcessor* history = project->getActionProcessor();
+    ASSERT_NE(history, nullptr);
+    GAction* last = history->getUndoAction();
+    ASSERT_NE(last, nullptr) << "the take made no undo entry";
+    EXPECT_EQ(std::string(last->getTitle().text8()), "Record");
+    if (!undo) return;
+    EXPECT_TRUE(history->undo());
+    for (int32 k = 0; k < int32(tracks.size()); ++k)
+        EXPECT_TRUE(audioEventsOf(tracks[size_t(k)]).empty()) << k;
+}
+
+// Engine changes: each sample is its frame's code, or silence in place of lost frames.
+TakeTimeline takeTimelineOf(const std::vector<float>& samples, int32 channel, int32 bits) {
+    TakeTimeline line;
+    if (samples.empty()) return line;
+    // A file may begin with silence (frames never captured): the first sound names the frame.
+    const int64 count = int64(samples.size());
+    int64 named = 0;
+    while (named + 1 < count && samples[size_t(named)] == 0.0f) ++named;
+    uint32 code = 0;
+    if (!halyx::testsig::decodeCode(samples[size_t(named)], bits, code)) {
+        line.misplaced = 1;
+        line.firstMisplaced = named;
+        return line;
+    }
+    const int64 period = int64(1) << bits;
+    line.firstFrame =
+        (int64(halyx::testsig::frameOf(code, channel, bits)) - named % period + period) % period;
+    for (int64 i = 0; i < count;) {
+        const float expected = halyx::testsig::sample(channel, line.firstFrame + i, bits);
+        if (samples[size_t(i)] != 0.0f) {
+            if (samples[size_t(i)] != expected && line.misplaced++ == 0) line.firstMisplaced = i;
+            ++i;
+            continue;
+        }
+        int64 end = i;
+        while (end < count && samples[size_t(end)] == 0.0f) ++end;
+        // A lone zero that is its frame's own code is no silence.
+        if (!(end - i == 1 && expected == 0.0f)) line.silences.emplace_back(i, end - i);
+        i = end;
+    }
+    return line;
+}
+
+std::string describeSilences(const std::vector<std::pair<int64, int64>>& silences) {
+    std::string text;
+    for (const auto& [at, length] : silences)
+        text += " " + std::to_string(length) + " at " + std::to_string(at);
+    return text.empty() ? " none" : text;
+}
+
+// JACK road: the JACK driver as the manager's current device, as startDevice opens the dummy.
+void RecordRoad::startJackDevice() {
+    FDefaults* group = FDefaultPool::instance()->getDefaults("JACK", 0, true);
+    ASSERT_NE(group, nullptr);
+    group->setInt("in", int64(road.tracks));
+    group->setInt("out", int64(road.tracks));
+    storeDriverName("JACK");
+    makeRealManager(road.dummyConfig().c_str(), true);
+    ASSERT_TRUE(manager->activate());
+    device = manager->getCurrentDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_STREQ(device->getName(), "JACK");
+    ASSERT_GE(device->countOutputs(), road.tracks);
+    mixer = new PLUXMixerDevice;
+    root = PluxProcessRoot::instance();
+    if (PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer()) clock->resetTo(0);
 }
 
 } // namespace recordroad

@@ -24,12 +24,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MAudioEvent;
 class MAudioTrackEvent;
 class MRoot;
+class MTrackList;
 class PLUXAudioChannel;
+class PLUXInputChannel;
 class PluxDeck;
 class ScopedEnv;
 
@@ -52,6 +55,15 @@ struct RoadConfig {
     std::string extraDummyConfig;
     // The dummy's text form of this configuration.
     std::string dummyConfig() const;
+    // JACK road: the JACK driver on the server JACK_DEFAULT_SERVER names (the test starts it,
+    // at `rate` and `block`) with `tracks` ports each way at least, in place of the dummy.
+    bool jack = false;
+    // The edition's limit of device input pins ("kMaxHalyxInputPins"), 0 for the product's.
+    int32 inputPins = 0;
+    // Tracks get their channels as the program's do: each track is connected to the multitrack
+    // device's audio channel kind with a mono setup on its input, and the device hands it a
+    // channel when it activates (SetUp makes no channels then, makeProject does through them).
+    bool channelsFromTracks = false;
 };
 
 // The engine's clock follows the driver's frame count: engine position = driver position.
@@ -140,12 +152,29 @@ struct TrackEvent {
 };
 std::vector<TrackEvent> audioEventsOf(MAudioTrackEvent* track);
 
+// Where a take file's samples lie on the capture timeline: sample i of a file of capture channel
+// `channel` is frame firstFrame + i, or silence in place of a frame that was not captured.
+struct TakeTimeline {
+    int64 firstFrame = -1; // the frame of the first sample
+    // Stretches of silence in place of frames: [start index, length).
+    std::vector<std::pair<int64, int64>> silences;
+    // Samples that are neither their frame's code nor silence, and the first of them.
+    int64 misplaced = 0;
+    int64 firstMisplaced = -1;
+};
+TakeTimeline takeTimelineOf(const std::vector<float>& samples, int32 channel, int32 bits);
+// The stretches as text for a failure message: " <length> at <index>" each, or " none".
+std::string describeSilences(const std::vector<std::pair<int64, int64>>& silences);
+
 class RecordRoad : public EngineGraphTest {
 protected:
     RecordRoad();
     ~RecordRoad() override;
     void SetUp() override;
+    // Ends a take left running first (see endRunningTake).
     void TearDown() override;
+    // Ends a take a failed step left running, at the engine's position, and waits until it ended.
+    void endRunningTake();
 
     // The program's idle step: posted messages and the mixer (the fixture's), then every idle
     // listener the recorder and the multitrack device registered, and the device itself, which
@@ -164,6 +193,8 @@ protected:
     void makeProject();
     // The tracks leave their channels before the channels go.
     void closeProject();
+    // Channels from tracks: makeProject's tracks, each activated through its device connection.
+    void makeTracksWithDeviceChannels(MTrackList* list);
 
     // Record-enables every channel through "allRecordEnable" and waits until each has prepared
     // its file.
@@ -180,6 +211,13 @@ protected:
     // Fails the test for every alert and notification so far.
     void expectNoAlerts();
 
+    // JACK road: the manager opens the JACK driver with the port minimum at `road.tracks`.
+    void startJackDevice();
+
+    // Popups a road expects, which expectNoAlerts passes over: "Finishing Record..." while more
+    // than 64 takes end at once.
+    std::vector<std::string> expectedPopups;
+
     // The frames a whole take holds: the pre-record plus (t2 - t1) x rate rounded up.
     int64 expectedFrames(const Take& take) const;
     // Every file of `take` holds `frames` frames, each sample the identity code of its capture
@@ -187,9 +225,32 @@ protected:
     // and frames.
     void expectWholeTakes(const Take& take, int64 frames);
 
+    // Steps and checks the road tests share.
+    // makeProject, recordEnableAll and startTake: a take on the project's tracks.
+    void startTakeOnTracks(Take& take);
+    // Ends the take at `t2` (engine seconds) once the engine is `leadSeconds` ahead of it; a stop
+    // the engine is about to pass (the test woke late on a busy machine) moves on to a frame well
+    // ahead of the engine, and take.t2 tells the stop made.
+    void stopTakeAhead(Take& take, double t2, double leadSeconds);
+    // The last entry of the project's undo history is the takes' "Record"; with `undo`, undoing
+    // it takes every take's event off its track.
+    void expectRecordUndoEntry(bool undo = false);
+    // Each track holds one event, which plays its channel's file of `take` from t1 on with the
+    // pre-record as its offset into the file and records no more; answers them track by track
+    // (none after a failure).
+    std::vector<MAudioEvent*> expectTakeEvents(const Take& take);
+    // The file of capture channel `channel` holds `frames` frames, each sample the identity code of
+    // its channel, and is read alike by the outside readers; it starts on `firstFrame`, which the
+    // first file of a take sets (pass -1 with it).
+    void expectWholeFile(const std::string& path, int32 channel, int64 frames, int64& firstFrame);
+    // The outside readers read `path` as one channel at the road's rate holding `frames` frames.
+    void expectReadByOutsideReaders(const std::string& path, int64 frames);
+
     RoadConfig road;
     TempFolder folder{"recordroad"};
     std::unique_ptr<ScopedEnv> stateHome;
+    // $XDG_STATE_HOME for the run (empty: "state" in `folder`); runs sharing it share the take journal.
+    std::string stateFolder;
     FrameClock frameClock;
     std::unique_ptr<TestTransport> transport;
     TestRecorderUI ui;
@@ -200,6 +261,9 @@ protected:
     MRoot* project = nullptr;
     std::unique_ptr<ProjectRate> projectRate;
     std::vector<MAudioTrackEvent*> tracks;
+    // Channels from tracks: the "Mono In" input channels of capture_1 .. capture_N, the k-th the
+    // input of track k.
+    std::vector<PLUXInputChannel*> monoInputs;
 };
 
 } // namespace recordroad

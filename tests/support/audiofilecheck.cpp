@@ -178,6 +178,10 @@ bool isToleratedSndfileRemark(const std::string& remark, const AudioChunkWalk& w
     // A fact chunk is needed by compressed formats only; libsndfile asks every tag but PCM for it.
     if ((walk.formatTag == 3 || walk.formatTag == 0xFFFE) && contains(remark, "should have a 'fact' chunk"))
         return true;
+    // Its RF64 parser knows fewer chunks than its RIFF one: an iXML chunk is "unknown" there.
+    if (walk.container == AudioContainer::kRF64 && remark.compare(0, 11, "*** iXML : ") == 0 &&
+        contains(remark, "(unknown marker)"))
+        return true;
     if (walk.container == AudioContainer::kWave64 &&
         remark.compare(0, 26, "*** Unknown chunk marker (") == 0 &&
         contains(remark, "Skipping and continuing"))
@@ -194,12 +198,14 @@ bool isToleratedSndfileRemark(const std::string& remark, const AudioChunkWalk& w
 }
 
 // The frame counts mediainfo 23.04 gives, besides the right one, and why:
-// - Wave64: it counts the 24-byte "data" header as samples;
+// - Wave64: it counts the 24-byte "data" header as samples, and pads the chunk by its size
+//   mod 8 where the format pads it to a multiple of 8 (24-bit mono with 1056001 frames: 1056010);
 // - RIFF with an odd "data" chunk: it counts the pad byte.
 bool isKnownMediainfoCount(int64_t frames, const AudioChunkWalk& walk) {
     if (walk.blockAlign <= 0) return false;
     const uint64_t align = uint64_t(walk.blockAlign);
-    if (walk.container == AudioContainer::kWave64 && uint64_t(frames) == (walk.dataBytes + 24) / align)
+    if (walk.container == AudioContainer::kWave64 &&
+        uint64_t(frames) == (walk.dataBytes + 24 + walk.dataBytes % 8) / align)
         return true;
     if (walk.container != AudioContainer::kWave64 && (walk.dataBytes & 1) != 0 &&
         uint64_t(frames) == (walk.dataBytes + 1) / align)

@@ -8,7 +8,8 @@
 // - sndfile-info's "*** Fake : 0 (unknown marker)" and "*** Fake : 2 (unknown marker)" (the
 //   filler chunk of this program's WAV files);
 // - sndfile-info's request for a "fact" chunk on a float (tag 3) or extensible (0xFFFE) file;
-// - sndfile-info's "Unknown chunk marker" lines on Wave64 files (it knows few chunk GUIDs);
+// - sndfile-info's "Unknown chunk marker" lines on Wave64 files (it knows few chunk GUIDs) and
+//   its "*** iXML : <size> (unknown marker)" on RF64 files;
 // - sndfile-info's "'data' chunk should be an even number of bytes" when the walk found the
 //   pad byte after that odd "data" chunk, as RIFF asks;
 // - sndfile-info's "Error : psf_fread returned short count." about a file without samples.

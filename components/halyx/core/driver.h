@@ -7,6 +7,7 @@
 // only runs the driver's cycle.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ public:
     virtual void stop() = 0;
     // Started, alive and not resetting.
     virtual bool isRunning() const = 0;
+    // True while the driver restarts itself (a reset, a rate change behind the program): it
+    // does not run meanwhile, yet it is not lost; its blocks come again once the restart ends.
+    // Any thread.
+    bool isResetting() const { return (resets.load(std::memory_order_acquire) & 1u) != 0; }
+    // False only for a driver that neither runs nor restarts (stopped, lost). Running and
+    // resetting are two questions, and a whole restart may pass between them while the caller
+    // waits for a processor: a restart counted meanwhile answers true as well. Any thread.
+    bool isRunningOrResetting() const {
+        const uint32 before = resets.load(std::memory_order_acquire);
+        const bool running = isRunning();
+        return running || (before & 1u) != 0 || resets.load(std::memory_order_acquire) != before;
+    }
     virtual void refresh() {}
 
     virtual int32 getChannelCount(int32 direction) const;
@@ -99,10 +112,17 @@ public:
     EventBoard& getEvents() { return events; }
 
 protected:
+    // A restart runs between the two: the count is odd meanwhile.
+    void beginReset() { resets.fetch_add(1, std::memory_order_acq_rel); }
+    void endReset() { resets.fetch_add(1, std::memory_order_acq_rel); }
+
     Engine engine;
     EventBoard events;
     std::vector<ChannelRef> channels[2];
     bool boost = false;
+
+private:
+    std::atomic<uint32> resets{0};
 };
 
 } // namespace halyx

@@ -29,7 +29,7 @@ bool Engine::runCycle(CycleIo& io, int32 frames, int64 systemTime, int64 positio
     ProcessClient* client = clientSlot.enter();
     if (client && isStarted()) {
         io.readCapture(frames);
-        client->onAudioBlock(systemTime, position);
+        client->onAudioBlockFrames(systemTime, position, frames);
         clientSlot.leave();
         io.writePlayback(frames);
         clearPlayback(frames);

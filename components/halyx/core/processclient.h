@@ -14,6 +14,12 @@ public:
     // systemTime: CLOCK_MONOTONIC nanoseconds of the block's start; driverPosition: the
     // driver's 64-bit sample position of the block.
     virtual int32 onAudioBlock(int64 systemTime, int64 driverPosition) = 0;
+    // The same with the frames the block delivers (what the engine calls); without an override
+    // the frames go unheard.
+    virtual int32 onAudioBlockFrames(int64 systemTime, int64 driverPosition, int32 frames) {
+        (void)frames;
+        return onAudioBlock(systemTime, driverPosition);
+    }
 
 protected:
     ~ProcessClient() = default;

@@ -108,7 +108,7 @@ bool DummyDriver::reset(std::string& errorText) {
 
 bool DummyDriver::restartWith(const DummyConfig& next) {
     const bool wasRunning = isRunning();
-    resetting.store(true, std::memory_order_release);
+    beginReset();
     stop();
     joinThread();
     std::vector<ChannelRef> keep[2] = {channels[0], channels[1]};
@@ -121,8 +121,11 @@ bool DummyDriver::restartWith(const DummyConfig& next) {
     routeCounts[0].store(static_cast<int32>(pendingRoutes.size()), std::memory_order_release);
     routeCounts[1].store(0, std::memory_order_release);
     publishedRoutes.store(0, std::memory_order_seq_cst);
-    resetting.store(false, std::memory_order_release);
-    return !wasRunning || start();
+    // The restart ends once the device runs again: ended before the start, it would leave a
+    // moment in which the device looks neither running nor resetting, that is, lost.
+    const bool restarted = !wasRunning || start();
+    endReset();
+    return restarted;
 }
 
 void DummyDriver::allocateCycleState() {
@@ -162,8 +165,7 @@ void DummyDriver::joinThread() {
 }
 
 bool DummyDriver::isRunning() const {
-    return opened && engine.isStarted() && alive.load(std::memory_order_acquire) &&
-           !resetting.load(std::memory_order_acquire);
+    return opened && engine.isStarted() && alive.load(std::memory_order_acquire) && !isResetting();
 }
 
 double DummyDriver::periodNs() const {

@@ -117,7 +117,6 @@ private:
     bool opened = false;
     std::atomic<bool> present{true};
     std::atomic<bool> alive{false};
-    std::atomic<bool> resetting{false};
     std::atomic<bool> stopRequested{false};
     std::thread thread;
     std::atomic<int32> processor{-1};

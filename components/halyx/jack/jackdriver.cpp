@@ -301,12 +301,13 @@ bool JackDriver::reset(std::string& errorText) {
         return false;
     }
     const bool restart = engine.isStarted();
-    resetting.store(true, std::memory_order_release);
+    beginReset();
     stopLocked();
     closeClient();
-    const bool ok = openClient(errorText, true);
-    resetting.store(false, std::memory_order_release);
-    return ok && (!restart || startLocked());
+    // Resetting until the client runs again, so that no moment looks like a lost server.
+    const bool ok = openClient(errorText, true) && (!restart || startLocked());
+    endReset();
+    return ok;
 }
 
 bool JackDriver::start() {
@@ -353,8 +354,8 @@ void JackDriver::stopLocked() {
 }
 
 bool JackDriver::isRunning() const {
-    return engine.isStarted() && !shutdownSeen.load(std::memory_order_acquire) &&
-           !resetting.load(std::memory_order_acquire) && !lost.load(std::memory_order_acquire);
+    return engine.isStarted() && !shutdownSeen.load(std::memory_order_acquire) && !isResetting() &&
+           !lost.load(std::memory_order_acquire);
 }
 
 void JackDriver::refresh() {
@@ -480,13 +481,12 @@ void JackDriver::onNotifyPass() {
                                   physicalPorts(jack->client, JackPortIsInput).size()};
         if (counts[0] != physical[0].size() || counts[1] != physical[1].size()) {
             const bool restart = engine.isStarted();
-            resetting.store(true, std::memory_order_release);
+            beginReset();
             stopLocked();
             closeClient();
             std::string error;
-            const bool ok = openClient(error, true);
-            resetting.store(false, std::memory_order_release);
-            if (ok && restart) startLocked();
+            if (openClient(error, true) && restart) startLocked();
+            endReset();
             events.raise(Event::kDeviceWasReset);
         }
     }

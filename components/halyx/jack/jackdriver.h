@@ -119,7 +119,6 @@ private:
 
     std::atomic<bool> lost{false};
     std::atomic<bool> shutdownSeen{false};
-    std::atomic<bool> resetting{false};
     std::atomic<int32> bufferSize{0};
     std::atomic<int32> capacity{0};
     std::atomic<double> sampleRate{0.0};

@@ -26,6 +26,9 @@ public:
     int32 onAudioBlock(int64 systemTime, int64 driverPosition) override {
         return callback->onAudioBlock(systemTime, driverPosition);
     }
+    int32 onAudioBlockFrames(int64 systemTime, int64 driverPosition, int32 frames) override {
+        return callback->onAudioBlockFrames(systemTime, driverPosition, frames);
+    }
 
 private:
     IProcessCallback* callback;
@@ -163,6 +166,11 @@ int32 HalyxManager::stop(bool) {
 bool HalyxManager::isRunning() {
     Driver* d = currentDriver();
     return d && d->isRunning();
+}
+
+bool HalyxManager::isRunningOrResetting() {
+    Driver* d = currentDriver();
+    return d && d->isRunningOrResetting();
 }
 
 int32 HalyxManager::getDriverCount() {

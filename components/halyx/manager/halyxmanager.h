@@ -78,6 +78,7 @@ public:
 
     tresult setDriverThreadProcessor(int32 processor) override;
     tresult getProcessThreadScheduling(int32* policy, int32* priority) override;
+    bool isRunningOrResetting() override;
 
     // Where notifications go (see MessagePoster); null drops them. initialize() installs the
     // poster over the program's messenger, which delivers to the listener on the main thread;

@@ -77,17 +77,19 @@ PluxDeck::PluxDeck() : PDevice(kDeviceName, u"PLUX Multitrack") {
         theDeck = this;
         setMultitrackDeviceSide(this);
         deckrecorder::create(&recorderHost);
+        // The transport's time runs on the engine's clock.
+        deckTransportSide()->useEngineClock(true);
     }
 }
 
 PluxDeck::PluxDeck(const PluxDeck& other)
-    : PDevice(other), IMultitrackDeviceSide(), transportMode(other.transportMode),
-      sampleRate(other.sampleRate), pullFactor(other.pullFactor), recordBitDepth(other.recordBitDepth),
-      recordFileTypeIndex(other.recordFileTypeIndex),
+    : PDevice(other), IMultitrackDeviceSide(), transportMode(other.getTransportMode()),
+      sampleRate(other.sampleRate.load()), pullFactor(other.pullFactor.load()),
+      recordBitDepth(other.recordBitDepth), recordFileTypeIndex(other.recordFileTypeIndex),
       recordFolder(other.recordFolder ? static_cast<FNPath*>(other.recordFolder->clone()) : nullptr),
       recordFolderPolicy(nullptr), preRecordSeconds(other.preRecordSeconds),
       scrubVolume(other.getScrubVolume()), scrubQualityMode(other.scrubQualityMode),
-      scrubWithInserts(other.scrubWithInserts), locatePosition(other.locatePosition),
+      scrubWithInserts(other.scrubWithInserts), locatePosition(other.getLocatePosition()),
       engineChangeDepth(other.engineChangeDepth), recordShiftSamples(other.recordShiftSamples),
       autoMonitoringMode(other.autoMonitoringMode), flags(other.getFlags()),
       remainingRecordMinutes(other.getRemainingRecordMinutes()), lastEstimateTick(other.lastEstimateTick),
@@ -160,6 +162,10 @@ bool PluxDeck::activate() {
         hardware->attachAudioDevice(true);
     }
     loadRecordingPreferences();
+    // The transport's start, stop and locates place the engine's clock; a transport made after
+    // the deck gets the engine's clock here.
+    deckTransportSide()->setListener(this);
+    deckTransportSide()->useEngineClock(true);
     IDeckMixerSide* mixer = deckMixerSide();
     // Without a mixer there is no engine to restart, and a resume would have no suspend to end.
     if (mixer->exists()) {
@@ -170,14 +176,21 @@ bool PluxDeck::activate() {
     // Takes a killed run left behind are made whole before anything records again.
     deckrecorder::repairInterruptedTakes();
     deckrecorder::startStreaming();
+    deckProjectSide()->setListener(this);
     return true;
 }
 
 bool PluxDeck::deactivate() {
     if (UController* controller = UController::instance()) controller->removeIdleListener(this);
     deckrecorder::stopStreaming();
-    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->stopProcessing();
+    // The units stop with the audio thread and the slaves out of the way (a suspension stops
+    // the root's processing). The engine stays stopped: the resume the next activation schedules
+    // ends this suspension, and like that resume it is only made with a mixer, whose engine it is.
+    if (PluxProcessRoot* root = PluxProcessRoot::instance(); root && deckMixerSide()->exists())
+        root->suspend();
+    deckTransportSide()->setListener(nullptr);
     for (int32 i = 0, n = deckchannels::count(); i < n; i++) deckchannels::releaseRecordFile(i, false);
+    deckProjectSide()->setListener(nullptr);
     deckHardwareSide()->attachAudioDevice(false);
     return true;
 }
@@ -188,6 +201,23 @@ int32 PluxDeck::handleMessage(FMessage* message) {
     PluxProcessRoot* root = PluxProcessRoot::instance();
     if (message->isMessage("Idle")) {
         idle(message);
+        return 1;
+    }
+    if (message->isMessage(kTransportStartedMessage)) {
+        transportStarted();
+        return 1;
+    }
+    if (message->isMessage(kTransportStoppedMessage)) {
+        // The clock was let go when the transport stopped.
+        afterTransportStop();
+        return 1;
+    }
+    if (message->isMessage(kTransportScrubMessage)) {
+        setScrubbing(message->getInt("value") != 0);
+        return 1;
+    }
+    if (message->isMessage(kAutoMonitoringMessage)) {
+        applyAutoMonitoring(int32(message->getInt("value")));
         return 1;
     }
     if (message->isMessage("SyncActivate")) {
@@ -450,13 +480,33 @@ void PluxDeck::syncDeactivate() {
 
 // ---- Transport listener ----
 
+// The transport's own thread tells the deck of its changes; what they ask of the mixer's values
+// runs on the main thread, where those values live.
+bool PluxDeck::relayToMainThread(const char8* id, int64 value) {
+    if (std::this_thread::get_id() == mainThread) return false;
+    FMessenger* messenger = FMessenger::instance();
+    if (!messenger) return false;
+    auto* message = new FMessage(id);
+    message->setInt("value", value);
+    messenger->postMessage(static_cast<FObject*>(this), message);
+    return true;
+}
+
 void PluxDeck::transportStarted() {
-    if (transportMode == 1) return;
+    if (relayToMainThread(kTransportStartedMessage)) return;
+    if (getTransportMode() == 1) return;
     for (int32 i = 0, n = deckchannels::count(); i < n; i++) applyAutoMonitoring(i);
 }
 
 void PluxDeck::transportStopped() {
+    // The clock lets go at once, on whichever thread the transport stops, so that a start right
+    // after it (still on that thread) places the clock again; only the rest waits for the main
+    // thread.
     if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->clearLock();
+    if (!relayToMainThread(kTransportStoppedMessage)) afterTransportStop();
+}
+
+void PluxDeck::afterTransportStop() {
     if (hasFlag(kTakeEnded)) {
         setFlag(kRefreshVolumes, true);
         setFlag(kTakeEnded, false);
@@ -465,19 +515,24 @@ void PluxDeck::transportStopped() {
 }
 
 void PluxDeck::transportLocated(double seconds) {
-    if (transportMode == 2) return;
-    locatePosition = roundHalfAway(seconds * getEffectiveSampleRate());
-    if (transportMode != 1)
-        if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->resetTo(locatePosition);
+    const int32 mode = getTransportMode();
+    if (mode == 2) return;
+    const int64 position = roundHalfAway(seconds * getEffectiveSampleRate());
+    locatePosition.store(position, std::memory_order_release);
+    if (mode != 1)
+        if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->resetTo(position);
 }
 
 void PluxDeck::transportModeChanged(int32 mode) {
-    const int32 previous = transportMode;
-    transportMode = mode;
-    if (mode == 2 && previous != 2)
-        deckMixerSide()->setScrubbing(true, scrubWithInserts != 0);
-    else if (mode != 2 && previous == 2)
-        deckMixerSide()->setScrubbing(false, scrubWithInserts != 0);
+    // The mode is stored at once, so that a locate that follows on the transport's thread sees
+    // it; entering or leaving scrubbing switches the mixer's channels on the main thread.
+    const int32 previous = transportMode.exchange(mode, std::memory_order_acq_rel);
+    if ((mode == 2) != (previous == 2)) setScrubbing(mode == 2);
+}
+
+void PluxDeck::setScrubbing(bool on) {
+    if (relayToMainThread(kTransportScrubMessage, on ? 1 : 0)) return;
+    deckMixerSide()->setScrubbing(on, scrubWithInserts != 0);
 }
 
 // ---- Project listener ----
@@ -504,7 +559,9 @@ void PluxDeck::RecorderHostPart::onRecordEnableChanged(int32 channelIndex) {
 }
 
 void PluxDeck::RecorderHostPart::onRecordStateChanged(int32 channelIndex, bool started, double time) {
-    deck.applyAutoMonitoring(channelIndex);
+    // The recorder queues takes on the transport's command thread too: from there the
+    // monitoring follows on the main thread.
+    if (!deck.relayToMainThread(kAutoMonitoringMessage, channelIndex)) deck.applyAutoMonitoring(channelIndex);
     deck.setFlag(kRepublishTimes | kEstimateStale, true);
     if (!started) deck.setFlag(kTakeEnded, true);
     if (started) {

@@ -13,15 +13,18 @@
 // The first deck made is the process's deck (`instance`) until it goes.
 //
 // Threads: everything runs on the main thread, except the recorder-host part, which the
-// transport's command thread also calls when takes start and stop. So the state bits and the
+// transport's command thread also calls when takes start and stop, and the transport listener,
+// which that thread calls (the mode and the locate position are atomics). So the state bits and the
 // number of active recordings are atomics, changed bit by bit (fetch_or / fetch_and) so that
 // concurrent changes of different bits never overwrite each other.
 #pragma once
 
 #include "sequencer/audio/device/ideckparts.h"
 #include "sequencer/audio/device/irecorderhost.h"
+#include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/graph/imultitrackdeviceside.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/model/project/imixerchannel.h"
 
 #include <atomic>
 #include <thread>
@@ -37,7 +40,10 @@ class String;
 class UValue;
 class UValueContainer;
 
-class PluxDeck : public PDevice, public IMultitrackDeviceSide {
+class PluxDeck : public PDevice,
+                 public IMultitrackDeviceSide,
+                 public IDeckTransportListener,
+                 public IDeckProjectListener {
 public:
     CMOBJECT_CLASS(PluxDeck, PDevice)
 
@@ -179,15 +185,23 @@ public:
     float getDiskLoad() const;
     bool isDiskOverloaded() const;
 
-    // ---- Transport listener ----
-    void transportStarted();
-    void transportStopped();
-    void transportLocated(double seconds);
-    void transportModeChanged(int32 mode);
+    // ---- Transport listener (registered with the transport while the deck is active) ----
+    void transportStarted() override;
+    void transportStopped() override;
+    void transportLocated(double seconds) override;
+    void transportModeChanged(int32 mode) override;
+    // The transport calls these on its own thread too: what they ask of the mixer is posted to
+    // the deck under these names and runs on the main thread.
+    static constexpr const char8* kTransportStartedMessage = "DeckTransportStarted";
+    static constexpr const char8* kTransportStoppedMessage = "DeckTransportStopped";
+    static constexpr const char8* kTransportScrubMessage = "DeckTransportScrub";
+    // A take's start or end heard on the transport's thread: the channel's monitoring follows
+    // on the main thread (its values are main-thread state).
+    static constexpr const char8* kAutoMonitoringMessage = "DeckAutoMonitoring";
 
-    // ---- Project listener ----
-    void documentOpened(IDeckDocument* document);
-    void documentClosed(IDeckDocument* document);
+    // ---- Project listener (registered with the project container while the deck is active) ----
+    void documentOpened(IDeckDocument* document) override;
+    void documentClosed(IDeckDocument* document) override;
 
     // ---- Recording preferences and settings (pluxdevicesettings.cpp) ----
     void loadRecordingPreferences();
@@ -252,8 +266,8 @@ public:
     bool hasFlag(int32 bit) const { return (getFlags() & bit) != 0; }
     void setFlag(int32 bit, bool on);
     int32 getActiveRecordings() const { return activeRecordings.load(std::memory_order_acquire); }
-    int32 getTransportMode() const { return transportMode; }
-    int64 getLocatePosition() const { return locatePosition; }
+    int32 getTransportMode() const { return transportMode.load(std::memory_order_acquire); }
+    int64 getLocatePosition() const { return locatePosition.load(std::memory_order_acquire); }
 
     // The recorder-host part handed to the recorder.
     IRecorderHost* getRecorderHost() { return &recorderHost; }
@@ -277,7 +291,46 @@ public:
     using FreeSpaceSource = bool (*)(FNPath& folder, uint64& freeBytes);
     static void setVolumeSourcesForTesting(VolumeRootSource root, FreeSpaceSource freeSpace);
 
+    // ---- Channels of track connections (pluxdeckchannelallocator.cpp) ----
+    // The deck answers `IChannelAllocator` through queryInterface: a track connected by the
+    // deck's name and a channel number gets a new mixer channel of that number's kind, and hands
+    // it back (the mixer removes it) when it disconnects.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    // A track connection's number (1 audio, 4 group, 5 FX, 6 ReWire, 7 instrument channel,
+    // 8 instrument track) to a new mixer channel (borrowed from the mixer); null for any other
+    // number and when the mixer makes no channel of that kind.
+    CmObject* createMixerChannel(int32 number);
+    IChannelAllocator* getChannelAllocator() { return &channelAllocator; }
+
 private:
+    class ChannelAllocatorPart : public IChannelAllocator {
+    public:
+        explicit ChannelAllocatorPart(PluxDeck& deck) : deck(deck) {}
+        tresult queryInterface(const TUID& iid, void** obj) override { return deck.queryInterface(iid, obj); }
+        uint32 addRef() override { return deck.addRef(); }
+        uint32 release() override { return deck.release(); }
+        void beginAllocation() override { depth++; }
+        PDeviceNode* allocateChannel(int32 channel) override;
+        void releaseChannel(PDeviceNode* channel) override;
+        // The channel made inside the bracket derives its engine state from the settings the
+        // connection gave it ("UpdateState") when the outermost bracket closes.
+        void endAllocation() override;
+
+    private:
+        PluxDeck& deck;
+        int32 depth = 0;
+        // Borrowed from the mixer while the bracket is open.
+        PDeviceNode* allocated = nullptr;
+    };
+    ChannelAllocatorPart channelAllocator{*this};
+
+private:
+    // Posts id (with value) to the deck when called off the main thread; false on the main thread.
+    bool relayToMainThread(const char8* id, int64 value = 0);
+    // Begins or ends scrubbing on the mixer's channels (on the main thread).
+    void setScrubbing(bool on);
+    // What a transport stop asks beyond letting the clock go (on the main thread).
+    void afterTransportStop();
     class RecorderHostPart : public IRecorderHost {
     public:
         explicit RecorderHostPart(PluxDeck& deck) : deck(deck) {}
@@ -321,7 +374,9 @@ private:
     };
 
     void renewPreparedRecordFiles();
-    void endRunningTakes();
+    // Ends the running takes: at the last frame every channel captured when atCapturedEnd (the
+    // transport's position when no channel knows it), else at the transport's position.
+    void endRunningTakes(bool atCapturedEnd);
     void updateRF64Permission();
     void updateRunningTakeLength();
     void publishRemainingTime();
@@ -329,9 +384,11 @@ private:
     int32 currentTick() const;
     void idle(FMessage* message);
 
-    int32 transportMode = 0;
-    double sampleRate = 44100.0;
-    double pullFactor = 1.0;
+    // Written by the transport listener on the thread that runs the transport's commands.
+    std::atomic<int32> transportMode{0};
+    // Written on the main thread, read on the transport's thread too (its locates).
+    std::atomic<double> sampleRate{44100.0};
+    std::atomic<double> pullFactor{1.0};
     int32 recordBitDepth = 16;
     int32 recordFileTypeIndex = 0;
     FNPath* recordFolder = nullptr;
@@ -340,7 +397,7 @@ private:
     std::atomic<double> scrubVolume{0.5};
     int32 scrubQualityMode = 1;
     int32 scrubWithInserts = 0;
-    int64 locatePosition = 0;
+    std::atomic<int64> locatePosition{0};
     int32 engineChangeDepth = 0;
     int32 recordShiftSamples = 0;
     int32 autoMonitoringMode = 0;

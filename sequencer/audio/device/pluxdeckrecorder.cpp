@@ -5,6 +5,8 @@
 #include "sequencer/audio/irecordchannel.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 
+#include <algorithm>
+
 namespace deckrecorder {
 
 namespace {
@@ -69,6 +71,19 @@ void stopRecordings(double transportTime) {
     // The stops become takes on the main thread; carry them out now, so that every take has
     // ended before the caller changes the engine.
     r->processRecordRequests();
+}
+
+bool getCapturedEndTime(double& time) {
+    bool known = false;
+    const int32 channels = deckchannels::count();
+    for (int32 i = 0; i < channels; ++i) {
+        IRecordChannel* channel = deckchannels::at(i);
+        double end = 0.0;
+        if (!channel || !channel->getCapturedEndTime(end)) continue;
+        time = known ? std::min(time, end) : end;
+        known = true;
+    }
+    return known;
 }
 
 void abortRecording(const char16* text) {

@@ -24,6 +24,9 @@ void stopStreaming();
 bool isAnyChannelRecording();
 // Ends every running take at the transport time (the recorder's stop entry).
 void stopRecordings(double transportTime);
+// The transport time up to which every recording channel has captured its input (the earliest
+// of their ends); false when no channel tells it.
+bool getCapturedEndTime(double& time);
 // Aborts recording with the text shown to the user.
 void abortRecording(const char16* text);
 // The counted processing lock.

@@ -5,8 +5,9 @@
 //
 // The deck sits below them, so it declares what it asks and each area installs its side when it
 // is made and withdraws (null) before it goes. Until then the defaults answer as without a
-// manager, without a mixer and without a project; the transport's default drives the
-// application's transport engine when there is one. Installed objects
+// manager and without a mixer; the transport's default drives the application's transport engine
+// when there is one, and the project's default answers the project manager's active project.
+// Installed objects
 // are not owned. Everything here runs on the main thread unless a line says otherwise.
 #pragma once
 
@@ -154,9 +155,29 @@ public:
     }
 };
 
+// What the deck hears from the transport, on the thread that runs the transport's commands.
+class IDeckTransportListener {
+public:
+    virtual void transportStarted() = 0;
+    virtual void transportStopped() = 0;
+    virtual void transportLocated(double seconds) = 0;
+    virtual void transportModeChanged(int32 mode) = 0;
+
+protected:
+    ~IDeckTransportListener() = default;
+};
+
 class IDeckTransportSide {
 public:
     virtual ~IDeckTransportSide() = default;
+
+    // Registers the deck's listener with the transport; null withdraws it. Once withdrawn, no
+    // call reaches the listener any more.
+    virtual void setListener(IDeckTransportListener* listener) { (void)listener; }
+    // The engine's clock becomes the transport's time source (on), so that the transport's
+    // starts place the engine's position and its time runs on the engine's samples; off gives
+    // the transport its own default source back.
+    virtual void useEngineClock(bool on) { (void)on; }
 
     virtual bool isRunning() { return false; }
     virtual void start() {}
@@ -188,12 +209,25 @@ public:
     virtual void sendMessage(const char8* id) { (void)id; }
 };
 
+// What the deck hears from the project container: a document became the current one, or the
+// current one goes.
+class IDeckProjectListener {
+public:
+    virtual void documentOpened(IDeckDocument* document) = 0;
+    virtual void documentClosed(IDeckDocument* document) = 0;
+
+protected:
+    ~IDeckProjectListener() = default;
+};
+
 class IDeckProjectSide {
 public:
     virtual ~IDeckProjectSide() = default;
 
     // The project container's current document; null when no project is open.
     virtual IDeckDocument* getCurrentDocument() { return nullptr; }
+    // Registers the deck's listener with the project container; null withdraws it.
+    virtual void setListener(IDeckProjectListener* listener) { (void)listener; }
 };
 
 // Installers (null restores the default); the getters never answer null.

@@ -120,9 +120,14 @@ const char8* PluxDeck::getDriverName(int32 index) const {
 
 // ---- Takes across a rate change ----
 
-void PluxDeck::endRunningTakes() {
+void PluxDeck::endRunningTakes(bool atCapturedEnd) {
     if (!deckrecorder::isAnyChannelRecording()) return;
-    deckrecorder::stopRecordings(deckTransportSide()->getPositionSeconds());
+    // The captured end lies ahead of the transport's position: a file is cut back to its take's
+    // end, and the frames of the old rate after that position would be lost.
+    double end = 0.0;
+    if (!atCapturedEnd || !deckrecorder::getCapturedEndTime(end))
+        end = deckTransportSide()->getPositionSeconds();
+    deckrecorder::stopRecordings(end);
 }
 
 // ---- Sample rate and pull factor ----
@@ -131,7 +136,7 @@ void PluxDeck::setSampleRate(double rate, double pull, bool applyToHardware) {
     if (!(rate > 0.0)) return;
     const bool effectiveChanged = rate * pull != sampleRate * pullFactor;
     // The files of running takes carry the old rate: they end here, before anything changes.
-    if (effectiveChanged || rate != sampleRate) endRunningTakes();
+    if (effectiveChanged || rate != sampleRate) endRunningTakes(true);
     IDeckHardwareSide* hardware = deckHardwareSide();
     if (applyToHardware && (rate != getHardwareSampleRate() || pull != getHardwarePullFactor()))
         hardware->setHardwareSampleRate(rate, pull);
@@ -184,7 +189,7 @@ void PluxDeck::onSampleRateChanged() {
     }
     // The driver already runs at the new rate: the takes end before any question is asked, so
     // no file goes on at a rate it does not carry while the dialog is open.
-    endRunningTakes();
+    endRunningTakes(true);
     IDeckDocument* document = deckProjectSide()->getCurrentDocument();
     if (!document) {
         setSampleRate(hardwareRate, hardwarePull, true);
@@ -240,7 +245,7 @@ void PluxDeck::onSampleRateToBeSet() {
 
 bool PluxDeck::selectDriver(const char8* name, bool showError) {
     IDeckTransportSide* transport = deckTransportSide();
-    endRunningTakes();
+    endRunningTakes(false);
     const bool wasRunning = transport->isRunning();
     transport->stop();
     transport->resetPlayEngine();

@@ -41,14 +41,13 @@ constexpr const char8* kRecordDirKey = "recordDir";
 constexpr const char8* kEditLockKey = "editLock";
 constexpr const char16* kAudioFolderName = u"Audio";
 
-// The operating-system text of a path after resolving links, "." and ".."; false when it does not
-// exist.
-bool resolvedNative(const FNPath& path, std::string& out) {
+// The folder a path names after resolving links, "." and ".."; false when it does not exist.
+bool resolvedFolder(const FNPath& path, FNPath& out) {
     std::string native;
     if (!FNFileSystem::toNativePath(&path, native)) return false;
     char* real = ::realpath(native.c_str(), nullptr);
     if (!real) return false;
-    out = real;
+    out.assign(FNPath(FNFileSystem::fromNativePath(real).text16(), FPath::kFolder));
     std::free(real);
     return true;
 }
@@ -58,14 +57,6 @@ std::string nativeText(const FNPath& path) {
     std::string native;
     FNFileSystem::toNativePath(&path, native);
     return native;
-}
-
-// child lies in (or is) parent, both native texts without a trailing separator (except "/").
-bool nativeInside(const std::string& child, const std::string& parent) {
-    if (parent.empty() || child.size() < parent.size()) return false;
-    if (child.compare(0, parent.size(), parent) != 0) return false;
-    if (child.size() == parent.size()) return true;
-    return parent.back() == '/' || child[parent.size()] == '/';
 }
 
 FNPath* volumeRoot(FNPath& folder) {
@@ -105,9 +96,8 @@ IRecordFolderPrompt* recordFolderPrompt() {
 }
 
 bool isFolderInside(const FNPath& folder, const FNPath& parent) {
-    std::string child, base;
-    if (!resolvedNative(folder, child) || !resolvedNative(parent, base)) return false;
-    return nativeInside(child, base);
+    FNPath child(FPath::kFolder), base(FPath::kFolder);
+    return resolvedFolder(folder, child) && resolvedFolder(parent, base) && child.isInsideOrSame(base);
 }
 
 ProjectRecordFolder checkProjectRecordFolder(const FNPath& folder, const FNPath& projectFolder,
@@ -120,9 +110,8 @@ ProjectRecordFolder checkProjectRecordFolder(const FNPath& folder, const FNPath&
         candidate.assign(*absolute);
         absolute->release();
     }
-    std::string real;
-    if (!resolvedNative(candidate, real)) return ProjectRecordFolder::kMissing;
-    FNPath resolvedPath(FNFileSystem::fromNativePath(real.c_str()).text16(), FPath::kFolder);
+    FNPath resolvedPath(FPath::kFolder);
+    if (!resolvedFolder(candidate, resolvedPath)) return ProjectRecordFolder::kMissing;
     if (resolved) resolved->assign(resolvedPath);
     if (isFolderInside(resolvedPath, projectFolder)) return ProjectRecordFolder::kUse;
     return recordFolderPrompt()->confirmRecordFolder(resolvedPath, projectFolder)
@@ -237,8 +226,7 @@ void PluxDeck::storeRecordFolder(IDeckDocument* document) {
     if (isAudioFolder) return;
     auto* relative = static_cast<FNPath*>(recordFolder->clone());
     // Only a folder inside the project is stored, relative to it.
-    if (nativeInside(nativeText(*recordFolder), nativeText(documentFolder)) &&
-        relative->makeRelative(documentFolder))
+    if (recordFolder->isInsideOrSame(documentFolder) && relative->makeRelative(documentFolder))
         attributes->setObject(kRecordDirKey, relative, true);
     else
         relative->release();
@@ -277,8 +265,6 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
             if (deckchannels::isRecordEnabled(i)) everyChannel = false;
     }
     std::vector<PLUXDriveChannelAssoc*> volumes;
-    // The native text of each volume's root, in the order of volumes.
-    std::vector<std::string> volumeTexts;
     int32 fallbackWidth = 1;
     for (int32 i = 0; i < channelCount; i++) {
         const int32 width = mixer->getRecordChannelCount(i);
@@ -288,11 +274,10 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
         }
         FNPath* folder = mixer->getRecordFolder(i);
         if (!folder) folder = recordFolder;
-        const std::string folderText = nativeText(*folder);
         PLUXDriveChannelAssoc* found = nullptr;
-        for (size_t v = 0; v < volumes.size(); ++v)
-            if (volumes[v]->getFolder() == folder || nativeInside(folderText, volumeTexts[v])) {
-                found = volumes[v];
+        for (PLUXDriveChannelAssoc* volume : volumes)
+            if (volume->getFolder() == folder || folder->isInsideOrSame(*volume->getFolder())) {
+                found = volume;
                 break;
             }
         if (!found) {
@@ -301,7 +286,6 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
             found = new PLUXDriveChannelAssoc(root, 0);
             root->release();
             volumes.push_back(found);
-            volumeTexts.push_back(nativeText(*found->getFolder()));
         }
         found->addChannels(width);
     }

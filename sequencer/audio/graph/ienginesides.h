@@ -25,6 +25,10 @@ public:
 
     // True while a driver is open and calling back.
     virtual bool isDriverRunning() { return false; }
+    // The driver calls back, or restarts itself (a reset, a rate change behind the program: no
+    // blocks meanwhile, yet it is not lost); false for a driver that stopped or went. One
+    // question, so that no restart passes unseen between two. Any thread but the audio thread.
+    virtual bool isDriverRunningOrResetting() { return isDriverRunning(); }
     // Samples per driver block; 64 without a driver.
     virtual int32 getBlockSize() { return 64; }
     // The rate and pull factor the driver runs at; the engine's rate is their product.

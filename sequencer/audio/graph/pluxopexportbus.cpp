@@ -274,8 +274,8 @@ PluxOpExportBus::~PluxOpExportBus() {
 }
 
 void PluxOpExportBus::setRange(int64 start, int64 end) {
-    startPosition = start;
-    endPosition = end;
+    startPosition.store(start, std::memory_order_release);
+    endPosition.store(end, std::memory_order_release);
 }
 
 // ---- the writer ----
@@ -438,35 +438,37 @@ bool PluxOpExportBus::process() {
     const int32 block = getBlockSize();
     const int64 p = (processRoot ? processRoot->getSamplePosition(false) : 0) + getTimeOffsetSamples();
     blockPosition = p;
-    if (p < startPosition) {
-        const int64 silent = std::min<int64>(block, startPosition - p);
+    const int64 start = getStartPosition();
+    if (p < start) {
+        const int64 silent = std::min<int64>(block, start - p);
         float* const* outputs = getOutputBuffers(0);
         for (int32 k = 0; outputs && k < getOutputChannelCount(); ++k)
             if (outputs[k]) std::memset(outputs[k], 0, static_cast<size_t>(silent) * sizeof(float));
     }
-    captureBlock();
+    // The start that silenced the block is the one the capture uses.
+    captureBlock(start, getEndPosition());
     return true;
 }
 
-void PluxOpExportBus::captureBlock() {
+void PluxOpExportBus::captureBlock(int64 start, int64 end) {
     if (!processRoot || !processRoot->isRunning()) return;
     const int64 p = blockPosition;
-    if (p >= endPosition) return;
+    if (p >= end) return;
     const int32 block = getBlockSize();
     int64 n = block;
     int64 c = p + n;
-    if (c >= endPosition) {
-        c = endPosition;
-        n = std::max<int64>(endPosition - p, 0);
+    if (c >= end) {
+        c = end;
+        n = std::max<int64>(end - p, 0);
     }
     int64 queuedStart = p;
     int32 offset = 0;
-    if (p < startPosition) {
-        if (startPosition >= c) return;
-        n = c - startPosition;
+    if (p < start) {
+        if (start >= c) return;
+        n = c - start;
         // Captured from the start on, also when the range ends inside this block.
-        offset = static_cast<int32>(startPosition - p);
-        queuedStart = startPosition;
+        offset = static_cast<int32>(start - p);
+        queuedStart = start;
     } else if (n == 0) {
         return;
     }
@@ -522,7 +524,7 @@ bool PluxOpFreezeExporter::process() {
     }
     blockPosition = static_cast<int64>(getTimeOffset() * getSampleRate() + 0.5) +
                     (processRoot ? processRoot->getSamplePosition(false) : 0);
-    captureBlock();
+    captureBlock(getStartPosition(), getEndPosition());
     clearOutputs();
     return true;
 }

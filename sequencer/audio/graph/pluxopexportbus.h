@@ -22,6 +22,7 @@
 
 #include "sequencer/audio/graph/pluxopbus.h"
 
+#include <atomic>
 #include <memory>
 
 class PluxOpExportBus;
@@ -68,8 +69,8 @@ public:
 
     // The first frame captured and the first no longer captured.
     void setRange(int64 start, int64 end);
-    int64 getStartPosition() const { return startPosition; }
-    int64 getEndPosition() const { return endPosition; }
+    int64 getStartPosition() const { return startPosition.load(std::memory_order_acquire); }
+    int64 getEndPosition() const { return endPosition.load(std::memory_order_acquire); }
 
     // Main thread. True once the ring is empty, or (drainedFully off) holds fewer than a quarter
     // of its size; polls every 2 ms and wakes the writer every second. False at once on a set
@@ -116,9 +117,9 @@ protected:
     // connectBuffers' part: a new ring of trunc(rate x 3 / block size) records of one block per
     // output channel (at least 5; none for a block size <= 0).
     void prepareCapture();
-    // Queues the part of the block at blockPosition that lies in [start, end); only while the
-    // root runs. Block thread.
-    void captureBlock();
+    // Queues the part of the block at blockPosition that lies in [start, end), the range the
+    // block read once; only while the root runs. Block thread.
+    void captureBlock(int64 start, int64 end);
     // Copies `frames` samples of each output channel, from `offset` on, into the record at the
     // write index and publishes it; false without writer or ring, or when the ring is full.
     // Block thread.
@@ -128,8 +129,9 @@ protected:
 
     int32 reserved = -1;
     int64 blockPosition = 0;
-    int64 startPosition = 0;
-    int64 endPosition = 0;
+    // Set on the main thread while the block thread captures: each block reads them once.
+    std::atomic<int64> startPosition{0};
+    std::atomic<int64> endPosition{0};
     // The ring shared with the writer, which keeps it alive while it drains it.
     std::shared_ptr<PluxExportRing> ring;
     IExportBlockWriter* blockWriter = nullptr;

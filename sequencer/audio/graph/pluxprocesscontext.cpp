@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -53,6 +54,9 @@ struct PluxSegmentLists {
     std::atomic<int32> activeList{-1};
     // Readers inside warpTime (the audio thread and the slaves).
     std::atomic<int32> busy{0};
+    // The preloader and the main thread's resume both refill lists: one at a time, so that
+    // neither refills a list the other is filling nor moves the active list under it.
+    std::mutex refreshing;
     double lastSegmentTime = -1000.0;
     int32 lastChangeCount = -1;
     std::atomic<double> cycleLength{0.0};
@@ -207,7 +211,13 @@ bool PluxProcessRoot::isWarpedSpan(double a, double b) {
 }
 
 void PluxProcessRoot::refreshSegments(double seconds) {
-    if (!segments || segments->busy.load() != 0) return;
+    if (!segments) return;
+    std::lock_guard<std::mutex> guard(segments->refreshing);
+    refreshSegmentsLocked(seconds);
+}
+
+void PluxProcessRoot::refreshSegmentsLocked(double seconds) {
+    if (segments->busy.load() != 0) return;
     TEternalToProjectTransformer* transformer = TEternalToProjectTransformer::getGlobal();
     const bool changed = transformer && transformer->hasChanged(segments->lastChangeCount);
     if (!changed && std::fabs(segments->lastSegmentTime - seconds) <= kSegmentRefreshDistance) return;
@@ -227,8 +237,9 @@ void PluxProcessRoot::buildFirstSegments() {
     refreshTransportState();
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     // The audio thread does not process now: the list is built at once, whatever moved.
+    std::lock_guard<std::mutex> guard(segments->refreshing);
     segments->lastSegmentTime = -1000.0;
-    refreshSegments(static_cast<double>(getSamplePosition(true)) / rate);
+    refreshSegmentsLocked(static_cast<double>(getSamplePosition(true)) / rate);
 }
 
 void PluxProcessRoot::contextForPlugin(PluxProcessContext& out, double timeOffset) const {

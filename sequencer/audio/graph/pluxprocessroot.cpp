@@ -97,6 +97,10 @@ tresult PluxProcessRoot::queryInterface(const TUID& iid, void** obj) {
 // The block road
 
 int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
+    return onAudioBlockFrames(systemTime, driverPosition, 0);
+}
+
+int32 PluxProcessRoot::onAudioBlockFrames(int64 systemTime, int64 driverPosition, int32 frames) {
     callbackSeen.store(true, std::memory_order_release);
     // Sequentially consistent with suspend's store of stopAcknowledged: either suspend sees
     // this block inside the callback, or this block sees the acknowledgement.
@@ -110,7 +114,7 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
     }
     const int64 lost = takeLostSamples(driverPosition);
     if (stopAcknowledged.load() || overloadStop.load()) {
-        const int32 size = clockBlockSize.load(std::memory_order_relaxed);
+        const int32 size = frames > 0 ? frames : clockBlockSize.load(std::memory_order_relaxed);
         if (timer) timer->advance(systemTime, driverPosition, size);
         // The block is not processed, yet it passes on the timeline: the stream counts on, so
         // what is stamped after it shows the stretch as a gap.
@@ -123,6 +127,20 @@ int32 PluxProcessRoot::onAudioBlock(int64 systemTime, int64 driverPosition) {
     // acknowledgement on, the main thread may set up the engine anew.
     const int32 size = blockSize;
     const double rate = sampleRate;
+    if (frames > 0 && frames != size) {
+        // The engine's buffers and rings are set up for another length: processing would put
+        // the block's frames out of place. It passes on the timeline unprocessed; a stop asked
+        // for meanwhile is acknowledged, since no unit runs.
+        if (timer) timer->advance(systemTime, driverPosition, frames);
+        streamSampleCount.fetch_add(lost + frames, std::memory_order_acq_rel);
+        expectedDriverPosition = driverPosition + frames;
+        if (stopRequested.load()) {
+            restartPending.store(true, std::memory_order_release);
+            stopAcknowledged.store(true);
+        }
+        inCallback.store(false, std::memory_order_release);
+        return 0;
+    }
     if (lost > 0) streamSampleCount.fetch_add(lost, std::memory_order_acq_rel);
     expectedDriverPosition = driverPosition + size;
     if (timer) timer->advance(systemTime, driverPosition, size);
@@ -170,7 +188,9 @@ int64 PluxProcessRoot::takeLostSamples(int64 driverPosition) {
     if (expectedDriverPosition < 0 || driverPosition <= expectedDriverPosition) return 0;
     const int64 lost = driverPosition - expectedDriverPosition;
     // A jump beyond any buffer a driver drops (a new numbering) is no loss that can be told.
-    const double limit = kMaxLostSeconds * (sampleRate > 0.0 ? sampleRate : 48000.0);
+    // Every block passes here, also while a set-up changes the node's rate.
+    const double rate = publishedSampleRate.load(std::memory_order_relaxed);
+    const double limit = kMaxLostSeconds * (rate > 0.0 ? rate : 48000.0);
     return static_cast<double>(lost) <= limit ? lost : 0;
 }
 
@@ -358,6 +378,7 @@ void PluxProcessRoot::setBlockSize(int32 size, int32 subSize) {
 
 void PluxProcessRoot::setSampleRate(double rate) {
     PluxProcessNode::setSampleRate(rate);
+    publishedSampleRate.store(getSampleRate(), std::memory_order_release);
     if (timer) timer->setSampleRate(rate);
 }
 

@@ -68,15 +68,23 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // IProcessCallback, audio thread: one block.
+    // IProcessCallback, audio thread: one block of the engine's block size.
     int32 onAudioBlock(int64 systemTime, int64 driverPosition) override;
+    // One block of `frames` frames. A block whose length is not the engine's block size (the
+    // driver's buffer size changed and the engine is not set up for it yet) is not processed:
+    // it only advances the clock by its frames, so the recorders' rings show the stretch as a
+    // gap of its exact length, as while stopped for overload.
+    int32 onAudioBlockFrames(int64 systemTime, int64 driverPosition, int32 frames) override;
 
     // --- node overrides ---
 
     // Also stores 1 / blockSize.
     void setBlockSize(int32 blockSize, int32 subBlockSize) override;
-    // Also tells the process clock.
+    // Also tells the process clock, and publishes the rate for the disk threads.
     void setSampleRate(double rate) override;
+    // The rate as the disk threads and the block entry read it while a set-up changes the
+    // node's: any thread, any time (lock-free).
+    double getPublishedSampleRate() const { return publishedSampleRate.load(std::memory_order_acquire); }
     // Suspends; the outermost call passes beginSetup to the children; schedules a resume.
     void beginSetup() override;
     // The outermost call takes the block configuration from the device side (rate x pull, the
@@ -210,6 +218,7 @@ public:
     bool isWarpedSpan(double a, double b);
     // Fills the next of the five segment lists around seconds (+-3 s) when the transport's play
     // segments changed or seconds moved by more than 1.5 s; nothing while warpTime is busy.
+    // The preloader and the main thread (resume), one at a time; never the audio thread.
     void refreshSegments(double seconds);
     // A plug-in's copy of the record, shifted by its time offset in seconds.
     void contextForPlugin(PluxProcessContext& out, double timeOffset) const;
@@ -247,6 +256,8 @@ private:
     // Resume's first play-segment list, built on the main thread while the audio thread only
     // advances the clock.
     void buildFirstSegments();
+    // refreshSegments' work, under the segment lists' refresh lock.
+    void refreshSegmentsLocked(double seconds);
     // Suspend's first step: ends the audio thread's processing (handshake, else at once, and
     // the driver stopped when a block could still be running) and waits for an offline block
     // under way on the exporter's thread.
@@ -348,6 +359,8 @@ private:
     std::atomic<bool> countIn{false};
     // The block size the audio thread advances the clock by while it does not process.
     std::atomic<int32> clockBlockSize{0};
+    // The node's rate as other threads read it while a set-up changes it.
+    std::atomic<double> publishedSampleRate{0.0};
 
     float* scratchBuffer = nullptr;
     float* silenceBuffer = nullptr;

@@ -1,8 +1,11 @@
 #include "sequencer/audio/graph/pluxprocesstimer.h"
 
+#include <cmath>
+
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/time/systemclock.h"
+#include "sequencer/model/time/ireferenceclock.h"
 
 #include <chrono>
 #include <thread>
@@ -21,6 +24,37 @@ const OneTimeProcedure timerShutDownProcedure(false, &PluxProcessTimer::shutDown
 int64 samplesIn(double nanoseconds, double rate) {
     return static_cast<int64>(nanoseconds * rate * 1e-9);
 }
+
+// The transport's reference clock over the process clock: eternal seconds are engine seconds,
+// clock seconds are the system seconds the driver stamps its blocks with.
+class EngineReferenceClock final : public FObject, public IReferenceClock {
+public:
+    explicit EngineReferenceClock(PluxProcessTimer* timer) : timer(timer) { timer->addRef(); }
+    ~EngineReferenceClock() override { timer->release(); }
+    EngineReferenceClock(const EngineReferenceClock&) = delete;
+    EngineReferenceClock& operator=(const EngineReferenceClock&) = delete;
+
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (obj && iid == IReferenceClock::iid) {
+            addRef();
+            *obj = static_cast<IReferenceClock*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    int32 setReference(double clockTime, double eternalTime) override {
+        timer->setStartTime(clockTime, eternalTime);
+        return 0;
+    }
+    double clockToEternal(double clockTime) override { return timer->systemTimeToEngineTime(clockTime); }
+    double eternalToClock(double eternalTime) override { return timer->engineTimeToSystemTime(eternalTime); }
+
+private:
+    PluxProcessTimer* const timer;
+};
 
 } // namespace
 
@@ -185,9 +219,16 @@ void PluxProcessTimer::setSampleRate(double rate) {
     if (rate > 0.0) sampleRate.store(rate, std::memory_order_release);
 }
 
+IReferenceClock* PluxProcessTimer::newReferenceClock() {
+    return new EngineReferenceClock(this);
+}
+
 void PluxProcessTimer::setStartTime(double seconds, double startSeconds) {
     const double rate = sampleRate.load(std::memory_order_acquire);
-    startPosition.store(static_cast<int64>(startSeconds * rate), std::memory_order_relaxed);
+    // The frame the start lies in; a time that is a whole frame give or take the rounding of its
+    // division (2.3 s at 44.1 kHz is 101429.99999...) is that frame, not the one below it.
+    startPosition.store(static_cast<int64>(std::floor(startSeconds * rate + 1e-6)),
+                        std::memory_order_relaxed);
     startSystemTime.store(static_cast<int64>(seconds * 1e9), std::memory_order_relaxed);
     startMode.store(kStartAtInstant, std::memory_order_release);
 }

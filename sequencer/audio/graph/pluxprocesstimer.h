@@ -19,6 +19,8 @@
 
 #include <atomic>
 
+class IReferenceClock;
+
 // Where a locked clock takes its position from (an external sync clock).
 class IPluxPositionSource {
 public:
@@ -116,6 +118,12 @@ public:
     // The engine's sample rate the conversions and start instants use (the root sets it).
     void setSampleRate(double rate);
     double getSampleRate() const { return sampleRate.load(std::memory_order_acquire); }
+
+    // The clock as the transport's time source (its reference clock): the reference point of a
+    // transport start becomes the clock's start instant, and clock time (system seconds) maps to
+    // engine seconds and back through the driver's blocks, so the transport runs on the engine's
+    // samples. A new object holding a reference to this clock; the caller owns its one reference.
+    IReferenceClock* newReferenceClock();
 
     // IPluxClock.
     void setStartTime(double seconds, double startSeconds) override;

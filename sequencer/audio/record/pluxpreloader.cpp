@@ -306,7 +306,8 @@ void PluxPreloader::pause(int32 milliseconds) const {
 
 double PluxPreloader::getSampleRate() const {
     PluxProcessRoot* root = PluxProcessRoot::instance();
-    const double rate = root ? root->getSampleRate() : 0.0;
+    // The engine's set-up changes the root's rate on the main thread while this thread runs.
+    const double rate = root ? root->getPublishedSampleRate() : 0.0;
     return rate > 0.0 ? rate : 44100.0;
 }
 
@@ -475,8 +476,13 @@ void PluxPreloader::syncRecordings(int64 at) {
     const int32 count = side->countAudioChannels();
     for (int32 i = 0; i < count; ++i) {
         IRecordChannel* channel = side->getRecordChannel(i);
-        if (channel && (channel->getRecordFlags() & IRecordChannel::kRecordRunning))
-            channel->syncRecordFile();
+        if (!channel || !(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) continue;
+        const int64 before = now();
+        channel->syncRecordFile();
+        // A sync waits for the disk, which a busy disk can make long: what the rings took in
+        // meanwhile is written before the next file's sync, so that no ring fills up while
+        // many files are synced one after the other.
+        if (now() - before > kSlowSyncNs) flushRecordings();
     }
 }
 

@@ -114,6 +114,8 @@ public:
     // Wall time between two header updates of a recording file: 1.5 s, so that with the length
     // of a step on top no more than 2 s pass.
     static constexpr int64 kSyncIntervalNs = 1500000000;
+    // A file's sync that waited longer than this for the disk is followed by a write of the rings.
+    static constexpr int64 kSlowSyncNs = 20000000;
 
     // The program's preloader.
     static PluxPreloader& instance();

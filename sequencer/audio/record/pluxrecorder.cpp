@@ -135,6 +135,14 @@ public:
     void removeRecordListener(IRecordListener* listener) override {
         if (TGTransport* t = TGTransport::getTransport()) t->removeListener(listener);
     }
+    // A running take's stop comes at a tick's eternal time or at a punch-out not passed yet.
+    // Not only while the record mode is on: the mode ends before the listeners hear the stop.
+    bool getEarliestStopTime(double& time) override {
+        TGTransport* t = TGTransport::getTransport();
+        if (!t || t->getMode() != ITransport::Realtime || t->getState() != TGTransport::Running) return false;
+        time = t->getSettledTime();
+        return true;
+    }
 };
 
 // The application's UI controller, when there is one.
@@ -198,7 +206,11 @@ PLUXRecorder* PLUXRecorder::instance() {
 }
 
 void PLUXRecorder::setTransport(IRecorderTransport* value) {
-    transport = value;
+    // While streaming, the record listener moves along: the new transport's takes reach the
+    // recorder, and the old one keeps no listener behind.
+    if (streaming) getTransport().removeRecordListener(recordListener);
+    transport.store(value, std::memory_order_release);
+    if (streaming) getTransport().addRecordListener(recordListener);
 }
 
 void PLUXRecorder::setUI(IRecorderUI* value) {
@@ -210,7 +222,12 @@ void PLUXRecorder::setHost(IRecorderHost* value) {
 }
 
 IRecorderTransport& PLUXRecorder::getTransport() {
-    return transport ? *transport : *defaultTransport;
+    IRecorderTransport* current = transport.load(std::memory_order_acquire);
+    return current ? *current : *defaultTransport;
+}
+
+bool PLUXRecorder::getEarliestStopTime(double& time) {
+    return getTransport().getEarliestStopTime(time);
 }
 
 IRecorderUI& PLUXRecorder::getUI() {
@@ -350,9 +367,25 @@ int32 PLUXRecorder::countPendingStops() {
     return int32(pendingStops.load(std::memory_order_acquire));
 }
 
+namespace {
+// The journal changes made within a scope are written once, when it ends.
+class JournalBatchScope {
+public:
+    explicit JournalBatchScope(PLUXRecorder& recorder) : recorder(recorder) { recorder.beginJournalBatch(); }
+    ~JournalBatchScope() { recorder.endJournalBatch(); }
+    JournalBatchScope(const JournalBatchScope&) = delete;
+    JournalBatchScope& operator=(const JournalBatchScope&) = delete;
+
+private:
+    PLUXRecorder& recorder;
+};
+} // namespace
+
 void PLUXRecorder::processRecordRequests() {
     FLockGuard guard(lock);
     if (pending.empty()) return;
+    // The stops unlist their files and the next files are prepared: one journal write for all.
+    JournalBatchScope batch(*this);
     for (RecordRequest* request : pending)
         if (!request->isStart) request->channel->waitForRecordedData(request->time);
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -440,6 +473,7 @@ void PLUXRecorder::splitCandidates() {
     }
     if (candidates.empty()) return;
     FLockGuard guard(lock);
+    JournalBatchScope batch(*this);
     const double rate = engineSampleRate();
     const double position = std::floor(getTransport().getPosition() * rate) / rate;
     for (IRecordChannel* channel : candidates) {
@@ -447,6 +481,9 @@ void PLUXRecorder::splitCandidates() {
         if (!(flags & IRecordChannel::kRecordRunning) ||
             (flags & (IRecordChannel::kRecordStopPending | IRecordChannel::kRecordStartPending)))
             continue;
+        // The preloader may note a channel it found nearly full just before the last split gave
+        // it a new file: that file is not split again.
+        if (!channel->isRecordFileNearlyFull()) continue;
         // An idle step that comes late must not let the file pass its limit: the split falls at
         // the limit when that comes first (the frames after it wait in the ring for the new file).
         double at = position;
@@ -482,6 +519,10 @@ std::vector<std::string> PLUXRecorder::journalEntries() const {
 
 void PLUXRecorder::writeJournal() {
     if (!journal) return;
+    if (journalBatchDepth > 0) {
+        journalBatchChanged = true;
+        return;
+    }
     // What an earlier run left listed stays listed until the repair has seen it.
     if (!journalInherited) {
         journalInherited = true;
@@ -491,6 +532,18 @@ void PLUXRecorder::writeJournal() {
     const std::vector<std::string> files = journalEntries();
     if (files == journaledFiles) return;
     if (journal->write(files)) journaledFiles = files;
+}
+
+void PLUXRecorder::beginJournalBatch() {
+    FLockGuard guard(journalLock);
+    ++journalBatchDepth;
+}
+
+void PLUXRecorder::endJournalBatch() {
+    FLockGuard guard(journalLock);
+    if (journalBatchDepth == 0 || --journalBatchDepth > 0 || !journalBatchChanged) return;
+    journalBatchChanged = false;
+    writeJournal();
 }
 
 void PLUXRecorder::listPreparedFile(const String& path, bool listed) {

@@ -69,6 +69,14 @@ public:
     // Registers or unregisters the recorder's record listener.
     virtual void addRecordListener(IRecordListener* listener) = 0;
     virtual void removeRecordListener(IRecordListener* listener) = 0;
+    // While the transport runs: the earliest time (seconds, as the record listener hears
+    // them) a record stop still to come may fall at. A transport tells its stops after the
+    // engine passed their time, so the frames after it may still be left out of the take.
+    // False when no such bound is known (the default). Any thread.
+    virtual bool getEarliestStopTime(double& time) {
+        (void)time;
+        return false;
+    }
 };
 
 // What the recorder asks of the UI.
@@ -114,6 +122,7 @@ public:
     static PLUXRecorder* instance();
 
     // Null restores the defaults over the application's transport and UI controller. Not owned.
+    // While streaming, the record listener moves from the old transport to the new one.
     void setTransport(IRecorderTransport* transport);
     void setUI(IRecorderUI* ui);
     void setHost(IRecorderHost* host);
@@ -142,6 +151,9 @@ public:
     int32 countPendingRequests();
     // Pending stops of the process (any thread).
     static int32 countPendingStops();
+    // The transport's earliest time of a record stop still to come; false when it knows none.
+    // The record channels' writers leave the frames after it in the ring. Any thread.
+    bool getEarliestStopTime(double& time);
     // Main thread, recorder's lock taken here: waits for every pending stop's data, begins and
     // ends the takes in order, prepares the stopped channels' next files, empties the list and
     // brings the take journal up to date.
@@ -209,6 +221,11 @@ public:
     // (listed), or deleted or taken over by a finished take (unlisted). The journal lists the
     // prepared files too, so that a file a crash left without frames is deleted by the repair.
     void listPreparedFile(const String& path, bool listed);
+    // Journal changes between a begin and the outermost end are written once, at that end: a pass
+    // over many channels (their takes ended, their next files prepared) replaces the journal once
+    // instead of once per file, each replacement being two flushes to the disk. Nested.
+    void beginJournalBatch();
+    void endJournalBatch();
 
     // The recorder's lock (requests, split candidates, record state changes).
     FLock& getLock() { return lock; }
@@ -235,7 +252,8 @@ private:
     void splitCandidates();
 
     IRecorderHost* host;
-    IRecorderTransport* transport = nullptr;
+    // Set on the main thread, read by the preloader and the control thread as well.
+    std::atomic<IRecorderTransport*> transport{nullptr};
     IRecorderUI* ui = nullptr;
     DefaultTransport* defaultTransport;
     DefaultUI* defaultUI;
@@ -250,6 +268,9 @@ private:
     std::vector<std::string> preparedFiles;
     std::vector<std::string> inheritedFiles;
     bool journalInherited = false;
+    // Open journal batches, and whether a write waits for the outermost end (journalLock).
+    int32 journalBatchDepth = 0;
+    bool journalBatchChanged = false;
     FLock journalLock{"PLUXRecorderJournal"};
     std::atomic<double> preloadSeconds{kDefaultPreloadSeconds};
     std::vector<PluxStreamCache*> extraStreams;

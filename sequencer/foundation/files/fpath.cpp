@@ -250,13 +250,21 @@ bool FPath::isAbsolute() const {
 }
 
 bool FPath::isInside(const FPath& other) const {
+    return liesIn(other, false);
+}
+
+bool FPath::isInsideOrSame(const FPath& other) const {
+    return liesIn(other, true);
+}
+
+bool FPath::liesIn(const FPath& other, bool orSame) const {
     if (!other.isFolder() || other.isCaseSensitive() != isCaseSensitive()) return false;
     String outerText, innerText;
     other.getFullPath(outerText);
     getFullPath(innerText);
     std::u16string outer = units(outerText), inner = units(innerText);
     size_t n = outer.size();
-    if (n == 0 || n >= inner.size()) return false;
+    if (n == 0 || n > inner.size() || (n == inner.size() && !orSame)) return false;
     bool caseSensitive = isCaseSensitive();
     for (size_t i = 0; i < n; ++i) {
         char16 c = outer[i], d = inner[i];
@@ -266,7 +274,7 @@ bool FPath::isInside(const FPath& other) const {
         }
         if (c != d) return false;
     }
-    return outer[n - 1] == u'\\' || inner[n] == u'\\';
+    return n == inner.size() || outer[n - 1] == u'\\' || inner[n] == u'\\';
 }
 
 const String& FPath::getFolder() const {

@@ -61,7 +61,11 @@ public:
     virtual bool goToParent();
     virtual bool isRoot() const;
     virtual bool isAbsolute() const;
+    // Lies below folder at a component boundary of the full paths ("\a\bc" is not inside "\a\b"),
+    // case folded where both paths ignore it; a path is not inside itself.
     virtual bool isInside(const FPath& folder) const;
+    // As isInside, and also true when this path is folder itself.
+    bool isInsideOrSame(const FPath& folder) const;
     virtual const String& getFolder() const;
     virtual void setFolder(const char16* folder);
     virtual bool getFullPath(String& out) const;
@@ -90,6 +94,8 @@ public:
 protected:
     // Takes kind, full path (through `setFullPath`) and file type from a path interface.
     void assignFrom(IPath& source);
+    // The test of isInside and isInsideOrSame; orSame lets the full paths be equal.
+    bool liesIn(const FPath& folder, bool orSame) const;
 
     String name;
     FFileType fileType;

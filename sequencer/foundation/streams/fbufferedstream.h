@@ -45,6 +45,8 @@ public:
 
     void setStream(FStream* stream);
     FStream* getStream() const { return stream; }
+    // The wrapped stream when it is a file, else null.
+    FFileStream* getFile() const { return file; }
     bool isValid() const;
     uint32 getBlockSize() const { return blockSize; }
     CmBufferPool* getPool() const { return pool; }

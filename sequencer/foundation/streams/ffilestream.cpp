@@ -175,8 +175,18 @@ void FFileStream::rewind() {
 }
 
 void FFileStream::flush() {
-    if (handle >= 0 && isWritten() && fsync(handle) != 0 && errno != EINVAL)
-        recordErrno(errno, FNFileSystem::kIoWrite);
+    syncToDisk(false);
+}
+
+bool FFileStream::syncToDisk(bool dataOnly) {
+    if (handle < 0 || !isWritten()) return true;
+    int result;
+    do {
+        result = dataOnly ? fdatasync(handle) : fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EINVAL) return true;
+    recordErrno(errno, FNFileSystem::kIoWrite);
+    return false;
 }
 
 void FFileStream::attach(FObject* object, int32) {

@@ -50,7 +50,13 @@ public:
     using FStream::tell;
 
     void rewind() override;
+    // syncToDisk with the metadata.
     void flush() override;
+    // Writes what the file holds to the disk: with dataOnly its data and size (fdatasync), else
+    // all its metadata too (fsync); an interrupted call is repeated. False when that failed (the
+    // error is kept); true when there is nothing to write (closed, read-only, a descriptor that
+    // cannot be synced).
+    bool syncToDisk(bool dataOnly);
     // Stores a progress notifier (the number is not used).
     void attach(FObject* object, int32 mode) override;
 

@@ -28,6 +28,11 @@
 
 CMOBJECT_REGISTER(PLUXAudioChannel, PLUXChannel, 0)
 
+PLUXAudioChannel* castToPLUXAudioChannel(PLUXChannel* channel) {
+    return channel && channel->isTypeOf("PLUXAudioChannel") ? static_cast<PLUXAudioChannel*>(channel)
+                                                            : nullptr;
+}
+
 //------------------------------------------------------------------------------------------------
 // The track-channel link: the track's way in.
 
@@ -107,7 +112,7 @@ PLUXAudioChannel::PLUXAudioChannel(const char8* name, const char16* title, FNode
 }
 
 PLUXAudioChannel::PLUXAudioChannel(const PLUXAudioChannel& other)
-    : PLUXChannel(other), trackMode(other.trackMode), preloadTime(other.preloadTime),
+    : PLUXChannel(other), trackMode(other.getTrackMode()), preloadTime(other.preloadTime),
       recordName(other.recordName), inputBusArrangementType(other.inputBusArrangementType) {
     initMembers();
     // Settings only: no recording or playback state travels with a copy.
@@ -419,14 +424,16 @@ int32 PLUXAudioChannel::getInputLatency() const {
 }
 
 void PLUXAudioChannel::setTrackMode(int32 mode) {
-    trackMode = mode;
+    trackMode.store(mode, std::memory_order_relaxed);
 }
 
 void PLUXAudioChannel::setTrackSource(IAudioEventSource* source) {
-    if (source == trackSource) return;
+    IAudioEventSource* old = trackSource.load(std::memory_order_relaxed);
+    if (source == old) return;
     if (source) source->addRef();
-    if (trackSource) trackSource->release();
-    trackSource = source;
+    // The preload thread reads the source on its own: it sees the old one or the new one.
+    trackSource.store(source, std::memory_order_release);
+    if (old) old->release();
 }
 
 void PLUXAudioChannel::setTakeCollector(ITakeCollector* collector) {

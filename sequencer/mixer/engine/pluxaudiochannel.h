@@ -158,7 +158,7 @@ public:
     // (and its processing latency with latency compensation); 0 when no input channel feeds it.
     int32 getInputLatency() const;
 
-    int32 getTrackMode() const { return trackMode; }
+    int32 getTrackMode() const { return trackMode.load(std::memory_order_relaxed); }
     void setTrackMode(int32 mode);
     int32 getInputBusArrangementType() const { return inputBusArrangementType; }
     void setInputBusArrangementType(int32 type) { inputBusArrangementType = type; }
@@ -166,7 +166,7 @@ public:
     // The track side, reached through the track-channel link.
     void setTrackSource(IAudioEventSource* source);
     void setTakeCollector(ITakeCollector* collector);
-    IAudioEventSource* getTrackSource() const { return trackSource; }
+    IAudioEventSource* getTrackSource() const { return trackSource.load(std::memory_order_acquire); }
     ITakeCollector* getTakeCollector() const { return takeCollector; }
     // The track operator's output arrangement into out; false without a track operator.
     bool getTrackArrangement(ASpeakerArrangement* out) const;
@@ -227,6 +227,7 @@ public:
     // files; no limit for RF64 and Wave64).
     bool isRecordFileNearlyFull() override;
     bool getRecordFileLimitTime(double& time) override;
+    bool getCapturedEndTime(double& time) override;
     // The header's sizes brought up to the frames written, data and header flushed to disk.
     bool syncRecordFile() override;
 
@@ -391,6 +392,14 @@ private:
     int64 getRecordFileFrameLimit();
     // The engine stopped delivering: the stop time becomes the last captured frame.
     void endAtLastCapturedFrame();
+    // A stop the writer already passed: the frames after it leave the file, so that the file
+    // ends on the take's last frame (lock held).
+    void cutFileAtStop();
+    // A stop while the engine is stopped for an overload: it captures nothing until the mixer
+    // restarts it, so the stretch from the last captured frame to the stop is written as silence
+    // of its length (as a stretch a suspension left out), and every file of the take ends on the
+    // stop frame (lock held).
+    void fillUncapturedUpToStop();
     // A channel that goes while it records: what is readable is written and the take ends at its
     // last captured frame, its file kept.
     void endRunningTake();
@@ -415,9 +424,10 @@ private:
 
     LinkPart* linkPart = nullptr;
 
-    int32 trackMode = 0;
+    // Read by the audio thread (trackMode) and the preload thread as well.
+    std::atomic<int32> trackMode{0};
     std::atomic<uint32> audioFlags{0};
-    IAudioEventSource* trackSource = nullptr;
+    std::atomic<IAudioEventSource*> trackSource{nullptr};
     ITakeCollector* takeCollector = nullptr;
     double preloadTime = kDefaultPreloadTime;
     String recordName;
@@ -435,6 +445,11 @@ private:
     double fileStartTime = kFileStartUnset;
     int64 fileOrigin = 0;
     int64 writtenEnd = -1;
+    // A file begun by the split at a change of the ring's geometry starts at the split frame;
+    // the frames from there to the new ring's first frame (ringBeginsAt, once found) were never
+    // captured and go in as silence.
+    bool splitAtRingChange = false;
+    int64 ringBeginsAt = -1;
     // Frames in the record file.
     int64 fileFrames = 0;
     RingReaderPart* ringReader = nullptr;
@@ -469,3 +484,6 @@ private:
     std::unique_ptr<FNPath, KeptFolderDeleter> keptRecordFolder;
     void restoreRecordFolder(FAttributes& attributes);
 };
+
+// The channel as an audio channel; null for a null channel and for one of another kind.
+PLUXAudioChannel* castToPLUXAudioChannel(PLUXChannel* channel);

@@ -171,7 +171,7 @@ bool PLUXAudioChannel::isPlaying() {
     // reloaded where the track changed or playback jumped.
     if (!playback) return false;
     PlaybackState& state = *playback;
-    const bool playing = trackMode == 0 && trackSource != nullptr;
+    const bool playing = getTrackMode() == 0 && getTrackSource() != nullptr;
     state.cache.setFileCount(playing ? 1 : 0);
     if (playing) {
         int64 start = 0;
@@ -246,7 +246,7 @@ bool PLUXAudioChannel::fillTrackBuffers(int64 from, int64 to, int32 channels, fl
     IScrubSource* scrub = scrubSource.load(std::memory_order_acquire);
     if (scrub && scrub->getScrubState() != 1 && !getProcessChannel()->isMuted())
         return scrubBlock(*scrub, to - from, channels, buffers);
-    if (trackMode != 0) return false;
+    if (getTrackMode() != 0) return false;
     return cache.read(from, to, buffers);
 }
 
@@ -440,7 +440,7 @@ int32 PLUXAudioChannel::readTrackAudio(int64 start, int32 count, int32 channels,
 
 int32 PLUXAudioChannel::readFromEvents(int64 from, int64 to, int32 channels, float* const* buffers,
                                        int32 offset) {
-    IAudioEventSource* source = trackSource;
+    IAudioEventSource* source = getTrackSource();
     if (!source) return -1;
     PlaybackState& state = playbackState();
     const double rate = getSampleRate();

@@ -81,15 +81,30 @@ int64 framesUpTo(double frames) {
     return static_cast<int64>(std::ceil(frames));
 }
 
+// The frames a file holds up to a stop lying frames (fractional) after its start: a split falls on
+// the nearest frame, any other stop on the next frame it reaches.
+int64 framesToStopAt(double frames, bool splitting) {
+    return splitting ? static_cast<int64>(std::round(frames)) : framesUpTo(frames);
+}
+
 void sleepStep() {
     std::this_thread::sleep_for(std::chrono::milliseconds(PLUXAudioChannel::kWaitStepMs));
 }
 
 // The engine cannot deliver more: it is not suspended (a suspension ends with a resume) and yet
-// the driver does not call back, so the ring keeps its last stamps for ever.
+// the driver does not call back, so the ring keeps its last stamps for ever. A driver that
+// restarts itself (a reset, a rate change behind the program) calls back again once it is done:
+// it is not lost, and the take ends or splits at the change as on any engine change.
 bool engineStopped() {
     PluxProcessRoot* root = PluxProcessRoot::instance();
-    return root && !root->isSuspended() && !engineDeviceSide()->isDriverRunning();
+    return root && !root->isSuspended() && !engineDeviceSide()->isDriverRunningOrResetting();
+}
+
+// The engine processes no blocks for now, so its rings take no frames: it is suspended, or it
+// stopped for an overload and its blocks only advance the clock until it is restarted.
+bool engineCapturesNothing() {
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    return root && (root->isSuspended() || root->isOverloadStopped());
 }
 
 // The audio device's pre-record time; none without a device.
@@ -341,6 +356,8 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
     recordStartTime = time;
     stopTime = -1.0;
     fileStartTime = kFileStartUnset;
+    splitAtRingChange = false;
+    ringBeginsAt = -1;
     toldRecordOffset = 0.0;
     overviewFrames.clear();
     overviewChannels = recordFile->getChannelCount();
@@ -370,7 +387,9 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
 
 void PLUXAudioChannel::requestStop(double time) {
     FLockGuard guard(recordLock);
-    stopTime = time;
+    // A take a failure or the recorder's abort cut short ends at its last written frame: a stop
+    // heard after it (the record-off the abort asked the transport for) does not cut it again.
+    if (!(getAudioFlags() & kRecordError) && !isRecorderAborting()) stopTime = time;
     setAudioFlags(kStopPending);
 }
 
@@ -407,8 +426,10 @@ void PLUXAudioChannel::waitForRecordedData(double time) {
             origin = fileOrigin;
         }
         if (first + count - origin > target) break;
-        PluxProcessRoot* root = PluxProcessRoot::instance();
-        if (root && root->isSuspended()) break;
+        // A suspended engine, or one stopped for an overload (its blocks only advance the clock
+        // until the main thread's idle restarts it), brings no frames while the stop waits here;
+        // after an overload the stop writes what it did not capture as silence.
+        if (engineCapturesNothing()) return;
         // A stopped engine never brings the frames: the writer reports it.
         if (engineStopped() || failedOrAborting()) break;
         if (step >= kRangeWaitSteps) return;
@@ -425,10 +446,14 @@ void PLUXAudioChannel::stopRecording(double time) {
     FLockGuard guard(recordLock);
     // A stop nobody announced ends at its own time, so that the last writes below come to an
     // end while the input goes on.
-    if (stopTime < 0 && isRecording() && !(getAudioFlags() & kSuppliedFile)) stopTime = time;
+    if (stopTime < 0 && isRecording() && !(getAudioFlags() & (kSuppliedFile | kRecordError)) &&
+        !isRecorderAborting())
+        stopTime = time;
     // The last frames up to the stop (a stop after a long wait may take several writes).
     for (int32 pass = 0; pass < kFinalWritePasses && writeRecordedAudio(); ++pass) {
     }
+    fillUncapturedUpToStop();
+    cutFileAtStop();
     leaveRing();
     clearAudioFlags(kRecording | kNoPreRecord);
     if (getAudioFlags() & kSuppliedFile) clearAudioFlags(kStopPending);
@@ -493,7 +518,12 @@ void PLUXAudioChannel::splitRecording(double time) {
     double at = time;
     if (fileStartTime != kFileStartUnset) {
         const double rate = getSampleRate();
-        at = fileStartTime + std::round((time - fileStartTime) * rate) / rate;
+        // The writer goes on while the recorder splits one channel after another: a split time
+        // taken before this channel's turn may lie before frames already in the file. The split
+        // then falls after the last of them, which the new file must not hold again.
+        const int64 frames =
+            std::max(static_cast<int64>(std::llround((time - fileStartTime) * rate)), fileFrames);
+        at = fileStartTime + static_cast<double>(frames) / rate;
     }
     splitTakeAt(at);
 }
@@ -518,6 +548,7 @@ void PLUXAudioChannel::prepareForRingChange() {
     // The split falls on the frame after the last one the old ring held.
     const double at = fileStartTime + static_cast<double>(fileFrames) / getSampleRate();
     splitTakeAt(at);
+    splitAtRingChange = isRecording();
 }
 
 //------------------------------------------------------------------------------------------------
@@ -554,6 +585,13 @@ bool PLUXAudioChannel::fixFilePosition(int64 first, int32 count) {
     if (start >= first + count) return false;
     // Frames before the start that are still in the ring, never one written before.
     int64 available = start - first;
+    if (available < 0 && splitAtRingChange) {
+        // The new ring begins after the split frame (the blocks the engine did not run while it
+        // was set up anew): the file still begins at the split, with silence up to the ring.
+        ringBeginsAt = first;
+        available = 0;
+    }
+    splitAtRingChange = false;
     if (writtenEnd > 0 && first < writtenEnd && writtenEnd < start)
         available = std::min(available, start - writtenEnd);
     const int64 preRecord =
@@ -683,16 +721,25 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     auto framesToStop = [&](int64 wanted) -> int64 {
         if (stopTime < 0 || ((getAudioFlags() & kSuppliedFile) && (getAudioFlags() & kStopPending)))
             return wanted;
-        double frames = (stopTime - fileStartTime) * rate;
-        if (getAudioFlags() & kSplitting) {
-            frames = std::round(frames);
-            stopTime = frames / rate + fileStartTime;
-        } else {
-            frames = static_cast<double>(framesUpTo(frames));
-        }
-        const int64 before = static_cast<int64>(frames) - fileFrames;
+        const bool splitting = (getAudioFlags() & kSplitting) != 0;
+        const int64 frames = framesToStopAt((stopTime - fileStartTime) * rate, splitting);
+        if (splitting) stopTime = static_cast<double>(frames) / rate + fileStartTime;
+        const int64 before = frames - fileFrames;
         if (before <= wanted) setAudioFlags(kStopReached);
         return std::max<int64>(0, std::min(wanted, before));
+    };
+
+    // Without a stop yet, the frames a stop still to come may leave out wait in the ring: the
+    // transport tells a stop after the engine passed its time, and a file never holds frames
+    // past its take's end. A transport that does not move on holds back at most a second of
+    // frames, so that the ring never overruns for it.
+    auto framesBeforeLateStop = [&](int64 wanted) -> int64 {
+        double earliest = 0.0;
+        PLUXRecorder* recorder = PLUXRecorder::instance();
+        if (!recorder || !recorder->getEarliestStopTime(earliest)) return wanted;
+        const int64 safe = static_cast<int64>(std::floor((earliest - fileStartTime) * rate));
+        const int64 heldAtMost = end - fileOrigin - static_cast<int64>(rate);
+        return std::clamp<int64>(std::max(safe, heldAtMost) - fileFrames, 0, wanted);
     };
 
     if (next < first) {
@@ -700,7 +747,9 @@ bool PLUXAudioChannel::writeRecordedAudio() {
         // blocks) read as silence, so the file keeps its place on the timeline; anything else
         // before the ring's start was written over: an overrun.
         int64 gapStart = 0, gapEnd = 0;
-        if (!recorderBus->getRecordedGap(gapStart, gapEnd) || next < gapStart || gapEnd < first) {
+        const bool beforeRing = first <= ringBeginsAt;
+        if (!beforeRing &&
+            (!recorderBus->getRecordedGap(gapStart, gapEnd) || next < gapStart || gapEnd < first)) {
             failRecording(kTooManyTracksText);
             return false;
         }
@@ -722,10 +771,12 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     }
     int64 frames = end - next;
     if (!((getAudioFlags() & kSuppliedFile) && (getAudioFlags() & kStopPending))) {
-        if (stopTime < 0)
+        if (stopTime < 0) {
             frames = std::min<int64>(frames, kWriteChunkFrames);
-        else
+            if (!(getAudioFlags() & kSuppliedFile)) frames = framesBeforeLateStop(frames);
+        } else {
             frames = framesToStop(frames);
+        }
     }
     // Never past the file's limit: the rest waits in the ring for the next file.
     frames = std::min(frames, getRecordFileFrameLimit() - fileFrames);
@@ -769,6 +820,64 @@ void PLUXAudioChannel::endAtLastCapturedFrame() {
     if (stopTime < 0 || stopTime > last) stopTime = last;
 }
 
+void PLUXAudioChannel::fillUncapturedUpToStop() {
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    const uint32 flags = getAudioFlags();
+    if (!root || !root->isOverloadStopped() || !recordFile || !recorderBus || stopTime < 0 ||
+        fileStartTime == kFileStartUnset || !(flags & kRecording) ||
+        (flags & (kSuppliedFile | kRecordError)) || isRecorderAborting())
+        return;
+    // Only once every captured frame is in the file: the silence follows the last of them.
+    int64 first = 0;
+    int32 count = 0;
+    if (!recorderBus->getRecordedRange(first, count) || fileOrigin + fileFrames < first + count) return;
+    const int32 channels = recordFile->getChannelCount();
+    const int64 stopFrames =
+        framesToStopAt((stopTime - fileStartTime) * getSampleRate(), (flags & kSplitting) != 0);
+    const int64 silence = std::min(stopFrames, getRecordFileFrameLimit()) - fileFrames;
+    if (silence <= 0 || channels <= 0) return;
+    if (writeSilence(silence, channels)) setAudioFlags(kStopReached);
+    writtenEnd = fileOrigin + fileFrames;
+}
+
+void PLUXAudioChannel::cutFileAtStop() {
+    // A supplied file's user ends it where its frames end; without a stop time the take ends at
+    // its last frame.
+    if (!recordFile || stopTime < 0 || fileStartTime == kFileStartUnset || (getAudioFlags() & kSuppliedFile))
+        return;
+    // The stop is told after the engine passed it (a stop "now" at the transport's position):
+    // the writer may hold frames past it, by a different count in every channel.
+    const int64 keep = std::max<int64>(
+        0, framesToStopAt((stopTime - fileStartTime) * getSampleRate(), (getAudioFlags() & kSplitting) != 0));
+    if (keep >= fileFrames) return;
+    // The writer waits on the record lock meanwhile: no frame goes in during the cut.
+    auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
+    const bool cut = stream && stream->cutBackTo(keep);
+    // A cut that failed on a full disk still leaves the file on its whole frames: the take ends
+    // where they end.
+    const int64 kept =
+        cut ? keep
+            : (stream && recordAudioFile ? std::clamp<int64>(recordAudioFile->getFrameCount(), 0, fileFrames)
+                                         : fileFrames);
+    // The overview not told yet loses the cut frames from its end: the frames only counted come
+    // after the samples held.
+    int64 dropped = fileFrames - kept;
+    const int64 uncounted = std::min(dropped, overviewSkipped);
+    overviewSkipped -= uncounted;
+    dropped -= uncounted;
+    if (overviewChannels > 0) {
+        const int64 held = static_cast<int64>(overviewFrames.size()) / overviewChannels;
+        overviewFrames.resize(static_cast<size_t>((held - std::min(dropped, held)) * overviewChannels));
+    }
+    fileFrames = kept;
+    writtenEnd = fileOrigin + kept;
+    if (!cut) {
+        failRecording(kDiskWriteErrorText);
+        return;
+    }
+    recordFile->seek(keep);
+}
+
 //------------------------------------------------------------------------------------------------
 // Health, limits and the header
 
@@ -794,6 +903,18 @@ bool PLUXAudioChannel::getRecordFileLimitTime(double& time) {
     const int64 limit = getRecordFileFrameLimit();
     if (limit == INT64_MAX) return false;
     time = fileStartTime + static_cast<double>(limit) / getSampleRate();
+    return true;
+}
+
+bool PLUXAudioChannel::getCapturedEndTime(double& time) {
+    FLockGuard guard(recordLock);
+    if (!isRecording() || !recorderBus || (getAudioFlags() & kSuppliedFile)) return false;
+    int64 first = 0, origin = 0;
+    int32 count = 0;
+    if (!recorderBus->getRecordedRange(first, count) || !recorderBus->getClockOffset(origin)) return false;
+    // The input stream's position of a time t is latency + clock offset + t x rate (as the file's
+    // start is placed).
+    time = static_cast<double>(first + count - getInputLatency() - origin) / getSampleRate();
     return true;
 }
 

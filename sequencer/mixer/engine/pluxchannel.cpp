@@ -346,6 +346,7 @@ PLUXChannel::~PLUXChannel() {
     delete inputSourcePart;
     delete routingPart;
     delete ownerPart;
+    releaseMixerChannelPart();
 }
 
 void PLUXChannel::getValues(UValue* (&out)[kValueCount]) const {
@@ -420,6 +421,7 @@ tresult PLUXChannel::queryInterface(const TUID& iid, void** obj) {
         *obj = static_cast<IRoutingTarget*>(routingPart);
         return kResultOk;
     }
+    if (queryMixerChannel(iid, obj)) return kResultOk;
     return PMixerChannel::queryInterface(iid, obj);
 }
 

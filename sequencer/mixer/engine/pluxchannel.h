@@ -103,7 +103,13 @@ public:
         kKindFx = 6,
         kKindInput = 7,
         kKindOutput = 8,
-        kKindControlRoom = 9, // and above
+        kKindControlRoom = 9, // and above: the channels of the monitoring section
+        kKindTalkback = 9,
+        kKindExternalReturn = 10,
+        kKindStudio = 12,
+        kKindControlRoomMain = 14, // the engineer's speakers
+        kKindHeadphone = 15,
+        kKindSpeakerOut = 16,
     };
     // Value ids the channel is the controller of.
     enum ValueId : int32 {
@@ -686,4 +692,11 @@ private:
     OwnerPart* ownerPart = nullptr;
     RoutingPart* routingPart = nullptr;
     InputSourcePart* inputSourcePart = nullptr;
+
+    // The channel as a track connection's mixer channel (`IMixerChannel`, pluxchannelmixerpart.cpp),
+    // made on the first request: true when iid asks for it (obj then holds it, one reference).
+    class MixerChannelPart;
+    MixerChannelPart* mixerChannelPart = nullptr;
+    bool queryMixerChannel(const TUID& iid, void** obj);
+    void releaseMixerChannelPart();
 };

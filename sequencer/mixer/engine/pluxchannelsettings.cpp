@@ -48,13 +48,13 @@ constexpr uint32 kStoredSoloDefeat = 0x8;
 // The channel kinds whose output bus operator is part of the set.
 bool storesOutputBus(int32 kind) {
     switch (kind) {
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 12:
-    case 15:
-    case 16:
+    case PLUXChannel::kKindInput:
+    case PLUXChannel::kKindOutput:
+    case PLUXChannel::kKindTalkback:
+    case PLUXChannel::kKindExternalReturn:
+    case PLUXChannel::kKindStudio:
+    case PLUXChannel::kKindHeadphone:
+    case PLUXChannel::kKindSpeakerOut:
         return true;
     default:
         return false;
@@ -282,10 +282,14 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
             }
             reinstallSourceOperator();
         }
-        if (kind == kKindAudio && inputBusOperator) {
+        // The playback buffers hold the track's audio: they take the width of the track operator
+        // restored just above, also while no input bus is connected (a reconnected track).
+        const ASpeakerArrangement* track = sourceOperator ? sourceOperator->getOutputArrangement(0) : nullptr;
+        if (kind == kKindAudio && (track || inputBusOperator)) {
             if (FMessenger* messenger = FMessenger::instance()) {
                 auto* message = new FMessage("SetupBuffers");
-                message->setInt("Channels", inputArrangementOf(inputBusOperator).getSpeakerCount());
+                message->setInt("Channels", track ? track->getSpeakerCount()
+                                                  : inputArrangementOf(inputBusOperator).getSpeakerCount());
                 messenger->postMessage(this, message, true);
             }
         }

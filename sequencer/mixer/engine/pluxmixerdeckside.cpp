@@ -94,9 +94,7 @@ public:
 
 private:
     PLUXAudioChannel* audioChannel(int32 index) {
-        PLUXChannel* channel = mixer.getAudioChannel(index);
-        return channel && channel->isTypeOf("PLUXAudioChannel") ? static_cast<PLUXAudioChannel*>(channel)
-                                                                : nullptr;
+        return castToPLUXAudioChannel(mixer.getAudioChannel(index));
     }
 
     PLUXMixerDevice& mixer;

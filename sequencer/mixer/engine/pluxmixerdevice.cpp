@@ -138,9 +138,7 @@ public:
     // The disk side's view of the audio channels: it walks them by index up to this count.
     int32 countAudioChannels() override { return owner->countAudioChannels(); }
     IRecordChannel* getRecordChannel(int32 index) override {
-        PLUXChannel* channel = owner->getAudioChannel(index);
-        return channel && channel->isTypeOf("PLUXAudioChannel") ? static_cast<PLUXAudioChannel*>(channel)
-                                                                : nullptr;
+        return castToPLUXAudioChannel(owner->getAudioChannel(index));
     }
 
 private:

@@ -75,7 +75,15 @@ void PLUXMixerDevice::restartEngine(bool force) {
     pendingWork.fetch_and(~static_cast<uint32>(kRestartPending), std::memory_order_acq_rel);
     PluxProcessRoot* root = PluxProcessRoot::instance();
     if (root) root->suspend();
-    if (PHalyxManager* manager = PHalyxManager::instance()) manager->refresh();
+    PHalyxManager* manager = PHalyxManager::instance();
+    if (manager) manager->refresh();
+    // A driver that came back from a reset with another block size (JACK's buffer size set by
+    // another client) is set up for anew: the engine would otherwise go on processing the old
+    // block size's share of each block. The running takes split at the change of their rings.
+    if (root && manager && manager->getBlockSize() > 0 && manager->getBlockSize() != root->getBlockSize()) {
+        root->beginSetup();
+        root->endSetup();
+    }
     if (root) {
         // The graph-wide set-up refresh, then the reset that clears the operators' state.
         root->refresh();

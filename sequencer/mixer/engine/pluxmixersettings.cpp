@@ -3,6 +3,7 @@
 // unique bus names.
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/pluxopbus.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -345,9 +346,13 @@ void PLUXMixerDevice::setAllRecordEnable(bool on) {
     // As edits, so that every channel's own reaction (its record file, the recorder) follows.
     {
         GroupEditScope group;
+        // Every channel prepares or discards its record file: the take journal is replaced once.
+        PLUXRecorder* recorder = PLUXRecorder::instance();
+        if (recorder) recorder->beginJournalBatch();
         for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i)
             if (UValue* recordEnable = channel->getValueById(kChannelRecordEnable))
                 if ((recordEnable->getValue() > 0) != on) recordEnable->plugSetValueEdited(on ? 1 : 0);
+        if (recorder) recorder->endJournalBatch();
     }
     getValue("allRecordEnable")->setValue(on ? 1 : 0);
     requestRecount();

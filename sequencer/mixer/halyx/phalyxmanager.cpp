@@ -100,6 +100,7 @@ public:
     explicit DeviceSide(PHalyxManager* owner) : owner(owner) {}
 
     bool isDriverRunning() override { return owner->isRunning(); }
+    bool isDriverRunningOrResetting() override { return owner->isRunningOrResetting(); }
     int32 getBlockSize() override { return owner->getBlockSize(); }
     double getSampleRate() override { return owner->getSampleRate(); }
     double getPullFactor() override { return owner->getPullFactor(); }
@@ -538,6 +539,10 @@ bool PHalyxManager::stopProcessing(bool flag) {
 
 bool PHalyxManager::isRunning() {
     return halyxManager && halyxManager->isRunning();
+}
+
+bool PHalyxManager::isRunningOrResetting() {
+    return managerExtra ? managerExtra->isRunningOrResetting() : isRunning();
 }
 
 void PHalyxManager::setProcessCallback(IProcessCallback* callback) {

@@ -104,6 +104,9 @@ public:
     bool startProcessing();
     bool stopProcessing(bool flag);
     bool isRunning();
+    // The driver runs, or restarts itself (a reset, a rate change behind the program: not
+    // running meanwhile, yet not lost); false for a driver that stopped or went. Any thread.
+    bool isRunningOrResetting();
     // The audio device that receives the manager's messages; not reference counted.
     void setTarget(CmObject* target) { this->target = target; }
     CmObject* getTarget() const { return target; }

@@ -258,9 +258,26 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
         if (length - available >= kSamePosition) length = available;
         host->attachTake(take);
         host->setClipOrigin(host->getProjectTimeOffset() + fileStart);
+        // A file that begins after the take's start (its first frames were never captured, as in
+        // the file after a split at an engine change) moves the take's event to where its audio
+        // begins: the offset set below is then 0, and the audio must not play early.
+        if (recordedEvents.size() == 1 && eventStart - projectStart >= kSamePosition &&
+            std::fabs(host->getEventStart(recordedEvents.front()) - projectStart) < kSamePosition)
+            host->setEventStart(recordedEvents.front(), eventStart);
 
         MEvent* last = recordedEvents.back();
         const double projectEnd = host->toProjectTime(take->getEnd());
+        // The cycle wrapped after the last idle: the take ends before what its last event shows
+        // while the file holds more audio than that event plays. The pass after the wrap is made
+        // now, else the last event would end before its start and the pass before it vanish.
+        const double lastShownInFile =
+            host->getEventOffset(last) + host->getEventEnd(last) - host->getEventStart(last);
+        const bool endsBeforeLast = projectEnd < host->getEventEnd(last) - kSamePosition;
+        const bool audioBeyondLast = double(frames) / rate > lastShownInFile + kSamePosition;
+        if (host->isCycleOn() && endsBeforeLast && audioBeyondLast) {
+            cyclePass(projectEnd);
+            last = recordedEvents.back();
+        }
         const double end = length < projectEnd - eventStart ? eventStart + length : projectEnd;
         if (std::fabs(host->getEventEnd(last) - end) >= kSamePosition) host->setEventEnd(last, end);
 

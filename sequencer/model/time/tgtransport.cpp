@@ -685,9 +685,14 @@ void TGTransport::tick() {
     if (getState() == Running) {
         const double target = clockToEternal(clockTime.value);
         if (recordNow) recordOn(eternal.value);
-        if (advanceSegments(target, false)) return;
+        if (advanceSegments(target, false)) {
+            settledSeconds.store(eternal.value, std::memory_order_release);
+            return;
+        }
     }
     firePassedEvents(false);
+    // Every event up to eternal time has fired: a record stop still to come lies at or after it.
+    settledSeconds.store(eternal.value, std::memory_order_release);
     fireTimers(kSystemTimers, clockTime.value);
 }
 
@@ -1182,6 +1187,20 @@ void TGTransport::setReferenceClock(IReferenceClock* replacement) {
     if (!replacement) replacement = new TReferenceClock;
     StateGuard guard(this);
     retireReference(referenceClock.exchange(replacement));
+}
+
+void TGTransport::createReferenceClock() {
+    StateGuard guard(this);
+    bool isDefault = true;
+    if (IReferenceClock* current = referenceClock.load(std::memory_order_acquire)) {
+        void* found = nullptr;
+        if (current->queryInterface(FObject::iid, &found) == kResultOk && found) {
+            auto* object = static_cast<FObject*>(found);
+            isDefault = object->isTypeOf("TReferenceClock");
+            object->release();
+        }
+    }
+    if (isDefault) setReferenceClock(nullptr);
 }
 
 void TGTransport::lockControls(bool locked) {

@@ -231,6 +231,10 @@ public:
     bool getLocateAfterStop() const { return locateAfterStop.load(std::memory_order_acquire); }
     // Takes over the caller's reference; null installs a new default reference clock.
     void setReferenceClock(IReferenceClock* clock);
+    // The transport device's start-up: a new default reference clock in place of a default one,
+    // while a reference clock an audio device installed (it may start before the transport
+    // device) stays.
+    void createReferenceClock();
     // Disables (locked) or enables the device's transport parameters.
     void lockControls(bool locked);
     void setExportFlags(int32 flags) { exportFlags.store(flags, std::memory_order_release); }
@@ -242,6 +246,13 @@ public:
     int32 getRequested() const { return requested.load(std::memory_order_acquire); }
     double getPositionSeconds() const { return positionSeconds.load(std::memory_order_acquire); }
     double getEternalTime() const { return eternalSeconds.load(std::memory_order_acquire); }
+    // The eternal time up to which the last tick fired every scheduled event. While it runs, a
+    // stop, locate or user record-off still to come lies at or after it (each ends at the eternal
+    // time of the tick that runs it, a punch-out at an event time not passed yet), whereas
+    // `getEternalTime` moves ahead within a tick before its events fire. The record-offs of a
+    // cycle skip or of the play order pass project positions, which can lie before it: the
+    // recorder cuts the files back to such a stop.
+    double getSettledTime() const { return settledSeconds.load(std::memory_order_acquire); }
     double getMusicalPosition() const { return musicalTicks.load(std::memory_order_acquire); }
     double getPositionInSamples() const { return getSampleRate() * getPositionSeconds(); }
     // Eternal time in `Offline` mode, else the clock time of the last tick.
@@ -384,6 +395,7 @@ private:
     std::atomic<double> positionSeconds{0.0};
     std::atomic<double> eternalSeconds{0.0};
     std::atomic<double> clockSeconds{0.0};
+    std::atomic<double> settledSeconds{0.0};
     std::atomic<double> musicalTicks{0.0};
 
     std::atomic<bool> resume{false};

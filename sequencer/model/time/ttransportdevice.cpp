@@ -678,7 +678,7 @@ bool TransportDevice::activate() {
     detectedFrameRate = -1;
     TGTransport* transport = engine();
     if (transport) {
-        transport->setReferenceClock(nullptr);
+        transport->createReferenceClock();
         transport->addDependent(this);
     }
     if (UController* controller = UController::instance()) controller->addIdleListener(this);

@@ -35,10 +35,12 @@ const NamedKind kBuiltIn[] = {
     {"split-vertical", 6}, {"pencil", 12},
 };
 
-// Main thread only; one reference per cursor.
+// Main thread only; one reference per cursor. The cache lives as long as the process (the
+// cursors go with releaseCursors at the end of the program, never with the static destructors,
+// which run after the display has closed).
 std::map<std::string, UCursor*>& cache() {
-    static std::map<std::string, UCursor*> cursors;
-    return cursors;
+    static auto* cursors = new std::map<std::string, UCursor*>;
+    return *cursors;
 }
 
 // Puts the cursor (with the caller's reference) under the name, releasing what was there.

@@ -61,6 +61,11 @@ public:
     bool isRecordingHealthy() override { return true; }
     bool isRecordFileNearlyFull() override { return false; }
     bool getRecordFileLimitTime(double&) override { return false; }
+    bool getCapturedEndTime(double& time) override {
+        if (capturedEnd < 0.0) return false;
+        time = capturedEnd;
+        return true;
+    }
     bool syncRecordFile() override { return true; }
     PluxStreamCache* getPlaybackStream() override { return nullptr; }
     bool isPlaying() override { return false; }
@@ -74,6 +79,8 @@ public:
     double stopTime = -1.0;
     // The number of alerts shown when the take ended.
     int32 alertsAtStop = -1;
+    // The transport time up to which the input is captured; below 0 when it is not known.
+    double capturedEnd = -1.0;
 };
 
 // The engine's mixer side: the audio channels as record channels.

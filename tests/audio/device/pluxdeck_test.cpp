@@ -4,6 +4,7 @@
 
 #include "sequencer/audio/graph/ienginesides.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/pluxprocesstimer.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -341,6 +343,83 @@ TEST_F(DeckTest, TapemachineMonitoringFollowsTheTransport) {
     EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{0, 2, 0})) << "running: only the recording one";
 }
 
+// The transport engine tells the deck of a start and a stop on its own thread; the mixer's
+// monitor values change only when the main thread runs the posted messages, in their order.
+TEST_F(DeckTest, TransportChangesFromTheTransportsThreadReachTheMixerOnTheMainThread) {
+    ASSERT_NE(FMessenger::instance(), nullptr);
+    FakeRecordChannel& recording = sides.addChannel();
+    FakeRecordChannel& enabled = sides.addChannel();
+    recording.recordEnable = 1;
+    recording.flags = IRecordChannel::kRecordRunning;
+    enabled.recordEnable = 1;
+    deck->setAutoMonitoringMode(PluxDeck::kMonitorTapemachine);
+    ASSERT_EQ(sides.deckMixer.monitors, (std::vector<int32>{2, 2}));
+
+    sides.transport.running = true;
+    std::thread([&] { deck->transportStarted(); }).join();
+    EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{2, 2})) << "nothing changes off the main thread";
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{2, 0})) << "the start, on the main thread";
+
+    // A stop and at once a new start on the transport's thread: the stop lets the engine's clock
+    // go there and then, so the start that places the clock again is kept when the main thread
+    // runs the rest of the stop.
+    sides.transport.running = false;
+    PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer();
+    ASSERT_NE(timer, nullptr);
+    std::thread([&] {
+        deck->transportStopped();
+        EXPECT_EQ(timer->getStartMode(), PluxProcessTimer::kFreeRunning) << "the stop let the clock go";
+        timer->setStartTime(0.0, 1.0);
+    }).join();
+    EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{2, 0}));
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{2, 2})) << "the stop, on the main thread";
+    EXPECT_EQ(timer->getStartMode(), PluxProcessTimer::kStartAtInstant) << "the new start is kept";
+    timer->clearLock();
+}
+
+// Scrubbing begun and ended from the transport's thread switches the mixer on the main thread,
+// while the mode itself is known at once there: a locate right after entering it is ignored.
+TEST_F(DeckTest, ScrubbingFromTheTransportsThreadSwitchesTheMixerOnTheMainThread) {
+    ASSERT_NE(FMessenger::instance(), nullptr);
+    PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->resetTo(0);
+    deck->setScrubWithInserts(0);
+    std::thread([&] {
+        deck->transportModeChanged(2);
+        deck->transportLocated(1.0);
+    }).join();
+    EXPECT_EQ(deck->getTransportMode(), 2);
+    EXPECT_EQ(timer->getPosition(), 0) << "no locate while scrubbing";
+    EXPECT_EQ(sides.indexOf("scrub begins"), -1) << "nothing changes off the main thread";
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_GE(sides.indexOf("scrub begins"), 0);
+    std::thread([&] { deck->transportModeChanged(0); }).join();
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_GT(sides.indexOf("scrub ends"), sides.indexOf("scrub begins"));
+}
+
+// The recorder queues a take's start on the transport's command thread as well: the take counts
+// at once, the monitor value the automatic monitoring sets changes only on the main thread.
+TEST_F(DeckTest, TakeStartsFromTheTransportsThreadSetTheMonitoringOnTheMainThread) {
+    ASSERT_NE(FMessenger::instance(), nullptr);
+    FakeRecordChannel& channel = sides.addChannel();
+    channel.recordEnable = 1;
+    sides.transport.running = true;
+    deck->setAutoMonitoringMode(PluxDeck::kMonitorTapemachine);
+    ASSERT_EQ(sides.deckMixer.monitors, (std::vector<int32>{0}));
+
+    channel.flags = IRecordChannel::kRecordRunning;
+    IRecorderHost* host = deck->getRecorderHost();
+    std::thread([&] { host->onRecordStateChanged(0, true, 1.0); }).join();
+    EXPECT_EQ(deck->getActiveRecordings(), 1);
+    EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{0})) << "nothing changes off the main thread";
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(sides.deckMixer.monitors, (std::vector<int32>{2})) << "the start, on the main thread";
+}
+
 TEST_F(DeckTest, RemovingARecordEnabledChannelClearsItsRecordEnableFirst) {
     FakeRecordChannel& channel = sides.addChannel();
     channel.recordEnable = 1;
@@ -432,6 +511,44 @@ TEST_F(DeckTest, DeactivationReleasesTheRecordFiles) {
     EXPECT_TRUE(sides.logged("discard 0")) << "released, not forced";
     EXPECT_FALSE(sides.logged("discard 0 forced"));
     EXPECT_TRUE(sides.logged("detached"));
+}
+
+// A deactivated device leaves the engine stopped through the mixer's idle passes; the next
+// activation starts it again, and no resume is left over to end a later suspension early.
+// Without a mixer neither side touches the engine, so no suspension is left that nothing ends.
+TEST_F(DeckTest, DeactivationStopsTheEngineUntilTheNextActivation) {
+    if (PluxProcessRoot::instance()) GTEST_SKIP() << "needs a root of its own";
+    PluxProcessRoot::startUp();
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    // The mixer's first start ends the suspension the root was made with.
+    root->scheduleResume();
+    root->applyPendingResumes();
+    ASSERT_FALSE(root->isSuspended());
+
+    struct Step {
+        const char* what;
+        bool (PluxDeck::*call)();
+        bool mixer;
+        bool suspended;
+    };
+    const Step steps[] = {
+        {"activated", &PluxDeck::activate, true, false},
+        {"deactivated", &PluxDeck::deactivate, true, true},
+        {"activated again", &PluxDeck::activate, true, false},
+        {"deactivated again", &PluxDeck::deactivate, true, true},
+        {"activated with the mixer", &PluxDeck::activate, true, false},
+        {"deactivated without a mixer", &PluxDeck::deactivate, false, false},
+        {"activated without a mixer", &PluxDeck::activate, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        sides.deckMixer.present = step.mixer;
+        ASSERT_TRUE((deck->*step.call)());
+        root->applyPendingResumes(); // the mixer's idle pass
+        EXPECT_EQ(root->isSuspended(), step.suspended);
+        EXPECT_EQ(root->getPendingResumes(), 0);
+    }
+    PluxProcessRoot::shutDown();
 }
 
 TEST_F(DeckTest, RootMessagesAndTheLatencyOfARunningTake) {

@@ -154,6 +154,49 @@ TEST_F(DriverTest, SwitchEndsRunningTakesFirst) {
     EXPECT_DOUBLE_EQ(channel.stopTime, 12.5) << "at the transport's position";
 }
 
+// The transport's position lags what the channels captured. A rate change keeps every captured
+// frame of the old rate (the takes end where the slowest channel's capture ends); a driver switch
+// ends them at the transport's position.
+TEST_F(DriverTest, TakesEndAtTheCapturedEndOnARateChange) {
+    struct Case {
+        const char* what;
+        void (*change)(PluxDeck& deck, DeckSides& sides);
+        double capturedEnd; // of the first channel; the second one captured 0.25 s more
+        double end;
+    };
+    const Case cases[] = {
+        {"the project's rate is set",
+         [](PluxDeck& deck, DeckSides&) { deck.setSampleRate(48000.0, 1.0, true); }, 13.0, 13.0},
+        {"the driver reports a new rate",
+         [](PluxDeck& deck, DeckSides& sides) {
+             sides.driver.rate = 48000.0;
+             deck.onSampleRateChanged();
+         },
+         13.0, 13.0},
+        {"no channel knows its captured end",
+         [](PluxDeck& deck, DeckSides&) { deck.setSampleRate(48000.0, 1.0, true); }, -1.0, 12.5},
+        {"the driver is switched", [](PluxDeck& deck, DeckSides&) { deck.selectDriver("JACK", false); }, 13.0,
+         12.5},
+    };
+    FakeRecordChannel& first = sides.addChannel();
+    FakeRecordChannel& second = sides.addChannel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sides.driver.rate = 44100.0;
+        deck->setSampleRate(44100.0, 1.0, false);
+        sides.log.clear();
+        first.flags = second.flags = IRecordChannel::kRecordRunning;
+        first.stopTime = second.stopTime = -1.0;
+        first.capturedEnd = c.capturedEnd;
+        second.capturedEnd = c.capturedEnd < 0.0 ? -1.0 : c.capturedEnd + 0.25;
+        sides.transport.position = 12.5;
+        c.change(*deck, sides);
+        ASSERT_TRUE(sides.logged("take 0 ends"));
+        EXPECT_DOUBLE_EQ(first.stopTime, c.end);
+        EXPECT_DOUBLE_EQ(second.stopTime, c.end) << "every take ends at the same time";
+    }
+}
+
 TEST_F(DriverTest, SetSampleRate) {
     FakeRecordChannel& prepared = sides.addChannel();
     prepared.prepared = true;

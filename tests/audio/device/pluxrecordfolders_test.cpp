@@ -377,6 +377,29 @@ TEST_F(DeckEstimateTest, ChannelsOnOneVolumeShareIt) {
     EXPECT_EQ(deck->getRemainingRecordMinutes(), 5) << "two channels fill it twice as fast";
 }
 
+TEST_F(DeckEstimateTest, AFolderSharesAVolumeWhenItIsItsRootOrLiesBelowIt) {
+    struct Case {
+        const char16* second;
+        int32 expected;
+        const char* why;
+    };
+    // The first channel's folder is a volume with ten minutes; a second volume has no known space.
+    const Case cases[] = {
+        {u"\\rec\\a", 5, "the root itself"},
+        {u"\\rec\\a\\takes", 5, "a folder below the root"},
+        {u"\\rec\\ab", 10, "a name that only begins like the root"},
+        {u"\\rec\\A", 10, "a name in another case"},
+    };
+    addChannel(u"\\rec\\a");
+    addChannel(u"\\rec\\a");
+    freeBytes = {{"/rec/a", bytesForMinutes(10)}};
+    for (const Case& c : cases) {
+        folders[1]->setFullPath(c.second, FPath::kFolder);
+        deck->updateRemainingRecordTime(false);
+        EXPECT_EQ(deck->getRemainingRecordMinutes(), c.expected) << c.why;
+    }
+}
+
 TEST_F(DeckEstimateTest, UnknownEstimateNeverRefusesOrAborts) {
     addChannel(u"\\rec\\a");
     IRecorderHost* host = deck->getRecorderHost();

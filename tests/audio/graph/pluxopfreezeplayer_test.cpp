@@ -14,6 +14,7 @@
 #include "sequencer/model/time/itransport.h"
 #include "sequencer/model/time/tcycletransformer.h"
 #include "sequencer/model/time/teternaltoprojecttransformer.h"
+#include "tests/audio/graph/freezetesting.h"
 #include "tests/audio/graph/graphengine.h"
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/wavetesting.h"
@@ -29,39 +30,7 @@
 
 namespace {
 
-constexpr int32 kFrames = 600;
-
-// Channel c of frame f holds c x 1000 + f: every sample tells where it came from.
-float sampleAt(int32 channel, int32 frame) {
-    return static_cast<float>(channel * 1000 + frame);
-}
-
-std::string identityBytes(int32 channels) {
-    std::string bytes;
-    for (int32 f = 0; f < kFrames; ++f)
-        for (int32 c = 0; c < channels; ++c) {
-            const float v = sampleAt(c, f);
-            bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-        }
-    return bytes;
-}
-
-class FreezeFiles {
-public:
-    FreezeFiles() { useWaveFiles(); }
-    // A float freeze file of the channel count.
-    SharedPtr<AudioFile> make(int32 channels) {
-        const std::string path = folder.nativeOf("freeze" + std::to_string(channels) + ".wav");
-        WaveSpec spec;
-        spec.channels = channels;
-        spec.bits = 32;
-        spec.isFloat = true;
-        spec.rate = 48000;
-        EXPECT_TRUE(writeWave(path, spec, identityBytes(channels)));
-        return waveFileAt(path, false);
-    }
-    TempFolder folder{"freezeplayer"};
-};
+using namespace freezetesting;
 
 // Reads [start, start + frames) through the player into n channels; the result and the samples.
 struct Read {
@@ -75,15 +44,6 @@ Read readThrough(PluxOpFreezePlayer& player, int64 start, int32 frames, int32 n)
     for (auto& channel : read.channels) buffers.push_back(channel.data());
     read.result = player.readRange(start, frames, n, buffers.data());
     return read;
-}
-
-// Leaves the process-wide transformer without an inner transformer and at offset 0.
-void resetTransformer() {
-    TEternalToProjectTransformer* global = TEternalToProjectTransformer::getGlobal();
-    global->setDefaultTransformer(nullptr);
-    global->setTransformer(nullptr);
-    global->setOffset(0.0);
-    FReclaimer::synchronize();
 }
 
 class FreezePlayerReading : public ::testing::Test {
@@ -301,31 +261,10 @@ TEST_F(FreezePlayerReading, BinaryFormTakesOnlyAnAudioStreamBehindTheBusRecord) 
     notAStream->release();
 }
 
-// Blocks out of the ring in a running (offline) engine.
-class FreezePlayerBlocks : public OfflineGraphTest {
-protected:
-    void SetUp() override {
-        resetTransformer();
-        OfflineGraphTest::SetUp();
-    }
-    void TearDown() override {
-        OfflineGraphTest::TearDown();
-        resetTransformer();
-    }
-    FreezeFiles files;
-};
-
 TEST_F(FreezePlayerBlocks, BlockComesFromTheRingAndIsSilenceWithoutIt) {
-    SharedPtr<AudioFile> file = files.make(2);
-    const ASpeakerArrangement stereo(ASpeakerArrangement::kStereo);
-    TestProcessUnit* frozen = unit("frozen");
-    auto* player = add(frozen, new PluxOpFreezePlayer(String("freeze"), file.get()));
-    player->setArrangements(stereo, stereo);
-    auto* probe = add(frozen, new TestProbeOperator(stereo));
-    wire(player, probe);
     // What setupPlayback gives the ring with a recorder: the file's channels.
-    player->getCache().resize(2, 4096);
-    start();
+    TestProbeOperator* probe = nullptr;
+    PluxOpFreezePlayer* player = startStereoPlayer(probe);
     ASSERT_TRUE(player->getCache().fill(0, kBlock));
     ASSERT_TRUE(block());
     EXPECT_EQ(probe->sample(0, 0), sampleAt(0, 0));

@@ -28,6 +28,13 @@ public:
             driverPosition += device.blockSize;
         }
     }
+    // Blocks of `frames` frames each, told with their length.
+    void deliverFrames(int32 blocks, int32 frames) {
+        for (int32 i = 0; i < blocks; ++i) {
+            root.onAudioBlockFrames(0, driverPosition, frames);
+            driverPosition += frames;
+        }
+    }
 
     FakeDeviceSide device;
     FakeMixerSide mixer;
@@ -77,6 +84,10 @@ TEST(PluxProcessRootStream, countsEveryBlockOnTheTimelineAndNeverStartsAgain) {
          0},
         {"a driver jump beyond any buffer",
          [](StreamRoot& s) { s.driverPosition += static_cast<int64>(3600 * 48000.0); }, 0},
+        // A new buffer size on the driver before the engine is set up for it: processing would
+        // put the blocks' frames out of place.
+        {"blocks longer than the engine's", [](StreamRoot& s) { s.deliverFrames(3, 128); }, 3 * 128},
+        {"blocks shorter than the engine's", [](StreamRoot& s) { s.deliverFrames(3, 32); }, 3 * 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

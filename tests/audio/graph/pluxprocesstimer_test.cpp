@@ -1,4 +1,5 @@
 #include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/model/time/ireferenceclock.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,10 @@ TEST(PluxProcessTimerTest, startAtAnInstantCountsTheTimeBeforeTheFirstBlock) {
         {48000.0, 0.5, 0.0, 24000},
         {48000.0, 0.5, 1.0, 48000 + 24000},
         {44100.0, 0.0, 2.0, 88200},
+        // 2.3 s is 101429.99... frames in floating point: the start is that whole frame, not the
+        // one below it; a time inside a frame starts in that frame.
+        {44100.0, 0.0, 2.3, 101430},
+        {48000.0, 0.0, 100.5 / 48000.0, 100},
     };
     for (const Case& c : cases) {
         PluxProcessTimer timer;
@@ -204,6 +209,30 @@ TEST(PluxProcessTimerTest, conversionsReadTheLastPairConsistentlyWhileBlocksRun)
     for (int i = 0; i < 20000; ++i) ASSERT_NEAR(timer.systemTimeToEngineTime(5.0), 5.0, 2.0 / 48000.0);
     stop.store(true);
     blocks.join();
+}
+
+// As the transport's reference clock: the transport's start reference (eternal time e falls on
+// clock time c) is the start instant, the first block locks the engine there, and clock times map
+// to engine seconds and back from then on. The reference clock keeps the process clock alive.
+TEST(PluxProcessTimerTest, asTheTransportsReferenceClockTheStartReferencePlacesTheEngine) {
+    auto* timer = new PluxProcessTimer;
+    timer->setSampleRate(48000.0);
+    IReferenceClock* reference = timer->newReferenceClock();
+    ASSERT_NE(reference, nullptr);
+    void* asked = nullptr;
+    ASSERT_EQ(reference->queryInterface(IReferenceClock::iid, &asked), kResultOk);
+    static_cast<IReferenceClock*>(asked)->release();
+    EXPECT_EQ(reference->setReference(10.0, 2.0), 0);
+    EXPECT_TRUE(timer->isWaitingForStart());
+    EXPECT_DOUBLE_EQ(reference->clockToEternal(10.5), 2.5);
+    EXPECT_DOUBLE_EQ(reference->eternalToClock(2.5), 10.5);
+    timer->advance(11 * kSecond, 96000, 64);
+    ASSERT_TRUE(timer->isLocked());
+    EXPECT_EQ(timer->getPosition(), 3 * 48000);
+    timer->release();
+    EXPECT_NEAR(reference->clockToEternal(11.25), 3.25, 1.0 / 48000.0);
+    EXPECT_NEAR(reference->eternalToClock(3.25), 11.25, 1.0 / 48000.0);
+    reference->release();
 }
 
 TEST(PluxProcessTimerTest, processWideClockIsMadeOnceAndAnswersTheClockInterface) {

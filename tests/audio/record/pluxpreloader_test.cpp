@@ -258,6 +258,42 @@ TEST_F(PreloaderTest, RecordingFilesAreSyncedEveryInterval) {
     EXPECT_EQ(idle.writes, int32(std::size(steps)));
 }
 
+// A sync that waits long for the disk is followed by a write of every ring before the next
+// file's sync, so that the rings do not fill while many files are synced one after the other; a
+// quick sync adds no write.
+TEST_F(PreloaderTest, ASlowSyncLetsTheRingsBeWrittenBeforeTheNextFile) {
+    int64 clockNow = 1000000000;
+    static int64* clockSource = nullptr;
+    clockSource = &clockNow;
+    preloader->setClock([] { return *clockSource; });
+    struct Case {
+        const char* name;
+        int64 syncNs;
+        int32 writesEach;
+    };
+    const Case cases[] = {
+        {"quick syncs: one write per step", PluxPreloader::kSlowSyncNs / 2, 1},
+        {"slow syncs: a write after each of the two", PluxPreloader::kSlowSyncNs + 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecordChannel first("c0", log), second("c1", log);
+        for (FakeRecordChannel* channel : {&first, &second}) {
+            channel->flags = IRecordChannel::kRecordRunning;
+            channel->writesSomething = true;
+            channel->onSync = [&clockNow, &c] { clockNow += c.syncNs; };
+        }
+        side.channels = {&first, &second};
+        clockNow += PluxPreloader::kSyncIntervalNs;
+        step();
+        EXPECT_EQ(first.syncs, 1);
+        EXPECT_EQ(second.syncs, 1);
+        EXPECT_EQ(first.writes, c.writesEach);
+        EXPECT_EQ(second.writes, c.writesEach);
+        side.channels.clear();
+    }
+}
+
 TEST_F(PreloaderTest, PauseAfterAStepFollowsHowBusyItWas) {
     // A test clock that only the stream's reads move, and a sleeper that notes the pauses.
     static int64 clockNow = 0;

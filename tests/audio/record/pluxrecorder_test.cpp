@@ -269,6 +269,21 @@ TEST_F(RecorderTest, LateSplitFallsAtTheFileLimitWhenThatComesFirst) {
     }
 }
 
+// The preloader notes a nearly full channel; before the idle step comes, a split has given it a
+// new file that is far from its limit. That file is not split again.
+TEST_F(RecorderTest, ACandidateNoLongerNearlyFullIsNotSplit) {
+    addChannels(1, true);
+    channel(0).flags = IRecordChannel::kRecordRunning;
+    channel(0).nearlyFull = true;
+    transport.position = 12.5;
+    recorder->noteSplitCandidate(&channel(0));
+    ASSERT_EQ(recorder->countSplitCandidates(), 1);
+    channel(0).nearlyFull = false;
+    idle();
+    EXPECT_EQ(log.take(), Strings{});
+    EXPECT_EQ(recorder->countSplitCandidates(), 0) << "the candidate is dropped, not kept for later";
+}
+
 TEST_F(RecorderTest, SplitCandidatesLeaveOutChannelsWithPendingRequests) {
     addChannels(3, true);
     channel(0).nearlyFull = false;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ public:
     }
     bool syncRecordFile() override {
         syncs.fetch_add(1);
+        if (onSync) onSync();
         return true;
     }
     PluxStreamCache* getPlaybackStream() override { return stream; }
@@ -120,6 +122,8 @@ public:
     std::string file;
     std::atomic<int32> writes{0};
     std::atomic<int32> syncs{0};
+    // Runs inside each sync (a test's slow disk).
+    std::function<void()> onSync;
     PluxStreamCache* stream = nullptr;
 };
 

@@ -110,6 +110,32 @@ TEST(FPath, isInsideOnlyAtAComponentBoundary) {
     EXPECT_FALSE(FPath(u"x.wav", u"\\data\\audio\\", FPath::kFile).isInside(folder));
 }
 
+TEST(FPath, isInsideOrSameAlsoAcceptsTheFolderItself) {
+    const FPath audio(u"Audio", u"\\data\\", FPath::kFolder), root(u"\\", FPath::kFolder),
+        audioFile(u"Audio", u"\\data\\", FPath::kFile);
+    const struct {
+        FPath path;
+        const FPath& folder;
+        bool inside, insideOrSame;
+        const char* why;
+    } cases[] = {
+        {FPath(u"x.wav", u"\\data\\Audio\\", FPath::kFile), audio, true, true, "a file in it"},
+        {FPath(u"Audio", u"\\data\\", FPath::kFolder), audio, false, true, "the folder itself"},
+        {FPath(u"\\data\\Audio", FPath::kFolder), audio, false, true, "the folder from its full path"},
+        {FPath(u"Audio2", u"\\data\\", FPath::kFolder), audio, false, false, "a longer name"},
+        {FPath(u"audio", u"\\data\\", FPath::kFolder), audio, false, false, "another case"},
+        {FPath(u"data", u"\\", FPath::kFolder), audio, false, false, "its parent"},
+        {FPath(u"data", u"\\", FPath::kFolder), root, true, true, "a folder in the root"},
+        {FPath(u"\\", FPath::kFolder), root, false, true, "the root itself"},
+        {FPath(u"Audio", u"\\data\\", FPath::kFolder), audioFile, false, false,
+         "a file is no folder to be in"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.path.isInside(c.folder), c.inside) << c.why;
+        EXPECT_EQ(c.path.isInsideOrSame(c.folder), c.insideOrSame) << c.why;
+    }
+}
+
 TEST(FPath, answersIPathWithAnInterfaceThatKeepsThePath) {
     auto* path = new FPath(u"\\Audio\\take.wav", FPath::kFile);
     for (const TUID& id : {IPath::iid, IPath::kAlternativeIid}) {

@@ -19,6 +19,7 @@
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
 #include "tests/halyx/jack/jackserver.h"
+#include "tests/halyx/restartwatch.h"
 #include "tests/support/scopedenv.h"
 
 using namespace halyx;
@@ -270,6 +271,32 @@ TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
     EXPECT_FALSE(d.open(error));
     EXPECT_NE(error.find("port limit is reached"), std::string::npos) << error;
     EXPECT_NE(error.find("jackd -p 4096"), std::string::npos) << error;
+}
+
+// A reset is resetting from before the client stops until it runs again, so at no moment does
+// the driver look stopped: the program takes a driver that is neither running nor resetting for
+// a lost server.
+TEST(JackDriver, resetIsRunningOrResettingAtEveryMoment) {
+    auto server = serverForSharedUse();
+    if (!JackServer::defaultServerAnswers()) GTEST_SKIP() << "no JACK server";
+    JackDriver d;
+    std::string error;
+    ASSERT_TRUE(d.open(error)) << error;
+    ASSERT_TRUE(d.start());
+    bool reset = false;
+    const int64 lookedStopped = halyxtest::momentsLookingStopped(
+        d,
+        [&] {
+            for (int32 i = 0; i < 10; ++i)
+                if (!d.reset(error)) return false;
+            return true;
+        },
+        reset);
+    ASSERT_TRUE(reset) << error;
+    EXPECT_EQ(lookedStopped, 0);
+    EXPECT_TRUE(d.isRunning());
+    EXPECT_FALSE(d.isResetting());
+    d.close();
 }
 
 TEST(JackDriver, answersTheServersRateAndOneClockSource) {

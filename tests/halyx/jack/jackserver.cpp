@@ -36,6 +36,10 @@ JackServer::JackServer(std::vector<std::string> serverOptions, std::vector<std::
       serverOptions(std::move(serverOptions)), backendOptions(std::move(backendOptions)) {}
 
 JackServer::~JackServer() {
+    // A killed server keeps its entry in JACK's server registry, which holds eight names per
+    // machine: once it is full no server starts any more. A server started under the same name
+    // takes the dead entry over and, ended cleanly, gives it back.
+    if (killed && pid <= 0) start();
     if (pid > 0) {
         ::kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -96,6 +100,7 @@ void JackServer::kill() {
     ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+    killed = true;
     removeFiles();
 }
 

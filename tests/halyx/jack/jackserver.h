@@ -20,7 +20,8 @@ public:
     // Starts the server and waits until a client can connect; false when jackd is missing or
     // does not come up.
     bool start();
-    // SIGKILL, as a crash would; the files it leaves are removed.
+    // SIGKILL, as a crash would; the files it leaves are removed, and the destructor frees the
+    // server's entry in JACK's registry.
     void kill();
     const std::string& getName() const { return name; }
     pid_t getPid() const { return pid; }
@@ -38,6 +39,7 @@ private:
     std::vector<std::string> serverOptions;
     std::vector<std::string> backendOptions;
     pid_t pid = -1;
+    bool killed = false;
 };
 
 } // namespace halyxtest

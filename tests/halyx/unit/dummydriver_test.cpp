@@ -10,6 +10,7 @@
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
+#include "tests/halyx/restartwatch.h"
 #include "tests/halyx/unit/dummytesting.h"
 
 using namespace halyx;
@@ -239,6 +240,33 @@ TEST(DummyDriver, unplugAndPlugBackAreNotified) {
     notify.removeDriver(&d);
     EXPECT_EQ(notifier.countOf(Event::kDeviceWasRemoved), 1);
     EXPECT_EQ(notifier.countOf(Event::kRegisteredDeviceArrived), 1);
+}
+
+// A device that restarts itself (a rate change behind the program) is resetting from before it
+// stops until it runs again, so at no moment of the restart does it look stopped: the program
+// takes a device that is neither running nor resetting for a lost one. A device that went is
+// neither.
+TEST(DummyDriver, restartIsRunningOrResettingAtEveryMoment) {
+    DummyDriver d;
+    openWith(d, "in=1,out=1,block=64,speed=0");
+    ASSERT_TRUE(d.start());
+    ASSERT_TRUE(d.control().waitForCycles(10, 5000));
+    bool restarted = false;
+    const int64 lookedStopped = halyxtest::momentsLookingStopped(
+        d,
+        [&] {
+            for (int32 i = 0; i < 100; ++i) d.control().setRateBehindProgram(i % 2 ? 44100.0 : 48000.0);
+            return true;
+        },
+        restarted);
+    EXPECT_EQ(lookedStopped, 0);
+    EXPECT_TRUE(d.isRunning());
+    EXPECT_FALSE(d.isResetting());
+
+    d.control().unplug();
+    for (int32 waited = 0; waited < 5000 && !d.isLost(); ++waited) usleep(1000);
+    ASSERT_TRUE(d.isLost());
+    EXPECT_FALSE(d.isRunningOrResetting());
 }
 
 TEST(DummyDriver, controlPanelChangeRestartsAndReportsReset) {

@@ -22,6 +22,8 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -31,6 +33,16 @@
 // The sample a scripted ring holds at a stream position for a channel: exact in 24 bits.
 inline float scriptedSample(int64 position, int32 channel) {
     return static_cast<float>((position % 4096) - 2048 + channel * 7) / 4096.0f;
+}
+
+// Every frame of a mono take file carries the sample of the stream position it was recorded from.
+inline void expectStreamFrames(const std::vector<float>& samples, int64 firstPosition, int64 frames) {
+    ASSERT_EQ(static_cast<int64>(samples.size()), frames);
+    for (int64 f = 0; f < frames; ++f)
+        if (samples[size_t(f)] != scriptedSample(firstPosition + f, 0)) {
+            ADD_FAILURE() << "frame " << f << " is not stream position " << firstPosition + f;
+            return;
+        }
 }
 
 class ScriptedRing : public PluxOpRecorder {

@@ -19,16 +19,6 @@
 
 namespace {
 
-// Every frame of a take file carries the sample of the stream position it was recorded from.
-void expectStreamFrames(const std::vector<float>& samples, int64 firstPosition, int64 frames) {
-    ASSERT_EQ(static_cast<int64>(samples.size()), frames);
-    for (int64 f = 0; f < frames; ++f)
-        if (samples[size_t(f)] != scriptedSample(firstPosition + f, 0)) {
-            ADD_FAILURE() << "frame " << f << " is not stream position " << firstPosition + f;
-            return;
-        }
-}
-
 // An audio device that offers only its pre-record time.
 class PreRecordDevice : public IMultitrackDeviceSide {
 public:
@@ -233,6 +223,36 @@ TEST_F(AudioChannelRecordingTest, RingChangeSplitsTheTakeAtTheLastReadableFrame)
     channel->stopRecording(2200 / kRate);
     expectStreamFrames(readFloatTake(firstPath), 0, 1500);
     expectStreamFrames(readFloatTake(secondPath), 1500, 700);
+}
+
+// The new ring may begin after the split (blocks the engine did not run while it was set up
+// anew): the new file still begins at the split frame, with silence up to the ring's first
+// frame, so that the take keeps its length and its place on the timeline.
+TEST_F(AudioChannelRecordingTest, RingBeginningAfterTheSplitLeadsTheNewFileWithSilence) {
+    ring->count = 1500;
+    start(0.0);
+    channel->writeRecordedAudio();
+    channel->prepareForRingChange();
+    ASSERT_TRUE(channel->isRecording());
+    const std::string secondPath = filePath();
+    ring->first = 1800;
+    ring->count = 400;
+    writeAll();
+    EXPECT_EQ(channel->getAudioFlags() & PLUXAudioChannel::kRecordError, 0u);
+    channel->requestStop(2200 / kRate);
+    channel->stopRecording(2200 / kRate);
+    const std::vector<float> samples = readFloatTake(secondPath);
+    ASSERT_EQ(samples.size(), 700u);
+    for (int64 f = 0; f < 700; ++f) {
+        const float expected = f < 300 ? 0.f : scriptedSample(1500 + f, 0);
+        if (samples[size_t(f)] != expected) {
+            ADD_FAILURE() << "frame " << f;
+            break;
+        }
+    }
+    ASSERT_EQ(collector.finished.size(), 2u);
+    EXPECT_DOUBLE_EQ(collector.finished[1].start, 1500 / kRate);
+    EXPECT_DOUBLE_EQ(collector.finished[1].offset, 0.0);
 }
 
 TEST_F(AudioChannelRecordingTest, SplitFileStartsAtTheSplitFrameWithoutPreRecord) {

@@ -311,6 +311,7 @@ public:
         return kResultOk;
     }
     tresult getProcessThreadScheduling(int32*, int32*) override { return kResultFalse; }
+    bool isRunningOrResetting() override { return isRunning(); }
 
     FakeDevice* current() const { return open.empty() ? nullptr : open.back(); }
     FakeDevice* find(IHalyxDevice* handle) const {

@@ -2,203 +2,16 @@
 // takes, cycle passes with and without history, and takes cut short.
 #include "sequencer/model/audio/mtakerecorder.h"
 
-#include "sequencer/base/strings/fstring.h"
-#include "sequencer/model/audio/paudiosegment.h"
-#include "tests/support/stackedtestevent.h"
+#include "tests/model/audio/takerecordertesting.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kRate = 48000.0;
-
-std::string narrow(const char16* text) {
-    std::string out;
-    for (; text && *text; ++text) out.push_back(char(*text));
-    return out;
-}
-
-// The project as the recorder sees it: events kept by position in seconds, the clip as a frame
-// count, the macro as a list, and a transport whose cycle wraps its transport time.
-class FakeHost : public MTakeRecordHost {
-public:
-    struct Event {
-        double start = 0.0;
-        double end = 0.0;
-        double offset = 0.0;
-        std::string name;
-        int32 lane = -1;
-        bool locked = false;
-        bool inserted = false;
-    };
-    struct Region {
-        std::string name;
-        double start;
-        double length;
-        double origin;
-    };
-
-    ~FakeHost() override {
-        for (auto& entry : events) entry.first->release();
-    }
-
-    // What stays in the container, in insertion order.
-    std::vector<Event> placed() const {
-        std::vector<Event> out;
-        for (MEvent* event : order)
-            if (events.at(event).inserted) out.push_back(events.at(event));
-        return out;
-    }
-
-    bool canRecord() override { return recordable; }
-    bool openContext() override { return contextOpen = true; }
-    void closeContext() override { contextOpen = false; }
-    void rangeChanged(double, double) override {}
-    void containerChanged() override {}
-    bool isChannelStopping() override { return stopping; }
-
-    bool createClip(PAudioSegment*) override { return clipMade = true; }
-    int64 getClipFrames() override { return frames; }
-    double getClipSampleRate() override { return kRate; }
-    void refreshClip() override {}
-    void attachTake(PAudioSegment*) override { takeAttached = true; }
-    void setClipOrigin(double seconds) override { clipOrigin = seconds; }
-    void addRegion(const char16* name, double start, double length, double origin) override {
-        regions.push_back({narrow(name), start, length, origin});
-    }
-    void discardClip(bool deleteFiles) override {
-        clipDiscarded = true;
-        filesDeleted = deleteFiles;
-    }
-    bool buildsOverview() override { return overview; }
-    void feedOverview(const float*, int32 count) override { overviewFrames += count; }
-    bool takeOverviewProgress(double&, double&) override { return false; }
-
-    void beginMacro() override { macroOpen = true; }
-    void commitMacro() override {
-        macroOpen = false;
-        undoEntries++;
-    }
-    void dropMacro() override { macroOpen = false; }
-    double getEventStart(MEvent* event) override { return events.at(event).start; }
-    void setEventStart(MEvent* event, double start) override {
-        Event& e = events.at(event);
-        const double length = e.end - e.start;
-        e.start = start;
-        e.end = start + length;
-    }
-    double getEventEnd(MEvent* event) override { return events.at(event).end; }
-    void setEventEnd(MEvent* event, double end) override {
-        Event& e = events.at(event);
-        e.end = std::max(e.start, end);
-    }
-    double getEventOffset(MEvent* event) override { return events.at(event).offset; }
-    void setEventOffset(MEvent* event, double offset) override { events.at(event).offset = offset; }
-    void setEventName(MEvent* event, const char16* name) override { events.at(event).name = narrow(name); }
-    MEvent* createEvent() override {
-        auto* event = new StackedTestEvent;
-        event->addRef();
-        events[event] = Event{};
-        order.push_back(event);
-        return event;
-    }
-    void insertEvent(MEvent* event) override { events.at(event).inserted = true; }
-    void removeEvent(MEvent* event) override { events.at(event).inserted = false; }
-    void setEditLock(MEvent* event, bool locked) override { events.at(event).locked = locked; }
-    int32 nextPriority() override { return priority++; }
-    void setLane(MEvent* event, int32 lane) override { events.at(event).lane = lane; }
-    bool beginLanes(double, double, int32& base) override {
-        base = baseLane;
-        lane = baseLane;
-        return lanesOpen = true;
-    }
-    int32 nextLane() override { return ++lane; }
-    void endLanes() override { lanesOpen = false; }
-    void replaceUnder(double from, double to, const std::vector<MEvent*>&) override { replaced = {from, to}; }
-    void selectEvent(MEvent* event) override { selected = event; }
-
-    bool isCycleOn() override { return cycle; }
-    double getLeftLocator() override { return left; }
-    double getRightLocator() override { return right; }
-    int32 getRecordMode() override { return mode; }
-    double getPosition() override { return toProjectTime(transportTime); }
-    double getTransportTime() override { return transportTime; }
-    double toProjectTime(double seconds) override {
-        if (!cycle || seconds <= right) return seconds;
-        return left + std::fmod(seconds - left, right - left);
-    }
-    double getProjectTimeOffset() override { return 0.0; }
-
-    // The transport ran to seconds and the channel wrote what it captured up to there.
-    void runTo(double seconds, double takeStart, double lead) {
-        transportTime = seconds;
-        frames = int64(std::llround((seconds - takeStart + lead) * kRate));
-    }
-
-    std::map<MEvent*, Event> events;
-    std::vector<MEvent*> order;
-    std::vector<Region> regions;
-    bool recordable = true;
-    bool contextOpen = false;
-    bool stopping = false;
-    bool clipMade = false;
-    bool takeAttached = false;
-    bool clipDiscarded = false;
-    bool filesDeleted = false;
-    bool overview = false;
-    bool macroOpen = false;
-    bool lanesOpen = false;
-    int32 undoEntries = 0;
-    int32 overviewFrames = 0;
-    int32 priority = 1;
-    int32 baseLane = 0;
-    int32 lane = 0;
-    int64 frames = 0;
-    double clipOrigin = -1.0;
-    double transportTime = 0.0;
-    std::pair<double, double> replaced{-1.0, -1.0};
-    MEvent* selected = nullptr;
-    bool cycle = false;
-    double left = 0.0;
-    double right = 0.0;
-    int32 mode = kKeepHistory;
-};
-
-class MTakeRecorderTest : public testing::Test {
-protected:
-    void SetUp() override {
-        recorder.setHost(&host);
-        take = new PAudioSegment(nullptr);
-    }
-    void TearDown() override { take->release(); }
-
-    // A take that starts at start (transport seconds) with lead seconds of pre-record.
-    void begin(double start, double lead) {
-        take->setStart(start);
-        take->setOffset(lead);
-        host.transportTime = start;
-        ASSERT_TRUE(recorder.startRecording(take));
-        ASSERT_TRUE(recorder.shiftRecording(lead));
-    }
-    void idleAt(double seconds) {
-        host.runTo(seconds, take->getStart(), take->getOffset());
-        recorder.recordRelocated();
-    }
-    void stopAt(double seconds) {
-        host.runTo(seconds, take->getStart(), take->getOffset());
-        take->setEnd(seconds);
-        ASSERT_TRUE(recorder.finishRecording(take));
-    }
-
-    FakeHost host;
-    MTakeRecorder recorder;
-    PAudioSegment* take = nullptr;
-};
+using namespace takerecordertesting;
 
 TEST_F(MTakeRecorderTest, aPlainTakeLeavesOneEventOverItsRangeAndOneUndoEntry) {
     begin(10.0, 0.5);
@@ -222,6 +35,39 @@ TEST_F(MTakeRecorderTest, aPlainTakeLeavesOneEventOverItsRangeAndOneUndoEntry) {
     EXPECT_NE(recorder.getLastRecordedEvent(), nullptr);
     EXPECT_EQ(host.selected, recorder.getLastRecordedEvent());
 }
+
+// The take's event plays its file where the file's audio was captured: a pre-record starts the
+// file before the take (the event keeps the take's start and skips the lead in the file); a file
+// whose first frames were never captured (a negative lead, as after a split at an engine change)
+// moves the event to where its audio begins, with no offset into the file.
+struct EventStartCase {
+    const char* what;
+    double lead;
+    double start;
+    double offset;
+};
+
+class TakeEventStartTest : public MTakeRecorderTest, public testing::WithParamInterface<EventStartCase> {};
+
+TEST_P(TakeEventStartTest, theEventStartsWhereItsAudioPlays) {
+    const EventStartCase& c = GetParam();
+    begin(10.0, c.lead);
+    idleAt(12.0);
+    stopAt(14.0);
+
+    const auto placed = host.placed();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_DOUBLE_EQ(placed[0].start, c.start);
+    EXPECT_DOUBLE_EQ(placed[0].end, 14.0);
+    EXPECT_DOUBLE_EQ(placed[0].offset, c.offset);
+    EXPECT_DOUBLE_EQ(host.clipOrigin, 10.0 - c.lead) << "the file's first frame on the time line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, TakeEventStartTest,
+                         testing::Values(EventStartCase{"preRecord", 0.5, 10.0, 0.5},
+                                         EventStartCase{"noPreRecord", 0.0, 10.0, 0.0},
+                                         EventStartCase{"fileBeginsAfterTheTakesStart", -0.5, 10.5, 0.0}),
+                         [](const testing::TestParamInfo<EventStartCase>& info) { return info.param.what; });
 
 // The channel tells the collector how much the file offset changed since it last told it: the
 // pre-record is fixed once, and the tellings after it change nothing.

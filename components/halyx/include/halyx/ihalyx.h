@@ -26,6 +26,13 @@ public:
     // systemTime: CLOCK_MONOTONIC nanoseconds of the block's start; driverPosition: the
     // driver's 64-bit sample position of the block. Returns 0.
     virtual int32 onAudioBlock(int64 systemTime, int64 driverPosition) = 0;
+    // The same with the frames the block delivers, which the driver calls: after a change of
+    // the driver's buffer size they differ from the size the engine was set up for until the
+    // engine is set up anew. Without an override the frames go unheard.
+    virtual int32 onAudioBlockFrames(int64 systemTime, int64 driverPosition, int32 frames) {
+        (void)frames;
+        return onAudioBlock(systemTime, driverPosition);
+    }
 
 protected:
     ~IProcessCallback() = default;
@@ -180,6 +187,10 @@ public:
     // The audio thread's real policy and priority, for the realtime slaves to mirror;
     // non-zero before the first block.
     virtual tresult getProcessThreadScheduling(int32* policy, int32* priority) = 0;
+    // The open device runs, or restarts itself (a reset, a rate change behind the program: not
+    // running meanwhile, yet not lost); false for a device that stopped or went, and without
+    // one. One question, so that no restart passes unseen between two. Any thread.
+    virtual bool isRunningOrResetting() = 0;
 
 protected:
     ~IHalyxManagerExtra() = default;
