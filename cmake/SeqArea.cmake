@@ -212,6 +212,16 @@ function(seq_test_compile_options target)
   target_compile_options(${target} PRIVATE -O0 -g)
 endfunction()
 
+# seq_test_environment(<out>): the test properties every test program's cases get. Under
+# AddressSanitizer the leak check leaves out what the system's graphics libraries keep for good.
+function(seq_test_environment out)
+  set(environment)
+  if(SEQ_SANITIZE MATCHES "address")
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
+  set(${out} ${environment} PARENT_SCOPE)
+endfunction()
+
 # seq_add_test_area(<name> DIR <dir>... AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
 #                   [LIBS <lib>...] [PROCESSORS <n>])
 # One GoogleTest executable per area, built from every source below the DIR folders (one folder,
@@ -271,11 +281,7 @@ function(seq_add_test_area name)
   if("jack" IN_LIST T_LABELS)
     set(serial TRUE)
   endif()
-  # Under AddressSanitizer the leak check leaves out what the graphics libraries keep for good.
-  set(environment)
-  if(SEQ_SANITIZE MATCHES "address")
-    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
-  endif()
+  seq_test_environment(environment)
   # A case that runs the engine and writes many files in real time counts as several jobs, so that
   # ctest -j leaves it the processors and the disk it needs.
   set(processors 1)
