@@ -1057,6 +1057,11 @@ int32 AudioFileDataStream::frameSize() const {
     return static_cast<int32>(size);
 }
 
+int64 AudioFileDataStream::dataOffset() const {
+    AudioFileHandler* handler = getOwner()->getHandler();
+    return handler ? handler->getDataOffset() : 0;
+}
+
 int32 AudioFileDataStream::read(int32 frames, void* buffer) {
     const int32 size = frameSize();
     if (!byteStream || frames <= 0 || size == 0 || !buffer) return kAudioResultFailed;
@@ -1117,8 +1122,7 @@ FFileStream* fileStreamOf(FStream* stream) {
 
 int64 AudioFileDataStream::keepWholeFrames(int64 startFrame, int64 bytesWritten) {
     const int32 size = frameSize();
-    AudioFileHandler* handler = getOwner()->getHandler();
-    const int64 offset = handler ? handler->getDataOffset() : 0;
+    const int64 offset = dataOffset();
     FFileStream* file = fileStreamOf(byteStream);
     int64 believed = offset + startFrame * size + (bytesWritten > 0 ? bytesWritten : 0);
     if (FBufferedStream* buffer = blockBufferOf(byteStream)) believed = buffer->getEnd();
@@ -1170,7 +1174,7 @@ bool AudioFileDataStream::cutBackTo(int64 frames) {
     // The block came short (the disk is full): the file keeps the whole frames it really holds
     // up to the cut, never zeros the cut would add. Frames lost before the cut fail the cut, and
     // no later write goes in.
-    const int64 offset = getOwner()->getHandler() ? getOwner()->getHandler()->getDataOffset() : 0;
+    const int64 offset = dataOffset();
     const int64 onDisk = file->getSize() > offset ? (file->getSize() - offset) / size : 0;
     const int64 kept = onDisk < frames ? onDisk : frames;
     if (kept < frames) flags |= kDiskFull;
@@ -1196,8 +1200,7 @@ bool AudioFileDataStream::syncSizes() {
 
 int64 AudioFileDataStream::seek(int64 frame) {
     const int32 size = frameSize();
-    AudioFileHandler* handler = getOwner()->getHandler();
-    const int64 offset = handler ? handler->getDataOffset() : 0;
+    const int64 offset = dataOffset();
     // The offset comes from the file: the byte position must not wrap.
     if (!byteStream || size == 0 || frame < 0 || offset < 0 || frame > (INT64_MAX - offset) / size)
         return widenAudioResult(kAudioResultFailed);
@@ -1209,8 +1212,7 @@ int64 AudioFileDataStream::seek(int64 frame) {
 int64 AudioFileDataStream::tell() {
     const int32 size = frameSize();
     if (!byteStream || size == 0) return widenAudioResult(kAudioResultFailed);
-    AudioFileHandler* handler = getOwner()->getHandler();
-    const int64 offset = handler ? handler->getDataOffset() : 0;
+    const int64 offset = dataOffset();
     const int64 position = byteStream->tell();
     if (position < offset) return widenAudioResult(kAudioResultFailed);
     return (position - offset) / size;

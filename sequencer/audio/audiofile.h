@@ -303,6 +303,8 @@ private:
 
     AudioFile* getOwner() const;
     int32 frameSize() const;
+    // Where the samples begin in the byte stream: the handler's data offset, 0 without handler.
+    int64 dataOffset() const;
 
     FStream* byteStream;
     int16 flags = 0;

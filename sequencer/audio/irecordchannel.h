@@ -38,6 +38,11 @@ public:
         kRecordRunning = 0x010,
     };
 
+    // True for record flags of a take that runs without a pending stop, or whose start is queued.
+    static constexpr bool isRecordingOrStarting(int32 flags) {
+        return ((flags & kRecordRunning) && !(flags & kRecordStopPending)) || (flags & kRecordStartPending);
+    }
+
     // A record file is nearly full this many frames before its limit.
     static constexpr int64 kNearlyFullFrames = 199999;
 

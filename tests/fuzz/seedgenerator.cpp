@@ -1112,13 +1112,10 @@ void channelSettingsSeeds() {
         }
         return std::string(1, choice) + bytesOf(stream);
     };
-    auto channelSet = [&](void (*prepare)(PLUXChannel&), char choice) {
+    auto channelSet = [](void (*prepare)(PLUXChannel&), char choice) {
         auto* channel = new SeedChannel;
         prepare(*channel);
-        auto* tree = new FAttributes;
-        channel->storeAttributes(*tree);
-        std::string bytes = treeBytes(*tree, choice);
-        tree->release();
+        std::string bytes = std::string(1, choice) + audiotrackseeds::storedTree(channel);
         channel->release();
         return bytes;
     };

@@ -300,6 +300,10 @@ bool JackDriver::reset(std::string& errorText) {
         errorText = "The device is not open.";
         return false;
     }
+    return reopenLocked(errorText);
+}
+
+bool JackDriver::reopenLocked(std::string& errorText) {
     const bool restart = engine.isStarted();
     beginReset();
     stopLocked();
@@ -480,13 +484,8 @@ void JackDriver::onNotifyPass() {
         const size_t counts[2] = {physicalPorts(jack->client, JackPortIsOutput).size(),
                                   physicalPorts(jack->client, JackPortIsInput).size()};
         if (counts[0] != physical[0].size() || counts[1] != physical[1].size()) {
-            const bool restart = engine.isStarted();
-            beginReset();
-            stopLocked();
-            closeClient();
             std::string error;
-            if (openClient(error, true) && restart) startLocked();
-            endReset();
+            reopenLocked(error);
             events.raise(Event::kDeviceWasReset);
         }
     }

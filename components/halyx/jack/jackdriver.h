@@ -96,6 +96,9 @@ private:
     void closeClient();
     bool startLocked();
     void stopLocked();
+    // Closes the client and opens it anew under the same channels, started again when it ran;
+    // the driver counts as resetting throughout. Caller holds lifecycle.
+    bool reopenLocked(std::string& errorText);
     void updateLatencies(bool announce);
     bool serverAnswers();
 

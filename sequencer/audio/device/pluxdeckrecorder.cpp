@@ -135,10 +135,7 @@ bool isRecordEnabled(int32 index) {
 
 bool isRecordingOrStarting(int32 index) {
     IRecordChannel* channel = at(index);
-    if (!channel) return false;
-    const int32 flags = channel->getRecordFlags();
-    return ((flags & IRecordChannel::kRecordRunning) && !(flags & IRecordChannel::kRecordStopPending)) ||
-           (flags & IRecordChannel::kRecordStartPending);
+    return channel && IRecordChannel::isRecordingOrStarting(channel->getRecordFlags());
 }
 
 void releaseRecordFile(int32 index, bool forced) {

@@ -76,10 +76,11 @@ PluxDirectMonitoringMatrix::~PluxDirectMonitoringMatrix() {
     }
 }
 
-float* PluxDirectMonitoringMatrix::extraCell(PPort* input, PPort* output) {
+float* PluxDirectMonitoringMatrix::extraCell(PPort* input, PPort* output, bool make) {
     if (!input || !output) return nullptr;
     for (Extra& extra : extras)
         if (extra.input == input && extra.output == output) return &extra.gain;
+    if (!make) return nullptr;
     input->addRef();
     output->addRef();
     extras.push_back(Extra{input, output, 0.f});
@@ -92,6 +93,11 @@ float* PluxDirectMonitoringMatrix::cell(PPort* input, PPort* output) {
     if (row == inputs.end() || column == outputs.end()) return nullptr;
     return &cells[static_cast<size_t>(row - inputs.begin()) * outputs.size() +
                   static_cast<size_t>(column - outputs.begin())];
+}
+
+float* PluxDirectMonitoringMatrix::gainCell(PPort* input, PPort* output, bool make) {
+    float* found = cell(input, output);
+    return found ? found : extraCell(input, output, make);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -143,11 +149,7 @@ double PluxDirectMonitoringManager::readSystemTime() {
 }
 
 void PluxDirectMonitoringManager::writeGain(PPort* input, PPort* output, float gain) {
-    if (matrix) {
-        float* cell = matrix->cell(input, output);
-        if (!cell) cell = matrix->extraCell(input, output);
-        if (cell) *cell = gain;
-    }
+    if (float* cell = matrix ? matrix->gainCell(input, output, true) : nullptr) *cell = gain;
     if (IDirectMonitoringHardware* hardware = getHardware())
         hardware->setDirectMonitorGain(input, output, gain);
 }
@@ -159,8 +161,8 @@ float PluxDirectMonitoringManager::getGain(PPort* input, PPort* output) {
         return waiting->gain;
     if (const PluxDirectMonitoringUpdate* waiting = newestFor(scheduledDirect, input, output))
         return waiting->gain;
-    float* cell = matrix ? matrix->cell(input, output) : nullptr;
-    if (!cell && matrix) cell = matrix->extraCell(input, output);
+    // A pair never written reads 0 without an extra cell being made for it.
+    const float* cell = matrix ? matrix->gainCell(input, output, false) : nullptr;
     return cell ? *cell : 0.f;
 }
 

@@ -66,7 +66,10 @@ public:
     float* cell(PPort* input, PPort* output);
     // The cell of a pair outside the collected ports (a port that was not collected, or a change
     // that waited across a reset): kept apart, with references, and never cleared in hardware.
-    float* extraCell(PPort* input, PPort* output);
+    // Made on first use when make is true; null otherwise.
+    float* extraCell(PPort* input, PPort* output, bool make = true);
+    // The pair's matrix cell, else its extra cell (see extraCell).
+    float* gainCell(PPort* input, PPort* output, bool make);
     const std::vector<PPort*>& getInputs() const { return inputs; }
     const std::vector<PPort*>& getOutputs() const { return outputs; }
 

@@ -113,7 +113,10 @@ ProjectRecordFolder checkProjectRecordFolder(const FNPath& folder, const FNPath&
     FNPath resolvedPath(FPath::kFolder);
     if (!resolvedFolder(candidate, resolvedPath)) return ProjectRecordFolder::kMissing;
     if (resolved) resolved->assign(resolvedPath);
-    if (isFolderInside(resolvedPath, projectFolder)) return ProjectRecordFolder::kUse;
+    // resolvedPath is resolved already: only the project folder is.
+    FNPath base(FPath::kFolder);
+    if (resolvedFolder(projectFolder, base) && resolvedPath.isInsideOrSame(base))
+        return ProjectRecordFolder::kUse;
     return recordFolderPrompt()->confirmRecordFolder(resolvedPath, projectFolder)
                ? ProjectRecordFolder::kUse
                : ProjectRecordFolder::kKeepOnly;

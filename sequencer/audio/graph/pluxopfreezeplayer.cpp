@@ -133,6 +133,10 @@ void PluxOpFreezePlayer::stopPlayback() {
     registered = false;
 }
 
+void PluxOpFreezePlayer::stopPlaybackOf(PluxOperator* op) {
+    if (op && op->isTypeOf("PluxOpFreezePlayer")) static_cast<PluxOpFreezePlayer*>(op)->stopPlayback();
+}
+
 bool PluxOpFreezePlayer::relocateFreezeFile(const FNPath& folder) {
     if (!freezeFile) return false;
     if (freezeFile->isValid()) return true;
@@ -319,16 +323,9 @@ void PluxOpFreezePlayer::copyOutOfInterleaved(int32 frames, const float* interle
     bool byType = static_cast<int32>(requestedTypes.size()) == n;
     for (int32 k = 0; byType && k < n; ++k)
         byType = fileSpeakers.hasSpeaker(requestedTypes[static_cast<size_t>(k)]);
-    if (!byType) {
-        for (int32 k = 0; k < n; ++k) {
-            if (!buffers[k]) continue;
-            for (int32 f = 0; f < frames; ++f) buffers[k][f] = interleaved[static_cast<size_t>(f) * n + k];
-        }
-        return;
-    }
     for (int32 k = 0; k < n; ++k) {
         if (!buffers[k]) continue;
-        const int32 column = fileSpeakers.indexOfSpeaker(requestedTypes[static_cast<size_t>(k)]);
+        const int32 column = byType ? fileSpeakers.indexOfSpeaker(requestedTypes[static_cast<size_t>(k)]) : k;
         for (int32 f = 0; f < frames; ++f) buffers[k][f] = interleaved[static_cast<size_t>(f) * n + column];
     }
 }

@@ -54,6 +54,8 @@ public:
     void setupPlayback();
     // Unregisters the cache from the recorder.
     void stopPlayback();
+    // stopPlayback of op when it is a freeze player; nothing otherwise.
+    static void stopPlaybackOf(PluxOperator* op);
     // The reader is made again on the next read.
     void closeReader();
     // With a file: marks it in use by the player (off clears the mark). The file's state flags

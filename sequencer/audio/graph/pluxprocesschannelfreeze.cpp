@@ -58,9 +58,7 @@ void PluxProcessChannel::setFreezePlayer(PluxOpFreezePlayer* player) {
         setFreezeOperator(player);
     } else {
         frozen = false;
-        PluxOperator* inner = freezePatcher ? freezePatcher->getInnerOperator() : nullptr;
-        if (inner && inner->isTypeOf("PluxOpFreezePlayer"))
-            static_cast<PluxOpFreezePlayer*>(inner)->stopPlayback();
+        if (freezePatcher) PluxOpFreezePlayer::stopPlaybackOf(freezePatcher->getInnerOperator());
         setFreezeOperator(nullptr);
     }
     if (owner) {

@@ -114,12 +114,8 @@ int32 PluxProcessRoot::onAudioBlockFrames(int64 systemTime, int64 driverPosition
     }
     const int64 lost = takeLostSamples(driverPosition);
     if (stopAcknowledged.load() || overloadStop.load()) {
-        const int32 size = frames > 0 ? frames : clockBlockSize.load(std::memory_order_relaxed);
-        if (timer) timer->advance(systemTime, driverPosition, size);
-        // The block is not processed, yet it passes on the timeline: the stream counts on, so
-        // what is stamped after it shows the stretch as a gap.
-        streamSampleCount.fetch_add(lost + size, std::memory_order_acq_rel);
-        expectedDriverPosition = driverPosition + size;
+        passUnprocessed(systemTime, driverPosition, lost,
+                        frames > 0 ? frames : clockBlockSize.load(std::memory_order_relaxed));
         inCallback.store(false, std::memory_order_release);
         return 0;
     }
@@ -131,9 +127,7 @@ int32 PluxProcessRoot::onAudioBlockFrames(int64 systemTime, int64 driverPosition
         // The engine's buffers and rings are set up for another length: processing would put
         // the block's frames out of place. It passes on the timeline unprocessed; a stop asked
         // for meanwhile is acknowledged, since no unit runs.
-        if (timer) timer->advance(systemTime, driverPosition, frames);
-        streamSampleCount.fetch_add(lost + frames, std::memory_order_acq_rel);
-        expectedDriverPosition = driverPosition + frames;
+        passUnprocessed(systemTime, driverPosition, lost, frames);
         if (stopRequested.load()) {
             restartPending.store(true, std::memory_order_release);
             stopAcknowledged.store(true);
@@ -181,6 +175,14 @@ bool PluxProcessRoot::process() {
     streamSampleCount.fetch_add(blockSize, std::memory_order_acq_rel);
     inProcess.store(false, std::memory_order_release);
     return true;
+}
+
+void PluxProcessRoot::passUnprocessed(int64 systemTime, int64 driverPosition, int64 lost, int32 frames) {
+    if (timer) timer->advance(systemTime, driverPosition, frames);
+    // The block is not processed, yet it passes on the timeline: the stream counts on, so what is
+    // stamped after it shows the stretch as a gap.
+    streamSampleCount.fetch_add(lost + frames, std::memory_order_acq_rel);
+    expectedDriverPosition = driverPosition + frames;
 }
 
 int64 PluxProcessRoot::takeLostSamples(int64 driverPosition) {

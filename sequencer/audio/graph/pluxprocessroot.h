@@ -246,6 +246,9 @@ private:
     // Audio thread: the samples the driver lost before this block (its position beyond the
     // one expected); 0 when unknown.
     int64 takeLostSamples(int64 driverPosition);
+    // Audio thread: a block of frames that is not processed passes on the timeline (the clock
+    // advances, the stream counts the lost samples and the block on).
+    void passUnprocessed(int64 systemTime, int64 driverPosition, int64 lost, int32 frames);
     // Frees the single-thread list and tears down the multiprocessing lists.
     void tearDownLists();
     // Replaces the scratch and silence buffers by new ones of blockSize samples.

@@ -120,9 +120,7 @@ void PluxProcessSynth::setFreezePlayer(int32 bus, PluxOpFreezePlayer* player) {
         player->setupPlayback();
     } else {
         synthFrozen = false;
-        PluxOperator* inner = output->getInnerOperator();
-        if (inner && inner->isTypeOf("PluxOpFreezePlayer"))
-            static_cast<PluxOpFreezePlayer*>(inner)->stopPlayback();
+        PluxOpFreezePlayer::stopPlaybackOf(output->getInnerOperator());
     }
     if (output->getTargetBus()) output->setInnerOperator(player, false, true);
     requestRebuild();

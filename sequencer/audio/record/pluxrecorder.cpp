@@ -330,9 +330,7 @@ bool PLUXRecorder::isAnyChannelRecording() {
 
 bool PLUXRecorder::anyChannelRecording() {
     return anyRecordChannel([](IRecordChannel* channel, int32) {
-        const int32 flags = channel->getRecordFlags();
-        return ((flags & IRecordChannel::kRecordRunning) && !(flags & IRecordChannel::kRecordStopPending)) ||
-               (flags & IRecordChannel::kRecordStartPending);
+        return IRecordChannel::isRecordingOrStarting(channel->getRecordFlags());
     });
 }
 
@@ -658,12 +656,7 @@ int32 PLUXRecorder::repairInterruptedTakes() {
     const std::vector<std::string> current = journalEntries();
     std::vector<std::string> files;
     journal->read(files);
-    int32 done = 0;
-    for (const std::string& file : files) {
-        if (std::find(current.begin(), current.end(), file) != current.end()) continue;
-        const PluxTakeJournal::RepairResult result = PluxTakeJournal::repairFile(file);
-        if (result == PluxTakeJournal::kRepaired || result == PluxTakeJournal::kDeleted) ++done;
-    }
+    const int32 done = PluxTakeJournal::repairFiles(files, current);
     journaledFiles = files;
     if (current.empty()) {
         journal->remove();

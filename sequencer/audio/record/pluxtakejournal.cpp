@@ -9,6 +9,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/window/ucontroller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -242,14 +243,21 @@ PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const std::string& fil
     return result;
 }
 
-int32 PluxTakeJournal::repair() {
-    std::vector<std::string> files;
-    read(files);
+int32 PluxTakeJournal::repairFiles(const std::vector<std::string>& files,
+                                   const std::vector<std::string>& skip) {
     int32 done = 0;
     for (const std::string& file : files) {
+        if (std::find(skip.begin(), skip.end(), file) != skip.end()) continue;
         const RepairResult result = repairFile(file);
         if (result == kRepaired || result == kDeleted) ++done;
     }
+    return done;
+}
+
+int32 PluxTakeJournal::repair() {
+    std::vector<std::string> files;
+    read(files);
+    const int32 done = repairFiles(files);
     remove();
     return done;
 }

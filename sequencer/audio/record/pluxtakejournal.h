@@ -74,6 +74,9 @@ public:
     };
     // Repairs one file as described above.
     static RepairResult repairFile(const std::string& file);
+    // Repairs every file of files that skip does not name; answers how many were repaired or deleted.
+    static int32 repairFiles(const std::vector<std::string>& files,
+                             const std::vector<std::string>& skip = {});
     // Repairs every listed file and removes the journal; answers how many were repaired or deleted.
     int32 repair();
 

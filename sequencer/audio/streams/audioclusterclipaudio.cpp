@@ -126,7 +126,7 @@ bool AudioClusterClipAudio::deleteFiles(bool toTrash) {
 }
 
 IMediaAttributes* AudioClusterClipAudio::getFileAttributes() const {
-    AudioFile* file = cluster && cluster->countAudioFiles() > 0 ? cluster->getAudioFileAt(0) : nullptr;
+    AudioFile* file = firstFile();
     return file ? &file->getMediaAttributes() : nullptr;
 }
 

@@ -80,7 +80,8 @@ void PLUXMixerDevice::restartEngine(bool force) {
     // A driver that came back from a reset with another block size (JACK's buffer size set by
     // another client) is set up for anew: the engine would otherwise go on processing the old
     // block size's share of each block. The running takes split at the change of their rings.
-    if (root && manager && manager->getBlockSize() > 0 && manager->getBlockSize() != root->getBlockSize()) {
+    const int32 driverBlockSize = manager ? manager->getBlockSize() : 0;
+    if (root && driverBlockSize > 0 && driverBlockSize != root->getBlockSize()) {
         root->beginSetup();
         root->endSetup();
     }

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/project/mtypedreads.h"
 
 #include <cmath>
 
@@ -34,14 +35,8 @@ double nonNegative(double value) {
     return value > 0.0 ? value : 0.0;
 }
 
-void replaceCurve(MInterpolator*& slot, MInterpolator* curve) {
-    if (slot == curve) {
-        if (curve) curve->release();
-        return;
-    }
-    if (slot) slot->release();
-    slot = curve;
-}
+// The field takes over the curve's reference and releases the curve it held.
+using ModelReads::replaceCounted;
 
 bool sameCurve(const MInterpolator* a, const MInterpolator* b) {
     if (!a || !b) return a == b;
@@ -50,7 +45,7 @@ bool sameCurve(const MInterpolator* a, const MInterpolator* b) {
 
 // A curve under key replaces the field; a missing key leaves it.
 void restoreCurve(FAttributes& attributes, const char8* key, MInterpolator*& slot) {
-    if (MInterpolator* curve = readStoredCurve(attributes, key)) replaceCurve(slot, curve);
+    if (MInterpolator* curve = readStoredCurve(attributes, key)) replaceCounted(slot, curve);
 }
 
 } // namespace
@@ -62,26 +57,26 @@ MAutoFadeSetting::MAutoFadeSetting(const MAutoFadeSetting& other)
       crossfadeOutCurve(cloneCurve(other.crossfadeOutCurve)) {}
 
 MAutoFadeSetting::~MAutoFadeSetting() {
-    replaceCurve(fadeInCurve, nullptr);
-    replaceCurve(fadeOutCurve, nullptr);
-    replaceCurve(crossfadeInCurve, nullptr);
-    replaceCurve(crossfadeOutCurve, nullptr);
+    replaceCounted(fadeInCurve, nullptr);
+    replaceCounted(fadeOutCurve, nullptr);
+    replaceCounted(crossfadeInCurve, nullptr);
+    replaceCounted(crossfadeOutCurve, nullptr);
 }
 
 void MAutoFadeSetting::setFadeInCurve(MInterpolator* curve) {
-    replaceCurve(fadeInCurve, curve);
+    replaceCounted(fadeInCurve, curve);
 }
 
 void MAutoFadeSetting::setFadeOutCurve(MInterpolator* curve) {
-    replaceCurve(fadeOutCurve, curve);
+    replaceCounted(fadeOutCurve, curve);
 }
 
 void MAutoFadeSetting::setCrossfadeInCurve(MInterpolator* curve) {
-    replaceCurve(crossfadeInCurve, curve);
+    replaceCounted(crossfadeInCurve, curve);
 }
 
 void MAutoFadeSetting::setCrossfadeOutCurve(MInterpolator* curve) {
-    replaceCurve(crossfadeOutCurve, curve);
+    replaceCounted(crossfadeOutCurve, curve);
 }
 
 MAutoFadeSetting* MAutoFadeSetting::getDefault(bool clone) {
@@ -162,10 +157,10 @@ bool MAutoFadeSetting::load(CmArchive& archive) {
     }
     flags = storedFlags;
     fadeLength = nonNegative(length);
-    replaceCurve(fadeInCurve, readArchivedCurve(archive));
-    replaceCurve(fadeOutCurve, readArchivedCurve(archive));
-    replaceCurve(crossfadeInCurve, readArchivedCurve(archive));
-    replaceCurve(crossfadeOutCurve, readArchivedCurve(archive));
+    replaceCounted(fadeInCurve, readArchivedCurve(archive));
+    replaceCounted(fadeOutCurve, readArchivedCurve(archive));
+    replaceCounted(crossfadeInCurve, readArchivedCurve(archive));
+    replaceCounted(crossfadeOutCurve, readArchivedCurve(archive));
     return archive.checkStream() == 0;
 }
 

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/project/mtypedreads.h"
 
 CMOBJECT_REGISTER_ABSTRACT(MFade, CmObject, 3)
 CMOBJECT_REGISTER(MFadeIn, MFade, 0)
@@ -240,10 +241,7 @@ bool MCrossFade::load(CmArchive& archive) {
     leftCurve = readArchivedCurve(archive);
     rightCurve = readArchivedCurve(archive);
     if (archive.getStatus() != 0) return false;
-    CmObject* event = archive.readObject("MAudioEvent");
-    if (linkedEvent) linkedEvent->release();
-    linkedEvent = castToAudioEvent(event);
-    if (!linkedEvent && event) event->release();
+    ModelReads::replaceCounted(linkedEvent, ModelReads::readTyped<MAudioEvent>(archive, "MAudioEvent"));
     if (archive.getStatus() != 0) return false;
     const int32 version = archive.getClassVersion("MCrossFade");
     if (version <= 1) {
@@ -264,9 +262,7 @@ bool MCrossFade::restoreAttributes(FAttributes& attributes) {
     releaseCurve(rightCurve);
     leftCurve = readStoredCurve(attributes, "Left Curve");
     rightCurve = readStoredCurve(attributes, "Right Curve");
-    CmObject* event = attributes.getObject("Linked to", "MAudioEvent");
-    if (linkedEvent) linkedEvent->release();
-    linkedEvent = castToAudioEvent(event);
-    if (!linkedEvent && event) event->release();
+    ModelReads::replaceCounted(linkedEvent,
+                               ModelReads::readTyped<MAudioEvent>(attributes, "Linked to", "MAudioEvent"));
     return true;
 }

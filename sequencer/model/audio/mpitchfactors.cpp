@@ -12,31 +12,27 @@ bool steppable(double factor) {
     return std::isfinite(factor) && factor > 0.0;
 }
 
-// Steps the factor into the half-semitone range; answers the semitones stepped.
-int32 toNearestSemitone(double& factor) {
+// Steps the factor by up or down into the range (halfDown, halfUp); answers the steps taken up.
+int32 stepInto(double& factor, double up, double down, double halfUp, double halfDown) {
     int32 n = 0;
-    while (factor > kHalfSemitoneUp) {
+    while (factor > halfUp) {
         n++;
-        factor *= kSemitoneDown;
+        factor *= down;
     }
-    while (factor < kHalfSemitoneDown) {
+    while (factor < halfDown) {
         n--;
-        factor *= kSemitoneUp;
+        factor *= up;
     }
     return n;
 }
 
+// Steps the factor into the half-semitone range; answers the semitones stepped.
+int32 toNearestSemitone(double& factor) {
+    return stepInto(factor, kSemitoneUp, kSemitoneDown, kHalfSemitoneUp, kHalfSemitoneDown);
+}
+
 int32 toNearestCent(double& factor) {
-    int32 n = 0;
-    while (factor > kHalfCentUp) {
-        n++;
-        factor *= kCentDown;
-    }
-    while (factor < kHalfCentDown) {
-        n--;
-        factor *= kCentUp;
-    }
-    return n;
+    return stepInto(factor, kCentUp, kCentDown, kHalfCentUp, kHalfCentDown);
 }
 
 } // namespace

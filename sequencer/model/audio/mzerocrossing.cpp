@@ -35,7 +35,8 @@ Outcome searchForward(ZeroCrossingSource& source, int64 position, int64 length, 
     bool negative = false;
     for (int64 at = position; at < length;) {
         const int32 frames = int32(std::min<int64>(kBlockFrames, length - at));
-        const int64 read = source.readFrames(at, frames, buffer.data());
+        // A source answering more frames than asked for is not followed past the buffer.
+        const int64 read = std::min<int64>(source.readFrames(at, frames, buffer.data()), frames);
         if (read <= 0) return Outcome::kGiveUp;
         for (int64 frame = 0; frame < read; frame++) {
             bool crossed = false;

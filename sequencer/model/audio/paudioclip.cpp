@@ -13,6 +13,7 @@
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtypedreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -680,9 +681,7 @@ bool PAudioClip::load(CmArchive& archive) {
         if (archive.getStatus() != 0) return false;
     }
     if (FAttributes* list = findAdditional()) {
-        CmObject* idsObject = list->getObject(kUniqueIdsKey, "FAttributes");
-        if (auto* ids = idsObject && idsObject->isTypeOf("FAttributes") ? static_cast<FAttributes*>(idsObject)
-                                                                        : nullptr) {
+        if (FAttributes* ids = ModelReads::readTyped<FAttributes>(*list, kUniqueIdsKey, "FAttributes")) {
             ids->rewindList(kUidKey);
             const int32 files = audio ? audio->countFiles() : 0;
             for (int32 i = 0; i < files; ++i) {
@@ -690,14 +689,11 @@ bool PAudioClip::load(CmArchive& archive) {
                 if (!ids->getNextFromStringList(kUidKey, uid)) break;
                 audio->setFileUID(i, uid.text16());
             }
+            ids->release();
         }
-        if (idsObject) idsObject->release();
         list->remove(kUniqueIdsKey);
     }
-    CmObject* overview = archive.readObject("FNPath");
-    if (overviewPath) overviewPath->release();
-    overviewPath = overview && overview->isTypeOf("FNPath") ? static_cast<FNPath*>(overview) : nullptr;
-    if (overview && !overviewPath) overview->release();
+    ModelReads::replaceCounted(overviewPath, ModelReads::readTyped<FNPath>(archive, "FNPath"));
     applyLegacySyncPoint();
     return archive.checkStream() == 0 && archive.getStatus() == 0;
 }
@@ -731,10 +727,8 @@ bool PAudioClip::restoreAttributes(FAttributes& attributes) {
         if (!attributes.getNextFromStringList(kUidKey, uid)) break;
         audio->setFileUID(i, uid.text16());
     }
-    CmObject* overview = attributes.getObject(kOverviewKey, "FNPath");
-    if (overviewPath) overviewPath->release();
-    overviewPath = overview && overview->isTypeOf("FNPath") ? static_cast<FNPath*>(overview) : nullptr;
-    if (overview && !overviewPath) overview->release();
+    ModelReads::replaceCounted(overviewPath,
+                               ModelReads::readTyped<FNPath>(attributes, kOverviewKey, "FNPath"));
     applyLegacySyncPoint();
     return true;
 }

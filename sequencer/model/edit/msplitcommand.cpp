@@ -9,18 +9,6 @@
 
 CMOBJECT_REGISTER(MSplitCommand, MReplaceCommand, 0)
 
-namespace {
-
-// The event's own split: parts distribute their content, audio events keep their fades in step
-// (and may give one piece only), other events are cut in two copies.
-bool splitAt(MEvent* event, MContext* context, double x, MEvent** left, MEvent** right) {
-    *left = nullptr;
-    *right = nullptr;
-    return event->split(context, x, left, right);
-}
-
-} // namespace
-
 MSplitCommand::MSplitCommand() {
     raiseContent = false;
 }
@@ -67,7 +55,9 @@ bool MSplitCommand::makePieces() {
         const bool last = i + 1 == splitPositions.size();
         MEvent* left = nullptr;
         MEvent* right = nullptr;
-        const bool ok = splitAt(part, context, x, &left, &right);
+        // The event's own split: parts distribute their content, audio events keep their fades in
+        // step (and may give one piece only), other events are cut in two copies.
+        const bool ok = part->split(context, x, &left, &right);
         MEvent* cut = part;
         part = nullptr;
         if (!ok) {

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/project/mtypedreads.h"
 
 #include <cmath>
 
@@ -96,9 +97,10 @@ bool PMediaDescriptor::storeAttributes(FAttributes& attributes) {
 
 bool PMediaDescriptor::restoreAttributes(FAttributes& attributes) {
     if (!MListNode::restoreAttributes(attributes)) return false;
-    CmObject* read = attributes.getObject(kPathKey, "FNPath");
-    if (read && read->isTypeOf("FNPath")) setPath(static_cast<FNPath*>(read));
-    if (read) read->release();
+    if (FNPath* read = ModelReads::readTyped<FNPath>(attributes, kPathKey, "FNPath")) {
+        setPath(read);
+        read->release();
+    }
     int64 value = 0;
     if (attributes.getInt(kFlagsKey, value)) descriptorFlags = int32(value) & kStoredFlags;
     descriptorFlags |= kInProject;
@@ -107,13 +109,9 @@ bool PMediaDescriptor::restoreAttributes(FAttributes& attributes) {
     if (attributes.getInt(kHistoryKey, value)) historyNumber = int32(value);
     String text;
     if (attributes.getString(kAssetKey, text)) assetOID = text;
-    CmObject* list = attributes.getObject(kAdditionalKey, "FAttributes");
-    if (list && list->isTypeOf("FAttributes")) {
-        if (additional) additional->release();
-        additional = static_cast<FAttributes*>(list);
-    } else if (list) {
-        list->release();
-    }
+    // A list of another class keeps the one held.
+    if (FAttributes* list = ModelReads::readTyped<FAttributes>(attributes, kAdditionalKey, "FAttributes"))
+        ModelReads::replaceCounted(additional, list);
     return true;
 }
 
@@ -135,9 +133,10 @@ bool PMediaDescriptor::load(CmArchive& archive) {
     if (!MListNode::load(archive)) return false;
     FStream* stream = archive.getStream();
     if (!stream) return false;
-    CmObject* read = archive.readObject("FNPath");
-    if (read && read->isTypeOf("FNPath")) setPath(static_cast<FNPath*>(read));
-    if (read) read->release();
+    if (FNPath* read = ModelReads::readTyped<FNPath>(archive, "FNPath")) {
+        setPath(read);
+        read->release();
+    }
     if (archive.getStatus() != 0) return false;
     int32 flagsRead = 0, history = 0;
     double seconds = 0.0;
@@ -151,12 +150,8 @@ bool PMediaDescriptor::load(CmArchive& archive) {
     if (std::isfinite(seconds)) originTime = seconds;
     historyNumber = history;
     assetOID = asset;
-    CmObject* list = archive.readObject("FAttributes");
-    if (list && list->isTypeOf("FAttributes")) {
-        if (additional) additional->release();
-        additional = static_cast<FAttributes*>(list);
-    } else if (list) {
-        list->release();
-    }
+    // A list of another class keeps the one held.
+    if (FAttributes* list = ModelReads::readTyped<FAttributes>(archive, "FAttributes"))
+        ModelReads::replaceCounted(additional, list);
     return archive.checkStream() == 0 && archive.getStatus() == 0;
 }

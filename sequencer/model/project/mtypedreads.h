@@ -5,6 +5,8 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 
+#include <type_traits>
+
 namespace ModelReads {
 
 // The object under key when it is of class typeName, with one reference; else null (an object
@@ -28,7 +30,7 @@ template <class T> T* readTyped(CmArchive& archive, const char8* typeName) {
 
 // The slot takes over the reference of value and releases the object it held; a value the slot
 // already holds gives its extra reference back.
-template <class T> void replaceCounted(T*& slot, T* value) {
+template <class T> void replaceCounted(T*& slot, std::type_identity_t<T>* value) {
     if (slot == value) {
         if (value) value->release();
         return;

@@ -18,12 +18,14 @@ public:
         if (failing || position < 0) return -1;
         const int64 available = std::min<int64>(frames, getFrameCount() - position);
         for (int64 i = 0; i < available * channels; i++) out[i] = samples[size_t(position * channels + i)];
-        return available;
+        return available + overclaim;
     }
 
     std::vector<int16> samples;
     int32 channels;
     bool failing = false;
+    // Frames claimed read beyond those written out.
+    int64 overclaim = 0;
 };
 
 // 100 mono frames of 500 with the given frames negative.
@@ -89,6 +91,13 @@ TEST(ZeroCrossingTest, readsAcrossBlocks) {
     samples[11000] = -500;
     MemorySource source(samples, 1);
     EXPECT_EQ(ZeroCrossing::find(source, 6000), 11001);
+}
+
+TEST(ZeroCrossingTest, aSourceClaimingMoreFramesThanAskedIsReadOnlyAsFarAsAsked) {
+    // The claimed frames beyond the block are never looked at: nothing lies ahead.
+    MemorySource source(loudWithNegativeAt({}), 1);
+    source.overclaim = 100000;
+    EXPECT_EQ(ZeroCrossing::find(source, 50), 50);
 }
 
 } // namespace
