@@ -27,6 +27,7 @@
 class AudioAccessor;
 class PluxStreamCache;
 class String;
+struct PluxTakeEntry;
 
 class IRecordChannel {
 public:
@@ -71,6 +72,13 @@ public:
     virtual bool renewRecordFile() = 0;
     // The path of the prepared or recorded file, empty without one (the take journal lists it).
     virtual bool getRecordFilePath(String& path) = 0;
+    // While a take runs: where it belongs (the project file, the track's event ID, the take's start
+    // and its offset into the file) into entry's origin, for the take journal. False, changing nothing,
+    // when that is not known.
+    virtual bool getRecordFileOrigin(PluxTakeEntry& entry) {
+        (void)entry;
+        return false;
+    }
 
     // --- the take ---
 

@@ -1,6 +1,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 
 #include "sequencer/base/objects/alerthook.h"
+#include "sequencer/ui/views/ualertwindow.h"
 
 namespace {
 
@@ -24,10 +25,17 @@ struct HookInstaller {
 
 } // namespace
 
-int32 UAlertController::alert(const char16* text, int32, const char16* button1, const char16* button2,
+int32 UAlertController::alert(const char16* text, int32 kind, const char16* button1, const char16* button2,
                               const char16* button3) {
     ++alertCount;
     lastText().assign(text ? text : u"");
+    if (UModalDialog::showsWindows()) {
+        auto* box = new UAlertWindow(text, kind, button1, button2, button3);
+        box->center();
+        const int32 pressed = box->run();
+        box->release();
+        return pressed;
+    }
     int32 buttons = button3 ? 3 : button2 ? 2 : button1 ? 1 : 0;
     if (buttons == 0) return 1;
     return answer <= buttons ? answer : buttons;

@@ -1,9 +1,11 @@
 // `UAlertController`: the program's modal alert boxes.
 //
-// Until the alert views exist it shows nothing: `alert` answers the button set with
-// `setAnswer` (1, the first button, by default) and remembers the last question, so that code
-// asking the user can run unattended and be tested. It installs itself as the alert seam of
-// the base library (alerthook.h) while static data is initialised. Main thread only.
+// Once the program switches dialog windows on (`UModalDialog::setShowsWindows`), on the main
+// thread with a UI controller, `alert` runs the alert box (`UAlertWindow`) modally and answers
+// the button pressed. Otherwise it shows nothing: it answers the button set with `setAnswer` (1,
+// the first button, by default), so that code asking the user runs unattended and is tested.
+// Either way it remembers the last question. It installs itself as the alert seam of the base
+// library (alerthook.h) while static data is initialised. Main thread only.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
@@ -12,11 +14,13 @@ class UAlertController {
 public:
     enum Kind : int32 { kInformation = 0, kQuestion = 1, kWarning = 2 };
 
-    // The chosen button's number (1 = button1); never more than the number of buttons given.
+    // The chosen button's number (1 = button1), 0 when the box was closed without a choice; never
+    // more than the number of buttons given. A missing button1 is the translated "OK".
     static int32 alert(const char16* text, int32 kind, const char16* button1, const char16* button2 = nullptr,
                        const char16* button3 = nullptr);
 
-    // The button the next alerts answer; 0 answers as if the box was closed without a choice.
+    // The button the next unattended alerts answer; 0 answers as if the box was closed without a
+    // choice.
     static void setAnswer(int32 button);
     static int32 getAnswer();
 

@@ -4,7 +4,7 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
-#include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/threads/fthread.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -59,8 +59,6 @@ String& buildText() {
 int32 applicationValue = 0;
 uint32 lastUniqueId = 0;
 
-#define TRANSLATED(name, text)                                                                               \
-    FTranslatedString name = {WideLiteralCache::instance()->wideString(text), nullptr}
 TRANSLATED(kApplicationText, "Application");
 TRANSLATED(kFileTitle, "File");
 TRANSLATED(kEditTitle, "Edit");
@@ -80,7 +78,6 @@ TRANSLATED(kDeleteText, "Delete");
 TRANSLATED(kSelectAllText, "Select All");
 TRANSLATED(kSelectNoneText, "Select None");
 TRANSLATED(kOkText, "OK");
-#undef TRANSLATED
 
 constexpr char16 kSeparatorText[] = u"~-~";
 // Menu flag of the Edit menu and item flag of Undo and Redo.

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/versionedreader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,46 @@ void readBothForms(const uint8_t* data, size_t size, const char* className, Make
         tree->release();
         restored(*object);
         object->release();
+    }
+}
+
+// The stored form a harness read an object from.
+enum class StoredForm { kOwnForm, kArchivedObject, kAttributeTree };
+
+// Reads one T from the input in the form `form` chooses: 0 its own saved form (its `load`) through
+// a reader that reports classVersion, 1 an object of the binary archive, anything else an
+// attribute tree in binary form restored into a fresh T. `use` is given the object, its form and
+// whether its load or restore succeeded; an archived object only when it is a className.
+template <class T, class Use>
+void readOneForm(FMemoryStream& input, int32 form, int32 classVersion, const char* className, Use use) {
+    switch (form) {
+    case 0: {
+        auto* object = new T;
+        bool read = false;
+        {
+            VersionedReader archive(&input, classVersion);
+            read = object->load(archive);
+        }
+        use(*object, StoredForm::kOwnForm, read);
+        object->release();
+        break;
+    }
+    case 1: {
+        CmObject* object = readObjectOf(input, className);
+        if (object && object->isTypeOf(className))
+            use(*static_cast<T*>(object), StoredForm::kArchivedObject, true);
+        if (object) object->release();
+        break;
+    }
+    default: {
+        FAttributes* tree = readAttributeTree(input);
+        auto* object = new T;
+        const bool restored = object->restoreAttributes(*tree);
+        use(*object, StoredForm::kAttributeTree, restored);
+        object->release();
+        tree->release();
+        break;
+    }
     }
 }
 

@@ -4,6 +4,11 @@
 // format changes and check in what changed. Formats that have no writer in the program yet
 // (RIFF audio files, cursor files, XSETTINGS blocks, the registry's earlier line form) are
 // built here from their published layouts.
+#include "sequencer/app/live/rlrecorddata.h"
+#include "sequencer/app/live/takecount.h"
+#include "sequencer/app/pappversion.h"
+#include "sequencer/app/parrangement.h"
+#include "sequencer/app/parrangesetup.h"
 #include "sequencer/audio/abroadcastchunk.h"
 #include "sequencer/audio/audiofileattributes.h"
 #include "sequencer/audio/audioimageheader.h"
@@ -55,6 +60,7 @@
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/graphics/ubrush.h"
@@ -78,7 +84,9 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
+#include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/speakertypes.h"
@@ -1391,6 +1399,145 @@ void audioModelSeeds() {
     clip->release();
 }
 
+// The project file in both forms as the program's writer stores it, for the project file
+// harnesses, whose first byte chooses the extension the file gets (0 live, 1 family, 2 sibling).
+void projectFileSeeds(TempFolder& temp) {
+    fuzz::ProjectFileApplication& application = fuzz::projectFileApplication();
+    temp.makeFolder("project");
+    FNPath folder = temp.path("project", FPath::kFolder);
+    auto* document = new PArrangement(&folder);
+    document->setAuthor(u"Seed");
+    document->setCompany(u"Company");
+    if (MRoot* root = document->getRoot()) root->setDeviceSnapshot(new FAttributes);
+    struct Form {
+        const char* file;
+        const char* name;
+        char choice;
+    } forms[] = {{"project/P.rlpr", "xml-live", 0}, {"project/P.mpr", "chunk-family", 1}};
+    for (const Form& form : forms) {
+        if (!application.writeProject(document, temp.path(form.file))) {
+            std::fprintf(stderr, "seedgenerator: the project writer failed for %s\n", form.file);
+            std::exit(1);
+        }
+        const std::string bytes = std::string(1, form.choice) + temp.readFile(form.file);
+        seed("projectfile", form.name, bytes);
+        seed("projectxml", form.name, bytes);
+    }
+    document->release();
+}
+
+// The project's version record and setup in their own binary form (first byte: reader 0, the
+// class version in bits 2 and up, the byte order in the top bit the harness reads), as archive
+// objects (reader 1) and as attribute trees (reader 2).
+void documentRecordSeeds() {
+    auto* version = new PAppVersion(u"Marrick Live", u"2.0.0", 400, u"Pro");
+    auto* setup = new PArrangeSetup;
+    setup->start = TTime(gSecondsDomain, 3600.0);
+    setup->displayOffset = TTime(gSecondsDomain, 12.5);
+    setup->barOffset = -2;
+    setup->sampleRate = 48000.0f;
+    setup->pullFactor = 1.001;
+    setup->filmPullFactor = PArrangeSetup::kFilmPullDown;
+    setup->recordFileType = 2;
+    setup->volumeMax = 1;
+    struct Record {
+        const char* harness;
+        CmObject* object;
+        char ownForm;
+        char bigEndianFlag;
+    } records[] = {{"appversion", version, char(2 << 2), 0x10}, {"arrangesetup", setup, char(4 << 2), 0x20}};
+    for (const Record& r : records) {
+        for (int16 order : {int16(0), int16(1)}) {
+            FMemoryStream own;
+            own.setByteOrder(order);
+            {
+                CmBinaryArchive writer(&own, true);
+                r.object->save(writer);
+            }
+            const char choice = char(r.ownForm | (order ? r.bigEndianFlag : 0));
+            seed(r.harness, order ? "own-form-big-endian" : "own-form",
+                 std::string(1, choice) + bytesOf(own));
+        }
+        FMemoryStream archived;
+        {
+            CmBinaryArchive writer(&archived, true);
+            writer.writeObject(r.object);
+        }
+        seed(r.harness, "archive-object", std::string(1, '\1') + bytesOf(archived));
+        auto* tree = new FAttributes;
+        r.object->storeAttributes(*tree);
+        FMemoryStream treeStream;
+        {
+            CmBinaryArchive writer(&treeStream, true);
+            tree->save(writer);
+        }
+        tree->release();
+        seed(r.harness, "attribute-tree", std::string(1, '\2') + bytesOf(treeStream));
+    }
+    version->release();
+    setup->release();
+}
+
+// The record settings of a project in their own binary form (first byte 0) and as an attribute
+// tree in binary form (1), the take count as the XML form's root (0) and as a tree (1), and MIDI
+// Time Code for the reader.
+void recordNamingSeeds() {
+    auto* data = new RLRecordData;
+    data->setProduction(String(u"Festival"));
+    data->setArtist(String(u"The Band"));
+    data->setEngineer(String(u"Eve"));
+    data->setDirector(String(u"Dan"));
+    data->setFlag(RLRecordData::kProductionForFile, true);
+    data->setFlag(RLRecordData::kArtistForFolder, true);
+    data->addRecordFolder(FNPath(u"/home/user/Live/Show/Audio", FPath::kFolder));
+    data->addRecordFolder(FNPath(u"/home/user/Live/Show/Takes", FPath::kFolder));
+    FMemoryStream own;
+    {
+        CmBinaryArchive writer(&own, true);
+        data->save(writer);
+    }
+    seed("recorddata", "own-form", std::string(1, '\0') + bytesOf(own));
+    auto* tree = new FAttributes;
+    data->storeAttributes(*tree);
+    FMemoryStream treeStream;
+    {
+        CmBinaryArchive writer(&treeStream, true);
+        tree->save(writer);
+    }
+    tree->release();
+    seed("recorddata", "attribute-tree", std::string(1, '\1') + bytesOf(treeStream));
+    data->release();
+
+    RLTakeCountHolder holder;
+    holder.getCounter().setCurrent(7);
+    FMemoryStream xml;
+    {
+        FXmlRootArchive writer(&xml, 1);
+        holder.store(writer);
+        writer.write("TolvaneProject");
+    }
+    seed("takecount", "xml-root", std::string(1, '\0') + bytesOf(xml));
+    FAttributes count;
+    holder.getCounter().storeAttributes(count);
+    FMemoryStream countStream;
+    {
+        CmBinaryArchive writer(&countStream, true);
+        count.save(writer);
+    }
+    seed("takecount", "attribute-tree", std::string(1, '\1') + bytesOf(countStream));
+
+    // MIDI Time Code as an input hands it (first byte: the chunk length less 1): quarter frames
+    // of 01:02:03:04 at 25 frames, and a full frame at 29.97 drop-frame.
+    std::string mtc(1, '\x03');
+    const int32 pieces[8] = {4, 0, 3, 0, 2, 0, 1, 2};
+    for (int32 piece = 0; piece < 8; ++piece) {
+        mtc += '\xF1';
+        mtc += char((piece << 4) | pieces[piece]);
+    }
+    mtc += std::string("\xF0\x7F\x7F\x01\x01\x40\x0A\x00\x00\xF7", 10);
+    seed("mtcreader", "quarter-and-full-frames", mtc);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgenerator <folder>\n");
@@ -1430,5 +1577,9 @@ int main(int argc, char** argv) {
     busArrangementSeeds();
     messengerSeeds();
     audioModelSeeds();
+    projectFileSeeds(temp);
+    documentRecordSeeds();
+    recordNamingSeeds();
+    frameseeds::write(seed, fuzz::projectFileApplication());
     return 0;
 }

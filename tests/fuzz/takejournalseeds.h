@@ -1,5 +1,6 @@
 // Seeds of the take journal harness (takejournal_fuzz.cpp), written with the journal's own
-// writer: an empty list, one take, several takes with non-ASCII names. Included by the seed
+// writer: an empty list, one take, several takes with non-ASCII names, running takes with where
+// they belong. Included by the seed
 // generator, which passes its writer of one seed file.
 #pragma once
 
@@ -18,6 +19,21 @@ template <typename Seed> void write(Seed seed) {
                                   "/home/user/Projects/Song/Audio/Gesang \xC3\xBC"
                                   "ber_03.w64",
                                   "/mnt/disk/Live/Drums 12_01.wav"}));
+    // Takes running when the journal was written: each with its project, track, start and
+    // offset, beside a prepared file.
+    PluxTakeEntry kick("/home/user/Live/Show/Audio/Festival - The Band - Kick_07.wav");
+    kick.project = "/home/user/Live/Show/Show.rlpr";
+    kick.trackId = 3;
+    kick.start = 12.5;
+    kick.offset = 1.0;
+    PluxTakeEntry snare("/home/user/Live/Show/Audio/Festival - The Band - Snare_07.wav");
+    snare.project = kick.project;
+    snare.trackId = 4;
+    snare.start = 0.25;
+    snare.offset = 0.25;
+    seed("takejournal", "running-takes",
+         PluxTakeJournal::formatEntries(
+             {kick, snare, PluxTakeEntry("/home/user/Live/Show/Audio/Festival - The Band - Bass_08.wav")}));
 }
 
 } // namespace takejournalseeds

@@ -13,19 +13,13 @@
 // monitor matrix puts on the tap before the engine's clock starts.
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
-#include "sequencer/audio/graph/pluxophalyxbus.h"
 #include "sequencer/audio/graph/pluxstreamcache.h"
-#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
-#include "sequencer/mixer/engine/pluxbusvalue.h"
-#include "sequencer/mixer/engine/pluxoutputchannel.h"
-#include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/floattake.h"
-#include "tests/support/sanitizedbuild.h"
 
 #include <gtest/gtest.h>
 
@@ -61,56 +55,20 @@ public:
     std::atomic<bool> go{false};
 };
 
-class PlaybackRoad : public RecordRoad {
+class PlaybackRoad : public MonoOutputRoad {
 protected:
     PlaybackRoad() {
-        road.tracks = 8;
-        road.speed = kSanitizedBuild ? 1 : 4;
         road.bits = kBits;
-        road.fileTypeIndex = 1;
-        road.preRecordSeconds = 1.0;
         // The dummy's monitor matrix, which the playback runs use to mark their tap with the
         // driver's frames.
         road.extraDummyConfig = ",monitor=1";
-        // The tracks get their channels from the multitrack device, as in the program.
-        road.channelsFromTracks = true;
     }
 
-    void SetUp() override {
-        RecordRoad::SetUp();
-        if (HasFatalFailure()) return;
-        // The default "Stereo Out" gives its ports up, so that mono output k takes playback_k.
-        for (int32 i = 0; i < mixer->countOutputChannels(); ++i)
-            if (PluxOpBus* bus =
-                    static_cast<PLUXChannel*>(mixer->getOutputChannel(i))->getOutputBusOperator())
-                if (bus->isTypeOf("PluxOpHalyxBus")) static_cast<PluxOpHalyxBus*>(bus)->disconnectPins();
-        const int32 before = mixer->countOutputChannels();
-        for (int32 k = 0; k < road.tracks; ++k)
-            ASSERT_NE(mixer->addOutputBus(String("Mono Out"), ASpeakerArrangement::kMono, true), nullptr)
-                << k;
-        for (int32 k = 0; k < road.tracks; ++k) {
-            auto* out = static_cast<PLUXOutputChannel*>(mixer->getOutputChannel(before + k));
-            ASSERT_NE(out, nullptr);
-            monoOutputs.push_back(out);
-        }
-        // Every output fader at unity (the fixture's fader law makes that gain 1 exactly).
-        for (int32 i = 0; i < mixer->countOutputChannels(); ++i)
-            static_cast<PLUXChannel*>(mixer->getOutputChannel(i))->getVolumeValue()->setGain(1.0);
-        ASSERT_TRUE(waitForSettledEngine());
-    }
-
-    // The project's tracks with the channels the device handed them, channel k into mono output
-    // k at unity. Each channel's playback cache holds one channel: the width of its mono track.
+    // The routed project (see MonoOutputRoad); each channel's playback cache holds one channel:
+    // the width of its mono track.
     void makeRoutedProject() {
-        makeProject();
+        MonoOutputRoad::makeRoutedProject();
         if (HasFatalFailure()) return;
-        for (int32 k = 0; k < road.tracks; ++k) {
-            PLUXAudioChannel* channel = channels[size_t(k)];
-            channel->getOutputBusValue()->setValueWith(monoOutputs[size_t(k)]->getMixBus()->getBusId(), true);
-            deliverValueChanges();
-            channel->getVolumeValue()->setGain(1.0);
-        }
-        ASSERT_TRUE(waitForSettledEngine());
         for (int32 k = 0; k < road.tracks; ++k) {
             PluxStreamCache* cache = channels[size_t(k)]->getPlaybackStream();
             ASSERT_NE(cache, nullptr) << k;
@@ -186,7 +144,6 @@ protected:
     }
 
     PlayFrom playClock;
-    std::vector<PLUXOutputChannel*> monoOutputs;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxinputchannel.h"
+#include "sequencer/mixer/engine/pluxoutputchannel.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
@@ -30,6 +31,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
+#include "tests/support/sanitizedbuild.h"
 #include "tests/support/scopedenv.h"
 
 #include <gtest/gtest.h>
@@ -524,6 +526,47 @@ void RecordRoad::startJackDevice() {
     mixer = new PLUXMixerDevice;
     root = PluxProcessRoot::instance();
     if (PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer()) clock->resetTo(0);
+}
+
+// ---- Mono outputs ----
+
+MonoOutputRoad::MonoOutputRoad() {
+    road.tracks = 8;
+    road.speed = kSanitizedBuild ? 1 : 4;
+    road.fileTypeIndex = 1;
+    road.preRecordSeconds = 1.0;
+    road.channelsFromTracks = true;
+}
+
+void MonoOutputRoad::SetUp() {
+    RecordRoad::SetUp();
+    if (HasFatalFailure()) return;
+    for (int32 i = 0; i < mixer->countOutputChannels(); ++i)
+        if (PluxOpBus* bus = static_cast<PLUXChannel*>(mixer->getOutputChannel(i))->getOutputBusOperator())
+            if (bus->isTypeOf("PluxOpHalyxBus")) static_cast<PluxOpHalyxBus*>(bus)->disconnectPins();
+    const int32 before = mixer->countOutputChannels();
+    for (int32 k = 0; k < road.tracks; ++k)
+        ASSERT_NE(mixer->addOutputBus(String("Mono Out"), ASpeakerArrangement::kMono, true), nullptr) << k;
+    for (int32 k = 0; k < road.tracks; ++k) {
+        auto* out = static_cast<PLUXOutputChannel*>(mixer->getOutputChannel(before + k));
+        ASSERT_NE(out, nullptr);
+        monoOutputs.push_back(out);
+    }
+    for (int32 i = 0; i < mixer->countOutputChannels(); ++i)
+        static_cast<PLUXChannel*>(mixer->getOutputChannel(i))->getVolumeValue()->setGain(1.0);
+    ASSERT_TRUE(waitForSettledEngine());
+}
+
+void MonoOutputRoad::makeRoutedProject() {
+    makeProject();
+    if (HasFatalFailure()) return;
+    for (int32 k = 0; k < road.tracks; ++k) {
+        PLUXAudioChannel* channel = channels[size_t(k)];
+        channel->getOutputBusValue()->setValueWith(monoOutputs[size_t(k)]->getMixBus()->getBusId(), true);
+        deliverValueChanges();
+        channel->getVolumeValue()->setGain(1.0);
+    }
+    ASSERT_TRUE(waitForSettledEngine());
 }
 
 } // namespace recordroad

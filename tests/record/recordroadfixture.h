@@ -33,6 +33,7 @@ class MRoot;
 class MTrackList;
 class PLUXAudioChannel;
 class PLUXInputChannel;
+class PLUXOutputChannel;
 class PluxDeck;
 class ScopedEnv;
 
@@ -264,6 +265,23 @@ protected:
     // Channels from tracks: the "Mono In" input channels of capture_1 .. capture_N, the k-th the
     // input of track k.
     std::vector<PLUXInputChannel*> monoInputs;
+};
+
+// ---- Mono outputs ----
+
+// A road of eight mono tracks, each with the channel the multitrack device hands it (as in the
+// program) and a second of pre-record, whose channels each play into a mono output of their own: the default
+// "Stereo Out" gives its ports up, so that mono output k takes playback_k, and every output fader is at unity
+// (the fixture's fader law makes that gain 1 exactly).
+class MonoOutputRoad : public RecordRoad {
+protected:
+    MonoOutputRoad();
+    void SetUp() override;
+    // The project's tracks with the channels the device handed them, channel k into mono output
+    // k at unity.
+    void makeRoutedProject();
+
+    std::vector<PLUXOutputChannel*> monoOutputs;
 };
 
 } // namespace recordroad

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -102,7 +104,7 @@ struct SigpipeIgnored {
 
 } // namespace
 
-ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) {
+ToolRun runTool(const std::vector<std::string>& argv, const std::string& input, int timeoutMs) {
     ToolRun run;
     StartedTool tool;
     if (!startTool(argv, tool)) return run;
@@ -120,13 +122,25 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
         ::close(writeFd);
         writeFd = -1;
     }
+    using Clock = std::chrono::steady_clock;
+    const bool timed = timeoutMs >= 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timed ? timeoutMs : 0);
+    // What poll may wait: all the time when untimed, else what is left of it.
+    auto waitLeft = [&]() -> int {
+        if (!timed) return -1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return left > 0 ? int(left) : 0;
+    };
     int readFd = tool.output;
     while (readFd >= 0) {
         pollfd fds[2] = {{readFd, POLLIN, 0}, {writeFd, POLLOUT, 0}};
-        if (::poll(fds, writeFd >= 0 ? 2 : 1, -1) < 0) {
+        const int ready = ::poll(fds, writeFd >= 0 ? 2 : 1, waitLeft());
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) break; // the time is up
         if (writeFd >= 0 && fds[1].revents) {
             const ssize_t n = ::write(writeFd, input.data() + written, input.size() - written);
             if (n > 0) written += size_t(n);
@@ -149,8 +163,21 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
     if (writeFd >= 0) ::close(writeFd);
     if (readFd >= 0) ::close(readFd);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (timed) {
+        pid_t done = 0;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done != pid) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return run;
+        }
+    } else {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
+    run.finished = true;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

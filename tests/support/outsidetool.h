@@ -17,9 +17,10 @@ bool isToolInstalled(const char* name);
 ::testing::AssertionResult toolInstalled(const char* name);
 
 struct ToolRun {
-    bool started = false; // false when the program could not be started
-    int exitCode = -1;    // -1 when a signal ended it
-    std::string output;   // standard output and standard error together
+    bool started = false;  // false when the program could not be started
+    bool finished = false; // false when it was killed at the time-out
+    int exitCode = -1;     // -1 when a signal ended it
+    std::string output;    // standard output and standard error together
 };
 // A started program and the parent's ends of its pipes: write its standard input to `input`,
 // read its output from `output`; the caller closes both and waits for `pid`.
@@ -34,8 +35,10 @@ struct StartedTool {
 bool startTool(const std::vector<std::string>& argv, StartedTool& started, bool mergeErrors = true,
                const char* workingFolder = nullptr);
 
-// Runs argv[0] (looked up on $PATH) with input on its standard input and waits for it.
-ToolRun runTool(const std::vector<std::string>& argv, const std::string& input = std::string());
+// Runs argv[0] (looked up on $PATH) with input on its standard input and waits for it; with a
+// timeoutMs of 0 or more, kills it when it has not ended by then.
+ToolRun runTool(const std::vector<std::string>& argv, const std::string& input = std::string(),
+                int timeoutMs = -1);
 
 // Success when xmllint finds the document well-formed; otherwise a failure with xmllint's
 // message, or saying that xmllint is not installed.

@@ -36,6 +36,7 @@ class FFileType;
 class FMessage;
 class FNPath;
 class IDeckDocument;
+class IRecordNameProvider;
 class String;
 class UValue;
 class UValueContainer;
@@ -253,6 +254,15 @@ public:
     // kResultOk, or kInvalidArgument when a policy is set already and the new one is not null.
     tresult setRecordFolderPolicy(FUnknown* policy);
     FUnknown* getRecordFolderPolicy() const { return recordFolderPolicy; }
+    // The provider of record file names (not owned; its owner clears it before it goes):
+    // kInvalidArgument, storing nothing, when one is set and provider is not null. Read by the
+    // record-path service on the recorder's control thread too.
+    tresult setRecordNameProvider(IRecordNameProvider* provider);
+    IRecordNameProvider* getRecordNameProvider() const {
+        return recordNameProvider.load(std::memory_order_acquire);
+    }
+    // Every audio channel rebuilds its prepared record file (its name changed).
+    void refreshRecordFiles() { renewPreparedRecordFiles(); }
     void updateRemainingRecordTime(bool warn);
     int32 getRemainingRecordMinutes() const { return remainingRecordMinutes.load(std::memory_order_acquire); }
     // The published values by name ("remainingRecordTime", "recordingTime",
@@ -393,6 +403,7 @@ private:
     int32 recordFileTypeIndex = 0;
     FNPath* recordFolder = nullptr;
     FUnknown* recordFolderPolicy = nullptr;
+    std::atomic<IRecordNameProvider*> recordNameProvider{nullptr};
     double preRecordSeconds = 10.0;
     std::atomic<double> scrubVolume{0.5};
     int32 scrubQualityMode = 1;

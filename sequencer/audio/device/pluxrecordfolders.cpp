@@ -255,6 +255,12 @@ tresult PluxDeck::setRecordFolderPolicy(FUnknown* policy) {
     return kResultOk;
 }
 
+tresult PluxDeck::setRecordNameProvider(IRecordNameProvider* provider) {
+    if (provider && recordNameProvider.load(std::memory_order_acquire)) return kInvalidArgument;
+    recordNameProvider.store(provider, std::memory_order_release);
+    return kResultOk;
+}
+
 // ---- Remaining record time ----
 
 void PluxDeck::updateRemainingRecordTime(bool warn) {

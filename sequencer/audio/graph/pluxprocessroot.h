@@ -182,6 +182,9 @@ public:
     int32 getSetupNesting() const { return setupNesting; }
     bool isRebuildRequested() const { return rebuildRequested; }
     int64 getOfflinePosition() const { return offlinePosition.load(std::memory_order_acquire); }
+    // The position the next offline block starts at (main thread, while no offline block runs):
+    // an export renders its range from its own start.
+    void setOfflinePosition(int64 position) { offlinePosition.store(position, std::memory_order_release); }
     double getBlockPeriod() const { return blockPeriod; }
     // True while a block runs on the audio thread or, with multiprocessing, on a slave.
     bool isInsideProcess() const;

@@ -461,6 +461,10 @@ void PLUXRecorder::idle() {
         if (showPopup) getUI().closePopup();
     }
     splitCandidates();
+    if (journalOriginChanged.exchange(false, std::memory_order_acq_rel)) {
+        FLockGuard guard(lock);
+        updateJournal();
+    }
 }
 
 void PLUXRecorder::splitCandidates() {
@@ -494,12 +498,16 @@ void PLUXRecorder::splitCandidates() {
 
 void PLUXRecorder::updateJournal() {
     if (!journal) return;
-    std::vector<std::string> files;
+    std::vector<PluxTakeEntry> files;
     anyRecordChannel([&](IRecordChannel* channel, int32) {
         if (!(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) return false;
         String path;
-        if (channel->getRecordFilePath(path) && path.length() > 0)
-            files.push_back(utf16ToUtf8(path.text16(), path.length()));
+        if (channel->getRecordFilePath(path) && path.length() > 0) {
+            PluxTakeEntry entry{utf16ToUtf8(path.text16(), path.length())};
+            // Where the take belongs, so that a take a crash cut can be put back into its project.
+            channel->getRecordFileOrigin(entry);
+            files.push_back(std::move(entry));
+        }
         return false;
     });
     FLockGuard journalGuard(journalLock);
@@ -507,11 +515,16 @@ void PLUXRecorder::updateJournal() {
     writeJournal();
 }
 
-std::vector<std::string> PLUXRecorder::journalEntries() const {
-    std::vector<std::string> files = runningFiles;
-    for (const std::vector<std::string>* more : {&preparedFiles, &inheritedFiles})
-        for (const std::string& file : *more)
-            if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+std::vector<PluxTakeEntry> PLUXRecorder::journalEntries() const {
+    std::vector<PluxTakeEntry> files = runningFiles;
+    auto listed = [&](const std::string& file) {
+        return std::any_of(files.begin(), files.end(),
+                           [&](const PluxTakeEntry& e) { return e.file == file; });
+    };
+    for (const std::string& file : preparedFiles)
+        if (!listed(file)) files.push_back(PluxTakeEntry{file});
+    for (const PluxTakeEntry& entry : inheritedFiles)
+        if (!listed(entry.file)) files.push_back(entry);
     return files;
 }
 
@@ -524,12 +537,12 @@ void PLUXRecorder::writeJournal() {
     // What an earlier run left listed stays listed until the repair has seen it.
     if (!journalInherited) {
         journalInherited = true;
-        journal->read(inheritedFiles);
+        journal->readEntries(inheritedFiles);
         journaledFiles = inheritedFiles;
     }
-    const std::vector<std::string> files = journalEntries();
+    const std::vector<PluxTakeEntry> files = journalEntries();
     if (files == journaledFiles) return;
-    if (journal->write(files)) journaledFiles = files;
+    if (journal->writeEntries(files)) journaledFiles = files;
 }
 
 void PLUXRecorder::beginJournalBatch() {
@@ -653,10 +666,12 @@ int32 PLUXRecorder::repairInterruptedTakes() {
     // journal is left listing ours (or removed when there are none).
     inheritedFiles.clear();
     journalInherited = true;
-    const std::vector<std::string> current = journalEntries();
-    std::vector<std::string> files;
-    journal->read(files);
-    const int32 done = PluxTakeJournal::repairFiles(files, current);
+    std::vector<std::string> current;
+    for (const PluxTakeEntry& entry : journalEntries()) current.push_back(entry.file);
+    std::vector<PluxTakeEntry> files;
+    journal->readEntries(files);
+    // The repaired takes whose project is known wait in the recovered list for that project.
+    const int32 done = journal->repairEntries(files, current);
     journaledFiles = files;
     if (current.empty()) {
         journal->remove();

@@ -22,6 +22,7 @@
 // the recorder's lock, then a channel's own.
 #pragma once
 
+#include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/threads/flock.h"
 
@@ -226,6 +227,9 @@ public:
     // instead of once per file, each replacement being two flushes to the disk. Nested.
     void beginJournalBatch();
     void endJournalBatch();
+    // A running take's origin (its project, track or file start) changed: the journal is written
+    // again at the next idle step. Any thread.
+    void noteJournalOriginChanged() { journalOriginChanged.store(true, std::memory_order_release); }
 
     // The recorder's lock (requests, split candidates, record state changes).
     FLock& getLock() { return lock; }
@@ -246,7 +250,7 @@ private:
     // Rewrites the journal with the files of the channels that record (lock held).
     void updateJournal();
     // The files of running takes, the prepared ones and those not yet repaired (journalLock held).
-    std::vector<std::string> journalEntries() const;
+    std::vector<PluxTakeEntry> journalEntries() const;
     // Writes the journal when what it should list changed (journalLock held).
     void writeJournal();
     void splitCandidates();
@@ -263,11 +267,12 @@ private:
     // The files the journal lists now, and what it should list: the files of the running takes,
     // the prepared ones and, until the repair, those an earlier run left listed (all guarded by
     // journalLock, a leaf lock also taken under a channel's record lock).
-    std::vector<std::string> journaledFiles;
-    std::vector<std::string> runningFiles;
+    std::vector<PluxTakeEntry> journaledFiles;
+    std::vector<PluxTakeEntry> runningFiles;
     std::vector<std::string> preparedFiles;
-    std::vector<std::string> inheritedFiles;
+    std::vector<PluxTakeEntry> inheritedFiles;
     bool journalInherited = false;
+    std::atomic<bool> journalOriginChanged{false};
     // Open journal batches, and whether a write waits for the outermost end (journalLock).
     int32 journalBatchDepth = 0;
     bool journalBatchChanged = false;

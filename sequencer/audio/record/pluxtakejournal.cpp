@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr const char8* kFileName = "takes-in-progress";
+constexpr const char8* kRecoveredName = "takes-recovered";
 
 bool isAllowedPath(const char8* text, int64 length) {
     if (length < 2 || length > PluxTakeJournal::kMaxPathBytes || text[0] != '/') return false;
@@ -29,6 +32,71 @@ bool isAllowedPath(const char8* text, int64 length) {
     }
     std::u16string wide;
     return utf8ToUtf16(text, wide, int32(length));
+}
+
+bool isAllowedOrigin(const PluxTakeEntry& entry) {
+    return isAllowedPath(entry.project.data(), int64(entry.project.size())) && entry.trackId > 0 &&
+           std::isfinite(entry.start) && std::fabs(entry.start) <= PluxTakeJournal::kMaxStartSeconds &&
+           std::isfinite(entry.offset) && entry.offset >= 0.0 &&
+           entry.offset <= PluxTakeJournal::kMaxStartSeconds;
+}
+
+// A decimal track ID above 0 that fits 31 bits.
+bool parseTrackId(const char8* text, int64 length, int32& out) {
+    if (length < 1 || length > 10) return false;
+    int64 value = 0;
+    for (int64 i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value < 1 || value > INT32_MAX) return false;
+    out = int32(value);
+    return true;
+}
+
+// A number as format writes it: digits, sign, point and exponent only, read whole, and within
+// the bound.
+bool parseSeconds(const char8* text, int64 length, double& out) {
+    if (length < 1 || length > 40) return false;
+    char buffer[48];
+    for (int64 i = 0; i < length; ++i) {
+        const char8 c = text[i];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+        buffer[i] = c;
+    }
+    buffer[length] = 0;
+    char* end = nullptr;
+    out = std::strtod(buffer, &end);
+    return end == buffer + length && std::isfinite(out) &&
+           std::fabs(out) <= PluxTakeJournal::kMaxStartSeconds;
+}
+
+// One line: a path, or a path and its origin after tabs.
+bool parseEntry(const char8* line, int64 length, PluxTakeEntry& entry) {
+    constexpr int32 kFields = 5;
+    const char8* fields[kFields] = {};
+    int64 lengths[kFields] = {};
+    int32 count = 0;
+    int64 from = 0;
+    for (int64 i = 0; i <= length; ++i) {
+        if (i < length && line[i] != '\t') continue;
+        if (count == kFields) return false;
+        fields[count] = line + from;
+        lengths[count] = i - from;
+        ++count;
+        from = i + 1;
+    }
+    if (count != 1 && count != kFields) return false;
+    if (!isAllowedPath(fields[0], lengths[0])) return false;
+    entry.file.assign(fields[0], size_t(lengths[0]));
+    if (count == 1) return true;
+    if (!isAllowedPath(fields[1], lengths[1]) || !parseTrackId(fields[2], lengths[2], entry.trackId) ||
+        !parseSeconds(fields[3], lengths[3], entry.start) ||
+        !parseSeconds(fields[4], lengths[4], entry.offset) || entry.offset < 0.0)
+        return false;
+    entry.project.assign(fields[1], size_t(lengths[1]));
+    return true;
 }
 
 // Creates folder and its missing parents, private to the user.
@@ -77,6 +145,80 @@ bool isWaveFamily(const uint8* bytes, ssize_t count) {
     return std::memcmp(bytes, kWave64Riff, 16) == 0;
 }
 
+// Replaces the file at target by bytes: written to a temporary file beside it, flushed and
+// renamed over it, so that a reader sees the old bytes or the new ones.
+bool writeBytes(const std::string& target, const std::string& bytes) {
+    if (target.empty()) return false;
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    const std::string folder = target.substr(0, slash);
+    if (!makeFolders(folder)) return false;
+    const std::string temporary = target + ".new";
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0600) == 0 && fdurable::writeAll(fd, bytes) && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return fdurable::renameDurably(temporary, target);
+}
+
+// The bytes of a regular file of at most kMaxFileBytes.
+PluxTakeJournal::ReadResult readBytes(const std::string& source, std::string& bytes) {
+    bytes.clear();
+    if (source.empty()) return PluxTakeJournal::kReadMissing;
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? PluxTakeJournal::kReadMissing : PluxTakeJournal::kReadBroken;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return PluxTakeJournal::kReadBroken;
+    }
+    if (info.st_size > PluxTakeJournal::kMaxFileBytes) {
+        ::close(fd);
+        return PluxTakeJournal::kReadTooLarge;
+    }
+    bytes.assign(size_t(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return PluxTakeJournal::kReadOk;
+}
+
+// The entries of the list at source (the journal or the recovered takes).
+PluxTakeJournal::ReadResult readEntriesAt(const std::string& source, std::vector<PluxTakeEntry>& entries) {
+    std::string bytes;
+    const PluxTakeJournal::ReadResult result = readBytes(source, bytes);
+    entries.clear();
+    return result == PluxTakeJournal::kReadOk
+               ? PluxTakeJournal::parseEntries(bytes.data(), int64(bytes.size()), entries)
+               : result;
+}
+
+// Repairs the file of every entry that skip does not name; answers how many were repaired or
+// deleted. recovered (may be null) gets the repaired entries that know their origin.
+int32 repairListed(const std::vector<PluxTakeEntry>& entries, const std::vector<std::string>& skip,
+                   std::vector<PluxTakeEntry>* recovered) {
+    int32 done = 0;
+    for (const PluxTakeEntry& entry : entries) {
+        if (std::find(skip.begin(), skip.end(), entry.file) != skip.end()) continue;
+        const PluxTakeJournal::RepairResult result = PluxTakeJournal::repairFile(entry.file);
+        if (result == PluxTakeJournal::kRepaired || result == PluxTakeJournal::kDeleted) ++done;
+        if (recovered && result == PluxTakeJournal::kRepaired && entry.hasOrigin())
+            recovered->push_back(entry);
+    }
+    return done;
+}
+
 } // namespace
 
 PluxTakeJournal::PluxTakeJournal() : path(defaultPath()) {}
@@ -104,13 +246,31 @@ std::string PluxTakeJournal::defaultPath() {
 }
 
 std::string PluxTakeJournal::format(const std::vector<std::string>& files) {
+    std::vector<Entry> entries;
+    entries.reserve(files.size());
+    for (const std::string& file : files) entries.push_back(Entry{file});
+    return formatEntries(entries);
+}
+
+std::string PluxTakeJournal::formatEntries(const std::vector<Entry>& entries) {
     std::string bytes = std::string(kHeader) + "\n";
     int32 count = 0;
-    for (const std::string& file : files) {
+    for (const Entry& entry : entries) {
         if (count >= kMaxEntries) break;
-        if (!isAllowedPath(file.data(), int64(file.size()))) continue;
-        bytes += file;
-        bytes += '\n';
+        if (!isAllowedPath(entry.file.data(), int64(entry.file.size()))) continue;
+        std::string line = entry.file;
+        if (isAllowedOrigin(entry)) {
+            char numbers[96];
+            std::snprintf(numbers, sizeof(numbers), "\t%d\t%.17g\t%.17g", entry.trackId, entry.start,
+                          entry.offset);
+            line += '\t';
+            line += entry.project;
+            line += numbers;
+        }
+        line += '\n';
+        // What a reader would refuse as too large is never written.
+        if (int64(bytes.size() + line.size()) > kMaxFileBytes) break;
+        bytes += line;
         ++count;
     }
     return bytes;
@@ -118,7 +278,16 @@ std::string PluxTakeJournal::format(const std::vector<std::string>& files) {
 
 PluxTakeJournal::ReadResult PluxTakeJournal::parse(const char8* data, int64 size,
                                                    std::vector<std::string>& files) {
+    std::vector<Entry> entries;
+    const ReadResult result = parseEntries(data, size, entries);
     files.clear();
+    for (Entry& entry : entries) files.push_back(std::move(entry.file));
+    return result;
+}
+
+PluxTakeJournal::ReadResult PluxTakeJournal::parseEntries(const char8* data, int64 size,
+                                                          std::vector<Entry>& entries) {
+    entries.clear();
     if (size > kMaxFileBytes) return kReadTooLarge;
     if (!data || size <= 0) return kReadBroken;
     const int64 headerLength = int64(std::strlen(kHeader));
@@ -131,9 +300,10 @@ PluxTakeJournal::ReadResult PluxTakeJournal::parse(const char8* data, int64 size
         // A last line without its end was cut while written.
         if (!found) return kReadBroken;
         const int64 end = static_cast<const char8*>(found) - data;
-        if (int32(files.size()) >= kMaxEntries || !isAllowedPath(data + position, end - position))
+        Entry entry;
+        if (int32(entries.size()) >= kMaxEntries || !parseEntry(data + position, end - position, entry))
             return kReadBroken;
-        files.emplace_back(data + position, size_t(end - position));
+        entries.push_back(std::move(entry));
         position = end + 1;
     }
     return kReadOk;
@@ -142,49 +312,41 @@ PluxTakeJournal::ReadResult PluxTakeJournal::parse(const char8* data, int64 size
 bool PluxTakeJournal::write(const std::vector<std::string>& files) {
     if (path.empty()) return false;
     if (files.empty()) return remove();
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    const std::string folder = path.substr(0, slash);
-    if (!makeFolders(folder)) return false;
-    const std::string temporary = path + ".new";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0600) == 0 && fdurable::writeAll(fd, format(files)) && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename replaces the old list at once: a reader sees the old list or the new one.
-    return fdurable::renameDurably(temporary, path);
+    return writeBytes(path, format(files));
+}
+
+bool PluxTakeJournal::writeEntries(const std::vector<Entry>& entries) {
+    if (path.empty()) return false;
+    if (entries.empty()) return remove();
+    return writeBytes(path, formatEntries(entries));
 }
 
 PluxTakeJournal::ReadResult PluxTakeJournal::read(std::vector<std::string>& files) const {
+    std::string bytes;
+    const ReadResult result = readBytes(path, bytes);
     files.clear();
-    if (path.empty()) return kReadMissing;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? kReadMissing : kReadBroken;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return kReadBroken;
-    }
-    if (info.st_size > kMaxFileBytes) {
-        ::close(fd);
-        return kReadTooLarge;
-    }
-    std::string bytes(size_t(info.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return parse(bytes.data(), int64(bytes.size()), files);
+    return result == kReadOk ? parse(bytes.data(), int64(bytes.size()), files) : result;
+}
+
+PluxTakeJournal::ReadResult PluxTakeJournal::readEntries(std::vector<Entry>& entries) const {
+    return readEntriesAt(path, entries);
+}
+
+std::string PluxTakeJournal::getRecoveredPath() const {
+    const size_t slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1) + kRecoveredName;
+}
+
+PluxTakeJournal::ReadResult PluxTakeJournal::readRecovered(std::vector<Entry>& entries) const {
+    return readEntriesAt(getRecoveredPath(), entries);
+}
+
+bool PluxTakeJournal::writeRecovered(const std::vector<Entry>& entries) {
+    const std::string recovered = getRecoveredPath();
+    if (recovered.empty()) return false;
+    if (entries.empty()) return ::unlink(recovered.c_str()) == 0 || errno == ENOENT;
+    return writeBytes(recovered, formatEntries(entries));
 }
 
 bool PluxTakeJournal::remove() {
@@ -245,19 +407,36 @@ PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const std::string& fil
 
 int32 PluxTakeJournal::repairFiles(const std::vector<std::string>& files,
                                    const std::vector<std::string>& skip) {
-    int32 done = 0;
-    for (const std::string& file : files) {
-        if (std::find(skip.begin(), skip.end(), file) != skip.end()) continue;
-        const RepairResult result = repairFile(file);
-        if (result == kRepaired || result == kDeleted) ++done;
+    std::vector<Entry> entries;
+    entries.reserve(files.size());
+    for (const std::string& file : files) entries.emplace_back(file);
+    return repairListed(entries, skip, nullptr);
+}
+
+int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries,
+                                     const std::vector<std::string>& skip) {
+    std::vector<Entry> recovered;
+    const int32 done = repairListed(entries, skip, &recovered);
+    if (!recovered.empty()) {
+        // Takes recovered earlier whose project was not opened since stay listed; a file listed
+        // again is listed once, with its newest origin.
+        std::vector<Entry> kept;
+        readRecovered(kept);
+        for (const Entry& entry : kept) {
+            if (int32(recovered.size()) >= kMaxEntries) break;
+            const bool again = std::any_of(recovered.begin(), recovered.end(),
+                                           [&](const Entry& other) { return other.file == entry.file; });
+            if (!again) recovered.push_back(entry);
+        }
+        writeRecovered(recovered);
     }
     return done;
 }
 
 int32 PluxTakeJournal::repair() {
-    std::vector<std::string> files;
-    read(files);
-    const int32 done = repairFiles(files);
+    std::vector<Entry> entries;
+    readEntries(entries);
+    const int32 done = repairEntries(entries);
     remove();
     return done;
 }

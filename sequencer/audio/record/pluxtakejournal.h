@@ -6,14 +6,21 @@
 // (else ~/.local/state/<maker>/...), mode 0600, written to a temporary file beside it, flushed
 // and renamed over the old one, so that a reader sees either the old list or the new one.
 //
-// Form: the first line "marrick-takes 1", then one absolute path per line (UTF-8, no control
-// characters). The journal is outside data: a reader bounds the size, the line length and the
-// number of lines, and stops at the first line that is no path.
+// Form: the first line "marrick-takes 1", then one entry per line (UTF-8): the absolute path of
+// the file, and for a take that is running also where it belongs, after a tab each: the project
+// file's absolute path, the event ID of the track it records on, the take's start in project
+// seconds and its place in the file in seconds from the file's first frame (both "%.17g"). An entry of the
+// path alone (all that journals of earlier versions hold) belongs nowhere known. Paths hold no control
+// characters, so the tab separates. The journal is outside data: a reader bounds the size, the line length
+// and the number of lines, and stops at the first line that is no entry.
 //
 // Repair (the next activation of the multitrack device): for every listed path that names an
 // existing regular Wave, RF64 or Wave64 file owned by the user, the file's header is brought up to
 // date with what the file really holds (`AudioFile::saveChanges(true)`), or the file is deleted
-// when it holds no frame; every other entry is skipped. The journal is removed afterwards.
+// when it holds no frame; every other entry is skipped. The journal is removed afterwards. The
+// repaired files whose project is known are kept in the list of recovered takes
+// ("takes-recovered" beside the journal, the same form), until that project is next opened and
+// takes them back (the live application's take recovery).
 //
 // Main thread (the recorder's lock held by its callers).
 #pragma once
@@ -23,6 +30,25 @@
 #include <string>
 #include <vector>
 
+// One file of the journal and, when known, where its take belongs.
+struct PluxTakeEntry {
+    PluxTakeEntry() = default;
+    explicit PluxTakeEntry(std::string path) : file(std::move(path)) {}
+
+    std::string file;
+    // The project file (absolute, UTF-8); empty when unknown.
+    std::string project;
+    // The event ID of the track in that project; 0 when unknown.
+    int32 trackId = 0;
+    // The take's start in project seconds.
+    double start = 0.0;
+    // Where the take begins in the file: seconds from its first frame (the pre-record), 0 or more.
+    double offset = 0.0;
+
+    bool hasOrigin() const { return !project.empty(); }
+    bool operator==(const PluxTakeEntry&) const = default;
+};
+
 class PluxTakeJournal {
 public:
     // The first line of the file.
@@ -31,6 +57,10 @@ public:
     static constexpr int64 kMaxFileBytes = 1 << 20;
     static constexpr int32 kMaxEntries = 4096;
     static constexpr int32 kMaxPathBytes = 4096;
+    // The largest start (either side of 0) and offset an entry may name: 30 days, the longest
+    // project.
+    static constexpr double kMaxStartSeconds = 2592000.0;
+    using Entry = PluxTakeEntry;
 
     // What reading found.
     enum ReadResult : int32 {
@@ -53,17 +83,22 @@ public:
 
     // Replaces the journal by files (none: removes it). False when it could not be written.
     bool write(const std::vector<std::string>& files);
-    // Reads the journal into files.
+    bool writeEntries(const std::vector<Entry>& entries);
+    // Reads the journal into files (the paths alone) or entries.
     ReadResult read(std::vector<std::string>& files) const;
+    ReadResult readEntries(std::vector<Entry>& entries) const;
     // Removes the journal; true when none is left.
     bool remove();
 
     // Parses the bytes of a journal into files: the header line, then absolute paths up to the
     // first fault. Counts and lengths are bounded.
     static ReadResult parse(const char8* data, int64 size, std::vector<std::string>& files);
+    static ReadResult parseEntries(const char8* data, int64 size, std::vector<Entry>& entries);
     // The bytes write stores for files (entries that are no absolute path of allowed characters
-    // are left out).
+    // are left out; an origin whose project is no such path, whose track ID is not above 0, whose
+    // start lies beyond kMaxStartSeconds or whose offset is not within 0 and it is left out of its entry).
     static std::string format(const std::vector<std::string>& files);
+    static std::string formatEntries(const std::vector<Entry>& entries);
 
     // What the repair did with one entry.
     enum RepairResult : int32 {
@@ -77,8 +112,16 @@ public:
     // Repairs every file of files that skip does not name; answers how many were repaired or deleted.
     static int32 repairFiles(const std::vector<std::string>& files,
                              const std::vector<std::string>& skip = {});
+    // As repairFiles; the repaired entries with an origin are added to the recovered takes.
+    int32 repairEntries(const std::vector<Entry>& entries, const std::vector<std::string>& skip = {});
     // Repairs every listed file and removes the journal; answers how many were repaired or deleted.
     int32 repair();
+
+    // The list of recovered takes beside the journal; empty without a journal path.
+    std::string getRecoveredPath() const;
+    ReadResult readRecovered(std::vector<Entry>& entries) const;
+    // Replaces the list (none: removes it).
+    bool writeRecovered(const std::vector<Entry>& entries);
 
 private:
     std::string path;

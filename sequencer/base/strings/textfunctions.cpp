@@ -195,6 +195,10 @@ int32 naturalCompare(const char16* lhs, const char16* rhs, bool caseSensitive) {
     return naturalCompareImpl(lhs, rhs, caseSensitive);
 }
 
+bool isSameText(const char8* lhs, const char8* rhs) {
+    return lhs && rhs && std::strcmp(lhs, rhs) == 0;
+}
+
 uint32 hashString(const char8* text, uint32 buckets) {
     if (!text || buckets == 0) return 0;
     uint32 h = 0;

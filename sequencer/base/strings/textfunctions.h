@@ -39,6 +39,9 @@ char16 toUpper(char16 c);
 int32 naturalCompare(const char8* lhs, const char8* rhs, bool caseSensitive);
 int32 naturalCompare(const char16* lhs, const char16* rhs, bool caseSensitive);
 
+// Whether both texts are there and hold the same bytes; a null text equals nothing.
+bool isSameText(const char8* lhs, const char8* rhs);
+
 // h = (h * 64 + c) mod buckets over the characters; narrow bytes are sign-extended. Null gives 0.
 uint32 hashString(const char8* text, uint32 buckets);
 uint32 hashString(const char16* text, uint32 buckets);

@@ -77,6 +77,10 @@ bool defaultStandardFolder(int32 which, String& out) {
     case FNPath::kSystemFolder:
         native = "/usr/lib";
         break;
+    case FNPath::kDocumentsFolder:
+        native = environmentFolder("XDG_DOCUMENTS_DIR", "Documents");
+        if (native.empty()) return false;
+        break;
     default:
         return false;
     }

@@ -26,7 +26,9 @@ public:
         kUserDataFolder = 1,
         kTempFolder = 2,
         kProgramFolder = 3,
-        kSystemFolder = 4
+        kSystemFolder = 4,
+        // The user's documents ($XDG_DOCUMENTS_DIR, else ~/Documents).
+        kDocumentsFolder = 5
     };
     // Longest native text plus its terminator.
     static constexpr int32 kMaxNativePath = 260;

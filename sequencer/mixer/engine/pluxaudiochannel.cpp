@@ -214,6 +214,8 @@ int32 PLUXAudioChannel::handleMessage(FMessage* message) {
         if (collector) {
             collector->recordRelocated();
             collector->release();
+            // Where the take belongs, for the take journal (the model is read here only).
+            refreshRecordOrigin();
         }
         return 1;
     }

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AudioAccessor;
@@ -204,6 +205,9 @@ public:
     // A prepared file is replaced by a new one; false when none was prepared.
     bool renewRecordFile() override;
     bool getRecordFilePath(String& path) override;
+    // The project file and the track's event ID (found by the idle step while a take runs, which
+    // registers the ID), the take's start and its offset into the file.
+    bool getRecordFileOrigin(PluxTakeEntry& entry) override;
     // Starts recording at time (transport seconds) into the prepared file, or into supplied (an
     // accessor the caller made, taken over with a reference). False without a recorder bus, a
     // file, while a take runs, for a channel-count mismatch or when the collector refuses.
@@ -413,6 +417,9 @@ private:
     // change of the take's file offset, then the recorded frames). The collector's operations
     // change the project, so the writer thread only keeps what it has to tell.
     void tellTakeCollector();
+    // Main thread (the idle step while recording): finds the project file and the event ID of the
+    // take collector's track.
+    void refreshRecordOrigin();
     // Writer thread: keeps written frames for the collector's live overview (bounded).
     void keepForOverview(const float* samples, int64 frames, int32 channels);
     // The part the recorder bus's ring tells before its geometry changes; leaveRing takes it off
@@ -462,6 +469,14 @@ private:
     int32 overviewChannels = 0;
     int64 overviewSkipped = 0;
     String lastRecordError;
+    // Where the running take belongs (the take journal's origin): the project file (native) and
+    // the track's event ID, found on the main thread, and the start and offset the journal was told.
+    std::string originProject;
+    int32 originTrackId = 0;
+    double originStart = 0.0;
+    double originOffset = 0.0;
+    // The take collector the origin was found for (compared only, never called).
+    ITakeCollector* originCollector = nullptr;
 
     // Track playback (pluxaudiochannelplayback.cpp): the cache, its source, the player part,
     // the cached event and the dirty range, made by getTrackPlayer; a copy holds none.

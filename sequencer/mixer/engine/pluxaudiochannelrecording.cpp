@@ -10,6 +10,8 @@
 #include "sequencer/audio/graph/pluxoptrack.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/audio/record/pluxtakejournal.h"
+#include "sequencer/audio/recordmetadata.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiobuffer.h"
@@ -21,7 +23,10 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/irecordfilepathservice.h"
 #include "sequencer/model/audio/itrackchannellink.h"
+#include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 
@@ -243,6 +248,8 @@ bool PLUXAudioChannel::prepareRecordFile() {
     const int32 bits = recordBitDepth();
     file->setSampleSize(bits);
     if (bits == 32) file->setSampleFormat(kSampleFormatFloat);
+    // The production data of the recording (description, author) as the live layer set them.
+    applyDefaultRecordMetadata(*file);
 
     IAudioAccessor* writer = file->createWriter();
     if (writer && writer->isValid()) {
@@ -306,6 +313,71 @@ bool PLUXAudioChannel::getRecordFilePath(String& path) {
         return false;
     }
     path.assign(native.c_str());
+    return true;
+}
+
+void PLUXAudioChannel::refreshRecordOrigin() {
+    std::string project;
+    int32 trackId = 0;
+    bool known = false;
+    {
+        // The project and the track are found once per take; the idle steps after it only follow
+        // the file's start.
+        FLockGuard guard(recordLock);
+        known = originTrackId > 0 && originCollector == takeCollector && originStart == recordStartTime;
+        if (known) {
+            project = originProject;
+            trackId = originTrackId;
+        }
+    }
+    void* object = nullptr;
+    if (!known && takeCollector && takeCollector->queryInterface(FObject::iid, &object) == kResultOk &&
+        object) {
+        auto* target = static_cast<FObject*>(object);
+        auto* track = dynamic_cast<MAudioTrack*>(target);
+        MAudioTrackEvent* owner = track ? track->getOwnerEvent() : nullptr;
+        // The project: the root of the track's own events, else of the list that holds the track.
+        MRoot* root = owner ? owner->getRoot() : nullptr;
+        if (!root && owner && owner->getParentNode()) root = owner->getParentNode()->getRoot();
+        if (root) {
+            const FNPath* file = root->getDocumentPath();
+            if (file && FNFileSystem::toNativePath(file, project)) trackId = root->registerEventID(owner);
+        }
+        target->release();
+    }
+    bool changed = false;
+    {
+        FLockGuard guard(recordLock);
+        // Told once the first frames fixed the file's start (a file without frames is deleted by
+        // the repair anyway), so that a take rewrites the journal once for its origin.
+        if (trackId <= 0 || fileStartTime == kFileStartUnset) {
+            project.clear();
+            trackId = 0;
+        }
+        // The pre-record before the take's start.
+        const double offset =
+            fileStartTime == kFileStartUnset ? 0.0 : std::max(0.0, recordStartTime - fileStartTime);
+        changed = project != originProject || trackId != originTrackId || offset != originOffset ||
+                  recordStartTime != originStart;
+        originProject = project;
+        originTrackId = trackId;
+        originStart = recordStartTime;
+        originOffset = offset;
+        originCollector = takeCollector;
+    }
+    // The journal is rewritten with it at the recorder's next idle step.
+    if (changed)
+        if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->noteJournalOriginChanged();
+}
+
+bool PLUXAudioChannel::getRecordFileOrigin(PluxTakeEntry& entry) {
+    // The model is read on the main thread only (the channel's idle step finds the origin).
+    FLockGuard guard(recordLock);
+    if (!isRecording() || originProject.empty() || originTrackId <= 0) return false;
+    entry.project = originProject;
+    entry.trackId = originTrackId;
+    entry.start = originStart;
+    entry.offset = originOffset;
     return true;
 }
 

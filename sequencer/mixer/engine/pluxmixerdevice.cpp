@@ -819,3 +819,10 @@ void MixerClipboard::clear() {
         old->release();
     }
 }
+
+void PLUXMixerDevice::setRecordLock(bool locked) {
+    recordLocked = locked;
+    for (int32 i = 0, n = countAudioChannels(); i < n; i++)
+        if (PLUXChannel* channel = getAudioChannel(i); channel && channel->isTypeOf("PLUXAudioChannel"))
+            static_cast<PLUXAudioChannel*>(channel)->setRecordEnableLocked(locked);
+}

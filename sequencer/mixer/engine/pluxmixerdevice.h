@@ -263,6 +263,11 @@ public:
     }
     int32 countInputChannels() const { return countChannelsOfKind(PLUXChannel::kKindInput); }
     int32 countAudioChannels() const { return countChannelsOfKind(PLUXChannel::kKindAudio); }
+    // Locks or unlocks recording on every audio channel: while locked, the record-enable value of
+    // each audio channel with an input is disabled, so no one arms or disarms it. Channels made
+    // while locked are not locked by this call.
+    void setRecordLock(bool locked);
+    bool isRecordLocked() const { return recordLocked; }
     int32 countInstrumentChannels() const { return countChannelsOfKind(PLUXChannel::kKindInstrumentChannel); }
     int32 countGroupChannels() const { return countChannelsOfKind(PLUXChannel::kKindGroup); }
     int32 countFxChannels() const { return countChannelsOfKind(PLUXChannel::kKindFx); }
@@ -431,6 +436,8 @@ public:
     uint32 getPendingWork() const { return pendingWork.load(std::memory_order_acquire); }
     // Channel wiring: asks the next idle pass for work (PendingWork bits).
     void addPendingWork(uint32 bits) { pendingWork.fetch_or(bits, std::memory_order_acq_rel); }
+    // Takes the bits back (a bus rebuild holds the routing refreshes back with kSkipRestart).
+    void clearPendingWork(uint32 bits) { pendingWork.fetch_and(~bits, std::memory_order_acq_rel); }
     int32 getOverloadCountdown() const { return overloadCountdown.load(std::memory_order_acquire); }
     // "cpuOverload": 1 while the overload display is lit.
     UIntValue* getCpuOverloadValue() const { return cpuOverload; }
@@ -740,6 +747,7 @@ private:
     bool recountPending = false;
     bool defaultInputMissing = false;
     bool defaultOutputMissing = false;
+    bool recordLocked = false;
 
     // Device busses (pluxmixerdevicebusses.cpp).
     // The bus-provider interface; its references are the mixer's.

@@ -1,14 +1,34 @@
 // `PPool`, the media pool of a project in its least form: it belongs to one root, knows whether it
 // changed since the project was last saved, and offers the media descriptors that are data nodes
-// to whoever gathers the pools of the open projects. It holds no media yet: its attribute form is
-// "Count" 0, its binary form an int32 count of 0, which later forms extend (the binary form carries
-// a class version for that). Registered as "PPool". Main thread only.
+// to whoever gathers the pools of the open projects.
+//
+// Media. The pool's tree is a flat list of media descriptors (one reference each). The media the
+// project's events play join it whenever the pool looks at its media (`collectMediaUse`, and the
+// operations built on it), so the list never misses a medium in use; a medium no event plays any
+// more stays listed until it is removed. The list is not stored: a project read back holds the
+// media its events play, which is what the pool keeps after a read anyway (its unused media are
+// removed then). Its attribute form is "Count" 0, its binary form an int32 count of 0, which later
+// forms extend (the binary form carries a class version for that).
+//
+// Files. The pool's folder is its root's working directory (the project folder). Erasing media
+// files (`removeMedia` mode 7) moves to the freedesktop trash only files that lie inside that
+// folder (both paths resolved through the file system first) and of media no event plays; every
+// other medium only leaves the pool.
+//
+// Record folder: an explicit folder, else the folder "Audio" inside the pool's folder. Changes
+// tell the dependents kRecordFolderChanged.
+//
+// Registered as "PPool". Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 
+#include <vector>
+
+class FNPath;
 class MDataNode;
 class MRoot;
+class PMediaDescriptor;
 template <class T> class TArray;
 
 class PPool : public CmObject {
@@ -21,6 +41,7 @@ public:
     explicit PPool(MRoot* root) : root(root) {}
     PPool(const PPool&) = delete;
     PPool& operator=(const PPool&) = delete;
+    ~PPool() override;
 
     void bindToRoot(MRoot* newRoot) { root = newRoot; }
     MRoot* getRoot() const { return root; }
@@ -32,6 +53,69 @@ public:
     // Appends the pool's media descriptors that are data nodes; true when it appended any.
     bool collectDataNodes(TArray<MDataNode*>& list) const;
 
+    // --- media ---
+
+    // Modes of removeMedia.
+    enum RemoveMode : int32 { kRemoveFromPool = 0, kRemoveAndEraseFiles = 7 };
+    // The message the dependents get when the record folder changed.
+    static constexpr int32 kRecordFolderChanged = 100;
+    // The name of the record folder inside the pool's folder.
+    static constexpr const char16* kAudioFolderName = u"Audio";
+
+    // One medium of the walk: how many of the project's events play it.
+    struct MediaUse {
+        PMediaDescriptor* medium = nullptr;
+        int32 eventCount = 0;
+    };
+
+    int32 countMedia() const { return int32(media.size()); }
+    // Null out of range. No reference.
+    PMediaDescriptor* getMedia(int32 index) const;
+    bool containsMedia(const PMediaDescriptor* medium) const;
+    // Lists medium (a reference is taken) and makes this its pool; false for null or a medium
+    // already listed. Marks the pool changed.
+    bool addMedia(PMediaDescriptor* medium);
+    // The media walk: every medium of the pool in list order with the number of events of the
+    // root's tracks that play it (an event plays the media descriptor that is its data node).
+    // Media of events that are not listed yet join the pool first.
+    void collectMediaUse(std::vector<MediaUse>& out);
+    // Takes the media of list out of the pool (media not listed are skipped). Mode 7 also moves
+    // the files of those media to the trash, but only for media no event plays and files inside
+    // the pool's folder; the others only leave the pool. False for another mode, or when a file
+    // that may be erased could not be moved; the media leave the pool in any case. context (an
+    // object of the project) is not used.
+    bool removeMedia(CmObject* context, const std::vector<PMediaDescriptor*>& list, int32 mode);
+    // Whether the medium's files lie inside the pool's folder (paths resolved by the file
+    // system; false without folder or path).
+    bool isInsidePoolFolder(const PMediaDescriptor& medium) const;
+
+    // Checks every medium's files: its online flags are set from what exists.
+    void checkFiles();
+    // Takes the media whose files are missing out of the pool (as checkFiles found them).
+    void removeMissingMedia();
+    // Removes every medium no event plays; true when any was removed (the pool is then changed).
+    bool removeUnusedMedia();
+    // For a project that was just given a new folder: checks the files of every medium and makes
+    // this the pool of every medium of the project's events. True.
+    bool adoptForNewProject();
+    // Connects the media to the project at projectPath (its file): the media of the project's
+    // events join the pool, and every file of a medium that is missing (an audio clip's files
+    // each) is looked for under its file name in the record folder and then in the project's
+    // folder, taking the first that exists. The files are checked afterwards. False only when asked
+    // (askMoved, askReadOnly) and the user cancelled; no question is asked in this form.
+    bool connectMedia(const FNPath* projectPath, int32 askMoved, int32 askReadOnly);
+
+    // --- record folder ---
+
+    // The explicit record folder, else the folder "Audio" inside the pool's folder; null when
+    // there is neither. No reference; valid until the next change of the pool or its root.
+    FNPath* getRecordFolder();
+    // Makes a copy of folder the explicit record folder (reusing an equal entry of the pool's
+    // record-folder list, else adding it) and tells the dependents kRecordFolderChanged; null
+    // goes back to the "Audio" folder.
+    void setRecordFolder(const FNPath* folder);
+    int32 countRecordFolders() const { return int32(recordFolders.size()); }
+
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     bool load(CmArchive& archive) override;
@@ -40,6 +124,14 @@ public:
     CmObject* clone() const override { return nullptr; }
 
 private:
+    void joinEventMedia(std::vector<MediaUse>* uses);
+    bool takeOut(PMediaDescriptor* medium);
+
     MRoot* root = nullptr;
     bool modified = false;
+    std::vector<PMediaDescriptor*> media;
+    std::vector<FNPath*> recordFolders;
+    // Index into recordFolders, or -1 for the "Audio" folder.
+    int32 recordFolderIndex = -1;
+    FNPath* audioFolder = nullptr;
 };

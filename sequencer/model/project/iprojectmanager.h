@@ -68,9 +68,11 @@ public:
     virtual void removeListener(IProjectListener* listener) = 0;
 };
 
-// The application layer's take counter: the number the next recorded take is named with.
+// The application layer's take counter: the number the next recorded take is named with. Read
+// by the record-path service on the main thread and the recorder's control thread, advanced on
+// the transport's thread: implementations keep the number atomic.
 class ITakeCounter {
 public:
     virtual ~ITakeCounter() = default;
-    virtual uint32 getCurrentTake() = 0;
+    virtual int64 getTakeCount() = 0;
 };

@@ -136,7 +136,7 @@ MProject::MProject() = default;
 MProject::MProject(const MProject& other)
     : CmObject(other), projects(other.projects), listeners(other.listeners),
       activeProject(other.activeProject), currentContext(other.currentContext),
-      takeCounter(other.takeCounter) {
+      takeCounter(other.getTakeCounter()) {
     if (currentContext) currentContext->addRef();
 }
 

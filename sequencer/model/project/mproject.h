@@ -24,6 +24,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/iprojectmanager.h"
 
+#include <atomic>
 #include <vector>
 
 class CmContainer;
@@ -103,8 +104,10 @@ public:
     bool setCurrentContext(MContext* context);
     MContext* getCurrentContext() const { return currentContext; }
 
-    void setTakeCounter(ITakeCounter* counter) { takeCounter = counter; }
-    ITakeCounter* getTakeCounter() const { return takeCounter; }
+    // The application's take counter (not owned). Set on the main thread; the record-path service
+    // also reads it on the recorder's control thread.
+    void setTakeCounter(ITakeCounter* counter) { takeCounter.store(counter, std::memory_order_release); }
+    ITakeCounter* getTakeCounter() const { return takeCounter.load(std::memory_order_acquire); }
 
 private:
     class ManagerInterface : public IProjectManager {
@@ -137,5 +140,5 @@ private:
     std::vector<IProjectListener*> listeners;
     MRoot* activeProject = nullptr;
     MContext* currentContext = nullptr;
-    ITakeCounter* takeCounter = nullptr;
+    std::atomic<ITakeCounter*> takeCounter{nullptr};
 };

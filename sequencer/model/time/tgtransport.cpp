@@ -183,7 +183,7 @@ TGTransport::TGTransport(const TGTransport& other)
       punchOutTime(other.punchOutTime), recordStartTime(other.recordStartTime),
       leftLocator(other.leftLocator), rightLocator(other.rightLocator),
       cycleEnabled(other.cycleEnabled.load()), cycleActive(other.cycleActive.load()),
-      cycleRecord(other.isCycleRecord()), clockTime(other.clockTime), state(other.getState()),
+      cycleRecord(other.keepsCycleOnRecord()), clockTime(other.clockTime), state(other.getState()),
       startLatency(other.startLatency.load()), startClockTime(other.startClockTime.load()),
       sampleRate(other.getSampleRate()), frameRateType(other.getFrameRateType()),
       exportFlags(other.getExportFlags()), positionSeconds(other.getPositionSeconds()),
@@ -978,7 +978,7 @@ bool TGTransport::removeTimer(TransportTimer* timer) {
 bool TGTransport::recordOn(double eternalTime) {
     if (getMode() != Realtime) return false;
     StateGuard guard(this);
-    if (cycleActive.load() && !isCycleRecord()) {
+    if (cycleActive.load() && !keepsCycleOnRecord()) {
         // The tick's thread: dependents hear of it through the deferred notification below.
         // Before the UI and record-listener locks, so that the broadcast of the locators takes
         // the transport-listener lock under the state lock alone.

@@ -203,8 +203,11 @@ public:
     bool isCycleEnabled() const;
     bool isCycleActive() const;
     bool isCycleSkipping() const;
-    void setCycleRecord(bool on) { cycleRecord.store(on); }
-    bool isCycleRecord() const { return cycleRecord.load(); }
+    // Whether cycle stays on when a recording starts during a cycle pass; true at first. When
+    // false, a record start while cycle is active switches cycle off, so that the take runs on
+    // past the right locator. Any thread; read by the record start on the tick's thread.
+    void setKeepCycleOnRecord(bool keep) { cycleRecord.store(keep, std::memory_order_release); }
+    bool keepsCycleOnRecord() const { return cycleRecord.load(std::memory_order_acquire); }
     const TTime& getLeftLocator() const { return leftLocator; }
     const TTime& getRightLocator() const { return rightLocator; }
     double getCycleLength() const;

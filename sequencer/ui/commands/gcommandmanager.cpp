@@ -3,7 +3,9 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
@@ -42,7 +44,7 @@ GCommandManager::GCommandManager() {
 
 GCommandManager::GCommandManager(const GCommandManager& other)
     : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags),
-      keyBindings(other.keyBindings) {}
+      keyBindings(other.keyBindings), keyCommandsFile(other.keyCommandsFile) {}
 
 GCommandManager::~GCommandManager() {
     if (GAction::getDispatcher() == this) GAction::setDispatcher(nullptr);
@@ -315,4 +317,74 @@ int32 GCommandManager::handleMessage(FMessage* message) {
         if (int32 answer = target->handleMessage(message)) return answer;
     }
     return 0;
+}
+
+// ---- the user's key commands
+
+bool GCommandManager::restoreKeyCommands() {
+    if (!keyCommandsFile) return false;
+    FAttributes tree;
+    if (!loadSettingsTree(kKeyCommandsFile, kKeyCommandsRoot, &tree)) return false;
+    return restoreKeyCommands(tree);
+}
+
+bool GCommandManager::storeKeyCommands() const {
+    if (!keyCommandsFile) return false;
+    FAttributes tree;
+    storeKeyCommands(tree);
+    return saveSettingsTree(kKeyCommandsFile, kKeyCommandsRoot, &tree, false);
+}
+
+void GCommandManager::storeKeyCommands(FAttributes& tree) const {
+    tree.remove("Keys");
+    for (const KeyBinding& binding : keyBindings) {
+        auto* row = new FAttributes;
+        row->setString8("Category", binding.category.c_str());
+        row->setString8("Name", binding.name.c_str());
+        row->setInt("Key", packKey(binding.key));
+        tree.addToSubList("Keys", row);
+    }
+}
+
+bool GCommandManager::restoreKeyCommands(FAttributes& tree) {
+    struct Row {
+        std::string category;
+        std::string name;
+        UKeyCode key;
+    };
+    std::vector<Row> rows;
+    bool whole = true;
+    const int32 stored = tree.getListCount("Keys");
+    if (stored > kMaxStoredKeys) whole = false;
+    const int32 count = stored < kMaxStoredKeys ? stored : kMaxStoredKeys;
+    tree.rewindList("Keys");
+    for (int32 i = 0; i < count; ++i) {
+        FAttributes* row = tree.getNextFromSubList("Keys");
+        if (!row) {
+            whole = false;
+            break;
+        }
+        String category;
+        String name;
+        int64 packed = 0;
+        const bool complete = row->getString("Category", category) && row->getString("Name", name) &&
+                              row->getInt("Key", packed) && packed >= 0 && packed <= 0xffffffffLL;
+        row->release();
+        if (!complete) {
+            whole = false;
+            continue;
+        }
+        const UKeyCode key = unpackKey(packed);
+        if (key.isEmpty() || !findCommand(category.text8(), name.text8())) continue;
+        rows.push_back({category.text8(), name.text8(), key});
+    }
+    // The commands the file names take exactly the file's keys; a key the file gives to one of
+    // them leaves the command that had it by default.
+    for (const Row& row : rows) removeKeyBindings(row.category.c_str(), row.name.c_str());
+    for (const Row& row : rows) {
+        for (auto it = keyBindings.begin(); it != keyBindings.end();)
+            it = UKeyCode::isEqual(it->key, row.key) ? keyBindings.erase(it) : it + 1;
+        keyBindings.push_back({row.category, row.name, row.key});
+    }
+    return whole;
 }

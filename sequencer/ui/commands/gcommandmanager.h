@@ -19,6 +19,7 @@
 #include <vector>
 
 class GCommand;
+class FAttributes;
 class GCommandCategory;
 class String;
 
@@ -122,8 +123,31 @@ public:
     // none answers. The process-wide manager is the dispatcher `GAction::send` uses.
     int32 handleMessage(FMessage* message) override;
 
+    // The registration lock: while on, registerCommands ignores every table and no new command
+    // or category is added.
     bool isLocked() const { return (flags & kLocked) != 0; }
     void setLocked(bool state);
+
+    // The key-commands-file switch: while on, restoreKeyCommands reads the user's key bindings
+    // from the settings file kKeyCommandsFile (at start-up) and storeKeyCommands writes them
+    // there (at exit); while off both do nothing and answer false. Off by default.
+    bool isKeyCommandsFileEnabled() const { return keyCommandsFile; }
+    void setKeyCommandsFileEnabled(bool state) { keyCommandsFile = state; }
+    // Reads the file (root kKeyCommandsRoot) and applies it as restoreKeyCommands(tree) does;
+    // false when the switch is off or the file is missing or unreadable.
+    bool restoreKeyCommands();
+    // Writes every binding; false when the switch is off or the file could not be written.
+    bool storeKeyCommands() const;
+    // The stored form: the list "Keys" of trees with "Category", "Name" and "Key" (the packed
+    // stroke). Restoring replaces the bindings of every registered command the list names (the
+    // user's keys win over a default key of another command); commands it does not name keep
+    // their keys, rows naming no registered command or an empty key are skipped, and at most
+    // kMaxStoredKeys rows are read. False when a row was damaged.
+    bool restoreKeyCommands(FAttributes& tree);
+    void storeKeyCommands(FAttributes& tree) const;
+    static constexpr const char16* kKeyCommandsFile = u"Key Commands";
+    static constexpr const char8* kKeyCommandsRoot = "KeyCommands";
+    static constexpr int32 kMaxStoredKeys = 4096;
 
     CmLinkedList categories; // of GCommandCategory, owning, in creation order
     CmLinkedList groups;     // of GCommandCategory, owning: copies of the commands of each group
@@ -137,6 +161,7 @@ private:
     };
     std::vector<CmObject*> commandTargets; // registration order, no references
     std::vector<KeyBinding> keyBindings;   // binding order
+    bool keyCommandsFile = false;
     GCommand* makeCommand(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
                           const char8* group);
     void addToGroup(const char8* category, const char8* name, const char16* title, const UKeyCode* key,

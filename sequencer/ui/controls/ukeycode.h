@@ -17,6 +17,7 @@ public:
         kTab = 2,
         kReturn = 4,
         kEscape = 6,
+        kSpace = 7,
         kEnd = 9,
         kHome = 10,
         kLeft = 11,

@@ -32,4 +32,6 @@ void UDialogController::closeDialog(bool confirmed) {
     if (!running) return;
     closeRequested = true;
     closeAnswer = confirmed;
+    // A dialog shown as a window ends now; one answered by the test hook ends with the hook.
+    UStandardDialog::endDialog(this, confirmed);
 }

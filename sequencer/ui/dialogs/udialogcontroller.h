@@ -4,9 +4,9 @@
 // values and the reactions.
 //
 // `runDialog` hands the controller to `UStandardDialog::runDialog`, which builds and runs the
-// window modally; until skins exist that call is answered by its test hook (ustandarddialog.h),
-// so a dialog's controller runs, and is tested, without a window. A reaction that ends the dialog
-// calls `closeDialog`. Reference counted like every controller; main thread only.
+// window modally, or lets its test hook answer (ustandarddialog.h), so that a dialog's controller
+// runs, and is tested, without a window. A reaction that ends the dialog calls `closeDialog`.
+// Reference counted like every controller; main thread only.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
@@ -31,8 +31,8 @@ public:
     // the dialog could not be shown. A dialog already running refuses a second run (false).
     virtual bool runDialog(uint32 windowFlags, const char16* title, const char16* dataText = nullptr);
 
-    // Ends the running dialog with the given answer (confirmed: OK). Outside a run it is
-    // remembered for nothing and changes nothing.
+    // Ends the running dialog with the given answer (confirmed: OK); its window, when it has
+    // one, closes. Outside a run it changes nothing.
     virtual void closeDialog(bool confirmed);
 
     const String& getTemplateName() const { return templateName; }

@@ -1,6 +1,14 @@
 #include "sequencer/ui/dialogs/uprogressdialog.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/upen.h"
+#include "sequencer/ui/graphics/uscheme.h"
+
+#include <algorithm>
 
 CMOBJECT_REGISTER(UProgressDialog, UModalDialog, 0)
 
@@ -8,13 +16,43 @@ namespace {
 
 // A dialog of this size is centred when it is run.
 const FRect kProgressFrame(0, 0, 400, 120);
+constexpr int32 kMargin = UModalDialog::kButtonMargin;
 
 } // namespace
 
-UProgressDialog::UProgressDialog() : UModalDialog(URect(kProgressFrame), 0, nullptr) {}
+UProgressDialog::UProgressDialog() : UModalDialog(URect(kProgressFrame), 0, nullptr) {
+    addCancelButton();
+}
 
 UProgressDialog::UProgressDialog(const char16* title, bool* cancel, int32 dialogFlags)
-    : UModalDialog(URect(kProgressFrame), 0, title), cancelFlag(cancel), flags(dialogFlags) {}
+    : UModalDialog(URect(kProgressFrame), kTitle | kFrame, title), cancelFlag(cancel), flags(dialogFlags) {
+    addCancelButton();
+}
+
+void UProgressDialog::addCancelButton() {
+    if (!hasCancelButton()) return;
+    const int32 right = kProgressFrame.right - kMargin;
+    const int32 bottom = kProgressFrame.bottom - kMargin;
+    addButton(URect(FRect(right - kButtonWidth, bottom - kButtonHeight, right, bottom)), kCancelTag,
+              u"Cancel", "cancel");
+}
+
+FRect UProgressDialog::textRect() {
+    return FRect(kMargin, kMargin, kProgressFrame.right - kMargin, kMargin + 18);
+}
+
+FRect UProgressDialog::barRect() {
+    return FRect(kMargin, kMargin + 26, kProgressFrame.right - kMargin, kMargin + 42);
+}
+
+FRect UProgressDialog::filledRect() const {
+    FRect bar = barRect();
+    const int64 span = int64(maximum) - minimum;
+    if (span <= 0) return FRect(bar.left, bar.top, bar.left, bar.bottom);
+    const int64 done = std::clamp<int64>(int64(progress) - minimum, 0, span);
+    bar.right = bar.left + int32(done * bar.getWidth() / span);
+    return bar;
+}
 
 void UProgressDialog::setText(const char16* value) {
     const String next(value ? value : u"");
@@ -44,5 +82,37 @@ void UProgressDialog::setProgress(int32 value) {
 bool UProgressDialog::cancel() {
     if (!hasCancelButton()) return false;
     if (cancelFlag) *cancelFlag = true;
+    return true;
+}
+
+void UProgressDialog::endDialog(int32 result) {
+    if (result == kCancelTag) {
+        cancel();
+        return;
+    }
+    UModalDialog::endDialog(result);
+}
+
+bool UProgressDialog::onKeyDown(const UKeyCode& key) {
+    if (key.virtualKey == UKeyCode::kEscape && key.modifiers == 0 && cancel()) return true;
+    return UModalDialog::onKeyDown(key);
+}
+
+bool UProgressDialog::drawFrame(const URect&) {
+    UScheme* scheme = getScheme();
+    UDrawPort port(this);
+    if (scheme) port.setBrush(*scheme->getBrush(UScheme::kDialogBack));
+    port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
+    const UFont fallback;
+    const UFont& font = scheme ? scheme->getFont(UScheme::kMessageFont) : fallback;
+    port.setFont(font);
+    port.drawString(text.text16(), URect(textRect()), 0x11, 0);
+    const URect bar(barRect());
+    if (scheme) scheme->drawElement(port, bar, UScheme::kDataField, nullptr);
+    const FRect filled = filledRect();
+    if (filled.getWidth() > 0 && scheme) {
+        port.setBrush(*scheme->getBrush(UScheme::kProgressBar));
+        port.fillRect(URect(filled));
+    }
     return true;
 }

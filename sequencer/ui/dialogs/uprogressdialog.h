@@ -1,7 +1,8 @@
 // `UProgressDialog`: the modal progress window of long operations: a title, a line of text that
 // the operation updates (`setText`), a bar with a range and a value, and, unless made with
-// kNoCancel, a way for the user to cancel, which sets the caller's cancel flag (`cancel`). The operation
-// polls the flag; the dialog never stops it by itself.
+// kNoCancel, a Cancel button (and Escape) by which the user cancels, which sets the caller's
+// cancel flag (`cancel`). The operation polls the flag; the dialog never stops it by itself and
+// stays open until the operation closes it.
 //
 // The cancel flag belongs to the caller and must outlive the dialog. Main thread only.
 #pragma once
@@ -35,7 +36,20 @@ public:
     // The user's cancel: sets the caller's flag; false (nothing set) without a cancel button.
     bool cancel();
 
+    // The Cancel button cancels instead of ending the dialog.
+    void endDialog(int32 result) override;
+    // Escape cancels.
+    bool onKeyDown(const UKeyCode& key) override;
+    bool drawFrame(const URect& update) override;
+    // Where the text and the bar are drawn, in client coordinates.
+    static FRect textRect();
+    static FRect barRect();
+    // The part of the bar that is filled for the value, in client coordinates.
+    FRect filledRect() const;
+
 private:
+    void addCancelButton();
+
     bool* cancelFlag = nullptr;
     int32 flags = 0;
     String text;

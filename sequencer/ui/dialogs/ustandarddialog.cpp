@@ -1,9 +1,13 @@
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/views/uview.h"
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,20 +23,86 @@ std::string& lastTemplate() {
 
 int32 runCount = 0;
 
+struct RunningDialog {
+    FController* controller;
+    UModalDialog* dialog;
+};
+
+// The dialogs running now, innermost last.
+std::vector<RunningDialog>& running() {
+    static std::vector<RunningDialog> list;
+    return list;
+}
+
+bool runWindow(const char8* templateName, FController* controller, uint32 windowFlags, const char16* title) {
+    if (!UModalDialog::showsWindows()) return false;
+    UModalDialog* dialog = UStandardDialog::buildDialog(templateName, controller, windowFlags, title);
+    if (!dialog) return false;
+    dialog->center();
+    running().push_back({controller, dialog});
+    const int32 result = dialog->run();
+    const bool confirmed = dialog->hasEnded() && result == UModalDialog::kOkTag;
+    for (auto it = running().begin(); it != running().end(); ++it)
+        if (it->dialog == dialog) {
+            running().erase(it);
+            break;
+        }
+    dialog->release();
+    return confirmed;
+}
+
 } // namespace
 
-bool UStandardDialog::runDialog(const char8* templateName, FController* controller, uint32,
+bool UStandardDialog::runDialog(const char8* templateName, FController* controller, uint32 windowFlags,
                                 const char16* title, FSkinManager*) {
     if (!controller || !templateName || !*templateName) return false;
     ++runCount;
     lastTemplate().assign(templateName);
-    if (!hook()) return false;
     controller->addRef();
-    // A copy keeps the hook alive even when the hook replaces itself while it runs.
-    Hook current = hook();
-    bool confirmed = current(templateName, controller, title ? title : u"");
+    bool confirmed = false;
+    if (hook()) {
+        // A copy keeps the hook alive even when the hook replaces itself while it runs.
+        Hook current = hook();
+        confirmed = current(templateName, controller, title ? title : u"");
+    } else {
+        confirmed = runWindow(templateName, controller, windowFlags, title);
+    }
     controller->release();
     return confirmed;
+}
+
+UView* UStandardDialog::createTemplateView(const char8* templateName, FController* controller) {
+    if (!controller || !templateName || !*templateName) return nullptr;
+    if (UView* view = UIWizard::instance()->createViewFromTemplate(templateName, controller->getController()))
+        return view;
+    return controller->createView(templateName, nullptr);
+}
+
+UModalDialog* UStandardDialog::buildDialog(const char8* templateName, FController* controller,
+                                           uint32 windowFlags, const char16* title) {
+    UView* content = createTemplateView(templateName, controller);
+    if (!content) return nullptr;
+    const FRect& frame = content->getFrameRect().rect;
+    const int32 width = frame.getWidth() > 0 ? frame.getWidth() : 1;
+    const int32 height = frame.getHeight() > 0 ? frame.getHeight() : 1;
+    auto* dialog = new UModalDialog(URect(FRect(0, 0, width, height)), UWindow::kDialogStyle | windowFlags,
+                                    title ? title : u"");
+    // The template's view fills the dialog above the button row.
+    URect place(FRect(0, 0, width, height));
+    content->setSize(place, false);
+    if (!dialog->addSubView(content)) content->release();
+    if (addsStandardButtons(controller))
+        dialog->addStandardButtons(UModalDialog::kOkTag, UModalDialog::kCancelTag, "standard");
+    return dialog;
+}
+
+bool UStandardDialog::endDialog(FController* controller, bool confirmed) {
+    for (auto it = running().rbegin(); it != running().rend(); ++it) {
+        if (it->controller != controller) continue;
+        it->dialog->endDialog(confirmed ? UModalDialog::kOkTag : UModalDialog::kCancelTag);
+        return true;
+    }
+    return false;
 }
 
 void UStandardDialog::setHook(Hook newHook) {

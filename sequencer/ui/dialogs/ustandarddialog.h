@@ -2,11 +2,15 @@
 // `IController` callbacks (findValue, checkCondition, createView, onViewCreated) and runs it
 // modally.
 //
-// Until skins can be read there is no template to build from: `runDialog` hands the controller to
-// the test hook when one is set, and otherwise answers as if the user cancelled (false), as
-// `UAlertController` answers its alerts unattended. The hook stands for the user: it may set the
-// controller's values, press its buttons and answer true (confirmed) or false (cancelled). Main
-// thread only.
+// `runDialog` hands the controller to the test hook when one is set: the hook stands for the
+// user; it may set the controller's values, press its buttons and answer true (confirmed) or false
+// (cancelled). Without a hook, and with dialog windows shown (`UModalDialog::showsWindows`), it
+// builds the template's view (the skin's template, else the controller's own view of that name)
+// into a `UModalDialog` with OK and Cancel below it (unless the controller's condition
+// "skipAddStandardButtons" holds) and runs it: OK confirms; Cancel, Escape and closing the window
+// cancel; the controller may end the dialog itself (`endDialog`). Without a hook, without
+// windows or without a view of the template it answers as if the user cancelled (false), as
+// `UAlertController` answers its alerts unattended. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -15,6 +19,8 @@
 
 class FController;
 class FSkinManager;
+class UModalDialog;
+class UView;
 
 class UStandardDialog {
 public:
@@ -23,9 +29,20 @@ public:
 
     // Runs the dialog of the template with the controller; true when confirmed. A null controller
     // or an empty template name gives false without asking the hook. The controller keeps one
-    // extra reference for the length of the run.
+    // extra reference for the length of the run. windowFlags are added to the dialog style.
     static bool runDialog(const char8* templateName, FController* controller, uint32 windowFlags,
                           const char16* title, FSkinManager* skinManager = nullptr);
+
+    // The dialog window of the template's view, its size and title, with the standard buttons
+    // unless the controller skips them; the caller gets the reference. Null without a view.
+    static UModalDialog* buildDialog(const char8* templateName, FController* controller, uint32 windowFlags,
+                                     const char16* title);
+    // The view of the template: the skin's, else the controller's createView of that name, or null.
+    static UView* createTemplateView(const char8* templateName, FController* controller);
+
+    // Ends the dialog running for the controller (the innermost when nested): confirmed with
+    // OK, else as Cancel. False when no dialog of the controller runs.
+    static bool endDialog(FController* controller, bool confirmed);
 
     // The hook that answers the next dialogs; an empty hook restores the default answer (cancel).
     static void setHook(Hook hook);

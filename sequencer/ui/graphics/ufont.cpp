@@ -292,6 +292,10 @@ Graphics::IFontFace* UFontFaceCache::getFont(const char16* faceName, int32 size,
         Graphics::IFontCollection* collection = UFont::getFontCollection();
         if (!collection) return nullptr;
         Graphics::IFontFamily* family = collection->findFamily(name.isEmpty() ? u"default" : name.text16());
+        // A back end that lists only the machine's real faces (GDI) has no family "default"; a
+        // font without a face name then draws in the standard sans-serif face instead of not
+        // at all.
+        if (!family && name.isEmpty()) family = collection->findFamily(platformFaceOf(1));
         return family ? family->createFace(static_cast<double>(size), style & 3) : nullptr;
     });
 }

@@ -124,7 +124,8 @@ class UFontFaceCache {
 public:
     static constexpr int32 kMaxEntries = 50;
 
-    // Borrowed from the cache; an empty face name asks the family "default". Null when the back
+    // Borrowed from the cache; an empty face name asks the family "default", or the standard
+    // sans-serif face ("Arial") when the back end has no family "default". Null when the back
     // end has no such face.
     static Graphics::IFontFace* getFont(const char16* faceName, int32 size, int16 style);
     // As getFont with the family's name as the key, the face made by that family.

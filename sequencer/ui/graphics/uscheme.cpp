@@ -3,6 +3,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/ucustomcheckbox.h"
+#include "sequencer/ui/controls/utextbutton.h"
 #include "sequencer/ui/graphics/systemcolors.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/udrawport.h"
@@ -459,10 +461,18 @@ void drawTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, co
 
 } // namespace
 
-UView* UScheme::createControl(int32, const URect&, int32, UValue*, const char16*) {
-    // The standard controls (text and help buttons, custom check boxes and option buttons,
-    // scroll bars, sliders, the platform progress bar) come with the controls layer.
-    return nullptr;
+UView* UScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
+                              const char16* title) {
+    // The text button and the drawn check box so far; the help button, option buttons, scroll
+    // bars, sliders and the platform progress bar come with the rest of the controls layer.
+    switch (controlType) {
+    case kTextButton:
+        return new UTextButton(size, value, title, static_cast<uint32>(style));
+    case kCheckBox:
+        return new UCustomCheckBox(size, value, title);
+    default:
+        return nullptr;
+    }
 }
 
 bool UScheme::drawElement(UDrawDevice& port, const URect& rect, int32 elementType, const char16* argument) {

@@ -9,6 +9,7 @@
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 
 #include <string>
 #include <vector>
@@ -72,10 +73,17 @@ struct UIDescription::CursorResources {
     }
 };
 
+struct UIDescription::Defines {
+    std::vector<std::pair<std::string, int32>> entries;
+};
+
 UIDescription::UIDescription()
-    : scheme(new UISchemeElement), resources(new UIResourcesElement), cursors(new CursorResources) {}
+    : scheme(new UISchemeElement), resources(new UIResourcesElement), cursors(new CursorResources),
+      templates(new UIElement(u"templates")), defines(new Defines) {}
 
 UIDescription::~UIDescription() {
+    delete defines;
+    delete templates;
     delete cursors;
     delete resources;
     delete scheme;
@@ -192,4 +200,49 @@ void UIDescription::setColor(const char8* name, const UColor& colour) {
     auto* entry = static_cast<UIColorElement*>(scheme->findEntry(UIElement::kColor, key.text16()));
     if (!entry) entry = static_cast<UIColorElement*>(scheme->createEntry(UIElement::kColor, key.text16()));
     entry->setColor(colour);
+}
+
+UIViewElement* UIDescription::addTemplate(UIViewElement* element) {
+    if (!element || element->getParent()) return nullptr;
+    const std::string name = element->getName().text8();
+    if (UIViewElement* previous = findTemplate(name.c_str())) {
+        templates->removeChild(previous);
+        delete previous;
+    }
+    templates->addChild(element);
+    return element;
+}
+
+UIViewElement* UIDescription::findTemplate(const char8* name) const {
+    if (!name) return nullptr;
+    const String key(name);
+    for (int32 i = 0; i < templates->countChildren(); ++i) {
+        UIElement* child = templates->getChild(i);
+        if (child->getName() == key.text16()) return static_cast<UIViewElement*>(child);
+    }
+    return nullptr;
+}
+
+int32 UIDescription::countTemplates() const {
+    return templates->countChildren();
+}
+
+void UIDescription::setDefine(const char8* name, int32 value) {
+    if (!name) return;
+    for (auto& entry : defines->entries)
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    defines->entries.emplace_back(name, value);
+}
+
+bool UIDescription::findDefine(const char8* name, int32& value) const {
+    if (!name) return false;
+    for (const auto& entry : defines->entries)
+        if (entry.first == name) {
+            value = entry.second;
+            return true;
+        }
+    return false;
 }

@@ -3,9 +3,10 @@
 // answers the skin's colours by name, and the resources section ("bitmap" elements with their
 // bitmaps, "propertycollection" elements), which answers the skin's bitmaps and resource
 // elements by name, and the cursor resources, which the loader makes into
-// named cursors. Colour and bitmap resources carry colour-group bits: component flags "hue"
-// 0x1, "sat" 0x2, "lum" 0x4, "sat25" 0x8, "lum25" 0x10, "sat50" 0x20, "lum50" 0x40, "sat75"
-// 0x80, "lum75" 0x100 and one group, "chassis" 0x10000 or "display" 0x20000.
+// named cursors, and the templates and defines the skin's views are built from. Colour and bitmap resources
+// carry colour-group bits: component flags "hue" 0x1, "sat" 0x2, "lum" 0x4, "sat25" 0x8, "lum25" 0x10,
+// "sat50" 0x20, "lum50" 0x40, "sat75" 0x80, "lum75" 0x100 and one group, "chassis" 0x10000 or "display"
+// 0x20000.
 //
 // Reference counted; the skin loader owns the current one (`UIWizard::getDescription`). Main
 // thread.
@@ -22,6 +23,7 @@ class UCursor;
 class UIBitmapElement;
 class UIElement;
 class UISchemeElement;
+class UIViewElement;
 class UPoint;
 
 class UIDescription : public CmObject {
@@ -43,6 +45,21 @@ public:
     // That entry's colour; a new colour entry (group 0) at the end of the section when there is
     // none.
     void setColor(const char8* name, const UColor& colour);
+
+    // The templates: top-level view elements (`UIViewElement`) by name, from which the skin
+    // loader builds views. The description takes ownership of the element given (null or an
+    // element with a parent is refused, answer null); a template of the same name is replaced
+    // and destroyed.
+    UIViewElement* addTemplate(UIViewElement* element);
+    // The template of that exact name; null when there is none.
+    UIViewElement* findTemplate(const char8* name) const;
+    int32 countTemplates() const;
+
+    // Defines: named integers of the skin ("project.timescale.offset"). Setting a name again
+    // changes its value.
+    void setDefine(const char8* name, int32 value);
+    // The define's value into value; false (value unchanged) when the skin does not define it.
+    bool findDefine(const char8* name, int32& value) const;
 
     // The resources section; never null. Its children are the resource elements.
     UIElement& getResources() const { return *resources; }
@@ -84,8 +101,11 @@ public:
 
 private:
     struct CursorResources;
+    struct Defines;
 
     UISchemeElement* scheme;
     UIElement* resources;
     CursorResources* cursors;
+    UIElement* templates;
+    Defines* defines;
 };

@@ -4,8 +4,10 @@
 // element or a "propertycollection", which the view or the code reading the collection
 // interprets.
 //
-// `UIViewElement` (kind 46, "view"): the base of the elements that describe views; so far the
-// queries of its "property" children.
+// `UIViewElement` (kind 46, "view"): an element that describes one view: its class, name, size
+// rectangle, attach flags, font, "property" children (free name and value pairs the view class
+// or the controller reads) and child view elements. The view builder (`UIWizard::createView`)
+// makes a view tree from a tree of them.
 //
 // `UIPropertyCollectionElement` (kind 12, "propertycollection"): a named resource holding only
 // "property" children, read through the same queries.
@@ -13,7 +15,12 @@
 // Owned by their parent element. Main thread.
 #pragma once
 
+#include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uielement.h"
+
+#include <string>
+
+class UFont;
 
 class UIPropertyElement : public UIElement {
 public:
@@ -31,8 +38,33 @@ private:
 class UIViewElement : public UIElement {
 public:
     explicit UIViewElement(const char16* name = nullptr) : UIElement(name) {}
+    // A view element of that class ("TextButton", "Label"; see `UIViewClasses`) and name, with its
+    // size rectangle (in the parent's client coordinates) and attach flags (`UView::kAttachAll`
+    // and its parts). The name is the view's name, the placeholder name handed to the
+    // controller's createView and, unless a "value" property says otherwise, the name of the
+    // value a control binds to.
+    UIViewElement(const char8* viewClass, const char8* name, const FRect& size, uint32 attach = 0);
+    ~UIViewElement() override;
 
     int32 getKind() const override { return kView; }
+
+    const std::string& getViewClass() const { return viewClass; }
+    void setViewClass(const char8* name) { viewClass = name ? name : ""; }
+    const FRect& getSizeRect() const { return sizeRect; }
+    void setSizeRect(const FRect& rect) { sizeRect = rect; }
+    uint32 getAttach() const { return attach; }
+    void setAttach(uint32 flags) { attach = flags; }
+    // The element's font (a copy of it), null while it defines none; null clears it.
+    const UFont* getFont() const { return font; }
+    void setFont(const UFont* value);
+
+    // The child view elements, in order (the other children are its properties); the element
+    // takes ownership and answers the child, so trees can be written as nested calls. A null
+    // child or one that has a parent is not added (answer null).
+    UIViewElement* addView(UIViewElement* child);
+    int32 countViews() const;
+    // Null outside the list.
+    UIViewElement* getView(int32 index) const;
 
     // The "property" children, in order.
     int32 countProperties() const;
@@ -40,9 +72,26 @@ public:
     const String* getPropertyName(int32 index) const;
     // The first property of that exact name; null when there is none.
     const UIPropertyElement* findProperty(const char16* name) const;
+    // Sets the value of the first property of that name, adding one when there is none.
+    void setProperty(const char8* name, const char8* value);
+    void setProperty(const char8* name, int32 value);
+    // The first property's value of that name; null when there is none.
+    const String* findPropertyValue(const char8* name) const;
     // The property's value as a decimal or "0x" hexadecimal integer; fallback when the property
     // is missing or its value does not read as one.
     int32 getPropertyInt(const char16* name, int32 fallback) const;
+    int32 getPropertyInt(const char8* name, int32 fallback) const;
+    // "1" or "true" read as true, "0" or "false" as false (case ignored); fallback for a missing
+    // property or any other text.
+    bool getPropertyBool(const char8* name, bool fallback) const;
+    // The property's text narrowed; empty when there is none.
+    std::string getPropertyText(const char8* name) const;
+
+private:
+    std::string viewClass;
+    FRect sizeRect;
+    uint32 attach = 0;
+    UFont* font = nullptr;
 };
 
 class UIPropertyCollectionElement : public UIViewElement {

@@ -2,11 +2,16 @@
 
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/skin/uskinlistener.h"
+#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/views/uview.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 UIWizard* theWizard = nullptr;
@@ -37,6 +42,9 @@ void UIWizard::setInstance(UIWizard* wizard) {
         wizard->skinListeners.insert(wizard->skinListeners.begin(), previous->skinListeners.begin(),
                                      previous->skinListeners.end());
     previous->skinListeners.clear();
+    // So do the skin conditions the application defined before the loader was replaced.
+    if (wizard)
+        for (const std::string& name : previous->defines) wizard->define(name.c_str());
     previous->release();
 }
 
@@ -54,8 +62,112 @@ void UIWizard::setDescription(UIDescription* loaded) {
     if (previous) previous->release();
 }
 
-UView* UIWizard::createView(const char8*, UIViewElement*, IController*) {
-    return nullptr;
+namespace {
+
+// Templates placing templates ("template" property) nest at most this deep, so that a template
+// that places itself, directly or through others, ends instead of exhausting the stack.
+constexpr int32 kMaxTemplateDepth = 16;
+
+// The controller interface of an object a controller hands out by name, with a reference.
+IController* subController(IController* controller, const std::string& name) {
+    FUnknown* object = controller ? controller->getObject(name.c_str()) : nullptr;
+    IController* found = nullptr;
+    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
+        return nullptr;
+    return found;
+}
+
+// Whether the element's "condition" ("!" in front negates) holds: a skin define, else a
+// condition of the controller.
+bool conditionHolds(const UIWizard& wizard, const UIViewElement& element, IController* controller) {
+    std::string condition = element.getPropertyText("condition");
+    if (condition.empty()) return true;
+    bool negate = false;
+    if (condition[0] == '!') {
+        negate = true;
+        condition.erase(0, 1);
+    }
+    const bool holds =
+        wizard.isDefined(condition.c_str()) || (controller && controller->checkCondition(condition.c_str()));
+    return holds != negate;
+}
+
+} // namespace
+
+UView* UIWizard::buildElement(const UIViewElement& element, IController* controller, int32 depth) {
+    if (!conditionHolds(*this, element, controller)) return nullptr;
+
+    // A "controller" property binds the element and its children to that sub-controller.
+    IController* own = nullptr;
+    const std::string subName = element.getPropertyText("controller");
+    if (!subName.empty()) {
+        own = subController(controller, subName);
+        if (!own) return nullptr;
+        controller = own;
+    }
+
+    auto& editable = const_cast<UIViewElement&>(element);
+    const std::string name = element.getName().text8();
+    UView* view = nullptr;
+    if (controller && !name.empty()) {
+        view = controller->createView(name.c_str(), &editable);
+        // A view the controller made itself goes by the element's name when it has none, so
+        // that it can be found by name like the views the skin's classes make.
+        if (view && view->getName().isEmpty() && !view->isTypeOf("ULabel"))
+            view->setName(element.getName().text16());
+    }
+    if (!view) {
+        const std::string placed = element.getPropertyText("template");
+        if (!placed.empty()) {
+            if (depth < kMaxTemplateDepth)
+                if (UIViewElement* found = description ? description->findTemplate(placed.c_str()) : nullptr)
+                    view = buildPlaced(*found, &element, controller, depth + 1);
+        } else if (UIViewClasses::Factory factory = UIViewClasses::find(element.getViewClass().c_str())) {
+            std::string valueName = element.getPropertyText("value");
+            if (valueName.empty()) valueName = name;
+            UValue* value =
+                controller && !valueName.empty() ? controller->findValue(valueName.c_str()) : nullptr;
+            view = factory(element, value, controller);
+            if (view) {
+                // A label's name is its text: it keeps the title it was made with.
+                if (!name.empty() && view->getName().isEmpty() && !view->isTypeOf("ULabel"))
+                    view->setName(element.getName().text16());
+                if (element.getAttach()) view->setAttach(element.getAttach());
+                if (const String* tooltip = element.findPropertyValue("tooltip"))
+                    view->setTooltip(tooltip->text16());
+            }
+        }
+    }
+    if (view)
+        for (int32 i = 0; i < element.countViews(); ++i)
+            if (UView* child = buildElement(*element.getView(i), controller, depth)) {
+                UView* added = controller ? controller->onViewCreated(child, element.getView(i)) : child;
+                if (added != child) child->release();
+                if (added && !view->addSubView(added)) added->release();
+            }
+    if (view && controller) controller->onViewBuilt(view, &editable);
+    if (own) own->release();
+    return view;
+}
+
+UView* UIWizard::buildPlaced(const UIViewElement& found, const UIViewElement* placeholder,
+                             IController* controller, int32 depth) {
+    UView* view = buildElement(found, controller, depth);
+    if (!view || !placeholder) return view;
+    // The placeholder decides where the view goes and how it follows its parent.
+    const FRect& size = placeholder->getSizeRect();
+    if (size.getWidth() > 0 && size.getHeight() > 0) view->setSize(URect(size), false);
+    if (placeholder->getAttach()) view->setAttach(placeholder->getAttach());
+    if (!placeholder->getName().isEmpty() && !view->isTypeOf("ULabel"))
+        view->setName(placeholder->getName().text16());
+    return view;
+}
+
+UView* UIWizard::createView(const char8* templateName, UIViewElement* element, IController* controller) {
+    UIDescription* loaded = getDescription();
+    UIViewElement* found = loaded && templateName ? loaded->findTemplate(templateName) : nullptr;
+    if (!found) return nullptr;
+    return buildPlaced(*found, element, controller, 0);
 }
 
 void UIWizard::addSkinListener(USkinListener* listener) {
@@ -122,4 +234,32 @@ bool UIWizard::parseFrameStyle(const char8* keyword, int32& out) {
             return true;
         }
     return false;
+}
+
+void UIWizard::define(const char8* name) {
+    if (!name || !*name || isDefined(name)) return;
+    defines.emplace_back(name);
+}
+
+void UIWizard::undefine(const char8* name) {
+    if (!name) return;
+    defines.erase(std::remove(defines.begin(), defines.end(), std::string(name)), defines.end());
+}
+
+bool UIWizard::isDefined(const char8* name) const {
+    if (!name) return false;
+    return std::find(defines.begin(), defines.end(), std::string(name)) != defines.end();
+}
+
+UView* UIWizard::createViewFromTemplate(const char8* templateName, IController* controller, UView* parent) {
+    UView* view = createView(templateName, nullptr, controller);
+    if (view && parent) {
+        view->addRef(); // the parent takes this one; the caller keeps the first
+        if (!parent->addSubView(view)) view->release();
+    }
+    return view;
+}
+
+UBitmap* UIWizard::findBitmap(const char8* name, int32 flags) const {
+    return description ? description->findBitmap(name, flags) : nullptr;
 }

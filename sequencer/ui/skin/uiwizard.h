@@ -1,7 +1,8 @@
 // `UIWizard`: the skin loader, in its least form: the four steps the application takes to
 // load a skin (prepare, load a description from a path, apply its resources, finish), with the
-// error and context texts of a failed load. The skin description reader and the view factory
-// come with the skin issues, which derive from or replace it.
+// error and context texts of a failed load, and the view builder that makes view trees from the
+// description's templates (createViewFromTemplate). It reads no skin files yet: a description
+// built in code is installed with setDescription; a file reader will derive from it.
 //
 // One loader per process: `instance` makes the base loader on first use; tests and the skin
 // layer install their own with `setInstance`. The application deletes the instance at shutdown
@@ -12,10 +13,12 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 
+#include <string>
 #include <vector>
 
 class FNPath;
 class IController;
+class UBitmap;
 class UIDescription;
 class UIViewElement;
 class UScheme;
@@ -35,7 +38,7 @@ public:
     // The loader; made on first use unless one was installed.
     static UIWizard* instance();
     // Installs a loader (the caller's reference goes to the process); null drops the one there.
-    // The skin listeners of the loader replaced are handed to the new one.
+    // The skin listeners and the defines of the loader replaced are handed to the new one.
     static void setInstance(UIWizard* wizard);
     // Releases the instance and clears the pointer.
     static void destroyInstance();
@@ -59,9 +62,32 @@ public:
     void setDescription(UIDescription* loaded);
     // A new view built from the template of that name ("SyncDialog") with the controller, which
     // its controls bind to by value name; element, when given, describes the placeholder the
-    // view replaces. Null when no template of that name exists, which is every name while skin
-    // descriptions are not read: the base loader answers null.
+    // view replaces (its size, attach flags and name win over the template's). The caller gets
+    // the reference. Null when the description has no template of that name, or no description
+    // is installed. The base builds from the description's templates (see
+    // createViewFromTemplate); a loader that builds its views otherwise overrides this.
     virtual UView* createView(const char8* templateName, UIViewElement* element, IController* controller);
+    // The view of the template of that name, built through createView, bound to controller
+    // (null: controls bind to no values and named placeholders make nothing). Each element
+    // becomes a view: first the controller's createView(element name, element) is asked, else
+    // an element with a "template" property places that template (its size, attach flags and
+    // name win), else the view class registry (`UIViewClasses`) makes the element's class; an
+    // unknown class makes nothing. A control binds to the controller's value named by its
+    // element's "value" property, else by its name. An element with a "controller" property
+    // binds itself and its children to the object the controller hands out under that name
+    // (left out when there is none); one with a "condition" property ("!" negates) is built only
+    // while the skin defines that name or the controller's checkCondition answers true. Each
+    // child view goes through the controller's onViewCreated before it is added (a view other
+    // than the one offered comes with a reference for the builder, which then releases the one
+    // offered; null adds none), and each view
+    // through onViewBuilt once its children are in. Templates nest 16 deep at most, so a
+    // template placing itself ends. When parent is given the view is also added to it as its
+    // last subview; either way the caller receives a reference of its own (release it when done
+    // with the pointer). Null when there is no such template.
+    UView* createViewFromTemplate(const char8* templateName, IController* controller,
+                                  UView* parent = nullptr);
+    // The bitmap resource of that name in the current description; null without one.
+    UBitmap* findBitmap(const char8* name, int32 flags = 0) const;
 
     // Listeners are told in the order they registered; not owned, registered once per call.
     void addSkinListener(USkinListener* listener);
@@ -81,11 +107,24 @@ public:
     const String& getErrorText() const { return errorText; }
     const String& getContextText() const { return contextText; }
 
+    // Skin conditions: named defines a skin description tests ("notepad", "LEGACY_FONTS").
+    // Names compare exactly; defining a name twice keeps one entry.
+    void define(const char8* name);
+    void undefine(const char8* name);
+    bool isDefined(const char8* name) const;
+
 protected:
     String errorText;
     String contextText;
     UIDescription* description = nullptr;
 
 private:
+    // The view of one element and, recursively, its children (see createViewFromTemplate).
+    UView* buildElement(const UIViewElement& element, IController* controller, int32 depth);
+    // The template's view placed where placeholder (may be null) says.
+    UView* buildPlaced(const UIViewElement& found, const UIViewElement* placeholder, IController* controller,
+                       int32 depth);
+
     std::vector<USkinListener*> skinListeners;
+    std::vector<std::string> defines;
 };

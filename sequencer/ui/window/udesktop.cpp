@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/ifocusnavigation.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktopviewmap.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -771,6 +772,8 @@ void UDesktop::onIdle(int64 now) {
         if (!isModal())
             if (UWindow* document = findWindowOfType(0)) bringWindowToFront(document);
     }
+    // The test seam for outside drivers: the named views' rectangles, when asked for.
+    UDesktopViewMap::updateFromEnvironment(*this);
 }
 
 // --- wheel ---

@@ -147,6 +147,14 @@ bool keyIsDown(uint32 virtualKey) {
     return plat::keyDown(virtualKey);
 }
 
+// The virtual key of a Latin letter or digit; 0 for any other character.
+uint32 letterOrDigitKey(char16 character) {
+    if (character >= u'a' && character <= u'z') return uint32(character - u'a' + 'A');
+    if ((character >= u'A' && character <= u'Z') || (character >= u'0' && character <= u'9'))
+        return character;
+    return 0;
+}
+
 // The controller's flush while a wait pumps; the handler's own without a controller.
 bool flushWhileWaiting() {
     if (UController* controller = UController::instance()) return controller->flushEvents();
@@ -306,12 +314,16 @@ bool MsEventHandler::waitKeyReleased(const UKeyCode& key) {
     uint32 virtualKey = 0;
     if (key.virtualKey == 0) {
         const int32 scan = vkKeyScan(key.character);
-        if (scan == -1 || (scan & 0xFF) == 0) return false;
-        virtualKey = static_cast<uint32>(scan & 0xFF);
+        // A command stroke names its letter or digit key by the Latin character, which the
+        // present layout may not type.
+        virtualKey = scan != -1 && (scan & 0xFF) != 0 ? static_cast<uint32>(scan & 0xFF)
+                                                      : letterOrDigitKey(key.character);
+        if (virtualKey == 0) return false;
     } else {
         virtualKey = platformkeys::heldVirtualKeyFor(key.virtualKey, &keyIsDown);
         if (virtualKey == 0) return false;
     }
+    const UKeyCode held = platformkeys::strokeFor(key.virtualKey, key.character, key.modifiers);
     while (keyIsDown(virtualKey) && !isHeadless()) {
         if (!flushWhileWaiting()) break;
         Msg pending;
@@ -320,7 +332,7 @@ bool MsEventHandler::waitKeyReleased(const UKeyCode& key) {
             continue;
         UKeyCode next;
         if (!translateKey(pending.lParam, static_cast<uint32>(pending.wParam), next) ||
-            next.virtualKey != key.virtualKey || next.character != key.character)
+            next.virtualKey != held.virtualKey || next.character != held.character)
             break;
         // The key's auto-repeat: swallowed.
         peekMessage(pending, 0, pending.message, pending.message, PM_REMOVE);
@@ -443,9 +455,8 @@ bool MsEventHandler::translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key
         if (toUnicode(virtualKey, scanCode, probe, text, 4, 4) == 1 && text[0] >= 32) character = text[0];
     }
     if (character == 0 && keyCode == 0) return false;
-    key.character = character;
-    key.virtualKey = keyCode;
-    key.modifiers = static_cast<uint8>(controller ? controller->getModifiers() & 0xFF : 0);
+    key = platformkeys::strokeFor(keyCode, character,
+                                  static_cast<uint8>(controller ? controller->getModifiers() & 0xFF : 0));
     return true;
 }
 

@@ -59,7 +59,9 @@ public:
     bool isLoopRunning() const { return loopRunning; }
 
     // Builds the key record of a key message: false for Caps Lock and for a key that gives
-    // neither a key number nor a character. The modifiers are the controller's, read now.
+    // neither a key number nor a character. The modifiers are the controller's, read now. The
+    // record is the views' and key commands' form of the stroke (platformkeys::strokeFor): a
+    // letter, digit or punctuation key its character, any other key its key number.
     static bool translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key);
 
     // The frame window's procedure.

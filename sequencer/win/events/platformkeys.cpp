@@ -142,4 +142,14 @@ uint32 heldVirtualKeyFor(uint8 keyCode, bool (*isDown)(uint32 virtualKey)) {
     return firstHeld(kExtended, keyCode, isDown);
 }
 
+UKeyCode strokeFor(uint8 keyCode, char16 character, uint8 modifiers) {
+    if (keyCode == 0) return UKeyCode(character, 0, modifiers);
+    if (keyCode < kFirstCharacterKey) return UKeyCode(0, keyCode, modifiers);
+    char16 own = char16(keyCode - 80);
+    if (own >= u'A' && own <= u'Z') own = char16(own - u'A' + u'a');
+    constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
+    const bool typed = character != 0 && (modifiers & kCommandModifiers) == 0;
+    return UKeyCode(typed ? character : own, 0, modifiers);
+}
+
 } // namespace platformkeys

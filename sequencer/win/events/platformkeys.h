@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/ui/controls/ukeycode.h"
 
 namespace platformkeys {
 
@@ -19,5 +20,14 @@ uint8 keyCodeFor(uint32 virtualKey, bool extended);
 // the plain table, then of the extended one, with that number for which `isDown` answers true.
 // 0 when there is none.
 uint32 heldVirtualKeyFor(uint8 keyCode, bool (*isDown)(uint32 virtualKey));
+
+// The stroke as the views and the key commands take it, from a key number, the character the
+// key typed (0 for none) and the modifier bits. A letter or digit key (number 128 and up) is a
+// character stroke without virtual key: with Ctrl, Alt or Meta held its character is the key's
+// own letter (lower case) or digit, whatever the layout typed, so that Ctrl+N is Ctrl+N on every
+// layout; otherwise it is the typed character, or the key's own one when it typed none. A named
+// key (1 to 127) keeps its number and carries no character, as the command table writes it. A
+// key without number is its character. Strokes already in that form come back unchanged.
+UKeyCode strokeFor(uint8 keyCode, char16 character, uint8 modifiers);
 
 } // namespace platformkeys

@@ -215,3 +215,109 @@ TEST_F(TakeJournalTest, FinishedFileKeepsItsHeader) {
 }
 
 } // namespace
+
+namespace {
+
+using Entries = std::vector<PluxTakeEntry>;
+
+PluxTakeEntry withOrigin(const std::string& file, const std::string& project, int32 track, double start,
+                         double offset = 0.0) {
+    PluxTakeEntry entry(file);
+    entry.project = project;
+    entry.trackId = track;
+    entry.start = start;
+    entry.offset = offset;
+    return entry;
+}
+
+} // namespace
+
+TEST_F(TakeJournalTest, EntriesNameWhereTheirTakeBelongs) {
+    const Entries entries = {withOrigin("/p/Audio/Kick_01.wav", "/p/p.rlpr", 3, 12.25, 1.5),
+                             PluxTakeEntry("/p/Audio/prepared.wav"),
+                             withOrigin("/p/Audio/Snare_01.wav", "/p/p.rlpr", 4, -0.5, 2.0)};
+    const std::string bytes = PluxTakeJournal::formatEntries(entries);
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n', 16) + 1),
+              std::string(PluxTakeJournal::kHeader) + "\n/p/Audio/Kick_01.wav\t/p/p.rlpr\t3\t12.25\t1.5\n");
+    Entries read;
+    EXPECT_EQ(PluxTakeJournal::parseEntries(bytes.data(), int64(bytes.size()), read),
+              PluxTakeJournal::kReadOk);
+    EXPECT_EQ(read, entries);
+
+    // A journal of paths alone (as earlier versions wrote them) reads as entries without origin.
+    const std::string old = std::string(PluxTakeJournal::kHeader) + "\n/a/1.wav\n/a/2.wav\n";
+    EXPECT_EQ(PluxTakeJournal::parseEntries(old.data(), int64(old.size()), read), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(read, (Entries{PluxTakeEntry("/a/1.wav"), PluxTakeEntry("/a/2.wav")}));
+    EXPECT_FALSE(read[0].hasOrigin());
+
+    // And the paths-alone reader of a journal with origins takes the paths.
+    Strings files;
+    EXPECT_EQ(PluxTakeJournal::parse(bytes.data(), int64(bytes.size()), files), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(files, (Strings{"/p/Audio/Kick_01.wav", "/p/Audio/prepared.wav", "/p/Audio/Snare_01.wav"}));
+}
+
+TEST_F(TakeJournalTest, AnOriginAReaderWouldRefuseIsNeverRead) {
+    const std::string header = std::string(PluxTakeJournal::kHeader) + "\n/a/ok.wav\t/a/a.rlpr\t1\t0\t0\n";
+    const struct Case {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"two fields", "/a/1.wav\t/a/a.rlpr\n"},
+        {"four fields", "/a/1.wav\t/a/a.rlpr\t1\t0\n"},
+        {"six fields", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\t9\n"},
+        {"a relative project", "/a/1.wav\ta.rlpr\t1\t0\t0\n"},
+        {"track 0", "/a/1.wav\t/a/a.rlpr\t0\t0\t0\n"},
+        {"a negative track", "/a/1.wav\t/a/a.rlpr\t-2\t0\t0\n"},
+        {"a track beyond 31 bits", "/a/1.wav\t/a/a.rlpr\t2147483648\t0\t0\n"},
+        {"a track with a sign", "/a/1.wav\t/a/a.rlpr\t+2\t0\t0\n"},
+        {"no start", "/a/1.wav\t/a/a.rlpr\t2\t\t0\n"},
+        {"a start that is no number", "/a/1.wav\t/a/a.rlpr\t2\tnan\t0\n"},
+        {"a start beyond the longest project", "/a/1.wav\t/a/a.rlpr\t2\t1e99\t0\n"},
+        {"a start with more after it", "/a/1.wav\t/a/a.rlpr\t2\t1.5x\t0\n"},
+        {"a negative offset", "/a/1.wav\t/a/a.rlpr\t2\t1\t-1\n"},
+        {"an empty file field", "\t/a/a.rlpr\t2\t1\t0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = header + c.line;
+        Entries read;
+        EXPECT_EQ(PluxTakeJournal::parseEntries(bytes.data(), int64(bytes.size()), read),
+                  PluxTakeJournal::kReadBroken);
+        // What came before the fault is kept.
+        EXPECT_EQ(read, (Entries{withOrigin("/a/ok.wav", "/a/a.rlpr", 1, 0.0)}));
+    }
+    // The writer leaves out an origin no reader would take, keeping the file.
+    const std::string written = PluxTakeJournal::formatEntries(Entries{
+        withOrigin("/a/1.wav", "relative.rlpr", 1, 0.0), withOrigin("/a/2.wav", "/a/a.rlpr", 0, 0.0),
+        withOrigin("/a/3.wav", "/a/a.rlpr", 1, 1e12), withOrigin("/a/4.wav", "/a/a.rlpr", 1, 0.0, -0.5)});
+    Entries read;
+    EXPECT_EQ(PluxTakeJournal::parseEntries(written.data(), int64(written.size()), read),
+              PluxTakeJournal::kReadOk);
+    EXPECT_EQ(read, (Entries{PluxTakeEntry("/a/1.wav"), PluxTakeEntry("/a/2.wav"), PluxTakeEntry("/a/3.wav"),
+                             PluxTakeEntry("/a/4.wav")}));
+}
+
+TEST_F(TakeJournalTest, RepairKeepsTheTakesOfKnownProjectsForTheirNextOpening) {
+    const std::string kick = interruptedTake("kick.wav", 500, 300);
+    const std::string snare = interruptedTake("snare.wav", 500, 300);
+    const std::string empty = interruptedTake("empty.wav", 0, 0);
+    const std::string unknown = interruptedTake("unknown.wav", 500, 0);
+    PluxTakeJournal journal(journalPath());
+    // A take of an earlier crash whose project was not opened since.
+    const PluxTakeEntry earlier = withOrigin("/shows/old/Audio/Kick_01.wav", "/shows/old/old.rlpr", 2, 0.0);
+    ASSERT_TRUE(journal.writeRecovered(Entries{earlier}));
+    ASSERT_TRUE(journal.writeEntries(
+        Entries{withOrigin(kick, "/shows/a/a.rlpr", 3, 1.0), withOrigin(snare, "/shows/a/a.rlpr", 4, 1.0),
+                withOrigin(empty, "/shows/a/a.rlpr", 5, 1.0), PluxTakeEntry(unknown)}));
+    EXPECT_EQ(journal.repair(), 4);
+    Entries recovered;
+    EXPECT_EQ(journal.readRecovered(recovered), PluxTakeJournal::kReadOk);
+    // Repaired files with a project; a deleted one (no frames) and one of no known project are not.
+    EXPECT_EQ(recovered, (Entries{withOrigin(kick, "/shows/a/a.rlpr", 3, 1.0),
+                                  withOrigin(snare, "/shows/a/a.rlpr", 4, 1.0), earlier}));
+    struct stat info;
+    ASSERT_EQ(stat(journal.getRecoveredPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(journal.writeRecovered({}));
+    EXPECT_EQ(journal.readRecovered(recovered), PluxTakeJournal::kReadMissing);
+}

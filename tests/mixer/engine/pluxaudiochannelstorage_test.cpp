@@ -17,6 +17,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/editionstore.h"
 #include "tests/mixer/engine/channelroottesting.h"
+#include "tests/support/answeringprompt.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -75,16 +76,6 @@ public:
     }
     FAttributes* getAttributes() override { return nullptr; }
     FNPath folder;
-};
-
-class Prompt : public IRecordFolderPrompt {
-public:
-    bool confirmRecordFolder(const FNPath&, const FNPath&) override {
-        ++asked;
-        return answer;
-    }
-    bool answer = false;
-    int32 asked = 0;
 };
 
 FAttributes* withRecordDir(const FNPath& folder) {
@@ -190,7 +181,7 @@ TEST_F(AudioChannelStorageTest, aRecordFolderOutsideTheProjectWaitsForTheUser) {
     temp.makeFolder("project/Takes");
     temp.makeFolder("elsewhere");
     Project project(temp.path("project", FPath::kFolder));
-    Prompt prompt;
+    AnsweringPrompt prompt;
     setDeckProjectSide(&project);
     setRecordFolderPrompt(&prompt);
     struct Case {

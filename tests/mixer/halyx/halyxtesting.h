@@ -7,6 +7,7 @@
 
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/halyxmanager.h"
+#include "components/halyx/manager/halyxregistration.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocessunit.h"
 #include "sequencer/base/threads/messagedispatch.h"
@@ -136,10 +137,12 @@ public:
 };
 
 // Studio, process root and messenger as the application makes them; the settings the device
-// layer writes are cleared before and after.
+// layer writes are cleared before and after. The manager's component is registered anew when an
+// earlier test's application emptied the registry on exit.
 class DeviceLayerTest : public testing::Test {
 protected:
     void SetUp() override {
+        halyx::registerDeviceManager();
         clearSettings();
         studio = new PStudio;
         PluxProcessRoot::startUp();

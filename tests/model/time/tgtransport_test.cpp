@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,45 @@ TEST_F(EngineTest, playbackStartsRecordingWhenTheDeviceRecordsInSync) {
         engine->stop();
         engine->tick();
         EXPECT_FALSE(engine->isRecording());
+    }
+}
+
+TEST_F(EngineTest, aRecordStartDuringACyclePassSwitchesCycleOffUnlessCycleIsKept) {
+    struct Case {
+        const char* name;
+        std::optional<bool> keep; // none: the engine's default
+        bool cycleOn;
+        double startPosition;
+        bool record;
+        bool cycleAfter;
+        double endPosition;
+    };
+    // Cycle 0..2 s; the take starts 0.5 s into playback, which then runs 2 s on. The default
+    // comes first, before any case has set the switch.
+    const Case cases[] = {
+        {"default keeps cycle", std::nullopt, true, 0.5, true, true, 1.0},
+        {"kept", true, true, 0.5, true, true, 1.0},
+        {"switched off at the record start", false, true, 0.5, true, false, 3.0},
+        {"no cycle", false, false, 0.5, true, false, 3.0},
+        {"plain playback", false, true, 0.5, false, true, 1.0},
+        {"playback after the right locator is no cycle pass", false, true, 3.0, true, true, 5.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keep) engine->setKeepCycleOnRecord(*c.keep);
+        if (c.cycleOn) cycle(0.0, 2.0);
+        startAt(c.startPosition);
+        run(0.5);
+        if (c.record) engine->requestRecordOn();
+        engine->tick();
+        EXPECT_EQ(engine->isRecording(), c.record);
+        EXPECT_EQ(engine->isCycleEnabled(), c.cycleAfter);
+        run(2.0);
+        EXPECT_NEAR(engine->getPositionSeconds(), c.endPosition, 0.05);
+        engine->stop();
+        engine->tick();
+        EXPECT_FALSE(engine->isRecording());
+        engine->setCycle(false);
     }
 }
 

@@ -5,12 +5,14 @@
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/graphics/usystemscheme.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/win/draw/core/win32types.h"
 #include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -288,13 +290,39 @@ TEST(UScheme, findColorOrFallsBackByKind) {
     scheme->release();
 }
 
-TEST(UScheme, createsNoControlWhileTheControlsAreMissing) {
+TEST(UScheme, createsTheTextButtonAndTheDrawnCheckBoxAndNoOtherControlYet) {
     UScheme* scheme = readyScheme<UScheme>();
     USystemScheme* system = readyScheme<USystemScheme>();
     const URect size(FRect(0, 0, 80, 22));
-    for (int32 type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}) {
-        EXPECT_EQ(scheme->createControl(type, size, 0, nullptr, u"OK"), nullptr) << type;
-        EXPECT_EQ(system->createControl(type, size, 0, nullptr, u"OK"), nullptr) << type;
+    struct Case {
+        int32 type;
+        const char8* made;       // by the base scheme; null: none
+        const char8* madeSystem; // by the system scheme, whose platform check box is missing
+    };
+    const Case cases[] = {{0, "UTextButton", "UTextButton"},
+                          {2, "UCustomCheckBox", nullptr},
+                          {1, nullptr, nullptr},
+                          {3, nullptr, nullptr},
+                          {4, nullptr, nullptr},
+                          {5, nullptr, nullptr},
+                          {6, nullptr, nullptr},
+                          {7, nullptr, nullptr},
+                          {8, nullptr, nullptr},
+                          {9, nullptr, nullptr},
+                          {-1, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        for (auto [from, expected] : {std::pair{static_cast<UScheme*>(scheme), c.made},
+                                      std::pair{static_cast<UScheme*>(system), c.madeSystem}}) {
+            UView* view = from->createControl(c.type, size, 0, nullptr, u"OK");
+            if (!expected) {
+                EXPECT_EQ(view, nullptr) << c.type;
+                continue;
+            }
+            ASSERT_NE(view, nullptr) << c.type;
+            EXPECT_STREQ(view->getClassName(), expected);
+            EXPECT_EQ(view->getFrameRect().rect, size.rect);
+            view->release();
+        }
     }
     system->release();
     scheme->release();

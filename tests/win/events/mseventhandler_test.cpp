@@ -2,6 +2,8 @@
 
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/events/framemessages.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,11 +167,12 @@ TEST(EventHandler, translateKeyGivesKeyNumberAndCharacter) {
         char16 character;
         uint8 keyNumber;
     };
+    // A letter key is its character; a named key its key number.
     const Case cases[] = {
-        {kAKey, 'A', false, true, u'a', 145},
-        {kSpaceKey, VK_SPACE, false, true, u' ', 7},
-        {kReturnKey, VK_RETURN, false, true, 13, 4},
-        {kKeypadEnterKey, VK_RETURN, true, true, 13, 19},
+        {kAKey, 'A', false, true, u'a', 0},
+        {kSpaceKey, VK_SPACE, false, true, 0, 7},
+        {kReturnKey, VK_RETURN, false, true, 0, 4},
+        {kKeypadEnterKey, VK_RETURN, true, true, 0, 19},
         {kF1Key, VK_F1, false, true, 0, 40},
         // Caps Lock alone never makes a key.
         {kCapsLockKey, VK_CAPITAL, false, false, 0, 0},
@@ -332,6 +337,101 @@ TEST_F(FrameProcedure, anUnhandledAltIsSwallowedAndOtherKeysAreNot) {
     EXPECT_FALSE(MsEventHandler::filterKeyMessage(
         kSomeWindow, WM_SYSKEYDOWN, VK_MENU, KeyTranslator::keyLParam(kAltKey, false, false, false, false)));
     MsEventHandler::setKeyOffered(false);
+    KeyTranslator::setCurrent(nullptr);
+}
+
+TEST_F(FrameProcedure, keyStrokesFindTheCommandsTheirKeysAreBoundTo) {
+    // Rows written as the program's command tables write them: characters for letter, digit
+    // and punctuation keys, key numbers for the named keys.
+    constexpr uint8 kShift = UKeyCode::kShift, kAlt = UKeyCode::kAlternate, kCtrl = UKeyCode::kControl;
+    const GCommandRow rows[] = {
+        {"File", "New", 'N', 0, kCtrl, nullptr, nullptr},
+        {"File", "Save", 'S', 0, kCtrl, nullptr, nullptr},
+        {"File", "Save As", 'S', 0, kCtrl | kShift, nullptr, nullptr},
+        {"Edit", "Redo", 'Z', 0, kCtrl | kShift, nullptr, nullptr},
+        {"Window", "Mixer", '3', 0, kCtrl, nullptr, nullptr},
+        {"Zoom", "Zoom In", 'H', 0, kAlt, nullptr, nullptr},
+        {"Transport", "Locate Next Event", 'N', 0, 0, nullptr, nullptr},
+        {"Transport", "Locate Next Marker", 'N', 0, kShift, nullptr, nullptr},
+        {"Transport", "Return to Zero", ',', 0, 0, nullptr, nullptr},
+        {"Transport", "StartStop", 0, 7, 0, nullptr, nullptr},
+        {"Transport", "Start", 0, UKeyCode::kEnter, 0, nullptr, nullptr},
+        {"Transport", "Record", 0, 34, 0, nullptr, nullptr},
+        {"Transport", "Lock Record", 0, 34, kCtrl, nullptr, nullptr},
+        {"Transport", "Lock Record", 0, UKeyCode::kReturn, kCtrl, nullptr, nullptr},
+        {"Project", "Settings", 0, 41, 0, nullptr, nullptr},
+    };
+    GCommandManager commands;
+    commands.registerCommands(rows, static_cast<int32>(std::size(rows)));
+    // evdev key codes of a pc105 keyboard.
+    enum : uint32 {
+        kCtrlKey = 37,
+        kShiftKey = 50,
+        kAltKey = 64,
+        kNKey = 57,
+        kSKey = 39,
+        kZKey = 52,
+        kHKey = 43,
+        k3Key = 12,
+        kCommaKey = 59,
+        kPadMultiplyKey = 63,
+        kF2Key = 68,
+    };
+    struct Case {
+        const char* name;
+        const char* layout; // the second layout of a pair is the one in use
+        uint32 keycode;
+        uint32 virtualKey;
+        bool extended;
+        uint8 modifiers;
+        UKeyCode stroke;
+        const char8* command; // null: no command
+    };
+    const Case cases[] = {
+        {"Ctrl+N", "us", kNKey, 'N', false, kCtrl, {u'n', 0, kCtrl}, "New"},
+        {"Ctrl+S", "us", kSKey, 'S', false, kCtrl, {u's', 0, kCtrl}, "Save"},
+        {"Ctrl+Shift+S", "us", kSKey, 'S', false, kCtrl | kShift, {u's', 0, kCtrl | kShift}, "Save As"},
+        {"Ctrl+Shift+Z", "us", kZKey, 'Z', false, kCtrl | kShift, {u'z', 0, kCtrl | kShift}, "Redo"},
+        {"Ctrl+3", "us", k3Key, '3', false, kCtrl, {u'3', 0, kCtrl}, "Mixer"},
+        {"Alt+H", "us", kHKey, 'H', false, kAlt, {u'h', 0, kAlt}, "Zoom In"},
+        {"N", "us", kNKey, 'N', false, 0, {u'n', 0, 0}, "Locate Next Event"},
+        {"Shift+N", "us", kNKey, 'N', false, kShift, {u'N', 0, kShift}, "Locate Next Marker"},
+        {"comma", "us", kCommaKey, VK_OEM_COMMA, false, 0, {u',', 0, 0}, "Return to Zero"},
+        {"Shift+3 types its character", "us", k3Key, '3', false, kShift, {u'#', 0, kShift}, nullptr},
+        {"Ctrl+N on a Cyrillic layout", "us,ru", kNKey, 'N', false, kCtrl, {u'n', 0, kCtrl}, "New"},
+        {"a Cyrillic letter types itself", "us,ru", kNKey, 'N', false, 0, {u'\u0442', 0, 0}, nullptr},
+        {"Space", "us", kSpaceKey, VK_SPACE, false, 0, {0, 7, 0}, "StartStop"},
+        {"Enter", "us", kKeypadEnterKey, VK_RETURN, true, 0, {0, UKeyCode::kEnter, 0}, "Start"},
+        {"Ctrl+Return", "us", kReturnKey, VK_RETURN, false, kCtrl, {0, 4, kCtrl}, "Lock Record"},
+        {"Pad *", "us", kPadMultiplyKey, VK_MULTIPLY, false, 0, {0, 34, 0}, "Record"},
+        {"Ctrl+Pad *", "us", kPadMultiplyKey, VK_MULTIPLY, false, kCtrl, {0, 34, kCtrl}, "Lock Record"},
+        {"F2", "us", kF2Key, VK_F1 + 1, false, 0, {0, 41, 0}, "Settings"},
+    };
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
+    for (const Case& c : cases) {
+        auto translator = KeyTranslator::fromNames(c.layout);
+        ASSERT_NE(translator, nullptr) << c.layout;
+        // The held modifier keys, as the keyboard state shows them.
+        if (c.modifiers & kCtrl) translator->keyEvent(kCtrlKey, true);
+        if (c.modifiers & kShift) translator->keyEvent(kShiftKey, true);
+        if (c.modifiers & kAlt) translator->keyEvent(kAltKey, true);
+        // The second layout of a pair is the active group.
+        if (std::strchr(c.layout, ',')) translator->setServerState(1u << 13);
+        KeyTranslator::setCurrent(std::move(translator));
+        events.heldModifiers = c.modifiers;
+        UKeyCode key;
+        const int64 lParam = KeyTranslator::keyLParam(c.keycode, c.extended, false, false, false);
+        ASSERT_TRUE(MsEventHandler::translateKey(lParam, c.virtualKey, key)) << c.name;
+        EXPECT_EQ(key.character, c.stroke.character) << c.name;
+        EXPECT_EQ(key.virtualKey, c.stroke.virtualKey) << c.name;
+        EXPECT_EQ(key.modifiers, c.stroke.modifiers) << c.name;
+        const GCommand* command = commands.findCommandForKey(key);
+        EXPECT_EQ(command != nullptr, c.command != nullptr) << c.name;
+        if (command && c.command) {
+            EXPECT_EQ(command->getName(), String(c.command)) << c.name;
+        }
+    }
+    events.heldModifiers = 0;
     KeyTranslator::setCurrent(nullptr);
 }
 

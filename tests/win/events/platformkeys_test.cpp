@@ -69,4 +69,45 @@ TEST(PlatformKeys, HeldVirtualKeyOfKeyCode) {
     held.clear();
 }
 
+TEST(PlatformKeys, StrokeOfKeyNumberAndTypedCharacter) {
+    constexpr uint8 kShift = UKeyCode::kShift, kCtrl = UKeyCode::kControl, kAlt = UKeyCode::kAlternate;
+    struct Case {
+        uint8 code;
+        char16 typed;
+        uint8 modifiers;
+        UKeyCode stroke;
+    };
+    const Case cases[] = {
+        // Letter and digit keys are character strokes.
+        {145, u'a', 0, {u'a', 0, 0}},
+        {145, u'A', kShift, {u'A', 0, kShift}},
+        {129, u'!', kShift, {u'!', 0, kShift}},
+        {129, 0, 0, {u'1', 0, 0}},
+        // With Ctrl or Alt the key's own letter or digit, whatever the layout typed.
+        {158, u'n', kCtrl, {u'n', 0, kCtrl}},
+        {158, u'\u0442', kCtrl, {u'n', 0, kCtrl}},
+        {163, u'S', kCtrl | kShift, {u's', 0, kCtrl | kShift}},
+        {131, u'#', kCtrl | kShift, {u'3', 0, kCtrl | kShift}},
+        {152, u'h', kAlt, {u'h', 0, kAlt}},
+        // Named keys keep their number and drop what they type.
+        {7, u' ', 0, {0, 7, 0}},
+        {4, 13, kCtrl, {0, 4, kCtrl}},
+        {34, u'*', 0, {0, 34, 0}},
+        {41, 0, 0, {0, 41, 0}},
+        // A key without number is its character.
+        {0, u',', 0, {u',', 0, 0}},
+        {0, u'?', kShift, {u'?', 0, kShift}},
+    };
+    for (const Case& c : cases) {
+        const UKeyCode stroke = platformkeys::strokeFor(c.code, c.typed, c.modifiers);
+        EXPECT_EQ(stroke.character, c.stroke.character) << "code " << int(c.code);
+        EXPECT_EQ(stroke.virtualKey, c.stroke.virtualKey) << "code " << int(c.code);
+        EXPECT_EQ(stroke.modifiers, c.stroke.modifiers) << "code " << int(c.code);
+        // A stroke in that form stays as it is.
+        const UKeyCode again = platformkeys::strokeFor(stroke.virtualKey, stroke.character, stroke.modifiers);
+        EXPECT_EQ(again.character, stroke.character) << "code " << int(c.code);
+        EXPECT_EQ(again.virtualKey, stroke.virtualKey) << "code " << int(c.code);
+    }
+}
+
 } // namespace

@@ -9,6 +9,8 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
@@ -65,6 +67,25 @@ public:
     std::vector<FRect> draws;
 };
 
+// A view that writes a word on white in a font of the scheme, as a label or a button does.
+class WordView : public UView {
+public:
+    WordView(const FRect& frame, const UFont& font) : UView(URect(frame), u"word"), font(font) {}
+    bool draw(const URect& update) override {
+        {
+            UDrawPort port(this);
+            const URect client(FRect(0, 0, getClientWidth(), getClientHeight()));
+            port.setFillColor(UColor(0xFFFFFFFFu));
+            port.fillRect(client);
+            port.setFont(font);
+            port.drawString(u"Marrick", client, 0, 0);
+        }
+        return UView::draw(update);
+    }
+    CmObject* clone() const override { return nullptr; }
+    UFont font;
+};
+
 plat::HWnd handleOf(UWindow* window) {
     IPlatformWindow* platform = window->getPlatformWindow();
     return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
@@ -114,6 +135,31 @@ TEST_F(PaintTest, showsTheBlueBackgroundAndTheRedRectangle) {
     const Case cases[] = {{0, 0, kBlue},   {199, 149, kBlue}, {20, 10, kRed},  {59, 39, kRed},
                           {60, 10, kBlue}, {20, 40, kBlue},   {19, 25, kBlue}, {40, 25, kRed}};
     for (const Case& c : cases) EXPECT_EQ(pixelOf(hwnd, c.x, c.y), c.argb) << c.x << ", " << c.y;
+}
+
+TEST_F(PaintTest, textInTheSchemesFontsShowsBeforeASkinNamesThem) {
+    // The scheme's own fonts have no face name; the default back end lists no family "default".
+    auto* scheme = new UScheme;
+    scheme->initColors();
+    scheme->initFonts();
+    openWindow();
+    window->addSubView(new WordView(FRect(80, 60, 180, 84), scheme->getFont(UScheme::kMessageFont)));
+    window->invalidate();
+    std::vector<uint32> pixels;
+    auto darkCount = [&] {
+        int32 dark = 0;
+        for (uint32 p : pixels) dark += (p & 0xFF) < 0x80 ? 1 : 0;
+        return dark;
+    };
+    // Black text on the white view: enough dark pixels for a word, and white left around it.
+    const bool shown = pumpUntil(
+        [&] {
+            pixels = seamtest::readPixels(tester, hwnd, 80, 60, 100, 24);
+            return pixels.size() == 2400u && pixels[0] == 0xFFFFFFu && darkCount() > 40;
+        },
+        10000);
+    EXPECT_TRUE(shown) << darkCount() << " dark pixels where the word goes";
+    scheme->release();
 }
 
 TEST_F(PaintTest, threeExposedRectanglesGiveThreeDraws) {

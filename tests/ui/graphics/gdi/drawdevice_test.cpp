@@ -6,6 +6,9 @@
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdi/gdifonts.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"
@@ -431,6 +434,33 @@ TEST_F(GdiDrawDeviceTest, textIntoABitmapWithAlphaGoesThroughGdiPlusAtAlpha254) 
         return c.find("0xFE000000") != std::string::npos;
     })) << joined(calls);
     face->release();
+}
+
+TEST_F(GdiDrawDeviceTest, textInTheSchemesUnnamedFontsPutsPixelsDown) {
+    // Until a skin names them, the scheme's fonts have no face name, and GDI lists no family
+    // "default"; the text must still show.
+    Graphics::setFactory(factory);
+    UFontFaceCache::clear();
+    auto* scheme = new UScheme;
+    scheme->initFonts();
+    for (int32 index : {int32(UScheme::kMessageFont), int32(UScheme::kDataFont)}) {
+        const UFont& font = scheme->getFont(index);
+        ASSERT_TRUE(font.getFaceName().isEmpty());
+        IFontFace* face = font.getPlatformFont();
+        ASSERT_NE(face, nullptr) << "font " << index;
+        device->setFillColor(0xFF000000u);
+        const Rect whole{0, 0, 64, 64};
+        device->drawRect(&whole, 2);
+        const Rect box{0, 0, 64, 20};
+        device->drawText(u"Mm", &box, face, 0xFFFFFFFFu, 1 | 4);
+        int32 lit = 0;
+        for (int32 y = 0; y < 20; ++y)
+            for (int32 x = 0; x < 64; ++x) lit += rawPixel(bitmap, x, y).r > 128 ? 1 : 0;
+        EXPECT_GT(lit, 10) << "font " << index << " drew no text";
+    }
+    scheme->release();
+    UFontFaceCache::clear();
+    Graphics::setFactory(nullptr);
 }
 
 TEST_F(GdiDrawDeviceTest, opaqueTextWithoutABitmapIsDrawTextW) {

@@ -1,0 +1,23 @@
+#include "sequencer/app/live/panelcontent.h"
+
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/urect.h"
+
+UBaseView* panelAround(UView* view, const char16* title, FUnknown* controller) {
+    const FRect& frame = view->getFrameRect().rect;
+    const URect size(FRect(0, 0, frame.getWidth(), frame.getHeight()));
+    auto* panel = new UBaseView(size, UWindow::kPanelStyle, title);
+    panel->setController(controller);
+    view->setSize(size, false);
+    view->setAttach(UView::kAttachAll);
+    if (!panel->addSubView(view)) view->release();
+    return panel;
+}
+
+UBaseView* windowContentOf(UView* view, const char16* title, FUnknown* controller) {
+    if (!view->isTypeOf("UBaseView")) return panelAround(view, title, controller);
+    auto* content = static_cast<UBaseView*>(view);
+    if (!content->getController()) content->setController(controller);
+    return content;
+}

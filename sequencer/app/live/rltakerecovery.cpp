@@ -1,0 +1,160 @@
+#include "sequencer/app/live/rltakerecovery.h"
+
+#include "sequencer/app/live/takecount.h"
+#include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/edit/mcommandbuilder.h"
+#include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/edit/mstructurecommands.h"
+#include "sequencer/model/project/mproject.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackwalk.h"
+#include "sequencer/model/time/ttime.h"
+#include "sequencer/ui/ualertcontroller.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string nativeOf(const FNPath* path) {
+    std::string native;
+    if (!path || !FNFileSystem::toNativePath(path, native)) native.clear();
+    return native;
+}
+
+std::string fileNameOf(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// Puts the file on the track at start (project seconds); false when the file gives no audio.
+bool addTake(MCommandBuilder& builder, MAudioTrackEvent& track, MRoot& root, const PluxTakeEntry& entry) {
+    MDataNode* node = track.getDataNode();
+    if (!node) return false;
+    auto* path = new FNPath(FNFileSystem::fromNativePath(entry.file.c_str()).text16(), FPath::kFile);
+    auto* clip = new PAudioClip(static_cast<FObject*>(path));
+    path->release();
+    if (!clip->getAudio() || clip->getFrameCount() <= 0) {
+        clip->release();
+        return false;
+    }
+    clip->setRoot(&root);
+    auto* event = new MAudioEvent(clip);
+    clip->release();
+    // As a finished take: the event begins at the take's start and plays the file from the take's
+    // place in it (after the pre-record) to its last frame; what lies before the project's start is
+    // skipped.
+    const double frames = double(clip->getFrameCount());
+    const double before = entry.offset + (entry.start < 0.0 ? -entry.start : 0.0);
+    const double skipped = TTimeDomain::convert(TTimeDomain(), clip->getClipDomain(), before);
+    if (skipped >= frames) {
+        event->release();
+        return false;
+    }
+    auto* context = new MContext(&track, node);
+    event->setStart(context->secondsToLocal(std::max(0.0, entry.start)));
+    context->release();
+    event->setOffset(skipped);
+    event->setLength(frames - skipped);
+    return builder.add(new MInsertCommand(event, node));
+}
+
+} // namespace
+
+void RLTakeRecovery::registerTrackIds(MRoot& root) {
+    CmArray tracks;
+    MTrackCollector collector(tracks, 0, nullptr);
+    collectTracks(collector, root.getDataNode());
+    for (int32 i = 0, n = tracks.count(); i < n; ++i)
+        if (auto* event = dynamic_cast<MEvent*>(tracks.at(i)); event && event->isTypeOf("MAudioTrackEvent"))
+            root.registerEventID(event);
+}
+
+bool RLTakeRecovery::takeNumberOf(const std::string& file, int64& take) {
+    std::string name = fileNameOf(file);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    auto trailingDigits = [](const std::string& text) {
+        size_t at = text.size();
+        while (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') --at;
+        return at;
+    };
+    size_t digits = trailingDigits(name);
+    // A counter "-01" that kept the file from writing over another comes after the take.
+    if (digits < name.size() && digits > 0 && name[digits - 1] == '-') {
+        name.resize(digits - 1);
+        digits = trailingDigits(name);
+    }
+    if (digits == name.size() || digits == 0 || name[digits - 1] != '_' || name.size() - digits > 18)
+        return false;
+    take = std::stoll(name.substr(digits));
+    return true;
+}
+
+RLTakeRecovery::Result RLTakeRecovery::recoverTakes(MRoot& root, PluxTakeJournal& journal,
+                                                    TakeCount* counter) {
+    Result result;
+    const std::string project = nativeOf(root.getDocumentPath());
+    if (project.empty()) return result;
+    std::vector<PluxTakeEntry> listed;
+    journal.readRecovered(listed);
+    std::vector<PluxTakeEntry> others;
+    MCommandBuilder builder(&root);
+    int64 lastTake = -1;
+    for (const PluxTakeEntry& entry : listed) {
+        if (entry.project != project) {
+            others.push_back(entry);
+            continue;
+        }
+        FNPath file(FNFileSystem::fromNativePath(entry.file.c_str()).text16(), FPath::kFile);
+        // A file gone meanwhile (deleted by the user) is nothing to recover.
+        if (!FNFileSystem::instance()->fileExists(&file)) continue;
+        int64 take = 0;
+        if (takeNumberOf(entry.file, take)) lastTake = std::max(lastTake, take);
+        MEvent* found = root.getEventByID(entry.trackId, true);
+        auto* track =
+            found && found->isTypeOf("MAudioTrackEvent") ? static_cast<MAudioTrackEvent*>(found) : nullptr;
+        if (track && addTake(builder, *track, root, entry))
+            ++result.recovered;
+        else
+            result.kept.push_back(entry.file);
+    }
+    if (result.recovered > 0) builder.commit(kActionTitle);
+    if (counter && lastTake >= 0) counter->moveBeyond(lastTake);
+    if (others.size() != listed.size()) journal.writeRecovered(others);
+    return result;
+}
+
+String RLTakeRecovery::makeMessage(const Result& result) {
+    char line[128];
+    std::snprintf(line, sizeof(line), kRecoveredText, result.recovered);
+    String text(line);
+    if (!result.kept.empty()) {
+        text.append(u"\n");
+        text.append(String(kKeptText));
+        for (const std::string& file : result.kept) {
+            text.append(u"\n");
+            text.append(String(fileNameOf(file).c_str()));
+        }
+    }
+    return text;
+}
+
+int32 RLTakeRecovery::recoverInto(MRoot& root) {
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    PluxTakeJournal fallback;
+    PluxTakeJournal* journal =
+        recorder && recorder->getTakeJournal() ? recorder->getTakeJournal() : &fallback;
+    MProject* manager = MProject::instance();
+    auto* counter = manager ? dynamic_cast<TakeCount*>(manager->getTakeCounter()) : nullptr;
+    const Result result = recoverTakes(root, *journal, counter);
+    if (result.recovered > 0 || !result.kept.empty())
+        UAlertController::alert(makeMessage(result).text16(), UAlertController::kInformation, u"OK");
+    return result.recovered;
+}

@@ -1,0 +1,73 @@
+#include "sequencer/app/live/skin/liveskin.h"
+
+#include "sequencer/app/live/rlmaincontroller.h"
+#include "sequencer/app/live/skin/liveskinelements.h"
+#include "sequencer/app/live/skin/liveskinviews.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/win/urect.h"
+
+namespace {
+
+UView* makeTrackView(const UIViewElement& element, UValue* value, IController* controller) {
+    return new LiveTrackView(URect(element.getSizeRect()), value, controller);
+}
+
+UView* makeFrame(const UIViewElement& element, UValue*, IController*) {
+    int32 type = UScheme::kDialogFrame;
+    UIWizard::parseFrameStyle(element.getPropertyText("frame").c_str(), type);
+    return new LiveFrameView(URect(element.getSizeRect()), element.getName().text16(), type);
+}
+
+UView* makeSettingsOpener(const UIViewElement& element, UValue*, IController* controller) {
+    return new LiveSettingsOpener(URect(element.getSizeRect()), controller);
+}
+
+// The description the last install put on the loader (no reference of its own).
+UIDescription* installed = nullptr;
+
+} // namespace
+
+UIDescription* LiveSkin::createDescription() {
+    auto* description = new UIDescription;
+    using Maker = UIViewElement* (*)();
+    static constexpr Maker kTemplates[] = {liveskin::makeMainWindow,       liveskin::makeStartupView,
+                                           liveskin::makeRecordPanel,      liveskin::makeAudioMixdown,
+                                           liveskin::makeArrangementSetup, liveskin::makeKeyCommandList,
+                                           liveskin::makeSettingsDialog};
+    for (Maker make : kTemplates) description->addTemplate(make());
+    description->setDefine(RLMainController::kTimeScaleOffsetDefine,
+                           RLMainController::kDefaultTimeScaleOffset);
+    return description;
+}
+
+void LiveSkin::registerViewClasses() {
+    UIViewClasses::registerClass(kTrackViewClass, makeTrackView);
+    UIViewClasses::registerClass(kSettingsOpenerClass, makeSettingsOpener);
+    UIViewClasses::registerClass(kFrameClass, makeFrame);
+}
+
+bool LiveSkin::install() {
+    registerViewClasses();
+    UIWizard* wizard = UIWizard::instance();
+    wizard->prepare();
+    UIDescription* description = createDescription();
+    wizard->setDescription(description);
+    description->release();
+    installed = description;
+    wizard->apply();
+    wizard->finish();
+    return wizard->getDescription() == description;
+}
+
+void LiveSkin::uninstall() {
+    if (UIWizard* wizard = UIWizard::current())
+        if (installed && wizard->getDescription() == installed) wizard->setDescription(nullptr);
+    installed = nullptr;
+    UIViewClasses::unregisterClass(kTrackViewClass);
+    UIViewClasses::unregisterClass(kSettingsOpenerClass);
+    UIViewClasses::unregisterClass(kFrameClass);
+}

@@ -1,0 +1,61 @@
+#include "sequencer/app/live/skin/liveskinelements.h"
+
+#include "sequencer/base/values/frect.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+
+namespace liveskin {
+
+UIViewElement* element(const char8* viewClass, const char8* name, Box box, uint32 attach) {
+    return new UIViewElement(viewClass, name,
+                             FRect(box.left, box.top, box.left + box.width, box.top + box.height), attach);
+}
+
+UIViewElement* group(const char8* name, Box box, uint32 attach) {
+    return element("View", name, box, attach);
+}
+
+UIViewElement* frame(const char8* name, const char8* style, Box box, uint32 attach) {
+    UIViewElement* made = element("LiveFrame", name, box, attach);
+    made->setProperty("frame", style);
+    return made;
+}
+
+UIViewElement* label(const char8* title, Box box, uint32 attach) {
+    UIViewElement* made = element("Label", nullptr, box, attach);
+    made->setProperty("title", title);
+    return made;
+}
+
+UIViewElement* button(const char8* value, const char8* title, Box box, uint32 attach) {
+    UIViewElement* made = element("TextButton", value, box, attach);
+    made->setProperty("title", title);
+    return made;
+}
+
+UIViewElement* checkBox(const char8* value, const char8* title, Box box, uint32 attach) {
+    UIViewElement* made = element("CheckBox", value, box, attach);
+    made->setProperty("title", title);
+    return made;
+}
+
+UIViewElement* valueText(const char8* value, Box box, uint32 attach) {
+    return element("ValueText", value, box, attach);
+}
+
+UIViewElement* textEdit(const char8* value, Box box, uint32 attach) {
+    return element("TextEdit", value, box, attach);
+}
+
+UIViewElement* switchOn(const char8* value, Box box, uint32 attach) {
+    return element("Switch", value, box, attach);
+}
+
+void addLabelledField(UIViewElement& parent, const char8* title, const char8* value, bool editable, int32 top,
+                      int32 labelWidth, int32 fieldWidth, int32 left) {
+    constexpr int32 kRowHeight = 20;
+    parent.addView(label(title, {left, top, labelWidth, kRowHeight}));
+    const Box field{left + labelWidth + 6, top, fieldWidth, kRowHeight};
+    parent.addView(editable ? textEdit(value, field) : valueText(value, field));
+}
+
+} // namespace liveskin

@@ -1,0 +1,116 @@
+// The templates of the live product's panels and dialogs: the record panel, the mixdown
+// options, the project setup and the key command list.
+#include "sequencer/app/live/skin/liveskin.h"
+#include "sequencer/app/live/skin/liveskinelements.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/views/uview.h"
+
+namespace liveskin {
+
+namespace {
+
+constexpr int32 kRowHeight = 20;
+constexpr int32 kButtonHeight = 24;
+
+} // namespace
+
+UIViewElement* makeRecordPanel() {
+    constexpr int32 kWidth = 540;
+    constexpr int32 kHeight = 372;
+    UIViewElement* panel =
+        frame(LiveSkin::kRecordPanel, "dialogframe", {0, 0, kWidth, kHeight}, UView::kAttachAll);
+
+    // The transport row.
+    panel->addView(button("record", "Record", {10, 10, 90, kButtonHeight}));
+    panel->addView(button("easyRecord", "Easy Record", {106, 10, 110, kButtonHeight}));
+    panel->addView(checkBox("lock", "Lock", {222, 12, 70, kRowHeight}));
+    panel->addView(button("gotoEnd", "Go to End", {298, 10, 96, kButtonHeight}));
+    panel->addView(button("close", "Close", {446, 10, 84, kButtonHeight}));
+
+    // What records and when.
+    panel->addView(valueText("dateTime", {10, 44, 250, kRowHeight}));
+    addLabelledField(*panel, "Recording Tracks", "recordingTracks", false, 70, 130, 60);
+    UIViewElement* warning =
+        panel->addView(switchOn("remainingRecordTimeWarning", {10, 96, 520, kRowHeight}));
+    warning->addView(group("noWarning", {0, 0, 520, kRowHeight}));
+    warning->addView(label("Less than 5 minutes of recording time left!", {0, 0, 520, kRowHeight}));
+
+    // Where the recordings go.
+    addLabelledField(*panel, "Record Folder", "recordFolder", true, 124, 130, 384);
+    panel->addView(
+        button("resetRecordFolderIntoProjectFolder", "Project Folder", {146, 150, 130, kButtonHeight}));
+
+    // The production data and how it names the files.
+    struct Field {
+        const char8* title;
+        const char8* value;
+        int32 top;
+    };
+    static constexpr Field kFields[] = {{"Production", "production", 186},
+                                        {"Artist", "artist", 212},
+                                        {"Engineer", "engineer", 238},
+                                        {"Director", "director", 264}};
+    for (const Field& f : kFields) addLabelledField(*panel, f.title, f.value, true, f.top, 130, 384);
+    panel->addView(checkBox("productionInFileName", "Production in File Name", {10, 298, 250, kRowHeight}));
+    panel->addView(checkBox("artistInFileName", "Artist in File Name", {10, 322, 250, kRowHeight}));
+    panel->addView(checkBox("artistInSubFolder", "Artist Subfolder", {270, 298, 250, kRowHeight}));
+    return panel;
+}
+
+UIViewElement* makeAudioMixdown() {
+    UIViewElement* dialog =
+        frame(LiveSkin::kAudioMixdown, "dialogframe", {0, 0, 360, 110}, UView::kAttachAll);
+    dialog->addView(label("Range", {10, 10, 80, kRowHeight}));
+    dialog->addView(checkBox("exportFull", "Whole Project", {96, 10, 130, kRowHeight}));
+    dialog->addView(checkBox("exportCycle", "Cycle", {232, 10, 110, kRowHeight}));
+    dialog->addView(label("Format", {10, 40, 80, kRowHeight}));
+    dialog->addView(checkBox("exportWav", "WAV", {96, 40, 130, kRowHeight}));
+    dialog->addView(checkBox("exportMP3", "MP3", {232, 40, 110, kRowHeight}));
+    return dialog;
+}
+
+UIViewElement* makeArrangementSetup() {
+    UIViewElement* dialog =
+        frame(LiveSkin::kArrangementSetup, "dialogframe", {0, 0, 540, 250}, UView::kAttachAll);
+    struct Field {
+        const char8* title;
+        const char8* value;
+        bool editable;
+    };
+    // Left column: the project's names and times; right column: the audio format.
+    static constexpr Field kLeft[] = {{"Author", "authorname", true},
+                                      {"Company", "companyname", true},
+                                      {"Start", "start", true},
+                                      {"Length", "length", true},
+                                      {"Display Offset", "displayoffset", true},
+                                      {"Bar Offset", "baroffset", true},
+                                      {"Frame Rate", "framerate", false},
+                                      {"Display Format", "timeformat", false}};
+    static constexpr Field kRight[] = {{"Sample Rate", "samplerate", false},
+                                       {"Record Format", "samplesize", false},
+                                       {"Record File Type", "recordfiletype", false},
+                                       {"Pan Law", "panlaw", false},
+                                       {"Max. Volume", "volumeMax", false}};
+    int32 top = 8;
+    for (const Field& f : kLeft) {
+        addLabelledField(*dialog, f.title, f.value, f.editable, top, 100, 150);
+        top += 26;
+    }
+    top = 8;
+    for (const Field& f : kRight) {
+        addLabelledField(*dialog, f.title, f.value, f.editable, top, 110, 120, 280);
+        top += 26;
+    }
+    dialog->addView(checkBox("filmPullFactor", "Film Pull", {280, top, 200, kRowHeight}));
+    UIViewElement* warning = dialog->addView(switchOn("sampleratewarning", {280, top + 26, 250, kRowHeight}));
+    warning->addView(group("rateAccepted", {0, 0, 250, kRowHeight}));
+    warning->addView(label("The audio hardware does not run at this rate.", {0, 0, 250, kRowHeight}));
+    return dialog;
+}
+
+UIViewElement* makeKeyCommandList() {
+    // The command list controller makes its list for the template's element itself, at this size.
+    return group(LiveSkin::kKeyCommandList, {0, 0, 560, 440}, UView::kAttachAll);
+}
+
+} // namespace liveskin

@@ -1,0 +1,164 @@
+#include "sequencer/app/live/skin/liveskinviews.h"
+
+#include "sequencer/app/live/ieditorhooks.h"
+#include "sequencer/app/live/panelcontent.h"
+#include "sequencer/app/live/rlsettingscontroller.h"
+#include "sequencer/app/live/skin/liveskin.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/win/urect.h"
+
+CMOBJECT_REGISTER_ABSTRACT(LiveTrackView, UControl, 0)
+CMOBJECT_REGISTER_ABSTRACT(LiveSettingsOpener, UView, 0)
+CMOBJECT_REGISTER_ABSTRACT(LiveFrameView, UView, 0)
+
+namespace {
+
+constexpr const char16* kSettingsTitle = u"Settings";
+
+LiveSettingsOpener::Presenter presenter = nullptr;
+
+// The window of the view: a floating window over the main window, left open.
+void openInWindow(UView* view) {
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* owner = desktop ? desktop->getMainWindow() : nullptr;
+    UWindow* made =
+        UWindow::openView(static_cast<UBaseView*>(view), UBaseView::kFloatingWindow, true, true, owner);
+    if (!made) view->release();
+}
+
+} // namespace
+
+// ---- LiveTrackView ----
+
+LiveTrackView::LiveTrackView(const URect& frame, UValue* value, IController* controller)
+    : UControl(frame, nullptr, value, 0), controller(controller) {
+    rebuild();
+}
+
+LiveTrackView::LiveTrackView(const LiveTrackView& other) : UControl(other), controller(other.controller) {}
+
+void LiveTrackView::notify(CmObject* sender, int32 message) {
+    UControl::notify(sender, message);
+    if (sender == getValue() && message == UValue::kChanged) rebuild();
+}
+
+void LiveTrackView::setValue(UValue* newValue) {
+    UControl::setValue(newValue);
+    rebuild();
+}
+
+void LiveTrackView::rebuild() {
+    removeAllSubViews();
+    shownEditor = nullptr;
+    UValue* value = getValue();
+    if (!value || value->getValue() <= 0 || !controller) return;
+    FController* editor = FController::fromInterface(controller->getObject("project"));
+    IEditorHooks* editors = EditorHooks::get();
+    if (!editor || !editors) return;
+    const FRect& frame = getFrameRect().rect;
+    UView* tracks = editors->createTrackView(editor, URect(FRect(0, 0, frame.getWidth(), frame.getHeight())));
+    if (!tracks) return;
+    tracks->setAttach(UView::kAttachAll);
+    if (!addSubView(tracks)) {
+        tracks->release();
+        return;
+    }
+    shownEditor = editor;
+}
+
+// ---- LiveFrameView ----
+
+LiveFrameView::LiveFrameView(const URect& frame, const char16* name, int32 elementType)
+    : UView(frame, name), elementType(elementType) {}
+
+bool LiveFrameView::drawSubViews(const URect& update) {
+    if (UScheme* scheme = getScheme()) {
+        UDrawPort port(this);
+        const URect client(FRect(0, 0, getClientWidth(), getClientHeight()));
+        // The frame's lines go on the background, which nothing else paints.
+        const bool workArea =
+            elementType == UScheme::kWorkArea || elementType == UScheme::kWorkAreaScrollCorner;
+        const UBrush* background =
+            workArea ? getBackgroundBrush(this) : scheme->getBrush(UScheme::kDialogBack);
+        if (background) {
+            port.setBrush(*background);
+            port.fillRect(client);
+        }
+        scheme->drawElement(port, client, elementType, nullptr);
+    }
+    return UView::drawSubViews(update);
+}
+
+// ---- LiveSettingsOpener ----
+
+LiveSettingsOpener::LiveSettingsOpener(const URect& frame, IController* controller)
+    : UView(frame, u"settingsOpener"), controller(controller) {
+    hide();
+}
+
+void LiveSettingsOpener::setPresenter(Presenter replacement) {
+    presenter = replacement;
+}
+
+int32 LiveSettingsOpener::handleMessage(FMessage* message) {
+    const bool interpret = message && message->isMessage("Interpret");
+    if (!message || (!interpret && !message->isMessage("CanInterpret"))) return UView::handleMessage(message);
+    auto* action = dynamic_cast<GAction*>(message->getObject("Action"));
+    if (!action || !(action->getCategory() == ConstString(kCommandCategory)) ||
+        !(action->getName() == ConstString(kCommandName)))
+        return UView::handleMessage(message);
+    if (interpret) openDialog();
+    return 1;
+}
+
+UView* LiveSettingsOpener::createDialogView() {
+    // The creation context is the main window's controller (the settings take its project).
+    FController* context = controller ? FController::fromInterface(controller) : nullptr;
+    FUnknown* made = FComponentRegistry::instance().createInstance(
+        static_cast<FObject*>(context), RLSettingsController::kComponentCategory,
+        ConstString(RLSettingsController::kSettingsComponent));
+    FController* settings = FController::fromInterface(made);
+    if (!settings) {
+        if (made) made->release();
+        return nullptr;
+    }
+    UView* view =
+        UIWizard::instance()->createViewFromTemplate(LiveSkin::kSettingsDialog, settings->getController());
+    if (!view) {
+        settings->release();
+        return nullptr;
+    }
+    // The window's content: the settings view inside a panel that holds the controller.
+    UBaseView* content = panelAround(view, kSettingsTitle, settings->getController());
+    settings->release();
+    return content;
+}
+
+void LiveSettingsOpener::openDialog() {
+    if (!presenter)
+        if (UDesktop* desktop = UDesktop::instance())
+            if (UWindow* open = desktop->findWindowByControllerClass("RLSettingsController")) {
+                open->bringToFront();
+                return;
+            }
+    UView* view = createDialogView();
+    if (!view) return;
+    if (presenter)
+        presenter(view);
+    else
+        openInWindow(view);
+}

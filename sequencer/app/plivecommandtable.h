@@ -1,0 +1,30 @@
+// `PLiveCommandTable`: the live product's built-in command table, the fixed command set of the
+// live recorder with its default keys. One row per key: a command with two keys has two rows of
+// the same category and name, a command without a key one row with neither character nor virtual
+// key. The rows are in the order of each command's first row.
+//
+// The table is registered once at start-up (the one-time procedure "PMarrickLiveApplication",
+// level 50) while the command manager's registration lock is lifted; the lock is put back as it
+// was. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+struct GCommandRow;
+class GCommandManager;
+
+class PLiveCommandTable {
+public:
+    static constexpr int32 kRowCount = 128;
+    // The distinct commands of the table.
+    static constexpr int32 kCommandCount = 104;
+    // The start-up procedure that registers the table.
+    static constexpr const char8* kProcedureName = "PMarrickLiveApplication";
+    static constexpr int32 kProcedureLevel = 50;
+
+    // The kRowCount rows.
+    static const GCommandRow* getRows();
+    // Registers the rows with manager (null: the process's manager) with the registration lock
+    // lifted for the call; the lock's state is restored afterwards.
+    static void registerWith(GCommandManager* manager = nullptr);
+};

@@ -1,0 +1,410 @@
+#include "sequencer/editors/project/ptrackview.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/editors/project/parrangecontroller.h"
+#include "sequencer/editors/time/mtimeeditcontroller.h"
+#include "sequencer/editors/time/ptimescale.h"
+#include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/model/edit/mcommand.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mpropertycommands.h"
+#include "sequencer/model/project/iprojectwindowhooks.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/ui/controls/utextbutton.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/upen.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/utextedit.h"
+
+#include <algorithm>
+#include <cmath>
+
+CMOBJECT_REGISTER_ABSTRACT(PTrackEventLane, UView, 1)
+CMOBJECT_REGISTER_ABSTRACT(PTimeRuler, UView, 1)
+CMOBJECT_REGISTER_ABSTRACT(PTrackRowView, UView, 1)
+CMOBJECT_REGISTER_ABSTRACT(PTrackView, UView, 1)
+
+namespace {
+
+constexpr uint32 kLaneBackground = 0xFF2A2A2Au;
+constexpr uint32 kFrameColour = 0xFF101010u;
+constexpr uint32 kRulerColour = 0xFF3C3C3Cu;
+constexpr uint32 kRulerTickColour = 0xFFD0D0D0u;
+
+// Header layout of a row (client x ranges).
+constexpr int32 kNumberLeft = 2, kNumberRight = 26;
+constexpr int32 kNameLeft = 30, kNameRight = 160;
+constexpr int32 kRecordLeft = 166, kButtonSize = 20;
+constexpr int32 kMonitorLeft = 192;
+
+// The value of the track's channel with that tag, or null.
+UValue* channelValue(MTrackEvent* track, int32 tag) {
+    MTrack* connection = track ? track->getTrack() : nullptr;
+    PDeviceNode* channel = connection ? connection->getConnectedObject() : nullptr;
+    return channel ? channel->getParameterValue(tag) : nullptr;
+}
+
+// A toggle button on the channel's value; without one a value of its own, disabled.
+UTextButton* makeButton(const FRect& box, UValue* value, const char16* title, const char16* tip) {
+    UValue* bound = value;
+    if (!bound) {
+        bound = new UIntValue(0, 1);
+        bound->plugSetEnabled(false);
+    } else {
+        bound->addRef();
+    }
+    auto* button = new UTextButton(URect(box), bound, title, UTextButton::kToggle);
+    bound->release();
+    button->setTooltip(tip);
+    return button;
+}
+
+void fill(UDrawPort& port, const FRect& rect, uint32 colour) {
+    port.setBrush(UBrush(UColor(colour)));
+    port.fillRect(URect(rect));
+}
+
+void frame(UDrawPort& port, const FRect& rect, uint32 colour) {
+    port.setPen(UPen(UColor(colour)));
+    port.frameRect(URect(rect));
+}
+
+} // namespace
+
+// ---- PTrackEventLane
+
+PTrackEventLane::PTrackEventLane(const URect& frame, MTrackEvent* track, const PTimeScale* scale)
+    : UView(frame, u"Events"), track(track), scale(scale) {
+    if (track) track->addRef();
+}
+
+PTrackEventLane::PTrackEventLane(const PTrackEventLane& other)
+    : UView(other), track(other.track), scale(other.scale) {
+    if (track) track->addRef();
+}
+
+PTrackEventLane::~PTrackEventLane() {
+    if (track) track->release();
+}
+
+MEvent* PTrackEventLane::eventAt(int32 index) const {
+    MDataNode* node = track ? track->getDataNode() : nullptr;
+    return node && index >= 0 && index < countEventBoxes() ? node->getEventAt(index) : nullptr;
+}
+
+int32 PTrackEventLane::countEventBoxes() const {
+    MDataNode* node = track ? track->getDataNode() : nullptr;
+    if (!node) return 0;
+    return std::clamp(node->getEventCount(), 0, kMaxBoxes);
+}
+
+FRect PTrackEventLane::boxOf(double start, double end) const {
+    const int32 left = scale ? scale->secondsToPixel(start) : 0;
+    int32 right = scale ? scale->secondsToPixel(end) : 0;
+    if (right <= left) right = left + 1;
+    const int32 height = getClientHeight();
+    return FRect(left, std::min(2, height), right, std::max(height - 2, std::min(2, height)));
+}
+
+FRect PTrackEventLane::getEventBox(int32 index) const {
+    MEvent* event = eventAt(index);
+    if (!event) return FRect();
+    const double start = event->getStart();
+    double length = event->getLength();
+    if (!std::isfinite(length) || length < 0.0) length = 0.0;
+    return boxOf(start, start + length);
+}
+
+void PTrackEventLane::updateRecording(bool recording, double now) {
+    if (!recording) {
+        if (recordingTake) invalidate();
+        recordingTake = false;
+        return;
+    }
+    if (!std::isfinite(now)) return;
+    if (!recordingTake) {
+        recordingTake = true;
+        takeStart = now;
+        takeEnd = now;
+        invalidate();
+        return;
+    }
+    if (now > takeEnd) {
+        takeEnd = now;
+        invalidate();
+    }
+}
+
+FRect PTrackEventLane::getTakeBox() const {
+    return recordingTake ? boxOf(takeStart, takeEnd) : FRect();
+}
+
+bool PTrackEventLane::draw(const URect& update) {
+    (void)update;
+    UDrawPort port(this);
+    fill(port, FRect(0, 0, getClientWidth(), getClientHeight()), kLaneBackground);
+    const int32 width = getClientWidth();
+    const int32 boxes = countEventBoxes();
+    for (int32 index = 0; index < boxes; ++index) {
+        const FRect box = getEventBox(index);
+        if (box.right < 0 || box.left > width) continue;
+        fill(port, box, kEventColour);
+        frame(port, box, kFrameColour);
+    }
+    if (recordingTake) fill(port, getTakeBox(), kTakeColour);
+    return true;
+}
+
+// ---- PTimeRuler
+
+PTimeRuler::PTimeRuler(const URect& frame, const PTimeScale* scale) : UView(frame, u"Ruler"), scale(scale) {}
+
+int32 PTimeRuler::getTickStep() const {
+    static constexpr int32 kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600};
+    const double pixels = scale ? scale->getPixelsPerSecond() : PTimeScale::kDefaultPixelsPerSecond;
+    for (int32 step : kSteps)
+        if (step * pixels >= kMinTickSpacing) return step;
+    return kSteps[std::size(kSteps) - 1];
+}
+
+std::vector<int32> PTimeRuler::collectTicks() const {
+    std::vector<int32> ticks;
+    if (!scale) return ticks;
+    const int32 step = getTickStep();
+    const int32 width = getClientWidth();
+    for (int64 second = 0; static_cast<int32>(ticks.size()) < kMaxTicks; second += step) {
+        if (second > std::numeric_limits<int32>::max()) break;
+        const int32 x = scale->secondsToPixel(static_cast<double>(second));
+        if (x > width) break;
+        ticks.push_back(static_cast<int32>(second));
+    }
+    return ticks;
+}
+
+bool PTimeRuler::draw(const URect& update) {
+    (void)update;
+    UDrawPort port(this);
+    const int32 height = getClientHeight();
+    fill(port, FRect(0, 0, getClientWidth(), height), kRulerColour);
+    port.setPen(UPen(UColor(kRulerTickColour)));
+    for (int32 second : collectTicks()) {
+        const int32 x = scale->secondsToPixel(second);
+        port.moveTo(UPoint(x, height / 2));
+        port.lineTo(UPoint(x, height));
+        String label;
+        const int32 minutes = second / 60;
+        label.printf(u"%d:%02d", minutes, second % 60);
+        port.drawString(label.text16(), URect(FRect(x + 2, 0, x + 60, height / 2 + 4)), 0x1, 0);
+    }
+    return true;
+}
+
+// ---- PTrackRowView
+
+PTrackRowView::PTrackRowView(const URect& frameRect, MRoot* root, MTrackEvent* track, int32 number,
+                             const PTimeScale* scale, int32 laneLeft)
+    : UView(frameRect, u"TrackRow"), root(root), track(track) {
+    if (track) track->addRef();
+    const int32 height = getClientHeight();
+    const int32 buttonTop = std::max(0, (height - kButtonSize) / 2);
+
+    String text;
+    if (number > 0) text.printf(u"%d", number);
+    numberLabel =
+        new ULabel(URect(FRect(kNumberLeft, 0, kNumberRight, height)), text.text16(), ULabel::kRight, 0);
+    addSubView(numberLabel);
+
+    nameValue = new UStringValue(track ? track->getName() : nullptr);
+    nameValue->setController(this, 0, false);
+    // The field shows renames at once, not at the next idle step.
+    nameValue->setImmediateNotification(true);
+    nameView = new UTextEdit(URect(FRect(kNameLeft, 2, kNameRight, height - 2)), nameValue, "TrackName");
+    addSubView(nameView);
+
+    const FRect recordBox(kRecordLeft, buttonTop, kRecordLeft + kButtonSize, buttonTop + kButtonSize);
+    recordButton = makeButton(recordBox, channelValue(track, kRecordEnableTag), u"R", u"Record Enable");
+    addSubView(recordButton);
+    const FRect monitorBox(kMonitorLeft, buttonTop, kMonitorLeft + kButtonSize, buttonTop + kButtonSize);
+    monitorButton = makeButton(monitorBox, channelValue(track, kMonitorTag), u"M", u"Monitor");
+    addSubView(monitorButton);
+
+    const int32 right = std::max(laneLeft, getClientWidth());
+    lane = new PTrackEventLane(URect(FRect(laneLeft, 0, right, height)), track, scale);
+    lane->setAttach(kAttachLeft | kAttachRight | kAttachTop | kAttachBottom);
+    addSubView(lane);
+}
+
+PTrackRowView::~PTrackRowView() {
+    if (nameValue) {
+        nameValue->setController(nullptr, 0, false);
+        nameValue->release();
+    }
+    if (track) track->release();
+}
+
+void PTrackRowView::showName() {
+    const char16* name = track ? track->getName() : nullptr;
+    nameValue->setString(name);
+}
+
+void PTrackRowView::refresh() {
+    if (!track) return;
+    if (String(track->getName()) != nameValue->getString()) showName();
+    lane->invalidate();
+}
+
+void PTrackRowView::updateRecording(bool transportRecording, double now) {
+    UValue* armed = recordButton->getValue();
+    lane->updateRecording(transportRecording && armed->getValue() > armed->getMin(), now);
+}
+
+void PTrackRowView::notify(CmObject* sender, int32 message) {
+    if (sender != nameValue || message != UValue::kChanged) {
+        UView::notify(sender, message);
+        return;
+    }
+    if (!track) return;
+    const String wanted(nameValue->getString());
+    if (wanted.isEmpty() || wanted == String(track->getName())) {
+        showName();
+        return;
+    }
+    auto* command = new MRenameCommand(track, wanted.text16(), track->getParentNode());
+    MCommand::perform(command, u"Rename Track", root);
+    command->release();
+    showName();
+}
+
+// ---- PTrackView
+
+// Registered as the project window's track list view of the root: a refresh request rebuilds
+// the rows at the next idle step.
+class PTrackView::Refresher : public ITrackListView {
+public:
+    explicit Refresher(PTrackView& owner) : owner(owner) {}
+    void requestRefresh() override { owner.requestRefresh(); }
+
+private:
+    PTrackView& owner;
+};
+
+PTrackView::PTrackView(const URect& frameRect, MTimeEditController* editor)
+    : UView(frameRect, u"TrackView"), editor(editor) {
+    if (editor) editor->addRef();
+    if (PTrackList* list = trackList()) list->addView(this);
+    if (MRoot* root = editor ? editor->getRoot() : nullptr) {
+        if (!ProjectWindowHooks::getTrackListView(root)) {
+            refresher = new Refresher(*this);
+            ProjectWindowHooks::setTrackListView(root, refresher);
+        }
+    }
+    rebuild();
+}
+
+PTrackView::~PTrackView() {
+    enableIdle(false);
+    if (refresher) {
+        MRoot* root = editor ? editor->getRoot() : nullptr;
+        if (root && ProjectWindowHooks::getTrackListView(root) == refresher)
+            ProjectWindowHooks::setTrackListView(root, nullptr);
+        delete refresher;
+    }
+    if (PTrackList* list = trackList()) list->removeView(this);
+    if (editor) editor->release();
+}
+
+PTrackList* PTrackView::trackList() const {
+    FController* content = editor ? editor->getContentController() : nullptr;
+    if (!content || !content->isTypeOf("PArrangeController", true)) return nullptr;
+    return &static_cast<PArrangeController*>(content)->getTrackList();
+}
+
+std::vector<MTrackEvent*> PTrackView::projectTracks() const {
+    if (PTrackList* list = trackList()) return list->collectTracks();
+    PTrackList walk(editor ? editor->getRoot() : nullptr);
+    return walk.collectTracks();
+}
+
+PTrackRowView* PTrackView::getRow(int32 index) const {
+    return index >= 0 && index < countRows() ? rows[static_cast<size_t>(index)] : nullptr;
+}
+
+PTrackRowView* PTrackView::findRow(const MTrackEvent* track) const {
+    for (PTrackRowView* row : rows)
+        if (row->getTrack() == track) return row;
+    return nullptr;
+}
+
+void PTrackView::rebuild() {
+    removeAllSubViews();
+    rows.clear();
+    ruler = nullptr;
+    shownTracks = projectTracks();
+    refreshPending = false;
+
+    const PTimeScale* scale = editor ? &editor->getTimeScale() : nullptr;
+    const int32 width = std::max(getClientWidth(), kHeaderWidth);
+    ruler = new PTimeRuler(URect(FRect(kHeaderWidth, 0, width, kRulerHeight)), scale);
+    ruler->setAttach(kAttachLeft | kAttachTop | kAttachRight);
+    addSubView(ruler);
+
+    int32 top = kRulerHeight;
+    int32 number = 0;
+    for (MTrackEvent* track : shownTracks) {
+        const int32 height = track->getHeight() > 0 ? track->getHeight() : MTrackEvent::kDefaultHeight;
+        const bool numbered = (track->getTrackFlags() & MTrackEvent::kNoTrackNumber) == 0;
+        auto* row = new PTrackRowView(URect(FRect(0, top, width, top + height)), editor->getRoot(), track,
+                                      numbered ? ++number : 0, scale, kHeaderWidth);
+        row->setAttach(kAttachLeft | kAttachTop | kAttachRight);
+        addSubView(row);
+        rows.push_back(row);
+        top += height;
+    }
+    invalidate();
+}
+
+bool PTrackView::syncWithProject() {
+    if (refreshPending || projectTracks() != shownTracks) {
+        rebuild();
+        return true;
+    }
+    for (PTrackRowView* row : rows) row->refresh();
+    return false;
+}
+
+void PTrackView::updateRecording(bool transportRecording, double now) {
+    for (PTrackRowView* row : rows) row->updateRecording(transportRecording, now);
+}
+
+bool PTrackView::showTrack(MTrackEvent* track) {
+    PTrackRowView* row = findRow(track);
+    if (!row) return false;
+    makeRectVisible(row->getFrameRect(), 0);
+    return true;
+}
+
+void PTrackView::onIdle(int64 tick) {
+    (void)tick;
+    syncWithProject();
+    TGTransport* transport = TGTransport::getTransport();
+    const bool recording = transport && transport->isRecording();
+    updateRecording(recording, transport ? transport->getPositionSeconds() : 0.0);
+}
+
+void PTrackView::attached(UView* parent) {
+    UView::attached(parent);
+    enableIdle(true);
+}
+
+void PTrackView::removed(UView* parent) {
+    enableIdle(false);
+    UView::removed(parent);
+}

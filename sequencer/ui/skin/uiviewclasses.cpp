@@ -1,0 +1,123 @@
+#include "sequencer/ui/skin/uiviewclasses.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/controls/ucustomcheckbox.h"
+#include "sequencer/ui/controls/utextbutton.h"
+#include "sequencer/ui/controls/uvaluedisplay.h"
+#include "sequencer/ui/controls/uvalueswitchview.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/utextedit.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<std::string, UIViewClasses::Factory>>& registry();
+
+URect frameOf(const UIViewElement& element) {
+    return URect(element.getSizeRect());
+}
+
+String titleOf(const UIViewElement& element) {
+    const String* title = element.findPropertyValue("title");
+    return title ? *title : String();
+}
+
+UView* makeView(const UIViewElement& element, UValue*, IController*) {
+    return new UView(frameOf(element), element.getName().text16());
+}
+
+UView* makeLabel(const UIViewElement& element, UValue*, IController*) {
+    auto* label = new ULabel(frameOf(element), titleOf(element).text16(),
+                             element.getPropertyInt("align", ULabel::kLeft), 0);
+    if (const UFont* font = element.getFont()) label->setTextFont(*font);
+    return label;
+}
+
+// The control the scheme makes for the kind, or the standard one without a scheme.
+UView* schemeControl(int32 kind, const UIViewElement& element, UValue* value) {
+    const String title = titleOf(element);
+    const int32 style = element.getPropertyInt("style", 0);
+    UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+    if (scheme)
+        if (UView* view = scheme->createControl(kind, frameOf(element), style, value, title.text16()))
+            return view;
+    if (kind == UScheme::kTextButton)
+        return new UTextButton(frameOf(element), value, title.text16(), static_cast<uint32>(style));
+    return new UCustomCheckBox(frameOf(element), value, title.text16());
+}
+
+UView* makeTextButton(const UIViewElement& element, UValue* value, IController*) {
+    UView* view = schemeControl(UScheme::kTextButton, element, value);
+    if (view && element.getFont() && view->isTypeOf("UTextButton"))
+        static_cast<UTextButton*>(view)->setFont(*element.getFont());
+    return view;
+}
+
+UView* makeCheckBox(const UIViewElement& element, UValue* value, IController*) {
+    UView* view = schemeControl(UScheme::kCheckBox, element, value);
+    if (view && element.getFont() && view->isTypeOf("UCustomCheckBox"))
+        static_cast<UCustomCheckBox*>(view)->setFont(*element.getFont());
+    return view;
+}
+
+UView* makeValueText(const UIViewElement& element, UValue* value, IController*) {
+    auto* display =
+        new UValueDisplay(frameOf(element), value, element.getPropertyInt("align", ULabel::kLeft));
+    if (const UFont* font = element.getFont()) display->setFont(*font);
+    return display;
+}
+
+UView* makeTextEdit(const UIViewElement& element, UValue* value, IController*) {
+    const std::string name = element.getName().text8();
+    auto* edit = new UTextEdit(frameOf(element), value, name.c_str());
+    edit->setMaxLength(element.getPropertyInt("maxlength", UTextEdit::kDefaultMaxLength));
+    return edit;
+}
+
+UView* makeSwitch(const UIViewElement& element, UValue* value, IController*) {
+    return new UValueSwitchView(frameOf(element), value);
+}
+
+std::vector<std::pair<std::string, UIViewClasses::Factory>>& registry() {
+    static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
+        {"View", makeView},         {"", makeView},
+        {"Label", makeLabel},       {"TextButton", makeTextButton},
+        {"CheckBox", makeCheckBox}, {"ValueText", makeValueText},
+        {"Switch", makeSwitch},     {"TextEdit", makeTextEdit}};
+    return classes;
+}
+
+} // namespace
+
+void UIViewClasses::registerClass(const char8* className, Factory factory) {
+    if (!className || !factory) return;
+    for (auto& entry : registry())
+        if (entry.first == className) {
+            entry.second = factory;
+            return;
+        }
+    registry().emplace_back(className, factory);
+}
+
+void UIViewClasses::unregisterClass(const char8* className) {
+    if (!className) return;
+    auto& classes = registry();
+    for (auto it = classes.begin(); it != classes.end(); ++it)
+        if (it->first == className) {
+            classes.erase(it);
+            return;
+        }
+}
+
+UIViewClasses::Factory UIViewClasses::find(const char8* className) {
+    if (!className) return nullptr;
+    for (const auto& entry : registry())
+        if (entry.first == className) return entry.second;
+    return nullptr;
+}

@@ -1,0 +1,35 @@
+// `UIViewClasses`: the view classes the skin builder (`UIWizard::createView`) makes by the class
+// name of a view element, when the controller builds no view of its own for it. A factory gets
+// the element, the value the element binds to (null when the controller publishes none of that
+// name) and the controller; it answers a new view (the caller's reference) or null.
+//
+// Built in (registered on first use; property names in quotes):
+//   "View" (also an empty class)  a plain container
+//   "Label"      static text "title", alignment "align" (`ULabel` bits, default left)
+//   "TextButton" the scheme's text button (createControl kind 0), "title", "style"
+//   "CheckBox"   the scheme's check box (createControl kind 2), "title"
+//   "ValueText"  the value's text (`UValueDisplay`), alignment "align" (default left)
+//   "Switch"     shows the child view the value selects (`UValueSwitchView`)
+//   "TextEdit"   a one-line field editing the value's text (`UTextEdit`), "maxlength"
+// A view that takes a font takes the element's. Registering a name again replaces its factory.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+class IController;
+class UIViewElement;
+class UValue;
+class UView;
+
+class UIViewClasses {
+public:
+    using Factory = UView* (*)(const UIViewElement& element, UValue* value, IController* controller);
+
+    // Null name or factory: nothing.
+    static void registerClass(const char8* className, Factory factory);
+    static void unregisterClass(const char8* className);
+    // The factory of that exact name; null when none is registered.
+    static Factory find(const char8* className);
+};

@@ -1,0 +1,196 @@
+#include "sequencer/ui/views/utextedit.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/upen.h"
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/values/ustringvalue.h"
+
+#include <algorithm>
+
+CMOBJECT_REGISTER(UTextEdit, UControl, 0)
+
+namespace {
+
+constexpr int32 kInset = 3;
+
+UValue* valueOrEmptyText(UValue* value) {
+    if (value) return value;
+    return new UStringValue;
+}
+
+std::u16string textOf(UValue* value) {
+    String out;
+    if (value) value->toString(out);
+    const char16* chars = out.text16();
+    return std::u16string(chars ? chars : u"");
+}
+
+} // namespace
+
+UTextEdit::UTextEdit() : UTextEdit(URect(FRect(0, 0, 100, 20)), nullptr) {}
+
+UTextEdit::UTextEdit(const URect& frame, UValue* value, const char8* viewName)
+    : UControl(frame, nullptr, valueOrEmptyText(value), 0) {
+    // A value made here belongs to the control alone: the control took its own reference.
+    if (!value) getValue()->release();
+    if (viewName) setName(String(viewName).text16());
+    setFocusable(true);
+    showValue();
+}
+
+UTextEdit::UTextEdit(const UTextEdit& other)
+    : UControl(other), maxLength(other.maxLength), passesDialogKeys(other.passesDialogKeys) {
+    showValue();
+}
+
+void UTextEdit::showValue() {
+    text = textOf(getValue());
+    if (int32(text.size()) > maxLength) text.resize(size_t(maxLength));
+    caret = int32(text.size());
+    invalidate();
+}
+
+void UTextEdit::startEditing() {
+    if (editing) return;
+    editing = true;
+    showValue();
+}
+
+void UTextEdit::setEditText(const char16* newText) {
+    editing = true;
+    text.assign(newText ? newText : u"");
+    if (int32(text.size()) > maxLength) text.resize(size_t(maxLength));
+    caret = int32(text.size());
+    invalidate();
+}
+
+void UTextEdit::commit() {
+    editing = false;
+    // The value's controller may drop the field while it is told.
+    addRef();
+    const std::u16string committed = text;
+    if (UValue* value = getValue()) value->plugSetText(committed.c_str());
+    showValue();
+    release();
+}
+
+void UTextEdit::revert() {
+    editing = false;
+    showValue();
+}
+
+bool UTextEdit::onKeyDown(const UKeyCode& key) {
+    if (!isEnabled()) return false;
+    const int32 length = int32(text.size());
+    switch (key.virtualKey) {
+    case UKeyCode::kReturn:
+    case UKeyCode::kEnter:
+        if (key.modifiers != 0) return false;
+        commit();
+        return !passesDialogKeys;
+    case UKeyCode::kEscape:
+        if (key.modifiers != 0) return false;
+        if (!editing) return false;
+        revert();
+        return !passesDialogKeys;
+    case UKeyCode::kBackspace:
+        startEditing();
+        if (caret > 0) text.erase(size_t(--caret), 1);
+        break;
+    case UKeyCode::kDelete:
+        startEditing();
+        if (caret < int32(text.size())) text.erase(size_t(caret), 1);
+        break;
+    case UKeyCode::kLeft:
+        startEditing();
+        caret = std::max(caret - 1, 0);
+        break;
+    case UKeyCode::kRight:
+        startEditing();
+        caret = std::min(caret + 1, length);
+        break;
+    case UKeyCode::kHome:
+        startEditing();
+        caret = 0;
+        break;
+    case UKeyCode::kEnd:
+        startEditing();
+        caret = length;
+        break;
+    case UKeyCode::kNoKey: {
+        // A typed character; strokes with Control, Alt or Meta are commands, not text.
+        if (key.modifiers & (UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta)) return false;
+        if (key.character < 0x20 || key.character == 0x7F) return false;
+        startEditing();
+        if (int32(text.size()) >= maxLength) return true;
+        text.insert(size_t(caret++), 1, key.character);
+        break;
+    }
+    default:
+        return false;
+    }
+    invalidate();
+    return true;
+}
+
+bool UTextEdit::onMouseDown(const UPoint&) {
+    if (!isEnabled()) return false;
+    if (!hasFocus()) takeFocus();
+    startEditing();
+    caret = int32(text.size());
+    invalidate();
+    return true;
+}
+
+void UTextEdit::onFocusGained() {
+    UControl::onFocusGained();
+    startEditing();
+}
+
+void UTextEdit::onFocusLost() {
+    UControl::onFocusLost();
+    if (!editing) return;
+    if (text != textOf(getValue()))
+        commit();
+    else
+        revert();
+}
+
+void UTextEdit::notify(CmObject* sender, int32 message) {
+    UControl::notify(sender, message);
+    if (sender == getValue() && message == UValue::kChanged && !editing) showValue();
+}
+
+void UTextEdit::setValue(UValue* newValue) {
+    UControl::setValue(newValue);
+    editing = false;
+    showValue();
+}
+
+bool UTextEdit::drawSubViews(const URect& update) {
+    {
+        UScheme* scheme = getScheme();
+        UDrawPort port(this);
+        const URect box(FRect(0, 0, getClientWidth(), getClientHeight()));
+        if (scheme) scheme->drawElement(port, box, UScheme::kDataField, nullptr);
+        const UFont fallback;
+        const UFont& font = scheme ? scheme->getFont(UScheme::kDataFont) : fallback;
+        port.setFont(font);
+        const URect inner(FRect(kInset, 0, box.rect.right - kInset, box.rect.bottom));
+        port.drawString(text.c_str(), inner, 0x1, 0);
+        if (hasFocus()) {
+            // The caret: a line after the characters before it.
+            const std::u16string before = text.substr(0, size_t(caret));
+            const int32 x = kInset + font.getStringWidth(before.c_str());
+            port.setPen(UPen(font.getColor()));
+            port.moveTo(UPoint(x, kInset));
+            port.lineTo(UPoint(x, box.rect.bottom - kInset));
+        }
+    }
+    return UControl::drawSubViews(update);
+}

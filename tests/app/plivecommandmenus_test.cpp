@@ -1,0 +1,158 @@
+// The live application's menu bar: File, Edit and Project with their items' titles, commands,
+// tags and identifiers, the Language submenu, and the Help menu's about item.
+
+#include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/umenubar.h"
+#include "tests/app/pmarrickliveapplicationtesting.h"
+#include "tests/support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ExpectedItem {
+    const char* title; // null: a separator
+    const char* category;
+    const char* name;
+    int32 tag;
+    const char* identifier; // "" when the item has none
+    const char* icon;       // "" when none
+};
+
+constexpr ExpectedItem kSeparator = {nullptr, "", "", 0, "", ""};
+
+// The command items of a menu in order, with its separators; submenus are skipped.
+void expectItems(UMenu* menu, const std::vector<ExpectedItem>& expected) {
+    ASSERT_NE(menu, nullptr);
+    std::vector<UMenuItem*> items;
+    for (int32 i = 0; i < menu->countItems(); ++i)
+        if (!menu->getItem(i)->getSubMenu()) items.push_back(menu->getItem(i));
+    ASSERT_EQ(items.size(), expected.size()) << utf8(menu->getTitle());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        UMenuItem* item = items[i];
+        const ExpectedItem& want = expected[i];
+        SCOPED_TRACE(want.title ? want.title : "separator");
+        if (!want.title) {
+            EXPECT_TRUE(item->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(utf8(item->getTitle()), want.title);
+        EXPECT_EQ(item->getTag(), want.tag);
+        EXPECT_EQ(utf8(item->getName()), want.identifier);
+        EXPECT_EQ(utf8(item->getIcon()), want.icon);
+        auto* command = dynamic_cast<GCommand*>(item->getTarget());
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(utf8(command->getCategory()), want.category);
+        EXPECT_EQ(utf8(command->getName()), want.name);
+    }
+}
+
+class LiveMenusTest : public LiveApplicationTest {
+protected:
+    void SetUp() override {
+        LiveApplicationTest::SetUp();
+        commands->setLocked(true);
+        bar = app->createMenuBar();
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override {
+        if (bar) bar->release();
+        commands->setLocked(false);
+        LiveApplicationTest::TearDown();
+    }
+
+    GCommandManager* commands = GCommandManager::instance();
+    UMenuBar* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveMenusTest, theBarHoldsFileEditAndProjectAndTheHelpMenu) {
+    // The Help menu is the bar's last menu.
+    ASSERT_EQ(bar->countMenus(), 4);
+    EXPECT_EQ(utf8(bar->getMenu(0)->getTitle()), "File");
+    EXPECT_EQ(utf8(bar->getMenu(1)->getTitle()), "Edit");
+    EXPECT_EQ(utf8(bar->getMenu(2)->getTitle()), "Project");
+    UMenu* help = bar->getHelpMenu();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(bar->getMenu(3), help);
+    UMenuItem* about = help->findItemByTag(PMarrickLiveApplication::kAboutTag);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(utf8(about->getTitle()), "About " + utf8(app->getName()));
+    // The lock the bar was built under is back on.
+    EXPECT_TRUE(commands->isLocked());
+}
+
+TEST_F(LiveMenusTest, theFileMenuBindsItsItemsToTheFileCommands) {
+    expectItems(bar->getMenu(0), {
+                                     {"New Project...", "File", "New", 1, "kNewMenuItem", ""},
+                                     {"Open...", "File", "Open", 2, "kOpenMenuItem", ""},
+                                     {"Close", "File", "Close", 3, "kCloseMenuItem", ""},
+                                     kSeparator,
+                                     {"Save", "File", "Save", 4, "kSaveMenuItem", ""},
+                                     {"Save As...", "File", "Save As", 5, "kSaveAsMenuItem", ""},
+                                     kSeparator,
+                                     {"Audio Mixdown...", "File", "Export Audio Mixdown", 0, "", ""},
+                                     kSeparator,
+                                     {"Key Commands...", "File", "Key Commands", 0, "", ""},
+                                     {"Settings...", "Project", "Settings", 0, "", ""},
+                                     kSeparator,
+                                     kSeparator,
+                                     {"Quit", "File", "Quit", 7, "quit item", ""},
+                                 });
+    UMenu* languages = bar->getMenu(0)->findSubMenu(String(u"Language"));
+    ASSERT_NE(languages, nullptr);
+    const int32 count = languages->countItems();
+    EXPECT_EQ(count, std::min(FLocale::kLanguageCount, PMarrickLiveApplication::kMaxLanguageItems));
+    for (int32 i = 0; i < count; ++i) {
+        EXPECT_EQ(languages->getItem(i)->getTag(), PMarrickLiveApplication::kLanguageFirstTag + i);
+        EXPECT_EQ(utf8(languages->getItem(i)->getTitle()), utf8(String(FLocale::getLanguageName(i))));
+    }
+    EXPECT_NE(bar->getMenu(0)->findSubMenu(String(u"Recent Projects")), nullptr);
+}
+
+TEST_F(LiveMenusTest, theEditMenuStartsWithUndoAndRedoDisabled) {
+    UMenu* edit = bar->getMenu(1);
+    expectItems(edit, {
+                          {"Undo", "Edit", "Undo", 8, "kUndoMenuItem", ""},
+                          {"Redo", "Edit", "Redo", 9, "kRedoMenuItem", ""},
+                          kSeparator,
+                          {"Cut", "Edit", "Cut", 10, "kCutMenuItem", ""},
+                          {"Copy", "Edit", "Copy", 11, "kCopyMenuItem", ""},
+                          {"Paste", "Edit", "Paste", 12, "kPasteMenuItem", ""},
+                          {"Delete", "Edit", "Delete", 13, "kDeleteMenuItem", ""},
+                          {"Duplicate", "Edit", "Duplicate", 0, "", ""},
+                          {"Split at Cursor", "Edit", "Split at Cursor", 0, "", ""},
+                          kSeparator,
+                          {"Select All", "Edit", "Select All", 14, "kSelectAllMenuItem", ""},
+                          {"Select None", "Edit", "Select None", 15, "kSelectNoneMenuItem", ""},
+                          {"Select Under Cursor", "Edit", "Select All Events under Cursor", 0, "", ""},
+                          kSeparator,
+                          {"Global Editing (All Tracks)", "Edit", "Global Editing", 0, "", ""},
+                      });
+    EXPECT_FALSE(edit->findItemByTag(8)->isEnabled());
+    EXPECT_FALSE(edit->findItemByTag(9)->isEnabled());
+    EXPECT_TRUE(edit->findItemByTag(10)->isEnabled());
+}
+
+TEST_F(LiveMenusTest, theProjectMenuHoldsTheTrackPoolAndWindowCommands) {
+    expectItems(bar->getMenu(2),
+                {
+                    {"Add Audio Tracks...", "Project", "Add Audio Tracks", 0, "", "bmAudioIcon"},
+                    {"Restore Default Setup", "Project", "Restore Default Setup", 0, "", "bmAudioIcon"},
+                    {"Show Marker Track", "Project", "Show Marker Track", 0, "", "bmMarkerIcon"},
+                    {"Remove Selected Tracks", "Project", "Remove Track", 0, "", ""},
+                    kSeparator,
+                    {"Delete Unused Audio Files", "Project", "Delete Unused Audio Files", 0, "", ""},
+                    kSeparator,
+                    {"PLUX Performance", "Devices", "PLUX Performance", 0, "", ""},
+                    {"Notepad", "Project", "Notepad", 0, "", ""},
+                });
+}

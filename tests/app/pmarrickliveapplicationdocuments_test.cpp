@@ -1,0 +1,180 @@
+// The live application's documents: a new project is on disk and in the recent list before its
+// first take, its take count travels with its file, every read of a project (whichever route)
+// puts the takes a crash cut back and saves them, and opening waits for the main controller to
+// close the current project.
+#include "sequencer/app/live/rlmaincontroller.h"
+#include "sequencer/app/live/takecount.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/model/project/mproject.h"
+#include "tests/app/parrangementfakesystem.h"
+#include "tests/app/pmarrickliveapplicationtesting.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> deviceRecords{false};
+bool recordingNow() {
+    return deviceRecords.load();
+}
+
+class LiveDocumentsTest : public LiveApplicationTest {
+protected:
+    // The document goes from the application's list (and so its project from the manager).
+    void closeDocument(PArrangement* document) { app->removeDocument(document); }
+
+    bool isRecent(const std::string& native) const {
+        const CmLinkedList& recent = app->getRecentDocuments();
+        for (const CmLink* link = recent.getHead(); link; link = link->next)
+            if (utf8(pathText(*static_cast<FNPath*>(link->object))) == utf8(pathText(projects.path(native))))
+                return true;
+        return false;
+    }
+
+    FakeArrangementSystem system;
+    FakeArrangementSystem::Scope systemScope{system};
+};
+
+} // namespace
+
+TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
+    PArrangement* document = makeLiveProject("Gig");
+    ASSERT_NE(document, nullptr);
+    // "<folder>/<folder>.rlpr", in the XML form, written at once.
+    ASSERT_TRUE(projects.exists("Gig/Gig.rlpr"));
+    const std::string content = projects.readFile("Gig/Gig.rlpr");
+    EXPECT_EQ(content.compare(0, 5, "<?xml"), 0);
+    EXPECT_NE(content.find("TolvaneProject"), std::string::npos);
+    EXPECT_EQ(app->saves, 1);
+    EXPECT_EQ(utf8(document->getName()), "Gig");
+    EXPECT_TRUE(isRecent("Gig/Gig.rlpr"));
+    EXPECT_EQ(MProject::instance()->getActiveProject(), document->getRoot());
+    EXPECT_FALSE(document->hasChanges(false));
+    // A new project has no interrupted takes to look for.
+    EXPECT_EQ(app->recoveries, 0);
+
+    // The next choice starts in the folder chosen last; cancelling it makes nothing.
+    const int32 before = app->countDocuments();
+    EXPECT_EQ(app->newDocument(0), nullptr);
+    EXPECT_EQ(app->folderChoices, 2);
+    EXPECT_EQ(app->startFolder, utf8(pathText(projects.path("Gig", FPath::kFolder))));
+    EXPECT_EQ(app->countDocuments(), before);
+    EXPECT_EQ(app->saves, 1);
+}
+
+namespace {
+
+// Asks for a new project while the project manager switches to another one.
+class NewProjectDuringSwitch : public IProjectListener {
+public:
+    explicit NewProjectDuringSwitch(PMarrickLiveApplication& app) : app(app) {}
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    void projectActivated(IRoot*) override {
+        ++asked;
+        made = app.newDocument(0);
+    }
+    void projectDeactivated(IRoot*) override {}
+    void projectAdded(IRoot*) override {}
+    void projectRemoved(IRoot*) override {}
+    int32 mayRemoveProject(IRoot*) override { return 0; }
+
+    PMarrickLiveApplication& app;
+    int32 asked = 0;
+    GDocument* made = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveDocumentsTest, noNewProjectWhileTheProjectManagerSwitches) {
+    NewProjectDuringSwitch listener(*app);
+    MProject::instance()->addListener(&listener);
+    PArrangement* document = makeLiveProject("Gig");
+    MProject::instance()->removeListener(&listener);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(listener.asked, 1);
+    EXPECT_EQ(listener.made, nullptr);
+    // Refused before any folder was asked for: the one choice is the outer project's.
+    EXPECT_EQ(app->folderChoices, 1);
+    EXPECT_EQ(app->countDocuments(), 1);
+}
+
+TEST_F(LiveDocumentsTest, theTakeCountTravelsWithTheProjectFile) {
+    PArrangement* document = makeLiveProject("Gig");
+    ASSERT_NE(document, nullptr);
+    FNPath file(*document->getPath());
+    TakeCount& counter = app->getTakeCounter();
+    counter.setCurrent(7);
+    ASSERT_TRUE(app->saveDocument(document, nullptr));
+    EXPECT_NE(projects.readFile("Gig/Gig.rlpr").find("TakeCount"), std::string::npos);
+
+    // Closing the project starts the count again; reading it back brings its number.
+    closeDocument(document);
+    EXPECT_EQ(counter.getTakeCount(), counter.getStartValue());
+    ASSERT_NE(app->openDocument(&file, 0), nullptr);
+    EXPECT_EQ(counter.getTakeCount(), 7);
+}
+
+TEST_F(LiveDocumentsTest, everyReadOfAProjectPutsInterruptedTakesBackAndSavesThem) {
+    struct Case {
+        const char* name;
+        bool byOpenFile;
+        int32 recovered;
+        int32 saves;
+    } cases[] = {
+        {"OpenNone", false, 0, 0},
+        {"OpenSome", false, 2, 1},
+        {"FileNone", true, 0, 0},
+        {"FileSome", true, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PArrangement* document = makeLiveProject(c.name);
+        ASSERT_NE(document, nullptr);
+        FNPath file(*document->getPath());
+        closeDocument(document);
+        app->recovered = c.recovered;
+        app->recoveries = 0;
+        app->saves = 0;
+        if (c.byOpenFile) {
+            EXPECT_TRUE(app->openFile(&file, nullptr));
+        } else {
+            EXPECT_NE(app->openDocument(&file, 0), nullptr);
+        }
+        EXPECT_EQ(app->recoveries, 1);
+        EXPECT_EQ(app->saves, c.saves);
+        closeDocument(app->findDocumentOfRoot(MProject::instance()->getActiveProject()));
+    }
+}
+
+TEST_F(LiveDocumentsTest, openingWaitsForTheMainControllerToCloseTheCurrentProject) {
+    PArrangement* other = makeLiveProject("Other");
+    ASSERT_NE(other, nullptr);
+    FNPath file(*other->getPath());
+    closeDocument(other);
+    PArrangement* current = makeLiveProject("Current");
+    ASSERT_NE(current, nullptr);
+
+    auto* controller = new RLMainController(nullptr);
+    app->setMainController(controller);
+    RLAudioPortHandler::setRecordingQuery(&recordingNow);
+
+    // A take runs: the current project stays and nothing is read.
+    deviceRecords = true;
+    EXPECT_EQ(app->openDocument(&file, 0), nullptr);
+    EXPECT_EQ(MProject::instance()->getActiveProject(), current->getRoot());
+    EXPECT_EQ(app->recoveries, 0);
+
+    deviceRecords = false;
+    GDocument* opened = app->openDocument(&file, 0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, current);
+    EXPECT_EQ(MProject::instance()->getActiveProject(), static_cast<PArrangement*>(opened)->getRoot());
+
+    app->setMainController(nullptr);
+    controller->release();
+}

@@ -1,0 +1,542 @@
+#include "tests/app/x11/liveprogram.h"
+
+#include "sequencer/app/psequencerapplication.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
+#include "sequencer/ui/window/gapplication.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/scopedenv.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace livetest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(int timeoutMs) {
+    return Clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void makeFolders(const std::string& path) {
+    for (size_t at = 1; at != std::string::npos;) {
+        at = path.find('/', at + 1);
+        ::mkdir(path.substr(0, at).c_str(), 0700);
+    }
+}
+
+// The variables the fixture sets for the child; the parent's own values of these never reach it.
+const std::set<std::string>& ownVariables() {
+    static const std::set<std::string> names{"HOME",
+                                             "XDG_CONFIG_HOME",
+                                             "XDG_DATA_HOME",
+                                             "XDG_STATE_HOME",
+                                             "XDG_CACHE_HOME",
+                                             "XDG_RUNTIME_DIR",
+                                             "XDG_DOCUMENTS_DIR",
+                                             "HALYX_DUMMY",
+                                             "SEQ_TEST_VIEWMAP",
+                                             "JACK_NO_START_SERVER",
+                                             "JACK_DEFAULT_SERVER"};
+    return names;
+}
+
+} // namespace
+
+std::vector<MappedView> parseViewMap(const std::string& text) {
+    std::vector<MappedView> views;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        if (fields.size() != 6 || fields[0].empty()) continue;
+        MappedView view{fields[0], fields[1]};
+        int* numbers[] = {&view.left, &view.top, &view.width, &view.height};
+        bool good = true;
+        for (int i = 0; i < 4 && good; ++i) {
+            char* end = nullptr;
+            errno = 0;
+            const long value = std::strtol(fields[2 + i].c_str(), &end, 10);
+            good =
+                errno == 0 && end && *end == 0 && !fields[2 + i].empty() && value > -100000 && value < 100000;
+            *numbers[i] = int(value);
+        }
+        if (good) views.push_back(view);
+    }
+    return views;
+}
+
+std::string ToolResult::describe(const std::vector<std::string>& argv) const {
+    std::string command;
+    for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+    if (!started) return command + ": could not start (is it installed? scripts/setup installs it)";
+    if (!finished) return command + ": did not finish in time and was killed";
+    return command + ": exit " + std::to_string(exitCode) + (output.empty() ? "" : ": " + output);
+}
+
+ToolResult runToolWithin(const std::vector<std::string>& argv, int timeoutMs) {
+    ToolResult result;
+    if (argv.empty() || !isToolInstalled(argv[0].c_str())) return result;
+    const ToolRun run = runTool(argv, std::string(), timeoutMs);
+    result.started = run.started;
+    result.finished = run.finished;
+    result.exitCode = run.exitCode;
+    result.output = run.output;
+    while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
+    return result;
+}
+
+std::string artefactsFolder() {
+    const std::string path = SEQ_APP_ARTEFACTS_DIR;
+    makeFolders(path);
+    return path;
+}
+
+// ---- LiveProgram
+
+LiveProgram::LiveProgram(const char* prefix) : folder(prefix) {
+    if (!folder.ok()) return;
+    ::chmod(folder.native.c_str(), 0700);
+    for (const char* sub : {"home", "config", "data", "state", "cache", "documents", "runtime", "work"})
+        folder.makeFolder(sub);
+    // The runtime folder must be private to its user (the single-instance socket lives there).
+    ::chmod(folder.nativeOf("runtime").c_str(), 0700);
+}
+
+LiveProgram::~LiveProgram() {
+    if (child > 0 && !ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+}
+
+std::string LiveProgram::settingsFolder() const {
+    return configHome() + "/Tolvane/Marrick Live 2_64";
+}
+
+std::string LiveProgram::workFolder(const std::string& relative) const {
+    const std::string path = folder.nativeOf("work/" + relative);
+    makeFolders(path);
+    return path;
+}
+
+bool LiveProgram::start(const LiveOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!ok()) return fail("the private folders could not be made");
+    if (child > 0 && !ended) return fail("the program runs already");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (ownVariables().count(name) || options.environment.count(name)) continue;
+        env.push_back(entry);
+    }
+    std::map<std::string, std::string> own{
+        {"HOME", folder.nativeOf("home")},
+        {"XDG_CONFIG_HOME", configHome()},
+        {"XDG_DATA_HOME", dataHome()},
+        {"XDG_STATE_HOME", stateHome()},
+        {"XDG_CACHE_HOME", folder.nativeOf("cache")},
+        {"XDG_RUNTIME_DIR", folder.nativeOf("runtime")},
+        {"XDG_DOCUMENTS_DIR", documents()},
+        {"SEQ_TEST_VIEWMAP", folder.nativeOf("viewmap.txt")},
+        {"JACK_NO_START_SERVER", "1"},
+    };
+    if (options.jack) {
+        const char* server = std::getenv("JACK_DEFAULT_SERVER");
+        if (!server || !*server)
+            return fail("no JACK server: JACK_DEFAULT_SERVER is not set (scripts/test sets it)");
+        own["JACK_DEFAULT_SERVER"] = server;
+    } else {
+        // A server name nobody serves: opening JACK fails at once and the dummy device is used.
+        own["JACK_DEFAULT_SERVER"] = "marrick-e2e-none-" + std::to_string(::getpid());
+        own["HALYX_DUMMY"] = options.dummy;
+    }
+    for (const auto& [name, value] : options.environment) own[name] = value;
+    for (const auto& [name, value] : own) env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args{SEQ_MARRICKLIVE_PATH};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const std::string logPath = folder.nativeOf("program.log");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.nativeOf("home").c_str());
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return fail(std::string(SEQ_MARRICKLIVE_PATH) + ": " + std::strerror(spawned));
+    child = pid;
+    ended = false;
+    status = 0;
+    return true;
+}
+
+bool LiveProgram::running() {
+    if (child <= 0 || ended) return false;
+    if (::waitpid(child, &status, WNOHANG) == child) ended = true;
+    return !ended;
+}
+
+int LiveProgram::waitForExit(int timeoutMs) {
+    if (child <= 0) return -2;
+    const auto deadline = deadlineAfter(timeoutMs);
+    while (running() && Clock::now() < deadline) pause(20);
+    if (!ended) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string LiveProgram::endText() const {
+    if (child <= 0) return "not started";
+    if (!ended) return "running";
+    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
+void LiveProgram::signal(int number) {
+    if (child > 0 && !ended) ::kill(child, number);
+}
+
+std::string LiveProgram::log() const {
+    return readWhole(folder.nativeOf("program.log"));
+}
+
+bool LiveProgram::writeRecentProjects(const std::vector<std::string>& nativePaths) const {
+    if (!ok()) return false;
+    // The program's own settings writer, pointed at the child's settings folder for this call.
+    ScopedEnv config("XDG_CONFIG_HOME", configHome());
+    makeFolders(settingsFolder());
+    PSequencerApplication::setSettingsName();
+    const String application = PSequencerApplication::getSettingsName();
+    FNPath::setApplicationFolderNames(u"Tolvane", application.text16());
+    FAttributes tree;
+    for (const std::string& path : nativePaths) {
+        const String text = FNFileSystem::fromNativePath(path.c_str());
+        tree.addToStringList(GApplication::kRecentList, text.text16(), true);
+    }
+    const bool saved =
+        saveSettingsTree(GApplication::kRecentSettingsName, GApplication::kRecentRoot, &tree, false);
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
+    struct stat info {};
+    return saved &&
+           ::stat(
+               (settingsFolder() + "/" + String(GApplication::kRecentSettingsName).text8() + ".xml").c_str(),
+               &info) == 0;
+}
+
+std::vector<MappedView> LiveProgram::viewMap() const {
+    return parseViewMap(readWhole(folder.nativeOf("viewmap.txt")));
+}
+
+bool LiveProgram::waitForView(const std::string& name, MappedView& view, int timeoutMs) const {
+    const auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        for (const MappedView& v : viewMap())
+            if (v.name == name && v.width > 0 && v.height > 0) {
+                view = v;
+                return true;
+            }
+        if (Clock::now() >= deadline) return false;
+        pause(50);
+    }
+}
+
+bool waitForFile(const std::string& nativePath, int timeoutMs, long long minimumSize) {
+    const auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        struct stat info {};
+        if (::stat(nativePath.c_str(), &info) == 0 && info.st_size >= minimumSize) return true;
+        if (Clock::now() >= deadline) return false;
+        pause(50);
+    }
+}
+
+// ---- LiveDisplay
+
+LiveDisplay::LiveDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    named = name && *name;
+    // A server busy taking down the connections of a program just killed may refuse a new one
+    // for a moment: try again for a while.
+    const auto deadline = deadlineAfter(kToolTimeoutMs);
+    while (named && !(display = XOpenDisplay(nullptr)) && Clock::now() < deadline) pause(100);
+}
+
+LiveDisplay::~LiveDisplay() {
+    if (display) XCloseDisplay(display);
+}
+
+namespace {
+
+// Ignores the errors of windows that went away while they were looked at.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+struct QuietErrors {
+    QuietErrors(Display* d) : display(d) {
+        XSync(display, False);
+        previous = XSetErrorHandler(ignoreErrors);
+    }
+    ~QuietErrors() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+long cardinalOf(Display* display, Window window, const char* property) {
+    const Atom atom = XInternAtom(display, property, True);
+    if (atom == None) return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+        value = long(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return value;
+}
+
+// The windows below the root that carry a title: with a window manager these are the
+// children of its frames, so the whole tree is walked.
+void collectTitled(const LiveDisplay& live, Window window, int depth, std::vector<Window>& out) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(live.get(), window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!live.titleOf(children[i]).empty()) out.push_back(children[i]);
+        if (depth < 3) collectTitled(live, children[i], depth + 1, out);
+    }
+    if (children) XFree(children);
+}
+
+} // namespace
+
+std::string LiveDisplay::titleOf(WindowId window) const {
+    if (!display) return {};
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    if (!title.empty()) return title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+bool LiveDisplay::isViewable(WindowId window) const {
+    if (!display) return false;
+    QuietErrors quiet(display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::vector<WindowId> LiveDisplay::findWindows(const std::string& title, bool prefix, pid_t pid) const {
+    std::vector<WindowId> found;
+    if (!display) return found;
+    QuietErrors quiet(display);
+    std::vector<Window> titled;
+    collectTitled(*this, DefaultRootWindow(display), 0, titled);
+    for (Window w : titled) {
+        const std::string t = titleOf(w);
+        if (!(t == title || (prefix && t.rfind(title, 0) == 0))) continue;
+        if (pid > 0) {
+            const long owner = cardinalOf(display, w, "_NET_WM_PID");
+            if (owner >= 0 && owner != long(pid)) continue;
+        }
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable)
+            found.push_back(w);
+    }
+    return found;
+}
+
+WindowId LiveDisplay::waitForWindow(const std::string& title, bool prefix, pid_t pid, int timeoutMs) const {
+    const auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        const std::vector<WindowId> found = findWindows(title, prefix, pid);
+        if (!found.empty()) return found.front();
+        if (Clock::now() >= deadline) return 0;
+        pause(50);
+    }
+}
+
+bool LiveDisplay::waitUntilDrawn(WindowId window, int timeoutMs) const {
+    if (!display) return false;
+    const auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        bool drawn = false;
+        {
+            QuietErrors quiet(display);
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+                attributes.width > 0 && attributes.height > 0) {
+                XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                                          unsigned(attributes.height), AllPlanes, ZPixmap);
+                if (image) {
+                    const unsigned long first = XGetPixel(image, 0, 0);
+                    for (int y = 0; y < attributes.height && !drawn; y += 2)
+                        for (int x = 0; x < attributes.width && !drawn; x += 2)
+                            drawn = XGetPixel(image, x, y) != first;
+                    XDestroyImage(image);
+                }
+            }
+        }
+        if (drawn) return true;
+        if (Clock::now() >= deadline) return false;
+        pause(50);
+    }
+}
+
+bool LiveDisplay::requestClose(WindowId window) const {
+    if (!display) return false;
+    QuietErrors quiet(display);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom* list = nullptr;
+    int count = 0;
+    bool takesDelete = false;
+    if (XGetWMProtocols(display, window, &list, &count)) {
+        for (int i = 0; i < count; ++i) takesDelete = takesDelete || list[i] == deleteWindow;
+        XFree(list);
+    }
+    if (!takesDelete) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return true;
+}
+
+// ---- Driving
+
+namespace {
+
+bool runOrExplain(const std::vector<std::string>& argv, std::string* error) {
+    const ToolResult result = runToolWithin(argv);
+    if (result.ok()) return true;
+    if (error) *error = result.describe(argv);
+    return false;
+}
+
+} // namespace
+
+bool focusWindow(WindowId window, std::string* error) {
+    return runOrExplain({"xdotool", "windowfocus", "--sync", std::to_string(window)}, error);
+}
+
+bool pressKeys(const std::string& combination, std::string* error) {
+    return runOrExplain({"xdotool", "key", "--clearmodifiers", combination}, error);
+}
+
+bool clickAt(int x, int y, std::string* error) {
+    // A pointer already at the spot gets no motion to wait for: move beside it first.
+    if (!runOrExplain({"xdotool", "mousemove", "--sync", std::to_string(x + 1), std::to_string(y + 1)},
+                      error))
+        return false;
+    return runOrExplain(
+        {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}, error);
+}
+
+bool clickView(const LiveProgram& program, const std::string& name, std::string* error, int timeoutMs) {
+    MappedView view;
+    if (!program.waitForView(name, view, timeoutMs)) {
+        if (error) *error = "the view map has no view \"" + name + "\"";
+        return false;
+    }
+    return clickAt(view.centerX(), view.centerY(), error);
+}
+
+std::string screenshot(WindowId window, const std::string& name, std::string* error) {
+    const std::string folder = artefactsFolder();
+    const std::string dump = folder + "/" + name + ".xwd";
+    const std::string picture = folder + "/" + name + ".png";
+    ::unlink(picture.c_str());
+    if (!runOrExplain({"xwd", "-silent", "-id", std::to_string(window), "-out", dump}, error)) return {};
+    const bool converted = runOrExplain({"convert", "xwd:" + dump, "png:" + picture}, error);
+    ::unlink(dump.c_str());
+    if (!converted) return {};
+    struct stat info {};
+    if (::stat(picture.c_str(), &info) != 0 || info.st_size == 0) {
+        if (error) *error = "convert wrote no picture at " + picture;
+        return {};
+    }
+    return picture;
+}
+
+} // namespace livetest

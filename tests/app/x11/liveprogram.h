@@ -1,0 +1,188 @@
+// The built program MarrickLive run as a child process the way a new user meets it, and the
+// means to watch and drive it from outside:
+// - LiveProgram: the child with private folders (home, XDG config, data, state, documents and
+//   runtime folders in one temporary folder, removed at the end), on the dummy audio device
+//   (HALYX_DUMMY; no JACK server is reachable) or on the JACK server named by
+//   $JACK_DEFAULT_SERVER, with the desktop's view map (SEQ_TEST_VIEWMAP) written into that
+//   folder. Standard output and error go to a log file there, so that a full pipe never stalls
+//   the child.
+// - LiveDisplay: a connection of its own to the X server that finds the program's windows by
+//   title, tells whether one is mapped and drawn, and asks one to close as a window manager
+//   would (WM_DELETE_WINDOW).
+// - Outside tools started without a shell, each within a time-out: xdotool (keys, clicks at
+//   view-map rectangles), xwd and ImageMagick's convert (screenshots into the artefacts folder).
+// Every wait polls with a generous time-out and reports false when it ran out; nothing here
+// judges how long anything took. No GoogleTest in here: the benchmark uses it too.
+#pragma once
+
+#include "tests/support/tempfolder.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+struct _XDisplay;
+
+namespace livetest {
+
+// An X window's id (Xlib's Window), so that this header needs no Xlib and its macros.
+using WindowId = unsigned long;
+
+// Generous time-outs for a loaded two-core machine.
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kExitTimeoutMs = 30000;
+constexpr int kToolTimeoutMs = 20000;
+
+// One line of the desktop's view map.
+struct MappedView {
+    std::string name;
+    std::string className;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    int centerX() const { return left + width / 2; }
+    int centerY() const { return top + height / 2; }
+};
+
+// The view map's lines; malformed lines are left out.
+std::vector<MappedView> parseViewMap(const std::string& text);
+
+// An outside program's end.
+struct ToolResult {
+    bool started = false;  // false when the program is not installed or could not start
+    bool finished = false; // false when it was killed at the time-out
+    int exitCode = -1;
+    std::string output; // standard output and error together
+
+    bool ok() const { return started && finished && exitCode == 0; }
+    // What a failed run says: the command, and why.
+    std::string describe(const std::vector<std::string>& argv) const;
+};
+
+// Runs argv[0] from $PATH without a shell, kills it when it is not done within timeoutMs.
+ToolResult runToolWithin(const std::vector<std::string>& argv, int timeoutMs = kToolTimeoutMs);
+
+// The folder screenshots are kept in (made when missing): <build>/test-artefacts/app.
+std::string artefactsFolder();
+
+struct LiveOptions {
+    // The dummy device's shape: 8 inputs, 2 outputs, 48 kHz, the identity signal.
+    std::string dummy = "in=8,out=2,rate=48000,signal=identity";
+    // Run on the JACK server named by $JACK_DEFAULT_SERVER instead of the dummy device.
+    bool jack = false;
+    std::vector<std::string> arguments;
+    // Further environment entries (over the fixture's own).
+    std::map<std::string, std::string> environment;
+};
+
+class LiveProgram {
+public:
+    explicit LiveProgram(const char* prefix = "e2e-live");
+    // Kills the child when it still runs.
+    ~LiveProgram();
+    LiveProgram(const LiveProgram&) = delete;
+    LiveProgram& operator=(const LiveProgram&) = delete;
+
+    // False when the folders could not be made.
+    bool ok() const { return folder.ok(); }
+
+    // Starts the program (one child at a time); false with a reason when it could not start.
+    bool start(const LiveOptions& options, std::string* error = nullptr);
+    pid_t pid() const { return child; }
+    // True while the child has not ended (reaps it when it has).
+    bool running();
+    // The exit code; -1 when a signal ended it; -2 when it did not end within timeoutMs.
+    int waitForExit(int timeoutMs = kExitTimeoutMs);
+    // How it ended, for messages: "exit 0", "signal 9", "running".
+    std::string endText() const;
+    void signal(int number);
+
+    // The private folders (native paths).
+    const std::string& root() const { return folder.native; }
+    std::string configHome() const { return folder.nativeOf("config"); }
+    std::string dataHome() const { return folder.nativeOf("data"); }
+    std::string stateHome() const { return folder.nativeOf("state"); }
+    std::string documents() const { return folder.nativeOf("documents"); }
+    // The program's settings folder: <XDG_CONFIG_HOME>/Tolvane/Marrick Live 2_64.
+    std::string settingsFolder() const;
+    // A folder below the private one for a test's own files (made when missing).
+    std::string workFolder(const std::string& relative) const;
+
+    // The standard output and error written so far.
+    std::string log() const;
+
+    // The "Recent Files" settings file the program reads at start, written by the program's own
+    // settings writer: paths are native and absolute, the most recent first. False when it
+    // could not be written. Call before start().
+    bool writeRecentProjects(const std::vector<std::string>& nativePaths) const;
+
+    // The view map as the program wrote it last (empty before its first idle step).
+    std::vector<MappedView> viewMap() const;
+    // Waits until the view map holds a view of that name.
+    bool waitForView(const std::string& name, MappedView& view, int timeoutMs = kStartTimeoutMs) const;
+
+private:
+    TempFolder folder;
+    pid_t child = -1;
+    bool ended = false;
+    int status = 0;
+};
+
+// Waits until the file exists (and, with minimumSize, holds at least that many bytes).
+bool waitForFile(const std::string& nativePath, int timeoutMs = kStartTimeoutMs, long long minimumSize = 0);
+
+class LiveDisplay {
+public:
+    // Opens $DISPLAY; isOpen() is false without one (or when it cannot be opened).
+    LiveDisplay();
+    ~LiveDisplay();
+    LiveDisplay(const LiveDisplay&) = delete;
+    LiveDisplay& operator=(const LiveDisplay&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+    // Whether $DISPLAY names a display at all.
+    bool isNamed() const { return named; }
+    _XDisplay* get() const { return display; }
+
+    // The top-level windows whose title is title (or starts with it, with prefix), mapped and
+    // viewable; of the process pid only, when the window names its process (_NET_WM_PID).
+    std::vector<WindowId> findWindows(const std::string& title, bool prefix = false, pid_t pid = 0) const;
+    // Waits until one such window is mapped; 0 when none was within timeoutMs.
+    WindowId waitForWindow(const std::string& title, bool prefix = false, pid_t pid = 0,
+                           int timeoutMs = kStartTimeoutMs) const;
+    // The window's title (_NET_WM_NAME, else WM_NAME); "" when it has none or is gone.
+    std::string titleOf(WindowId window) const;
+    // Whether the window is still viewable.
+    bool isViewable(WindowId window) const;
+    // Waits until the window's contents hold more than one colour: it has been drawn.
+    bool waitUntilDrawn(WindowId window, int timeoutMs = kStartTimeoutMs) const;
+    // Asks the window to close as a window manager does (WM_DELETE_WINDOW); false when it does
+    // not take that message.
+    bool requestClose(WindowId window) const;
+
+private:
+    _XDisplay* display = nullptr;
+    bool named = false;
+};
+
+// Driving the program with xdotool, each call within kToolTimeoutMs; false with the reason in
+// error (a missing xdotool is such a reason).
+// Gives the window the keyboard focus and waits until it has it.
+bool focusWindow(WindowId window, std::string* error = nullptr);
+// Types a key combination into the focused window ("ctrl+q", "ctrl+Return", "Escape").
+bool pressKeys(const std::string& combination, std::string* error = nullptr);
+// Moves the pointer there (waiting until it arrived) and clicks the left button.
+bool clickAt(int x, int y, std::string* error = nullptr);
+// Clicks the middle of a view of the view map; false when the map has no such view in time.
+bool clickView(const LiveProgram& program, const std::string& name, std::string* error = nullptr,
+               int timeoutMs = kStartTimeoutMs);
+
+// Saves the window's picture as <artefacts>/<name>.png (xwd, then convert); the path or "" with
+// the reason in error.
+std::string screenshot(WindowId window, const std::string& name, std::string* error = nullptr);
+
+} // namespace livetest

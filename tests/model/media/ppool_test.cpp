@@ -1,0 +1,356 @@
+// The media pool's walk and operations: how many of the project's events play each medium, which
+// media leave the pool and which files go to the trash (only unused media inside the project
+// folder), the file checks, the adoption and connection of media, the record folder, and the
+// project folder selector that refuses write-protected folders.
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/media/pmediadescriptor.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/pprojectfolder.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RootDeleter {
+    void operator()(MRoot* root) const { root->release(); }
+};
+using RootPtr = std::unique_ptr<MRoot, RootDeleter>;
+
+String programPath(const std::string& native) {
+    return FNFileSystem::fromNativePath(native.c_str());
+}
+
+// A project in a temporary folder: a track list, tracks with audio events, clips over files.
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.ok());
+        folder.makeFolder("project");
+        folder.makeFolder("project/Audio");
+        folder.makeFolder("elsewhere");
+        folder.makeFolder("trash-home");
+        root.reset(new MRoot(nullptr));
+        // The root keeps a reference to its working directory.
+        auto* projectFolder = new FNPath(programPath(folder.nativeOf("project")).text16(), FPath::kFolder);
+        root->setWorkingDirectory(projectFolder);
+        projectFolder->release();
+        list = new MTrackList(u"Tracks");
+        root->setDataNode(list);
+        list->release();
+        pool = root->getPool();
+        ASSERT_NE(pool, nullptr);
+    }
+
+    // A clip over a file (written when it should exist) at the native relative path.
+    PAudioClip* newClip(const std::string& relative, bool writeFile = true) {
+        if (writeFile) folder.writeFile(relative, "RIFF");
+        const String path = programPath(folder.nativeOf(relative));
+        auto* audio = new FakeClipAudio(44100, 44100.0f, path.text16());
+        auto* clip = new PAudioClip(audio);
+        audio->release();
+        clips.push_back(clip);
+        return clip;
+    }
+    // A track whose events play the clips.
+    void addTrack(std::vector<PAudioClip*> played) {
+        auto* node = new MListNode(u"Track");
+        auto* track = new MTrackEvent(node);
+        node->release();
+        double at = 0.0;
+        for (PAudioClip* clip : played) {
+            auto* event = new MAudioEvent(clip);
+            event->setStart(at);
+            event->setLength(1.0);
+            at += 2.0;
+            EXPECT_TRUE(node->addEvent(event));
+        }
+        EXPECT_TRUE(list->addEvent(track));
+    }
+    int32 useOf(PMediaDescriptor* medium) {
+        std::vector<PPool::MediaUse> uses;
+        pool->collectMediaUse(uses);
+        for (const PPool::MediaUse& use : uses)
+            if (use.medium == medium) return use.eventCount;
+        return -1;
+    }
+    void TearDown() override {
+        for (PAudioClip* clip : clips) clip->release();
+        root.reset();
+    }
+
+    TempFolder folder{"ppool"};
+    RootPtr root;
+    MTrackList* list = nullptr;
+    PPool* pool = nullptr;
+    std::vector<PAudioClip*> clips;
+};
+
+} // namespace
+
+TEST_F(PoolTest, theWalkCountsTheEventsThatPlayEachMedium) {
+    PAudioClip* twice = newClip("project/Audio/a.wav");
+    PAudioClip* once = newClip("project/Audio/b.wav");
+    PAudioClip* unused = newClip("project/Audio/c.wav");
+    addTrack({twice, once});
+    addTrack({twice});
+    EXPECT_TRUE(pool->addMedia(unused));
+    EXPECT_FALSE(pool->addMedia(unused)) << "a medium is listed once";
+
+    std::vector<PPool::MediaUse> uses;
+    pool->collectMediaUse(uses);
+    ASSERT_EQ(uses.size(), 3u) << "the events' media joined the pool";
+    EXPECT_EQ(useOf(twice), 2);
+    EXPECT_EQ(useOf(once), 1);
+    EXPECT_EQ(useOf(unused), 0);
+    for (const PPool::MediaUse& use : uses) EXPECT_EQ(use.medium->getPool(), pool);
+
+    EXPECT_TRUE(pool->removeUnusedMedia());
+    EXPECT_FALSE(pool->containsMedia(unused));
+    EXPECT_TRUE(folder.exists("project/Audio/c.wav")) << "removing from the pool erases nothing";
+    EXPECT_FALSE(pool->removeUnusedMedia());
+}
+
+// Mode 7 erases only what may go: files of unused media inside the project folder go to the
+// trash; media outside the folder, media still played and links out of the folder only leave
+// the pool.
+TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
+    folder.writeFile("elsewhere/linked.wav", "RIFF");
+    ASSERT_EQ(::symlink(folder.nativeOf("elsewhere/linked.wav").c_str(),
+                        folder.nativeOf("project/Audio/link.wav").c_str()),
+              0);
+    struct Case {
+        const char* what;
+        const char* file;
+        bool played;
+        bool erased;
+    };
+    const Case cases[] = {
+        {"an unused take in the Audio folder", "project/Audio/take.wav", false, true},
+        {"an unused file directly in the project folder", "project/loose.wav", false, true},
+        {"a file outside the project folder", "elsewhere/outside.wav", false, false},
+        {"a take an event still plays", "project/Audio/played.wav", true, false},
+    };
+    std::vector<PMediaDescriptor*> erase;
+    for (const Case& c : cases) {
+        PAudioClip* clip = newClip(c.file);
+        if (c.played)
+            addTrack({clip});
+        else
+            pool->addMedia(clip);
+        erase.push_back(clip);
+    }
+    PAudioClip* link = newClip("project/Audio/link.wav", false);
+    pool->addMedia(link);
+    erase.push_back(link);
+
+    EXPECT_TRUE(pool->removeMedia(nullptr, erase, PPool::kRemoveAndEraseFiles));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(folder.exists(cases[i].file), !cases[i].erased);
+        EXPECT_FALSE(pool->containsMedia(erase[i])) << "every medium of the list leaves the pool";
+    }
+    EXPECT_TRUE(folder.exists("elsewhere/linked.wav"))
+        << "a link out of the folder is not followed into erasing";
+    EXPECT_TRUE(folder.exists("trash-home/Trash/files/take.wav"));
+    EXPECT_TRUE(folder.exists("trash-home/Trash/files/loose.wav"));
+}
+
+TEST_F(PoolTest, removingWithMode0OrAnUnknownModeErasesNothing) {
+    PAudioClip* clip = newClip("project/Audio/keep.wav");
+    pool->addMedia(clip);
+    EXPECT_FALSE(pool->removeMedia(nullptr, {clip}, 3));
+    EXPECT_TRUE(pool->containsMedia(clip));
+    EXPECT_TRUE(pool->removeMedia(nullptr, {clip}, PPool::kRemoveFromPool));
+    EXPECT_FALSE(pool->containsMedia(clip));
+    EXPECT_EQ(clip->getPool(), nullptr);
+    EXPECT_TRUE(folder.exists("project/Audio/keep.wav"));
+}
+
+TEST_F(PoolTest, missingFilesAreFoundAndTheirMediaTakenOut) {
+    const String present = programPath(folder.nativeOf("project/Audio/here.wav"));
+    const String absent = programPath(folder.nativeOf("project/Audio/gone.wav"));
+    folder.writeFile("project/Audio/here.wav", "RIFF");
+    FNPath herePath(present.text16(), FPath::kFile);
+    FNPath gonePath(absent.text16(), FPath::kFile);
+    auto* here = new PAudioClip;
+    here->PMediaDescriptor::setPath(&herePath);
+    auto* gone = new PAudioClip;
+    gone->PMediaDescriptor::setPath(&gonePath);
+    clips.push_back(here);
+    clips.push_back(gone);
+    pool->addMedia(here);
+    pool->addMedia(gone);
+    pool->checkFiles();
+    EXPECT_TRUE(here->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
+    pool->removeMissingMedia();
+    EXPECT_EQ(pool->containsMedia(here), here->checkFilesExist());
+    EXPECT_EQ(pool->containsMedia(gone), gone->checkFilesExist());
+}
+
+TEST_F(PoolTest, adoptionLinksTheEventsMediaToThePool) {
+    PAudioClip* clip = newClip("project/Audio/a.wav");
+    addTrack({clip});
+    clip->setPool(nullptr);
+    EXPECT_TRUE(pool->adoptForNewProject());
+    EXPECT_TRUE(pool->containsMedia(clip));
+    EXPECT_EQ(clip->getPool(), pool);
+    EXPECT_TRUE(clip->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
+}
+
+TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
+    FNPath* record = pool->getRecordFolder();
+    ASSERT_NE(record, nullptr);
+    std::string native;
+    ASSERT_TRUE(FNFileSystem::toNativePath(record, native));
+    EXPECT_EQ(native.substr(native.find_last_of('/') + 1), "Audio");
+
+    struct Listener : public FObject {
+        void update(FUnknown*, int32 message) override { messages.push_back(message); }
+        std::vector<int32> messages;
+    } listener;
+    UpdateHandler::instance(true);
+    pool->addDependent(&listener);
+    FNPath other(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
+    pool->setRecordFolder(&other);
+    pool->setRecordFolder(&other);
+    EXPECT_EQ(pool->countRecordFolders(), 1) << "an equal folder is reused";
+    EXPECT_TRUE(pool->getRecordFolder()->isEqual(&other));
+    EXPECT_EQ(listener.messages,
+              (std::vector<int32>{PPool::kRecordFolderChanged, PPool::kRecordFolderChanged}));
+    pool->setRecordFolder(nullptr);
+    ASSERT_TRUE(FNFileSystem::toNativePath(pool->getRecordFolder(), native));
+    EXPECT_EQ(native.substr(native.find_last_of('/') + 1), "Audio");
+    pool->removeDependent(&listener);
+
+    RootPtr homeless(new MRoot(nullptr));
+    EXPECT_EQ(homeless->getPool()->getRecordFolder(), nullptr) << "no folder without a project folder";
+}
+
+namespace {
+
+// The selector's answers, one per run; cancels when none is left.
+class QueuedSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
+        titles.push_back(request.title ? std::u16string(request.title) : std::u16string());
+        if (answers.empty()) return 0;
+        chosen.add(new FNPath(answers.front().text16(), FPath::kFolder));
+        answers.pop_front();
+        return 1;
+    }
+    std::deque<String> answers;
+    std::vector<std::u16string> titles;
+};
+
+class ProjectFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.ok());
+        folder.makeFolder("locked");
+        folder.makeFolder("open");
+        ASSERT_EQ(::chmod(folder.nativeOf("locked").c_str(), 0555), 0);
+        FShellActions::setFileSelector(&selector);
+    }
+    void TearDown() override {
+        FShellActions::setFileSelector(nullptr);
+        UAlertController::setAnswer(0);
+        ::chmod(folder.nativeOf("locked").c_str(), 0755);
+    }
+    String path(const char* relative) { return programPath(folder.nativeOf(relative)); }
+
+    TempFolder folder{"projectfolder"};
+    QueuedSelector selector;
+};
+
+} // namespace
+
+TEST_F(ProjectFolderTest, aWriteProtectedFolderIsRefusedUnlessItsProtectionIsLifted) {
+    struct Case {
+        const char* what;
+        int32 answer; // to the question about the write protection
+        bool lockedChosen;
+    };
+    const Case cases[] = {
+        {"declined: the selector opens again and the next folder is taken", 2, false},
+        {"lifted: the protected folder becomes usable", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(folder.nativeOf("locked").c_str(), 0555);
+        selector.answers = {path("locked"), path("open")};
+        selector.titles.clear();
+        UAlertController::setAnswer(c.answer);
+        const int32 alertsBefore = UAlertController::countAlerts();
+        FNPath start(path("open").text16(), FPath::kFolder);
+        FNPath* chosen = selectProjectFolder(&start, nullptr);
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_TRUE(chosen->isEqual(&start)) << "the choice is written back into start";
+        const String expected = path(c.lockedChosen ? "locked" : "open");
+        FNPath want(expected.text16(), FPath::kFolder);
+        EXPECT_TRUE(chosen->isEqual(&want));
+        chosen->release();
+        EXPECT_EQ(UAlertController::countAlerts() - alertsBefore, 1);
+        EXPECT_EQ(selector.titles.front(), std::u16string(kSetProjectFolderTitle));
+        EXPECT_EQ(selector.titles.size(), c.lockedChosen ? 1u : 2u);
+    }
+}
+
+TEST_F(ProjectFolderTest, cancellingGivesNoFolderAndKeepsTheStart) {
+    FNPath start(path("open").text16(), FPath::kFolder);
+    EXPECT_EQ(selectProjectFolder(&start, u"Select extraction target folder"), nullptr);
+    EXPECT_EQ(selector.titles, (std::vector<std::u16string>{u"Select extraction target folder"}));
+    FNPath open(path("open").text16(), FPath::kFolder);
+    EXPECT_TRUE(start.isEqual(&open));
+}
+
+// A project folder that moved: the files are found under their names in the new folder's record
+// folder, else beside the project file; a file found nowhere keeps its path.
+TEST_F(PoolTest, connectingFindsMovedFilesInTheRecordFolderAndBesideTheProject) {
+    folder.writeFile("project/Audio/take.wav", "RIFF");
+    folder.writeFile("project/loose.wav", "RIFF");
+    struct Case {
+        const char* what;
+        const char* oldFile; // where the medium's path points (missing)
+        const char* found;   // where it is found, or null
+    };
+    const Case cases[] = {
+        {"a take in the record folder", "elsewhere/old/take.wav", "project/Audio/take.wav"},
+        {"a file beside the project", "elsewhere/old/loose.wav", "project/loose.wav"},
+        {"a file found nowhere", "elsewhere/old/lost.wav", nullptr},
+    };
+    std::vector<PAudioClip*> made;
+    for (const Case& c : cases) made.push_back(newClip(c.oldFile, false));
+    addTrack(made);
+    const FNPath projectFile(programPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
+    EXPECT_TRUE(pool->connectMedia(&projectFile, 1, 1));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        const char* expected = cases[i].found ? cases[i].found : cases[i].oldFile;
+        FNPath want(programPath(folder.nativeOf(expected)).text16(), FPath::kFile);
+        ASSERT_NE(made[i]->getPath(), nullptr);
+        EXPECT_TRUE(made[i]->getPath()->isEqual(&want));
+        EXPECT_TRUE(made[i]->getAudio()->getFilePath(0)->isEqual(&want));
+    }
+}

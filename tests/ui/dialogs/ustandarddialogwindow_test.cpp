@@ -1,0 +1,168 @@
+// The standard dialog as a window: without a test hook and with dialog windows shown, runDialog
+// puts the template's view in a modal dialog with OK and Cancel and answers what the user did;
+// without a view, or with windows off, it cancels without showing anything.
+#include "sequencer/ui/dialogs/udialogcontroller.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
+
+#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "tests/support/text.h"
+#include "tests/ui/dialogs/modalrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Offers a view for its template and, when asked to, skips the standard buttons.
+class TemplateController : public UDialogController {
+public:
+    explicit TemplateController(bool skipButtons = false, bool hasView = true)
+        : UDialogController("Template"), skipButtons(skipButtons), hasView(hasView) {}
+    bool checkCondition(const char8* name) override {
+        return skipButtons && std::string(name) == "skipAddStandardButtons";
+    }
+    UView* createView(const char8* name, UIViewElement*) override {
+        if (!hasView || std::string(name) != "Template") return nullptr;
+        return new UView(URect(FRect(0, 0, 300, 100)), u"content");
+    }
+    bool skipButtons;
+    bool hasView;
+};
+
+class StandardDialogWindow : public DialogTest {
+protected:
+    void TearDown() override {
+        UStandardDialog::setHook(nullptr);
+        DialogTest::TearDown();
+    }
+};
+
+TEST_F(StandardDialogWindow, theUserConfirmsOrCancels) {
+    struct Case {
+        const char* name;
+        bool skipButtons;
+        std::function<void(UModalDialog&, UDialogController&)> act;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"Return is OK", false, [](UModalDialog&, UDialogController&) { press(UKeyCode::kReturn); }, true},
+        {"Escape is Cancel", false, [](UModalDialog&, UDialogController&) { press(UKeyCode::kEscape); },
+         false},
+        {"a press of OK", false,
+         [](UModalDialog& d, UDialogController&) { d.findButtonValue(UModalDialog::kOkTag)->valueEdited(); },
+         true},
+        {"a press of Cancel", false,
+         [](UModalDialog& d, UDialogController&) {
+             d.findButtonValue(UModalDialog::kCancelTag)->valueEdited();
+         },
+         false},
+        {"closing the window cancels", false,
+         [](UModalDialog& d, UDialogController&) { UWindow::postClose(&d); }, false},
+        {"the controller ends it confirmed", false,
+         [](UModalDialog&, UDialogController& c) { c.closeDialog(true); }, true},
+        {"without standard buttons Return does nothing and the controller ends it", true,
+         [](UModalDialog& d, UDialogController& c) {
+             press(UKeyCode::kReturn);
+             EXPECT_FALSE(d.hasEnded());
+             EXPECT_EQ(d.findButtonValue(UModalDialog::kOkTag), nullptr);
+             c.closeDialog(true);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* controller = new TemplateController(c.skipButtons);
+        user.titles.clear();
+        user.action = [&](UModalDialog& dialog) {
+            EXPECT_EQ(dialog.countSubViews() > 0, true);
+            EXPECT_NE(dialog.getSubViewAt(0), nullptr);
+            c.act(dialog, *controller);
+        };
+        EXPECT_EQ(controller->runDialog(0, u"Project Setup"), c.confirmed);
+        ASSERT_EQ(user.titles.size(), 1u);
+        EXPECT_EQ(user.titles[0], "Project Setup");
+        EXPECT_EQ(desktop->getWindowCount(), 0) << "the dialog is gone afterwards";
+        controller->release();
+    }
+}
+
+// The scheme's button views stand for OK and Cancel: a click on one (here Space on the focused
+// button) ends the dialog with its answer.
+TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
+    struct Case {
+        const char16* button;
+        bool confirmed;
+    };
+    auto* scheme = new UScheme;
+    scheme->initColors();
+    scheme->initFonts();
+    UScheme::setDefaultScheme(scheme);
+    scheme->release();
+    for (const Case& c : {Case{u"standard.ok", true}, Case{u"standard.cancel", false}}) {
+        SCOPED_TRACE(utf8(ConstString(c.button)));
+        auto* controller = new TemplateController;
+        bool found = false;
+        user.action = [&](UModalDialog& dialog) {
+            for (int32 i = 0; i < dialog.countSubViews(); i++) {
+                UView* view = dialog.getSubViewAt(i);
+                if (view->getName() != String(c.button)) continue;
+                found = true;
+                EXPECT_TRUE(view->isTypeOf("UTextButton"));
+                view->takeFocus();
+                UController::instance()->onKeyDown(UKeyCode(u' ', 0, 0));
+            }
+        };
+        EXPECT_EQ(controller->runDialog(0, u"T"), c.confirmed);
+        EXPECT_TRUE(found) << "the scheme made the button";
+        controller->release();
+    }
+    UScheme::setDefaultScheme(nullptr);
+}
+
+TEST_F(StandardDialogWindow, theDialogHoldsTheTemplatesViewAboveTheButtons) {
+    auto* controller = new TemplateController;
+    UModalDialog* dialog = UStandardDialog::buildDialog("Template", controller, 0, u"T");
+    ASSERT_NE(dialog, nullptr);
+    UView* content = dialog->getSubViewAt(0);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->getName(), String(u"content"));
+    EXPECT_EQ(dialog->getClientWidth(), 300);
+    EXPECT_EQ(dialog->getClientHeight(), 100 + UModalDialog::kButtonHeight + 2 * UModalDialog::kButtonMargin);
+    EXPECT_EQ(content->getFrameRect().rect.bottom, 100) << "the row is added below, the view keeps its size";
+    EXPECT_NE(dialog->findButtonValue(UModalDialog::kOkTag), nullptr);
+    EXPECT_NE(dialog->findButtonValue(UModalDialog::kCancelTag), nullptr);
+    dialog->release();
+    controller->release();
+}
+
+TEST_F(StandardDialogWindow, withoutAViewOrWithoutWindowsItCancelsUnseen) {
+    struct Case {
+        const char* name;
+        bool hasView;
+        bool windows;
+    };
+    const Case cases[] = {{"no view of the template", false, true}, {"windows off", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UModalDialog::setShowsWindows(c.windows);
+        auto* controller = new TemplateController(false, c.hasView);
+        user.titles.clear();
+        user.action = [](UModalDialog& dialog) { dialog.endDialog(UModalDialog::kOkTag); };
+        EXPECT_FALSE(controller->runDialog(0, u"T"));
+        EXPECT_TRUE(user.titles.empty());
+        controller->release();
+    }
+}
+
+TEST_F(StandardDialogWindow, theTestHookStillAnswersFirst) {
+    auto* controller = new TemplateController;
+    UStandardDialog::setHook([](const char8*, FController*, const char16*) { return true; });
+    user.action = [](UModalDialog&) { ADD_FAILURE() << "no window while a hook answers"; };
+    EXPECT_TRUE(controller->runDialog(0, u"T"));
+    controller->release();
+}
+
+} // namespace

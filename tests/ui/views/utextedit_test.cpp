@@ -1,0 +1,164 @@
+// The one-line text field as the user types into it: the value is changed only by a commit
+// (Return, Enter, or leaving the field with a changed text), and a commit reaches the value's
+// controller as a user edit (message 1); Escape and leaving an unchanged field tell nobody.
+#include "sequencer/ui/views/utextedit.h"
+
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "tests/support/text.h"
+#include "tests/ui/dialogs/modalrunner.h"
+#include "tests/ui/window/uwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the edits its values report.
+class EditListener : public FController {
+public:
+    void notify(CmObject* sender, int32 message) override {
+        if (message != UValue::kChanged) return;
+        String text;
+        static_cast<UValue*>(sender)->toString(text);
+        edits.push_back(utf8(text));
+    }
+    std::vector<std::string> edits;
+};
+
+UKeyCode typed(char16 c) {
+    return UKeyCode(c, 0, 0);
+}
+UKeyCode key(uint8 virtualKey, uint8 modifiers = 0) {
+    return UKeyCode(0, virtualKey, modifiers);
+}
+
+class TextEditTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        window = new JournalWindow("w", UWindow::kDocument);
+        ASSERT_TRUE(window->open());
+        listener = new EditListener;
+        value = new UStringValue(u"Track 001");
+        value->setController(listener, 7, false);
+        field = new UTextEdit(URect(FRect(10, 10, 200, 30)), value, "name");
+        other = new UTextEdit(URect(FRect(10, 40, 200, 60)), nullptr);
+        window->addSubView(field);
+        window->addSubView(other);
+    }
+    void TearDown() override {
+        window->close();
+        value->setController(nullptr, 0, false);
+        value->release();
+        listener->release();
+        DialogTest::TearDown();
+    }
+    void type(const std::vector<UKeyCode>& keys) {
+        for (const UKeyCode& k : keys) UController::instance()->onKeyDown(k);
+    }
+
+    JournalWindow* window = nullptr;
+    EditListener* listener = nullptr;
+    UStringValue* value = nullptr;
+    UTextEdit* field = nullptr;
+    UTextEdit* other = nullptr;
+};
+
+TEST_F(TextEditTest, onlyACommitChangesTheValueAndTellsItsController) {
+    struct Case {
+        const char* name;
+        std::vector<UKeyCode> keys;
+        bool leaveField;
+        std::string value;
+        std::vector<std::string> edits;
+    };
+    const Case cases[] = {
+        {"typing alone changes nothing", {key(UKeyCode::kEnd), typed(u'X')}, false, "Track 001", {}},
+        {"Return commits",
+         {key(UKeyCode::kBackspace), key(UKeyCode::kBackspace), key(UKeyCode::kBackspace), typed(u'K'),
+          key(UKeyCode::kReturn)},
+         false,
+         "Track K",
+         {"Track K"}},
+        {"Enter commits",
+         {key(UKeyCode::kHome), typed(u'A'), key(UKeyCode::kEnter)},
+         false,
+         "ATrack 001",
+         {"ATrack 001"}},
+        {"leaving a changed field commits",
+         {key(UKeyCode::kEnd), typed(u'2')},
+         true,
+         "Track 0012",
+         {"Track 0012"}},
+        {"leaving an unchanged field tells nobody",
+         {key(UKeyCode::kLeft), key(UKeyCode::kRight)},
+         true,
+         "Track 001",
+         {}},
+        {"Escape puts the value back", {typed(u'Z'), key(UKeyCode::kEscape)}, true, "Track 001", {}},
+        {"Delete at the caret",
+         {key(UKeyCode::kHome), key(UKeyCode::kDelete), key(UKeyCode::kReturn)},
+         false,
+         "rack 001",
+         {"rack 001"}},
+        {"Control strokes are commands, not text",
+         {key(UKeyCode::kEnd), UKeyCode(u's', 0, UKeyCode::kControl), key(UKeyCode::kReturn)},
+         false,
+         "Track 001",
+         {"Track 001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        value->setString(u"Track 001");
+        listener->edits.clear();
+        field->takeFocus();
+        ASSERT_TRUE(field->hasFocus());
+        type(c.keys);
+        if (c.leaveField) other->takeFocus();
+        EXPECT_EQ(utf8(value->getString()), c.value);
+        EXPECT_EQ(listener->edits, c.edits);
+        other->takeFocus();
+        listener->edits.clear();
+    }
+}
+
+TEST_F(TextEditTest, withoutTheFocusTheFieldFollowsTheValue) {
+    value->setString(u"Kick");
+    field->notify(value, UValue::kChanged); // the broadcast the update handler delivers
+    EXPECT_EQ(utf8(field->getText()), "Kick");
+    field->takeFocus();
+    field->onKeyDown(key(UKeyCode::kEnd));
+    field->onKeyDown(typed(u'!'));
+    value->setString(u"Snare");
+    field->notify(value, UValue::kChanged);
+    EXPECT_EQ(utf8(field->getText()), "Kick!") << "an edit in progress is kept";
+}
+
+TEST_F(TextEditTest, theTextNeverGrowsBeyondItsMaximumLength) {
+    field->setMaxLength(4);
+    field->takeFocus();
+    field->setEditText(u"");
+    for (char16 c : std::u16string(u"abcdef")) field->onKeyDown(typed(c));
+    EXPECT_EQ(utf8(field->getText()), "abcd");
+    field->setEditText(u"0123456789");
+    EXPECT_EQ(utf8(field->getText()), "0123");
+    EXPECT_EQ(field->getCaret(), 4);
+}
+
+TEST_F(TextEditTest, aDialogFieldCommitsAndPassesReturnAndEscapeOn) {
+    field->setPassesDialogKeys(true);
+    field->takeFocus();
+    field->onKeyDown(key(UKeyCode::kEnd));
+    EXPECT_TRUE(field->onKeyDown(typed(u'9')));
+    EXPECT_FALSE(field->onKeyDown(key(UKeyCode::kReturn))) << "the dialog gets Return too";
+    EXPECT_EQ(utf8(value->getString()), "Track 0019");
+    field->onKeyDown(typed(u'x'));
+    EXPECT_FALSE(field->onKeyDown(key(UKeyCode::kEscape)));
+    EXPECT_EQ(utf8(field->getText()), "Track 0019");
+}
+
+} // namespace
