@@ -19,6 +19,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -42,9 +43,7 @@ bool storeSettingsBeforeSave() {
 const bool kCallbackRegistered = (FDefaultPool::addBeforeSaveCallback(&storeSettingsBeforeSave), true);
 
 int32 clampInt(int64 value, int32 low, int32 high) {
-    if (value < low) return low;
-    if (value > high) return high;
-    return static_cast<int32>(value);
+    return static_cast<int32>(std::clamp<int64>(value, low, high));
 }
 
 bool fileExists(FNPath& path) {
@@ -294,11 +293,11 @@ void PSequencerApplication::cleanUpBackups(GDocument* document) {
     if (!document || !document->isTypeOf("PArrangement")) return;
     PArrangement* project = static_cast<PArrangement*>(document);
     FNFileSystem* files = FNFileSystem::instance();
+    FNPath* base = getBackupPath(project, 0);
+    if (!base) return;
     int64 projectModified = 0, created = 0;
     FNPath* path = project->getPath();
     bool projectTimesRead = path && files->getFileTimes(path, projectModified, created);
-    FNPath* base = getBackupPath(project, 0);
-    if (!base) return;
     CmLinkedList copies;
     collectBackups(*base, copies, nullptr);
     CmIterator* walk = copies.newIterator();

@@ -114,6 +114,10 @@ void RLRecordNameHandler::takeData(RLRecordData* taken) {
     // taken comes with the reference the handler keeps.
     data = taken;
     data->addDependent(this);
+    publishData();
+}
+
+void RLRecordNameHandler::publishData() {
     applyRecordFolder();
     refreshNames();
     updateBroadcastDefaults();
@@ -354,25 +358,6 @@ bool RLRecordNameHandler::addRecordFolder(const FNPath& folder) {
 
 namespace {
 
-// The active project's "Audio" folder (a new path the caller releases), null without a project
-// on disk.
-FNPath* projectAudioFolder() {
-    if (PluxDeck* deck = PluxDeck::instance())
-        if (FNPath* folder = deck->getProjectAudioFolder()) return folder;
-    MRoot* root = activeRoot();
-    const FNPath* file = root ? root->getDocumentPath() : nullptr;
-    if (!file) return nullptr;
-    FNPath folder(*file);
-    if (!folder.goToParent()) return nullptr;
-    folder.setKind(FPath::kFolder);
-    return PluxDeck::makeAudioFolderPath(folder);
-}
-
-bool makeFolder(FNPath& folder) {
-    FNFileSystem* files = FNFileSystem::instance();
-    return files->folderExists(&folder) || files->createFolder(&folder);
-}
-
 // The project's folder, the one the project file lies in.
 bool projectFolderOf(const MRoot& root, FNPath& out) {
     const FNPath* file = root.getDocumentPath();
@@ -381,6 +366,22 @@ bool projectFolderOf(const MRoot& root, FNPath& out) {
     if (!out.goToParent()) return false;
     out.setKind(FPath::kFolder);
     return true;
+}
+
+// The active project's "Audio" folder (a new path the caller releases), null without a project
+// on disk.
+FNPath* projectAudioFolder() {
+    if (PluxDeck* deck = PluxDeck::instance())
+        if (FNPath* folder = deck->getProjectAudioFolder()) return folder;
+    MRoot* root = activeRoot();
+    FNPath folder(FPath::kFolder);
+    if (!root || !projectFolderOf(*root, folder)) return nullptr;
+    return PluxDeck::makeAudioFolderPath(folder);
+}
+
+bool makeFolder(FNPath& folder) {
+    FNFileSystem* files = FNFileSystem::instance();
+    return files->folderExists(&folder) || files->createFolder(&folder);
 }
 
 } // namespace
@@ -402,11 +403,7 @@ void RLRecordNameHandler::resetToDefaults() {
         if (FDefaults* group = pool->getDefaults(kSettingsGroup, 0, true))
             if (const char16* engineer = group->getString(kEngineerKey)) data->setEngineer(String(engineer));
     resetRecordFolderToProject();
-    applyRecordFolder();
-    refreshNames();
-    updateBroadcastDefaults();
-    // The panel and other dependents show the data as it is now.
-    data->notifyChanged(1);
+    publishData();
 }
 
 // ---- Projects ----
@@ -438,10 +435,7 @@ bool RLRecordNameHandler::restoreFromRoot(MRoot& root) {
         audio->release();
         UAlertController::alert(kFolderMissingText, UAlertController::kInformation, u"OK");
     }
-    applyRecordFolder();
-    refreshNames();
-    updateBroadcastDefaults();
-    data->notifyChanged(1);
+    publishData();
     return true;
 }
 

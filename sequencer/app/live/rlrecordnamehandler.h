@@ -133,6 +133,8 @@ public:
 private:
     void takeData(RLRecordData* data);
     void dropData();
+    // Hands the data as it is now to the pool, the device and the dependents.
+    void publishData();
     // The prefix of the data as it is now (main thread).
     bool computePrefix(String& prefix) const;
     void setFlag(int32 flag, bool on);

@@ -823,6 +823,6 @@ void MixerClipboard::clear() {
 void PLUXMixerDevice::setRecordLock(bool locked) {
     recordLocked = locked;
     for (int32 i = 0, n = countAudioChannels(); i < n; i++)
-        if (PLUXChannel* channel = getAudioChannel(i); channel && channel->isTypeOf("PLUXAudioChannel"))
-            static_cast<PLUXAudioChannel*>(channel)->setRecordEnableLocked(locked);
+        if (PLUXAudioChannel* channel = castToPLUXAudioChannel(getAudioChannel(i)))
+            channel->setRecordEnableLocked(locked);
 }

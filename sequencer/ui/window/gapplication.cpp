@@ -73,6 +73,20 @@ String recentTitle(const CmLinkedList& list, int32 index) {
     return path->getName();
 }
 
+// Removes every entry equal to path (exact comparison); whether there was one.
+bool removeEqualPaths(CmLinkedList& list, const FNPath& path) {
+    bool removed = false;
+    for (int32 i = 0; i < list.count();) {
+        if (list.at(i)->isEqual(&path)) {
+            list.removeAtIndex(i);
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
 } // namespace
 
 // The recent-projects submenu: refilled by the application whenever the list changes; it tells
@@ -243,12 +257,7 @@ bool GApplication::isDocumentFile(const FNPath& path) const {
 
 void GApplication::addRecentPath(const FNPath& path) {
     // An equal entry (exact comparison) moves to the front instead of appearing twice.
-    for (int32 i = 0; i < recentPaths->count();) {
-        if (recentPaths->at(i)->isEqual(&path))
-            recentPaths->removeAtIndex(i);
-        else
-            ++i;
-    }
+    removeEqualPaths(*recentPaths, path);
     recentPaths->prepend(new FNPath(path));
     while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
     updateRecentMenus();
@@ -256,16 +265,7 @@ void GApplication::addRecentPath(const FNPath& path) {
 }
 
 bool GApplication::removeRecentPath(const FNPath& path) {
-    bool removed = false;
-    for (int32 i = 0; i < recentPaths->count();) {
-        if (recentPaths->at(i)->isEqual(&path)) {
-            recentPaths->removeAtIndex(i);
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
-    if (!removed) return false;
+    if (!removeEqualPaths(*recentPaths, path)) return false;
     updateRecentMenus();
     if (storeRecent) storeRecentPaths();
     return true;

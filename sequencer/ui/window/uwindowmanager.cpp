@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/uwindowmanager.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -9,7 +10,6 @@
 #include "sequencer/ui/window/uwindowfactory.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 FObject* theManager = nullptr;
@@ -91,7 +91,7 @@ bool UWindowLayouts::isEqual(const CmObject* other) const {
     auto* layouts = dynamic_cast<const UWindowLayouts*>(other);
     if (!layouts || layouts->countEntries() != countEntries()) return false;
     for (int32 i = 0; i < countEntries(); ++i)
-        if (std::strcmp(getClassName(i), layouts->getClassName(i)) != 0) return false;
+        if (!isSameText(getClassName(i), layouts->getClassName(i))) return false;
     return true;
 }
 
@@ -140,7 +140,7 @@ UWindowFactory* UWindowManager::findFactoryForWindow(UWindow* window) const {
 UWindowFactory* UWindowManager::findFactory(const char8* windowClassName) const {
     if (!windowClassName) return nullptr;
     for (UWindowFactory* factory : factories)
-        if (std::strcmp(factory->getWindowClassName(), windowClassName) == 0) return factory;
+        if (isSameText(factory->getWindowClassName(), windowClassName)) return factory;
     return nullptr;
 }
 
@@ -175,7 +175,7 @@ bool UWindowManager::applyWindowLayouts(UWindow* window, FObject* root, CmObject
             if (!factory || open == window || (root && !factory->belongsToModel(open, root))) continue;
             bool named = false;
             for (int32 k = 0; k < stored->countEntries() && !named; ++k)
-                named = std::strcmp(stored->getClassName(k), factory->getWindowClassName()) == 0;
+                named = isSameText(stored->getClassName(k), factory->getWindowClassName());
             if (!named) closing.push_back(open);
         }
         for (UWindow* open : closing)
