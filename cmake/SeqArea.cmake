@@ -213,11 +213,14 @@ function(seq_test_compile_options target)
 endfunction()
 
 # seq_test_environment(<out>): the test properties every test program's cases get. Under
-# AddressSanitizer the leak check leaves out what the system's graphics libraries keep for good.
+# AddressSanitizer the leak check leaves out what the system's graphics libraries keep for good;
+# under ThreadSanitizer the races reported inside the font libraries' own threads are left out.
 function(seq_test_environment out)
   set(environment)
   if(SEQ_SANITIZE MATCHES "address")
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  elseif(SEQ_SANITIZE MATCHES "thread")
+    set(environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   endif()
   set(${out} ${environment} PARENT_SCOPE)
 endfunction()

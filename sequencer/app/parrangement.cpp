@@ -573,6 +573,13 @@ MTrackEvent* PArrangement::createAutomationFolder(int32, MMacroCommand*) {
 
 void PArrangement::setPath(FNPath* path) {
     GDocument::setPath(path);
+    // A project read from its file has no name of its own yet: it takes the file's, without the
+    // extension, as a new project takes its folder's (the window title and the backups' names
+    // use it).
+    if (path && getName().isEmpty()) {
+        String name;
+        if (path->getNameWithoutExtension(name, false) && !name.isEmpty()) setName(name);
+    }
     if (!root) return;
     if (MDataNode* node = root->getDataNode()) {
         node->setDirty(4);

@@ -113,6 +113,16 @@ void TFrameRateValue::setValue(int32 index) {
     setType(gFrameRates[index].type);
 }
 
+void TFrameRateValue::saveState(State& state) const {
+    UValue::saveState(state);
+    state.integers[0] = type;
+}
+
+void TFrameRateValue::restoreState(const State& state) {
+    UValue::restoreState(state);
+    type = state.integers[0];
+}
+
 void TFrameRateValue::toString(String& out) {
     out = "";
     for (int32 i = 0; i < gFrameRateCount; ++i)

@@ -58,6 +58,10 @@ public:
     int32 getMin() const override { return 0; }
     int32 getMax() const override;
     void toString(String& out) override;
+    // The held type: showing another entry's text (textForValue, as an option menu does for each
+    // choice) puts it back, so that looking at the choices never changes the frame rate.
+    void saveState(State& state) const override;
+    void restoreState(const State& state) override;
 
 private:
     int32 type;

@@ -25,6 +25,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/slots/pmixerchannel.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
@@ -65,9 +66,6 @@ public:
     FallbackWindow(const URect& frame, const char16* title) : UDocWindow(frame, 0, title) {}
 };
 
-// The global edit mode while there is no edit group object to carry it.
-bool globalEditMode = false;
-
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -89,8 +87,8 @@ void PMarrickLiveApplication::applyLiveSwitches() {
     // The live default is set directly: a stored "Auto Save State" read at start-up still wins.
     autoSaveEnabled = false;
     if (UIWizard* wizard = UIWizard::instance()) {
-        wizard->define(kSkinCondition);
-        wizard->define(kLiveSkinCondition);
+        wizard->addDefine(kSkinCondition);
+        wizard->addDefine(kLiveSkinCondition);
     }
     if (GCommandManager* commands = GCommandManager::instance()) {
         // The built-in key commands are always used; tables other components register during
@@ -112,6 +110,8 @@ PMarrickLiveApplication::~PMarrickLiveApplication() {
     if (watchedManager && MProject::instance() == watchedManager)
         watchedManager->removeListener(&projectReadWatcher);
     watchedManager = nullptr;
+    if (PMixerChannel::getPropertyProvider() == &channelProperties)
+        PMixerChannel::setPropertyProvider(nullptr);
     if (housekeepingTimer) {
         housekeepingTimer->stop();
         housekeepingTimer->release();
@@ -201,8 +201,8 @@ bool PMarrickLiveApplication::startup() {
     }
     if (!PSequencerApplication::startup()) return false;
     if (UIWizard* wizard = UIWizard::instance()) {
-        wizard->define(kSkinCondition);
-        wizard->define(kLiveSkinCondition);
+        wizard->addDefine(kSkinCondition);
+        wizard->addDefine(kLiveSkinCondition);
     }
     // The recent projects of the last run; from now on the list is stored as it changes.
     restoreRecentPaths();
@@ -259,6 +259,8 @@ UWindow* PMarrickLiveApplication::createMainWindow() {
         if (recordNameHandler) recordNameHandler->addRef();
         mainController = new RLMainController(recordNameHandler);
     }
+    // A channel strip asks the main controller for what its own lookups do not know.
+    PMixerChannel::setPropertyProvider(&channelProperties);
     UWindow* window = nullptr;
     if (UView* view = createMainWindowView(mainController)) {
         if (view->isTypeOf("UBaseView")) static_cast<UBaseView*>(view)->setViewFlags(0x20000000, true);
@@ -321,6 +323,19 @@ bool PMarrickLiveApplication::setupMeterColours() {
     return EditorHooks::installLiveMeterColours();
 }
 
+FUnknown* PMarrickLiveApplication::ChannelProperties::getChannelObject(const char8* name,
+                                                                       FUnknown* requester) {
+    return owner.mainController ? owner.mainController->getChannelObject(name, requester) : nullptr;
+}
+
+UValue* PMarrickLiveApplication::ChannelProperties::getChannelValue(const char8* name) {
+    return owner.mainController ? owner.mainController->getChannelValue(name) : nullptr;
+}
+
+bool PMarrickLiveApplication::ChannelProperties::hasChannelCondition(const char8* name) {
+    return owner.mainController && owner.mainController->hasChannelCondition(name);
+}
+
 RLMainController* PMarrickLiveApplication::getMainController() const {
     if (mainController) mainController->addRef();
     return mainController;
@@ -361,6 +376,9 @@ void PMarrickLiveApplication::handleDropIn() {
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
     if (!mixer) return;
     UValue* count = mixer->getValue("recordEnableCount");
+    // Counted only at the mixer's idle pass: a count made just now, or one an arming since the
+    // last pass has not reached, would arm every track over the user's choice.
+    mixer->recountRecordEnable();
     if (count && count->getValue() == 0) mixer->setAllRecordEnable(true);
 }
 
@@ -463,6 +481,10 @@ bool PMarrickLiveApplication::syncToTimecode(bool checkOnly, bool force) {
     double reference = 0.0;
     RLMtcController::readSettledTimecode(
         *reader, [this](int32 milliseconds) { waitMilliseconds(milliseconds); }, time, reference);
+    // The reader stamps each timecode with the transport's clock; the project start is reckoned
+    // in project time.
+    if (TGTransport* transport = TGTransport::getTransport())
+        reference = transport->convertPosition(reference);
     PArrangeSetup* setup = document->getSetup();
     if (!setup) return true;
     double start = 0.0;
@@ -502,6 +524,16 @@ int applicationEntry() {
     PSequencerApplication::setSettingsName();
     auto* application = new PMarrickLiveApplication;
     application->run();
-    application->release();
+    PMarrickLiveApplication::releaseAfterRun(application);
     return 0;
+}
+
+void PMarrickLiveApplication::releaseAfterRun(PMarrickLiveApplication* application) {
+    if (!application) return;
+    // A message still posted to it (the quit's last steps post some) holds a reference: left
+    // queued, the application would go only with the messenger's static destructor, after the
+    // program's other globals (the skin's class registry among them) are gone.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelMessages(static_cast<CmObject*>(application));
+    application->release();
 }

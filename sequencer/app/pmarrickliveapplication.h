@@ -12,10 +12,12 @@
 
 #include "sequencer/app/psequencerapplication.h"
 #include "sequencer/base/threads/timer.h"
+#include "sequencer/mixer/slots/imixerchannelpropertyprovider.h"
 #include "sequencer/model/project/iprojectmanager.h"
 #include "sequencer/model/time/itransport.h"
 
 #include <atomic>
+#include <vector>
 
 class GAction;
 class MProject;
@@ -70,6 +72,10 @@ public:
 
     // The application object when it is the live one, else null.
     static PMarrickLiveApplication* instance();
+    // The program entry's end of the run: the messages still posted to the application are
+    // cancelled (each holds a reference), then the entry's reference is released, so the
+    // application goes here and not at static destruction.
+    static void releaseAfterRun(PMarrickLiveApplication* application);
 
     // The skin-condition query answers through isConditionMissing; everything else as the base.
     tresult queryInterface(const TUID& iid, void** obj) override;
@@ -96,8 +102,9 @@ public:
     void postStartup() override;
     // Makes the main controller (once) and its window from "RLMainWindow" through the window
     // seam: the window opens at the view's size and then takes the desktop's work area. Without a
-    // view the fallback window opens instead. Either becomes the desktop's main window. Answers
-    // the window (no reference) or null.
+    // view the fallback window opens instead. Either becomes the desktop's main window. The main
+    // controller answers the mixer channels' property questions from then on. Answers the window
+    // (no reference) or null.
     UWindow* createMainWindow();
     // The view of the main window made from the skin template with controller (one reference for
     // the caller), or null. The base asks the skin manager.
@@ -158,17 +165,26 @@ public:
     // --- documents ---
 
     // An ordinary quit (reason 0, as the UI controller asks) is refused while the audio device
-    // records; any other reason forces it. Otherwise the base answer.
+    // records, and it first closes the open projects (closeOpenProjects: a changed one asks; a
+    // cancel refuses the quit), so that the main window may close. Any other reason forces it.
+    // Otherwise the base answer.
     bool canQuit(int32 reason) override;
     // A new live project: while the project manager is not busy, the user chooses a folder (from
     // "Project Dir"), the project "<folder>/<folder>.rlpr" is made active with its default
     // tracks and saved at once, so it is on disk and in the recent list before its first take.
-    // Null when cancelled or busy.
+    // The project open before is closed once the folder is chosen (closeOpenProjects). Null when
+    // cancelled, busy or when the open project could not be closed.
     GDocument* newDocument(int32 mode = 0) override;
     using PSequencerApplication::openDocument;
     // Asks the main controller to close the project first; opens only when there is none or it
-    // closed. After an open the interrupted takes of the project are put back and it is saved.
+    // closed. Without a path (mode 0) the user chooses the file first; then the projects still
+    // listed are closed (closeOpenProjects) and the file is read. After an open the interrupted
+    // takes of the project are put back and it is saved.
     GDocument* openDocument(const FNPath* path, int32 mode) override;
+    // Closes every listed document (a modified one asks Save / Don't Save / Cancel first), so
+    // that one project at a time is open: its document leaves the list and its root the project
+    // manager. False, with the rest kept, while a take runs or when a close was refused.
+    bool closeOpenProjects();
     // The folder choice of newDocument (the folder selector); owned by the caller, null when
     // cancelled. start is the stored folder (may be null).
     virtual FNPath* selectNewProjectFolder(FNPath* start);
@@ -256,8 +272,12 @@ public:
     // number added.
     int32 addAudioTracksToProject();
     // "Delete Unused Audio Files": the media no event plays leave the pool; only files inside
-    // the project folder go to the trash. The number of files trashed.
+    // the project folder go to the trash. "%d files trashed" counts the files moved; files that
+    // could not be moved are named in a warning (reportUntrashedFiles) and their media stay in
+    // the pool. The number of files trashed.
     int32 deleteUnusedAudioFiles();
+    // The warning that names the files a trash run could not move (at most ten of them).
+    void reportUntrashedFiles(const std::vector<String>& names);
     // "Show Marker Track": shows the project's marker track or hides it (one undo step). True
     // when a command was performed.
     bool toggleMarkerTrack();
@@ -324,12 +344,19 @@ private:
         tresult queryInterface(const TUID& iid, void** obj) override;
         uint32 addRef() override { return owner.addRef(); }
         uint32 release() override { return owner.release(); }
-        void projectActivated(IRoot*) override {}
-        void projectDeactivated(IRoot*) override {}
-        void projectAdded(IRoot*) override {}
-        void projectRemoved(IRoot*) override {}
-        int32 mayRemoveProject(IRoot*) override { return 0; }
         void projectLoaded(IRoot* root, int32 flags) override;
+
+    private:
+        PMarrickLiveApplication& owner;
+    };
+
+    // The mixer channels' property provider: the main controller's answers while there is one.
+    class ChannelProperties : public IMixerChannelPropertyProvider {
+    public:
+        explicit ChannelProperties(PMarrickLiveApplication& owner) : owner(owner) {}
+        FUnknown* getChannelObject(const char8* name, FUnknown* requester) override;
+        UValue* getChannelValue(const char8* name) override;
+        bool hasChannelCondition(const char8* name) override;
 
     private:
         PMarrickLiveApplication& owner;
@@ -355,6 +382,7 @@ private:
     RecordListener recordListener{*this};
     ProjectReadWatcher projectReadWatcher{*this};
     LiveConditionQuery conditionQuery{*this};
+    ChannelProperties channelProperties{*this};
     MProject* watchedManager = nullptr;
     int32 splashPictureId = kSplashPictureId;
     int32 aboutPictureId = kAboutPictureId;
@@ -369,6 +397,9 @@ private:
     // window holds it).
     UAboutDialog* splashDialog = nullptr;
     TGTransport* listenedTransport = nullptr;
+    // The global edit mode (off in a new application object; the stored mode is read after the
+    // start). There is no edit group object yet to carry it.
+    bool globalEditMode = false;
     // The process-wide switches this object set, taken back when it goes.
     bool switchesApplied = false;
     bool dialogWindowsShown = false;

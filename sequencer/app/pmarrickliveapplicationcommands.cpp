@@ -9,6 +9,7 @@
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlmtccontroller.h"
+#include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/pmixdownexport.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -33,6 +34,7 @@
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
@@ -53,6 +55,7 @@ TRANSLATED(kGlobalOnText, "Global Editing Enabled");
 TRANSLATED(kGlobalOffText, "Global Editing Disabled");
 TRANSLATED(kFilesTrashedText, "%d files trashed");
 TRANSLATED(kAllFilesUsedText, "All audio files are used");
+TRANSLATED(kNotTrashedText, "These files could not be moved to the trash and stay in the project folder:");
 TRANSLATED(kKeyCommandsTitle, "Key Commands");
 
 MRoot* activeProject() {
@@ -147,7 +150,8 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             return 1;
         }
         if (isSameText(name, "Export Audio Mixdown")) {
-            if (!project) return -1;
+            // The export renders offline, which would stop a running take.
+            if (!project || recording) return -1;
             if (execute) runMixdownExport();
             return 1;
         }
@@ -176,16 +180,17 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             if (!project) return -1;
             if (!execute) return 1;
             // The panel opens (an open one stays open), then its controller takes the command.
+            // The panel controller is the toggler's: a window's controller is the controller's
+            // interface part, which is no CmObject.
             if (RLMainController* main = getMainController()) {
                 RLRecordPanelToggler* toggler = main->getRecordPanelToggler();
                 if (!toggler || !toggler->getWindow() || !toggler->getWindow()->isWindowOpen())
                     main->toggleRecordPanel();
+                toggler = main->getRecordPanelToggler();
+                if (RLRecordPanelController* panel = toggler ? toggler->getPanel() : nullptr)
+                    panel->handleMessage(&message);
                 main->release();
             }
-            if (UDesktop* desktop = UDesktop::instance())
-                if (UWindow* panel = desktop->findWindowByControllerClass("RLRecordPanelController"))
-                    if (auto* controller = dynamic_cast<CmObject*>(panel->getController()))
-                        controller->handleMessage(&message);
             return 1;
         }
         if (isSameText(name, "Use MTC")) {
@@ -282,17 +287,22 @@ int32 PMarrickLiveApplication::deleteUnusedAudioFiles() {
         showCommandNotification(String(FTranslatedString::get(kAllFilesUsedText)), kNotificationMs);
         return 0;
     }
-    int32 trashed = 0;
-    if (!erase.empty() && pool->removeMedia(project, erase, PPool::kRemoveAndEraseFiles)) {
-        trashed = static_cast<int32>(erase.size());
-        String text;
-        text.printf(FTranslatedString::get(kFilesTrashedText), trashed);
-        showCommandNotification(text, kNotificationMs);
-        setSaveAfterRecording(true);
+    PPool::RemoveReport report;
+    if (!erase.empty()) {
+        const int32 mediaBefore = pool->countMedia();
+        pool->removeMedia(project, erase, PPool::kRemoveAndEraseFiles, &report);
+        // The count is of the files that are in the trash now, not of the media.
+        if (report.filesTrashed > 0) {
+            String text;
+            text.printf(FTranslatedString::get(kFilesTrashedText), report.filesTrashed);
+            showCommandNotification(text, kNotificationMs);
+        }
+        if (!report.failedNames.empty()) reportUntrashedFiles(report.failedNames);
+        if (pool->countMedia() != mediaBefore) setSaveAfterRecording(true);
     }
     if (!remove.empty() && pool->removeMedia(project, remove, PPool::kRemoveFromPool))
         setSaveAfterRecording(true);
-    return trashed;
+    return report.filesTrashed;
 }
 
 bool PMarrickLiveApplication::isMarkerTrackShown(MRoot* root) {
@@ -363,6 +373,19 @@ bool PMarrickLiveApplication::sendToMainWindowViews(FMessage& message) {
 
 //------------------------------------------------------------------------------------------------
 // Windows of the commands
+
+void PMarrickLiveApplication::reportUntrashedFiles(const std::vector<String>& names) {
+    // The names, one a line; a long list ends after kMaxNamedFiles with "...".
+    constexpr size_t kMaxNamedFiles = 10;
+    String text(FTranslatedString::get(kNotTrashedText));
+    for (size_t index = 0; index < names.size() && index < kMaxNamedFiles; ++index) {
+        text.append(u"\n\"");
+        text.append(names[index]);
+        text.append(u"\"");
+    }
+    if (names.size() > kMaxNamedFiles) text.append(u"\n...");
+    askProjectQuestion(text, UAlertController::kWarning, u"OK");
+}
 
 void PMarrickLiveApplication::showCommandNotification(const String& text, int32 durationMs) {
     UPopupWindow::showNotification(text.text16(), durationMs);

@@ -9,6 +9,7 @@
 #include "sequencer/app/live/rltakerecovery.h"
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/pprojectfiletypes.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -18,6 +19,8 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
+
+#include <vector>
 
 //------------------------------------------------------------------------------------------------
 // New project
@@ -38,6 +41,11 @@ GDocument* PMarrickLiveApplication::newDocument(int32) {
         location->release();
     }
     if (!chosen) return nullptr;
+    // The project open so far goes from the list before its successor is made.
+    if (!closeOpenProjects()) {
+        chosen->release();
+        return nullptr;
+    }
     chosen->storeAsDefaultPath(kProjectDirKey);
 
     // "<folder>/<folder>.rlpr": the project file is named like its folder.
@@ -81,7 +89,28 @@ GDocument* PMarrickLiveApplication::openDocument(const FNPath* path, int32 mode)
         controller->release();
         if (!closed) return nullptr;
     }
+    // The file is chosen first, so that a cancelled choice keeps the current project listed.
+    SharedPtr<FNPath> chosen;
+    if (!path && mode == 0) {
+        chosen = SharedPtr<FNPath>::adopt(selectProjectFile());
+        if (!chosen) return nullptr;
+        path = chosen.get();
+    }
+    if (!closeOpenProjects()) return nullptr;
     return PSequencerApplication::openDocument(path, mode);
+}
+
+bool PMarrickLiveApplication::closeOpenProjects() {
+    if (countDocuments() == 0) return true;
+    // The project that records is never closed under the take.
+    if (RLAudioPortHandler::isRecording()) return false;
+    std::vector<GDocument*> listed;
+    for (int32 index = 0; index < countDocuments(); ++index) listed.push_back(getDocument(index));
+    for (GDocument* document : listed) {
+        // A modified project asks whether to save it; a cancel or a failed save keeps it.
+        if (hasDocument(document) && !closeDocument(document)) return false;
+    }
+    return true;
 }
 
 int32 PMarrickLiveApplication::recoverInterruptedTakes(MRoot& root) {
@@ -123,7 +152,12 @@ void PMarrickLiveApplication::ProjectReadWatcher::projectLoaded(IRoot* root, int
 // Quitting and the file type
 
 bool PMarrickLiveApplication::canQuit(int32 reason) {
-    if (reason == 0 && RLAudioPortHandler::isRecording()) return false;
+    if (reason == 0) {
+        if (RLAudioPortHandler::isRecording()) return false;
+        // The open project is closed first (a changed one asks whether to save it): while it is
+        // open the main window refuses to close, and the quit would never end the program.
+        if (!closeOpenProjects()) return false;
+    }
     return PSequencerApplication::canQuit(reason);
 }
 

@@ -1,5 +1,8 @@
 #include "sequencer/app/pmixdownexport.h"
 
+#include "sequencer/app/live/rlaudioporthandler.h"
+#include "sequencer/app/pmixdownui.h"
+
 #include "sequencer/audio/amp3writer.h"
 #include "sequencer/audio/graph/pluxopchannelsplitters.h"
 #include "sequencer/audio/graph/pluxprocesschannel.h"
@@ -7,6 +10,8 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/render/paudioexport.h"
 #include "sequencer/audio/render/pluxofflinerendersource.h"
+#include "sequencer/base/objects/diaglog.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -21,10 +26,13 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/ui/controls/uradiovaluegroup.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -39,6 +47,44 @@ public:
         MDataNode* content = event->getDataNode();
         return content && content->isTypeOf("MTrackList");
     }
+};
+
+// The option values, each pair one choice of two (`URadioValueGroup`): the range (whole project
+// or cycle) and the format (WAV or MP3). Checking one clears the other; unchecking the chosen one
+// keeps it.
+class MixdownOptions : public UValueContainer {
+public:
+    MixdownOptions() {
+        UValue* full = addBoolValue(nullptr, PMixdownExport::kTagFull, "exportFull");
+        UValue* cycle = addBoolValue(nullptr, PMixdownExport::kTagCycle, "exportCycle");
+        UValue* mp3 = addBoolValue(nullptr, PMixdownExport::kTagMp3, "exportMP3");
+        UValue* wav = addBoolValue(nullptr, PMixdownExport::kTagWav, "exportWav");
+        range->addMember(full);
+        range->addMember(cycle);
+        format->addMember(wav);
+        format->addMember(mp3);
+    }
+    ~MixdownOptions() override {
+        range->release();
+        format->release();
+    }
+    MixdownOptions(const MixdownOptions&) = delete;
+    MixdownOptions& operator=(const MixdownOptions&) = delete;
+
+    // After the stored values and the enabled states: the cycle only when usable, MP3 only when
+    // it can be written.
+    void settle(bool cycleUsable, bool mp3Available) {
+        range->setChosen(findValueByTag(cycleUsable && getIntValue(PMixdownExport::kTagCycle) != 0
+                                            ? PMixdownExport::kTagCycle
+                                            : PMixdownExport::kTagFull));
+        format->setChosen(findValueByTag(mp3Available && getIntValue(PMixdownExport::kTagMp3) != 0
+                                             ? PMixdownExport::kTagMp3
+                                             : PMixdownExport::kTagWav));
+    }
+
+private:
+    URadioValueGroup* range = new URadioValueGroup;
+    URadioValueGroup* format = new URadioValueGroup;
 };
 
 } // namespace
@@ -65,6 +111,16 @@ FNPath* PMixdownExport::makeExportPath(const FNPath& folder, const char16* name,
 
 PMixdownExport::Outcome PMixdownExport::alert(const String& text, Outcome outcome) {
     lastMessage = text;
+    // Also one line of the diagnostic log ("mixdown: ..."), so that what the user was told can be
+    // read afterwards; a line break of the text is written as the two characters "\n".
+    std::string line;
+    for (const char c : std::string(text.text8())) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    diagLog("mixdown", "%s", line.c_str());
     UAlertController::alert(
         text.text16(), outcome == kEmptyProject ? UAlertController::kInformation : UAlertController::kWarning,
         u"OK");
@@ -73,34 +129,33 @@ PMixdownExport::Outcome PMixdownExport::alert(const String& text, Outcome outcom
 
 bool PMixdownExport::runMixdownOptions(FFileType& type, double& start, double& end, double left,
                                        double right) {
+    // Without a dialog nobody chose: the whole extent as WAV, and nothing is stored.
+    if (!ui) return true;
     const bool mp3Available = PAudioExport::isWritableFileType(u"mp3");
-    UValueContainer options;
-    options.addBoolValue(nullptr, kTagFull, "exportFull");
-    options.addBoolValue(nullptr, kTagCycle, "exportCycle");
-    options.addBoolValue(nullptr, kTagMp3, "exportMP3");
-    options.addBoolValue(nullptr, kTagWav, "exportWav");
-    options.setIntValue(kTagFull, 1);
+    const SharedPtr<MixdownOptions> options = SharedPtr<MixdownOptions>::adopt(new MixdownOptions);
+    options->setIntValue(kTagFull, 1);
     const bool cycleUsable = right - left >= kMinimumLength;
     if (mp3Available) {
-        options.setIntValue(kTagMp3, 1);
-        options.restoreFromDefaults(kSettingsGroup);
+        options->setIntValue(kTagMp3, 1);
+        options->restoreFromDefaults(kSettingsGroup);
     } else {
-        options.restoreFromDefaults(kSettingsGroup);
-        options.setIntValue(kTagMp3, 0);
-        options.setIntValue(kTagWav, 1);
-        options.enableValue(kTagMp3, false);
+        options->restoreFromDefaults(kSettingsGroup);
+        options->setIntValue(kTagMp3, 0);
+        options->setIntValue(kTagWav, 1);
+        options->enableValue(kTagMp3, false);
     }
     // A cycle shorter than the least length cannot be chosen, whatever was stored.
-    options.enableValue(kTagCycle, cycleUsable);
-    if (!cycleUsable) options.setIntValue(kTagCycle, 0);
+    options->enableValue(kTagCycle, cycleUsable);
+    if (!cycleUsable) options->setIntValue(kTagCycle, 0);
+    options->settle(cycleUsable, mp3Available);
 
-    if (ui && !ui->runMixdownDialog(options)) return false;
-    options.storeToDefaults(kSettingsGroup);
-    if (options.getIntValue(kTagCycle) != 0 && cycleUsable) {
+    if (!ui->runMixdownDialog(*options)) return false;
+    options->storeToDefaults(kSettingsGroup);
+    if (options->getIntValue(kTagCycle) != 0 && cycleUsable) {
         start = left;
         end = right;
     }
-    if (options.getIntValue(kTagMp3) != 0 && mp3Available) type.assign(*AMp3Writer::getMp3FileType());
+    if (options->getIntValue(kTagMp3) != 0 && mp3Available) type.assign(*AMp3Writer::getMp3FileType());
     return true;
 }
 
@@ -124,7 +179,8 @@ PMixdownExport::Outcome PMixdownExport::exportMixdown(MRoot* root, IAudioExportS
     String name;
     if (const FNPath* document = root->getDocumentPath()) document->getNameWithoutExtension(name, false);
     if (name.isEmpty() && root->getName()) name = String(root->getName());
-    lastPath = makeExportPath(*folder, name.text16(), type);
+    FNPath* chosen = makeExportPath(*folder, name.text16(), type);
+    lastPath = chosen;
 
     if (PPool* pool = root->getPool()) {
         pool->checkFiles();
@@ -138,11 +194,17 @@ PMixdownExport::Outcome PMixdownExport::exportMixdown(MRoot* root, IAudioExportS
     exporter.setFileType(type);
     exporter.setBitDepth(kExportBitDepth);
     exporter.setSampleRate(kExportSampleRate);
-    exporter.setFileName(lastPath->getName().text16());
+    exporter.setFileName(chosen->getName().text16());
+    exporter.setUniqueNames(true);
     exporter.setSource(source);
     exporter.setRange(start, end - start);
     const PAudioExport::Result result = exporter.run();
     if (ui) ui->closeProgress(progress);
+    // The name the file took: the chosen one, or the next free one when that was taken meanwhile.
+    if (FNPath* written = exporter.getExportedPath()) {
+        lastPath = new FNPath(*written);
+        chosen->release();
+    }
 
     switch (result) {
     case PAudioExport::kExportDone:
@@ -157,6 +219,8 @@ PMixdownExport::Outcome PMixdownExport::exportMixdown(MRoot* root, IAudioExportS
 }
 
 PMixdownExport::Outcome PMixdownExport::exportActiveProject() {
+    // The offline render stops the transport: a take must never end that way.
+    if (RLAudioPortHandler::isRecording()) return kRefusedWhileRecording;
     MProject* manager = MProject::instance();
     MRoot* root = manager ? manager->getActiveProject() : nullptr;
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
@@ -175,5 +239,11 @@ PMixdownExport::Outcome PMixdownExport::exportActiveProject() {
         right = transport->getRightLocator().convertTo(gSecondsDomain);
     }
     PluxOfflineRenderSource source(engine, tap, &PluxPreloader::instance());
-    return exportMixdown(root, &source, left, right);
+    if (ui) return exportMixdown(root, &source, left, right);
+    // The program's windows for this export.
+    PMixdownUI windows;
+    ui = &windows;
+    const Outcome outcome = exportMixdown(root, &source, left, right);
+    ui = nullptr;
+    return outcome;
 }

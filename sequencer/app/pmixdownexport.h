@@ -4,16 +4,24 @@
 // "-02"... through `PAudioExport`, and then shows the new file in the file manager.
 //
 // Every export ends with a result. A finished export reveals its file; a failed or cancelled one
-// shows why, has its partial file removed by the export engine, and reveals nothing. An empty
+// shows why, has its partial file removed by the export engine, and reveals nothing. Every alert
+// is also a line "mixdown: <text>" of the diagnostic log. An empty
 // project (no audio events, or the first starts where the last ends) shows "Mixdown is not
 // possible with an empty project." and writes nothing. A cancelled options dialog stops the
 // export: nothing is written.
 //
 // The windows are seams (`IMixdownUI`): the options dialog over the template "RLAudioMixdown"
-// with the values "exportFull", "exportCycle", "exportMP3" and "exportWav", and the progress
-// window titled "Audio Mixdown...". The audio comes from an `IAudioExportSource`, the engine's
-// offline render of the main output channel in the program (`PMixdownEngineSource`), any source
-// in tests. Main thread only.
+// with the values "exportFull", "exportCycle", "exportMP3" and "exportWav" (each pair one choice
+// of two, as option buttons: checking one clears the other), and the progress window titled "Audio
+// Mixdown...". In the program they are `PMixdownUI`'s windows. Without a seam no dialog is asked:
+// the whole extent is written as WAV and no choice is stored. The audio comes from an
+// `IAudioExportSource`, the engine's offline render of the main output channel in the program,
+// any source in tests.
+//
+// The file is made exclusively: a file that takes the chosen name while the export runs is kept,
+// and the export moves on to the next free name ("-01", "-02"...). While a take is recorded the
+// command's export is refused and leaves the transport alone: the offline render would stop the
+// take. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
@@ -47,6 +55,7 @@ public:
         kExported = 3,     // the file is whole and was revealed
         kExportFailed = 4, // the reason was shown, no file is left
         kExportCancelled = 5,
+        kRefusedWhileRecording = 6, // nothing was touched
     };
 
     static constexpr const char16* kEmptyProjectText = u"Mixdown is not possible with an empty project.";
@@ -62,7 +71,7 @@ public:
     // Value tags of the options.
     enum OptionTag : int32 { kTagFull = 1, kTagCycle = 2, kTagMp3 = 3, kTagWav = 4 };
 
-    // The seam; null runs without dialog (the values as restored are taken) and progress.
+    // The seam; null runs without dialog (WAV, the whole extent) and without progress.
     explicit PMixdownExport(IMixdownUI* ui = nullptr) : ui(ui) {}
     PMixdownExport(const PMixdownExport&) = delete;
     PMixdownExport& operator=(const PMixdownExport&) = delete;
@@ -72,12 +81,15 @@ public:
     // seconds.
     Outcome exportMixdown(MRoot* root, IAudioExportSource* source, double left, double right);
     // The command's export: the project manager's active project, rendered offline from the
-    // mixer's main output (its default output channel's bus), with the transport's locators.
-    // Without any of them nothing happens (kNothingToDo).
+    // mixer's main output (its default output channel's bus), with the transport's locators,
+    // through the seam or, without one, the program's windows (`PMixdownUI`). Without any of
+    // them nothing happens (kNothingToDo); while the audio device records it is refused
+    // (kRefusedWhileRecording) before the transport is touched.
     Outcome exportActiveProject();
 
     // The options dialog: may replace type by "mp3" and the range by the locators. False when the
-    // user cancelled (nothing stored or replaced).
+    // user cancelled (nothing stored or replaced). Without a seam: true, nothing replaced or
+    // stored.
     bool runMixdownOptions(FFileType& type, double& start, double& end, double left, double right);
 
     // Where the audio tracks' events begin and end, in seconds (0, 0 without any).

@@ -61,9 +61,11 @@ PSequencerApplication::~PSequencerApplication() {
     }
     if (UController* controller = getController()) controller->removeIdleListener(this);
     if (current && !startBlocked) {
-        // Both write only what was read at start-up: the key commands while their file is
-        // switched on, the defaults once they were applied (the pool refuses a save before).
-        if (GCommandManager* commands = GCommandManager::instance()) commands->storeKeyCommands();
+        // Both write only what was read at start-up: the key commands once the post-start read
+        // their file (a start that ended earlier would write the defaults over the user's keys),
+        // the defaults once they were applied (the pool refuses a save before).
+        if (keyCommandsReadTried)
+            if (GCommandManager* commands = GCommandManager::instance()) commands->storeKeyCommands();
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
     }
     releaseSingletons();
@@ -96,6 +98,10 @@ void PSequencerApplication::createSingletons() {
 }
 
 void PSequencerApplication::releaseSingletons() {
+    // The clock's thread ticks into the transport and its listeners (the studio's devices among
+    // them): it ends before any of them goes.
+    if (transport && transportClockStarted) transport->stopClock();
+    transportClockStarted = false;
     if (studio) {
         studio->removeAllDevices();
         PStudio* mine = studio;

@@ -158,9 +158,16 @@ public:
     bool startup() override;
     // The run loop's finish of the start-up: postStartup.
     void finishStartup() override;
-    // Applies the defaults, activates the studio's devices, delivers posted messages, runs the
-    // frame's finish (level-100 procedures, splash closed) and starts auto-save.
+    // Applies the defaults, reads the user's key commands while their file is switched on,
+    // activates the studio's devices, starts the transport's clock (its
+    // device has read its settings by then), delivers posted messages, runs the frame's finish
+    // (level-100 procedures, splash closed) and starts auto-save.
     virtual void postStartup();
+    // The 10 ms clock of the transport this application made, once: without it the transport
+    // never moves, so no take ever runs. The release of the singletons stops it. False without a
+    // transport of its own.
+    bool startTransportClock();
+    bool isTransportClockStarted() const { return transportClockStarted; }
     // The user's start-up action; kept, but not called (the start-up view is the product's
     // start).
     virtual void runStartupAction();
@@ -554,6 +561,9 @@ private:
     // What the constructor made, so the destructor releases only its own objects.
     PStudio* studio = nullptr;
     TGTransport* transport = nullptr;
+    bool transportClockStarted = false;
+    // The post-start read the key-commands file (it was switched on): only then is it written.
+    bool keyCommandsReadTried = false;
     MProject* projectManager = nullptr;
     FWorkerThread* workerThread = nullptr;
     ProjectFilterRegistry* projectFilters = nullptr;

@@ -230,7 +230,8 @@ void PSequencerApplication::checkTrackLimits(PArrangement* document) {
         String text;
         text.printf(FTranslator::instance()->translate(kTrackLimitText), name.text16());
         addWarning(text.text16());
-        track->setEditLocked(true);
+        // The limit's own lock: not the user's stored edit lock, which a save would keep.
+        track->setLimitLocked(true);
     }
     delete checker;
 }

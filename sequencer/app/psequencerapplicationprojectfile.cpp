@@ -7,8 +7,10 @@
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/pprojectfiletypes.h"
 #include "sequencer/app/ptemplatepanel.h"
+#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/time/systemclock.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/archives/frootarchive.h"
@@ -33,6 +35,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/busycursorguard.h"
 #include "sequencer/ui/window/gdocument.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -41,9 +44,16 @@
 #include "sequencer/ui/window/uwindowmanager.h"
 #include "sequencer/win/fcrashhandler.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +142,51 @@ String formatted(const char16* pattern, const ConstString& a, const ConstString&
     String text;
     text.printf(pattern, a.text16(), b.text16());
     return text;
+}
+
+// Every text the project reader and writer show is also one line of the diagnostic log
+// ("project: ..."), so that what a user was told can be read afterwards; a line break of the
+// text becomes the two characters "\n".
+void logProjectMessage(const ConstString& text) {
+    const std::string whole = utf16ToUtf8(text.text16(), int32(text.length()));
+    std::string line;
+    for (const char c : whole) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    diagLog("project", "%s", line.c_str());
+}
+
+// The file a save replaces: the target of path when path is a symbolic link (the link stays and
+// names the new file), else path itself.
+FNPath fileBehindLink(const FNPath& path) {
+    std::string native;
+    struct stat link {};
+    if (!FNFileSystem::toNativePath(&path, native) || ::lstat(native.c_str(), &link) != 0 ||
+        !S_ISLNK(link.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(native.c_str(), resolved)) return path;
+    FNPath target(FNFileSystem::fromNativePath(resolved).text16(), FPath::kFile);
+    target.setFileType(FNPath(path).getFileType());
+    return target;
+}
+
+// The new file takes the permission bits and the owner of the file it replaces; an owner a user
+// may not give away keeps at least the group where that is allowed.
+void takeModeAndOwner(const FNPath& old, const FNPath& replacement) {
+    std::string from, to;
+    struct stat status {};
+    if (!FNFileSystem::toNativePath(&old, from) || !FNFileSystem::toNativePath(&replacement, to) ||
+        ::stat(from.c_str(), &status) != 0)
+        return;
+    if (::chown(to.c_str(), status.st_uid, status.st_gid) != 0 &&
+        ::chown(to.c_str(), uid_t(-1), status.st_gid) != 0) {
+        // The file stays the user's own; its mode is still taken over below.
+    }
+    ::chmod(to.c_str(), status.st_mode & 07777);
 }
 
 // The type test of a stream's first bytes, the position kept.
@@ -227,26 +282,6 @@ public:
 private:
     FStream* file;
     SharedPtr<FBufferedStream> buffered;
-};
-
-// The busy cursor for the time of a read or a write, where there is a desktop; one shown already
-// (by the caller) stays.
-class BusyCursor {
-public:
-    BusyCursor() : desktop(UDesktop::instance()) {
-        if (desktop && !desktop->isBusyCursorShown())
-            desktop->setBusyCursor(true);
-        else
-            desktop = nullptr;
-    }
-    ~BusyCursor() {
-        if (desktop) desktop->setBusyCursor(false);
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    UDesktop* desktop;
 };
 
 bool writeProjectStream(PSequencerApplication& app, FStream& file, PArrangement* document, bool xml,
@@ -448,7 +483,7 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
     }
 
     {
-        BusyCursor busy;
+        BusyCursorGuard busy;
         // The document list holds a reference of its own; the read one goes to the caller.
         app.addDocument(document);
         result.document.detach();
@@ -511,7 +546,7 @@ PArrangement* readProjectFile(PSequencerApplication& app, FNPath& path, int32 fl
     int64 size = files->getStreamSize(file);
     UProgressNotifier* progress = nullptr;
     // Small files show the busy cursor while they are read, large ones a progress window.
-    std::optional<BusyCursor> busy;
+    std::optional<BusyCursorGuard> busy;
     if (size > PSequencerApplication::kProgressFileSize) {
         progress = app.beginProjectProgress(kReadingTitle, fileName,
                                             int32(size - 50 > INT32_MAX ? INT32_MAX : size - 50));
@@ -691,6 +726,7 @@ bool PSequencerApplication::writeExtraRoots(FXmlRootArchive&) {
 
 int32 PSequencerApplication::askProjectQuestion(const ConstString& text, int32 kind, const char16* button1,
                                                 const char16* button2, const char16* button3) {
+    logProjectMessage(text);
     return UAlertController::alert(text.text16(), kind, button1, button2, button3);
 }
 
@@ -821,6 +857,9 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
                (backupTarget && documentType.matches(PProjectFileTypes::tolvaneProject()));
 
     const bool exists = files->fileExists(&path);
+    // A project file reached through a symbolic link is replaced where the link points, so that
+    // the link stays; the document keeps the name it was given.
+    const FNPath onDisk = exists ? fileBehindLink(path) : path;
     bool newName = false;
     FNPath target(path);
     if (exists) {
@@ -850,7 +889,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
                                     : xml && !documentType.matches(PProjectFileTypes::tolvaneProject())
                                         ? PProjectFileTypes::tolvaneProject()
                                         : documentType;
-        target = withType(path, formType);
+        target = withType(onDisk, formType);
         target.makeUniqueName();
         if (isUnstableAfterCrash())
             askProjectQuestion(formatted(kCrashSaveText, target.getName()), UAlertController::kInformation,
@@ -863,6 +902,16 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
         }
     }
     const bool replacing = exists && !newName;
+    // A new file is written under a hidden temporary name beside it and gets its name only once
+    // it is whole, as a replaced one does: a kill or a full disk never leaves an empty or half
+    // written project under the name the recent list offers.
+    if (!exists) {
+        String temporary(u".");
+        temporary.append(path.getName());
+        temporary.append(u".saving");
+        target.setName(temporary.text16());
+        target.makeUniqueName();
+    }
 
     // Storing the document clears its modified state; a save that then fails must not leave a
     // project with unsaved changes looking saved.
@@ -872,7 +921,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     FStream* stream = files->createStream(&target, FFileSystem::kRead | FFileSystem::kWrite, &error);
     if (stream) {
         if (showSavingNotification) showProjectNotification(kSavingText, kSavingNotificationMs);
-        BusyCursor busy;
+        BusyCursorGuard busy;
         written = storeProjectContent(*stream, document, xml, templateSave, autoSave);
         stream->flush();
         FFileStream* file = stream->isTypeOf("FFileStream") ? static_cast<FFileStream*>(stream) : nullptr;
@@ -882,6 +931,13 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
         }
         files->closeStream(stream);
         if (error != 0) written = false;
+        if (written && !exists) {
+            FNPath named(path);
+            if (!files->replaceFile(&target, &named)) {
+                written = false;
+                error = FNFileSystem::mapErrno(errno != 0 ? errno : EIO, FNFileSystem::kIoOther);
+            }
+        }
     }
 
     if (!written) {
@@ -913,8 +969,11 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     if (projectSave) document->setReadVersion(nullptr);
     if (replacing) {
         // Renamed over the old file in one step: a kill at any moment leaves the old or the new
-        // file whole.
-        if (!files->replaceFile(&target, &path)) {
+        // file whole. The new file is the old one's as far as the system lets it be: the same
+        // permission bits and owner.
+        takeModeAndOwner(onDisk, target);
+        FNPath replaced(onDisk);
+        if (!files->replaceFile(&target, &replaced)) {
             askProjectQuestion(formatted(kNotReplacedText, target.getName()), UAlertController::kInformation,
                                u"OK");
             if (projectSave) setDocumentPath(document, target);

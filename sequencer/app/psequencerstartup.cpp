@@ -16,6 +16,8 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
@@ -144,10 +146,10 @@ bool PSequencerApplication::wantsLegacyFonts(bool markerExists, const String& sy
 
 void PSequencerApplication::defineSkinConditions() {
     UIWizard* wizard = UIWizard::instance();
-    wizard->define("notepad");
-    wizard->define("keyEditInspector");
-    if (!isEditionValueOff("VIRTUAL_KEYBOARD_STUDIO_DEVICE")) wizard->define("virtualKeyboard");
-    if (!isEditionValueOff("SCORE_PAGEVIEW")) wizard->define("pageview");
+    wizard->addDefine("notepad");
+    wizard->addDefine("keyEditInspector");
+    if (!isEditionValueOff("VIRTUAL_KEYBOARD_STUDIO_DEVICE")) wizard->addDefine("virtualKeyboard");
+    if (!isEditionValueOff("SCORE_PAGEVIEW")) wizard->addDefine("pageview");
 
     String systemName;
     {
@@ -157,13 +159,13 @@ void PSequencerApplication::defineSkinConditions() {
     }
     FNPath marker(u"LEGACY_FONTS", FNPath::kProgramFolder, FPath::kFile);
     if (wantsLegacyFonts(FNFileSystem::instance()->fileExists(&marker), systemName))
-        wizard->define("LEGACY_FONTS");
+        wizard->addDefine("LEGACY_FONTS");
 
     const char8* fontCondition = nullptr;
     if (FLocale* locale = FLocale::instance()) fontCondition = asianFontCondition(locale->getLanguageIndex());
     if (fontCondition) {
-        wizard->define("ASIAN_FONTS");
-        wizard->define(fontCondition);
+        wizard->addDefine("ASIAN_FONTS");
+        wizard->addDefine(fontCondition);
     }
 }
 
@@ -234,6 +236,13 @@ void PSequencerApplication::finishStartup() {
 void PSequencerApplication::postStartup() {
     setSplashText(u"Global Settings");
     if (FDefaultPool* pool = FDefaultPool::instance()) pool->afterLoad();
+    // The user's key bindings, once every command table is registered (the start-up's
+    // procedures did that); while the file is switched off nothing is read.
+    if (GCommandManager* commands = GCommandManager::instance())
+        if (commands->isKeyCommandsFileEnabled()) {
+            commands->restoreKeyCommands();
+            keyCommandsReadTried = true;
+        }
 
     setSplashText(u"Devices");
     if (studio) {
@@ -241,11 +250,18 @@ void PSequencerApplication::postStartup() {
         studio->loadSetup();
         studio->startDevices();
     }
+    startTransportClock();
     if (FMessenger* messenger = FMessenger::instance()) messenger->dispatchMessages();
 
     // The frame's post-start: the level-100 procedures, the start-up wait, the splash closed.
     GApplication::finishStartup();
     loadAutoSaveSettings();
+}
+
+bool PSequencerApplication::startTransportClock() {
+    if (!transport) return false;
+    if (!transportClockStarted) transportClockStarted = transport->startClock();
+    return transportClockStarted;
 }
 
 void PSequencerApplication::setSplashText(const char16* text) {

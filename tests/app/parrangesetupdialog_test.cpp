@@ -229,6 +229,24 @@ TEST(FrameRateValue, showsItsTypeAsAnIndexIntoTheListInForce) {
     TFrameRateValue::chooseFrameRates();
 }
 
+// An option menu shows every choice through textForValue: the project's frame rate stays as it
+// was (it moved to the last entry shown).
+TEST(FrameRateValue, showingEachChoicesTextKeepsTheHeldType) {
+    EditionStore::clear();
+    ASSERT_TRUE(TFrameRateValue::chooseFrameRates());
+    TFrameRateValue value(TTimeDomain::kFrames25);
+    std::vector<std::string> shown;
+    for (int32 index = 0; index <= value.getMax(); ++index) {
+        String text;
+        value.textForValue(index, text);
+        shown.emplace_back(text.text8());
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"24 fps", "25 fps", "29.97 fps", "29.97 dfps", "30 fps", "30 dfps"}));
+    EXPECT_EQ(value.getType(), TTimeDomain::kFrames25);
+    EXPECT_EQ(value.getValue(), 1);
+}
+
 } // namespace
 
 namespace {

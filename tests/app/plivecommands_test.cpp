@@ -7,19 +7,23 @@
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
+#include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/model/edit/mcommand.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
+#include "tests/mixer/engine/barechannel.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -48,8 +52,13 @@ protected:
     }
     int32 askAudioTrackCount() override {
         ++trackCountAsks;
+        // The program's own number dialog, answered by its unattended test answer.
+        if (askThroughDialog) return TestLiveApplication::askAudioTrackCount();
         return trackCountAnswer;
     }
+
+public:
+    bool askThroughDialog = false;
     void runMixdownExport() override { ++mixdowns; }
     void openKeyCommandList() override { ++keyLists; }
 };
@@ -102,7 +111,7 @@ TEST_F(LiveCommandsTest, eachCommandAnswersWhetherItIsAvailable) {
     };
     const Case cases[] = {
         {"File", "Key Commands", 1, 1, 1},
-        {"File", "Export Audio Mixdown", -1, 1, 1},
+        {"File", "Export Audio Mixdown", -1, 1, -1},
         {"Edit", "Record Enable All Tracks", 1, 1, 1},
         {"Edit", "Global Editing", 1, 1, 1},
         {"Transport", "Locate End", 1, 1, 1},
@@ -149,6 +158,10 @@ TEST_F(LiveCommandsTest, unavailableCommandsDoNothingWhenPerformed) {
     EXPECT_EQ(perform("File", "Key Commands"), 1);
     EXPECT_EQ(commands->mixdowns, 1);
     EXPECT_EQ(commands->keyLists, 1);
+    // The offline render of a mixdown would stop a running take.
+    recordingNow = true;
+    EXPECT_EQ(perform("File", "Export Audio Mixdown"), -1);
+    EXPECT_EQ(commands->mixdowns, 1);
 }
 
 TEST_F(LiveCommandsTest, theMainControllersCommandsNeedNoControllerAndReachOne) {
@@ -188,6 +201,10 @@ TEST_F(LiveCommandsTest, easyRecordOpensTheRecordPanelAndLeavesAnOpenOneOpen) {
         ASSERT_NE(toggler, nullptr);
         ASSERT_NE(toggler->getWindow(), nullptr);
         EXPECT_TRUE(toggler->getWindow()->isWindowOpen());
+        // The panel itself took the command: Easy Record switched its Record on.
+        RLRecordPanelController* panel = toggler->getPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getValues()->getIntValue(RLRecordPanelController::kTagRecord), 1);
     }
     main->closeProjectViews();
     app->setMainController(nullptr);
@@ -282,6 +299,47 @@ TEST_F(LiveCommandsTest, addedTracksAreOneUndoStepAndACancelAddsNone) {
     EXPECT_EQ(commands->trackCountAsks, 2);
 }
 
+TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {
+    ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
+    MRoot* root = openProject();
+    ASSERT_NE(root, nullptr);
+    GActionProcessorBase* processor = MCommand::chooseProcessor(root);
+    ASSERT_NE(processor, nullptr);
+    commands->askThroughDialog = true;
+    struct Case {
+        const char* name;
+        bool confirmed;
+        int32 typed;
+        size_t added;
+    };
+    const Case cases[] = {
+        {"the most", true, 500, 500},
+        {"one more than the most is 500", true, 501, 500},
+        {"the least", true, 1, 1},
+        {"cancelled", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = RLAudioPortHandler::collectAudioTracks(root).size();
+        GAction* lastStep = processor->getUndoAction();
+        UNumericInput::setAnswer(c.confirmed, c.typed);
+        EXPECT_EQ(perform("Project", "Add Audio Tracks"), 1);
+        UNumericInput::setCancel();
+        EXPECT_EQ(utf8(UNumericInput::getLastTitle()), "Add Audio Tracks");
+        EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before + c.added);
+        if (c.added == 0) {
+            EXPECT_EQ(processor->getUndoAction(), lastStep);
+            continue;
+        }
+        // All of them are one step: one undo takes every one back.
+        GAction* step = processor->getUndoAction();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(utf8(step->getTitle()), "Add Audio Tracks");
+        ASSERT_TRUE(processor->undo());
+        EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before);
+    }
+}
+
 TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFollows) {
     UMenuItem item(String(u"Show Marker Track"));
     // Without a project the item still gets its title.
@@ -354,6 +412,86 @@ TEST_F(LiveCommandsTest, unusedMediaLeaveThePoolButOnlyFilesInsideTheProjectGoTo
     borrowed->release();
 }
 
+TEST_F(LiveCommandsTest, theGlobalEditModeBelongsToItsApplicationObject) {
+    app->setGlobalEditMode(true);
+    ASSERT_TRUE(app->getGlobalEditMode());
+    // The program's next application object (as in a test process that makes several) starts
+    // with the mode off: the last object's mode does not outlive it.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelMessages(static_cast<CmObject*>(app));
+    app->release();
+    app = commands = new CommandTestApplication;
+    EXPECT_FALSE(app->getGlobalEditMode());
+    UMenuItem item(String(u"Global Editing (All Tracks)"));
+    EXPECT_EQ(send("CanInterpret", "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(item.getFlags() & UMenuItem::kChecked, 0);
+}
+
+TEST_F(LiveCommandsTest, theTrashCountIsOfFilesMovedAndAFileThatCannotMoveIsNamed) {
+    struct Case {
+        const char* name;
+        // Whether the second unused medium's file is still on disk.
+        bool secondFileThere;
+        // Whether the trash can be written (its data home is a plain file otherwise).
+        bool trashWritable;
+        std::vector<std::string> notifications;
+        int32 warnings;
+        bool mediaLeft;
+        bool saveSet;
+    };
+    const Case cases[] = {
+        {"both files moved", true, true, {"2 files trashed"}, 0, true, true},
+        {"a file already gone is not counted", false, true, {"1 files trashed"}, 0, true, true},
+        {"no file can be moved", true, false, {}, 1, false, false},
+    };
+    int32 round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder outside("m1-trash");
+        ASSERT_TRUE(outside.ok());
+        if (c.trashWritable)
+            outside.makeFolder("data-home");
+        else
+            outside.writeFile("data-home", "not a folder");
+        ScopedEnv dataHome("XDG_DATA_HOME", outside.nativeOf("data-home"));
+        const std::string project = "Show" + std::to_string(round++);
+        document = makeLiveProject(project);
+        ASSERT_NE(document, nullptr);
+        PPool* pool = document->getRoot()->getPool();
+        ASSERT_NE(pool, nullptr);
+        projects.makeFolder(project + "/Audio");
+        projects.writeFile(project + "/Audio/take one.wav", "RIFF");
+        if (c.secondFileThere) projects.writeFile(project + "/Audio/take two.wav", "RIFF");
+        const FNPath firstPath = projects.path(project + "/Audio/take one.wav");
+        const FNPath secondPath = projects.path(project + "/Audio/take two.wav");
+        auto* first = new PMediaDescriptor(&firstPath);
+        auto* second = new PMediaDescriptor(&secondPath);
+        ASSERT_TRUE(pool->addMedia(first));
+        ASSERT_TRUE(pool->addMedia(second));
+        app->setSaveAfterRecording(false);
+        commands->notifications.clear();
+        app->texts.clear();
+
+        EXPECT_EQ(perform("Project", "Delete Unused Audio Files"), 1);
+        EXPECT_EQ(commands->notifications, c.notifications);
+        ASSERT_EQ(static_cast<int32>(app->texts.size()), c.warnings);
+        if (c.warnings > 0) {
+            // The warning names each file left behind.
+            EXPECT_NE(app->texts[0].find("\"take one.wav\""), std::string::npos) << app->texts[0];
+            EXPECT_NE(app->texts[0].find("\"take two.wav\""), std::string::npos) << app->texts[0];
+        }
+        // A medium whose file stays in the folder stays in the pool.
+        EXPECT_EQ(pool->containsMedia(first), !c.mediaLeft);
+        EXPECT_EQ(pool->containsMedia(second), !c.mediaLeft);
+        EXPECT_EQ(projects.exists(project + "/Audio/take one.wav"), !c.trashWritable);
+        EXPECT_EQ(app->isSaveAfterRecordingPending(), c.saveSet);
+        first->release();
+        second->release();
+        app->removeDocument(document);
+        document = nullptr;
+    }
+}
+
 TEST_F(LiveCommandsTest, languageItemsCheckTheCurrentLanguageAndChooseOne) {
     FLocale* locale = FLocale::instance();
     const int32 current = locale->getLanguageIndex();
@@ -381,4 +519,94 @@ TEST_F(LiveCommandsTest, languageItemsCheckTheCurrentLanguageAndChooseOne) {
 TEST_F(LiveCommandsTest, aPostedDropInIsHandled) {
     FMessage message(PMarrickLiveApplication::kDropInMessage);
     EXPECT_EQ(app->handleMessage(&message), 1);
+}
+
+namespace {
+
+// The live commands over a mixer with three audio channels routed to inputs.
+class LiveRecordEnableTest : public LiveCommandsTest {
+protected:
+    void SetUp() override {
+        LiveCommandsTest::SetUp();
+        madeRoot = PluxProcessRoot::instance() == nullptr;
+        if (madeRoot) PluxProcessRoot::startUp();
+        ASSERT_NE(PluxProcessRoot::instance(), nullptr);
+        mixer = new PLUXMixerDevice;
+        ASSERT_EQ(PLUXMixerDevice::instance(), mixer);
+        for (int32 number = 1; number <= 3; ++number) {
+            auto* channel = new BareChannel(PLUXChannel::kKindAudio, "Audio", number);
+            ASSERT_TRUE(mixer->adoptChannel(channel));
+            channel->getValueById(PLUXMixerDevice::kChannelInputBus)->setValue(number);
+            channels.push_back(channel);
+        }
+    }
+    void TearDown() override {
+        channels.clear();
+        if (mixer) mixer->release();
+        deliverPosted();
+        if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->applyPendingResumes();
+        if (madeRoot) PluxProcessRoot::shutDown();
+        LiveCommandsTest::TearDown();
+    }
+    // Arms the channels as given, as a user's clicks would, without an idle pass of the mixer.
+    void arm(const std::vector<int32>& states) {
+        for (size_t index = 0; index < channels.size(); ++index)
+            channels[index]
+                ->getValueById(PLUXMixerDevice::kChannelRecordEnable)
+                ->plugSetValueEdited(states[index]);
+    }
+    std::vector<int32> armed() const {
+        std::vector<int32> states;
+        for (PLUXChannel* channel : channels)
+            states.push_back(channel->getValueById(PLUXMixerDevice::kChannelRecordEnable)->getValue());
+        return states;
+    }
+
+    PLUXMixerDevice* mixer = nullptr;
+    std::vector<PLUXChannel*> channels;
+    bool madeRoot = false;
+};
+
+struct ArmCase {
+    const char* name;
+    std::vector<int32> before;
+    std::vector<int32> after;
+};
+
+} // namespace
+
+// A take that starts with no track armed records on every track; a track the user armed keeps
+// the take to the tracks armed. The mixer's counts are only refreshed at its idle pass, which
+// does not run between these steps, as between a click and the take that follows it.
+TEST_F(LiveRecordEnableTest, aDropInArmsEveryTrackOnlyWhenNoneIsArmed) {
+    const ArmCase cases[] = {
+        {"none armed: all", {0, 0, 0}, {1, 1, 1}},
+        {"one armed: kept", {0, 1, 0}, {0, 1, 0}},
+        {"none armed again: all", {0, 0, 0}, {1, 1, 1}},
+        {"two armed: kept", {1, 0, 1}, {1, 0, 1}},
+    };
+    for (const ArmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        arm(c.before);
+        ASSERT_EQ(armed(), c.before);
+        FMessage message(PMarrickLiveApplication::kDropInMessage);
+        EXPECT_EQ(app->handleMessage(&message), 1);
+        EXPECT_EQ(armed(), c.after);
+    }
+}
+
+TEST_F(LiveRecordEnableTest, recordEnableAllArmsEveryTrackUnlessAllAreArmed) {
+    const ArmCase cases[] = {
+        {"all armed by the user: none", {1, 1, 1}, {0, 0, 0}},
+        {"all armed by the user again: none", {1, 1, 1}, {0, 0, 0}},
+        {"none armed: all", {0, 0, 0}, {1, 1, 1}},
+        {"some armed: all", {1, 0, 0}, {1, 1, 1}},
+        {"all armed: none", {1, 1, 1}, {0, 0, 0}},
+    };
+    for (const ArmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        arm(c.before);
+        EXPECT_EQ(perform("Edit", "Record Enable All Tracks"), 1);
+        EXPECT_EQ(armed(), c.after);
+    }
 }

@@ -8,8 +8,11 @@
 #include "sequencer/app/parrangesetup.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/slots/pmixerchannel.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
+#include "sequencer/model/time/ireferenceclock.h"
+#include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/tmtcreader.h"
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -141,6 +144,22 @@ TEST_F(LiveApplicationTest, theDropInOnlyPostsItsWorkToTheMainThread) {
     EXPECT_EQ(app->delivered[0], PMarrickLiveApplication::kDropInMessage);
 }
 
+// A message still posted to the application when the run ends holds a reference: the end of the
+// run cancels it, so the application goes then, not with the messenger at static destruction
+// (after the skin's class registry, which crashed the program at exit).
+TEST(LiveApplicationEnd, theApplicationGoesAtTheEndOfTheRunWithMessagesStillPosted) {
+    PrivateSettingsFolders settings;
+    ASSERT_TRUE(settings.temp.ok());
+    auto* app = new TestLiveApplication;
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    messenger->postMessage(static_cast<CmObject*>(app), new FMessage("UpdateEditMenus"));
+    ASSERT_TRUE(messenger->isMessagePending(static_cast<CmObject*>(app)));
+    PMarrickLiveApplication::releaseAfterRun(app);
+    EXPECT_EQ(UApplication::instance(), nullptr) << "released while the program still runs";
+    PArrangement::setLiveMode(false);
+}
+
 TEST_F(LiveApplicationTest, anOrdinaryQuitIsRefusedWhileTheDeviceRecords) {
     RLAudioPortHandler::setRecordingQuery(&recordingNow);
     struct Case {
@@ -169,6 +188,13 @@ TEST_F(LiveApplicationTest, theMainWindowOpensWithItsControllerAndTheLastCloseQu
     RLMainController* main = app->getMainController();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(window->getController(), main->getController());
+    // The main controller answers the mixer channels' questions it alone knows.
+    IMixerChannelPropertyProvider* properties = PMixerChannel::getPropertyProvider();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->getChannelValue("stereoMode"), main->getChannelValue("stereoMode"));
+    EXPECT_NE(properties->getChannelValue("stereoMode"), nullptr);
+    EXPECT_EQ(properties->getChannelValue("other"), nullptr);
+    EXPECT_FALSE(properties->hasChannelCondition("other"));
     main->release();
 
     app->housekeepingTick();
@@ -268,6 +294,53 @@ TEST_F(TimecodeTest, withoutTimecodeOrProjectNothingMoves) {
     MProject::instance()->removeProject(document->getRoot());
     EXPECT_FALSE(app->syncToTimecode(false, true));
     EXPECT_DOUBLE_EQ(projectStart(), 1.0);
+}
+
+namespace {
+
+// A reference clock on which eternal time runs `lag` seconds behind the transport's clock.
+class LaggingClock final : public IReferenceClock {
+public:
+    explicit LaggingClock(double lag) : lag(lag) {}
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IReferenceClock::iid) {
+            addRef();
+            *obj = static_cast<IReferenceClock*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return ++count; }
+    uint32 release() override {
+        const uint32 left = --count;
+        if (left == 0) delete this;
+        return left;
+    }
+    int32 setReference(double, double) override { return 0; }
+    double clockToEternal(double clockTime) override { return clockTime - lag; }
+    double eternalToClock(double eternalTime) override { return eternalTime + lag; }
+
+private:
+    std::atomic<uint32> count{1};
+    double lag;
+};
+
+} // namespace
+
+// The reader stamps a timecode with the transport's clock: the start is reckoned from the project
+// position that clock time falls on.
+TEST_F(TimecodeTest, theTimecodesClockStampIsTakenAsAProjectPosition) {
+    TGTransport* transport = TGTransport::getTransport();
+    ASSERT_NE(transport, nullptr);
+    // Clock 4 s is project position 2.5 s.
+    transport->setReferenceClock(new LaggingClock(1.5));
+    ASSERT_DOUBLE_EQ(transport->convertPosition(4.0), 2.5);
+    document->getSetup()->start = TTime(gSecondsDomain, 0.0);
+    frameAt(10, 0, 4.0);
+    EXPECT_TRUE(app->syncToTimecode(false, false));
+    EXPECT_DOUBLE_EQ(projectStart(), 7.5);
+    transport->setReferenceClock(nullptr);
 }
 
 TEST_F(TimecodeTest, aDeliveredDropInAlignsTheProjectStart) {

@@ -1,15 +1,18 @@
 // The live application's documents: a new project is on disk and in the recent list before its
 // first take, its take count travels with its file, every read of a project (whichever route)
-// puts the takes a crash cut back and saves them, and opening waits for the main controller to
-// close the current project.
+// puts the takes a crash cut back and saves them, opening waits for the main controller to
+// close the current project, the project before leaves the document list, and a project read
+// again is named after its file.
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/takecount.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/mproject.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -151,6 +154,27 @@ TEST_F(LiveDocumentsTest, everyReadOfAProjectPutsInterruptedTakesBackAndSavesThe
     }
 }
 
+TEST_F(LiveDocumentsTest, aProjectReadAgainIsNamedAfterItsFileAsWhenItWasMade) {
+    // The window title and the backups' names use the document's name: read from its file, the
+    // project is "Gig" again, not "Gig.rlpr".
+    for (bool byOpenFile : {false, true}) {
+        SCOPED_TRACE(byOpenFile ? "openFile" : "openDocument");
+        const char* name = byOpenFile ? "Reread" : "Reopened";
+        PArrangement* document = makeLiveProject(name);
+        ASSERT_NE(document, nullptr);
+        FNPath file(*document->getPath());
+        closeDocument(document);
+        if (byOpenFile)
+            ASSERT_TRUE(app->openFile(&file, nullptr));
+        else
+            ASSERT_NE(app->openDocument(&file, 0), nullptr);
+        PArrangement* read = app->findDocumentOfRoot(MProject::instance()->getActiveProject());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(utf8(read->getName()), name);
+        closeDocument(read);
+    }
+}
+
 TEST_F(LiveDocumentsTest, openingWaitsForTheMainControllerToCloseTheCurrentProject) {
     PArrangement* other = makeLiveProject("Other");
     ASSERT_NE(other, nullptr);
@@ -172,9 +196,136 @@ TEST_F(LiveDocumentsTest, openingWaitsForTheMainControllerToCloseTheCurrentProje
     deviceRecords = false;
     GDocument* opened = app->openDocument(&file, 0);
     ASSERT_NE(opened, nullptr);
-    EXPECT_NE(opened, current);
+    // The other project's file was read (the current one is closed, so its address may be
+    // taken again: compared by file).
+    ASSERT_NE(opened->getPath(), nullptr);
+    EXPECT_EQ(utf8(pathText(*opened->getPath())), utf8(pathText(file)));
     EXPECT_EQ(MProject::instance()->getActiveProject(), static_cast<PArrangement*>(opened)->getRoot());
 
+    app->setMainController(nullptr);
+    controller->release();
+}
+
+namespace {
+
+// How the next project comes, and what the user answers when the current one has changes.
+enum class NextProject { byPath, bySelector, cancelledSelector, newProject };
+
+struct ReplaceCase {
+    const char* name;
+    NextProject next;
+    bool modified;
+    // The button of the save question: 1 Save, 2 Don't Save, 3 Cancel.
+    int32 answer;
+    bool replaced;
+    bool savedBefore;
+};
+
+} // namespace
+
+TEST_F(LiveDocumentsTest, aProjectOpenedOrMadeAfterAnotherLeavesOneProjectOpen) {
+    const ReplaceCase cases[] = {
+        {"by path", NextProject::byPath, false, 1, true, false},
+        {"chosen in the selector", NextProject::bySelector, false, 1, true, false},
+        {"new project", NextProject::newProject, false, 1, true, false},
+        {"cancelled selector keeps the current one", NextProject::cancelledSelector, false, 1, false, false},
+        {"changes saved first", NextProject::byPath, true, 1, true, true},
+        {"changes dropped", NextProject::bySelector, true, 2, true, false},
+        {"cancelled question keeps the current one", NextProject::byPath, true, 3, false, false},
+        {"cancelled question keeps it for a new one", NextProject::newProject, true, 3, false, false},
+    };
+    int32 round = 0;
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "R" + std::to_string(round++);
+        PArrangement* later = makeLiveProject(stem + "Later");
+        ASSERT_NE(later, nullptr);
+        FNPath laterFile(*later->getPath());
+        closeDocument(later);
+        PArrangement* current = makeLiveProject(stem + "Current");
+        ASSERT_NE(current, nullptr);
+        const FNPath currentFile(*current->getPath());
+        if (c.modified) current->setModified(true);
+        UAlertController::setAnswer(c.answer);
+        app->saves = 0;
+        const int32 alertsBefore = UAlertController::countAlerts();
+
+        GDocument* made = nullptr;
+        switch (c.next) {
+        case NextProject::byPath:
+            made = app->openDocument(&laterFile, 0);
+            break;
+        case NextProject::bySelector:
+        case NextProject::cancelledSelector:
+            app->chosenFile = c.next == NextProject::bySelector ? &laterFile : nullptr;
+            made = app->openDocument(nullptr, 0);
+            app->chosenFile = nullptr;
+            break;
+        case NextProject::newProject:
+            made = makeLiveProject(stem + "New");
+            break;
+        }
+        UAlertController::setAnswer(1);
+
+        // Only changed projects ask.
+        EXPECT_EQ(UAlertController::countAlerts() - alertsBefore, c.modified ? 1 : 0);
+        EXPECT_EQ(app->countDocuments(), 1);
+        EXPECT_EQ(MProject::instance()->countProjects(), 1);
+        if (c.replaced) {
+            ASSERT_NE(made, nullptr);
+            // Compared by file: the closed document's address may be taken again.
+            EXPECT_EQ(app->findDocument(currentFile), nullptr);
+            EXPECT_TRUE(app->hasDocument(made));
+            EXPECT_EQ(MProject::instance()->getActiveProject(), static_cast<PArrangement*>(made)->getRoot());
+            // The new project's own save is the only other one.
+            const int32 ownSaves = c.next == NextProject::newProject ? 1 : 0;
+            EXPECT_EQ(app->saves, ownSaves + (c.savedBefore ? 1 : 0));
+        } else {
+            EXPECT_EQ(made, nullptr);
+            ASSERT_EQ(app->findDocument(currentFile), current);
+            EXPECT_EQ(MProject::instance()->getActiveProject(), current->getRoot());
+            EXPECT_EQ(current->isModified(), c.modified);
+            EXPECT_EQ(app->saves, 0);
+        }
+        while (app->countDocuments() > 0) closeDocument(static_cast<PArrangement*>(app->getDocument(0)));
+    }
+}
+
+// A quit closes the open project first: while a project is attached the main window refuses to
+// close, and the program would never end. A changed project asks; its cancel keeps the program.
+TEST_F(LiveDocumentsTest, aQuitClosesTheOpenProjectSoTheMainWindowMayClose) {
+    struct Case {
+        const char* name;
+        bool modified;
+        int32 answer;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"unchanged", false, 1, true},
+        {"changed, saved", true, 1, true},
+        {"changed, dropped", true, 2, true},
+        {"changed, cancelled", true, 3, false},
+    };
+    auto* controller = new RLMainController(nullptr);
+    app->setMainController(controller);
+    int32 round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PArrangement* document = makeLiveProject("Q" + std::to_string(round++));
+        ASSERT_NE(document, nullptr);
+        if (c.modified) document->setModified(true);
+        UAlertController::setAnswer(c.answer);
+        EXPECT_EQ(app->canQuit(0), c.quits);
+        UAlertController::setAnswer(1);
+        EXPECT_EQ(app->countDocuments(), c.quits ? 0 : 1);
+        EXPECT_EQ(MProject::instance()->countProjects(), c.quits ? 0 : 1);
+        // The main window's close request is answered as without a project.
+        FMessage request("MsgCloseRequest");
+        if (c.quits) {
+            EXPECT_NE(controller->handleMessage(&request), -1);
+        }
+        while (app->countDocuments() > 0) closeDocument(static_cast<PArrangement*>(app->getDocument(0)));
+    }
     app->setMainController(nullptr);
     controller->release();
 }

@@ -30,6 +30,10 @@ public:
         startFolder = start ? utf8(pathText(*start)) : std::string();
         return chosenFolder ? new FNPath(*chosenFolder) : nullptr;
     }
+    FNPath* selectProjectFile() override {
+        ++fileChoices;
+        return chosenFile ? new FNPath(*chosenFile) : nullptr;
+    }
     int32 recoverInterruptedTakes(MRoot&) override {
         ++recoveries;
         return recovered;
@@ -51,6 +55,9 @@ public:
     // The folder the selector answers (null: cancelled); not owned.
     const FNPath* chosenFolder = nullptr;
     int32 folderChoices = 0;
+    // The file the "Open Project" selector answers (null: cancelled); not owned.
+    const FNPath* chosenFile = nullptr;
+    int32 fileChoices = 0;
     std::string startFolder;
     int32 recovered = 0;
     int32 recoveries = 0;

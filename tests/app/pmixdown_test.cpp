@@ -3,6 +3,7 @@
 // gives its alert, and an export that fails or is cancelled says why, leaves no file and shows
 // nothing in the file manager. The audio comes from a test source; the dialog and the progress
 // window are the seam's fakes.
+#include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/pmixdownexport.h"
 #include "sequencer/audio/render/paudioexport.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,7 @@ public:
             return -1;
         }
         if (blocks == cancelAt && cancel) cancel->store(true);
+        if (onBlock) onBlock(blocks);
         for (int32 c = 0; c < 2; c++)
             for (int32 f = 0; f < maxFrames; f++) out[c][f] = 0.25f;
         return maxFrames;
@@ -71,6 +74,8 @@ public:
     int64 first = -1, frames = -1;
     int32 blocks = 0, failAt = -1, cancelAt = -1;
     std::atomic<bool>* cancel = nullptr;
+    // Called after each block's count moved on: what happens beside the export meanwhile.
+    std::function<void(int32)> onBlock;
 };
 
 // The dialog answers as set and may pick options; the progress window has a cancel flag.
@@ -86,6 +91,10 @@ public:
             options.setIntValue("exportWav", 1);
         }
         if (pickMp3) options.setIntValue("exportMP3", 1);
+        // The user's own clicks, as the check boxes report them.
+        for (const auto& [name, on] : clicks) options.setValueNotify(name, on);
+        for (const char* name : {"exportFull", "exportCycle", "exportWav", "exportMP3"})
+            seen.push_back(options.getIntValue(name));
         return confirm;
     }
     UProgressNotifier* openProgress(const char16* title) override {
@@ -96,6 +105,9 @@ public:
     void closeProgress(UProgressNotifier* closed) override { closedProgress = closed == &progress; }
 
     bool confirm = true, pickCycle = false, pickWav = true, pickMp3 = false;
+    std::vector<std::pair<const char*, int32>> clicks;
+    // Full, cycle, WAV and MP3 as the dialog left them, per run.
+    std::vector<int32> seen;
     int32 shown = 0;
     bool cycleEnabled = false;
     int32 mp3Offered = -1;
@@ -319,4 +331,101 @@ TEST_F(MixdownTest, withoutProjectFolderOrSourceNothingHappens) {
     EXPECT_EQ(mixdown.exportMixdown(root.get(), &source, 0.0, 0.0), PMixdownExport::kNothingToDo);
     EXPECT_EQ(newAlerts(), 0);
     EXPECT_EQ(ui.shown, 0);
+}
+
+// The fault mended: without a dialog the export took the stored or initial choice, MP3. Nobody
+// chose then: it writes WAV of the whole extent and stores nothing.
+TEST_F(MixdownTest, withoutADialogItWritesWaveAndStoresNothing) {
+    addTrack(true, {{0.0, 2.0}});
+    FDefaultPool* pool = FDefaultPool::instance();
+    ASSERT_NE(pool, nullptr);
+    pool->setInt(PMixdownExport::kSettingsGroup, "exportMP3", 1);
+    pool->setInt(PMixdownExport::kSettingsGroup, "exportWav", 0);
+    PMixdownExport mixdown(nullptr);
+    ASSERT_EQ(mixdown.exportMixdown(root.get(), &source, 1.0, 1.5), PMixdownExport::kExported)
+        << mixdown.getLastMessage().text8();
+    EXPECT_TRUE(folder.exists("Gig/Gig.wav"));
+    EXPECT_FALSE(folder.exists("Gig/Gig.mp3"));
+    EXPECT_EQ(source.frames, 2 * 48000) << "the whole extent, not the cycle";
+    int64 stored = 0;
+    ASSERT_TRUE(pool->getInt(PMixdownExport::kSettingsGroup, "exportWav", stored));
+    EXPECT_EQ(stored, 0) << "the stored choice stays as it was";
+}
+
+// The fault mended: range and format were independent check boxes, so WAV and MP3 (or the whole
+// project and the cycle) could both be ticked or neither. Each pair is now one choice of two: a
+// click on one clears the other, the chosen one stays chosen when clicked off, and a choice that
+// cannot be made (a cycle too short) leaves the other chosen.
+TEST_F(MixdownTest, eachPairOfOptionsIsOneChoice) {
+    addTrack(true, {{0.0, 1.0}});
+    struct Case {
+        const char* what;
+        double left, right;
+        std::vector<std::pair<const char*, int32>> clicks;
+        std::vector<int32> seen; // full, cycle, WAV, MP3
+    };
+    const Case cases[] = {
+        {"MP3 clears WAV", 0.0, 0.0, {{"exportWav", 1}, {"exportMP3", 1}}, {1, 0, 0, 1}},
+        {"WAV clears MP3", 0.0, 0.0, {{"exportWav", 1}}, {1, 0, 1, 0}},
+        {"the chosen MP3 stays chosen when clicked off",
+         0.0,
+         0.0,
+         {{"exportMP3", 1}, {"exportMP3", 0}},
+         {1, 0, 0, 1}},
+        {"the cycle clears the whole project",
+         1.0,
+         3.0,
+         {{"exportWav", 1}, {"exportCycle", 1}},
+         {0, 1, 1, 0}},
+        {"the whole project clears the cycle", 1.0, 3.0, {{"exportWav", 1}, {"exportFull", 1}}, {1, 0, 1, 0}},
+        {"without a usable cycle the whole project stays chosen",
+         1.0,
+         1.00005,
+         {{"exportWav", 1}, {"exportFull", 0}},
+         {1, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.pickWav = false;
+        ui.clicks = c.clicks;
+        ui.seen.clear();
+        ui.confirm = false;
+        PMixdownExport mixdown(&ui);
+        EXPECT_EQ(mixdown.exportMixdown(root.get(), &source, c.left, c.right),
+                  PMixdownExport::kOptionsCancelled);
+        EXPECT_EQ(ui.seen, c.seen);
+    }
+}
+
+// The fault mended: a file that took the project's name while the export ran was overwritten.
+// It stays, and the export moves on to the next free name.
+TEST_F(MixdownTest, aFileThatAppearsMeanwhileIsKeptAndTheNameMovesOn) {
+    addTrack(true, {{0.0, 1.0}});
+    source.onBlock = [this](int32 block) {
+        if (block == 2) folder.writeFile("Gig/Gig.wav", "copied in meanwhile");
+    };
+    PMixdownExport mixdown(&ui);
+    ASSERT_EQ(mixdown.exportMixdown(root.get(), &source, 0.0, 0.0), PMixdownExport::kExported)
+        << mixdown.getLastMessage().text8();
+    EXPECT_EQ(folder.readFile("Gig/Gig.wav"), "copied in meanwhile");
+    ASSERT_TRUE(folder.exists("Gig/Gig-01.wav"));
+    ASSERT_NE(mixdown.getLastPath(), nullptr);
+    EXPECT_EQ(std::string(mixdown.getLastPath()->getName().text8()), "Gig-01.wav");
+    EXPECT_EQ(spawned.size(), 1u) << "the file written is shown";
+}
+
+bool recordingNow() {
+    return true;
+}
+
+// The fault mended: the command's export stopped the transport for its offline render, which
+// ended a running take. While the device records it is refused before anything is touched.
+TEST_F(MixdownTest, theCommandsExportIsRefusedWhileRecording) {
+    addTrack(true, {{0.0, 1.0}});
+    RLAudioPortHandler::setRecordingQuery(&recordingNow);
+    PMixdownExport mixdown(&ui);
+    EXPECT_EQ(mixdown.exportActiveProject(), PMixdownExport::kRefusedWhileRecording);
+    RLAudioPortHandler::setRecordingQuery(nullptr);
+    EXPECT_EQ(ui.shown, 0);
+    EXPECT_EQ(newAlerts(), 0);
 }

@@ -2,6 +2,7 @@
 #include "sequencer/app/parrangement.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/app/pprojectfiletesting.h"
+#include "tests/support/outsidetool.h"
 #include "tests/support/privatetmpfs.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,20 @@
 
 namespace {
 
-// The names that the folder's entries were deleted, moved away or moved in under, as inotify
-// reports them, from the moment the watch starts.
+// The names that the folder's entries were made, deleted, moved away or moved in under, as
+// inotify reports them, from the moment the watch starts.
 class FolderWatch {
 public:
     explicit FolderWatch(const std::string& folder) {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd >= 0) inotify_add_watch(fd, folder.c_str(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+        if (fd >= 0)
+            inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
     }
     ~FolderWatch() {
         if (fd >= 0) close(fd);
     }
     bool ok() const { return fd >= 0; }
-    // "delete Name", "from Name", "to Name" in the order they happened.
+    // "create Name", "delete Name", "from Name", "to Name" in the order they happened.
     std::vector<std::string> events() {
         std::vector<std::string> out;
         alignas(inotify_event) char buffer[8192];
@@ -39,6 +41,7 @@ public:
             for (char* at = buffer; at < buffer + n;) {
                 auto* event = reinterpret_cast<inotify_event*>(at);
                 std::string name = event->len ? event->name : "";
+                if (event->mask & IN_CREATE) out.push_back("create " + name);
                 if (event->mask & IN_DELETE) out.push_back("delete " + name);
                 if (event->mask & IN_MOVED_FROM) out.push_back("from " + name);
                 if (event->mask & IN_MOVED_TO) out.push_back("to " + name);
@@ -119,6 +122,7 @@ TEST_F(ProjectSaveTest, aFailedSaveLeavesThePreviousFileAndNothingElse) {
             EXPECT_EQ(temp.readFile("Show/Old.mpr"), before) << c.what;
         }
         EXPECT_FALSE(temp.exists("Show/Old-01.mpr") || temp.exists("Show/Old-01.rlpr")) << c.what;
+        EXPECT_FALSE(temp.exists("Show/.Old.mpr.saving")) << c.what << ": the temporary file was left";
         document->release();
     }
 }
@@ -341,6 +345,88 @@ TEST_F(ProjectSaveTest, aFullDiskKeepsThePreviousVersionAndSaysWhy) {
     EXPECT_EQ(temp.readFile("small/Show.rlpr"), original);
     EXPECT_FALSE(temp.exists("small/Show-01.rlpr"));
     EXPECT_TRUE(document->hasChanges(false)) << "the changes that were not stored still count";
+    document->release();
+}
+
+// The replaced file is the old one's as far as the system allows: its permission bits and (for a
+// user who may give files away, as root may) its owner and group stay.
+TEST_F(ProjectSaveTest, theReplacedFileKeepsTheModeAndOwnerOfTheOldOne) {
+    const bool mayGiveAway = geteuid() == 0;
+    struct Case {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    } cases[] = {
+        {0600, geteuid(), getegid()},
+        {0640, geteuid(), getegid()},
+        {0664, mayGiveAway ? uid_t(4321) : geteuid(), mayGiveAway ? gid_t(4322) : getegid()},
+    };
+    PArrangement* document = savedProject("Show/Show.rlpr");
+    const std::string file = temp.nativeOf("Show/Show.rlpr");
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
+        document->setModified(true);
+        ASSERT_TRUE(app->writeProject(document, temp.path("Show/Show.rlpr"))) << lastText();
+        struct stat status {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << std::oct << c.mode;
+        EXPECT_EQ(status.st_uid, c.owner) << std::oct << c.mode;
+        EXPECT_EQ(status.st_gid, c.group) << std::oct << c.mode;
+    }
+    document->release();
+}
+
+// A project file reached through a symbolic link is written where the link points: the link stays
+// a link (absolute or relative) and names the new contents; nothing is left beside either.
+TEST_F(ProjectSaveTest, aSaveThroughASymbolicLinkReplacesTheFileItNames) {
+    temp.makeFolder("Store");
+    struct Case {
+        const char* what;
+        std::string linkText;
+    } cases[] = {
+        {"absolute", temp.nativeOf("Store/Real.rlpr")},
+        {"relative", "../Store/Real.rlpr"},
+    };
+    for (const Case& c : cases) {
+        PArrangement* document = savedProject("Store/Real.rlpr");
+        document->release();
+        const std::string link = temp.nativeOf("Show/Linked.rlpr");
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(c.linkText.c_str(), link.c_str()), 0) << c.what;
+        document = open("Show/Linked.rlpr");
+        ASSERT_NE(document, nullptr) << c.what << ": " << lastText();
+        document->setAuthor(u"Through the link");
+        document->setModified(true);
+        ASSERT_TRUE(app->writeProject(document, temp.path("Show/Linked.rlpr")))
+            << c.what << ": " << lastText();
+        struct stat status {};
+        ASSERT_EQ(lstat(link.c_str(), &status), 0) << c.what;
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.what << ": the link was replaced by a file";
+        char target[PATH_MAX] = {};
+        EXPECT_EQ(readlink(link.c_str(), target, sizeof target - 1), ssize_t(c.linkText.size())) << c.what;
+        EXPECT_EQ(std::string(target), c.linkText) << c.what;
+        EXPECT_NE(temp.readFile("Store/Real.rlpr").find("Through the link"), std::string::npos) << c.what;
+        EXPECT_FALSE(temp.exists("Show/Linked-01.rlpr") || temp.exists("Store/Real-01.rlpr")) << c.what;
+        app->removeDocument(document);
+        document->release();
+    }
+}
+
+// A new project file gets its name only once it is whole: it is written under a temporary name
+// and renamed, so the name never stands for an empty or half-written file (a kill or a full disk
+// during the first save leaves no broken project for the recent list to offer).
+TEST_F(ProjectSaveTest, aNewFileAppearsUnderItsNameOnlyWhenWhole) {
+    FolderWatch watch(temp.nativeOf("Show"));
+    ASSERT_TRUE(watch.ok());
+    PArrangement* document = savedProject("Show/First.rlpr");
+    const std::vector<std::string> events = watch.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "create First.rlpr"), 0)
+        << "the file was made under its own name and written there";
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "to First.rlpr");
+    EXPECT_TRUE(passesXmllint(temp.readFile("Show/First.rlpr")));
+    EXPECT_FALSE(temp.exists("Show/.First.rlpr.saving"));
     document->release();
 }
 

@@ -7,7 +7,10 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/editionstore.h"
@@ -15,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -74,6 +80,59 @@ TEST(SequencerApplicationLife, makesTheSingletonsAndTakesThemDownAgain) {
     EXPECT_EQ(MProject::instance(), nullptr);
     EXPECT_EQ(FWorkerThread::getDefaultWorker(), before);
     EXPECT_EQ(PSequencerApplication::instance(), nullptr);
+}
+
+// Without the transport's clock the transport never moves: a take would make its files and
+// never record into them. The post-start starts it once; the application stops it when it goes.
+TEST(SequencerApplicationLife, thePostStartRunsTheTransportClockUntilTheApplicationGoes) {
+    PrivateSettingsFolders folders;
+    {
+        SharedPtr<RecordingApplication> app =
+            SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        TGTransport* transport = TGTransport::getTransport();
+        ASSERT_NE(transport, nullptr);
+        EXPECT_FALSE(app->isTransportClockStarted());
+        app->postStartup();
+        ASSERT_TRUE(app->isTransportClockStarted());
+        // A second start leaves the running clock (and the position) alone.
+        EXPECT_TRUE(app->startTransportClock());
+
+        transport->locate(TTime(gSecondsDomain, 0.0));
+        ASSERT_TRUE(transport->start());
+        // The clock's own thread moves it: waited for generously, never timed.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (transport->getPositionSeconds() <= 0.0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GT(transport->getPositionSeconds(), 0.0) << "the transport never moved";
+        EXPECT_EQ(transport->getState(), TGTransport::Running);
+        transport->stop();
+    }
+    EXPECT_EQ(TGTransport::getTransport(), nullptr);
+}
+
+// The user's key commands are written at exit only after the post-start read them: a start that
+// ends earlier must not put the built-in keys over the user's file.
+TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartReadIt) {
+    PrivateSettingsFolders folders;
+    GCommandManager* commands = GCommandManager::instance();
+    ASSERT_NE(commands, nullptr);
+    const bool wasOn = commands->isKeyCommandsFileEnabled();
+    auto keyFiles = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.temp.native))
+            if (entry.path().filename() == "Key Commands.xml") ++found;
+        return found;
+    };
+    commands->setKeyCommandsFileEnabled(true);
+    SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+    EXPECT_EQ(keyFiles(), 0) << "no post-start, nothing read: nothing written";
+    {
+        SharedPtr<RecordingApplication> app =
+            SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        app->postStartup();
+    }
+    EXPECT_EQ(keyFiles(), 1);
+    commands->setKeyCommandsFileEnabled(wasOn);
 }
 
 TEST(SequencerApplicationLife, leavesNoMessageForItselfWhenItGoes) {
@@ -197,7 +256,7 @@ TEST_F(SequencerApplicationTest, skinConditionQueryFollowsTheLoadersDefines) {
     ISkinConditionQuery* query = app->getSkinConditionQuery();
     UIWizard::instance()->undefine("notepad");
     EXPECT_TRUE(query->isConditionMissing("notepad"));
-    UIWizard::instance()->define("notepad");
+    UIWizard::instance()->addDefine("notepad");
     EXPECT_FALSE(query->isConditionMissing("notepad"));
     EXPECT_TRUE(query->isConditionMissing("Notepad")) << "names compare exactly";
     // A loader that replaces the first one keeps the conditions defined before.

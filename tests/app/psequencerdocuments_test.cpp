@@ -425,7 +425,16 @@ TEST_F(TrackChecks, tracksOverTheEditionsLimitAreKeptLockedWithAMessageEach) {
 
     std::vector<MTrackEvent*> tracks = tracksOf(document);
     ASSERT_EQ(tracks.size(), 5u) << "every track is kept";
-    for (size_t i = 0; i < tracks.size(); ++i) EXPECT_EQ(tracks[i]->isLocked(), i >= 2) << i;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        EXPECT_EQ(tracks[i]->isLocked(), i >= 2) << i;
+        // Held by the limit, not by the user's edit lock, which the project would store.
+        EXPECT_EQ(tracks[i]->isLimitLocked(), i >= 2) << i;
+        EXPECT_EQ(tracks[i]->getFlags() & tracks[i]->getStorableFlags() & MEvent::kEditLockMask, 0) << i;
+    }
+    // The "lock" property does not free a track the limit holds.
+    tracks[2]->setEditLocked(false);
+    EXPECT_TRUE(tracks[2]->isLocked());
+    EXPECT_TRUE(tracks[2]->isEditLocked());
     ASSERT_EQ(app->countWarnings(), 3);
     EXPECT_NE(std::u16string(app->getWarning(0)->text16()).find(u"Track Bass exceeds"), std::u16string::npos);
     EXPECT_NE(std::u16string(app->getWarning(1)->text16()).find(u"Track Track 4 exceeds"),

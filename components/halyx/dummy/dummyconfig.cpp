@@ -140,6 +140,9 @@ bool DummyConfig::set(std::string_view key, std::string_view value, std::string&
     } else if (key == "bits") {
         if (!toInt(value, n) || (n != 16 && n != 24)) return fail("must be 16 or 24");
         identityBits = static_cast<int32>(n);
+    } else if (key == "unplug" || key == "plugback") {
+        if (!inRange(value, 0, int64(1) << 40, n)) return fail("block must be 0 or more");
+        (key == "unplug" ? unplugBlock : plugBackBlock) = n;
     } else if (key == "signal") {
         InputSignal s;
         if (!parseSignal(value, s, error)) return fail(error.c_str());
@@ -195,6 +198,10 @@ bool DummyConfig::validate(std::string& error) const {
         }
         return true;
     };
+    if (plugBackBlock >= 0 && (unplugBlock < 0 || plugBackBlock <= unplugBlock)) {
+        error = "plugback: needs an unplug at an earlier block";
+        return false;
+    }
     if (inputs > 0 && !check(defaultSignal, "signal")) return false;
     for (const auto& [index, s] : signals) {
         if (index < inputs && !check(s, ("signal" + std::to_string(index + 1)).c_str())) return false;
@@ -211,6 +218,8 @@ bool DummyConfig::applyEnvironment(std::string& error) {
 }
 
 bool DummyConfig::applySettings(FDefaults& group, std::string& error) {
+    // The injected unplug and plug-back are no settings: a stored one would pull the cable at every
+    // start.
     static constexpr const char8* kKeys[] = {"in",      "out",   "rate",   "block", "speed",
                                              "periods", "latin", "latout", "clock", "monitor",
                                              "pull",    "bits",  "signal"};

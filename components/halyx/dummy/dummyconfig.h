@@ -10,7 +10,11 @@
 // latin, latout (latencies in samples, default one block), clock (0 internal, 1 word clock),
 // monitor (0/1 direct monitoring), pull (one of the 9 standard pull factors), bits (16 or 24:
 // identity signal width), signal (what every input carries) and signal<k> (input k, counted
-// from 1): identity, silence, sine(<hz>), loop(<output from 1>[,<delay in blocks, >= 1>]).
+// from 1): identity, silence, sine(<hz>), loop(<output from 1>[,<delay in blocks, >= 1>]),
+// unplug (the device disappears before that block of its first run, as a pulled cable: the
+// thread ends and "deviceWasRemoved" is raised) and plugback (the device is back at the time that
+// block would have come, "registeredDeviceArrived"; only with an earlier unplug). These two come
+// from the text form only, never from the settings group.
 // A plain value object; not thread-safe.
 #pragma once
 
@@ -52,6 +56,8 @@ struct DummyConfig {
     bool directMonitoring = false;
     double pullFactor = 1.0;
     int32 identityBits = 24;
+    int64 unplugBlock = -1;   // -1: never
+    int64 plugBackBlock = -1; // -1: stays away
     InputSignal defaultSignal;
     std::vector<std::pair<int32, InputSignal>> signals; // per input index, from 0
 

@@ -146,6 +146,11 @@ bool DummyDriver::start() {
     if (alive.load(std::memory_order_acquire)) return true;
     joinThread();
     allocateCycleState();
+    if (active.unplugBlock >= 0 && !configuredUnplugTaken) {
+        configuredUnplugTaken = true;
+        plugBackAt.store(active.plugBackBlock, std::memory_order_release);
+        unplugAt.store(active.unplugBlock, std::memory_order_release);
+    }
     stopRequested.store(false, std::memory_order_release);
     engine.resetThreadSetup();
     engine.setStarted(true);
@@ -210,6 +215,20 @@ void DummyDriver::run() {
             present.store(false, std::memory_order_release);
             alive.store(false, std::memory_order_release);
             events.raise(Event::kDeviceWasRemoved);
+            // A configured plug-back: the device is back when that block's time has come (the
+            // thread no longer runs cycles; a stop ends the wait).
+            const int64 back = plugBackAt.exchange(-1, std::memory_order_acq_rel);
+            if (back >= 0) {
+                const int64 due = t0 + static_cast<int64>(back * p);
+                while (!stopRequested.load(std::memory_order_acquire) && monotonicNow() < due) {
+                    const timespec slice = toTimespec(std::min<int64>(due - monotonicNow(), 10000000));
+                    clock_nanosleep(CLOCK_MONOTONIC, 0, &slice, nullptr);
+                }
+                if (!stopRequested.load(std::memory_order_acquire)) {
+                    present.store(true, std::memory_order_release);
+                    events.raise(Event::kRegisteredDeviceArrived);
+                }
+            }
             return;
         }
         if (consume(endAt, period)) {

@@ -143,6 +143,10 @@ private:
     std::atomic<int64> dropAt{-1}, dropFrames{0};
     std::atomic<int64> stallAt{-1}, stallUs{0};
     std::atomic<int64> unplugAt{-1};
+    // The block at whose time an unplugged device is back; -1: it stays away.
+    std::atomic<int64> plugBackAt{-1};
+    // The configuration's unplug is done once per driver: the device that came back stays.
+    bool configuredUnplugTaken = false;
     std::atomic<int64> endAt{-1};
 
     // Sink.

@@ -17,6 +17,7 @@
 #include "sequencer/ui/values/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 
 #include <algorithm>
@@ -223,6 +224,7 @@ MeterBridgeView::MeterBridgeView(const MeterBridgeView& other)
 }
 
 MeterBridgeView::~MeterBridgeView() {
+    if (rebuildPending) enableIdle(false);
     removeAllSubViews();
     if (mixer) {
         if (followsMixer) mixer->removeDependent(this);
@@ -424,11 +426,26 @@ void MeterBridgeView::notify(CmObject* sender, int32 message) {
         return;
     }
     UController* ui = UController::instance();
-    if (ui && ui->isIdleSuspended()) return;
+    if (ui && ui->isIdleSuspended()) {
+        // Dropping the change would leave the bridge without the channels a project load made.
+        if (!rebuildPending) {
+            rebuildPending = true;
+            enableIdle(true);
+        }
+        return;
+    }
     if (message == kSelectionChanged)
         showSelectedChannel();
     else
         rebuild();
+}
+
+void MeterBridgeView::onIdle(int64) {
+    UController* ui = UController::instance();
+    if (!rebuildPending || (ui && ui->isIdleSuspended())) return;
+    rebuildPending = false;
+    enableIdle(false);
+    rebuild();
 }
 
 bool MeterBridgeView::draw(const URect& update) {
@@ -492,6 +509,13 @@ bool MeterBridgeView::onMouseDown(const UPoint& where) {
     // The selection target may let go of the bridge while it hears of a channel.
     addRef();
     selectionTarget->addRef();
+    // The bridge's window is the active one while the drag lasts; the one active before comes
+    // back afterwards (when it is still open).
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* previous = desktop ? desktop->getActiveWindow() : nullptr;
+    UWindow* own = getWindow();
+    if (previous) previous->addRef();
+    if (own && own != previous) own->activate(true);
     PLUXChannel* last = nullptr;
     UPoint point = clampedPoint(where);
     for (;;) {
@@ -504,6 +528,10 @@ bool MeterBridgeView::onMouseDown(const UPoint& where) {
         UPoint next;
         if (!(mouseTracker ? mouseTracker(*this, next) : trackWithController(*this, next))) break;
         point = clampedPoint(next);
+    }
+    if (previous) {
+        if (previous != own && previous->isWindowOpen()) previous->activate(true);
+        previous->release();
     }
     selectionTarget->release();
     release();

@@ -159,9 +159,12 @@ public:
     bool onMouseDown(const UPoint& where) override;
     bool hasTooltip() const override { return true; }
     bool getTooltip(String& out, const UPoint* where) override;
-    // The mixer's changes (ignored while the idle step is suspended): 100 shows the selected
-    // channel, anything else rebuilds.
+    // The mixer's changes: 100 shows the selected channel, anything else rebuilds. A change that
+    // comes while the idle step is suspended (a project load making its channels) waits: the
+    // bridge rebuilds at the first idle step after the suspension.
     void notify(CmObject* sender, int32 message) override;
+    void onIdle(int64 tick) override;
+    bool isRebuildPending() const { return rebuildPending; }
 
     PLUXMixerDevice* getMixer() const { return mixer; }
     RLMeterViewController* getMeterController() const { return meterController; }
@@ -198,4 +201,5 @@ private:
     uint32 pageCount = 0;
     int32 meterWidth = 0;
     bool followsMixer = false;
+    bool rebuildPending = false;
 };

@@ -76,7 +76,8 @@ PPathListDef::PPathListDef(GApplication* application, CmObject* owner)
 
 PPathListDef::PPathListDef(const PPathListDef& other)
     : UMatrixDef(other), application(other.application), owner(other.owner), specialCount(other.specialCount),
-      duplicateNames(other.duplicateNames), font(new UFont(*other.font)) {
+      filledAtChange(other.filledAtChange), duplicateNames(other.duplicateNames),
+      font(new UFont(*other.font)) {
     for (FPath* entry : other.entries) {
         entry->addRef();
         entries.push_back(entry);
@@ -104,6 +105,7 @@ void PPathListDef::fill() {
     entries.push_back(new SpecialPath(FTranslatedString::get(newProjectText), kNewProjectKey));
     specialCount = 1;
     if (application) {
+        filledAtChange = application->getRecentPathsChangeCount();
         const CmLinkedList& recent = application->getRecentDocuments();
         for (int32 i = 0; i < recent.count(); ++i) {
             FNPath* path = castToFNPath(recent.at(i));
@@ -115,13 +117,20 @@ void PPathListDef::fill() {
             entries.push_back(path);
         }
     }
-    if (UMatrixView* view = getMatrixView(); view && view->getRowCount() != countEntries())
-        view->setRowCount(countEntries());
+    if (UMatrixView* view = getMatrixView()) {
+        if (view->getRowCount() != countEntries()) view->setRowCount(countEntries());
+        // The same number of rows may show other paths or another order.
+        view->invalidate();
+    }
 }
 
 void PPathListDef::refresh() {
     if (!application) return;
-    if (application->getRecentDocuments().count() + specialCount != countEntries()) fill();
+    // A full list keeps its size when a path comes in or moves to the front: the change count
+    // tells every change.
+    if (application->getRecentPathsChangeCount() != filledAtChange ||
+        application->getRecentDocuments().count() + specialCount != countEntries())
+        fill();
 }
 
 String PPathListDef::getDisplayText(int32 row) const {

@@ -63,7 +63,7 @@ public:
 
     // Rebuilds the entries: the special entries first, then every recent path.
     void fill();
-    // Fills again when the recent list changed its size.
+    // Fills again when the recent list changed since the last fill (paths, order or size).
     void refresh();
     // The widest display text in the list font plus its allowance; 0 without entries.
     int32 contentWidth() const;
@@ -96,6 +96,8 @@ private:
     CmObject* owner;
     std::vector<FPath*> entries;
     int32 specialCount = 0;
+    // The application's recent-list change count at the last fill.
+    uint32 filledAtChange = 0;
     bool duplicateNames = false;
     UFont* font;
 };

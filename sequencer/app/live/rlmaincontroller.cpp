@@ -332,6 +332,10 @@ void RLMainController::projectActivated(IRoot* rootInterface) {
     attached = root;
     values->setIntValue(kTagHasActiveProject, 1);
     updateTitle();
+    // The project's channels exist now; the mixer told the bridges of them while the load kept
+    // the idle step suspended, so they are built here rather than left for an idle step.
+    for (MeterBridgeView* bridge : {getMeterBridgeView(), getBigMeterBridgeView()})
+        if (bridge) bridge->rebuild();
 }
 
 void RLMainController::detachProject(MRoot* root) {

@@ -216,7 +216,9 @@ void RLRecordPanelController::updateRecordState() {
         values->setValueNotify(kTagLock, 1);
         stateFlags &= ~kLockWhenRecording;
     }
-    if (UValue* all = allRecordEnableValue()) all->plugSetEnabled(!(active && all->getValue() == 1));
+    // Arm-all cannot switch the tracks off while every one records, nor anything while locked.
+    if (UValue* all = allRecordEnableValue())
+        all->plugSetEnabled(!isLocked() && !(active && all->getValue() == 1));
 }
 
 void RLRecordPanelController::updateDateTime() {
@@ -364,6 +366,9 @@ int32 RLRecordPanelController::handleMessage(FMessage* message) {
             stateFlags &= ~kRefreshRecordState;
             updateRecordState();
         }
+        // The count of recording tracks follows the channels as they start and stop writing,
+        // which the device reports with no message of its own.
+        values->setIntValue(kTagRecordingTracks, device ? device->getActiveRecordings() : 0);
         // The shown time stands still while a recording runs.
         if (!active) updateDateTime();
         return 1;

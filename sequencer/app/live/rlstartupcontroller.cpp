@@ -12,6 +12,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/urect.h"
 
+#include <algorithm>
 #include <cstring>
 
 RLStartupController::RLStartupController(FController* main) : main(main), values(new UValueContainer) {
@@ -86,7 +87,9 @@ UView* RLStartupController::createView(const char8* name, UIViewElement* element
     list = new PPathListDef(application, this);
     FRect size = element->getSizeRect();
     const int32 wanted = list->contentWidth();
-    if (size.getWidth() < wanted) size.right = size.left + std::min(wanted, kMaxListWidth);
+    // Widened to its content up to the list's largest width, never narrowed below the skin's own.
+    if (size.getWidth() < wanted)
+        size.right = size.left + std::max(size.getWidth(), std::min(wanted, kMaxListWidth));
     // The view takes its own reference on the definition; the controller keeps a plain pointer
     // until the definition reports that its view let it go.
     auto* view = new UMatrixView(URect(size), kListStyle, list, nullptr, kListRowParameter);

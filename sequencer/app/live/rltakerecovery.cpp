@@ -1,6 +1,8 @@
 #include "sequencer/app/live/rltakerecovery.h"
 
+#include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/takecount.h"
+#include "sequencer/app/psequencerapplication.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -10,7 +12,9 @@
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/mcommandbuilder.h"
 #include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/edit/mmacrocommand.h"
 #include "sequencer/model/edit/mstructurecommands.h"
+#include "sequencer/model/edit/mtrackcommands.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackwalk.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -33,27 +38,38 @@ std::string fileNameOf(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
-// Puts the file on the track at start (project seconds); false when the file gives no audio.
-bool addTake(MCommandBuilder& builder, MAudioTrackEvent& track, MRoot& root, const PluxTakeEntry& entry) {
-    MDataNode* node = track.getDataNode();
-    if (!node) return false;
+// The event of a repaired take file as a finished take would have it (start and offset still in
+// project seconds, set once the event has its track); null when the file gives no audio or
+// nothing of it lies after the take's place in it.
+MAudioEvent* makeTakeEvent(MRoot& root, const PluxTakeEntry& entry, double& skipped) {
     auto* path = new FNPath(FNFileSystem::fromNativePath(entry.file.c_str()).text16(), FPath::kFile);
     auto* clip = new PAudioClip(static_cast<FObject*>(path));
     path->release();
     if (!clip->getAudio() || clip->getFrameCount() <= 0) {
         clip->release();
-        return false;
+        return nullptr;
     }
     clip->setRoot(&root);
     auto* event = new MAudioEvent(clip);
     clip->release();
-    // As a finished take: the event begins at the take's start and plays the file from the take's
-    // place in it (after the pre-record) to its last frame; what lies before the project's start is
-    // skipped.
+    // The event plays the file from the take's place in it (after the pre-record) to its last
+    // frame; what lies before the project's start is skipped.
     const double frames = double(clip->getFrameCount());
     const double before = entry.offset + (entry.start < 0.0 ? -entry.start : 0.0);
-    const double skipped = TTimeDomain::convert(TTimeDomain(), clip->getClipDomain(), before);
+    skipped = TTimeDomain::convert(TTimeDomain(), clip->getClipDomain(), before);
     if (skipped >= frames) {
+        event->release();
+        return nullptr;
+    }
+    event->setLength(frames - skipped);
+    return event;
+}
+
+// Puts the event on the track at the take's start (taking over its reference).
+bool addTake(MCommandBuilder& builder, MAudioTrackEvent& track, MAudioEvent* event,
+             const PluxTakeEntry& entry, double skipped) {
+    MDataNode* node = track.getDataNode();
+    if (!node) {
         event->release();
         return false;
     }
@@ -61,8 +77,37 @@ bool addTake(MCommandBuilder& builder, MAudioTrackEvent& track, MRoot& root, con
     event->setStart(context->secondsToLocal(std::max(0.0, entry.start)));
     context->release();
     event->setOffset(skipped);
-    event->setLength(frames - skipped);
     return builder.add(new MInsertCommand(event, node));
+}
+
+// The track name a record file carries: its name without the take number and without what the
+// record name put before the last " - " (production, artist).
+String trackNameOf(const std::string& file) {
+    std::string name = fileNameOf(file);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    const size_t take = name.rfind('_');
+    if (take != std::string::npos && take > 0) name.resize(take);
+    const size_t parts = name.rfind(" - ");
+    if (parts != std::string::npos && parts + 3 < name.size()) name.erase(0, parts + 3);
+    String text;
+    text.fromUTF8(name.c_str());
+    text.toWideString();
+    return text;
+}
+
+// A track the saved project does not hold (it was added after the last save, and the take began
+// before the next one): a new audio track in the same step, named after the take's file.
+MAudioTrackEvent* addTrackFor(MCommandBuilder& builder, MRoot& root, const PluxTakeEntry& entry) {
+    RLAudioPortHandler* ports = RLAudioPortHandler::instance(true);
+    MMacroCommand* macro = builder.getMacro();
+    if (!ports || !macro || ports->addAudioTracks(&root, 1, -1, macro, false) != 1) return nullptr;
+    const int32 last = macro->countCommands() - 1;
+    auto* insert = last >= 0 ? dynamic_cast<MInsertTrackCommand*>(macro->getCommand(last)) : nullptr;
+    MTrackEvent* made = insert ? insert->getTrack() : nullptr;
+    auto* track = made && made->isTypeOf("MAudioTrackEvent") ? static_cast<MAudioTrackEvent*>(made) : nullptr;
+    if (track) track->setName(trackNameOf(entry.file).text16());
+    return track;
 }
 
 } // namespace
@@ -107,6 +152,7 @@ RLTakeRecovery::Result RLTakeRecovery::recoverTakes(MRoot& root, PluxTakeJournal
     std::vector<PluxTakeEntry> others;
     MCommandBuilder builder(&root);
     int64 lastTake = -1;
+    std::map<int32, MAudioTrackEvent*> tracksMade;
     for (const PluxTakeEntry& entry : listed) {
         if (entry.project != project) {
             others.push_back(entry);
@@ -117,13 +163,30 @@ RLTakeRecovery::Result RLTakeRecovery::recoverTakes(MRoot& root, PluxTakeJournal
         if (!FNFileSystem::instance()->fileExists(&file)) continue;
         int64 take = 0;
         if (takeNumberOf(entry.file, take)) lastTake = std::max(lastTake, take);
+        double skipped = 0.0;
+        MAudioEvent* event = makeTakeEvent(root, entry, skipped);
+        if (!event) {
+            result.kept.push_back(entry.file);
+            continue;
+        }
         MEvent* found = root.getEventByID(entry.trackId, true);
         auto* track =
             found && found->isTypeOf("MAudioTrackEvent") ? static_cast<MAudioTrackEvent*>(found) : nullptr;
-        if (track && addTake(builder, *track, root, entry))
+        if (!track) {
+            // The files of one track not in the project (a take split in two) share the track made.
+            auto made = tracksMade.find(entry.trackId);
+            track = made != tracksMade.end() ? made->second : addTrackFor(builder, root, entry);
+            if (track && made == tracksMade.end()) {
+                tracksMade[entry.trackId] = track;
+                ++result.tracksAdded;
+            }
+        }
+        if (track && addTake(builder, *track, event, entry, skipped)) {
             ++result.recovered;
-        else
+        } else {
+            if (!track) event->release();
             result.kept.push_back(entry.file);
+        }
     }
     if (result.recovered > 0) builder.commit(kActionTitle);
     if (counter && lastTake >= 0) counter->moveBeyond(lastTake);
@@ -154,7 +217,13 @@ int32 RLTakeRecovery::recoverInto(MRoot& root) {
     MProject* manager = MProject::instance();
     auto* counter = manager ? dynamic_cast<TakeCount*>(manager->getTakeCounter()) : nullptr;
     const Result result = recoverTakes(root, *journal, counter);
-    if (result.recovered > 0 || !result.kept.empty())
-        UAlertController::alert(makeMessage(result).text16(), UAlertController::kInformation, u"OK");
+    if (result.recovered > 0 || !result.kept.empty()) {
+        // Through the application's project messages, which the diagnostic log also keeps.
+        const String text = makeMessage(result);
+        if (PSequencerApplication* application = PSequencerApplication::instance())
+            application->askProjectQuestion(text, UAlertController::kInformation, u"OK");
+        else
+            UAlertController::alert(text.text16(), UAlertController::kInformation, u"OK");
+    }
     return result.recovered;
 }

@@ -7,9 +7,12 @@
 // is next opened, `recoverTakes` turns each of its files into an audio event on its track at its
 // start, playing from the take's place in the file to its last frame, as a finished take would
 // (all in one undo entry "Recover Take"), moves the take count past the takes found and
-// tells the user "%d recordings of an interrupted take were recovered". A file whose track is gone
-// (or its file no longer reads) stays where it is, in the project's Audio folder, and the message
-// names it. The caller then saves the project (the take is in the project from then on).
+// tells the user "%d recordings of an interrupted take were recovered". A take whose track the
+// saved project does not hold (a track added after the last save) gets a new audio track in the
+// same step, named after the file's track part ("... - Kick_03.wav": "Kick"). A file that no
+// longer reads (or whose track cannot be made) stays where it is, in the project's Audio folder,
+// and the message names it. The caller then saves the project (the take is in the project from
+// then on).
 //
 // The track's event ID is only found again when the project file holds it: `registerTrackIds`
 // gives every audio track one before each save (the name handler calls it).
@@ -36,6 +39,8 @@ public:
     struct Result {
         // Events made.
         int32 recovered = 0;
+        // Tracks made for takes whose track the saved project does not hold.
+        int32 tracksAdded = 0;
         // The files (native paths) whose track is gone.
         std::vector<std::string> kept;
     };

@@ -1,6 +1,7 @@
 #include "sequencer/audio/graph/pluxophalyxbus.h"
 
 #include "sequencer/audio/graph/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocessunit.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
@@ -208,6 +209,10 @@ bool PluxOpHalyxBus::connectPins() {
     // arrangement change (or whose speakers come in another order) never bind another speaker's
     // channel.
     const ASpeakerArrangement* arrangement = getBusArrangement();
+    // Offline the device's buffers stay the driver's (see the header): an output bus writes
+    // blocks taken here, on the main thread, never on the block thread; an input bus delivers
+    // silence.
+    const bool offline = isRenderingOffline();
     bool delivered = false;
     for (int32 channel = 0; channel < channels; ++channel) {
         // The graph gets a copy: operators downstream may work in place, and the driver's capture
@@ -220,7 +225,7 @@ bool PluxOpHalyxBus::connectPins() {
                                    ? findPinForSpeaker(arrangement->getSpeakerTypeAt(channel))
                                    : nullptr;
         float* device = pin ? pin->getDeviceBuffer() : nullptr;
-        if (!device) continue;
+        if (!device || (input && offline)) continue;
         if (input) {
             if (!block) continue;
             setInputBuffer(0, channel, device);
@@ -229,7 +234,10 @@ bool PluxOpHalyxBus::connectPins() {
             setOutputFlag(0, channel, true);
             delivered = true;
         } else {
-            setOutputBuffer(0, channel, device);
+            float* target = offline ? takePrivateBuffer() : device;
+            // Without memory for its block the channel keeps the scratch buffer, unused.
+            if (!target) continue;
+            setOutputBuffer(0, channel, target);
             setOutputFlag(0, channel, true);
         }
     }
@@ -250,6 +258,15 @@ int32 PluxOpHalyxBus::getLatencySamples() {
 
 void PluxOpHalyxBus::stopProcessing() {
     PluxOpBus::stopProcessing();
+    if (PluxProcessUnit* unit = getProcessUnit()) unit->markConnectPending();
+}
+
+bool PluxOpHalyxBus::isRenderingOffline() const {
+    return processRoot && processRoot->isOffline();
+}
+
+void PluxOpHalyxBus::setProcessMode(int32 mode) {
+    PluxOpBus::setProcessMode(mode);
     if (PluxProcessUnit* unit = getProcessUnit()) unit->markConnectPending();
 }
 

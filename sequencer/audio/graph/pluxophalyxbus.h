@@ -82,6 +82,9 @@ public:
     // device layer releases and rebinds port buffers only while the engine is suspended, so no
     // block may run on a buffer bound before.
     void stopProcessing() override;
+    // The bus behaviour; then the unit is asked for a new connect pass: an output bus binds other
+    // buffers offline than in real time (see connectPins).
+    void setProcessMode(int32 mode) override;
     // The latency of the device port behind the first connected pin; 0 without one or when that
     // port has no role part.
     int32 getLatencySamples() override;
@@ -112,9 +115,15 @@ public:
     // The buffer binding of the connect pass (current ring slot): every channel is reset to the
     // shared buffers, then each pin whose connected port delivers a hardware buffer binds it.
     // An input bus takes one private block per channel, in channel order, delivered or not (a
-    // channel keeps its memory from pass to pass). True when an input pin got a device buffer
-    // (always false for output busses).
+    // channel keeps its memory from pass to pass). While the root runs offline no device buffer
+    // is bound: the driver thread keeps filling, clearing and playing them on its own clock, so
+    // an offline block would race with it (and a block written into a playback buffer would reach
+    // the hardware as a burst). An output bus then writes a private block for each pin, an input
+    // bus delivers silence. True when an input pin got a device buffer (always false for output
+    // busses, and offline).
     bool connectPins();
+    // The root runs offline: the connect pass binds no device buffer (see connectPins).
+    bool isRenderingOffline() const;
     // Connects every pin to a free audio port of device (of the opposite direction), preferring
     // a port whose role is the pin's speaker; null disconnects every pin.
     void autoConnect(PDevice* device);

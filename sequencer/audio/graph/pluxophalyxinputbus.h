@@ -4,8 +4,10 @@
 //
 // A channel whose pin is unconnected, or whose port delivers no buffer (hardware gone, an alias
 // port standing in for a missing channel), reads the silence buffer from the next connect pass
-// on. The bus keeps no child busses of its own: they belong to the recorder of the mixer channel
-// whose process channel holds the bus, and without one there are none.
+// on; so does every channel while the root runs offline, when the driver still fills its
+// capture buffers on its own clock and an offline block has nothing to take from them. The bus
+// keeps no child busses of its own: they belong to the recorder of the mixer channel whose
+// process channel holds the bus, and without one there are none.
 //
 // Threads: set-up on the main thread while the engine is suspended; `connectBuffers` in the
 // connect pass; `process` on the block thread (no allocation, no lock, no I/O).

@@ -9,6 +9,10 @@
 // (no block from the patcher, a channel the patcher does not produce, a stopped engine) sounds
 // silent and the click is added onto silence, never onto an old block.
 //
+// While the root runs offline the bus writes private blocks of its own instead (taken by the
+// connect pass when offline mode is set): the driver still runs on its own clock and plays and
+// clears its playback buffers, so it hears nothing of an offline render and nothing races.
+//
 // A fade writes the block into private buffers first (zeroed, so a channel without signal fades
 // silence), ramps them over one sub-block and copies them to the device. With both requests
 // pending the block fades out, and the fade-in follows with the next block.

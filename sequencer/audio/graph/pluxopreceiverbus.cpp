@@ -28,7 +28,8 @@ bool PluxOpReceiverBus::connectBuffers() {
         PluxHalyxBusPin* pin = getPin(i);
         const int32 channel = arrangement ? arrangement->indexOfSpeaker(pin->getSpeakerType()) : -1;
         float* device = channel >= 0 && channel < inputChannelCount ? pin->getDeviceBuffer() : nullptr;
-        if (!device) continue;
+        // Offline the driver goes on filling its capture buffers on its own clock: silence.
+        if (!device || isRenderingOffline()) continue;
         setInputBuffer(0, channel, device);
         setInputFlag(0, channel, true);
         delivered = true;

@@ -4,7 +4,8 @@
 //
 // The device buffer is passed on to the consumers without a copy. A consumer that offers an
 // input buffer of its own gets the block copied into it (silence when the pin delivers nothing),
-// so that it never reads what an earlier block left there.
+// so that it never reads what an earlier block left there. While the root runs offline the bus
+// binds no device buffer and passes silence on.
 //
 // Threads: as every device bus (pluxophalyxbus.h).
 #pragma once

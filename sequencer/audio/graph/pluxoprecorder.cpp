@@ -135,13 +135,28 @@ void PluxOpRecorder::removeTakeReader(ITakeReader* reader) {
 }
 
 void PluxOpRecorder::setBlockSize(int32 size, int32 subSize) {
-    ChangeScope change(*this);
-    PluxOpBus::setBlockSize(size, subSize);
+    {
+        ChangeScope change(*this);
+        PluxOpBus::setBlockSize(size, subSize);
+    }
+    sizeFirstRing();
 }
 
 void PluxOpRecorder::setSampleRate(double rate) {
-    ChangeScope change(*this);
-    PluxOpBus::setSampleRate(rate);
+    {
+        ChangeScope change(*this);
+        PluxOpBus::setSampleRate(rate);
+    }
+    sizeFirstRing();
+}
+
+void PluxOpRecorder::sizeFirstRing() {
+    // A recorder made before it knew its timing (a channel added while the engine runs joins
+    // the graph with the root's block size and rate, and no set-up follows) would otherwise stay
+    // without a ring until the next set-up: every take on it would make its file and never write
+    // a frame. A recorder that has its ring keeps it; a new timing reaches it at endSetup.
+    if (ringLength > 0 || blockSize <= 0 || !(sampleRate > 0.0)) return;
+    updateRingLength();
 }
 
 void PluxOpRecorder::setActive(bool on) {

@@ -109,6 +109,9 @@ public:
     // time p (clamped to 4 .. 60 s): 2 x block size + trunc((p + 0.5) x sample rate); then
     // allocateRing. Nothing without the device.
     void updateRingLength();
+    // Main thread: updateRingLength once block size and rate are known, for a recorder that has
+    // no ring length yet (one that joined a running graph, where no set-up follows).
+    void sizeFirstRing();
     // Block thread: appends the current block of the channel buffers to the ring and publishes
     // its stamp. False without storage (or without a process root).
     bool writeBlock();

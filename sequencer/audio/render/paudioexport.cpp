@@ -8,6 +8,7 @@
 #include "sequencer/audio/streams/audiostream.h"
 #include "sequencer/audio/streams/audiostreamtypes.h"
 #include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -225,6 +226,33 @@ PAudioExport::Result PAudioExport::failWith(const String& text) {
     return kExportFailed;
 }
 
+FNPath* PAudioExport::makePartialPath(const FNPath& target) {
+    String stem;
+    target.getNameWithoutExtension(stem, false);
+    String name(u".");
+    name.append(stem);
+    name.append(kPartialSuffix);
+    name.append(u".");
+    name.append(fileType->getExtension());
+    auto* partial = new FNPath(target);
+    partial->setName(name.text16());
+    partial->setFileType(*fileType);
+    partial->makeUniqueName();
+    return partial;
+}
+
+PAudioExport::Result PAudioExport::publish(FNPath& partial, FNPath& target) {
+    FNFileSystem* files = FNFileSystem::instance();
+    for (int32 attempt = 0; attempt < kMaxNameTries; attempt++) {
+        if (files->rename(&partial, target.getName().text16())) return kExportDone;
+        // Only a name taken meanwhile moves on; any other refusal fails the run.
+        if (!files->fileExists(&target)) return fail(u"The exported file could not be given its name.");
+        if (!uniqueNames) return failWith(withText(kExistsText, target.getName()));
+        target.makeUniqueName();
+    }
+    return failWith(withText(kExistsText, target.getName()));
+}
+
 PAudioExport::Result PAudioExport::run() {
     errorText = String();
     writtenFrames = 0;
@@ -257,10 +285,16 @@ PAudioExport::Result PAudioExport::run() {
     path->setFileType(*fileType);
     if (exportedPath) exportedPath->release();
     exportedPath = path;
-    String shownName = path->getName();
     FNFileSystem* files = FNFileSystem::instance();
-    if (files->fileExists(path)) return failWith(withText(u"The file \"%s\" exists already.", shownName));
+    if (files->fileExists(path)) {
+        if (!uniqueNames) return failWith(withText(kExistsText, path->getName()));
+        path->makeUniqueName();
+    }
+    // The file is written under a hidden name of its own and takes its name only when it is
+    // whole, by a rename that never replaces a file: a file that took the name meanwhile stays.
     // The folder is made when it is missing, as the stream is created.
+    const SharedPtr<FNPath> partialHolder = SharedPtr<FNPath>::adopt(makePartialPath(*path));
+    FNPath* partial = partialHolder.get();
 
     std::unique_ptr<Writer> writer;
     if (sameExtension(*fileType, u"mp3"))
@@ -270,7 +304,7 @@ PAudioExport::Result PAudioExport::run() {
     else
         return fail(u"The file type cannot be written.");
     String error;
-    if (!writer->open(*path, sampleRate, channels, bitDepth, error)) {
+    if (!writer->open(*partial, sampleRate, channels, bitDepth, error)) {
         writer->abort();
         return failWith(error);
     }
@@ -347,6 +381,7 @@ PAudioExport::Result PAudioExport::run() {
     if (progress) endScaledProgress(*progress, previousFlag);
 
     if (result == kExportDone && !writer->close(error)) result = failWith(error);
+    if (result == kExportDone) result = publish(*partial, *path);
     if (result != kExportDone) {
         writer->abort();
         writtenFrames = 0;

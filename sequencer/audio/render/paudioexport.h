@@ -9,7 +9,10 @@
 //
 // Every run ends with a result. Done: the whole range is in the file, its header complete.
 // Cancelled or failed: the partial file is removed, and the reason is kept (`getErrorText`). An
-// existing file is never overwritten: its name fails the run.
+// existing file is never overwritten, also one that takes the name while the export runs: the
+// file is written under a hidden name of its own beside the target (".<name>-partial.<ext>") and
+// renamed to the target only when whole, by a rename that refuses an existing target. A taken
+// name fails the run, or, with unique names on, the next free name ("-01", "-02"...) is taken.
 //
 // Main thread (the source may render on it, as the engine's offline render does). The source
 // and the notifier are not owned.
@@ -53,6 +56,11 @@ public:
                                               88200.0, 96000.0, 176400.0, 192000.0};
 
     static constexpr const char16* kCancelledText = u"The export was cancelled.";
+    static constexpr const char16* kExistsText = u"The file \"%s\" exists already.";
+    // What the hidden name of a file being written ends in, before its extension.
+    static constexpr const char16* kPartialSuffix = u"-partial";
+    // The names tried when the target's name is taken, with unique names on.
+    static constexpr int32 kMaxNameTries = 100;
 
     // Defaults: 24 bit, 44100 Hz, one file of the type "wav", no source. The notifier may be null.
     explicit PAudioExport(UProgressNotifier* progress, int32 flags = 0);
@@ -73,6 +81,9 @@ public:
     // The file's name inside the destination folder; the file type's extension is appended unless
     // the name already ends in it. A name with a separator, "." or ".." fails the run.
     void setFileName(const char16* name);
+    // With on, a taken name moves on to the next free one instead of failing the run (off by
+    // default); getExportedPath then names the file written.
+    void setUniqueNames(bool on) { uniqueNames = on; }
     // The channels to export (not owned).
     void setSource(IAudioExportSource* newSource) { source = newSource; }
     // Seconds of the source's timeline.
@@ -87,7 +98,8 @@ public:
 
     // After run: the reason of a failure or cancel, empty after success.
     const String& getErrorText() const { return errorText; }
-    // The file's path (set by run once the name is known; also after a failure). No reference.
+    // The file's path (set by run once the name is known, moved on when the name was taken;
+    // also after a failure). No reference.
     FNPath* getExportedPath() const { return exportedPath; }
     // Frames written at the export's rate.
     int64 getWrittenFrames() const { return writtenFrames; }
@@ -107,6 +119,11 @@ private:
 
     Result fail(const char16* text);
     Result failWith(const String& text);
+    // The hidden, free name the file is written under beside target; one reference.
+    FNPath* makePartialPath(const FNPath& target);
+    // Gives the whole file at partial the target's name, never replacing a file; with unique
+    // names a taken target moves on to the next free name.
+    Result publish(FNPath& partial, FNPath& target);
 
     UProgressNotifier* progress;
     IAudioExportSource* source = nullptr;
@@ -121,4 +138,5 @@ private:
     int64 writtenFrames = 0;
     int32 bitDepth = 24;
     bool multipleChannels = false;
+    bool uniqueNames = false;
 };

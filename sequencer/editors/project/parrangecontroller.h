@@ -52,11 +52,8 @@ private:
         tresult queryInterface(const TUID& iid, void** obj) override;
         uint32 addRef() override { return owner.addRef(); }
         uint32 release() override { return owner.release(); }
-        void projectActivated(IRoot*) override {}
-        void projectDeactivated(IRoot*) override {}
-        void projectAdded(IRoot*) override {}
+        // Only the removal matters: the controller leaves with its project.
         void projectRemoved(IRoot* root) override;
-        int32 mayRemoveProject(IRoot*) override { return 0; }
 
     private:
         PArrangeController& owner;

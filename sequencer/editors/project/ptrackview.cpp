@@ -5,6 +5,7 @@
 #include "sequencer/editors/project/parrangecontroller.h"
 #include "sequencer/editors/time/mtimeeditcontroller.h"
 #include "sequencer/editors/time/ptimescale.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/mcommand.h"
 #include "sequencer/model/edit/mdatanode.h"
@@ -52,15 +53,21 @@ UValue* channelValue(MTrackEvent* track, int32 tag) {
     return channel ? channel->getParameterValue(tag) : nullptr;
 }
 
-// A toggle button on the channel's value; without one a value of its own, disabled.
-UTextButton* makeButton(const FRect& box, UValue* value, const char16* title, const char16* tip) {
-    UValue* bound = value;
-    if (!bound) {
-        bound = new UIntValue(0, 1);
-        bound->plugSetEnabled(false);
-    } else {
-        bound->addRef();
+// What a button binds to: the channel's value, or without one a value of its own, disabled. One
+// reference for the caller.
+UValue* buttonValue(UValue* value) {
+    if (value) {
+        value->addRef();
+        return value;
     }
+    auto* own = new UIntValue(0, 1);
+    own->plugSetEnabled(false);
+    return own;
+}
+
+// A toggle button on the channel's value (see buttonValue).
+UTextButton* makeButton(const FRect& box, UValue* value, const char16* title, const char16* tip) {
+    UValue* bound = buttonValue(value);
     auto* button = new UTextButton(URect(box), bound, title, UTextButton::kToggle);
     bound->release();
     button->setTooltip(tip);
@@ -84,10 +91,11 @@ void frame(UDrawPort& port, const FRect& rect, uint32 colour) {
 PTrackEventLane::PTrackEventLane(const URect& frame, MTrackEvent* track, const PTimeScale* scale)
     : UView(frame, u"Events"), track(track), scale(scale) {
     if (track) track->addRef();
+    shown = currentlyShown();
 }
 
 PTrackEventLane::PTrackEventLane(const PTrackEventLane& other)
-    : UView(other), track(other.track), scale(other.scale) {
+    : UView(other), track(other.track), scale(other.scale), shown(other.shown) {
     if (track) track->addRef();
 }
 
@@ -121,6 +129,24 @@ FRect PTrackEventLane::getEventBox(int32 index) const {
     double length = event->getLength();
     if (!std::isfinite(length) || length < 0.0) length = 0.0;
     return boxOf(start, start + length);
+}
+
+PTrackEventLane::Shown PTrackEventLane::currentlyShown() const {
+    Shown now;
+    now.count = countEventBoxes();
+    if (now.count > 0) {
+        now.first = getEventBox(0);
+        now.last = getEventBox(now.count - 1);
+    }
+    return now;
+}
+
+bool PTrackEventLane::refresh() {
+    const Shown now = currentlyShown();
+    if (now == shown) return false;
+    shown = now;
+    invalidate();
+    return true;
 }
 
 void PTrackEventLane::updateRecording(bool recording, double now) {
@@ -255,10 +281,21 @@ void PTrackRowView::showName() {
     nameValue->setString(name);
 }
 
+void PTrackRowView::bindButton(UTextButton* button, UValue* channel) {
+    UValue* current = button->getValue();
+    if (channel ? current == channel : !current->plugIsEnabled()) return;
+    UValue* bound = buttonValue(channel);
+    button->setValue(bound);
+    bound->release();
+    button->invalidate();
+}
+
 void PTrackRowView::refresh() {
     if (!track) return;
     if (String(track->getName()) != nameValue->getString()) showName();
-    lane->invalidate();
+    bindButton(recordButton, channelValue(track, kRecordEnableTag));
+    bindButton(monitorButton, channelValue(track, kMonitorTag));
+    lane->refresh();
 }
 
 void PTrackRowView::updateRecording(bool transportRecording, double now) {
@@ -356,19 +393,103 @@ void PTrackView::rebuild() {
     ruler->setAttach(kAttachLeft | kAttachTop | kAttachRight);
     addSubView(ruler);
 
-    int32 top = kRulerHeight;
     int32 number = 0;
     for (MTrackEvent* track : shownTracks) {
         const int32 height = track->getHeight() > 0 ? track->getHeight() : MTrackEvent::kDefaultHeight;
         const bool numbered = (track->getTrackFlags() & MTrackEvent::kNoTrackNumber) == 0;
-        auto* row = new PTrackRowView(URect(FRect(0, top, width, top + height)), editor->getRoot(), track,
-                                      numbered ? ++number : 0, scale, kHeaderWidth);
+        auto* row = new PTrackRowView(URect(FRect(0, kRulerHeight, width, kRulerHeight + height)),
+                                      editor->getRoot(), track, numbered ? ++number : 0, scale, kHeaderWidth);
         row->setAttach(kAttachLeft | kAttachTop | kAttachRight);
         addSubView(row);
         rows.push_back(row);
+    }
+    firstRow = std::clamp(firstRow, 0, std::max(0, countRows() - 1));
+    layoutRows();
+    fitTimeScale(contentEnd());
+    invalidate();
+}
+
+void PTrackView::layoutRows() {
+    int32 top = kRulerHeight;
+    for (int32 index = 0; index < countRows(); ++index) {
+        PTrackRowView* row = rows[static_cast<size_t>(index)];
+        if (index < firstRow) {
+            if (row->isVisible()) row->hide();
+            continue;
+        }
+        if (!row->isVisible()) row->show();
+        FRect frame = row->getFrameRect().rect;
+        const int32 height = frame.getHeight();
+        frame.top = top;
+        frame.bottom = top + height;
+        row->setSize(URect(frame), false);
         top += height;
     }
+}
+
+void PTrackView::setFirstRow(int32 row) {
+    const int32 wanted = std::clamp(row, 0, std::max(0, countRows() - 1));
+    if (wanted == firstRow) return;
+    firstRow = wanted;
+    layoutRows();
     invalidate();
+}
+
+bool PTrackView::isRowShown(int32 index) const {
+    PTrackRowView* row = getRow(index);
+    if (!row || index < firstRow) return false;
+    const FRect& frame = row->getFrameRect().rect;
+    return frame.top >= kRulerHeight && frame.bottom <= getClientHeight();
+}
+
+int32 PTrackView::laneWidth() const {
+    return std::max(0, getClientWidth() - kHeaderWidth);
+}
+
+double PTrackView::contentEnd() const {
+    double end = 0.0;
+    for (PTrackRowView* row : rows) {
+        MDataNode* node = row->getTrack() ? row->getTrack()->getDataNode() : nullptr;
+        const int32 count = node ? std::clamp(node->getEventCount(), 0, PTrackEventLane::kMaxBoxes) : 0;
+        for (int32 i = 0; i < count; ++i) {
+            MEvent* event = node->getEventAt(i);
+            if (!event) continue;
+            const double length = event->getLength();
+            const double last = event->getStart() + (std::isfinite(length) && length > 0.0 ? length : 0.0);
+            if (std::isfinite(last)) end = std::max(end, last);
+        }
+    }
+    return end;
+}
+
+bool PTrackView::fitTimeScale(double seconds) {
+    if (!editor || !std::isfinite(seconds) || laneWidth() <= 0) return false;
+    PTimeScale& scale = editor->getTimeScale();
+    const int32 usable = laneWidth() - scale.getOffset();
+    if (usable <= 0 || scale.secondsToPixel(seconds) <= usable) return false;
+    const double span = std::max(kMinSpanSeconds, seconds * 1.5);
+    scale.setPixelsPerSecond(usable / span);
+    for (PTrackRowView* row : rows) row->getLane()->refresh();
+    if (ruler) ruler->invalidate();
+    return true;
+}
+
+int32 PTrackView::handleMessage(FMessage* message) {
+    if (!message || !message->isMessage("Wheel") || message->getInt("Axis") == 2)
+        return UView::handleMessage(message);
+    double distance = message->getFloat("Distance");
+    if (message->getInt("Inverted") != 0) distance = -distance;
+    if (!std::isfinite(distance)) return 1;
+    const double steps = std::clamp(distance * kRowsPerWheelUnit, -1e6, 1e6);
+    // Up (a positive distance) shows earlier rows.
+    setFirstRow(firstRow - static_cast<int32>(steps));
+    return 1;
+}
+
+bool PTrackView::resized(const URect& oldClient) {
+    const bool handled = UView::resized(oldClient);
+    fitTimeScale(contentEnd());
+    return handled;
 }
 
 bool PTrackView::syncWithProject() {
@@ -385,9 +506,27 @@ void PTrackView::updateRecording(bool transportRecording, double now) {
 }
 
 bool PTrackView::showTrack(MTrackEvent* track) {
-    PTrackRowView* row = findRow(track);
-    if (!row) return false;
-    makeRectVisible(row->getFrameRect(), 0);
+    int32 index = -1;
+    for (int32 i = 0; i < countRows() && index < 0; ++i)
+        if (rows[static_cast<size_t>(i)]->getTrack() == track) index = i;
+    if (index < 0) return false;
+    if (index < firstRow) {
+        setFirstRow(index);
+        return true;
+    }
+    if (isRowShown(index)) return true;
+    // A row below: the first row becomes the earliest one from which this row still fits (this
+    // row itself when it is taller than the view).
+    const int32 room = getClientHeight() - kRulerHeight;
+    int32 first = index;
+    int32 used = rows[static_cast<size_t>(index)]->getFrameRect().rect.getHeight();
+    while (first > firstRow) {
+        const int32 above = rows[static_cast<size_t>(first - 1)]->getFrameRect().rect.getHeight();
+        if (used + above > room) break;
+        used += above;
+        --first;
+    }
+    setFirstRow(first);
     return true;
 }
 
@@ -396,7 +535,9 @@ void PTrackView::onIdle(int64 tick) {
     syncWithProject();
     TGTransport* transport = TGTransport::getTransport();
     const bool recording = transport && transport->isRecording();
-    updateRecording(recording, transport ? transport->getPositionSeconds() : 0.0);
+    const double now = transport ? transport->getPositionSeconds() : 0.0;
+    updateRecording(recording, now);
+    if (recording) fitTimeScale(now);
 }
 
 void PTrackView::attached(UView* parent) {

@@ -6,7 +6,11 @@
 //
 // `PTrackView` holds a reference on its time edit controller (and thereby on the arrange
 // controller whose track list it registers with) and follows the project's tracks at idle time:
-// the rows are rebuilt when the tracks change and names follow renames. Main thread only.
+// the rows are rebuilt when the tracks change, names follow renames, a lane redraws only when
+// what it shows changed, and the buttons follow a channel connected or replaced later.
+// The rows show from a first row on (the mouse wheel and `showTrack` move it), and the time
+// scale zooms out when the events or the running take would pass the lanes' right edge: the
+// span then becomes 1.5 times the content's end, at least kMinSpanSeconds. Main thread only.
 #pragma once
 
 #include "sequencer/ui/views/ucontrol.h"
@@ -51,20 +55,35 @@ public:
     double getTakeStart() const { return takeStart; }
     double getTakeEnd() const { return takeEnd; }
 
+    // Asks for a redraw when what the lane shows changed since it was made or last refreshed
+    // (the number of events, the first or the last box: a new, moved or lengthened event, or
+    // another zoom); true when it asked.
+    bool refresh();
+
     bool draw(const URect& update) override;
 
     static constexpr uint32 kEventColour = 0xFF5A8FC8u;
     static constexpr uint32 kTakeColour = 0xFFC83C32u;
 
 private:
+    struct Shown {
+        int32 count = 0;
+        FRect first;
+        FRect last;
+        bool operator==(const Shown& other) const {
+            return count == other.count && first == other.first && last == other.last;
+        }
+    };
     MEvent* eventAt(int32 index) const;
     FRect boxOf(double start, double end) const;
+    Shown currentlyShown() const;
 
     MTrackEvent* track;
     const PTimeScale* scale;
     bool recordingTake = false;
     double takeStart = 0.0;
     double takeEnd = 0.0;
+    Shown shown;
 };
 
 // The seconds ruler over the lanes.
@@ -117,7 +136,8 @@ public:
     UTextButton* getMonitorButton() const { return monitorButton; }
     PTrackEventLane* getLane() const { return lane; }
 
-    // The name shown follows the track's; the lane redraws.
+    // The name shown follows the track's, the buttons the track's channel values (connected or
+    // replaced since), and the lane redraws when its events changed.
     void refresh();
     // The take box of the lane follows the transport while the track is record-enabled.
     void updateRecording(bool transportRecording, double now);
@@ -128,6 +148,9 @@ public:
 
 private:
     void showName();
+    // Binds the button to the channel's value (a disabled value of its own without one) when it
+    // is bound to another.
+    static void bindButton(UTextButton* button, UValue* channel);
 
     MRoot* root;
     MTrackEvent* track;
@@ -145,6 +168,9 @@ public:
 
     static constexpr int32 kRulerHeight = 20;
     static constexpr int32 kHeaderWidth = 220;
+    static constexpr double kMinSpanSeconds = 60.0;
+    // Rows a wheel unit scrolls.
+    static constexpr int32 kRowsPerWheelUnit = 1;
 
     // Holds a reference on editor (null: an empty view); builds the rows at once.
     PTrackView(const URect& frame, MTimeEditController* editor);
@@ -168,7 +194,21 @@ public:
     void updateRecording(bool transportRecording, double now);
     // Scrolls so that track's row shows; false when no row shows it.
     bool showTrack(MTrackEvent* track);
+    // The first row shown (rows before it are hidden); clamped to 0 .. countRows() - 1.
+    int32 getFirstRow() const { return firstRow; }
+    void setFirstRow(int32 row);
+    // Whether the row lies wholly inside the view.
+    bool isRowShown(int32 index) const;
+    // Zooms out when content reaching to seconds would pass the lanes' right edge; true when it
+    // zoomed.
+    bool fitTimeScale(double seconds);
+    // The end of the last event of any track, in seconds (0 without events).
+    double contentEnd() const;
 
+    // "Wheel" ("Distance", "Inverted"; an "Axis" of 2 is horizontal and not taken): scrolls
+    // the rows.
+    int32 handleMessage(FMessage* message) override;
+    bool resized(const URect& oldClient) override;
     // The transport's recording state and position, then syncWithProject.
     void onIdle(int64 tick) override;
     void attached(UView* parent) override;
@@ -178,6 +218,9 @@ private:
     class Refresher;
 
     void rebuild();
+    // Places the rows from the first row on under the ruler; the earlier rows are hidden.
+    void layoutRows();
+    int32 laneWidth() const;
     std::vector<MTrackEvent*> projectTracks() const;
     PTrackList* trackList() const;
 
@@ -187,4 +230,5 @@ private:
     std::vector<MTrackEvent*> shownTracks;
     Refresher* refresher = nullptr;
     bool refreshPending = false;
+    int32 firstRow = 0;
 };

@@ -457,6 +457,12 @@ bool PLUXAudioChannel::getTrackArrangement(ASpeakerArrangement* out) const {
 //------------------------------------------------------------------------------------------------
 // Record name and folder
 
+void PLUXAudioChannel::setTitle(const char16* title) {
+    PLUXChannel::setTitle(title);
+    // A name given by the program (the track's rename) reaches no controller as an edit does.
+    if (const char16* text = getTitle()) setRecordName(String(text));
+}
+
 void PLUXAudioChannel::setRecordName(const String& text) {
     std::u16string name(makeLegalRecordFileName(text).text16());
     if (name.size() > static_cast<size_t>(kRecordNameLength)) {

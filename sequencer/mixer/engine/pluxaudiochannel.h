@@ -179,6 +179,9 @@ public:
     // character, become "_"), cut to 32 characters, every "." made "_", and "%02d - " with the
     // mixer index in front when the mixer-index value is enabled. A prepared file is renewed.
     void setRecordName(const String& text);
+    // The title (the channel's name value) as the base sets it; the record name follows, as it
+    // does when the user edits the name.
+    void setTitle(const char16* title) override;
     const String& getRecordName() const { return recordName; }
     // A copy of a folder path, or null to clear; false (nothing changed) for a path that is not
     // a folder.

@@ -478,7 +478,10 @@ int32 PLUXAudioChannel::readFromEvents(int64 from, int64 to, int32 channels, flo
         const int64 eventStart = toFrames(event->getStart(), rate);
         const int64 eventEnd = toFrames(event->getEnd(), rate);
         int64 fileOffset = toFrames(event->getOffset(), rate);
-        if (eventStart > to) {
+        // An event that begins at the end of the span (or after it) gives nothing of it: the span
+        // is silence up to its end. Were the event entered, the read of its zero frames would
+        // fail the whole span, and a cache fill that ends where an event begins would stay empty.
+        if (eventStart >= to) {
             clearFrames(buffers, width, offset + static_cast<int32>(current - from), to - current);
             produced += static_cast<int32>(to - current);
             current = to;

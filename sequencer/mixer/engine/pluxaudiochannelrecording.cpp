@@ -666,6 +666,13 @@ bool PLUXAudioChannel::fixFilePosition(int64 first, int32 count) {
     splitAtRingChange = false;
     if (writtenEnd > 0 && first < writtenEnd && writtenEnd < start)
         available = std::min(available, start - writtenEnd);
+    // The pre-record is what was heard just before the start, without a hole: it begins after
+    // the latest stretch the ring does not cover (blocks the engine did not run during a set-up
+    // before the take, or lost ones) when that lies before the start.
+    int64 gapStart = 0, gapEnd = 0;
+    if (available > 0 && recorderBus->getRecordedGap(gapStart, gapEnd) && gapEnd <= start &&
+        gapEnd > start - available)
+        available = start - gapEnd;
     const int64 preRecord =
         (getAudioFlags() & kNoPreRecord) ? 0 : static_cast<int64>(preRecordSeconds() * rate);
     start -= std::min(available, preRecord);

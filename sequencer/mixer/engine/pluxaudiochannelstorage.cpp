@@ -103,6 +103,9 @@ bool PLUXAudioChannel::storeAttributes(FAttributes& attributes) {
 
 bool PLUXAudioChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 passOn) {
     const bool result = PLUXChannel::restoreSettings(attributes, mode, passOn);
+    // The restored name is the channel's title, set without a change message: the record name
+    // follows it as it follows an edit.
+    if (const char16* text = getTitle()) setRecordName(String(text));
     if (mode != kRestoreTrackDevice) {
         restoreRecordFolder(attributes);
         int32 type = kArrangementTypeUnset;

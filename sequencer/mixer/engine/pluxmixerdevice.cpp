@@ -646,6 +646,21 @@ PDeviceNode* PLUXMixerDevice::createChannelsNode() {
     return new ChannelsNode(this);
 }
 
+namespace {
+
+// Locks or frees the record enable of one audio channel.
+void lockRecordEnable(PLUXChannel* channel, bool locked) {
+    if (PLUXAudioChannel* audio = castToPLUXAudioChannel(channel)) {
+        audio->setRecordEnableLocked(locked);
+        return;
+    }
+    // A channel of the audio kind without the audio channel's recording side: its value alone.
+    if (UValue* value = channel ? channel->getValueById(PLUXMixerDevice::kChannelRecordEnable) : nullptr)
+        value->plugSetEnabled(!locked);
+}
+
+} // namespace
+
 bool PLUXMixerDevice::adoptChannel(PLUXChannel* channel) {
     if (!channel) return false;
     const int32 kind = channel->getKind();
@@ -664,6 +679,8 @@ bool PLUXMixerDevice::adoptChannel(PLUXChannel* channel) {
     }
     channel->clearModified();
     if (PSoloManager* solo = PSoloManager::instance()) solo->addParticipant(channel);
+    // A track made during a locked take is held like the others until the unlock.
+    if (recordLocked && kind == PLUXChannel::kKindAudio) lockRecordEnable(channel, true);
     return true;
 }
 
@@ -822,7 +839,7 @@ void MixerClipboard::clear() {
 
 void PLUXMixerDevice::setRecordLock(bool locked) {
     recordLocked = locked;
-    for (int32 i = 0, n = countAudioChannels(); i < n; i++)
-        if (PLUXAudioChannel* channel = castToPLUXAudioChannel(getAudioChannel(i)))
-            channel->setRecordEnableLocked(locked);
+    for (int32 i = 0, n = countAudioChannels(); i < n; i++) lockRecordEnable(getAudioChannel(i), locked);
+    // "allRecordEnable" is greyed at once while locked, and opens again at the unlock.
+    recountRecordEnable();
 }

@@ -264,8 +264,9 @@ public:
     int32 countInputChannels() const { return countChannelsOfKind(PLUXChannel::kKindInput); }
     int32 countAudioChannels() const { return countChannelsOfKind(PLUXChannel::kKindAudio); }
     // Locks or unlocks recording on every audio channel: while locked, the record-enable value of
-    // each audio channel with an input is disabled, so no one arms or disarms it. Channels made
-    // while locked are not locked by this call.
+    // each audio channel with an input is disabled, so no one arms or disarms it; an audio
+    // channel adopted while locked is locked too, "allRecordEnable" is disabled and
+    // setAllRecordEnable changes nothing. The unlock frees them all.
     void setRecordLock(bool locked);
     bool isRecordLocked() const { return recordLocked; }
     int32 countInstrumentChannels() const { return countChannelsOfKind(PLUXChannel::kKindInstrumentChannel); }
@@ -610,10 +611,11 @@ public:
     // The reactions to the mixer's own values, after the mixer model's.
     void notify(CmObject* sender, int32 message) override;
 
-    // Record enable of every audio channel, then "allRecordEnable"; with no audio channel only
-    // the recount.
+    // Record enable of every audio channel, then "allRecordEnable"; with no audio channel, or
+    // while the record lock is on, only the recount.
     void setAllRecordEnable(bool on);
-    // The opposite of "allRecordEnable" (made when missing).
+    // All audio channels record-enabled unless every one whose record enable can change is,
+    // then all disabled (decided from the channels, not from the lazily counted value).
     void toggleAllRecordEnable();
     // "allRecordEnable", its enabled state and "recordEnableCount" over the audio channels with
     // input routing, "audioChannelCount" over every audio channel; the audio device hears of it.

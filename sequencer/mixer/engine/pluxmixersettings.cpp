@@ -339,6 +339,12 @@ void PLUXMixerDevice::initSelectedChannels(bool on) {
 // Record enable
 
 void PLUXMixerDevice::setAllRecordEnable(bool on) {
+    // A locked take keeps every track as it is; the recount puts the value back to what the
+    // channels say.
+    if (recordLocked) {
+        recountRecordEnable();
+        return;
+    }
     if (countAudioChannels() == 0) {
         recountRecordEnable();
         return;
@@ -359,7 +365,18 @@ void PLUXMixerDevice::setAllRecordEnable(bool on) {
 }
 
 void PLUXMixerDevice::toggleAllRecordEnable() {
-    setAllRecordEnable(!isOn(getValue("allRecordEnable")));
+    // Decided from the channels themselves: "allRecordEnable" is counted only at the idle pass,
+    // so made just now or with a recount pending it would not say whether every channel is
+    // record-enabled. Channels whose record enable cannot be changed do not count.
+    bool any = false;
+    bool allOn = true;
+    for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i) {
+        UValue* recordEnable = channel->getValueById(kChannelRecordEnable);
+        if (!recordEnable || !recordEnable->plugIsEnabled()) continue;
+        any = true;
+        if (!isOn(recordEnable)) allOn = false;
+    }
+    setAllRecordEnable(!(any && allOn));
 }
 
 void PLUXMixerDevice::recountRecordEnable() {
@@ -378,7 +395,7 @@ void PLUXMixerDevice::recountRecordEnable() {
         }
         if (allRecordEnable) {
             allRecordEnable->setValue(any && !anyOff ? 1 : 0);
-            allRecordEnable->plugSetEnabled(any);
+            allRecordEnable->plugSetEnabled(any && !recordLocked);
         }
         if (recordEnableCount) recordEnableCount->setValue(enabled);
         if (PluxDeck* deck = PluxDeck::instance()) deck->notifyChanged(PluxDeck::kChangedRecordEnable);

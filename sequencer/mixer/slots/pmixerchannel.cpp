@@ -215,6 +215,20 @@ void PMixerChannel::storeSlotCounts(FAttributes& attributes) {
 //------------------------------------------------------------------------------------------------
 // Name lookups
 
+namespace {
+
+IMixerChannelPropertyProvider* propertyProvider = nullptr;
+
+} // namespace
+
+void PMixerChannel::setPropertyProvider(IMixerChannelPropertyProvider* provider) {
+    propertyProvider = provider;
+}
+
+IMixerChannelPropertyProvider* PMixerChannel::getPropertyProvider() {
+    return propertyProvider;
+}
+
 UValue* PMixerChannel::getValue(const char8* name) {
     if (!name) return nullptr;
     const char8* split = std::strchr(name, ':');
@@ -235,7 +249,8 @@ UValue* PMixerChannel::getValue(const char8* name) {
     if (std::strcmp(name, "mixerIndex") == 0) return mixerIndexValue;
     if (std::strcmp(name, "automationDiff") == 0) return automationDiff;
     if (std::strcmp(name, "usedInGroup") == 0) return usedInGroup;
-    return findValue(name);
+    if (UValue* own = findValue(name)) return own;
+    return propertyProvider ? propertyProvider->getChannelValue(name) : nullptr;
 }
 
 bool PMixerChannel::getBool(const char8* name) {
@@ -244,7 +259,8 @@ bool PMixerChannel::getBool(const char8* name) {
     if (std::strcmp(name, "hasControlRoom") == 0)
         return !EditionStore::isEditionValueOff("PLUX_USE_CONTROLROOM");
     if (std::strcmp(name, "hasZIDController") == 0) return false;
-    return checkCondition(name);
+    if (checkCondition(name)) return true;
+    return propertyProvider && propertyProvider->hasChannelCondition(name);
 }
 
 FObject* PMixerChannel::getObject(const char8* name) {
@@ -252,7 +268,8 @@ FObject* PMixerChannel::getObject(const char8* name) {
     if (std::strcmp(name, "insert-slots") == 0 || std::strcmp(name, "send-slots") == 0 ||
         std::strcmp(name, "foldback-slots") == 0)
         return getSlotRack(name);
-    return nullptr;
+    if (!propertyProvider) return nullptr;
+    return castToCmObject(propertyProvider->getChannelObject(name, static_cast<CmObject*>(this)));
 }
 
 //------------------------------------------------------------------------------------------------

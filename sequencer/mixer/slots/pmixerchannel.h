@@ -12,6 +12,7 @@
 #pragma once
 
 #include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/mixer/slots/imixerchannelpropertyprovider.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 
 class ASlot;
@@ -19,6 +20,7 @@ class ASlotFolder;
 class PMixerChannel;
 class PMixerDevice;
 class UIntValue;
+class UValue;
 class UValueProxy;
 
 // A list of channels, walked from index 0 until it answers null.
@@ -33,6 +35,11 @@ protected:
 class PMixerChannel : public PDeviceNode, public PSoloClient {
 public:
     CMOBJECT_CLASS(PMixerChannel, PDeviceNode)
+
+    // The process-wide provider of what the channels' lookups do not know (null removes it; not
+    // owned: the installer removes it before it goes).
+    static void setPropertyProvider(IMixerChannelPropertyProvider* provider);
+    static IMixerChannelPropertyProvider* getPropertyProvider();
 
     enum Tag : int32 { kTagSelected = 4000, kTagRemoted = 4047, kTagSolo = 1028 };
     // Modifier bits of a click.
@@ -83,12 +90,14 @@ public:
     // Name lookups of the skins
 
     // A name with ':' (else '/') goes to the object before it; "mixerIndex", "automationDiff",
-    // "usedInGroup"; then the device node's lookup.
+    // "usedInGroup"; then the device node's lookup; then the property provider.
     virtual UValue* getValue(const char8* name);
     // "hasSolo", "hasColor" true; "hasControlRoom" the edition switch; "hasZIDController" false
-    // while no sub-controller is open.
+    // while no sub-controller is open; then the device node's conditions, then the property
+    // provider.
     virtual bool getBool(const char8* name);
-    // "insert-slots", "send-slots", "foldback-slots": the rack; null otherwise.
+    // "insert-slots", "send-slots", "foldback-slots": the rack; otherwise what the property
+    // provider answers (an object of this program's classes), else null.
     virtual FObject* getObject(const char8* name);
 
     //--------------------------------------------------------------------------------------------

@@ -23,6 +23,9 @@ bool MAudioCollector::collectTrack(MTrackEvent* track, PEventQueue& out, double 
             MAudioEvent* audio = castToAudioEvent(event);
             if (!audio) continue;
             if (audio->isMuted() && !(flags & kPlayMuted)) continue;
+            // A take still being recorded plays once it ends (the recorder's finish rebuilds the
+            // play data): its file is still being written.
+            if (audio->isRecording()) continue;
             if (filter && !filter->accepts(event)) continue;
             events.push_back(audio);
         }

@@ -1,9 +1,9 @@
 // `MAudioCollector`, the play-slice collector of audio tracks in its least form: it queues every
-// audio event of a container event that is not muted, in start order, as one playback segment
-// (`PAudioSegment`) over the event's visible time. The segment plays the clip's audio from the
-// event's offset at the event's volume and names the event as its owner; events without a clip
-// or without audio give nothing. Slicing overlapping events, fades, crossfades and automatic
-// fades are not applied here.
+// audio event of a container event that is not muted and not being recorded, in start order, as
+// one playback segment (`PAudioSegment`) over the event's visible time. The segment plays the
+// clip's audio from the event's offset at the event's volume and names the event as its owner;
+// events without a clip or without audio give nothing. Slicing overlapping events, fades,
+// crossfades and automatic fades are not applied here.
 //
 // Used on the main thread while the caller holds the lock of the queue it fills.
 #pragma once

@@ -184,6 +184,8 @@ PSoloClient* MAudioTrack::getChannelSolo() const {
 bool MAudioTrack::activate() {
     if (!MTrack::activate()) return false;
     linkChannel(true);
+    // The channel the track now plays through is named like the track.
+    if (ownerEvent) ownerEvent->nameChannel();
     if (PSoloClient* channel = getChannelSolo()) PSoloClient::joinGroup(channel, this);
     if (PSoloManager* solo = PSoloManager::instance()) solo->addParticipant(this);
     playDataChanged(0.0, 0.0);
@@ -371,14 +373,37 @@ bool MAudioTrackEvent::setTrack(MTrack* track) {
     return true;
 }
 
+int32 MAudioTrackEvent::handleMessage(FMessage* message) {
+    if (message && message->isMessage(kUpdateDone)) {
+        MDataNode* node = getDataNode();
+        constexpr uint32 kEventChanges = MDataNode::UpdateContent | MDataNode::UpdateEvents;
+        MAudioTrack* track = getAudioTrack();
+        // While the track records, its take's event grows at every idle step: the play data
+        // stays (the take's event would not play anyway) and the finish rebuilds it.
+        if (node && track && track->isActive() && !track->getRecorder().isRecording() &&
+            message->getObject("Node") == node && (node->getUpdateFlags() & kEventChanges) != 0)
+            track->playDataChanged(0.0, 0.0);
+    }
+    return MTrackEvent::handleMessage(message);
+}
+
 void MAudioTrackEvent::setName(const char16* name) {
     MTrackEvent::setName(name);
+    nameChannel();
+}
+
+void MAudioTrackEvent::nameChannel() {
     MTrack* track = getTrack();
     PDeviceNode* channel = track ? track->getConnectedObject() : nullptr;
     if (!channel) return;
-    const String wanted(name ? name : u"");
+    const char16* own = getName();
+    if (!own || !own[0]) return;
+    const String wanted(own);
     const char8* current = channel->getName();
     if (!current || wanted != String(current)) channel->setName(wanted.text8());
+    // The title is the channel's name value: the mixer shows it and the record files carry it.
+    const char16* title = channel->getTitle();
+    if (!title || wanted != ConstString(title)) channel->setTitle(wanted.text16());
 }
 
 FObject* MAudioTrackEvent::getSoloClient() const {

@@ -189,8 +189,17 @@ public:
     bool load(CmArchive& archive) override;
     // The track's owner event becomes this event.
     bool setTrack(MTrack* track) override;
-    // Renames the track, then the connected mixer channel when its name differs.
+    // "UpdateDone" for its own node after its events changed (added, removed, moved, resized,
+    // undone: the root's update pass delivers every such change): the track's play data is
+    // rebuilt, so that playback and the offline render play what the node now holds. Then as
+    // `MTrackEvent`.
+    int32 handleMessage(FMessage* message) override;
+    // The rename; the connected channel takes the name too (its node name and its title, the
+    // name the mixer shows and its record files carry) when they differ.
     void setName(const char16* name) override;
+    // The connected channel takes the event's name (node name and title) where it differs: on
+    // the rename and when the track gets its channel. A nameless event leaves it as it is.
+    void nameChannel();
     // The preference "Enable Record on Selected Audio Track".
     bool recordFollowsSelection() const override;
     // The audio track, whose `PSoloClient` part takes part in soloing; null for another track.

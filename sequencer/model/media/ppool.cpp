@@ -165,7 +165,8 @@ bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
     return true;
 }
 
-bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, int32 mode) {
+bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, int32 mode,
+                        RemoveReport* report) {
     if (mode != kRemoveFromPool && mode != kRemoveAndEraseFiles) return false;
     std::vector<MediaUse> uses;
     collectMediaUse(uses);
@@ -179,12 +180,24 @@ bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
                 if (use.medium == medium && use.eventCount > 0) played = true;
             // Files of media the project still plays, and files outside the project folder, are
             // never erased: only the pool lets go of them.
+            bool kept = false;
             if (!played && isInsidePoolFolder(*medium)) {
                 for (FNPath* file : filesOf(*medium)) {
                     FNFileSystem* files = FNFileSystem::instance();
-                    if (files->fileExists(file) && !files->moveToRecycleBin(file)) ok = false;
+                    if (!files->fileExists(file)) continue;
+                    if (files->moveToRecycleBin(file)) {
+                        if (report) ++report->filesTrashed;
+                    } else {
+                        ok = false;
+                        kept = true;
+                        if (report) report->failedNames.push_back(file->getName());
+                    }
                 }
                 medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, false);
+            }
+            if (kept) {
+                medium->release();
+                continue;
             }
         }
         takeOut(medium);

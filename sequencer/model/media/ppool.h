@@ -22,6 +22,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
 
 #include <vector>
 
@@ -79,12 +80,20 @@ public:
     // root's tracks that play it (an event plays the media descriptor that is its data node).
     // Media of events that are not listed yet join the pool first.
     void collectMediaUse(std::vector<MediaUse>& out);
+    // What a removeMedia of mode 7 did with the files: how many went to the trash, and the names
+    // of those that could not be moved.
+    struct RemoveReport {
+        int32 filesTrashed = 0;
+        std::vector<String> failedNames;
+    };
     // Takes the media of list out of the pool (media not listed are skipped). Mode 7 also moves
     // the files of those media to the trash, but only for media no event plays and files inside
-    // the pool's folder; the others only leave the pool. False for another mode, or when a file
-    // that may be erased could not be moved; the media leave the pool in any case. context (an
-    // object of the project) is not used.
-    bool removeMedia(CmObject* context, const std::vector<PMediaDescriptor*>& list, int32 mode);
+    // the pool's folder; the others only leave the pool. A medium with a file that could not be
+    // moved stays in the pool, so that the pool still names every file left in the folder. False
+    // for another mode, or when a file that may be erased could not be moved. context (an object
+    // of the project) is not used; report (may be null) is filled for mode 7.
+    bool removeMedia(CmObject* context, const std::vector<PMediaDescriptor*>& list, int32 mode,
+                     RemoveReport* report = nullptr);
     // Whether the medium's files lie inside the pool's folder (paths resolved by the file
     // system; false without folder or path).
     bool isInsidePoolFolder(const PMediaDescriptor& medium) const;

@@ -19,16 +19,18 @@ public:
     // {9E4B1C53-6F0A-4D27-B8E1-3C5A70D2E684}
     static constexpr TUID iid = makeTUID(0x9E4B1C53, 0x6F0A4D27, 0xB8E13C5A, 0x70D2E684);
 
+    // Each step does nothing unless a listener overrides it, so that a listener names only the
+    // steps it hears.
     // After the project became the active one.
-    virtual void projectActivated(IRoot* root) = 0;
+    virtual void projectActivated(IRoot*) {}
     // Before the previous active project is deactivated.
-    virtual void projectDeactivated(IRoot* root) = 0;
+    virtual void projectDeactivated(IRoot*) {}
     // Before the project enters the list of open projects.
-    virtual void projectAdded(IRoot* root) = 0;
+    virtual void projectAdded(IRoot*) {}
     // When the removal of the project starts.
-    virtual void projectRemoved(IRoot* root) = 0;
-    // 1 vetoes the removal of the project; anything else allows it.
-    virtual int32 mayRemoveProject(IRoot* root) = 0;
+    virtual void projectRemoved(IRoot*) {}
+    // 1 vetoes the removal of the project; anything else allows it (0 here).
+    virtual int32 mayRemoveProject(IRoot*) { return 0; }
 };
 
 // Optional: told when a project has been read (flags as the reader passes them).

@@ -122,6 +122,9 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
+    // The root's activation mark is the live state of its project, never stored: a root saved while
+    // active and read again would look active already and its activation would skip its tracks.
+    uint16 getStorableFlags() const override { return uint16(MEvent::getStorableFlags() & ~kActive); }
 
     // The interfaces that live inside the root (no reference added).
     IRoot* getRootInterface() { return &rootInterface; }

@@ -351,6 +351,10 @@ bool MTrackEvent::isLocked() const {
     return (trackFlags & kPermanentLock) || isFrozen() || isEditLocked();
 }
 
+bool MTrackEvent::isEditLocked() const {
+    return limitLocked || MEvent::isEditLocked();
+}
+
 bool MTrackEvent::recordFollowsSelection() const {
     MTrackEvent* parent = getParentTrack();
     return parent && parent != this && parent->recordFollowsSelection();

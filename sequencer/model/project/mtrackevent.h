@@ -199,8 +199,16 @@ public:
     // The lane node, when there is one, is the track's one extra node.
     int32 countExtraNodes() const override { return laneNode ? 1 : 0; }
 
-    // Lock test: the permanent lock, a frozen track or an event edit lock (flags 0x4048).
+    // Lock test: the permanent lock, a frozen track or an event edit lock (flags 0x4048, or the
+    // limit lock).
     virtual bool isLocked() const;
+    // The lock of a track beyond the edition's limits: set when a project is read, never stored
+    // and not cleared by the "lock" property, so it neither outlives this run nor reaches an
+    // edition without the limit. It counts as an edit lock.
+    void setLimitLocked(bool on) { limitLocked = on; }
+    bool isLimitLocked() const { return limitLocked; }
+    // The event's edit lock or the limit lock.
+    bool isEditLocked() const override;
 
     // The parent track's answer (false without a parent); audio tracks ask their preference.
     virtual bool recordFollowsSelection() const;
@@ -372,6 +380,8 @@ private:
     MDataNode* laneNode = nullptr;
     TrackLoopHandler* loopHandler = nullptr;
     int32 trackFlags = 0;
+    // Runtime only (see setLimitLocked): copies start without it.
+    bool limitLocked = false;
     double start = 0.0;
     double length = 0.0;
     double delay = 0.0;

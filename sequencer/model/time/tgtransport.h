@@ -264,6 +264,9 @@ public:
     double eternalToClock(double eternalTime) const;
     double eternalToClock(const TTime& eternalTime) const;
     double clockToProject(double clockTime) const;
+    // A position stamped by the transport's clock (as the MIDI Time Code reader stamps its
+    // timecodes) as a project position in seconds: clockToProject.
+    double convertPosition(double clockPosition) const { return clockToProject(clockPosition); }
     double eternalToProject(double eternalTime) const;
 
     // --- tempo and signature on the current maps ---

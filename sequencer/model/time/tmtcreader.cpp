@@ -55,8 +55,8 @@ TMtcReader::~TMtcReader() {
 
 bool TMtcReader::activate() {
     const bool ok = PDevice::activate();
-    resetDecoder();
     active.store(true, std::memory_order_release);
+    nextWindow();
     if (!listening)
         if (UController* controller = UController::instance()) {
             controller->addIdleListener(this);
@@ -67,6 +67,7 @@ bool TMtcReader::activate() {
 
 bool TMtcReader::deactivate() {
     active.store(false, std::memory_order_release);
+    nextWindow();
     receiving.store(false, std::memory_order_release);
     if (listening) {
         if (UController* controller = UController::instance()) controller->removeIdleListener(this);
@@ -86,7 +87,9 @@ int32 TMtcReader::handleMessage(FMessage* message) {
 
 void TMtcReader::setEnabled(bool on) {
     enabled.store(on, std::memory_order_release);
-    // Reception stops with the flag; it starts again with the next complete time.
+    // Reception stops with the flag; it starts again with the next complete time of the new
+    // window, never with one decoded before the switch.
+    nextWindow();
     if (!on) receiving.store(false, std::memory_order_release);
     updateIndicator();
 }
@@ -142,6 +145,17 @@ bool TMtcReader::toSeconds(int32 hours, int32 minutes, int32 seconds, int32 fram
     return true;
 }
 
+void TMtcReader::nextWindow() {
+    // Counted after the flag was stored: a time decoded under the new window was decoded after
+    // the input thread could see the new flag.
+    window.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool TMtcReader::isReceiving() const {
+    return receiving.load(std::memory_order_acquire) &&
+           publishedWindow.load(std::memory_order_acquire) == window.load(std::memory_order_acquire);
+}
+
 void TMtcReader::resetDecoder() {
     nextPiece = 0;
     sysexLength = -1;
@@ -156,6 +170,7 @@ void TMtcReader::publish(double value, double at, int32 rate) {
     frameRate.store(rate, std::memory_order_release);
     lastComplete = at;
     hasComplete = true;
+    publishedWindow.store(readingWindow, std::memory_order_release);
     receiving.store(true, std::memory_order_release);
 }
 
@@ -192,6 +207,14 @@ void TMtcReader::fullFrame(double at) {
 
 void TMtcReader::receiveMidi(const uint8* bytes, int32 count, double at) {
     if (!bytes || count <= 0 || !std::isfinite(at)) return;
+    // The window is read before the flags, so that a switch in between makes what this call
+    // decodes count for the old window only.
+    readingWindow = window.load(std::memory_order_acquire);
+    if (readingWindow != decoderWindow) {
+        // A message begun in an earlier window is not finished in this one.
+        resetDecoder();
+        decoderWindow = readingWindow;
+    }
     if (!receptionOn()) {
         resetDecoder();
         // Takes back a time published while reception was being switched off.

@@ -54,7 +54,10 @@ public:
     void setEnabled(bool on);
     bool isEnabled() const { return enabled.load(std::memory_order_acquire); }
     bool isActive() const { return active.load(std::memory_order_acquire); }
-    bool isReceiving() const { return receiving.load(std::memory_order_acquire); }
+    // True while the last complete time was read since reception last started and has not
+    // timed out; a time the input thread finished just as reception was switched off or on does
+    // not count.
+    bool isReceiving() const;
     // The last complete timecode in seconds; 0 without timecode.
     double getTime() const;
     // The reference position at which that timecode was complete.
@@ -84,18 +87,27 @@ private:
     void quarterFrame(uint8 data, double referencePosition);
     void fullFrame(double referencePosition);
     void publish(double time, double referencePosition, int32 rate);
+    // Starts a new reception window (after a change of enabled or active).
+    void nextWindow();
     void updateIndicator();
 
     std::atomic<bool> enabled{true};
     std::atomic<bool> active{false};
     std::atomic<bool> receiving{false};
+    // Reception windows: counted up by every switch of reception on the main thread; a time is
+    // published with the window the input thread read before it decoded, and counts as
+    // received only while that window lasts.
+    std::atomic<uint32> window{1};
+    std::atomic<uint32> publishedWindow{0};
     std::atomic<int32> frameRate{k25};
     // The time and its reference: written by the input's thread between two steps of the count
     // (odd while writing), read by any thread until an even count stays.
     std::atomic<uint32> sequence{0};
     std::atomic<double> time{0.0};
     std::atomic<double> reference{0.0};
-    // The input thread's decoder state.
+    // The input thread's decoder state, started again in each reception window.
+    uint32 decoderWindow = 0;
+    uint32 readingWindow = 0;
     uint8 pieces[8] = {};
     int32 nextPiece = 0;
     uint8 sysex[16] = {};

@@ -22,8 +22,9 @@ constexpr int32 kPadding = 6;
 // Space between an icon and the title.
 constexpr int32 kIconGap = 3;
 
-// The title as shown: the mnemonic marks ("&") dropped, "&&" kept as one "&".
-String shownTitle(const String& title) {
+} // namespace
+
+String UCustomMenuBar::shownTitle(const String& title) {
     std::u16string text;
     const char16* p = title.text16();
     for (; p && *p; ++p) {
@@ -35,8 +36,6 @@ String shownTitle(const String& title) {
     }
     return String(text.c_str());
 }
-
-} // namespace
 
 struct UCustomMenuBar::Title {
     UMenu* menu = nullptr; // kept by the bar

@@ -26,6 +26,8 @@ public:
     using MenuPopup = bool (*)(UMenu* menu, UView* bar, const URect& anchor);
     // Answers the popup installed before; null removes it.
     static MenuPopup setMenuPopup(MenuPopup popup);
+    // A menu title or entry as shown: the mnemonic marks ("&") dropped, "&&" kept as one "&".
+    static String shownTitle(const String& title);
 
     // menuBar may be null (no titles). Starts switched off.
     UCustomMenuBar(const URect& frame, UMenuBar* menuBar, bool titledBitmaps, int32 spacing);

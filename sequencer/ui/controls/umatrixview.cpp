@@ -303,7 +303,10 @@ int32 UMatrixView::handleMessage(FMessage* message) {
     double distance = message->getFloat("Distance");
     if (message->getInt("Inverted") != 0) distance = -distance;
     if (!std::isfinite(distance)) return 1;
-    const double rows = std::clamp(distance * kRowsPerWheelUnit, -1e6, 1e6);
+    // The view scrolls by whole rows: a vertical step of several rows scrolls that many rows a
+    // notch, a smaller step (pixels, the default) one row.
+    const int32 rowsPerStep = rowHeight > 0 ? std::max(1, vStep / rowHeight) : 1;
+    const double rows = std::clamp(distance * kRowsPerWheelUnit * rowsPerStep, -1e6, 1e6);
     setTopRow(topRow - static_cast<int32>(rows));
     return 1;
 }

@@ -85,8 +85,9 @@ public:
     void deselectRow(int32 row);
     void deselectAll();
 
-    // Scrolling: steps below 1 scroll by pixels (the default), vertical steps usually the row
-    // height.
+    // Scrolling: the view scrolls by whole rows, three steps a wheel notch; a vertical step of n
+    // row heights makes a step n rows, a smaller one (pixels, the default 0) one row. The
+    // horizontal step is kept for the callers; the view does not scroll sideways.
     void setScrollSteps(int32 horizontal, int32 vertical);
     int32 getHorizontalScrollStep() const { return hStep; }
     int32 getVerticalScrollStep() const { return vStep; }

@@ -1,9 +1,13 @@
 #include "sequencer/ui/dialogs/ufileselectorwindow.h"
 
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextedit.h"
@@ -16,14 +20,41 @@ constexpr int32 kWidth = 480;
 constexpr int32 kMargin = UModalDialog::kButtonMargin;
 constexpr int32 kLine = 20;
 
-// The path as the user reads and types it on this system: "/" separators.
+// The path as the user reads and types it on this system (the system's own text).
 String nativeText(const FPath& path) {
-    String full;
-    path.getFullPath(full);
-    std::u16string text(full.text16() ? full.text16() : u"");
-    for (char16& c : text)
-        if (c == u'\\') c = u'/';
-    return String(text.c_str());
+    std::string native;
+    String text;
+    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
+    path.getFullPath(text);
+    return text;
+}
+
+// The program's form of a path as typed.
+String programText(const String& typed) {
+    const std::string native = utf16ToUtf8(typed.text16() ? typed.text16() : u"");
+    return FNFileSystem::fromNativePath(native.c_str());
+}
+
+// Whether the name ends in ".<extension>" of one of the types (case ignored).
+bool hasTypeExtension(const String& name, const CmContainer* types) {
+    String extension;
+    if (!types || !FPath(name.text16(), FPath::kFile).getExtension(extension) || extension.isEmpty())
+        return false;
+    for (int32 i = 0; i < types->count(); ++i) {
+        CmObject* entry = types->at(i);
+        if (entry && entry->isTypeOf("FFileType") &&
+            static_cast<FFileType*>(entry)->getExtension().compare(extension,
+                                                                   ConstString::kCaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The extension of the type at index; empty when there is none.
+String typeExtension(const CmContainer* types, int32 index) {
+    if (!types || index < 0 || index >= types->count()) return String();
+    CmObject* entry = types->at(index);
+    return entry && entry->isTypeOf("FFileType") ? static_cast<FFileType*>(entry)->getExtension() : String();
 }
 
 bool isAbsoluteText(const char16* text) {
@@ -34,7 +65,8 @@ class WindowSelector : public IFileSelector {
 public:
     int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16& chosenType) override {
         chosenType = request.initialType;
-        auto* window = new UFileSelectorWindow(request.mode, request.title, request.start);
+        auto* window = new UFileSelectorWindow(request.mode, request.title, request.start, request.types,
+                                               request.initialType);
         window->center();
         const int32 result = window->run();
         FNPath* path = result == UModalDialog::kOkTag ? window->takeChosen() : nullptr;
@@ -52,9 +84,10 @@ WindowSelector& selector() {
 
 } // namespace
 
-UFileSelectorWindow::UFileSelectorWindow(int32 selectorMode, const char16* title, FNPath* start)
+UFileSelectorWindow::UFileSelectorWindow(int32 selectorMode, const char16* title, FNPath* start,
+                                         const CmContainer* fileTypes, int16 initialType)
     : UModalDialog(URect(FRect(0, 0, kWidth, 3 * kMargin + 3 * kLine)), kDialogStyle, title ? title : u""),
-      mode(selectorMode) {
+      mode(selectorMode), types(fileTypes), initialType(initialType) {
     FTranslator* translator = FTranslator::instance();
     const char16* prompt = mode == FileSelectorRequest::kSelectFolder ? u"Folder:" : u"File:";
     addSubView(new ULabel(URect(FRect(kMargin, kMargin, kWidth - kMargin, kMargin + kLine)),
@@ -69,7 +102,8 @@ UFileSelectorWindow::UFileSelectorWindow(int32 selectorMode, const char16* title
         new ULabel(URect(FRect(kMargin, 2 * kMargin + 2 * kLine, kWidth - kMargin, 2 * kMargin + 3 * kLine)),
                    u"", ULabel::kLeft, 0);
     addSubView(problemLabel);
-    addStandardButtons();
+    // Named for outside drivers: "fileSelector.ok", "fileSelector.cancel".
+    addStandardButtons(kOkTag, kCancelTag, kButtonsName);
     setFocusView(field);
 }
 
@@ -96,19 +130,39 @@ FNPath* UFileSelectorWindow::acceptPath(const char16* text, String& why) const {
     }
     FNFileSystem* files = FNFileSystem::instance();
     const bool folderMode = mode == FileSelectorRequest::kSelectFolder;
-    auto* path = new FNPath(typed.text16(), folderMode ? FPath::kFolder : FPath::kFile);
-    auto* asFolder = new FNPath(typed.text16(), FPath::kFolder);
+    const String full = programText(typed);
+    auto* path = new FNPath(full.text16(), folderMode ? FPath::kFolder : FPath::kFile);
+    auto* asFolder = new FNPath(full.text16(), FPath::kFolder);
     const bool isFolder = files->folderExists(asFolder);
     asFolder->release();
     bool accepted = false;
     if (folderMode) {
-        accepted = isFolder;
-        if (!accepted) why = translator->translate(u"The folder does not exist.");
+        accepted = isFolder || offerNewFolder(*path, why);
+        if (!accepted && why.isEmpty()) why = translator->translate(u"The folder does not exist.");
     } else if (mode == FileSelectorRequest::kSaveFile) {
+        // A name without an extension of the offered types gets the chosen type's extension,
+        // so that the file is one the program reads back.
+        const String extension = typeExtension(types, initialType);
+        if (!extension.isEmpty() && !path->getName().isEmpty() && !hasTypeExtension(path->getName(), types)) {
+            String named(full);
+            named.append(u".");
+            named.append(extension);
+            path->release();
+            path = new FNPath(named.text16(), FPath::kFile);
+        }
         FNPath parent(*path);
         const bool hasParent = parent.goToParent();
         accepted = !isFolder && hasParent && !path->getName().isEmpty() && files->folderExists(&parent);
-        if (!accepted) why = translator->translate(u"The file cannot be saved there.");
+        if (!accepted) {
+            why = translator->translate(u"The file cannot be saved there.");
+        } else if (files->exists(path)) {
+            // Never over another file unasked.
+            accepted = UAlertController::alert(
+                           withText(translator->translate(kReplaceText), nativeText(*path)).text16(),
+                           UAlertController::kQuestion, translator->translate(u"Replace"),
+                           translator->translate(u"Cancel")) == 1;
+            if (!accepted) why = translator->translate(u"Please choose another name.");
+        }
     } else {
         accepted = !isFolder && files->exists(path);
         if (!accepted) why = translator->translate(u"The file does not exist.");
@@ -119,6 +173,26 @@ FNPath* UFileSelectorWindow::acceptPath(const char16* text, String& why) const {
     }
     path->release();
     return nullptr;
+}
+
+bool UFileSelectorWindow::offerNewFolder(FNPath& folder, String& why) const {
+    FNFileSystem* files = FNFileSystem::instance();
+    // Only a name nothing has taken yet, in a folder that exists.
+    String full;
+    folder.getFullPath(full);
+    FNPath asFile(full.text16(), FPath::kFile);
+    if (asFile.getName().isEmpty() || files->exists(&asFile)) return false;
+    FNPath parent(asFile);
+    if (!parent.goToParent() || !files->folderExists(&parent)) return false;
+    FTranslator* translator = FTranslator::instance();
+    if (UAlertController::alert(
+            withText(translator->translate(kCreateFolderText), nativeText(folder)).text16(),
+            UAlertController::kQuestion, translator->translate(u"Create"),
+            translator->translate(u"Cancel")) != 1)
+        return false;
+    if (files->createFolder(&folder) && files->folderExists(&folder)) return true;
+    why = translator->translate(u"The folder could not be created.");
+    return false;
 }
 
 FNPath* UFileSelectorWindow::takeChosen() {

@@ -4,6 +4,7 @@
 #include "sequencer/ui/controls/ucustomcheckbox.h"
 #include "sequencer/ui/controls/utextbutton.h"
 #include "sequencer/ui/controls/uvaluedisplay.h"
+#include "sequencer/ui/controls/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/uvalueswitchview.h"
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/uscheme.h"
@@ -84,12 +85,24 @@ UView* makeSwitch(const UIViewElement& element, UValue* value, IController*) {
     return new UValueSwitchView(frameOf(element), value);
 }
 
+// The choices of the bound value in a popup; "title" is the control's name, "style" its style.
+UView* makeOptionMenu(const UIViewElement& element, UValue* value, IController*) {
+    const String title = titleOf(element);
+    return new UValueOptionMenu(frameOf(element), static_cast<uint32>(element.getPropertyInt("style", 0)),
+                                value, title.isEmpty() ? nullptr : title.text16(), 0);
+}
+
 std::vector<std::pair<std::string, UIViewClasses::Factory>>& registry() {
     static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
-        {"View", makeView},         {"", makeView},
-        {"Label", makeLabel},       {"TextButton", makeTextButton},
-        {"CheckBox", makeCheckBox}, {"ValueText", makeValueText},
-        {"Switch", makeSwitch},     {"TextEdit", makeTextEdit}};
+        {"View", makeView},
+        {"", makeView},
+        {"Label", makeLabel},
+        {"TextButton", makeTextButton},
+        {"CheckBox", makeCheckBox},
+        {"ValueText", makeValueText},
+        {"Switch", makeSwitch},
+        {"TextEdit", makeTextEdit},
+        {"OptionMenu", makeOptionMenu}};
     return classes;
 }
 

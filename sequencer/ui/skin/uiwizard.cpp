@@ -44,7 +44,7 @@ void UIWizard::setInstance(UIWizard* wizard) {
     previous->skinListeners.clear();
     // So do the skin conditions the application defined before the loader was replaced.
     if (wizard)
-        for (const std::string& name : previous->defines) wizard->define(name.c_str());
+        for (const std::string& name : previous->defines) wizard->addDefine(name.c_str());
     previous->release();
 }
 
@@ -128,6 +128,9 @@ UView* UIWizard::buildElement(const UIViewElement& element, IController* control
             UValue* value =
                 controller && !valueName.empty() ? controller->findValue(valueName.c_str()) : nullptr;
             view = factory(element, value, controller);
+            // A control bound to a value nobody publishes would work on a private value of its own
+            // and do nothing: it is offered disabled.
+            if (view && !value && view->isTypeOf("UControl", true)) view->setEnabled(false);
             if (view) {
                 // A label's name is its text: it keeps the title it was made with.
                 if (!name.empty() && view->getName().isEmpty() && !view->isTypeOf("ULabel"))
@@ -236,7 +239,7 @@ bool UIWizard::parseFrameStyle(const char8* keyword, int32& out) {
     return false;
 }
 
-void UIWizard::define(const char8* name) {
+void UIWizard::addDefine(const char8* name) {
     if (!name || !*name || isDefined(name)) return;
     defines.emplace_back(name);
 }

@@ -56,7 +56,8 @@ public:
     // (notifySkinListeners) so that it takes again what it took from the skin. A loader that
     // overrides it calls this one.
     virtual void finish();
-    // The loaded description, null while none loaded.
+    // The loaded description, null while none loaded. (It is not made empty on first use:
+    // callers tell "no skin loaded" by the null, and the loader installs what it loaded.)
     virtual UIDescription* getDescription() { return description; }
     // Installs a description (a reference is taken; null drops the one there).
     void setDescription(UIDescription* loaded);
@@ -109,7 +110,9 @@ public:
 
     // Skin conditions: named defines a skin description tests ("notepad", "LEGACY_FONTS").
     // Names compare exactly; defining a name twice keeps one entry.
-    void define(const char8* name);
+    void addDefine(const char8* name);
+    // The earlier name of addDefine, until its callers use that one.
+    void define(const char8* name) { addDefine(name); }
     void undefine(const char8* name);
     bool isDefined(const char8* name) const;
 

@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/upen.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/views/ulabel.h"
 
 #include <algorithm>
 
@@ -35,7 +36,7 @@ const String& emptyText() {
 
 UAlertWindow::UAlertWindow(const char16* message, int32 alertKind, const char16* button1,
                            const char16* button2, const char16* button3)
-    : UModalDialog(URect(FRect(0, 0, 300, 120)), kTitle | kFrame | kCloseButton, u""),
+    : UModalDialog(URect(FRect(0, 0, 300, 120)), kTitle | kFrame | kCloseButton, kWindowName),
       text(message ? message : u""), kind(alertKind) {
     FTranslator* translator = FTranslator::instance();
     const char16* titles[kMaxButtons] = {button1 ? button1 : u"OK", button2, button3};
@@ -44,6 +45,23 @@ UAlertWindow::UAlertWindow(const char16* message, int32 alertKind, const char16*
         buttons.push_back(Button{String(translator->translate(title)), FRect()});
     }
     layout();
+    addNamedViews();
+}
+
+void UAlertWindow::addNamedViews() {
+    // The box draws its text and buttons itself; these views only name their places. The text
+    // place holds a label of no height whose name is the text (a label's name is its text).
+    auto* textPlace = new UView(URect(textRect), kTextViewName);
+    auto* textLabel = new ULabel(URect(FRect(0, 0, textRect.getWidth(), 0)), text.text16(),
+                                 ULabel::kLeft | ULabel::kTop, 0);
+    if (!textPlace->addSubView(textLabel)) textLabel->release();
+    if (!addSubView(textPlace)) textPlace->release();
+    static constexpr const char16* kButtonNames[kMaxButtons] = {u"alertButton1", u"alertButton2",
+                                                                u"alertButton3"};
+    for (int32 number = 1; number <= countButtons(); number++) {
+        auto* place = new UView(URect(getButtonRect(number)), kButtonNames[number - 1]);
+        if (!addSubView(place)) place->release();
+    }
 }
 
 void UAlertWindow::layout() {

@@ -3,6 +3,10 @@
 // button (it carries a ring; Left and Right move the ring); Return presses the default button,
 // a click presses the button under the pointer, Escape and closing the window answer 0.
 //
+// For outside drivers (the desktop's view map) the window is named "alert"; a view "alertText"
+// covers the text and holds a label whose name is the text; views "alertButton1".."alertButton3"
+// cover the buttons. They draw nothing and take no clicks: the box still handles them.
+//
 // `UAlertController::alert` shows it when alerts are shown as windows. Owned like every window;
 // main thread only.
 #pragma once
@@ -18,6 +22,8 @@ public:
     FOBJECT_TYPE(UAlertWindow, UModalDialog)
 
     static constexpr int32 kMaxButtons = 3;
+    static constexpr const char16* kWindowName = u"alert";
+    static constexpr const char16* kTextViewName = u"alertText";
 
     // kind: `UAlertController::Kind`; the window title. Buttons after the first missing one are
     // left out; a missing first button is the translated "OK". Sized to the text and the buttons.
@@ -50,6 +56,7 @@ private:
         FRect rect;
     };
     void layout();
+    void addNamedViews();
 
     String text;
     int32 kind;

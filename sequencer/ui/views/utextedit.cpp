@@ -18,6 +18,36 @@ namespace {
 
 constexpr int32 kInset = 3;
 
+constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
+
+// Key numbers of the keypad's operator keys (the digits are kPad0..kPad9).
+enum : uint8 { kPadMultiply = 34, kPadDivide = 39 };
+
+// The character a stroke types: its own, or that of the space bar and the keypad keys, which
+// come as named keys (as the command table writes them); 0 for none.
+char16 typedCharacter(const UKeyCode& key) {
+    switch (key.virtualKey) {
+    case UKeyCode::kNoKey:
+        return key.character;
+    case UKeyCode::kSpace:
+        return u' ';
+    case UKeyCode::kPadPlus:
+        return u'+';
+    case UKeyCode::kPadMinus:
+        return u'-';
+    case UKeyCode::kPadDecimal:
+        return u'.';
+    case kPadMultiply:
+        return u'*';
+    case kPadDivide:
+        return u'/';
+    default:
+        if (key.virtualKey >= UKeyCode::kPad0 && key.virtualKey <= UKeyCode::kPad9)
+            return char16(u'0' + (key.virtualKey - UKeyCode::kPad0));
+        return 0;
+    }
+}
+
 UValue* valueOrEmptyText(UValue* value) {
     if (value) return value;
     return new UStringValue;
@@ -58,11 +88,13 @@ void UTextEdit::showValue() {
 void UTextEdit::startEditing() {
     if (editing) return;
     editing = true;
+    changed = false;
     showValue();
 }
 
 void UTextEdit::setEditText(const char16* newText) {
     editing = true;
+    changed = true;
     text.assign(newText ? newText : u"");
     if (int32(text.size()) > maxLength) text.resize(size_t(maxLength));
     caret = int32(text.size());
@@ -71,6 +103,7 @@ void UTextEdit::setEditText(const char16* newText) {
 
 void UTextEdit::commit() {
     editing = false;
+    changed = false;
     // The value's controller may drop the field while it is told.
     addRef();
     const std::u16string committed = text;
@@ -81,6 +114,7 @@ void UTextEdit::commit() {
 
 void UTextEdit::revert() {
     editing = false;
+    changed = false;
     showValue();
 }
 
@@ -90,21 +124,29 @@ bool UTextEdit::onKeyDown(const UKeyCode& key) {
     switch (key.virtualKey) {
     case UKeyCode::kReturn:
     case UKeyCode::kEnter:
-        if (key.modifiers != 0) return false;
+        if (key.modifiers & kCommandModifiers) return false;
         commit();
         return !passesDialogKeys;
     case UKeyCode::kEscape:
-        if (key.modifiers != 0) return false;
+        if (key.modifiers & kCommandModifiers) return false;
         if (!editing) return false;
         revert();
         return !passesDialogKeys;
     case UKeyCode::kBackspace:
+        if (key.modifiers & kCommandModifiers) return false;
         startEditing();
-        if (caret > 0) text.erase(size_t(--caret), 1);
+        if (caret > 0) {
+            text.erase(size_t(--caret), 1);
+            changed = true;
+        }
         break;
     case UKeyCode::kDelete:
+        if (key.modifiers & kCommandModifiers) return false;
         startEditing();
-        if (caret < int32(text.size())) text.erase(size_t(caret), 1);
+        if (caret < int32(text.size())) {
+            text.erase(size_t(caret), 1);
+            changed = true;
+        }
         break;
     case UKeyCode::kLeft:
         startEditing();
@@ -122,17 +164,21 @@ bool UTextEdit::onKeyDown(const UKeyCode& key) {
         startEditing();
         caret = length;
         break;
-    case UKeyCode::kNoKey: {
-        // A typed character; strokes with Control, Alt or Meta are commands, not text.
-        if (key.modifiers & (UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta)) return false;
-        if (key.character < 0x20 || key.character == 0x7F) return false;
+    case UKeyCode::kTab:
+        // Focus navigation goes on.
+        return false;
+    default: {
+        // Strokes with Control, Alt or Meta are commands, not text. Every other stroke stays in
+        // the field, so that typing never runs a key command (Space starts the transport).
+        if (key.modifiers & kCommandModifiers) return false;
+        const char16 typed = typedCharacter(key);
+        if (typed < 0x20 || typed == 0x7F) return true;
         startEditing();
         if (int32(text.size()) >= maxLength) return true;
-        text.insert(size_t(caret++), 1, key.character);
+        text.insert(size_t(caret++), 1, typed);
+        changed = true;
         break;
     }
-    default:
-        return false;
     }
     invalidate();
     return true;
@@ -155,7 +201,9 @@ void UTextEdit::onFocusGained() {
 void UTextEdit::onFocusLost() {
     UControl::onFocusLost();
     if (!editing) return;
-    if (text != textOf(getValue()))
+    // Only what the user changed is committed: a text cut to the maximum length by being shown
+    // is not.
+    if (changed && text != textOf(getValue()))
         commit();
     else
         revert();

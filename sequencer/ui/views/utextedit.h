@@ -1,15 +1,17 @@
 // `UTextEdit`: a one-line text field of a value (a `UStringValue` for names and paths; any value
 // that takes text). While it has the focus the user edits a copy of the value's text: characters
-// are inserted at the caret, Backspace and Delete remove one, Left, Right, Home and End move the
-// caret. Return or Enter commits the copy, and so does losing the focus when the copy differs;
-// a commit sets the value's text as a user edit (`plugSetText`), so the value's controller gets
-// message 1. Escape puts the value's text back. Without the focus the field shows the value's text
-// and follows its changes.
+// are inserted at the caret (the space bar and the keypad's digit and operator keys type theirs),
+// Backspace and Delete remove one, Left, Right, Home and End move the caret. Return or Enter
+// commits the copy, and so does losing the focus when the user changed the copy; a commit sets
+// the value's text as a user edit (`plugSetText`), so the value's controller gets message 1.
+// Escape puts the value's text back. Without the focus the field shows the value's text and
+// follows its changes.
 //
-// Return, Enter and Escape are taken by the field unless it passes them on after its own action
-// (`setPassesDialogKeys`), which a dialog's field does so that the same key also confirms or
-// cancels the dialog. The text is bounded by a maximum length (characters beyond it are not
-// inserted). Main thread only.
+// Strokes with Ctrl, Alt or Meta and Tab go on (key commands, focus navigation); every other
+// stroke stays in the field, so that typing never runs a key command. Return, Enter and Escape
+// are taken by the field unless it passes them on after its own action (`setPassesDialogKeys`),
+// which a dialog's field does so that the same key also confirms or cancels the dialog. The text
+// is bounded by a maximum length (characters beyond it are not inserted). Main thread only.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
@@ -63,5 +65,6 @@ private:
     int32 caret = 0;
     int32 maxLength = kDefaultMaxLength;
     bool editing = false;
+    bool changed = false; // the user changed the copy since editing started
     bool passesDialogKeys = false;
 };

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,10 +34,12 @@ TRANSLATED(kSaveButtonText, "Save");
 TRANSLATED(kDontSaveText, "Don't Save");
 TRANSLATED(kCancelText, "Cancel");
 TRANSLATED(kSaveAsTitle, "Save As");
+TRANSLATED(kReplaceText, "Replace");
 TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");
 
 constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
+constexpr const char16* kReplaceFileText = u"\"%s\" already exists. Do you want to replace it?";
 constexpr const char8* kFileCategory = "File";
 constexpr const char8* kEditCategory = "Edit";
 
@@ -223,6 +226,24 @@ bool GApplication::saveDocumentAs(GDocument* document) {
     FNPath* folder = document->getDefaultFolder(start) ? &start : nullptr;
     FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &type, folder);
     if (!chosen) return false;
+    if (!isDocumentFile(*chosen)) {
+        // A name without the document type's extension would make a file the program does not
+        // open as a document.
+        chosen->setFileType(type);
+        chosen->appendFileTypeExtension(false);
+        // The selector asked about the name as typed; the file now named may exist already.
+        FNFileSystem* files = FNFileSystem::instance();
+        if (files && files->fileExists(chosen)) {
+            const String question = withText(kReplaceFileText, chosen->getName());
+            const int32 answer = UAlertController::alert(question.text16(), UAlertController::kQuestion,
+                                                         FTranslatedString::get(kReplaceText),
+                                                         FTranslatedString::get(kCancelText));
+            if (answer != 1) {
+                chosen->release();
+                return false;
+            }
+        }
+    }
     const bool saved = saveDocument(document, chosen);
     chosen->release();
     return saved;
@@ -260,12 +281,14 @@ void GApplication::addRecentPath(const FNPath& path) {
     removeEqualPaths(*recentPaths, path);
     recentPaths->prepend(new FNPath(path));
     while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
+    ++recentChanges;
     updateRecentMenus();
     if (storeRecent) storeRecentPaths();
 }
 
 bool GApplication::removeRecentPath(const FNPath& path) {
     if (!removeEqualPaths(*recentPaths, path)) return false;
+    ++recentChanges;
     updateRecentMenus();
     if (storeRecent) storeRecentPaths();
     return true;
@@ -273,6 +296,7 @@ bool GApplication::removeRecentPath(const FNPath& path) {
 
 void GApplication::clearRecentPaths() {
     recentPaths->removeAll();
+    ++recentChanges;
     updateRecentMenus();
     if (storeRecent) storeRecentPaths();
 }
@@ -300,6 +324,16 @@ void GApplication::forgetRecentMenu(UMenu* menu) {
     recentMenus.erase(std::remove(recentMenus.begin(), recentMenus.end(), menu), recentMenus.end());
 }
 
+bool GApplication::isRecentMenuItem(const CmObject* item) const {
+    // Another menu's item may carry a tag of the recent range: only the recent menus' own open
+    // their entries.
+    if (!item) return false;
+    for (UMenu* menu : recentMenus)
+        for (int32 i = 0; i < menu->countItems(); ++i)
+            if (menu->getItem(i) == item) return true;
+    return false;
+}
+
 void GApplication::updateRecentMenus() {
     for (UMenu* menu : recentMenus) {
         menu->removeAllItems();
@@ -310,8 +344,17 @@ void GApplication::updateRecentMenus() {
 
 bool GApplication::restoreRecentPaths() {
     storeRecent = true;
+    // Paths listed before the read (a project opened while the program started) are newer than
+    // the file's: they stay in front, and the merged list is written at once, so that a program
+    // that never ends normally still leaves them in the file.
+    std::vector<FNPath> earlier;
+    for (int32 i = 0; i < recentPaths->count(); ++i)
+        if (auto* path = castToFNPath(recentPaths->at(i))) earlier.emplace_back(*path);
     FAttributes tree;
-    if (!loadSettingsTree(kRecentSettingsName, kRecentRoot, &tree)) return false;
+    if (!loadSettingsTree(kRecentSettingsName, kRecentRoot, &tree)) {
+        if (!earlier.empty()) storeRecentPaths();
+        return false;
+    }
     recentPaths->removeAll();
     const int32 count = std::min(tree.getListCount(kRecentList), kMaxRecentPaths * 4);
     tree.rewindList(kRecentList);
@@ -329,8 +372,14 @@ bool GApplication::restoreRecentPaths() {
         }
         recentPaths->append(path);
     }
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+        removeEqualPaths(*recentPaths, *it);
+        recentPaths->prepend(new FNPath(*it));
+    }
+    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
+    ++recentChanges;
     updateRecentMenus();
-    return true;
+    return earlier.empty() || storeRecentPaths();
 }
 
 bool GApplication::storeRecentPaths() const {
@@ -469,7 +518,7 @@ int32 GApplication::handleMessage(FMessage* message) {
     if ((select || message->isMessage("MenuCanSelect")) && message->hasAttribute("Tag")) {
         const int64 tag = message->getInt("Tag");
         const int64 index = tag - kRecentTagBase;
-        if (index >= 0 && index < kMaxRecentPaths) {
+        if (index >= 0 && index < kMaxRecentPaths && isRecentMenuItem(message->getObject("MenuItem"))) {
             auto* entry = castToFNPath(recentPaths->at(static_cast<int32>(index)));
             if (!entry) return select ? 1 : -1;
             if (select) {

@@ -78,7 +78,9 @@ public:
     // then deactivates it and takes it out of the list. True when it was closed.
     virtual bool closeDocument(GDocument* document);
     // "Save As": asks for a file of the document file type (the file selector titled
-    // "Save As"), then saveDocument with that path; false when cancelled or not saved.
+    // "Save As"), then saveDocument with that path; false when cancelled or not saved. A name
+    // without the type's extension gets it, and when a file of that name exists the user is
+    // asked "Replace" / "Cancel" first (the selector asked about the name as typed).
     virtual bool saveDocumentAs(GDocument* document);
 
     // ---- Document file types
@@ -99,6 +101,10 @@ public:
     void clearRecentPaths();
     // The recent paths (`FNPath` objects), entry 0 the most recent.
     const CmLinkedList& getRecentDocuments() const { return *recentPaths; }
+    // Raised by every change of the recent list (add, remove, clear, restore), also one that
+    // keeps its length (a path moved to the front, the oldest dropped for a new one): a view of
+    // the list refills when the number differs from the one it filled at.
+    uint32 getRecentPathsChangeCount() const { return recentChanges; }
     // True when the file exists. Otherwise asks kMissingRecentText with "Remove" / "Keep",
     // removes the path on "Remove" and answers false.
     bool checkRecentDocument(const FNPath& path);
@@ -108,11 +114,15 @@ public:
     UMenu* createRecentProjectsMenu(const char16* title = nullptr);
     // Refills every registered recent menu from the list.
     void updateRecentMenus();
+    // Whether item is an entry of one of the recent menus (only those open recent entries).
+    bool isRecentMenuItem(const CmObject* item) const;
     // The recent list in the settings file kRecentSettingsName (root kRecentRoot, the string
-    // list kRecentList). Reading replaces the list, drops entries that are not absolute paths or
-    // repeat one, keeps at most kMaxRecentPaths and switches the automatic store on: from then
-    // on every change of the list is written at once. Until then nothing is written (tests and
-    // tools never touch the user's list). False when the file could not be read or written.
+    // list kRecentList). Reading takes the file's entries, drops those that are not absolute paths
+    // or repeat one, puts the paths listed before the read in front (newer than the file's; the
+    // merged list is written at once), keeps at most kMaxRecentPaths and switches the automatic
+    // store on: from then on every change of the list is written at once. Until then nothing is
+    // written (tests and tools never touch the user's list). False when the file could not be
+    // read or written.
     bool restoreRecentPaths();
     bool storeRecentPaths() const;
     bool isStoringRecentPaths() const { return storeRecent; }
@@ -181,6 +191,7 @@ private:
     CmLinkedList* recentPaths = nullptr; // owning, of FNPath
     std::vector<UMenu*> recentMenus;     // not referenced; each removes itself when destroyed
     bool storeRecent = false;
+    uint32 recentChanges = 0;
 
     friend class GRecentMenu;
     void forgetRecentMenu(UMenu* menu);

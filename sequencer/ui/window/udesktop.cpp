@@ -486,6 +486,23 @@ void UDesktop::windowActivated(UWindow* window, bool isActive) {
     }
 }
 
+void UDesktop::windowDestroyed(UWindow* window) {
+    if (!window || window == this) return;
+    auto inside = [window](const UView* view) {
+        return view && (view == window || view->hasAncestor(window));
+    };
+    if (active == window) active = nullptr;
+    if (mouseWindow == window) mouseWindow = nullptr;
+    if (captureWindow == window) captureWindow = nullptr;
+    if (mainWindow == window) mainWindow = nullptr;
+    if (inside(getFocusView())) focusViewRef.set(nullptr);
+    if (inside(previousFocusView.get())) previousFocusView.set(nullptr);
+    if (inside(pendingFocusView.get())) pendingFocusView.set(nullptr);
+    if (inside(lastFocusView.get())) lastFocusView.set(nullptr);
+    if (inside(wheelTarget.get())) wheelTarget.set(nullptr);
+    if (inside(editingView)) editingView = nullptr;
+}
+
 void UDesktop::beginModalSection() {
     ++modalCount;
 }

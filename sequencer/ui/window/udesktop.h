@@ -140,6 +140,11 @@ public:
     // Called by a window's activation: moves the focus with it and records the active window
     // (popup and full-screen windows are not recorded).
     void windowActivated(UWindow* window, bool active);
+    // Called by a window's destructor: the window stops being the active, mouse, capture and
+    // main window, and the focus and edited views inside it are forgotten. Nothing is asked of
+    // the window or its views (their derived parts may be gone already): the views are found
+    // through their plain parent pointers and nobody is told of the focus they lose.
+    void windowDestroyed(UWindow* window);
     void beginModalSection();
     void endModalSection();
     int32 getModalCount() const { return modalCount; }

@@ -91,9 +91,9 @@ UWindow::~UWindow() {
     if (transparencyColor) transparencyColor->release();
     if (drawPort) drawPort->release();
     // Only calls that ask nothing of this window: its derived part is gone already.
-    if (windowdesk::mouseWindow() == this) windowdesk::setMouseWindow(nullptr);
-    if (windowdesk::activeWindow() == this) windowdesk::windowActivated(this, false);
-    if (windowdesk::captureWindow() == this) windowdesk::setCaptureWindow(nullptr);
+    // The desktop's roles go without a deactivation: that would ask the focus view for its
+    // window, and the walk up would reach this window's pure getWindowType().
+    windowdesk::windowDestroyed(this);
     // A window still registered here is dropped by the desktop when the view's destruction
     // message reaches it.
     if (exclusiveRedrawWindowRef() == this) exclusiveRedrawWindowRef() = nullptr;

@@ -62,6 +62,10 @@ void windowActivated(UWindow* window, bool active) {
     if (UDesktop* d = desk()) d->windowActivated(window, active);
 }
 
+void windowDestroyed(UWindow* window) {
+    if (UDesktop* d = desk(); d && d != window) d->windowDestroyed(window);
+}
+
 UWindow* mouseWindow() {
     UDesktop* d = desk();
     return d ? d->getMouseWindow() : nullptr;

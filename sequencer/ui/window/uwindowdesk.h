@@ -31,6 +31,9 @@ UWindow* mainWindow();
 
 UWindow* activeWindow();
 void windowActivated(UWindow* window, bool active);
+// A window's destructor: the desktop drops every role of the window and every view inside it
+// without calling into them.
+void windowDestroyed(UWindow* window);
 
 UWindow* mouseWindow();
 void setMouseWindow(UWindow* window);

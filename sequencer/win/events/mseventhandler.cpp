@@ -5,7 +5,9 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/ui/controls/ucustommenubar.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/controls/umenupopup.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -239,6 +241,10 @@ bool MsEventHandler::initialize(int32 mode) {
     }
     setLeaderWindow(frameWindow);
     setTimer(frameWindow, kIdleTimerId, kIdleTimerMilliseconds, nullptr);
+    // The in-window menu bars open their menus as popups of this platform; one installed
+    // before stays.
+    if (UCustomMenuBar::MenuPopup previous = UCustomMenuBar::setMenuPopup(&runMenuPopup))
+        UCustomMenuBar::setMenuPopup(previous);
     if (UDesktop* desktop = UDesktop::instance()) desktop->setDesktopFlag(UDesktop::kFrameWindowExists, true);
     // From now on a second start asks this frame whether it may hand over.
     if (instanceSocket) {
@@ -331,7 +337,7 @@ bool MsEventHandler::waitKeyReleased(const UKeyCode& key) {
             !peekMessage(pending, 0, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE))
             continue;
         UKeyCode next;
-        if (!translateKey(pending.lParam, static_cast<uint32>(pending.wParam), next) ||
+        if (!translateKey(pending.lParam, static_cast<uint32>(pending.wParam), next, pending.keys) ||
             next.virtualKey != held.virtualKey || next.character != held.character)
             break;
         // The key's auto-repeat: swallowed.
@@ -429,9 +435,19 @@ bool MsEventHandler::isMainThread() {
     return currentThreadId() == mainThreadId;
 }
 
-bool MsEventHandler::translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key) {
+bool MsEventHandler::translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key, uint32 keys) {
     UController* controller = UController::instance();
-    if (controller) controller->updateModifiers();
+    const bool noted = (keys & KEYS_KNOWN) != 0;
+    if (controller) {
+        // A key handled after it was typed (start-up, a busy moment) keeps the modifiers it came
+        // with: the keys held by now may be others.
+        if (noted)
+            controller->setModifiers(((keys & KEYS_SHIFT) ? kShiftKey : 0) |
+                                     ((keys & KEYS_ALT) ? kAltKey : 0) |
+                                     ((keys & KEYS_CONTROL) ? kControlKey : 0));
+        else
+            controller->updateModifiers();
+    }
     if (virtualKey == VK_CAPITAL) return false;
     const bool extended = (lParam >> 24) & 1;
     const uint8 keyCode = platformkeys::keyCodeFor(virtualKey, extended);
@@ -441,6 +457,16 @@ bool MsEventHandler::translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key
     uint8 probe[256];
     for (int i = 0; i < 256; ++i) probe[i] = state[i];
     probe[VK_NUMLOCK] = 0;
+    if (noted) {
+        // The character is the one the key typed with its own modifiers.
+        const auto set = [&probe](std::initializer_list<uint32> modifiers, bool held, uint32 side) {
+            for (uint32 modifier : modifiers) probe[modifier] = 0;
+            if (held) probe[*modifiers.begin()] = probe[side] = 0x80;
+        };
+        set({VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, keys & KEYS_SHIFT, VK_LSHIFT);
+        set({VK_CONTROL, VK_LCONTROL, VK_RCONTROL}, keys & KEYS_CONTROL, VK_LCONTROL);
+        set({VK_MENU, VK_LMENU, VK_RMENU}, keys & KEYS_ALT, VK_LMENU);
+    }
     const uint32 scanCode = static_cast<uint32>((lParam >> 16) & 0xFF);
     char16 text[4] = {};
     char16 character = 0;
@@ -535,14 +561,26 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
     return defWindowProc(hwnd, message, wParam, lParam);
 }
 
-bool MsEventHandler::filterKeyMessage(HWnd, uint32 message, uint64 wParam, int64 lParam) {
+bool MsEventHandler::filterKeyMessage(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
     if (!isKeyMessage(message) || keyOffered) return false;
+    // The message taken from the queue carries the modifiers it was typed with.
+    const Msg& current = plat::currentMessage();
+    const bool queued = current.message == message && current.wParam == wParam && current.lParam == lParam &&
+                        current.hwnd == hwnd;
     UKeyCode key;
-    if (!translateKey(lParam, static_cast<uint32>(wParam), key)) return false;
+    if (!translateKey(lParam, static_cast<uint32>(wParam), key, queued ? current.keys : 0)) return false;
     UController* controller = UController::instance();
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     bool handled = false;
     if (controller) handled = down ? controller->onKeyDown(key) : controller->onKeyUp(key);
+    UKeyCode tableForm;
+    if (!handled && down && controller &&
+        platformkeys::tableStrokeFor(
+            platformkeys::keyCodeFor(static_cast<uint32>(wParam), (lParam >> 24) & 1), key, tableForm)) {
+        // Nobody took the typed character ("#" of Shift+3): the key commands are asked for the
+        // key as their table writes it ("3" with Shift).
+        if (UApplication* application = UApplication::instance()) handled = application->handleKey(tableForm);
+    }
     if (key.virtualKey == platformkeys::kAlt) {
         if (handled || !UApplication::instance()) return handled;
         // An unhandled Alt is swallowed: the program has no system menu mode to enter.

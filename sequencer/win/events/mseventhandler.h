@@ -59,10 +59,11 @@ public:
     bool isLoopRunning() const { return loopRunning; }
 
     // Builds the key record of a key message: false for Caps Lock and for a key that gives
-    // neither a key number nor a character. The modifiers are the controller's, read now. The
-    // record is the views' and key commands' form of the stroke (platformkeys::strokeFor): a
-    // letter, digit or punctuation key its character, any other key its key number.
-    static bool translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key);
+    // neither a key number nor a character. The record is the views' and key commands' form of
+    // the stroke (platformkeys::strokeFor): a letter, digit or punctuation key its character, any
+    // other key its key number. keys are the message's plat::KEYS_ bits: with KEYS_KNOWN the
+    // stroke and the controller's modifiers take the modifiers noted there, else those held now.
+    static bool translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key, uint32 keys = 0);
 
     // The frame window's procedure.
     static int64 frameWindowProc(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam);

@@ -142,11 +142,34 @@ uint32 heldVirtualKeyFor(uint8 keyCode, bool (*isDown)(uint32 virtualKey)) {
     return firstHeld(kExtended, keyCode, isDown);
 }
 
+namespace {
+
+// The letter (lower case) or digit of a key numbered 128 and up.
+char16 ownCharacter(uint8 keyCode) {
+    char16 own = char16(keyCode - 80);
+    if (own >= u'A' && own <= u'Z') own = char16(own - u'A' + u'a');
+    return own;
+}
+
+char16 lowerLatin(char16 c) {
+    return c >= u'A' && c <= u'Z' ? char16(c - u'A' + u'a') : c;
+}
+
+} // namespace
+
+bool tableStrokeFor(uint8 keyCode, const UKeyCode& stroke, UKeyCode& out) {
+    if (keyCode < kFirstCharacterKey || stroke.virtualKey != 0) return false;
+    if (!(stroke.modifiers & UKeyCode::kShift)) return false;
+    const char16 own = ownCharacter(keyCode);
+    if (lowerLatin(stroke.character) == own) return false;
+    out = UKeyCode(own, 0, stroke.modifiers);
+    return true;
+}
+
 UKeyCode strokeFor(uint8 keyCode, char16 character, uint8 modifiers) {
     if (keyCode == 0) return UKeyCode(character, 0, modifiers);
     if (keyCode < kFirstCharacterKey) return UKeyCode(0, keyCode, modifiers);
-    char16 own = char16(keyCode - 80);
-    if (own >= u'A' && own <= u'Z') own = char16(own - u'A' + u'a');
+    const char16 own = ownCharacter(keyCode);
     constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
     const bool typed = character != 0 && (modifiers & kCommandModifiers) == 0;
     return UKeyCode(typed ? character : own, 0, modifiers);

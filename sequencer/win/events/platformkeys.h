@@ -30,4 +30,10 @@ uint32 heldVirtualKeyFor(uint8 keyCode, bool (*isDown)(uint32 virtualKey));
 // key without number is its character. Strokes already in that form come back unchanged.
 UKeyCode strokeFor(uint8 keyCode, char16 character, uint8 modifiers);
 
+// The form the command table writes a Shift stroke of a letter or digit key in, when the stroke
+// strokeFor made carries another character: the key's own letter (lower case) or digit with the
+// same modifiers. On a US layout Shift+3 types "#", and the table's row is "3" with Shift. False
+// for every other stroke (it already is the table's form).
+bool tableStrokeFor(uint8 keyCode, const UKeyCode& stroke, UKeyCode& out);
+
 } // namespace platformkeys

@@ -40,6 +40,10 @@ struct Msg {
     int64 lParam = 0;
     uint32 time = 0; // getTickCount when the message was queued
     Point pt;        // cursor position in screen coordinates when it was queued
+    // Key messages: the modifiers held when the key event came from the server (the KEYS_ bits;
+    // 0 for a key message that did not come from the server), so that a key handled late
+    // still has its own Ctrl or Shift.
+    uint32 keys = 0;
 };
 
 // lParam of mouse messages: signed 16-bit x and y.
@@ -166,6 +170,9 @@ enum : uint32 {
     WM_USER = 0x0400,
     WM_APP = 0x8000,
 };
+
+// Bits of a key message's keys: which modifiers were held, and KEYS_KNOWN that they were noted.
+enum : uint32 { KEYS_SHIFT = 0x1, KEYS_CONTROL = 0x2, KEYS_ALT = 0x4, KEYS_KNOWN = 0x8 };
 
 // Key state bits in the wParam of mouse messages.
 enum : uint32 {

@@ -375,7 +375,12 @@ void noteGeometry(WindowRecord& rec, const Rect& client) {
         invalidate(rec.hwnd, nullptr);
         const HWnd hwnd = rec.hwnd;
         sendSize(rec);
-        if (WindowRecord* again = record(hwnd)) writeSizeHints(*again);
+        // A window without a sizing border keeps the size the program gave it (setWindowPos
+        // writes its hints): hints made from a size the window manager reported would fix that
+        // size, which the manager applies later, reports again and so on - the window flips
+        // between the two sizes and the paints starve the idle steps.
+        if (WindowRecord* again = record(hwnd); again && (again->style & WS_THICKFRAME))
+            writeSizeHints(*again);
     }
 }
 

@@ -108,8 +108,10 @@ uint64 x11::mouseKeys(unsigned int xState) {
 
 namespace {
 
-void queueInput(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam, int xRoot, int yRoot) {
+void queueInput(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam, int xRoot, int yRoot,
+                uint32 keys = 0) {
     Msg msg;
+    msg.keys = keys;
     msg.hwnd = hwnd;
     msg.message = message;
     msg.wParam = wParam;
@@ -293,8 +295,12 @@ void handleKey(const XKeyEvent& e, bool press) {
     if (!acceptsInput(target)) return;
     if (press) noteUserTime(target, e.time);
     const uint32 message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    // The modifiers as they are with this key, not as they will be when it is handled.
+    const uint32 held = KEYS_KNOWN | (t->keyDown(VK_SHIFT) ? KEYS_SHIFT : 0u) | (ctrl ? KEYS_CONTROL : 0u) |
+                        (alt ? KEYS_ALT : 0u);
     queueInput(target, message, key.vk,
-               KeyTranslator::keyLParam(e.keycode, key.extended, alt, wasDown, !press), e.x_root, e.y_root);
+               KeyTranslator::keyLParam(e.keycode, key.extended, alt, wasDown, !press), e.x_root, e.y_root,
+               held);
 }
 
 void appActivate(bool active) {

@@ -6,12 +6,15 @@
 #include "tests/app/live/rlaudioporthandlertesting.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/graph/pluxoprecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/istring.h"
 #include "sequencer/base/strings/stringobject.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/pluxinputchannel.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -441,9 +444,34 @@ TEST_F(PortHandler, audioChannelsFollowTheMonoBussesAndTheRestShowNotConnected) 
     deck->deactivate();
 }
 
+// The input busses the handler adds once the engine runs can record: each one's recorder bus has
+// its pre-record ring (a recorder made in a running graph once sized it only in a set-up pass,
+// and every take through the program stayed at its file's header).
+TEST_F(PortHandler, theInputsItAddsHaveTheirRecordRings) {
+    startDeck(8, 8);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(handler->updateBusses(true));
+    ASSERT_TRUE(settle());
+    const std::vector<PLUXChannel*> inputs = channelsOf(PLUXChannel::kKindInput);
+    int32 mono = 0;
+    for (PLUXChannel* channel : inputs) {
+        PluxOpHalyxBus* bus = deviceBus(channel);
+        if (!bus || bus->countPins() != 1) continue;
+        ++mono;
+        SCOPED_TRACE(titleOf(channel));
+        auto* input = dynamic_cast<PLUXInputChannel*>(channel);
+        ASSERT_NE(input, nullptr);
+        auto* recorder = dynamic_cast<PluxOpRecorder*>(input->getRecorderBus());
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_GT(recorder->getRingLength(), 0);
+    }
+    EXPECT_EQ(mono, 8);
+    deck->deactivate();
+}
+
 // A new project in the active project slot on eight inputs and outputs: eight mono tracks, each
 // with a channel of the multitrack device that records from its input bus and plays to its output
-// bus, track k on bus k.
+// bus, track k on bus k, and carries its track's name (also after a rename).
 TEST_F(PortHandler, aNewProjectsTracksRecordFromTheirOwnInputBus) {
     ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
     startDeck(8, 8);
@@ -474,7 +502,22 @@ TEST_F(PortHandler, aNewProjectsTracksRecordFromTheirOwnInputBus) {
         EXPECT_EQ(channel->getInputBusValue()->getValue(), inputs[k]->getBusId());
         EXPECT_EQ(channel->getOutputBusValue()->getValue(), outputs[k]->getBusId());
         EXPECT_EQ(RLAudioPortHandler::channelCountOf(tracks[k]), 1);
+        // The channel is titled like its track: the mixer shows that name and the record files
+        // carry it.
+        const std::string name = String(tracks[k]->getName()).text8();
+        EXPECT_EQ(std::string(String(channel->getTitle()).text8()), name);
+        const std::string recordName = static_cast<PLUXAudioChannel*>(channel)->getRecordName().text8();
+        EXPECT_NE(recordName.find(name), std::string::npos) << recordName;
     }
+    // A renamed track's channel, and so its next record file, takes the new name.
+    tracks[0]->setName(u"Kick");
+    auto* kick = static_cast<PLUXAudioChannel*>(tracks[0]->getAudioTrack()->getConnectedObject());
+    EXPECT_EQ(std::string(String(kick->getTitle()).text8()), "Kick");
+    const std::string kickRecordName = kick->getRecordName().text8();
+    EXPECT_NE(kickRecordName.find("Kick"), std::string::npos) << kickRecordName;
+    EXPECT_EQ(kickRecordName.find("Track 001"), std::string::npos) << kickRecordName;
+    EXPECT_EQ(std::string(String(tracks[1]->getAudioTrack()->getConnectedObject()->getTitle()).text8()),
+              "Track 002");
 
     for (MAudioTrackEvent* track : tracks) {
         track->getAudioTrack()->deactivate();

@@ -1,7 +1,9 @@
 // The meter bridge over a mixer with numbered audio channels, in a window that counts as shown:
 // paging with its labels and buttons, the peak text threshold, the channel selection by drag,
-// the right-click reset, and the meters-per-page choice kept in the settings.
+// the right-click reset, the meters-per-page choice kept in the settings, and the channels of a
+// project the main controller activates.
 #include "sequencer/app/live/meterbridgeview.h"
+#include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlmeterviewcontroller.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -10,10 +12,12 @@
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/pluxmixervalues.h"
 #include "sequencer/mixer/resumeenginelater.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/fcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/mixer/engine/barechannel.h"
@@ -136,10 +140,11 @@ protected:
     bool enabled(int32 tag) { return controller->getValues()->isValueEnabled(tag); }
     void press(int32 tag) { controller->getValues()->setValueNotify(tag, 1); }
     // The channel numbers the bridge shows, in order.
-    std::vector<int32> shownNumbers() const {
+    std::vector<int32> shownNumbers() const { return shownNumbersOf(bridge); }
+    static std::vector<int32> shownNumbersOf(const MeterBridgeView* shown) {
         std::vector<int32> numbers;
-        for (int32 i = 0; i < bridge->countSubViews(); ++i)
-            if (auto* view = dynamic_cast<MixerChannelView*>(bridge->getSubViewAt(i)))
+        for (int32 i = 0; i < shown->countSubViews(); ++i)
+            if (auto* view = dynamic_cast<MixerChannelView*>(shown->getSubViewAt(i)))
                 numbers.push_back(view->getChannel()->getMixerIndex());
         return numbers;
     }
@@ -231,6 +236,97 @@ TEST_F(MeterBridgeTest, aDragSelectsEachChannelItPassesOnce) {
     EXPECT_TRUE(bridge->onMouseDown(UPoint(centres[0], 100)));
     ASSERT_EQ(target->selected.size(), 5u);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(target->selected[i], channels[i]) << i;
+}
+
+// While a drag selects channels the bridge's window is the active one; the window active before
+// is active again afterwards, unless it closed meanwhile.
+TEST_F(MeterBridgeTest, theBridgesWindowIsActiveForTheDragAndThePreviousOneAfter) {
+    class OtherWindow : public ShownWindow {
+    public:
+        OtherWindow() : ShownWindow(FRect(400, 0, 600, 200)) {}
+        bool isWindowOpen() const override { return open; }
+        bool open = true;
+    };
+    addAudioChannels(2);
+    showBridge(300, 300);
+    UController ui;
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_NE(desktop, nullptr);
+    static std::vector<UWindow*> activeDuringDrag;
+    MeterBridgeView::setMouseTracker([](MeterBridgeView& view, UPoint& where) {
+        activeDuringDrag.push_back(UDesktop::instance()->getActiveWindow());
+        return nextDragPoint(view, where);
+    });
+    for (const bool stillOpen : {true, false}) {
+        SCOPED_TRACE(stillOpen ? "the previous window is open" : "the previous window closed");
+        auto* other = new OtherWindow;
+        other->activate(true);
+        ASSERT_EQ(desktop->getActiveWindow(), other);
+        other->open = stillOpen;
+        activeDuringDrag.clear();
+        target->selected.clear();
+        const FRect& frame = bridge->getSubViewAt(1)->getFrameRect().rect;
+        dragPoints.emplace_back((frame.left + frame.right) / 2, 100);
+        ui.setMouseEvent(UPoint(0, 0), 1);
+        EXPECT_TRUE(bridge->onMouseDown(UPoint(5, 100)));
+        ASSERT_FALSE(activeDuringDrag.empty());
+        for (UWindow* active : activeDuringDrag) EXPECT_EQ(active, window) << "during the drag";
+        EXPECT_EQ(desktop->getActiveWindow(), stillOpen ? static_cast<UWindow*>(other) : window);
+        EXPECT_EQ(target->selected.size(), 2u);
+        desktop->getActiveWindow()->activate(false);
+        other->release();
+    }
+}
+
+// A project load suspends the idle step while it makes its channels: the mixer's changes then
+// wait, and the bridge shows the channels at the first idle step after the suspension (it stayed
+// empty before).
+TEST_F(MeterBridgeTest, channelsMadeWhileIdleIsSuspendedAreShownAfterwards) {
+    UController ui;
+    showBridge(300, 300);
+    ASSERT_EQ(bridge->countSubViews(), 0);
+    ui.suspendIdle(true);
+    addAudioChannels(3);
+    mixer->notifyChanged(1); // the mixer's change, as a load tells it
+    EXPECT_EQ(bridge->countSubViews(), 0) << "nothing is built while the load runs";
+    EXPECT_TRUE(bridge->isRebuildPending());
+    bridge->onIdle(0);
+    EXPECT_EQ(bridge->countSubViews(), 0) << "nor at an idle step while still suspended";
+    ui.suspendIdle(false);
+    bridge->onIdle(0);
+    EXPECT_FALSE(bridge->isRebuildPending());
+    EXPECT_EQ(shownNumbers(), (std::vector<int32>{1, 2, 3}));
+}
+
+// Reopening a project: its load makes the channels while the idle step is suspended, and the
+// main controller's activation of the project shows them on both of its bridges at once.
+TEST_F(MeterBridgeTest, theMainControllerShowsTheChannelsOfTheProjectItActivates) {
+    maincontrollertest::OpenProjects projects;
+    UController ui;
+    auto* main = new RLMainController(nullptr);
+    window = new ShownWindow(FRect(0, 0, 300, 600));
+    std::vector<MeterBridgeView*> bridges;
+    for (const char* name : {"MeterBridge", "BigMeterBridge"}) {
+        UIViewElement element("View", name, FRect(0, 0, 300, 300));
+        auto* made = dynamic_cast<MeterBridgeView*>(main->createView(name, &element));
+        ASSERT_NE(made, nullptr) << name;
+        made->setSettings(settings);
+        auto* parent = new UView(URect(FRect(0, 0, 300, 300)), nullptr);
+        parent->addSubView(made);
+        window->addSubView(parent);
+        bridges.push_back(made);
+    }
+    window->attached(nullptr);
+    ui.suspendIdle(true);
+    addAudioChannels(3);
+    mixer->notifyChanged(1);
+    projects.open("Show");
+    for (MeterBridgeView* shown : bridges)
+        EXPECT_EQ(shownNumbersOf(shown), (std::vector<int32>{1, 2, 3})) << "before any idle step";
+    ui.suspendIdle(false);
+    window->removeAllSubViews();
+    projects.manager->removeProject(projects.roots.back());
+    main->release();
 }
 
 TEST_F(MeterBridgeTest, aRightClickSelectsNothing) {

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,16 @@ TEST_F(RecordPanelTest, aLockedRecordingRefusesRecordAndCloseUntilUnlocked) {
     EXPECT_EQ(value(Panel::kTagRecord), 0);
 }
 
+// "Recording Tracks" counts the channels writing at the moment, also without a device message.
+TEST_F(RecordPanelTest, recordingTracksFollowTheChannelsAsTheyStartAndStop) {
+    ASSERT_EQ(value(Panel::kTagRecordingTracks), 0);
+    easyRecordRunning();
+    EXPECT_EQ(value(Panel::kTagRecordingTracks), 1) << "one channel writes";
+    channelRecords(false);
+    panelIdle();
+    EXPECT_EQ(value(Panel::kTagRecordingTracks), 0);
+}
+
 TEST_F(RecordPanelTest, theLockGoesOffByItselfWhenTheChannelsStop) {
     easyRecordRunning();
     ASSERT_EQ(value(Panel::kTagLock), 1);
@@ -473,6 +484,69 @@ TEST_F(RecordPanelTest, easyRecordArmsEveryTrackAndTheLockHoldsTheChannels) {
     channelRecords(false);
     panelIdle();
     EXPECT_TRUE(all->plugIsEnabled());
+    panel->release();
+    panel = nullptr;
+    mixer->release();
+    dispatchPostedMessages();
+    PluxProcessRoot::instance()->applyPendingResumes();
+    if (madeRoot) PluxProcessRoot::shutDown();
+}
+
+// While locked, neither "allRecordEnable" (the value, the toggle, a recount) nor a channel made
+// during the take may change what records: every armed track stays armed, and a track added
+// meanwhile cannot be armed or disarmed until the lock goes off.
+TEST_F(RecordPanelTest, theLockRefusesArmAllAndHoldsChannelsMadeWhileLocked) {
+    const bool madeRoot = PluxProcessRoot::instance() == nullptr;
+    if (madeRoot) PluxProcessRoot::startUp();
+    auto* mixer = new PLUXMixerDevice;
+    std::vector<PLUXChannel*> tracks;
+    auto addTrack = [&](int32 number) {
+        PluxProcessRoot::instance()->suspend();
+        resumeEngineLater later;
+        auto* channel = new BareChannel(PLUXChannel::kKindAudio, "Audio", number);
+        ASSERT_TRUE(mixer->adoptChannel(channel));
+        tracks.push_back(channel);
+    };
+    for (int32 i = 1; i <= 2; ++i) addTrack(i);
+    easyRecordRunning();
+    ASSERT_TRUE(mixer->isRecordLocked());
+    auto armed = [](PLUXChannel* track) {
+        UValue* value = track->getValueById(PLUXMixerDevice::kChannelRecordEnable);
+        return value ? value->getValue() : -1;
+    };
+    UValue* all = mixer->getValue("allRecordEnable");
+    ASSERT_NE(all, nullptr);
+
+    struct Attempt {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Attempt attempts[] = {
+        {"the value edited off", [&] { all->plugSetValueEdited(0); }},
+        {"the toggle", [&] { mixer->toggleAllRecordEnable(); }},
+        {"switched off", [&] { mixer->setAllRecordEnable(false); }},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        attempt.run();
+        panelIdle();
+        for (PLUXChannel* track : tracks) EXPECT_EQ(armed(track), 1);
+    }
+    mixer->recountRecordEnable();
+    EXPECT_FALSE(all->plugIsEnabled()) << "a recount while locked opens arm-all again";
+
+    addTrack(3);
+    PLUXChannel* late = tracks.back();
+    UValue* lateArm = late->getValueById(PLUXMixerDevice::kChannelRecordEnable);
+    ASSERT_NE(lateArm, nullptr);
+    EXPECT_FALSE(lateArm->plugIsEnabled()) << "a channel made while locked takes the lock";
+
+    edit(Panel::kTagLock, 0);
+    EXPECT_TRUE(lateArm->plugIsEnabled()) << "the unlock frees the channel made while locked";
+    edit(Panel::kTagRecord, 0);
+    run(0.2);
+    channelRecords(false);
+    panelIdle();
     panel->release();
     panel = nullptr;
     mixer->release();

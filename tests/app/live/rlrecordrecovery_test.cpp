@@ -1,10 +1,18 @@
 // The recovery of takes a crash cut, as far as it needs no recording: the take number a record
 // file's name carries, the list entries a project takes and leaves, the count moved past them,
 // and the message. The road with real takes is tests/record/recordrecovery_test.cpp.
+#include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rltakerecovery.h"
 #include "sequencer/app/live/takecount.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/project/mtrackwalk.h"
 #include "tests/app/live/rlrecordtesting.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +75,74 @@ TEST_F(RecordNamingTest, TakesWhoseTrackIsGoneStayAndAreNamed) {
     std::vector<PluxTakeEntry> left;
     ASSERT_EQ(journal.readRecovered(left), PluxTakeJournal::kReadOk);
     EXPECT_EQ(left, std::vector<PluxTakeEntry>{otherProject});
+}
+
+namespace {
+
+// A mono 16-bit PCM Wave file of frames frames at 48 kHz, as a repaired take file is.
+std::string waveFile(uint32 frames) {
+    auto le = [](uint32 value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const uint32 data = frames * 2;
+    std::string file = "RIFF" + le(36 + data, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                       le(48000, 4) + le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4);
+    for (uint32 i = 0; i < frames; ++i) file += le(uint32(int16(i % 1000)), 2);
+    return file;
+}
+
+std::vector<MAudioTrackEvent*> audioTracksOf(MRoot& root) {
+    CmArray tracks;
+    MTrackCollector collector(tracks, 0, nullptr);
+    collectTracks(collector, root.getDataNode());
+    std::vector<MAudioTrackEvent*> audio;
+    for (int32 i = 0, n = tracks.count(); i < n; ++i)
+        if (auto* event = dynamic_cast<MAudioTrackEvent*>(tracks.at(i))) audio.push_back(event);
+    return audio;
+}
+
+} // namespace
+
+// A take on a track added after the last save: the saved project has no track of that ID, so the
+// take comes back on a new track named after the file, in one undo step, and is not left aside.
+TEST_F(RecordNamingTest, ATakeOnATrackAddedSinceTheLastSaveComesBackOnANewTrack) {
+    // The program's start installs the Wave reader, the file reader of clips and the audio track
+    // class; this process did not start so.
+    WaveFileHandler::registerWaveFiles();
+    AudioClusterClipAudio::install();
+    ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    folder.makeFolder("Show/Audio");
+    folder.writeFile("Show/Audio/Festival - The Band - Snare_04.wav", waveFile(4800));
+    folder.writeFile("Show/Audio/Festival - The Band - Snare_04-01.wav", waveFile(2400));
+    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
+    PluxTakeEntry unsaved(inProject("Audio/Festival - The Band - Snare_04.wav"));
+    unsaved.project = inProject("Show.rlpr");
+    unsaved.trackId = 4242;
+    unsaved.start = 2.0;
+    // The take went on in a second file (split), on the same track.
+    PluxTakeEntry split = unsaved;
+    split.file = inProject("Audio/Festival - The Band - Snare_04-01.wav");
+    split.start = 2.1;
+    ASSERT_TRUE(journal.writeRecovered({unsaved, split}));
+    const size_t tracksBefore = audioTracksOf(*root).size();
+
+    TakeCount& count = takes->getCounter();
+    const RLTakeRecovery::Result result = RLTakeRecovery::recoverTakes(*root, journal, &count);
+    EXPECT_EQ(result.recovered, 2);
+    EXPECT_EQ(result.tracksAdded, 1) << "one track for both files of the take";
+    EXPECT_TRUE(result.kept.empty()) << "the take was left aside as on a track that is gone";
+    const std::vector<MAudioTrackEvent*> tracks = audioTracksOf(*root);
+    ASSERT_EQ(tracks.size(), tracksBefore + 1);
+    MAudioTrackEvent* made = tracks.back();
+    EXPECT_EQ(std::string(String(made->getName()).text8()), "Snare");
+    ASSERT_NE(made->getDataNode(), nullptr);
+    EXPECT_EQ(made->getDataNode()->getEventCount(), 2);
+    EXPECT_EQ(count.getTakeCount(), 5);
+    EXPECT_EQ(std::string(RLTakeRecovery::makeMessage(result).text8()),
+              "2 recordings of an interrupted take were recovered");
 }

@@ -166,6 +166,9 @@ TEST_F(StartupTest, theListIsWidenedToItsContentButNoFurtherThan290) {
         {"a/Show.rlpr", 250, false, 250},
         {"a/A project with a name far too long for the start-up list of the main window.rlpr", 100, true,
          290},
+        // Wider than the list's largest width already: the skin's width stays.
+        {"a/A project with a name far too long for the start-up list of the main window.rlpr", 320, false,
+         320},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

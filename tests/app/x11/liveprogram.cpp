@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/ui/window/gapplication.h"
 #include "tests/support/outsidetool.h"
@@ -37,6 +38,16 @@ namespace livetest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A user meets the program under a window manager: when scripts/test names the display that
+// runs one ($SEQ_WM_DISPLAY), every case runs there — the program, this process's own
+// connection and the tools it starts all take $DISPLAY from here on.
+[[maybe_unused]] const bool onWindowManagerDisplay = [] {
+    const char* name = std::getenv("SEQ_WM_DISPLAY");
+    if (!name || !*name) return false;
+    ::setenv("DISPLAY", name, 1);
+    return true;
+}();
 
 Clock::time_point deadlineAfter(int timeoutMs) {
     return Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -275,6 +286,27 @@ bool LiveProgram::writeRecentProjects(const std::vector<std::string>& nativePath
                &info) == 0;
 }
 
+bool LiveProgram::writeDefaults(const char* group,
+                                const std::vector<std::pair<std::string, int>>& values) const {
+    if (!ok() || !group) return false;
+    ScopedEnv config("XDG_CONFIG_HOME", configHome());
+    makeFolders(settingsFolder());
+    PSequencerApplication::setSettingsName();
+    const String application = PSequencerApplication::getSettingsName();
+    FNPath::setApplicationFolderNames(u"Tolvane", application.text16());
+    auto* defaults = new FDefaults(group);
+    for (const auto& [key, value] : values) defaults->setInt(key.c_str(), int64(value));
+    auto* entry = new FAttributes;
+    FAttributes tree;
+    bool made = defaults->storeAttributes(*entry) && tree.addToSubList("Entries", entry);
+    if (!made) entry->release();
+    defaults->release();
+    // The same file and root the program's defaults pool reads at its start.
+    made = made && saveSettingsTree(u"Defaults", "Defaults", &tree, false);
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
+    return made;
+}
+
 std::vector<MappedView> LiveProgram::viewMap() const {
     return parseViewMap(readWhole(folder.nativeOf("viewmap.txt")));
 }
@@ -289,6 +321,33 @@ bool LiveProgram::waitForView(const std::string& name, MappedView& view, int tim
             }
         if (Clock::now() >= deadline) return false;
         pause(50);
+    }
+}
+
+std::vector<MappedView> LiveProgram::findViews(const std::string& name, bool byClass) const {
+    std::vector<MappedView> found;
+    for (const MappedView& v : viewMap())
+        if ((byClass ? v.className : v.name) == name && v.width > 0 && v.height > 0) found.push_back(v);
+    return found;
+}
+
+bool LiveProgram::waitForViews(const std::string& name, size_t count, std::vector<MappedView>& found,
+                               bool byClass, int timeoutMs) const {
+    const auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        found = findViews(name, byClass);
+        if (found.size() >= count) return true;
+        if (Clock::now() >= deadline) return false;
+        pause(50);
+    }
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        pause(100);
     }
 }
 
@@ -504,6 +563,27 @@ bool pressKeys(const std::string& combination, std::string* error) {
     return runOrExplain({"xdotool", "key", "--clearmodifiers", combination}, error);
 }
 
+bool pressKeysRepeated(const std::string& combination, int count, std::string* error) {
+    if (count <= 0) return true;
+    return runOrExplain({"xdotool", "key", "--clearmodifiers", "--delay", "5", "--repeat",
+                         std::to_string(count), combination},
+                        error);
+}
+
+bool holdKey(const std::string& key, bool down, std::string* error) {
+    return runOrExplain({"xdotool", down ? "keydown" : "keyup", key}, error);
+}
+
+bool typeText(const std::string& text, std::string* error) {
+    return runOrExplain({"xdotool", "type", "--clearmodifiers", "--delay", "20", "--", text}, error);
+}
+
+bool replaceFieldText(const MappedView& field, const std::string& text, int eraseCount, std::string* error) {
+    return clickAt(field.centerX(), field.centerY(), error) && pressKeys("End", error) &&
+           pressKeysRepeated("BackSpace", eraseCount, error) && typeText(text, error) &&
+           pressKeys("Return", error);
+}
+
 bool clickAt(int x, int y, std::string* error) {
     // A pointer already at the spot gets no motion to wait for: move beside it first.
     if (!runOrExplain({"xdotool", "mousemove", "--sync", std::to_string(x + 1), std::to_string(y + 1)},
@@ -520,6 +600,64 @@ bool clickView(const LiveProgram& program, const std::string& name, std::string*
         return false;
     }
     return clickAt(view.centerX(), view.centerY(), error);
+}
+
+WindowId startPastSplashToStartupView(LiveProgram& program, const LiveDisplay& x, const LiveOptions& options,
+                                      std::string* error) {
+    auto fail = [&](const std::string& why) -> WindowId {
+        if (error) *error = why;
+        return 0;
+    };
+    std::string why;
+    if (!holdKey("shift", true, &why)) return fail(why);
+    const bool started = program.start(options, &why);
+    const WindowId window = started ? x.waitForWindow("Marrick Live", false, program.pid()) : 0;
+    // Let go even when the start failed: a held key would reach whatever runs next.
+    std::string released;
+    const bool letGo = holdKey("shift", false, &released);
+    if (!started) return fail(why);
+    if (!window)
+        return fail("no window \"Marrick Live\" was mapped (" + program.endText() +
+                    "); the program wrote:\n" + program.log());
+    if (!letGo) return fail(released);
+    MappedView view;
+    if (!program.waitForView("startupView", view)) {
+        std::string shown;
+        for (const MappedView& v : program.viewMap()) shown += "\n  " + v.name + " (" + v.className + ")";
+        std::string ignored;
+        const std::string picture = screenshot(window, "startup-missing", &ignored);
+        return fail("the start-up view never showed; the window shows:" + shown + "\npicture: " + picture +
+                    "\nthe program wrote:\n" + program.log());
+    }
+    return window;
+}
+
+bool newProjectThroughSelector(LiveProgram& program, const LiveDisplay& x, const std::string& name,
+                               std::string& projectFile, WindowId& mainWindow, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // More BackSpaces than any start path of the field holds.
+    constexpr int kErase = 200;
+    const std::string folder = program.workFolder(name);
+    projectFile = folder + "/" + name + ".rlpr";
+    std::string why;
+    if (!clickView(program, "newProject", &why)) return fail(why);
+    if (!x.waitForWindow("Set Project Folder", false, program.pid()))
+        return fail("New Project showed no folder selector \"Set Project Folder\"");
+    MappedView field;
+    if (!program.waitForView("path", field)) return fail("the folder selector has no path field");
+    if (!replaceFieldText(field, folder, kErase, &why)) return fail(why);
+    if (!waitForFile(projectFile))
+        return fail(projectFile + " was never written; the program wrote:\n" + program.log());
+    mainWindow = x.waitForWindow("Marrick Live - " + name, false, program.pid());
+    if (!mainWindow) return fail("the main window never took the title \"Marrick Live - " + name + "\"");
+    return true;
+}
+
+ToolResult xpathOf(const std::string& nativePath, const std::string& expression) {
+    return runToolWithin({"xmllint", "--xpath", expression, nativePath});
 }
 
 std::string screenshot(WindowId window, const std::string& name, std::string* error) {

@@ -17,8 +17,10 @@
 
 #include "tests/support/tempfolder.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -120,10 +122,21 @@ public:
     // could not be written. Call before start().
     bool writeRecentProjects(const std::vector<std::string>& nativePaths) const;
 
+    // The "Defaults" settings file the program's defaults pool reads at start, holding one
+    // group with these integer entries, written by the program's own writers (the whole file:
+    // a second call replaces the first). False when it could not be written. Call before start().
+    bool writeDefaults(const char* group, const std::vector<std::pair<std::string, int>>& values) const;
+
     // The view map as the program wrote it last (empty before its first idle step).
     std::vector<MappedView> viewMap() const;
     // Waits until the view map holds a view of that name.
     bool waitForView(const std::string& name, MappedView& view, int timeoutMs = kStartTimeoutMs) const;
+    // The views of the map with that name (or, with byClass, that class), in map order.
+    std::vector<MappedView> findViews(const std::string& name, bool byClass = false) const;
+    // Waits until the map holds at least count views of that name (or class); false when it
+    // did not within timeoutMs. found gets the views of the last look.
+    bool waitForViews(const std::string& name, size_t count, std::vector<MappedView>& found,
+                      bool byClass = false, int timeoutMs = kStartTimeoutMs) const;
 
 private:
     TempFolder folder;
@@ -131,6 +144,9 @@ private:
     bool ended = false;
     int status = 0;
 };
+
+// Polls done until it answers true; false when it did not within timeoutMs.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kStartTimeoutMs);
 
 // Waits until the file exists (and, with minimumSize, holds at least that many bytes).
 bool waitForFile(const std::string& nativePath, int timeoutMs = kStartTimeoutMs, long long minimumSize = 0);
@@ -175,11 +191,38 @@ private:
 bool focusWindow(WindowId window, std::string* error = nullptr);
 // Types a key combination into the focused window ("ctrl+q", "ctrl+Return", "Escape").
 bool pressKeys(const std::string& combination, std::string* error = nullptr);
+// Presses the same key combination count times.
+bool pressKeysRepeated(const std::string& combination, int count, std::string* error = nullptr);
+// Holds a key down or lets it go ("shift": the program skips its splash wait while a modifier
+// is held).
+bool holdKey(const std::string& key, bool down, std::string* error = nullptr);
+// Types text into the focused window as a user would, character by character.
+bool typeText(const std::string& text, std::string* error = nullptr);
+// Puts text into a one-line text field: clicks it, takes away what it held (End, then
+// eraseCount times BackSpace), types text and commits it with Return.
+bool replaceFieldText(const MappedView& field, const std::string& text, int eraseCount,
+                      std::string* error = nullptr);
 // Moves the pointer there (waiting until it arrived) and clicks the left button.
 bool clickAt(int x, int y, std::string* error = nullptr);
 // Clicks the middle of a view of the view map; false when the map has no such view in time.
 bool clickView(const LiveProgram& program, const std::string& name, std::string* error = nullptr,
                int timeoutMs = kStartTimeoutMs);
+
+// What `xmllint --xpath` prints for the expression on the file; started false (with the
+// reason in error) when xmllint is missing or the file is not well formed.
+ToolResult xpathOf(const std::string& nativePath, const std::string& expression);
+
+// The road's first steps as a new user takes them, shared by the end-to-end tests.
+// Starts the program past its splash (Shift held while it starts) and waits until its main
+// window "Marrick Live" shows the start-up view; the window, or 0 with the reason in error.
+WindowId startPastSplashToStartupView(LiveProgram& program, const LiveDisplay& x,
+                                      const LiveOptions& options = {}, std::string* error = nullptr);
+// New Project with the start-up view's "newProject" button: the folder selector window gets the
+// folder <work>/<name> typed (made first: the selector takes existing folders) and OK (Return).
+// True once "<folder>/<name>.rlpr" exists and the main window is titled "Marrick Live - <name>";
+// projectFile and mainWindow then name them. False with the reason in error.
+bool newProjectThroughSelector(LiveProgram& program, const LiveDisplay& x, const std::string& name,
+                               std::string& projectFile, WindowId& mainWindow, std::string* error = nullptr);
 
 // Saves the window's picture as <artefacts>/<name>.png (xwd, then convert); the path or "" with
 // the reason in error.

@@ -1,7 +1,8 @@
 // What the device bus tests share: a studio with one audio interface ("Card", four capture and
 // four playback ports registered with a fresh port registry, as the audio device layer makes
-// them), the engine's mixer side recording the pins' change reports, and a process root running
-// offline for the tests that process blocks (devicebusdevices.h has the devices and records).
+// them), the engine's mixer side recording the pins' change reports, and a process root whose
+// blocks the test thread runs as the driver would, for the tests that process blocks
+// (devicebusdevices.h has the devices and records).
 //
 // Busses made by a test are held by `SharedPtr`s in the test body, so they go before the
 // fixture takes the devices and the registry (whose alias ports the pins may be connected to).
@@ -65,8 +66,10 @@ protected:
     FakeAudioDevice* card = nullptr;
 };
 
-// The device bus tests that process blocks: the root runs offline with the fake device side's
-// block configuration, and one test unit holds the operators in process order.
+// The device bus tests that process blocks: the root runs in real time with the fake device
+// side's block configuration, the test thread calling the block entry as the driver's thread
+// does (offline, device busses keep away from the driver's buffers), and one test unit holds the
+// operators in process order.
 class DeviceBusBlockTest : public DeviceBusTest {
 protected:
     void SetUp() override {
@@ -77,7 +80,6 @@ protected:
         unit = new TestProcessUnit("device busses");
         root->addChild(unit);
         unit->release();
-        root->setOffline(true);
     }
     void TearDown() override {
         PluxProcessRoot::shutDown();
@@ -103,13 +105,19 @@ protected:
 
     // Starts the engine over the operators added to the unit (the connect pass runs).
     void start() { startTestEngine(*root); }
-    // One block; true when the root processed it.
-    bool block() { return root->processOffline(); }
+    // One block of the driver, at the next driver position; true when the root processed it.
+    bool block() {
+        const int64 before = root->processedSamples();
+        root->onAudioBlockFrames(0, driverPosition, device.blockSize);
+        driverPosition += device.blockSize;
+        return root->processedSamples() != before;
+    }
 
     // The block size comes from here (a subclass may set it before this SetUp).
     FakeDeviceSide device;
     PluxProcessRoot* root = nullptr;
     TestProcessUnit* unit = nullptr;
+    int64 driverPosition = 0;
 };
 
 } // namespace devicebustesting

@@ -150,6 +150,22 @@ TEST_F(ExternalPaths, receiverPassesTheDeviceBuffersOnWithoutCopy) {
     EXPECT_TRUE(carries(playbacks[0].samples, 2));
     EXPECT_TRUE(carries(playbacks[1].samples, 3));
 
+    // Offline the driver still fills and plays its buffers on its own clock: the return passes
+    // silence on and the send writes nothing into the playback buffers.
+    root->setOffline(true);
+    root->applyPendingResumes();
+    EXPECT_EQ(receiver->getOutputBuffer(0, ASpeakerProperty(kLeft)), receiver->getSilenceBuffer());
+    EXPECT_FALSE(receiver->process());
+    // What the driver holds there stands for what it plays meanwhile.
+    constexpr float kDriversOwn = 0.125f;
+    std::fill(playbacks[0].samples, playbacks[0].samples + kBlock, kDriversOwn);
+    dispatcher->process();
+    EXPECT_TRUE(std::all_of(playbacks[0].samples, playbacks[0].samples + kBlock,
+                            [](float v) { return v == kDriversOwn; }));
+    root->setOffline(false);
+    root->applyPendingResumes();
+    EXPECT_EQ(receiver->getOutputBuffer(0, ASpeakerProperty(kLeft)), captures[2].samples);
+
     // Without connected pins the outputs read silence and the bus produces nothing.
     receiver->disconnectPins();
     unit->runConnectPass();

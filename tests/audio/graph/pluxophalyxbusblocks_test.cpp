@@ -1,8 +1,9 @@
 // The device busses on the block road: an input bus copies the capture channels' blocks into the
 // graph, an output bus copies its first patcher's block of the current stamp into the playback
-// channels, fades in and out, and mixes in the click. The root runs offline; the playback buffers
-// are copied out and zeroed after every block, as the audio component's cycle leaves them, so
-// that what the "driver" plays is exactly what each block wrote.
+// channels, fades in and out, and mixes in the click; offline it keeps its blocks to itself. The
+// test thread runs the blocks as the driver would; the playback buffers are copied out and zeroed
+// after every block, as the audio component's cycle leaves them, so that what the "driver" plays
+// is exactly what each block wrote.
 #include "sequencer/audio/graph/pluxaudioclick.h"
 #include "sequencer/audio/graph/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/pluxophalyxoutputbus.h"
@@ -433,6 +434,11 @@ protected:
         DeviceBusBlocks::TearDown();
     }
 
+    // The position the last block's click was rendered at: the transport stands, so the click
+    // follows the running clock of the blocks (the process-wide clock, which earlier tests moved
+    // on: a case schedules its clicks from here).
+    int64 clickPosition() const { return root->getSamplePosition(true); }
+
     PluxAudioClick* click = nullptr;
 };
 
@@ -464,11 +470,12 @@ TEST_P(DeviceBusClickCases, goesIntoTheFirstTwoChannels) {
 
     // A click of the test's own with the same events says what the bus should play.
     PluxAudioClick reference;
+    const int64 at = clickPosition() + 1000;
     for (PluxAudioClick* each : {click, &reference}) {
         if (c.onQueueA)
-            each->scheduleA(1000, false);
+            each->scheduleA(at, false);
         else
-            each->scheduleB(1000, true);
+            each->scheduleB(at, true);
     }
     std::vector<float> heard[3];
     std::vector<float> wanted[2];
@@ -477,7 +484,7 @@ TEST_P(DeviceBusClickCases, goesIntoTheFirstTwoChannels) {
         for (int32 ch = 0; ch < 3; ++ch)
             heard[ch].insert(heard[ch].end(), sink[size_t(ch)].begin(), sink[size_t(ch)].end());
         std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
-        reference.render(c.countIn, kBlock, k * kBlock, c.left, c.right, left.data(), right.data());
+        reference.render(c.countIn, kBlock, clickPosition(), c.left, c.right, left.data(), right.data());
         wanted[0].insert(wanted[0].end(), left.begin(), left.end());
         wanted[1].insert(wanted[1].end(), right.begin(), right.end());
     }
@@ -501,6 +508,60 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"queueAWithoutCountIn", {kLeft, kRight}, true, false, true, 0.0f, 0.0f}),
     [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.what); });
 
+TEST_F(DeviceBusClick, offlineTheBussesKeepAwayFromTheDriversBuffers) {
+    buildChain();
+    output->setClickEnabled(true);
+    start();
+    ASSERT_TRUE(runBlock(0));
+    ASSERT_TRUE(sinkCarries(0, 0, 0));
+
+    // Offline the driver goes on running on its own clock: it fills its capture buffers, plays
+    // its playback buffers and clears them after each of its cycles. What the playback buffers
+    // hold now stands for that.
+    root->setOffline(true);
+    root->applyPendingResumes();
+    ASSERT_FALSE(root->isSuspended());
+    constexpr float kDriversOwn = 0.125f;
+    for (Channel& channel : playbacks) std::fill(channel.samples, channel.samples + kBlock, kDriversOwn);
+    PluxAudioClick reference;
+    const int64 at = root->getOfflinePosition() + kBlock + 17;
+    click->scheduleB(at, false);
+    reference.scheduleB(at, false);
+    bool clicked = false;
+    for (int64 k = 1; k < 4; ++k) {
+        float* buffers[4] = {captures[0].samples, captures[1].samples, captures[2].samples,
+                             captures[3].samples};
+        fillIdentityBlock(buffers, 4, k * kBlock, kBlock);
+        std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
+        reference.render(false, kBlock, root->getOfflinePosition(), 1.0f, 1.0f, left.data(), right.data());
+        ASSERT_TRUE(root->processOffline()) << "block " << k;
+        // The render runs through the output bus into blocks of its own, which hold the click
+        // and nothing of the driver's capture.
+        const float* ownLeft = output->getOutputBuffer(0, ASpeakerProperty(kLeft));
+        const float* ownRight = output->getOutputBuffer(0, ASpeakerProperty(kRight));
+        ASSERT_NE(ownLeft, nullptr);
+        ASSERT_NE(ownRight, nullptr);
+        EXPECT_EQ(std::vector<float>(ownLeft, ownLeft + kBlock), left) << "block " << k;
+        EXPECT_EQ(std::vector<float>(ownRight, ownRight + kBlock), right) << "block " << k;
+        clicked = clicked || left != std::vector<float>(kBlock, 0.0f);
+        for (int32 port = 0; port < 4; ++port)
+            EXPECT_TRUE(std::all_of(playbacks[port].samples, playbacks[port].samples + kBlock,
+                                    [](float v) { return v == kDriversOwn; }))
+                << "playback " << port << ", block " << k;
+    }
+    EXPECT_TRUE(clicked);
+
+    // Back in real time the busses play and capture through the driver's buffers again.
+    output->setClickEnabled(false);
+    root->setOffline(false);
+    root->applyPendingResumes();
+    for (Channel& channel : playbacks) std::fill(channel.samples, channel.samples + kBlock, 0.0f);
+    ASSERT_TRUE(runBlock(8 * kBlock));
+    EXPECT_TRUE(sinkCarries(0, 0, 8 * kBlock));
+    EXPECT_TRUE(sinkCarries(1, 1, 8 * kBlock));
+    EXPECT_EQ(output->getOutputBuffer(0, ASpeakerProperty(kLeft)), playbacks[0].samples);
+}
+
 TEST_F(DeviceBusClick, afterTheSignalStopsOnlyTheClickIsHeardNeverAnOldBlock) {
     buildChain();
     output->setClickEnabled(true);
@@ -511,12 +572,13 @@ TEST_F(DeviceBusClick, afterTheSignalStopsOnlyTheClickIsHeardNeverAnOldBlock) {
     // The signal stops (its unit no longer runs); one click is scheduled.
     ASSERT_TRUE(source->halt());
     PluxAudioClick reference;
-    click->scheduleB(4 * kBlock + 17, false);
-    reference.scheduleB(4 * kBlock + 17, false);
+    const int64 at = clickPosition() + 2 * kBlock + 17;
+    click->scheduleB(at, false);
+    reference.scheduleB(at, false);
     for (int64 k = 3; k < 30; ++k) {
         ASSERT_TRUE(runBlock(k * kBlock));
         std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
-        reference.render(false, kBlock, k * kBlock, 1.0f, 1.0f, left.data(), right.data());
+        reference.render(false, kBlock, clickPosition(), 1.0f, 1.0f, left.data(), right.data());
         EXPECT_EQ(sink[0], left) << "block " << k;
         EXPECT_EQ(sink[1], right) << "block " << k;
     }

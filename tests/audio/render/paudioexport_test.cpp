@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,7 @@ public:
             return -1;
         }
         if (cancelAtBlock >= 0 && blocks == cancelAtBlock && cancelFlag) cancelFlag->store(true);
+        if (onBlock) onBlock(blocks);
         blocks++;
         for (int32 f = 0; f < maxFrames; f++) {
             const double value = level * std::sin(2.0 * kPi * frequency * double(position + f) / rate);
@@ -59,7 +64,18 @@ public:
     int32 blocks = 0, began = 0, ended = 0;
     int32 failAtBlock = -1, cancelAtBlock = -1;
     std::atomic<bool>* cancelFlag = nullptr;
+    // Called before each block with its number: what happens beside the export meanwhile.
+    std::function<void(int32)> onBlock;
 };
+
+// The names in a folder, hidden ones too, sorted.
+std::vector<std::string> namesIn(const std::string& nativeFolder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(nativeFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 struct SoxStat {
     double maximum = -1.0;
@@ -210,7 +226,7 @@ TEST_F(AudioExportTest, aFailedOrCancelledRunRemovesItsPartialFile) {
         sine.cancelFlag = &cancel;
         EXPECT_EQ(exportFrom(sine, u"broken", 0.0, 10.0), c.result);
         EXPECT_EQ(exporter.getErrorText(), ConstString(c.reason)) << exporter.getErrorText().text8();
-        EXPECT_FALSE(folder.exists("broken.wav"));
+        EXPECT_TRUE(namesIn(folder.native).empty()) << "no file, hidden or not, stays behind";
         EXPECT_EQ(sine.ended, 1);
         progress.setCancelFlag(nullptr);
     }
@@ -222,6 +238,52 @@ TEST_F(AudioExportTest, anExistingFileIsNeverOverwritten) {
     EXPECT_EQ(exportFrom(sine, u"taken", 0.0, 1.0), PAudioExport::kExportFailed);
     EXPECT_EQ(folder.readFile("taken.wav"), "keep me");
     EXPECT_EQ(sine.began, 0);
+}
+
+// The fault mended: a file that takes the export's name while the export runs was overwritten
+// (the name was only looked at before the file was created). The file now takes its name only
+// when whole and never replaces one: the other file stays, and the export fails or, with unique
+// names, moves on to the next free name.
+TEST_F(AudioExportTest, aFileThatTakesTheNameMeanwhileIsKept) {
+    struct Case {
+        const char* name;
+        FFileType type;
+        bool uniqueNames;
+        PAudioExport::Result result;
+        std::vector<std::string> left; // the folder's names afterwards
+    };
+    const Case cases[] = {
+        {"WAV fails", PAudioExport::waveFileType(), false, PAudioExport::kExportFailed, {"take.wav"}},
+        {"WAV moves on",
+         PAudioExport::waveFileType(),
+         true,
+         PAudioExport::kExportDone,
+         {"take-01.wav", "take.wav"}},
+        {"MP3 moves on",
+         *AMp3Writer::getMp3FileType(),
+         true,
+         PAudioExport::kExportDone,
+         {"take-01.mp3", "take.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : namesIn(folder.native)) std::filesystem::remove(folder.nativeOf(name));
+        const std::string taken = "take." + std::string(String(c.type.getExtension()).text8());
+        SineSource sine(44100.0, 100.0, 0.5);
+        sine.onBlock = [&](int32 block) {
+            if (block == 3) folder.writeFile(taken, "somebody else's");
+        };
+        exporter.setUniqueNames(c.uniqueNames);
+        EXPECT_EQ(exportFrom(sine, u"take", 0.0, 1.0, &c.type), c.result) << exporter.getErrorText().text8();
+        EXPECT_EQ(folder.readFile(taken), "somebody else's");
+        EXPECT_EQ(namesIn(folder.native), c.left);
+        if (c.result == PAudioExport::kExportDone) {
+            ASSERT_NE(exporter.getExportedPath(), nullptr);
+            EXPECT_EQ(std::string(exporter.getExportedPath()->getName().text8()), c.left[0]);
+        } else {
+            EXPECT_NE(std::string(exporter.getErrorText().text8()).find("exists already"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(AudioExportTest, badSettingsAreRefused) {

@@ -13,7 +13,14 @@
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextedit.h"
 
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
+
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace projecttest;
 
@@ -226,4 +233,120 @@ TEST_F(TrackView, theTakeBoxGrowsWhileTheArmedTrackRecords) {
         EXPECT_EQ(box.left, editor->getTimeScale().secondsToPixel(s.start));
         EXPECT_EQ(box.right, std::max(box.left + 1, editor->getTimeScale().secondsToPixel(s.end)));
     }
+}
+
+// An idle step redraws a lane only when what it shows changed: the whole track area is not
+// repainted a hundred times a second.
+TEST_F(TrackView, aLaneRedrawsOnlyWhenItsEventsOrTheZoomChanged) {
+    MTrackEvent* track = addTrack(u"Kick");
+    addEvent(track, 1.0, 2.0);
+    makeView();
+    PTrackEventLane* lane = view->getRow(0)->getLane();
+    MEvent* first = track->getDataNode()->getEventAt(0);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool redraws;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, false},
+        {"a second event", [&] { addEvent(track, 5.0, 1.0); }, true},
+        {"nothing changed again", [] {}, false},
+        {"the first event lengthened", [&] { first->setLength(3.0); }, true},
+        {"another zoom", [&] { editor->getTimeScale().setPixelsPerSecond(20.0); }, true},
+        {"a rename", [&] { track->setName(u"Bass"); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        EXPECT_EQ(lane->refresh(), s.redraws);
+        EXPECT_FALSE(lane->refresh()) << "once per change";
+    }
+    // The idle step is what refreshes the lanes.
+    addEvent(track, 9.0, 1.0);
+    EXPECT_FALSE(view->syncWithProject());
+    EXPECT_FALSE(lane->refresh()) << "the idle step took the change";
+}
+
+// A channel connected after the row was made reaches its buttons at the next idle step.
+TEST_F(TrackView, theButtonsFollowAChannelConnectedLater) {
+    MTrackEvent* track = addTrack(u"Kick");
+    makeView();
+    PTrackRowView* row = view->getRow(0);
+    EXPECT_FALSE(row->getRecordButton()->isEnabled());
+    FakeChannel* channel = connect(track);
+    view->syncWithProject();
+    EXPECT_EQ(row->getRecordButton()->getValue(), channel->recordEnable);
+    EXPECT_EQ(row->getMonitorButton()->getValue(), channel->monitor);
+    EXPECT_TRUE(row->getRecordButton()->isEnabled());
+    row->getRecordButton()->click();
+    EXPECT_EQ(channel->recordEnable->getValue(), 1) << "the click arms the channel";
+}
+
+// Twenty tracks in the main window's track area of 446 pixels: the later ones are reached by
+// showTrack and the wheel.
+TEST_F(TrackView, rowsPastTheBottomAreReachedByScrolling) {
+    std::vector<MTrackEvent*> tracks;
+    for (int32 i = 1; i <= 20; ++i) tracks.push_back(addTrack(u"Track"));
+    view = new PTrackView(URect(FRect(0, 0, 740, 446)), editor);
+    EXPECT_TRUE(view->isRowShown(0));
+    EXPECT_FALSE(view->isRowShown(19)) << "below the view at first";
+
+    EXPECT_TRUE(view->showTrack(tracks[19]));
+    EXPECT_TRUE(view->isRowShown(19));
+    EXPECT_GT(view->getFirstRow(), 0);
+    EXPECT_EQ(view->getRow(view->getFirstRow())->getFrameRect().rect.top, PTrackView::kRulerHeight)
+        << "the first row shown heads the rows";
+    EXPECT_FALSE(view->getRow(0)->isVisible()) << "rows above it are hidden";
+
+    EXPECT_TRUE(view->showTrack(tracks[2]));
+    EXPECT_EQ(view->getFirstRow(), 2) << "a row above comes back at the top";
+
+    struct Wheel {
+        double distance;
+        int32 inverted;
+        int32 first;
+    };
+    const Wheel wheels[] = {{1.0, 0, 1}, {-3.0, 0, 4}, {1.0, 1, 5}, {100.0, 0, 0}, {-1000.0, 0, 19}};
+    for (const Wheel& w : wheels) {
+        FMessage wheel("Wheel");
+        wheel.setFloat("Distance", w.distance);
+        wheel.setInt("Inverted", w.inverted);
+        EXPECT_EQ(view->handleMessage(&wheel), 1);
+        EXPECT_EQ(view->getFirstRow(), w.first) << w.distance << " inverted " << w.inverted;
+    }
+    EXPECT_TRUE(view->isRowShown(19));
+}
+
+// Content past the lanes' right edge zooms the time scale out so that it shows; content that
+// fits keeps the zoom.
+TEST_F(TrackView, theTimeScaleZoomsOutForContentPastTheRightEdge) {
+    MTrackEvent* track = addTrack(u"Kick");
+    addEvent(track, 10.0, 20.0);
+    makeView();
+    EXPECT_DOUBLE_EQ(editor->getTimeScale().getPixelsPerSecond(), 10.0) << "30 s fit at 10 px/s";
+    const int32 laneWidth = view->getRow(0)->getLane()->getClientWidth();
+
+    struct Case {
+        const char* name;
+        double end;
+        bool zooms;
+    };
+    const Case cases[] = {{"a take running past the edge", 90.0, true},
+                          {"still inside after the zoom", 120.0, false},
+                          {"a long take", 3600.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view->fitTimeScale(c.end), c.zooms);
+        EXPECT_LE(editor->getTimeScale().secondsToPixel(c.end), laneWidth) << "the end shows";
+    }
+    EXPECT_FALSE(view->fitTimeScale(std::nan(""))) << "no time, no zoom";
+
+    // A project whose events already pass the edge opens zoomed to show them.
+    addEvent(track, 7000.0, 200.0);
+    EXPECT_DOUBLE_EQ(view->contentEnd(), 7200.0);
+    editor->getTimeScale().setPixelsPerSecond(10.0);
+    view->requestRefresh();
+    EXPECT_TRUE(view->syncWithProject());
+    EXPECT_LE(editor->getTimeScale().secondsToPixel(7200.0), laneWidth);
 }

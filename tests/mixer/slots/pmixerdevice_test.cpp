@@ -165,6 +165,51 @@ TEST_F(MixerModelTest, channelValuesByTagAndName) {
     EXPECT_TRUE(mixer->isAnyReadEnabled());
 }
 
+namespace {
+
+// Answers one object, one value and one condition by name, and notes who asked for objects.
+class NamedProperties : public IMixerChannelPropertyProvider {
+public:
+    FUnknown* getChannelObject(const char8* name, FUnknown* requester) override {
+        requesters.push_back(requester);
+        return std::string(name) == "portSetup" ? static_cast<CmObject*>(&object) : nullptr;
+    }
+    UValue* getChannelValue(const char8* name) override {
+        return std::string(name) == "stereoMode" ? &value : nullptr;
+    }
+    bool hasChannelCondition(const char8* name) override { return std::string(name) == "isLive"; }
+
+    UIntValue value;
+    UIntValue object;
+    std::vector<FUnknown*> requesters;
+};
+
+} // namespace
+
+// What a channel's own lookups do not know goes to the program's property provider; what they
+// know never does.
+TEST_F(MixerModelTest, unknownNamesAreAskedOfThePropertyProvider) {
+    PMixerChannel* channel = add({0}, 0)[0];
+    EXPECT_EQ(channel->getValue("stereoMode"), nullptr);
+    EXPECT_FALSE(channel->getBool("isLive"));
+
+    NamedProperties provider;
+    PMixerChannel::setPropertyProvider(&provider);
+    EXPECT_EQ(channel->getValue("stereoMode"), &provider.value);
+    EXPECT_EQ(channel->getValue("mixerIndex"), channel->getMixerIndexValue()) << "the channel's own first";
+    EXPECT_EQ(channel->getValue("other"), nullptr);
+    EXPECT_TRUE(channel->getBool("isLive"));
+    EXPECT_TRUE(channel->getBool("hasSolo"));
+    EXPECT_FALSE(channel->getBool("other"));
+    EXPECT_EQ(channel->getObject("portSetup"), static_cast<FObject*>(&provider.object));
+    EXPECT_EQ(channel->getObject("other"), nullptr);
+    ASSERT_FALSE(provider.requesters.empty());
+    EXPECT_EQ(provider.requesters.front(), static_cast<FUnknown*>(static_cast<CmObject*>(channel)));
+
+    PMixerChannel::setPropertyProvider(nullptr);
+    EXPECT_EQ(channel->getValue("stereoMode"), nullptr);
+}
+
 TEST_F(MixerModelTest, aCloneHoldsNoChannels) {
     add({0, 1}, 0);
     auto* clone = static_cast<PMixerDevice*>(mixer->clone());

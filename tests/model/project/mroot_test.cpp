@@ -843,6 +843,36 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
     root->release();
 }
 
+// A project is saved while it is the active one: its root's activation mark is live state and
+// comes back from neither stored form, or the read root's activation would skip its tracks.
+TEST(MRootStoreTest, aRootSavedWhileActiveReadsBackInactive) {
+    MRoot* root = newProject();
+    root->setFlag(MEvent::kActive, true);
+    {
+        SCOPED_TRACE("container file");
+        MRoot* back = loadProject(saveProject(root));
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->isActive());
+        back->release();
+    }
+    {
+        SCOPED_TRACE("xml");
+        FMemoryStream stream;
+        FXmlRootArchive writer(&stream, 1);
+        writer.addRootReference("Arrangement1", root);
+        ASSERT_TRUE(writer.write("Project"));
+        stream.rewind();
+        FXmlRootArchive reader(&stream, 0);
+        ASSERT_TRUE(reader.read("Project"));
+        auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->isActive());
+        back->release();
+    }
+    root->setFlag(MEvent::kActive, false);
+    root->release();
+}
+
 TEST(MRootStoreTest, olderVersionsLoadAsWritten) {
     struct Case {
         const char* file;

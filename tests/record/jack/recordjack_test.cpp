@@ -1,20 +1,20 @@
 // The recording road end to end on the JACK driver: each case starts a JACK server of its own
 // (dummy backend, synchronous, 48 kHz, blocks of 256), the program opens it with the driver's port
-// minimum at eight each way, and a test client plays the identity signal through the server into
-// the program's capture_1 .. capture_8, channel k - 1 on capture_k. The client writes each cycle
-// the frames of the server's own frame time, so that a sample names the frame of the timeline
-// it was played at: a file that lost frames shows a gap, and one that kept its place across a
-// loss shows a stretch of silence followed by the frames of the time after it.
+// minimum at eight each way, and a test client (tests/halyx/jack/identityfeeder.h) plays the
+// identity signal through the server into the program's capture_1 .. capture_8, channel k - 1 on
+// capture_k, each cycle the frames of the server's own frame time: a file that lost frames shows a
+// gap, and one that kept its place across a loss shows a stretch of silence followed by the frames
+// of the time after it.
 //
 // Eight mono tracks record into 24-bit Broadcast Wave with a second of pre-record (the fixture is
 // recordroadfixture.h, on its JACK road). A whole take is checked as on the dummy; the server
 // killed mid-take must end every take at its last captured frame with "Recording Error: Zulo
 // driver is not running.", keeping the events and their undo entry; a new buffer size mid-take
 // must leave the files their full length and aligned with each other and the timeline.
-#include "components/halyx/testsig/identity.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
+#include "tests/halyx/jack/identityfeeder.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/floattake.h"
@@ -22,10 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include <jack/jack.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -39,67 +36,6 @@ constexpr int32 kTracks = 8;
 constexpr int32 kRate = 48000;
 constexpr int32 kBlock = 256;
 constexpr int32 kIdentityBits = 24;
-
-// A JACK client with one output port per track that plays identity channel k on port k + 1, the
-// frames of each cycle's frame time.
-class IdentityFeeder {
-public:
-    ~IdentityFeeder() {
-        // A client whose server went away is left as it is: libjack may already have released
-        // what its close would touch.
-        if (client && !gone.load()) jack_client_close(client);
-    }
-
-    bool open(int32 ports) {
-        jack_status_t status{};
-        client = jack_client_open("record-road-feeder", JackNoStartServer, &status);
-        if (!client) return false;
-        for (int32 k = 0; k < ports; ++k) {
-            const std::string name = "out_" + std::to_string(k + 1);
-            jack_port_t* port =
-                jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            if (!port) return false;
-            outputs.push_back(port);
-        }
-        jack_set_process_callback(client, &IdentityFeeder::process, this);
-        jack_on_info_shutdown(client, &IdentityFeeder::shutdown, this);
-        return jack_activate(client) == 0;
-    }
-
-    // Port k + 1 feeds the program's capture_<k + 1> alone: the server's own capture port, which
-    // the driver connects at its start, leaves it.
-    bool feedCapture(int32 k, const std::string& halyxPort) {
-        const std::string physical = "system:capture_" + std::to_string(k + 1);
-        jack_disconnect(client, physical.c_str(), halyxPort.c_str());
-        return jack_connect(client, jack_port_name(outputs[size_t(k)]), halyxPort.c_str()) == 0;
-    }
-
-    // The server's buffer size, as a patchbay sets it.
-    bool setBufferSize(int32 frames) { return jack_set_buffer_size(client, jack_nframes_t(frames)) == 0; }
-
-    // Cycles played.
-    int64 cycles() const { return played.load(std::memory_order_acquire); }
-
-private:
-    static int process(jack_nframes_t frames, void* self) {
-        auto* feeder = static_cast<IdentityFeeder*>(self);
-        const int64 frame = int64(jack_last_frame_time(feeder->client));
-        for (size_t k = 0; k < feeder->outputs.size(); ++k) {
-            auto* buffer = static_cast<float*>(jack_port_get_buffer(feeder->outputs[k], frames));
-            halyx::testsig::fill(buffer, int32(k), frame, int32(frames), kIdentityBits);
-        }
-        feeder->played.fetch_add(1, std::memory_order_release);
-        return 0;
-    }
-    static void shutdown(jack_status_t, const char*, void* self) {
-        static_cast<IdentityFeeder*>(self)->gone.store(true);
-    }
-
-    jack_client_t* client = nullptr;
-    std::vector<jack_port_t*> outputs;
-    std::atomic<int64> played{0};
-    std::atomic<bool> gone{false};
-};
 
 class JackRoad : public RecordRoad {
 protected:
@@ -123,7 +59,7 @@ protected:
         roadSetUp = true;
         RecordRoad::SetUp();
         if (HasFatalFailure()) return;
-        feeder = std::make_unique<IdentityFeeder>();
+        feeder = std::make_unique<halyxtest::IdentityFeeder>("record-road-feeder", kIdentityBits);
         ASSERT_TRUE(feeder->open(road.tracks));
         for (int32 k = 0; k < road.tracks; ++k)
             ASSERT_TRUE(feeder->feedCapture(k, "Halyx:capture_" + std::to_string(k + 1))) << k;
@@ -141,7 +77,7 @@ protected:
 
     std::unique_ptr<ScopedEnv> serverEnv;
     std::unique_ptr<halyxtest::JackServer> server;
-    std::unique_ptr<IdentityFeeder> feeder;
+    std::unique_ptr<halyxtest::IdentityFeeder> feeder;
     // The program's road is set up only once the server runs.
     bool roadSetUp = false;
 };

@@ -286,3 +286,21 @@ TEST_F(MatrixViewTest, theWheelScrollsThreeRowsAUnitWithinTheRows) {
         EXPECT_EQ(view->getTopRow(), c.top) << c.distance << " axis " << c.axis;
     }
 }
+
+TEST_F(MatrixViewTest, aVerticalStepOfSeveralRowsScrollsThatManyRowsAStep) {
+    const int32 row = view->getRowHeight();
+    struct Case {
+        int32 step; // the vertical step in pixels (0, the default, and anything below a row: one row)
+        int32 top;  // after one notch down, from row 0
+    };
+    const Case cases[] = {{0, 3}, {row / 2, 3}, {row, 3}, {2 * row, 6}};
+    for (const Case& c : cases) {
+        view->setScrollSteps(0, c.step);
+        view->setTopRow(0);
+        FMessage wheel("Wheel");
+        wheel.setInt("Axis", 1);
+        wheel.setFloat("Distance", -1);
+        view->handleMessage(&wheel);
+        EXPECT_EQ(view->getTopRow(), c.top) << c.step;
+    }
+}

@@ -4,8 +4,11 @@
 // Installed, it is what the file system layer's selections run.
 #include "sequencer/ui/dialogs/ufileselectorwindow.h"
 
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -38,6 +42,7 @@ protected:
         UFileSelectorWindow::install();
     }
     void TearDown() override {
+        UAlertController::resetAnswer();
         UFileSelectorWindow::uninstall();
         DialogTest::TearDown();
     }
@@ -45,36 +50,66 @@ protected:
 };
 
 TEST_F(FileSelectorWindow, okTakesOnlyWhatTheModeAllows) {
+    // The offered type: WAV files.
+    FFileType wav(u"Wave File", u"WAVE", u"wav");
+    CmArray types(0, 1);
+    types.ownership = CmContainer::kNotOwning;
+    types.add(&wav);
+    // The questions are answered unattended: kNoQuestion means none may be asked.
+    constexpr int32 kNoQuestion = -1;
+    UModalDialog::setShowsWindows(false);
     struct Case {
         const char* name;
         int32 mode;
         std::string typed; // relative to the temporary folder; "@" + text for a text as typed
+        int32 answer;      // the answer to the question asked, or kNoQuestion
         bool accepted;
+        std::string as; // the accepted path relative to the temporary folder when not the typed one
     };
     const Case cases[] = {
-        {"an existing file to open", FileSelectorRequest::kOpenFile, "Project/Take_01.wav", true},
-        {"a missing file to open", FileSelectorRequest::kOpenFile, "Project/Take_02.wav", false},
-        {"a folder is no file to open", FileSelectorRequest::kOpenFile, "Project", false},
-        {"a new name to save", FileSelectorRequest::kSaveFile, "Project/Mixdown.wav", true},
-        {"an existing file to save over", FileSelectorRequest::kSaveFile, "Project/Take_01.wav", true},
-        {"saving into a missing folder", FileSelectorRequest::kSaveFile, "Missing/Mixdown.wav", false},
-        {"saving as a folder", FileSelectorRequest::kSaveFile, "Project", false},
-        {"an existing folder", FileSelectorRequest::kSelectFolder, "Project", true},
-        {"a file is no folder", FileSelectorRequest::kSelectFolder, "Project/Take_01.wav", false},
-        {"a missing folder", FileSelectorRequest::kSelectFolder, "Missing", false},
-        {"a relative path", FileSelectorRequest::kSelectFolder, "@Project", false},
-        {"an empty field", FileSelectorRequest::kOpenFile, "@", false},
+        {"an existing file to open", FileSelectorRequest::kOpenFile, "Project/Take_01.wav", kNoQuestion, true,
+         ""},
+        {"a missing file to open", FileSelectorRequest::kOpenFile, "Project/Take_02.wav", kNoQuestion, false,
+         ""},
+        {"a folder is no file to open", FileSelectorRequest::kOpenFile, "Project", kNoQuestion, false, ""},
+        {"a new name to save", FileSelectorRequest::kSaveFile, "Project/Mixdown.wav", kNoQuestion, true, ""},
+        {"a name without the type's extension gets it", FileSelectorRequest::kSaveFile, "Project/Mixdown",
+         kNoQuestion, true, "Project/Mixdown.wav"},
+        {"another extension is kept and the type's added", FileSelectorRequest::kSaveFile, "Project/Live.set",
+         kNoQuestion, true, "Project/Live.set.wav"},
+        {"an existing file replaced on Replace", FileSelectorRequest::kSaveFile, "Project/Take_01.wav", 1,
+         true, ""},
+        {"an existing file kept on Cancel", FileSelectorRequest::kSaveFile, "Project/Take_01.wav", 2, false,
+         ""},
+        {"a name that exists once it has its extension", FileSelectorRequest::kSaveFile, "Project/Take_01", 2,
+         false, ""},
+        {"saving into a missing folder", FileSelectorRequest::kSaveFile, "Missing/Mixdown.wav", kNoQuestion,
+         false, ""},
+        {"saving as a folder", FileSelectorRequest::kSaveFile, "Project", kNoQuestion, false, ""},
+        {"an existing folder", FileSelectorRequest::kSelectFolder, "Project", kNoQuestion, true, ""},
+        {"a file is no folder", FileSelectorRequest::kSelectFolder, "Project/Take_01.wav", kNoQuestion, false,
+         ""},
+        {"a missing folder made on Create", FileSelectorRequest::kSelectFolder, "Gig", 1, true, ""},
+        {"a missing folder not made on Cancel", FileSelectorRequest::kSelectFolder, "Missing", 2, false, ""},
+        {"a missing folder in a missing folder", FileSelectorRequest::kSelectFolder, "Missing/Gig",
+         kNoQuestion, false, ""},
+        {"a relative path", FileSelectorRequest::kSelectFolder, "@Project", kNoQuestion, false, ""},
+        {"an empty field", FileSelectorRequest::kOpenFile, "@", kNoQuestion, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string typed = c.typed[0] == '@' ? c.typed.substr(1) : temp.nativeOf(c.typed);
-        auto* window = new UFileSelectorWindow(c.mode, u"Select", nullptr);
+        auto* window = new UFileSelectorWindow(c.mode, u"Select", nullptr, &types, 0);
+        UAlertController::setAnswer(c.answer == kNoQuestion ? 1 : c.answer);
+        const int32 asked = UAlertController::countAlerts();
         String problem;
         FNPath* path = window->acceptPath(wide(typed).c_str(), problem);
+        EXPECT_EQ(UAlertController::countAlerts() - asked, c.answer == kNoQuestion ? 0 : 1)
+            << "questions asked";
         EXPECT_EQ(path != nullptr, c.accepted);
         EXPECT_EQ(problem.isEmpty(), c.accepted);
         if (path) {
-            EXPECT_EQ(nativeOf(*path), typed);
+            EXPECT_EQ(nativeOf(*path), c.as.empty() ? typed : temp.nativeOf(c.as));
             path->release();
         }
         // Through the window: OK ends it only with an accepted path.
@@ -84,6 +119,9 @@ TEST_F(FileSelectorWindow, okTakesOnlyWhatTheModeAllows) {
         EXPECT_EQ(window->getProblem().isEmpty(), c.accepted);
         window->release();
     }
+    EXPECT_TRUE(std::filesystem::is_directory(temp.nativeOf("Gig"))) << "made on Create";
+    EXPECT_FALSE(std::filesystem::exists(temp.nativeOf("Missing"))) << "not made on Cancel";
+    EXPECT_EQ(temp.readFile("Project/Take_01.wav"), "RIFF") << "the selector only chooses; it writes nothing";
 }
 
 TEST_F(FileSelectorWindow, theSelectionsOfTheFileSystemLayerRunIt) {
@@ -95,7 +133,7 @@ TEST_F(FileSelectorWindow, theSelectionsOfTheFileSystemLayerRunIt) {
         shownStart = utf8(selector.getPathText());
         // A refused OK keeps the window: the user corrects the path and confirms again.
         selector.getPathField()->takeFocus();
-        selector.setPathText(wide(temp.nativeOf("Nowhere")).c_str());
+        selector.setPathText(wide(temp.nativeOf("Nowhere/Deeper")).c_str());
         press(UKeyCode::kReturn);
         EXPECT_FALSE(selector.hasEnded());
         EXPECT_FALSE(selector.getProblem().isEmpty());

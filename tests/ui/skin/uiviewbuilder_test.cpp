@@ -7,6 +7,7 @@
 #include "sequencer/ui/controls/ucustomcheckbox.h"
 #include "sequencer/ui/controls/utextbutton.h"
 #include "sequencer/ui/controls/uvaluedisplay.h"
+#include "sequencer/ui/controls/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/uvalueswitchview.h"
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -343,7 +344,7 @@ TEST_F(ViewBuilder, aSubControllerBindsItsPartOfTheTree) {
 }
 
 TEST_F(ViewBuilder, conditionsChooseElementsByDefinesAndControllerConditions) {
-    wizard->define("LEGACY_FONTS");
+    wizard->addDefine("LEGACY_FONTS");
     controller->conditions = {"hasProject"};
     struct Case {
         const char8* condition;
@@ -437,6 +438,40 @@ TEST_F(ViewBuilder, answersNullWithoutTemplateAndAddsToAParentKeepingTheCallersR
 
     wizard->setDescription(nullptr);
     EXPECT_EQ(build("Main"), nullptr);
+}
+
+TEST_F(ViewBuilder, anOptionMenuIsMadeOverItsValueWithTitleAndStyle) {
+    UValue* rate = controller->publish("samplerate", new UIntValue(0, 3));
+    UIViewElement* menu = description->addTemplate(element("OptionMenu", "samplerate", FRect(0, 0, 120, 20)));
+    menu->setProperty("title", "Sample Rate");
+    menu->setProperty("style", 2);
+    UView* view = build("samplerate");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isTypeOf("UValueOptionMenu"));
+    auto* control = static_cast<UValueOptionMenu*>(view);
+    EXPECT_EQ(control->getValue(), rate);
+    EXPECT_TRUE(control->getName() == u"Sample Rate");
+    EXPECT_EQ(control->getStyle(), 2u);
+    EXPECT_EQ(control->getFrameRect().rect, FRect(0, 0, 120, 20));
+    view->release();
+}
+
+// A control whose value nobody publishes would act on a private value and do nothing: it is
+// offered disabled; controls over published values and views that take no value are not.
+TEST_F(ViewBuilder, aControlOverAValueNobodyPublishesIsDisabled) {
+    controller->publish("flag", new UIntValue(0, 1));
+    UIViewElement* main = description->addTemplate(element("View", "Main", FRect(0, 0, 300, 200)));
+    main->addView(element("CheckBox", "flag", FRect(0, 0, 80, 20)));
+    main->addView(element("CheckBox", "missing", FRect(0, 30, 80, 50)));
+    main->addView(element("TextButton", "unpublished", FRect(0, 60, 80, 80)));
+    main->addView(element("OptionMenu", "nothing", FRect(0, 90, 80, 110)));
+    main->addView(element("Label", "caption", FRect(0, 120, 80, 140)))->setProperty("title", "Caption");
+    UView* view = build("Main");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->countSubViews(), 5);
+    const bool enabled[] = {true, false, false, false, true};
+    for (int32 i = 0; i < 5; ++i) EXPECT_EQ(view->getSubViewAt(i)->isEnabled(), enabled[i]) << i;
+    view->release();
 }
 
 TEST_F(ViewBuilder, aRegisteredClassIsMadeWithItsElementAndValue) {

@@ -7,12 +7,15 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/udesktopviewmap.h"
 #include "tests/support/text.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -21,10 +24,32 @@ namespace {
 class AlertWindows : public DialogTest {
 protected:
     void TearDown() override {
-        UAlertController::setAnswer(1);
+        UAlertController::resetAnswer();
         DialogTest::TearDown();
     }
 };
+
+// The desktop's view map as an outside driver reads it: per name, the class and the screen
+// rectangle (left, top, width, height); the first line of a name counts.
+struct MapLine {
+    std::string viewClass;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::map<std::string, MapLine> readViewMap() {
+    std::map<std::string, MapLine> lines;
+    std::istringstream in(UDesktopViewMap::describe(*UDesktop::instance()));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        MapLine entry;
+        std::getline(fields, name, '\t');
+        std::getline(fields, entry.viewClass, '\t');
+        fields >> entry.x >> entry.y >> entry.width >> entry.height;
+        lines.emplace(name, entry);
+    }
+    return lines;
+}
 
 void pressKey(uint8 virtualKey) {
     UController::instance()->onKeyDown(UKeyCode(0, virtualKey, 0));
@@ -132,6 +157,33 @@ TEST_F(AlertWindows, theBoxHoldsItsTextAndButtonsInsideItsClientArea) {
     box->release();
 }
 
+// A driver that sees only the view map finds the open box, reads its text and clicks a button
+// by the rectangle the map gives.
+TEST_F(AlertWindows, anOpenAlertShowsInTheViewMapWithItsTextAndButtons) {
+    std::map<std::string, MapLine> seen;
+    user.action = [&](UModalDialog& dialog) {
+        seen = readViewMap();
+        auto found = seen.find("alertButton2");
+        ASSERT_NE(found, seen.end());
+        const MapLine& window = seen["alert"];
+        const UPoint centre(found->second.x - window.x + found->second.width / 2,
+                            found->second.y - window.y + found->second.height / 2);
+        dialog.handleMouseEvent(UWindow::kMouseDown, centre, 1, 0);
+        dialog.handleMouseEvent(UWindow::kMouseUp, centre, 1, 0);
+    };
+    const int32 answer = UAlertController::alert(u"Quit is refused.\nThe recording is locked.",
+                                                 UAlertController::kWarning, u"OK", u"Unlock");
+    EXPECT_EQ(answer, 2) << "the click at the map's rectangle pressed the second button";
+    EXPECT_EQ(seen["alert"].viewClass, "UAlertWindow");
+    ASSERT_EQ(seen.count("alertText"), 1u);
+    ASSERT_EQ(seen.count("Quit is refused. The recording is locked."), 1u)
+        << "the text, its line feed a space";
+    EXPECT_EQ(seen["Quit is refused. The recording is locked."].viewClass, "ULabel");
+    EXPECT_EQ(seen.count("alertButton1"), 1u);
+    EXPECT_EQ(seen.count("alertButton3"), 0u) << "two buttons, two places";
+    EXPECT_EQ(readViewMap().count("alert"), 0u) << "gone with the box";
+}
+
 TEST_F(AlertWindows, anAlertOffTheMainThreadOpensNoWindow) {
     UAlertController::setAnswer(2);
     user.action = [](UModalDialog&) { ADD_FAILURE() << "no window off the main thread"; };
@@ -141,6 +193,46 @@ TEST_F(AlertWindows, anAlertOffTheMainThreadOpensNoWindow) {
     worker.join();
     EXPECT_EQ(answer, 2) << "answered unattended";
     EXPECT_EQ(desktop->getWindowCount(), 0);
+}
+
+// Nobody sees a question asked off the main thread: without an answer a test chose, it is closed
+// without a choice and never takes the acting first button.
+TEST_F(AlertWindows, anUnseenAlertOffTheMainThreadChoosesNothing) {
+    UAlertController::resetAnswer();
+    user.action = [](UModalDialog&) { ADD_FAILURE() << "no window off the main thread"; };
+    int32 answer = -1;
+    std::thread worker([&] {
+        answer = UAlertController::alert(u"Remove the file from the recent list?",
+                                         UAlertController::kQuestion, u"Remove", u"Keep");
+    });
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(utf8(UAlertController::getLastText()), "Remove the file from the recent list?");
+}
+
+// The unattended answer is one the box could give: buttons after a missing one do not count.
+TEST_F(AlertWindows, theUnattendedAnswerIsABoxButton) {
+    UModalDialog::setShowsWindows(false);
+    struct Case {
+        const char* name;
+        const char16* buttons[3];
+        int32 chosen;
+        int32 answer;
+    };
+    const Case cases[] = {
+        {"a gap leaves out the third", {u"One", nullptr, u"Three"}, 3, 1},
+        {"the missing first is OK, the second counts", {nullptr, u"Two", nullptr}, 2, 2},
+        {"three buttons", {u"A", u"B", u"C"}, 3, 3},
+        {"more than there are", {u"A", u"B", nullptr}, 3, 2},
+        {"no choice stays no choice", {u"A", u"B", nullptr}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        UAlertController::setAnswer(c.chosen);
+        EXPECT_EQ(UAlertController::alert(u"?", UAlertController::kQuestion, c.buttons[0], c.buttons[1],
+                                          c.buttons[2]),
+                  c.answer)
+            << c.name;
+    }
 }
 
 TEST_F(AlertWindows, withoutAControllerOrWithWindowsOffTheTestAnswerStays) {

@@ -105,6 +105,22 @@ TEST_F(TextEditTest, onlyACommitChangesTheValueAndTellsItsController) {
          false,
          "rack 001",
          {"rack 001"}},
+        // The space bar comes as its named key, as the command table writes it.
+        {"the space bar types a space",
+         {key(UKeyCode::kEnd), key(UKeyCode::kSpace), typed(u'B'), key(UKeyCode::kReturn)},
+         false,
+         "Track 001 B",
+         {"Track 001 B"}},
+        {"Shift+Space types a space too",
+         {key(UKeyCode::kHome), key(UKeyCode::kSpace, UKeyCode::kShift), key(UKeyCode::kReturn)},
+         false,
+         " Track 001",
+         {" Track 001"}},
+        {"Control+Space is a command, not text",
+         {key(UKeyCode::kEnd), key(UKeyCode::kSpace, UKeyCode::kControl), key(UKeyCode::kReturn)},
+         false,
+         "Track 001",
+         {"Track 001"}},
         {"Control strokes are commands, not text",
          {key(UKeyCode::kEnd), UKeyCode(u's', 0, UKeyCode::kControl), key(UKeyCode::kReturn)},
          false,
@@ -159,6 +175,67 @@ TEST_F(TextEditTest, aDialogFieldCommitsAndPassesReturnAndEscapeOn) {
     field->onKeyDown(typed(u'x'));
     EXPECT_FALSE(field->onKeyDown(key(UKeyCode::kEscape)));
     EXPECT_EQ(utf8(field->getText()), "Track 0019");
+}
+
+// Typing in a field never runs a key command: every stroke without Ctrl, Alt or Meta stays in
+// the field (Space starts the transport, Shift+Return records, keypad keys locate), and the
+// space bar and the keypad type their characters. Strokes with Ctrl, Alt or Meta and Tab go on.
+TEST_F(TextEditTest, keepsEveryStrokeWithoutACommandModifierAndTypesSpaceAndKeypadKeys) {
+    constexpr uint8 kShift = UKeyCode::kShift, kCtrl = UKeyCode::kControl, kAlt = UKeyCode::kAlternate;
+    struct Case {
+        const char* name;
+        UKeyCode stroke;
+        bool kept;
+        const char* text; // the field's text afterwards, from "Track 001" with the caret at the end
+    };
+    const Case cases[] = {
+        {"Space", key(UKeyCode::kSpace), true, "Track 001 "},
+        {"Shift+Space", key(UKeyCode::kSpace, kShift), true, "Track 001 "},
+        {"Pad 7", key(UKeyCode::kPad0 + 7), true, "Track 0017"},
+        {"Pad 0", key(UKeyCode::kPad0), true, "Track 0010"},
+        {"Pad +", key(UKeyCode::kPadPlus), true, "Track 001+"},
+        {"Pad -", key(UKeyCode::kPadMinus), true, "Track 001-"},
+        {"Pad .", key(UKeyCode::kPadDecimal), true, "Track 001."},
+        {"Pad *", key(34), true, "Track 001*"},
+        {"Pad /", key(39), true, "Track 001/"},
+        {"Shift+Return commits and stays in the field", key(UKeyCode::kReturn, kShift), true, "Track 001"},
+        {"F2", key(41), true, "Track 001"},
+        {"Up", key(UKeyCode::kUp), true, "Track 001"},
+        {"Ctrl+Space", key(UKeyCode::kSpace, kCtrl), false, "Track 001"},
+        {"Ctrl+Return", key(UKeyCode::kReturn, kCtrl), false, "Track 001"},
+        {"Ctrl+Pad *", key(34, kCtrl), false, "Track 001"},
+        {"Alt+H", UKeyCode(u'h', 0, kAlt), false, "Track 001"},
+        {"Tab", key(UKeyCode::kTab), false, "Track 001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        value->setString(u"Track 001");
+        field->takeFocus();
+        ASSERT_TRUE(field->hasFocus());
+        field->onKeyDown(key(UKeyCode::kEnd));
+        EXPECT_EQ(field->onKeyDown(c.stroke), c.kept);
+        EXPECT_EQ(utf8(field->getText()), c.text);
+        other->takeFocus();
+    }
+}
+
+// A value longer than the field's maximum is shown cut, but only a change of the user's is ever
+// committed: focusing the field and leaving it keeps the value whole.
+TEST_F(TextEditTest, leavingAFieldTheUserDidNotChangeKeepsALongValueWhole) {
+    field->setMaxLength(8);
+    value->setString(u"Festival of the Longest Production Name");
+    listener->edits.clear();
+    field->takeFocus();
+    EXPECT_EQ(utf8(field->getText()), "Festival");
+    field->onKeyDown(key(UKeyCode::kLeft));
+    other->takeFocus();
+    EXPECT_EQ(utf8(value->getString()), "Festival of the Longest Production Name");
+    EXPECT_TRUE(listener->edits.empty());
+    // A change of the user's is committed as shown.
+    field->takeFocus();
+    field->onKeyDown(key(UKeyCode::kBackspace));
+    other->takeFocus();
+    EXPECT_EQ(utf8(value->getString()), "Festiva");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,10 @@ protected:
         message.setObject("Action", action, 1);
         return application->handleMessage(&message);
     }
-    int32 menu(const char8* id, int32 tag) {
+    int32 menu(const char8* id, int32 tag, UMenuItem* item = nullptr) {
         FMessage message(id);
         message.setInt("Tag", tag);
+        if (item) message.setObject("MenuItem", item, 0);
         return application->handleMessage(&message);
     }
 
@@ -247,6 +249,31 @@ TEST_F(ApplicationFrame, aPercentSignInAMissingPathIsShownAsItIs) {
         "File \"/shows/100%s %d.fdoc\" does not exist. Do you want to remove it from the recent file list?");
 }
 
+// A view of the recent list refills when the change count moved: every change counts, also one
+// that keeps the list's length (the full list taking a new path, a path moved to the front).
+TEST_F(ApplicationFrame, everyChangeOfTheRecentListRaisesItsChangeCount) {
+    for (int i = 0; i < GApplication::kMaxRecentPaths; ++i)
+        application->addRecentPath(projectPath(("n" + std::to_string(i)).c_str()));
+    struct Step {
+        const char* behaviour;
+        std::function<void()> change;
+        bool counted;
+    };
+    const Step steps[] = {
+        {"a new path to the full list", [&] { application->addRecentPath(projectPath("new")); }, true},
+        {"an older path moved to the front", [&] { application->addRecentPath(projectPath("n5")); }, true},
+        {"a path removed", [&] { application->removeRecentPath(projectPath("n6")); }, true},
+        {"a path that is not listed", [&] { application->removeRecentPath(projectPath("gone")); }, false},
+        {"the list cleared", [&] { application->clearRecentPaths(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.behaviour);
+        const uint32 count = application->getRecentPathsChangeCount();
+        step.change();
+        EXPECT_EQ(application->getRecentPathsChangeCount() != count, step.counted);
+    }
+}
+
 TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
@@ -281,8 +308,16 @@ TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
     EXPECT_TRUE(recent->getItem(2)->select());
     EXPECT_TRUE(application->journal.empty());
     EXPECT_EQ(recent->countItems(), 2) << "removed from the list and the menu";
-    EXPECT_EQ(menu("MenuCanSelect", GApplication::kRecentTagBase + 1), 1);
-    EXPECT_EQ(menu("MenuCanSelect", GApplication::kRecentTagBase + 5), -1) << "no entry there";
+    EXPECT_EQ(menu("MenuCanSelect", GApplication::kRecentTagBase + 1, recent->getItem(1)), 1);
+    EXPECT_EQ(menu("MenuCanSelect", GApplication::kRecentTagBase + 5, recent->getItem(1)), -1)
+        << "no entry there";
+    // An item of another menu with a tag of the recent range opens nothing.
+    UMenuItem stranger(String(u"Stranger"), GApplication::kRecentTagBase + 1);
+    application->journal.clear();
+    EXPECT_NE(menu("MenuCanSelect", GApplication::kRecentTagBase + 1, &stranger), 1);
+    EXPECT_NE(menu("MenuSelect", GApplication::kRecentTagBase + 1, &stranger), 1);
+    EXPECT_NE(menu("MenuSelect", GApplication::kRecentTagBase + 1), 1) << "nor a message without its item";
+    EXPECT_TRUE(application->journal.empty());
 
     // A menu that went is no longer filled.
     recent->release();
@@ -323,6 +358,41 @@ TEST_F(RecentSettings, nothingIsWrittenUntilTheListWasRead) {
     EXPECT_TRUE(next->restoreRecentPaths());
     EXPECT_EQ(recentList(*next), (std::vector<std::string>{"/shows/b.fdoc", "/shows/a.fdoc"}));
     next->release();
+}
+
+TEST_F(RecentSettings, pathsListedBeforeTheReadStayInFrontAndAreWrittenAtOnce) {
+    // A project opened while the program starts is listed before the list is read: the read must
+    // neither drop it nor leave it unwritten until a later change (a kill would lose it).
+    const struct {
+        const char* name;
+        bool fileBefore;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"with no file yet", false, {"/shows/new.fdoc"}},
+        {"over the file of the last run", true, {"/shows/new.fdoc", "/shows/old.fdoc", "/shows/older.fdoc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(temp.exists(kFile), c.fileBefore);
+        if (c.fileBefore) {
+            auto* last = new FrameApplication;
+            last->restoreRecentPaths();
+            last->clearRecentPaths();
+            last->addRecentPath(projectPath("older"));
+            last->addRecentPath(projectPath("old"));
+            last->release();
+        }
+        auto* starting = new FrameApplication;
+        starting->addRecentPath(projectPath("new"));
+        EXPECT_EQ(starting->restoreRecentPaths(), c.fileBefore);
+        EXPECT_EQ(recentList(*starting), c.expected);
+        // The next start (after a kill: nothing else was written) reads the same list.
+        auto* next = new FrameApplication;
+        EXPECT_TRUE(next->restoreRecentPaths());
+        EXPECT_EQ(recentList(*next), c.expected);
+        next->release();
+        starting->release();
+    }
 }
 
 TEST_F(RecentSettings, aDamagedListKeepsOnlyAbsoluteDistinctPathsUpToTheLimit) {
@@ -409,6 +479,48 @@ TEST_F(ApplicationFrame, saveAsAsksForAFileOfTheDocumentType) {
     selector.answer = "/shows/New.fdoc";
     EXPECT_EQ(command("File", "Save As", true), 1);
     EXPECT_EQ(application->journal, std::vector<std::string>{"save Untitled to /shows/New.fdoc"});
+    application->removeDocument(untitled);
+    untitled->release();
+}
+
+// A name typed without the extension becomes a document file; when a file of that name exists
+// the user says whether it is replaced (the selector only asked about the name as typed).
+TEST_F(ApplicationFrame, saveAsGivesTheTypesExtensionAndAsksBeforeReplacingItsFile) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.writeFile("Taken.fdoc", "older show");
+    struct Case {
+        const char* behaviour;
+        const char* typed;
+        int32 answer;
+        int32 questions;
+        std::vector<std::string> saves;
+    };
+    const std::vector<Case> cases = {
+        {"the extension is added", "Fresh", 1, 0, {"save Untitled to " + temp.native + "/Fresh.fdoc"}},
+        {"a typed extension stays", "Given.fdoc", 1, 0, {"save Untitled to " + temp.native + "/Given.fdoc"}},
+        {"an existing file replaced", "Taken", 1, 1, {"save Untitled to " + temp.native + "/Taken.fdoc"}},
+        {"an existing file kept", "Taken", 2, 1, {}},
+        {"the question closed", "Taken", 0, 1, {}},
+    };
+    AnsweringSelector selector;
+    FShellActions::setFileSelector(&selector);
+    auto* untitled = new JournalDocument(journal, "Untitled");
+    application->addDocument(untitled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        application->journal.clear();
+        selector.answer = temp.native + "/" + c.typed;
+        UAlertController::setAnswer(c.answer);
+        const int32 alerts = UAlertController::countAlerts();
+        EXPECT_EQ(application->saveDocumentAs(untitled), !c.saves.empty());
+        EXPECT_EQ(UAlertController::countAlerts() - alerts, c.questions);
+        if (c.questions > 0) {
+            EXPECT_NE(text8(UAlertController::getLastText()).find("\"Taken.fdoc\""), std::string::npos);
+        }
+        EXPECT_EQ(application->journal, c.saves);
+    }
+    EXPECT_EQ(temp.readFile("Taken.fdoc"), "older show") << "the journal's save writes nothing";
     application->removeDocument(untitled);
     untitled->release();
 }

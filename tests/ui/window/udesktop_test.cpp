@@ -234,6 +234,45 @@ TEST_F(Desktop, weakReferencesAreClearedWhenTheirViewOrWindowDies) {
     doc->close();
 }
 
+TEST_F(Desktop, anActiveWindowThatDiesWithTheFocusInsideAsksNothingOfItself) {
+    // The window's destructor runs with its derived part gone: a deactivation there would ask
+    // the focus view for its window and reach the window's pure getWindowType().
+    const struct {
+        const char* name;
+        bool quit; // closed by the quit's closing of every window, else destroyed without closing
+    } cases[] = {{"destroyed without closing", false}, {"closed by the quit (last: the quit stays)", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageWindow* doc = nullptr;
+        if (c.quit) {
+            doc = open("doc");
+        } else {
+            doc = new MessageWindow("doc", UWindow::kDocument, FRect(100, 100, 500, 400), 0);
+            desktop->registerWindow(doc);
+        }
+        auto* group = new NamedView(u"group", FRect(0, 0, 200, 100), false);
+        auto* field = new NamedView(u"field", FRect(10, 10, 50, 30));
+        group->addSubView(field);
+        doc->addSubView(group);
+        desktop->windowActivated(doc, true);
+        desktop->focusView(field);
+        desktop->setEditingView(field);
+        desktop->setMainWindow(doc);
+        ASSERT_EQ(desktop->activeWindow(), doc);
+        ASSERT_EQ(desktop->getFocusView(), field);
+
+        if (c.quit)
+            EXPECT_TRUE(controller.quit());
+        else
+            doc->release();
+        EXPECT_EQ(desktop->getWindowCount(), 0);
+        EXPECT_EQ(desktop->activeWindow(), nullptr);
+        EXPECT_EQ(desktop->getFocusView(), nullptr);
+        EXPECT_EQ(desktop->getEditingView(), nullptr);
+        EXPECT_EQ(desktop->getMainWindow(), nullptr);
+    }
+}
+
 TEST_F(Desktop, theCaptureGoesToOneWindowAndEndsTheHoverOfTheOthers) {
     MessageWindow* a = open("a");
     MessageWindow* b = open("b");

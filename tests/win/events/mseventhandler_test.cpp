@@ -435,6 +435,101 @@ TEST_F(FrameProcedure, keyStrokesFindTheCommandsTheirKeysAreBoundTo) {
     KeyTranslator::setCurrent(nullptr);
 }
 
+// A key handled after it was typed (queued during start-up) carries the modifiers noted when it
+// came from the server; the keys held by the time it is handled may be others. Ctrl+Q typed
+// fast and handled after Ctrl went up was a plain "q" before.
+TEST_F(FrameProcedure, aQueuedKeyKeepsTheModifiersItWasTypedWith) {
+    constexpr uint8 kShift = UKeyCode::kShift, kCtrl = UKeyCode::kControl;
+    enum : uint32 { kCtrlKey = 37, kShiftKey = 50, kQKey = 24, k3Key = 12 };
+    struct Case {
+        const char* name;
+        uint32 keycode;
+        uint32 virtualKey;
+        uint8 heldNow; // the modifier keys down when the key is handled
+        uint32 noted;  // the message's KEYS_ bits
+        UKeyCode stroke;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q, Ctrl up by now", kQKey, 'Q', 0, KEYS_KNOWN | KEYS_CONTROL, {u'q', 0, kCtrl}},
+        {"Q, Ctrl down by now", kQKey, 'Q', kCtrl, KEYS_KNOWN, {u'q', 0, 0}},
+        {"Shift+3, Shift up by now", k3Key, '3', 0, KEYS_KNOWN | KEYS_SHIFT, {u'#', 0, kShift}},
+        {"3, Shift down by now", k3Key, '3', kShift, KEYS_KNOWN, {u'3', 0, 0}},
+        {"a key of unknown origin takes what is held", kQKey, 'Q', kCtrl, 0, {u'q', 0, kCtrl}},
+    };
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
+    for (const Case& c : cases) {
+        auto translator = KeyTranslator::fromNames("us");
+        ASSERT_NE(translator, nullptr);
+        if (c.heldNow & kCtrl) translator->keyEvent(kCtrlKey, true);
+        if (c.heldNow & kShift) translator->keyEvent(kShiftKey, true);
+        KeyTranslator::setCurrent(std::move(translator));
+        events.heldModifiers = c.heldNow;
+        UKeyCode key;
+        const int64 lParam = KeyTranslator::keyLParam(c.keycode, false, false, false, false);
+        ASSERT_TRUE(MsEventHandler::translateKey(lParam, c.virtualKey, key, c.noted)) << c.name;
+        EXPECT_EQ(key.character, c.stroke.character) << c.name;
+        EXPECT_EQ(key.virtualKey, c.stroke.virtualKey) << c.name;
+        EXPECT_EQ(key.modifiers, c.stroke.modifiers) << c.name;
+        ASSERT_NE(UController::instance(), nullptr);
+        EXPECT_EQ(UController::instance()->getModifiers() & 0xFF, c.stroke.modifiers)
+            << c.name << ": the controller tells the key's modifiers while it is handled";
+    }
+    events.heldModifiers = 0;
+    KeyTranslator::setCurrent(nullptr);
+}
+
+// Shift+3 on a US layout types "#": when nobody takes the "#", the key commands are asked for
+// "3" with Shift, the form the command table writes ("To Marker 3").
+TEST_F(FrameProcedure, anUntakenShiftDigitIsOfferedToTheKeyCommandsInTheTablesForm) {
+    class KeyApplication : public UApplication {
+    public:
+        bool handleKey(const UKeyCode& key) override {
+            asked.push_back(key);
+            return key.character == taken.character && key.modifiers == taken.modifiers;
+        }
+        UKeyCode taken;
+        std::vector<UKeyCode> asked;
+    };
+    constexpr uint8 kShift = UKeyCode::kShift;
+    enum : uint32 { kShiftKey = 50, k3Key = 12, kAKey = 38 };
+    struct Case {
+        const char* name;
+        uint32 keycode;
+        uint32 virtualKey;
+        UKeyCode taken; // what the application takes
+        bool consumed;
+        std::vector<char16> asked; // the characters the application was asked for, in order
+    };
+    const Case cases[] = {
+        {"the table's form performs", k3Key, '3', {u'3', 0, kShift}, true, {u'#', u'3'}},
+        {"the typed character is asked first", k3Key, '3', {u'#', 0, kShift}, true, {u'#'}},
+        {"nobody takes either", k3Key, '3', {u'x', 0, kShift}, false, {u'#', u'3'}},
+        {"Shift+A is asked once", kAKey, 'A', {u'x', 0, kShift}, false, {u'A'}},
+    };
+    for (const Case& c : cases) {
+        auto translator = KeyTranslator::fromNames("us");
+        ASSERT_NE(translator, nullptr);
+        translator->keyEvent(kShiftKey, true);
+        KeyTranslator::setCurrent(std::move(translator));
+        events.heldModifiers = kShift;
+        SharedPtr<KeyApplication> app = SharedPtr<KeyApplication>::adopt(new KeyApplication);
+        app->taken = c.taken;
+        MsEventHandler::setKeyOffered(false);
+        const int64 lParam = KeyTranslator::keyLParam(c.keycode, false, false, false, false);
+        EXPECT_EQ(MsEventHandler::filterKeyMessage(kSomeWindow, WM_KEYDOWN, c.virtualKey, lParam), c.consumed)
+            << c.name;
+        std::vector<char16> asked;
+        for (const UKeyCode& key : app->asked) {
+            asked.push_back(key.character);
+            EXPECT_EQ(key.modifiers, kShift) << c.name;
+        }
+        EXPECT_EQ(asked, c.asked) << c.name;
+    }
+    events.heldModifiers = 0;
+    MsEventHandler::setKeyOffered(false);
+    KeyTranslator::setCurrent(nullptr);
+}
+
 TEST_F(FrameProcedure, wheelStepsGoNowhereWithoutAWindowUnderTheMouse) {
     SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication);
     for (int32 delta : {60, -60, 240}) {

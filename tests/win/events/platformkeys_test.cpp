@@ -111,3 +111,34 @@ TEST(PlatformKeys, StrokeOfKeyNumberAndTypedCharacter) {
 }
 
 } // namespace
+
+// A Shift stroke of a letter or digit key that typed another character has the command table's
+// form beside it: the key's own letter or digit with the same modifiers.
+TEST(PlatformKeys, TableFormOfAShiftStrokeThatTypedAnotherCharacter) {
+    constexpr uint8 kShift = UKeyCode::kShift, kCtrl = UKeyCode::kControl;
+    struct Case {
+        const char* name;
+        uint8 code;
+        UKeyCode stroke;
+        bool made;
+        UKeyCode table;
+    };
+    const Case cases[] = {
+        {"Shift+3 typed #", 131, {u'#', 0, kShift}, true, {u'3', 0, kShift}},
+        {"Shift+1 typed !", 129, {u'!', 0, kShift}, true, {u'1', 0, kShift}},
+        {"Shift+A typed A: the table's form already", 145, {u'A', 0, kShift}, false, {}},
+        {"Shift+N on a Cyrillic layout", 158, {u'\u0422', 0, kShift}, true, {u'n', 0, kShift}},
+        {"3 without Shift", 131, {u'3', 0, 0}, false, {}},
+        {"Ctrl+Shift+3 is the key's own digit already", 131, {u'3', 0, kCtrl | kShift}, false, {}},
+        {"a named key", 7, {0, 7, kShift}, false, {}},
+        {"a key without number", 0, {u'?', 0, kShift}, false, {}},
+    };
+    for (const Case& c : cases) {
+        UKeyCode table;
+        ASSERT_EQ(platformkeys::tableStrokeFor(c.code, c.stroke, table), c.made) << c.name;
+        if (!c.made) continue;
+        EXPECT_EQ(table.character, c.table.character) << c.name;
+        EXPECT_EQ(table.virtualKey, c.table.virtualKey) << c.name;
+        EXPECT_EQ(table.modifiers, c.table.modifiers) << c.name;
+    }
+}

@@ -168,6 +168,43 @@ TEST_F(Windows, keysArriveAsKeyAndCharacterMessagesAtTheFocusWindow) {
     EXPECT_FALSE(hasSeen(WM_KEYDOWN, hwnd));
 }
 
+// Keys typed while the program does not read its queue (start-up, a busy moment) are handled
+// after the modifiers went up: each key message keeps the modifiers it was typed with.
+TEST_F(Windows, keyMessagesKeepTheModifiersTheyWereTypedWith) {
+    const HWnd hwnd = makeWindow(kClient);
+    ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETFOCUS, hwnd); }));
+    clearSeen();
+    // All typed before any is read.
+    key(XK_Control_L, true);
+    key(XK_q, true);
+    key(XK_q, false);
+    key(XK_Control_L, false);
+    key(XK_Shift_L, true);
+    key(XK_3, true);
+    key(XK_3, false);
+    key(XK_Shift_L, false);
+    key(XK_a, true);
+    key(XK_a, false);
+    ASSERT_TRUE(pumpUntil([&] { return seen(WM_KEYUP, hwnd).size() == 5; }));
+    const std::vector<Seen> downs = seen(WM_KEYDOWN, hwnd);
+    ASSERT_EQ(downs.size(), 5u);
+    struct Case {
+        uint64 virtualKey;
+        uint32 keys;
+    };
+    const Case cases[] = {{VK_CONTROL, KEYS_KNOWN | KEYS_CONTROL},
+                          {'Q', KEYS_KNOWN | KEYS_CONTROL},
+                          {VK_SHIFT, KEYS_KNOWN | KEYS_SHIFT},
+                          {'3', KEYS_KNOWN | KEYS_SHIFT},
+                          {'A', KEYS_KNOWN}};
+    size_t at = 0;
+    for (const Case& c : cases) {
+        while (at < downs.size() && downs[at].wParam != c.virtualKey) ++at;
+        ASSERT_LT(at, downs.size()) << "no key down of " << c.virtualKey;
+        EXPECT_EQ(downs[at].keys, c.keys) << "key " << c.virtualKey;
+    }
+}
+
 TEST_F(Windows, captureKeepsMovesThatLeaveTheWindow) {
     const HWnd hwnd = makeWindow(kClient);
     moveMouse(kClient.left + 5, kClient.top + 5);
@@ -305,6 +342,48 @@ TEST_F(Windows, topLevelWindowsCarryTheirHints) {
     EXPECT_EQ(count, 2);
     XFree(protocols);
     EXPECT_EQ(windowText(hwnd), u"Mixer \u00FC");
+}
+
+// A window without a sizing border keeps the size hints of the size the program gave it when
+// something else resizes it: hints made from the reported size would fix that size, and a window
+// manager answering the hints and the program answering the manager flip the window between two
+// sizes without end.
+TEST_F(Windows, aFixedSizeWindowResizedFromOutsideKeepsItsOwnSizeHints) {
+    CreateParams params;
+    params.cls = "SeamTest";
+    params.title = u"fixed";
+    params.style = WS_OVERLAPPED | WS_CAPTION;
+    params.role = Role::Normal;
+    params.client = kClient;
+    const HWnd hwnd = createWindow(params);
+    ASSERT_NE(hwnd, 0u);
+    showWindow(hwnd, SW_SHOWNA);
+    ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_PAINT, hwnd); }));
+    auto hints = [&] {
+        XSizeHints size{};
+        long supplied = 0;
+        EXPECT_TRUE(XGetWMNormalHints(tester, hwnd, &size, &supplied));
+        return size;
+    };
+    const XSizeHints before = hints();
+    ASSERT_EQ(before.min_width, before.max_width) << "a fixed size";
+    ASSERT_EQ(before.min_height, before.max_height);
+
+    clearSeen();
+    XResizeWindow(tester, hwnd, static_cast<unsigned>(before.max_width + 200),
+                  static_cast<unsigned>(before.max_height + 100));
+    XSync(tester, False);
+    ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SIZE, hwnd); })) << "the outside resize was not seen";
+    Rect client;
+    ASSERT_TRUE(getClientRect(hwnd, client));
+    EXPECT_EQ(client.width(), before.max_width + 200) << "the program knows the size it has";
+    // Pumping goes through the loop's wait, which sends what the program wrote to the server.
+    pumpUntil([] { return false; }, 100);
+    const XSizeHints after = hints();
+    EXPECT_EQ(after.min_width, before.min_width);
+    EXPECT_EQ(after.max_width, before.max_width);
+    EXPECT_EQ(after.min_height, before.min_height);
+    EXPECT_EQ(after.max_height, before.max_height);
 }
 
 TEST_F(Windows, childWindowsTellTheirParentsOfPresses) {

@@ -1,6 +1,7 @@
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/win/plat/desktop.h"
+#include "sequencer/win/plat/eventloop.h"
 
 #include <X11/Xatom.h>
 
@@ -18,7 +19,11 @@ namespace {
 std::vector<Seen> gSeen;
 
 int64 recordingProc(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
-    gSeen.push_back({hwnd, message, wParam, lParam});
+    // A message taken from the queue (not sent) also shows the modifiers it was queued with.
+    const Msg& current = currentMessage();
+    const bool queued = current.hwnd == hwnd && current.message == message && current.wParam == wParam &&
+                        current.lParam == lParam;
+    gSeen.push_back({hwnd, message, wParam, lParam, queued ? current.keys : 0u});
     int64 answer = 0;
     if (gAnswer && gAnswer(hwnd, message, wParam, lParam, answer)) return answer;
     if (message == WM_PAINT) {

@@ -21,6 +21,7 @@ struct Seen {
     uint32 message;
     uint64 wParam;
     int64 lParam;
+    uint32 keys = 0; // the queued message's plat::KEYS_ bits
 };
 
 class X11Test : public ::testing::Test {

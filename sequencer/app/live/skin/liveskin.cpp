@@ -1,19 +1,32 @@
 #include "sequencer/app/live/skin/liveskin.h"
 
+#include "sequencer/app/live/ieditorhooks.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/skin/liveskinelements.h"
 #include "sequencer/app/live/skin/liveskinviews.h"
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/engine/pluxmixervalues.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
+
+#include <string>
 
 namespace {
 
 UView* makeTrackView(const UIViewElement& element, UValue* value, IController* controller) {
-    return new LiveTrackView(URect(element.getSizeRect()), value, controller);
+    auto* view = new LiveTrackView(URect(element.getSizeRect()), value, controller);
+    const std::string growName = element.getPropertyText("growWhenOff");
+    if (!growName.empty() && controller)
+        if (UValue* grow = controller->findValue(growName.c_str()))
+            view->setGrowValue(grow, element.getPropertyInt("growBy", 0));
+    return view;
 }
 
 UView* makeFrame(const UIViewElement& element, UValue*, IController*) {
@@ -24,6 +37,23 @@ UView* makeFrame(const UIViewElement& element, UValue*, IController*) {
 
 UView* makeSettingsOpener(const UIViewElement& element, UValue*, IController* controller) {
     return new LiveSettingsOpener(URect(element.getSizeRect()), controller);
+}
+
+// The mixer channel a channel's controller belongs to; null for any other controller.
+PLUXChannel* channelOf(IController* controller) {
+    CmObject* owner = castToCmObject(controller);
+    return owner && owner->isTypeOf("PLUXChannel", true) ? static_cast<PLUXChannel*>(owner) : nullptr;
+}
+
+// The editors' channel meter over the channel's level of all its speakers, named as its element.
+UView* makeChannelMeter(const UIViewElement& element, UValue*, IController* controller) {
+    PLUXChannel* channel = channelOf(controller);
+    IEditorHooks* hooks = EditorHooks::get();
+    if (!channel || !hooks) return nullptr;
+    UView* meter =
+        hooks->createChannelMeterView(URect(element.getSizeRect()), channel->getAllMeterLevelValue());
+    if (meter) meter->setName(element.getName().text16());
+    return meter;
 }
 
 // The description the last install put on the loader (no reference of its own).
@@ -37,7 +67,7 @@ UIDescription* LiveSkin::createDescription() {
     static constexpr Maker kTemplates[] = {liveskin::makeMainWindow,       liveskin::makeStartupView,
                                            liveskin::makeRecordPanel,      liveskin::makeAudioMixdown,
                                            liveskin::makeArrangementSetup, liveskin::makeKeyCommandList,
-                                           liveskin::makeSettingsDialog};
+                                           liveskin::makeSettingsDialog,   liveskin::makeMeterContent};
     for (Maker make : kTemplates) description->addTemplate(make());
     description->setDefine(RLMainController::kTimeScaleOffsetDefine,
                            RLMainController::kDefaultTimeScaleOffset);
@@ -48,6 +78,7 @@ void LiveSkin::registerViewClasses() {
     UIViewClasses::registerClass(kTrackViewClass, makeTrackView);
     UIViewClasses::registerClass(kSettingsOpenerClass, makeSettingsOpener);
     UIViewClasses::registerClass(kFrameClass, makeFrame);
+    UIViewClasses::registerClass(kChannelMeterClass, makeChannelMeter);
 }
 
 bool LiveSkin::install() {
@@ -70,4 +101,5 @@ void LiveSkin::uninstall() {
     UIViewClasses::unregisterClass(kTrackViewClass);
     UIViewClasses::unregisterClass(kSettingsOpenerClass);
     UIViewClasses::unregisterClass(kFrameClass);
+    UIViewClasses::unregisterClass(kChannelMeterClass);
 }

@@ -1,6 +1,7 @@
 #include "sequencer/app/live/skin/liveskinelements.h"
 
 #include "sequencer/base/values/frect.h"
+#include "sequencer/ui/controls/utextbutton.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 
 namespace liveskin {
@@ -32,6 +33,12 @@ UIViewElement* button(const char8* value, const char8* title, Box box, uint32 at
     return made;
 }
 
+UIViewElement* toggleButton(const char8* value, const char8* title, Box box, uint32 attach) {
+    UIViewElement* made = button(value, title, box, attach);
+    made->setProperty("style", static_cast<int32>(UTextButton::kToggle));
+    return made;
+}
+
 UIViewElement* checkBox(const char8* value, const char8* title, Box box, uint32 attach) {
     UIViewElement* made = element("CheckBox", value, box, attach);
     made->setProperty("title", title);
@@ -46,16 +53,30 @@ UIViewElement* textEdit(const char8* value, Box box, uint32 attach) {
     return element("TextEdit", value, box, attach);
 }
 
+UIViewElement* optionMenu(const char8* value, Box box, uint32 attach) {
+    return element("OptionMenu", value, box, attach);
+}
+
 UIViewElement* switchOn(const char8* value, Box box, uint32 attach) {
     return element("Switch", value, box, attach);
 }
 
-void addLabelledField(UIViewElement& parent, const char8* title, const char8* value, bool editable, int32 top,
+void addLabelledField(UIViewElement& parent, const char8* title, const char8* value, Field kind, int32 top,
                       int32 labelWidth, int32 fieldWidth, int32 left) {
     constexpr int32 kRowHeight = 20;
     parent.addView(label(title, {left, top, labelWidth, kRowHeight}));
     const Box field{left + labelWidth + 6, top, fieldWidth, kRowHeight};
-    parent.addView(editable ? textEdit(value, field) : valueText(value, field));
+    switch (kind) {
+    case Field::kTyped:
+        parent.addView(textEdit(value, field));
+        return;
+    case Field::kChosen:
+        parent.addView(optionMenu(value, field));
+        return;
+    case Field::kShown:
+        parent.addView(valueText(value, field));
+        return;
+    }
 }
 
 } // namespace liveskin

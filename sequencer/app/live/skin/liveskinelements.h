@@ -28,18 +28,25 @@ UIViewElement* group(const char8* name, Box box, uint32 attach = 0);
 UIViewElement* frame(const char8* name, const char8* style, Box box, uint32 attach = 0);
 // Static text.
 UIViewElement* label(const char8* title, Box box, uint32 attach = 0);
-// A text button bound to the boolean value of that name.
+// A text button bound to the boolean value of that name: every click reports a press.
 UIViewElement* button(const char8* value, const char8* title, Box box, uint32 attach = 0);
+// A text button that switches the value on and off and shows its state (a click while on
+// reports off).
+UIViewElement* toggleButton(const char8* value, const char8* title, Box box, uint32 attach = 0);
 // A check box bound to the boolean value of that name.
 UIViewElement* checkBox(const char8* value, const char8* title, Box box, uint32 attach = 0);
 // The value's text, read-only.
 UIViewElement* valueText(const char8* value, Box box, uint32 attach = 0);
 // A one-line field editing the value's text.
 UIViewElement* textEdit(const char8* value, Box box, uint32 attach = 0);
+// The value's text with a drop mark; a press offers the value's choices.
+UIViewElement* optionMenu(const char8* value, Box box, uint32 attach = 0);
 // A switch showing the child the value selects.
 UIViewElement* switchOn(const char8* value, Box box, uint32 attach = 0);
-// A label and, to its right, a field of the value (textEdit or valueText) on one row.
-void addLabelledField(UIViewElement& parent, const char8* title, const char8* value, bool editable, int32 top,
+// How a labelled field shows its value: its text only, a field to type it, or its choices.
+enum class Field { kShown, kTyped, kChosen };
+// A label and, to its right, a field of the value (valueText, textEdit or optionMenu) on one row.
+void addLabelledField(UIViewElement& parent, const char8* title, const char8* value, Field kind, int32 top,
                       int32 labelWidth, int32 fieldWidth, int32 left = 10);
 
 // The templates, each a new top-level element named as the template.
@@ -50,5 +57,6 @@ UIViewElement* makeAudioMixdown();
 UIViewElement* makeArrangementSetup();
 UIViewElement* makeKeyCommandList();
 UIViewElement* makeSettingsDialog();
+UIViewElement* makeMeterContent();
 
 } // namespace liveskin

@@ -16,21 +16,34 @@ constexpr uint32 kBottomBand = UView::kAttachLeft | UView::kAttachRight | UView:
 constexpr int32 kMenuHeight = 24;
 constexpr int32 kBridgeHeight = 170;
 
-// The open project: the track view or, switched by "trackView", the big meter bridge; below it
-// the meter bridge while "showMeterBridge" is on.
+// A meter bridge of that name; each channel's meter is made from the meter content template.
+UIViewElement* meterBridge(const char8* name, Box box, uint32 attach) {
+    UIViewElement* bridge = group(name, box, attach);
+    bridge->setProperty("contentTemplate", LiveSkin::kMeterContent);
+    return bridge;
+}
+
+// The open project, switched by "trackView": the big meter bridge over the whole pane, or the
+// track view with, below it while "showMeterBridge" is on, the meter bridge (while it is off the
+// track view takes its room). The small bridge belongs to the track view's page, so the meter
+// view never shows the same meters twice.
 UIViewElement* makeProjectPane(int32 width, int32 height) {
     UIViewElement* pane = frame("projectPane", "workarea", {0, 0, width, height}, kAll);
-    const int32 upper = height - kBridgeHeight;
-    UIViewElement* tracks = pane->addView(switchOn("trackView", {0, 0, width, upper}, kAll));
-    tracks->addView(group("BigMeterBridge", {0, 0, width, upper}, kAll));
-    UIViewElement* trackView =
-        tracks->addView(element(LiveSkin::kTrackViewClass, "projectTracks", {0, 0, width, upper}, kAll));
-    trackView->setProperty("value", "hasActiveProject");
+    UIViewElement* pages = pane->addView(switchOn("trackView", {0, 0, width, height}, kAll));
+    pages->addView(meterBridge("BigMeterBridge", {0, 0, width, height}, kAll));
 
+    UIViewElement* trackPage = pages->addView(group("trackPage", {0, 0, width, height}, kAll));
+    const int32 upper = height - kBridgeHeight;
+    UIViewElement* trackView =
+        trackPage->addView(element(LiveSkin::kTrackViewClass, "projectTracks", {0, 0, width, upper}, kAll));
+    trackView->setProperty("value", "hasActiveProject");
+    // Without the meter bridge the tracks take its room.
+    trackView->setProperty("growWhenOff", "showMeterBridge");
+    trackView->setProperty("growBy", kBridgeHeight);
     UIViewElement* bridge =
-        pane->addView(switchOn("showMeterBridge", {0, upper, width, kBridgeHeight}, kBottomBand));
+        trackPage->addView(switchOn("showMeterBridge", {0, upper, width, kBridgeHeight}, kBottomBand));
     bridge->addView(group("noMeterBridge", {0, 0, width, kBridgeHeight}, kAll));
-    bridge->addView(group("MeterBridge", {0, 0, width, kBridgeHeight}, kAll));
+    bridge->addView(meterBridge("MeterBridge", {0, 0, width, kBridgeHeight}, kAll));
     return pane;
 }
 
@@ -85,6 +98,14 @@ UIViewElement* makeStartupView() {
     return view;
 }
 
+UIViewElement* makeMeterContent() {
+    // The size of one channel's meter; the bridge fits it into its rows, the meter follows.
+    constexpr Box kMeter{0, 0, 24, 160};
+    UIViewElement* content = group(LiveSkin::kMeterContent, kMeter);
+    content->addView(element(LiveSkin::kChannelMeterClass, "channelMeter", kMeter, kAll));
+    return content;
+}
+
 UIViewElement* makeSettingsDialog() {
     constexpr int32 kWidth = 560;
     constexpr int32 kHeight = 480;
@@ -104,7 +125,11 @@ UIViewElement* makeSettingsDialog() {
     ports->addView(checkBox("stereoMode", "Stereo", {212, 0, 100, 20}));
     ports->addView(group("portMatrix", {0, 26, 540, 110}));
 
-    dialog->addView(button("adjustTrackCount", "Adjust Track Count", {10, 444, 160, 24}));
+    // Only a dialog made for a project offers to adjust its tracks (the controller publishes the
+    // value then and only then).
+    UIViewElement* adjust =
+        dialog->addView(button("adjustTrackCount", "Adjust Track Count", {10, 444, 160, 24}));
+    adjust->setProperty("condition", "hasProject");
     dialog->addView(button("ok", "OK", {370, 444, 84, 24}));
     dialog->addView(button("cancel", "Cancel", {466, 444, 84, 24}));
     return dialog;

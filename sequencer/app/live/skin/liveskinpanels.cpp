@@ -20,8 +20,9 @@ UIViewElement* makeRecordPanel() {
     UIViewElement* panel =
         frame(LiveSkin::kRecordPanel, "dialogframe", {0, 0, kWidth, kHeight}, UView::kAttachAll);
 
-    // The transport row.
-    panel->addView(button("record", "Record", {10, 10, 90, kButtonHeight}));
+    // The transport row. "record" is a switch mirroring the transport: a click while a take runs
+    // asks to stop it.
+    panel->addView(toggleButton("record", "Record", {10, 10, 90, kButtonHeight}));
     panel->addView(button("easyRecord", "Easy Record", {106, 10, 110, kButtonHeight}));
     panel->addView(checkBox("lock", "Lock", {222, 12, 70, kRowHeight}));
     panel->addView(button("gotoEnd", "Go to End", {298, 10, 96, kButtonHeight}));
@@ -29,28 +30,33 @@ UIViewElement* makeRecordPanel() {
 
     // What records and when.
     panel->addView(valueText("dateTime", {10, 44, 250, kRowHeight}));
-    addLabelledField(*panel, "Recording Tracks", "recordingTracks", false, 70, 130, 60);
+    addLabelledField(*panel, "Recording Tracks", "recordingTracks", Field::kShown, 70, 130, 60);
     UIViewElement* warning =
         panel->addView(switchOn("remainingRecordTimeWarning", {10, 96, 520, kRowHeight}));
     warning->addView(group("noWarning", {0, 0, 520, kRowHeight}));
     warning->addView(label("Less than 5 minutes of recording time left!", {0, 0, 520, kRowHeight}));
 
     // Where the recordings go.
-    addLabelledField(*panel, "Record Folder", "recordFolder", true, 124, 130, 384);
+    // The folder is chosen in the folder selector, never typed: the field shows the folder in
+    // force and "Choose..." (an edit of the same value) opens the selector.
+    addLabelledField(*panel, "Record Folder", "recordFolder", Field::kShown, 124, 130, 290);
+    UIViewElement* choose =
+        panel->addView(button("chooseRecordFolder", "Choose...", {442, 122, 88, kButtonHeight}));
+    choose->setProperty("value", "recordFolder");
     panel->addView(
         button("resetRecordFolderIntoProjectFolder", "Project Folder", {146, 150, 130, kButtonHeight}));
 
     // The production data and how it names the files.
-    struct Field {
+    struct Row {
         const char8* title;
         const char8* value;
         int32 top;
     };
-    static constexpr Field kFields[] = {{"Production", "production", 186},
-                                        {"Artist", "artist", 212},
-                                        {"Engineer", "engineer", 238},
-                                        {"Director", "director", 264}};
-    for (const Field& f : kFields) addLabelledField(*panel, f.title, f.value, true, f.top, 130, 384);
+    static constexpr Row kFields[] = {{"Production", "production", 186},
+                                      {"Artist", "artist", 212},
+                                      {"Engineer", "engineer", 238},
+                                      {"Director", "director", 264}};
+    for (const Row& f : kFields) addLabelledField(*panel, f.title, f.value, Field::kTyped, f.top, 130, 384);
     panel->addView(checkBox("productionInFileName", "Production in File Name", {10, 298, 250, kRowHeight}));
     panel->addView(checkBox("artistInFileName", "Artist in File Name", {10, 322, 250, kRowHeight}));
     panel->addView(checkBox("artistInSubFolder", "Artist Subfolder", {270, 298, 250, kRowHeight}));
@@ -72,33 +78,34 @@ UIViewElement* makeAudioMixdown() {
 UIViewElement* makeArrangementSetup() {
     UIViewElement* dialog =
         frame(LiveSkin::kArrangementSetup, "dialogframe", {0, 0, 540, 250}, UView::kAttachAll);
-    struct Field {
+    struct Row {
         const char8* title;
         const char8* value;
-        bool editable;
+        Field kind;
     };
-    // Left column: the project's names and times; right column: the audio format.
-    static constexpr Field kLeft[] = {{"Author", "authorname", true},
-                                      {"Company", "companyname", true},
-                                      {"Start", "start", true},
-                                      {"Length", "length", true},
-                                      {"Display Offset", "displayoffset", true},
-                                      {"Bar Offset", "baroffset", true},
-                                      {"Frame Rate", "framerate", false},
-                                      {"Display Format", "timeformat", false}};
-    static constexpr Field kRight[] = {{"Sample Rate", "samplerate", false},
-                                       {"Record Format", "samplesize", false},
-                                       {"Record File Type", "recordfiletype", false},
-                                       {"Pan Law", "panlaw", false},
-                                       {"Max. Volume", "volumeMax", false}};
+    // Left column: the project's names and times; right column: the audio format. The formats
+    // and rates are chosen from their values' choices.
+    static constexpr Row kLeft[] = {{"Author", "authorname", Field::kTyped},
+                                    {"Company", "companyname", Field::kTyped},
+                                    {"Start", "start", Field::kTyped},
+                                    {"Length", "length", Field::kTyped},
+                                    {"Display Offset", "displayoffset", Field::kTyped},
+                                    {"Bar Offset", "baroffset", Field::kTyped},
+                                    {"Frame Rate", "framerate", Field::kChosen},
+                                    {"Display Format", "timeformat", Field::kChosen}};
+    static constexpr Row kRight[] = {{"Sample Rate", "samplerate", Field::kChosen},
+                                     {"Record Format", "samplesize", Field::kChosen},
+                                     {"Record File Type", "recordfiletype", Field::kChosen},
+                                     {"Pan Law", "panlaw", Field::kChosen},
+                                     {"Max. Volume", "volumeMax", Field::kChosen}};
     int32 top = 8;
-    for (const Field& f : kLeft) {
-        addLabelledField(*dialog, f.title, f.value, f.editable, top, 100, 150);
+    for (const Row& f : kLeft) {
+        addLabelledField(*dialog, f.title, f.value, f.kind, top, 100, 150);
         top += 26;
     }
     top = 8;
-    for (const Field& f : kRight) {
-        addLabelledField(*dialog, f.title, f.value, f.editable, top, 110, 120, 280);
+    for (const Row& f : kRight) {
+        addLabelledField(*dialog, f.title, f.value, f.kind, top, 110, 120, 280);
         top += 26;
     }
     dialog->addView(checkBox("filmPullFactor", "Film Pull", {280, top, 200, kRowHeight}));

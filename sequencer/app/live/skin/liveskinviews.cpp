@@ -51,9 +51,43 @@ LiveTrackView::LiveTrackView(const URect& frame, UValue* value, IController* con
 
 LiveTrackView::LiveTrackView(const LiveTrackView& other) : UControl(other), controller(other.controller) {}
 
+LiveTrackView::~LiveTrackView() {
+    if (growValue) {
+        growValue->removeDependent(this);
+        growValue->release();
+    }
+}
+
 void LiveTrackView::notify(CmObject* sender, int32 message) {
+    if (growValue && sender == growValue) {
+        if (message == UValue::kChanged) followGrowValue();
+        return;
+    }
     UControl::notify(sender, message);
     if (sender == getValue() && message == UValue::kChanged) rebuild();
+}
+
+void LiveTrackView::setGrowValue(UValue* value, int32 pixels) {
+    if (growValue) {
+        growValue->removeDependent(this);
+        growValue->release();
+    }
+    growValue = value;
+    growBy = pixels > 0 ? pixels : 0;
+    if (growValue) {
+        growValue->addRef();
+        growValue->addDependent(this);
+    }
+    followGrowValue();
+}
+
+void LiveTrackView::followGrowValue() {
+    const bool wanted = growValue && growBy > 0 && growValue->getValue() <= growValue->getMin();
+    if (wanted == grown) return;
+    FRect frame = getFrameRect().rect;
+    frame.bottom += wanted ? growBy : -growBy;
+    grown = wanted;
+    setSize(URect(frame), true);
 }
 
 void LiveTrackView::setValue(UValue* newValue) {

@@ -4,7 +4,9 @@
 // window. It is bound to a boolean value ("hasActiveProject"); whenever that value changes it lets
 // its track view go and, while the value is on, asks the editors (`IEditorHooks::createTrackView`)
 // for the track view of the controller's child "project" over its whole frame. The main window is
-// built before any project exists, so the track view must follow the project this way.
+// built before any project exists, so the track view must follow the project this way. With a
+// second value (`setGrowValue`, the element's "growWhenOff" and "growBy") it grows downwards by
+// that many pixels while the second value is off (the room the meter bridge below it frees).
 //
 // `LiveSettingsOpener` ("LiveSettingsOpener"): an invisible view of the main window that answers
 // the command "Project" / "Settings", which the application passes through the main window's
@@ -37,14 +39,24 @@ public:
     void notify(CmObject* sender, int32 message) override;
     void setValue(UValue* newValue) override;
 
+    ~LiveTrackView() override;
+
     // Lets the track view go and makes the current one (none while the value is off).
     void rebuild();
+    // The value whose off state lets the view grow by pixels (null: never); takes a reference.
+    void setGrowValue(UValue* value, int32 pixels);
+    bool isGrown() const { return grown; }
     // The project editor the shown track view belongs to; null when none is shown.
     FController* getShownEditor() const { return shownEditor; }
 
 private:
+    void followGrowValue();
+
     IController* controller;
     FController* shownEditor = nullptr;
+    UValue* growValue = nullptr;
+    int32 growBy = 0;
+    bool grown = false;
 };
 
 class LiveFrameView : public UView {

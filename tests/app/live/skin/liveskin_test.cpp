@@ -12,10 +12,15 @@
 #include "sequencer/app/live/rlsettingscontroller.h"
 #include "sequencer/app/live/rlstartupcontroller.h"
 #include "sequencer/app/live/skin/liveskinviews.h"
+#include "sequencer/app/parrangement.h"
+#include "sequencer/app/parrangesetupdialog.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/pluxmixervalues.h"
+#include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -24,20 +29,26 @@
 #include "sequencer/ui/controls/umatrixview.h"
 #include "sequencer/ui/controls/utextbutton.h"
 #include "sequencer/ui/controls/uvaluedisplay.h"
+#include "sequencer/ui/controls/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/uvalueswitchview.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
+#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/live/rlrecordtesting.h"
+#include "tests/app/parrangementfakesystem.h"
 #include "tests/app/psequencerapplicationtesting.h"
+#include "tests/mixer/engine/barechannel.h"
+#include "tests/mixer/engine/channelroottesting.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -97,15 +108,60 @@ public:
     UValueContainer* values = new UValueContainer;
 };
 
-// Editors whose track view is a plain view named "tracks of <n>" for the n-th project editor.
+// A controller publishing boolean values that notes each user edit as (name, value at the edit).
+class EditNotingController : public ValuesController {
+public:
+    using ValuesController::ValuesController;
+    void notify(CmObject* sender, int32 message) override {
+        if (message == UValue::kChanged && sender->isTypeOf("UValue")) {
+            auto* value = static_cast<UValue*>(sender);
+            const char8* name = values->getNameOf(value);
+            edits.emplace_back(name ? name : "", value->getValue());
+        }
+        ValuesController::notify(sender, message);
+    }
+    std::vector<std::pair<std::string, int32>> edits;
+};
+
+// Editors whose track view is a plain view named "tracks", and whose channel meter is a plain
+// view noted with the meter value it shows.
 class TrackViewEditors : public maincontrollertest::FakeEditorHooks {
 public:
     UView* createTrackView(FController* editor, const URect& frame) override {
         askedFor.push_back(editor);
         return new UView(frame, u"tracks");
     }
+    UView* createChannelMeterView(const URect& frame, UValue* meter) override {
+        meters.push_back(meter);
+        return new UView(frame, nullptr);
+    }
     std::vector<FController*> askedFor;
+    std::vector<UValue*> meters;
 };
+
+// A window that counts as shown without a platform window, so that the views in it attach.
+class ShownWindow : public UWindow {
+public:
+    explicit ShownWindow(const FRect& frame) : UWindow(URect(frame), 0, u"host") {}
+    int32 getWindowType() const override { return kDocument; }
+    bool isShowing() const override { return true; }
+};
+
+// The channel views of a meter bridge, in order, and how many of them hold the skin's meter.
+struct BridgeContent {
+    std::vector<PLUXChannel*> channels;
+    int32 namedMeters = 0;
+};
+BridgeContent contentOf(MeterBridgeView* bridge) {
+    BridgeContent content;
+    if (!bridge) return content;
+    for (int32 i = 0; i < bridge->countSubViews(); ++i)
+        if (auto* view = dynamic_cast<MixerChannelView*>(bridge->getSubViewAt(i))) {
+            content.channels.push_back(view->getChannel());
+            if (findNamed(view, "channelMeter")) ++content.namedMeters;
+        }
+    return content;
+}
 
 class LiveSkinTest : public ::testing::Test {
 protected:
@@ -170,6 +226,98 @@ protected:
     MRoot* root = nullptr;
     RLMainController* main = nullptr;
 };
+
+// The main window in a shown window over a mixer with eight mono audio channels numbered 1..8,
+// as on an interface with eight inputs: the bridges build their meters when they attach.
+class MeterSkinTest : public ChannelRootTest {
+protected:
+    void SetUp() override {
+        ChannelRootTest::SetUp();
+        if (HasFatalFailure()) return;
+        previous = UIWizard::instance();
+        previous->addRef();
+        UIWizard::setInstance(new UIWizard);
+        ASSERT_TRUE(LiveSkin::install());
+        ASSERT_TRUE(settings.temp.ok());
+        application = new RecordingApplication;
+        mixer = new PLUXMixerDevice;
+        ASSERT_EQ(PLUXMixerDevice::instance(), mixer);
+        {
+            root->suspend();
+            resumeEngineLater later;
+            for (int32 i = 1; i <= 8; ++i) {
+                auto* channel = new BareChannel(PLUXChannel::kKindAudio, "Audio", i);
+                ASSERT_TRUE(mixer->adoptChannel(channel));
+                channels.push_back(channel);
+            }
+        }
+        main = new RLMainController(nullptr);
+        view = UIWizard::instance()->createViewFromTemplate(LiveSkin::kMainWindow, main->getController());
+        ASSERT_NE(view, nullptr);
+        window = new ShownWindow(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
+        window->addSubView(view);
+        window->attached(nullptr);
+    }
+    void TearDown() override {
+        if (window) {
+            window->removeAllSubViews();
+            window->release();
+        }
+        if (main) main->release();
+        if (mixer) mixer->release();
+        if (FMessenger* messenger = FMessenger::instance()) {
+            if (main) messenger->cancelMessages(static_cast<CmObject*>(main));
+            if (application) messenger->cancelMessages(static_cast<CmObject*>(application));
+        }
+        if (application) application->release();
+        if (previous) {
+            LiveSkin::uninstall();
+            UIWizard::setInstance(previous);
+        }
+        ChannelRootTest::TearDown();
+    }
+    UView* named(const std::string& name) { return findNamed(view, name); }
+
+    UIWizard* previous = nullptr;
+    PrivateSettingsFolders settings;
+    TrackViewEditors editors;
+    RecordingApplication* application = nullptr;
+    PLUXMixerDevice* mixer = nullptr;
+    std::vector<PLUXChannel*> channels;
+    RLMainController* main = nullptr;
+    UView* view = nullptr;
+    ShownWindow* window = nullptr;
+};
+
+// The project setup over its real controller, on a document with a stand-in system.
+class SetupSkinTest : public LiveSkinTest {
+protected:
+    void SetUp() override {
+        LiveSkinTest::SetUp();
+        manager = new MProject;
+        MProject::setInstance(manager);
+        document = new PArrangement(nullptr);
+    }
+    void TearDown() override {
+        LiveSkinTest::TearDown();
+        document->release();
+        MProject::setInstance(nullptr);
+        manager->release();
+    }
+
+    MProject* manager = nullptr;
+    FakeArrangementSystem system;
+    FakeArrangementSystem::Scope scope{system};
+    PArrangement* document = nullptr;
+};
+
+// Every named control of the tree with its bound value.
+void collectControls(UView* root, std::vector<std::pair<std::string, UValue*>>& out) {
+    if (!root) return;
+    if (root->isTypeOf("UControl") && !root->getName().isEmpty())
+        out.emplace_back(utf8(root->getName()), static_cast<UControl*>(root)->getValue());
+    for (int32 i = 0; i < root->countSubViews(); ++i) collectControls(root->getSubViewAt(i), out);
+}
 
 } // namespace
 
@@ -257,9 +405,10 @@ TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAw
     const FRect& frame = tracks->getFrameRect().rect;
     EXPECT_EQ(tracks->getSubViewAt(0)->getFrameRect().rect, FRect(0, 0, frame.getWidth(), frame.getHeight()));
 
-    // "trackView" off shows the big meter bridge in its place.
+    // "trackView" off shows the big meter bridge in place of the track view's page.
     auto* trackSwitch = static_cast<UValueSwitchView*>(findNamed(window, "trackView"));
-    EXPECT_EQ(trackSwitch->getSelectedView(), tracks);
+    EXPECT_EQ(trackSwitch->getSelectedView(), findNamed(window, "trackPage"));
+    EXPECT_EQ(tracks->getParent(), findNamed(window, "trackPage"));
     main->getValues()->setIntValue("trackView", 0);
     ASSERT_NE(trackSwitch->getSelectedView(), nullptr);
     EXPECT_TRUE(trackSwitch->getSelectedView()->isTypeOf("MeterBridgeView"));
@@ -410,4 +559,191 @@ TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
     EXPECT_TRUE(view->isTypeOf("UMatrixView")) << "the controller's command list";
     EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 560, 440)) << "at the template's size";
     keys->release();
+}
+
+// "record" mirrors the transport: a click while a take runs reports off (a stop), a click while
+// idle reports on. "Choose..." is an edit of "recordFolder", which opens the folder selector.
+TEST_F(LiveSkinTest, theRecordPanelsRecordSwitchesAndChooseEditsTheRecordFolder) {
+    auto* panel = new EditNotingController({"record", "recordFolder", "lock"});
+    UView* view = build("RLRecordPanel", *panel);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char8* view;
+        int32 before;
+        const char8* edited;
+        int32 reported;
+    };
+    const Case cases[] = {
+        {"record", 1, "record", 0}, {"record", 0, "record", 1}, {"chooseRecordFolder", 0, "recordFolder", 1}};
+    for (const Case& c : cases) {
+        auto* button = dynamic_cast<UTextButton*>(findNamed(view, c.view));
+        ASSERT_NE(button, nullptr) << c.view;
+        UValue* value = panel->findValue(c.edited);
+        value->setValue(c.before);
+        panel->edits.clear();
+        button->click();
+        ASSERT_EQ(panel->edits.size(), 1u) << c.view << " from " << c.before;
+        EXPECT_EQ(panel->edits[0].first, c.edited) << c.view;
+        EXPECT_EQ(panel->edits[0].second, c.reported) << c.view << " from " << c.before;
+    }
+    EXPECT_EQ(boundValue(view, "chooseRecordFolder"), panel->findValue("recordFolder"));
+    EXPECT_FALSE(findNamed(view, "recordFolder")->isTypeOf("UTextEdit")) << "the folder is shown, not typed";
+    panel->release();
+}
+
+// Each bridge, once shown, holds one channel view per audio channel, each with the skin's channel
+// meter over that channel's level.
+TEST_F(MeterSkinTest, eachShownBridgeShowsOneMeterPerAudioChannel) {
+    main->getValues()->setIntValue("showOpenDocView", 0);
+    struct Case {
+        int32 trackView;
+        const char8* bridge;
+    };
+    const Case cases[] = {{1, "MeterBridge"}, {0, "BigMeterBridge"}};
+    for (const Case& c : cases) {
+        main->getValues()->setIntValue("trackView", c.trackView);
+        deliverChanges();
+        MeterBridgeView* bridge = c.trackView ? main->getMeterBridgeView() : main->getBigMeterBridgeView();
+        ASSERT_NE(bridge, nullptr) << c.bridge;
+        EXPECT_TRUE(bridge->isShowing()) << c.bridge;
+        const BridgeContent content = contentOf(bridge);
+        EXPECT_EQ(content.channels, channels) << c.bridge;
+        EXPECT_EQ(content.namedMeters, 8) << c.bridge << ": each channel view holds a \"channelMeter\"";
+        ASSERT_GE(editors.meters.size(), channels.size()) << c.bridge;
+        const size_t first = editors.meters.size() - channels.size();
+        for (size_t i = 0; i < channels.size(); ++i)
+            EXPECT_EQ(editors.meters[first + i], static_cast<UValue*>(channels[i]->getAllMeterLevelValue()))
+                << c.bridge << " " << i;
+    }
+}
+
+// The meter view shows the big bridge alone over the whole pane; the track view's page holds the
+// small bridge below the tracks.
+TEST_F(MeterSkinTest, theMeterViewShowsOneBridgeOverTheWholePane) {
+    UView* big = main->getBigMeterBridgeView();
+    UView* small = main->getMeterBridgeView();
+    UView* pane = named("projectPane");
+    ASSERT_TRUE(big && small && pane);
+    main->getValues()->setIntValue("showOpenDocView", 0);
+    struct Case {
+        int32 trackView;
+        bool bigShows;
+        bool smallShows;
+    };
+    const Case cases[] = {{0, true, false}, {1, false, true}};
+    for (const Case& c : cases) {
+        main->getValues()->setIntValue("trackView", c.trackView);
+        deliverChanges();
+        EXPECT_EQ(big->isShowing(), c.bigShows) << "trackView " << c.trackView;
+        EXPECT_EQ(small->isShowing(), c.smallShows) << "trackView " << c.trackView;
+    }
+    EXPECT_EQ(big->getFrameRect().rect.getHeight(), pane->getFrameRect().rect.getHeight());
+    EXPECT_LT(small->getFrameRect().rect.getHeight(), pane->getFrameRect().rect.getHeight());
+
+    // Without the small bridge the tracks take its room, and give it back.
+    UView* tracks = named("projectTracks");
+    ASSERT_NE(tracks, nullptr);
+    const int32 paneHeight = pane->getFrameRect().rect.getHeight();
+    const int32 bridgeHeight = small->getFrameRect().rect.getHeight();
+    struct Bridge {
+        int32 shown;
+        int32 tracksHeight;
+    };
+    const Bridge bridges[] = {{0, paneHeight}, {1, paneHeight - bridgeHeight}, {0, paneHeight}};
+    for (const Bridge& b : bridges) {
+        main->getValues()->setIntValue("showMeterBridge", b.shown);
+        deliverChanges();
+        EXPECT_EQ(tracks->getFrameRect().rect.getHeight(), b.tracksHeight) << "showMeterBridge " << b.shown;
+        EXPECT_EQ(small->isShowing(), b.shown != 0);
+    }
+}
+
+// The template's controls are bound to the real controller's values of their names, and every
+// value the setup offers has its control (a rename on either side fails here).
+TEST_F(SetupSkinTest, theProjectSetupBindsTheSetupControllersValues) {
+    auto* controller = new PArrangeSetupController(document);
+    UView* view = build(LiveSkin::kArrangementSetup, *controller);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::pair<std::string, UValue*>> controls;
+    collectControls(view, controls);
+    // The record file types come from the audio device, which this document has not.
+    const std::string deviceOnly = "recordfiletype";
+    ASSERT_EQ(controller->findValue(deviceOnly.c_str()), nullptr);
+    for (const auto& [name, value] : controls) {
+        if (name == deviceOnly) continue;
+        ASSERT_NE(controller->findValue(name.c_str()), nullptr) << name << " is not the controller's";
+        EXPECT_EQ(value, controller->findValue(name.c_str())) << name;
+    }
+    for (const char8* name : {"authorname", "companyname", "start", "length", "displayoffset", "baroffset",
+                              "framerate", "timeformat", "samplerate", "samplesize", "panlaw", "volumeMax",
+                              "filmPullFactor", "sampleratewarning"}) {
+        ASSERT_NE(controller->findValue(name), nullptr) << name;
+        EXPECT_EQ(boundValue(view, name), controller->findValue(name)) << name;
+    }
+    EXPECT_NE(findNamed(view, deviceOnly), nullptr);
+    controller->release();
+}
+
+// Without a project the settings dialog offers no "Adjust Track Count": its value does not exist.
+TEST_F(SetupSkinTest, adjustTrackCountIsOfferedOnlyForAProject) {
+    struct Case {
+        PArrangement* document;
+        bool offered;
+    };
+    const Case cases[] = {{nullptr, false}, {document, true}};
+    for (const Case& c : cases) {
+        auto* settings = new RLSettingsController(c.document);
+        UView* view = build(LiveSkin::kSettingsDialog, *settings);
+        ASSERT_NE(view, nullptr);
+        UView* button = findNamed(view, "adjustTrackCount");
+        EXPECT_EQ(button != nullptr, c.offered) << (c.document ? "a project" : "no project");
+        if (button) {
+            EXPECT_EQ(boundValue(view, "adjustTrackCount"), settings->findValue("adjustTrackCount"));
+        }
+        settings->release();
+    }
+}
+
+// The setup's formats and rates are chosen, not only shown: each is an option menu of its value,
+// and a choice there is the user's edit of the setup.
+TEST_F(SetupSkinTest, theProjectSetupsChoicesCanBeChanged) {
+    auto* controller = new PArrangeSetupController(document);
+    UView* view = build(LiveSkin::kArrangementSetup, *controller);
+    ASSERT_NE(view, nullptr);
+    for (const char8* name : {"framerate", "timeformat", "samplerate", "samplesize", "panlaw", "volumeMax"}) {
+        SCOPED_TRACE(name);
+        auto* menu = dynamic_cast<UValueOptionMenu*>(findNamed(view, name));
+        ASSERT_NE(menu, nullptr) << "an option menu";
+        EXPECT_EQ(menu->getValue(), controller->findValue(name));
+        // The menu offers the value's state as its current choice, under the value's own text.
+        UMenuItem* current = nullptr;
+        UMenu* choices = menu->makeChoices(current);
+        ASSERT_NE(current, nullptr);
+        String text;
+        menu->getValue()->toString(text);
+        EXPECT_EQ(utf8(current->getTitle()), utf8(text));
+        choices->release();
+    }
+    EXPECT_TRUE(findNamed(view, "recordfiletype")->isTypeOf("UValueOptionMenu"));
+
+    // Another pan law, chosen in the menu, is the setup's value and marks it changed by the user.
+    auto* panLaw = static_cast<UValueOptionMenu*>(findNamed(view, "panlaw"));
+    UValue* value = controller->findValue("panlaw");
+    UMenuItem* current = nullptr;
+    UMenu* choices = panLaw->makeChoices(current);
+    ASSERT_NE(choices, nullptr);
+    UMenuItem* other = nullptr;
+    for (int32 i = 0; i < choices->countItems() && !other; ++i) {
+        UMenuItem* item = choices->getItem(i);
+        if (item && item != current && !item->isSeparator()) other = item;
+    }
+    ASSERT_NE(other, nullptr);
+    const int32 before = value->getValue();
+    ASSERT_EQ(controller->getIntValue(PArrangeSetupController::kTagUserModified), 0);
+    EXPECT_TRUE(panLaw->applyChoice(other));
+    EXPECT_NE(value->getValue(), before);
+    EXPECT_EQ(value->getValue(), other->getTag());
+    EXPECT_EQ(controller->getIntValue(PArrangeSetupController::kTagUserModified), 1) << "an edit of the user";
+    choices->release();
+    controller->release();
 }

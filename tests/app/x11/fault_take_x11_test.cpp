@@ -1,0 +1,245 @@
+// A take cut short as a user meets it, eight tracks on the dummy device's identity inputs:
+// - kill -9 five seconds into the take: the next start lists the project; opening it from the
+//   start-up view shows its tracks and puts the interrupted take back on them ("8 recordings of an
+//   interrupted take were recovered", the project saved with an audio event per track), each
+//   file whole by the identity checker and the outside readers up to its last frame on disk, and
+//   the next take is numbered after it;
+// - the device pulled mid-take (the dummy's configured unplug) and plugged back: the take keeps
+//   the frames captured before, the project is saved with it, and the tracks keep their busses.
+//
+// All three are disabled until the program's faults they meet are mended: the put-back take's
+// files hold one block of 256 frames that is not the input's (the identity checker finds a gap at a
+// block boundary about 0.4 s into every file; the recording engine's), the start after the kill
+// does not list the project (the recent list is written only when the program ends), and the
+// pulled device is not yet proven.
+#include "tests/app/x11/faultsupport.h"
+#include "tests/app/x11/newuserroad.h"
+#include "tests/support/audiofilecheck.h"
+#include "tests/support/floattake.h"
+
+#include "sequencer/audio/wavefilehandler.h"
+
+#include "components/halyx/testsig/checker.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace livetest;
+
+constexpr int kTracks = 8;
+constexpr int kRate = 48000;
+// A mono 24-bit take file's header and its bytes per second.
+constexpr long long kHeaderBytes = 900;
+constexpr long long kBytesPerSecond = 3LL * kRate;
+
+std::string takeFile(const std::string& folder, int track, int take) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Track %03d_%02d.wav", track, take);
+    return folder + "/Audio/" + name;
+}
+
+class TakeCut : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.isNamed()) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(x.isOpen()) << "the display $DISPLAY names cannot be opened";
+        ASSERT_TRUE(program.ok());
+        folder = program.workFolder("Gig");
+        project = folder + "/Gig.rlpr";
+        // The take files are read back with the program's Wave reader, which its start installs.
+        WaveFileHandler::registerWaveFiles();
+    }
+
+    // A new project, then Easy Record: Ctrl+Return in the main window opens the record panel,
+    // Ctrl+Return in the panel records on every track.
+    void startTake(const LiveOptions& options) {
+        std::string error;
+        window = startPastSplash(program, x, options, &error);
+        ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
+        ASSERT_TRUE(makeNewProject(program, x, folder, &error)) << error << "; it wrote:\n" << program.log();
+        easyRecord(1);
+    }
+    void easyRecord(int take) {
+        std::string error;
+        ASSERT_TRUE(focusWindow(window, &error)) << error;
+        ASSERT_TRUE(pressKeys("ctrl+Return", &error)) << error;
+        const WindowId panel = x.waitForWindow("RLRecordPanel", false, program.pid(), kProjectStartTimeoutMs);
+        ASSERT_NE(panel, 0u) << "the record panel never opened";
+        if (!waitForFile(takeFile(folder, 1, take), 2000)) {
+            ASSERT_TRUE(answerWindow(panel, "ctrl+Return", &error)) << error;
+        }
+        if (!waitForFile(takeFile(folder, 1, take), 5000)) {
+            ASSERT_TRUE(clickView(program, "easyRecord", &error)) << error;
+        }
+        for (int k = 1; k <= kTracks; ++k)
+            ASSERT_TRUE(waitForFile(takeFile(folder, k, take), kProjectStartTimeoutMs))
+                << takeFile(folder, k, take);
+    }
+
+    // Waits until every take file of take 1 holds seconds of audio on disk.
+    bool waitForSeconds(double seconds) {
+        const long long wanted = kHeaderBytes + (long long)(seconds * kBytesPerSecond);
+        if (!waitForFile(takeFile(folder, 1, 1), kProjectStartTimeoutMs, wanted)) return false;
+        for (int k = 2; k <= kTracks; ++k)
+            if (!waitForFile(takeFile(folder, k, 1), 20000, wanted)) return false;
+        return true;
+    }
+
+    // Each file of take 1 carries the identity signal of its input without a fault from its first
+    // frame to its last, at least minimumFrames of them, and the outside readers agree.
+    void expectWholeTakes(long long minimumFrames) {
+        for (int k = 1; k <= kTracks; ++k) {
+            const std::string file = takeFile(folder, k, 1);
+            SCOPED_TRACE(file);
+            const std::vector<float> samples = readFloatTake(file);
+            EXPECT_GE((long long)samples.size(), minimumFrames);
+            halyx::testsig::Checker checker(k - 1, -1, 24);
+            checker.feed(samples.data(), int64(samples.size()));
+            checker.finish();
+            EXPECT_TRUE(checker.isClean()) << checker.describe();
+            ExpectedAudio expected;
+            expected.channels = 1;
+            expected.sampleRate = kRate;
+            expected.frames = int64(samples.size());
+            EXPECT_TRUE(checkAudioFile(file, expected));
+        }
+    }
+
+    // A new project, Easy Record, and kill -9 once every track has 5 s of its take on disk; the
+    // frames the shortest file held then.
+    long long killMidTake() {
+        startTake({});
+        if (HasFatalFailure()) return -1;
+        // The files begin with the pre-record: the take's own 5 s come after its place in them.
+        const double offset = waitForTakeOffset();
+        EXPECT_GE(offset, 0.0) << "the take journal never named where the take begins";
+        EXPECT_TRUE(waitForSeconds(std::max(offset, 0.0) + 5.0))
+            << "the take never had 5 s on disk; the program wrote:\n"
+            << program.log();
+        long long framesOnDisk = -1;
+        for (int k = 1; k <= kTracks; ++k) {
+            const long long frames = (sizeOf(takeFile(folder, k, 1)) - kHeaderBytes) / 3;
+            framesOnDisk = framesOnDisk < 0 ? frames : std::min(framesOnDisk, frames);
+        }
+        program.signal(SIGKILL);
+        EXPECT_EQ(program.waitForExit(), -1) << program.endText();
+        return framesOnDisk;
+    }
+
+    // The take's place in its files (seconds after their first frame) once the recorder's take
+    // journal names it for track 1: the last field of its entry; -1 when it never did.
+    double waitForTakeOffset() {
+        for (int i = 0; i < 1800; ++i) {
+            for (const std::string& maker : namesInFolder(program.stateHome())) {
+                std::istringstream lines(fileBytes(program.stateHome() + "/" + maker + "/takes-in-progress"));
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.rfind(takeFile(folder, 1, 1) + "\t", 0) != 0) continue;
+                    const size_t tab = line.rfind('\t');
+                    if (std::count(line.begin(), line.end(), '\t') == 4)
+                        return std::atof(line.c_str() + tab + 1);
+                }
+            }
+            usleep(100000);
+        }
+        return -1.0;
+    }
+
+    bool waitForEvents(int count) {
+        for (int i = 0; i < 1800; ++i) {
+            if (audioEventCountOf(project) == count) return true;
+            usleep(100000);
+        }
+        return false;
+    }
+
+    LiveDisplay x;
+    LiveProgram program{"e2e-take"};
+    std::string folder;
+    std::string project;
+    WindowId window = 0;
+};
+
+TEST_F(TakeCut, DISABLED_aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
+    const long long framesOnDisk = killMidTake();
+    if (HasFatalFailure()) return;
+    LiveOptions reopen;
+    reopen.arguments = {project};
+    std::string error;
+    window = startPastSplash(program, x, reopen, &error, "Marrick Live - Gig");
+    ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
+    std::string shown;
+    ASSERT_TRUE(waitForProjectMessage(program, "recordings of an interrupted take were recovered", &shown,
+                                      kProjectStartTimeoutMs))
+        << "the take was not put back; the program wrote:\n"
+        << program.log();
+    EXPECT_EQ(shown, "8 recordings of an interrupted take were recovered");
+    const WindowId alert = waitForAlertWindow(x, program.pid());
+    ASSERT_NE(alert, 0u) << "the message was not shown in a window";
+    ASSERT_TRUE(answerWindow(alert, "Return", &error)) << error;
+    EXPECT_TRUE(waitForViewCount(program, "TrackRow", kTracks, kProjectStartTimeoutMs));
+    EXPECT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the recovered take";
+    expectWholeTakes(framesOnDisk);
+
+    // The next take follows the one put back.
+    easyRecord(2);
+}
+
+// The recent list is written when it changes: after a kill it holds the project made before.
+TEST_F(TakeCut, theStartAfterAKillMidTakeListsTheProject) {
+    killMidTake();
+    if (HasFatalFailure()) return;
+    std::string error;
+    window = startPastSplash(program, x, {}, &error);
+    ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
+    // The settings file keeps paths in the program's own form, with backslashes.
+    std::string stored = project;
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    EXPECT_NE(fileBytes(program.settingsFolder() + "/Recent Files.xml").find(stored), std::string::npos)
+        << "the recent list does not hold the project";
+}
+
+TEST_F(TakeCut, DISABLED_aDevicePulledMidTakeKeepsTheTakeAndTheBusses) {
+    // The cable is pulled 150 s after the device started (blocks of 256 frames at 48 kHz) and
+    // plugged back 10 s later: time enough on a loaded machine to make the project and start.
+    LiveOptions options;
+    options.dummy = "in=8,out=2,rate=48000,signal=identity,unplug=28125,plugback=30000";
+    startTake(options);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> inputs =
+        xmlAttributeValues(project, "//member[@name='InputBusValue']/int[@name='Value']/@value");
+    const std::vector<std::string> outputs =
+        xmlAttributeValues(project, "//member[@name='OutputBusValue']/int[@name='Value']/@value");
+    ASSERT_EQ(inputs.size(), size_t(kTracks));
+    ASSERT_TRUE(waitForSeconds(1.0)) << "the take never reached the disk; the program wrote:\n"
+                                     << program.log();
+    // Pulled: the take ends with what was captured and the project is saved with it.
+    ASSERT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the take; the program wrote:\n"
+                                        << program.log();
+    expectWholeTakes(kRate);
+    EXPECT_TRUE(program.running()) << program.endText() << "; it wrote:\n" << program.log();
+    // The saved project kept every track on its busses while the device was gone.
+    EXPECT_EQ(xmlAttributeValues(project, "//member[@name='InputBusValue']/int[@name='Value']/@value"),
+              inputs);
+    EXPECT_EQ(xmlAttributeValues(project, "//member[@name='OutputBusValue']/int[@name='Value']/@value"),
+              outputs);
+    // Back: the next take records on every track again.
+    easyRecord(2);
+    if (HasFatalFailure()) return;
+    for (int k = 1; k <= kTracks; ++k)
+        EXPECT_TRUE(
+            waitForFile(takeFile(folder, k, 2), kProjectStartTimeoutMs, kHeaderBytes + kBytesPerSecond))
+            << takeFile(folder, k, 2) << ": no take after the device came back";
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// What the tests of faults as a user meets them share, over the program fixture (liveprogram.h):
+// - files of other programs and versions written with the program's own archive writers;
+// - the texts the program showed, read back from its diagnostic log: every project message (an
+//   alert of the project reader or writer, the take recovery's message) is also one line
+//   "project: <text>" there, a line break of the text written as the two characters "\n";
+// - the alert window of the program (a top-level window of its process other than the main
+//   window) found and answered with a key;
+// - Shift held from before the start until the main window is mapped, which ends the splash
+//   wait at once;
+// - a project whose tracks and take count are read from the file the program wrote.
+// No GoogleTest in here; every wait polls with a generous time-out.
+#pragma once
+
+#include "tests/app/x11/liveprogram.h"
+
+#include <string>
+#include <vector>
+
+namespace livetest {
+
+// A start that opens a project draws for a long while on a loaded machine before its first idle
+// step: the fault tests wait that long for it.
+constexpr int kProjectStartTimeoutMs = 180000;
+
+// A chunk-form project file holding only a device record and, when application is not null,
+// the version record (application, version text, internal number). False when it could not be
+// written.
+bool writeChunkProjectFile(const std::string& nativePath, const char16* application, const char16* version,
+                           int internalNumber);
+// An XML-form project file holding the version record only.
+bool writeXmlProjectFile(const std::string& nativePath, const char16* application, const char16* version,
+                         int internalNumber);
+
+// The project messages of the program's log, in order, line breaks restored.
+std::vector<std::string> projectMessages(const std::string& log);
+// Waits until a project message contains part; the whole message through found.
+bool waitForProjectMessage(const LiveProgram& program, const std::string& part, std::string* found = nullptr,
+                           int timeoutMs = kStartTimeoutMs);
+
+// Waits until a viewable top-level window of the process other than its main window ("Marrick
+// Live") is mapped: the alert box (its title is empty). 0 when none was within timeoutMs.
+WindowId waitForAlertWindow(const LiveDisplay& x, pid_t pid, int timeoutMs = kStartTimeoutMs);
+// Whether the process has no window besides its main window.
+bool noAlertWindow(const LiveDisplay& x, pid_t pid);
+// Gives the window the focus and types the keys into it ("Return" presses the default button).
+bool answerWindow(WindowId window, const std::string& keys, std::string* error = nullptr);
+
+// Starts the program with Shift held (xdotool keydown) until its start has ended (the view map
+// shows the main window) and its main window is mapped, then lets go of it; the main window or 0 with the
+// reason in error. The main window's title is "Marrick Live", or begins with projectTitle when that is given
+// (a project opened at the start: "Marrick Live - <project>").
+WindowId startPastSplash(LiveProgram& program, const LiveDisplay& x, const LiveOptions& options,
+                         std::string* error = nullptr, const std::string& projectTitle = "");
+
+// New Project as a user makes it: the start-up view's "New Project..." button, then the folder
+// selector's path field cleared and the folder typed (an existing folder, no blanks: the field
+// types none yet), Return. Waits until "<folder>/<name>.rlpr" exists and the track view shows its
+// rows; false with the reason in error.
+bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std::string& folder,
+                    std::string* error = nullptr);
+// Waits until the view map holds count views of that name.
+bool waitForViewCount(const LiveProgram& program, const std::string& name, size_t count,
+                      int timeoutMs = kStartTimeoutMs);
+
+// Waits until the view map holds no view of that name (for a while: a view going is waited for).
+bool waitForNoView(const LiveProgram& program, const std::string& name, int timeoutMs = kStartTimeoutMs);
+
+// The values of the attributes an XPath selects in an XML file (xmllint), in order; empty when
+// the file cannot be read or the path selects none.
+std::vector<std::string> xmlAttributeValues(const std::string& file, const std::string& xpath);
+
+// The names of a saved project's audio tracks, in order, as the XML form holds them ("Track
+// 001", ...); empty when the file cannot be read.
+std::vector<std::string> trackNamesOf(const std::string& projectFile);
+// How many audio events the XML form of a project holds.
+int audioEventCountOf(const std::string& projectFile);
+
+// The file's bytes; empty when it cannot be read.
+std::string fileBytes(const std::string& nativePath);
+
+} // namespace livetest
