@@ -38,7 +38,7 @@
 #include "sequencer/model/time/ttime.h"
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
-#include "tests/app/live/rlaudioporthandlertesting.h"
+#include "tests/app/live/livestarttesting.h"
 #include "tests/support/floattake.h"
 
 #include <gtest/gtest.h>
@@ -77,106 +77,45 @@ public:
     void closeProgress(UProgressNotifier*) override {}
 };
 
-class MixdownTake : public PortHandlerTest {
+class MixdownTake : public LiveStartTest {
 protected:
     void SetUp() override {
-        // The application makes its transport before the studio starts the devices.
-        engine = std::make_unique<TGTransport>();
-        PortHandlerTest::SetUp();
+        startProgram();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
-        ASSERT_TRUE(Wave64FileHandler::registerWave64Files());
-        ASSERT_TRUE(AudioClusterClipAudio::install());
-        ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
-        startDeck(8, 2);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(engine->startClock());
-        clockStarted = true;
         audioFolder = stateFolder->nativeOf("Show/Audio");
         stateFolder->makeFolder("Show");
         stateFolder->makeFolder("Show/Audio");
-        auto* audio = new FNPath(FNFileSystem::fromNativePath(audioFolder.c_str()).text16(), FPath::kFolder);
-        const bool set = deck->setRecordFolder(audio);
-        audio->release();
-        ASSERT_TRUE(set);
+        recordInto(audioFolder, false);
+        if (HasFatalFailure()) return;
         if (FDefaultPool* pool = FDefaultPool::instance())
             pool->removeDefaults(PMixdownExport::kSettingsGroup);
     }
 
     void TearDown() override {
-        if (engine) {
-            engine->stop();
-            engine->waitUntilIdle();
-            idleFor([&] { return anyRecording(); });
-        }
-        for (MAudioTrackEvent* track : tracks) {
-            track->getAudioTrack()->deactivate();
-            track->getAudioTrack()->setConnectedObject(nullptr);
-        }
-        if (projects) {
-            projects->setActiveProject(nullptr);
-            if (document) projects->forgetRoot(document->getRoot());
-        }
-        if (document) document->release();
-        if (projects) {
-            MProject::setInstance(nullptr);
-            projects->release();
-        }
+        if (engine) stopTransport([&] { return anyRecording(); });
+        disconnectTracks();
+        closeProjects(document ? document->getRoot() : nullptr, document);
         if (FDefaultPool* pool = FDefaultPool::instance())
             pool->removeDefaults(PMixdownExport::kSettingsGroup);
-        if (deck) deck->deactivate();
-        PortHandlerTest::TearDown();
-        if (engine && clockStarted) engine->stopClock();
-        engine.reset();
+        stopProgram();
     }
 
-    // Idle steps as the program's idle timer gives them while busy answers true; false when it
-    // still does after a minute, which only a fault explains.
-    bool idleFor(const std::function<bool()>& busy) {
-        for (int32 t = 0; t <= 60000; t += 5) {
-            idleStep();
-            FMessage message("Idle");
-            deck->handleMessage(&message);
-            if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->handleMessage(&message);
-            // The window system's idle step: the deferred changes (the roots' update passes).
-            if (UpdateHandler* updates = UpdateHandler::instance(false))
-                updates->deliverDeferedChanges(nullptr);
-            if (document) document->getRoot()->deliverClosedMacros();
-            if (!busy()) return true;
-            usleep(5000);
-        }
-        return false;
-    }
-
-    bool anyRecording() const {
-        for (PLUXAudioChannel* c : channels)
-            if (c->isRecording()) return true;
-        return false;
+    // The window system's idle step: the deferred changes (the roots' update passes).
+    void idleExtras() override {
+        if (UpdateHandler* updates = UpdateHandler::instance(false)) updates->deliverDeferedChanges(nullptr);
+        if (document) document->getRoot()->deliverClosedMacros();
     }
 
     // A new project document in the active slot with the handler's default tracks.
     void makeNewProject() {
-        ASSERT_TRUE(handler->updateBusses(true));
-        ASSERT_TRUE(settle());
-        projects = new MProject;
-        MProject::setInstance(projects);
+        openProjects();
+        if (HasFatalFailure()) return;
         FNPath folder(FNFileSystem::fromNativePath(stateFolder->nativeOf("Show").c_str()).text16(),
                       FPath::kFolder);
         document = new PArrangement(&folder);
         MRoot* root = document->getRoot();
         ASSERT_NE(root, nullptr);
-        projects->addProject(root);
-        ASSERT_TRUE(projects->setActiveProject(root));
-        ASSERT_EQ(handler->createDefaultTracks(root), 8);
-        ASSERT_TRUE(settle());
-        tracks = RLAudioPortHandler::collectAudioTracks(root);
-        ASSERT_EQ(tracks.size(), 8u);
-        for (MAudioTrackEvent* track : tracks) {
-            PDeviceNode* node = track->getAudioTrack()->getConnectedObject();
-            ASSERT_NE(node, nullptr);
-            ASSERT_TRUE(node->isTypeOf("PLUXAudioChannel"));
-            channels.push_back(static_cast<PLUXAudioChannel*>(node));
-        }
+        activateWithDefaultTracks(root);
     }
 
     // A take file as the recorder leaves it: mono, 24-bit PCM at the device's 48 kHz, a 1 kHz
@@ -237,13 +176,8 @@ protected:
         ASSERT_TRUE(done);
     }
 
-    std::unique_ptr<TGTransport> engine;
-    bool clockStarted = false;
     std::string audioFolder;
-    MProject* projects = nullptr;
     PArrangement* document = nullptr;
-    std::vector<MAudioTrackEvent*> tracks;
-    std::vector<PLUXAudioChannel*> channels;
 };
 
 // An event put on a track by an edit (here the recorder's own fields, at the project's start)

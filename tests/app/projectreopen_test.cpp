@@ -11,7 +11,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
-#include "tests/app/live/rlaudioporthandlertesting.h"
+#include "tests/app/live/livestarttesting.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 
@@ -50,7 +50,7 @@ TEST_F(ProjectReopenTest, aSavedProjectOpenedAgainIsActivatedAsANewOneIs) {
 // On the dummy device (eight inputs): a new project's default tracks, its root saved in the
 // project file's form while active, and the root read from it made the active project: every
 // audio track gets its mixer channel again.
-class ReopenOnDevice : public porthandlertest::PortHandlerTest {
+class ReopenOnDevice : public porthandlertest::LiveStartTest {
 protected:
     void SetUp() override {
         PortHandlerTest::SetUp();
@@ -58,10 +58,7 @@ protected:
         ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
         startDeck(8, 2);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(handler->updateBusses(true));
-        ASSERT_TRUE(settle());
-        projects = new MProject;
-        MProject::setInstance(projects);
+        openProjects();
     }
     void TearDown() override {
         for (MRoot* root : {reread, made}) {
@@ -69,12 +66,8 @@ protected:
             if (projects) projects->removeProject(root);
             root->release();
         }
-        if (projects) {
-            MProject::setInstance(nullptr);
-            projects->release();
-        }
-        if (deck) deck->deactivate();
-        PortHandlerTest::TearDown();
+        dropProjects();
+        stopProgram();
     }
 
     static std::string write(MRoot* root) {
@@ -96,7 +89,6 @@ protected:
     std::vector<MAudioTrackEvent*> reopen();
     static std::string expectedName(size_t k);
 
-    MProject* projects = nullptr;
     MRoot* made = nullptr;
     MRoot* reread = nullptr;
 };
@@ -104,10 +96,7 @@ protected:
 // The project with its default tracks (the first renamed "Kick") saved, closed and read again as
 // the active project; the read root's audio tracks.
 std::vector<MAudioTrackEvent*> ReopenOnDevice::reopen() {
-    made = new MRoot(nullptr);
-    auto* list = new MTrackList(u"Tracks");
-    made->setDataNode(list);
-    list->release();
+    made = porthandlertest::newProjectRoot();
     projects->addProject(made);
     EXPECT_TRUE(projects->setActiveProject(made));
     EXPECT_EQ(handler->createDefaultTracks(made), 8);

@@ -23,7 +23,7 @@
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttime.h"
 #include "sequencer/model/time/ttimedomain.h"
-#include "tests/app/live/rlaudioporthandlertesting.h"
+#include "tests/app/live/livestarttesting.h"
 
 #include <gtest/gtest.h>
 
@@ -38,99 +38,15 @@
 namespace porthandlertest {
 namespace {
 
-class LiveRecordStart : public PortHandlerTest {
+class LiveRecordStart : public LiveStartTest {
 protected:
-    void SetUp() override {
-        // The application makes its transport before the studio starts the devices.
-        engine = std::make_unique<TGTransport>();
-        PortHandlerTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
-        ASSERT_TRUE(Wave64FileHandler::registerWave64Files());
-        // The program's start-up procedure that lets a take's clip play the take's file.
-        ASSERT_TRUE(AudioClusterClipAudio::install());
-        ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
-        startDeck(8, 2);
-        if (HasFatalFailure()) return;
-        // The post-start: the transport's clock once the devices run.
-        ASSERT_TRUE(engine->startClock());
-        clockStarted = true;
-        auto* audio = new FNPath(
-            FNFileSystem::fromNativePath(stateFolder->nativeOf("Audio").c_str()).text16(), FPath::kFolder);
-        const bool made = FNFileSystem::instance()->createFolder(audio);
-        const bool set = made && deck->setRecordFolder(audio);
-        audio->release();
-        ASSERT_TRUE(set);
-    }
+    void SetUp() override { startRecordingIntoAudio(); }
 
     void TearDown() override {
-        if (engine) {
-            engine->stop();
-            engine->waitUntilIdle();
-            idleFor([&] { return anyRecording(); });
-        }
-        for (MAudioTrackEvent* track : tracks) {
-            track->getAudioTrack()->deactivate();
-            track->getAudioTrack()->setConnectedObject(nullptr);
-        }
-        if (projects) {
-            projects->setActiveProject(nullptr);
-            if (project) projects->forgetRoot(project);
-        }
-        if (project) project->release();
-        if (projects) {
-            MProject::setInstance(nullptr);
-            projects->release();
-        }
-        if (deck) deck->deactivate();
-        PortHandlerTest::TearDown();
-        if (engine && clockStarted) engine->stopClock();
-        engine.reset();
-    }
-
-    // Idle steps as the program's idle timer gives them (posted messages, the mixer's, the
-    // multitrack device's and the recorder's idle passes) while busy answers true; false when it still does
-    // after a minute, which only a fault explains.
-    bool idleFor(const std::function<bool()>& busy) {
-        for (int32 t = 0; t <= 60000; t += 5) {
-            idleStep();
-            FMessage message("Idle");
-            deck->handleMessage(&message);
-            if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->handleMessage(&message);
-            if (!busy()) return true;
-            usleep(5000);
-        }
-        return false;
-    }
-
-    bool anyRecording() const {
-        for (PLUXAudioChannel* c : channels)
-            if (c->isRecording()) return true;
-        return false;
-    }
-
-    // A new project in the active slot with the handler's default tracks, as New Project makes it.
-    void makeNewProject() {
-        ASSERT_TRUE(handler->updateBusses(true));
-        ASSERT_TRUE(settle());
-        projects = new MProject;
-        MProject::setInstance(projects);
-        project = new MRoot(nullptr);
-        auto* list = new MTrackList(u"Tracks");
-        project->setDataNode(list);
-        list->release();
-        projects->addProject(project);
-        ASSERT_TRUE(projects->setActiveProject(project));
-        ASSERT_EQ(handler->createDefaultTracks(project), 8);
-        ASSERT_TRUE(settle());
-        tracks = RLAudioPortHandler::collectAudioTracks(project);
-        ASSERT_EQ(tracks.size(), 8u);
-        for (MAudioTrackEvent* track : tracks) {
-            PDeviceNode* node = track->getAudioTrack()->getConnectedObject();
-            ASSERT_NE(node, nullptr);
-            ASSERT_TRUE(node->isTypeOf("PLUXAudioChannel"));
-            channels.push_back(static_cast<PLUXAudioChannel*>(node));
-        }
+        if (engine) stopTransport([&] { return anyRecording(); });
+        disconnectTracks();
+        closeProjects(project, project);
+        stopProgram();
     }
 
     static std::uintmax_t sizeOf(const std::string& path) {
@@ -138,37 +54,19 @@ protected:
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         return error ? 0 : size;
     }
-
-    std::unique_ptr<TGTransport> engine;
-    bool clockStarted = false;
-    MProject* projects = nullptr;
-    MRoot* project = nullptr;
-    std::vector<MAudioTrackEvent*> tracks;
-    std::vector<PLUXAudioChannel*> channels;
 };
 
 TEST_F(LiveRecordStart, easyRecordOnANewProjectsTracksWritesEveryTakeWhileItRuns) {
     makeNewProject();
     if (HasFatalFailure()) return;
 
-    // Easy Record: every track armed, located to the end, record on, the transport started.
-    mixer->setAllRecordEnable(true);
-    ASSERT_TRUE(idleFor([&] {
-        for (PLUXAudioChannel* c : channels)
-            if (c->getRecordEnable() <= 0 || !c->hasRecordFile()) return true;
-        return false;
-    })) << "every armed channel prepares its file";
-    ASSERT_TRUE(engine->locate(TTime(gSecondsDomain, 0.0)));
-    ASSERT_TRUE(engine->requestRecordOn());
-    ASSERT_TRUE(engine->start());
-    ASSERT_TRUE(idleFor([&] {
-        for (PLUXAudioChannel* c : channels)
-            if (!c->isRecording()) return true;
-        return !engine->isRecording();
-    })) << "every channel begins its take (transport recording "
-        << engine->isRecording() << ", state " << engine->getState() << ", channel 1 recording "
-        << channels[0]->isRecording() << ", flags " << channels[0]->getRecordFlags() << ", pending "
-        << PLUXRecorder::instance()->countPendingRequests() << ")";
+    easyRecord();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(idleFor([&] { return takesPending(); }))
+        << "every channel begins its take (transport recording " << engine->isRecording() << ", state "
+        << engine->getState() << ", channel 1 recording " << channels[0]->isRecording() << ", flags "
+        << channels[0]->getRecordFlags() << ", pending " << PLUXRecorder::instance()->countPendingRequests()
+        << ")";
 
     std::vector<std::string> paths;
     std::vector<std::uintmax_t> headers;

@@ -22,7 +22,7 @@
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttime.h"
 #include "sequencer/model/time/ttimedomain.h"
-#include "tests/app/live/rlaudioporthandlertesting.h"
+#include "tests/app/live/livestarttesting.h"
 
 #include <gtest/gtest.h>
 
@@ -46,67 +46,19 @@ struct TakeEndCase {
     TakeEnd end;
 };
 
-class LiveTakeEvents : public PortHandlerTest, public ::testing::WithParamInterface<TakeEndCase> {
+class LiveTakeEvents : public LiveStartTest, public ::testing::WithParamInterface<TakeEndCase> {
 protected:
-    void SetUp() override {
-        engine = std::make_unique<TGTransport>();
-        PortHandlerTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
-        ASSERT_TRUE(Wave64FileHandler::registerWave64Files());
-        ASSERT_TRUE(AudioClusterClipAudio::install());
-        ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
-        startDeck(8, 2);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(engine->startClock());
-        clockStarted = true;
-        auto* audio = new FNPath(
-            FNFileSystem::fromNativePath(stateFolder->nativeOf("Audio").c_str()).text16(), FPath::kFolder);
-        const bool made = FNFileSystem::instance()->createFolder(audio);
-        const bool set = made && deck->setRecordFolder(audio);
-        audio->release();
-        ASSERT_TRUE(set);
-    }
+    void SetUp() override { startRecordingIntoAudio(); }
 
     void TearDown() override {
         if (engine) {
             engine->lockControls(false);
             if (mixer) mixer->setRecordLock(false);
-            engine->stop();
-            engine->waitUntilIdle();
-            idleFor([&] { return recorderBusy(); });
+            stopTransport([&] { return recorderBusy(); });
         }
-        for (MAudioTrackEvent* track : tracks) {
-            track->getAudioTrack()->deactivate();
-            track->getAudioTrack()->setConnectedObject(nullptr);
-        }
-        if (projects) {
-            projects->setActiveProject(nullptr);
-            if (project) projects->forgetRoot(project);
-        }
-        if (project) project->release();
-        if (projects) {
-            MProject::setInstance(nullptr);
-            projects->release();
-        }
-        if (deck) deck->deactivate();
-        PortHandlerTest::TearDown();
-        if (engine && clockStarted) engine->stopClock();
-        engine.reset();
-    }
-
-    // Idle steps as the program's idle timer gives them while busy answers true; false when it
-    // still does after a minute, which only a fault explains.
-    bool idleFor(const std::function<bool()>& busy) {
-        for (int32 t = 0; t <= 60000; t += 5) {
-            idleStep();
-            FMessage message("Idle");
-            deck->handleMessage(&message);
-            if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->handleMessage(&message);
-            if (!busy()) return true;
-            usleep(5000);
-        }
-        return false;
+        disconnectTracks();
+        closeProjects(project, project);
+        stopProgram();
     }
 
     // What the program's save after a take waits for: the transport stopped, no channel
@@ -117,29 +69,6 @@ protected:
         if (!recorder) return false;
         return recorder->isAnyChannelRecording() || recorder->countPendingRequests() > 0 ||
                PLUXRecorder::countPendingStops() > 0;
-    }
-
-    void makeNewProject() {
-        ASSERT_TRUE(handler->updateBusses(true));
-        ASSERT_TRUE(settle());
-        projects = new MProject;
-        MProject::setInstance(projects);
-        project = new MRoot(nullptr);
-        auto* list = new MTrackList(u"Tracks");
-        project->setDataNode(list);
-        list->release();
-        projects->addProject(project);
-        ASSERT_TRUE(projects->setActiveProject(project));
-        ASSERT_EQ(handler->createDefaultTracks(project), 8);
-        ASSERT_TRUE(settle());
-        tracks = RLAudioPortHandler::collectAudioTracks(project);
-        ASSERT_EQ(tracks.size(), 8u);
-        for (MAudioTrackEvent* track : tracks) {
-            PDeviceNode* node = track->getAudioTrack()->getConnectedObject();
-            ASSERT_NE(node, nullptr);
-            ASSERT_TRUE(node->isTypeOf("PLUXAudioChannel"));
-            channels.push_back(static_cast<PLUXAudioChannel*>(node));
-        }
     }
 
     // The record panel's lock: the mixer's arm lock and the transport's controls.
@@ -156,33 +85,15 @@ protected:
             if (MAudioEvent* event = castToAudioEvent(node->getEventAt(i))) events.push_back(event);
         return events;
     }
-
-    std::unique_ptr<TGTransport> engine;
-    bool clockStarted = false;
-    MProject* projects = nullptr;
-    MRoot* project = nullptr;
-    std::vector<MAudioTrackEvent*> tracks;
-    std::vector<PLUXAudioChannel*> channels;
 };
 
 TEST_P(LiveTakeEvents, anEasyRecordTakeUnlockedAndEndedIsOneFinishedEventPerTrackOnceTheRecorderIsIdle) {
     makeNewProject();
     if (HasFatalFailure()) return;
 
-    mixer->setAllRecordEnable(true);
-    ASSERT_TRUE(idleFor([&] {
-        for (PLUXAudioChannel* c : channels)
-            if (c->getRecordEnable() <= 0 || !c->hasRecordFile()) return true;
-        return false;
-    })) << "every armed channel prepares its file";
-    ASSERT_TRUE(engine->locate(TTime(gSecondsDomain, 0.0)));
-    ASSERT_TRUE(engine->requestRecordOn());
-    ASSERT_TRUE(engine->start());
-    ASSERT_TRUE(idleFor([&] {
-        for (PLUXAudioChannel* c : channels)
-            if (!c->isRecording()) return true;
-        return !engine->isRecording();
-    })) << "every channel begins its take";
+    easyRecord();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(idleFor([&] { return takesPending(); })) << "every channel begins its take";
     setLocked(true);
     // Half a second of the take on every channel.
     ASSERT_TRUE(idleFor([&] {

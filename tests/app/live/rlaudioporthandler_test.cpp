@@ -3,6 +3,7 @@
 // suspension and the mixer's rebuilding flag come back, a take in progress is left alone, and the
 // mode, the stored attributes and the port listener behave as the settings and the port
 // registry need.
+#include "tests/app/live/livestarttesting.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
@@ -480,10 +481,7 @@ TEST_F(PortHandler, aNewProjectsTracksRecordFromTheirOwnInputBus) {
     ASSERT_TRUE(settle());
     auto* projects = new MProject;
     MProject::setInstance(projects);
-    auto* project = new MRoot(nullptr);
-    auto* list = new MTrackList(u"Tracks");
-    project->setDataNode(list);
-    list->release();
+    MRoot* project = newProjectRoot();
     projects->addProject(project);
     ASSERT_TRUE(projects->setActiveProject(project));
 

@@ -5,6 +5,7 @@
 // and nothing half-written is left beside it. Once there is room again, the next Ctrl+S stores
 // the change that could not be stored: it still counted as unsaved.
 #include "tests/app/x11/faultsupport.h"
+#include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/newuserroad.h"
 #include "tests/support/privatetmpfs.h"
 
@@ -41,16 +42,9 @@ bool fillDisk(const std::string& folder, unsigned long long keepFree) {
     return bool(filler.flush());
 }
 
-class DiskFull : public ::testing::Test {
+class DiskFull : public LiveProgramTest<> {
 protected:
-    void SetUp() override {
-        if (!x.isNamed()) GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(x.isOpen()) << "the display $DISPLAY names cannot be opened";
-        ASSERT_TRUE(program.ok());
-    }
-
-    LiveDisplay x;
-    LiveProgram program{"e2e-diskfull"};
+    DiskFull() : LiveProgramTest("e2e-diskfull") {}
 };
 
 TEST_F(DiskFull, duringASaveShowsWhyAndKeepsThePreviousFile) {

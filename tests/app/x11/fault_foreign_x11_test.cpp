@@ -2,6 +2,7 @@
 // clicking them would: each shows its message in an alert box and opens nothing; the program
 // goes on at its start-up view, the file is left as it was and is not put in the recent list.
 #include "tests/app/x11/faultsupport.h"
+#include "tests/app/x11/liveprogramtest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,9 @@ void PrintTo(const ForeignFile& file, std::ostream* out) {
     *out << file.name;
 }
 
-class ForeignFileFromCommandLine : public ::testing::TestWithParam<ForeignFile> {
+class ForeignFileFromCommandLine : public LiveProgramTest<::testing::TestWithParam<ForeignFile>> {
 protected:
-    void SetUp() override {
-        if (!x.isNamed()) GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(x.isOpen()) << "the display $DISPLAY names cannot be opened";
-        ASSERT_TRUE(program.ok());
-    }
-
-    LiveDisplay x;
-    LiveProgram program{"e2e-foreign"};
+    ForeignFileFromCommandLine() : LiveProgramTest("e2e-foreign") {}
 };
 
 TEST_P(ForeignFileFromCommandLine, showsItsMessageAndOpensNothing) {

@@ -4,6 +4,7 @@
 // file is then whole (it passes xmllint) and is either the version saved before or the new one,
 // and the next start opens it.
 #include "tests/app/x11/faultsupport.h"
+#include "tests/app/x11/liveprogramtest.h"
 
 #include <gtest/gtest.h>
 
@@ -67,16 +68,9 @@ std::string killAtEvent(LiveProgram& program, const std::string& folder, const K
     return seen;
 }
 
-class KillDuringSave : public ::testing::TestWithParam<KillMoment> {
+class KillDuringSave : public LiveProgramTest<::testing::TestWithParam<KillMoment>> {
 protected:
-    void SetUp() override {
-        if (!x.isNamed()) GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(x.isOpen()) << "the display $DISPLAY names cannot be opened";
-        ASSERT_TRUE(program.ok());
-    }
-
-    LiveDisplay x;
-    LiveProgram program{"e2e-killsave"};
+    KillDuringSave() : LiveProgramTest("e2e-killsave") {}
 };
 
 TEST_P(KillDuringSave, leavesTheOldOrTheNewProjectFileWhole) {

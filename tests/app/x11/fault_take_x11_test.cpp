@@ -14,12 +14,9 @@
 // pulled device is not yet proven.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/newuserroad.h"
-#include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
 
 #include "sequencer/audio/wavefilehandler.h"
-
-#include "components/halyx/testsig/checker.h"
 
 #include <gtest/gtest.h>
 
@@ -104,15 +101,7 @@ protected:
             SCOPED_TRACE(file);
             const std::vector<float> samples = readFloatTake(file);
             EXPECT_GE((long long)samples.size(), minimumFrames);
-            halyx::testsig::Checker checker(k - 1, -1, 24);
-            checker.feed(samples.data(), int64(samples.size()));
-            checker.finish();
-            EXPECT_TRUE(checker.isClean()) << checker.describe();
-            ExpectedAudio expected;
-            expected.channels = 1;
-            expected.sampleRate = kRate;
-            expected.frames = int64(samples.size());
-            EXPECT_TRUE(checkAudioFile(file, expected));
+            expectIdentityTake(file, samples, k - 1, kRate);
         }
     }
 

@@ -34,22 +34,6 @@ bool writeBytes(const std::string& path, const std::string& bytes) {
     return bool(out.flush());
 }
 
-// The window's _NET_WM_PID, or -1.
-long windowPid(_XDisplay* display, Window window) {
-    const Atom atom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = long(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-}
-
 int ignoreErrors(_XDisplay*, XErrorEvent*) {
     return 0;
 }
@@ -63,7 +47,7 @@ void collectOthers(const LiveDisplay& x, Window window, int depth, pid_t pid, st
     if (!XQueryTree(x.get(), window, &root, &parent, &children, &count)) return;
     for (unsigned int i = 0; i < count; ++i) {
         const Window child = children[i];
-        if (windowPid(x.get(), child) == long(pid)) {
+        if (cardinalOf(x.get(), child, "_NET_WM_PID") == long(pid)) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(x.get(), child, &attributes) && attributes.map_state == IsViewable &&
                 x.titleOf(child).rfind(kMainTitle, 0) != 0)

@@ -376,6 +376,22 @@ LiveDisplay::~LiveDisplay() {
     if (display) XCloseDisplay(display);
 }
 
+long cardinalOf(Display* display, Window window, const char* property) {
+    const Atom atom = XInternAtom(display, property, True);
+    if (atom == None) return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+        value = long(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return value;
+}
+
 namespace {
 
 // Ignores the errors of windows that went away while they were looked at.
@@ -397,22 +413,6 @@ struct QuietErrors {
     Display* display;
     int (*previous)(Display*, XErrorEvent*) = nullptr;
 };
-
-long cardinalOf(Display* display, Window window, const char* property) {
-    const Atom atom = XInternAtom(display, property, True);
-    if (atom == None) return -1;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 32 && count == 1)
-        value = long(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return value;
-}
 
 // The windows below the root that carry a title: with a window manager these are the
 // children of its frames, so the whole tree is walked.

@@ -148,6 +148,9 @@ private:
 // Polls done until it answers true; false when it did not within timeoutMs.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kStartTimeoutMs);
 
+// The 32-bit CARDINAL property of the window ("_NET_WM_PID", ...), or -1 when it has none.
+long cardinalOf(_XDisplay* display, WindowId window, const char* property);
+
 // Waits until the file exists (and, with minimumSize, holds at least that many bytes).
 bool waitForFile(const std::string& nativePath, int timeoutMs = kStartTimeoutMs, long long minimumSize = 0);
 

@@ -76,6 +76,19 @@ std::vector<std::string> namesInFolder(const std::string& folder) {
     return names;
 }
 
+void expectIdentityTake(const std::string& path, const std::vector<float>& samples, int input,
+                        int sampleRate) {
+    halyx::testsig::Checker checker(input, -1, 24);
+    checker.feed(samples.data(), int64(samples.size()));
+    checker.finish();
+    EXPECT_TRUE(checker.isClean()) << checker.describe();
+    ExpectedAudio expected;
+    expected.channels = 1;
+    expected.sampleRate = sampleRate;
+    expected.frames = int64_t(samples.size());
+    EXPECT_TRUE(checkAudioFile(path, expected));
+}
+
 void NewUserRoad::SetUp() {
     if (!x.isNamed()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(x.isOpen()) << "the display $DISPLAY names cannot be opened";
@@ -184,15 +197,7 @@ void NewUserRoad::expectWholeTake(int take) {
         ASSERT_FALSE(samples.empty()) << "no mono take there";
         if (frames < 0) frames = int64_t(samples.size());
         EXPECT_EQ(int64_t(samples.size()), frames) << "the tracks' takes differ in length";
-        halyx::testsig::Checker checker(k - 1, -1, 24);
-        checker.feed(samples.data(), int64(samples.size()));
-        checker.finish();
-        EXPECT_TRUE(checker.isClean()) << checker.describe();
-        ExpectedAudio expected;
-        expected.channels = 1;
-        expected.sampleRate = sampleRate;
-        expected.frames = int64_t(samples.size());
-        EXPECT_TRUE(checkAudioFile(path, expected));
+        expectIdentityTake(path, samples, k - 1, sampleRate);
     }
 }
 

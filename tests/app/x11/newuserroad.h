@@ -37,6 +37,10 @@ std::string outputBusPath(int k);
 
 // -1 when the file is not there.
 long long sizeOf(const std::string& path);
+// A mono take of the dummy device's input `input` (0-based) read back as samples: the identity
+// signal without a fault, and the file at path as the outside readers see it at sampleRate.
+void expectIdentityTake(const std::string& path, const std::vector<float>& samples, int input,
+                        int sampleRate);
 // The file's identity and time: a save replaces the file, so either changes with a save.
 std::string stampOf(const std::string& path);
 // The names in the folder (without "." entries).
