@@ -1,6 +1,7 @@
 #include "sequencer/app/pmixdownexport.h"
 
 #include "sequencer/app/live/rlaudioporthandler.h"
+#include "sequencer/app/palertlog.h"
 #include "sequencer/app/pmixdownui.h"
 
 #include "sequencer/audio/amp3writer.h"
@@ -10,7 +11,6 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/render/paudioexport.h"
 #include "sequencer/audio/render/pluxofflinerendersource.h"
-#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/foundation/containers/cmarray.h"
@@ -32,7 +32,6 @@
 #include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <cmath>
-#include <string>
 
 namespace {
 
@@ -111,16 +110,7 @@ FNPath* PMixdownExport::makeExportPath(const FNPath& folder, const char16* name,
 
 PMixdownExport::Outcome PMixdownExport::alert(const String& text, Outcome outcome) {
     lastMessage = text;
-    // Also one line of the diagnostic log ("mixdown: ..."), so that what the user was told can be
-    // read afterwards; a line break of the text is written as the two characters "\n".
-    std::string line;
-    for (const char c : std::string(text.text8())) {
-        if (c == '\n')
-            line += "\\n";
-        else if (c != '\r')
-            line += c;
-    }
-    diagLog("mixdown", "%s", line.c_str());
+    logAlertText("mixdown", text);
     UAlertController::alert(
         text.text16(), outcome == kEmptyProject ? UAlertController::kInformation : UAlertController::kWarning,
         u"OK");

@@ -3,6 +3,7 @@
 // new file that replaces the old one only once it is whole.
 #include "sequencer/app/psequencerapplication.h"
 
+#include "sequencer/app/palertlog.h"
 #include "sequencer/app/pappversion.h"
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/pprojectfiletypes.h"
@@ -142,21 +143,6 @@ String formatted(const char16* pattern, const ConstString& a, const ConstString&
     String text;
     text.printf(pattern, a.text16(), b.text16());
     return text;
-}
-
-// Every text the project reader and writer show is also one line of the diagnostic log
-// ("project: ..."), so that what a user was told can be read afterwards; a line break of the
-// text becomes the two characters "\n".
-void logProjectMessage(const ConstString& text) {
-    const std::string whole = utf16ToUtf8(text.text16(), int32(text.length()));
-    std::string line;
-    for (const char c : whole) {
-        if (c == '\n')
-            line += "\\n";
-        else if (c != '\r')
-            line += c;
-    }
-    diagLog("project", "%s", line.c_str());
 }
 
 // The file a save replaces: the target of path when path is a symbolic link (the link stays and
@@ -726,7 +712,8 @@ bool PSequencerApplication::writeExtraRoots(FXmlRootArchive&) {
 
 int32 PSequencerApplication::askProjectQuestion(const ConstString& text, int32 kind, const char16* button1,
                                                 const char16* button2, const char16* button3) {
-    logProjectMessage(text);
+    // Every text the project reader and writer show is also a line "project: ..." of the log.
+    logAlertText("project", text);
     return UAlertController::alert(text.text16(), kind, button1, button2, button3);
 }
 
@@ -989,4 +976,16 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
         if (FNPath* saved = document->getPath()) addRecentPath(*saved);
     }
     return true;
+}
+
+void logAlertText(const char8* area, const ConstString& text) {
+    const std::string whole = utf16ToUtf8(text.text16(), int32(text.length()));
+    std::string line;
+    for (const char c : whole) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    diagLog(area, "%s", line.c_str());
 }

@@ -55,17 +55,9 @@ protected:
 } // namespace
 
 TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
-    makeRoutedProject();
-    if (HasFatalFailure()) return;
     Take take;
-    recordTake(kTakeSeconds, take);
+    recordRoutedTake(kTakeSeconds, take);
     if (HasFatalFailure()) return;
-    project->deliverClosedMacros();
-    UValue* all = mixer->getValue("allRecordEnable");
-    ASSERT_NE(all, nullptr);
-    all->setValueWith(0, true);
-    deliverValueChanges();
-    idle();
     ASSERT_TRUE(waitForSettledEngine());
 
     PluxProcessRoot* engine = PluxProcessRoot::instance();

@@ -149,18 +149,9 @@ protected:
 } // namespace
 
 TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
-    makeRoutedProject();
-    if (HasFatalFailure()) return;
     Take take;
-    recordTake(kTakeSeconds, take);
+    recordRoutedTake(kTakeSeconds, take);
     if (HasFatalFailure()) return;
-    project->deliverClosedMacros();
-    // The tracks play what they hold, not their inputs.
-    UValue* all = mixer->getValue("allRecordEnable");
-    ASSERT_NE(all, nullptr);
-    all->setValueWith(0, true);
-    deliverValueChanges();
-    idle();
 
     const int64 eventStart = std::llround(take.t1 * road.rate);
     const int64 offset = std::llround(road.preRecordSeconds * road.rate);

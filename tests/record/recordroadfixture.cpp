@@ -569,4 +569,17 @@ void MonoOutputRoad::makeRoutedProject() {
     ASSERT_TRUE(waitForSettledEngine());
 }
 
+void MonoOutputRoad::recordRoutedTake(double seconds, Take& take) {
+    makeRoutedProject();
+    if (HasFatalFailure()) return;
+    recordTake(seconds, take);
+    if (HasFatalFailure()) return;
+    project->deliverClosedMacros();
+    UValue* all = mixer->getValue("allRecordEnable");
+    ASSERT_NE(all, nullptr);
+    all->setValueWith(0, true);
+    deliverValueChanges();
+    idle();
+}
+
 } // namespace recordroad

@@ -280,6 +280,9 @@ protected:
     // The project's tracks with the channels the device handed them, channel k into mono output
     // k at unity.
     void makeRoutedProject();
+    // makeRoutedProject, a take of `seconds` on every track, its undo entry closed and record
+    // enable off again: the tracks then play what they hold, not their inputs.
+    void recordRoutedTake(double seconds, Take& take);
 
     std::vector<PLUXOutputChannel*> monoOutputs;
 };

@@ -16,6 +16,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/dialogs/ufileselectorwindow.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
@@ -39,7 +40,6 @@ TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");
 
 constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
-constexpr const char16* kReplaceFileText = u"\"%s\" already exists. Do you want to replace it?";
 constexpr const char8* kFileCategory = "File";
 constexpr const char8* kEditCategory = "Edit";
 
@@ -234,7 +234,7 @@ bool GApplication::saveDocumentAs(GDocument* document) {
         // The selector asked about the name as typed; the file now named may exist already.
         FNFileSystem* files = FNFileSystem::instance();
         if (files && files->fileExists(chosen)) {
-            const String question = withText(kReplaceFileText, chosen->getName());
+            const String question = withText(UFileSelectorWindow::kReplaceText, chosen->getName());
             const int32 answer = UAlertController::alert(question.text16(), UAlertController::kQuestion,
                                                          FTranslatedString::get(kReplaceText),
                                                          FTranslatedString::get(kCancelText));
