@@ -11,10 +11,13 @@
 #include "sequencer/app/live/rlmtccontroller.h"
 #include "sequencer/app/live/rlrecordfolderprompt.h"
 #include "sequencer/app/live/rlrecordnamehandler.h"
+#include "sequencer/app/live/rlrecordpanelcontroller.h"
+#include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/live/takecount.h"
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/parrangesetup.h"
+#include "sequencer/app/peditcontrollermode.h"
 #include "sequencer/audio/device/irecordfolderprompt.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/projectfilterregistry.h"
@@ -26,6 +29,7 @@
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
+#include "sequencer/mixer/slots/pmixervaluesynchronizer.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
@@ -39,6 +43,7 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/window/ucontroller.h"
@@ -50,6 +55,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -122,6 +128,9 @@ PMarrickLiveApplication::~PMarrickLiveApplication() {
         mainController = nullptr;
     }
     if (mtcController) {
+        // The transport device keeps the controller's value interface without a reference.
+        if (TransportDevice* transportDevice = TransportDevice::getInstance())
+            transportDevice->removeValueProvider(mtcController->getValueLookup());
         mtcController->release();
         mtcController = nullptr;
     }
@@ -148,6 +157,9 @@ PMarrickLiveApplication::~PMarrickLiveApplication() {
         }
         PLUXChannel::clearInstalledChannelSetups();
         PArrangement::setLiveMode(false);
+        EditControllerMode::setLive(false);
+        if (postStartSwitchesApplied)
+            PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkGroups);
         if (TGTransport* transport = TGTransport::getTransport()) transport->setKeepCycleOnRecord(true);
     }
 }
@@ -213,6 +225,7 @@ bool PMarrickLiveApplication::startup() {
         deck->setFlag(PluxDeck::kLiveMode, true);
     }
     PArrangement::setLiveMode(true);
+    EditControllerMode::setLive(true);
     setupMeterColours();
     return true;
 }
@@ -232,6 +245,7 @@ void PMarrickLiveApplication::postStartup() {
 
     if (!recordNameHandler) recordNameHandler = new RLRecordNameHandler;
     if (!mtcController) mtcController = new RLMtcController;
+    applyTransportSwitches();
     if (!housekeepingTimer) housekeepingTimer = Timer::create(&timerCallback, kHousekeepingInterval);
     if (TGTransport* transport = TGTransport::getTransport()) {
         if (transport != listenedTransport && transport->addListener(&recordListener))
@@ -239,15 +253,38 @@ void PMarrickLiveApplication::postStartup() {
     }
     if (ProjectFilterRegistry* filters = getProjectFilterRegistry()) filters->setLive(true);
     if (PStudio* studio = PStudio::instance()) studio->setKeepPortRegistry(true);
-    if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) {
-        if (UValue* hold = mixer->getParameterValue(PLUXMixerDevice::kTagMeterHold)) hold->setValue(1);
-        if (UValue* fast = mixer->getParameterValue(PLUXMixerDevice::kTagMeterFast)) fast->setValue(1);
-    }
+    applyMixerSwitches();
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         int32 stored = 0;
         if (pool->getInt(kEditSettingsGroup, kGlobalEditModeKey, stored)) setGlobalEditMode(stored != 0);
     }
     createMainWindow();
+    // An edit of one of several selected channels is an edit of all of them.
+    PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkSelected);
+    postStartSwitchesApplied = true;
+}
+
+void PMarrickLiveApplication::applyTransportSwitches() {
+    TransportDevice* device = TransportDevice::getInstance();
+    if (!device) return;
+    // A detected frame rate is adopted and a running take survives sync going off; standing code
+    // does not hold the lock.
+    device->changeTimecodeFlags(ITransportDevice::kTimecodeAdoptsFrameRate |
+                                    ITransportDevice::kTimecodeKeepsTake,
+                                ITransportDevice::kTimecodeHoldsWhileStanding);
+    // The live product follows no timecode source: the settings say "None".
+    device->setSyncSource(nullptr);
+    if (mtcController) device->addValueProvider(mtcController->getValueLookup());
+}
+
+void PMarrickLiveApplication::applyMixerSwitches() {
+    PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
+    if (!mixer) return;
+    // The mixer keeps its node flag 0x200 (state kept in the project): its section of the project
+    // file is the project's only record of its input and output channels, their device busses and
+    // the output channels' faders, so a saved project without it would no longer be whole.
+    if (UValue* hold = mixer->getParameterValue(PLUXMixerDevice::kTagMeterHold)) hold->setValue(1);
+    if (UValue* fast = mixer->getParameterValue(PLUXMixerDevice::kTagMeterFast)) fast->setValue(1);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -412,6 +449,7 @@ void PMarrickLiveApplication::housekeepingTick() {
     if (isQuitRequested()) return;
     if (controller && (controller->isQuitting() || controller->isIdleSuspended())) return;
 
+    renewRecordFilesAfterTake();
     saveAfterRecordingStep();
 
     if (!desktop || !controller) return;
@@ -424,6 +462,53 @@ void PMarrickLiveApplication::housekeepingTick() {
         if (closed == desktop->getWindowCount()) desktop->closeAllWindows();
     }
     if (desktop->getWindowCount() == 0) controller->quit();
+}
+
+void PMarrickLiveApplication::endSessionNow() {
+    if (RLMainController* main = getMainController()) {
+        RLRecordPanelToggler* toggler = main->getRecordPanelToggler();
+        if (RLRecordPanelController* panel = toggler ? toggler->getPanel() : nullptr) {
+            UValueContainer* values = panel->getValues();
+            if (panel->isLocked()) values->toggleValue(RLRecordPanelController::kTagLock);
+            if (values->getIntValue(RLRecordPanelController::kTagRecord) != 0)
+                values->toggleValue(RLRecordPanelController::kTagRecord);
+        }
+        main->release();
+    }
+    if (TGTransport* engine = TGTransport::getTransport()) engine->stop();
+    // The idle step moves what the stop started (the drop-out, the recorder's file ends, the
+    // mixer's pass); nothing of the display is read.
+    constexpr int32 kStepMilliseconds = 10;
+    constexpr int32 kMaximumSteps = 3000;
+    for (int32 step = 0; step < kMaximumSteps; ++step) {
+        if (UController* ui = UController::instance()) ui->idle(false);
+        if (saveAfterRecordingStep()) return;
+        if (!isSaveAfterRecordingPending() && !isTransportRunning() && !isRecorderBusy()) return;
+        waitMilliseconds(kStepMilliseconds);
+    }
+    // The take files keep what their last size update wrote (at most 2 s old); the user must know
+    // that the end was not clean.
+    std::fprintf(stderr,
+                 "MarrickLive: the recording did not finish within %d s; the take files hold what "
+                 "reached the disk and the project was not saved.\n",
+                 kMaximumSteps * kStepMilliseconds / 1000);
+}
+
+bool PMarrickLiveApplication::renewRecordFilesAfterTake() {
+    if (!takeCounter) return false;
+    const int64 count = getTakeCounter().getTakeCount();
+    if (namedTakeCount < 0) namedTakeCount = count;
+    if (count == namedTakeCount) return false;
+    // A file being written is never renewed: wait until the take has ended everywhere.
+    TGTransport* transport = TGTransport::getTransport();
+    if (isRecorderBusy() || (transport && transport->isRecording())) return false;
+    namedTakeCount = count;
+    renewPreparedRecordFiles();
+    return true;
+}
+
+void PMarrickLiveApplication::renewPreparedRecordFiles() {
+    if (PluxDeck* deck = PluxDeck::instance()) deck->refreshRecordFiles();
 }
 
 bool PMarrickLiveApplication::saveAfterRecordingStep() {

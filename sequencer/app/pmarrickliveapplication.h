@@ -97,9 +97,17 @@ public:
     // the meter colours are installed. False when blocked or when the base start-up failed.
     bool startup() override;
     // The service category, the base post-start, then the record name handler, the MTC
-    // controller, the housekeeping timer, the record listener, the stored global edit mode and
-    // last the main window.
+    // controller, the transport's switches, the housekeeping timer, the record listener, the
+    // mixer's switches, the stored global edit mode, the main window and last the channels' link
+    // mode 2 (the selected channels), which the application's end takes back to 1.
     void postStartup() override;
+    // The transport device's live switches (nothing without a device): timecode flags 0x1 and 0x4
+    // set and 0x2 cleared, no timecode source ("TimecodeSource" "None"), and the MTC controller's
+    // value interface among the device's value providers (taken off when the application goes).
+    void applyTransportSwitches();
+    // The mixer's live switches (nothing without a mixer): the meters hold their peaks with the
+    // fast fall-back. Its state stays stored in the project (node flag 0x200 kept).
+    static void applyMixerSwitches();
     // Makes the main controller (once) and its window from "RLMainWindow" through the window
     // seam: the window opens at the view's size and then takes the desktop's work area. Without a
     // view the fallback window opens instead. Either becomes the desktop's main window. The main
@@ -149,6 +157,11 @@ public:
     // changes and its root is ready, keeps waiting while something is busy, else drops it.
     // Answers true when it saved.
     bool saveAfterRecordingStep();
+    // The prepared record files at this tick: when the take count moved since the last tick, and
+    // no take runs or is ending, they are named anew, so that the next take's files carry the new
+    // number also when a take ended before the count moved (a device lost mid-take ends the take
+    // in the recorder, which prepares the next files at once). Answers true when it renewed them.
+    bool renewRecordFilesAfterTake();
 
     // --- editing and timecode ---
 
@@ -169,6 +182,11 @@ public:
     // cancel refuses the quit), so that the main window may close. Any other reason forces it.
     // Otherwise the base answer.
     bool canQuit(int32 reason) override;
+    // The display went away: the running take ends as the user ends it (the record panel's
+    // lock off, its Record off, the transport stopped), the recorder closes its files and the
+    // save after recording runs once everything is idle (at most about 30 s of waiting). Asks
+    // nothing and shows nothing.
+    void endSessionNow() override;
     // A new live project: while the project manager is not busy, the user chooses a folder (from
     // "Project Dir"), the project "<folder>/<folder>.rlpr" is made active with its default
     // tracks and saved at once, so it is on disk and in the recent list before its first take.
@@ -316,6 +334,8 @@ protected:
     virtual bool isRecorderBusy() const;
     // The wait between two timecode reads.
     virtual void waitMilliseconds(int32 milliseconds);
+    // Every audio channel names its prepared record file anew (the audio device's renewal).
+    virtual void renewPreparedRecordFiles();
 
 private:
     class TimerCallback : public ITimerCallback {
@@ -402,6 +422,10 @@ private:
     bool globalEditMode = false;
     // The process-wide switches this object set, taken back when it goes.
     bool switchesApplied = false;
+    // The post-start set the process-wide link mode of the mixer channels.
+    bool postStartSwitchesApplied = false;
+    // The take count the prepared record files were last named with (-1 before the first tick).
+    int64 namedTakeCount = -1;
     bool dialogWindowsShown = false;
     bool skinInstalled = false;
 };

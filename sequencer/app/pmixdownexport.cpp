@@ -127,9 +127,9 @@ bool PMixdownExport::runMixdownOptions(FFileType& type, double& start, double& e
     const bool cycleUsable = right - left >= kMinimumLength;
     if (mp3Available) {
         options->setIntValue(kTagMp3, 1);
-        options->restoreFromDefaults(kSettingsGroup);
+        options->restoreFromSettings(kSettingsGroup);
     } else {
-        options->restoreFromDefaults(kSettingsGroup);
+        options->restoreFromSettings(kSettingsGroup);
         options->setIntValue(kTagMp3, 0);
         options->setIntValue(kTagWav, 1);
         options->enableValue(kTagMp3, false);
@@ -140,7 +140,7 @@ bool PMixdownExport::runMixdownOptions(FFileType& type, double& start, double& e
     options->settle(cycleUsable, mp3Available);
 
     if (!ui->runMixdownDialog(*options)) return false;
-    options->storeToDefaults(kSettingsGroup);
+    options->storeToSettings(kSettingsGroup);
     if (options->getIntValue(kTagCycle) != 0 && cycleUsable) {
         start = left;
         end = right;

@@ -319,6 +319,9 @@ public:
     // it through the desktop's notification popup and refreshes the windows once; nothing without
     // a desktop.
     virtual void showProjectNotification(const ConstString& text, int32 durationMs);
+    // The save the notification was shown for has ended (written or not): the base closes the
+    // desktop's notification (UPopupWindow::closeNotification); nothing without a desktop.
+    virtual void endProjectNotification();
     // The conversions of older projects a completed read runs on the document: the legacy mixer
     // conversion for a record below 200, else the removal of unconnected automation tracks. The
     // base runs the document's own.

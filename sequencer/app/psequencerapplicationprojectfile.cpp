@@ -748,6 +748,10 @@ void PSequencerApplication::showProjectNotification(const ConstString& text, int
     if (UController* controller = UController::instance()) controller->flushEvents();
 }
 
+void PSequencerApplication::endProjectNotification() {
+    if (UDesktop::instance()) UPopupWindow::closeNotification();
+}
+
 void PSequencerApplication::convertLegacyMixer(PArrangement* document) {
     document->convertLegacyMixer();
 }
@@ -889,23 +893,29 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
         }
     }
     const bool replacing = exists && !newName;
-    // A new file is written under a hidden temporary name beside it and gets its name only once
-    // it is whole, as a replaced one does: a kill or a full disk never leaves an empty or half
-    // written project under the name the recent list offers.
-    if (!exists) {
-        String temporary(u".");
-        temporary.append(path.getName());
-        temporary.append(u".saving");
-        target.setName(temporary.text16());
-        target.makeUniqueName();
+    // The name the save gives the file: the file replaced, the new file, or the new name chosen.
+    FNPath named(replacing ? onDisk : exists ? target : path);
+    // Every save writes a hidden file beside it and renames it onto that name once it is whole,
+    // in one step: a kill or a full disk at any moment leaves the old file or the new one whole
+    // under the name, and never a half-written project under the name the recent list offers.
+    // The hidden name is fixed, so that a file a kill left behind is taken by the next save.
+    FNPath saving(named);
+    {
+        String hidden(u".");
+        hidden.append(named.getName());
+        hidden.append(u".saving");
+        saving.setName(hidden.text16());
     }
+    // Removed whatever it is (a dangling link too, which the create would follow out of the folder).
+    files->deleteFile(&saving);
 
     // Storing the document clears its modified state; a save that then fails must not leave a
     // project with unsaved changes looking saved.
     const bool hadChanges = document->hasChanges(true);
     int32 error = 0;
     bool written = false;
-    FStream* stream = files->createStream(&target, FFileSystem::kRead | FFileSystem::kWrite, &error);
+    bool replaceRefused = false;
+    FStream* stream = files->createStream(&saving, FFileSystem::kRead | FFileSystem::kWrite, &error);
     if (stream) {
         if (showSavingNotification) showProjectNotification(kSavingText, kSavingNotificationMs);
         BusyCursorGuard busy;
@@ -917,10 +927,16 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
             error = file->getError(true);
         }
         files->closeStream(stream);
+        if (showSavingNotification) endProjectNotification();
         if (error != 0) written = false;
-        if (written && !exists) {
-            FNPath named(path);
-            if (!files->replaceFile(&target, &named)) {
+        // The new file is the old one's as far as the system lets it be: the same permission bits
+        // and owner.
+        if (written && replacing) takeModeAndOwner(onDisk, saving);
+        if (written && !files->replaceFile(&saving, &named)) {
+            if (replacing) {
+                // The old file stays as it was; the new one keeps a name of its own (below).
+                replaceRefused = true;
+            } else {
                 written = false;
                 error = FNFileSystem::mapErrno(errno != 0 ? errno : EIO, FNFileSystem::kIoOther);
             }
@@ -928,7 +944,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     }
 
     if (!written) {
-        if (stream) files->deleteFile(&target);
+        if (stream) files->deleteFile(&saving);
         if (hadChanges && !templateSave) document->setModified(true);
         String reason;
         if (error != 0)
@@ -955,12 +971,9 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     // the next real save still asks before it overwrites that program's file.
     if (projectSave) document->setReadVersion(nullptr);
     if (replacing) {
-        // Renamed over the old file in one step: a kill at any moment leaves the old or the new
-        // file whole. The new file is the old one's as far as the system lets it be: the same
-        // permission bits and owner.
-        takeModeAndOwner(onDisk, target);
-        FNPath replaced(onDisk);
-        if (!files->replaceFile(&target, &replaced)) {
+        if (replaceRefused) {
+            // The new file leaves its hidden name for a free one beside the old file.
+            if (!files->move(&saving, &target, false)) target.assign(saving);
             askProjectQuestion(formatted(kNotReplacedText, target.getName()), UAlertController::kInformation,
                                u"OK");
             if (projectSave) setDocumentPath(document, target);

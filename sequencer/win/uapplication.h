@@ -115,6 +115,10 @@ public:
     virtual bool canRecordSkin() { return true; }
     // Asked by the controller before it quits; true.
     virtual bool canQuit(int32 reason);
+    // The session ends and cannot be refused (the display went away under the program): no
+    // question may be asked and no window shown. Finishes what must not be lost; the program
+    // exits right after it. The base does nothing.
+    virtual void endSessionNow() {}
 
     virtual const String& getName() const;
     virtual void setName(const char16* text);

@@ -403,6 +403,35 @@ TEST_F(SaveAfterRecordingTest, theProjectIsSavedOnceTheRecorderIsIdleAndOnlyWith
     }
 }
 
+// A take the recorder ended by itself (a device lost mid-take) has its next files prepared before
+// the drop-out moves the take count: they would carry the old number ("_01-01" after "_01"). Once
+// no take runs, the tick names the prepared files anew, once per new count.
+TEST_F(LiveApplicationTest, theTickNamesThePreparedFilesAnewOnceTheTakeCountMoved) {
+    struct Step {
+        const char* what;
+        bool dropOut;  // a take ended before the tick
+        bool recorder; // the recorder still works
+        int32 renewals;
+    } steps[] = {
+        {"the first tick: the files carry the count", false, false, 0},
+        {"a take ended while the recorder still writes", true, true, 0},
+        {"the recorder idle", false, false, 1},
+        {"no new take", false, false, 1},
+        {"the next take", true, false, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.dropOut) app->onDropOut();
+        app->recorderBusy = step.recorder;
+        app->renewRecordFilesAfterTake();
+        EXPECT_EQ(app->renewals, step.renewals);
+    }
+    // The housekeeping tick is where it runs.
+    app->onDropOut();
+    app->housekeepingTick();
+    EXPECT_EQ(app->renewals, 3);
+}
+
 TEST_F(SaveAfterRecordingTest, aRootStillBeingReadWaitsForALaterTick) {
     app->onDropOut();
     document->setModified(true);

@@ -76,6 +76,13 @@ protected:
         waits.push_back(milliseconds);
         if (onWait) onWait();
     }
+    void renewPreparedRecordFiles() override {
+        ++renewals;
+        PMarrickLiveApplication::renewPreparedRecordFiles();
+    }
+
+public:
+    int32 renewals = 0;
 };
 
 class LiveApplicationTest : public ::testing::Test {

@@ -3,15 +3,20 @@
 // document (its own sample rate provider, as New Project makes it), and on a track the event the
 // recorder leaves for a take (its clip on a 48 kHz take file holding a 1 kHz sine, the start at
 // the project's start, the length and the pre-record offset in the file's frames), put there by
-// an edit. The event must play in the offline render from its first frame, and the mixdown
-// command's own road (`PMixdownExport::exportActiveProject`: the main output rendered offline,
-// WAV at 44.1 kHz) must last as long as the events. In this fixture the new channels' fader
-// values read -inf (the program's store 0 dB): the tests that listen set the track channel's
-// engine gain to unity, as the program's 0 dB fader gives it.
+// an edit. The event must play in the offline render from its first frame, also while its
+// channel monitors the input (an armed track under tape-machine monitoring with the transport
+// stopped, as after Easy Record), and the mixdown command's own road
+// (`PMixdownExport::exportActiveProject`: the main output rendered offline, WAV at 44.1 kHz)
+// must last as long as the events and carry the track through its send to the main out. Edits
+// between two idle steps rebuild the track's play list once. The fader curve is the mixer
+// windows' service, which this program does not link: a stand-in straight through silence and
+// each taper's unity value gives the new channels' faders unity and the send its level in dB.
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/pmixdownexport.h"
+#include "sequencer/audio/graph/ifadertaper.h"
 #include "sequencer/audio/graph/pluxopchannelsplitters.h"
+#include "sequencer/audio/graph/pluxoptrack.h"
 #include "sequencer/audio/graph/pluxprocesschannel.h"
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/record/pluxrecorder.h"
@@ -20,11 +25,18 @@
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 #include "sequencer/audio/wave64filehandler.h"
 #include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "sequencer/mixer/devices/pevent.h"
+#include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/paudioclip.h"
@@ -44,10 +56,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +77,53 @@ constexpr double kSineLevel = 0.5;
 constexpr double kFileSeconds = 5.0;
 constexpr double kPreRecordSeconds = 2.0;
 constexpr double kEventSeconds = 3.0;
+
+// The fader curve service while a fixture installs it: the gain is the position over the taper's
+// unity position, so a fader at unity gives 1 and a level in dB gives its gain.
+class LineTaper : public IFaderTaper {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IFaderTaper::iid || iid == FUnknown::iid) {
+            *obj = static_cast<IFaderTaper*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    double gainToFaderPosition(double gain, int32 taper, bool clamp) override {
+        const double position = gain * getUnityValue(taper) / kTop;
+        return clamp ? std::clamp(position, 0.0, 1.0) : position;
+    }
+    double faderPositionToGain(double position, int32 taper) override {
+        return position * kTop / getUnityValue(taper);
+    }
+    double getUnityValue(int32 taper) override { return taper == 1 ? kUnityRaw12dB : kUnityRaw6dB; }
+    void formatPosition(double position, char16* text, int32, int32 taper) override {
+        const std::string decibels = std::to_string(20.0 * std::log10(faderPositionToGain(position, taper)));
+        size_t i = 0;
+        for (; i < decibels.size() && i + 1 < size_t(kTextCapacity); ++i) text[i] = char16(decibels[i]);
+        text[i] = 0;
+    }
+    double parsePosition(const char16* text, int32 taper) override {
+        std::string decibels;
+        for (; text && *text; ++text) decibels.push_back(char(*text));
+        return gainToFaderPosition(std::pow(10.0, std::atof(decibels.c_str()) / 20.0), taper, false);
+    }
+
+private:
+    static constexpr double kTop = 32767.0;
+};
+
+LineTaper lineTaper;
+std::atomic<bool> taperInstalled{false};
+
+FUnknown* createTaper() {
+    return taperInstalled ? static_cast<IFaderTaper*>(&lineTaper) : nullptr;
+}
+
+MetaClass taperById(nullptr, &createTaper, &IFaderTaper::iid, nullptr);
 
 // The dialog confirms WAV over the whole extent; no progress window.
 class WavMixdownUI : public IMixdownUI {
@@ -80,6 +141,8 @@ public:
 class MixdownTake : public LiveStartTest {
 protected:
     void SetUp() override {
+        // Before the mixer exists: its new channels' faders and sends take their levels from it.
+        taperInstalled = true;
         startProgram();
         if (HasFatalFailure()) return;
         audioFolder = stateFolder->nativeOf("Show/Audio");
@@ -98,6 +161,7 @@ protected:
         if (FDefaultPool* pool = FDefaultPool::instance())
             pool->removeDefaults(PMixdownExport::kSettingsGroup);
         stopProgram();
+        taperInstalled = false;
     }
 
     // The window system's idle step: the deferred changes (the roots' update passes).
@@ -176,25 +240,85 @@ protected:
         ASSERT_TRUE(done);
     }
 
+    // A new project with the recorder's event for one take (the take's file past its pre-record,
+    // at the project's start) on each of the first trackCount tracks, after the program's idle
+    // step between the edits and a command: the root delivered the change. take: the file's path.
+    void projectWithTakeEvents(size_t trackCount, std::string* take = nullptr) {
+        makeNewProject();
+        if (HasFatalFailure()) return;
+        const std::string file = writeSineTake("Track 001_01.wav", kFileSeconds);
+        ASSERT_FALSE(file.empty());
+        if (take) *take = file;
+        for (size_t k = 0; k < trackCount; ++k) {
+            addTakeEvent(tracks[k], file, 0.0, kPreRecordSeconds * kTakeRate, kEventSeconds * kTakeRate);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(idleFor([] { return false; }));
+    }
+
+    // The mixdown command's road as WAV over the whole extent; mix: the interleaved stereo samples.
+    void exportMixdown(std::vector<float>& mix) {
+        WavMixdownUI ui;
+        PMixdownExport mixdown(&ui);
+        ASSERT_EQ(mixdown.exportActiveProject(), PMixdownExport::kExported)
+            << mixdown.getLastMessage().text8();
+        std::string written;
+        ASSERT_TRUE(mixdown.getLastPath() && FNFileSystem::toNativePath(mixdown.getLastPath(), written));
+        mix = readFloatTake(written, 2);
+        ASSERT_FALSE(mix.empty()) << written;
+    }
+
+    // A new project with the take's event on track 1, mixed down by the command's road; the
+    // track's send must lead to the main out's bus. sendGain: the send's level for the mix
+    // (none: the level the port handler gave it). mix: the interleaved stereo samples.
+    void mixdownOfOneTake(std::vector<float>& mix, std::optional<float> sendGain = std::nullopt) {
+        projectWithTakeEvents(1);
+        if (HasFatalFailure()) return;
+
+        PLUXChannel* main = mixer->getDefaultOutputChannel();
+        ASSERT_NE(main, nullptr);
+        ASlotFolder* sends = channels[0]->getSendFolder();
+        ASlot* first = sends ? sends->getSlot(0) : nullptr;
+        ASSERT_TRUE(first && first->isTypeOf("ASendSlot"));
+        auto* send = static_cast<ASendSlot*>(first);
+        EXPECT_TRUE(send->isOn());
+        ASSERT_NE(send->getTargetBus(), nullptr) << "the send keeps the main out's id without its bus";
+        EXPECT_EQ(send->getTargetBus(), main->getInputBusOperator());
+        if (sendGain) {
+            send->getLevelValue()->setGain(*sendGain);
+            ASSERT_FLOAT_EQ(send->getLevel(), *sendGain);
+        }
+        exportMixdown(mix);
+    }
+
     std::string audioFolder;
     PArrangement* document = nullptr;
 };
 
+// Whether the track's channel monitors its input during the render.
+struct MonitoringCase {
+    const char* name;
+    bool monitoring;
+};
+
+class MixdownTakeMonitoring : public MixdownTake, public ::testing::WithParamInterface<MonitoringCase> {};
+
 // An event put on a track by an edit (here the recorder's own fields, at the project's start)
 // reaches the track's playback once the root delivered the change, and the offline render plays
 // it from its first frame: what the track operator gives is the take file from the event's
-// offset on, for the event's length, then silence.
-TEST_F(MixdownTake, anEventAddedByAnEditPlaysInTheOfflineRenderFromItsFirstFrame) {
-    makeNewProject();
+// offset on, for the event's length, then silence. A channel that monitors its input plays its
+// events for the render (offline its input is silence) and monitors again afterwards.
+TEST_P(MixdownTakeMonitoring, anEventAddedByAnEditPlaysInTheOfflineRenderFromItsFirstFrame) {
+    std::string take;
+    projectWithTakeEvents(1, &take);
     if (HasFatalFailure()) return;
-    const std::string take = writeSineTake("Track 001_01.wav", kFileSeconds);
-    ASSERT_FALSE(take.empty());
-    addTakeEvent(tracks[0], take, 0.0, kPreRecordSeconds * kTakeRate, kEventSeconds * kTakeRate);
-    if (HasFatalFailure()) return;
-    // The program's idle step between the edit and the command: the root delivers the change.
-    ASSERT_TRUE(idleFor([] { return false; }));
 
-    channels[0]->getProcessChannel()->setGain(1.0f);
+    PluxOpTrack* track = channels[0]->getTrackOperator();
+    ASSERT_NE(track, nullptr);
+    if (GetParam().monitoring) {
+        ASSERT_TRUE(channels[0]->setMonitoring(true));
+        ASSERT_TRUE(idleFor([&] { return !track->isMonitoring(); })) << "the channel never monitored";
+    }
     PluxOperator* tapped = channels[0]->getProcessChannel()->getOutputSplitter();
     ASSERT_NE(tapped, nullptr);
     PluxOfflineRenderSource source(PluxProcessRoot::instance(), tapped, &PluxPreloader::instance());
@@ -223,61 +347,79 @@ TEST_F(MixdownTake, anEventAddedByAnEditPlaysInTheOfflineRenderFromItsFirstFrame
     float after = 0.0f;
     for (size_t f = length; f < played.size(); ++f) after = std::max(after, std::fabs(played[f]));
     EXPECT_EQ(after, 0.0f) << "silence after the event";
+    EXPECT_EQ(track->isMonitoringWanted(), GetParam().monitoring) << "the render left the monitoring changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitoring, MixdownTakeMonitoring,
+                         ::testing::Values(MonitoringCase{"playing", false},
+                                           MonitoringCase{"monitoring", true}),
+                         [](const ::testing::TestParamInfo<MonitoringCase>& info) {
+                             return info.param.name;
+                         });
+
+// Edits between two idle steps reach the track's play list in one rebuild, when the root
+// delivers them, and the list then holds every edited event.
+TEST_F(MixdownTake, editsBetweenTwoIdleStepsRebuildTheTracksPlayListOnce) {
+    makeNewProject();
+    if (HasFatalFailure()) return;
+    const std::string take = writeSineTake("Track 001_01.wav", kFileSeconds);
+    ASSERT_FALSE(take.empty());
+    ASSERT_TRUE(idleFor([] { return false; }));
+    MAudioTrack* audio = tracks[0]->getAudioTrack();
+    const int32 before = audio->getChangeCount();
+    for (int32 i = 0; i < 3; ++i) {
+        addTakeEvent(tracks[0], take, double(i), 0.0, kTakeRate / 2.0);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(audio->getChangeCount(), before) << "an edit rebuilt the play list before the delivery";
+    ASSERT_TRUE(idleFor([] { return false; }));
+    EXPECT_EQ(audio->getChangeCount(), before + 1);
+    int32 played = 0;
+    for (PEvent* event = audio->getQueue().first(); event; event = event->nextEvent()) ++played;
+    EXPECT_EQ(played, 3);
 }
 
 // The mixdown command over a project with a take's events: the file lasts as long as the events
 // do, by their frames at the take file's rate, converted to 44.1 kHz.
 TEST_F(MixdownTake, theMixdownLastsAsTheTakesEvents) {
-    makeNewProject();
+    projectWithTakeEvents(2);
     if (HasFatalFailure()) return;
-    const std::string take = writeSineTake("Track 001_01.wav", kFileSeconds);
-    ASSERT_FALSE(take.empty());
-    for (size_t k = 0; k < 2; ++k) {
-        addTakeEvent(tracks[k], take, 0.0, kPreRecordSeconds * kTakeRate, kEventSeconds * kTakeRate);
-        if (HasFatalFailure()) return;
-    }
-    ASSERT_TRUE(idleFor([] { return false; }));
-
-    WavMixdownUI ui;
-    PMixdownExport mixdown(&ui);
-    ASSERT_EQ(mixdown.exportActiveProject(), PMixdownExport::kExported) << mixdown.getLastMessage().text8();
-    ASSERT_NE(mixdown.getLastPath(), nullptr);
-    std::string written;
-    ASSERT_TRUE(FNFileSystem::toNativePath(mixdown.getLastPath(), written));
-    const std::vector<float> mix = readFloatTake(written, 2);
-    ASSERT_FALSE(mix.empty()) << written;
+    std::vector<float> mix;
+    exportMixdown(mix);
+    if (HasFatalFailure()) return;
     EXPECT_NEAR(double(mix.size() / 2), kEventSeconds * kMixdownRate, 2.0)
         << "the mixdown lasts as the events";
 }
 
-// The same mixdown must hold the take's sine on both sides of the main out (through the track's
-// send). Disabled: in this fixture every fader value reads -inf (the volume values give gain 0 at
-// every position, the program's store 0 dB); with the track's and the main out's engine gains at
-// unity the main out still stays silent, most likely because the send's level reads -inf too.
-// The program's road is tests/app/x11/mixdown_x11_test.cpp.
-TEST_F(MixdownTake, DISABLED_theMixdownHoldsTheTakesSineOnBothSides) {
-    makeNewProject();
-    if (HasFatalFailure()) return;
-    const std::string take = writeSineTake("Track 001_01.wav", kFileSeconds);
-    ASSERT_FALSE(take.empty());
-    addTakeEvent(tracks[0], take, 0.0, kPreRecordSeconds * kTakeRate, kEventSeconds * kTakeRate);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(idleFor([] { return false; }));
+// The loudest sample of one side of an interleaved stereo mix.
+float peakOf(const std::vector<float>& mix, size_t side) {
+    float peak = 0.0f;
+    for (size_t f = side; f < mix.size(); f += 2) peak = std::max(peak, std::fabs(mix[f]));
+    return peak;
+}
 
-    if (PLUXChannel* main = mixer->getDefaultOutputChannel()) main->getProcessChannel()->setGain(1.0f);
-    channels[0]->getProcessChannel()->setGain(1.0f);
-    WavMixdownUI ui;
-    PMixdownExport mixdown(&ui);
-    ASSERT_EQ(mixdown.exportActiveProject(), PMixdownExport::kExported) << mixdown.getLastMessage().text8();
-    std::string written;
-    ASSERT_TRUE(mixdown.getLastPath() && FNFileSystem::toNativePath(mixdown.getLastPath(), written));
-    const std::vector<float> mix = readFloatTake(written, 2);
-    ASSERT_FALSE(mix.empty()) << written;
-    for (size_t c = 0; c < 2; ++c) {
-        SCOPED_TRACE(c == 0 ? "left" : "right");
-        float peak = 0.0f;
-        for (size_t f = c; f < mix.size(); f += 2) peak = std::max(peak, std::fabs(mix[f]));
-        EXPECT_GT(peak, 0.05f) << "the take's sine sounds in the mixdown";
+// The mixdown carries track 1's take through the track's send (the port handler's, on at its
+// -12 dB) to the main out: the send leads to the main out's bus and the sine sounds there.
+TEST_F(MixdownTake, theMixdownCarriesTheTakeThroughTheSendToTheMainOut) {
+    std::vector<float> mix;
+    mixdownOfOneTake(mix);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(peakOf(mix, 0), 0.05f) << "the take's sine does not sound in the mixdown";
+}
+
+// The track is mono and the main out stereo: the take's sine reaches both sides of the mix, each
+// at the take's level times the send's (0 dB here) times the mixer's pan-law gain (law 1, the
+// default).
+TEST_F(MixdownTake, theMixdownHoldsTheTakesSineOnBothSides) {
+    constexpr float kPanLawOneGain = 0.70710677f;
+    std::vector<float> mix;
+    mixdownOfOneTake(mix, 1.0f);
+    if (HasFatalFailure()) return;
+    const float expected = float(kSineLevel) * 1.0f * kPanLawOneGain;
+    for (size_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        // The render converts 48 kHz to 44.1 kHz: a peak may fall between two samples.
+        EXPECT_NEAR(peakOf(mix, side), expected, 0.02f * expected) << "the take's sine at the send's level";
     }
 }
 

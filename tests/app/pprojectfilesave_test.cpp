@@ -269,16 +269,29 @@ TEST_F(ProjectSaveTest, aFileWrittenWithoutAByteCountsAsAFailedWrite) {
     }
 }
 
-TEST_F(ProjectSaveTest, theSavingNotificationShowsWhileItIsSwitchedOn) {
+TEST_F(ProjectSaveTest, theSavingNotificationShowsWhileItIsSwitchedOnAndGoesWhenTheSaveEnds) {
+    // A failed write ends it too, before the reason is shown.
     struct Case {
         bool on;
+        bool fails;
         std::vector<std::string> shown;
-    } cases[] = {{false, {}}, {true, {"Saving Project... | 10000"}}};
+    } cases[] = {{false, false, {}},
+                 {true, false, {"Saving Project... | 10000", "end"}},
+                 {true, true, {"Saving Project... | 10000", "end"}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.on) + " fails " + std::to_string(c.fails));
         app->notifications.clear();
         app->setShowSavingNotification(c.on);
-        savedProject("Show/Show.rlpr")->release();
-        EXPECT_EQ(app->notifications, c.shown) << c.on;
+        if (c.fails) {
+            PArrangement* document = newSavableProject(folder());
+            app->storeNothing = true;
+            EXPECT_FALSE(app->writeProject(document, temp.path("Show/Failed.rlpr")));
+            app->storeNothing = false;
+            document->release();
+        } else {
+            savedProject("Show/Show.rlpr")->release();
+        }
+        EXPECT_EQ(app->notifications, c.shown);
     }
 }
 
@@ -428,6 +441,52 @@ TEST_F(ProjectSaveTest, aNewFileAppearsUnderItsNameOnlyWhenWhole) {
     EXPECT_TRUE(passesXmllint(temp.readFile("Show/First.rlpr")));
     EXPECT_FALSE(temp.exists("Show/.First.rlpr.saving"));
     document->release();
+}
+
+// A save of a replaced file goes the way of a new one: written under the hidden name beside it,
+// then renamed onto its name. A kill in the middle of a save leaves only that hidden file (never a
+// visible "Show-01.rlpr" beside the project), and the next save takes it over; a link left under
+// the hidden name is not followed out of the folder.
+TEST_F(ProjectSaveTest, aSaveWritesUnderTheHiddenNameAndTakesOverTheOneAKillLeft) {
+    struct Case {
+        const char* what;
+        bool existing;
+        bool leftLink; // a dangling link instead of a half-written file
+    } cases[] = {{"a replaced file", true, false},
+                 {"a new file", false, false},
+                 {"a replaced file, a link left", true, true},
+                 {"a new file, a link left", false, true}};
+    const std::string outside = temp.nativeOf("Outside.rlpr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(temp.nativeOf("Show/Show.rlpr").c_str());
+        PArrangement* document = c.existing ? savedProject("Show/Show.rlpr") : newSavableProject(folder());
+        // What a kill during the last save left.
+        if (c.leftLink) {
+            ASSERT_EQ(symlink(outside.c_str(), temp.nativeOf("Show/.Show.rlpr.saving").c_str()), 0);
+        } else {
+            temp.writeFile("Show/.Show.rlpr.saving", "half a project");
+        }
+        FolderWatch watch(temp.nativeOf("Show"));
+        ASSERT_TRUE(watch.ok());
+        document->setAuthor(u"Changed");
+        ASSERT_TRUE(app->writeProject(document, temp.path("Show/Show.rlpr"))) << lastText();
+        for (const std::string& event : watch.events()) {
+            if (event.rfind("create ", 0) == 0) {
+                EXPECT_EQ(event, "create .Show.rlpr.saving");
+            }
+        }
+        EXPECT_FALSE(temp.exists("Show/.Show.rlpr.saving")) << "the file a kill left stayed";
+        EXPECT_FALSE(temp.exists("Show/Show-01.rlpr"));
+        EXPECT_FALSE(temp.exists("Outside.rlpr")) << "the save wrote through the link it found";
+        struct stat status {};
+        ASSERT_EQ(lstat(temp.nativeOf("Show/Show.rlpr").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << "the project became a link";
+        const std::string saved = temp.readFile("Show/Show.rlpr");
+        EXPECT_TRUE(passesXmllint(saved));
+        EXPECT_NE(saved.find("Changed"), std::string::npos);
+        document->release();
+    }
 }
 
 } // namespace

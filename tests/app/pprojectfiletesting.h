@@ -65,6 +65,7 @@ public:
     void showProjectNotification(const ConstString& text, int32 durationMs) override {
         notifications.push_back(utf8(text) + " | " + std::to_string(durationMs));
     }
+    void endProjectNotification() override { notifications.push_back("end"); }
     // The conversions a read runs, in order; they still run as the family runs them.
     void convertLegacyMixer(PArrangement* document) override {
         conversions.push_back("legacy mixer");

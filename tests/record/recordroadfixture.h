@@ -88,11 +88,15 @@ public:
     double getPosition() override;
     double getEditPosition() override { return getPosition(); }
     bool isGroupEditActive() override { return false; }
-    void requestRecordOff() override { recording = false; }
-    void stop() override {
+    bool requestRecordOff() override {
+        recording = false;
+        return true;
+    }
+    bool stop() override {
         running = false;
         recording = false;
         ++stops;
+        return true;
     }
     bool waitUntilIdle() override { return true; }
     int32 getMode() override { return kModeNormal; }

@@ -35,13 +35,12 @@ void Control::endThreadAt(int64 block) {
 
 void Control::unplug(int64 atBlock) {
     if (!device.present.load(std::memory_order_acquire)) return;
-    // A block in the future (or a running thread) is the thread's business.
-    if (atBlock >= 0 || device.alive.load(std::memory_order_acquire)) {
-        device.unplugAt.store(atBlock < 0 ? 0 : atBlock, std::memory_order_release);
+    // A block in the future is the thread's business.
+    if (atBlock >= 0) {
+        device.unplugAt.store(atBlock, std::memory_order_release);
         return;
     }
-    device.present.store(false, std::memory_order_release);
-    device.events.raise(Event::kDeviceWasRemoved);
+    device.pullCable();
 }
 
 void Control::plugBack() {

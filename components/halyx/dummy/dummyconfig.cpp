@@ -143,6 +143,17 @@ bool DummyConfig::set(std::string_view key, std::string_view value, std::string&
     } else if (key == "unplug" || key == "plugback") {
         if (!inRange(value, 0, int64(1) << 40, n)) return fail("block must be 0 or more");
         (key == "unplug" ? unplugBlock : plugBackBlock) = n;
+    } else if (key == "unplugfile") {
+        // Only ever looked at (stat), never opened or written; a relative name would depend on
+        // the program's working folder, and the list separators would cut it.
+        const std::string_view path = trim(value);
+        if (path.empty() || path.front() != '/' || path.size() > 4096)
+            return fail("must be an absolute path");
+        for (const char c : path) {
+            if (c == ',' || c == '(' || c == ')' || static_cast<unsigned char>(c) < 0x20)
+                return fail("must not hold ',', '(', ')' or control characters");
+        }
+        unplugFile = std::string(path);
     } else if (key == "signal") {
         InputSignal s;
         if (!parseSignal(value, s, error)) return fail(error.c_str());
@@ -218,8 +229,8 @@ bool DummyConfig::applyEnvironment(std::string& error) {
 }
 
 bool DummyConfig::applySettings(FDefaults& group, std::string& error) {
-    // The injected unplug and plug-back are no settings: a stored one would pull the cable at every
-    // start.
+    // The injected unplug, plug-back and unplug file are no settings: a stored one would pull the
+    // cable at every start.
     static constexpr const char8* kKeys[] = {"in",      "out",   "rate",   "block", "speed",
                                              "periods", "latin", "latout", "clock", "monitor",
                                              "pull",    "bits",  "signal"};

@@ -13,8 +13,11 @@
 // from 1): identity, silence, sine(<hz>), loop(<output from 1>[,<delay in blocks, >= 1>]),
 // unplug (the device disappears before that block of its first run, as a pulled cable: the
 // thread ends and "deviceWasRemoved" is raised) and plugback (the device is back at the time that
-// block would have come, "registeredDeviceArrived"; only with an earlier unplug). These two come
-// from the text form only, never from the settings group.
+// block would have come, "registeredDeviceArrived"; only with an earlier unplug), and unplugfile
+// (an absolute path without ',', '(' or ')': the device is pulled while a file of that name exists
+// and plugged back when it is gone, so that a test pulls the cable when it is ready rather than at
+// a block it has to guess; the driver's watcher thread looks for it, never the audio thread).
+// These three come from the text form only, never from the settings group.
 // A plain value object; not thread-safe.
 #pragma once
 
@@ -58,6 +61,7 @@ struct DummyConfig {
     int32 identityBits = 24;
     int64 unplugBlock = -1;   // -1: never
     int64 plugBackBlock = -1; // -1: stays away
+    std::string unplugFile;   // empty: none
     InputSignal defaultSignal;
     std::vector<std::pair<int32, InputSignal>> signals; // per input index, from 0
 

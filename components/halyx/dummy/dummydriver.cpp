@@ -7,6 +7,7 @@
 #include <numbers>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
 
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/spscring.h"
@@ -44,6 +45,7 @@ DummyDriver::DummyDriver() : controlPart(*this) {
 }
 
 DummyDriver::~DummyDriver() {
+    stopWatching();
     close();
 }
 
@@ -60,7 +62,68 @@ bool DummyDriver::open(std::string& errorText) {
     routeCounts[0] = routeCounts[1] = 0;
     position = 0;
     opened = true;
+    watchUnplugFile();
     return true;
+}
+
+void DummyDriver::pullCable() {
+    if (!present.load(std::memory_order_acquire)) return;
+    // A running thread (or one a start on the main thread is just making) removes the device
+    // itself before its next block, so that no cycle runs after "deviceWasRemoved".
+    unplugAt.store(0, std::memory_order_release);
+    if (alive.load(std::memory_order_acquire)) return;
+    // No thread runs: the device goes now. Whichever of this and a thread started meanwhile
+    // takes the presence raises the event, once.
+    if (present.exchange(false, std::memory_order_acq_rel)) events.raise(Event::kDeviceWasRemoved);
+}
+
+void DummyDriver::plugCableBack() {
+    // An unplug the thread has not taken yet is withdrawn.
+    unplugAt.store(-1, std::memory_order_release);
+    if (present.load(std::memory_order_acquire)) return;
+    present.store(true, std::memory_order_release);
+    events.raise(Event::kRegisteredDeviceArrived);
+}
+
+void DummyDriver::watchUnplugFile() {
+    if (active.unplugFile == watchedFile) return;
+    stopWatching();
+    watchedFile = active.unplugFile;
+    if (watchedFile.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(watchMutex);
+        watchStop = false;
+    }
+    watcher = std::thread([this, path = watchedFile] {
+        pthread_setname_np(pthread_self(), "Dummy Cable");
+        bool pulled = false;
+        std::unique_lock<std::mutex> hold(watchMutex);
+        while (!watchStop) {
+            struct stat info;
+            if (::stat(path.c_str(), &info) == 0) {
+                // Asked at every poll while the file exists: a thread that ended by a stop
+                // before it took the unplug leaves the device present, to be pulled here next.
+                pulled = true;
+                pullCable();
+            } else if (pulled) {
+                pulled = false;
+                plugCableBack();
+            }
+            watchWake.wait_for(hold, std::chrono::milliseconds(20), [this] { return watchStop; });
+        }
+    });
+}
+
+void DummyDriver::stopWatching() {
+    if (watcher.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(watchMutex);
+            watchStop = true;
+        }
+        watchWake.notify_all();
+        watcher.join();
+    }
+    watchedFile.clear();
 }
 
 void DummyDriver::close() {
@@ -113,6 +176,7 @@ bool DummyDriver::restartWith(const DummyConfig& next) {
     joinThread();
     std::vector<ChannelRef> keep[2] = {channels[0], channels[1]};
     active = next;
+    watchUnplugFile();
     buildChannels(keep);
     // Routes to channels that no longer exist would be read out of range by the thread.
     std::erase_if(pendingRoutes,
@@ -212,9 +276,9 @@ void DummyDriver::run() {
     for (;;) {
         if (stopRequested.load(std::memory_order_acquire)) break;
         if (consume(unplugAt, period)) {
-            present.store(false, std::memory_order_release);
+            const bool wasPresent = present.exchange(false, std::memory_order_acq_rel);
             alive.store(false, std::memory_order_release);
-            events.raise(Event::kDeviceWasRemoved);
+            if (wasPresent) events.raise(Event::kDeviceWasRemoved);
             // A configured plug-back: the device is back when that block's time has come (the
             // thread no longer runs cycles; a stop ends the wait).
             const int64 back = plugBackAt.exchange(-1, std::memory_order_acq_rel);

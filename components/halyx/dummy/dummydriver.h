@@ -10,11 +10,16 @@
 // raises "overloadDetected". A cycle that outlasts its period counts as a deadline miss.
 //
 // Owned by the manager (or a test). All operations run on the main thread; the thread only
-// runs the cycle and reads atomics. Faults are injected through control().
+// runs the cycle and reads atomics. Faults are injected through control(). A configured unplug
+// file is watched by a second thread, "Dummy Cable", from the first open until the device goes:
+// it polls the file's existence every 20 ms and pulls or plugs back the device through the same
+// atomics the injections use, so that the audio thread never looks at the file system.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +107,14 @@ private:
     bool restartWith(const DummyConfig& next);
     void joinThread();
     void run();
+    // The device disappears now (any thread): a running thread ends before its next block.
+    void pullCable();
+    // The device is back (any thread); a thread that removed itself is collected by the next
+    // start or close on the main thread.
+    void plugCableBack();
+    // Starts (or, for another file, restarts) the watcher of the configured unplug file.
+    void watchUnplugFile();
+    void stopWatching();
     double periodNs() const;
     bool ownsChannel(const Channel* channel, int32 direction) const;
 
@@ -154,6 +167,13 @@ private:
     std::atomic<int32> tapChannel{-1};
     std::atomic<SpscRing*> tapRing{nullptr};
     std::atomic<uint64> tapOverruns{0};
+
+    // The unplug file's watcher (see the class comment).
+    std::thread watcher;
+    std::string watchedFile;
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool watchStop = false; // watchMutex
 
     std::function<bool(DummyConfig&)> panelHook;
     Control controlPart;

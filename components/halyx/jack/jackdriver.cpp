@@ -292,6 +292,7 @@ void JackDriver::close() {
     closeClient();
     wasStarted = false;
     for (auto& list : channels) list.clear();
+    for (auto& kept : keptConnections) kept.clear();
 }
 
 bool JackDriver::reset(std::string& errorText) {
@@ -328,16 +329,7 @@ bool JackDriver::startLocked() {
         engine.setStarted(false);
         return false;
     }
-    for (int32 k = 0; k < static_cast<int32>(jack->ports[kCapture].size()) &&
-                      k < static_cast<int32>(physical[kCapture].size());
-         ++k) {
-        jack_connect(jack->client, physical[kCapture][k].c_str(), jack_port_name(jack->ports[kCapture][k]));
-    }
-    for (int32 k = 0; k < static_cast<int32>(jack->ports[kPlayback].size()) &&
-                      k < static_cast<int32>(physical[kPlayback].size());
-         ++k) {
-        jack_connect(jack->client, jack_port_name(jack->ports[kPlayback][k]), physical[kPlayback][k].c_str());
-    }
+    restoreConnections();
     const int32 cpu = processor.load(std::memory_order_acquire);
     if (cpu >= 0) setThreadProcessor(jack_client_thread_id(jack->client), cpu);
     wasStarted = true;
@@ -353,8 +345,47 @@ void JackDriver::stop() {
 void JackDriver::stopLocked() {
     if (!engine.isStarted()) return;
     engine.setStarted(false);
-    // jack_deactivate returns once the process callback can no longer run.
-    if (jack->client && !shutdownSeen.load(std::memory_order_acquire)) jack_deactivate(jack->client);
+    // jack_deactivate returns once the process callback can no longer run. It also breaks every
+    // connection of our ports: they are kept to be made again at the next start.
+    if (jack->client && !shutdownSeen.load(std::memory_order_acquire)) {
+        keepConnections();
+        jack_deactivate(jack->client);
+    }
+}
+
+void JackDriver::keepConnections() {
+    for (int32 dir = 0; dir < 2; ++dir) {
+        keptConnections[dir].assign(jack->ports[dir].size(), {});
+        for (size_t k = 0; k < jack->ports[dir].size(); ++k) {
+            const char** list = jack_port_get_all_connections(jack->client, jack->ports[dir][k]);
+            if (!list) continue;
+            for (const char** other = list; *other; ++other) keptConnections[dir][k].emplace_back(*other);
+            jack_free(list);
+        }
+    }
+}
+
+void JackDriver::restoreConnections() {
+    for (int32 dir = 0; dir < 2; ++dir) {
+        for (size_t k = 0; k < jack->ports[dir].size(); ++k) {
+            const char* own = jack_port_name(jack->ports[dir][k]);
+            auto connect = [&](const std::string& other) {
+                if (dir == kCapture)
+                    jack_connect(jack->client, other.c_str(), own);
+                else
+                    jack_connect(jack->client, own, other.c_str());
+            };
+            // A port that went away meanwhile (its client ended) is left out: the connect fails.
+            // A port kept without connections (or asked while the server was going) gets its
+            // physical port, as at the first start.
+            if (k < keptConnections[dir].size() && !keptConnections[dir][k].empty()) {
+                for (const std::string& other : keptConnections[dir][k]) connect(other);
+            } else if (k < physical[dir].size()) {
+                connect(physical[dir][k]);
+            }
+        }
+        keptConnections[dir].clear();
+    }
 }
 
 bool JackDriver::isRunning() const {

@@ -13,6 +13,11 @@
 // and shutdown callbacks on JACK's notification thread, which only record and raise; the
 // "Halyx Notify" thread (onNotifyPass) reopens after a shutdown and polls, once a second,
 // for a server that went away. Main and notify thread serialise on one lifecycle mutex.
+//
+// A stop (and a reset, which stops and starts again) keeps the connections of our ports and
+// makes them again at the next start instead of the physical ones: deactivating a JACK client
+// breaks them, and a capture port patched from a desk would otherwise record silence (or the
+// physical input the user had taken off it) from then on.
 #pragma once
 
 #include <atomic>
@@ -101,6 +106,12 @@ private:
     bool reopenLocked(std::string& errorText);
     void updateLatencies(bool announce);
     bool serverAnswers();
+    // Before a deactivation: every connection of our ports (the physical ones, a patchbay's,
+    // another client's). After the next activation restoreConnections makes them again; a port
+    // with nothing kept (the first start, a port added by a reset, a port left unconnected) gets
+    // its physical port of the same number. Caller holds lifecycle, with the client open.
+    void keepConnections();
+    void restoreConnections();
 
     // JACK's types stay in jackdriver.cpp, so that no file outside this folder sees a JACK
     // header: the client with its ports, and the callbacks with JACK's signatures.
@@ -119,6 +130,8 @@ private:
     std::unique_ptr<Jack> jack;           // always there; its client is null while closed
     std::vector<std::string> physical[2]; // physical port names, our channel k <-> entry k
     bool wasStarted = false;              // what a reopen after shutdown restores
+    // Per direction and port: the other ends kept across a stop (main and notify thread, locked).
+    std::vector<std::vector<std::string>> keptConnections[2];
 
     std::atomic<bool> lost{false};
     std::atomic<bool> shutdownSeen{false};

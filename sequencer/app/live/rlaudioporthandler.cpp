@@ -556,8 +556,12 @@ void RLAudioPortHandler::assignTrackBusses(bool force) {
         ASlotFolder* sends = channel->getSendFolder();
         ASlot* first = sends ? sends->getSlot(0) : nullptr;
         if (first && first->isTypeOf("ASendSlot")) {
-            setBusValue(first->getValue("outputBus"), mainId, force);
-            if (UValue* on = first->getValue("on"); on && on->getValue() == 0) on->setValue(1);
+            // Through the send's own calls: its values set by the program are no edits and never
+            // reach the send, which would keep the main out's id without routing to its bus.
+            auto* send = static_cast<ASendSlot*>(first);
+            if (force || send->getOutputBusId() != mainId || send->getTargetBus() != mainBus)
+                send->setTargetBus(mainBus);
+            if (!send->isOn()) send->setActive(true);
         }
     }
 }

@@ -1,6 +1,7 @@
 // `RLMtcController`: lets the user switch the MIDI Time Code reader on and off and shows whether
 // timecode arrives. One per application run, made after start-up; its values go to the transport
-// device, where the skin's controls bind to them.
+// device, where the skin's controls bind to them: the application gives the device the
+// controller's value interface (`getValueLookup`), which the device asks after its own values.
 //
 // The value "enableMTC" (tag 100, bool) starts as the reader's enabled flag; a user edit of it
 // switches the reader (`TMtcReader::setEnabled`). Later changes of the reader's own flag are not
@@ -9,6 +10,7 @@
 // no indicator. Main thread only.
 #pragma once
 
+#include "sequencer/model/time/itransportcontrol.h"
 #include "sequencer/ui/values/fcontroller.h"
 
 #include <functional>
@@ -39,6 +41,9 @@ public:
     FUnknown* getObject(const char8* name) override;
 
     UValueContainer* getValues() const { return values; }
+    // The value interface: the controller's values by name ("enableMTC"). It holds no reference of
+    // its own; a holder that keeps it must let go of it before the controller goes.
+    ITransportValueLookup* getValueLookup() { return &valueLookup; }
 
     // Aligning the project start with incoming timecode when a recording starts (the live
     // application's timecode synchronisation): the reader's timecode read twice kSettleMs apart,
@@ -56,6 +61,21 @@ public:
     TMtcReader* getReader() const { return reader; }
 
 private:
+    class ValueLookup final : public ITransportValueLookup {
+    public:
+        explicit ValueLookup(RLMtcController& owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner.queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner.addRef(); }
+        uint32 release() override { return owner.release(); }
+        UValue* findValue(const char8* name) override { return name ? owner.findValue(name) : nullptr; }
+
+    private:
+        RLMtcController& owner;
+    };
+
     UValueContainer* values;
     TMtcReader* reader;
+    ValueLookup valueLookup{*this};
 };

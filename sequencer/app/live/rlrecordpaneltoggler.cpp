@@ -41,9 +41,8 @@ RLRecordPanelToggler::~RLRecordPanelToggler() {
 bool RLRecordPanelToggler::buildWindow() {
     UView* view = makeTemplateView(kTemplateName, panel);
     if (!view) return false;
-    // A template view of its own is titled by its name.
-    const char16* title = view->getName().isEmpty() ? kPanelTitle : view->getName().text16();
-    UBaseView* content = windowContentOf(view, title, panel->getController());
+    // Titled as the command that opens it: the template's name is the skin's, not the user's.
+    UBaseView* content = windowContentOf(view, kPanelTitle, panel->getController());
     UDesktop* desktop = UDesktop::instance();
     UWindow* owner = desktop ? desktop->getMainWindow() : nullptr;
     // A floating window, centred over the main window; opened by the caller.

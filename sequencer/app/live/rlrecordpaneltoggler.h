@@ -3,9 +3,9 @@
 // toggle.
 //
 // The window is built on first use from the skin template "RLRecordPanel" bound to the panel
-// controller, opened as a floating window over the desktop's main window. A window serves one
-// open-close cycle: when it reports that it closes, the toggler forgets it, and the next toggle
-// builds a new one. The toggler's destructor closes the window it still holds.
+// controller, opened as a floating window titled "Record Panel" over the desktop's main window. A
+// window serves one open-close cycle: when it reports that it closes, the toggler forgets it, and
+// the next toggle builds a new one. The toggler's destructor closes the window it still holds.
 //
 // The panel's view is made through a maker the window side may install (the skin's templates);
 // without one the skin loader's template of that name is used, then the controller's own view.

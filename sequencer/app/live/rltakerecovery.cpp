@@ -38,10 +38,19 @@ std::string fileNameOf(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
+// What a repaired take file gives.
+enum class TakeFile {
+    kEvent,  // an event of the take
+    kUnread, // no audio: the file stays and is named
+    kNoTake, // audio, but none of it after the take's place in it (only pre-record, or only
+             // what lies before the project's start): no take to put back
+};
+
 // The event of a repaired take file as a finished take would have it (start and offset still in
-// project seconds, set once the event has its track); null when the file gives no audio or
-// nothing of it lies after the take's place in it.
-MAudioEvent* makeTakeEvent(MRoot& root, const PluxTakeEntry& entry, double& skipped) {
+// project seconds, set once the event has its track); null, with what the file gave, when the
+// file gives no audio or nothing of it lies after the take's place in it.
+MAudioEvent* makeTakeEvent(MRoot& root, const PluxTakeEntry& entry, double& skipped, TakeFile& kind) {
+    kind = TakeFile::kUnread;
     auto* path = new FNPath(FNFileSystem::fromNativePath(entry.file.c_str()).text16(), FPath::kFile);
     auto* clip = new PAudioClip(static_cast<FObject*>(path));
     path->release();
@@ -59,9 +68,11 @@ MAudioEvent* makeTakeEvent(MRoot& root, const PluxTakeEntry& entry, double& skip
     skipped = TTimeDomain::convert(TTimeDomain(), clip->getClipDomain(), before);
     if (skipped >= frames) {
         event->release();
+        kind = TakeFile::kNoTake;
         return nullptr;
     }
     event->setLength(frames - skipped);
+    kind = TakeFile::kEvent;
     return event;
 }
 
@@ -164,9 +175,13 @@ RLTakeRecovery::Result RLTakeRecovery::recoverTakes(MRoot& root, PluxTakeJournal
         int64 take = 0;
         if (takeNumberOf(entry.file, take)) lastTake = std::max(lastTake, take);
         double skipped = 0.0;
-        MAudioEvent* event = makeTakeEvent(root, entry, skipped);
+        TakeFile kind = TakeFile::kUnread;
+        MAudioEvent* event = makeTakeEvent(root, entry, skipped, kind);
         if (!event) {
-            result.kept.push_back(entry.file);
+            // A kill before the first frame of the take reached the disk leaves a file of
+            // pre-record only: the take had not begun, so nothing is put back and nothing is
+            // reported (the file stays, unused, for "Delete Unused Audio Files").
+            if (kind == TakeFile::kUnread) result.kept.push_back(entry.file);
             continue;
         }
         MEvent* found = root.getEventByID(entry.trackId, true);

@@ -11,7 +11,10 @@
 // saved project does not hold (a track added after the last save) gets a new audio track in the
 // same step, named after the file's track part ("... - Kick_03.wav": "Kick"). A file that no
 // longer reads (or whose track cannot be made) stays where it is, in the project's Audio folder,
-// and the message names it. The caller then saves the project (the take is in the project from
+// and the message names it. A file that holds nothing after the take's place in it (the kill
+// came before the take's first frame reached the disk: only pre-record) held no take: it is
+// dropped quietly from the list, left unused in the folder, and the take count still moves past
+// it. The caller then saves the project (the take is in the project from
 // then on).
 //
 // The track's event ID is only found again when the project file holds it: `registerTrackIds`

@@ -112,11 +112,13 @@ public:
         return ::isGroupEditActive() || getGroupEditTimeSource() ? getGroupEditTime() : getPosition();
     }
     bool isGroupEditActive() override { return ::isGroupEditActive(); }
-    void requestRecordOff() override {
-        if (TGTransport* t = TGTransport::getTransport()) t->requestRecordOff();
+    bool requestRecordOff() override {
+        TGTransport* t = TGTransport::getTransport();
+        return !t || t->requestRecordOff();
     }
-    void stop() override {
-        if (TGTransport* t = TGTransport::getTransport()) t->stop();
+    bool stop() override {
+        TGTransport* t = TGTransport::getTransport();
+        return !t || t->stop();
     }
     bool waitUntilIdle() override {
         TGTransport* t = TGTransport::getTransport();
@@ -257,6 +259,7 @@ bool PLUXRecorder::startRecording(double time) {
     {
         FLockGuard guard(lock);
         aborting.store(false, std::memory_order_release);
+        abortStopPending.store(false, std::memory_order_release);
         if (!host || !host->isDiskNearlyFull()) {
             anyRecordChannel([&](IRecordChannel* channel, int32 i) {
                 if (channel->getRecordEnable() <= 0) return false;
@@ -338,9 +341,10 @@ void PLUXRecorder::abortRecording(const char16* message, bool waitForTransport) 
     bool expected = false;
     if (!aborting.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return;
     IRecorderTransport& t = getTransport();
-    if (t.isRecordMode()) {
-        t.requestRecordOff();
-    } else if (anyChannelRecording()) {
+    // The transport's record-off stops the takes at its time; refused (a record lock), they are
+    // stopped here at the position.
+    const bool recordOff = t.isRecordMode() && t.requestRecordOff();
+    if (!recordOff && anyChannelRecording()) {
         // A channel's writer reports while it holds its own lock, which comes after the
         // recorder's: the stops are then queued by the next idle step instead of waiting here.
         if (lock.tryLock()) {
@@ -351,7 +355,7 @@ void PLUXRecorder::abortRecording(const char16* message, bool waitForTransport) 
             stopDeferred.store(true, std::memory_order_release);
         }
     }
-    t.stop();
+    if (!t.stop()) abortStopPending.store(true, std::memory_order_release);
     if (waitForTransport) t.waitUntilIdle();
     if (message) getUI().postNotification(String(message));
 }
@@ -453,6 +457,8 @@ int32 PLUXRecorder::handleMessage(FMessage* message) {
 void PLUXRecorder::idle() {
     if (stopDeferred.exchange(false, std::memory_order_acq_rel))
         stopRecording(deferredStop.load(std::memory_order_acquire));
+    if (abortStopPending.load(std::memory_order_acquire) && getTransport().stop())
+        abortStopPending.store(false, std::memory_order_release);
     if (countPendingRequests() > 0) {
         FLockGuard guard(lock);
         const bool showPopup = int32(pendingStops.load(std::memory_order_acquire)) > kQuietStopCount;

@@ -57,10 +57,10 @@ public:
     virtual double getEditPosition() = 0;
     // A group edit is under way (requests are processed when it ends).
     virtual bool isGroupEditActive() = 0;
-    // Asks the transport to leave record mode.
-    virtual void requestRecordOff() = 0;
-    // Stops the transport.
-    virtual void stop() = 0;
+    // Asks the transport to leave record mode; false when it refuses (its record lock is on).
+    virtual bool requestRecordOff() = 0;
+    // Stops the transport; false when it refuses (its record lock is on).
+    virtual bool stop() = 0;
     // Waits until the transport's command queue is empty, at most 5000 ms; false when it did not.
     virtual bool waitUntilIdle() = 0;
     // The mode word, one of Mode (other values: nothing to preload).
@@ -145,7 +145,10 @@ public:
     bool isAnyChannelRecording();
     // Ends the recording once: stops the transport (waiting for it with waitForTransport) and
     // posts message, when given, as a notification. Ignored while an abort is under way, until
-    // the next startRecording.
+    // the next startRecording. A transport whose record lock refuses the record-off does not end
+    // the take: the recording channels are stopped here all the same (a disk or a device that
+    // can no longer feed the take ends it whatever the user locked), and a refused stop is asked
+    // again at every idle step until the transport takes it (the lock goes once nothing records).
     void abortRecording(const char16* message, bool waitForTransport = false);
     bool isAborting() const { return aborting.load(std::memory_order_acquire); }
     // Pending starts plus pending stops.
@@ -287,6 +290,8 @@ private:
     std::atomic<bool> aborting{false};
     // An abort that could not take the lock leaves its stop to the idle step.
     std::atomic<bool> stopDeferred{false};
+    // The abort's transport stop was refused (a record lock); the idle step asks again.
+    std::atomic<bool> abortStopPending{false};
     std::atomic<double> deferredStop{0.0};
     bool streaming = false;
 };

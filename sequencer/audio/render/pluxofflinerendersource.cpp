@@ -1,12 +1,25 @@
 #include "sequencer/audio/render/pluxofflinerendersource.h"
 
 #include "sequencer/audio/graph/pluxoperator.h"
+#include "sequencer/audio/graph/pluxoptrack.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
 #include "sequencer/audio/record/pluxpreloader.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Every track operator below node that asks for its monitor signal.
+void collectMonitoringTracks(PluxProcessNode* node, std::vector<PluxOpTrack*>& found) {
+    if (!node) return;
+    if (auto* track = dynamic_cast<PluxOpTrack*>(node); track && track->isMonitoringWanted())
+        found.push_back(track);
+    for (int32 i = 0; i < node->countChildren(); i++) collectMonitoringTracks(node->getChild(i), found);
+}
+
+} // namespace
 
 PluxOfflineRenderSource::PluxOfflineRenderSource(PluxProcessRoot* root, PluxOperator* tap,
                                                  PluxPreloader* preloader)
@@ -31,7 +44,12 @@ bool PluxOfflineRenderSource::beginRender(int64 startFrame, int64, String& error
     }
     if (rendering) endRender();
     wasOffline = root->isOffline();
+    // While no block runs: the root's restart hands the tracks their playback without a ramp,
+    // so the render's first block already plays (a realtime block in between would fade them).
+    root->suspend();
+    playMonitoredTracks();
     root->setOffline(true);
+    root->resume();
     root->applyPendingResumes();
     rendering = true;
     if (root->isSuspended() || root->getBlockSize() <= 0) {
@@ -60,6 +78,23 @@ bool PluxOfflineRenderSource::beginRender(int64 startFrame, int64, String& error
         preloader->preloadAt(position);
     }
     return true;
+}
+
+void PluxOfflineRenderSource::playMonitoredTracks() {
+    // Empty here: every render's end gave the tracks their monitoring back.
+    collectMonitoringTracks(root, monitoredTracks);
+    for (PluxOpTrack* track : monitoredTracks) {
+        track->addRef();
+        track->setMonitoring(false);
+    }
+}
+
+void PluxOfflineRenderSource::restoreMonitoring() {
+    for (PluxOpTrack* track : monitoredTracks) {
+        track->setMonitoring(true);
+        track->release();
+    }
+    monitoredTracks.clear();
 }
 
 bool PluxOfflineRenderSource::renderEngineBlock(String& error) {
@@ -113,7 +148,12 @@ void PluxOfflineRenderSource::endRender() {
         processingLocked = false;
     }
     if (!wasOffline) {
+        root->suspend();
+        restoreMonitoring();
         root->setOffline(false);
+        root->resume();
         root->applyPendingResumes();
+    } else {
+        restoreMonitoring();
     }
 }

@@ -4,7 +4,10 @@
 // every block (a direct, synchronous step), runs one offline block after the other and hands on
 // what the tapped operator put out in each (the main output channel's last meter tap for a
 // mixdown: what the channel sends to its device bus, after its fader). The tracks play as they
-// do in realtime: from their events, through their channels, into the busses. While it renders it
+// do in realtime: from their events, through their channels, into the busses. A track that
+// monitors its input (an armed track under tape-machine monitoring while the transport stands)
+// plays its events for the render: offline the input busses deliver silence, so its monitor
+// signal would only silence the track; its monitoring is back at the end. While it renders it
 // holds the preloader's processing lock, so the preloader's own threads take no step that moves
 // the caches' windows under the offline blocks, and the realtime clock's lock is let go (a locked
 // clock would silence the tracks under external sync, or the frames before its start). At the
@@ -18,6 +21,7 @@
 
 #include <vector>
 
+class PluxOpTrack;
 class PluxOperator;
 class PluxPreloader;
 class PluxProcessRoot;
@@ -44,6 +48,10 @@ public:
 
 private:
     bool renderEngineBlock(String& error);
+    // The track operators of the root's tree that monitor their input play instead; each is
+    // held until restoreMonitoring gives it its monitoring back.
+    void playMonitoredTracks();
+    void restoreMonitoring();
 
     PluxProcessRoot* root;
     PluxOperator* tap;
@@ -54,6 +62,8 @@ private:
     int64 position = 0;
     int64 blocks = 0;
     int32 channelCount = 0;
+    // The tracks whose monitoring the render switched off (one reference each).
+    std::vector<PluxOpTrack*> monitoredTracks;
     // Frames of the last engine block not handed on yet, per channel.
     std::vector<std::vector<float>> pending;
     int32 pendingStart = 0;

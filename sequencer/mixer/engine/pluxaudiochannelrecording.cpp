@@ -31,12 +31,14 @@
 #include "sequencer/ui/window/ucontroller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -152,6 +154,10 @@ public:
 private:
     AudioBuffer buffer;
 };
+
+// The recorder's abort came from a channel that wrote all a lost driver had captured: the other
+// channels still write theirs. Any other abort (a disk error, a full disk) stops them all.
+std::atomic<bool> abortedForLostDriver{false};
 
 } // namespace
 
@@ -425,6 +431,7 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
 
     clearAudioFlags(kRecordError | kStopReached);
     lastRecordError = String();
+    if (!isRecorderAborting()) abortedForLostDriver.store(false, std::memory_order_release);
     recordStartTime = time;
     stopTime = -1.0;
     fileStartTime = kFileStartUnset;
@@ -628,7 +635,14 @@ void PLUXAudioChannel::prepareForRingChange() {
 
 void PLUXAudioChannel::reportRecordError(const char16* text) {
     if (text) lastRecordError.assign(text);
-    if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->abortRecording(text, false);
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    if (!recorder) return;
+    // Only the abort's first reason decides; a failure of another kind always stops the writers.
+    if (!text || std::u16string_view(text) != kDriverNotRunningText)
+        abortedForLostDriver.store(false, std::memory_order_release);
+    else if (!recorder->isAborting())
+        abortedForLostDriver.store(true, std::memory_order_release);
+    recorder->abortRecording(text, false);
 }
 
 bool PLUXAudioChannel::isRecorderAborting() {
@@ -773,8 +787,12 @@ bool PLUXAudioChannel::writeSilence(int64 frames, int32 channels) {
 bool PLUXAudioChannel::writeRecordedAudio() {
     FLockGuard guard(recordLock);
     const uint32 flags = getAudioFlags();
-    if (!(flags & kRecording) || !recordFile || !recorderBus || (flags & kRecordError) ||
-        isRecorderAborting())
+    if (!(flags & kRecording) || !recordFile || !recorderBus || (flags & kRecordError)) return false;
+    // After the driver is gone the rings hold their last blocks for good: every channel still
+    // writes what it captured, also once the first one that reached its end aborted the take,
+    // so that all files of the take end on the same last captured frame. An abort for another
+    // reason (a disk error) stops them, the driver gone or not.
+    if (isRecorderAborting() && !(engineStopped() && abortedForLostDriver.load(std::memory_order_acquire)))
         return false;
 
     int64 first = 0;
@@ -813,6 +831,9 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     // past its take's end. A transport that does not move on holds back at most a second of
     // frames, so that the ring never overruns for it.
     auto framesBeforeLateStop = [&](int64 wanted) -> int64 {
+        // A stopped driver brings no frames after these, and no stop can come that leaves
+        // out any of them: holding them back would only lose them when the take ends.
+        if (engineStopped()) return wanted;
         double earliest = 0.0;
         PLUXRecorder* recorder = PLUXRecorder::instance();
         if (!recorder || !recorder->getEarliestStopTime(earliest)) return wanted;

@@ -4,12 +4,14 @@
 #include "sequencer/audio/graph/ifadertaper.h"
 #include "sequencer/base/strings/fstring.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
 double faderRange = PLUXFaderCurve::kDefaultFaderRange;
-int32 panLaw = PLUXFaderCurve::kDefaultPanLaw;
+// Set on the main thread, read by the busses on the audio thread.
+std::atomic<int32> panLaw{PLUXFaderCurve::kDefaultPanLaw};
 
 } // namespace
 
@@ -76,15 +78,15 @@ int32 PLUXFaderCurve::getFaderLaw() {
 }
 
 int32 PLUXFaderCurve::getPanLaw() {
-    return panLaw;
+    return panLaw.load(std::memory_order_relaxed);
 }
 
 void PLUXFaderCurve::setPanLaw(int32 code) {
-    panLaw = code;
+    panLaw.store(code, std::memory_order_relaxed);
 }
 
 float PLUXFaderCurve::getPanLawGain() {
-    switch (panLaw) {
+    switch (panLaw.load(std::memory_order_relaxed)) {
     case 1:
     case 4:
         return 0.70710677f;
@@ -98,5 +100,5 @@ float PLUXFaderCurve::getPanLawGain() {
 }
 
 float PLUXFaderCurve::getPanLawScale() {
-    return panLaw == 4 ? 1.0f : getPanLawGain();
+    return panLaw.load(std::memory_order_relaxed) == 4 ? 1.0f : getPanLawGain();
 }

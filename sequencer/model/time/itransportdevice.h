@@ -25,6 +25,16 @@ public:
     static constexpr int32 kTimeFormat2Tag = 4102;
     // Seconds of the "time" value's upper bound while no device says otherwise.
     static constexpr double kDefaultTimeUpperBound = 1800.0;
+    // Bits of the "TimecodeFlags" word.
+    enum TimecodeFlag : int32 {
+        // A frame rate detected in incoming timecode becomes the transport's frame rate.
+        kTimecodeAdoptsFrameRate = 0x1,
+        // Standing code keeps the lock, and drop-outs are ignored while sync is on.
+        kTimecodeHoldsWhileStanding = 0x2,
+        // While recording: the transport is never relocated or restarted by timecode, drop-outs
+        // are ignored and switching sync off keeps the take running.
+        kTimecodeKeepsTake = 0x4,
+    };
 
     // "recordLock": while on, the engine refuses stops and record-offs.
     virtual bool isRecordLocked() = 0;

@@ -72,7 +72,6 @@ constexpr double kMinimumStartLatency = 0.2;
 constexpr double kStartLatencyMargin = 0.1;
 constexpr int32 kIdlePollMilliseconds = 5;
 constexpr int32 kIdleTimeoutMilliseconds = 5000;
-constexpr int32 kSyncStartFlag = 0x4;
 
 TEternalToProjectTransformer* transformer() {
     return TEternalToProjectTransformer::getGlobal();
@@ -419,7 +418,7 @@ int32 TGTransport::startAt(double when, const TTime& target) {
     const double value = seconds(target);
     if (!(value >= 0.0) || !(value < ITransportDevice::timeUpperBound())) return kStartAtOutOfRange;
     if (getRequested() == kStartRequested && isRecording() &&
-        (ITransportDevice::timecodeFlags() & kSyncStartFlag))
+        (ITransportDevice::timecodeFlags() & ITransportDevice::kTimecodeKeepsTake))
         return kStartAtRefused;
     startClockTime.store(when);
     FLockGuard guard(queueLock);

@@ -956,7 +956,7 @@ void TransportDevice::onIdle() {
         if (meter->getValue() > 0) meter->setValue(meter->getValue() - 3);
 
     if (transport && detectedFrameRate > 0 && detectedFrameRate != transport->getFrameRateType()) {
-        if (timecodeFlags.load() & 1) setFrameRate(detectedFrameRate);
+        if (timecodeFlags.load() & kTimecodeAdoptsFrameRate) setFrameRate(detectedFrameRate);
         detectedFrameRate = -1;
     }
 }

@@ -319,7 +319,9 @@ public:
     void setFrameRate(int32 type);
     void setMarkerProvider(IMarkerProvider* provider);
     IMarkerProvider* getMarkerProvider() const { return markerProvider; }
-    // ttransportsync.cpp.
+    // The timecode source (null for none), ttransportsync.cpp: sync is switched off around a
+    // change and on again when it was on; "TimecodeSource" of "Transport" names the source, "None"
+    // for none, also when the source stays the same.
     void setSyncSource(PDevice* device);
     PDevice* getSyncSource() const { return syncSource; }
     PDevice* getMachineControlDevice() const { return machineControlDevice; }
@@ -343,6 +345,10 @@ public:
     int32 getLockFrames() const { return lockFrames; }
     int64 getInhibitMilliseconds() const { return inhibitMilliseconds; }
     void setTimecodeFlags(int32 flags) { timecodeFlags.store(flags, std::memory_order_release); }
+    // Sets the bits of set and clears those of clear (`ITransportDevice::TimecodeFlag`).
+    void changeTimecodeFlags(int32 set, int32 clear) {
+        setTimecodeFlags((getTimecodeFlags() & ~clear) | set);
+    }
     double getWindSpeed() const { return windSpeed; }
     double getFastWindFactor() const { return fastWindFactor; }
     TTempoController* getTempoController() const { return tempoController; }

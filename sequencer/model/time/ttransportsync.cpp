@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char8* kGroup = "Transport";
 constexpr const char8* kNoDevice = "None";
-// Bit 2 of the timecode flags: switching sync off keeps a running take going.
-constexpr int32 kSyncKeepsTakeFlag = 4;
 // The initial capacity of the slave array.
 constexpr size_t kSlaveCapacity = 10;
 
@@ -82,7 +80,7 @@ bool TransportDevice::setSyncActive(bool on) {
     } else {
         TGTransport* transport = engine();
         const bool keepTake =
-            transport && transport->isRecording() && (timecodeFlags.load() & kSyncKeepsTakeFlag) != 0;
+            transport && transport->isRecording() && (timecodeFlags.load() & kTimecodeKeepsTake) != 0;
         if (playing && !keepTake) requestStop();
         sendTo(syncSource, "SyncDeactivate");
         sendTo(machineControlDevice, "TransportDeactivate");
@@ -104,10 +102,14 @@ void TransportDevice::applySyncSettings() {
 
 void TransportDevice::setSyncSource(PDevice* device) {
     dropStaleLink(syncSource);
-    if (device == syncSource) return;
-    const bool wasActive = syncActive->getValue() != 0;
-    setSyncActive(false);
-    syncSource = device;
+    const bool changed = device != syncSource;
+    const bool wasActive = changed && syncActive->getValue() != 0;
+    if (changed) {
+        setSyncActive(false);
+        syncSource = device;
+    }
+    // The setting names the source in use also when the source stays: a stored name of a device
+    // that is not in the studio (so no source was found) would otherwise outlive a choice of none.
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         const char8* name = device ? device->getName() : nullptr;
         pool->setString8(kGroup, "TimecodeSource", name && name[0] ? name : kNoDevice);

@@ -95,7 +95,7 @@ bool UOverlayWindow::draw(const URect& update) {
         port.clearRect(URect(FRect(update.rect.left - client.left, update.rect.top - client.top,
                                    update.rect.right - client.left, update.rect.bottom - client.top)));
     }
-    return UWindow::draw(update);
+    return drawContent(update);
 }
 
 void UOverlayWindow::redrawArea(const URect& rect) {

@@ -182,12 +182,14 @@ void UMatrixView::drawHeader(UDrawDevice& port) {
         rect.rect.bottom = height;
         const UColumn* column = columns ? columns->getColumn(i) : nullptr;
         const char16* title = column ? column->getDisplayTitle().text16() : u"";
-        // A raised cell with the title left-aligned, inset by 5.
-        if (scheme)
-            scheme->drawThinFrame(port, rect, true);
-        else
+        // The scheme draws the cell and its title, so that a look scheme gives the header its look.
+        if (scheme) {
+            scheme->drawColumnHeader(port, rect, 0, false);
+            scheme->drawColumnHeaderText(port, rect, title, false);
+        } else {
             port.frameRect(rect);
-        port.drawString(title, rect, 1, 5);
+            port.drawString(title, rect, UDrawDevice::kLeft, 5);
+        }
     }
 }
 

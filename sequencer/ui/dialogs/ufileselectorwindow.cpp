@@ -50,11 +50,11 @@ bool hasTypeExtension(const String& name, const CmContainer* types) {
     return false;
 }
 
-// The extension of the type at index; empty when there is none.
-String typeExtension(const CmContainer* types, int32 index) {
-    if (!types || index < 0 || index >= types->count()) return String();
+// The type at index; null when there is none.
+const FFileType* typeAt(const CmContainer* types, int32 index) {
+    if (!types || index < 0 || index >= types->count()) return nullptr;
     CmObject* entry = types->at(index);
-    return entry && entry->isTypeOf("FFileType") ? static_cast<FFileType*>(entry)->getExtension() : String();
+    return entry && entry->isTypeOf("FFileType") ? static_cast<const FFileType*>(entry) : nullptr;
 }
 
 bool isAbsoluteText(const char16* text) {
@@ -142,13 +142,11 @@ FNPath* UFileSelectorWindow::acceptPath(const char16* text, String& why) const {
     } else if (mode == FileSelectorRequest::kSaveFile) {
         // A name without an extension of the offered types gets the chosen type's extension,
         // so that the file is one the program reads back.
-        const String extension = typeExtension(types, initialType);
-        if (!extension.isEmpty() && !path->getName().isEmpty() && !hasTypeExtension(path->getName(), types)) {
-            String named(full);
-            named.append(u".");
-            named.append(extension);
-            path->release();
-            path = new FNPath(named.text16(), FPath::kFile);
+        const FFileType* type = typeAt(types, initialType);
+        if (type && !type->getExtension().isEmpty() && !path->getName().isEmpty() &&
+            !hasTypeExtension(path->getName(), types)) {
+            path->setFileType(*type);
+            path->appendFileTypeExtension(false);
         }
         FNPath parent(*path);
         const bool hasParent = parent.goToParent();

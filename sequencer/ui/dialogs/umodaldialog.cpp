@@ -7,6 +7,7 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/win/window/iplatformwindow.h"
 
 #include <string>
 
@@ -52,6 +53,13 @@ void UModalDialog::endDialog(int32 result) {
     if (ended) return;
     ended = true;
     dialogResult = result;
+    // A dialog in its own loop leaves it at once and run closes it: a posted close would wait for
+    // the delivery of posted messages, which does not run inside a delivery, so a dialog opened
+    // by a posted message (an alert of a notification) could never close.
+    if (isModal()) {
+        getPlatformWindow()->setModal(IPlatformWindow::kNotModal);
+        return;
+    }
     // The posted request names the window without a reference: only an open dialog, which the
     // window system holds until it closes, may be named.
     if (isWindowOpen()) postClose(this);

@@ -53,8 +53,9 @@ public:
     // reference and releases it afterwards.
     int32 run();
 
-    // Records the result and asks an open dialog to close (posted, so that the dialog never
-    // goes away in the middle of its own event handling). The first result counts.
+    // Records the result and ends the dialog: one in its own loop leaves the loop, and run
+    // closes it; another open one is asked to close (posted, so that the dialog never goes away
+    // in the middle of its own event handling). The first result counts.
     virtual void endDialog(int32 result);
     // The result the dialog ended with; 0 while running and when closed without one.
     int32 getDialogResult() const { return dialogResult; }

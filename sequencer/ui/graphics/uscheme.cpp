@@ -804,6 +804,14 @@ void UScheme::drawSortMarker(UDrawDevice& port, const URect& rect, bool pointsDo
     }
 }
 
+void UScheme::drawColumnHeader(UDrawDevice& port, const URect& rect, int32, bool) {
+    drawThinFrame(port, rect, true);
+}
+
+void UScheme::drawColumnHeaderText(UDrawDevice& port, const URect& rect, const char16* text, bool) {
+    if (text) port.drawString(text, rect, UDrawDevice::kLeft, 5);
+}
+
 void UScheme::drawThinFrame(UDrawDevice& port, const URect& rect, bool raised) {
     const int32 l = rect.rect.left, t = rect.rect.top, r = rect.rect.right, b = rect.rect.bottom - 1;
     port.setPen(getPen(raised ? kFrameTop : kFrameBottom));

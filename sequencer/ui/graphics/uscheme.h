@@ -188,6 +188,11 @@ public:
     virtual void drawRaisedThinFrame(UDrawDevice& port, const URect& rect);
     virtual void drawCenteredText(UDrawDevice& port, const URect& rect, const char16* text);
     virtual void drawSortMarker(UDrawDevice& port, const URect& rect, bool pointsDown);
+    // The background of one column header cell (state 0: normal; marked: the sorting column):
+    // here a raised thin frame whatever the state; a look scheme fills and frames it its way.
+    virtual void drawColumnHeader(UDrawDevice& port, const URect& rect, int32 state, bool marked);
+    // A column header's title in the port's current font, left-aligned and inset by 5.
+    virtual void drawColumnHeaderText(UDrawDevice& port, const URect& rect, const char16* text, bool marked);
     virtual void drawThinFrame(UDrawDevice& port, const URect& rect, bool raised);
     virtual void drawCross(UDrawDevice& port, const URect& rect, const UColor& colour);
     // state 1 a cross, 2 a lighter cross, anything else an empty box.

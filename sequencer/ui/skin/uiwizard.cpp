@@ -54,6 +54,11 @@ void UIWizard::destroyInstance() {
     if (wizard) wizard->release();
 }
 
+UIDescription* UIWizard::getDescription() {
+    if (!description) description = new UIDescription;
+    return description;
+}
+
 void UIWizard::setDescription(UIDescription* loaded) {
     if (loaded == description) return;
     if (loaded) loaded->addRef();

@@ -56,16 +56,17 @@ public:
     // (notifySkinListeners) so that it takes again what it took from the skin. A loader that
     // overrides it calls this one.
     virtual void finish();
-    // The loaded description, null while none loaded. (It is not made empty on first use:
-    // callers tell "no skin loaded" by the null, and the loader installs what it loaded.)
-    virtual UIDescription* getDescription() { return description; }
+    // The loaded description; while none is loaded (or after setDescription(null)) an empty one
+    // made on first use, so that every caller gets a description to look names up in (and finds
+    // none) or to add resources to. Never null.
+    virtual UIDescription* getDescription();
     // Installs a description (a reference is taken; null drops the one there).
     void setDescription(UIDescription* loaded);
     // A new view built from the template of that name ("SyncDialog") with the controller, which
     // its controls bind to by value name; element, when given, describes the placeholder the
     // view replaces (its size, attach flags and name win over the template's). The caller gets
-    // the reference. Null when the description has no template of that name, or no description
-    // is installed. The base builds from the description's templates (see
+    // the reference. Null when the description has no template of that name (an empty one, while
+    // no skin is installed, has none). The base builds from the description's templates (see
     // createViewFromTemplate); a loader that builds its views otherwise overrides this.
     virtual UView* createView(const char8* templateName, UIViewElement* element, IController* controller);
     // The view of the template of that name, built through createView, bound to controller

@@ -370,7 +370,7 @@ void UValueContainer::enableAllValues(bool on) {
 //------------------------------------------------------------------------------------------------
 // Settings and attributes
 
-void UValueContainer::restoreFromDefaults(FDefaults* group) {
+void UValueContainer::restoreFromSettings(FDefaults* group) {
     if (!group) return;
     const int32 n = values->count();
     for (int32 i = 0; i < n; ++i) {
@@ -380,7 +380,7 @@ void UValueContainer::restoreFromDefaults(FDefaults* group) {
     }
 }
 
-void UValueContainer::storeToDefaults(FDefaults* group) {
+void UValueContainer::storeToSettings(FDefaults* group) {
     if (!group) return;
     const int32 n = values->count();
     for (int32 i = 0; i < n; ++i) {
@@ -389,14 +389,14 @@ void UValueContainer::storeToDefaults(FDefaults* group) {
     }
 }
 
-void UValueContainer::restoreFromDefaults(const char8* groupName) {
+void UValueContainer::restoreFromSettings(const char8* groupName) {
     FDefaultPool* pool = FDefaultPool::instance();
-    restoreFromDefaults(pool ? pool->getDefaults(groupName, 0, true) : nullptr);
+    restoreFromSettings(pool ? pool->getDefaults(groupName, 0, true) : nullptr);
 }
 
-void UValueContainer::storeToDefaults(const char8* groupName) {
+void UValueContainer::storeToSettings(const char8* groupName) {
     FDefaultPool* pool = FDefaultPool::instance();
-    storeToDefaults(pool ? pool->getDefaults(groupName, 0, true) : nullptr);
+    storeToSettings(pool ? pool->getDefaults(groupName, 0, true) : nullptr);
 }
 
 bool UValueContainer::restoreValueFromDefaults(const char8* name, FDefaults* group, const char8* key) {

@@ -110,11 +110,11 @@ public:
     void enableAllValues(bool on);
 
     // Every value under its own name. A restore reports each restored value as an edit.
-    void restoreFromDefaults(FDefaults* group);
-    void storeToDefaults(FDefaults* group);
+    void restoreFromSettings(FDefaults* group);
+    void storeToSettings(FDefaults* group);
     // The group of that name in the defaults pool (created when missing).
-    void restoreFromDefaults(const char8* groupName);
-    void storeToDefaults(const char8* groupName);
+    void restoreFromSettings(const char8* groupName);
+    void storeToSettings(const char8* groupName);
     // One value by name, under the key (or under its name when key is null). False without a key,
     // without such a value, and (restore) when the setting does not exist.
     bool restoreValueFromDefaults(const char8* name, FDefaults* group, const char8* key = nullptr);

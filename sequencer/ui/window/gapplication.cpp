@@ -16,7 +16,6 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/dialogs/ufileselectorwindow.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
@@ -35,7 +34,6 @@ TRANSLATED(kSaveButtonText, "Save");
 TRANSLATED(kDontSaveText, "Don't Save");
 TRANSLATED(kCancelText, "Cancel");
 TRANSLATED(kSaveAsTitle, "Save As");
-TRANSLATED(kReplaceText, "Replace");
 TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");
 
@@ -224,26 +222,10 @@ bool GApplication::saveDocumentAs(GDocument* document) {
     FFileType type(getDocumentFileType());
     FNPath start(FPath::kFolder);
     FNPath* folder = document->getDefaultFolder(start) ? &start : nullptr;
+    // The selector gives a name without the type's extension that extension and asks before it
+    // names a file that exists (the file selector window): the name it answers is the one saved.
     FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &type, folder);
     if (!chosen) return false;
-    if (!isDocumentFile(*chosen)) {
-        // A name without the document type's extension would make a file the program does not
-        // open as a document.
-        chosen->setFileType(type);
-        chosen->appendFileTypeExtension(false);
-        // The selector asked about the name as typed; the file now named may exist already.
-        FNFileSystem* files = FNFileSystem::instance();
-        if (files && files->fileExists(chosen)) {
-            const String question = withText(UFileSelectorWindow::kReplaceText, chosen->getName());
-            const int32 answer = UAlertController::alert(question.text16(), UAlertController::kQuestion,
-                                                         FTranslatedString::get(kReplaceText),
-                                                         FTranslatedString::get(kCancelText));
-            if (answer != 1) {
-                chosen->release();
-                return false;
-            }
-        }
-    }
     const bool saved = saveDocument(document, chosen);
     chosen->release();
     return saved;

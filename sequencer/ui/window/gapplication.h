@@ -78,9 +78,9 @@ public:
     // then deactivates it and takes it out of the list. True when it was closed.
     virtual bool closeDocument(GDocument* document);
     // "Save As": asks for a file of the document file type (the file selector titled
-    // "Save As"), then saveDocument with that path; false when cancelled or not saved. A name
-    // without the type's extension gets it, and when a file of that name exists the user is
-    // asked "Replace" / "Cancel" first (the selector asked about the name as typed).
+    // "Save As"), then saveDocument with the path it answers; false when cancelled or not saved.
+    // The selector gives a name without the type's extension that extension and asks "Replace" /
+    // "Cancel" before it answers a file that exists.
     virtual bool saveDocumentAs(GDocument* document);
 
     // ---- Document file types

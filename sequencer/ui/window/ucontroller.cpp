@@ -707,7 +707,7 @@ bool UController::onKeyDown(const UKeyCode& key) {
         if (modal->onKeyDown(key)) return true;
     if (UWindow* popup = desktop->findWindowOfType(3))
         if (popup->onKeyDown(key)) return true;
-    if (desktop->isModal()) return applicationHandlesKey(key);
+    if (desktop->isModal()) return handleKeyCommand(key);
     if (UWindow* document = desktop->findWindowOfType(0)) {
         if (document->onKeyDown(key)) return true;
         if (UMenuBar* bar = menuBarOf(document))
@@ -715,6 +715,11 @@ bool UController::onKeyDown(const UKeyCode& key) {
     }
     if (UWindow* full = desktop->findWindowOfType(4))
         if (full->onKeyDown(key)) return true;
+    return handleKeyCommand(key);
+}
+
+bool UController::handleKeyCommand(const UKeyCode& key) {
+    if (desktop->isModal()) return false;
     return applicationHandlesKey(key);
 }
 

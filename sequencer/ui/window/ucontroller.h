@@ -152,10 +152,16 @@ public:
     // Routes a key stroke: registry, key hooks (newest first), the views under the mouse for a
     // bare modifier key, the focus view, the desktop's navigation, the front modal and popup
     // windows, then (unless modal) the front document window with its menu bar, the front
-    // full-screen window and the application. True when consumed.
+    // full-screen window and the application's key commands (handleKeyCommand: none while
+    // modal). True when consumed.
     bool onKeyDown(const UKeyCode& key);
     // The same receivers up to the front document window; never the application nor a menu bar.
     bool onKeyUp(const UKeyCode& key);
+    // Offers a key stroke that no view or window took to the application's key commands. While a
+    // modal dialog is up none runs: the dialog had its own keys (Return, Escape, Tab) before, and
+    // a command of the window behind it must not act while the dialog waits for its answer.
+    // True when consumed.
+    bool handleKeyCommand(const UKeyCode& key);
     void addKeyHook(IKeyHook* hook);
     void removeKeyHook(IKeyHook* hook);
     // Pumps until the key is released, swallowing its auto-repeat.

@@ -159,13 +159,17 @@ bool UPopupWindow::runPopup(UPopupWindow* popup) {
     return true;
 }
 
-UPopupWindow* UPopupWindow::showNotification(const char16* text, int32 durationMs) {
-    UDesktop* desktop = UDesktop::instance();
-    if (desktop) {
-        // At most one notification is visible.
+void UPopupWindow::closeNotification() {
+    if (UDesktop* desktop = UDesktop::instance()) {
         NotificationFilter notifications;
         desktop->closeWindows(notifications);
     }
+}
+
+UPopupWindow* UPopupWindow::showNotification(const char16* text, int32 durationMs) {
+    UDesktop* desktop = UDesktop::instance();
+    // At most one notification is visible.
+    closeNotification();
     auto* label = new ULabel(URect(FRect(0, 0, 10, 10)), text ? text : u"", 0,
                              ULabel::kAutoWidth | ULabel::kAutoHeight);
     UScheme* scheme = UScheme::getDefaultScheme();

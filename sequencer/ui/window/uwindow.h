@@ -172,7 +172,10 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     int32 handleMessage(FMessage* message) override;
-    // Marks the window drawn, then draws like a view.
+    // Fills the update area with the window's background, then draws its views (drawContent).
+    // The platform window paints no background of its own (it would flicker under the back
+    // buffer), so what no view covers would show whatever lay beneath the window: a dialog
+    // opened over the main window showed the main window's menu bar in its first row.
     bool draw(const URect& update) override;
     // Fills rect (client coordinates) with the background through the platform window.
     virtual bool eraseBackground(const URect& rect);
@@ -418,6 +421,9 @@ public:
     CmObject* clone() const override { return nullptr; }
 
 protected:
+    // Marks the window drawn, then draws like a view; no background (a window that clears what
+    // it redraws draws through this).
+    bool drawContent(const URect& update);
     // Makes the platform window through the factory; false when none can be made. Subclasses
     // that stand in for a platform window answer true without one.
     virtual bool createPlatformWindow();

@@ -409,6 +409,18 @@ void UWindow::drawNow() {
 }
 
 bool UWindow::draw(const URect& update) {
+    if (const UBrush* brush = getBackgroundBrush(nullptr)) {
+        // update is in frame-local coordinates, the port draws in client coordinates.
+        const FRect& client = getClientRect().rect;
+        UDrawPort port(this);
+        port.setBrush(*brush);
+        port.fillRect(URect(FRect(update.rect.left - client.left, update.rect.top - client.top,
+                                  update.rect.right - client.left, update.rect.bottom - client.top)));
+    }
+    return drawContent(update);
+}
+
+bool UWindow::drawContent(const URect& update) {
     stateFlags |= kDrawn;
     return UView::draw(update);
 }

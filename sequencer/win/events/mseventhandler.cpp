@@ -505,6 +505,14 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
         // The session ends (SIGTERM, SIGHUP): quit unless the application or a window refuses.
         if (applicationMode == framemessages::kEmbeddedMode || !controller) return 1;
         return controller->quit() ? 1 : 0;
+    case WM_ENDSESSION:
+        // The display went away under the program: nothing can be asked or shown any more, and
+        // the windows' own shut-down has nothing left to talk to. The application finishes what
+        // must not be lost; the seam ends the process when this returns. It comes once: the seam
+        // stopped reading the display before it sent it.
+        if (wParam && (lParam & ENDSESSION_CRITICAL))
+            if (UApplication* application = UApplication::instance()) application->endSessionNow();
+        return 0;
     case WM_COMMAND:
         if (UMenuBar* bar = controller ? controller->getMenuBar() : nullptr)
             bar->handleCommand(static_cast<int32>(lParam), static_cast<int32>(wParam & 0xFFFF));
@@ -579,7 +587,7 @@ bool MsEventHandler::filterKeyMessage(HWnd hwnd, uint32 message, uint64 wParam, 
             platformkeys::keyCodeFor(static_cast<uint32>(wParam), (lParam >> 24) & 1), key, tableForm)) {
         // Nobody took the typed character ("#" of Shift+3): the key commands are asked for the
         // key as their table writes it ("3" with Shift).
-        if (UApplication* application = UApplication::instance()) handled = application->handleKey(tableForm);
+        handled = controller->handleKeyCommand(tableForm);
     }
     if (key.virtualKey == platformkeys::kAlt) {
         if (handled || !UApplication::instance()) return handled;

@@ -13,7 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include <poll.h>
 #include <pthread.h>
@@ -592,6 +594,21 @@ void forgetWindow(HWnd hwnd) {
 
 void setMessagePoint(Point screenPoint) {
     loop().messagePoint = screenPoint;
+}
+
+void displayLost(const char* displayName) {
+    // Nothing of the display can be read any more: the loop waits on its other sources only,
+    // and the seam runs headless, so that no window opens and no modal loop starts that
+    // nobody could answer (a question asked now counts as closed without a choice).
+    setEventSource(nullptr);
+    loop().headless = true;
+    if (const HWnd frame = endSessionWindow()) sendMessage(frame, WM_ENDSESSION, 1, ENDSESSION_CRITICAL);
+    // The frame's handler ends the process; without one the seam does. Static destruction
+    // would run under threads that still use the program's objects: the process ends at once.
+    std::fprintf(stderr, "%s: the connection to the X display \"%s\" was lost; the program ends.\n",
+                 program_invocation_short_name, displayName ? displayName : "");
+    std::fflush(stderr);
+    ::_exit(1);
 }
 
 } // namespace detail

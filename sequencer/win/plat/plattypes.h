@@ -308,6 +308,10 @@ enum : uint32 {
     QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE,
 };
 
+// lParam of WM_QUERYENDSESSION and WM_ENDSESSION: the session ends whatever the program
+// answers (here: the display went away under it).
+enum : int64 { ENDSESSION_CRITICAL = 0x40000000 };
+
 enum : uint32 {
     PM_NOREMOVE = 0x0000,
     PM_REMOVE = 0x0001,

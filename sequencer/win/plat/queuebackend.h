@@ -39,6 +39,12 @@ WndProc windowProcOf(HWnd hwnd);
 // Answered by the window module: the frame window that is asked when the session ends;
 // 0 when there is none.
 HWnd endSessionWindow();
+// Called by the window module (UI thread) once it found its display gone: the session ends
+// and cannot be refused. The seam runs headless from then on (no window opens). The frame gets
+// WM_ENDSESSION (1, ENDSESSION_CRITICAL), whose handler
+// finishes the program's work and ends the process; without a frame, or when its handler
+// returns, the process ends here with exit code 1 after a line on stderr naming the display.
+void displayLost(const char* displayName);
 // Answered by the window module: the window validates what it had to paint.
 void defaultPaint(HWnd hwnd);
 // Opens and closes the window module's display; false when no display was opened.

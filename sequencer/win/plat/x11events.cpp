@@ -6,6 +6,7 @@
 #include "sequencer/win/plat/queuebackend.h"
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/plat/window.h"
+#include "sequencer/win/plat/x11loss.h"
 #include "sequencer/win/plat/x11state.h"
 
 #include <X11/XKBlib.h>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <poll.h>
+#include <string>
 
 namespace plat {
 
@@ -29,6 +31,14 @@ int ignoreErrors(Display*, XErrorEvent*) {
     // Foreign windows come and go between our requests (a drop source, a closed peer);
     // Xlib's default handler would end the process for that.
     return 0;
+}
+
+// The name of the display opened, for the message when it is lost.
+std::string openedDisplayName;
+
+// On the UI thread, from the loop: ends the session once the connection broke.
+void noticeLostDisplay() {
+    if (x11::isConnectionBroken()) detail::displayLost(openedDisplayName.c_str());
 }
 
 void internAtoms(State& s) {
@@ -646,12 +656,15 @@ void handleEvent(XEvent& ev) {
 void drainEvents() {
     State& s = state();
     if (!s.display) return;
+    noticeLostDisplay();
     while (XEventsQueued(s.display, QueuedAfterReading) > 0) {
         XEvent ev;
         XNextEvent(s.display, &ev);
         handleEvent(ev);
         if (!s.display) return;
     }
+    // Reading is where a broken connection shows first.
+    noticeLostDisplay();
     settleActivation();
     settleSizeMoves();
 }
@@ -661,7 +674,7 @@ void flushConnection() {
 }
 
 bool eventsBuffered() {
-    return state().display && XEventsQueued(state().display, QueuedAlready) > 0;
+    return state().display && !x11::isConnectionBroken() && XEventsQueued(state().display, QueuedAlready) > 0;
 }
 
 detail::EventSource gSource;
@@ -697,7 +710,7 @@ bool x11::waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 tim
             }
             handleEvent(ev);
         }
-        if (!s.display) return false;
+        if (!s.display || x11::isConnectionBroken()) return false;
         const int64 left = deadline - nowMs();
         if (left <= 0) return false;
         pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
@@ -718,6 +731,8 @@ bool openDisplay(const char* name) {
     s.screen = DefaultScreen(display);
     s.root = RootWindow(display, s.screen);
     XSetErrorHandler(ignoreErrors);
+    openedDisplayName = DisplayString(display);
+    x11::watchForLoss(display);
     internAtoms(s);
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);

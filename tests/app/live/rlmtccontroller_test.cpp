@@ -85,6 +85,31 @@ TEST_F(MtcControllerTest, WithoutAReaderTheValueSwitchesNothing) {
     }
 }
 
+// The value interface the transport device is given finds the controller's own values, a copy's
+// those of the copy; a press through it switches the reader as the controller's value does.
+TEST_F(MtcControllerTest, TheValueInterfaceFindsTheControllersOwnValues) {
+    TMtcReader* reader = addReader(true);
+    auto* controller = new RLMtcController;
+    ITransportValueLookup* lookup = controller->getValueLookup();
+    ASSERT_NE(lookup, nullptr);
+    UValue* enable = lookup->findValue(RLMtcController::kEnableName);
+    EXPECT_EQ(enable, controller->findValue(RLMtcController::kEnableName));
+    EXPECT_EQ(lookup->findValue("time"), nullptr);
+    EXPECT_EQ(lookup->findValue(nullptr), nullptr);
+    ASSERT_NE(enable, nullptr);
+    edit(enable, 0);
+    EXPECT_FALSE(reader->isEnabled());
+
+    auto* copy = static_cast<RLMtcController*>(controller->clone());
+    UValue* copied = copy->getValueLookup()->findValue(RLMtcController::kEnableName);
+    EXPECT_NE(copied, nullptr);
+    EXPECT_NE(copied, enable);
+    EXPECT_EQ(copied, copy->findValue(RLMtcController::kEnableName));
+    copy->release();
+    reader->deactivate();
+    controller->release();
+}
+
 TEST_F(MtcControllerTest, TimecodeSettlesBeforeItMovesTheProjectStart) {
     TMtcReader* reader = addReader(true);
     auto frameAt = [&](int32 seconds, int32 frames, double at) {

@@ -24,7 +24,8 @@ bool makeNoView = false;
 UView* makePanelView(const char8* templateName, FController*) {
     templatesAsked.emplace_back(templateName);
     if (makeNoView) return nullptr;
-    return new UView(URect(FRect(0, 0, 320, 180)), nullptr);
+    // Named as the skin's template views are.
+    return new UView(URect(FRect(0, 0, 320, 180)), u"RLRecordPanel");
 }
 
 class RecordPanelWindowTest : public ::testing::Test {
@@ -64,6 +65,7 @@ TEST_F(RecordPanelWindowTest, togglesTheWindowAndBuildsANewOneAfterEachClose) {
     EXPECT_EQ(first->getWindowType(), UWindow::kFloating);
     EXPECT_EQ(desktop->findWindowByController(panel->getController()), first);
     EXPECT_EQ(templatesAsked, (std::vector<std::string>{"RLRecordPanel"}));
+    EXPECT_EQ(first->getName(), String(u"Record Panel")) << "titled as the command, not the template";
 
     EXPECT_TRUE(toggler->toggle());
     EXPECT_EQ(toggler->getWindow(), nullptr) << "a closed window is forgotten";

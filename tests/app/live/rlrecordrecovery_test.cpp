@@ -93,6 +93,21 @@ std::string waveFile(uint32 frames) {
     return file;
 }
 
+// What the program's start does before takes come back as audio events (this process did not
+// start so): installs the Wave reader, the file reader of clips and the audio track class; then
+// gives the root an empty track list and the project its Audio folder. False when the track class
+// could not be installed.
+bool readyForTakeFiles(MRoot& root, TempFolder& folder) {
+    WaveFileHandler::registerWaveFiles();
+    AudioClusterClipAudio::install();
+    if (!RLAudioPortHandler::registerAudioTrackClass()) return false;
+    auto* list = new MTrackList(u"Tracks");
+    root.setDataNode(list);
+    list->release();
+    folder.makeFolder("Show/Audio");
+    return true;
+}
+
 std::vector<MAudioTrackEvent*> audioTracksOf(MRoot& root) {
     CmArray tracks;
     MTrackCollector collector(tracks, 0, nullptr);
@@ -108,15 +123,7 @@ std::vector<MAudioTrackEvent*> audioTracksOf(MRoot& root) {
 // A take on a track added after the last save: the saved project has no track of that ID, so the
 // take comes back on a new track named after the file, in one undo step, and is not left aside.
 TEST_F(RecordNamingTest, ATakeOnATrackAddedSinceTheLastSaveComesBackOnANewTrack) {
-    // The program's start installs the Wave reader, the file reader of clips and the audio track
-    // class; this process did not start so.
-    WaveFileHandler::registerWaveFiles();
-    AudioClusterClipAudio::install();
-    ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
-    auto* list = new MTrackList(u"Tracks");
-    root->setDataNode(list);
-    list->release();
-    folder.makeFolder("Show/Audio");
+    ASSERT_TRUE(readyForTakeFiles(*root, folder));
     folder.writeFile("Show/Audio/Festival - The Band - Snare_04.wav", waveFile(4800));
     folder.writeFile("Show/Audio/Festival - The Band - Snare_04-01.wav", waveFile(2400));
     PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
@@ -145,4 +152,41 @@ TEST_F(RecordNamingTest, ATakeOnATrackAddedSinceTheLastSaveComesBackOnANewTrack)
     EXPECT_EQ(count.getTakeCount(), 5);
     EXPECT_EQ(std::string(RLTakeRecovery::makeMessage(result).text8()),
               "2 recordings of an interrupted take were recovered");
+}
+
+// A kill before the take's first frame reached the disk leaves a file of pre-record only: it held
+// no take, so it is neither put back nor named as a take whose track is gone (the message would
+// tell the user a recording was lost); the take count still moves past it.
+TEST_F(RecordNamingTest, AFileOfPreRecordOnlyIsDroppedQuietly) {
+    ASSERT_TRUE(readyForTakeFiles(*root, folder));
+    // 4800 frames of audio (0.1 s at 48 kHz); the take begins 0.2 s into the first file (after its
+    // last frame), 0.05 s into the second.
+    folder.writeFile("Show/Audio/Kick_06.wav", waveFile(4800));
+    folder.writeFile("Show/Audio/Snare_06.wav", waveFile(4800));
+    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
+    PluxTakeEntry preRecordOnly(inProject("Audio/Kick_06.wav"));
+    preRecordOnly.project = inProject("Show.rlpr");
+    preRecordOnly.trackId = 4301;
+    preRecordOnly.start = 2.0;
+    preRecordOnly.offset = 0.2;
+    PluxTakeEntry take = preRecordOnly;
+    take.file = inProject("Audio/Snare_06.wav");
+    take.trackId = 4302;
+    take.offset = 0.05;
+    ASSERT_TRUE(journal.writeRecovered({preRecordOnly, take}));
+    const size_t tracksBefore = audioTracksOf(*root).size();
+
+    TakeCount& count = takes->getCounter();
+    const RLTakeRecovery::Result result = RLTakeRecovery::recoverTakes(*root, journal, &count);
+    EXPECT_EQ(result.recovered, 1);
+    EXPECT_TRUE(result.kept.empty()) << "a file of pre-record only was named as a take whose track is gone";
+    EXPECT_EQ(result.tracksAdded, 1) << "a track was made for a file that held no take";
+    EXPECT_EQ(audioTracksOf(*root).size(), tracksBefore + 1);
+    EXPECT_EQ(count.getTakeCount(), 7);
+    EXPECT_EQ(std::string(RLTakeRecovery::makeMessage(result).text8()),
+              "1 recordings of an interrupted take were recovered");
+    EXPECT_EQ(folder.readFile("Show/Audio/Kick_06.wav"), waveFile(4800)) << "the file was touched";
+    std::vector<PluxTakeEntry> left;
+    journal.readRecovered(left);
+    EXPECT_TRUE(left.empty()) << "the dropped file stays listed";
 }

@@ -4,14 +4,9 @@
 //   interrupted take were recovered", the project saved with an audio event per track), each
 //   file whole by the identity checker and the outside readers up to its last frame on disk, and
 //   the next take is numbered after it;
-// - the device pulled mid-take (the dummy's configured unplug) and plugged back: the take keeps
-//   the frames captured before, the project is saved with it, and the tracks keep their busses.
-//
-// All three are disabled until the program's faults they meet are mended: the put-back take's
-// files hold one block of 256 frames that is not the input's (the identity checker finds a gap at a
-// block boundary about 0.4 s into every file; the recording engine's), the start after the kill
-// does not list the project (the recent list is written only when the program ends), and the
-// pulled device is not yet proven.
+// - the device pulled mid-take (the dummy device is away while its unplug file exists) and plugged
+//   back: the user is told, the take keeps the frames captured before, the project is saved with
+//   it, the tracks keep their busses, and the next take records on every track.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/newuserroad.h"
 #include "tests/support/floattake.h"
@@ -39,11 +34,26 @@ constexpr int kRate = 48000;
 // A mono 24-bit take file's header and its bytes per second.
 constexpr long long kHeaderBytes = 900;
 constexpr long long kBytesPerSecond = 3LL * kRate;
+// The fixture's dummy device with extra keys.
+LiveOptions onTheDevice(const std::string& extra) {
+    LiveOptions options;
+    options.dummy += extra;
+    return options;
+}
 
 std::string takeFile(const std::string& folder, int track, int take) {
     char name[64];
     std::snprintf(name, sizeof name, "Track %03d_%02d.wav", track, take);
     return folder + "/Audio/" + name;
+}
+
+// Every audio track's input or output bus ("InputBusValue", "OutputBusValue") in the project file,
+// in track order.
+std::vector<std::string> trackBusses(const std::string& project, const char* value) {
+    return xmlAttributeValues(project,
+                              std::string("//obj[@class='MAudioTrackEvent']/obj[@name='Track Device']"
+                                          "/member[@name='DeviceAttributes']/member[@name='") +
+                                  value + "']/int[@name='Value']/@value");
 }
 
 class TakeCut : public ::testing::Test {
@@ -71,7 +81,8 @@ protected:
         std::string error;
         ASSERT_TRUE(focusWindow(window, &error)) << error;
         ASSERT_TRUE(pressKeys("ctrl+Return", &error)) << error;
-        const WindowId panel = x.waitForWindow("RLRecordPanel", false, program.pid(), kProjectStartTimeoutMs);
+        const WindowId panel =
+            x.waitForWindow(kRecordPanelTitle, false, program.pid(), kProjectStartTimeoutMs);
         ASSERT_NE(panel, 0u) << "the record panel never opened";
         if (!waitForFile(takeFile(folder, 1, take), 2000)) {
             ASSERT_TRUE(answerWindow(panel, "ctrl+Return", &error)) << error;
@@ -81,7 +92,8 @@ protected:
         }
         for (int k = 1; k <= kTracks; ++k)
             ASSERT_TRUE(waitForFile(takeFile(folder, k, take), kProjectStartTimeoutMs))
-                << takeFile(folder, k, take);
+                << takeFile(folder, k, take) << " never appeared; the program wrote:\n"
+                << program.log();
     }
 
     // Waits until every take file of take 1 holds seconds of audio on disk.
@@ -103,6 +115,7 @@ protected:
             EXPECT_GE((long long)samples.size(), minimumFrames);
             expectIdentityTake(file, samples, k - 1, kRate);
         }
+        if (HasFailure()) ADD_FAILURE() << "the program wrote:\n" << program.log();
     }
 
     // A new project, Easy Record, and kill -9 once every track has 5 s of its take on disk; the
@@ -159,7 +172,7 @@ protected:
     WindowId window = 0;
 };
 
-TEST_F(TakeCut, DISABLED_aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
+TEST_F(TakeCut, aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
     const long long framesOnDisk = killMidTake();
     if (HasFatalFailure()) return;
     LiveOptions reopen;
@@ -198,37 +211,47 @@ TEST_F(TakeCut, theStartAfterAKillMidTakeListsTheProject) {
         << "the recent list does not hold the project";
 }
 
-TEST_F(TakeCut, DISABLED_aDevicePulledMidTakeKeepsTheTakeAndTheBusses) {
-    // The cable is pulled 150 s after the device started (blocks of 256 frames at 48 kHz) and
-    // plugged back 10 s later: time enough on a loaded machine to make the project and start.
-    LiveOptions options;
-    options.dummy = "in=8,out=2,rate=48000,signal=identity,unplug=28125,plugback=30000";
-    startTake(options);
+// The cable is pulled once the take is on the disk (the dummy device is away while its unplug
+// file exists) and plugged back once the project was saved with the take.
+TEST_F(TakeCut, aDevicePulledMidTakeKeepsTheTakeAndTheBusses) {
+    // Beside the project folder (workFolder makes the folder it names).
+    const std::string cable = folder + "-cable-pulled";
+    startTake(onTheDevice(",unplugfile=" + cable));
     if (HasFatalFailure()) return;
-    const std::vector<std::string> inputs =
-        xmlAttributeValues(project, "//member[@name='InputBusValue']/int[@name='Value']/@value");
-    const std::vector<std::string> outputs =
-        xmlAttributeValues(project, "//member[@name='OutputBusValue']/int[@name='Value']/@value");
+    const std::vector<std::string> inputs = trackBusses(project, "InputBusValue");
+    const std::vector<std::string> outputs = trackBusses(project, "OutputBusValue");
     ASSERT_EQ(inputs.size(), size_t(kTracks));
+    ASSERT_EQ(outputs.size(), size_t(kTracks));
     ASSERT_TRUE(waitForSeconds(1.0)) << "the take never reached the disk; the program wrote:\n"
                                      << program.log();
     // Pulled: the take ends with what was captured and the project is saved with it.
+    {
+        FILE* pulled = std::fopen(cable.c_str(), "w");
+        ASSERT_NE(pulled, nullptr) << cable;
+        std::fclose(pulled);
+    }
+    // The user is told that the device is gone and reads it (the alert is found by its title: the
+    // record panel stays open beside it; its OK button is clicked through the view map).
+    const WindowId alert = x.waitForWindow("alert", false, program.pid(), kProjectStartTimeoutMs);
+    ASSERT_NE(alert, 0u) << "the lost device was not told; the program wrote:\n" << program.log();
+    std::string error;
+    ASSERT_TRUE(clickView(program, "alertButton1", &error)) << error;
     ASSERT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the take; the program wrote:\n"
                                         << program.log();
     expectWholeTakes(kRate);
     EXPECT_TRUE(program.running()) << program.endText() << "; it wrote:\n" << program.log();
     // The saved project kept every track on its busses while the device was gone.
-    EXPECT_EQ(xmlAttributeValues(project, "//member[@name='InputBusValue']/int[@name='Value']/@value"),
-              inputs);
-    EXPECT_EQ(xmlAttributeValues(project, "//member[@name='OutputBusValue']/int[@name='Value']/@value"),
-              outputs);
+    EXPECT_EQ(trackBusses(project, "InputBusValue"), inputs);
+    EXPECT_EQ(trackBusses(project, "OutputBusValue"), outputs);
     // Back: the next take records on every track again.
+    ASSERT_EQ(std::remove(cable.c_str()), 0) << cable;
     easyRecord(2);
     if (HasFatalFailure()) return;
     for (int k = 1; k <= kTracks; ++k)
         EXPECT_TRUE(
             waitForFile(takeFile(folder, k, 2), kProjectStartTimeoutMs, kHeaderBytes + kBytesPerSecond))
-            << takeFile(folder, k, 2) << ": no take after the device came back";
+            << takeFile(folder, k, 2) << ": no take after the device came back; the program wrote:\n"
+            << program.log();
 }
 
 } // namespace

@@ -361,6 +361,123 @@ bool waitForFile(const std::string& nativePath, int timeoutMs, long long minimum
     }
 }
 
+// ---- PrivateXServer
+
+namespace {
+
+// Starts a program from $PATH with its output thrown away; -1 when it could not start.
+pid_t spawnQuiet(const std::vector<std::string>& args) {
+    std::vector<std::string> copy(args);
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// Whether the child has ended (reaped then).
+bool hasEnded(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void endChild(pid_t pid, int number) {
+    ::kill(pid, number);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// Whether a window manager announces itself on the display's root window.
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+} // namespace
+
+PrivateXServer::PrivateXServer(int firstDisplay, int lastDisplay) {
+    if (const char* current = std::getenv("DISPLAY")) {
+        hadDisplay = true;
+        previousDisplay = current;
+    }
+    why = "no free display from :" + std::to_string(firstDisplay) + " to :" + std::to_string(lastDisplay);
+    for (int number = firstDisplay; number <= lastDisplay && server <= 0; ++number) {
+        const std::string name = ":" + std::to_string(number);
+        // A display with a lock file is another's.
+        if (::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
+        const pid_t pid =
+            spawnQuiet({"Xvfb", name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"});
+        if (pid <= 0) {
+            why = "Xvfb could not be started (is it installed?)";
+            return;
+        }
+        Display* probe = nullptr;
+        bool ended = false;
+        waitUntil([&] {
+            ended = hasEnded(pid);
+            if (!ended) probe = XOpenDisplay(name.c_str());
+            return ended || probe;
+        });
+        if (!probe) {
+            // Another server took the display meanwhile, or this one never answered.
+            if (!ended) endChild(pid, SIGKILL);
+            continue;
+        }
+        server = pid;
+        displayName = name;
+        ::setenv("DISPLAY", name.c_str(), 1);
+        windowManager = spawnQuiet({"openbox", "--sm-disable"});
+        const bool managed = windowManager > 0 &&
+                             waitUntil([&] { return windowManagerRuns(probe) || hasEnded(windowManager); });
+        if (!managed || hasEnded(windowManager)) {
+            why = "openbox could not be started on " + name + " (is it installed?)";
+            if (windowManager > 0 && !hasEnded(windowManager)) endChild(windowManager, SIGKILL);
+            windowManager = -1;
+            XCloseDisplay(probe);
+            endChild(server, SIGKILL);
+            server = -1;
+            return;
+        }
+        XCloseDisplay(probe);
+        why.clear();
+    }
+}
+
+PrivateXServer::~PrivateXServer() {
+    if (windowManager > 0 && !hasEnded(windowManager)) endChild(windowManager, SIGTERM);
+    kill();
+    if (hadDisplay)
+        ::setenv("DISPLAY", previousDisplay.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
+void PrivateXServer::kill() {
+    if (server <= 0) return;
+    endChild(server, SIGKILL);
+    server = -1;
+    // A killed server leaves its lock file and socket behind: the display is free again.
+    const std::string number = displayName.substr(1);
+    ::unlink(("/tmp/.X" + number + "-lock").c_str());
+    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+}
+
 // ---- LiveDisplay
 
 LiveDisplay::LiveDisplay() {
@@ -370,6 +487,14 @@ LiveDisplay::LiveDisplay() {
     // for a moment: try again for a while.
     const auto deadline = deadlineAfter(kToolTimeoutMs);
     while (named && !(display = XOpenDisplay(nullptr)) && Clock::now() < deadline) pause(100);
+    // Xlib's default ends the process when the connection breaks; a test that takes its server
+    // away goes on judging the program instead (by its files and log: the connection is only
+    // closed after that).
+    if (display) {
+        XSetIOErrorHandler([](Display*) { return 0; });
+        XSetIOErrorExitHandler(
+            display, [](Display*, void*) {}, nullptr);
+    }
 }
 
 LiveDisplay::~LiveDisplay() {

@@ -72,8 +72,12 @@ ToolResult runToolWithin(const std::vector<std::string>& argv, int timeoutMs = k
 std::string artefactsFolder();
 
 struct LiveOptions {
-    // The dummy device's shape: 8 inputs, 2 outputs, 48 kHz, the identity signal.
-    std::string dummy = "in=8,out=2,rate=48000,signal=identity";
+    // The dummy device's shape: 8 inputs, 2 outputs, 48 kHz, the identity signal, 64 periods of
+    // buffer. A loaded machine wakes even a realtime thread late now and then (5-17 ms seen), and
+    // two periods of 5.3 ms then overflow: the device drops blocks, which the take rightly keeps
+    // as silence. 64 periods give 0.34 s of slack; the cases judge the takes, not the machine's
+    // timing.
+    std::string dummy = "in=8,out=2,rate=48000,signal=identity,periods=64";
     // Run on the JACK server named by $JACK_DEFAULT_SERVER instead of the dummy device.
     bool jack = false;
     std::vector<std::string> arguments;
@@ -154,9 +158,41 @@ long cardinalOf(_XDisplay* display, WindowId window, const char* property);
 // Waits until the file exists (and, with minimumSize, holds at least that many bytes).
 bool waitForFile(const std::string& nativePath, int timeoutMs = kStartTimeoutMs, long long minimumSize = 0);
 
+// An X server of the test's own, so that a test may take it away under the program: Xvfb on the
+// first free display of a range, with openbox on it (a user has a window manager). Once it runs,
+// $DISPLAY names it (the program, LiveDisplay and the tools take it from there); the previous
+// $DISPLAY comes back when it goes. Make it before the LiveDisplay and the program that use it.
+class PrivateXServer {
+public:
+    // Tries the displays first..last in turn; ok() tells whether one runs, error why not (a
+    // missing Xvfb or openbox is such a reason).
+    PrivateXServer(int firstDisplay, int lastDisplay);
+    // Ends the window manager and the server when they still run.
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    bool ok() const { return server > 0; }
+    const std::string& error() const { return why; }
+    // ":140" and the like.
+    const std::string& name() const { return displayName; }
+    // Kills the server at once (SIGKILL), as a crashed or ended X session goes: every client's
+    // connection breaks. Waits until it is gone.
+    void kill();
+
+private:
+    pid_t server = -1;
+    pid_t windowManager = -1;
+    std::string displayName;
+    std::string why;
+    std::string previousDisplay;
+    bool hadDisplay = false;
+};
+
 class LiveDisplay {
 public:
-    // Opens $DISPLAY; isOpen() is false without one (or when it cannot be opened).
+    // Opens $DISPLAY; isOpen() is false without one (or when it cannot be opened). When the
+    // server goes away the connection is marked lost instead of ending the test program.
     LiveDisplay();
     ~LiveDisplay();
     LiveDisplay(const LiveDisplay&) = delete;

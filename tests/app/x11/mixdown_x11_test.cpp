@@ -3,11 +3,13 @@
 // - An empty new project shows "Mixdown is not possible with an empty project." and writes nothing.
 // - A take of a 1 kHz sine on input 1 (the other inputs silent), recorded with Easy Record, is
 //   mixed down as WAV into "<folder>/<folder>.wav": soxi shows 44100 Hz, 24 bit, 2 channels and the
-//   length of the take's events; the sine comes out at its frequency on both sides, at the level
-//   the dummy's sine (0.5) through track 1's send to the main out and the centred pan of the
-//   project's pan law gives (sox stat). A
-//   second export is "<folder>-01.wav"; MP3 chosen in the dialog gives "<folder>.mp3", which
-//   ffprobe reads as MP3 at 44100 Hz on 2 channels.
+//   length of the take's events (the take file also holds the pre-record before them); the sine
+//   comes out at its frequency on both sides, at the level the dummy's sine (0.5) through track
+//   1's send to the main out and the mixer's pan-law gain for a mono track on a stereo bus gives
+//   (sox stat), although the armed tracks monitor their inputs while the transport stands. A
+//   second export is
+//   "<folder>-01.wav"; MP3 chosen in the dialog gives "<folder>.mp3", which ffprobe reads as MP3
+//   at 44100 Hz on 2 channels.
 // The project is reached by the new-user road (newuserroad.h) with track 1 recording the sine.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/mixdownroad.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -54,23 +57,9 @@ long long soxiValue(const std::string& path, const char* option) {
     return run.ok() ? std::atoll(run.output.c_str()) : -1;
 }
 
-// The gain of a centred mono signal on each side by the project's pan-law code ("Panlaw" of the
-// project setup): 1 -6 dB, 2 and 3 -3 dB, 5 -4.5 dB, 6 equal power, else 0 dB.
-double centreGain(int panLawCode) {
-    switch (panLawCode) {
-    case 1:
-        return std::pow(10.0, -6.0 / 20.0);
-    case 2:
-    case 3:
-        return std::pow(10.0, -3.0 / 20.0);
-    case 5:
-        return std::pow(10.0, -4.5 / 20.0);
-    case 6:
-        return std::sqrt(0.5);
-    default:
-        return 1.0;
-    }
-}
+// The gain a mono track takes on each side of the stereo main out: the mixer's pan-law gain at
+// its law 1 (-3 dB), the law a new project's mixer runs with.
+constexpr double kPanLawOneGain = 0.70710677;
 
 class MixdownRoad : public NewUserRoad {
 protected:
@@ -114,11 +103,7 @@ TEST_F(MixdownRoad, AnEmptyProjectShowsWhyAndWritesNothing) {
     EXPECT_TRUE(fileBytes(stem("Empty.mp3")).empty());
 }
 
-// Disabled: through the program the mixdown of a saved take is too short (a take file of 6.7 s
-// gives 0.25 s of mixdown) and silent on both sides, while the take file holds the
-// sine; the headless mixdown of a take's event has its length and signal, so the difference lies
-// in what the program's take leaves in the project. Enable it once that is found.
-TEST_F(MixdownRoad, DISABLED_ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveThenNumberedThenMp3) {
+TEST_F(MixdownRoad, ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveThenNumberedThenMp3) {
     // Track 1 (renamed "Kick") records the sine, the other tracks silence.
     options.dummy = "in=8,out=2,rate=48000,signal=silence,signal1=sine(1000)";
     ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -126,15 +111,27 @@ TEST_F(MixdownRoad, DISABLED_ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveTh
     ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
     ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
     ASSERT_NO_FATAL_FAILURE(easyRecord(1));
+    // A second of the take past its pre-record (24-bit mono frames at 48 kHz).
+    const std::string take = takeFile(1, 1);
+    const long long started = sizeOf(take);
+    ASSERT_TRUE(waitUntil([&] { return sizeOf(take) >= started + 48000 * 3; })) << "the take does not go on";
     // The stop ends with the project saved with the take's events: they are final then.
     ASSERT_NO_FATAL_FAILURE(unlockAndStop(1));
     ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(kTrackCount));
-    const std::string take = takeFile(1, 1);
-    const long long takeFrames = soxiValue(take, "-s");
     // The take itself holds the sine: what the mixdown then lacks is the mixdown's.
     const ChannelStat recorded = channelStat(take, 1);
     ASSERT_NEAR(recorded.frequency, kSineHz, 15.0) << take;
     ASSERT_NEAR(recorded.maximum, kSineLevel, 0.03) << take;
+    // The events' extent in the file's frames at 48 kHz: every take starts at the project's
+    // start, the longest ends the mixdown.
+    long long eventFrames = 0;
+    for (int k = 1; k <= kTrackCount; ++k) {
+        const std::string event = "(//obj[@class='MAudioEvent'])[" + std::to_string(k) + "]";
+        EXPECT_EQ(read("string(" + event + "/float[@name='Start']/@value)"), "0");
+        eventFrames = std::max(
+            eventFrames, std::atoll(read("string(" + event + "/float[@name='Length']/@value)").c_str()));
+    }
+    ASSERT_GE(eventFrames, 48000) << "the take's events are shorter than the second it ran";
 
     ASSERT_NO_FATAL_FAILURE(chooseMixdown());
     ASSERT_NO_FATAL_FAILURE(exportAs("exportWav", stem("Gig.wav")));
@@ -143,26 +140,25 @@ TEST_F(MixdownRoad, DISABLED_ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveTh
     EXPECT_EQ(soxiValue(wave, "-b"), 24);
     EXPECT_EQ(soxiValue(wave, "-c"), 2);
     // The events' length, converted from 48 kHz (within a frame of the rate converter's rounding).
-    const long long expectedFrames = std::llround(double(takeFrames) * 44100.0 / 48000.0);
+    const long long expectedFrames = std::llround(double(eventFrames) * 44100.0 / 48000.0);
     EXPECT_LE(std::llabs(soxiValue(wave, "-s") - expectedFrames), 1)
-        << "the mixdown is not the events' length (the take has " << takeFrames
-        << " frames at 48 kHz); soxi says:\n"
+        << "the mixdown is not the events' length (" << eventFrames << " frames at 48 kHz); soxi says:\n"
         << runToolWithin({"soxi", wave}).output;
-    // Track 1 reaches the main out through its first send, at the send's level in dB.
+    // Track 1 plays its take, not its silent monitored input, through its first send to the
+    // main out: on both sides (the track is mono, the main out stereo), at the send's level in
+    // dB and the pan law's gain.
     const double sendDb = std::atof(
         xpathOf(projectFile,
                 "string(" + trackPath(1) +
                     "/obj[@name='Track Device']/member[@name='DeviceAttributes']/member[@name='SendFolder']"
                     "/list[@name='Slot']/item[1]/member[@name='Volume']/float[@name='AnchorValue']/@value)")
             .output.c_str());
-    const int panLaw = std::atoi(
-        xpathOf(projectFile, "string((//*[@name='Panlaw' or @name='PanLaw'])[1]/@value)").output.c_str());
-    const double level = kSineLevel * std::pow(10.0, sendDb / 20.0) * centreGain(panLaw);
+    const double level = kSineLevel * std::pow(10.0, sendDb / 20.0) * kPanLawOneGain;
     for (int side : {1, 2}) {
         SCOPED_TRACE(side == 1 ? "left" : "right");
         const ChannelStat stat = channelStat(wave, side);
         EXPECT_NEAR(stat.frequency, kSineHz, 15.0);
-        EXPECT_NEAR(stat.maximum, level, 0.1 * level) << "send " << sendDb << " dB, pan law code " << panLaw;
+        EXPECT_NEAR(stat.maximum, level, 0.05 * level) << "send " << sendDb << " dB";
     }
 
     ASSERT_NO_FATAL_FAILURE(chooseMixdown());

@@ -15,7 +15,7 @@
 
 namespace livetest {
 
-constexpr const char* kRecordPanelTitle = "RLRecordPanel";
+constexpr const char* kRecordPanelTitle = "Record Panel";
 // The dummy device's and the JACK test server's inputs: one track each.
 constexpr int kTrackCount = 8;
 // More than any path or name a field of this road starts with.

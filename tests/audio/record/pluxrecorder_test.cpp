@@ -142,6 +142,33 @@ TEST_F(RecorderTest, WriterAbortNeverWaitsForTheRecordersLock) {
     EXPECT_EQ(log.take(), (Strings{"wait:c0@3", "stop:c0@3", "prepare:c0"}));
 }
 
+// A device that went away (or a full disk) under a take the user locked: the transport refuses
+// its record-off and its stop, yet the take ends at once on its channels, and the transport's
+// stop is asked again until the lock is gone (the record panel lifts it once nothing records),
+// then no more.
+TEST_F(RecorderTest, AnAbortUnderARecordLockStillEndsTheTakeAndStopsOnceTheLockIsGone) {
+    addChannels(1, true);
+    channel(0).flags = IRecordChannel::kRecordRunning;
+    transport.recordMode = true;
+    transport.running = true;
+    transport.locked = true;
+    transport.position = 4.0;
+    recorder->abortRecording(PLUXRecorder::kDriverNotRunningText, false);
+    ASSERT_EQ(ui.notifications.size(), 1u);
+    EXPECT_EQ(ui.notifications[0], String(PLUXRecorder::kDriverNotRunningText));
+    idle();
+    EXPECT_EQ(log.take(), (Strings{"wait:c0@4", "stop:c0@4", "prepare:c0"}))
+        << "the locked take went on recording";
+    EXPECT_EQ(transport.stops, 0);
+    idle();
+    EXPECT_EQ(transport.stops, 0);
+    transport.locked = false;
+    idle();
+    EXPECT_EQ(transport.stops, 1) << "the stop was not asked again once the lock was gone";
+    idle();
+    EXPECT_EQ(transport.stops, 1);
+}
+
 TEST_F(RecorderTest, StopReachesATakeWhoseStartIsStillQueued) {
     addChannels(1, true);
     recorder->startRecording(1.0);

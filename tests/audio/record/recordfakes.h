@@ -146,11 +146,17 @@ public:
     double getPosition() override { return position; }
     double getEditPosition() override { return editPosition; }
     bool isGroupEditActive() override { return groupEdit; }
-    void requestRecordOff() override {
+    bool requestRecordOff() override {
         ++recordOffRequests;
+        if (locked) return false;
         recordMode = false;
+        return true;
     }
-    void stop() override { ++stops; }
+    bool stop() override {
+        if (locked) return false;
+        ++stops;
+        return true;
+    }
     bool waitUntilIdle() override {
         ++idleWaits;
         return true;
@@ -174,6 +180,8 @@ public:
     int64 scrubPosition = 0;
     int32 recordOffRequests = 0;
     int32 stops = 0;
+    // The transport's record lock: record-off and stop are refused.
+    bool locked = false;
     int32 idleWaits = 0;
     IRecordListener* listener = nullptr;
 };

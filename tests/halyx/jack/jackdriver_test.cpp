@@ -18,6 +18,7 @@
 #include "components/halyx/jack/jackdriver.h"
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
+#include "tests/halyx/jack/identityfeeder.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/halyx/restartwatch.h"
 #include "tests/support/scopedenv.h"
@@ -228,6 +229,49 @@ TEST(JackDriver, killedAndRestartedServerIsRemovedThenArrives) {
     EXPECT_TRUE(d.start());
     d.close();
     notify.removeDriver(&d);
+}
+
+// Deactivating a JACK client breaks its ports' connections: a stop and start, and a reset (the
+// engine's set-up anew), keep what another client patched into our ports, so that a capture port
+// fed from a desk records the desk alone, not silence nor the physical input, after it.
+TEST(JackDriver, aRestartKeepsTheConnectionsAnotherClientMadeToItsPorts) {
+    JackServer server({}, {"-r", "48000", "-p", "256"});
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
+    struct Restart {
+        const char* name;
+        bool (*run)(JackDriver&);
+    };
+    const Restart restarts[] = {
+        {"stop and start",
+         [](JackDriver& d) {
+             d.stop();
+             return d.start();
+         }},
+        {"reset",
+         [](JackDriver& d) {
+             std::string error;
+             return d.reset(error);
+         }},
+    };
+    JackDriver d;
+    std::string error;
+    ASSERT_TRUE(d.open(error)) << error;
+    ASSERT_TRUE(d.start());
+    halyxtest::IdentityFeeder desk("desk");
+    ASSERT_TRUE(desk.open(1));
+    const std::string capture = d.getPortName(kCapture, 0);
+    // The desk feeds capture_1 alone: the server's own capture port is taken off it.
+    ASSERT_TRUE(desk.feedCapture(0, capture));
+    const std::vector<std::string> patched = JackServer::connectionsOf(capture);
+    ASSERT_EQ(patched, std::vector<std::string>{"desk:out_1"});
+    for (const Restart& restart : restarts) {
+        SCOPED_TRACE(restart.name);
+        ASSERT_TRUE(restart.run(d));
+        // The desk alone again: the physical port the user took off stays off, or the take
+        // would hold the desk and the physical input mixed.
+        EXPECT_EQ(JackServer::connectionsOf(capture), patched);
+    }
+    d.close();
 }
 
 TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {

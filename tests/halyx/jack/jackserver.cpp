@@ -42,7 +42,14 @@ JackServer::~JackServer() {
     if (killed && pid <= 0) start();
     if (pid > 0) {
         ::kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        // A server that hangs in its own shutdown (a client died under it) is killed after a
+        // generous while, so that a test's clean-up always ends.
+        pid_t ended = 0;
+        for (int i = 0; i < 400 && (ended = waitpid(pid, nullptr, WNOHANG)) == 0; ++i) usleep(50000);
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
     removeFiles();
 }
@@ -58,6 +65,21 @@ bool JackServer::connectPorts(const std::string& from, const std::string& to) {
     const bool ok = jack_connect(c, from.c_str(), to.c_str()) == 0;
     jack_client_close(c);
     return ok;
+}
+
+std::vector<std::string> JackServer::connectionsOf(const std::string& port) {
+    std::vector<std::string> names;
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open("halyx-test-patch", JackNoStartServer, &status);
+    if (!c) return names;
+    if (jack_port_t* p = jack_port_by_name(c, port.c_str())) {
+        if (const char** list = jack_port_get_all_connections(c, p)) {
+            for (const char** other = list; *other; ++other) names.emplace_back(*other);
+            jack_free(list);
+        }
+    }
+    jack_client_close(c);
+    return names;
 }
 
 bool JackServer::start() {

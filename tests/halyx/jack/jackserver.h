@@ -31,6 +31,9 @@ public:
     // Connects two ports of the default server through a client of its own, as a patchbay
     // would; false when the server or a port is missing.
     static bool connectPorts(const std::string& from, const std::string& to);
+    // The full names of the ports connected to the port, through a client of its own; empty when
+    // the server or the port is missing.
+    static std::vector<std::string> connectionsOf(const std::string& port);
 
 private:
     void removeFiles();

@@ -140,6 +140,21 @@ TEST_F(TransportSyncTest, ChangingTheSourceStoresItsNameAndRestartsSync) {
     EXPECT_STREQ(FDefaultPool::instance()->getString8("Transport", "TimecodeSource"), "None");
 }
 
+// The stored name says which source is in use: a name that found no device must not outlive a
+// choice of none, and choosing the source already in use changes nothing else.
+TEST_F(TransportSyncTest, ChoosingNoSourceWhenTheStoredOneWasNotFoundStoresNone) {
+    SyncPeer* machine = addPeer("Machine");
+    linkPeers("Unplugged Reader", "Machine");
+    ASSERT_EQ(device->getSyncSource(), nullptr);
+    device->setSyncActive(true);
+    machine->heard.clear();
+
+    device->setSyncSource(nullptr);
+    EXPECT_STREQ(FDefaultPool::instance()->getString8("Transport", "TimecodeSource"), "None");
+    EXPECT_TRUE(syncOn());
+    EXPECT_TRUE(machine->heard.empty()) << "the source stayed the same: sync is not switched";
+}
+
 TEST_F(TransportSyncTest, FrameRateChangeTogglesSyncOnceAndMovesTimecodeDisplays) {
     SyncPeer* source = addPeer("Source");
     linkPeers("Source", "None");

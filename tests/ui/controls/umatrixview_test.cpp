@@ -1,7 +1,8 @@
 // The matrix view with its definition and column list, as the start-up list and the port table
 // use it: cells under the mouse (below the header, past the columns), clicks reported before and
 // after the selection (a definition that handles the first keeps the selection), single and
-// multiple selection, keys, scrolling the selection into view, and the definition's binding.
+// multiple selection, keys, scrolling the selection into view, the definition's binding, and the
+// header drawn through the scheme's column header calls.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -12,6 +13,7 @@
 #include "sequencer/ui/controls/umatrixview.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
+#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/ucontroller.h"
@@ -303,4 +305,45 @@ TEST_F(MatrixViewTest, aVerticalStepOfSeveralRowsScrollsThatManyRowsAStep) {
         view->handleMessage(&wheel);
         EXPECT_EQ(view->getTopRow(), c.top) << c.step;
     }
+}
+
+namespace {
+
+// A look scheme that notes the column header calls it is asked for.
+class HeaderNotingScheme : public UScheme {
+public:
+    void drawColumnHeader(UDrawDevice&, const URect& rect, int32 state, bool marked) override {
+        calls.push_back("cell " + text(rect) + " state " + std::to_string(state) + (marked ? " marked" : ""));
+    }
+    void drawColumnHeaderText(UDrawDevice&, const URect& rect, const char16* title, bool marked) override {
+        calls.push_back("title " + text(rect) + " '" + (title ? String(title).text8() : "") + "'" +
+                        (marked ? " marked" : ""));
+    }
+    static std::string text(const URect& r) {
+        return std::to_string(r.rect.left) + "-" + std::to_string(r.rect.right) + "x" +
+               std::to_string(r.rect.top) + "-" + std::to_string(r.rect.bottom);
+    }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(MatrixViewTest, theHeaderDrawsEachColumnThroughTheSchemesColumnHeaderCalls) {
+    UScheme* previous = UScheme::getDefaultScheme();
+    if (previous) previous->addRef();
+    auto* look = new HeaderNotingScheme;
+    UScheme::setDefaultScheme(look);
+    view->drawSubViews(URect(FRect(0, 0, 510, 200)));
+    UScheme::setDefaultScheme(previous);
+    if (previous) previous->release();
+
+    // Each column of the port table, left to right across the header's height.
+    const std::vector<std::string> expected{
+        "cell 0-30x0-18 state 0",          "title 0-30x0-18 '#'",       "cell 30-210x0-18 state 0",
+        "title 30-210x0-18 'Input Ports'", "cell 210-250x0-18 state 0", "title 210-250x0-18 'Use'",
+        "cell 250-260x0-18 state 0",       "title 250-260x0-18 ''",     "cell 260-290x0-18 state 0",
+        "title 260-290x0-18 '#'",          "cell 290-470x0-18 state 0", "title 290-470x0-18 'Output Ports'",
+        "cell 470-510x0-18 state 0",       "title 470-510x0-18 'Use'"};
+    EXPECT_EQ(look->calls, expected);
+    look->release();
 }

@@ -2,9 +2,8 @@
 //
 // `ModalUser`: stands for the user of modal dialogs in headless tests. While it lives, windows get
 // fake platform windows (`FakePlatformWindow`); when a dialog's modal loop starts, the user's
-// action runs on the dialog, and then the posted messages are delivered once, so that a dialog
-// the action ended closes and its loop ends as it would in the program. Main (test) thread only;
-// one user at a time.
+// action runs on the dialog (a dialog it ended has left its loop), and then the posted messages
+// are delivered once, as the program's loop would. Main (test) thread only; one user at a time.
 #pragma once
 
 #include "sequencer/base/objects/updatehandler.h"

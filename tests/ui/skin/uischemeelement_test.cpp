@@ -115,8 +115,23 @@ TEST(UIDescription, findsAndSetsColoursOfTheSchemeSection) {
     description->release();
 }
 
-TEST(UIWizard, hasNoDescriptionUntilASkinLoadsAndKnowsTheFrameStyles) {
-    EXPECT_EQ(UIWizard::instance()->getDescription(), nullptr);
+TEST(UIWizard, answersAnEmptyDescriptionUntilASkinLoadsAndKnowsTheFrameStyles) {
+    // Without a skin the callers still get a description to look names up in: an empty one, the
+    // same at every call, and a fresh empty one after the installed one is dropped.
+    UIWizard* wizard = UIWizard::instance();
+    UIDescription* empty = wizard->getDescription();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->countTemplates(), 0);
+    int32 define = 0;
+    EXPECT_FALSE(empty->findDefine("project.timescale.offset", define));
+    EXPECT_EQ(wizard->getDescription(), empty);
+    auto* loaded = new UIDescription;
+    wizard->setDescription(loaded);
+    EXPECT_EQ(wizard->getDescription(), loaded);
+    wizard->setDescription(nullptr);
+    loaded->release();
+    ASSERT_NE(wizard->getDescription(), nullptr);
+    EXPECT_EQ(wizard->getDescription()->countTemplates(), 0);
     struct Case {
         const char8* keyword;
         bool known;

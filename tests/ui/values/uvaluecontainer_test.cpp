@@ -317,7 +317,7 @@ TEST_F(UValueContainerTest, restoreChangesOnlyThePresentValuesAndReportsEachOnce
     FDefaults group("Strip");
     group.setInt("channels", 8);
     group.setString("take", u" Take \"1\" & <2> \u00e9"); // the same text: still an edit
-    container.restoreFromDefaults(&group);
+    container.restoreFromSettings(&group);
     EXPECT_EQ(container.getIntValue("channels"), 8);
     EXPECT_EQ(container.getFloatValue("gain"), -3.25f) << "a missing setting leaves the value";
     EXPECT_EQ(container.getIntValue("input"), 1);
@@ -328,7 +328,7 @@ TEST_F(UValueContainerTest, storesEachValueByItsClassRule) {
     RecordingContainer container;
     addStripValues(container);
     FDefaults group("Strip");
-    container.storeToDefaults(&group);
+    container.storeToSettings(&group);
     int32 stored = 0;
     double gain = 0;
     EXPECT_TRUE(group.getInt("channels", stored));
@@ -350,7 +350,7 @@ TEST_F(UValueContainerTest, settingsFileFromTheDefaultsPoolIsWellFormedAndRestor
         pool.afterLoad();
         RecordingContainer container;
         addStripValues(container);
-        container.storeToDefaults(pool.getDefaults("Mixer Strip"));
+        container.storeToSettings(pool.getDefaults("Mixer Strip"));
         ASSERT_TRUE(pool.save(false));
     }
     const std::string text = temp.readFile("config/Tolvane/Container Test_64/Defaults.xml");
@@ -363,7 +363,7 @@ TEST_F(UValueContainerTest, settingsFileFromTheDefaultsPoolIsWellFormedAndRestor
     RecordingContainer restored;
     addStripShape(restored);
     restored.journal().clear();
-    restored.restoreFromDefaults(pool.getDefaults("Mixer Strip", 0, false));
+    restored.restoreFromSettings(pool.getDefaults("Mixer Strip", 0, false));
     EXPECT_EQ(restored.getIntValue("channels"), 24);
     EXPECT_EQ(restored.getFloatValue("gain"), -3.25f);
     String take;
@@ -379,12 +379,12 @@ TEST_F(UValueContainerTest, groupByNameIsTheDefaultsPoolsGroup) {
     ASSERT_NE(pool, nullptr);
     RecordingContainer container;
     addStripValues(container);
-    container.storeToDefaults("Container Test Strip");
+    container.storeToSettings("Container Test Strip");
     FDefaults* group = pool->getDefaults("Container Test Strip", 0, false);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->getInt("channels"), 24);
     group->setInt("channels", 12);
-    container.restoreFromDefaults("Container Test Strip");
+    container.restoreFromSettings("Container Test Strip");
     EXPECT_EQ(container.getIntValue("channels"), 12);
     pool->removeDefaults("Container Test Strip");
 }

@@ -12,6 +12,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/dialogs/ufileselectorwindow.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
@@ -483,8 +484,31 @@ TEST_F(ApplicationFrame, saveAsAsksForAFileOfTheDocumentType) {
     untitled->release();
 }
 
+namespace {
+
+// The program's selector without its window: the text typed into the field goes through the
+// window's own acceptance, so the rule of a saved name (the type's extension, the question
+// before a file is replaced) is the one the program applies.
+class TypingSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
+        auto* window = new UFileSelectorWindow(request.mode, request.title, request.start, request.types,
+                                               request.initialType);
+        String problem;
+        FNPath* path = window->acceptPath(String(typed.c_str()).text16(), problem);
+        window->release();
+        if (!path) return 0;
+        chosen.add(path);
+        return 1;
+    }
+    std::string typed;
+};
+
+} // namespace
+
 // A name typed without the extension becomes a document file; when a file of that name exists
-// the user says whether it is replaced (the selector only asked about the name as typed).
+// the user says whether it is replaced. The selector layer does both, once: Save As saves where
+// it answers.
 TEST_F(ApplicationFrame, saveAsGivesTheTypesExtensionAndAsksBeforeReplacingItsFile) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
@@ -503,20 +527,21 @@ TEST_F(ApplicationFrame, saveAsGivesTheTypesExtensionAndAsksBeforeReplacingItsFi
         {"an existing file kept", "Taken", 2, 1, {}},
         {"the question closed", "Taken", 0, 1, {}},
     };
-    AnsweringSelector selector;
+    TypingSelector selector;
     FShellActions::setFileSelector(&selector);
     auto* untitled = new JournalDocument(journal, "Untitled");
     application->addDocument(untitled);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         application->journal.clear();
-        selector.answer = temp.native + "/" + c.typed;
+        selector.typed = temp.native + "/" + c.typed;
         UAlertController::setAnswer(c.answer);
         const int32 alerts = UAlertController::countAlerts();
         EXPECT_EQ(application->saveDocumentAs(untitled), !c.saves.empty());
         EXPECT_EQ(UAlertController::countAlerts() - alerts, c.questions);
         if (c.questions > 0) {
-            EXPECT_NE(text8(UAlertController::getLastText()).find("\"Taken.fdoc\""), std::string::npos);
+            EXPECT_NE(text8(UAlertController::getLastText()).find("/Taken.fdoc\" already exists"),
+                      std::string::npos);
         }
         EXPECT_EQ(application->journal, c.saves);
     }

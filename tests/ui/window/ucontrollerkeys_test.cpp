@@ -1,8 +1,10 @@
 // The controller's key routing, application activation and folders, against windows registered
 // with its desktop, a recording event handler and a temporary configuration folder.
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/window/iuicontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -12,6 +14,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/ui/window/fakeeventhandler.h"
+#include "tests/ui/window/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,115 @@ TEST_F(KeyRouting, withoutAnApplicationTheActivationIsIgnored) {
     controller.setApplicationActive(false);
     EXPECT_TRUE(controller.isApplicationActive());
     EXPECT_TRUE(journal.empty());
+}
+
+namespace {
+
+// An application whose key commands take every stroke they are offered, as a bound command would.
+class KeyCommandApplication : public UApplication {
+public:
+    bool handleKey(const UKeyCode&) override {
+        journal.push_back("key command");
+        return true;
+    }
+};
+
+class FocusableView : public UView {
+public:
+    FocusableView(const char16* name, const FRect& frame) : UView(URect(frame), name) { setFocusable(true); }
+};
+
+// An open modal dialog with OK and Cancel and two focusable controls that take no keys (a check
+// box, a button), the first holding the focus, in front of the application whose key commands
+// record what reaches them. The modal section stands for the dialog's running loop, which the
+// platform's modal window begins and ends.
+class KeyCommandsUnderADialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        journal.clear();
+        controller = application->getController();
+        ASSERT_NE(controller, nullptr);
+        desktop = UDesktop::instance();
+        dialog = new UModalDialog(URect(FRect(100, 100, 400, 250)), 0, u"Settings");
+        dialog->addStandardButtons();
+        first = new FocusableView(u"first", FRect(10, 10, 100, 30));
+        second = new FocusableView(u"second", FRect(10, 40, 100, 60));
+        dialog->addSubView(first);
+        dialog->addSubView(second);
+        ASSERT_TRUE(dialog->open());
+        desktop->setFocusView(first);
+        desktop->beginModalSection();
+    }
+    void TearDown() override {
+        if (desktop->isModal()) desktop->endModalSection();
+        if (dialog->isWindowOpen()) dialog->close();
+    }
+
+    FakeEventHandler platform;
+    FakePlatformWindowFactory factory;
+    SharedPtr<KeyCommandApplication> application =
+        SharedPtr<KeyCommandApplication>::adopt(new KeyCommandApplication);
+    UController* controller = nullptr;
+    UDesktop* desktop = nullptr;
+    UModalDialog* dialog = nullptr;
+    UView* first = nullptr;
+    UView* second = nullptr;
+};
+
+} // namespace
+
+// A control other than a text field takes no typing, so the keys it leaves went on to the key
+// commands of the window behind the dialog: Ctrl+Return started a take while the settings waited.
+TEST_F(KeyCommandsUnderADialog, noKeyCommandRunsWhileTheDialogIsUp) {
+    constexpr uint8 kCtrl = UKeyCode::kControl, kShift = UKeyCode::kShift;
+    const UKeyCode strokes[] = {
+        {0, UKeyCode::kReturn, kCtrl}, // Lock Record
+        {0, UKeyCode::kSpace, 0},      // Start/Stop
+        {0, 34, 0},                    // keypad * (Record)
+        {0, 41, 0},                    // F2 (Settings)
+        {u's', 0, kCtrl},              // Save
+        {u'3', 0, kShift},             // the table's form of Shift+3
+        {u'n', 0, 0},
+    };
+    for (const UKeyCode& key : strokes) {
+        SCOPED_TRACE(testing::Message() << "character " << int(key.character) << " key "
+                                        << int(key.virtualKey) << " modifiers " << int(key.modifiers));
+        journal.clear();
+        EXPECT_FALSE(controller->onKeyDown(key));
+        EXPECT_FALSE(controller->handleKeyCommand(key)) << "the platform's second form of a key";
+        EXPECT_TRUE(journal.empty()) << "no key command was asked";
+        EXPECT_FALSE(dialog->hasEnded());
+    }
+    desktop->endModalSection();
+    EXPECT_TRUE(controller->handleKeyCommand(strokes[0])) << "without a dialog the key commands run again";
+    EXPECT_EQ(journal, std::vector<std::string>{"key command"});
+}
+
+TEST_F(KeyCommandsUnderADialog, theDialogsOwnKeysStillWork) {
+    EXPECT_TRUE(controller->onKeyDown(UKeyCode(0, UKeyCode::kTab, 0)));
+    EXPECT_EQ(desktop->getFocusView(), second) << "Tab moves the focus";
+    EXPECT_TRUE(controller->onKeyDown(UKeyCode(0, UKeyCode::kTab, UKeyCode::kShift)));
+    EXPECT_EQ(desktop->getFocusView(), first) << "Shift+Tab moves it back";
+    struct Case {
+        UKeyCode key;
+        int32 result;
+    };
+    const Case cases[] = {
+        {{0, UKeyCode::kReturn, 0}, UModalDialog::kOkTag},
+        {{0, UKeyCode::kEnter, 0}, UModalDialog::kOkTag},
+        {{0, UKeyCode::kEscape, 0}, UModalDialog::kCancelTag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key.virtualKey));
+        auto* another = new UModalDialog(URect(FRect(100, 100, 300, 200)), 0, u"Question");
+        another->addStandardButtons();
+        ASSERT_TRUE(another->open());
+        desktop->setFocusView(nullptr);
+        EXPECT_TRUE(controller->onKeyDown(c.key));
+        EXPECT_EQ(another->getDialogResult(), c.result);
+        if (another->isWindowOpen()) another->close();
+    }
+    EXPECT_TRUE(journal.empty()) << "no key command was asked";
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/upopupwindow.h"
 #include "sequencer/ui/window/utimer.h"
@@ -11,6 +13,7 @@
 #include "tests/ui/window/fakeeventhandler.h"
 #include "tests/ui/window/ucontrollertestclock.h"
 #include "tests/ui/window/uwindowfixture.h"
+#include "tests/ui/window/windowpaint.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,23 @@ TEST_F(Popups, aNotificationIsItsLabelWithAMarginCentredAndMarked) {
         EXPECT_EQ(frame.top - area.top, (area.getHeight() - frame.getHeight()) / 2);
         note->close();
     }
+}
+
+TEST_F(Popups, aNotificationPaintsItsWholeAreaInItsBackgroundAndGoesWhenClosed) {
+    // The application's scheme, whose brush 12 and colour 13 a notification takes.
+    auto* scheme = new UScheme;
+    UScheme::setDefaultScheme(scheme);
+    scheme->release();
+    UPopupWindow* note = hold(UPopupWindow::showNotification(u"Saving Project...", 10000));
+    const PaintedPixels pixels = paintWindow(note, scheme->getColor(12).getARGB());
+    EXPECT_EQ(pixels.beneath, 0) << "what lay beneath the notification shows through";
+    EXPECT_GT(pixels.coloured, 0) << "the background is the scheme's notification brush";
+
+    // The end of what it told (a save) takes it away before its time is up.
+    UPopupWindow::closeNotification();
+    EXPECT_FALSE(isOpen(note));
+    UPopupWindow::closeNotification(); // none visible: nothing to do
+    UScheme::setDefaultScheme(nullptr);
 }
 
 TEST_F(Popups, aSecondNotificationReplacesTheFirst) {

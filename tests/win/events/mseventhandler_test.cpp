@@ -6,6 +6,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/events/framemessages.h"
 #include "sequencer/win/plat/atomtable.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -499,12 +500,15 @@ TEST_F(FrameProcedure, anUntakenShiftDigitIsOfferedToTheKeyCommandsInTheTablesFo
         UKeyCode taken; // what the application takes
         bool consumed;
         std::vector<char16> asked; // the characters the application was asked for, in order
+        bool underADialog = false; // a modal dialog is up
     };
     const Case cases[] = {
         {"the table's form performs", k3Key, '3', {u'3', 0, kShift}, true, {u'#', u'3'}},
         {"the typed character is asked first", k3Key, '3', {u'#', 0, kShift}, true, {u'#'}},
         {"nobody takes either", k3Key, '3', {u'x', 0, kShift}, false, {u'#', u'3'}},
         {"Shift+A is asked once", kAKey, 'A', {u'x', 0, kShift}, false, {u'A'}},
+        // The key commands wait for the dialog's answer, in either form of the key.
+        {"under a modal dialog neither form is offered", k3Key, '3', {u'3', 0, kShift}, false, {}, true},
     };
     for (const Case& c : cases) {
         auto translator = KeyTranslator::fromNames("us");
@@ -515,9 +519,13 @@ TEST_F(FrameProcedure, anUntakenShiftDigitIsOfferedToTheKeyCommandsInTheTablesFo
         SharedPtr<KeyApplication> app = SharedPtr<KeyApplication>::adopt(new KeyApplication);
         app->taken = c.taken;
         MsEventHandler::setKeyOffered(false);
+        UDesktop* desktop = UDesktop::instance();
+        ASSERT_NE(desktop, nullptr);
+        if (c.underADialog) desktop->beginModalSection();
         const int64 lParam = KeyTranslator::keyLParam(c.keycode, false, false, false, false);
         EXPECT_EQ(MsEventHandler::filterKeyMessage(kSomeWindow, WM_KEYDOWN, c.virtualKey, lParam), c.consumed)
             << c.name;
+        if (c.underADialog) desktop->endModalSection();
         std::vector<char16> asked;
         for (const UKeyCode& key : app->asked) {
             asked.push_back(key.character);

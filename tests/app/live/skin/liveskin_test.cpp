@@ -335,7 +335,7 @@ TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     EXPECT_EQ(offset, 6);
 
     LiveSkin::uninstall();
-    EXPECT_EQ(UIWizard::instance()->getDescription(), nullptr);
+    EXPECT_EQ(UIWizard::instance()->getDescription()->countTemplates(), 0) << "the live skin is gone";
     EXPECT_EQ(UIWizard::instance()->createViewFromTemplate("RLRecordPanel", nullptr), nullptr);
     ASSERT_TRUE(LiveSkin::install()) << "installs again";
 }
