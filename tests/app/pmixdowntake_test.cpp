@@ -14,7 +14,6 @@
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/pmixdownexport.h"
-#include "sequencer/audio/graph/ifadertaper.h"
 #include "sequencer/audio/graph/pluxopchannelsplitters.h"
 #include "sequencer/audio/graph/pluxoptrack.h"
 #include "sequencer/audio/graph/pluxprocesschannel.h"
@@ -51,6 +50,7 @@
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "tests/app/live/livestarttesting.h"
+#include "tests/audio/graph/fadertaperstandin.h"
 #include "tests/support/floattake.h"
 
 #include <gtest/gtest.h>
@@ -80,18 +80,8 @@ constexpr double kEventSeconds = 3.0;
 
 // The fader curve service while a fixture installs it: the gain is the position over the taper's
 // unity position, so a fader at unity gives 1 and a level in dB gives its gain.
-class LineTaper : public IFaderTaper {
+class LineTaper : public FaderTaperStandIn {
 public:
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IFaderTaper::iid || iid == FUnknown::iid) {
-            *obj = static_cast<IFaderTaper*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
     double gainToFaderPosition(double gain, int32 taper, bool clamp) override {
         const double position = gain * getUnityValue(taper) / kTop;
         return clamp ? std::clamp(position, 0.0, 1.0) : position;
@@ -117,13 +107,7 @@ private:
 };
 
 LineTaper lineTaper;
-std::atomic<bool> taperInstalled{false};
-
-FUnknown* createTaper() {
-    return taperInstalled ? static_cast<IFaderTaper*>(&lineTaper) : nullptr;
-}
-
-MetaClass taperById(nullptr, &createTaper, &IFaderTaper::iid, nullptr);
+MetaClass taperById(nullptr, &FaderTaperStandIn::create, &IFaderTaper::iid, nullptr);
 
 // The dialog confirms WAV over the whole extent; no progress window.
 class WavMixdownUI : public IMixdownUI {
@@ -142,7 +126,7 @@ class MixdownTake : public LiveStartTest {
 protected:
     void SetUp() override {
         // Before the mixer exists: its new channels' faders and sends take their levels from it.
-        taperInstalled = true;
+        FaderTaperStandIn::install(&lineTaper);
         startProgram();
         if (HasFatalFailure()) return;
         audioFolder = stateFolder->nativeOf("Show/Audio");
@@ -161,7 +145,7 @@ protected:
         if (FDefaultPool* pool = FDefaultPool::instance())
             pool->removeDefaults(PMixdownExport::kSettingsGroup);
         stopProgram();
-        taperInstalled = false;
+        FaderTaperStandIn::install(nullptr);
     }
 
     // The window system's idle step: the deferred changes (the roots' update passes).

@@ -47,9 +47,7 @@ void Control::plugBack() {
     if (device.present.load(std::memory_order_acquire)) return;
     // A thread that removed itself has ended; collect it before the device is reopened.
     device.joinThread();
-    device.unplugAt.store(-1, std::memory_order_release);
-    device.present.store(true, std::memory_order_release);
-    device.events.raise(Event::kRegisteredDeviceArrived);
+    device.plugCableBack();
 }
 
 void Control::setRateBehindProgram(double rate) {

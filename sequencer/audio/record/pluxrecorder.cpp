@@ -258,7 +258,7 @@ bool PLUXRecorder::hasPendingStart(IRecordChannel* channel) const {
 bool PLUXRecorder::startRecording(double time) {
     {
         FLockGuard guard(lock);
-        aborting.store(false, std::memory_order_release);
+        aborting.store(kNotAborting, std::memory_order_release);
         abortStopPending.store(false, std::memory_order_release);
         if (!host || !host->isDiskNearlyFull()) {
             anyRecordChannel([&](IRecordChannel* channel, int32 i) {
@@ -337,9 +337,15 @@ bool PLUXRecorder::anyChannelRecording() {
     });
 }
 
-void PLUXRecorder::abortRecording(const char16* message, bool waitForTransport) {
-    bool expected = false;
-    if (!aborting.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return;
+void PLUXRecorder::abortRecording(const char16* message, bool waitForTransport, bool keepsCaptures) {
+    int32 expected = kNotAborting;
+    if (!aborting.compare_exchange_strong(expected,
+                                          keepsCaptures ? kAbortKeepingCaptures : kAbortStoppingWriters,
+                                          std::memory_order_acq_rel)) {
+        // A failure of another kind while the abort runs stops the writers all the same.
+        if (!keepsCaptures) aborting.store(kAbortStoppingWriters, std::memory_order_release);
+        return;
+    }
     IRecorderTransport& t = getTransport();
     // The transport's record-off stops the takes at its time; refused (a record lock), they are
     // stopped here at the position.

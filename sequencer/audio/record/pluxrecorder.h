@@ -149,8 +149,15 @@ public:
     // the take: the recording channels are stopped here all the same (a disk or a device that
     // can no longer feed the take ends it whatever the user locked), and a refused stop is asked
     // again at every idle step until the transport takes it (the lock goes once nothing records).
-    void abortRecording(const char16* message, bool waitForTransport = false);
-    bool isAborting() const { return aborting.load(std::memory_order_acquire); }
+    // keepsCaptures: the abort comes from a device that can feed nothing more, so the channels
+    // still write every frame it captured before they end; an abort of any other kind, also one
+    // reported while such an abort runs, stops their writers at once.
+    void abortRecording(const char16* message, bool waitForTransport = false, bool keepsCaptures = false);
+    bool isAborting() const { return aborting.load(std::memory_order_acquire) != kNotAborting; }
+    // An abort runs that lets the channels write what was captured before it.
+    bool isAbortKeepingCaptures() const {
+        return aborting.load(std::memory_order_acquire) == kAbortKeepingCaptures;
+    }
     // Pending starts plus pending stops.
     int32 countPendingRequests();
     // Pending stops of the process (any thread).
@@ -287,7 +294,10 @@ private:
     FLock lock{"PLUXRecorder"};
     // Guards splitList only (the preloader never waits for the recorder's lock).
     FLock splitLock{"PLUXRecorderSplits"};
-    std::atomic<bool> aborting{false};
+    // Whether an abort runs, and of which kind; one atomic, so that a writer never sees an abort
+    // without its kind.
+    enum AbortState : int32 { kNotAborting, kAbortStoppingWriters, kAbortKeepingCaptures };
+    std::atomic<int32> aborting{kNotAborting};
     // An abort that could not take the lock leaves its stop to the idle step.
     std::atomic<bool> stopDeferred{false};
     // The abort's transport stop was refused (a record lock); the idle step asks again.

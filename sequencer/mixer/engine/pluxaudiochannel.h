@@ -388,6 +388,8 @@ private:
     void failRecording(const char16* text);
     // The recorder is aborting (no recorder: never).
     static bool isRecorderAborting();
+    // The recorder's abort lets the writers finish what a lost driver captured.
+    static bool isRecorderKeepingCaptures();
     // While the file holds no frame: where in the input stream it begins (latency, pre-record)
     // and the take's offset; false while that cannot be fixed yet.
     bool fixFilePosition(int64 first, int32 count);

@@ -155,10 +155,6 @@ private:
     AudioBuffer buffer;
 };
 
-// The recorder's abort came from a channel that wrote all a lost driver had captured: the other
-// channels still write theirs. Any other abort (a disk error, a full disk) stops them all.
-std::atomic<bool> abortedForLostDriver{false};
-
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -431,7 +427,6 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
 
     clearAudioFlags(kRecordError | kStopReached);
     lastRecordError = String();
-    if (!isRecorderAborting()) abortedForLostDriver.store(false, std::memory_order_release);
     recordStartTime = time;
     stopTime = -1.0;
     fileStartTime = kFileStartUnset;
@@ -637,17 +632,20 @@ void PLUXAudioChannel::reportRecordError(const char16* text) {
     if (text) lastRecordError.assign(text);
     PLUXRecorder* recorder = PLUXRecorder::instance();
     if (!recorder) return;
-    // Only the abort's first reason decides; a failure of another kind always stops the writers.
-    if (!text || std::u16string_view(text) != kDriverNotRunningText)
-        abortedForLostDriver.store(false, std::memory_order_release);
-    else if (!recorder->isAborting())
-        abortedForLostDriver.store(true, std::memory_order_release);
-    recorder->abortRecording(text, false);
+    // A lost driver ends the take with what every channel captured; any other failure stops the
+    // writers where they are.
+    const bool driverLost = text && std::u16string_view(text) == kDriverNotRunningText;
+    recorder->abortRecording(text, false, driverLost);
 }
 
 bool PLUXAudioChannel::isRecorderAborting() {
     PLUXRecorder* recorder = PLUXRecorder::instance();
     return recorder && recorder->isAborting();
+}
+
+bool PLUXAudioChannel::isRecorderKeepingCaptures() {
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    return recorder && recorder->isAbortKeepingCaptures();
 }
 
 void PLUXAudioChannel::failRecording(const char16* text) {
@@ -792,8 +790,7 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     // writes what it captured, also once the first one that reached its end aborted the take,
     // so that all files of the take end on the same last captured frame. An abort for another
     // reason (a disk error) stops them, the driver gone or not.
-    if (isRecorderAborting() && !(engineStopped() && abortedForLostDriver.load(std::memory_order_acquire)))
-        return false;
+    if (isRecorderAborting() && !(engineStopped() && isRecorderKeepingCaptures())) return false;
 
     int64 first = 0;
     int32 count = 0;

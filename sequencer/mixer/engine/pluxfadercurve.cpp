@@ -85,8 +85,10 @@ void PLUXFaderCurve::setPanLaw(int32 code) {
     panLaw.store(code, std::memory_order_relaxed);
 }
 
-float PLUXFaderCurve::getPanLawGain() {
-    switch (panLaw.load(std::memory_order_relaxed)) {
+namespace {
+
+float panLawGainOf(int32 law) {
+    switch (law) {
     case 1:
     case 4:
         return 0.70710677f;
@@ -99,6 +101,14 @@ float PLUXFaderCurve::getPanLawGain() {
     }
 }
 
+} // namespace
+
+float PLUXFaderCurve::getPanLawGain() {
+    return panLawGainOf(panLaw.load(std::memory_order_relaxed));
+}
+
 float PLUXFaderCurve::getPanLawScale() {
-    return panLaw.load(std::memory_order_relaxed) == 4 ? 1.0f : getPanLawGain();
+    // One read: a law set meanwhile never mixes two laws' answers.
+    const int32 law = panLaw.load(std::memory_order_relaxed);
+    return law == 4 ? 1.0f : panLawGainOf(law);
 }

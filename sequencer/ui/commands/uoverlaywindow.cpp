@@ -90,10 +90,8 @@ bool UOverlayWindow::createPlatformWindow() {
 
 bool UOverlayWindow::draw(const URect& update) {
     {
-        const FRect& client = getClientRect().rect;
         UDrawPort port(this);
-        port.clearRect(URect(FRect(update.rect.left - client.left, update.rect.top - client.top,
-                                   update.rect.right - client.left, update.rect.bottom - client.top)));
+        port.clearRect(frameToClient(update));
     }
     return drawContent(update);
 }

@@ -707,7 +707,8 @@ bool UController::onKeyDown(const UKeyCode& key) {
         if (modal->onKeyDown(key)) return true;
     if (UWindow* popup = desktop->findWindowOfType(3))
         if (popup->onKeyDown(key)) return true;
-    if (desktop->isModal()) return handleKeyCommand(key);
+    // Under a modal dialog no key command runs (handleKeyCommand).
+    if (desktop->isModal()) return false;
     if (UWindow* document = desktop->findWindowOfType(0)) {
         if (document->onKeyDown(key)) return true;
         if (UMenuBar* bar = menuBarOf(document))

@@ -424,6 +424,8 @@ protected:
     // Marks the window drawn, then draws like a view; no background (a window that clears what
     // it redraws draws through this).
     bool drawContent(const URect& update);
+    // An update area in frame-local coordinates as the client coordinates a port draws in.
+    URect frameToClient(const URect& update) const;
     // Makes the platform window through the factory; false when none can be made. Subclasses
     // that stand in for a platform window answer true without one.
     virtual bool createPlatformWindow();

@@ -408,14 +408,17 @@ void UWindow::drawNow() {
                      region.bottom + client.top)));
 }
 
+URect UWindow::frameToClient(const URect& update) const {
+    const FRect& client = getClientRect().rect;
+    return URect(FRect(update.rect.left - client.left, update.rect.top - client.top,
+                       update.rect.right - client.left, update.rect.bottom - client.top));
+}
+
 bool UWindow::draw(const URect& update) {
     if (const UBrush* brush = getBackgroundBrush(nullptr)) {
-        // update is in frame-local coordinates, the port draws in client coordinates.
-        const FRect& client = getClientRect().rect;
         UDrawPort port(this);
         port.setBrush(*brush);
-        port.fillRect(URect(FRect(update.rect.left - client.left, update.rect.top - client.top,
-                                  update.rect.right - client.left, update.rect.bottom - client.top)));
+        port.fillRect(frameToClient(update));
     }
     return drawContent(update);
 }

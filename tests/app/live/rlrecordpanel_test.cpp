@@ -184,6 +184,22 @@ protected:
         channelRecords(true);
         panelIdle();
     }
+    // Record off, and the idle step after the channel stopped writing.
+    void recordingStopped() {
+        edit(Panel::kTagRecord, 0);
+        run(0.2);
+        channelRecords(false);
+        panelIdle();
+    }
+    // The panel and a mixer of the case's own go, and the process root when the case made it.
+    void releaseMixer(PLUXMixerDevice* mixer, bool madeRoot) {
+        panel->release();
+        panel = nullptr;
+        mixer->release();
+        dispatchPostedMessages();
+        PluxProcessRoot::instance()->applyPendingResumes();
+        if (madeRoot) PluxProcessRoot::shutDown();
+    }
 
     TempFolder folder{"rlpanel"};
     QueuedFolders selector;
@@ -479,17 +495,9 @@ TEST_F(RecordPanelTest, easyRecordArmsEveryTrackAndTheLockHoldsTheChannels) {
 
     edit(Panel::kTagLock, 0);
     EXPECT_FALSE(mixer->isRecordLocked());
-    edit(Panel::kTagRecord, 0);
-    run(0.2);
-    channelRecords(false);
-    panelIdle();
+    recordingStopped();
     EXPECT_TRUE(all->plugIsEnabled());
-    panel->release();
-    panel = nullptr;
-    mixer->release();
-    dispatchPostedMessages();
-    PluxProcessRoot::instance()->applyPendingResumes();
-    if (madeRoot) PluxProcessRoot::shutDown();
+    releaseMixer(mixer, madeRoot);
 }
 
 // While locked, neither "allRecordEnable" (the value, the toggle, a recount) nor a channel made
@@ -543,14 +551,6 @@ TEST_F(RecordPanelTest, theLockRefusesArmAllAndHoldsChannelsMadeWhileLocked) {
 
     edit(Panel::kTagLock, 0);
     EXPECT_TRUE(lateArm->plugIsEnabled()) << "the unlock frees the channel made while locked";
-    edit(Panel::kTagRecord, 0);
-    run(0.2);
-    channelRecords(false);
-    panelIdle();
-    panel->release();
-    panel = nullptr;
-    mixer->release();
-    dispatchPostedMessages();
-    PluxProcessRoot::instance()->applyPendingResumes();
-    if (madeRoot) PluxProcessRoot::shutDown();
+    recordingStopped();
+    releaseMixer(mixer, madeRoot);
 }

@@ -3,7 +3,6 @@
 // sounds, and the pitch and level mappings.
 #include "sequencer/audio/graph/pluxaudioclick.h"
 
-#include "sequencer/audio/graph/ifadertaper.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
@@ -11,6 +10,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/time/itransport.h"
 #include "sequencer/model/time/tgtransport.h"
+#include "tests/audio/graph/fadertaperstandin.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -34,18 +34,8 @@ constexpr int32 kLength = 4410;
 constexpr float kFirstSample = -0.75f * 0.499999f;
 
 // A fader curve service that the level setters find by class id while a test installs it.
-class FakeTaper : public IFaderTaper {
+class FakeTaper : public FaderTaperStandIn {
 public:
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IFaderTaper::iid || iid == FUnknown::iid) {
-            *obj = static_cast<IFaderTaper*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
     double gainToFaderPosition(double gain, int32, bool) override { return gain; }
     // Recognisable and not the identity: position 0.5 gives 0.125.
     double faderPositionToGain(double position, int32 taper) override {
@@ -60,13 +50,7 @@ public:
 };
 
 FakeTaper fakeTaper;
-std::atomic<bool> taperInstalled{false};
-
-FUnknown* createTaper() {
-    return taperInstalled ? static_cast<IFaderTaper*>(&fakeTaper) : nullptr;
-}
-
-MetaClass taperById(nullptr, &createTaper, &IFaderTaper::iid, nullptr);
+MetaClass taperById(nullptr, &FaderTaperStandIn::create, &IFaderTaper::iid, nullptr);
 
 // One rendered block, both channels filled with a value before rendering.
 struct Block {
@@ -98,7 +82,7 @@ protected:
         PluxProcessRoot::instance()->setSampleRate(kRate);
     }
     void TearDown() override {
-        taperInstalled = false;
+        FaderTaperStandIn::install(nullptr);
         PluxProcessRoot::shutDown();
     }
 };
@@ -563,7 +547,7 @@ TEST_F(ClickTest, levelsFollowTheFaderCurveService) {
     EXPECT_FALSE(click.setNormalLevel(0.5));
     EXPECT_FLOAT_EQ(click.getNormalLevel(), 0.75f);
 
-    taperInstalled = true;
+    FaderTaperStandIn::install(&fakeTaper);
     struct Case {
         double x;
         float level;

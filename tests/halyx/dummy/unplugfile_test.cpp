@@ -64,6 +64,15 @@ protected:
         ::close(fd);
     }
     void plugBack() { ASSERT_EQ(unlink(cable.c_str()), 0); }
+    // A device that watches the cable file, opened but not started, and pulled.
+    void pullStoppedDevice() {
+        std::string error;
+        ASSERT_TRUE(device.control().configure("in=1,out=1,block=64,speed=0,unplugfile=" + cable, error))
+            << error;
+        ASSERT_TRUE(open());
+        pull();
+        ASSERT_TRUE(notifier.waitFor(Event::kDeviceWasRemoved, 20000));
+    }
     bool open() {
         std::string error;
         if (device.open(error)) return true;
@@ -124,12 +133,7 @@ TEST_F(DummyUnplugFileDevice, thePresentFilePullsTheDeviceAndItsRemovalBringsItB
 
 // A device pulled while it does not run is gone at once, and back at once.
 TEST_F(DummyUnplugFileDevice, aStoppedDeviceIsPulledAndBackWithoutRunning) {
-    std::string error;
-    ASSERT_TRUE(device.control().configure("in=1,out=1,block=64,speed=0,unplugfile=" + cable, error))
-        << error;
-    ASSERT_TRUE(open());
-    pull();
-    ASSERT_TRUE(notifier.waitFor(Event::kDeviceWasRemoved, 20000));
+    ASSERT_NO_FATAL_FAILURE(pullStoppedDevice());
     EXPECT_FALSE(device.start()) << "an unplugged device started";
     plugBack();
     ASSERT_TRUE(notifier.waitFor(Event::kRegisteredDeviceArrived, 20000));
@@ -140,12 +144,7 @@ TEST_F(DummyUnplugFileDevice, aStoppedDeviceIsPulledAndBackWithoutRunning) {
 // The device stays away as long as the file exists: brought back by other means meanwhile (or
 // left present by a thread that stopped before it took the unplug), it is pulled again.
 TEST_F(DummyUnplugFileDevice, aDeviceBackWhileTheFileExistsIsPulledAgain) {
-    std::string error;
-    ASSERT_TRUE(device.control().configure("in=1,out=1,block=64,speed=0,unplugfile=" + cable, error))
-        << error;
-    ASSERT_TRUE(open());
-    pull();
-    ASSERT_TRUE(notifier.waitFor(Event::kDeviceWasRemoved, 20000));
+    ASSERT_NO_FATAL_FAILURE(pullStoppedDevice());
     device.control().plugBack();
     for (int32 i = 0; i < 2000 && notifier.countOf(Event::kDeviceWasRemoved) < 2; ++i) usleep(10000);
     EXPECT_EQ(notifier.countOf(Event::kDeviceWasRemoved), 2) << "back while the file exists";

@@ -24,6 +24,22 @@ public:
     double earliest = 0.0;
 };
 
+// The recorder the writers answer to, on the fakes, for one case.
+struct RecorderOnFakes {
+    RecorderOnFakes() {
+        recorder->setTransport(&transport);
+        recorder->setUI(&ui);
+    }
+    ~RecorderOnFakes() {
+        recorder->setTransport(nullptr);
+        recorder->setUI(nullptr);
+        recorder->release();
+    }
+    SettledTransport transport;
+    recordtest::FakeRecorderUI ui;
+    PLUXRecorder* recorder = new PLUXRecorder;
+};
+
 struct TakeTrack {
     ScriptedRing* ring = nullptr;
     PLUXAudioChannel* channel = nullptr;
@@ -33,11 +49,8 @@ struct TakeTrack {
 } // namespace
 
 TEST_F(AudioChannelRecordingTest, LostDriverEndsEveryTrackOnTheLastFrameAllOfThemCaptured) {
-    SettledTransport transport;
-    recordtest::FakeRecorderUI ui;
-    auto* recorder = new PLUXRecorder;
-    recorder->setTransport(&transport);
-    recorder->setUI(&ui);
+    RecorderOnFakes fakes;
+    SettledTransport& transport = fakes.transport;
 
     constexpr int32 kCaptured = 3 * 44100;
     // The transport's earliest stop when each channel's writer came round, seconds: the writers
@@ -95,19 +108,14 @@ TEST_F(AudioChannelRecordingTest, LostDriverEndsEveryTrackOnTheLastFrameAllOfThe
         track.ring->release();
     }
     root->suspend();
-    recorder->setTransport(nullptr);
-    recorder->setUI(nullptr);
-    recorder->release();
 }
 
 // The recorder aborts for a full disk while the driver is gone: the writers stop where they are
 // instead of writing the rest of their rings onto the disk.
 TEST_F(AudioChannelRecordingTest, DiskAbortStopsTheWritersAlsoWithTheDriverGone) {
-    SettledTransport transport;
-    recordtest::FakeRecorderUI ui;
-    auto* recorder = new PLUXRecorder;
-    recorder->setTransport(&transport);
-    recorder->setUI(&ui);
+    RecorderOnFakes fakes;
+    SettledTransport& transport = fakes.transport;
+    PLUXRecorder* recorder = fakes.recorder;
 
     auto* ring = new ScriptedRing(1);
     ring->count = 3 * 44100;
@@ -137,7 +145,4 @@ TEST_F(AudioChannelRecordingTest, DiskAbortStopsTheWritersAlsoWithTheDriverGone)
     channel->release();
     ring->release();
     root->suspend();
-    recorder->setTransport(nullptr);
-    recorder->setUI(nullptr);
-    recorder->release();
 }
