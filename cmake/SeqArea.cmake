@@ -187,12 +187,26 @@ function(seq_add_area target)
     set(sources ${empty})
   endif()
   add_library(${target} STATIC ${sources})
+  seq_unity(${target} ${SEQ_PRODUCT_UNITY_BATCH})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS A_DEPENDS)
     target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
   endforeach()
   if(A_LIBS)
     target_link_libraries(${target} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# seq_unity(<target> <batch>): compiles the target's sources in batches of <batch> (a unity
+# build), so that the headers a batch shares are read once; 0 compiles each source alone. Sources
+# with options of their own (the DSP kernels' instruction sets) are compiled alone by CMake.
+# A batch is one translation unit: file-local helpers need names of their own, and a macro a
+# source defines is undefined at its end.
+set(SEQ_PRODUCT_UNITY_BATCH 16 CACHE STRING "Sources per batch of the product libraries (0: no batches)")
+set(SEQ_TEST_UNITY_BATCH 0 CACHE STRING "Sources per batch of the test programs (0: no batches)")
+function(seq_unity target batch)
+  if(batch GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -203,13 +217,29 @@ function(seq_link_whole target)
   endforeach()
 endfunction()
 
-# seq_test_compile_options(<target>): test code builds at -O0 -g. A test file compiles about
-# three times faster than at -O2, and what the tests test is the product libraries' code,
-# which keeps the build type's optimisation. Target options follow the build type's flags on
-# the command line, so these win. (Inline code from product headers is compiled into the
-# tests at -O0 too; the linker may keep either copy, and both behave the same.)
+# seq_test_compile_options(<target>): test code builds at -O0 with line tables (-g1). A test
+# file compiles about three times faster than at -O2, and what the tests test is the product
+# libraries' code, which keeps the build type's optimisation. Line tables are what a failure's
+# backtrace needs; full debug information (SEQ_TEST_DEBUG_INFO=-g, for stepping through a test
+# in a debugger) costs a quarter more compile time and doubles the objects the linker reads.
+# Target options follow the build type's flags on the command line, so these win. (Inline code
+# from product headers is compiled into the tests at -O0 too; the linker may keep either copy,
+# and both behave the same.)
+set(SEQ_TEST_DEBUG_INFO -g1 CACHE STRING "The debug information of test code: -g1 (line tables) or -g")
+# Every test source is compiled with -pthread, as most already are through the libraries they use,
+# so that all of them can share one set of precompiled headers (-pthread defines _REENTRANT).
 function(seq_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O0 -g)
+  target_compile_options(${target} PRIVATE -O0 ${SEQ_TEST_DEBUG_INFO} -pthread)
+endfunction()
+
+# seq_test_precompiled_headers(<target>): the test program compiles its sources over the
+# precompiled GoogleTest, GoogleMock and standard library headers of seq_test_pch
+# (tests/support), which every test program shares: a test source spends most of its time in
+# those headers otherwise. The header only adds includes, so a source still includes what it uses.
+function(seq_test_precompiled_headers target)
+  if(TARGET seq_test_pch AND NOT target STREQUAL "seq_test_pch")
+    target_precompile_headers(${target} REUSE_FROM seq_test_pch)
+  endif()
 endfunction()
 
 # seq_test_environment(<out>): the test properties every test program's cases get. Under
@@ -225,19 +255,89 @@ function(seq_test_environment out)
   set(${out} ${environment} PARENT_SCOPE)
 endfunction()
 
+# seq_suite_tests(<target> [ISOLATE <regex>] PROPERTIES <name> <value>...)
+# Registers the cases of a GoogleTest program with CTest a suite at a time: one entry "<Suite>.*"
+# runs the suite's cases in one process (a long suite in a few entries "<Suite>.*[k/n]"), so the
+# program starts once per suite instead of once per case. Suites whose names match ISOLATE keep
+# an entry and a process per case. The cases are listed after each build (SeqSuiteTests.cmake),
+# as gtest_discover_tests does; a failing case is named in its entry's output with its message,
+# and a case that crashes its process is named by the test main (tests/support/testmain.cpp).
+set(SEQ_SUITE_CHUNK 40 CACHE STRING "The most cases one CTest entry of a suite runs")
+function(seq_suite_tests target)
+  cmake_parse_arguments(S "" "ISOLATE" "PROPERTIES" ${ARGN})
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(config "set(EXECUTABLE [==[$<TARGET_FILE:${target}>]==])\n"
+             "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+             "set(CTEST_FILE [==[${base}_suites.cmake]==])\n"
+             "set(PROPERTIES [==[${S_PROPERTIES}]==])\n"
+             "set(ISOLATE [==[${S_ISOLATE}]==])\n"
+             "set(CHUNK ${SEQ_SUITE_CHUNK})\n")
+  string(JOIN "" config ${config})
+  file(GENERATE OUTPUT ${base}_suites_config.cmake CONTENT "${config}")
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -D CONFIG=${base}_suites_config.cmake
+                             -P ${PROJECT_SOURCE_DIR}/cmake/SeqSuiteTests.cmake
+                     BYPRODUCTS ${base}_suites.cmake VERBATIM)
+  file(WRITE ${base}_suites_include.cmake
+       "if(EXISTS [==[${base}_suites.cmake]==])\n  include([==[${base}_suites.cmake]==])\n"
+       "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
+endfunction()
+
+# seq_display_tests(<target> <kind> [LABELS <label>...]): the cases of <target>, registered one
+# per case by gtest_discover_tests, each need an X display of <kind>: "display" (a plain one, in
+# $DISPLAY) or "wmdisplay" (one with a window manager, in $SEQ_WM_DISPLAY). scripts/test starts
+# several of each and hands CTest a resource spec of them, so cases on different displays run side
+# by side; the test main (tests/support/testmain.cpp) puts a case on the display CTest gave it and
+# locks that display for the case's run. The properties are set by a file CTest reads after the
+# discovered list, since list values do not survive gtest_discover_tests' properties.
+function(seq_display_tests target kind)
+  cmake_parse_arguments(D "" "" "LABELS" ${ARGN})
+  if(kind STREQUAL "display")
+    set(variable DISPLAY)
+  elseif(kind STREQUAL "wmdisplay")
+    set(variable SEQ_WM_DISPLAY)
+  else()
+    message(FATAL_ERROR "seq_display_tests(${target}): the kind is display or wmdisplay")
+  endif()
+  set(environment "SEQ_TEST_DISPLAY=${variable}")
+  seq_test_environment(sanitizer)
+  if(sanitizer)
+    list(GET sanitizer 1 extra)
+    string(APPEND environment ";${extra}")
+  endif()
+  set(labels "")
+  if(D_LABELS)
+    list(JOIN D_LABELS ";" joined)
+    set(labels " LABELS \"${joined}\"")
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_displays.cmake)
+  file(WRITE ${file}
+       "if(DEFINED ${target}_TESTS)\n"
+       "  set_tests_properties(\${${target}_TESTS} PROPERTIES${labels} RESOURCE_GROUPS \"${kind}:1\"\n"
+       "                       ENVIRONMENT \"${environment}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # seq_add_test_area(<name> DIR <dir>... AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
-#                   [LIBS <lib>...] [PROCESSORS <n>])
+#                   [LIBS <lib>...] [PROCESSORS <n>] [ISOLATE] [ISOLATE_SUITES <regex>])
 # One GoogleTest executable per area, built from every source below the DIR folders (one folder,
 # or several when an area's folders lie apart); every case is registered with CTest under LABELS
 # (default "unit"). Helpers shared by all suites come from tests/support (seq_test_support),
 # included as "tests/support/<name>.h". Sources below an EXCLUDE folder (relative to each DIR)
 # are left out.
 #
+# The cases run a suite to a process (seq_suite_tests). A program whose cases start servers,
+# children or displays, or must be isolated from each other's crashes and process state, says
+# ISOLATE and gets a process per case, as do the JACK programs; ISOLATE_SUITES keeps a process per
+# case for the suites it matches.
+#
 # Mutation tests, which run a reader over thousands of damaged fixtures, live in a "mutation"
 # folder below a DIR: they are left out of <name> and built into <name>_mutation under the label
 # "slow", which scripts/test and CI leave out (run them with ctest -L slow).
 function(seq_add_test_area name)
-  cmake_parse_arguments(T "" "PROCESSORS" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "ISOLATE" "PROCESSORS;ISOLATE_SUITES" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   set(mutation_dirs)
   foreach(dir IN LISTS T_DIR)
@@ -272,9 +372,11 @@ function(seq_add_test_area name)
   endif()
   add_executable(${name} ${sources})
   seq_link_whole(${name} ${T_AREAS})
-  target_link_libraries(${name} PRIVATE seq_test_support GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_link_libraries(${name} PRIVATE seq_test_support seq_test_main GTest::gtest GTest::gmock ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   seq_test_compile_options(${name})
+  seq_test_precompiled_headers(${name})
+  seq_unity(${name} ${SEQ_TEST_UNITY_BATCH})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -283,6 +385,7 @@ function(seq_add_test_area name)
   set(serial FALSE)
   if("jack" IN_LIST T_LABELS)
     set(serial TRUE)
+    set(T_ISOLATE TRUE)
   endif()
   seq_test_environment(environment)
   # A case that runs the engine and writes many files in real time counts as several jobs, so that
@@ -291,8 +394,13 @@ function(seq_add_test_area name)
   if(T_PROCESSORS)
     set(processors ${T_PROCESSORS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial}
-                       PROCESSORS ${processors} ${environment})
+  if(T_ISOLATE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial}
+                         PROCESSORS ${processors} ${environment})
+  else()
+    seq_suite_tests(${name} ISOLATE "${T_ISOLATE_SUITES}"
+                    PROPERTIES LABELS "${T_LABELS}" PROCESSORS ${processors} ${environment})
+  endif()
 endfunction()
 
 # seq_add_bench(<name> SOURCES <file>... AREAS <area>...)

@@ -48,7 +48,7 @@ constexpr int32 kLayoutsAttribute = eventAttributeId("WLay");
 constexpr int32 kFolderKindAttribute = eventAttributeId("DevF");
 
 PArrangement::OpenWindowHook openWindowHook = nullptr;
-bool liveMode = false;
+bool arrangementLiveMode = false;
 PArrangement::SaveKind currentSaveKind = PArrangement::kNormalSave;
 
 struct AutomationFolderKind {
@@ -325,11 +325,11 @@ PArrangement::SaveKind PArrangement::getSaveKind() {
 }
 
 void PArrangement::setLiveMode(bool on) {
-    liveMode = on;
+    arrangementLiveMode = on;
 }
 
 bool PArrangement::isLiveMode() {
-    return liveMode;
+    return arrangementLiveMode;
 }
 
 void PArrangement::setOpenWindowHook(OpenWindowHook hook) {

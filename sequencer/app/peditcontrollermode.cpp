@@ -2,18 +2,18 @@
 
 namespace {
 
-bool liveMode = false;
+bool editControllerLiveMode = false;
 
 } // namespace
 
 namespace EditControllerMode {
 
 void setLive(bool on) {
-    liveMode = on;
+    editControllerLiveMode = on;
 }
 
 bool isLive() {
-    return liveMode;
+    return editControllerLiveMode;
 }
 
 } // namespace EditControllerMode

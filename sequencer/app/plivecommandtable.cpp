@@ -207,12 +207,12 @@ static_assert(sizeof(kRows) / sizeof(kRows[0]) == PLiveCommandTable::kRowCount);
 
 // Registers the table when the program's application object is the live one; other
 // applications of the family keep their own command set.
-bool registerAtStart() {
+bool registerLiveCommands() {
     if (PMarrickLiveApplication::instance()) PMarrickLiveApplication::registerCommandTable();
     return true;
 }
 
-const OneTimeProcedure commandTableProcedure(true, &registerAtStart, PLiveCommandTable::kProcedureName,
+const OneTimeProcedure commandTableProcedure(true, &registerLiveCommands, PLiveCommandTable::kProcedureName,
                                              PLiveCommandTable::kProcedureLevel);
 
 } // namespace

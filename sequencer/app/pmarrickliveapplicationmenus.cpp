@@ -24,7 +24,7 @@ TRANSLATED(kLanguageTitle, "Language");
 TRANSLATED(kAboutText, "About %s");
 TRANSLATED(kExportFilterText, "Export %s File");
 
-const char16* wide(const char8* text) {
+const char16* wideMenuText(const char8* text) {
     return WideLiteralCache::instance()->wideString(text);
 }
 
@@ -47,9 +47,9 @@ UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, i
         addSeparator(menu);
         return nullptr;
     }
-    FTranslatedString title = {wide(item.title), nullptr};
+    FTranslatedString title = {wideMenuText(item.title), nullptr};
     UMenuItem* made = app.insertCommandItem(menu, item.category, item.name, FTranslatedString::get(title), -1,
-                                            item.tag, item.icon ? wide(item.icon) : nullptr, flags);
+                                            item.tag, item.icon ? wideMenuText(item.icon) : nullptr, flags);
     if (made && item.identifier) made->setName(String(item.identifier));
     return made;
 }

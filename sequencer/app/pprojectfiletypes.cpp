@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char8* kXmlRootElement = "<TolvaneProject";
+constexpr const char8* kProjectXmlRootStart = "<TolvaneProject";
 
 FFileType& liveProjectType() {
     static FFileType type(u"Marrick Live Project", nullptr, u"rlpr", nullptr, u"audio/x-vnd.Tolvane-Project",
@@ -101,10 +101,10 @@ bool PProjectFileTypes::isBrevantProject(const FFileType& type) {
 FFileType* detectProjectXml(const void* bytes, int32 count) {
     if (!bytes || count < 2) return nullptr;
     const auto* data = static_cast<const char8*>(bytes);
-    const size_t length = std::strlen(kXmlRootElement);
+    const size_t length = std::strlen(kProjectXmlRootStart);
     if (size_t(count) < length) return nullptr;
     for (size_t i = 0; i + length <= size_t(count); i++)
-        if (data[i] == '<' && std::memcmp(data + i, kXmlRootElement, length) == 0)
+        if (data[i] == '<' && std::memcmp(data + i, kProjectXmlRootStart, length) == 0)
             return &tolvaneProjectType();
     return nullptr;
 }

@@ -36,7 +36,7 @@ bool isPoolFile(const FNPath& path) {
            extension.compare(ConstString(u"rpl"), ConstString::kCaseInsensitive) == 0;
 }
 
-FDefaults* settingsGroup() {
+FDefaults* documentSettingsGroup() {
     FDefaultPool* pool = FDefaultPool::instance();
     return pool ? pool->getDefaults(PSequencerApplication::kSettingsGroup) : nullptr;
 }
@@ -162,7 +162,7 @@ bool PSequencerApplication::createProjectFromFile(const FNPath&, UFileFilter* fi
 // ---- default project folder
 
 String PSequencerApplication::getDefaultProjectFolderName() {
-    FDefaults* group = settingsGroup();
+    FDefaults* group = documentSettingsGroup();
     const char16* stored = group ? group->getString(kDefaultProjectFolderNameKey) : nullptr;
     if (stored && stored[0]) return String(stored);
     String name(FTranslator::instance()->translate(kUntitledFolderName));
@@ -171,14 +171,14 @@ String PSequencerApplication::getDefaultProjectFolderName() {
 }
 
 void PSequencerApplication::setDefaultProjectFolderName(const char16* name) {
-    FDefaults* group = settingsGroup();
+    FDefaults* group = documentSettingsGroup();
     if (!group) return;
     group->setString(kDefaultProjectFolderNameKey,
                      name && name[0] ? name : FTranslator::instance()->translate(kUntitledFolderName));
 }
 
 FNPath* PSequencerApplication::getDefaultProjectLocation() {
-    FDefaults* group = settingsGroup();
+    FDefaults* group = documentSettingsGroup();
     if (group) {
         if (CmObject* stored = group->getObject(kDefaultProjectLocationKey, "FNPath"))
             return new FNPath(*static_cast<FNPath*>(stored));
@@ -195,7 +195,8 @@ FNPath* PSequencerApplication::getDefaultProjectLocation() {
 }
 
 void PSequencerApplication::setDefaultProjectLocation(const FNPath& folder) {
-    if (FDefaults* group = settingsGroup()) group->setObject(kDefaultProjectLocationKey, new FNPath(folder));
+    if (FDefaults* group = documentSettingsGroup())
+        group->setObject(kDefaultProjectLocationKey, new FNPath(folder));
 }
 
 FNPath* PSequencerApplication::getDefaultProjectPath() {

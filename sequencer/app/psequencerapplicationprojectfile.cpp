@@ -74,7 +74,7 @@ constexpr int32 kOldInternalNumber = 150;
 // Records below this internal number come from before the mixer was kept as it is now.
 constexpr int32 kCurrentMixerNumber = 200;
 
-constexpr const char8* kXmlRootElement = "TolvaneProject";
+constexpr const char8* kProjectXmlRootElement = "TolvaneProject";
 constexpr const char8* kVersionRoot = "Version";
 constexpr const char8* kXmlProjectRoot = "Project";
 constexpr const char8* kChunkProjectRoot = "Arrangement1";
@@ -300,7 +300,7 @@ bool writeProjectStream(PSequencerApplication& app, FStream& file, PArrangement*
             if (layouts->isTypeOf("FAttributes")) archive.addRootReference(kWindowLayoutsRoot, layouts.get());
             if (projectLayouts) archive.addRootReference(kProjectLayoutsRoot, projectLayouts);
             app.writeExtraRoots(archive);
-            written = archive.write(kXmlRootElement);
+            written = archive.write(kProjectXmlRootElement);
         } else if (devices) {
             FRootArchive archive(&stream);
             archive.addRoot(kVersionRoot, version.get());
@@ -352,7 +352,7 @@ bool takeNewerBackup(PSequencerApplication& app, FNPath& path) {
 
 void readXmlProject(PSequencerApplication& app, FStream& stream, ReadResult& result) {
     auto archive = std::make_unique<FXmlRootArchive>(&stream, 0);
-    if (!archive->read(kXmlRootElement)) return;
+    if (!archive->read(kProjectXmlRootElement)) return;
     result.version = SharedPtr<PAppVersion>::adopt(
         static_cast<PAppVersion*>(archive->getRootReference(kVersionRoot, "PAppVersion")));
     if (!app.canReadVersion(result.version.get())) return;
@@ -815,7 +815,7 @@ bool PSequencerApplication::canLoadProjectFile(const FNPath& given) {
         try {
             if (isXmlForm(stream.get())) {
                 FXmlRootArchive archive(&stream.get(), 0);
-                if (archive.read(kXmlRootElement, kVersionRoot))
+                if (archive.read(kProjectXmlRootElement, kVersionRoot))
                     version = SharedPtr<PAppVersion>::adopt(
                         static_cast<PAppVersion*>(archive.getRootReference(kVersionRoot, "PAppVersion")));
             } else {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Kind = AIXmlFieldKind;
+using FieldKind = AIXmlFieldKind;
 
 // Rows of flag 1 store their values with attribute flag 2.
 constexpr int32 kShown = 2;
@@ -19,32 +19,32 @@ using namespace AudioFileAttributes;
 using namespace AIXmlKeys;
 
 const AIXmlField kFields[] = {
-    {"NOTE", kAudioNotes, Kind::kText, 0},
-    {"SCENE", kAudioScene, Kind::kText, 0},
-    {"TAKE", kAudioTake, Kind::kText, 0},
-    {"TAPE", kAudioReel, Kind::kText, 0},
-    {"NOTE", kAudioNotes, Kind::kText, 0},
-    {"USER", kAudioIXMLUser, Kind::kText, 0},
-    {"FILE_SET/FAMILY_UID", kAudioIXMLFamilyUID, Kind::kText, 0},
-    {"TRACK_LIST/TRACK", kAudioChannelList, Kind::kTrackList, kShown},
-    {"PROJECT", kMediaProjectName, Kind::kText, 0},
-    {"SPEED/MASTER_SPEED", kMediaFrameRate, Kind::kFrameRate, 0},
-    {"TRACK_LIST/TRACK_COUNT", kAudioChannels, Kind::kTrackCount, kShown},
-    {"BEXT/BWF_DESCRIPTION", kAudioBWFDescription, Kind::kText, 0},
-    {"BEXT/BWF_ORIGINATOR", kMediaAuthor, Kind::kText, 0},
-    {"BEXT/BWF_ORIGINATOR_REFERENCE", kAudioBWFOrigRef, Kind::kText, kShown},
-    {"BEXT/BWF_ORIGINATION_DATE", kAudioRecordDate, Kind::kDate, kShown},
-    {"BEXT/BWF_ORIGINATION_TIME", kAudioRecordDate, Kind::kTime, kShown},
-    {"BEXT/BWF_TIME_REFERENCE_LOW", kTempAttrOriginTimeSamples, Kind::kIntegerLow32, 0},
-    {"BEXT/BWF_TIME_REFERENCE_HIGH", kTempAttrOriginTimeSamples, Kind::kIntegerHigh32, 0},
-    {"BEXT/BWF_UMID", kAudioMUID, Kind::kText, kShown},
-    {"BEXT/BWF_CODING_HISTORY", kAudioBWFCodingHistory, Kind::kText, kShown},
-    {"TOLVANE/ATTR_LIST/ATTR", nullptr, Kind::kTypedList, 0},
-    {"BEXT/BWF_LOUDNESS_VALUE", kAudioBWFLoudnessValue, Kind::kLoudness, kShown},
-    {"BEXT/BWF_LOUDNESS_RANGE", kAudioBWFLoudnessRange, Kind::kLoudness, kShown},
-    {"BEXT/BWF_MAX_TRUE_PEAK_LEVEL", kAudioBWFMaxTruePeakLevel, Kind::kLoudness, kShown},
-    {"BEXT/BWF_MAX_MOMENTARY_LOUDNESS", kAudioBWFMaxMomentaryLoudness, Kind::kLoudness, kShown},
-    {"BEXT/BWF_MAX_SHORT_TERM_LOUDNESS", kAudioBWFMaxShortTermLoudness, Kind::kLoudness, kShown},
+    {"NOTE", kAudioNotes, FieldKind::kText, 0},
+    {"SCENE", kAudioScene, FieldKind::kText, 0},
+    {"TAKE", kAudioTake, FieldKind::kText, 0},
+    {"TAPE", kAudioReel, FieldKind::kText, 0},
+    {"NOTE", kAudioNotes, FieldKind::kText, 0},
+    {"USER", kAudioIXMLUser, FieldKind::kText, 0},
+    {"FILE_SET/FAMILY_UID", kAudioIXMLFamilyUID, FieldKind::kText, 0},
+    {"TRACK_LIST/TRACK", kAudioChannelList, FieldKind::kTrackList, kShown},
+    {"PROJECT", kMediaProjectName, FieldKind::kText, 0},
+    {"SPEED/MASTER_SPEED", kMediaFrameRate, FieldKind::kFrameRate, 0},
+    {"TRACK_LIST/TRACK_COUNT", kAudioChannels, FieldKind::kTrackCount, kShown},
+    {"BEXT/BWF_DESCRIPTION", kAudioBWFDescription, FieldKind::kText, 0},
+    {"BEXT/BWF_ORIGINATOR", kMediaAuthor, FieldKind::kText, 0},
+    {"BEXT/BWF_ORIGINATOR_REFERENCE", kAudioBWFOrigRef, FieldKind::kText, kShown},
+    {"BEXT/BWF_ORIGINATION_DATE", kAudioRecordDate, FieldKind::kDate, kShown},
+    {"BEXT/BWF_ORIGINATION_TIME", kAudioRecordDate, FieldKind::kTime, kShown},
+    {"BEXT/BWF_TIME_REFERENCE_LOW", kTempAttrOriginTimeSamples, FieldKind::kIntegerLow32, 0},
+    {"BEXT/BWF_TIME_REFERENCE_HIGH", kTempAttrOriginTimeSamples, FieldKind::kIntegerHigh32, 0},
+    {"BEXT/BWF_UMID", kAudioMUID, FieldKind::kText, kShown},
+    {"BEXT/BWF_CODING_HISTORY", kAudioBWFCodingHistory, FieldKind::kText, kShown},
+    {"TOLVANE/ATTR_LIST/ATTR", nullptr, FieldKind::kTypedList, 0},
+    {"BEXT/BWF_LOUDNESS_VALUE", kAudioBWFLoudnessValue, FieldKind::kLoudness, kShown},
+    {"BEXT/BWF_LOUDNESS_RANGE", kAudioBWFLoudnessRange, FieldKind::kLoudness, kShown},
+    {"BEXT/BWF_MAX_TRUE_PEAK_LEVEL", kAudioBWFMaxTruePeakLevel, FieldKind::kLoudness, kShown},
+    {"BEXT/BWF_MAX_MOMENTARY_LOUDNESS", kAudioBWFMaxMomentaryLoudness, FieldKind::kLoudness, kShown},
+    {"BEXT/BWF_MAX_SHORT_TERM_LOUDNESS", kAudioBWFMaxShortTermLoudness, FieldKind::kLoudness, kShown},
 };
 
 struct TrackFunction {
@@ -92,7 +92,7 @@ const FrameRateText kFrameRates[] = {
     {23.976f, "24000/1001"}, {24.976f, "25000/1001"}, {59.94f, "60000/1001"}, {60.0f, "60/1"},
 };
 
-template <size_t N> bool contains(const char8* const (&keys)[N], const char8* key) {
+template <size_t N> bool containsKey(const char8* const (&keys)[N], const char8* key) {
     for (const char8* entry : keys)
         if (std::strcmp(entry, key) == 0) return true;
     return false;
@@ -107,12 +107,12 @@ const AIXmlField* getIXmlFields(int32& count) {
 
 bool sharesKeyWithOtherRows(AIXmlFieldKind kind) {
     switch (kind) {
-    case Kind::kIntegerLow32:
-    case Kind::kIntegerHigh32:
-    case Kind::kDate:
-    case Kind::kTime:
-    case Kind::kTrackList:
-    case Kind::kTypedList:
+    case FieldKind::kIntegerLow32:
+    case FieldKind::kIntegerHigh32:
+    case FieldKind::kDate:
+    case FieldKind::kTime:
+    case FieldKind::kTrackList:
+    case FieldKind::kTypedList:
         return true;
     default:
         return false;
@@ -137,12 +137,12 @@ const char8* findTrackFunctionText(int32 code) {
 }
 
 bool isExcludedFromTypedList(const char8* key) {
-    return key && contains(kExcludedKeys, key);
+    return key && containsKey(kExcludedKeys, key);
 }
 
 bool mayTypedListSet(const char8* key) {
     if (!key || !*key) return false;
-    if (isExcludedFromTypedList(key) || contains(kHandlerKeys, key)) return false;
+    if (isExcludedFromTypedList(key) || containsKey(kHandlerKeys, key)) return false;
     for (const char8* prefix : kHandlerKeyPrefixes)
         if (std::strncmp(key, prefix, std::strlen(prefix)) == 0) return false;
     for (const AIXmlField& field : kFields)

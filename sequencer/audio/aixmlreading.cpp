@@ -29,7 +29,7 @@ namespace {
 
 using namespace AudioFileAttributes;
 
-constexpr int32 kTransient = IMediaAttributes::kTransient;
+constexpr int32 kReadTransient = IMediaAttributes::kTransient;
 
 // Builds the tree. Elements with children get a container for their children, leaves a text
 // entry in their parent's container; the items that iXML repeats are collected in lists. The
@@ -266,7 +266,7 @@ void DocumentReader::apply(AIXmlAttributes& root) {
         if (!entry) continue;
         // iXML never overwrites a value, except one that this reading stored half-way.
         int32 flags = 0;
-        if (field.key && flagsOf(field.key, flags) && !(flags & kTransient)) continue;
+        if (field.key && flagsOf(field.key, flags) && !(flags & kReadTransient)) continue;
         applyField(field, *entry);
     }
     finish();
@@ -328,7 +328,7 @@ void DocumentReader::applyHalf(const AIXmlField& field, const char8* text) {
     const uint64 value = field.kind == AIXmlFieldKind::kIntegerLow32 ? (bits & 0xFFFFFFFF00000000u) | half
                                                                      : (half << 32) | (bits & 0xFFFFFFFFu);
     // The first half is marked so that the second can still be applied.
-    setInt(target, field.key, static_cast<int64>(value), field.attributeFlags | (had ? 0 : kTransient));
+    setInt(target, field.key, static_cast<int64>(value), field.attributeFlags | (had ? 0 : kReadTransient));
 }
 
 void DocumentReader::applyDateOrTime(const AIXmlField& field, const char8* text) {
@@ -352,7 +352,7 @@ void DocumentReader::applyDateOrTime(const AIXmlField& field, const char8* text)
         result = had ? CmTime(existing.date(), int32(hour), int32(minute), int32(second))
                      : CmTime(int32(hour), int32(minute), int32(second));
     }
-    setInt(target, field.key, static_cast<int64>(result.getSeconds()), field.attributeFlags | kTransient);
+    setInt(target, field.key, static_cast<int64>(result.getSeconds()), field.attributeFlags | kReadTransient);
 }
 
 void DocumentReader::applyTrackList(const AIXmlField& field, CmArray& tracks) {
@@ -457,8 +457,8 @@ void DocumentReader::finish() {
         setFloat(target, kAudioOriginTime, static_cast<double>(samples) / rate, kFlagsFormat);
     }
     int32 flags = 0;
-    if (flagsOf(kAudioRecordDate, flags) && (flags & kTransient))
-        target.setAttributeFlags(kAudioRecordDate, flags & ~kTransient);
+    if (flagsOf(kAudioRecordDate, flags) && (flags & kReadTransient))
+        target.setAttributeFlags(kAudioRecordDate, flags & ~kReadTransient);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ namespace {
 
 using namespace AudioFileAttributes;
 
-constexpr int32 kTransient = IMediaAttributes::kTransient;
+constexpr int32 kWriteTransient = IMediaAttributes::kTransient;
 constexpr int32 kDeleted = IMediaAttributes::kDeleted;
 
 std::string decimal(int64 value) {
@@ -85,7 +85,7 @@ void storeText(AIXmlAttributes& root, const char8* path, const char8* text) {
     if (AIXmlAttributes* container = containerFor(root, path, last)) container->setText(last.c_str(), text);
 }
 
-bool setText(AIXmlAttributes& container, const char8* name, const FTaggedValue& value) {
+bool setXmlText(AIXmlAttributes& container, const char8* name, const FTaggedValue& value) {
     if (value.getKind() == FTaggedValue::kString8 && value.value.string8)
         return container.setText(name, value.value.string8);
     if (value.getKind() == FTaggedValue::kString16 && value.value.string16)
@@ -152,7 +152,7 @@ void DocumentBuilder::visit(IMediaAttributes& set) {
     for (int32 i = 0; i < set.countAttributes(); i++) {
         int32 flags = 0;
         const char8* id = set.getAttributeAt(i, flags, nullptr);
-        if (!id || (flags & kTransient)) continue;
+        if (!id || (flags & kWriteTransient)) continue;
         const std::string key(id);
         bool mapped = false;
         for (int32 row = 0; row < count; row++) {
@@ -189,7 +189,7 @@ bool DocumentBuilder::writeValue(const AIXmlField& field, const FTaggedValue& va
     case AIXmlFieldKind::kText: {
         std::string last;
         AIXmlAttributes* container = containerFor(tree, field.path, last);
-        return container && setText(*container, last.c_str(), value);
+        return container && setXmlText(*container, last.c_str(), value);
     }
     case AIXmlFieldKind::kInteger:
         if (!isInteger) return false;
@@ -271,7 +271,7 @@ bool DocumentBuilder::writeTrackList(const AIXmlField& field, const FTaggedValue
             track->setText("CHANNEL_INDEX", decimal(k).c_str());
         FTaggedValue name;
         if (channel->getAttribute(AIXmlKeys::kChannelTrackName, name) == kResultOk)
-            setText(*track, "NAME", name);
+            setXmlText(*track, "NAME", name);
         container->addToList(last.c_str(), track);
     }
     return true;
@@ -299,7 +299,7 @@ AIXmlAttributes* DocumentBuilder::typedItem(const char8* key, const FTaggedValue
     case FTaggedValue::kString8:
     case FTaggedValue::kString16:
         item->setText("TYPE", "string");
-        written = setText(*item, "VALUE", value);
+        written = setXmlText(*item, "VALUE", value);
         break;
     case FTaggedValue::kObject: {
         CmObject* object = castToCmObject(value.value.object);

@@ -40,7 +40,7 @@ AudioFileHandler* makeMp3Handler(AudioFile& file) {
     return new Mp3FileHandler(&file);
 }
 
-OneTimeProcedure registration(true, &AMp3Writer::registerMp3Files, "AMp3Writer", 50);
+OneTimeProcedure mp3Registration(true, &AMp3Writer::registerMp3Files, "AMp3Writer", 50);
 
 } // namespace
 

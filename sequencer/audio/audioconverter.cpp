@@ -18,21 +18,21 @@
 
 namespace {
 
-using Format = AudioConverter::FormatBlock;
+using ConverterFormat = AudioConverter::FormatBlock;
 
-int32 bytesOf(const Format& format) {
+int32 bytesOf(const ConverterFormat& format) {
     return format.sampleSize / 8;
 }
 
-bool isBigEndian(const Format& format) {
+bool isBigEndian(const ConverterFormat& format) {
     return format.byteOrder != 0 && format.sampleSize > 8;
 }
 
-bool isFloat(const Format& format) {
+bool isFloat(const ConverterFormat& format) {
     return format.sampleFormat == AudioConverter::kFloatingPoint;
 }
 
-bool isValidFormat(const Format& format) {
+bool isValidFormat(const ConverterFormat& format) {
     if (format.channels < 1) return false;
     if (format.sampleSize != 8 && format.sampleSize != 16 && format.sampleSize != 24 &&
         format.sampleSize != 32)
@@ -56,14 +56,25 @@ bool isValidFormat(const Format& format) {
 }
 
 // A mono block has the same bytes in every layout.
-int32 layoutOf(const Format& format) {
+int32 converterLayoutOf(const ConverterFormat& format) {
     return format.channels == 1 ? AudioConverter::kInterleaved : format.frameFormat;
 }
 
 // The sample encodings the kernels know.
-enum Kind { kInt8, kUInt8, kInt16LE, kInt16BE, kInt24LE, kInt24BE, kInt32LE, kInt32BE, kFloatLE, kFloatBE };
+enum SampleKind {
+    kInt8,
+    kUInt8,
+    kInt16LE,
+    kInt16BE,
+    kInt24LE,
+    kInt24BE,
+    kInt32LE,
+    kInt32BE,
+    kFloatLE,
+    kFloatBE
+};
 
-Kind kindOf(const Format& format, bool bigEndian) {
+SampleKind kindOf(const ConverterFormat& format, bool bigEndian) {
     switch (format.sampleSize) {
     case 8:
         return format.sampleFormat == AudioConverter::kUnsignedInteger ? kUInt8 : kInt8;
@@ -77,12 +88,12 @@ Kind kindOf(const Format& format, bool bigEndian) {
     }
 }
 
-Kind kindOf(const Format& format) {
+SampleKind kindOf(const ConverterFormat& format) {
     return kindOf(format, isBigEndian(format));
 }
 
 // File data of any kind to float, times gain.
-void decode(DspConverterImpl& kernel, Kind kind, const void* src, float* dst, int32 count, float gain) {
+void decode(DspConverterImpl& kernel, SampleKind kind, const void* src, float* dst, int32 count, float gain) {
     DspIntToFloat& ints = kernel.intToFloat();
     switch (kind) {
     case kInt8:
@@ -110,7 +121,7 @@ void decode(DspConverterImpl& kernel, Kind kind, const void* src, float* dst, in
 
 // Float to file data of any kind, times gain; integers clip at full scale, floats keep
 // values beyond it (a float file may hold them).
-void encode(DspConverterImpl& kernel, Kind kind, const float* src, void* dst, int32 count, float gain) {
+void encode(DspConverterImpl& kernel, SampleKind kind, const float* src, void* dst, int32 count, float gain) {
     DspFloatToInt& ints = kernel.floatToInt();
     switch (kind) {
     case kInt8:
@@ -147,8 +158,8 @@ void encode(DspConverterImpl& kernel, Kind kind, const float* src, void* dst, in
 }
 
 // Interleaved stereo file data to two float channels; false for kinds without a split kernel.
-bool split(DspConverterImpl& kernel, Kind kind, const void* src, float* left, float* right, int32 frames,
-           float gain) {
+bool split(DspConverterImpl& kernel, SampleKind kind, const void* src, float* left, float* right,
+           int32 frames, float gain) {
     DspIntToFloat& ints = kernel.intToFloat();
     switch (kind) {
     case kInt8:
@@ -181,8 +192,8 @@ bool split(DspConverterImpl& kernel, Kind kind, const void* src, float* left, fl
 }
 
 // Two float channels to interleaved stereo file data; false for kinds without a join kernel.
-bool join(DspConverterImpl& kernel, Kind kind, const float* left, const float* right, void* dst, int32 frames,
-          float gain) {
+bool join(DspConverterImpl& kernel, SampleKind kind, const float* left, const float* right, void* dst,
+          int32 frames, float gain) {
     DspFloatToInt& ints = kernel.floatToInt();
     switch (kind) {
     case kInt8:
@@ -243,8 +254,8 @@ struct Samples {
 
 // The caller's buffer seen through its format; false when a pointer is missing. The kernels
 // and stages only read through a source description, so the cast away from const is safe.
-bool describe(const Format& format, const void* buffer, int32 frames, Samples& samples) {
-    samples.layout = layoutOf(format);
+bool describe(const ConverterFormat& format, const void* buffer, int32 frames, Samples& samples) {
+    samples.layout = converterLayoutOf(format);
     samples.channels = format.channels;
     samples.bytes = bytesOf(format);
     samples.frames = frames;
@@ -397,7 +408,8 @@ void justifyTo(const uint8* from, uint8* to, int32 count, int32 toBytes, bool to
     }
 }
 
-void changeIntegerWidth(const uint8* from, const Format& s, uint8* to, const Format& d, int32 count) {
+void changeIntegerWidth(const uint8* from, const ConverterFormat& s, uint8* to, const ConverterFormat& d,
+                        int32 count) {
     bool toUnsigned = d.sampleFormat == AudioConverter::kUnsignedInteger;
     switch (bytesOf(s)) {
     case 1:
@@ -415,13 +427,13 @@ void changeIntegerWidth(const uint8* from, const Format& s, uint8* to, const For
 
 // Integer to integer keeps the high bytes, except that nothing widens into 32-bit integers;
 // float to and from integers goes through the kernels at unity gain.
-bool sampleStageSupported(const Format& s, const Format& d) {
+bool sampleStageSupported(const ConverterFormat& s, const ConverterFormat& d) {
     if (isFloat(s) || isFloat(d)) return true;
     return d.sampleSize != 32;
 }
 
-void sampleStage(DspConverterImpl& kernel, const uint8* from, const Format& s, uint8* to, const Format& d,
-                 int32 count) {
+void sampleStage(DspConverterImpl& kernel, const uint8* from, const ConverterFormat& s, uint8* to,
+                 const ConverterFormat& d, int32 count) {
     if (isFloat(d))
         decode(kernel, kindOf(s, false), from, reinterpret_cast<float*>(to), count, 1.0f);
     else if (isFloat(s))
@@ -431,7 +443,7 @@ void sampleStage(DspConverterImpl& kernel, const uint8* from, const Format& s, u
 }
 
 // Channel counts: 24-bit samples change only between exact multiples.
-bool channelStageSupported(const Format& d, int32 in, int32 out) {
+bool channelStageSupported(const ConverterFormat& d, int32 in, int32 out) {
     if (bytesOf(d) != 3) return true;
     return out > in ? out % in == 0 : in % out == 0;
 }
@@ -465,7 +477,7 @@ void storeFloat(uint8* p, float f) {
 }
 
 // The mean of k samples in the destination format.
-void storeMean(const uint8* from, int32 k, uint8* to, const Format& d) {
+void storeMean(const uint8* from, int32 k, uint8* to, const ConverterFormat& d) {
     int32 bytes = bytesOf(d);
     if (isFloat(d)) {
         float sum = 0.0f;
@@ -488,7 +500,7 @@ void storeMean(const uint8* from, int32 k, uint8* to, const Format& d) {
 }
 
 // Interleaved frames of in channels to interleaved frames of out channels.
-void channelStage(const uint8* from, int32 in, uint8* to, int32 out, const Format& d, int32 frames) {
+void channelStage(const uint8* from, int32 in, uint8* to, int32 out, const ConverterFormat& d, int32 frames) {
     size_t bytes = size_t(bytesOf(d));
     size_t inFrame = size_t(in) * bytes, outFrame = size_t(out) * bytes;
     for (int32 i = 0; i < frames; ++i, from += inFrame, to += outFrame) {
@@ -520,7 +532,7 @@ int64 scaleInteger(int64 v, float gain, int64 low, int64 high) {
 }
 
 // count samples of the destination format times gain; from and to may be the same memory.
-void gainStage(const uint8* from, uint8* to, const Format& d, int32 count, float gain) {
+void gainStage(const uint8* from, uint8* to, const ConverterFormat& d, int32 count, float gain) {
     int32 bytes = bytesOf(d);
     if (isFloat(d)) {
         for (int32 i = 0; i < count; ++i)
@@ -668,7 +680,7 @@ bool AudioConverter::convertDirect(void* destinationBuffer, const void* sourceBu
     DspConverterImpl& k = *kernel->implementation;
     if (from.layout == to.layout) {
         if (toFloat) {
-            Kind kind = kindOf(source);
+            SampleKind kind = kindOf(source);
             if (from.isContiguous()) {
                 decode(k, kind, from.base, reinterpret_cast<float*>(to.base), frames * from.channels, gain);
                 return true;
@@ -678,7 +690,7 @@ bool AudioConverter::convertDirect(void* destinationBuffer, const void* sourceBu
                        gain);
             return true;
         }
-        Kind kind = kindOf(destination);
+        SampleKind kind = kindOf(destination);
         if (from.isContiguous()) {
             encode(k, kind, reinterpret_cast<const float*>(from.base), to.base, frames * from.channels, gain);
             return true;
@@ -705,8 +717,8 @@ bool AudioConverter::convertDirect(void* destinationBuffer, const void* sourceBu
 // read.
 bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBuffer, int32& frames,
                                    bool atEnd) {
-    const Format& s = source;
-    const Format& d = destination;
+    const ConverterFormat& s = source;
+    const ConverterFormat& d = destination;
     bool rateChange = !(s.rate == d.rate);
     bool sampleChange = s.sampleSize != d.sampleSize || s.sampleFormat != d.sampleFormat;
     bool channelChange = s.channels != d.channels;
@@ -733,7 +745,7 @@ bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBu
             currentIsSource = false;
             bigEndian = false;
         }
-        bool relayout = current.layout != layoutOf(d);
+        bool relayout = current.layout != converterLayoutOf(d);
         // The memory a stage writes: the destination when nothing follows it, else scratch.
         auto target = [&](ScratchUse use, bool later, int32 count, int32 channels, int32 bytes,
                           Samples& out) {
@@ -744,7 +756,7 @@ bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBu
             return true;
         };
         // The rate stage works on interleaved frames (gathered above) in the format it is given.
-        auto resample = [&](const Format& format, bool later) {
+        auto resample = [&](const ConverterFormat& format, bool later) {
             Samples next;
             if (!target(kRateStage, later, maxOutputFrames(current.frames), format.channels, bytesOf(format),
                         next))
@@ -794,7 +806,7 @@ bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBu
     return true;
 }
 
-bool AudioConverter::rateStage(const uint8* in, const Format& format, uint8* out, int32 frames,
+bool AudioConverter::rateStage(const uint8* in, const ConverterFormat& format, uint8* out, int32 frames,
                                int32& produced, bool atEnd) {
     const int32 channels = format.channels;
     ALSampleRateConverter* resampler = prepareRateConverter(channels);
@@ -833,7 +845,7 @@ bool AudioConverter::rateStage(const uint8* in, const Format& format, uint8* out
     auto* resampled = reinterpret_cast<float*>(scratchFor(kRateOutput, uint64(room) * uint64(channels) * 4));
     if ((!floats && samples) || !resampled) return false;
     DspConverterImpl& k = *kernel->implementation;
-    const Kind kind = kindOf(format, false);
+    const SampleKind kind = kindOf(format, false);
     if (samples) decode(k, kind, in, floats, int32(samples), 1.0f);
     produced = resampler->processFloat(floats, resampled, frames, channels, atEnd);
     if (produced > 0) encode(k, kind, resampled, out, produced * channels, 1.0f);

@@ -57,7 +57,7 @@ FLock& headerLock() {
     return *lock;
 }
 
-FNFileSystem& fileSystem() {
+FNFileSystem& audioFileSystem() {
     return *FNFileSystem::instance();
 }
 
@@ -165,7 +165,8 @@ void AudioFile::copyFrom(const AudioFile& other) {
 AudioFile::~AudioFile() {
     dropHandler();
     const uint16 flags = getStateFlags();
-    if (file && (flags & kTemporary) && !(flags & (kUnreadable | kPersisted))) fileSystem().deleteFile(file);
+    if (file && (flags & kTemporary) && !(flags & (kUnreadable | kPersisted)))
+        audioFileSystem().deleteFile(file);
     if (file) file->release();
     attributes->release();
 }
@@ -241,9 +242,9 @@ bool AudioFile::selectHandler() {
     }
     if (!handler) {
         // The file-type service may know the content when the name does not tell.
-        if (FStream* stream = fileSystem().openStream(file, AudioFileHandler::kReadMode, nullptr)) {
+        if (FStream* stream = audioFileSystem().openStream(file, AudioFileHandler::kReadMode, nullptr)) {
             const FFileType* detected = detectFileType(stream);
-            fileSystem().closeStream(stream);
+            audioFileSystem().closeStream(stream);
             for (int32 i = 0; detected; i++) {
                 AMetaHandler* entry = AMetaHandler::at(i);
                 if (!entry) break;
@@ -289,7 +290,7 @@ int64 AudioFile::getMaxFrameCount() {
 
 bool AudioFile::checkFileExists() {
     if (!file) return false;
-    const bool exists = fileSystem().fileExists(file);
+    const bool exists = audioFileSystem().fileExists(file);
     setStateFlag(kUnreadable, !exists);
     return exists;
 }
@@ -323,7 +324,7 @@ bool AudioFile::isValid() {
     if (file && file->isTypeOf("FNPath")) {
         std::string native;
         if (!FNFileSystem::toNativePath(file, native)) return false;
-        if (hasStateFlag(kUnreadable) && !fileSystem().fileExists(file)) return false;
+        if (hasStateFlag(kUnreadable) && !audioFileSystem().fileExists(file)) return false;
     }
     setStateFlag(kUnreadable, false);
     if (!handler && !selectHandler()) return false;
@@ -375,12 +376,13 @@ AudioStreamHandle* AudioFile::openDataStream(int32 mode) {
 
 bool AudioFile::removeFile(bool toRecycleBin) {
     if (!file) return false;
-    const bool removed = toRecycleBin ? fileSystem().moveToRecycleBin(file) : fileSystem().deleteFile(file);
+    const bool removed =
+        toRecycleBin ? audioFileSystem().moveToRecycleBin(file) : audioFileSystem().deleteFile(file);
     if (removed) {
         setStateFlag(kTemporary, false);
         return true;
     }
-    return !fileSystem().fileExists(file);
+    return !audioFileSystem().fileExists(file);
 }
 
 bool AudioFile::getSpeakerArrangement(ASpeakerArrangement& out) {

@@ -11,7 +11,7 @@ namespace AudioFileAttributes {
 namespace {
 
 // Stores a plain (non-object) value.
-void store(IMediaAttributes& set, const char8* name, const FTaggedValue& value, int32 flags) {
+void storeAttribute(IMediaAttributes& set, const char8* name, const FTaggedValue& value, int32 flags) {
     set.setAttribute(name, value, flags);
 }
 
@@ -65,28 +65,28 @@ bool getTextAttribute(IMediaAttributes& set, const char8* name, String& out) {
 bool setIntAttribute(IMediaAttributes& set, const char8* name, int64 value, bool internal) {
     int64 current = 0;
     if (getIntAttribute(set, name, current) && current == value) return false;
-    store(set, name, FTaggedValue(value), internal ? kFlagsInternal : kFlagsNone);
+    storeAttribute(set, name, FTaggedValue(value), internal ? kFlagsInternal : kFlagsNone);
     return true;
 }
 
 bool setFloatAttribute(IMediaAttributes& set, const char8* name, double value, bool internal) {
     double current = 0;
     if (getFloatAttribute(set, name, current) && current == value) return false;
-    store(set, name, FTaggedValue(value), internal ? kFlagsInternal : kFlagsNone);
+    storeAttribute(set, name, FTaggedValue(value), internal ? kFlagsInternal : kFlagsNone);
     return true;
 }
 
 bool setTextAttribute(IMediaAttributes& set, const char8* name, const char8* text, bool internal) {
     if (!text) return false;
     if (sameText(set, name, ConstString(text))) return false;
-    store(set, name, FTaggedValue(text), internal ? kFlagsInternal : kFlagsNone);
+    storeAttribute(set, name, FTaggedValue(text), internal ? kFlagsInternal : kFlagsNone);
     return true;
 }
 
 bool setTextAttribute(IMediaAttributes& set, const char8* name, const char16* text, bool internal) {
     if (!text) return false;
     if (sameText(set, name, ConstString(text))) return false;
-    store(set, name, FTaggedValue(text), internal ? kFlagsInternal : kFlagsNone);
+    storeAttribute(set, name, FTaggedValue(text), internal ? kFlagsInternal : kFlagsNone);
     return true;
 }
 
@@ -105,7 +105,7 @@ const char8* getMUID(IMediaAttributes& set) {
         narrow.toMultiByte();
         int32 flags = 0;
         set.getAttributeFlags(kAudioMUID, flags);
-        store(set, kAudioMUID, FTaggedValue(narrow.text8()), flags);
+        storeAttribute(set, kAudioMUID, FTaggedValue(narrow.text8()), flags);
         if (set.getAttribute(kAudioMUID, value) != kResultOk) return nullptr;
     }
     if (value.getKind() != FTaggedValue::kString8) return nullptr;
@@ -114,7 +114,7 @@ const char8* getMUID(IMediaAttributes& set) {
 
 bool setMUID(IMediaAttributes& set, const char8* text) {
     if (!text || set.hasAttribute(kAudioMUID)) return false;
-    store(set, kAudioMUID, FTaggedValue(text), kFlagsFormat);
+    storeAttribute(set, kAudioMUID, FTaggedValue(text), kFlagsFormat);
     return true;
 }
 
@@ -124,7 +124,7 @@ bool ensureMUID(IMediaAttributes& set) {
     if (!id.generate()) return false;
     char8 text[40] = {};
     id.toString(text);
-    store(set, kAudioMUID, FTaggedValue(static_cast<const char8*>(text)), kFlagsGenerated);
+    storeAttribute(set, kAudioMUID, FTaggedValue(static_cast<const char8*>(text)), kFlagsGenerated);
     return true;
 }
 
@@ -145,7 +145,7 @@ bool updateFrameSize(IMediaAttributes& set) {
     const int64 frameSize = channels * ((bits + 7) / 8);
     int64 current = 0;
     if (getIntAttribute(set, kAudioFrameSize, current) && current == frameSize) return false;
-    store(set, kAudioFrameSize, FTaggedValue(frameSize), kFlagsInternal);
+    storeAttribute(set, kAudioFrameSize, FTaggedValue(frameSize), kFlagsInternal);
     return true;
 }
 
@@ -162,11 +162,12 @@ bool deriveTimeAttributes(IMediaAttributes& set) {
     if (set.getAttribute(kTempAttrOriginTimeSamples, samples) == kResultOk) {
         set.removeAttribute(kTempAttrOriginTimeSamples);
         if (samples.getKind() == FTaggedValue::kInteger)
-            store(set, kAudioOriginTime, FTaggedValue(double(samples.value.intValue) / rate), kFlagsFormat);
+            storeAttribute(set, kAudioOriginTime, FTaggedValue(double(samples.value.intValue) / rate),
+                           kFlagsFormat);
     }
     int64 frames = 0;
     if (getIntAttribute(set, kMediaFrameCount, frames))
-        store(set, kMediaDuration, FTaggedValue(double(frames) / rate), kFlagsFormat);
+        storeAttribute(set, kMediaDuration, FTaggedValue(double(frames) / rate), kFlagsFormat);
     return true;
 }
 

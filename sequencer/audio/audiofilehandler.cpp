@@ -14,7 +14,7 @@
 namespace {
 
 // The registry: owns its entries, lives for the whole process.
-CmLinkedList& registry() {
+CmLinkedList& handlerRegistry() {
     static CmLinkedList* list = [] {
         auto* made = new CmLinkedList;
         made->setOwnership(CmContainer::kOwning);
@@ -30,7 +30,7 @@ CmBufferPool& bufferPool() {
     return *pool;
 }
 
-FNFileSystem& fileSystem() {
+FNFileSystem& handlerFileSystem() {
     return *FNFileSystem::instance();
 }
 
@@ -39,7 +39,7 @@ FNFileSystem& fileSystem() {
 void closeByteStream(FStream* stream) {
     if (!stream) return;
     if (stream->isTypeOf("FFileStream"))
-        fileSystem().closeStream(stream);
+        handlerFileSystem().closeStream(stream);
     else
         stream->release();
 }
@@ -49,7 +49,7 @@ void closeByteStream(FStream* stream) {
 AudioStreamHandle* AudioFileHandler::openDataStream(int32 mode) {
     FPath* path = file->getFile();
     if (!path) return nullptr;
-    FStream* stream = fileSystem().openStream(path, mode & ~FFileSystem::kUnbuffered, nullptr);
+    FStream* stream = handlerFileSystem().openStream(path, mode & ~FFileSystem::kUnbuffered, nullptr);
     if (!stream) return nullptr;
     if (stream->isTypeOf("FFileStream") && static_cast<FFileStream*>(stream)->getSize() == 0) {
         closeByteStream(stream);
@@ -61,7 +61,7 @@ AudioStreamHandle* AudioFileHandler::openDataStream(int32 mode) {
 AudioStreamHandle* AudioFileHandler::createDataStream(int32 mode) {
     FPath* path = file->getFile();
     if (!path) return nullptr;
-    FStream* stream = fileSystem().createStream(path, mode, nullptr);
+    FStream* stream = handlerFileSystem().createStream(path, mode, nullptr);
     if (!stream) return nullptr;
     file->setFrameCount(0);
     if (mode & FFileSystem::kUnbuffered) {
@@ -72,7 +72,7 @@ AudioStreamHandle* AudioFileHandler::createDataStream(int32 mode) {
     }
     if (!writeHeader(*stream)) {
         closeByteStream(stream);
-        fileSystem().deleteFile(path);
+        handlerFileSystem().deleteFile(path);
         return nullptr;
     }
     return new AudioFileDataStream(file, stream);
@@ -81,7 +81,7 @@ AudioStreamHandle* AudioFileHandler::createDataStream(int32 mode) {
 bool AudioFileHandler::readHeader() {
     FPath* path = file->getFile();
     if (!path) return false;
-    FStream* stream = fileSystem().openStream(path, kReadMode, nullptr);
+    FStream* stream = handlerFileSystem().openStream(path, kReadMode, nullptr);
     if (!stream) return false;
     const bool wasModified = file->hasStateFlag(AudioFile::kModified);
     file->setStateFlag(AudioFile::kApplyingHeader, true);
@@ -100,7 +100,7 @@ bool AudioFileHandler::readHeader() {
 bool AudioFileHandler::updateHeader() {
     FPath* path = file->getFile();
     if (!path) return false;
-    FStream* stream = fileSystem().openStream(path, kUpdateMode, nullptr);
+    FStream* stream = handlerFileSystem().openStream(path, kUpdateMode, nullptr);
     if (!stream) return false;
     const bool finished = finishHeader(*stream);
     closeByteStream(stream);
@@ -169,16 +169,16 @@ bool AudioFileHandler::registerFileHandler(FFileType* fileType, CreateHandler cr
                                            DetectFile detectFile, int32 flags) {
     auto* entry = new AMetaHandler(fileType, createHandler, detectFile, flags);
     if (flags & AMetaHandler::kRegisterFirst)
-        registry().prepend(entry);
+        handlerRegistry().prepend(entry);
     else
-        registry().append(entry);
+        handlerRegistry().append(entry);
     return true;
 }
 
 bool AudioFileHandler::isKnownAudioFile(FPath* path, bool useDetectors) {
     if (!path) return false;
     const FFileType& type = path->getFileType();
-    for (const CmLink* link = registry().getHead(); link; link = link->next) {
+    for (const CmLink* link = handlerRegistry().getHead(); link; link = link->next) {
         auto* entry = static_cast<AMetaHandler*>(link->object);
         if (entry->fileType && entry->fileType->matches(type)) return true;
         if (useDetectors && entry->detectFile && entry->detectFile(*path)) return true;
@@ -187,7 +187,7 @@ bool AudioFileHandler::isKnownAudioFile(FPath* path, bool useDetectors) {
 }
 
 bool AudioFileHandler::collectFileTypes(CmContainer& list, int32 anyOf, int32 noneOf) {
-    for (const CmLink* link = registry().getHead(); link; link = link->next) {
+    for (const CmLink* link = handlerRegistry().getHead(); link; link = link->next) {
         auto* entry = static_cast<AMetaHandler*>(link->object);
         if (!entry->fileType) continue;
         if (anyOf != 0 && (entry->flags & anyOf) == 0) continue;
@@ -202,7 +202,7 @@ bool AudioFileHandler::collectFileTypes(CmContainer& list, int32 anyOf, int32 no
 }
 
 int32 AudioFileHandler::getFileTypeCount() {
-    return registry().count();
+    return handlerRegistry().count();
 }
 
 bool AudioFileHandler::getFileType(int32 index, FFileType& out) {
@@ -218,5 +218,5 @@ FFileType* AudioFileHandler::getHandlerFileType(int32 index) {
 }
 
 AMetaHandler* AMetaHandler::at(int32 index) {
-    return static_cast<AMetaHandler*>(registry().at(index));
+    return static_cast<AMetaHandler*>(handlerRegistry().at(index));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32 kEntry = AudioImageHeader::kBytesPerEntry;
+constexpr uint32 kAccessorEntryBytes = AudioImageHeader::kBytesPerEntry;
 
 tresult answerAccessor(IAudioImageAccessor* accessor, const TUID& id, void** obj) {
     if (id == IAudioImageAccessor::iid) {
@@ -73,7 +73,7 @@ AudioImageAccessor::AudioImageAccessor(AudioImageFile* image, FStream* stream, F
     if (stream) stream->addRef();
     if (lock) lock->addRef();
     uint32 span = last >= first ? last - first : 0;
-    uint64 size = uint64(span / 16 * 16) * kEntry + 128;
+    uint64 size = uint64(span / 16 * 16) * kAccessorEntryBytes + 128;
     uint32 wanted = static_cast<uint32>(std::min<uint64>(size, 0x7FFFFFF8u));
     audioImageBufferPool().takeMemory(buffer, wanted);
     capacity = buffer.getSize() >= wanted ? wanted : 0;
@@ -97,13 +97,13 @@ uint32 AudioImageAccessor::getFramesPerPeak() {
 }
 
 bool AudioImageAccessor::getPeak(uint32 index, AudioImagePeak& pair) {
-    if (!image || index >= image->getEntryCount() || capacity < kEntry) return false;
-    uint32 held = buffer.getFillSize() / kEntry;
+    if (!image || index >= image->getEntryCount() || capacity < kAccessorEntryBytes) return false;
+    uint32 held = buffer.getFillSize() / kAccessorEntryBytes;
     if (firstIndex == 0xFFFFFFFFu || index < firstIndex || index - firstIndex >= held) {
         if (!refill(index)) return false;
     }
     pair = AudioImagePeak::decode(static_cast<const uint8*>(buffer.getMemory()) +
-                                  uint64(index - firstIndex) * kEntry);
+                                  uint64(index - firstIndex) * kAccessorEntryBytes);
     return true;
 }
 
@@ -111,12 +111,13 @@ bool AudioImageAccessor::refill(uint32 index) {
     if (!stream) return false;
     OptionalLock guard(lock);
     int64 entries = image->getEntryCount();
-    uint32 held = capacity / kEntry;
+    uint32 held = capacity / kAccessorEntryBytes;
     uint32 start =
         (rangeMode && index >= rangeFirst && index <= rangeLast) ? rangeFirst : index / held * held;
     if (start >= entries) return false;
-    int64 want = std::min<int64>(int64(entries - start) * kEntry, int64(held) * kEntry);
-    int64 position = int64(image->getDataOffset()) + int64(start) * kEntry;
+    int64 want =
+        std::min<int64>(int64(entries - start) * kAccessorEntryBytes, int64(held) * kAccessorEntryBytes);
+    int64 position = int64(image->getDataOffset()) + int64(start) * kAccessorEntryBytes;
     buffer.setFillSize(0);
     firstIndex = 0xFFFFFFFFu;
     if (stream->seek(position, FStreamer::kSeekSet) != position) return false;
@@ -124,10 +125,10 @@ bool AudioImageAccessor::refill(uint32 index) {
     if (got < 0) return false;
     // While a recording writes the overview, its last entries may not be on the disk yet.
     if (got < want && !image->isAudioWriting()) return false;
-    got -= got % kEntry;
+    got -= got % kAccessorEntryBytes;
     buffer.setFillSize(static_cast<uint32>(got));
     firstIndex = start;
-    return index - start < uint32(got / kEntry);
+    return index - start < uint32(got / kAccessorEntryBytes);
 }
 
 void AudioImageAccessor::getPeakRange(uint32 first, uint32 last, uint32 step, AudioImagePeak& pair) {
@@ -155,7 +156,8 @@ tresult AudioImageCache::queryInterface(const TUID& id, void** obj) {
 
 bool AudioImageCache::getPeak(uint32 index, AudioImagePeak& pair) {
     if (index >= countEntries()) return false;
-    pair = AudioImagePeak::decode(static_cast<const uint8*>(getMemory()) + uint64(index) * kEntry);
+    pair =
+        AudioImagePeak::decode(static_cast<const uint8*>(getMemory()) + uint64(index) * kAccessorEntryBytes);
     return true;
 }
 
@@ -164,7 +166,7 @@ void AudioImageCache::getPeakRange(uint32 first, uint32 last, uint32 step, Audio
 }
 
 bool AudioImageCache::setPeak(uint32 index, const AudioImagePeak& pair) {
-    uint64 end = (uint64(index) + 1) * kEntry;
+    uint64 end = (uint64(index) + 1) * kAccessorEntryBytes;
     if (end > 0xFFFFFFF0u) return false;
     if (end > getSize()) {
         uint32 fill = getFillSize();
@@ -177,7 +179,7 @@ bool AudioImageCache::setPeak(uint32 index, const AudioImagePeak& pair) {
         std::fill(memory + getFillSize(), memory + end, uint8(0));
         setFillSize(static_cast<uint32>(end));
     }
-    pair.encode(memory + uint64(index) * kEntry);
+    pair.encode(memory + uint64(index) * kAccessorEntryBytes);
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64 kEntry = AudioImageHeader::kBytesPerEntry;
+constexpr int64 kBuilderEntryBytes = AudioImageHeader::kBytesPerEntry;
 constexpr int32 kCoarseFrames = AudioImageHeader::kFramesPerCoarseEntry;
 
 } // namespace
@@ -33,7 +33,8 @@ AudioImageBuilder::AudioImageBuilder(AudioImageFile* image, FStream* file, int32
         else
             buffered->release();
     }
-    if (stream) stream->seek(AudioImageHeader::kHeaderSize + kEntry * firstEntry, FStreamer::kSeekSet);
+    if (stream)
+        stream->seek(AudioImageHeader::kHeaderSize + kBuilderEntryBytes * firstEntry, FStreamer::kSeekSet);
     if (image) {
         image->dataOffset = AudioImageHeader::kHeaderSize;
         framesSeen = firstEntry / (channelCount > 0 ? channelCount : 1) * image->getFramesPerPeak();
@@ -66,7 +67,7 @@ bool AudioImageBuilder::addFrames(const float* samples, int32 frameCount) {
         if (!coarse) return false;
         // Room for every coarse entry up to the end of this call.
         int64 blocks = (framesSeen + frameCount + kCoarseFrames - 1) / kCoarseFrames;
-        uint64 bytes = uint64(blocks) * uint64(channelCount) * kEntry;
+        uint64 bytes = uint64(blocks) * uint64(channelCount) * kBuilderEntryBytes;
         if (bytes > 0xFFFFFFF0u) return false;
         if (bytes > coarse->getSize()) {
             uint32 fill = coarse->getFillSize();
@@ -96,18 +97,18 @@ bool AudioImageBuilder::addFrames(const float* samples, int32 frameCount) {
 bool AudioImageBuilder::writeBlock() {
     if (image->liveBuilder == this) {
         // Readers share the position of a live build's stream.
-        int64 position = int64(image->dataOffset) + kEntry * image->getEntryCount();
+        int64 position = int64(image->dataOffset) + kBuilderEntryBytes * image->getEntryCount();
         if (stream->seek(position, FStreamer::kSeekSet) != position) {
             image->entryCount = 0;
             failed = true;
             return false;
         }
     }
-    uint8 entry[kEntry];
+    uint8 entry[kBuilderEntryBytes];
     for (int32 channel = 0; channel < channelCount; ++channel) {
         blockPeaks[channel].encode(entry);
         blockPeaks[channel].reset();
-        if (stream->writeRaw(entry, kEntry) != kEntry) {
+        if (stream->writeRaw(entry, kBuilderEntryBytes) != kBuilderEntryBytes) {
             image->entryCount = 0;
             failed = true;
             return false;

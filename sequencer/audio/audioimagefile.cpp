@@ -25,7 +25,7 @@ CMOBJECT_REGISTER(AudioImageFile, CmObject, 0)
 
 namespace {
 
-constexpr int64 kEntry = AudioImageHeader::kBytesPerEntry;
+constexpr int64 kImageEntryBytes = AudioImageHeader::kBytesPerEntry;
 constexpr int32 kReadFrames = 16384;
 constexpr uint32 kOfflineBufferSize = 4096;
 constexpr uint32 kLiveBufferSize = 32768;
@@ -39,7 +39,7 @@ FTranslatedString kUpdateImage = {WideLiteralCache::instance()->wideString("Upda
 FTranslatedString kUpdatingImageOn = {WideLiteralCache::instance()->wideString("Updating Image on \"%s\""),
                                       nullptr};
 
-FNFileSystem& fileSystem() {
+FNFileSystem& imageFileSystem() {
     return *FNFileSystem::instance();
 }
 
@@ -197,16 +197,16 @@ FNPath* AudioImageFile::currentPath() const {
 FStream* AudioImageFile::openForReading() const {
     FNPath* path = currentPath();
     if (!path) return nullptr;
-    return fileSystem().openStream(path, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    return imageFileSystem().openStream(path, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
 }
 
 void AudioImageFile::deleteFile(FNPath* path) {
-    if (path && fileSystem().fileExists(path)) fileSystem().deleteFile(path);
+    if (path && imageFileSystem().fileExists(path)) imageFileSystem().deleteFile(path);
 }
 
 bool AudioImageFile::open() {
     if (!audio) return false;
-    if (!primaryPath || !fileSystem().fileExists(primaryPath)) {
+    if (!primaryPath || !imageFileSystem().fileExists(primaryPath)) {
         setFlag(kPresent, false);
         return false;
     }
@@ -236,7 +236,7 @@ bool AudioImageFile::needsUpdate() const {
 
 FStream* AudioImageFile::createImageFile(FNPath* path) {
     if (path == temporaryPath) return createTemporaryFile();
-    return fileSystem().createStream(
+    return imageFileSystem().createStream(
         path, FFileSystem::kRead | FFileSystem::kWrite | FFileSystem::kLiftReadOnly, nullptr);
 }
 
@@ -245,7 +245,7 @@ FStream* AudioImageFile::createTemporaryFile() {
     // makeTemporaryPath reserved the name with a new file in the private folder; take it over
     // empty, or make it anew when it went missing meanwhile.
     FStream* stream =
-        fileSystem().openStream(temporaryPath, FFileSystem::kRead | FFileSystem::kWrite, nullptr);
+        imageFileSystem().openStream(temporaryPath, FFileSystem::kRead | FFileSystem::kWrite, nullptr);
     if (stream) {
         if (!stream->isTypeOf("FFileStream") || !static_cast<FFileStream*>(stream)->setSize(0)) {
             stream->release();
@@ -254,7 +254,7 @@ FStream* AudioImageFile::createTemporaryFile() {
         stream->seek(0, FStreamer::kSeekSet);
         return stream;
     }
-    return fileSystem().createExclusiveStream(temporaryPath, nullptr);
+    return imageFileSystem().createExclusiveStream(temporaryPath, nullptr);
 }
 
 bool AudioImageFile::copyFrom(AudioImageFile& other) {
@@ -269,9 +269,10 @@ bool AudioImageFile::copyFrom(AudioImageFile& other) {
         return false;
     }
     if (FNPath* source = other.currentPath()) {
-        FStream* in = fileSystem().openStream(source, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
-        int64 size = in ? fileSystem().getStreamSize(in) : -1;
-        bool copied = size >= int64(other.dataOffset) + other.getEntryCount() * kEntry &&
+        FStream* in =
+            imageFileSystem().openStream(source, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+        int64 size = in ? imageFileSystem().getStreamSize(in) : -1;
+        bool copied = size >= int64(other.dataOffset) + other.getEntryCount() * kImageEntryBytes &&
                       size < 0xFFFFFFFFLL && in->copyTo(*out, static_cast<uint32>(size));
         if (in) in->release();
         if (!copied) {
@@ -296,7 +297,7 @@ bool AudioImageFile::makeTemporaryPath() {
     AudioImageSource source = audio->describeImageSource();
     if (!source.path) return false;
     FNPath folder(u"Peak", FNPath::kTempFolder, FPath::kFolder);
-    if (!fileSystem().createPrivateFolder(&folder)) return false;
+    if (!imageFileSystem().createPrivateFolder(&folder)) return false;
     FNPath* path = AudioImageValidation::makeImagePath(folder, *source.path);
     if (!path) return false;
     // The name is taken by creating the file: another object of the same audio that makes its
@@ -304,7 +305,7 @@ bool AudioImageFile::makeTemporaryPath() {
     for (int32 attempt = 0; attempt < kMaxUniqueTries; ++attempt) {
         if (!path->makeUniqueName()) break;
         int32 error = 0;
-        FStream* reserved = fileSystem().createExclusiveStream(path, &error);
+        FStream* reserved = imageFileSystem().createExclusiveStream(path, &error);
         if (reserved) {
             reserved->release();
             temporaryPath = path;
@@ -357,7 +358,7 @@ void AudioImageFile::setPrimaryPath(FNPath* path) {
     if (primaryPath) primaryPath->release();
     primaryPath = path;
     if (temporaryPath)
-        setFlag(kPresent, path && fileSystem().fileExists(path));
+        setFlag(kPresent, path && imageFileSystem().fileExists(path));
     else
         open();
 }
@@ -381,7 +382,7 @@ void AudioImageFile::followAudioFile() {
     FNPath* path = makeImagePath(*audio, folder);
     if (!path) return;
     if (!path->isEqual(primaryPath)) {
-        if ((flags.load() & kPresent) && !needsUpdate() && fileSystem().fileExists(primaryPath))
+        if ((flags.load() & kPresent) && !needsUpdate() && imageFileSystem().fileExists(primaryPath))
             moveTo(*path);
         else
             primaryPath->setName(path->getName().text16());
@@ -391,7 +392,7 @@ void AudioImageFile::followAudioFile() {
 
 void AudioImageFile::moveTo(const FNPath& path) {
     if (!audio || !primaryPath) return;
-    if (!fileSystem().rename(primaryPath, path.getName().text16())) return;
+    if (!imageFileSystem().rename(primaryPath, path.getName().text16())) return;
     auto* moved = static_cast<FNPath*>(primaryPath->clone());
     moved->setName(path.getName().text16());
     primaryPath->release();
@@ -401,12 +402,12 @@ void AudioImageFile::moveTo(const FNPath& path) {
 
 bool AudioImageFile::rewriteHeader() {
     if (!audio || !primaryPath || !(flags.load() & kPresent)) return false;
-    FStream* stream = fileSystem().openStream(primaryPath,
-                                              FFileSystem::kRead | FFileSystem::kWrite |
-                                                  FFileSystem::kShareRead | FFileSystem::kLiftReadOnly,
-                                              nullptr);
+    FStream* stream = imageFileSystem().openStream(primaryPath,
+                                                   FFileSystem::kRead | FFileSystem::kWrite |
+                                                       FFileSystem::kShareRead | FFileSystem::kLiftReadOnly,
+                                                   nullptr);
     if (!stream) {
-        if (!fileSystem().fileExists(primaryPath)) setFlag(kPresent, false);
+        if (!imageFileSystem().fileExists(primaryPath)) setFlag(kPresent, false);
         return false;
     }
     bool written = writeHeader(*stream);
@@ -522,10 +523,10 @@ AudioImageBuilder* AudioImageFile::startLiveBuild() {
     const int32 channels = audioChannels();
     if (channels <= 0 || channels > 0x7FFF) return nullptr;
     FStream* stream =
-        fileSystem().createStream(primaryPath,
-                                  FFileSystem::kRead | FFileSystem::kWrite | FFileSystem::kShareRead |
-                                      FFileSystem::kShareWrite | FFileSystem::kLiftReadOnly,
-                                  nullptr);
+        imageFileSystem().createStream(primaryPath,
+                                       FFileSystem::kRead | FFileSystem::kWrite | FFileSystem::kShareRead |
+                                           FFileSystem::kShareWrite | FFileSystem::kLiftReadOnly,
+                                       nullptr);
     if (!stream) return nullptr;
     flags |= kPresent;
     flags &= ~uint32(kOutdated | kInvalid | kFailed);
@@ -547,11 +548,11 @@ AudioImageBuilder* AudioImageFile::startLiveBuild() {
 bool AudioImageFile::moveEntries(FStream* file, int64 from, int64 to) {
     int64 count = entryCount - from;
     if (from < 0 || to < 0 || count < 0) return false;
-    int64 bytes = count * kEntry;
+    int64 bytes = count * kImageEntryBytes;
     std::unique_ptr<uint8[]> tail(new (std::nothrow) uint8[size_t(bytes > 0 ? bytes : 1)]);
     if (!tail) return false;
-    int64 source = int64(dataOffset) + from * kEntry;
-    int64 target = int64(dataOffset) + to * kEntry;
+    int64 source = int64(dataOffset) + from * kImageEntryBytes;
+    int64 target = int64(dataOffset) + to * kImageEntryBytes;
     if (bytes > 0 &&
         (file->seek(source, FStreamer::kSeekSet) != source || file->readRaw(tail.get(), bytes) != bytes))
         return false;
@@ -573,7 +574,7 @@ bool AudioImageFile::recomputeToEnd(FStream* file, int64 firstBlock, UProgressNo
         firstBlock = 0;
         kept = 0;
     }
-    if (!static_cast<FFileStream*>(file)->setSize(int64(dataOffset) + kept * kEntry)) return false;
+    if (!static_cast<FFileStream*>(file)->setSize(int64(dataOffset) + kept * kImageEntryBytes)) return false;
     entryCount = kept;
     int64 blocks = blocksFor(audioFrames(), framesPerPeak) - firstBlock;
     if (blocks < 0) return false;
@@ -602,10 +603,10 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     BusyScope busy(flags);
     if (!busy.isTaken()) return false;
 
-    FStream* file = fileSystem().openStream(temporaryPath,
-                                            FFileSystem::kRead | FFileSystem::kWrite |
-                                                FFileSystem::kShareRead | FFileSystem::kShareWrite,
-                                            nullptr);
+    FStream* file = imageFileSystem().openStream(temporaryPath,
+                                                 FFileSystem::kRead | FFileSystem::kWrite |
+                                                     FFileSystem::kShareRead | FFileSystem::kShareWrite,
+                                                 nullptr);
     if (file && !file->isTypeOf("FFileStream")) {
         file->release();
         return false;
@@ -613,12 +614,12 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     bool copied = true;
     if (file && static_cast<FFileStream*>(file)->getSize() == 0) {
         // The reserved name holds no copy yet: copy the overview file into it.
-        FStream* primary =
-            primaryPath && (flags.load() & kPresent)
-                ? fileSystem().openStream(primaryPath, FFileSystem::kRead | FFileSystem::kShareRead, nullptr)
-                : nullptr;
-        int64 size = primary ? fileSystem().getStreamSize(primary) : 0;
-        copied = primary && size >= int64(dataOffset) + entryCount * kEntry &&
+        FStream* primary = primaryPath && (flags.load() & kPresent)
+                               ? imageFileSystem().openStream(
+                                     primaryPath, FFileSystem::kRead | FFileSystem::kShareRead, nullptr)
+                               : nullptr;
+        int64 size = primary ? imageFileSystem().getStreamSize(primary) : 0;
+        copied = primary && size >= int64(dataOffset) + entryCount * kImageEntryBytes &&
                  size - dataOffset < 0x7FFFFFFF && primary->copyTo(*file, static_cast<uint32>(size));
         if (primary) primary->release();
     } else if (!file) {
@@ -692,10 +693,10 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
 
 bool AudioImageFile::store(CmArchive& archive) {
     FStream* out = archive.getStream();
-    int64 bytes = entryCount * kEntry;
+    int64 bytes = entryCount * kImageEntryBytes;
     if (!out || !temporaryPath || bytes <= 0 || bytes >= 0x80000000LL) return archive.checkStream() == 0;
     FStream* file =
-        fileSystem().openStream(temporaryPath, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+        imageFileSystem().openStream(temporaryPath, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
     if (!file) return false;
     bool written = AudioImageHeader::writeArchivePrefix(*out, framesPerPeak, static_cast<int32>(bytes)) &&
                    file->seek(dataOffset, FStreamer::kSeekSet) == int64(dataOffset) &&
@@ -744,7 +745,7 @@ bool AudioImageFile::restore(CmArchive& archive) {
         discardTemporaryCopy();
         return false;
     }
-    entryCount = byteCount / kEntry;
+    entryCount = byteCount / kImageEntryBytes;
     flags &= ~uint32(kFailed);
     return archive.checkStream() == 0;
 }
@@ -757,7 +758,7 @@ void AudioImageFile::buildCache(FStream* stream, int32 channelCount) {
     if (group == 0) return;
     const int64 perChannel = entryCount / channelCount;
     const int64 groups = perChannel / group;
-    const int64 bytes = groups * channelCount * kEntry;
+    const int64 bytes = groups * channelCount * kImageEntryBytes;
     if (bytes >= 0xFFFFFFF0LL) return;
     auto* coarse = new AudioImageCache(static_cast<uint32>(bytes));
     if (coarse->getSize() < bytes) {

@@ -41,7 +41,7 @@ bool parentOf(const FNPath& folder, FNPath& parent) {
     return true;
 }
 
-FNFileSystem& fileSystem() {
+FNFileSystem& validationFileSystem() {
     return *FNFileSystem::instance();
 }
 
@@ -91,11 +91,11 @@ FNPath* AudioImageValidation::makeImagePath(const FNPath& folder, const FNPath& 
 
 AudioImageError AudioImageValidation::matchImageFile(const FNPath& imagePath, const AudioImageSource& source,
                                                      const FNPath* previousPath) {
-    FStream* stream = fileSystem().openStream(mutablePath(imagePath),
-                                              FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    FStream* stream = validationFileSystem().openStream(
+        mutablePath(imagePath), FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
     if (!stream)
-        return fileSystem().fileExists(mutablePath(imagePath)) ? AudioImageError::kUnreadable
-                                                               : AudioImageError::kMissing;
+        return validationFileSystem().fileExists(mutablePath(imagePath)) ? AudioImageError::kUnreadable
+                                                                         : AudioImageError::kMissing;
     StreamCloser closer(stream);
     AudioImageHeader stored;
     AudioImageError error = stored.read(*stream);
@@ -122,7 +122,7 @@ AudioImageError AudioImageValidation::matchImageFile(const FNPath& imagePath, co
 
 AudioImageOpening AudioImageValidation::open(const FNPath& imagePath, const AudioImageSource& source) {
     AudioImageOpening result;
-    FNFileSystem& files = fileSystem();
+    FNFileSystem& files = validationFileSystem();
     if (!files.fileExists(mutablePath(imagePath))) return result;
 
     int64 audioWritten = 0, imageWritten = 0, created = 0;

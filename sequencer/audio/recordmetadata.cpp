@@ -22,7 +22,7 @@ std::u16string& author() {
     return text;
 }
 
-void store(std::u16string& target, const String& text) {
+void storeMetadataText(std::u16string& target, const String& text) {
     std::lock_guard<std::mutex> guard(metadataLock());
     target.assign(text.text16(), size_t(text.length()));
 }
@@ -39,11 +39,11 @@ String load(const std::u16string& source) {
 } // namespace
 
 void setDefaultBwfDescription(const String& text) {
-    store(description(), text);
+    storeMetadataText(description(), text);
 }
 
 void setDefaultBwfAuthor(const String& text) {
-    store(author(), text);
+    storeMetadataText(author(), text);
 }
 
 String getDefaultBwfDescription() {

@@ -64,7 +64,7 @@ AudioFileHandler* makeWave64Handler(AudioFile& file) {
     return new Wave64FileHandler(&file);
 }
 
-OneTimeProcedure registration(true, &Wave64FileHandler::registerWave64Files, "Wave64FileHandler", 50);
+OneTimeProcedure wave64Registration(true, &Wave64FileHandler::registerWave64Files, "Wave64FileHandler", 50);
 
 bool same(const uint8* bytes, const Guid& guid) {
     return std::memcmp(bytes, guid.bytes, 16) == 0;
@@ -112,7 +112,7 @@ FormatFields wave64FormatFields(AudioFile& file, bool writing) {
 }
 
 // The chunk types of one finish: one per GUID met, alive as long as the list that points at them.
-class ChunkTypes {
+class Wave64ChunkTypes {
 public:
     Wave64ChunkID* get(const uint8* guid) {
         for (auto& type : types)
@@ -468,7 +468,7 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
     if (!readHeaderAt(stream, 0, guid, size) || !same(guid, kRiff)) return false;
     if (stream.readRaw(guid, 16) != 16 || !same(guid, kWave)) return false;
 
-    ChunkTypes types;
+    Wave64ChunkTypes types;
     Wave64ChunkID* const junkType = types.get(kJunk);
     Wave64ChunkID* const iXmlType = types.get(kIXml);
     Wave64ChunkID* const dataType = types.get(kData);

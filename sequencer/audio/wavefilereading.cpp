@@ -53,7 +53,7 @@ AudioFileHandler* makeWaveHandler(AudioFile& file) {
     return new WaveFileHandler(&file);
 }
 
-OneTimeProcedure registration(true, &WaveFileHandler::registerWaveFiles, "WaveFileHandler", 50);
+OneTimeProcedure waveRegistration(true, &WaveFileHandler::registerWaveFiles, "WaveFileHandler", 50);
 
 // The parse state flags of one walk.
 enum ParseState : uint16 {

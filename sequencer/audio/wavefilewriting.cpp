@@ -250,7 +250,7 @@ bool WaveFileHandler::updateSizes(FStream& stream) {
 namespace {
 
 // The chunk types of one finish: one per id met, alive as long as the list that points at them.
-class ChunkTypes {
+class WaveChunkTypes {
 public:
     WaveChunkID* get(uint32 id) {
         for (auto& type : types)
@@ -276,7 +276,7 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
     int64 noRF64 = 0;
     file->getIntAttribute(kNoWaveRF64Format, noRF64);
 
-    ChunkTypes types;
+    WaveChunkTypes types;
     WaveChunkID* const fakeType = types.get(WaveChunkID::make("Fake"));
     WaveChunkID* const iXmlType = types.get(WaveChunkID::make("iXML"));
     FChunkList list(fakeType, aligned ? 2 : 1);

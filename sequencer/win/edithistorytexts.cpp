@@ -17,6 +17,8 @@ EDIT_HISTORY_TEXT(kEditHistoryUndone, "Undone");
 EDIT_HISTORY_TEXT(kEditHistoryRemoveBranches,
                   "This will remove all inactive redo branches.\n\nDo you want to continue?");
 
+#undef EDIT_HISTORY_TEXT
+
 CmArray& editHistoryList() {
     // Never released: the dialog may still reach it while the process ends.
     static CmArray* list = new CmArray(0, 10);

@@ -18,3 +18,5 @@ FILE_SELECTOR_TEXT(
     "Error: The selected file names require an unexpected amount of memory. Please retry now...");
 FILE_SELECTOR_TEXT(kFileSelectorNamesStillTooLarge,
                    "Error: The selected file names still require too much memory. Operation canceled.");
+
+#undef FILE_SELECTOR_TEXT

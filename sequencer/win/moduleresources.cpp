@@ -3,7 +3,10 @@
 #include <mutex>
 #include <vector>
 
-extern "C" void* __dso_handle __attribute__((visibility("hidden")));
+// With C++ linkage, as the compiler declares it itself for the destructors of static objects: a
+// variable of the global namespace has the same symbol with either linkage, and a declaration with
+// C linkage after the compiler's own would conflict with it.
+extern void* __dso_handle __attribute__((visibility("hidden")));
 
 namespace {
 

@@ -37,10 +37,10 @@
 
 namespace {
 
-UApplication* current = nullptr;
+UApplication* currentApplication = nullptr;
 
 // Process-wide identity, kept with the class.
-String& applicationName() {
+String& storedApplicationName() {
     static String name("Uninitialized");
     return name;
 }
@@ -127,7 +127,7 @@ UApplication::UApplication(int32 mode, const char16* name)
     warnings->setOwnership(CmContainer::kOwning);
     UpdateHandler::instance(true);
     setName(name ? name : FTranslatedString::get(kApplicationText));
-    current = this;
+    currentApplication = this;
     // Modules reach the application through the host context, after the host services.
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
     // The controller's set-up makes the frame; when another instance took this start's document
@@ -159,12 +159,12 @@ UApplication::~UApplication() {
     if (fileMenu) fileMenu->release();
     if (editMenu) editMenu->release();
     delete mainThread;
-    if (current == this) current = nullptr;
+    if (currentApplication == this) currentApplication = nullptr;
     delete warnings;
 }
 
 UApplication* UApplication::instance() {
-    return current;
+    return currentApplication;
 }
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {
@@ -434,11 +434,11 @@ bool UApplication::canQuit(int32) {
 }
 
 const String& UApplication::getName() const {
-    return applicationName();
+    return storedApplicationName();
 }
 
 void UApplication::setName(const char16* text) {
-    applicationName() = text ? text : u"";
+    storedApplicationName() = text ? text : u"";
 }
 
 String UApplication::getTitle() const {
@@ -469,7 +469,7 @@ int32 UApplication::getAppValue() const {
 
 String UApplication::getSettingsFolderName() {
     if (!settingsFolderName().isEmpty()) return settingsFolderName();
-    return applicationName();
+    return storedApplicationName();
 }
 
 void UApplication::setSettingsFolderName(const char16* name) {

@@ -256,7 +256,7 @@ bool DummyConfig::applySettings(FDefaults& group, std::string& error) {
     };
     bool ok = true;
     for (const char8* key : kKeys) ok = ok && apply(key);
-    char key[16];
+    char key[24]; // "signal" and any int32
     for (int32 k = 1; ok && k <= kMaxChannels; ++k) {
         std::snprintf(key, sizeof(key), "signal%d", k);
         ok = apply(key);

@@ -31,7 +31,7 @@
 
 namespace {
 
-String wide(const char8* text) {
+String wideTrackText(const char8* text) {
     String result(text);
     result.toWideString();
     return result;
@@ -167,7 +167,7 @@ int32 RLAudioPortHandler::addAudioTracks(MRoot* project, int32 count, int32 firs
         firstNumber = mixer ? mixer->countAudioChannels() : 0;
     }
     IRLPortHandlerUI& ui = getUI();
-    if (withProgress) ui.beginProgress(wide(kCreatingTracksText), count);
+    if (withProgress) ui.beginProgress(wideTrackText(kCreatingTracksText), count);
     FComponentRegistry& registry = FComponentRegistry::instance();
     int32 made = 0;
     for (int32 i = 0; i < count; ++i) {
@@ -220,7 +220,7 @@ int32 RLAudioPortHandler::createDefaultTracks(MRoot* project) {
     }
     if (GDocument* document = dynamic_cast<GDocument*>(project->getOwnerDocument()))
         document->clearModified();
-    if (withProgress) getUI().setProgressText(wide(kUpdatingEngineText));
+    if (withProgress) getUI().setProgressText(wideTrackText(kUpdatingEngineText));
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->applyPendingResumes();
     if (withProgress) getUI().endProgress();
     // The new tracks' channels go onto their busses: track k on input and output bus k.
@@ -268,20 +268,20 @@ bool RLAudioPortHandler::adjustTrackCount(MRoot* project) {
 
     if (macro->isEmpty()) {
         macro->release();
-        getUI().showNotification(wide(kMatchingText), kMatchingNotificationMs);
+        getUI().showNotification(wideTrackText(kMatchingText), kMatchingNotificationMs);
         return false;
     }
     if (dataLoss) {
-        const String question = wide(kDataLossQuestion);
-        const String remove = wide(kRemoveButton);
-        const String cancel = wide(kCancelButton);
+        const String question = wideTrackText(kDataLossQuestion);
+        const String remove = wideTrackText(kRemoveButton);
+        const String cancel = wideTrackText(kCancelButton);
         if (UAlertController::alert(question.text16(), UAlertController::kQuestion, remove.text16(),
                                     cancel.text16()) != 1) {
             macro->release();
             return false;
         }
     }
-    const String title = wide(kUndoTitle);
+    const String title = wideTrackText(kUndoTitle);
     const bool performed = MCommand::perform(macro, title.text16(), project);
     macro->release();
     if (!performed) return false;

@@ -58,7 +58,7 @@ FMessage* makeMessage(const char8* id) {
     return new FMessage(id);
 }
 
-int32 sendMessage(FController* target, const char8* id) {
+int32 sendControllerMessage(FController* target, const char8* id) {
     if (!target) return 0;
     FMessage* message = makeMessage(id);
     const int32 answer = target->handleMessage(message);
@@ -318,7 +318,7 @@ void RLMainController::projectActivated(IRoot* rootInterface) {
     setChild("record", new RLRecordPanelController(names));
     attachMeterController("meterView", bridgeMeter);
     attachMeterController("bigMeterView", bigBridgeMeter);
-    sendMessage(getChild("project"), "Before Open");
+    sendControllerMessage(getChild("project"), "Before Open");
 
     if (attached != root) {
         if (attached) {
@@ -376,7 +376,7 @@ void RLMainController::closeProjectViews() {
     releaseToggler();
     if (project) {
         project->addRef();
-        sendMessage(project, "Before Close");
+        sendControllerMessage(project, "Before Close");
     }
     if (isBusy())
         if (MRoot* root = attached) {
@@ -404,7 +404,7 @@ bool RLMainController::closeProject() {
     if (!manager->canRemoveProject(root)) return false;
     if (TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
         return false;
-    if (sendMessage(getChild("project"), "MsgCloseRequest") == -1) return false;
+    if (sendControllerMessage(getChild("project"), "MsgCloseRequest") == -1) return false;
     closeProjectViews();
     setPlugValue(kTagTrackView, 1);
     setPlugValue(kTagShowMeterBridge, 1);

@@ -24,7 +24,7 @@ int32 clampChoice(int64 index) {
     return static_cast<int32>(index);
 }
 
-FDefaults* settingsGroup() {
+FDefaults* meterSettingsGroup() {
     FDefaultPool* pool = FDefaultPool::instance();
     return pool ? pool->getDefaults(RLMeterViewController::kSettingsGroup, 0, true) : nullptr;
 }
@@ -34,7 +34,7 @@ FDefaults* settingsGroup() {
 RLMeterViewController::RLMeterViewController(MeterBridgeView* bridge) : view(bridge) {
     makeValues();
     int64 stored = kDefaultChoice;
-    if (FDefaults* group = settingsGroup()) {
+    if (FDefaults* group = meterSettingsGroup()) {
         group->initInt(kMetersPerPageKey, int64(kDefaultChoice));
         group->getInt(kMetersPerPageKey, stored);
     }
@@ -52,7 +52,7 @@ RLMeterViewController::RLMeterViewController(const RLMeterViewController& other)
 }
 
 RLMeterViewController::~RLMeterViewController() {
-    if (FDefaults* group = settingsGroup()) group->setInt(kMetersPerPageKey, getChoice());
+    if (FDefaults* group = meterSettingsGroup()) group->setInt(kMetersPerPageKey, getChoice());
     view = nullptr;
     values->release();
 }

@@ -44,10 +44,10 @@ FUnknown* createMtcSettings(FObject*, FComponentDescription*) {
     return nullptr;
 }
 
-bool registerAtStart() {
+bool registerSettingsController() {
     return RLSettingsController::registerComponents();
 }
-const OneTimeProcedure setupProcedure(true, &registerAtStart, "PRLiveSetup", 50);
+const OneTimeProcedure setupProcedure(true, &registerSettingsController, "PRLiveSetup", 50);
 
 } // namespace
 

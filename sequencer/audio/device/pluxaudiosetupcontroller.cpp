@@ -27,7 +27,7 @@ namespace {
 
 const char16* const kPriorityTitles[] = {u"Normal", u"Boost", nullptr};
 
-int32 roundHalfAway(double value) {
+int32 roundSetupValue(double value) {
     return static_cast<int32>(std::lround(value));
 }
 
@@ -41,7 +41,7 @@ void latencyText(int32 samples, String& out) {
     out.printf("%4.3f ms", samples * 1000.0 * secondsPerSample);
 }
 
-void setText(UValueContainer& values, int32 tag, const String& text) {
+void setSetupText(UValueContainer& values, int32 tag, const String& text) {
     auto* value = dynamic_cast<UStringValue*>(values.findValueByTag(tag));
     if (value && !(value->getString() == text)) value->setString(text.text16());
 }
@@ -70,7 +70,7 @@ PAudioSystemController::PAudioSystemController() : values(new UValueContainer) {
         ->setValueWith(deck && deck->hasFlag(PluxDeck::kReleaseHardware) ? 1 : 0, false);
     double preload = 2.0;
     deckrecorder::getPreloadSeconds(preload);
-    values->addIntValue(2, 6, this, kTagPreload, "preload")->setValueWith(roundHalfAway(preload), false);
+    values->addIntValue(2, 6, this, kTagPreload, "preload")->setValueWith(roundSetupValue(preload), false);
     UValue* multi = values->addBoolValue(this, kTagMultiProcessing, "multiProcessing");
     multi->setValueWith(root && root->isMultiprocessing() ? 1 : 0, false);
     values->enableValue(kTagMultiProcessing, root && root->canMultiprocess());
@@ -86,7 +86,7 @@ PAudioSystemController::PAudioSystemController() : values(new UValueContainer) {
         ->setValueWith(deck ? deck->getRecordShiftSamples() : 0, false);
     values->addBoolValue(this, kTagResetExpertOptions, "resetExpertOptions");
     values->addIntValue(0, 60, this, kTagPreRecordTime, "preRecordTime")
-        ->setValueWith(deck ? roundHalfAway(deck->getPreRecordSeconds()) : 0, false);
+        ->setValueWith(deck ? roundSetupValue(deck->getPreRecordSeconds()) : 0, false);
 
     refreshLatencies();
     refreshSampleRate();
@@ -164,8 +164,8 @@ void PAudioSystemController::refreshLatencies() {
         latencyText(in, input);
         latencyText(out, output);
     }
-    setText(*values, kTagInputLatency, input);
-    setText(*values, kTagOutputLatency, output);
+    setSetupText(*values, kTagInputLatency, input);
+    setSetupText(*values, kTagOutputLatency, output);
 }
 
 void PAudioSystemController::refreshSampleRate() {
@@ -175,7 +175,7 @@ void PAudioSystemController::refreshSampleRate() {
     formatSampleRate(rate, text);
     text.append(u" ");
     if (hardware->isExternallyClocked()) text.append(u"(externally clocked)");
-    setText(*values, kTagSampleRate, text);
+    setSetupText(*values, kTagSampleRate, text);
     fillSampleRateMenu();
 }
 
@@ -205,7 +205,7 @@ void PAudioSystemController::fillSampleRateMenu() {
 void PAudioSystemController::refreshPullFactor() {
     String text;
     formatPullFactor(engineDeviceSide()->getPullFactor(), text);
-    setText(*values, kTagPullFactor, text);
+    setSetupText(*values, kTagPullFactor, text);
 }
 
 void PAudioSystemController::refreshDriverControls() {
@@ -246,7 +246,7 @@ void PAudioSystemController::refreshRunningState() {
     PluxProcessRoot* root = PluxProcessRoot::instance();
     String text;
     text.assign(root && root->hasSeenCallback() ? kRunningText : kNotProcessingText);
-    setText(*values, kTagRunningState, text);
+    setSetupText(*values, kTagRunningState, text);
 }
 
 // ---- Edits ----

@@ -53,7 +53,7 @@ MetaClass policyHolderById(nullptr, &deckPolicyHolder, &IRecordFolderPolicyHolde
 MetaClass driverSelectionById(nullptr, &deckDriverSelection, &IDeckDriverSelection::kClassId, nullptr);
 
 // The edition's limit for a name, truncated to an integer; a missing name counts as 0.
-int32 editionLimit(const char8* name) {
+int32 deckEditionLimit(const char8* name) {
     double value = 0.0;
     if (editionLimitSource) {
         if (!editionLimitSource(name, value)) return 0;
@@ -66,7 +66,7 @@ int32 editionLimit(const char8* name) {
     return 0;
 }
 
-int64 roundHalfAway(double value) {
+int64 roundDeckValue(double value) {
     return static_cast<int64>(std::llround(value));
 }
 
@@ -353,7 +353,7 @@ int32 PluxDeck::remainingChannelCapacity(int32 kind) const {
     default:
         return 0;
     }
-    const int32 limit = editionLimit(name);
+    const int32 limit = deckEditionLimit(name);
     // A negative limit is the edition's "no limit"; it must not read as a full mixer.
     if (limit < 0) return kUnlimitedCapacity;
     return limit - deckMixerSide()->countChannels(kind);
@@ -463,7 +463,7 @@ void PluxDeck::setApplicationActive(bool active) {
 
 void PluxDeck::syncActivate() {
     const int64 position =
-        roundHalfAway(deckTransportSide()->getPositionSeconds() * getEffectiveSampleRate());
+        roundDeckValue(deckTransportSide()->getPositionSeconds() * getEffectiveSampleRate());
     IPluxPositionSource* clock = deckHardwareSide()->startSync(position);
     if (!clock) return;
     // The engine's clock follows the external one from now on.
@@ -517,7 +517,7 @@ void PluxDeck::afterTransportStop() {
 void PluxDeck::transportLocated(double seconds) {
     const int32 mode = getTransportMode();
     if (mode == 2) return;
-    const int64 position = roundHalfAway(seconds * getEffectiveSampleRate());
+    const int64 position = roundDeckValue(seconds * getEffectiveSampleRate());
     locatePosition.store(position, std::memory_order_release);
     if (mode != 1)
         if (PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer()) timer->resetTo(position);

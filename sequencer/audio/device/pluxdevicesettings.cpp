@@ -124,7 +124,7 @@ FDefaults* settingsGroup() {
     return pool ? pool->getDefaults(PluxDeck::kDeviceName, 0, false) : nullptr;
 }
 
-int32 roundHalfAway(double value) {
+int32 roundSettingValue(double value) {
     return static_cast<int32>(std::lround(value));
 }
 
@@ -260,11 +260,12 @@ void PluxDeck::storeRecordingPreferences() {
     group->setInt(kKeyRecordLatencyCompensation, hasFlag(kLatencyCompensation) ? 1 : 0);
     group->setInt(kKeySupportBigger4GB, hasFlag(kRecordRF64) ? 1 : 0);
     group->setInt(kKeyReleaseHardware, hasFlag(kReleaseHardware) ? 1 : 0);
-    group->setInt(kKeyPreRecordMilliseconds, roundHalfAway(preRecordSeconds * 1000.0));
+    group->setInt(kKeyPreRecordMilliseconds, roundSettingValue(preRecordSeconds * 1000.0));
     // Only the preference's bit: a sync session has its own.
     group->setInt(kKeyAudioBoost, hasFlag(kAudioBoost) ? 1 : 0);
     double preload = 0.0;
-    if (deckrecorder::getPreloadSeconds(preload)) group->setInt(kKeyPreloadSeconds, roundHalfAway(preload));
+    if (deckrecorder::getPreloadSeconds(preload))
+        group->setInt(kKeyPreloadSeconds, roundSettingValue(preload));
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
         if (root->canMultiprocess()) group->setInt(kKeyMultiProcessing, root->isMultiprocessing() ? 1 : 0);
         if (root->hasSeveralProcessors()) group->setInt(kKeyReserveCpu, root->getReserveCpu() ? 1 : 0);

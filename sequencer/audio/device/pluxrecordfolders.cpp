@@ -81,7 +81,7 @@ bool makeFolder(FNPath& folder) {
     return files && files->createFolder(&folder);
 }
 
-int32 roundHalfAway(double value) {
+int32 roundFolderValue(double value) {
     return static_cast<int32>(std::lround(value));
 }
 
@@ -375,11 +375,11 @@ void PluxDeck::publishRecordingTimes() {
     if (!values) return;
     String text;
     if (auto* take = dynamic_cast<UStringValue*>(values->findValue("recordingTime"))) {
-        text.printf("%d", roundHalfAway(getCurrentTakeSeconds()));
+        text.printf("%d", roundFolderValue(getCurrentTakeSeconds()));
         take->setString(text.text16());
     }
     if (auto* total = dynamic_cast<UStringValue*>(values->findValue("recordingTimeTotal"))) {
-        text.printf("%d", roundHalfAway(getCurrentTakeSeconds() + getTotalRecordedSeconds()));
+        text.printf("%d", roundFolderValue(getCurrentTakeSeconds() + getTotalRecordedSeconds()));
         total->setString(text.text16());
     }
 }

@@ -154,7 +154,7 @@ struct Registry {
     std::shared_ptr<WriterCore> core;
 };
 
-Registry& registry() {
+Registry& exportWriterRegistry() {
     static Registry* instance = new Registry; // outlives a detached writer
     return *instance;
 }
@@ -178,8 +178,9 @@ public:
             wakeUp().settle();
             snapshot.clear();
             {
-                std::lock_guard<std::mutex> guard(registry().mutex);
-                for (const auto& ring : registry().rings) snapshot.push_back({ring, ring->blocks});
+                std::lock_guard<std::mutex> guard(exportWriterRegistry().mutex);
+                for (const auto& ring : exportWriterRegistry().rings)
+                    snapshot.push_back({ring, ring->blocks});
             }
             for (Entry& entry : snapshot) {
                 if (!running()) break;
@@ -242,7 +243,7 @@ PluxOpExportBus::PluxOpExportBus(const String& name, int32 type, IExportBlockWri
     ring->writer = writer;
     if (!writer) return;
     wakeUp(); // made here, on the main thread: the block thread only posts it
-    Registry& r = registry();
+    Registry& r = exportWriterRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     startWriterLocked(r);
     r.rings.push_back(ring);
@@ -252,7 +253,7 @@ PluxOpExportBus::PluxOpExportBus(const String& name, int32 type, IExportBlockWri
 PluxOpExportBus::~PluxOpExportBus() {
     bool last = false;
     if (served) {
-        Registry& r = registry();
+        Registry& r = exportWriterRegistry();
         {
             std::lock_guard<std::mutex> guard(r.mutex);
             for (auto it = r.rings.begin(); it != r.rings.end(); ++it)
@@ -281,7 +282,7 @@ void PluxOpExportBus::setRange(int64 start, int64 end) {
 // ---- the writer ----
 
 void PluxOpExportBus::stopWriter() {
-    Registry& r = registry();
+    Registry& r = exportWriterRegistry();
     ExportWriterThread* thread = nullptr;
     std::shared_ptr<WriterCore> core;
     {
@@ -317,8 +318,8 @@ void PluxOpExportBus::stopWriter() {
 }
 
 bool PluxOpExportBus::isWriterRunning() {
-    std::lock_guard<std::mutex> guard(registry().mutex);
-    return registry().thread != nullptr;
+    std::lock_guard<std::mutex> guard(exportWriterRegistry().mutex);
+    return exportWriterRegistry().thread != nullptr;
 }
 
 int32 PluxOpExportBus::countLiveWriterThreads() {
@@ -350,7 +351,7 @@ bool PluxOpExportBus::drainRing() {
     if (!ring->tryClaim()) return false;
     std::shared_ptr<PluxExportBlocks> blocks;
     {
-        std::lock_guard<std::mutex> guard(registry().mutex);
+        std::lock_guard<std::mutex> guard(exportWriterRegistry().mutex);
         blocks = ring->blocks;
     }
     const bool ok = !blocks || drainBlocks(*ring, *blocks, [] { return true; });
@@ -408,7 +409,7 @@ void PluxOpExportBus::prepareCapture() {
         blocks = std::make_shared<PluxExportBlocks>(size, channels, block);
         if (!blocks->isValid()) blocks.reset();
     }
-    std::lock_guard<std::mutex> guard(registry().mutex);
+    std::lock_guard<std::mutex> guard(exportWriterRegistry().mutex);
     ring->blocks = blocks;
     ring->live.store(blocks.get(), std::memory_order_release);
 }
@@ -425,7 +426,7 @@ bool PluxOpExportBus::connectBuffers() {
 
 bool PluxOpExportBus::setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) {
     const bool ok = PluxOpBus::setArrangements(input, output);
-    std::lock_guard<std::mutex> guard(registry().mutex);
+    std::lock_guard<std::mutex> guard(exportWriterRegistry().mutex);
     ring->blocks.reset();
     ring->live.store(nullptr, std::memory_order_release);
     return ok;

@@ -22,7 +22,7 @@ const char16 kInputDelayName[] = u"patcher input delay ";
 const ASpeakerProperty kFirstPin(-1);
 const ASpeakerProperty kSecondPin(-2);
 
-bool contains(const std::vector<PluxOperator*>& list, const PluxOperator* op) {
+bool containsOperator(const std::vector<PluxOperator*>& list, const PluxOperator* op) {
     return std::find(list.begin(), list.end(), op) != list.end();
 }
 
@@ -129,7 +129,7 @@ void PluxOpPatcher::connectInputThroughMerger(const ASpeakerProperty& speaker, P
     if (current->names(source, sourceBus, sourceSpeaker.getType())) return;
     PluxOperator* currentSource = current->getPeer();
     // Only a merger this patcher made takes another pin (an inner operator may be a merger too).
-    if (currentSource->isTypeOf("PluxOpMerger") && contains(made, currentSource)) {
+    if (currentSource->isTypeOf("PluxOpMerger") && containsOperator(made, currentSource)) {
         const ASpeakerProperty pin = currentSource->addInputSpeaker(0);
         currentSource->connectInput(source, sourceBus, sourceSpeaker, 0, pin);
         return;
@@ -170,7 +170,8 @@ void PluxOpPatcher::connectOutputThroughSplitter(const ASpeakerProperty& speaker
     }
     if (current->names(target, targetBus, targetSpeaker.getType())) return;
     PluxOperator* currentDestination = current->getPeer();
-    if (currentDestination->isTypeOf("PluxOpSplitter") && contains(splitterList, currentDestination)) {
+    if (currentDestination->isTypeOf("PluxOpSplitter") &&
+        containsOperator(splitterList, currentDestination)) {
         const ASpeakerProperty pin = currentDestination->addOutputSpeaker(0);
         currentDestination->connectOutput(target, targetBus, targetSpeaker, 0, pin);
         return;
@@ -223,7 +224,7 @@ bool PluxOpPatcher::prepareInputFromPatcher(const ASpeakerProperty& speaker, Plu
         return true;
     }
     PluxOperator* currentSource = current->getPeer();
-    if (currentSource->isTypeOf("PluxOpMerger") && contains(made, currentSource)) {
+    if (currentSource->isTypeOf("PluxOpMerger") && containsOperator(made, currentSource)) {
         const ASpeakerProperty mergerPin = currentSource->addInputSpeaker(0);
         if (inputDelay) {
             currentSource->connectInput(inputDelay, 0, pin, 0, mergerPin);

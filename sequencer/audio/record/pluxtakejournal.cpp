@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char8* kFileName = "takes-in-progress";
+constexpr const char8* kJournalFileName = "takes-in-progress";
 constexpr const char8* kRecoveredName = "takes-recovered";
 
 bool isAllowedPath(const char8* text, int64 length) {
@@ -242,7 +242,7 @@ std::string PluxTakeJournal::defaultPath() {
     for (char& c : folder)
         if (c == '/' || static_cast<uint8>(c) < 0x20) c = '_';
     if (folder == "." || folder == "..") folder = "Marrick";
-    return base + "/" + folder + "/" + kFileName;
+    return base + "/" + folder + "/" + kJournalFileName;
 }
 
 std::string PluxTakeJournal::format(const std::vector<std::string>& files) {

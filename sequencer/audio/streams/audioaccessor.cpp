@@ -16,7 +16,7 @@
 
 namespace {
 
-using Format = AudioConverter::FormatBlock;
+using AccessorFormat = AudioConverter::FormatBlock;
 
 // Up to this many channel pointers live on the stack.
 constexpr int32 kLocalChannels = 16;
@@ -47,7 +47,7 @@ struct FrameLayout {
     }
 };
 
-FrameLayout layoutOf(const Format& format, void* buffer, int32 total) {
+FrameLayout accessorLayoutOf(const AccessorFormat& format, void* buffer, int32 total) {
     FrameLayout l;
     l.layout = format.frameFormat;
     l.channels = format.channels;
@@ -125,7 +125,7 @@ public:
 
 // A stream's frames go to the converter as channel pointers when the stream reads through
 // pointers, and when it reads channel blocks (a short read leaves them at the length asked for).
-bool usesPointers(const Format& format) {
+bool usesPointers(const AccessorFormat& format) {
     return format.frameFormat == kFrameFormatChannelPointers ||
            (format.frameFormat == kFrameFormatBlocks && format.channels > 1);
 }
@@ -154,7 +154,7 @@ public:
         return handle.read(frames, target);
     }
 
-    Format format;
+    AccessorFormat format;
     const void* source = nullptr;
 
 private:
@@ -168,7 +168,7 @@ private:
 // format; they follow the stream position they were read up to.
 struct AudioAccessor::Pending {
     AudioBuffer buffer;
-    Format format;
+    AccessorFormat format;
     float gain = 1.0f;
     int64 position = 0;
     int32 layout = kFrameFormatInterleaved;
@@ -444,7 +444,7 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
     AudioConverter* c = getConverter();
     if (!c) return kAudioResultFailed;
     AudioStream& stream = *getStream();
-    const Format to = AudioConverter::formatOf(*this);
+    const AccessorFormat to = AudioConverter::formatOf(*this);
     const int32 wanted = frames - offset;
     if (wanted <= 0) return 0;
     if (to.channels < 1) return kAudioResultFailed;
@@ -461,7 +461,7 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
 
     // The converter's output for the client: blocks for either separate layout.
     const int32 capacity = c->maxOutputFrames(got);
-    Format produced = to;
+    AccessorFormat produced = to;
     if (produced.frameFormat == kFrameFormatChannelPointers) produced.frameFormat = kFrameFormatBlocks;
     Temporary output;
     uint8* out = output.take(int64(capacity) * int64(to.frameSize));
@@ -474,10 +474,10 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
         return kAudioResultFailed;
     if (got > 0) position += got;
     // Channel blocks lie at the produced count, channel pointers at the capacity.
-    FrameLayout source = layoutOf(produced, out, separateOut ? capacity : delivered);
+    FrameLayout source = accessorLayoutOf(produced, out, separateOut ? capacity : delivered);
     if (to.channels == 1) source.layout = kFrameFormatInterleaved;
     const int32 given = std::min(delivered, wanted);
-    copyFrames(source, 0, layoutOf(to, buffer, frames), offset, given);
+    copyFrames(source, 0, accessorLayoutOf(to, buffer, frames), offset, given);
     if (delivered > given) {
         dropPending();
         if (!pending) pending = new (std::nothrow) Pending;
@@ -497,10 +497,10 @@ int32 AudioAccessor::readResampled(int32 frames, void* buffer, int32 offset) {
 
 int32 AudioAccessor::takePending(int32 frames, void* buffer) {
     const int32 count = std::min(frames, pendingFrames);
-    Format kept = pending->format;
+    AccessorFormat kept = pending->format;
     kept.frameFormat = pending->layout;
-    FrameLayout from = layoutOf(kept, pending->buffer.getData(), pending->total);
-    copyFrames(from, pending->start, layoutOf(pending->format, buffer, frames), 0, count);
+    FrameLayout from = accessorLayoutOf(kept, pending->buffer.getData(), pending->total);
+    copyFrames(from, pending->start, accessorLayoutOf(pending->format, buffer, frames), 0, count);
     pending->start += count;
     pendingFrames -= count;
     if (pendingFrames == 0) dropPending();
@@ -523,8 +523,8 @@ int32 AudioAccessor::write(uint32 frames, const void* buffer, bool flush) {
     }
     AudioConverter* c = getConverter();
     if (!c) return kAudioResultFailed;
-    Format to = AudioConverter::formatOf(*stream);
-    const Format from = AudioConverter::formatOf(*this);
+    AccessorFormat to = AudioConverter::formatOf(*stream);
+    const AccessorFormat from = AudioConverter::formatOf(*this);
     int64 streamFrames = frames;
     if (!(to.rate == from.rate)) {
         double ratio = double(to.rate) / double(from.rate);

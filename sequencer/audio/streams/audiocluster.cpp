@@ -18,7 +18,7 @@ CMOBJECT_REGISTER(AudioCluster, AudioStream, 0)
 
 namespace {
 
-AClusterSegment* segmentOf(const CmLink* link) {
+AClusterSegment* clusterSegmentOf(const CmLink* link) {
     return static_cast<AClusterSegment*>(link->object);
 }
 
@@ -64,7 +64,7 @@ template <class Visit> int64 walkRange(const CmLinkedList& segments, int64 start
     int64 position = start;
     int64 at = lead;
     for (const CmLink* link = segments.getHead(); link && length > 0; link = link->next) {
-        const AClusterSegment& segment = *segmentOf(link);
+        const AClusterSegment& segment = *clusterSegmentOf(link);
         if (segment.getEnd() <= position) continue;
         int64 skip = std::max<int64>(position - segment.getStart(), 0);
         int64 part = std::min(segment.getLength() - skip, length);
@@ -145,7 +145,7 @@ void AudioCluster::addSubstream(AudioStream* stream) {
 
 bool AudioCluster::usesStream(const AudioStream* stream) const {
     for (const CmLink* link = segments.getHead(); link; link = link->next)
-        if (segmentOf(link)->getStream() == stream) return true;
+        if (clusterSegmentOf(link)->getStream() == stream) return true;
     return false;
 }
 
@@ -198,7 +198,7 @@ bool AudioCluster::isWholeFile() {
 
 AClusterSegment* AudioCluster::findSegment(int64 position) const {
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = clusterSegmentOf(link);
         if (segment->isGap()) continue;
         if (position <= 0 || segment->getEnd() > position) return segment;
     }
@@ -209,7 +209,7 @@ AClusterSegment* AudioCluster::nextSegmentWithStream(AClusterSegment* segment) c
     if (!segment) return nullptr;
     bool passed = false;
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        if (passed && !segmentOf(link)->isGap()) return segmentOf(link);
+        if (passed && !clusterSegmentOf(link)->isGap()) return clusterSegmentOf(link);
         if (link->object == segment) passed = true;
     }
     return nullptr;
@@ -217,7 +217,7 @@ AClusterSegment* AudioCluster::nextSegmentWithStream(AClusterSegment* segment) c
 
 void AudioCluster::collectSegments(CmContainer& list, int64 from, int64 to) const {
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = clusterSegmentOf(link);
         if (segment->getStart() > to) break;
         if (segment->getEnd() > from) list.add(segment);
     }
@@ -236,7 +236,7 @@ bool AudioCluster::insert(int64 start, int64 length, AudioStream* source, int64 
         const auto* other = static_cast<const AudioCluster*>(source);
         int64 placed = 0;
         for (const CmLink* link = other->segments.getHead(); link && placed < length; link = link->next) {
-            const AClusterSegment* from = segmentOf(link);
+            const AClusterSegment* from = clusterSegmentOf(link);
             if (sourceOffset > 0 && from->getEnd() <= sourceOffset) continue;
             auto* copy = new AClusterSegment(*from);
             if (copy->getStart() < sourceOffset) {
@@ -275,7 +275,7 @@ bool AudioCluster::insert(int64 start, int64 length, AudioStream* source, int64 
     bool found = start == 0;
     if (!found) {
         for (const CmLink* link = segments.getHead(); link; link = link->next) {
-            AClusterSegment* segment = segmentOf(link);
+            AClusterSegment* segment = clusterSegmentOf(link);
             if (segment->getEnd() == start) {
                 before = segment;
                 found = true;
@@ -309,7 +309,7 @@ bool AudioCluster::insert(int64 start, int64 length, AudioStream* source, int64 
     }
     bool after = false;
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        if (after) segmentOf(link)->setStart(segmentOf(link)->getStart() + length);
+        if (after) clusterSegmentOf(link)->setStart(clusterSegmentOf(link)->getStart() + length);
         if (link->object == previous) after = true;
     }
     normalize();
@@ -330,7 +330,7 @@ bool AudioCluster::remove(int64 start, int64 length) {
     const int64 end = start + length;
     std::vector<AClusterSegment*> emptied;
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = clusterSegmentOf(link);
         if (segment->getEnd() <= start) continue;
         if (segment->getStart() >= end) {
             segment->setStart(segment->getStart() - length);
@@ -408,7 +408,7 @@ void AudioCluster::normalize() {
     AClusterSegment* kept = nullptr;
     std::vector<AClusterSegment*> dropped;
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = clusterSegmentOf(link);
         if (segment->getLength() <= 0) {
             dropped.push_back(segment);
             continue;
@@ -443,14 +443,14 @@ bool AudioCluster::compareRange(AudioCluster& other, int64 start, int64 length, 
     if (length <= 0) return true;
     const CmLink* mine = segments.getHead();
     const CmLink* theirs = other.segments.getHead();
-    while (mine && segmentOf(mine)->getEnd() <= start) mine = mine->next;
-    while (theirs && segmentOf(theirs)->getEnd() <= start) theirs = theirs->next;
+    while (mine && clusterSegmentOf(mine)->getEnd() <= start) mine = mine->next;
+    while (theirs && clusterSegmentOf(theirs)->getEnd() <= start) theirs = theirs->next;
     int64 e = 0;
     int64 f = 0;
     for (; mine; mine = mine->next, theirs = theirs->next) {
         if (!theirs) return false;
-        const AClusterSegment* a = segmentOf(mine);
-        const AClusterSegment* b = segmentOf(theirs);
+        const AClusterSegment* a = clusterSegmentOf(mine);
+        const AClusterSegment* b = clusterSegmentOf(theirs);
         bool sameStream =
             a->getStream() == b->getStream() ||
             (!identityOnly && a->getStream() && b->getStream() && a->getStream()->isEqual(b->getStream()));
@@ -478,7 +478,7 @@ bool AudioCluster::checkFile(int32 index) {
     const AudioStream* file = audioFile;
     const int64 frames = audioFile->getFrameCount();
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = clusterSegmentOf(link);
         if (segment->getStream() != file ||
             segment->getEnd() - segment->getStart() + segment->getOffset() <= frames)
             continue;
@@ -532,7 +532,7 @@ bool AudioCluster::storeAttributes(FAttributes& attributes) {
         attributes.addToObjectList("Substreams", link->object, false);
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
         auto* tree = new FAttributes;
-        segmentOf(link)->storeAttributes(*tree);
+        clusterSegmentOf(link)->storeAttributes(*tree);
         if (!attributes.addToSubList("Segments", tree)) tree->release();
     }
     return true;
@@ -607,9 +607,9 @@ bool AudioCluster::load(CmArchive& archive) {
         // The archive still holds every stream it read, so a segment's stream can be checked here
         // even when no substream keeps it.
         loaded = link->object->isTypeOf("AClusterSegment", false) &&
-                 isRestoredSegmentSound(*segmentOf(link)) &&
-                 segmentOf(link)->getLength() <= std::numeric_limits<int64>::max() - total;
-        if (loaded) total += segmentOf(link)->getLength();
+                 isRestoredSegmentSound(*clusterSegmentOf(link)) &&
+                 clusterSegmentOf(link)->getLength() <= std::numeric_limits<int64>::max() - total;
+        if (loaded) total += clusterSegmentOf(link)->getLength();
     }
     if (!loaded) {
         // Back to the cluster's own modes; the lists release what they read in any mode once.
@@ -626,7 +626,7 @@ bool AudioCluster::isValid() {
         if (!stream->isValid() && (substreams.count() == 1 || usesStream(stream))) return false;
     }
     for (const CmLink* link = segments.getHead(); link; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = clusterSegmentOf(link);
         if (segment->isGap()) continue;
         int64 frames = segment->getStream()->getFrameCount();
         if (segment->getOffset() + segment->getLength() <= frames) continue;
@@ -718,7 +718,7 @@ float AudioCluster::getSampleRate() {
 int64 AudioCluster::getFrameCount() {
     int64 total = 0;
     for (const CmLink* link = segments.getHead(); link; link = link->next)
-        total += segmentOf(link)->getLength();
+        total += clusterSegmentOf(link)->getLength();
     return total;
 }
 

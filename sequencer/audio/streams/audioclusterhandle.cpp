@@ -10,7 +10,7 @@
 
 namespace {
 
-AClusterSegment* segmentOf(const CmLink* link) {
+AClusterSegment* handleSegmentOf(const CmLink* link) {
     return static_cast<AClusterSegment*>(link->object);
 }
 
@@ -20,7 +20,7 @@ AudioAccessor* accessorOf(const CmLink* link) {
 
 bool anySegmentPlays(const CmLinkedList& segments, const AudioStream* stream) {
     for (const CmLink* link = segments.getHead(); link; link = link->next)
-        if (segmentOf(link)->getStream() == stream) return true;
+        if (handleSegmentOf(link)->getStream() == stream) return true;
     return false;
 }
 
@@ -140,7 +140,7 @@ int32 AudioClusterHandle::read(int32 frames, void* buffer) {
     int32 done = 0;
     bool shortRead = false;
     for (const CmLink* link = list.getHead(); link && remaining > 0; link = link->next) {
-        AClusterSegment* segment = segmentOf(link);
+        AClusterSegment* segment = handleSegmentOf(link);
         if (q > 0 && segment->getEnd() <= q) continue;
         int64 p = q + done;
         if (segment->getEnd() - p <= 0) continue;

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/textfunctions.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,17 +11,10 @@
 
 namespace {
 
-size_t length16(const char16* text) {
+size_t bufferTextLength(const char16* text) {
     size_t n = 0;
     while (text[n]) ++n;
     return n;
-}
-
-int32 hexValue(char8 c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -155,12 +149,13 @@ bool Buffer::put(const char8* text) {
 
 bool Buffer::put(const char16* text) {
     if (!text) return false;
-    return put(static_cast<const void*>(text), static_cast<uint32>(length16(text) * sizeof(char16)));
+    return put(static_cast<const void*>(text), static_cast<uint32>(bufferTextLength(text) * sizeof(char16)));
 }
 
 bool Buffer::put(const String& text) {
     const char16* wide = text.text16();
-    return put(static_cast<const void*>(wide), static_cast<uint32>((length16(wide) + 1) * sizeof(char16)));
+    return put(static_cast<const void*>(wide),
+               static_cast<uint32>((bufferTextLength(wide) + 1) * sizeof(char16)));
 }
 
 bool Buffer::endString8() {
@@ -194,7 +189,7 @@ bool Buffer::prepend(const char8* text) {
 
 bool Buffer::prepend(const char16* text) {
     if (!text || !*text) return false;
-    return insertFront(text, static_cast<uint32>(length16(text) * sizeof(char16)));
+    return insertFront(text, static_cast<uint32>(bufferTextLength(text) * sizeof(char16)));
 }
 
 void Buffer::shiftAt(uint32 position, int32 amount) {
@@ -303,8 +298,8 @@ bool Buffer::fromHexString(const char8* text) {
     if (!setSize(bytes)) return false;
     auto* out = static_cast<uint8*>(memory);
     for (uint32 i = 0; i < bytes; ++i) {
-        const int32 high = hexValue(text[2 * i]);
-        const int32 low = hexValue(text[2 * i + 1]);
+        const int32 high = hexDigitValue(text[2 * i]);
+        const int32 low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) return false;
         out[i] = static_cast<uint8>(high << 4 | low);
     }

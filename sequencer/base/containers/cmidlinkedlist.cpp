@@ -9,7 +9,7 @@ CMOBJECT_REGISTER(CmIDLinkedList, CmContainer, 0)
 
 namespace {
 
-CmIDLink* asLink(CmObject* object) {
+CmIDLink* asIDLink(CmObject* object) {
     return object && object->isTypeOf("CmIDLink") ? static_cast<CmIDLink*>(object) : nullptr;
 }
 
@@ -30,7 +30,7 @@ void CmIDLinkedList::copyFrom(const CmContainer& other) {
     while (!it->isDone()) {
         CmObject* copy = it->next()->clone();
         if (!copy) continue;
-        CmIDLink* link = asLink(copy);
+        CmIDLink* link = asIDLink(copy);
         if (link) {
             // A clone copies the source's link fields; it joins this list as a fresh link.
             link->next = link->previous = nullptr;
@@ -74,7 +74,7 @@ void CmIDLinkedList::cutOut(CmIDLink* link) {
 }
 
 bool CmIDLinkedList::add(CmObject* object) {
-    return append(asLink(object));
+    return append(asIDLink(object));
 }
 
 bool CmIDLinkedList::append(CmIDLink* link) {
@@ -115,11 +115,11 @@ bool CmIDLinkedList::insertBefore(CmIDLink* link, CmIDLink* newLink) {
 }
 
 bool CmIDLinkedList::insertAfter(CmIterator& iterator, CmIDLink* newLink) {
-    return insertAfter(asLink(iterator.current()), newLink);
+    return insertAfter(asIDLink(iterator.current()), newLink);
 }
 
 bool CmIDLinkedList::insertBefore(CmIterator& iterator, CmIDLink* newLink) {
-    return insertBefore(asLink(iterator.current()), newLink);
+    return insertBefore(asIDLink(iterator.current()), newLink);
 }
 
 bool CmIDLinkedList::remove(CmIDLink* link) {
@@ -130,16 +130,16 @@ bool CmIDLinkedList::remove(CmIDLink* link) {
 }
 
 bool CmIDLinkedList::remove(CmObject* object) {
-    CmIDLink* link = asLink(object);
+    CmIDLink* link = asIDLink(object);
     return link && containsEqual(object) && remove(link);
 }
 
 bool CmIDLinkedList::remove(CmIterator& iterator) {
-    return remove(asLink(iterator.current()));
+    return remove(asIDLink(iterator.current()));
 }
 
 bool CmIDLinkedList::removeAtIndex(int32 index) {
-    return remove(asLink(at(index)));
+    return remove(asIDLink(at(index)));
 }
 
 void CmIDLinkedList::removeAll() {
@@ -169,7 +169,7 @@ CmIDLink* CmIDLinkedList::removeLast() {
 
 bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* newLink) {
     if (!newLink || newLink->list || index < 0 || index >= sizeField) return false;
-    CmIDLink* old = asLink(at(index));
+    CmIDLink* old = asIDLink(at(index));
     CmIDLink* prev = old->previous;
     CmIDLink* next = old->next;
     cutOut(old);
@@ -296,7 +296,7 @@ CmObject* CmIDLinkedListIterator::previous() {
 }
 
 bool CmIDLinkedListIterator::moveTo(CmObject* object) {
-    CmIDLink* target = asLink(object);
+    CmIDLink* target = asIDLink(object);
     link = list()->isMember(target) ? target : nullptr;
     return true;
 }

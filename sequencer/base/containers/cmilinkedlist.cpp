@@ -9,7 +9,7 @@ CMOBJECT_REGISTER(CmILinkedList, CmContainer, 0)
 
 namespace {
 
-CmILink* asLink(CmObject* object) {
+CmILink* asILink(CmObject* object) {
     return object && object->isTypeOf("CmILink") ? static_cast<CmILink*>(object) : nullptr;
 }
 
@@ -30,7 +30,7 @@ void CmILinkedList::copyFrom(const CmContainer& other) {
     while (!it->isDone()) {
         CmObject* copy = it->next()->clone();
         if (!copy) continue;
-        CmILink* link = asLink(copy);
+        CmILink* link = asILink(copy);
         if (link) {
             link->next = nullptr;
             link->list = nullptr;
@@ -63,7 +63,7 @@ CmILink* CmILinkedList::predecessor(const CmILink* link) const {
 }
 
 bool CmILinkedList::add(CmObject* object) {
-    return append(asLink(object));
+    return append(asILink(object));
 }
 
 bool CmILinkedList::append(CmILink* link) {
@@ -118,11 +118,11 @@ bool CmILinkedList::insertBefore(CmILink* link, CmILink* newLink) {
 }
 
 bool CmILinkedList::insertAfter(CmIterator& iterator, CmILink* newLink) {
-    return insertAfter(asLink(iterator.current()), newLink);
+    return insertAfter(asILink(iterator.current()), newLink);
 }
 
 bool CmILinkedList::insertBefore(CmIterator& iterator, CmILink* newLink) {
-    return insertBefore(asLink(iterator.current()), newLink);
+    return insertBefore(asILink(iterator.current()), newLink);
 }
 
 bool CmILinkedList::remove(CmILink* link) {
@@ -145,16 +145,16 @@ bool CmILinkedList::remove(CmILink* link) {
 }
 
 bool CmILinkedList::remove(CmObject* object) {
-    CmILink* link = asLink(object);
+    CmILink* link = asILink(object);
     return link && containsEqual(object) && remove(link);
 }
 
 bool CmILinkedList::remove(CmIterator& iterator) {
-    return remove(asLink(iterator.current()));
+    return remove(asILink(iterator.current()));
 }
 
 bool CmILinkedList::removeAtIndex(int32 index) {
-    return remove(asLink(at(index)));
+    return remove(asILink(at(index)));
 }
 
 void CmILinkedList::removeAll() {

@@ -19,7 +19,7 @@ IPersistentComponent* persistentOf(FUnknown* outer) {
 }
 
 // The identity of a component: its FUnknown pointer, the same whichever interface it is reached by.
-FUnknown* identityOf(FUnknown* outer) {
+FUnknown* componentIdentityOf(FUnknown* outer) {
     if (!outer) return nullptr;
     void* identity = nullptr;
     if (outer->queryInterface(FUnknown::iid, &identity) != kResultOk || !identity) return outer;
@@ -57,8 +57,8 @@ tresult CmDelegatingUnknown::queryInterface(const TUID& iid, void** obj) {
 bool CmDelegatingUnknown::isEqual(const CmObject* other) const {
     if (other == this) return true;
     if (!other || !other->isTypeOf("CmDelegatingUnknown", true)) return false;
-    FUnknown* mine = identityOf(outer);
-    return mine && mine == identityOf(static_cast<const CmDelegatingUnknown*>(other)->outer);
+    FUnknown* mine = componentIdentityOf(outer);
+    return mine && mine == componentIdentityOf(static_cast<const CmDelegatingUnknown*>(other)->outer);
 }
 
 CmObject* CmDelegatingUnknown::clone() const {

@@ -10,7 +10,7 @@ CMOBJECT_REGISTER(CmUID, CmObject, 0)
 
 namespace {
 
-int hexValue(char8 c) {
+int uidDigitValue(char8 c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -46,9 +46,9 @@ void CmUID::fromArchiveString(const char8* text) {
     for (int i = 0; i < 32 && text[i]; i++) {
         uint8& byte = data.bytes[i / 2];
         if (i % 2 == 0)
-            byte = uint8(hexValue(text[i]) << 4);
+            byte = uint8(uidDigitValue(text[i]) << 4);
         else
-            byte = uint8(byte | hexValue(text[i]));
+            byte = uint8(byte | uidDigitValue(text[i]));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "sequencer/base/objects/fuid.h"
 
+#include "sequencer/base/strings/textfunctions.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -29,19 +31,12 @@ void writeLE16(uint8* p, uint16 v) {
     p[1] = uint8(v >> 8);
 }
 
-int hexDigit(char8 c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Reads count hexadecimal digits as a number the way sscanf("%Nx") does: digits up to the first
 // character that is not one; no digit at all gives 0.
 uint32 parseHex(const char8* text, int count) {
     uint32 value = 0;
     for (int i = 0; i < count; i++) {
-        int digit = hexDigit(text[i]);
+        int digit = hexDigitValue(text[i]);
         if (digit < 0) break;
         value = value << 4 | uint32(digit);
     }

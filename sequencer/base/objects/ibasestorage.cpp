@@ -4,14 +4,14 @@
 
 namespace {
 
-std::atomic<IBaseStorage*> baseStorage{nullptr};
+std::atomic<IBaseStorage*> installedBaseStorage{nullptr};
 
 } // namespace
 
 void setBaseStorage(IBaseStorage* storage) {
-    baseStorage.store(storage, std::memory_order_release);
+    installedBaseStorage.store(storage, std::memory_order_release);
 }
 
 IBaseStorage* getBaseStorage() {
-    return baseStorage.load(std::memory_order_acquire);
+    return installedBaseStorage.load(std::memory_order_acquire);
 }

@@ -39,7 +39,7 @@ namespace {
 // Held as an `FObject*` so that the singleton registry can clear it at exit.
 FObject* factoryInstance = nullptr;
 
-bool hasName(const MetaClass* record) {
+bool hasClassName(const MetaClass* record) {
     return record->getClassName() && *record->getClassName();
 }
 
@@ -157,7 +157,7 @@ uint32 ClassFactory::hashClassId(const FUID& classId, uint32 buckets) {
 void ClassFactory::registerClass(const MetaClass* record) {
     if (!record) return;
     // An empty name is no name: such a record is known by its id only.
-    if (hasName(record)) tables->byName.add(MetaClasses::SorterByName{record});
+    if (hasClassName(record)) tables->byName.add(MetaClasses::SorterByName{record});
     if (record->getClassId().isValid()) tables->byId.add(MetaClasses::SorterByCID{record});
 }
 
@@ -174,7 +174,7 @@ void ClassFactory::unregisterClass(const MetaClass* record) {
             }
         delete iterator;
     };
-    if (hasName(record)) removeRecord(tables->byName);
+    if (hasClassName(record)) removeRecord(tables->byName);
     if (record->getClassId().isValid()) removeRecord(tables->byId);
 }
 

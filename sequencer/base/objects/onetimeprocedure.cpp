@@ -18,7 +18,7 @@ ProcedureList* initProcedures = nullptr;
 ProcedureList* exitProcedures = nullptr;
 bool startupBegun = false;
 
-ProcedureList* makeList() {
+ProcedureList* makeProcedureList() {
     return new ProcedureList(64, 64);
 }
 
@@ -27,7 +27,7 @@ ProcedureList* makeList() {
 OneTimeProcedure::OneTimeProcedure(bool isInit, Callback callback, const char8* name, int32 level)
     : name(name), level(level), callback(callback) {
     ProcedureList*& list = isInit ? initProcedures : exitProcedures;
-    if (!list) list = makeList();
+    if (!list) list = makeProcedureList();
     list->add(OneTimeProcedureSorter{this});
 }
 

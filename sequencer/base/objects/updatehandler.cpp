@@ -51,7 +51,7 @@ int32 bucketOf(const FUnknown* object) {
 
 // The object's identity: its FUnknown, so one object reached through different interface
 // pointers is one key. Null when the object does not answer.
-FUnknown* identityOf(FUnknown* object) {
+FUnknown* objectIdentityOf(FUnknown* object) {
     if (!object) return nullptr;
     void* unknown = nullptr;
     if (object->queryInterface(FUnknown::iid, &unknown) != kResultOk || !unknown) return nullptr;
@@ -69,7 +69,7 @@ void callChangeDelivered(FUnknown* identity, int32 message) {
 }
 
 UpdateHandler* theInstance = nullptr;
-std::mutex instanceMutex;
+std::mutex updateHandlerMutex;
 
 } // namespace
 
@@ -131,7 +131,7 @@ tresult UpdateHandler::queryInterface(const TUID& id, void** obj) {
 }
 
 UpdateHandler* UpdateHandler::instance(bool create) {
-    std::lock_guard<std::mutex> guard(instanceMutex);
+    std::lock_guard<std::mutex> guard(updateHandlerMutex);
     if (!theInstance && create && !singletonsDestroyed()) {
         theInstance = new UpdateHandler;
         // The registry releases the handler at exit and clears this pointer.
@@ -141,7 +141,7 @@ UpdateHandler* UpdateHandler::instance(bool create) {
 }
 
 tresult UpdateHandler::addDependent(FUnknown* object, IDependent* dependent) {
-    FUnknown* identity = identityOf(object);
+    FUnknown* identity = objectIdentityOf(object);
     if (!identity || !dependent) return kResultFalse;
     FLockGuard guard(lock);
     Tables::Bucket& bucket = tables->buckets[bucketOf(identity)];
@@ -154,7 +154,7 @@ tresult UpdateHandler::addDependent(FUnknown* object, IDependent* dependent) {
 }
 
 tresult UpdateHandler::removeDependent(FUnknown* object, IDependent* dependent) {
-    FUnknown* identity = identityOf(object);
+    FUnknown* identity = objectIdentityOf(object);
     if (!identity && !dependent) return kResultFalse;
     FLockGuard guard(lock);
 
@@ -190,7 +190,7 @@ tresult UpdateHandler::triggerUpdates(FUnknown* object, int32 message) {
 }
 
 tresult UpdateHandler::triggerUpdates(FUnknown* object, int32 message, bool suppressDelivered) {
-    FUnknown* identity = identityOf(object);
+    FUnknown* identity = objectIdentityOf(object);
     if (!identity) return kResultFalse;
 
     Update::UpdateData delivery;
@@ -232,7 +232,7 @@ tresult UpdateHandler::triggerUpdates(FUnknown* object, int32 message, bool supp
 }
 
 tresult UpdateHandler::deferUpdates(FUnknown* object, int32 message) {
-    FUnknown* identity = identityOf(object);
+    FUnknown* identity = objectIdentityOf(object);
     if (!identity) return kResultFalse;
     bool watched;
     {
@@ -251,7 +251,7 @@ tresult UpdateHandler::deferUpdates(FUnknown* object, int32 message) {
 }
 
 tresult UpdateHandler::cancelDeferedChanges(FUnknown* object) {
-    FUnknown* identity = identityOf(object);
+    FUnknown* identity = objectIdentityOf(object);
     if (!identity) return kResultFalse;
     FLockGuard guard(lock);
     removeQueued(identity);
@@ -285,7 +285,7 @@ void UpdateHandler::requeue(const Change* changes, int32 count) {
 tresult UpdateHandler::deliverDeferedChanges(FUnknown* object) {
     FUnknown* identity = nullptr;
     if (object) {
-        identity = identityOf(object);
+        identity = objectIdentityOf(object);
         // An object without identity can have nothing queued.
         if (!identity) return kResultOk;
     }

@@ -44,7 +44,7 @@ bool narrowChar(char16 c, char8& out) {
     return true;
 }
 
-template <typename C> C fold(C c, ConstString::CompareMode mode) {
+template <typename C> C foldStringChar(C c, ConstString::CompareMode mode) {
     return mode == ConstString::kCaseInsensitive ? toLower(c) : c;
 }
 
@@ -62,8 +62,8 @@ template <typename C>
 int32 compareUnits(const C* a, uint32 la, const C* b, uint32 lb, int32 n, ConstString::CompareMode mode) {
     uint32 limit = n < 0 ? 0xFFFFFFFFu : static_cast<uint32>(n);
     for (uint32 i = 0; i < limit; ++i) {
-        C ca = i < la ? fold(a[i], mode) : C(0);
-        C cb = i < lb ? fold(b[i], mode) : C(0);
+        C ca = i < la ? foldStringChar(a[i], mode) : C(0);
+        C cb = i < lb ? foldStringChar(b[i], mode) : C(0);
         if (ca != cb) {
             if (cb == 0) return 1;
             if (ca == 0) return -1;
@@ -333,7 +333,7 @@ int32 findTextForward(const C* a, uint32 la, const C* b, uint32 m, int32 startIn
     if (endIndex >= 0 && static_cast<uint32>(endIndex) < la && static_cast<uint32>(endIndex) < last)
         last = static_cast<uint32>(endIndex);
     for (uint32 p = first; p <= last; ++p) {
-        if (fold(a[p], mode) == fold(b[0], mode) && unitsMatch(a + p, b, m, mode))
+        if (foldStringChar(a[p], mode) == foldStringChar(b[0], mode) && unitsMatch(a + p, b, m, mode))
             return static_cast<int32>(p);
     }
     return -1;
@@ -358,9 +358,9 @@ int32 findCharForward(const C* a, uint32 la, C c, int32 startIndex, int32 endInd
     uint32 first = startIndex < 0 ? 0 : static_cast<uint32>(startIndex);
     uint32 end =
         (endIndex >= 0 && static_cast<uint32>(endIndex) < la) ? static_cast<uint32>(endIndex) + 1 : la;
-    C wanted = fold(c, mode);
+    C wanted = foldStringChar(c, mode);
     for (uint32 p = first; p < end; ++p) {
-        if (fold(a[p], mode) == wanted) return static_cast<int32>(p);
+        if (foldStringChar(a[p], mode) == wanted) return static_cast<int32>(p);
     }
     return -1;
 }
@@ -369,10 +369,10 @@ template <typename C>
 int32 findCharBackward(const C* a, uint32 la, C c, int32 startIndex, ConstString::CompareMode mode) {
     uint32 start =
         (startIndex < 0 || static_cast<uint32>(startIndex) > la) ? la : static_cast<uint32>(startIndex);
-    C wanted = fold(c, mode);
+    C wanted = foldStringChar(c, mode);
     for (int64 p = start; p >= 0; --p) {
         C unit = static_cast<uint32>(p) < la ? a[p] : C(0);
-        if (fold(unit, mode) == wanted) return static_cast<int32>(p);
+        if (foldStringChar(unit, mode) == wanted) return static_cast<int32>(p);
     }
     return -1;
 }
@@ -380,9 +380,9 @@ int32 findCharBackward(const C* a, uint32 la, C c, int32 startIndex, ConstString
 template <typename C>
 int32 countChars(const C* a, uint32 la, C c, uint32 startIndex, ConstString::CompareMode mode) {
     int32 count = 0;
-    C wanted = fold(c, mode);
+    C wanted = foldStringChar(c, mode);
     for (uint32 p = startIndex; p < la; ++p) {
-        if (fold(a[p], mode) == wanted) ++count;
+        if (foldStringChar(a[p], mode) == wanted) ++count;
     }
     return count;
 }
@@ -455,8 +455,8 @@ template <typename C>
 int32 firstDifferent(const C* a, uint32 la, const C* b, uint32 lb, ConstString::CompareMode mode) {
     uint32 limit = la < lb ? la : lb;
     for (uint32 i = 0; i <= limit; ++i) {
-        C ca = i < la ? fold(a[i], mode) : C(0);
-        C cb = i < lb ? fold(b[i], mode) : C(0);
+        C ca = i < la ? foldStringChar(a[i], mode) : C(0);
+        C cb = i < lb ? foldStringChar(b[i], mode) : C(0);
         if (ca != cb) return static_cast<int32>(i);
     }
     return -1;

@@ -32,7 +32,7 @@ const CaseTables& caseTables() {
     return tables;
 }
 
-bool isAscii(char8 c) {
+bool isAsciiChar(char8 c) {
     return static_cast<uint8>(c) < 0x80;
 }
 
@@ -114,7 +114,7 @@ std::string narrowCopy(const char16* text) {
 } // namespace
 
 bool isCharSpace(char8 c) {
-    return isAscii(c) && std::strchr(" \t\n\v\f\r", c) && c != 0;
+    return isAsciiChar(c) && std::strchr(" \t\n\v\f\r", c) && c != 0;
 }
 bool isCharSpace(char16 c) {
     return c == 0x0020 || c == 0x00A0 || (c >= 0x2002 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
@@ -145,7 +145,7 @@ bool isCharDigit(char16 c) {
     return u_isdigit(c) != 0;
 }
 bool isCharAscii(char8 c) {
-    return isAscii(c);
+    return isAsciiChar(c);
 }
 bool isCharAscii(char16 c) {
     return c < 0x80;
@@ -165,13 +165,13 @@ bool isCharLower(char16 c) {
 
 char8 toLower(char8 c) {
     if (c >= 'A' && c <= 'Z') return static_cast<char8>(c + 32);
-    if (isAscii(c)) return c;
+    if (isAsciiChar(c)) return c;
     return static_cast<char8>(caseTables().lower[static_cast<uint8>(c)]);
 }
 
 char8 toUpper(char8 c) {
     if (c >= 'a' && c <= 'z') return static_cast<char8>(c - 32);
-    if (isAscii(c)) return c;
+    if (isAsciiChar(c)) return c;
     return static_cast<char8>(caseTables().upper[static_cast<uint8>(c)]);
 }
 
@@ -232,6 +232,13 @@ bool scanUInt32(const char8* text, uint32& value, bool scanToEnd) {
     value = static_cast<uint32>(v);
     return true;
 }
+int32 hexDigitValue(char8 c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 bool scanHex(const char8* text, uint8& value, bool scanToEnd) {
     unsigned int v;
     if (!scanNarrow(text, "%x", v, scanToEnd)) return false;

@@ -46,6 +46,9 @@ bool isSameText(const char8* lhs, const char8* rhs);
 uint32 hashString(const char8* text, uint32 buckets);
 uint32 hashString(const char16* text, uint32 buckets);
 
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+int32 hexDigitValue(char8 c);
+
 // The scanners of `ConstString` over a zero-terminated text; false leaves value unchanged.
 bool scanInt64(const char8* text, int64& value, bool scanToEnd);
 bool scanInt64(const char16* text, int64& value, bool scanToEnd);

@@ -5,17 +5,13 @@
 #include <deque>
 #include <new>
 
-namespace {
-
-struct Pending {
-    IWorkerTask* task;
-    uintptr_t value;
-    FUnknown* owner;
-};
-
-} // namespace
-
 struct FPreferWorkerThread::Queue {
+    struct Pending {
+        IWorkerTask* task;
+        uintptr_t value;
+        FUnknown* owner;
+    };
+
     std::deque<Pending> jobs;
 
     std::deque<Pending>::iterator findOwner(FUnknown* owner) {
@@ -38,7 +34,7 @@ FPreferWorkerThread::~FPreferWorkerThread() {
 
 void FPreferWorkerThread::dropWaiting() {
     while (!queue->jobs.empty()) {
-        const Pending job = queue->jobs.front();
+        const Queue::Pending job = queue->jobs.front();
         queue->jobs.pop_front();
         job.task->cancel();
         job.task->destroy();
@@ -83,7 +79,7 @@ bool FPreferWorkerThread::prefer(FUnknown* owner) {
     if (currentOwner == owner) return true;
     auto it = queue->findOwner(owner);
     if (it == queue->jobs.end()) return false;
-    const Pending job = *it;
+    const Queue::Pending job = *it;
     queue->jobs.erase(it);
     queue->jobs.push_front(job); // erase freed a slot: no allocation that could fail here
     return true;
@@ -119,7 +115,7 @@ uint32 FPreferWorkerThread::run() {
             workEvent.wait();
             continue;
         }
-        Pending job{nullptr, 0, nullptr};
+        Queue::Pending job{nullptr, 0, nullptr};
         {
             FLockGuard guard(lock);
             if (!queue->jobs.empty()) {

@@ -8,11 +8,11 @@
 namespace {
 
 // A slot holds 0 when free, else the epoch its reader read when it entered.
-constinit std::atomic<uint64> slots[FReclaimer::kReaderSlots] = {};
+constinit std::atomic<uint64> readerSlots[FReclaimer::kReaderSlots] = {};
 // Starts at 1 so that no claimed slot ever holds 0.
 constinit std::atomic<uint64> epoch{1};
 // Retired and not yet released; read by getPendingCount without the writers' lock.
-constinit std::atomic<int32> pending{0};
+constinit std::atomic<int32> pendingReclaims{0};
 
 // The calling thread's section depth and the slot its outermost section claimed.
 thread_local int32 sectionDepth = 0;
@@ -39,7 +39,7 @@ RetiredList& retiredList() {
 // The lowest epoch any claimed slot holds; UINT64_MAX when no reader is inside a section.
 uint64 oldestReader() {
     uint64 oldest = UINT64_MAX;
-    for (const std::atomic<uint64>& slot : slots) {
+    for (const std::atomic<uint64>& slot : readerSlots) {
         const uint64 value = slot.load(std::memory_order_seq_cst);
         if (value != 0 && value < oldest) oldest = value;
     }
@@ -57,7 +57,7 @@ FReadSection::FReadSection() {
     int32 index = claimedSlot;
     for (;;) {
         uint64 expected = 0;
-        if (slots[index].compare_exchange_strong(expected, current, std::memory_order_seq_cst)) break;
+        if (readerSlots[index].compare_exchange_strong(expected, current, std::memory_order_seq_cst)) break;
         index = (index + 1) % FReclaimer::kReaderSlots;
         if (index == claimedSlot) std::this_thread::yield(); // every slot taken: a full round
     }
@@ -66,7 +66,7 @@ FReadSection::FReadSection() {
 
 FReadSection::~FReadSection() {
     if (--sectionDepth > 0) return;
-    slots[claimedSlot].store(0, std::memory_order_seq_cst);
+    readerSlots[claimedSlot].store(0, std::memory_order_seq_cst);
 }
 
 bool FReclaimer::isReading() {
@@ -81,7 +81,7 @@ void FReclaimer::retire(void* object, Release release) {
         // Readers that entered at this epoch or before may hold the object; later ones cannot.
         const uint64 stamp = epoch.fetch_add(1, std::memory_order_seq_cst);
         list.entries.push_back({object, release, stamp});
-        pending.fetch_add(1, std::memory_order_relaxed);
+        pendingReclaims.fetch_add(1, std::memory_order_relaxed);
     }
     collect();
 }
@@ -101,7 +101,7 @@ int32 FReclaimer::collect() {
                 list.entries[kept++] = entry;
         }
         list.entries.resize(kept);
-        pending.fetch_sub(static_cast<int32>(ready.size()), std::memory_order_relaxed);
+        pendingReclaims.fetch_sub(static_cast<int32>(ready.size()), std::memory_order_relaxed);
     }
     // Outside the lock: a release may retire further objects (an inner object's own records).
     for (const Retired& entry : ready) entry.release(entry.object);
@@ -126,5 +126,5 @@ bool FReclaimer::synchronize() {
 }
 
 int32 FReclaimer::getPendingCount() {
-    return pending.load(std::memory_order_relaxed);
+    return pendingReclaims.load(std::memory_order_relaxed);
 }

@@ -20,7 +20,7 @@ bool initialiseMonotonic(pthread_mutex_t& mutex, pthread_cond_t& condition) {
     return made;
 }
 
-timespec deadlineAfter(int32 milliseconds) {
+timespec syncDeadlineAfter(int32 milliseconds) {
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += milliseconds / 1000;
@@ -73,7 +73,7 @@ void FSyncEvent::wait() {
 
 bool FSyncEvent::waitFor(int32 milliseconds) {
     if (!valid) return false;
-    const timespec deadline = deadlineAfter(milliseconds < 0 ? 0 : milliseconds);
+    const timespec deadline = syncDeadlineAfter(milliseconds < 0 ? 0 : milliseconds);
     pthread_mutex_lock(&mutex);
     ++waiters;
     int result = 0;
@@ -102,7 +102,7 @@ FSemaphore::~FSemaphore() {
 
 bool FSemaphore::wait(int32 milliseconds) {
     if (!valid) return false;
-    const timespec deadline = deadlineAfter(milliseconds < 0 ? 0 : milliseconds);
+    const timespec deadline = syncDeadlineAfter(milliseconds < 0 ? 0 : milliseconds);
     pthread_mutex_lock(&mutex);
     int result = 0;
     while (count == 0 && result != ETIMEDOUT) {

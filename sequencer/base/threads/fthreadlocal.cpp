@@ -13,7 +13,7 @@ FLock& slotLock() {
     return *lock;
 }
 
-TArray<uint32>& slots() {
+TArray<uint32>& threadLocalSlots() {
     static TArray<uint32>* list = new TArray<uint32>(0, 10);
     return *list;
 }
@@ -24,7 +24,7 @@ FThreadLocal* FThreadLocal::create() {
     pthread_key_t key;
     if (pthread_key_create(&key, nullptr) != 0) return nullptr;
     FLockGuard guard(slotLock());
-    if (!slots().add(static_cast<uint32>(key))) {
+    if (!threadLocalSlots().add(static_cast<uint32>(key))) {
         pthread_key_delete(key);
         return nullptr;
     }
@@ -34,7 +34,7 @@ FThreadLocal* FThreadLocal::create() {
 void FThreadLocal::destroy() {
     {
         FLockGuard guard(slotLock());
-        slots().remove(static_cast<uint32>(key));
+        threadLocalSlots().remove(static_cast<uint32>(key));
         pthread_key_delete(key);
     }
     delete this;
@@ -57,7 +57,7 @@ FUnknown* FThreadLocal::get() const {
 
 void FThreadLocal::releaseThreadValues() {
     FLockGuard guard(slotLock());
-    TArray<uint32>& list = slots();
+    TArray<uint32>& list = threadLocalSlots();
     for (int32 i = 0; i < list.total(); ++i) {
         auto key = static_cast<pthread_key_t>(list.at(i));
         auto* value = static_cast<FUnknown*>(pthread_getspecific(key));

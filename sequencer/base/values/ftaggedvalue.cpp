@@ -7,7 +7,7 @@
 
 namespace {
 
-size_t length16(const char16* text) {
+size_t taggedTextLength(const char16* text) {
     size_t n = 0;
     while (text[n]) n++;
     return n;
@@ -35,7 +35,7 @@ void FTaggedValue::copyFrom(const FTaggedValue& other) {
         break;
     case kString16:
         if (other.value.string16) {
-            size_t n = length16(other.value.string16) + 1;
+            size_t n = taggedTextLength(other.value.string16) + 1;
             auto* copy = static_cast<char16*>(malloc(n * sizeof(char16)));
             if (!copy) return clearUnowned();
             memcpy(copy, other.value.string16, n * sizeof(char16));

@@ -92,7 +92,7 @@ public:
     }
 };
 
-FBaseStorage baseStorage;
+FBaseStorage theBaseStorage;
 
 bool installAtStartUp() {
     installBaseStorage();
@@ -104,5 +104,5 @@ OneTimeProcedure installProcedure(true, &installAtStartUp, "Base Storage", 0);
 } // namespace
 
 void installBaseStorage() {
-    setBaseStorage(&baseStorage);
+    setBaseStorage(&theBaseStorage);
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int32 kAppend = FAttributeValue::kCreateAppend;
+constexpr int32 kBinaryAppend = FAttributeValue::kCreateAppend;
 
-bool isExactly(CmObject* object, const char8* className) {
+bool isBinaryClassExactly(CmObject* object, const char8* className) {
     return object->isTypeOf(className, false);
 }
 
@@ -64,7 +64,7 @@ bool FBinaryRootArchive::writeTree(FAttributes& tree) {
 
 bool FBinaryRootArchive::writeEntryObject(CmObject* object) {
     if (!object) return stream->writeUInt16(kObjectId) && stream->writeUInt64(0);
-    if (isExactly(object, "FAttributes"))
+    if (isBinaryClassExactly(object, "FAttributes"))
         return stream->writeUInt16(kTree) && writeTree(*static_cast<FAttributes*>(object));
     if (object->isTypeOf("FAttrList")) {
         auto* list = static_cast<FAttrList*>(object);
@@ -181,13 +181,13 @@ bool FBinaryRootArchive::readTreeAt(FAttributes& tree, int32 depth) {
         case FAttributeValue::kInteger: {
             int64 value = 0;
             if (!stream->readInt64(value)) return false;
-            tree.setInt(key, value, kAppend);
+            tree.setInt(key, value, kBinaryAppend);
             break;
         }
         case FAttributeValue::kFloat: {
             double value = 0;
             if (!stream->readDouble(value)) return false;
-            tree.setFloat(key, value, kAppend);
+            tree.setFloat(key, value, kBinaryAppend);
             break;
         }
         case FAttributeValue::kString: {
@@ -195,9 +195,9 @@ bool FBinaryRootArchive::readTreeAt(FAttributes& tree, int32 depth) {
             if (!stream->readStringRecord(text)) return false;
             if (text.isEmpty()) break;
             if (text.isWide())
-                tree.setString(key, text.text16(), true, kAppend);
+                tree.setString(key, text.text16(), true, kBinaryAppend);
             else
-                tree.setString8(key, text.text8(), true, kAppend);
+                tree.setString8(key, text.text8(), true, kBinaryAppend);
             break;
         }
         case FAttributeValue::kObject:
@@ -345,7 +345,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
         if (!stream->readInt32(count) || !fits(count, 4)) return false;
         auto* list = new FStringList;
         list->owned = true;
-        tree.setObject(key, list, true, kAppend);
+        tree.setObject(key, list, true, kBinaryAppend);
         String text;
         for (int32 i = 0; i < count; i++) {
             if (!stream->readStringRecord(text)) return false;
@@ -361,7 +361,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
     case kSubList: {
         if (!stream->readInt32(count) || !fits(count, 4)) return false;
         auto* list = new FSubList;
-        tree.setObject(key, list, true, kAppend);
+        tree.setObject(key, list, true, kBinaryAppend);
         for (int32 i = 0; i < count; i++) {
             auto* sub = new FAttributes;
             list->items->add(sub);
@@ -377,25 +377,25 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
             return false;
         }
         block->rewind();
-        tree.setObject(key, block, true, kAppend);
+        tree.setObject(key, block, true, kBinaryAppend);
         return true;
     }
     case kObjectRecord: {
         FXmlInstance* instance = readObjectRecord(depth);
         if (!instance) return false;
-        tree.setObject(key, instance, true, kAppend);
+        tree.setObject(key, instance, true, kBinaryAppend);
         return true;
     }
     case kObjectId: {
         FXmlReference* reference = readReference();
         if (!reference) return false;
-        tree.setObject(key, reference, true, kAppend);
+        tree.setObject(key, reference, true, kBinaryAppend);
         return true;
     }
     case kObjectList: {
         if (!stream->readInt32(count) || !fits(count, 2)) return false;
         auto* list = new FObjectList(CmContainer::kOwning);
-        tree.setObject(key, list, true, kAppend);
+        tree.setObject(key, list, true, kBinaryAppend);
         for (int32 i = 0; i < count; i++) {
             CmObject* item = readListItem(depth);
             if (!item) return false;
@@ -406,7 +406,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
     case kArchiveObjectList: {
         if (!archive || !stream->readInt32(count) || !fits(count, 4)) return false;
         auto* list = new FObjectList(CmContainer::kOwning);
-        tree.setObject(key, list, true, kAppend);
+        tree.setObject(key, list, true, kBinaryAppend);
         for (int32 i = 0; i < count; i++) {
             CmObject* object = archive->readObject(nullptr, true);
             if (object)
@@ -432,7 +432,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
         if (code == kNamedObjectList) {
             if (!stream->readInt32(count) || !fits(count, 8)) return false;
             list = new FObjectList(CmContainer::kOwning);
-            tree.setObject(key, list, true, kAppend);
+            tree.setObject(key, list, true, kBinaryAppend);
         }
         String className;
         for (int32 i = 0; i < count; i++) {
@@ -444,7 +444,7 @@ bool FBinaryRootArchive::readObjectEntry(FAttributes& tree, const char8* key, in
             if (list)
                 list->items->add(object);
             else
-                tree.setObject(key, object, true, kAppend);
+                tree.setObject(key, object, true, kBinaryAppend);
         }
         return true;
     }

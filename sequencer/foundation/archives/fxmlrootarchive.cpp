@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int32 kAppend = FAttributeValue::kCreateAppend;
+constexpr int32 kXmlAppend = FAttributeValue::kCreateAppend;
 
-bool isExactly(const CmObject* object, const char8* className) {
+bool isXmlClassExactly(const CmObject* object, const char8* className) {
     return std::strcmp(object->getClassName(), className) == 0;
 }
 
@@ -174,7 +174,7 @@ private:
     }
 
     bool writeObjectEntry(const std::string& name, CmObject* object, int32 level) {
-        if (isExactly(object, "FAttributes"))
+        if (isXmlClassExactly(object, "FAttributes"))
             return line(level, "<member" + name + ">") &&
                    writeEntries(*static_cast<FAttributes*>(object), level + 1) && line(level, "</member>");
         if (object->isTypeOf("FAttrList")) return writeList(name, static_cast<FAttrList*>(object), level);
@@ -310,7 +310,7 @@ void stripClosingLine(std::string& text) {
     text.resize(end);
 }
 
-bool isAscii(const char8* text) {
+bool isAsciiText(const char8* text) {
     for (; *text; text++)
         if (uint8(*text) >= 0x80) return false;
     return true;
@@ -367,8 +367,8 @@ public:
             if (!tree) return fail();
             if (!entryName) return true;
             const char8* value = valueOf(attributes, "value");
-            if (name[0] == 'i') return tree->setInt(entryName, scanInteger(value), kAppend);
-            return tree->setFloat(entryName, value ? scanFloat(value) : 0.0, kAppend);
+            if (name[0] == 'i') return tree->setInt(entryName, scanInteger(value), kXmlAppend);
+            return tree->setFloat(entryName, value ? scanFloat(value) : 0.0, kXmlAppend);
         }
         if (!std::strcmp(name, "string")) return readString(tree, attributes, empty, entryName);
         if (!std::strcmp(name, "member")) {
@@ -388,7 +388,7 @@ public:
             ReadContext inner{ReadContext::kBinary, bytes};
             bool done = empty || parse(&inner);
             bytes->rewind();
-            tree->setObject(entryName, bytes, true, kAppend);
+            tree->setObject(entryName, bytes, true, kXmlAppend);
             return done;
         }
         if (!std::strcmp(name, "obj")) return readObject(*context, tree, attributes, empty, entryName);
@@ -497,13 +497,13 @@ private:
                 if (std::strcmp(entryName, wantedRootName) != 0) return true;
                 wantedRootId = id;
             }
-            setAttributeObject(rootReferences, entryName, newReference(id), 1, kAppend);
+            setAttributeObject(rootReferences, entryName, newReference(id), 1, kXmlAppend);
             return true;
         }
         auto* root = new FAttributes;
         ReadContext inner{ReadContext::kTree, root};
         bool done = parse(&inner);
-        setAttributeObject(roots, entryName, root, 1, kAppend);
+        setAttributeObject(roots, entryName, root, 1, kXmlAppend);
         return done;
     }
 
@@ -515,11 +515,11 @@ private:
         std::string content;
         if (!value && !empty && !readContentText(content)) return false;
         if (!entryName) return true;
-        if (value && !wide && isAscii(value)) return tree->setString8(entryName, value, true, kAppend);
+        if (value && !wide && isAsciiText(value)) return tree->setString8(entryName, value, true, kXmlAppend);
         String text(value ? value : content.c_str());
-        if (text.isEmpty()) return tree->setString(entryName, u"", true, kAppend);
+        if (text.isEmpty()) return tree->setString(entryName, u"", true, kXmlAppend);
         if (!text.toWideString(wide ? kCodePageUtf8 : kCodePageAnsi)) return true;
-        return tree->setString(entryName, text.text16(), true, kAppend);
+        return tree->setString(entryName, text.text16(), true, kXmlAppend);
     }
 
     bool readList(FAttributes* tree, CmContainer* attributes, bool empty, const char8* entryName) {
@@ -549,7 +549,7 @@ private:
         }
         ReadContext inner{kind, list};
         bool done = empty || parse(&inner);
-        tree->setObject(entryName, list, true, kAppend);
+        tree->setObject(entryName, list, true, kXmlAppend);
         return done;
     }
 
@@ -604,7 +604,7 @@ private:
             auto* instance = new FXmlInstance(id, className, state);
             table.endDefinition(definition, instance);
             if (tree && entryName)
-                tree->setObject(entryName, instance, true, kAppend);
+                tree->setObject(entryName, instance, true, kXmlAppend);
             else if (inList)
                 static_cast<FObjectList*>(context.object)->items->add(instance);
             else
@@ -615,7 +615,7 @@ private:
         }
         if (!(tree && entryName) && !inList) return true;
         FXmlReference* reference = newReference(id);
-        if (tree && entryName) return tree->setObject(entryName, reference, true, kAppend);
+        if (tree && entryName) return tree->setObject(entryName, reference, true, kXmlAppend);
         return static_cast<FObjectList*>(context.object)->items->add(reference);
     }
 
@@ -639,11 +639,11 @@ FXmlRootArchive::~FXmlRootArchive() {
 }
 
 bool FXmlRootArchive::addRoot(const char8* name, CmObject* object) {
-    return name && setAttributeObject(&roots, name, object, 0, kAppend);
+    return name && setAttributeObject(&roots, name, object, 0, kXmlAppend);
 }
 
 bool FXmlRootArchive::addRootReference(const char8* name, CmObject* object) {
-    return name && setAttributeObject(&rootReferences, name, object, 0, kAppend);
+    return name && setAttributeObject(&rootReferences, name, object, 0, kXmlAppend);
 }
 
 bool FXmlRootArchive::writeTree(const char8* rootName, FAttributes* tree) {

@@ -14,7 +14,7 @@ uint16 cellOwnership(int32 ownership) {
 
 namespace {
 
-template <class List> List* makeList(List** member) {
+template <class List> List* makeAttributeList(List** member) {
     if (!member) return nullptr;
     if (!*member) {
         *member = new (std::nothrow) List(0, 10);
@@ -59,7 +59,7 @@ Cell* cellFor(CmContainer* list, int32 flags, Find find, Make make) {
 
 FStringIDAttribute* nameCell(CmArray** member, const char8* name, int32 flags) {
     if (!name) return nullptr;
-    CmArray* list = makeList(member);
+    CmArray* list = makeAttributeList(member);
     return cellFor<FStringIDAttribute>(
         list, flags, [&] { return findAttributeByName(list, name); },
         [&] { return new (std::nothrow) FStringIDAttribute(name, flags, false); });
@@ -67,14 +67,14 @@ FStringIDAttribute* nameCell(CmArray** member, const char8* name, int32 flags) {
 
 FStringIDAttribute* sortedNameCell(CmOrderedArray** member, const char8* name, int32 flags) {
     if (!name) return nullptr;
-    CmOrderedArray* list = makeList(member);
+    CmOrderedArray* list = makeAttributeList(member);
     return cellFor<FStringIDAttribute>(
         list, flags, [&] { return findAttributeValue(list, name); },
         [&] { return new (std::nothrow) FStringIDAttribute(name, flags, false); });
 }
 
 FIntIDAttribute* idCell(CmOrderedArray** member, int32 id, int32 flags) {
-    CmOrderedArray* list = makeList(member);
+    CmOrderedArray* list = makeAttributeList(member);
     return cellFor<FIntIDAttribute>(
         list, flags, [&] { return findAttributeById(list, id); },
         [&] { return new (std::nothrow) FIntIDAttribute(id, flags); });
@@ -100,7 +100,7 @@ template <class List> void copyList(List** target, const List* source) {
 } // namespace
 
 CmArray* getOrCreateAttributeList(CmArray** member) {
-    return makeList(member);
+    return makeAttributeList(member);
 }
 
 FStringIDAttribute* findAttributeByName(CmArray* list, const char8* name) {
@@ -159,7 +159,7 @@ bool removeAttribute(CmArray* list, const char8* name) {
 }
 
 CmOrderedArray* getOrCreateAttributeList(CmOrderedArray** member) {
-    return makeList(member);
+    return makeAttributeList(member);
 }
 
 FStringIDAttribute* findAttributeValue(CmOrderedArray* list, const char8* name) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-char16* copyText(const char16* text) {
+char16* copyAttrText(const char16* text) {
     size_t n = 0;
     while (text[n]) n++;
     auto* copy = new char16[n + 1];
@@ -22,7 +22,7 @@ char16* copyText(const char16* text) {
 FStringList::FStringList(const FStringList& other) : FAttrList(other), owned(true) {
     cursor = 0;
     items.reserve(other.items.size());
-    for (char16* item : other.items) items.push_back(copyText(item));
+    for (char16* item : other.items) items.push_back(copyAttrText(item));
 }
 
 FStringList::~FStringList() {
@@ -32,14 +32,14 @@ FStringList::~FStringList() {
 
 bool FStringList::add(const char16* text, bool copy, bool takeOwnership) {
     if (!text) return false;
-    items.push_back(copy ? copyText(text) : const_cast<char16*>(text));
+    items.push_back(copy ? copyAttrText(text) : const_cast<char16*>(text));
     if (takeOwnership) owned = true;
     return true;
 }
 
 void FStringList::makeOwned() {
     if (owned) return;
-    for (char16*& item : items) item = copyText(item);
+    for (char16*& item : items) item = copyAttrText(item);
     owned = true;
 }
 

@@ -215,12 +215,12 @@ FCompressionEngine* engineOf(FObject* object) {
     return static_cast<FCompressionEngine*>(object);
 }
 
-bool registerAtStartUp() {
+bool registerCompressionEngines() {
     registerZlibCompressor();
     return true;
 }
 
-OneTimeProcedure zlibProcedure(true, &registerAtStartUp, "ZLibCompressor", 0);
+OneTimeProcedure zlibProcedure(true, &registerCompressionEngines, "ZLibCompressor", 0);
 
 } // namespace
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32 kCopyBlock = 65536;
+constexpr int32 kCompressionCopyBlock = 65536;
 constexpr int32 kSampleSize = 8192;
 
 bool reportProgress(UProgressNotifier* progress, int64 sum) {
@@ -91,7 +91,8 @@ int64 FCompressionStream::readRaw(void* buffer, int64 n) {
     int64 total = 0;
     char8* out = static_cast<char8*>(buffer);
     while (total < n) {
-        int32 piece = n - total > kCopyBlock ? kCopyBlock : static_cast<int32>(n - total);
+        int32 piece =
+            n - total > kCompressionCopyBlock ? kCompressionCopyBlock : static_cast<int32>(n - total);
         int32 got = decompressor->read(out + total, piece);
         if (got < 0) {
             failed = true;
@@ -176,12 +177,12 @@ bool compressStream(IPluxStream* source, IPluxStream* target, FCompressionEngine
         stream->release();
         return false;
     }
-    std::unique_ptr<char8[]> block(new (std::nothrow) char8[kCopyBlock]);
+    std::unique_ptr<char8[]> block(new (std::nothrow) char8[kCompressionCopyBlock]);
     bool ok = block != nullptr;
     int64 sum = 0;
     while (ok) {
         int32 got = 0;
-        if (source->read(block.get(), kCopyBlock, &got) != kResultOk) got = 0;
+        if (source->read(block.get(), kCompressionCopyBlock, &got) != kResultOk) got = 0;
         if (got <= 0) break;
         int64 written = stream->writeRaw(block.get(), got);
         sum += got;
@@ -199,7 +200,7 @@ bool compressStream(IPluxStream* source, IPluxStream* target, FCompressionEngine
 bool decompressStream(IPluxStream* source, IPluxStream* sink, FCompressionEngine* engine,
                       UProgressNotifier* progress, int32 blockSize) {
     if (!source || !sink) return false;
-    if (blockSize <= 0) blockSize = kCopyBlock;
+    if (blockSize <= 0) blockSize = kCompressionCopyBlock;
     auto* stream = new FCompressionStream(source, engine);
     bool ok = stream->beginRead(-1);
     std::unique_ptr<char8[]> block(ok ? new (std::nothrow) char8[blockSize] : nullptr);

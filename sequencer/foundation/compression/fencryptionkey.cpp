@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
@@ -18,24 +19,18 @@ CMOBJECT_REGISTER(FEncryptionKey, CmObject, 0)
 
 namespace {
 
-int hexValue(char8 c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Reads a pair the way "%x" does: characters that cannot begin a number are skipped, then hex
 // digits are taken; 0 when none comes.
 // Reads a pair as "%x" does: a sign may begin the number ("-1" is 0xFFFFFFFF, low byte 0xFF);
 // characters that cannot begin one are skipped.
 uint8 scanHexPair(const char8* pair, int32 n) {
     int32 i = 0;
-    while (i < n && hexValue(pair[i]) < 0 && pair[i] != '-' && pair[i] != '+') ++i;
+    while (i < n && hexDigitValue(pair[i]) < 0 && pair[i] != '-' && pair[i] != '+') ++i;
     bool negative = false;
     if (i < n && (pair[i] == '-' || pair[i] == '+')) negative = pair[i++] == '-';
     uint32 value = 0;
-    for (; i < n && hexValue(pair[i]) >= 0; ++i) value = value * 16 + static_cast<uint32>(hexValue(pair[i]));
+    for (; i < n && hexDigitValue(pair[i]) >= 0; ++i)
+        value = value * 16 + static_cast<uint32>(hexDigitValue(pair[i]));
     if (negative) value = 0u - value;
     return static_cast<uint8>(value & 0xFF);
 }

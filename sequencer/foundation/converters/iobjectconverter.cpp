@@ -19,7 +19,7 @@ public:
     std::vector<IObjectConverter*> converters;
 };
 
-PendingList& pending() {
+PendingList& pendingConverters() {
     static PendingList list;
     return list;
 }
@@ -46,7 +46,7 @@ FUnknown* ObjectConverter::convert(FUnknown*, const char8*) {
 void ObjectConverter::addPendingConverter(IObjectConverter* converter) {
     if (!converter) return;
     converter->addRef();
-    PendingList& list = pending();
+    PendingList& list = pendingConverters();
     std::lock_guard<std::mutex> guard(list.lock);
     list.converters.push_back(converter);
 }
@@ -54,7 +54,7 @@ void ObjectConverter::addPendingConverter(IObjectConverter* converter) {
 void ObjectConverter::takePendingConverters(TakeConverter take, void* context) {
     std::vector<IObjectConverter*> taken;
     {
-        PendingList& list = pending();
+        PendingList& list = pendingConverters();
         std::lock_guard<std::mutex> guard(list.lock);
         taken.swap(list.converters);
     }
@@ -67,7 +67,7 @@ void ObjectConverter::takePendingConverters(TakeConverter take, void* context) {
 }
 
 int32 ObjectConverter::countPendingConverters() {
-    PendingList& list = pending();
+    PendingList& list = pendingConverters();
     std::lock_guard<std::mutex> guard(list.lock);
     return static_cast<int32>(list.converters.size());
 }

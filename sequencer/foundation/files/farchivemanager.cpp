@@ -33,12 +33,12 @@ constexpr int32 kMaxProtocolLength = 12;
 const char8* const kVfsCategory = "VirtualFileSystem";
 const char16* const kProtocols[] = {u"pluxsound:", u"quillmark:", u"trf:", u"vfs:", u"archive:"};
 
-std::mutex& instanceMutex() {
+std::mutex& archiveManagerMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-FObject* theManager = nullptr;
+FObject* theArchiveManager = nullptr;
 
 // The text the archive parts are read from: the folder part, or the name without one. A path
 // splits an archive root "pluxsound:\\A1B2\" into the folder "pluxsound:\\" and the name
@@ -142,20 +142,20 @@ String ArchiveEntry::getRootText() const {
 }
 
 FArchiveManager* FArchiveManager::instance() {
-    std::lock_guard<std::mutex> guard(instanceMutex());
-    if (!theManager) {
+    std::lock_guard<std::mutex> guard(archiveManagerMutex());
+    if (!theArchiveManager) {
         if (singletonsDestroyed()) return nullptr;
-        theManager = new FArchiveManager;
-        static bool recorded = (addSingleton(&theManager), true);
+        theArchiveManager = new FArchiveManager;
+        static bool recorded = (addSingleton(&theArchiveManager), true);
         (void)recorded;
     }
-    return static_cast<FArchiveManager*>(theManager);
+    return static_cast<FArchiveManager*>(theArchiveManager);
 }
 
 void FArchiveManager::destroyInstance() {
-    std::lock_guard<std::mutex> guard(instanceMutex());
-    if (theManager) theManager->release();
-    theManager = nullptr;
+    std::lock_guard<std::mutex> guard(archiveManagerMutex());
+    if (theArchiveManager) theArchiveManager->release();
+    theArchiveManager = nullptr;
 }
 
 FArchiveManager::FArchiveManager() : lock("FArchiveManager") {}

@@ -18,7 +18,7 @@ namespace {
 
 FTranslatedString kCopyingFile = {WideLiteralCache::instance()->wideString("Copying File: "), nullptr};
 
-constexpr int64 kCopyBlock = 65536;
+constexpr int64 kFileCopyBlock = 65536;
 constexpr int64 kMaxProgressValue = 2147483647;
 
 } // namespace
@@ -162,11 +162,11 @@ FPath* FFileSystem::copyFileBetween(FFileSystem& sourceSystem, FPath* source, FF
         progress->setInfoText(info);
     }
 
-    std::unique_ptr<uint8[]> buffer(new uint8[kCopyBlock]);
+    std::unique_ptr<uint8[]> buffer(new uint8[kFileCopyBlock]);
     bool failed = false, cancelled = false;
     int64 copied = 0;
     for (;;) {
-        int64 got = in->readRaw(buffer.get(), kCopyBlock);
+        int64 got = in->readRaw(buffer.get(), kFileCopyBlock);
         if (got <= 0) {
             // A read error is no end of file.
             if (got < 0) failed = true;

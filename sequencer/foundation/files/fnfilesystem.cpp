@@ -48,7 +48,7 @@ FTranslatedString kGB = {WideLiteralCache::instance()->wideString("GB"), nullptr
 
 FNFileSystem* theFileSystem = FNFileSystem::instance();
 
-std::u16string units(const ConstString& text) {
+std::u16string fileSystemUnits(const ConstString& text) {
     return std::u16string(text.text16(), text.length());
 }
 
@@ -330,7 +330,7 @@ String FNFileSystem::fromNativePath(const char8* text) {
         // Bytes that are no UTF-8 still name a file: keep them as the narrow page sees them.
         String narrow(text ? text : "");
         narrow.toWideString();
-        wide = units(narrow);
+        wide = fileSystemUnits(narrow);
     }
     for (char16& c : wide)
         if (c == u'/') c = u'\\';
@@ -882,7 +882,7 @@ bool FNFileSystem::makeValidName(String& text, char16 replacement, bool trim) {
         changed = true;
     }
     if (!replacement) replacement = u'_';
-    std::u16string value = units(text);
+    std::u16string value = fileSystemUnits(text);
     for (char16& c : value) {
         switch (c) {
         case u'\\':
@@ -906,7 +906,7 @@ bool FNFileSystem::makeValidName(String& text, char16 replacement, bool trim) {
 }
 
 bool FNFileSystem::makeValidFolderPath(String& folder, char16 replacement) {
-    std::u16string value = units(folder);
+    std::u16string value = fileSystemUnits(folder);
     bool changed = false, firstColon = true;
     for (char16& c : value) {
         char16 substitute = 0;
@@ -955,7 +955,7 @@ bool FNFileSystem::mirrorFolders(FPath* source, FPath* target) {
     String sourceText, targetText;
     from->getFullPath(sourceText);
     to->getFullPath(targetText);
-    std::u16string sourcePrefix = units(sourceText);
+    std::u16string sourcePrefix = fileSystemUnits(sourceText);
     if (sourcePrefix.empty() || sourcePrefix.back() != u'\\') sourcePrefix += u'\\';
     FNPath targetFolder(*to);
     targetFolder.setKind(FPath::kFolder);
@@ -965,10 +965,10 @@ bool FNFileSystem::mirrorFolders(FPath* source, FPath* target) {
         if (entry->isEqual(&targetFolder) || entry->isInside(targetFolder)) continue;
         String full;
         entry->getFullPath(full);
-        std::u16string text = units(full);
+        std::u16string text = fileSystemUnits(full);
         if (text.compare(0, sourcePrefix.size(), sourcePrefix) != 0) return false;
         std::u16string relative = text.substr(sourcePrefix.size());
-        std::u16string mirrored = units(targetText);
+        std::u16string mirrored = fileSystemUnits(targetText);
         if (mirrored.empty() || mirrored.back() != u'\\') mirrored += u'\\';
         mirrored += relative;
         FNPath made(mirrored.c_str(), FPath::kFolder);
@@ -1394,7 +1394,7 @@ bool FNFileSystem::getVolumeName(FPath* path, String& out) {
     if (toNativePath(path, native) && findMount(native, mount) &&
         findDeviceLink("/dev/disk/by-label", mount, label) && !label.empty()) {
         out.fromUTF8(label.c_str());
-        std::u16string text = units(out);
+        std::u16string text = fileSystemUnits(out);
         String first(text.substr(0, 1).c_str());
         String rest(text.substr(1).c_str());
         rest.toLower();

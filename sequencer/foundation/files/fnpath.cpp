@@ -28,7 +28,7 @@ IStandardFolders* standardFolders = nullptr;
 String makerFolderName;
 String applicationFolderName;
 
-std::u16string units(const ConstString& text) {
+std::u16string nPathUnits(const ConstString& text) {
     return std::u16string(text.text16(), text.length());
 }
 
@@ -324,7 +324,7 @@ bool FNPath::makeUniqueName() {
     getNameWithoutExtension(baseName, false);
     if (baseName.isEmpty()) baseName.assign(u"file");
 
-    std::u16string base = units(baseName);
+    std::u16string base = nPathUnits(baseName);
     int64 number = 1;
     size_t digits = base.size();
     while (digits > 0 && base[digits - 1] >= u'0' && base[digits - 1] <= u'9') --digits;
@@ -359,10 +359,10 @@ bool FNPath::makeUniqueName() {
         parent.goToParent();
         FFileIterator* iterator = system->newIterator(&parent, 0);
         if (!iterator) continue;
-        std::u16string wanted = units(candidate);
+        std::u16string wanted = nPathUnits(candidate);
         int64 highest = 0;
         while (FPath* entry = iterator->next()) {
-            std::u16string entryName = units(entry->getName());
+            std::u16string entryName = nPathUnits(entry->getName());
             if (entryName.size() != wanted.size() || wanted.size() < 3) continue;
             String head(entryName.c_str(), static_cast<int32>(entryName.size() - 3));
             if (head.compare(String(wanted.c_str(), static_cast<int32>(wanted.size() - 3)),
@@ -399,7 +399,7 @@ void FNPath::updateFileType(bool inspectContent) {
     if (kind == kFolder) return;
     int32 start = findExtensionStart(true);
     if (start >= 0) {
-        std::u16string extension = units(name).substr(static_cast<size_t>(start));
+        std::u16string extension = nPathUnits(name).substr(static_cast<size_t>(start));
         if (FFileType* known = findFileTypeByExtension(extension.c_str())) {
             fileType.assign(*known);
             return;
@@ -424,7 +424,7 @@ FNPath* FNPath::resolveAgainst(const FNPath& base) const {
     if (isAbsolute()) return nullptr;
     FNPath* result = new FNPath(base);
     result->setFileType(fileType);
-    std::u16string rest = units(folder);
+    std::u16string rest = nPathUnits(folder);
     while (rest.compare(0, 3, u"..\\") == 0) {
         result->goToParent();
         rest.erase(0, 3);
@@ -459,8 +459,8 @@ bool FNPath::makeRelativeTo(const FNPath& base, const FNPath& target) {
     String baseText, targetFolder;
     base.getFullPath(baseText);
     targetFolder = target.folder;
-    std::vector<std::u16string> from = splitFolder(units(baseText));
-    std::vector<std::u16string> to = splitFolder(units(targetFolder));
+    std::vector<std::u16string> from = splitFolder(nPathUnits(baseText));
+    std::vector<std::u16string> to = splitFolder(nPathUnits(targetFolder));
     bool baseAbsolute = baseText.startsWith(ConstString(u"\\"));
     if (!baseAbsolute) {
         FPath::assign(target);

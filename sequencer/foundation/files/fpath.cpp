@@ -16,7 +16,7 @@ namespace {
 
 FTranslatedString kDirectory = {WideLiteralCache::instance()->wideString("Directory"), nullptr};
 
-std::u16string units(const ConstString& text) {
+std::u16string pathUnits(const ConstString& text) {
     return std::u16string(text.text16(), text.length());
 }
 
@@ -92,7 +92,7 @@ int32 FPath::compare(const CmObject* other) const {
 }
 
 int32 FPath::comparePaths(const ConstString& a, const ConstString& b, bool caseSensitive) {
-    std::u16string x = units(a), y = units(b);
+    std::u16string x = pathUnits(a), y = pathUnits(b);
     size_t n = x.size() < y.size() ? x.size() : y.size();
     for (size_t i = 0; i < n; ++i) {
         char16 c = x[i], d = y[i];
@@ -113,7 +113,7 @@ uint32 FPath::hash(uint32 size) const {
     if (size == 0) return 0;
     uint32 h = 0;
     for (const String* part : {&folder, &name}) {
-        std::u16string text = units(*part);
+        std::u16string text = pathUnits(*part);
         for (char16 c : text) h = (h * 64u + c) % size;
     }
     return h;
@@ -140,7 +140,7 @@ const String& FPath::getName() const {
 }
 
 int32 FPath::findExtensionStart(bool matchType) const {
-    std::u16string text = units(name);
+    std::u16string text = pathUnits(name);
     size_t dot = text.rfind(u'.');
     if (dot == std::u16string::npos || dot == 0) return -1;
     int32 start = static_cast<int32>(dot + 1);
@@ -161,7 +161,7 @@ int32 FPath::findExtensionStart(bool matchType) const {
 bool FPath::getExtension(String& out) const {
     int32 start = findExtensionStart(true);
     if (start < 0) return false;
-    out.assign(units(name).c_str() + start);
+    out.assign(pathUnits(name).c_str() + start);
     return true;
 }
 
@@ -189,7 +189,7 @@ void FPath::updateFileType(bool) {
         fileType.setSecondExtension(u"???");
         return;
     }
-    std::u16string extension = units(name).substr(start);
+    std::u16string extension = pathUnits(name).substr(start);
     fileType.setExtension(extension.c_str());
     fileType.setSecondExtension(extension.c_str());
 }
@@ -230,7 +230,7 @@ bool FPath::goToParent() {
         return true;
     }
     if (folder.isEmpty()) return false;
-    std::u16string text = units(folder);
+    std::u16string text = pathUnits(folder);
     while (!text.empty() && text.back() == u'\\') text.pop_back();
     size_t separator = text.rfind(u'\\');
     if (separator == std::u16string::npos) return false;
@@ -262,7 +262,7 @@ bool FPath::liesIn(const FPath& other, bool orSame) const {
     String outerText, innerText;
     other.getFullPath(outerText);
     getFullPath(innerText);
-    std::u16string outer = units(outerText), inner = units(innerText);
+    std::u16string outer = pathUnits(outerText), inner = pathUnits(innerText);
     size_t n = outer.size();
     if (n == 0 || n > inner.size() || (n == inner.size() && !orSame)) return false;
     bool caseSensitive = isCaseSensitive();

@@ -36,7 +36,7 @@ int16 mapKind(int32 kind) {
 }
 
 // Copies the text with its terminator; a text that does not fit leaves an empty buffer.
-tresult copyText(const ConstString& text, char16* buffer, int32 limit = kPathBufferSize) {
+tresult copyPathText(const ConstString& text, char16* buffer, int32 limit = kPathBufferSize) {
     if (!buffer) return kInvalidArgument;
     int32 length = text.length();
     if (length >= limit) {
@@ -127,7 +127,7 @@ uint32 FPathInterface::release() {
 tresult FPathInterface::getFullPath(char16* buffer) {
     String full;
     path->getFullPath(full);
-    return copyText(full, buffer);
+    return copyPathText(full, buffer);
 }
 
 tresult FPathInterface::setFullPath(const char16* text, int32 kind) {
@@ -148,11 +148,11 @@ tresult FPathInterface::setName(const char16* name) {
 }
 
 tresult FPathInterface::getName(char16* buffer) {
-    return copyText(path->getName(), buffer);
+    return copyPathText(path->getName(), buffer);
 }
 
 tresult FPathInterface::getFolder(char16* buffer) {
-    return copyText(path->getFolder(), buffer);
+    return copyPathText(path->getFolder(), buffer);
 }
 
 tresult FPathInterface::getKind(int32* out) {
@@ -208,14 +208,14 @@ tresult FPathInterface::getExtension(char16* buffer) {
     if (!buffer) return kInvalidArgument;
     String extension;
     if (!path->getExtension(extension) || extension.length() >= 32) return kResultFalse;
-    return copyText(extension, buffer);
+    return copyPathText(extension, buffer);
 }
 
 tresult FPathInterface::getNameWithoutExtension(char16* buffer) {
     if (!buffer) return kInvalidArgument;
     String name;
     if (!path->getNameWithoutExtension(name, false)) return kResultFalse;
-    return copyText(name, buffer);
+    return copyPathText(name, buffer);
 }
 
 FFolderIteratorObject::~FFolderIteratorObject() {

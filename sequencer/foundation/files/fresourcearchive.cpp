@@ -44,8 +44,8 @@ FTranslatedString kAddingFile = {WideLiteralCache::instance()->wideString("Addin
 FTranslatedString kCompressionNotSupported = {
     WideLiteralCache::instance()->wideString("Resource File Error: Compression not supported!"), nullptr};
 
-constexpr int32 kCopyBlock = 65536;
-constexpr int32 kMaxNameBytes = 1024;
+constexpr int32 kResourceCopyBlock = 65536;
+constexpr int32 kMaxResourceNameBytes = 1024;
 constexpr int32 kMaxNameChars = 255;
 constexpr int64 kInt32Max = 0x7FFFFFFF;
 // deflate never packs more than about 1032 bytes into one; larger claims are false.
@@ -70,14 +70,14 @@ bool writeName(FMemoryStream& out, const String& name) {
 }
 
 // Reads a zero-terminated name from the directory block; false when it does not end there.
-bool readName(FMemoryStream& in, String& name) {
-    char8 bytes[kMaxNameBytes + 1];
+bool readResourceName(FMemoryStream& in, String& name) {
+    char8 bytes[kMaxResourceNameBytes + 1];
     int32 n = 0;
     for (;;) {
         char8 c;
         if (in.readRaw(&c, 1) != 1) return false;
         if (c == 0) break;
-        if (n == kMaxNameBytes) return false;
+        if (n == kMaxResourceNameBytes) return false;
         bytes[n++] = c;
     }
     bytes[n] = 0;
@@ -99,12 +99,12 @@ FFileType* detectResource(const void* data, int32 size) {
     return const_cast<FFileType*>(&resourceFileType());
 }
 
-bool registerAtStartUp() {
+bool registerResourceArchives() {
     registerResourceFileType();
     return true;
 }
 
-OneTimeProcedure resourceProcedure(true, &registerAtStartUp, "FResourceArchive", 0);
+OneTimeProcedure resourceProcedure(true, &registerResourceArchives, "FResourceArchive", 0);
 
 } // namespace
 
@@ -269,7 +269,7 @@ bool FResourceArchive::readDirectory(int64, int64 directoryStart, int32 director
             unpacked = (flags & FResourceEntry::kEntryCompressed) ? u : -1;
         }
         String name;
-        if (!readName(block, name)) return false;
+        if (!readResourceName(block, name)) return false;
         bool folder = (flags & FResourceEntry::kEntryFolder) != 0;
         if (folder && name.compare(ConstString("..")) == 0) {
             if (folders.size() == 1) break;
@@ -365,13 +365,13 @@ bool FResourceArchive::writeEntryData(FStream* source, FStream* target, FResourc
         return ok;
     }
     entry->setFlags(entry->getFlags() & ~FResourceEntry::kEntryCompressed);
-    std::unique_ptr<char8[]> block(new (std::nothrow) char8[kCopyBlock]);
+    std::unique_ptr<char8[]> block(new (std::nothrow) char8[kResourceCopyBlock]);
     if (!block) return false;
     int64 written = 0;
     int32 divisor = progress && progress->getDivisor() > 0 ? progress->getDivisor() : 1;
     bool ok = true;
     for (;;) {
-        int64 got = source->readRaw(block.get(), kCopyBlock);
+        int64 got = source->readRaw(block.get(), kResourceCopyBlock);
         if (got < 0) {
             ok = false;
             break;
@@ -714,7 +714,7 @@ bool FResourceArchive::updateEntry(FPath* archivePath, FPath* entryPath, FPath* 
 
     std::vector<char8> buffer;
     if (delta > 0) {
-        int64 block = delta <= kCopyBlock ? kCopyBlock : delta;
+        int64 block = delta <= kResourceCopyBlock ? kResourceCopyBlock : delta;
         if (block > (int64(1) << 28)) block = int64(1) << 28;
         buffer.resize(static_cast<size_t>(block));
         // Last block first, so that nothing is overwritten before it has moved.
@@ -736,12 +736,12 @@ bool FResourceArchive::updateEntry(FPath* archivePath, FPath* entryPath, FPath* 
         if (file->seek(oldOffset, FStreamer::kSeekSet) != oldOffset ||
             file->writeRaw(data.getData(), newSize) != newSize)
             return false;
-        buffer.resize(kCopyBlock);
+        buffer.resize(kResourceCopyBlock);
         int64 readPos = oldEnd;
         int64 writePos = oldOffset + newSize;
         int64 remaining = tail;
         while (remaining > 0) {
-            int64 n = std::min<int64>(kCopyBlock, remaining);
+            int64 n = std::min<int64>(kResourceCopyBlock, remaining);
             if (file->seek(readPos, FStreamer::kSeekSet) != readPos || file->readRaw(buffer.data(), n) != n)
                 return false;
             if (file->seek(writePos, FStreamer::kSeekSet) != writePos ||

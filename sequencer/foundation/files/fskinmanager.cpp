@@ -4,7 +4,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 
 namespace {
-FSkinManager* current = nullptr;
+FSkinManager* currentSkinManager = nullptr;
 } // namespace
 
 FSkinPack::FSkinPack(const FNPath& path) : path(new FNPath(path)) {}
@@ -28,18 +28,18 @@ String FSkinPack::getDisplayName() const {
 
 FSkinManager::FSkinManager() : packs(new CmArray(10, 10)), defaultSkinPath(new FNPath(FPath::kFile)) {
     packs->setOwnership(CmContainer::kOwning);
-    current = this;
+    currentSkinManager = this;
 }
 
 FSkinManager::~FSkinManager() {
     currentPack = nullptr;
     delete packs;
     defaultSkinPath->release();
-    if (current == this) current = nullptr;
+    if (currentSkinManager == this) currentSkinManager = nullptr;
 }
 
 FSkinManager* FSkinManager::instance() {
-    return current;
+    return currentSkinManager;
 }
 
 FSkinPack* FSkinManager::findEqual(const FSkinPack& pack) const {

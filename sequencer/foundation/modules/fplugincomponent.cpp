@@ -56,7 +56,7 @@ String classKey(int32 index, const char8* word) {
 }
 
 // The text of a cache value as wide text; null when missing.
-bool readText(FDefaults* entry, const char8* key, String& out) {
+bool readComponentText(FDefaults* entry, const char8* key, String& out) {
     const char16* text = entry->getString(key);
     if (!text) return false;
     out = text;
@@ -364,9 +364,9 @@ bool FComponentRegistry::restoreModule(FDefaults* entry, FModuleBase* base) {
     FactoryInfo info;
     std::memset(&info, 0, sizeof(info));
     String text;
-    if (readText(entry, "Vendor", text)) copyNarrow(info.vendor, sizeof(info.vendor), text);
-    if (readText(entry, "Url", text)) copyNarrow(info.url, sizeof(info.url), text);
-    if (readText(entry, "Email", text)) copyNarrow(info.email, sizeof(info.email), text);
+    if (readComponentText(entry, "Vendor", text)) copyNarrow(info.vendor, sizeof(info.vendor), text);
+    if (readComponentText(entry, "Url", text)) copyNarrow(info.url, sizeof(info.url), text);
+    if (readComponentText(entry, "Email", text)) copyNarrow(info.email, sizeof(info.email), text);
     int32 flags = 0;
     entry->getInt("Flags", flags);
     info.flags = flags;
@@ -391,26 +391,28 @@ bool FComponentRegistry::restoreModule(FDefaults* entry, FModuleBase* base) {
         std::memset(&classInfo, 0, sizeof(classInfo));
         String value;
         FUID cid;
-        if (!readText(entry, classKey(i, "CID").text8(), value)) return false;
+        if (!readComponentText(entry, classKey(i, "CID").text8(), value)) return false;
         value.toMultiByte();
         if (!cid.fromString(value.text8())) return false;
         std::memcpy(classInfo.cid, cid.getTUID().bytes, 16);
         int32 number = 0;
         if (!entry->getInt(classKey(i, "Cardinality").text8(), number)) return false;
         classInfo.cardinality = number;
-        if (!readText(entry, classKey(i, "Category").text8(), value)) return false;
+        if (!readComponentText(entry, classKey(i, "Category").text8(), value)) return false;
         copyNarrow(classInfo.category, sizeof(classInfo.category), value);
-        if (!readText(entry, classKey(i, "Name").text8(), value)) return false;
+        if (!readComponentText(entry, classKey(i, "Name").text8(), value)) return false;
         for (const String& always : alwaysLoadClasses)
             if (always == value) return false;
         copyWide(classInfo.name, 64, value);
         if (entry->getInt(classKey(i, "ClassFlags").text8(), number))
             classInfo.classFlags = static_cast<uint32>(number);
-        if (readText(entry, classKey(i, "SubCategories").text8(), value))
+        if (readComponentText(entry, classKey(i, "SubCategories").text8(), value))
             copyNarrow(classInfo.subCategories, sizeof(classInfo.subCategories), value);
-        if (readText(entry, classKey(i, "Vendor").text8(), value)) copyWide(classInfo.vendor, 64, value);
-        if (readText(entry, classKey(i, "Version").text8(), value)) copyWide(classInfo.version, 64, value);
-        if (readText(entry, classKey(i, "SdkVersion").text8(), value))
+        if (readComponentText(entry, classKey(i, "Vendor").text8(), value))
+            copyWide(classInfo.vendor, 64, value);
+        if (readComponentText(entry, classKey(i, "Version").text8(), value))
+            copyWide(classInfo.version, 64, value);
+        if (readComponentText(entry, classKey(i, "SdkVersion").text8(), value))
             copyWide(classInfo.sdkVersion, 64, value);
         classes.push_back(classInfo);
     }

@@ -11,8 +11,8 @@ IPowerSchemeBackend* installedBackend = nullptr;
 FObject* manager = nullptr;
 
 // Bounds on what the backend hands back: schemes enumerated and the size of a scheme's name.
-constexpr uint32 kMaxSchemes = 4096;
-constexpr uint32 kMaxNameBytes = 4096;
+constexpr uint32 kMaxPowerSchemes = 4096;
+constexpr uint32 kMaxPowerNameBytes = 4096;
 
 // The audio scheme's processor settings, each written as the AC and then the DC value. A failed
 // write counts only for the minimum and maximum processor state.
@@ -54,10 +54,10 @@ bool isAudioSchemeName(const char16* name) {
 
 // Reads a scheme's name (empty when it has none or cannot be read); a failed read of a name that
 // has a size is counted.
-std::u16string readName(IPowerBackend& backend, const TUID& scheme, uint32& failures) {
+std::u16string readSchemeName(IPowerBackend& backend, const TUID& scheme, uint32& failures) {
     uint32 size = 0;
     if (backend.powerReadFriendlyName(scheme, nullptr, size) != kPowerSuccess || size == 0) return {};
-    if (size > kMaxNameBytes) {
+    if (size > kMaxPowerNameBytes) {
         failures++;
         return {};
     }
@@ -168,10 +168,10 @@ bool FPowerManager::switchNewerOn() {
     bool hasFallback = false;
     TUID fallback{};
     std::vector<TUID> toDelete;
-    for (uint32 index = 0; index < kMaxSchemes; index++) {
+    for (uint32 index = 0; index < kMaxPowerSchemes; index++) {
         TUID scheme{};
         if (backend.powerEnumerate(index, scheme) != kPowerSuccess) break;
-        const std::u16string name = readName(backend, scheme, failures);
+        const std::u16string name = readSchemeName(backend, scheme, failures);
         const bool isActive = s.hasActiveScheme && scheme == s.activeScheme;
         if (!isAudioSchemeName(name.c_str())) {
             if (!hasFallback) {
@@ -240,7 +240,7 @@ bool FPowerManager::enumerateOlder(uint32 index, const char16* name, void* conte
     }
     if (index >= s.newIndex) s.newIndex = index + 1;
     // Bounded like the newer enumeration.
-    return s.deleteList.size() < kMaxSchemes;
+    return s.deleteList.size() < kMaxPowerSchemes;
 }
 
 bool FPowerManager::switchOlderOn() {

@@ -14,7 +14,7 @@ CMOBJECT_REGISTER(FServiceManager, CmObject, 0)
 
 namespace {
 
-FServiceManager* theManager = nullptr;
+FServiceManager* theServiceManager = nullptr;
 
 } // namespace
 
@@ -35,14 +35,14 @@ FRunningService::~FRunningService() {
 // ---------------------------------------------------------------------------------------------
 
 FServiceManager* FServiceManager::create(bool withDefaultCategory) {
-    if (theManager) return theManager;
-    theManager = new FServiceManager(nullptr);
-    if (withDefaultCategory) theManager->addCategory("Service", nullptr);
-    return theManager;
+    if (theServiceManager) return theServiceManager;
+    theServiceManager = new FServiceManager(nullptr);
+    if (withDefaultCategory) theServiceManager->addCategory("Service", nullptr);
+    return theServiceManager;
 }
 
 FServiceManager* FServiceManager::instance() {
-    return theManager;
+    return theServiceManager;
 }
 
 FServiceManager::FServiceManager(FComponentRegistry* registry) : registry(registry) {}

@@ -7,9 +7,9 @@
 namespace {
 
 // Bounds on what callers store: schemes and settings per scheme.
-constexpr size_t kMaxSchemes = 256;
+constexpr size_t kMaxQosSchemes = 256;
 constexpr size_t kMaxSettings = 256;
-constexpr uint32 kMaxNameBytes = 1024;
+constexpr uint32 kMaxQosNameBytes = 1024;
 
 } // namespace
 
@@ -101,7 +101,7 @@ uint32 PmQosPowerBackend::powerSetActiveScheme(const TUID& id) {
 uint32 PmQosPowerBackend::powerDuplicateScheme(const TUID& source, TUID& copy) {
     const Scheme* original = find(source);
     if (!original) return kPowerNotFound;
-    if (schemes.size() >= kMaxSchemes) return kPowerAccessDenied;
+    if (schemes.size() >= kMaxQosSchemes) return kPowerAccessDenied;
     Scheme scheme = *original;
     // Ids of copies are counted from a base of their own, never the user's scheme id.
     scheme.id = makeTUID(0x3A1C5E08, 0x6B2D4F18, 0x9E04C7A2, nextId++);
@@ -143,7 +143,7 @@ uint32 PmQosPowerBackend::powerReadFriendlyName(const TUID& id, char16* buffer, 
 uint32 PmQosPowerBackend::powerWriteFriendlyName(const TUID& id, const char16* name, uint32 sizeInBytes) {
     Scheme* scheme = find(id);
     if (!scheme) return kPowerNotFound;
-    if (!name || sizeInBytes > kMaxNameBytes) return kPowerAccessDenied;
+    if (!name || sizeInBytes > kMaxQosNameBytes) return kPowerAccessDenied;
     std::u16string text(name, sizeInBytes / sizeof(char16));
     text.resize(std::u16string_view(text.c_str()).size());
     scheme->name = std::move(text);

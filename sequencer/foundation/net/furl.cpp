@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -66,13 +67,6 @@ uint16 parsePort(const String& text) {
         value = value * 10 + static_cast<uint32>(c - u'0');
     }
     return value <= 0xFFFF ? static_cast<uint16>(value) : 0;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool isUnreserved(unsigned char c) {
@@ -461,8 +455,8 @@ void FUrl::percentEncode(String& text, bool keepEscapes) {
     encoded.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (keepEscapes && c == '%' && i + 2 < bytes.size() && hexValue(bytes[i + 1]) >= 0 &&
-            hexValue(bytes[i + 2]) >= 0) {
+        if (keepEscapes && c == '%' && i + 2 < bytes.size() && hexDigitValue(bytes[i + 1]) >= 0 &&
+            hexDigitValue(bytes[i + 2]) >= 0) {
             encoded.append(bytes, i, 3);
             i += 2;
         } else if (isUnreserved(c)) {

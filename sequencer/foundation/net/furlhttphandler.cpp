@@ -28,7 +28,7 @@ CMOBJECT_REGISTER_ABSTRACT(FUrlHttpsHandler, FUrlHttpHandler, 0)
 
 namespace {
 
-constexpr char8 kLogArea[] = "FUrlHttpHandler";
+constexpr char8 kHttpLogArea[] = "FUrlHttpHandler";
 constexpr char8 kSettingsGroup[] = "HttpHandlerDefaults";
 constexpr char8 kUseProxy[] = "Use Proxy";
 constexpr char8 kProxyHost[] = "Proxy Host";
@@ -60,7 +60,7 @@ bool hostForWire(const ConstString& host, std::string& out) {
     return true;
 }
 
-std::string lowerAscii(const ConstString& text) {
+std::string lowerAsciiText(const ConstString& text) {
     std::string out = utf16ToUtf8(text.text16(), text.length());
     for (char8& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char8>(c - 'A' + 'a');
@@ -86,7 +86,7 @@ std::string basicCredentials(const ConstString& user, const ConstString& passwor
 
 // "scheme://host:port" in lower case: what typed credentials belong to.
 String originOf(const FUrl& url) {
-    std::string origin = lowerAscii(url.getProtocol()) + "://" + lowerAscii(url.getHost()) + ":" +
+    std::string origin = lowerAsciiText(url.getProtocol()) + "://" + lowerAsciiText(url.getHost()) + ":" +
                          std::to_string(url.getPort());
     return String(origin.c_str());
 }
@@ -111,9 +111,9 @@ void migrateProxyPassword(FDefaults& group) {
     String value(old);
     if (FUrlHttpHandler::setProxyPassword(value)) {
         group.remove(kProxyPasswd);
-        diagLog(kLogArea, "the proxy password was moved from the settings to its key file");
+        diagLog(kHttpLogArea, "the proxy password was moved from the settings to its key file");
     } else {
-        diagLog(kLogArea, "the proxy password could not be moved from the settings to its key file");
+        diagLog(kHttpLogArea, "the proxy password could not be moved from the settings to its key file");
     }
 }
 
@@ -407,12 +407,13 @@ FUrlHttpHandler::Step FUrlHttpHandler::fetch(Limits& limits) {
     reader.reset();
     contentLength = 0;
 
-    std::string protocol = lowerAscii(url->getProtocol());
+    std::string protocol = lowerAsciiText(url->getProtocol());
     bool secure = protocol == "https";
     if (!secure && protocol != "http") return Step::kFailed;
     std::string host;
     if (!hostForWire(url->getHost(), host)) {
-        diagLog(kLogArea, "request refused: the URL's host is empty or holds blanks or control characters");
+        diagLog(kHttpLogArea,
+                "request refused: the URL's host is empty or holds blanks or control characters");
         return Step::kFailed;
     }
 
@@ -421,7 +422,7 @@ FUrlHttpHandler::Step FUrlHttpHandler::fetch(Limits& limits) {
     proxy.use = settings.useProxy;
     if (proxy.use) {
         if (!settings.hasHost || !hostForWire(ConstString(settings.host.c_str()), proxy.host)) {
-            diagLog(kLogArea,
+            diagLog(kHttpLogArea,
                     "request refused: \"Proxy Host\" is empty or holds blanks or control characters");
             return Step::kFailed;
         }
@@ -481,7 +482,7 @@ FUrlHttpHandler::Step FUrlHttpHandler::fetch(Limits& limits) {
             return finishResponse(*connection, event);
         case HttpHeaderReader::kTooLarge:
             responseText.assign(reader.getResponseText().c_str());
-            diagLog(kLogArea, "response refused: a header line or the header block is too large");
+            diagLog(kHttpLogArea, "response refused: a header line or the header block is too large");
             return Step::kFailed;
         case HttpHeaderReader::kRedirect:
             responseText.assign(reader.getResponseText().c_str());
@@ -490,14 +491,14 @@ FUrlHttpHandler::Step FUrlHttpHandler::fetch(Limits& limits) {
             // Only a proxy in use gets the proxy credentials; anyone else's 407 is an error.
             if (!proxy.use || secure) break;
             if (++limits.proxyChallenges > kMaxChallenges) {
-                diagLog(kLogArea, "request given up: the proxy refused its credentials");
+                diagLog(kHttpLogArea, "request given up: the proxy refused its credentials");
                 return Step::kFailed;
             }
             proxyAuthentication = 1;
             return Step::kAgain;
         case HttpHeaderReader::kWwwChallenge:
             if (++limits.wwwChallenges > kMaxChallenges) {
-                diagLog(kLogArea, "request given up: the server refused the credentials");
+                diagLog(kHttpLogArea, "request given up: the server refused the credentials");
                 return Step::kFailed;
             }
             wwwAuthentication = 1;
@@ -527,7 +528,7 @@ FUrlHttpHandler::Step FUrlHttpHandler::openTunnel(FUrlStream& through, const Pro
         HttpHeaderReader::Event event = readHeaderEvent(through, tunnel);
         if (event == HttpHeaderReader::kProxyChallenge) {
             if (++limits.proxyChallenges > kMaxChallenges) {
-                diagLog(kLogArea, "request given up: the proxy refused its credentials");
+                diagLog(kHttpLogArea, "request given up: the proxy refused its credentials");
                 return Step::kFailed;
             }
             proxyAuthentication = 1;
@@ -537,12 +538,12 @@ FUrlHttpHandler::Step FUrlHttpHandler::openTunnel(FUrlStream& through, const Pro
             int32 status = tunnel.getStatus();
             if (status >= 200 && status <= 299) return Step::kDone;
             responseText.assign(tunnel.getResponseText().c_str());
-            diagLog(kLogArea, "the proxy refused the tunnel with status %d", status);
+            diagLog(kHttpLogArea, "the proxy refused the tunnel with status %d", status);
             return Step::kFailed;
         }
         if (event == HttpHeaderReader::kEndOfInput || event == HttpHeaderReader::kTooLarge) {
             responseText.assign(tunnel.getResponseText().c_str());
-            diagLog(kLogArea, "the proxy gave no usable answer to the tunnel request");
+            diagLog(kHttpLogArea, "the proxy gave no usable answer to the tunnel request");
             return Step::kFailed;
         }
     }
@@ -550,7 +551,7 @@ FUrlHttpHandler::Step FUrlHttpHandler::openTunnel(FUrlStream& through, const Pro
 
 FUrlHttpHandler::Step FUrlHttpHandler::followRedirect(bool secure, Limits& limits) {
     if (++limits.redirects > kMaxRedirects) {
-        diagLog(kLogArea, "request given up after %d redirects", kMaxRedirects);
+        diagLog(kHttpLogArea, "request given up after %d redirects", kMaxRedirects);
         return Step::kFailed;
     }
     std::string location = reader.getLocation();
@@ -583,13 +584,13 @@ FUrlHttpHandler::Step FUrlHttpHandler::followRedirect(bool secure, Limits& limit
     String text;
     if (!text.fromUTF8(target.c_str())) text.assign(target.c_str());
     FUrl next(text.text16());
-    std::string protocol = lowerAscii(next.getProtocol());
+    std::string protocol = lowerAsciiText(next.getProtocol());
     if (secure && protocol == "http") {
-        diagLog(kLogArea, "redirect from https to http refused");
+        diagLog(kHttpLogArea, "redirect from https to http refused");
         return Step::kFailed;
     }
     if (protocol != "http" && protocol != "https") {
-        diagLog(kLogArea, "redirect to another scheme refused");
+        diagLog(kHttpLogArea, "redirect to another scheme refused");
         return Step::kFailed;
     }
     url->parseKeepingHandler(text.text16());

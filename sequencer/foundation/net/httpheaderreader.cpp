@@ -5,11 +5,11 @@
 
 namespace {
 
-bool isBlank(char8 c) {
+bool isHeaderBlank(char8 c) {
     return c == ' ' || c == '\t';
 }
 
-char8 lowerAscii(char8 c) {
+char8 lowerAsciiChar(char8 c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char8>(c - 'A' + 'a') : c;
 }
 
@@ -43,9 +43,9 @@ const char8* HttpHeaderReader::headerValue(const std::string& line, const char8*
     size_t length = strlen(name);
     if (line.size() <= length || line[length] != ':') return nullptr;
     for (size_t i = 0; i < length; i++)
-        if (lowerAscii(line[i]) != lowerAscii(name[i])) return nullptr;
+        if (lowerAsciiChar(line[i]) != lowerAsciiChar(name[i])) return nullptr;
     const char8* value = line.c_str() + length + 1;
-    while (isBlank(*value)) value++;
+    while (isHeaderBlank(*value)) value++;
     return value;
 }
 
@@ -56,16 +56,16 @@ int64 HttpHeaderReader::parseLength(const char8* text) {
         if (value > (INT64_MAX - (*text - '0')) / 10) return -1;
         value = value * 10 + (*text - '0');
     }
-    while (isBlank(*text)) text++;
+    while (isHeaderBlank(*text)) text++;
     return *text ? -1 : value;
 }
 
 bool HttpHeaderReader::isBasicChallenge(const char8* value) {
     static constexpr char8 kBasic[] = "basic";
     for (size_t i = 0; i + 1 < sizeof(kBasic); i++)
-        if (lowerAscii(value[i]) != kBasic[i]) return false;
+        if (lowerAsciiChar(value[i]) != kBasic[i]) return false;
     char8 after = value[sizeof(kBasic) - 1];
-    return after == 0 || isBlank(after) || after == ',';
+    return after == 0 || isHeaderBlank(after) || after == ',';
 }
 
 HttpHeaderReader::Event HttpHeaderReader::addByte(char8 byte) {
@@ -132,7 +132,7 @@ HttpHeaderReader::Event HttpHeaderReader::finishLine() {
     } else if (const char8* value = headerValue(current, "Location")) {
         if ((status == 301 || status == 302 || status == 307) && *value) {
             location = value;
-            while (!location.empty() && isBlank(location.back())) location.pop_back();
+            while (!location.empty() && isHeaderBlank(location.back())) location.pop_back();
             return kRedirect;
         }
     } else if (const char8* value = headerValue(current, "Proxy-Authenticate")) {

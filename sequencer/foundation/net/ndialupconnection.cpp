@@ -24,7 +24,7 @@ void ensureLoaded() {
     loaded = true;
 }
 
-const OneTimeProcedure shutDownProcedure(false, &NDialUpConnection::shutDown, "NDialUpConnection", 50);
+const OneTimeProcedure dialUpShutDownProcedure(false, &NDialUpConnection::shutDown, "NDialUpConnection", 50);
 } // namespace
 
 bool NDialUpConnection::dial() {

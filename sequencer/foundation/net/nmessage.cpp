@@ -73,7 +73,7 @@ int32 decimalValue(const std::string& text) {
     return static_cast<int32>(negative ? -value : value);
 }
 
-bool isBlank(char8 c) {
+bool isMessageBlank(char8 c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
@@ -129,7 +129,7 @@ bool parseNetDatagram(const uint8* data, size_t length, NMessageAuth& auth, int6
         return false;
     }
     std::string text(reinterpret_cast<const char8*>(data), static_cast<const uint8*>(nul) - data);
-    while (!text.empty() && isBlank(text.back())) text.pop_back();
+    while (!text.empty() && isMessageBlank(text.back())) text.pop_back();
     size_t at;
     if (text.compare(0, kMagicLength, kNetAnnouncementMagic) == 0) {
         at = kMagicLength;

@@ -28,13 +28,13 @@ CMOBJECT_REGISTER(NMessenger, CmObject, 0)
 namespace {
 
 std::mutex currentLock;
-NMessenger* current = nullptr;
+NMessenger* currentNMessenger = nullptr;
 
 bool shutDownMessenger() {
     NMessenger* messenger;
     {
         std::lock_guard<std::mutex> guard(currentLock);
-        messenger = current;
+        messenger = currentNMessenger;
     }
     if (messenger) {
         messenger->stop();
@@ -43,7 +43,7 @@ bool shutDownMessenger() {
     return true;
 }
 
-const OneTimeProcedure shutDownProcedure(false, &shutDownMessenger, "NMessenger", 50);
+const OneTimeProcedure messengerShutDownProcedure(false, &shutDownMessenger, "NMessenger", 50);
 
 // The product text as UTF-8 (the program's code page when it does not convert).
 std::string productText(int32 which) {
@@ -109,8 +109,8 @@ private:
 NMessenger::NMessenger() : auth(new NMessageAuth) {
     {
         std::lock_guard<std::mutex> guard(currentLock);
-        if (!current) {
-            current = this;
+        if (!currentNMessenger) {
+            currentNMessenger = this;
             FMessenger::setPeerForwarder(this);
         }
     }
@@ -128,8 +128,8 @@ NMessenger::~NMessenger() {
     bool wasCurrent = false;
     {
         std::lock_guard<std::mutex> guard(currentLock);
-        if (current == this) {
-            current = nullptr;
+        if (currentNMessenger == this) {
+            currentNMessenger = nullptr;
             wasCurrent = true;
         }
     }
@@ -160,7 +160,7 @@ uint32 NMessenger::release() {
 
 NMessenger* NMessenger::getCurrent() {
     std::lock_guard<std::mutex> guard(currentLock);
-    return current;
+    return currentNMessenger;
 }
 
 void NMessenger::stopCurrent() {

@@ -38,7 +38,7 @@ bool systemNameResolver(NNameQuery& query) {
         if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof(address), name, sizeof(name),
                         nullptr, 0, NI_NAMEREQD) != 0)
             return false;
-        std::snprintf(query.name, sizeof(query.name), "%s", name);
+        std::snprintf(query.name, sizeof(query.name), "%.*s", int(sizeof(query.name) - 1), name);
         return true;
     }
     if (!query.host || !*query.host) return false;

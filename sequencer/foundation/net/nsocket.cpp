@@ -19,7 +19,7 @@
 CMOBJECT_REGISTER(NSocket, CmObject, 0)
 
 namespace {
-const OneTimeProcedure shutDownProcedure(false, &NSocket::shutDown, "NSocket", 50);
+const OneTimeProcedure socketShutDownProcedure(false, &NSocket::shutDown, "NSocket", 50);
 
 // Handles are always non-blocking underneath: every wait is a poll() that the wake descriptor
 // can end, and the socket's own mode only decides whether an operation waits at all.
@@ -35,7 +35,7 @@ int32 remainingUntil(int64 deadline) {
     return left <= 0 ? 0 : static_cast<int32>(left);
 }
 
-int64 deadlineAfter(int32 milliseconds) {
+int64 socketDeadlineAfter(int32 milliseconds) {
     return milliseconds > 0 ? netMonotonicMilliseconds() + milliseconds : 0;
 }
 
@@ -108,7 +108,7 @@ int32 NSocket::create(int32 family, int32 type, int32 newProtocol) {
 }
 
 int32 NSocket::pollHandle(int32 fd, int16 events, int32 milliseconds) {
-    const int64 deadline = deadlineAfter(milliseconds);
+    const int64 deadline = socketDeadlineAfter(milliseconds);
     for (;;) {
         if (closed.load(std::memory_order_acquire)) return -1;
         pollfd entries[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
@@ -340,7 +340,7 @@ int32 NSocket::receiveWithin(void* buffer, int32 size, int32 milliseconds) {
     const int32 fd = enter();
     if (fd < 0) return -1;
     Transfer transfer{buffer, size, {}, 0};
-    const int32 result = retry(fd, POLLIN, deadlineAfter(milliseconds), &receiveAttempt, &transfer);
+    const int32 result = retry(fd, POLLIN, socketDeadlineAfter(milliseconds), &receiveAttempt, &transfer);
     leave();
     return result;
 }
@@ -354,7 +354,7 @@ int32 NSocket::sendWithin(const void* buffer, int32 length, int32 milliseconds) 
     const int32 fd = enter();
     if (fd < 0) return -1;
     Transfer transfer{const_cast<void*>(buffer), length, {}, 0};
-    const int32 result = retry(fd, POLLOUT, deadlineAfter(milliseconds), &sendAttempt, &transfer);
+    const int32 result = retry(fd, POLLOUT, socketDeadlineAfter(milliseconds), &sendAttempt, &transfer);
     leave();
     return result < 0 ? -1 : result;
 }
@@ -380,7 +380,7 @@ int32 NSocket::sendTo(const void* buffer, int32 length, uint32 address, int32 po
     int32 result = kNetRefused;
     if (isDestinationAllowed(address, "datagram")) {
         Transfer transfer{const_cast<void*>(buffer), length, makeAddress(address, port), 0};
-        result = retry(fd, POLLOUT, deadlineAfter(kNetSendTimeout), &sendToAttempt, &transfer);
+        result = retry(fd, POLLOUT, socketDeadlineAfter(kNetSendTimeout), &sendToAttempt, &transfer);
         if (result < 0) result = -1;
     }
     leave();

@@ -18,8 +18,8 @@ FUnknown* newSocketStream() {
 }
 
 const MetaClass socketStreamRecord("", &newSocketStream, &ISocketStream::iid, &NStream::metaClass);
-const OneTimeProcedure startUpProcedure(true, &NStream::startUp, "NStream", 50);
-const OneTimeProcedure shutDownProcedure(false, &NStream::shutDown, "NStream", 50);
+const OneTimeProcedure streamStartUpProcedure(true, &NStream::startUp, "NStream", 50);
+const OneTimeProcedure streamShutDownProcedure(false, &NStream::shutDown, "NStream", 50);
 
 // The largest piece one receive or send call moves.
 constexpr int64 kMaxPiece = 1 << 20;

@@ -26,7 +26,7 @@ struct NTlsSession::State {
 
 namespace {
 
-constexpr const char8* kLogArea = "NTlsSession";
+constexpr const char8* kTlsLogArea = "NTlsSession";
 
 NTlsSession::Transport* transportOf(BIO* bio) {
     return static_cast<NTlsSession::Transport*>(BIO_get_data(bio));
@@ -95,19 +95,21 @@ NTlsSession::~NTlsSession() {
 bool NTlsSession::connect(Transport& transport, const char8* host) {
     ERR_clear_error();
     if (state->ssl || !host || !host[0]) {
-        diagLog(kLogArea, "TLS connection refused: %s", state->ssl ? "session already used" : "no host name");
+        diagLog(kTlsLogArea, "TLS connection refused: %s",
+                state->ssl ? "session already used" : "no host name");
         return false;
     }
     state->transport = &transport;
     state->context = SSL_CTX_new(TLS_client_method());
     if (!state->context) {
-        diagLog(kLogArea, "TLS set-up failed: %s", queuedReason("no context").c_str());
+        diagLog(kTlsLogArea, "TLS set-up failed: %s", queuedReason("no context").c_str());
         return false;
     }
     SSL_CTX_set_min_proto_version(state->context, TLS1_2_VERSION);
     SSL_CTX_set_verify(state->context, SSL_VERIFY_PEER, nullptr);
     if (SSL_CTX_set_default_verify_paths(state->context) != 1) {
-        diagLog(kLogArea, "TLS set-up failed: trust store not loaded: %s", queuedReason("unknown").c_str());
+        diagLog(kTlsLogArea, "TLS set-up failed: trust store not loaded: %s",
+                queuedReason("unknown").c_str());
         return false;
     }
 
@@ -116,13 +118,13 @@ bool NTlsSession::connect(Transport& transport, const char8* host) {
         BIO_meth_set_read(state->method, transportRead) != 1 ||
         BIO_meth_set_ctrl(state->method, transportControl) != 1 ||
         BIO_meth_set_create(state->method, transportCreate) != 1) {
-        diagLog(kLogArea, "TLS set-up failed: %s", queuedReason("no transport").c_str());
+        diagLog(kTlsLogArea, "TLS set-up failed: %s", queuedReason("no transport").c_str());
         return false;
     }
     state->ssl = SSL_new(state->context);
     BIO* bio = state->ssl ? BIO_new(state->method) : nullptr;
     if (!bio) {
-        diagLog(kLogArea, "TLS set-up failed: %s", queuedReason("no session").c_str());
+        diagLog(kTlsLogArea, "TLS set-up failed: %s", queuedReason("no session").c_str());
         return false;
     }
     BIO_set_data(bio, &transport);
@@ -133,7 +135,8 @@ bool NTlsSession::connect(Transport& transport, const char8* host) {
         literal ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(state->ssl), host) == 1
                 : SSL_set_tlsext_host_name(state->ssl, host) == 1 && SSL_set1_host(state->ssl, host) == 1;
     if (!named) {
-        diagLog(kLogArea, "TLS connection to %s refused: %s", host, queuedReason("host not usable").c_str());
+        diagLog(kTlsLogArea, "TLS connection to %s refused: %s", host,
+                queuedReason("host not usable").c_str());
         return false;
     }
 
@@ -142,14 +145,14 @@ bool NTlsSession::connect(Transport& transport, const char8* host) {
         std::string reason = verified != X509_V_OK ? X509_verify_cert_error_string(verified)
                                                    : queuedReason("connection ended during the handshake");
         ERR_clear_error();
-        diagLog(kLogArea, "TLS connection to %s failed: %s", host, reason.c_str());
+        diagLog(kTlsLogArea, "TLS connection to %s failed: %s", host, reason.c_str());
         return false;
     }
     X509* certificate = SSL_get1_peer_certificate(state->ssl);
     long verified = SSL_get_verify_result(state->ssl);
     X509_free(certificate);
     if (!certificate || verified != X509_V_OK) {
-        diagLog(kLogArea, "TLS connection to %s failed: %s", host,
+        diagLog(kTlsLogArea, "TLS connection to %s failed: %s", host,
                 certificate ? X509_verify_cert_error_string(verified) : "no server certificate");
         return false;
     }

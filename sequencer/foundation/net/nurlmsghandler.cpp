@@ -15,7 +15,7 @@ CMOBJECT_REGISTER(NUrlMsgHandler, FUrlHandler, 0)
 
 namespace {
 
-const OneTimeProcedure startUpProcedure(true, &NUrlMsgHandler::registerScheme, "NUrlMsgHandler", 50);
+const OneTimeProcedure urlMsgStartUpProcedure(true, &NUrlMsgHandler::registerScheme, "NUrlMsgHandler", 50);
 
 } // namespace
 

@@ -39,7 +39,7 @@ void runCallbacks(const CallbackList* const& list) {
     for (size_t i = 0; list && i < list->size(); i++) (*list)[i]();
 }
 
-bool hasName(const char8* name) {
+bool hasPoolName(const char8* name) {
     return name && name[0];
 }
 
@@ -162,7 +162,7 @@ bool FDefaultPool::restoreAttributes(FAttributes& attributes) {
 }
 
 FDefaults* FDefaultPool::getDefaults(const char8* name, int32 version, bool create) {
-    if (closed || !hasName(name)) return nullptr;
+    if (closed || !hasPoolName(name)) return nullptr;
     for (const CmLink* link = groups.getHead(); link; link = link->next) {
         auto* group = static_cast<FDefaults*>(link->object);
         if (group->getName().compare(ConstString(name)) != 0) continue;
@@ -190,7 +190,7 @@ FDefaults* FDefaultPool::getDefaults(const char8* name, int32 version, bool crea
 }
 
 void FDefaultPool::removeDefaults(const char8* name, int32 version) {
-    if (!hasName(name)) return;
+    if (!hasPoolName(name)) return;
     for (const CmLink* link = groups.getHead(); link; link = link->next) {
         auto* group = static_cast<FDefaults*>(link->object);
         if (group->getVersion() == version && group->getName().compare(ConstString(name)) == 0) {

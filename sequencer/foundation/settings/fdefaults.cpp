@@ -9,7 +9,7 @@
 
 namespace {
 
-bool hasName(const char8* name) {
+bool hasGroupName(const char8* name) {
     return name && name[0];
 }
 
@@ -59,7 +59,7 @@ bool FDefaults::restoreAttributes(FAttributes& attributes) {
     for (int32 i = 0; i < tree->countAttributes(); i++) {
         FStringIDAttribute* entry = tree->entryAt(i);
         const char8* key = entry->getName();
-        if (!hasName(key)) continue;
+        if (!hasGroupName(key)) continue;
         if (entry->isInteger()) {
             setInt(key, entry->getIntRaw());
         } else if (entry->isFloat()) {
@@ -78,27 +78,27 @@ bool FDefaults::restoreAttributes(FAttributes& attributes) {
 }
 
 bool FDefaults::setInt(const char8* key, int64 value) {
-    return hasName(key) && setAttributeValueInt(&values, key, value);
+    return hasGroupName(key) && setAttributeValueInt(&values, key, value);
 }
 
 bool FDefaults::setFloat(const char8* key, double value) {
-    return hasName(key) && setAttributeValueFloat(&values, key, value);
+    return hasGroupName(key) && setAttributeValueFloat(&values, key, value);
 }
 
 bool FDefaults::setString(const char8* key, const char16* text) {
-    if (!hasName(key)) return false;
+    if (!hasGroupName(key)) return false;
     if (!text) return remove(key), false;
     return setAttributeValueString(&values, key, text, false);
 }
 
 bool FDefaults::setString(const char8* key, const char8* text) {
-    if (!hasName(key)) return false;
+    if (!hasGroupName(key)) return false;
     if (!text) return remove(key), false;
     return setAttributeValueString8(&values, key, text, false);
 }
 
 bool FDefaults::setObject(const char8* key, CmObject* object) {
-    if (!hasName(key)) {
+    if (!hasGroupName(key)) {
         if (object) object->release();
         return false;
     }
@@ -109,7 +109,7 @@ bool FDefaults::setObject(const char8* key, CmObject* object) {
 }
 
 bool FDefaults::setInterface(const char8* key, FUnknown* unknown) {
-    if (!hasName(key)) {
+    if (!hasGroupName(key)) {
         if (unknown) unknown->release();
         return false;
     }
@@ -136,7 +136,7 @@ bool FDefaults::initString(const char8* key, const char8* text) {
 }
 
 bool FDefaults::getInt(const char8* key, int64& out) const {
-    FStringIDAttribute* cell = hasName(key) ? findAttributeValue(values, key) : nullptr;
+    FStringIDAttribute* cell = hasGroupName(key) ? findAttributeValue(values, key) : nullptr;
     if (!cell) return false;
     out = cell->getInt();
     return true;
@@ -156,7 +156,7 @@ int64 FDefaults::getInt(const char8* key) const {
 }
 
 bool FDefaults::getFloat(const char8* key, double& out) const {
-    FStringIDAttribute* cell = hasName(key) ? findAttributeValue(values, key) : nullptr;
+    FStringIDAttribute* cell = hasGroupName(key) ? findAttributeValue(values, key) : nullptr;
     if (!cell) return false;
     out = cell->getFloat();
     return true;
@@ -169,17 +169,17 @@ double FDefaults::getFloat(const char8* key) const {
 }
 
 const char16* FDefaults::getString(const char8* key) {
-    FStringIDAttribute* cell = hasName(key) ? findAttributeValue(values, key) : nullptr;
+    FStringIDAttribute* cell = hasGroupName(key) ? findAttributeValue(values, key) : nullptr;
     return cell ? cell->getString16() : nullptr;
 }
 
 const char8* FDefaults::getString8(const char8* key) {
-    FStringIDAttribute* cell = hasName(key) ? findAttributeValue(values, key) : nullptr;
+    FStringIDAttribute* cell = hasGroupName(key) ? findAttributeValue(values, key) : nullptr;
     return cell ? cell->getString8() : nullptr;
 }
 
 CmObject* FDefaults::getObject(const char8* key, const char8* typeName) const {
-    FStringIDAttribute* cell = hasName(key) ? findAttributeValue(values, key) : nullptr;
+    FStringIDAttribute* cell = hasGroupName(key) ? findAttributeValue(values, key) : nullptr;
     if (!cell) return nullptr;
     CmObject* object = cell->getObject();
     if (!object) object = castToCmObject(cell->getInterface());
@@ -188,16 +188,16 @@ CmObject* FDefaults::getObject(const char8* key, const char8* typeName) const {
 }
 
 FUnknown* FDefaults::getInterface(const char8* key) const {
-    FStringIDAttribute* cell = hasName(key) ? findAttributeValue(values, key) : nullptr;
+    FStringIDAttribute* cell = hasGroupName(key) ? findAttributeValue(values, key) : nullptr;
     return cell ? cell->getInterface() : nullptr;
 }
 
 bool FDefaults::contains(const char8* key) const {
-    return hasName(key) && findAttributeValue(values, key) != nullptr;
+    return hasGroupName(key) && findAttributeValue(values, key) != nullptr;
 }
 
 bool FDefaults::remove(const char8* key) {
-    return hasName(key) && values && removeAttributeValue(values, key);
+    return hasGroupName(key) && values && removeAttributeValue(values, key);
 }
 
 void FDefaults::removeAll() {

@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/buffer.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -47,7 +48,7 @@ struct RegKey {
     std::map<std::u16string, std::unique_ptr<RegKey>> keys;
 };
 
-std::u16string fold(const std::u16string& name) {
+std::u16string foldRegistryName(const std::u16string& name) {
     String folded(name.c_str(), static_cast<int32>(name.size()));
     folded.toLower();
     const char16* text = folded.text16();
@@ -55,7 +56,7 @@ std::u16string fold(const std::u16string& name) {
 }
 
 bool sameName(const std::u16string& a, const std::u16string& b) {
-    return fold(a) == fold(b);
+    return foldRegistryName(a) == foldRegistryName(b);
 }
 
 std::vector<std::u16string> splitComponents(const std::u16string& text) {
@@ -73,12 +74,12 @@ std::vector<std::u16string> splitComponents(const std::u16string& text) {
 RegKey* findKey(RegKey& root, const std::vector<std::u16string>& parts, bool create) {
     RegKey* key = &root;
     for (const auto& part : parts) {
-        auto it = key->keys.find(fold(part));
+        auto it = key->keys.find(foldRegistryName(part));
         if (it == key->keys.end()) {
             if (!create) return nullptr;
             auto child = std::make_unique<RegKey>();
             child->name = part;
-            it = key->keys.emplace(fold(part), std::move(child)).first;
+            it = key->keys.emplace(foldRegistryName(part), std::move(child)).first;
         }
         key = it->second.get();
     }
@@ -93,13 +94,6 @@ RegValue* findValue(RegKey& key, const std::u16string& name) {
 
 // ---- store file text ------------------------------------------------------------------------
 
-int hexDigit(char8 c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool unescapeName(const std::string& text, std::u16string& out) {
     out.clear();
     if (text == "-") return true;
@@ -110,8 +104,8 @@ bool unescapeName(const std::string& text, std::u16string& out) {
             continue;
         }
         if (i + 2 >= text.size()) return false;
-        int hi = hexDigit(text[i + 1]);
-        int lo = hexDigit(text[i + 2]);
+        int hi = hexDigitValue(text[i + 1]);
+        int lo = hexDigitValue(text[i + 2]);
         if (hi < 0 || lo < 0) return false;
         utf8 += static_cast<char8>(hi * 16 + lo);
         i += 2;
@@ -159,8 +153,8 @@ bool parseLines(const std::string& text, RegKey& root) {
                 if (data.size() % 2 != 0) return false;
                 value.data.reserve(data.size() / 2);
                 for (size_t i = 0; i < data.size(); i += 2) {
-                    int hi = hexDigit(data[i]);
-                    int lo = hexDigit(data[i + 1]);
+                    int hi = hexDigitValue(data[i]);
+                    int lo = hexDigitValue(data[i + 1]);
                     if (hi < 0 || lo < 0) return false;
                     value.data.push_back(static_cast<uint8>(hi * 16 + lo));
                 }
@@ -332,7 +326,7 @@ private:
         int high = -1;
         for (char8 c : digits) {
             if (isspace(uint8(c))) continue;
-            int digit = hexDigit(c);
+            int digit = hexDigitValue(c);
             if (digit < 0) return refuse();
             if (high < 0) {
                 high = digit;
@@ -788,7 +782,7 @@ bool FRegistry::deleteKey(int32 root, const FNPath& path) {
         std::vector<std::u16string> parentParts(key.begin(), key.end() - 1);
         RegKey* parent = findKey(tree, parentParts, false);
         if (!parent) return false;
-        auto it = parent->keys.find(fold(key.back()));
+        auto it = parent->keys.find(foldRegistryName(key.back()));
         if (it == parent->keys.end()) return false;
         parent->keys.erase(it);
         changed = true;

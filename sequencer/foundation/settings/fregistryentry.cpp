@@ -39,7 +39,7 @@ String defaultBackupName() {
 }
 
 // The current text of a value, read the way the registry's string readers do.
-bool readText(int32 root, const FNPath& path, String& out) {
+bool readRegistryText(int32 root, const FNPath& path, String& out) {
     return FRegistry::instance().readString(root, path, out);
 }
 
@@ -78,7 +78,7 @@ bool FRegistryBackup::backupAndWrite(int32 root, const FNPath& path, const char1
     FRegistry& registry = FRegistry::instance();
     FNPath* backup = makeBackupPath(path);
     String current;
-    bool exists = readText(root, path, current);
+    bool exists = readRegistryText(root, path, current);
     String newText(text ? text : u"");
     bool result;
     if (exists && current.compare(newText) == 0) {
@@ -97,7 +97,7 @@ bool FRegistryBackup::restore(int32 root, const FNPath& path) {
     FNPath* backup = makeBackupPath(path);
     String old;
     bool result = false;
-    if (readText(root, *backup, old)) {
+    if (readRegistryText(root, *backup, old)) {
         if (old.compare(String(kNoValueMarker)) == 0) {
             registry.deleteValue(root, path);
             registry.deleteValue(root, *backup);
@@ -138,5 +138,5 @@ bool FRegistryEntry::restore(FRegistryBackup* backup) {
 
 bool FRegistryEntry::isApplied() {
     String current;
-    return path && readText(root, *path, current) && current.compare(text) == 0;
+    return path && readRegistryText(root, *path, current) && current.compare(text) == 0;
 }

@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/buffer.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/textfunctions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -198,13 +199,6 @@ bool isDigit(char8 c) {
     return c >= '0' && c <= '9';
 }
 
-int32 hexValue(char8 c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool buildXmlEscapeTables() {
@@ -243,7 +237,7 @@ bool decodeXmlReference(const char8* body, int32 length, bool macRoman, uint8& b
     if (hex) i = 2;
     if (i >= length) return false;
     for (; i < length; i++) {
-        const int32 digit = hex ? hexValue(body[i]) : (isDigit(body[i]) ? body[i] - '0' : -1);
+        const int32 digit = hex ? hexDigitValue(body[i]) : (isDigit(body[i]) ? body[i] - '0' : -1);
         if (digit < 0) return false;
         value = value * (hex ? 16 : 10) + static_cast<uint32>(digit);
         if (value > 0x10FFFF) return false;

@@ -19,7 +19,7 @@ constexpr int32 kMaxReferenceBody = 9;
 // Room for an attribute name with blanks before its equals sign.
 constexpr int32 kTagTokenSize = 128;
 
-bool isBlank(char8 c) {
+bool isXmlBlank(char8 c) {
     return c == ' ' || c == '\t';
 }
 
@@ -28,7 +28,7 @@ bool isLineBreak(char8 c) {
 }
 
 bool isWhite(char8 c) {
-    return isBlank(c) || isLineBreak(c);
+    return isXmlBlank(c) || isLineBreak(c);
 }
 
 bool isLetter(char8 c) {
@@ -141,7 +141,7 @@ int32 FXmlReader::nextToken(char8* buffer, int32 capacity, bool inTag, int32& le
     buffer[0] = 0;
     char8 c = next();
     if (inTag && (flags & kKeepBlanks))
-        while (isBlank(c)) c = next();
+        while (isXmlBlank(c)) c = next();
     if (c == 0) return kEnd;
     if (isLineBreak(c)) {
         const char8 p = peek();
@@ -149,8 +149,8 @@ int32 FXmlReader::nextToken(char8* buffer, int32 capacity, bool inTag, int32& le
         line++;
         return kLineBreak;
     }
-    if (isBlank(c) && !(flags & kKeepBlanks)) {
-        while (isBlank(peek())) next();
+    if (isXmlBlank(c) && !(flags & kKeepBlanks)) {
+        while (isXmlBlank(peek())) next();
         return kBlanks;
     }
     if (inTag) {
@@ -234,12 +234,12 @@ int32 FXmlReader::readAttributeToken(char8 first, char8* buffer, int32 capacity,
         buffer[n++] = c;
         c = next();
     }
-    while (n > 0 && isBlank(buffer[n - 1])) n--;
+    while (n > 0 && isXmlBlank(buffer[n - 1])) n--;
     if (n == 0 || n > kMaxAttributeName) return kBadToken;
     buffer[n] = 0;
 
     c = next();
-    while (isBlank(c)) c = next();
+    while (isXmlBlank(c)) c = next();
     if (c == 0) return kEnd;
     if (c != '"' && c != '\'') return kBadToken;
     const char8 quote = c;
@@ -624,7 +624,7 @@ int32 FXmlReader::normalizeText(int32 flags, char8* out, const char8* text, int3
             lineStart = true;
             continue;
         }
-        if (lineStart && isBlank(c)) {
+        if (lineStart && isXmlBlank(c)) {
             i++;
             continue;
         }

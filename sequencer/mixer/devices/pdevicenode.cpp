@@ -49,7 +49,7 @@ const char16* emptyWide() {
     return empty;
 }
 
-void tellDeviceListeners(PDeviceNode* node, int32 message) {
+void tellNodeListeners(PDeviceNode* node, int32 message) {
     if (deviceListenerHook) deviceListenerHook(node, message);
 }
 
@@ -171,7 +171,7 @@ PDeviceNode::PDeviceNode(const PDeviceNode& other)
 }
 
 PDeviceNode::~PDeviceNode() {
-    tellDeviceListeners(this, kDestroyed);
+    tellNodeListeners(this, kDestroyed);
     // Directly to the dependents: the node's own override would tell the listeners again.
     if (IUpdateHandler* handler = FObject::getUpdateHandler()) handler->triggerUpdates(this, kDestroyed);
     releaseOwnValue(presetChoice, this);
@@ -211,12 +211,12 @@ tresult PDeviceNode::queryInterface(const TUID& id, void** obj) {
 }
 
 void PDeviceNode::notifyChanged(int32 message) {
-    if (message == kDestroyed) tellDeviceListeners(this, kDestroyed);
+    if (message == kDestroyed) tellNodeListeners(this, kDestroyed);
     FNode::notifyChanged(message);
 }
 
 void PDeviceNode::onChangeDelivered(int32 message) {
-    tellDeviceListeners(this, message);
+    tellNodeListeners(this, message);
 }
 
 void PDeviceNode::notify(CmObject* sender, int32 message) {

@@ -58,7 +58,7 @@ const char16* titleOf(const PParameterEntry& entry) {
     return buffer.text16();
 }
 
-int64 answer(const void* pointer) {
+int64 parameterAnswer(const void* pointer) {
     return reinterpret_cast<int64>(pointer);
 }
 
@@ -82,19 +82,19 @@ int64 queryParameterTable(const PParameterTable& table, PDeviceNode& node, int32
     }
     if (request == kParamValueByName) {
         const PParameterEntry* entry = findByName(table, name);
-        return entry ? answer(attach(*entry, node)) : 0;
+        return entry ? parameterAnswer(attach(*entry, node)) : 0;
     }
     const PParameterEntry* entry = findByTag(table, tagOrIndex);
     if (!entry) return 0;
     switch (request) {
     case kParamName:
-        return answer(entry->name);
+        return parameterAnswer(entry->name);
     case kParamTitle:
-        return answer(titleOf(*entry));
+        return parameterAnswer(titleOf(*entry));
     case kParamLabel:
-        return answer(entry->label ? FTranslatedString::get(*entry->label) : titleOf(*entry));
+        return parameterAnswer(entry->label ? FTranslatedString::get(*entry->label) : titleOf(*entry));
     case kParamValue:
-        return answer(attach(*entry, node));
+        return parameterAnswer(attach(*entry, node));
     case kParamAutomatable:
         return entry->automatable ? 1 : 0;
     case kParamOptionB:

@@ -10,7 +10,7 @@ CMOBJECT_REGISTER(PPresetChoiceValue, UValue, 0)
 namespace {
 
 // Installed by the area that owns the banks; main thread only.
-PPresetChoiceValue::Maker installedMaker = nullptr;
+PPresetChoiceValue::Maker installedPresetChoiceMaker = nullptr;
 
 } // namespace
 
@@ -56,12 +56,13 @@ PPresetChoiceValue* PPresetChoiceValue::cast(CmObject* object) {
 }
 
 PPresetChoiceValue* PPresetChoiceValue::make(PDeviceNode* node, PPresetBank* bank, int32 index) {
-    PPresetChoiceValue* value = installedMaker ? installedMaker(node, bank, index) : nullptr;
+    PPresetChoiceValue* value =
+        installedPresetChoiceMaker ? installedPresetChoiceMaker(node, bank, index) : nullptr;
     if (!value) value = new PPresetChoiceValue(node, bank, index);
     value->setController(node, 0, false);
     return value;
 }
 
 void PPresetChoiceValue::setMaker(Maker maker) {
-    installedMaker = maker;
+    installedPresetChoiceMaker = maker;
 }

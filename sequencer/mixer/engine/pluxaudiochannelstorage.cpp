@@ -36,7 +36,7 @@ constexpr int32 kArrangementTypeUnset = -3;
 // The legacy stream's type code of "that many speakers of no named layout".
 constexpr int32 kLegacyCountedSpeakers = -2;
 
-bool isOn(const char8* editionKey) {
+bool isEditionOn(const char8* editionKey) {
     return !EditionStore::isEditionValueOff(editionKey);
 }
 
@@ -54,14 +54,14 @@ void sendConfigure(PLUXAudioChannel& channel) {
 // surround, six speakers at most when the edition says so.
 ASpeakerArrangement limitedArrangement(const ASpeakerArrangement& wanted, int32& channels) {
     channels = wanted.getSpeakerCount();
-    if (!isOn("SURROUND")) {
+    if (!isEditionOn("SURROUND")) {
         if (channels > 2) {
             channels = 2;
             return ASpeakerArrangement(ASpeakerArrangement::kStereo);
         }
         return wanted;
     }
-    if (isOn("SURROUND_6CH_MAX") && channels > 6) {
+    if (isEditionOn("SURROUND_6CH_MAX") && channels > 6) {
         channels = 6;
         if (wanted.hasSpeaker(ASpeakerProperty::kLfe)) return ASpeakerArrangement(ASpeakerArrangement::k51);
         if (wanted.hasSpeaker(ASpeakerProperty::kCenter))

@@ -16,9 +16,9 @@ CMOBJECT_REGISTER(PLUXBusProxyValue, UIntValue, 0)
 
 namespace {
 
-FTranslatedString kGroupsText = {WideLiteralCache::instance()->wideString("Groups"), nullptr};
-FTranslatedString kFxText = {WideLiteralCache::instance()->wideString("FX"), nullptr};
-FTranslatedString kOutputsText = {WideLiteralCache::instance()->wideString("Outputs"), nullptr};
+FTranslatedString kFilteredGroupsText = {WideLiteralCache::instance()->wideString("Groups"), nullptr};
+FTranslatedString kFilteredFxText = {WideLiteralCache::instance()->wideString("FX"), nullptr};
+FTranslatedString kFilteredOutputsText = {WideLiteralCache::instance()->wideString("Outputs"), nullptr};
 FTranslatedString kDisabledText = {WideLiteralCache::instance()->wideString("Disabled"), nullptr};
 
 } // namespace
@@ -83,15 +83,15 @@ void PLUXBusFilteredValue::beforePopup() {
             break;
         case PLUXBusValue::kCategoryInputGroup:
             target->addChannelOutputEntries(items, PLUXChannel::kKindGroup, width,
-                                            FTranslatedString::get(kGroupsText), false);
+                                            FTranslatedString::get(kFilteredGroupsText), false);
             break;
         case PLUXBusValue::kCategoryInputFx:
             target->addChannelOutputEntries(items, PLUXChannel::kKindFx, width,
-                                            FTranslatedString::get(kFxText), false);
+                                            FTranslatedString::get(kFilteredFxText), false);
             break;
         case PLUXBusValue::kCategoryInputOutput:
             target->addChannelOutputEntries(items, PLUXChannel::kKindOutput, width,
-                                            FTranslatedString::get(kOutputsText), false);
+                                            FTranslatedString::get(kFilteredOutputsText), false);
             break;
         case PLUXBusValue::kCategoryOutputMix:
             target->fillMenu(items, PLUXBusValue::kBusOutput, false);

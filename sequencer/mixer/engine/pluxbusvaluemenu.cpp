@@ -21,9 +21,9 @@
 namespace {
 
 FTranslatedString kInputsText = {WideLiteralCache::instance()->wideString("Inputs"), nullptr};
-FTranslatedString kGroupsText = {WideLiteralCache::instance()->wideString("Groups"), nullptr};
-FTranslatedString kFxText = {WideLiteralCache::instance()->wideString("FX"), nullptr};
-FTranslatedString kOutputsText = {WideLiteralCache::instance()->wideString("Outputs"), nullptr};
+FTranslatedString kMenuGroupsText = {WideLiteralCache::instance()->wideString("Groups"), nullptr};
+FTranslatedString kMenuFxText = {WideLiteralCache::instance()->wideString("FX"), nullptr};
+FTranslatedString kMenuOutputsText = {WideLiteralCache::instance()->wideString("Outputs"), nullptr};
 FTranslatedString kSideChainsText = {WideLiteralCache::instance()->wideString("Side-chains"), nullptr};
 FTranslatedString kFromToText = {WideLiteralCache::instance()->wideString("From %d to %d"), nullptr};
 FTranslatedString kTitleFromToText = {WideLiteralCache::instance()->wideString("%s from %d to %d"), nullptr};
@@ -87,11 +87,11 @@ const char16* categoryTitleOf(uint32 kindMask) {
     case maskOf(PLUXBusValue::kBusInputRecorder):
         return FTranslatedString::get(kInputsText);
     case maskOf(PLUXBusValue::kBusGroup):
-        return FTranslatedString::get(kGroupsText);
+        return FTranslatedString::get(kMenuGroupsText);
     case maskOf(PLUXBusValue::kBusFx):
-        return FTranslatedString::get(kFxText);
+        return FTranslatedString::get(kMenuFxText);
     case maskOf(PLUXBusValue::kBusOutput):
-        return FTranslatedString::get(kOutputsText);
+        return FTranslatedString::get(kMenuOutputsText);
     case maskOf(PLUXBusValue::kBusSideChain):
         return FTranslatedString::get(kSideChainsText);
     default:
@@ -238,14 +238,14 @@ bool PLUXBusValue::fillMenu(UMenu* menu, int32 filter, bool grouped) {
                                              owner->getKind() == PLUXChannel::kKindOutput);
         if (!returnChannel) {
             if (wants(kBusFx)) addInline(kBusFx);
-            if (wants(kBusGroup)) addCategory(kBusGroup, kGroupsText);
-            if (wants(kBusOutput)) addCategory(kBusOutput, kOutputsText);
+            if (wants(kBusGroup)) addCategory(kBusGroup, kMenuGroupsText);
+            if (wants(kBusOutput)) addCategory(kBusOutput, kMenuOutputsText);
         } else if (wants(kBusOutput)) {
             addInline(kBusOutput);
         }
     } else {
         if (wants(kBusOutput)) addInline(kBusOutput);
-        if (wants(kBusGroup)) addCategory(kBusGroup, kGroupsText);
+        if (wants(kBusGroup)) addCategory(kBusGroup, kMenuGroupsText);
     }
     if (wants(kBusSideChain) && addCategory(kBusSideChain, kSideChainsText)) return true;
     pending.removeIfPending();
@@ -355,9 +355,9 @@ int32 PLUXBusValue::fillInputMenu(UMenu* menu, bool grouped) {
             addChannelOutputEntries(target, channelType, width, FTranslatedString::get(title), grouped);
         if (finishCategory(menu, target, placed)) pending.clear();
     };
-    addCategory(PLUXChannel::kKindGroup, kGroupsText);
-    addCategory(PLUXChannel::kKindFx, kFxText);
-    addCategory(PLUXChannel::kKindOutput, kOutputsText);
+    addCategory(PLUXChannel::kKindGroup, kMenuGroupsText);
+    addCategory(PLUXChannel::kKindFx, kMenuFxText);
+    addCategory(PLUXChannel::kKindOutput, kMenuOutputsText);
     pending.removeIfPending();
     return menu->countItems() - before;
 }

@@ -34,7 +34,7 @@ namespace {
 // Set once by the start-up procedure, before any input channel exists.
 bool trackMixerInputs = false;
 
-const OneTimeProcedure startUpProcedure(true, &PLUXInputChannel::startUp, "PLUXInputChannel", 50);
+const OneTimeProcedure inputChannelStartUpProcedure(true, &PLUXInputChannel::startUp, "PLUXInputChannel", 50);
 
 PluxOpHalyxBus* asDeviceBus(PluxOperator* bus) {
     return bus && bus->isTypeOf("PluxOpHalyxBus") ? static_cast<PluxOpHalyxBus*>(bus) : nullptr;

@@ -100,13 +100,13 @@ private:
     PLUXMixerDevice& mixer;
 };
 
-MixerDeckSide* installed = nullptr;
+MixerDeckSide* installedMixerDeckSide = nullptr;
 
 } // namespace
 
 void installMixerDeckSide(PLUXMixerDevice* mixer) {
     setDeckMixerSide(nullptr);
-    delete installed;
-    installed = mixer ? new MixerDeckSide(*mixer) : nullptr;
-    if (installed) setDeckMixerSide(installed);
+    delete installedMixerDeckSide;
+    installedMixerDeckSide = mixer ? new MixerDeckSide(*mixer) : nullptr;
+    if (installedMixerDeckSide) setDeckMixerSide(installedMixerDeckSide);
 }

@@ -43,9 +43,9 @@ PLUXMixerDevice* theMixer = nullptr;
 FTranslatedString kOverloadAlert = {
     WideLiteralCache::instance()->wideString("CPU Overload/Audio drop out detected."), nullptr};
 
-const OneTimeProcedure startUpProcedure(true, &PLUXMixerDevice::startUp, "PLUXMixerDevice", 50);
+const OneTimeProcedure mixerDeviceStartUpProcedure(true, &PLUXMixerDevice::startUp, "PLUXMixerDevice", 50);
 // Before the process root (level 50 too, registered later) and the device layer go.
-const OneTimeProcedure shutDownProcedure(false, &PLUXMixerDevice::shutDown, "PLUXMixerDevice", 20);
+const OneTimeProcedure mixerDeviceShutDownProcedure(false, &PLUXMixerDevice::shutDown, "PLUXMixerDevice", 20);
 
 // The lists in the global order: inputs, instrument tracks, audio, instrument channels, ReWire,
 // groups, FX, outputs.

@@ -31,7 +31,7 @@ constexpr int32 kOutputBusAdded = 108;
 constexpr int32 kDefaultInputSet = 10000;
 constexpr int32 kDefaultOutputChanged = 9999;
 // routingTarget's change message after every change of the device busses.
-constexpr int32 kRoutingChanged = 1;
+constexpr int32 kBussesRoutingChanged = 1;
 
 int32 countDevicePins(const PLUXMixerDevice& mixer, int32 kind, bool inputSide) {
     int32 pins = 0;
@@ -159,7 +159,7 @@ PluxOpHalyxInputBus* PLUXMixerDevice::addInputBus(const String& name, const ASpe
             addSpeakerChildBusses(*recorder, arrangement, kInputChildBusIdOffset);
         if (deviceBus && connect) connectToAudioDevice(*deviceBus);
 
-        routingTarget->notifyChanged(kRoutingChanged);
+        routingTarget->notifyChanged(kBussesRoutingChanged);
         notifyChangedLater(kInputBusAdded);
     }
     return deviceBus;
@@ -202,7 +202,7 @@ PluxOpHalyxOutputBus* PLUXMixerDevice::addOutputBus(const String& name,
         if (!defaultOutputBus && mixBus) setDefaultOutputBus(mixBus);
         if (deviceBus && connect) connectToAudioDevice(*deviceBus);
 
-        routingTarget->notifyChanged(kRoutingChanged);
+        routingTarget->notifyChanged(kBussesRoutingChanged);
         notifyChangedLater(kOutputBusAdded);
     }
     return deviceBus;
@@ -250,7 +250,7 @@ PluxOpBus* PLUXMixerDevice::addChildBus(PLUXChannel* channel, const String& name
         const int32 kind = channel->getKind();
         if (child && (kind == PLUXChannel::kKindGroup || kind == PLUXChannel::kKindFx))
             if (PluxProcessChannel* unit = channel->getProcessChannel()) unit->reconnect();
-        routingTarget->notifyChanged(kRoutingChanged);
+        routingTarget->notifyChanged(kBussesRoutingChanged);
     }
     return child;
 }
@@ -275,11 +275,11 @@ void PLUXMixerDevice::removeChildBus(PluxOpBus* bus) {
             UValue* value = slot ? slot->findValue("outputBus") : nullptr;
             if (!value || !value->isTypeOf("PLUXBusValue")) continue;
             PluxOpBus* target = static_cast<PLUXBusValue*>(value)->getSelectedBus();
-            if (target && target->includesBus(bus)) value->notifyChanged(kRoutingChanged);
+            if (target && target->includesBus(bus)) value->notifyChanged(kBussesRoutingChanged);
         }
     }
     parent->removeChildBus(bus);
-    routingTarget->notifyChanged(kRoutingChanged);
+    routingTarget->notifyChanged(kBussesRoutingChanged);
 }
 
 //------------------------------------------------------------------------------------------------

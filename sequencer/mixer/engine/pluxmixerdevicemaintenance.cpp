@@ -22,7 +22,7 @@
 namespace {
 
 // The change a channel's routing value and "routingTarget" announce to their views.
-constexpr int32 kRoutingChanged = 1;
+constexpr int32 kMaintenanceRoutingChanged = 1;
 // What a channel's dependents hear when it leaves the mixer.
 constexpr int32 kChannelRemoved = 3;
 
@@ -143,9 +143,9 @@ bool PLUXMixerDevice::removeChannel(PLUXChannel* channel) {
             channel->release();
             if (kind == PLUXChannel::kKindInput || kind == PLUXChannel::kKindOutput) {
                 restartEngine(false);
-                routingTarget->notifyChanged(kRoutingChanged);
+                routingTarget->notifyChanged(kMaintenanceRoutingChanged);
             } else if (kind == PLUXChannel::kKindGroup || kind == PLUXChannel::kKindFx) {
-                routingTarget->notifyChanged(kRoutingChanged);
+                routingTarget->notifyChanged(kMaintenanceRoutingChanged);
             }
         } else {
             leaveSolo(channel);
@@ -236,9 +236,10 @@ void PLUXMixerDevice::refreshRoutingValues(PluxOpBus* bus) {
     if (getPendingWork() & kSkipRestart) return;
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
         if (!bus || busIncludes(channel->getInputBusOperator(), bus))
-            if (UValue* value = channel->getInputBusValue()) value->notifyChanged(kRoutingChanged);
+            if (UValue* value = channel->getInputBusValue()) value->notifyChanged(kMaintenanceRoutingChanged);
         if (!bus || busIncludes(channel->getOutputBusOperator(), bus))
-            if (UValue* value = channel->getOutputBusValue()) value->notifyChanged(kRoutingChanged);
+            if (UValue* value = channel->getOutputBusValue())
+                value->notifyChanged(kMaintenanceRoutingChanged);
         ASlotFolder* sends = channel->getSendFolder();
         const int32 slots = sends ? sends->countSlots() : 0;
         for (int32 s = 0; s < slots; ++s) {
@@ -247,10 +248,10 @@ void PLUXMixerDevice::refreshRoutingValues(PluxOpBus* bus) {
             if (!target || !target->isTypeOf("PLUXBusValue")) continue;
             auto* busValue = static_cast<PLUXBusValue*>(target);
             if (!bus || busIncludes(busValue->getSelectedBus(), bus))
-                busValue->notifyChanged(kRoutingChanged);
+                busValue->notifyChanged(kMaintenanceRoutingChanged);
         }
     }
-    routingTarget->notifyChanged(kRoutingChanged);
+    routingTarget->notifyChanged(kMaintenanceRoutingChanged);
 }
 
 // ---- preview ----

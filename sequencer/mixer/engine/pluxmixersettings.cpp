@@ -61,7 +61,7 @@ bool numberAfter(const char8* name, const char8* prefix, int32& number) {
     return true;
 }
 
-bool isOn(UValue* value) {
+bool isSettingOn(UValue* value) {
     return value && value->getValue() > 0;
 }
 
@@ -240,16 +240,16 @@ void PLUXMixerDevice::notify(CmObject* sender, int32 message) {
     case kTagListenEnable:
         for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
             UValue* listen = channel->getValueById(kChannelListen);
-            if (isOn(listen)) listen->setValue(0);
+            if (isSettingOn(listen)) listen->setValue(0);
         }
         listenEnable->setValue(0);
         listenDisplay->setValue(0);
         break;
     case kTagMeterFast:
-        setMeterFallback(isOn(meterFast) ? fastFallback : slowFallback);
+        setMeterFallback(isSettingOn(meterFast) ? fastFallback : slowFallback);
         break;
     case kTagMeterHold:
-        if (!isOn(meterHold)) resetMeters(true, true);
+        if (!isSettingOn(meterHold)) resetMeters(true, true);
         break;
     case kTagResetMixer:
         if (v > 0 && !deferredReset &&
@@ -374,7 +374,7 @@ void PLUXMixerDevice::toggleAllRecordEnable() {
         UValue* recordEnable = channel->getValueById(kChannelRecordEnable);
         if (!recordEnable || !recordEnable->plugIsEnabled()) continue;
         any = true;
-        if (!isOn(recordEnable)) allOn = false;
+        if (!isSettingOn(recordEnable)) allOn = false;
     }
     setAllRecordEnable(!(any && allOn));
 }
@@ -388,7 +388,7 @@ void PLUXMixerDevice::recountRecordEnable() {
             UValue* input = channel->getValueById(kChannelInputBus);
             if (!input || input->getValue() == 0) continue;
             any = true;
-            if (isOn(channel->getValueById(kChannelRecordEnable)))
+            if (isSettingOn(channel->getValueById(kChannelRecordEnable)))
                 ++enabled;
             else
                 anyOff = true;
@@ -418,12 +418,12 @@ bool PLUXMixerDevice::updateListenDisplay(PLUXChannel* channel) {
         for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i) {
             if (other == channel) continue;
             UValue* listen = other->getValueById(kChannelListen);
-            if (isOn(listen)) listen->setValue(0);
+            if (isSettingOn(listen)) listen->setValue(0);
         }
     }
     bool any = false;
     for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i)
-        if (isOn(other->getValueById(kChannelListen))) any = true;
+        if (isSettingOn(other->getValueById(kChannelListen))) any = true;
     listenDisplay->setValue(any ? 1 : 0);
     --listenDepth;
     return any;
@@ -467,7 +467,7 @@ void PLUXMixerDevice::setStudioSendOn(int32 slot, bool selectedOnly, bool on) {
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
         ASlotFolder* rack = channel->getFoldbackFolder();
         if (!rack) continue;
-        if (selectedOnly && !isOn(channel->getValueById(kChannelSelected))) continue;
+        if (selectedOnly && !isSettingOn(channel->getValueById(kChannelSelected))) continue;
         if (slot >= 0) {
             if (UValue* value = slotValue(rack, slot + 1, "on")) value->setValue(on ? 1 : 0);
             continue;
@@ -482,7 +482,7 @@ void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 f
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
         ASlotFolder* rack = channel->getFoldbackFolder();
         if (!rack) continue;
-        if (selectedOnly && !isOn(channel->getValueById(kChannelSelected))) continue;
+        if (selectedOnly && !isSettingOn(channel->getValueById(kChannelSelected))) continue;
         double gain = volume;
         if (gain < 0.0) {
             PLUXVolumeValue* fader = asVolume(channel->getVolumeValue());

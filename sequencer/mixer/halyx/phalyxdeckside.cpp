@@ -69,13 +69,13 @@ private:
     PHalyxManager& manager;
 };
 
-HalyxDeckSide* installed = nullptr;
+HalyxDeckSide* installedHalyxDeckSide = nullptr;
 
 } // namespace
 
 void installHalyxDeckSide(PHalyxManager* manager) {
     setDeckHardwareSide(nullptr);
-    delete installed;
-    installed = manager ? new HalyxDeckSide(*manager) : nullptr;
-    if (installed) setDeckHardwareSide(installed);
+    delete installedHalyxDeckSide;
+    installedHalyxDeckSide = manager ? new HalyxDeckSide(*manager) : nullptr;
+    if (installedHalyxDeckSide) setDeckHardwareSide(installedHalyxDeckSide);
 }

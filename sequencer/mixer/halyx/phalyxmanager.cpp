@@ -64,9 +64,9 @@ constexpr double kRateWithoutDriver = 44100.0;
 
 FTranslatedString kTitle = {WideLiteralCache::instance()->wideString("PLUX Audio System"), nullptr};
 
-const OneTimeProcedure startUpProcedure(true, &PHalyxManager::startUp, "PHalyxManager", 25);
+const OneTimeProcedure halyxStartUpProcedure(true, &PHalyxManager::startUp, "PHalyxManager", 25);
 // Before the process root goes (level 50): the component still holds the root's callback.
-const OneTimeProcedure shutDownProcedure(false, &PHalyxManager::shutDown, "PHalyxManager", 25);
+const OneTimeProcedure halyxShutDownProcedure(false, &PHalyxManager::shutDown, "PHalyxManager", 25);
 
 bool sameName(const char8* a, const char8* b) {
     return a && b && std::strcmp(a, b) == 0;
@@ -76,7 +76,7 @@ void showStatus(const char16* text) {
     if (UApplication* application = UApplication::instance()) application->setSplashText(text);
 }
 
-IHalyxChannel* channelOf(PPort* port) {
+IHalyxChannel* halyxChannelOf(PPort* port) {
     void* raw = nullptr;
     if (!port || port->queryInterface(IHalyxChannel::iid, &raw) != kResultOk) return nullptr;
     return static_cast<IHalyxChannel*>(raw);
@@ -630,8 +630,8 @@ void PHalyxManager::setMonitoringMode(int32 mode) {
 // ---- direct monitoring ----
 
 bool PHalyxManager::canRouteDirectly(PPort* from, PPort* to) {
-    IHalyxChannel* a = channelOf(from);
-    IHalyxChannel* b = channelOf(to);
+    IHalyxChannel* a = halyxChannelOf(from);
+    IHalyxChannel* b = halyxChannelOf(to);
     const bool can = a && b && halyxManager && halyxManager->canRouteDirectly(a, b);
     if (a) a->release();
     if (b) b->release();
@@ -639,8 +639,8 @@ bool PHalyxManager::canRouteDirectly(PPort* from, PPort* to) {
 }
 
 void PHalyxManager::setDirectRoute(PPort* from, PPort* to, double gain) {
-    IHalyxChannel* a = channelOf(from);
-    IHalyxChannel* b = channelOf(to);
+    IHalyxChannel* a = halyxChannelOf(from);
+    IHalyxChannel* b = halyxChannelOf(to);
     if (a && b && halyxManager) halyxManager->setDirectRoute(a, b, gain);
     if (a) a->release();
     if (b) b->release();

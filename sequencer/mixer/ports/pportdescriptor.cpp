@@ -11,7 +11,7 @@ CMOBJECT_REGISTER(PPortDescriptor, CmObject, 0)
 
 namespace {
 
-bool sameText(const ConstString& a, const ConstString& b) {
+bool sameDescriptorText(const ConstString& a, const ConstString& b) {
     return a.compare(b, ConstString::kCaseSensitive) == 0;
 }
 
@@ -79,7 +79,7 @@ void PPortDescriptor::assignFromPort(PPort* port) {
     if (!port) return;
     String builtID;
     if (port->getPortID(builtID)) id = builtID;
-    if (!sameText(port->getSystemName(), port->getName())) sysName = port->getSystemName();
+    if (!sameDescriptorText(port->getSystemName(), port->getName())) sysName = port->getSystemName();
     userName = port->getUserName();
     if (const char8* portType = port->getPortType()) type.assign(portType);
     // An alias port records the subtype of the port it stands for; that is the one to keep.
@@ -110,26 +110,27 @@ bool PPortDescriptor::matches(PPort* port, bool byRole) {
     if (!subtype.isEmpty()) {
         if (port->isTypeOf("PAliasPort")) {
             const char8* recorded = static_cast<PAliasPort*>(port)->getRecordedSubtype();
-            if (!recorded || !sameText(ConstString(recorded), subtype)) return false;
+            if (!recorded || !sameDescriptorText(ConstString(recorded), subtype)) return false;
         } else if (!port->isSubtype(subtype.text8())) {
             return false;
         }
     }
     String portPart;
-    if (id.getPortPart(portPart) &&
-        (sameText(port->getName(), portPart) || sameText(port->getSystemName(), portPart)))
+    if (id.getPortPart(portPart) && (sameDescriptorText(port->getName(), portPart) ||
+                                     sameDescriptorText(port->getSystemName(), portPart)))
         return true;
-    if (!userName.isEmpty() && sameText(userName, port->getUserName())) return true;
-    if (!sysName.isEmpty() && sameText(sysName, port->getSystemName())) return true;
+    if (!userName.isEmpty() && sameDescriptorText(userName, port->getUserName())) return true;
+    if (!sysName.isEmpty() && sameDescriptorText(sysName, port->getSystemName())) return true;
     if (!byRole || role.isEmpty() || type.compare(ConstString("audio"), ConstString::kCaseInsensitive) != 0)
         return false;
     // A port on the recorded device that has none of the recorded names is some other channel.
     String devicePart;
     String portDevice;
-    if (id.getDevicePart(devicePart) && port->getDeviceName(portDevice) && sameText(devicePart, portDevice))
+    if (id.getDevicePart(devicePart) && port->getDeviceName(portDevice) &&
+        sameDescriptorText(devicePart, portDevice))
         return false;
     String portRole;
-    return readRoleName(port, portRole) && sameText(portRole, role);
+    return readRoleName(port, portRole) && sameDescriptorText(portRole, role);
 }
 
 // --- PPortDescriptorList ----------------------------------------------------------------------
@@ -164,7 +165,7 @@ PPortDescriptor* PPortDescriptorList::at(int32 index) const {
 PPortDescriptor* PPortDescriptorList::findByID(const ConstString& wanted) const {
     for (int32 i = 0; i < descriptors->count(); i++) {
         PPortDescriptor* descriptor = at(i);
-        if (sameText(descriptor->getID(), wanted)) return descriptor;
+        if (sameDescriptorText(descriptor->getID(), wanted)) return descriptor;
     }
     return nullptr;
 }

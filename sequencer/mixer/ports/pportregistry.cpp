@@ -40,7 +40,7 @@ std::u16string keyOf(const ConstString& id) {
     return std::u16string(wide.text16());
 }
 
-bool sameText(const ConstString& a, const ConstString& b) {
+bool sameRegistryText(const ConstString& a, const ConstString& b) {
     return a.compare(b, ConstString::kCaseSensitive) == 0;
 }
 
@@ -161,7 +161,7 @@ struct PPortRegistry::PortIndex {
             if (found == byID.end() || found->second.empty()) return nullptr;
             PPort* first = found->second.front().port;
             String current;
-            if (first->getPortID(current) && sameText(current, id)) return first;
+            if (first->getPortID(current) && sameRegistryText(current, id)) return first;
             // Renamed without telling: it moves to its current ID and leaves this one.
             rekey(first);
         }
@@ -393,7 +393,7 @@ bool PPortRegistry::isDeviceNameInUse(const char8* name) const {
         auto* port = static_cast<PPort*>(ports.at(i));
         if (port->isSubtype("alias")) continue;
         String device;
-        if (port->getDeviceName(device) && sameText(device, wanted)) return true;
+        if (port->getDeviceName(device) && sameRegistryText(device, wanted)) return true;
     }
     return false;
 }
@@ -496,7 +496,8 @@ void PPortRegistry::removeAliasPortsOfDevice(PDevice* device) {
         auto* alias = static_cast<PAliasPort*>(aliasPorts.at(i));
         PPortDescriptor* descriptor = alias->getDescriptor();
         String part;
-        if (!descriptor || !descriptor->getID().getDevicePart(part) || !sameText(part, deviceName)) continue;
+        if (!descriptor || !descriptor->getID().getDevicePart(part) || !sameRegistryText(part, deviceName))
+            continue;
         alias->disconnectAll();
         removeAliasPort(alias);
     }
@@ -576,7 +577,7 @@ PPort* PPortRegistry::resolvePortID(const ConstString& id) {
 PPort* PPortRegistry::findViaIDMapping(const ConstString& id) const {
     for (int32 i = 0; i < idMappings.count(); i++) {
         auto* mapping = static_cast<PPortIDMapping*>(idMappings.at(i));
-        if (sameText(mapping->sourceID, id)) return findPortByID(mapping->destID);
+        if (sameRegistryText(mapping->sourceID, id)) return findPortByID(mapping->destID);
     }
     return nullptr;
 }
@@ -605,7 +606,7 @@ PPort* PPortRegistry::findBestMatch(PPortDescriptor* descriptor) const {
 void PPortRegistry::addIDMapping(const ConstString& source, const ConstString& dest) {
     for (int32 i = 0; i < idMappings.count(); i++) {
         auto* mapping = static_cast<PPortIDMapping*>(idMappings.at(i));
-        if (sameText(mapping->sourceID, source) && sameText(mapping->destID, dest)) return;
+        if (sameRegistryText(mapping->sourceID, source) && sameRegistryText(mapping->destID, dest)) return;
     }
     idMappings.add(new PPortIDMapping(source, dest));
 }

@@ -37,7 +37,7 @@ bool hasPannerPrefix(const char8* name) {
 }
 
 // The engine channel a slot belongs to, or null.
-PLUXChannel* channelOf(FNode* node) {
+PLUXChannel* sendChannelOf(FNode* node) {
     return node && node->isTypeOf("PLUXChannel", true) ? static_cast<PLUXChannel*>(node) : nullptr;
 }
 
@@ -70,7 +70,7 @@ ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
     // automatically); the send stays off.
     outputBus->setSendIndex(index);
     updating = true;
-    outputBus->setKind(kRoutingKind, channelOf(owner));
+    outputBus->setKind(kRoutingKind, sendChannelOf(owner));
     updating = false;
     if (outputBus->getValue() != 0 && hasSlotFlag(kFlag10)) {
         destination = resolveBus(outputBus->getValue());

@@ -89,7 +89,7 @@ bool isReservedName(const ConstString& name) {
 }
 
 // Each entry of the binary record takes at least its name's and its block's length fields.
-constexpr int64 kSmallestEntry = 8;
+constexpr int64 kSmallestStateEntry = 8;
 
 } // namespace
 
@@ -192,7 +192,7 @@ bool PStudio::loadDeviceStates(CmArchive& archive) {
     // ends the load. A count the stream cannot hold is reported, after what it holds was used.
     bool ok = true;
     const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(count) > remaining / kSmallestEntry) ok = false;
+    if (remaining >= 0 && int64(count) > remaining / kSmallestStateEntry) ok = false;
 
     for (int32 i = 0; i < count; i++) {
         String stored;

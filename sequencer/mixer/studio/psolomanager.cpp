@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char8* kCategory = "Edit";
+constexpr const char8* kSoloCategory = "Edit";
 constexpr const char8* kDeactivateAllSolo = "Deactivate All Solo";
 constexpr const char8* kUnmuteAll = "Unmute All";
 
@@ -70,7 +70,7 @@ bool namesCommand(CmObject* action, const char8* name) {
         category = command->getCategory().text8();
         actionName = command->getName().text8();
     }
-    return category && actionName && std::strcmp(category, kCategory) == 0 &&
+    return category && actionName && std::strcmp(category, kSoloCategory) == 0 &&
            std::strcmp(actionName, name) == 0;
 }
 
@@ -89,8 +89,8 @@ bool PSoloManager::startup() {
     PSoloManager* manager = instance();
     if (!manager) return true;
     GCommandManager* commands = GCommandManager::instance();
-    commands->registerCommand(kCategory, kDeactivateAllSolo);
-    commands->registerCommand(kCategory, kUnmuteAll);
+    commands->registerCommand(kSoloCategory, kDeactivateAllSolo);
+    commands->registerCommand(kSoloCategory, kUnmuteAll);
     commands->addCommandTarget(manager);
     return true;
 }

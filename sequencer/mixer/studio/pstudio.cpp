@@ -54,7 +54,7 @@ MetaClass deviceListById(nullptr, &newDeviceListInterface, &IStudioDeviceList::i
 MetaClass deviceListBySecondId(nullptr, &newDeviceListInterface, &IStudioDeviceList::kSecondIid, nullptr);
 MetaClass listenersById(nullptr, &newListenerInterface, &IStudioListeners::iid, nullptr);
 
-void tellDeviceListeners(PDeviceNode* node, int32 message) {
+void tellStudioListeners(PDeviceNode* node, int32 message) {
     if (globalStudio) globalStudio->notifyListeners(node, message);
 }
 
@@ -62,7 +62,7 @@ PDevice* asDevice(CmObject* object) {
     return object && object->isTypeOf("PDevice", true) ? static_cast<PDevice*>(object) : nullptr;
 }
 
-void showAlert(FTranslatedString& format, const char16* inserted) {
+void showStudioAlert(FTranslatedString& format, const char16* inserted) {
     String text;
     text.printf(FTranslatedString::get(format), inserted ? inserted : u"");
     UAlertController::alert(text.text16(), UAlertController::kInformation, nullptr);
@@ -76,7 +76,7 @@ PStudio::PStudio() {
     missingDevices->setOwnership(CmContainer::kOwning);
     categories.emplace_back(PDevice::kDefaultDeviceClass);
     globalStudio = this;
-    PDeviceNode::setDeviceListenerHook(&tellDeviceListeners);
+    PDeviceNode::setDeviceListenerHook(&tellStudioListeners);
     // Kept after the studio goes: histories it did not hold may still keep device edit steps.
     installDeviceEditUndo();
     PPortRegistry::setStudioLookup(&lookupPart);
@@ -175,7 +175,7 @@ bool PStudio::removeDevice(PDevice* device) {
     PDeviceNode* root = deviceTree->getRootNode();
     if (!device || root->indexOfChild(device) < 0) return false;
     if (device->hasNodeFlag(PDeviceNode::kNodeFixed)) {
-        showAlert(kCannotRemove, device->getTitle());
+        showStudioAlert(kCannotRemove, device->getTitle());
         return false;
     }
     if (isStarted() && !device->hasNodeFlag(PDeviceNode::kNodeActivationFailed)) device->deactivate();
@@ -390,7 +390,7 @@ PDevice* PStudio::createDeviceFromMenu(int32 tag) {
     if (description->getCardinality() == FComponentDescription::kOneInstance) {
         for (int32 i = 0; i < countDevices(); i++) {
             if (getDevice(i)->getClassNameString().compare(description->getName()) != 0) continue;
-            showAlert(kOnlyOne, FTranslator::instance()->translate(description->getName().text16()));
+            showStudioAlert(kOnlyOne, FTranslator::instance()->translate(description->getName().text16()));
             return nullptr;
         }
     }

@@ -17,9 +17,9 @@ CMOBJECT_REGISTER(MAutoFadeSetting, CmObject, 0)
 
 namespace {
 
-constexpr const char8* kGroup = "Auto Fade Settings";
+constexpr const char8* kAutoFadeGroup = "Auto Fade Settings";
 constexpr const char8* kEntry = "Set";
-constexpr const char8* kFlagsKey = "Flags";
+constexpr const char8* kAutoFadeFlagsKey = "Flags";
 constexpr const char8* kLengthKey = "Fade Length";
 constexpr const char8* kFadeInKey = "FadeIn Curve";
 constexpr const char8* kFadeOutKey = "FadeOut Curve";
@@ -82,7 +82,7 @@ void MAutoFadeSetting::setCrossfadeOutCurve(MInterpolator* curve) {
 MAutoFadeSetting* MAutoFadeSetting::getDefault(bool clone) {
     FDefaultPool* pool = FDefaultPool::instance();
     if (!pool) return nullptr;
-    CmObject* found = pool->getObject(kGroup, kEntry, "MAutoFadeSetting", 0);
+    CmObject* found = pool->getObject(kAutoFadeGroup, kEntry, "MAutoFadeSetting", 0);
     if (!found || !found->isTypeOf("MAutoFadeSetting")) return nullptr;
     auto* setting = static_cast<MAutoFadeSetting*>(found);
     return clone ? new MAutoFadeSetting(*setting) : setting;
@@ -90,7 +90,7 @@ MAutoFadeSetting* MAutoFadeSetting::getDefault(bool clone) {
 
 bool MAutoFadeSetting::seedDefault() {
     FDefaultPool* pool = FDefaultPool::instance();
-    FDefaults* group = pool ? pool->getDefaults(kGroup, 0, true) : nullptr;
+    FDefaults* group = pool ? pool->getDefaults(kAutoFadeGroup, 0, true) : nullptr;
     if (!group || !group->isEmpty()) return true;
     auto* setting = new MAutoFadeSetting;
     setting->fadeLength = 0.01;
@@ -112,7 +112,7 @@ bool MAutoFadeSetting::isEqual(const CmObject* other) const {
 }
 
 bool MAutoFadeSetting::storeAttributes(FAttributes& attributes) {
-    attributes.setInt(kFlagsKey, flags);
+    attributes.setInt(kAutoFadeFlagsKey, flags);
     attributes.setFloat(kLengthKey, fadeLength);
     attributes.setObjectIfNotNull(kFadeInKey, fadeInCurve, false);
     attributes.setObjectIfNotNull(kFadeOutKey, fadeOutCurve, false);
@@ -123,7 +123,7 @@ bool MAutoFadeSetting::storeAttributes(FAttributes& attributes) {
 
 bool MAutoFadeSetting::restoreAttributes(FAttributes& attributes) {
     int64 value = 0;
-    if (attributes.getInt(kFlagsKey, value)) flags = int16(value);
+    if (attributes.getInt(kAutoFadeFlagsKey, value)) flags = int16(value);
     double length = 0.0;
     if (attributes.getFloat(kLengthKey, length)) fadeLength = nonNegative(length);
     restoreCurve(attributes, kFadeInKey, fadeInCurve);

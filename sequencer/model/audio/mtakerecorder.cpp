@@ -11,7 +11,7 @@
 namespace {
 
 // Positions closer than this count as the same.
-constexpr double kSamePosition = 0.001;
+constexpr double kSameTakePosition = 0.001;
 // The transport moved by less than this since the last update: nothing to follow.
 constexpr double kUnmoved = 0.01;
 // A last pass that ends this much before the right locator is incomplete.
@@ -255,14 +255,14 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
         host->refreshClip();
         // No event reaches past the audio recorded after its start.
         const double available = fileStart + double(frames) / rate - eventStart;
-        if (length - available >= kSamePosition) length = available;
+        if (length - available >= kSameTakePosition) length = available;
         host->attachTake(take);
         host->setClipOrigin(host->getProjectTimeOffset() + fileStart);
         // A file that begins after the take's start (its first frames were never captured, as in
         // the file after a split at an engine change) moves the take's event to where its audio
         // begins: the offset set below is then 0, and the audio must not play early.
-        if (recordedEvents.size() == 1 && eventStart - projectStart >= kSamePosition &&
-            std::fabs(host->getEventStart(recordedEvents.front()) - projectStart) < kSamePosition)
+        if (recordedEvents.size() == 1 && eventStart - projectStart >= kSameTakePosition &&
+            std::fabs(host->getEventStart(recordedEvents.front()) - projectStart) < kSameTakePosition)
             host->setEventStart(recordedEvents.front(), eventStart);
 
         MEvent* last = recordedEvents.back();
@@ -272,18 +272,18 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
         // now, else the last event would end before its start and the pass before it vanish.
         const double lastShownInFile =
             host->getEventOffset(last) + host->getEventEnd(last) - host->getEventStart(last);
-        const bool endsBeforeLast = projectEnd < host->getEventEnd(last) - kSamePosition;
-        const bool audioBeyondLast = double(frames) / rate > lastShownInFile + kSamePosition;
+        const bool endsBeforeLast = projectEnd < host->getEventEnd(last) - kSameTakePosition;
+        const bool audioBeyondLast = double(frames) / rate > lastShownInFile + kSameTakePosition;
         if (host->isCycleOn() && endsBeforeLast && audioBeyondLast) {
             cyclePass(projectEnd);
             last = recordedEvents.back();
         }
         const double end = length < projectEnd - eventStart ? eventStart + length : projectEnd;
-        if (std::fabs(host->getEventEnd(last) - end) >= kSamePosition) host->setEventEnd(last, end);
+        if (std::fabs(host->getEventEnd(last) - end) >= kSameTakePosition) host->setEventEnd(last, end);
 
         MEvent* first = recordedEvents.front();
         const double shift = (eventStart - fileStart) - host->getEventOffset(first);
-        if (!firstShowsPass && std::fabs(shift) >= kSamePosition)
+        if (!firstShowsPass && std::fabs(shift) >= kSameTakePosition)
             for (MEvent* event : recordedEvents)
                 host->setEventOffset(event, host->getEventOffset(event) + shift);
 
@@ -344,7 +344,7 @@ void MTakeRecorder::lastPass(double length) {
     }
     if (inPass < cycle * 0.5 && inPass < kShortPass && length > cycle) {
         const size_t count = recordedEvents.size();
-        if (count >= 2 && host->getEventEnd(recordedEvents[count - 2]) >= left - kSamePosition) {
+        if (count >= 2 && host->getEventEnd(recordedEvents[count - 2]) >= left - kSameTakePosition) {
             host->removeEvent(last);
             last->release();
             recordedEvents.pop_back();

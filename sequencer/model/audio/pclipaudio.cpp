@@ -2,13 +2,13 @@
 
 namespace {
 
-PClipAudio::Maker installedMaker = nullptr;
+PClipAudio::Maker installedClipAudioMaker = nullptr;
 const char8* installedClassName = "AudioCluster";
 
 } // namespace
 
 void PClipAudio::setMaker(Maker maker, const char8* sourceClassName) {
-    installedMaker = maker;
+    installedClipAudioMaker = maker;
     installedClassName = sourceClassName ? sourceClassName : "AudioCluster";
 }
 
@@ -18,7 +18,7 @@ PClipAudio* PClipAudio::wrap(FObject* source) {
         source->addRef();
         return static_cast<PClipAudio*>(source);
     }
-    return installedMaker ? installedMaker(source) : nullptr;
+    return installedClipAudioMaker ? installedClipAudioMaker(source) : nullptr;
 }
 
 const char8* PClipAudio::getSourceClassName() {

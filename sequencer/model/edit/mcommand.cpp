@@ -57,7 +57,7 @@ void appendSeparated(String& out, const char8* separator, const char16* text) {
     out.append(text ? text : u"");
 }
 
-const char16* translated(const char16* key) {
+const char16* translatedCommandText(const char16* key) {
     return FTranslator::instance()->translate(key);
 }
 
@@ -167,10 +167,12 @@ bool MCommand::getDescription(String& out) {
             for (MEvent* owner : path) {
                 if (owner->isTrack()) {
                     if (!out.isEmpty()) out.append(", ");
-                    out.append(translated(u"Track: ")).append(owner->getName() ? owner->getName() : u"");
+                    out.append(translatedCommandText(u"Track: "))
+                        .append(owner->getName() ? owner->getName() : u"");
                 } else if (owner->isPart()) {
                     if (!out.isEmpty()) out.append(" - ");
-                    out.append(translated(u"Part: ")).append(owner->getName() ? owner->getName() : u"");
+                    out.append(translatedCommandText(u"Part: "))
+                        .append(owner->getName() ? owner->getName() : u"");
                 } else {
                     appendSeparated(out, " - ", owner->getName());
                 }

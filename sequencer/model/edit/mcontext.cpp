@@ -26,7 +26,7 @@ MRoot* asRoot(MEvent* event) {
     return event && event->isTypeOf("MRoot") ? static_cast<MRoot*>(event) : nullptr;
 }
 
-MTrackEvent* asTrack(MEvent* event) {
+MTrackEvent* contextTrackOf(MEvent* event) {
     return event && event->isTrack() && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event)
                                                                        : nullptr;
 }
@@ -118,7 +118,7 @@ bool MContext::bind(MContext* parent, MEvent* newObject, MDataNode* node) {
     if (!object) return true;
 
     if (parent) chainDelay = parent->trackDelay;
-    if (MTrackEvent* objectTrack = asTrack(object)) {
+    if (MTrackEvent* objectTrack = contextTrackOf(object)) {
         track = objectTrack;
         // Track connections come with the track model; until then a track has no device link.
         trackLink = nullptr;

@@ -47,7 +47,7 @@ private:
 };
 
 // The user as a track event, or null.
-MTrackEvent* asTrackEvent(MEvent* user) {
+MTrackEvent* userTrackEvent(MEvent* user) {
     return user && user->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(user) : nullptr;
 }
 
@@ -86,7 +86,7 @@ void MDataNode::onChangeDelivered(int32) {
         updateFlags = 0;
         return;
     }
-    MTrackEvent* track = asTrackEvent(getPrimaryUser());
+    MTrackEvent* track = userTrackEvent(getPrimaryUser());
     if (track) {
         FMessage done("UpdateDone");
         done.setObject("Node", this, 0);
@@ -128,7 +128,7 @@ void MDataNode::eventChanged(MEvent* event, bool contentChanged) {
     MEvent* primary = getPrimaryUser();
     if (primary && primary->isTrack()) {
         setDirty(UpdateTrackContent);
-        MTrackEvent* track = asTrackEvent(primary);
+        MTrackEvent* track = userTrackEvent(primary);
         if (track && !track->acceptsDirtyRanges()) return;
     }
     if (!hasNodeFlag(NodeReportsChanges) || !root || root->areUpdatesSuspended()) return;
@@ -208,7 +208,7 @@ void MDataNode::flushTrackUpdates() {
     for (size_t i = 0; i < work.size(); i++) {
         for (CmLinkedListIterator it(&work[i]->users); !it.isDone();) {
             auto* user = static_cast<MEvent*>(it.next());
-            if (MTrackEvent* track = asTrackEvent(user)) {
+            if (MTrackEvent* track = userTrackEvent(user)) {
                 track->clearDirtyRange();
             } else if (MDataNode* holder = user->getParentNode()) {
                 if (std::find(work.begin(), work.end(), holder) == work.end()) work.push_back(holder);
@@ -290,7 +290,7 @@ void MDataNode::setDirtyDeep(uint32 bits) {
     setDirty(bits);
     notifyChanged(1);
     if (bits & UpdateEvents) {
-        MTrackEvent* track = asTrackEvent(getPrimaryUser());
+        MTrackEvent* track = userTrackEvent(getPrimaryUser());
         if (track && track->acceptsDirtyRanges()) track->extendDirtyRange(0.0, kTimelineEnd);
     }
     AccessorHold walk(*this, kUnlocked);

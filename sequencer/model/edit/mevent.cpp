@@ -75,7 +75,7 @@ namespace {
 
 // Entries marked not stored are never written; during the deep copy of a track those marked not
 // copied are left out as well.
-bool isStoredEntry(const FAttributeValue* entry) {
+bool isStoredEventEntry(const FAttributeValue* entry) {
     if (entry->hasMark(FAttributeValue::kNotStored) || entry->hasMark(FAttributeValue::kPointer))
         return false;
     return !(CopyModeFlags::restoreMode & CopyModeFlags::kCopy) ||
@@ -87,7 +87,7 @@ bool attributesOnly() {
 }
 
 // An attribute entry's smallest binary form: its id and its flag word.
-constexpr int64 kSmallestEntry = 4 + 2;
+constexpr int64 kSmallestEventEntry = 4 + 2;
 
 // Reads the additional attribute list of the binary form into *member. Entries are read one by
 // one, never reserved by the stored count; one that fails alone is dropped.
@@ -104,7 +104,7 @@ bool loadAttributeEntries(CmOrderedArray** member, CmArchive& archive) {
     }
     if (count == 0) return true;
     const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(count) > remaining / kSmallestEntry) {
+    if (remaining >= 0 && int64(count) > remaining / kSmallestEventEntry) {
         archive.setError(CmArchive::kStreamError, "MEvent");
         return false;
     }
@@ -191,11 +191,11 @@ bool MEvent::saveAttributeList(CmArchive& archive) {
     const int32 total = attributes ? attributes->count() : 0;
     int32 stored = 0;
     for (int32 i = 0; i < total; ++i)
-        if (isStoredEntry(static_cast<FAttributeValue*>(attributes->at(i)))) ++stored;
+        if (isStoredEventEntry(static_cast<FAttributeValue*>(attributes->at(i)))) ++stored;
     if (!stream->writeInt32(stored)) return false;
     for (int32 i = 0; i < total; ++i) {
         auto* entry = static_cast<FIntIDAttribute*>(attributes->at(i));
-        if (isStoredEntry(entry) && !entry->save(archive)) return false;
+        if (isStoredEventEntry(entry) && !entry->save(archive)) return false;
     }
     return true;
 }

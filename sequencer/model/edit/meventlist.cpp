@@ -12,7 +12,7 @@ CMOBJECT_REGISTER(MEventList, CmIDLinkedList, 0)
 namespace {
 
 // The least a record of the binary archive takes: its int32 marker (a back-reference is no more).
-constexpr int64 kSmallestRecord = 4;
+constexpr int64 kSmallestEventListRecord = 4;
 
 } // namespace
 
@@ -124,7 +124,7 @@ bool MEventList::load(CmArchive& archive) {
     }
     // Every record takes bytes of the stream: a count the rest of the stream cannot hold is forged.
     const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(n) > remaining / kSmallestRecord) {
+    if (remaining >= 0 && int64(n) > remaining / kSmallestEventListRecord) {
         archive.setError(CmArchive::kStreamError, "MEventList");
         return false;
     }

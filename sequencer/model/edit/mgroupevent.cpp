@@ -15,7 +15,7 @@ CMOBJECT_REGISTER(MGroupEvent, MPartEvent, 0)
 namespace {
 
 // The least a record of the binary archive takes: its int32 marker.
-constexpr int64 kSmallestRecord = 4;
+constexpr int64 kSmallestGroupRecord = 4;
 
 // Sets or clears the member flag on every event of a group's node.
 void markMembers(MVirtualGroupEvent* group, bool on) {
@@ -153,7 +153,7 @@ bool MGroupEvent::load(CmArchive& archive) {
         return false;
     }
     const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(n) > remaining / kSmallestRecord) {
+    if (remaining >= 0 && int64(n) > remaining / kSmallestGroupRecord) {
         archive.setError(CmArchive::kStreamError, "MGroupEvent");
         return false;
     }

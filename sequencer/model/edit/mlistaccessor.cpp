@@ -9,7 +9,7 @@
 namespace {
 
 // Every link of a node's list is an event: the node admits nothing else.
-MEvent* eventOf(CmIDLink* link) {
+MEvent* accessorEventOf(CmIDLink* link) {
     return static_cast<MEvent*>(link);
 }
 
@@ -18,7 +18,7 @@ MEvent* eventOf(CmIDLink* link) {
 MListAccessor::MListAccessor() : MAccessor(kRead) {}
 
 MListAccessor::MListAccessor(MListNode* node, int32 mode) : MAccessor(node, mode), node(node) {
-    if (node) cursor = eventOf(node->getEvents().getHead());
+    if (node) cursor = accessorEventOf(node->getEvents().getHead());
 }
 
 CmObject* MListAccessor::clone() const {
@@ -32,8 +32,8 @@ CmObject* MListAccessor::clone() const {
 MEvent* MListAccessor::next() {
     MEvent* event = cursor;
     if (!event) return nullptr;
-    MEvent* following = eventOf(event->getNext());
-    while (following && !accepts(following)) following = eventOf(following->getNext());
+    MEvent* following = accessorEventOf(event->getNext());
+    while (following && !accepts(following)) following = accessorEventOf(following->getNext());
     cursor = following;
     return event;
 }
@@ -41,8 +41,8 @@ MEvent* MListAccessor::next() {
 MEvent* MListAccessor::prev() {
     MEvent* event = cursor;
     if (!event) return nullptr;
-    MEvent* preceding = eventOf(event->getPrevious());
-    while (preceding && !accepts(preceding)) preceding = eventOf(preceding->getPrevious());
+    MEvent* preceding = accessorEventOf(event->getPrevious());
+    while (preceding && !accepts(preceding)) preceding = accessorEventOf(preceding->getPrevious());
     cursor = preceding;
     return event;
 }
@@ -52,13 +52,13 @@ void MListAccessor::setCurrent(MEvent* event) {
 }
 
 void MListAccessor::first() {
-    cursor = node ? eventOf(node->getEvents().getHead()) : nullptr;
-    while (cursor && !accepts(cursor)) cursor = eventOf(cursor->getNext());
+    cursor = node ? accessorEventOf(node->getEvents().getHead()) : nullptr;
+    while (cursor && !accepts(cursor)) cursor = accessorEventOf(cursor->getNext());
 }
 
 void MListAccessor::last() {
-    cursor = node ? eventOf(node->getEvents().getTail()) : nullptr;
-    while (cursor && !accepts(cursor)) cursor = eventOf(cursor->getPrevious());
+    cursor = node ? accessorEventOf(node->getEvents().getTail()) : nullptr;
+    while (cursor && !accepts(cursor)) cursor = accessorEventOf(cursor->getPrevious());
 }
 
 void MListAccessor::seek(double time) {
@@ -90,10 +90,10 @@ bool MListAccessor::insertSorted(MEvent* event) {
     if (!node || !event || event->getList()) return false;
     CmIDLinkedList& events = node->getEvents();
     const double start = event->getStart();
-    MEvent* head = eventOf(events.getHead());
+    MEvent* head = accessorEventOf(events.getHead());
     if (!head || head->getStart() > start) return events.prepend(event);
     const int32 kind = event->getStackingKind();
-    for (MEvent* e = eventOf(events.getTail()); e; e = eventOf(e->getPrevious())) {
+    for (MEvent* e = accessorEventOf(events.getTail()); e; e = accessorEventOf(e->getPrevious())) {
         const double eStart = e->getStart();
         if (eStart == start && kind == MEvent::kStackByVertical) {
             if (e->getVertical() >= event->getVertical()) continue;
@@ -106,7 +106,8 @@ bool MListAccessor::insertSorted(MEvent* event) {
             // Equal priorities never stay equal: the newcomer goes after the run of equal starts,
             // one above the last of them.
             MEvent* lastOfRun = e;
-            for (MEvent* f = eventOf(e->getNext()); f && f->getStart() == start; f = eventOf(f->getNext()))
+            for (MEvent* f = accessorEventOf(e->getNext()); f && f->getStart() == start;
+                 f = accessorEventOf(f->getNext()))
                 lastOfRun = f;
             // The highest priority an event can carry stays the highest (it cannot step up).
             const int32 lastPriority = lastOfRun->getPriority();
@@ -144,9 +145,9 @@ bool MListAccessor::removeCurrent() {
 
 bool MListAccessor::removeAll() {
     if (!node) return true;
-    MEvent* event = eventOf(node->getEvents().getHead());
+    MEvent* event = accessorEventOf(node->getEvents().getHead());
     while (event) {
-        MEvent* following = eventOf(event->getNext());
+        MEvent* following = accessorEventOf(event->getNext());
         if (accepts(event) && remove(event)) event->release();
         event = following;
     }
@@ -160,7 +161,7 @@ bool MListAccessor::contains(MEvent* event) {
 int32 MListAccessor::indexOf(MEvent* event) {
     if (!node || !event) return -1;
     int32 index = 0;
-    for (MEvent* e = eventOf(node->getEvents().getHead()); e; e = eventOf(e->getNext())) {
+    for (MEvent* e = accessorEventOf(node->getEvents().getHead()); e; e = accessorEventOf(e->getNext())) {
         const bool visible = accepts(e);
         if (e == event) return visible ? index : -1;
         if (visible) index++;
@@ -171,7 +172,7 @@ int32 MListAccessor::indexOf(MEvent* event) {
 MEvent* MListAccessor::at(int32 position) {
     if (!node || position < 0) return nullptr;
     if (!filter) return static_cast<MEvent*>(node->getEvents().at(position));
-    for (MEvent* e = eventOf(node->getEvents().getHead()); e; e = eventOf(e->getNext()))
+    for (MEvent* e = accessorEventOf(node->getEvents().getHead()); e; e = accessorEventOf(e->getNext()))
         if (accepts(e) && position-- == 0) return e;
     return nullptr;
 }
@@ -180,7 +181,7 @@ int32 MListAccessor::count() {
     if (!node) return 0;
     if (!filter) return node->getEvents().count();
     int32 visible = 0;
-    for (MEvent* e = eventOf(node->getEvents().getHead()); e; e = eventOf(e->getNext()))
+    for (MEvent* e = accessorEventOf(node->getEvents().getHead()); e; e = accessorEventOf(e->getNext()))
         if (accepts(e)) visible++;
     return visible;
 }

@@ -13,7 +13,7 @@ CMOBJECT_REGISTER(MListNode, MDataNode, 0)
 
 namespace {
 
-MEvent* eventOf(CmIDLink* link) {
+MEvent* listNodeEventOf(CmIDLink* link) {
     return static_cast<MEvent*>(link);
 }
 
@@ -107,7 +107,7 @@ void MListNode::releaseAllEvents() {
     // An event that outlives its release (a command still holds it) must not point back at the
     // node, and no anchor of the index may outlive the events it names.
     for (CmIDLink* link = events.getHead(); link; link = link->getNext())
-        if (eventOf(link)->getParentNode() == this) eventOf(link)->setParentNode(nullptr);
+        if (listNodeEventOf(link)->getParentNode() == this) listNodeEventOf(link)->setParentNode(nullptr);
     timeIndex.removeAll();
     releaseEvents(events);
 }
@@ -119,7 +119,8 @@ void MListNode::setRoot(MRoot* newRoot) {
         auto* stored = static_cast<CmObject*>(versions.at(i));
         if (!stored->isTypeOf("MListNodeVersion")) continue;
         CmIDLinkedList& parked = static_cast<MListNodeVersion*>(stored)->getEvents();
-        for (CmIDLink* link = parked.getHead(); link; link = link->getNext()) eventOf(link)->setRoot(newRoot);
+        for (CmIDLink* link = parked.getHead(); link; link = link->getNext())
+            listNodeEventOf(link)->setRoot(newRoot);
     }
 }
 
@@ -169,12 +170,13 @@ bool MListNode::activateVersion(int32 index) {
     auto* version = static_cast<MListNodeVersion*>(stored);
     MListAccessor writer(this, MListAccessor::kWrite);
     for (CmIDLink* link = events.getHead(); link; link = link->getNext())
-        eventOf(link)->setParentNode(nullptr);
+        listNodeEventOf(link)->setParentNode(nullptr);
     events.swap(version->getEvents());
     String previous(getName());
     setName(version->getName().text16());
     version->getName() = previous;
-    for (CmIDLink* link = events.getHead(); link; link = link->getNext()) eventOf(link)->setParentNode(this);
+    for (CmIDLink* link = events.getHead(); link; link = link->getNext())
+        listNodeEventOf(link)->setParentNode(this);
     setNodeFlags(NodeIndexStale, true);
     setDirty(UpdateContent | UpdateEvents | UpdateName | UpdateList);
     return true;

@@ -21,7 +21,7 @@ CMOBJECT_REGISTER(MSetNodeCommand, MCommand, 0)
 
 namespace {
 
-void addObjects(CmContainer* nodes, MDataNode* node, CmContainer* objects, MEvent* event) {
+void addPropertyObjects(CmContainer* nodes, MDataNode* node, CmContainer* objects, MEvent* event) {
     if (nodes && node) nodes->add(node);
     if (objects && event) objects->add(event);
 }
@@ -186,7 +186,7 @@ bool MEventDomainCommand::doIt() {
 }
 
 void MEventDomainCommand::getObjects(CmContainer*, CmContainer* objects) {
-    addObjects(nullptr, nullptr, objects, event);
+    addPropertyObjects(nullptr, nullptr, objects, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,7 +220,7 @@ void MNodeDomainCommand::notifyTrackConnections() {
 }
 
 void MNodeDomainCommand::getObjects(CmContainer* nodes, CmContainer*) {
-    addObjects(nodes, node, nullptr, nullptr);
+    addPropertyObjects(nodes, node, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +274,7 @@ bool MSetNodeCommand::doIt() {
 
 void MSetNodeCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
     // The node the event does not use is changed by an exchange as well.
-    addObjects(nodes, parentNode, objects, event);
+    addPropertyObjects(nodes, parentNode, objects, event);
     if (nodes && contentNode) nodes->add(contentNode);
 }
 

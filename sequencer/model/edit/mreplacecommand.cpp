@@ -25,7 +25,7 @@ template <class T> bool listed(const std::vector<T*>& list, const T* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
 }
 
-template <class T> void releaseAll(std::vector<T*>& list) {
+template <class T> void releaseAllReplaced(std::vector<T*>& list) {
     for (T* object : list) object->release();
     list.clear();
 }
@@ -96,10 +96,10 @@ MReplaceCommand::MReplaceCommand(const MReplaceCommand& other)
 MReplaceCommand::~MReplaceCommand() {
     ReplaceBatch::leave(this);
     releaseAdopted();
-    releaseAll(oldEvents);
-    releaseAll(newEvents);
-    releaseAll(createdGroups);
-    releaseAll(removedGroups);
+    releaseAllReplaced(oldEvents);
+    releaseAllReplaced(newEvents);
+    releaseAllReplaced(createdGroups);
+    releaseAllReplaced(removedGroups);
 }
 
 void MReplaceCommand::addOldEvent(MEvent* event) {
@@ -121,14 +121,14 @@ void MReplaceCommand::addNewEvent(MEvent* event) {
 
 void MReplaceCommand::releaseAdopted() {
     if (hasFlag(kOwnsEvent))
-        releaseAll(adopted);
+        releaseAllReplaced(adopted);
     else
         adopted.clear();
 }
 
 void MReplaceCommand::dropNewEvents() {
     releaseAdopted();
-    releaseAll(newEvents);
+    releaseAllReplaced(newEvents);
 }
 
 double MReplaceCommand::secondsToNodeUnits(double seconds) const {
@@ -433,7 +433,7 @@ void ReplaceBatch::finish() {
                 removeFromProject(rootOf(group), group);
             }
         }
-        releaseAll(entry.created);
+        releaseAllReplaced(entry.created);
         entry.old->release();
     }
     std::vector<MVirtualGroupEvent*> groupsToRemove;
@@ -475,10 +475,10 @@ void ReplaceBatch::forgetRoot(MRoot* root) {
         }
     }
     for (GroupEntry& entry : dropped) {
-        releaseAll(entry.created);
+        releaseAllReplaced(entry.created);
         entry.old->release();
     }
-    releaseAll(unscheduled);
+    releaseAllReplaced(unscheduled);
 }
 
 bool ReplaceBatch::findReplacements(MEvent* event, CmContainer* output) {

@@ -15,7 +15,7 @@ CMOBJECT_REGISTER_ABSTRACT(PMediaDescriptor, MListNode, 0)
 namespace {
 
 constexpr const char8* kPathKey = "Path";
-constexpr const char8* kFlagsKey = "Flags";
+constexpr const char8* kDescriptorFlagsKey = "Flags";
 constexpr const char8* kOriginKey = "Origin Time";
 constexpr const char8* kHistoryKey = "History";
 constexpr const char8* kAssetKey = "AssetOID";
@@ -87,7 +87,7 @@ bool PMediaDescriptor::storeAttributes(FAttributes& attributes) {
     if (!MListNode::storeAttributes(attributes)) return false;
     descriptorFlags |= kInProject;
     if (path) attributes.setObject(kPathKey, path, false);
-    attributes.setInt(kFlagsKey, descriptorFlags & kStoredFlags);
+    attributes.setInt(kDescriptorFlagsKey, descriptorFlags & kStoredFlags);
     if (originTime != 0.0) attributes.setFloat(kOriginKey, originTime);
     if (historyNumber != 0) attributes.setInt(kHistoryKey, historyNumber);
     if (!assetOID.isEmpty()) attributes.setString(kAssetKey, assetOID.text16());
@@ -102,7 +102,7 @@ bool PMediaDescriptor::restoreAttributes(FAttributes& attributes) {
         read->release();
     }
     int64 value = 0;
-    if (attributes.getInt(kFlagsKey, value)) descriptorFlags = int32(value) & kStoredFlags;
+    if (attributes.getInt(kDescriptorFlagsKey, value)) descriptorFlags = int32(value) & kStoredFlags;
     descriptorFlags |= kInProject;
     double seconds = 0.0;
     if (attributes.getFloat(kOriginKey, seconds) && std::isfinite(seconds)) originTime = seconds;

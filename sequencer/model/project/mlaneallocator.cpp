@@ -13,7 +13,7 @@
 namespace {
 
 // Positions closer than this count as the same.
-constexpr double kSamePosition = 1e-6;
+constexpr double kSameLanePosition = 1e-6;
 
 std::vector<MEvent*> eventsOf(MDataNode* node) {
     std::vector<MEvent*> events;
@@ -48,7 +48,7 @@ bool splitOneAt(MContext* context, MDataNode* node, double position, const std::
         if (kept(keep, event)) continue;
         const double start = context->getEventStart(event);
         const double end = context->getEventEnd(event);
-        if (start < position - kSamePosition && end > position + kSamePosition)
+        if (start < position - kSameLanePosition && end > position + kSameLanePosition)
             return run(new MSplitCommand(event, context, position), macro);
     }
     return false;
@@ -65,7 +65,7 @@ MLaneAllocator::MLaneAllocator(MContext* context, MDataNode* node, double from, 
             const double start = context->getEventStart(event);
             const double end = context->getEventEnd(event);
             // Only a real overlap counts: an event that merely touches the range does not.
-            if (from <= end && to >= start && std::min(to, end) - std::max(from, start) > kSamePosition)
+            if (from <= end && to >= start && std::min(to, end) - std::max(from, start) > kSameLanePosition)
                 highest = std::max(highest, event->getVertical());
         }
     }
@@ -84,7 +84,7 @@ int32 replaceTrackRange(MContext* context, MDataNode* node, double from, double 
         if (kept(keep, event)) continue;
         const double start = context->getEventStart(event);
         const double end = context->getEventEnd(event);
-        if (start >= from - kSamePosition && end <= to + kSamePosition && end > start) {
+        if (start >= from - kSameLanePosition && end <= to + kSameLanePosition && end > start) {
             if (run(new MRemoveCommand(event, node), macro)) edits++;
         }
     }

@@ -34,7 +34,7 @@ bool askActiveProject(MRoot* root) {
     return installed && installed->isActiveProject(root);
 }
 
-IRoot* interfaceOf(MRoot* root) {
+IRoot* rootInterfaceOf(MRoot* root) {
     return root ? root->getRootInterface() : nullptr;
 }
 
@@ -180,11 +180,11 @@ MRoot* MProject::getProject(int32 index) const {
 }
 
 IRoot* MProject::ManagerInterface::getProject(int32 index) {
-    return interfaceOf(owner.getProject(index));
+    return rootInterfaceOf(owner.getProject(index));
 }
 
 IRoot* MProject::ManagerInterface::getActiveProject() {
-    return interfaceOf(owner.activeProject);
+    return rootInterfaceOf(owner.activeProject);
 }
 
 void MProject::removeListener(IProjectListener* listener) {
@@ -196,7 +196,7 @@ void MProject::addProject(MRoot* root) {
     if (!root || projects.containsIdentical(root)) return;
     if (projects.isEmpty())
         if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(true);
-    forEachListener(listeners, [&](IProjectListener* l) { l->projectAdded(interfaceOf(root)); });
+    forEachListener(listeners, [&](IProjectListener* l) { l->projectAdded(rootInterfaceOf(root)); });
     projects.prepend(root);
 }
 
@@ -206,7 +206,7 @@ void MProject::notifyProjectLoaded(MRoot* root, int32 flags) {
         if (l->queryInterface(IProjectLoadListener::iid, reinterpret_cast<void**>(&load)) != kResultOk ||
             !load)
             return;
-        load->projectLoaded(interfaceOf(root), flags);
+        load->projectLoaded(rootInterfaceOf(root), flags);
         load->release();
     });
 }
@@ -214,7 +214,7 @@ void MProject::notifyProjectLoaded(MRoot* root, int32 flags) {
 bool MProject::canRemoveProject(MRoot* root) {
     const std::vector<IProjectListener*> copy = listeners;
     for (IProjectListener* listener : copy)
-        if (isRegistered(listeners, listener) && listener->mayRemoveProject(interfaceOf(root)) == 1)
+        if (isRegistered(listeners, listener) && listener->mayRemoveProject(rootInterfaceOf(root)) == 1)
             return false;
     return true;
 }
@@ -250,7 +250,7 @@ bool MProject::removeProject(MRoot* root) {
         ~RemovalEntry() { list.pop_back(); }
     } entry(beingRemoved, root);
     FlagScope removal(removing);
-    forEachListener(listeners, [&](IProjectListener* l) { l->projectRemoved(interfaceOf(root)); });
+    forEachListener(listeners, [&](IProjectListener* l) { l->projectRemoved(rootInterfaceOf(root)); });
     projects.removeObject(root);
 
     if (GApplication* application = GApplication::instance())
@@ -314,7 +314,7 @@ bool MProject::setActiveProject(MRoot* root) {
 
         if (MRoot* previous = activeProject) {
             forEachListener(listeners,
-                            [&](IProjectListener* l) { l->projectDeactivated(interfaceOf(previous)); });
+                            [&](IProjectListener* l) { l->projectDeactivated(rootInterfaceOf(previous)); });
             activeProject = nullptr;
             previous->deactivate();
             dropContextOf(previous);
@@ -339,13 +339,13 @@ bool MProject::setActiveProject(MRoot* root) {
                     kResultOk ||
                 !activation)
                 return;
-            activation->projectActivating(interfaceOf(root));
+            activation->projectActivating(rootInterfaceOf(root));
             activation->release();
         });
 
         result = root->activate();
         deliverDeferredChanges();
-        forEachListener(listeners, [&](IProjectListener* l) { l->projectActivated(interfaceOf(root)); });
+        forEachListener(listeners, [&](IProjectListener* l) { l->projectActivated(rootInterfaceOf(root)); });
     }
 
     if (restart && TGTransport::getTransport() == transport) {

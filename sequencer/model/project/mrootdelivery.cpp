@@ -63,7 +63,7 @@ bool intAttribute(const MEvent* event, int32 id, int64& value) {
     return true;
 }
 
-MTrackEvent* asTrack(MEvent* event) {
+MTrackEvent* deliveryTrackOf(MEvent* event) {
     return event && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event) : nullptr;
 }
 
@@ -75,14 +75,14 @@ int32 trackListGroup(MTrackEvent* track) {
         if (intAttribute(track, kTrackListId, value))
             return value >= 0 && value < kTrackListGroups ? int32(value) : 0;
         MDataNode* holder = track->getParentNode();
-        MTrackEvent* folder = holder ? asTrack(holder->getPrimaryUser()) : nullptr;
+        MTrackEvent* folder = holder ? deliveryTrackOf(holder->getPrimaryUser()) : nullptr;
         if (!folder || folder == track) break;
         MDataNode* content = folder->getDataNode();
         MTrackEvent* first = nullptr;
         if (content) {
             TArray<MEvent*> children;
             MGroupEvent::collectTracks(content, children, false);
-            if (children.total() > 0) first = asTrack(children.at(0));
+            if (children.total() > 0) first = deliveryTrackOf(children.at(0));
         }
         track = first && first != track ? first : folder;
     }
@@ -230,7 +230,7 @@ void MRoot::renumberTracks() {
     std::vector<MTrackEvent*> numbered;
     std::vector<MDataNode*> lists;
     for (int32 i = 0; i < all.total(); ++i) {
-        MTrackEvent* track = asTrack(all.at(i));
+        MTrackEvent* track = deliveryTrackOf(all.at(i));
         if (!track || track == tempoTrack || track == signatureTrack) continue;
         if (MDataNode* parent = track->getParentNode())
             if (parent->hasNodeFlag(MDataNode::NodeTrackList) &&

@@ -34,7 +34,7 @@ constexpr uint32 kCarriedUpward =
 // A change of the tempo track's node that the tempo map follows.
 constexpr uint32 kTempoChange = MDataNode::UpdateContent | 0x400;
 
-MTrackEvent* asTrackEvent(MEvent* event) {
+MTrackEvent* updaterTrackEvent(MEvent* event) {
     return event && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event) : nullptr;
 }
 
@@ -302,7 +302,7 @@ void MRootUpdater::deliverChanges() {
         for (CmLinkedListIterator it(&node->getUsers()); !it.isDone();) {
             auto* user = static_cast<MEvent*>(it.next());
             if (!user || user->getInstanceCount() == 0) continue;
-            MTrackEvent* track = asTrackEvent(user);
+            MTrackEvent* track = updaterTrackEvent(user);
             if (track && (bits & MDataNode::UpdateContent)) addRefresh(track);
             // The tempo and signature tracks lie in no node: their changes reach the root's. This
             // makes the root's content node join the pass and carry their bits, so its dependents
@@ -367,7 +367,7 @@ void MRootUpdater::deliverChanges() {
         TArray<MEvent*> tracks;
         MGroupEvent::collectTracks(rootNode, tracks, true);
         for (int32 i = 0; i < tracks.total(); ++i) {
-            MTrackEvent* track = asTrackEvent(tracks.at(i));
+            MTrackEvent* track = updaterTrackEvent(tracks.at(i));
             if (!track || track == tempoTrack || track == signatureTrack) continue;
             if (track->isFolder()) {
                 track->notify(tempoTrack, 1);

@@ -29,14 +29,14 @@
 namespace {
 
 // The change message of events and nodes.
-constexpr int32 kChanged = 1;
+constexpr int32 kActivationChanged = 1;
 constexpr int32 kTemplatePendingId = eventAttributeId("fttp");
 // The selection parameter is a main-thread link of the active track: never stored or copied.
 constexpr int32 kSelectionOptions = EventAttributes::kNotStored | EventAttributes::kNotCopied;
 // Only a parameter of this value kind (an on/off switch) mirrors the track's selection.
 constexpr int32 kSwitchValueKind = 1;
 // The lane node's "lanes shown" bit (as in mtrackevent.cpp).
-constexpr uint32 kLanesOn = 0x800;
+constexpr uint32 kActivationLanesOn = 0x800;
 // The update flags of a state change (events) and of a mute (content and events).
 constexpr uint32 kStateChangeFlags = MDataNode::UpdateEvents;
 constexpr uint32 kMuteFlags = MDataNode::UpdateContent | MDataNode::UpdateEvents;
@@ -55,7 +55,7 @@ void applyTemplate(PDeviceNode* object) {
 void markChanged(MDataNode* node, uint32 flags) {
     if (!node) return;
     node->setDirty(flags);
-    node->notifyChanged(kChanged);
+    node->notifyChanged(kActivationChanged);
 }
 
 bool nameIs(const char8* name, const char8* expected) {
@@ -232,7 +232,7 @@ void MTrackEvent::setMuted(bool on) {
     MEvent::setMuted(on);
     if (connection) connection->setMuted(on);
     markChanged(dataNode, kMuteFlags);
-    notifyChanged(kChanged);
+    notifyChanged(kActivationChanged);
 }
 
 void MTrackEvent::postTriggerRecordEnable() {
@@ -254,7 +254,7 @@ void MTrackEvent::applyRecordFollowsSelection() {
     // A track whose lanes are shown records while one of its lanes is selected: its lanes follow
     // its own entry in the track list.
     ITrackListCollection* collection = collectionOf(getRoot());
-    if (!wanted && laneNode && laneNode->hasNodeFlag(kLanesOn) && collection) {
+    if (!wanted && laneNode && laneNode->hasNodeFlag(kActivationLanesOn) && collection) {
         if (TrackListEntry* own = collection->findEntry(this)) {
             int32 index = collection->indexOfEntry(own);
             int32 count = collection->countEntries();

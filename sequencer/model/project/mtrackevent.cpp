@@ -44,7 +44,7 @@ constexpr int32 kFromTemplateId = eventAttributeId("fttp");
 constexpr int32 kInPlaceId = eventAttributeId("InPl");
 
 // The change a track announces when a flag that views show changes.
-constexpr int32 kChanged = 1;
+constexpr int32 kTrackChanged = 1;
 
 // Loaded tracks never keep these: the remembered mute and the active-lane mark.
 constexpr uint32 kClearedOnLoad = MEvent::kRememberedMute | MEvent::kActive;
@@ -57,7 +57,7 @@ double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-MTrackEvent* asTrackEvent(MEvent* event) {
+MTrackEvent* trackEventOf(MEvent* event) {
     return event && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event) : nullptr;
 }
 
@@ -67,10 +67,10 @@ MTrack* asConnection(CmObject* object) {
 
 // Lane nodes have the lane flag; their lanes switch on through the "lanesEnabled" flag word of
 // the node (the lane model adds the real switch).
-constexpr uint32 kLanesOn = 0x800;
+constexpr uint32 kTrackLanesOn = 0x800;
 
 bool lanesEnabled(MDataNode* lanes) {
-    return lanes && lanes->hasNodeFlag(kLanesOn);
+    return lanes && lanes->hasNodeFlag(kTrackLanesOn);
 }
 
 // The connected object's mixer-channel interface, borrowed from the node (null when it is none).
@@ -249,7 +249,7 @@ bool MTrackEvent::load(CmArchive& archive) {
     if (entry && entry->getKind() == FAttributeValue::kInteger) lanes = entry->getInt();
     removeAttribute(kOldLanesEnabledId);
     removeAttribute(kLanesEnabledId);
-    if (lanes > 0 && laneNode) laneNode->setNodeFlags(kLanesOn, true);
+    if (lanes > 0 && laneNode) laneNode->setNodeFlags(kTrackLanesOn, true);
     return archive.checkStream() == 0;
 }
 
@@ -310,7 +310,7 @@ double MTrackEvent::getLength() const {
 
 void MTrackEvent::setActive(bool on) {
     setFlag(kActive, on);
-    notifyChanged(kChanged);
+    notifyChanged(kTrackChanged);
 }
 
 bool MTrackEvent::setDataNode(MDataNode* node) {
@@ -395,7 +395,7 @@ MTrackEvent* MTrackEvent::getEnclosingFolder(bool outermost) const {
     for (int32 guard = 0; node && guard < 4096; ++guard) {
         MEvent* owner = node->getPrimaryUser();
         if (!owner || owner == this) break;
-        MTrackEvent* track = owner->isTrack() ? asTrackEvent(owner) : nullptr;
+        MTrackEvent* track = owner->isTrack() ? trackEventOf(owner) : nullptr;
         if (track && track->isFolder()) {
             if (!outermost) return track;
             found = track;
@@ -407,7 +407,7 @@ MTrackEvent* MTrackEvent::getEnclosingFolder(bool outermost) const {
 
 bool MTrackEvent::expandEnclosingFolders() {
     MDataNode* holder = getParentNode();
-    MTrackEvent* owner = holder ? asTrackEvent(holder->getPrimaryUser()) : nullptr;
+    MTrackEvent* owner = holder ? trackEventOf(holder->getPrimaryUser()) : nullptr;
     return owner && owner != this && owner->expandEnclosingFolders();
 }
 
@@ -496,7 +496,7 @@ TSignatureTrack* MTrackEvent::getSignatureMap() {
 MTrackEvent* MTrackEvent::getParentTrack() const {
     MDataNode* holder = getParentNode();
     if (!holder || !holder->hasNodeFlag(MDataNode::NodeLane)) return nullptr;
-    return asTrackEvent(holder->getPrimaryUser());
+    return trackEventOf(holder->getPrimaryUser());
 }
 
 bool MTrackEvent::canMoveToNode(MDataNode* node) const {
@@ -521,7 +521,7 @@ void MTrackEvent::setInPlaceEditing(bool on) {
         setAttributeInt(kInPlaceId, 1);
     else
         removeAttribute(kInPlaceId);
-    notifyChanged(kChanged);
+    notifyChanged(kTrackChanged);
 }
 
 void MTrackEvent::setTrackLoopActive(bool on) {
@@ -554,7 +554,7 @@ void MTrackEvent::setDefaultTimeDomain(MTrackEvent* track, MRoot* root) {
 
 MTrackEvent* MTrackEvent::laneOwner() const {
     if (!dataNode) return nullptr;
-    MTrackEvent* owner = asTrackEvent(dataNode->getPrimaryUser());
+    MTrackEvent* owner = trackEventOf(dataNode->getPrimaryUser());
     return owner && owner != this ? owner : nullptr;
 }
 

@@ -19,7 +19,7 @@ const MetaClass* MTrackList::getMetaClass() const {
 namespace {
 
 // The least a record of the binary archive takes: its int32 marker.
-constexpr int64 kSmallestRecord = 4;
+constexpr int64 kSmallestTrackListRecord = 4;
 
 } // namespace
 
@@ -122,7 +122,7 @@ bool MTrackList::load(CmArchive& archive) {
     }
     // Every record takes bytes of the stream: a count the rest of the stream cannot hold is forged.
     const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(n) > remaining / kSmallestRecord) {
+    if (remaining >= 0 && int64(n) > remaining / kSmallestTrackListRecord) {
         archive.setError(CmArchive::kStreamError, "MTrackList");
         return false;
     }

@@ -49,7 +49,7 @@ constexpr Named kNames[] = {
 };
 
 // Tick position of project seconds through the root's tempo map (120 per minute without one).
-double secondsToTicks(MRoot* root, double seconds) {
+double rootSecondsToTicks(MRoot* root, double seconds) {
     TTempoTrack* tempo = root ? root->getTempoTrack() : nullptr;
     return tempo ? tempo->timeToPosition(seconds) : seconds * 960.0;
 }
@@ -115,9 +115,9 @@ InsertDeleteBarsDialog::InsertDeleteBarsDialog(MSignatureTrackEvent* track, cons
     int64 e = 0;
     TBarInfo info;
     if (track) {
-        if (track->getBarInfo(secondsToTicks(root, seconds), info)) b = info.bar;
-        if (track->getBarInfo(secondsToTicks(root, right), info)) r = info.bar;
-        if (root && track->getBarInfo(secondsToTicks(root, root->getEnd()), info)) e = info.bar;
+        if (track->getBarInfo(rootSecondsToTicks(root, seconds), info)) b = info.bar;
+        if (track->getBarInfo(rootSecondsToTicks(root, right), info)) r = info.bar;
+        if (root && track->getBarInfo(rootSecondsToTicks(root, root->getEnd()), info)) e = info.bar;
     }
 
     projectEndShown = toShown(e, offset);
@@ -130,7 +130,7 @@ InsertDeleteBarsDialog::InsertDeleteBarsDialog(MSignatureTrackEvent* track, cons
     barPosition2->setMax(maximum);
     projectBarEnd->setMax(maximum);
     projectBarEnd->setValue(projectEndShown);
-    if (track && track->getBarInfo(secondsToTicks(root, seconds), info)) {
+    if (track && track->getBarInfo(rootSecondsToTicks(root, seconds), info)) {
         signature->setNumerator(info.numerator);
         signature->setDenominator(info.denominator);
     }

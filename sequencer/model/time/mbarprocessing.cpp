@@ -50,7 +50,7 @@ int32 barOffset() {
 }
 
 // Project seconds of a tick position through the root's tempo map (120 per minute without one).
-double ticksToSeconds(MRoot* root, double ticks) {
+double rootTicksToSeconds(MRoot* root, double ticks) {
     TTempoTrack* tempo = root ? root->getTempoTrack() : nullptr;
     return tempo ? tempo->positionToTime(ticks) : ticks / 960.0;
 }
@@ -113,9 +113,9 @@ bool MSignatureTrackEvent::processBars(int32 shownFirstBar, int32 count, int32 o
     const double g = getBarPosition(first, 0, 0.0);
     const double o = g + double(count) * double(askedBar);
     const double u = getBarPosition(end, 0, 0.0);
-    const double tg = ticksToSeconds(root, g);
-    const double to = ticksToSeconds(root, o);
-    const double tu = ticksToSeconds(root, u);
+    const double tg = rootTicksToSeconds(root, g);
+    const double to = rootTicksToSeconds(root, o);
+    const double tu = rootTicksToSeconds(root, u);
     if (!std::isfinite(tg) || !std::isfinite(to) || !std::isfinite(tu)) return false;
 
     MCommandBuilder builder(root);

@@ -117,7 +117,7 @@ int64 startOf(MSignatureTrackEvent* track, const MTimeSignatureEvent* event) {
 }
 
 // Whole notes as ticks (the fractions barsLength answers are counts of ticks / 1920).
-bool toTicks(const CmRational& length, int64& ticks) {
+bool lengthToTicks(const CmRational& length, int64& ticks) {
     const int64 d = length.getDenominator();
     if (d <= 0 || 1920 % d != 0) return false;
     return !__builtin_mul_overflow(length.getNumerator(), 1920 / d, &ticks);
@@ -447,14 +447,14 @@ bool MSignatureEditHandler::pasteEvents(MCommandBuilder* builder, MContext* cont
     CmRational lengthA;
     MBarSource clipboard(prepared);
     int64 ticksA = 0;
-    if (!barsLength(clipboard, 0, n, lengthA) || !toTicks(lengthA, ticksA)) {
+    if (!barsLength(clipboard, 0, n, lengthA) || !lengthToTicks(lengthA, ticksA)) {
         releasePrepared();
         return false;
     }
     MBarSource destinationSource(destination);
     CmRational lengthB;
     int64 ticksB = 0;
-    if (!barsLength(destinationSource, c, e, lengthB) || !toTicks(lengthB, ticksB)) {
+    if (!barsLength(destinationSource, c, e, lengthB) || !lengthToTicks(lengthB, ticksB)) {
         releasePrepared();
         return false;
     }

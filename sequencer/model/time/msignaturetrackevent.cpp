@@ -29,7 +29,7 @@ CMOBJECT_REGISTER(MSignatureTrackEvent, MTrackEvent, 2)
 
 namespace {
 
-using Entry = MSignatureTrackNode::Entry;
+using SignatureEntry = MSignatureTrackNode::Entry;
 using Map = MSignatureTrackNode::Map;
 
 FUnknown* newEmptyTrack() {
@@ -53,11 +53,11 @@ FTranslatedString kAddSignature = {WideLiteralCache::instance()->wideString("Add
 constexpr double kLargestPosition = 9.2233720368547758e18; // 2^63
 constexpr double kPositionTolerance = 0.0000001;
 
-int64 beatLength(const Entry& s) {
+int64 beatLength(const SignatureEntry& s) {
     return TSimpleSignatureTrack::beatLengthOf(s.numerator, s.denominator);
 }
 
-int64 barLength(const Entry& s) {
+int64 barLength(const SignatureEntry& s) {
     return TSimpleSignatureTrack::barLengthOf(s.numerator, s.denominator);
 }
 
@@ -66,14 +66,14 @@ bool fits32(int64 value) {
 }
 
 // The signature in force at tick p >= 0: the last one that starts at or before it.
-size_t signatureAt(const std::vector<Entry>& entries, int64 p) {
+size_t signatureAt(const std::vector<SignatureEntry>& entries, int64 p) {
     auto after = std::upper_bound(entries.begin(), entries.end(), p,
-                                  [](int64 value, const Entry& e) { return value < e.start; });
+                                  [](int64 value, const SignatureEntry& e) { return value < e.start; });
     return after == entries.begin() ? 0 : size_t(after - entries.begin()) - 1;
 }
 
 // Stored entries of an additional attribute list: what the archive may write.
-bool isStoredEntry(const FAttributeValue* entry) {
+bool isStoredSignatureEntry(const FAttributeValue* entry) {
     return !entry->hasMark(FAttributeValue::kNotStored) && !entry->hasMark(FAttributeValue::kPointer);
 }
 
@@ -218,9 +218,9 @@ bool MSignatureTrackEvent::getBarInfo(double position, TBarInfo& out) {
     FReadSection section;
     const Map* map = node->getMap();
     if (!map || map->entries.empty()) return false;
-    const std::vector<Entry>& entries = map->entries;
+    const std::vector<SignatureEntry>& entries = map->entries;
 
-    const Entry* s = nullptr;
+    const SignatureEntry* s = nullptr;
     int64 offset = 0;
     TBarInfo info;
     if (backwards) {
@@ -266,11 +266,11 @@ double MSignatureTrackEvent::getBarPosition(int64 bar, int32 beat, double ticks)
     FReadSection section;
     const Map* map = node->getMap();
     if (!map || map->entries.empty()) return kLargestPosition;
-    const std::vector<Entry>& entries = map->entries;
+    const std::vector<SignatureEntry>& entries = map->entries;
     // The last signature whose bar is at or before the bar asked; the first for earlier bars.
     auto after = std::upper_bound(entries.begin(), entries.end(), bar,
-                                  [](int64 value, const Entry& e) { return value < e.bar; });
-    const Entry& s = after == entries.begin() ? entries.front() : *(after - 1);
+                                  [](int64 value, const SignatureEntry& e) { return value < e.bar; });
+    const SignatureEntry& s = after == entries.begin() ? entries.front() : *(after - 1);
     const double bars = double(__int128(bar) - s.bar);
     return double(s.start) + bars * double(barLength(s)) + double(beat) * double(beatLength(s)) + ticks;
 }
@@ -326,11 +326,11 @@ int64 MSignatureTrackEvent::snapToBar(int64 position, int32 mode, int32 threshol
     FReadSection section;
     const Map* map = node->getMap();
     if (!map || map->entries.empty()) return position;
-    const std::vector<Entry>& entries = map->entries;
+    const std::vector<SignatureEntry>& entries = map->entries;
     auto atOrAfter = std::lower_bound(entries.begin(), entries.end(), position,
-                                      [](const Entry& e, int64 value) { return e.start < value; });
+                                      [](const SignatureEntry& e, int64 value) { return e.start < value; });
     if (atOrAfter != entries.end() && atOrAfter->start == position) return position;
-    const Entry& s = atOrAfter == entries.begin() ? entries.front() : *(atOrAfter - 1);
+    const SignatureEntry& s = atOrAfter == entries.begin() ? entries.front() : *(atOrAfter - 1);
     const int64 barLen = barLength(s);
     const int64 offset = (position - s.start) % barLen;
     const int64 down = position - offset;
@@ -491,11 +491,11 @@ bool MSignatureTrackEvent::save(CmArchive& archive) {
     const int32 total = list ? list->count() : 0;
     int32 stored = 0;
     for (int32 i = 0; i < total; ++i)
-        if (isStoredEntry(static_cast<FAttributeValue*>(list->at(i)))) ++stored;
+        if (isStoredSignatureEntry(static_cast<FAttributeValue*>(list->at(i)))) ++stored;
     if (!stream->writeInt32(stored)) return false;
     for (int32 i = 0; i < total; ++i) {
         auto* entry = static_cast<FIntIDAttribute*>(list->at(i));
-        if (isStoredEntry(entry) && !entry->save(archive)) return false;
+        if (isStoredSignatureEntry(entry) && !entry->save(archive)) return false;
     }
     return archive.checkStream() == 0;
 }

@@ -20,7 +20,7 @@ namespace {
 
 const OneTimeProcedure processTempoStartUp(true, &initialiseProcessTempoDefaults, "ProcessTempoDialog", 50);
 
-void addObjects(CmContainer* nodes, CmObject* node, CmContainer* objects, CmObject* object) {
+void addTempoObjects(CmContainer* nodes, CmObject* node, CmContainer* objects, CmObject* object) {
     if (nodes && node) nodes->add(node);
     if (objects && object) objects->add(object);
 }
@@ -131,7 +131,7 @@ bool MSetRehearsalTempoCommand::undoIt() {
 }
 
 void MSetRehearsalTempoCommand::getObjects(CmContainer*, CmContainer* objects) {
-    addObjects(nullptr, nullptr, objects, track);
+    addTempoObjects(nullptr, nullptr, objects, track);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,7 +149,7 @@ bool MSlowDownTempoCommand::doIt() {
 }
 
 void MSlowDownTempoCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
-    addObjects(nodes, container, objects, track);
+    addTempoObjects(nodes, container, objects, track);
 }
 
 bool MSlowDownTempoCommand::merge(IActionTarget* other) {

@@ -53,7 +53,7 @@ void insert(MCommandBuilder* builder, MDataNode* node, double position, float bp
     builder->add(new MInsertCommand(new MTempoEvent(position, bpm, type), node));
 }
 
-void releaseAll(std::vector<MTempoEvent*>& events) {
+void releaseAllTempoEvents(std::vector<MTempoEvent*>& events) {
     for (MTempoEvent* event : events)
         if (event) event->release();
     events.clear();
@@ -250,7 +250,7 @@ bool MTempoEditHandler::pasteEvents(MCommandBuilder* builder, MContext* context,
     for (MTempoEvent* copy : pasted) {
         const double at = copy->getStart() + d;
         if (!(at >= 0.0)) {
-            releaseAll(pasted);
+            releaseAllTempoEvents(pasted);
             return false;
         }
         copy->setStart(at);
@@ -278,7 +278,7 @@ bool MTempoEditHandler::pasteEvents(MCommandBuilder* builder, MContext* context,
     }
     // 4. The same constant tempo next to itself: nothing to add.
     if (pasted.size() == 2 && G && B && !H && !A && G->getTempo() == B->getTempo()) {
-        releaseAll(pasted);
+        releaseAllTempoEvents(pasted);
         return true;
     }
     for (MTempoEvent* event : target) {
@@ -340,7 +340,7 @@ bool MTempoEditHandler::pasteEvents(MCommandBuilder* builder, MContext* context,
     // 8. The range end.
     if (!insertMode) {
         if (E) {
-            releaseAll(pasted);
+            releaseAllTempoEvents(pasted);
             return true;
         }
         carry = track->getMapTempoAt(c);
@@ -349,12 +349,12 @@ bool MTempoEditHandler::pasteEvents(MCommandBuilder* builder, MContext* context,
     if (P) {
         if (P->getTempoType() != MTempoEvent::kRamp) {
             P->setBpm(carry);
-            releaseAll(pasted);
+            releaseAllTempoEvents(pasted);
             return true;
         }
         P->setStart(c - kSameCopy);
     }
-    releaseAll(pasted);
+    releaseAllTempoEvents(pasted);
     // 10.
     if (!droppedEnd) insert(builder, node, c, carry, MTempoEvent::kJump);
     return true;

@@ -77,7 +77,7 @@ MetaClass tempoMapById(nullptr, &newDefaultTempoMap, &TTempoTrack::iid, nullptr)
 // UI): the thread that edits the model. Only it may bring the event times up to date.
 const std::thread::id kMainThread = std::this_thread::get_id();
 
-double roundToThousandth(double ticks) {
+double roundTempoTicks(double ticks) {
     return std::floor(ticks * 1000.0 + 0.5) / 1000.0;
 }
 
@@ -210,7 +210,7 @@ double timeToPositionIn(const TTempoSnapshot& map, double s) {
             if (isRampWithoutSlope(a, b)) continue;
             result = rampPositionAt(a, b, s);
         }
-        return roundToThousandth(result);
+        return roundTempoTicks(result);
     }
     // No event: the default tempo, not rounded.
     return s * 2.0 * kTicks;
@@ -635,15 +635,16 @@ bool MTempoTrackEvent::restoreAttributes(FAttributes& attributes) {
 
 namespace {
 
-const char16* translated(const char16* key) {
+const char16* translatedTempoText(const char16* key) {
     return FTranslator::instance()->translate(key);
 }
 
 // Runs the command as one undo step of the root's history (a track without a history anywhere,
 // such as a stand-alone map, is changed directly) and gives back the caller's reference.
 bool performStep(MCommand* command, const char16* title, MRoot* root) {
-    const bool done = MCommand::chooseProcessor(root) ? MCommand::perform(command, translated(title), root)
-                                                      : MCommand::execute(command);
+    const bool done = MCommand::chooseProcessor(root)
+                          ? MCommand::perform(command, translatedTempoText(title), root)
+                          : MCommand::execute(command);
     command->release();
     return done;
 }

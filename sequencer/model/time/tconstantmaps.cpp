@@ -10,17 +10,18 @@ namespace {
 constexpr double kTicksPerQuarter = 480.0;
 
 // A finite position as an int64 (truncated toward zero); false outside the int64 range.
-bool toTicks(double position, int64& out) {
+bool positionToTicks(double position, int64& out) {
     if (!(std::fabs(position) < 9.2233720368547748e18)) return false;
     out = static_cast<int64>(position);
     return true;
 }
 
-double roundToThousandth(double ticks) {
+double roundConstantTicks(double ticks) {
     return std::floor(ticks * 1000.0 + 0.5) / 1000.0;
 }
 
-template <class Interface, class Object> tresult answer(Object* object, const TUID& iid, void** obj) {
+template <class Interface, class Object>
+tresult answerMapInterface(Object* object, const TUID& iid, void** obj) {
     if (iid == Interface::iid) {
         object->addRef();
         *obj = static_cast<Interface*>(object);
@@ -39,7 +40,7 @@ TSingleTempoTrack::TSingleTempoTrack(const TSingleTempoTrack& other)
     : CmObject(), TTempoTrack(), tempo(other.tempo) {}
 
 tresult TSingleTempoTrack::queryInterface(const TUID& iid, void** obj) {
-    return answer<TTempoTrack>(this, iid, obj);
+    return answerMapInterface<TTempoTrack>(this, iid, obj);
 }
 
 float TSingleTempoTrack::getTempoAtPosition(double) {
@@ -68,7 +69,7 @@ TSimpleSignatureTrack::TSimpleSignatureTrack(const TSimpleSignatureTrack& other)
       changed(other.changed) {}
 
 tresult TSimpleSignatureTrack::queryInterface(const TUID& iid, void** obj) {
-    return answer<TSignatureTrack>(this, iid, obj);
+    return answerMapInterface<TSignatureTrack>(this, iid, obj);
 }
 
 int64 TSimpleSignatureTrack::beatLengthOf(int32 numerator, int32 denominator) {
@@ -93,7 +94,7 @@ int64 TSimpleSignatureTrack::getBarLength() const {
 
 bool TSimpleSignatureTrack::getBarInfo(double position, TBarInfo& out) {
     int64 ticks = 0;
-    if (numerator < 1 || denominator < 1 || !toTicks(position, ticks)) return false;
+    if (numerator < 1 || denominator < 1 || !positionToTicks(position, ticks)) return false;
     const int64 barLength = getBarLength();
     const int64 beatLength = getBeatLength();
     const int64 bar = ticks / barLength;
@@ -152,7 +153,7 @@ TLocalTempoTrack::TLocalTempoTrack(const TLocalTempoTrack& other)
     : CmObject(), TTempoTrack(), fixed(other.fixed), tempo(other.tempo), points(other.points) {}
 
 tresult TLocalTempoTrack::queryInterface(const TUID& iid, void** obj) {
-    return answer<TTempoTrack>(this, iid, obj);
+    return answerMapInterface<TTempoTrack>(this, iid, obj);
 }
 
 void TLocalTempoTrack::setLocalTempo(float bpm) {
@@ -230,7 +231,7 @@ double TLocalTempoTrack::timeToPosition(double s) {
         } else {
             result = s / 120.0 * kTicksPerQuarter;
         }
-        return roundToThousandth(result);
+        return roundConstantTicks(result);
     }
     return s / (60.0 / tempo) * kTicksPerQuarter;
 }

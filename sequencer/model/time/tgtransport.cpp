@@ -77,7 +77,7 @@ TEternalToProjectTransformer* transformer() {
     return TEternalToProjectTransformer::getGlobal();
 }
 
-double seconds(const TTime& time) {
+double secondsOf(const TTime& time) {
     return time.convertTo(gSecondsDomain);
 }
 
@@ -370,7 +370,7 @@ bool TGTransport::stop() {
 }
 
 bool TGTransport::locate(const TTime& target) {
-    const double value = seconds(target);
+    const double value = secondsOf(target);
     // A position that is no number, or infinite, would leave the engine unable to move again.
     if (!std::isfinite(value)) return false;
     {
@@ -386,8 +386,8 @@ bool TGTransport::locate(const TTime& target) {
 
 void TGTransport::setLocators(const TTime& left, const TTime& right) {
     // The arguments may be this transport's own musical locators, which are rebuilt below.
-    const double leftSeconds = seconds(left);
-    const double rightSeconds = seconds(right);
+    const double leftSeconds = secondsOf(left);
+    const double rightSeconds = secondsOf(right);
     StateGuard guard(this);
     rightLocator = TTime(gSecondsDomain, rightSeconds);
     leftLocator = TTime(gSecondsDomain, leftSeconds);
@@ -415,7 +415,7 @@ TTime TGTransport::getPosition() const {
 
 int32 TGTransport::startAt(double when, const TTime& target) {
     if (getMode() == Offline) return kStartAtOffline;
-    const double value = seconds(target);
+    const double value = secondsOf(target);
     if (!(value >= 0.0) || !(value < ITransportDevice::timeUpperBound())) return kStartAtOutOfRange;
     if (getRequested() == kStartRequested && isRecording() &&
         (ITransportDevice::timecodeFlags() & ITransportDevice::kTimecodeKeepsTake))
@@ -764,7 +764,7 @@ bool TGTransport::advanceSegments(double target, bool offline) {
 
 bool TGTransport::stopAtEnd() {
     if (isRecording()) {
-        const double end = punchOutOn ? seconds(punchOutTime) : getStopAt();
+        const double end = punchOutOn ? secondsOf(punchOutTime) : getStopAt();
         // While the record lock keeps the take going the stop waits for it: stopping here would
         // leave a stopped engine that still records and never tells its record listeners.
         if (!recordOff(end)) return false;
@@ -906,7 +906,7 @@ void TGTransport::applyPunch(bool in, bool on) {
     (in ? punchInOn : punchOutOn) = on;
     if (on)
         event = addEvent(this, in ? kRecordOnEvent : kRecordOffEvent,
-                         seconds(in ? punchInTime : punchOutTime), false);
+                         secondsOf(in ? punchInTime : punchOutTime), false);
 }
 
 void TGTransport::setPunchIn(bool on) {
@@ -930,7 +930,7 @@ void TGTransport::setPunchOutTime(const TTime& time) {
 }
 
 double TGTransport::scheduleRecordStart(const TTime& time) {
-    const double value = seconds(time);
+    const double value = secondsOf(time);
     StateGuard guard(this);
     FLockGuard events(eventLock);
     if (punchInEvent) removeEvent(punchInEvent);
@@ -1245,7 +1245,7 @@ double TGTransport::eternalToClock(double value) const {
 }
 
 double TGTransport::eternalToClock(const TTime& value) const {
-    return eternalToClock(seconds(value));
+    return eternalToClock(secondsOf(value));
 }
 
 double TGTransport::clockToProject(double value) const {
@@ -1271,7 +1271,7 @@ double TGTransport::ticksToSeconds(double value) const {
 double TGTransport::getTempoAt(const TTime& time) const {
     FReadSection reading;
     TTempoTrack* tempo = getTempoTrack();
-    return tempo ? tempo->getTempoAtTime(seconds(time)) : 0.0;
+    return tempo ? tempo->getTempoAtTime(secondsOf(time)) : 0.0;
 }
 
 double TGTransport::getTempoAtTicks(double ticks) const {

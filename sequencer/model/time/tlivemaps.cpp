@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Entry {
+struct LiveMapEntry {
     FObject* owner;
     FUnknown* map;
     bool tempo; // a tempo map, else a signature map
@@ -18,7 +18,7 @@ struct Entry {
 struct Table {
     FLock lock{"TLiveMaps"};
     uint64 nextKey = 1;
-    std::unordered_map<uint64, Entry> byKey;
+    std::unordered_map<uint64, LiveMapEntry> byKey;
     std::unordered_map<const FUnknown*, uint64> byMap;
 };
 
@@ -32,7 +32,7 @@ uint64 enter(FObject* owner, FUnknown* map, bool tempo) {
     Table& t = table();
     FLockGuard guard(&t.lock);
     const uint64 key = t.nextKey++;
-    t.byKey.emplace(key, Entry{owner, map, tempo});
+    t.byKey.emplace(key, LiveMapEntry{owner, map, tempo});
     t.byMap.emplace(map, key);
     return key;
 }

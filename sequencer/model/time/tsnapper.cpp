@@ -47,13 +47,13 @@ const bool zeroCrossingCallbacks = [] {
     return true;
 }();
 
-double seconds(const TTime& time) {
+double snapSeconds(const TTime& time) {
     return time.convertTo(gSecondsDomain);
 }
 
 // How far a candidate lies from the time given, in seconds.
 double distance(const TTime& candidate, const TTime& time) {
-    return std::fabs(seconds(candidate) - seconds(time));
+    return std::fabs(snapSeconds(candidate) - snapSeconds(time));
 }
 
 } // namespace
@@ -285,7 +285,7 @@ bool PSnapper::eventStartFor(TTime& start, const TTime& end, FObject* dragged) c
 bool PSnapper::snapToEventEdge(TTime& time, int32 flags) const {
     ISnapperTimeView* view = findTimeView();
     double edge = 0.0;
-    if (!view || !view->findNearestEventEdge(seconds(time), flags, edge)) return false;
+    if (!view || !view->findNearestEventEdge(snapSeconds(time), flags, edge)) return false;
     time.setTime(TTime(gSecondsDomain, edge));
     return true;
 }

@@ -42,11 +42,11 @@ double barOf(TSignatureTrack* signature, double ticks) {
     return double(info.bar);
 }
 
-double ticksToSeconds(TTempoTrack* tempo, double ticks) {
+double tempoTicksToSeconds(TTempoTrack* tempo, double ticks) {
     return tempo ? tempo->positionToTime(ticks) : 0.0;
 }
 
-double secondsToTicks(TTempoTrack* tempo, double seconds) {
+double tempoSecondsToTicks(TTempoTrack* tempo, double seconds) {
     return tempo ? tempo->timeToPosition(seconds) : 0.0;
 }
 
@@ -159,19 +159,19 @@ double TTimeDomain::convert(const TTimeDomain& from, const TTimeDomain& to, doub
     if (from.isSameAs(to)) return x;
     if (from.type == kMusicalTicks) {
         if (to.type == kMusicalTicks)
-            return secondsToTicks(to.tempoTrack, ticksToSeconds(from.tempoTrack, x));
+            return tempoSecondsToTicks(to.tempoTrack, tempoTicksToSeconds(from.tempoTrack, x));
         if (to.type == kMusicalBars) return barOf(from.signatureTrack, x);
-        return ticksToSeconds(from.tempoTrack, x) / to.period;
+        return tempoTicksToSeconds(from.tempoTrack, x) / to.period;
     }
     if (from.type == kMusicalBars) {
         if (to.type == kMusicalTicks) return barToTicks(from.signatureTrack, truncateToInt64(x));
         if (to.type == kMusicalBars) return x;
         const int64 bar = truncateToInt64(x < 0.0 ? x - 0.5 : x + 0.5);
-        return ticksToSeconds(from.tempoTrack, barToTicks(from.signatureTrack, bar)) / to.period;
+        return tempoTicksToSeconds(from.tempoTrack, barToTicks(from.signatureTrack, bar)) / to.period;
     }
     const double seconds = x * from.period;
-    if (to.type == kMusicalTicks) return secondsToTicks(to.tempoTrack, seconds);
-    if (to.type == kMusicalBars) return barOf(to.signatureTrack, secondsToTicks(to.tempoTrack, seconds));
+    if (to.type == kMusicalTicks) return tempoSecondsToTicks(to.tempoTrack, seconds);
+    if (to.type == kMusicalBars) return barOf(to.signatureTrack, tempoSecondsToTicks(to.tempoTrack, seconds));
     return seconds / to.period;
 }
 

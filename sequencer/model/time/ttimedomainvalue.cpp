@@ -52,14 +52,14 @@ constexpr int32 kFamilies[TTimeFormatValue::kFamilyCount] = {TTimeDomain::kSecon
                                                              TTimeDomain::kSamples};
 
 // The frame types of the timecode family (the user rate is not one of them).
-bool isTimecodeType(int32 type) {
+bool isDomainTimecodeType(int32 type) {
     return (type >= TTimeDomain::kFrames24 && type <= TTimeDomain::kFrames30Drop) ||
            (type >= TTimeDomain::kFrames23976 && type <= TTimeDomain::kFrames60);
 }
 
 // The frame types that describe a frame rate, the user rate included.
 bool isFrameType(int32 type) {
-    return isTimecodeType(type) || type == TTimeDomain::kFramesUser;
+    return isDomainTimecodeType(type) || type == TTimeDomain::kFramesUser;
 }
 
 bool isFilmType(int32 type) {
@@ -287,7 +287,7 @@ const TTimeDomain& TTimeFormatValue::getDomain() {
     TGTransport* transport = TGTransport::getTransport();
     if (!transport) return domain;
     const int32 type = domain.type;
-    if (isTimecodeType(type)) {
+    if (isDomainTimecodeType(type)) {
         const int32 rateType = transport->getFrameRateType();
         if (rateType != type) domain.setType(rateType, 1.0);
     } else if (isFilmType(type)) {
@@ -301,7 +301,7 @@ const TTimeDomain& TTimeFormatValue::getDomain() {
 
 int32 TTimeFormatValue::getValue() const {
     int32 type = const_cast<TTimeFormatValue*>(this)->getDomain().type;
-    if (isTimecodeType(type)) type = TTimeDomain::kFrames24;
+    if (isDomainTimecodeType(type)) type = TTimeDomain::kFrames24;
     for (int32 index = 0; index < kFamilyCount; index++)
         if (kFamilies[index] == type) return index;
     return 0;
@@ -319,7 +319,7 @@ void TTimeFormatValue::setValue(int32 index) {
 void TTimeFormatValue::toString(String& out) {
     if (textFromConverter(out)) return;
     const int32 type = getDomain().type;
-    out.assign(isTimecodeType(type) ? getTimecodeName() : getDomainName(type));
+    out.assign(isDomainTimecodeType(type) ? getTimecodeName() : getDomainName(type));
 }
 
 void TTimeFormatValue::plugSetText(const char16* text) {

@@ -32,7 +32,7 @@ MetaClass timeValuePlugById(nullptr, &createTimeValuePlug, &TTimeValueClassIds::
 
 FTranslatedString kSubframesTitle = {WideLiteralCache::instance()->wideString("Show Timecode Subframes"),
                                      nullptr};
-FTranslatedString kTransportPath = {WideLiteralCache::instance()->wideString("Transport"), nullptr};
+FTranslatedString kClassIdsTransportPath = {WideLiteralCache::instance()->wideString("Transport"), nullptr};
 
 TTimeValuePreferences::Registrar registrar = nullptr;
 
@@ -94,7 +94,7 @@ void setRegistrar(Registrar newRegistrar) {
 bool registerPreferences() {
     if (!registrar) return true;
     return registrar(FTranslatedString::get(kSubframesTitle), "TTimeValue", "Show Timecode Subframes",
-                     FTranslatedString::get(kTransportPath), kSubframesTag, &handleChange);
+                     FTranslatedString::get(kClassIdsTransportPath), kSubframesTag, &handleChange);
 }
 
 } // namespace TTimeValuePreferences

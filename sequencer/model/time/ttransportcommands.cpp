@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr const char8* kCategory = "Transport";
+constexpr const char8* kTransportCategory = "Transport";
 // Positions closer than this count as the same.
 constexpr double kSameSeconds = 1e-6;
 
@@ -54,7 +54,7 @@ constexpr uint8 pad(int digit) {
 }
 
 #define T(name, character, key, modifiers)                                                                   \
-    { kCategory, name, character, key, modifiers, nullptr, nullptr }
+    { kTransportCategory, name, character, key, modifiers, nullptr, nullptr }
 
 // The command table, in its order; some names repeat to give a command a second default key.
 const GCommandRow kCommandRows[] = {
@@ -224,19 +224,19 @@ bool isNumberedCommand(const char8* name) {
 }
 
 // Sets the value through its edit path, so the device's reaction follows.
-void press(UValue* value, int32 state) {
+void pressCommand(UValue* value, int32 state) {
     if (value) value->getPlug()->setValueEdited(state);
 }
 
 void toggle(UValue* value) {
-    if (value) press(value, value->getValue() ? 0 : 1);
+    if (value) pressCommand(value, value->getValue() ? 0 : 1);
 }
 
 bool isEnabled(UValue* value) {
     return value && value->getPlug()->isEnabled();
 }
 
-const char16* translated(const char16* key) {
+const char16* translatedTransportText(const char16* key) {
     return FTranslator::instance()->translate(key);
 }
 
@@ -306,7 +306,7 @@ void TransportDevice::openMetronomeSetupDialog() {
         CmObject* object = castToCmObject(controller);
         if (object && object->isTypeOf("FController"))
             UStandardDialog::runDialog("MetronomeSetupDialog", static_cast<FController*>(object), 0,
-                                       translated(u"Metronome Setup"));
+                                       translatedTransportText(u"Metronome Setup"));
         controller->release();
     }
     component->release();
@@ -323,7 +323,7 @@ int32 TransportDevice::interpretCommand(FMessage* message, bool execute) {
     CmObject* object = message ? message->getObject("Action") : nullptr;
     if (!object || !object->isTypeOf("GAction")) return 0;
     auto* action = static_cast<GAction*>(object);
-    if (std::strcmp(action->getCategory().text8(), kCategory) != 0) return 0;
+    if (std::strcmp(action->getCategory().text8(), kTransportCategory) != 0) return 0;
     const char8* name = action->getName().text8();
     if (!name || !*name) return 0;
     return execute ? executeCommand(*action, name, message) : queryCommand(name);
@@ -345,13 +345,13 @@ int32 TransportDevice::windCommand(UValue* value, const GAction& action) {
     if (keyCode == 0) {
         toggle(value);
     } else if (value->getValue()) {
-        press(value, 0);
+        pressCommand(value, 0);
     } else {
         // Winding lasts as long as the key is held.
-        press(value, 1);
+        pressCommand(value, 1);
         if (UController* controller = UController::instance())
             controller->waitKeyReleased(GCommandManager::unpackKey(keyCode));
-        press(value, 0);
+        pressCommand(value, 0);
     }
     return 1;
 }
@@ -388,7 +388,7 @@ int32 TransportDevice::markerCommand(const char8* name) {
         int32 number = -1;
         if (is(name, family.numberless)) {
             number = 1;
-            if (!askNumberPopup(number, translated(family.title), 1, 2500, 700)) return -1;
+            if (!askNumberPopup(number, translatedTransportText(family.title), 1, 2500, 700)) return -1;
         } else {
             number = numberAfter(name, std::strlen(family.prefix));
             if (number < 1) return 0;
@@ -442,7 +442,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         if (entry.toggles)
             toggle(value);
         else
-            press(value, 1);
+            pressCommand(value, 1);
         return 1;
     }
 
@@ -498,16 +498,16 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
 
     const bool recordLocked = recordLock->getValue() && record->getValue();
     if (is(name, "Start")) {
-        if (isEnabled(start)) press(start, 1);
+        if (isEnabled(start)) pressCommand(start, 1);
         return 1;
     }
     if (is(name, "Stop")) {
-        if (isEnabled(stop)) press(stop, 1);
+        if (isEnabled(stop)) pressCommand(stop, 1);
         return 1;
     }
     if (is(name, "StartStop")) {
         UValue* target = stop->getValue() ? start : stop;
-        if (isEnabled(target)) press(target, 1);
+        if (isEnabled(target)) pressCommand(target, 1);
         return 1;
     }
     if (is(name, "Record")) {
@@ -515,7 +515,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         return 1;
     }
     if (is(name, "One Button Record")) {
-        if (!recordLocked) press(oneButtonRecord, 1);
+        if (!recordLocked) pressCommand(oneButtonRecord, 1);
         return 1;
     }
     if (is(name, "Return to Zero")) {
@@ -541,7 +541,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
     if (int32 answer = markerCommand(name)) return answer;
     if (is(name, "Locate Next Marker") || is(name, "Locate Previous Marker")) {
         UValue* button = is(name, "Locate Next Marker") ? gotoNextMarker : gotoPrevMarker;
-        press(button, 1);
+        pressCommand(button, 1);
         button->setValue(0);
         return 1;
     }
@@ -554,8 +554,8 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         if (UController* controller = UController::instance())
             controller->postPopupMessage(
                 setCycleOnLocateMarker->getValue()
-                    ? translated(u"Activated: Cycle follows when locating to Markers")
-                    : translated(u"Deactivated: Cycle follows when locating to Markers"),
+                    ? translatedTransportText(u"Activated: Cycle follows when locating to Markers")
+                    : translatedTransportText(u"Deactivated: Cycle follows when locating to Markers"),
                 2200);
         return 1;
     }
@@ -575,7 +575,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         // engine's wait): the second stop finds the transport stopped and returns to the start
         // position, and the start is not dropped as one pressed while the engine still runs.
         for (UValue* button : {stop, stop, start}) {
-            press(button, 1);
+            pressCommand(button, 1);
             if (button != start && activeTransport && !activeTransport->isIdle())
                 activeTransport->waitUntilIdle();
         }
@@ -587,7 +587,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         return 1;
     }
     if (is(name, "Exchange Time Formats")) {
-        press(swapTimeFormats, 1);
+        pressCommand(swapTimeFormats, 1);
         swapTimeFormats->setValue(0);
         return 1;
     }
@@ -606,8 +606,8 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
     }
     if (is(name, "Use Pre-/Post-Roll")) {
         const int32 state = usePreRoll->getValue() ? 0 : 1;
-        press(usePreRoll, state);
-        press(usePostRoll, state);
+        pressCommand(usePreRoll, state);
+        pressCommand(usePostRoll, state);
         return 1;
     }
     if (is(name, "Return to Start Position")) {

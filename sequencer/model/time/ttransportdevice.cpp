@@ -69,8 +69,8 @@ UStringListValue* newModeList(FTranslatedString (&texts)[3]) {
 
 // The engine's modes as the device reads them: 1 follows an outside time source (cycle and the
 // start switch play no part), 2 drives a machine.
-constexpr int32 kModeFollowing = TTransport::Offline;
-constexpr int32 kModeMachine = TTransport::External;
+constexpr int32 kDeviceModeFollowing = TTransport::Offline;
+constexpr int32 kDeviceModeMachine = TTransport::External;
 
 bool engineRuns(const TGTransport* engine) {
     const int32 state = engine->getState();
@@ -791,7 +791,7 @@ void TransportDevice::locate(const TTime& t, int32) {
     bool stopPressed = false;
     const int32 mode = activeTransport->getMode();
     if (mode != TTransport::Realtime) {
-        if (mode == kModeMachine) {
+        if (mode == kDeviceModeMachine) {
             if (!transportMachine->canLocate()) return;
             setParameterValue(kTagStop, 1);
             stopPressed = true;
@@ -822,7 +822,7 @@ void TransportDevice::onEngineChanged() {
     displayedValue = -1.0;
     const bool runs = engineRuns(transport);
     if (!runs) displayTime->setTime(TTime(gSecondsDomain, transport->getPositionSeconds()));
-    cycle->setValue(transport->isCycleEnabled() && transport->getMode() != kModeFollowing);
+    cycle->setValue(transport->isCycleEnabled() && transport->getMode() != kDeviceModeFollowing);
     const bool wasPlaying = playing;
     playing = runs;
     recording = transport->isRecording();
@@ -862,7 +862,7 @@ void TransportDevice::onEngineChanged() {
 
 void TransportDevice::refreshTransportSwitches() {
     TGTransport* transport = engine();
-    const bool running = playing && !(transport && transport->getMode() == kModeFollowing);
+    const bool running = playing && !(transport && transport->getMode() == kDeviceModeFollowing);
     stop->setValue(running ? 0 : 1);
     if (!prerollStartPending) start->setValue(running ? 1 : 0);
     forward->setValue(windingForward);
@@ -891,7 +891,7 @@ void TransportDevice::onIdle() {
     const double now = systemTime();
     const int32 mode = transport ? transport->getMode() : TTransport::Realtime;
 
-    if (transport && mode == kModeMachine) {
+    if (transport && mode == kDeviceModeMachine) {
         const double machinePosition = transportMachine->getMachinePosition();
         displayTime->setSeconds(machinePosition, false);
         startPosition = TTime(gSecondsDomain, machinePosition);

@@ -30,8 +30,8 @@ namespace {
 
 // The engine's modes as the device reads them: following external timecode, and driving a
 // transport machine.
-constexpr int32 kModeFollowing = TTransport::Offline;
-constexpr int32 kModeMachine = TTransport::External;
+constexpr int32 kReactionModeFollowing = TTransport::Offline;
+constexpr int32 kReactionModeMachine = TTransport::External;
 
 // Positions closer than this count as the same bar line (seconds).
 constexpr double kBarLineTolerance = 0.001;
@@ -65,7 +65,7 @@ int32 engineMode() {
     return engine ? engine->getMode() : TTransport::Realtime;
 }
 
-TTime seconds(double value) {
+TTime timeOfSeconds(double value) {
     return TTime(gSecondsDomain, value);
 }
 
@@ -75,7 +75,7 @@ bool isPlace(double a, double b = 0.0) {
 }
 
 // Sets the value through its edit path, so that its reaction follows.
-void press(UValue* value, int32 state) {
+void pressReaction(UValue* value, int32 state) {
     if (value) value->getPlug()->setValueEdited(state);
 }
 
@@ -83,7 +83,7 @@ bool pressed(UValue* value) {
     return value && value->getValue() != 0;
 }
 
-bool isTimecodeType(int32 type) {
+bool isReactionTimecodeType(int32 type) {
     return (type >= TTimeDomain::kFrames24 && type <= TTimeDomain::kFrames30Drop) ||
            (type >= TTimeDomain::kFramesUser && type <= TTimeDomain::kFrames60);
 }
@@ -136,7 +136,7 @@ double unitStep(const TTimeDomain& domain, double from, bool forward) {
 void TransportDevice::handleParameterChange(UValue* value) {
     if (!value) return;
     // Following external timecode, the timecode drives the transport: the switches only show it.
-    if (engineMode() == kModeFollowing) {
+    if (engineMode() == kReactionModeFollowing) {
         refreshTransportSwitches();
         return;
     }
@@ -265,12 +265,12 @@ void TransportDevice::handleParameterChange(UValue* value) {
         setSyncActive(pressed(syncActive));
         if (pressed(cycle)) {
             // Off and on again re-applies the cycle to the engine under the new sync.
-            press(cycle, 0);
-            press(cycle, 1);
+            pressReaction(cycle, 0);
+            pressReaction(cycle, 1);
         }
         return;
     case kTagUsePreRoll:
-        if (pressed(usePreRoll) && pressed(precountOn)) press(precountOn, 0);
+        if (pressed(usePreRoll) && pressed(precountOn)) pressReaction(precountOn, 0);
         if (withControl) {
             usePostRoll->setValue(usePreRoll->getValue());
             postRoll->plugSetEnabled(pressed(usePostRoll));
@@ -302,7 +302,7 @@ void TransportDevice::handleParameterChange(UValue* value) {
             }
             return;
         }
-        if (pressed(usePreRoll) && pressed(precountOn)) press(usePreRoll, 0);
+        if (pressed(usePreRoll) && pressed(precountOn)) pressReaction(usePreRoll, 0);
         setModified();
         return;
     case kTagNudgeUp:
@@ -374,7 +374,7 @@ void TransportDevice::handleParameterChange(UValue* value) {
 void TransportDevice::onStart() {
     TGTransport* transport = activeTransport;
     if (!pressed(start) || !transport) return;
-    if (engineMode() == kModeMachine) {
+    if (engineMode() == kReactionModeMachine) {
         // The machine starts first; the idle step starts the engine when it stopped winding,
         // or releases the pause when the deadline passes.
         startDeadline = systemTime() + kMachineStartDelay;
@@ -426,7 +426,7 @@ void TransportDevice::onStop() {
     if (oneButtonPunchOut) {
         setPunchOut(false);
         oneButtonPunchOut = false;
-    } else if (engineMode() == kModeMachine && !transportMachine->isStopped()) {
+    } else if (engineMode() == kReactionModeMachine && !transportMachine->isStopped()) {
         stopDeadline = systemTime() + kMachineStopDelay;
         transportMachine->pause(true);
         return;
@@ -451,7 +451,7 @@ void TransportDevice::onStop() {
             stop->setValue(1);
         } else if (!winding) {
             // Stop while stopped returns to where playback last started.
-            const TTime position = seconds(facts ? facts->getPositionSeconds() : 0.0);
+            const TTime position = timeOfSeconds(facts ? facts->getPositionSeconds() : 0.0);
             if (position > startPosition) {
                 time->setTime(startPosition);
                 transport->locate(startPosition);
@@ -465,12 +465,12 @@ void TransportDevice::onStop() {
             bool released = false;
             for (UValue* wind : {rewind, forward, fastRewind, fastForward})
                 if (pressed(wind)) {
-                    press(wind, 0);
+                    pressReaction(wind, 0);
                     released = true;
                 }
             windingForward = windingBackward = false;
             startPosition =
-                released ? displayTime->getTime() : seconds(facts ? facts->getPositionSeconds() : 0.0);
+                released ? displayTime->getTime() : timeOfSeconds(facts ? facts->getPositionSeconds() : 0.0);
             requestStop();
             return;
         }
@@ -486,7 +486,7 @@ void TransportDevice::onStop() {
             transport->locate(time->getTime());
             displayTime->setTime(time->getTime());
         } else {
-            time->setTime(seconds(facts ? facts->getPositionSeconds() : 0.0));
+            time->setTime(timeOfSeconds(facts ? facts->getPositionSeconds() : 0.0));
         }
     }
     windingForward = windingBackward = windingByMachine = false;
@@ -533,13 +533,13 @@ void TransportDevice::onWind(bool forwardDirection, UValue* changed) {
             transportMachine->wind(displayTime->getSeconds(), 0, speed, 0);
         otherWinding = false;
         for (UValue* other : {opposite, oppositeFast})
-            if (pressed(other)) press(other, 0);
+            if (pressed(other)) pressReaction(other, 0);
         winding = true;
     } else if (otherWinding) {
         winding = false;
         windingByMachine = false;
         transportMachine->stopWind(true);
-        press(normal, 0);
+        pressReaction(normal, 0);
     }
     if (pressed(editMode) && facts) facts->notifyChangedLater(UValue::kChanged);
 }
@@ -645,8 +645,8 @@ void TransportDevice::onOneButtonRecord() {
     const TTime left = cycleLeftTime->getTime();
     const TTime right = cycleRightTime->getTime();
     oneButtonRecord->setValue(0);
-    if (left < seconds(0.0) || !(left < right)) return;
-    press(cycle, 0);
+    if (left < timeOfSeconds(0.0) || !(left < right)) return;
+    pressReaction(cycle, 0);
     punchOutTime->setTime(right);
     if (activeTransport) activeTransport->setPunchOutTime(punchOutTime->getTime());
     setPunchOut(true);
@@ -660,7 +660,7 @@ void TransportDevice::onOneButtonRecord() {
 void TransportDevice::onTimeEdit() {
     TGTransport* transport = activeTransport;
     if (!transport || recording) return;
-    if (engineMode() == kModeMachine) {
+    if (engineMode() == kReactionModeMachine) {
         transport->locate(time->getTime());
         transportMachine->locateTo(time->getTime(), false);
         return;
@@ -734,7 +734,7 @@ void TransportDevice::setLocators(const TTime& left, const TTime& right, bool cy
     transport->setPunchInTime(punchInTime->getTime());
     transport->setPunchOutTime(punchOutTime->getTime());
     if (!cycleAndPlay) return;
-    press(cycle, 1);
+    pressReaction(cycle, 1);
     // The start applies the pre-roll, so playback begins before the left locator by it once.
     const TTime from = cycleLeftTime->getTime();
     locate(from, kLocateUser);
@@ -762,7 +762,7 @@ void TransportDevice::nudge(bool forwardDirection, int32 unit) {
         const TTimeDomain& format = facts->getTimeFormat();
         if (format.isMusical()) {
             if (!barStep(*facts, from, forwardDirection, target)) return;
-        } else if (isTimecodeType(format.type)) {
+        } else if (isReactionTimecodeType(format.type)) {
             target = frameStep(*facts, from, forwardDirection);
         } else {
             target = unitStep(format, from, forwardDirection);
@@ -773,7 +773,7 @@ void TransportDevice::nudge(bool forwardDirection, int32 unit) {
         return;
     }
     if (!std::isfinite(target)) return;
-    locate(seconds(target), kLocateUser);
+    locate(timeOfSeconds(target), kLocateUser);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -790,11 +790,11 @@ void TransportDevice::onMarkerStep(bool next, UValue* button) {
                 return;
             }
             if (pressed(setCycleOnLocateMarker)) followCycleMarker(position);
-            locate(seconds(position), kLocateUser);
+            locate(timeOfSeconds(position), kLocateUser);
         } else if (next) {
             runTransportCommand("Goto End");
         } else {
-            locate(seconds(0.0), kLocateUser);
+            locate(timeOfSeconds(0.0), kLocateUser);
         }
     }
     button->setValue(0);
@@ -809,7 +809,7 @@ void TransportDevice::goToMarker(int32 id) {
     double position = 0.0;
     if (!markerProvider->getMarkerPosition(id, position) || !isPlace(position)) return;
     if (pressed(setCycleOnLocateMarker)) followCycleMarker(position);
-    locate(seconds(position), kLocateUser);
+    locate(timeOfSeconds(position), kLocateUser);
 }
 
 void TransportDevice::goToCycleMarker(int32 id) {
@@ -820,7 +820,7 @@ void TransportDevice::goToCycleMarker(int32 id) {
         !isPlace(left, right))
         return;
     if (pressed(setCycleOnLocateMarker)) followCycleMarker(left);
-    locate(seconds(left), kLocateUser);
+    locate(timeOfSeconds(left), kLocateUser);
 }
 
 void TransportDevice::recallCycleMarker(int32 id) {
@@ -828,7 +828,7 @@ void TransportDevice::recallCycleMarker(int32 id) {
     double left = 0.0;
     double right = 0.0;
     if (markerProvider->getCycleMarkerRange(id, left, right))
-        setLocators(seconds(left), seconds(right), false);
+        setLocators(timeOfSeconds(left), timeOfSeconds(right), false);
 }
 
 void TransportDevice::setMarker(int32 id) {
@@ -843,7 +843,7 @@ void TransportDevice::followCycleMarker(double position) {
         if (!markerProvider->getMarker(i, entry)) break;
         if (!entry.kind || std::strcmp(entry.kind, "range") != 0) continue;
         if (std::fabs(entry.start - position) < kCycleMarkerTolerance)
-            setLocators(seconds(entry.start), seconds(entry.end), false);
+            setLocators(timeOfSeconds(entry.start), timeOfSeconds(entry.end), false);
     }
 }
 

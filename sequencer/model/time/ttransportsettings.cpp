@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr const char8* kGroup = "Transport";
+constexpr const char8* kTransportSettingsGroup = "Transport";
 constexpr const char8* kWindSpeedGroup = "WindSpeedOptions";
 // Preferences of the page "Transport" are filed under this flag word.
 constexpr int32 kPreferenceFlags = 0;
 
-FTranslatedString kTransportPath = {WideLiteralCache::instance()->wideString("Transport"), nullptr};
+FTranslatedString kSettingsTransportPath = {WideLiteralCache::instance()->wideString("Transport"), nullptr};
 FTranslatedString kWindSpeedTitle = {WideLiteralCache::instance()->wideString("Wind Speed Options"), nullptr};
 
 // One switch of the page "Transport": title, settings key, the device's flag, default.
@@ -56,7 +56,7 @@ constexpr FlagPreference kFlagPreferences[] = {
 // The stored integer of key when it is present and fits int32.
 bool readInt(FDefaultPool& pool, const char8* key, int32& out) {
     int64 stored = 0;
-    if (!pool.getInt(kGroup, key, stored)) return false;
+    if (!pool.getInt(kTransportSettingsGroup, key, stored)) return false;
     if (stored < std::numeric_limits<int32>::min() || stored > std::numeric_limits<int32>::max())
         return false;
     out = static_cast<int32>(stored);
@@ -72,7 +72,7 @@ int32 readIntOrZero(FDefaultPool& pool, const char8* key) {
 // The pool, when it holds the group "Transport".
 FDefaultPool* transportGroup() {
     FDefaultPool* pool = FDefaultPool::instance();
-    if (!pool || !pool->getDefaults(kGroup, 0, false)) return nullptr;
+    if (!pool || !pool->getDefaults(kTransportSettingsGroup, 0, false)) return nullptr;
     return pool;
 }
 
@@ -173,7 +173,7 @@ void TransportDevice::writeSettings() {
                               {"TimeType2", timeFormat2},
                               {"SetCycleOnLocateMarker", setCycleOnLocateMarker},
                               {"SyncActive", syncActive}})
-        pool->setInt(kGroup, key, int32(value->getValue()));
+        pool->setInt(kTransportSettingsGroup, key, int32(value->getValue()));
 }
 
 void TransportDevice::readTimecodeSettings() {
@@ -186,7 +186,7 @@ void TransportDevice::readTimecodeSettings() {
         stored <= std::numeric_limits<int32>::max() / 2)
         lockFrames = stored;
     int64 milliseconds = 0;
-    if (pool->getInt(kGroup, "InhibitMilliseconds", milliseconds) && milliseconds >= 0)
+    if (pool->getInt(kTransportSettingsGroup, "InhibitMilliseconds", milliseconds) && milliseconds >= 0)
         inhibitMilliseconds = milliseconds;
     if (readInt(*pool, "TimecodeFlags", stored)) timecodeFlags.store(stored, std::memory_order_release);
 }
@@ -195,8 +195,8 @@ void TransportDevice::initialiseSettings() {
     FDefaultPool* pool = FDefaultPool::instance();
     if (!pool) return;
     int32 value = 0;
-    if (!pool->getInt(kGroup, "RecordFromLeftLoc", value))
-        pool->setInt(kGroup, "RecordFromLeftLoc", int32(0));
+    if (!pool->getInt(kTransportSettingsGroup, "RecordFromLeftLoc", value))
+        pool->setInt(kTransportSettingsGroup, "RecordFromLeftLoc", int32(0));
 }
 
 //------------------------------------------------------------------------------------------------
@@ -206,7 +206,7 @@ void TransportDevice::registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     TransportDevice* device = getInstance();
     if (!manager || !device) return;
-    const char16* path = FTranslatedString::get(kTransportPath);
+    const char16* path = FTranslatedString::get(kSettingsTransportPath);
     for (const FlagPreference& row : kFlagPreferences) {
         if (GPreference* known = manager->findPreference(path, row.key)) {
             // A device made again takes over the switch its predecessor let go, with the stored
@@ -222,7 +222,7 @@ void TransportDevice::registerPreferences() {
         }
         FTranslatedString title = {WideLiteralCache::instance()->wideString(row.title), nullptr};
         auto* preference = new GPrefBoolValue(FTranslatedString::get(title), &(device->*row.flag));
-        preference->setStorage(kGroup, row.key);
+        preference->setStorage(kTransportSettingsGroup, row.key);
         preference->setDefaultValue(row.defaultOn ? 1 : 0);
         manager->addPreference(preference, path, row.key, kPreferenceFlags);
     }

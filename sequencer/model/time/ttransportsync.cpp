@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char8* kGroup = "Transport";
+constexpr const char8* kTransportSyncGroup = "Transport";
 constexpr const char8* kNoDevice = "None";
 // The initial capacity of the slave array.
 constexpr size_t kSlaveCapacity = 10;
@@ -30,7 +30,7 @@ void sendTo(PDevice* device, const char8* id) {
     device->handleMessage(&message);
 }
 
-bool isTimecodeType(int32 type) {
+bool isSyncTimecodeType(int32 type) {
     return (type >= 2 && type <= 7) || (type >= 11 && type <= 15);
 }
 
@@ -39,7 +39,7 @@ PDevice* deviceNamedBy(const char8* key) {
     FDefaultPool* pool = FDefaultPool::instance();
     PStudio* studio = PStudio::instance();
     if (!pool || !studio) return nullptr;
-    const char8* name = pool->getString8(kGroup, key);
+    const char8* name = pool->getString8(kTransportSyncGroup, key);
     if (!name || !name[0] || ConstString(name) == kNoDevice) return nullptr;
     return studio->findDevice(name);
 }
@@ -112,7 +112,7 @@ void TransportDevice::setSyncSource(PDevice* device) {
     // that is not in the studio (so no source was found) would otherwise outlive a choice of none.
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         const char8* name = device ? device->getName() : nullptr;
-        pool->setString8(kGroup, "TimecodeSource", name && name[0] ? name : kNoDevice);
+        pool->setString8(kTransportSyncGroup, "TimecodeSource", name && name[0] ? name : kNoDevice);
     }
     if (wasActive) setSyncActive(true);
 }
@@ -121,10 +121,10 @@ void TransportDevice::setFrameRate(int32 type) {
     TGTransport* transport = engine();
     // A detected rate comes from outside: a type that is no timecode frame rate (seconds,
     // samples, bars or no type at all) would turn the timecode displays into other formats.
-    if (!transport || !isTimecodeType(type) || type == transport->getFrameRateType()) return;
+    if (!transport || !isSyncTimecodeType(type) || type == transport->getFrameRateType()) return;
     detectedFrameRate = -1;
     for (TTimeDomainValue* value : {timeDomain, timeDomain2})
-        if (isTimecodeType(value->getDomain().type)) value->setDomainType(type);
+        if (isSyncTimecodeType(value->getDomain().type)) value->setDomainType(type);
     const bool wasActive = syncActive->getValue() != 0;
     setSyncActive(false);
     transport->setFrameRateType(type);

@@ -12,7 +12,7 @@ CMOBJECT_REGISTER(GCommand, CmObject, 0)
 
 namespace {
 
-bool equals(const String& text, const char8* literal) {
+bool equalsLiteral(const String& text, const char8* literal) {
     return std::strcmp(text.text8(), literal) == 0;
 }
 
@@ -21,12 +21,12 @@ bool isAlwaysOffered(const String& category, const String& name) {
     static const char8* const kFile[] = {"PageSetup", "Print",  "Close",       "New",          "Open", "Save",
                                          "Save As",   "Revert", "Preferences", "Key Commands", "Quit"};
     static const char8* const kEdit[] = {"Undo", "Redo", "Cut", "Copy", "Paste"};
-    if (equals(category, "File")) {
+    if (equalsLiteral(category, "File")) {
         for (const char8* entry : kFile)
-            if (equals(name, entry)) return true;
-    } else if (equals(category, "Edit")) {
+            if (equalsLiteral(name, entry)) return true;
+    } else if (equalsLiteral(category, "Edit")) {
         for (const char8* entry : kEdit)
-            if (equals(name, entry)) return true;
+            if (equalsLiteral(name, entry)) return true;
     }
     return false;
 }
@@ -67,7 +67,7 @@ GCommand& GCommand::lastCommand() {
 
 int32 GCommand::perform(int32 keyCode) {
     // The copy is made before the enabled test: a disabled command still counts as the last one.
-    if (!equals(category, "File") && !equals(name, "Key Commands")) lastCommand().assign(*this);
+    if (!equalsLiteral(category, "File") && !equalsLiteral(name, "Key Commands")) lastCommand().assign(*this);
     if (!isEnabled()) return -1;
     return GCommandManager::instance()->dispatch(*this, keyCode, true);
 }

@@ -20,7 +20,7 @@ namespace {
 
 std::atomic<GCommandManager::DispatchHook> dispatchHook{nullptr};
 
-bool isBlank(const char8* text) {
+bool isBlankText(const char8* text) {
     return !text || !*text;
 }
 
@@ -96,7 +96,7 @@ void GCommandManager::registerCommands(const GCommandRow* rows, int32 count) {
     if (isLocked() || !rows || count <= 0) return;
     for (int32 i = 0; i < count; ++i) {
         const GCommandRow& row = rows[i];
-        if (isBlank(row.category) || isBlank(row.name)) continue;
+        if (isBlankText(row.category) || isBlankText(row.name)) continue;
         const char16* title = nullptr;
         if (row.title)
             title = FTranslator::instance()->translate(WideLiteralCache::instance()->wideString(row.title));
@@ -105,7 +105,7 @@ void GCommandManager::registerCommands(const GCommandRow* rows, int32 count) {
         if (!findCommand(row.category, row.name)) {
             GCommand* added = addCommand(makeCommand(row.category, row.name, title, nullptr, row.group));
             if (!added) continue;
-            if (!isBlank(row.group)) addToGroup(row.category, row.name, title, nullptr, row.group);
+            if (!isBlankText(row.group)) addToGroup(row.category, row.name, title, nullptr, row.group);
         }
         bindKey(row.category, row.name, key);
     }
@@ -113,11 +113,11 @@ void GCommandManager::registerCommands(const GCommandRow* rows, int32 count) {
 
 GCommand* GCommandManager::registerCommand(const char8* category, const char8* name, const char16* title,
                                            const UKeyCode* key, const char8* group) {
-    if (isBlank(category) || isBlank(name)) return nullptr;
+    if (isBlankText(category) || isBlankText(name)) return nullptr;
     GCommand* command = findCommand(category, name);
     if (!command) {
         command = addCommand(makeCommand(category, name, title, key, group));
-        if (command && !isBlank(group)) addToGroup(category, name, title, key, group);
+        if (command && !isBlankText(group)) addToGroup(category, name, title, key, group);
     }
     if (command && key) bindKey(category, name, *key);
     return command;
@@ -217,7 +217,7 @@ bool GCommandManager::getKeyText(const char8* category, const char8* name, Strin
 }
 
 bool GCommandManager::bindKey(const char8* category, const char8* name, const UKeyCode& key) {
-    if (isBlank(category) || isBlank(name) || key.isEmpty()) return false;
+    if (isBlankText(category) || isBlankText(name) || key.isEmpty()) return false;
     for (const KeyBinding& binding : keyBindings)
         if (UKeyCode::isEqual(binding.key, key)) return false;
     keyBindings.push_back({category, name, key});

@@ -14,7 +14,7 @@ namespace {
 // How long the popup waits before it reads the buttons: the press that opened it settles.
 constexpr int32 kSettleDelay = 100;
 // The popup's background: palette white.
-constexpr int32 kWhite = 1;
+constexpr int32 kGridWhite = 1;
 
 FRect boundsOf(const UCellGridLayout& layout) {
     URect bounds;
@@ -85,7 +85,7 @@ int32 UCellGridView::trackPopup(const UPoint& p) {
     if (UDesktop* desktop = UDesktop::instance()) rect.moveInside(desktop->getScreenRect().rect);
 
     auto* popup = new UPopupWindow(URect(rect), 0, nullptr);
-    popup->setBackground(UBrush(kWhite));
+    popup->setBackground(UBrush(kGridWhite));
     addRef();
     popup->addSubView(this);
     if (!popup->open()) {

@@ -16,7 +16,7 @@ namespace {
 
 // Standard palette entries of the decoration.
 constexpr int32 kBlack = 0;
-constexpr int32 kWhite = 1;
+constexpr int32 kCellWhite = 1;
 constexpr int32 kGray30 = 5;
 constexpr int32 kGray40 = 6;
 constexpr int32 kGray70 = 9;
@@ -98,7 +98,7 @@ bool UColorCell::draw(const URect& update) {
         r.inset(1);
     }
     if (style & kBorder) {
-        drawRing(port, r, kGray70, kWhite);
+        drawRing(port, r, kGray70, kCellWhite);
         r.inset(1);
         drawRing(port, r, kGray90, kGray30);
         r.inset(1);

@@ -18,7 +18,7 @@ namespace {
 UCustomMenuBar::MenuPopup thePopup = nullptr;
 
 // Space left and right of a title's text.
-constexpr int32 kPadding = 6;
+constexpr int32 kMenuBarPadding = 6;
 // Space between an icon and the title.
 constexpr int32 kIconGap = 3;
 
@@ -100,7 +100,7 @@ void UCustomMenuBar::layoutTitles() {
     int32 x = 0;
     for (Title& title : titles) {
         URect extent;
-        int32 width = shown.getStringExtent(title.text.text16(), extent) + 2 * kPadding;
+        int32 width = shown.getStringExtent(title.text.text16(), extent) + 2 * kMenuBarPadding;
         if (title.icon) width += title.icon->getWidth() + kIconGap;
         title.rect = FRect(x, 0, x + width, height);
         x += width + spacing;
@@ -172,7 +172,7 @@ bool UCustomMenuBar::drawSubViews(const URect& update) {
             const Title& title = titles[static_cast<size_t>(i)];
             URect box(title.rect);
             if (i == openIndex) port.frameRect(box);
-            box.rect.left += kPadding;
+            box.rect.left += kMenuBarPadding;
             if (title.icon) {
                 const int32 top = (box.rect.getHeight() - title.icon->getHeight()) / 2;
                 port.drawBitmapAt(title.icon, UPoint(box.rect.left, box.rect.top + top), 0);

@@ -22,10 +22,10 @@ CMOBJECT_REGISTER_ABSTRACT(UMenuPopupView, UView, 0)
 namespace {
 
 // Space left and right of an entry's text, and between its title and its key.
-constexpr int32 kPadding = 8;
+constexpr int32 kMenuPadding = 8;
 constexpr int32 kKeyGap = 24;
 // Width of the submenu mark.
-constexpr int32 kMarkWidth = 12;
+constexpr int32 kMenuMarkWidth = 12;
 
 const UColor& highlightColour() {
     static const UColor colour(uint32(0xFF3465A4));
@@ -172,7 +172,8 @@ UMenuPopupView::UMenuPopupView(UMenu* menu, int32 minimumWidth)
         y += height;
         if (item->isSeparator()) continue;
         const String key = keyText(*item);
-        int32 rowWidth = 2 * kPadding + widthOf(UCustomMenuBar::shownTitle(item->getTitle())) + kMarkWidth;
+        int32 rowWidth =
+            2 * kMenuPadding + widthOf(UCustomMenuBar::shownTitle(item->getTitle())) + kMenuMarkWidth;
         if (!key.isEmpty()) rowWidth += kKeyGap + widthOf(key);
         width = std::max(width, rowWidth);
     }
@@ -313,7 +314,8 @@ bool UMenuPopupView::drawSubViews(const URect& update) {
         if (row.item->isSeparator()) {
             port.setFillColor(disabledColour());
             const int32 middle = (row.top + row.bottom) / 2;
-            port.fillRect(URect(FRect(kPadding / 2, middle, getClientWidth() - kPadding / 2, middle + 1)));
+            port.fillRect(
+                URect(FRect(kMenuPadding / 2, middle, getClientWidth() - kMenuPadding / 2, middle + 1)));
             continue;
         }
         if (i == highlight) {
@@ -324,19 +326,19 @@ bool UMenuPopupView::drawSubViews(const URect& update) {
                       : row.item->isEnabled() ? textColour()
                                               : disabledColour());
         port.setFont(font);
-        URect text(FRect(kPadding, row.top, getClientWidth() - kPadding, row.bottom));
+        URect text(FRect(kMenuPadding, row.top, getClientWidth() - kMenuPadding, row.bottom));
         port.drawString(UCustomMenuBar::shownTitle(row.item->getTitle()).text16(), text, 1, 0);
         const String key = keyText(*row.item);
         const bool hasSub = UMenu::subMenuOf(row.item) != nullptr;
         if (!key.isEmpty()) {
             const int32 width = port.getStringWidth(key.text16());
-            URect keyBox(FRect(getClientWidth() - kPadding - kMarkWidth - width, row.top,
-                               getClientWidth() - kPadding - kMarkWidth, row.bottom));
+            URect keyBox(FRect(getClientWidth() - kMenuPadding - kMenuMarkWidth - width, row.top,
+                               getClientWidth() - kMenuPadding - kMenuMarkWidth, row.bottom));
             port.drawString(key.text16(), keyBox, 1, 0);
         }
         if (hasSub) {
-            URect mark(
-                FRect(getClientWidth() - kPadding - kMarkWidth, row.top, getClientWidth(), row.bottom));
+            URect mark(FRect(getClientWidth() - kMenuPadding - kMenuMarkWidth, row.top, getClientWidth(),
+                             row.bottom));
             port.drawString(u"\u25B8", mark, 1, 0);
         }
     }

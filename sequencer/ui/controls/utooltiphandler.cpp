@@ -2,16 +2,16 @@
 
 namespace {
 
-UToolTipHandler* current = nullptr;
+UToolTipHandler* currentToolTipHandler = nullptr;
 
 } // namespace
 
 UToolTipHandler::UToolTipHandler() {
-    if (!current) current = this;
+    if (!currentToolTipHandler) currentToolTipHandler = this;
 }
 
 UToolTipHandler::~UToolTipHandler() {
-    if (current == this) current = nullptr;
+    if (currentToolTipHandler == this) currentToolTipHandler = nullptr;
 }
 
 void UToolTipHandler::forgetView(UView*) {}
@@ -21,5 +21,5 @@ void UToolTipHandler::setEnabled(bool state) {
 }
 
 UToolTipHandler* UToolTipHandler::instance() {
-    return current;
+    return currentToolTipHandler;
 }

@@ -17,8 +17,8 @@ CMOBJECT_REGISTER(UValueOptionMenu, UOptionPopup, 0)
 
 namespace {
 
-constexpr int32 kInset = 3;
-constexpr int32 kMarkWidth = 14;
+constexpr int32 kOptionMenuInset = 3;
+constexpr int32 kOptionMarkWidth = 14;
 
 } // namespace
 
@@ -102,9 +102,9 @@ bool UValueOptionMenu::drawSubViews(const URect& update) {
         port.setFont(scheme ? scheme->getFont(UScheme::kDataFont) : fallback);
         String text;
         if (UValue* value = getValue()) value->toString(text);
-        const URect inner(FRect(kInset, 0, box.rect.right - kMarkWidth, box.rect.bottom));
+        const URect inner(FRect(kOptionMenuInset, 0, box.rect.right - kOptionMarkWidth, box.rect.bottom));
         port.drawString(text.text16(), inner, 0x1, 0);
-        const URect mark(FRect(box.rect.right - kMarkWidth, 0, box.rect.right, box.rect.bottom));
+        const URect mark(FRect(box.rect.right - kOptionMarkWidth, 0, box.rect.right, box.rect.bottom));
         port.drawString(u"\u25BE", mark, 0x1, 0);
     }
     return UOptionPopup::drawSubViews(update);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int32 kWidth = 480;
-constexpr int32 kMargin = UModalDialog::kButtonMargin;
+constexpr int32 kFileSelectorMargin = UModalDialog::kButtonMargin;
 constexpr int32 kLine = 20;
 
 // The path as the user reads and types it on this system (the system's own text).
@@ -86,21 +86,24 @@ WindowSelector& selector() {
 
 UFileSelectorWindow::UFileSelectorWindow(int32 selectorMode, const char16* title, FNPath* start,
                                          const CmContainer* fileTypes, int16 initialType)
-    : UModalDialog(URect(FRect(0, 0, kWidth, 3 * kMargin + 3 * kLine)), kDialogStyle, title ? title : u""),
+    : UModalDialog(URect(FRect(0, 0, kWidth, 3 * kFileSelectorMargin + 3 * kLine)), kDialogStyle,
+                   title ? title : u""),
       mode(selectorMode), types(fileTypes), initialType(initialType) {
     FTranslator* translator = FTranslator::instance();
     const char16* prompt = mode == FileSelectorRequest::kSelectFolder ? u"Folder:" : u"File:";
-    addSubView(new ULabel(URect(FRect(kMargin, kMargin, kWidth - kMargin, kMargin + kLine)),
+    addSubView(new ULabel(URect(FRect(kFileSelectorMargin, kFileSelectorMargin, kWidth - kFileSelectorMargin,
+                                      kFileSelectorMargin + kLine)),
                           translator->translate(prompt), ULabel::kLeft, 0));
     pathValue = new UStringValue(start ? nativeText(*start).text16() : u"");
-    field = new UTextEdit(URect(FRect(kMargin, kMargin + kLine, kWidth - kMargin, kMargin + 2 * kLine)),
+    field = new UTextEdit(URect(FRect(kFileSelectorMargin, kFileSelectorMargin + kLine,
+                                      kWidth - kFileSelectorMargin, kFileSelectorMargin + 2 * kLine)),
                           pathValue, "path");
     field->setMaxLength(FNPath::kMaxNativePath);
     field->setPassesDialogKeys(true);
     addSubView(field);
-    problemLabel =
-        new ULabel(URect(FRect(kMargin, 2 * kMargin + 2 * kLine, kWidth - kMargin, 2 * kMargin + 3 * kLine)),
-                   u"", ULabel::kLeft, 0);
+    problemLabel = new ULabel(URect(FRect(kFileSelectorMargin, 2 * kFileSelectorMargin + 2 * kLine,
+                                          kWidth - kFileSelectorMargin, 2 * kFileSelectorMargin + 3 * kLine)),
+                              u"", ULabel::kLeft, 0);
     addSubView(problemLabel);
     // Named for outside drivers: "fileSelector.ok", "fileSelector.cancel".
     addStandardButtons(kOkTag, kCancelTag, kButtonsName);

@@ -13,7 +13,7 @@ CMOBJECT_REGISTER(UFrame, UView, 0)
 
 namespace {
 
-constexpr int32 kInset = 2;
+constexpr int32 kFrameInset = 2;
 // The scheme font a title is measured with.
 constexpr int32 kTitleFont = 1;
 
@@ -58,16 +58,16 @@ void UFrame::updateClientRect() {
         clientRect.rect = FRect(0, 0, width, height);
         return;
     }
-    int32 top = kInset;
+    int32 top = kFrameInset;
     if ((style == kDialogFrame || style == kGroupFrame) && !name.isEmpty()) {
         UScheme* scheme = getScheme();
         const UFont fallback;
         const UFont& font = scheme ? scheme->getFont(kTitleFont) : fallback;
         URect extent;
         font.getStringExtent(name.text16(), extent);
-        top = extent.rect.getHeight() + kInset;
+        top = extent.rect.getHeight() + kFrameInset;
     }
-    clientRect.rect = FRect(kInset, top, width - kInset, height - kInset);
+    clientRect.rect = FRect(kFrameInset, top, width - kFrameInset, height - kFrameInset);
 }
 
 void UFrame::setName(const char16* text) {

@@ -16,7 +16,7 @@ namespace {
 
 // A dialog of this size is centred when it is run.
 const FRect kProgressFrame(0, 0, 400, 120);
-constexpr int32 kMargin = UModalDialog::kButtonMargin;
+constexpr int32 kProgressMargin = UModalDialog::kButtonMargin;
 
 } // namespace
 
@@ -31,18 +31,20 @@ UProgressDialog::UProgressDialog(const char16* title, bool* cancel, int32 dialog
 
 void UProgressDialog::addCancelButton() {
     if (!hasCancelButton()) return;
-    const int32 right = kProgressFrame.right - kMargin;
-    const int32 bottom = kProgressFrame.bottom - kMargin;
+    const int32 right = kProgressFrame.right - kProgressMargin;
+    const int32 bottom = kProgressFrame.bottom - kProgressMargin;
     addButton(URect(FRect(right - kButtonWidth, bottom - kButtonHeight, right, bottom)), kCancelTag,
               u"Cancel", "cancel");
 }
 
 FRect UProgressDialog::textRect() {
-    return FRect(kMargin, kMargin, kProgressFrame.right - kMargin, kMargin + 18);
+    return FRect(kProgressMargin, kProgressMargin, kProgressFrame.right - kProgressMargin,
+                 kProgressMargin + 18);
 }
 
 FRect UProgressDialog::barRect() {
-    return FRect(kMargin, kMargin + 26, kProgressFrame.right - kMargin, kMargin + 42);
+    return FRect(kProgressMargin, kProgressMargin + 26, kProgressFrame.right - kProgressMargin,
+                 kProgressMargin + 42);
 }
 
 FRect UProgressDialog::filledRect() const {

@@ -11,7 +11,7 @@
 
 namespace {
 
-UStandardDialog::Hook& hook() {
+UStandardDialog::Hook& standardDialogHook() {
     static UStandardDialog::Hook current;
     return current;
 }
@@ -29,7 +29,7 @@ struct RunningDialog {
 };
 
 // The dialogs running now, innermost last.
-std::vector<RunningDialog>& running() {
+std::vector<RunningDialog>& runningDialogs() {
     static std::vector<RunningDialog> list;
     return list;
 }
@@ -39,12 +39,12 @@ bool runWindow(const char8* templateName, FController* controller, uint32 window
     UModalDialog* dialog = UStandardDialog::buildDialog(templateName, controller, windowFlags, title);
     if (!dialog) return false;
     dialog->center();
-    running().push_back({controller, dialog});
+    runningDialogs().push_back({controller, dialog});
     const int32 result = dialog->run();
     const bool confirmed = dialog->hasEnded() && result == UModalDialog::kOkTag;
-    for (auto it = running().begin(); it != running().end(); ++it)
+    for (auto it = runningDialogs().begin(); it != runningDialogs().end(); ++it)
         if (it->dialog == dialog) {
-            running().erase(it);
+            runningDialogs().erase(it);
             break;
         }
     dialog->release();
@@ -60,9 +60,9 @@ bool UStandardDialog::runDialog(const char8* templateName, FController* controll
     lastTemplate().assign(templateName);
     controller->addRef();
     bool confirmed = false;
-    if (hook()) {
+    if (standardDialogHook()) {
         // A copy keeps the hook alive even when the hook replaces itself while it runs.
-        Hook current = hook();
+        Hook current = standardDialogHook();
         confirmed = current(templateName, controller, title ? title : u"");
     } else {
         confirmed = runWindow(templateName, controller, windowFlags, title);
@@ -97,7 +97,7 @@ UModalDialog* UStandardDialog::buildDialog(const char8* templateName, FControlle
 }
 
 bool UStandardDialog::endDialog(FController* controller, bool confirmed) {
-    for (auto it = running().rbegin(); it != running().rend(); ++it) {
+    for (auto it = runningDialogs().rbegin(); it != runningDialogs().rend(); ++it) {
         if (it->controller != controller) continue;
         it->dialog->endDialog(confirmed ? UModalDialog::kOkTag : UModalDialog::kCancelTag);
         return true;
@@ -106,7 +106,7 @@ bool UStandardDialog::endDialog(FController* controller, bool confirmed) {
 }
 
 void UStandardDialog::setHook(Hook newHook) {
-    hook() = std::move(newHook);
+    standardDialogHook() = std::move(newHook);
 }
 
 bool UStandardDialog::addsStandardButtons(FController* controller) {

@@ -26,7 +26,7 @@ CmContainer* codecList = nullptr;
 
 const OneTimeProcedure codecShutdown(false, &releaseImageCodecs, "UBitmap", 50);
 
-IBitmapFactory* bitmapFactory() {
+IBitmapFactory* sourceBitmapFactory() {
     Graphics::IFactory* factory = Graphics::getFactory(true);
     return factory ? factory->getBitmapFactory() : nullptr;
 }
@@ -41,7 +41,7 @@ IImageCodec* codecAt(const CmContainer& list, int32 index) {
     return codec;
 }
 
-bool hasText(const char16* text) {
+bool hasSourceText(const char16* text) {
     return text && *text;
 }
 
@@ -81,7 +81,7 @@ bool encode(IImageEncoder& encoder, IBitmap* bitmap, FUnknown* options, FStream&
 } // namespace
 
 IBitmap* loadNativeBitmapFromStream(FUnknown* stream) {
-    IBitmapFactory* bitmaps = bitmapFactory();
+    IBitmapFactory* bitmaps = sourceBitmapFactory();
     if (!bitmaps || !stream) return nullptr;
     void* found = nullptr;
     if (stream->queryInterface(kIPluxStreamIid, &found) != kResultOk || !found) return nullptr;
@@ -95,7 +95,7 @@ IBitmap* loadNativeBitmapFromStream(FUnknown* stream) {
 }
 
 IBitmap* loadNativeBitmap(FUnknown* location) {
-    IBitmapFactory* bitmaps = bitmapFactory();
+    IBitmapFactory* bitmaps = sourceBitmapFactory();
     if (!bitmaps || !location) return nullptr;
     FPath* path = FPath::fromUnknown(location);
     if (path) {
@@ -121,7 +121,7 @@ IBitmap* loadNativeBitmap(FUnknown* location) {
 
 CmContainer* getImageCodecs() {
     if (codecList) return codecList;
-    IBitmapFactory* bitmaps = bitmapFactory();
+    IBitmapFactory* bitmaps = sourceBitmapFactory();
     if (!bitmaps) return nullptr;
     FUnknown* made = createObjectList();
     CmObject* object = made ? castToCmObject(made) : nullptr;
@@ -157,10 +157,10 @@ bool addImageFileTypes(CmContainer& list, bool forReading) {
         const char16* typeId = codec->getTypeIdentifier();
         int32 patterns = codec->countPatterns();
         // A type identifier names the whole format: one entry, under the first extension.
-        if (hasText(typeId) && patterns > 1) patterns = 1;
+        if (hasSourceText(typeId) && patterns > 1) patterns = 1;
         for (int32 p = 0; p < patterns; ++p)
             list.add(new FFileType(description, nullptr, codec->getPattern(p), nullptr, nullptr, typeId));
-        if (patterns == 0 && hasText(typeId))
+        if (patterns == 0 && hasSourceText(typeId))
             list.add(new FFileType(description, nullptr, nullptr, nullptr, nullptr, typeId));
     }
     return true;
@@ -178,7 +178,7 @@ IImageCodec* findImageCodec(const FFileType& type) {
         if (!codec) continue;
         const char16* typeId = codec->getTypeIdentifier();
         int32 patterns = codec->countPatterns();
-        if (hasText(typeId) && !type.getUniformTypeId().isEmpty() && patterns > 1) patterns = 1;
+        if (hasSourceText(typeId) && !type.getUniformTypeId().isEmpty() && patterns > 1) patterns = 1;
         for (int32 p = 0; p < patterns; ++p) {
             FFileType candidate(nullptr, nullptr, codec->getPattern(p), nullptr, nullptr, typeId);
             if (candidate.matches(type)) return codec;

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Entry {
+struct DerivedBitmapEntry {
     UBitmap* source;
     std::string key;
     UBitmap* bitmap;
@@ -26,39 +26,39 @@ public:
 
     void skinChanged() override { clear(); }
 
-    std::vector<Entry>& bucket(const UBitmap* source, const char8* key) {
+    std::vector<DerivedBitmapEntry>& bucket(const UBitmap* source, const char8* key) {
         return buckets[DerivedBitmapCache::bucketOf(source, key)];
     }
 
     void clear() {
         // Taken out first: releasing a bitmap may end objects that use the cache themselves.
-        for (std::vector<Entry>& list : buckets) {
-            std::vector<Entry> entries;
+        for (std::vector<DerivedBitmapEntry>& list : buckets) {
+            std::vector<DerivedBitmapEntry> entries;
             entries.swap(list);
-            for (Entry& entry : entries) release(entry);
+            for (DerivedBitmapEntry& entry : entries) release(entry);
         }
     }
 
-    static void release(Entry& entry) {
+    static void release(DerivedBitmapEntry& entry) {
         if (entry.bitmap) entry.bitmap->release();
         if (entry.source) entry.source->release();
     }
 
-    std::vector<Entry> buckets[DerivedBitmapCache::kBucketCount];
+    std::vector<DerivedBitmapEntry> buckets[DerivedBitmapCache::kBucketCount];
 };
 
-FObject* theStore = nullptr;
+FObject* theDerivedBitmapStore = nullptr;
 
-DerivedBitmapStore* getStore() {
-    if (!theStore && !singletonsDestroyed()) {
-        theStore = new DerivedBitmapStore;
-        addSingleton(&theStore);
+DerivedBitmapStore* getDerivedBitmapStore() {
+    if (!theDerivedBitmapStore && !singletonsDestroyed()) {
+        theDerivedBitmapStore = new DerivedBitmapStore;
+        addSingleton(&theDerivedBitmapStore);
     }
-    return static_cast<DerivedBitmapStore*>(theStore);
+    return static_cast<DerivedBitmapStore*>(theDerivedBitmapStore);
 }
 
 // The generators' common steps: a hit with a reference, else make, store and answer.
-template <typename Make> UBitmap* findOrMake(UBitmap* source, const char8* key, Make make) {
+template <typename Make> UBitmap* findOrMakeDerived(UBitmap* source, const char8* key, Make make) {
     if (!source) return nullptr;
     if (UBitmap* found = DerivedBitmapCache::lookup(source, key)) {
         found->addRef();
@@ -87,31 +87,33 @@ uint32 DerivedBitmapCache::bucketOf(const UBitmap* source, const char8* key) {
 }
 
 UBitmap* DerivedBitmapCache::lookup(UBitmap* source, const char8* key) {
-    if (!key || !theStore) return nullptr;
-    for (const Entry& entry : static_cast<DerivedBitmapStore*>(theStore)->bucket(source, key))
+    if (!key || !theDerivedBitmapStore) return nullptr;
+    for (const DerivedBitmapEntry& entry :
+         static_cast<DerivedBitmapStore*>(theDerivedBitmapStore)->bucket(source, key))
         if (entry.source == source && entry.key == key) return entry.bitmap;
     return nullptr;
 }
 
 bool DerivedBitmapCache::store(UBitmap* source, const char8* key, UBitmap* bitmap) {
     if (!key || !bitmap) return false;
-    DerivedBitmapStore* store = getStore();
+    DerivedBitmapStore* store = getDerivedBitmapStore();
     if (!store) return false;
-    std::vector<Entry>& list = store->bucket(source, key);
-    for (const Entry& entry : list)
+    std::vector<DerivedBitmapEntry>& list = store->bucket(source, key);
+    for (const DerivedBitmapEntry& entry : list)
         if (entry.source == source && entry.key == key) return false;
     if (source) source->addRef();
     bitmap->addRef();
-    list.push_back(Entry{source, key, bitmap});
+    list.push_back(DerivedBitmapEntry{source, key, bitmap});
     return true;
 }
 
 bool DerivedBitmapCache::removeDerived(UBitmap* bitmap) {
-    if (!bitmap || !theStore) return false;
-    for (std::vector<Entry>& list : static_cast<DerivedBitmapStore*>(theStore)->buckets)
+    if (!bitmap || !theDerivedBitmapStore) return false;
+    for (std::vector<DerivedBitmapEntry>& list :
+         static_cast<DerivedBitmapStore*>(theDerivedBitmapStore)->buckets)
         for (auto at = list.begin(); at != list.end(); ++at)
             if (at->bitmap == bitmap) {
-                Entry entry = *at;
+                DerivedBitmapEntry entry = *at;
                 list.erase(at);
                 DerivedBitmapStore::release(entry);
                 return true;
@@ -137,14 +139,14 @@ void formatDerivedFactor(float value, char8 (&out)[64]) {
 UBitmap* getScaledBitmap(UBitmap* source, const int32 size[2], int32 quality) {
     char8 key[96];
     std::snprintf(key, sizeof key, "scale-%d-%d-%d", size[0], size[1], quality);
-    return findOrMake(source, key, [&] { return source->createScaled(size, quality); });
+    return findOrMakeDerived(source, key, [&] { return source->createScaled(size, quality); });
 }
 
 UBitmap* getWovenBitmap(UBitmap* source, const int32 size[2], int32 fillMode, const URect& frame) {
     char8 key[160];
     std::snprintf(key, sizeof key, "weave-%d-%d-%d-%d-%d-%d-%d", size[0], size[1], fillMode, frame.rect.left,
                   frame.rect.top, frame.rect.right, frame.rect.bottom);
-    return findOrMake(source, key, [&]() -> UBitmap* {
+    return findOrMakeDerived(source, key, [&]() -> UBitmap* {
         auto* woven = new UBitmap(UPoint(size[0], size[1]), 0);
         if (!woven->isValid()) {
             woven->release();
@@ -162,7 +164,7 @@ UBitmap* getDesaturatedBitmap(UBitmap* source, float gray, float alpha) {
     formatDerivedFactor(alpha, alphaText);
     char8 key[160];
     std::snprintf(key, sizeof key, "desat-%s-%s", grayText, alphaText);
-    return findOrMake(source, key, [&]() -> UBitmap* {
+    return findOrMakeDerived(source, key, [&]() -> UBitmap* {
         UBitmap* copy = source->copyRect(URect(FRect(0, 0, source->getWidth(), source->getHeight())));
         if (copy && !copy->desaturate(gray, alpha)) {
             copy->release();
@@ -175,7 +177,7 @@ UBitmap* getDesaturatedBitmap(UBitmap* source, float gray, float alpha) {
 UBitmap* getColoredBitmap(UBitmap* source, const UColor& colour, int32 mode) {
     char8 key[96];
     std::snprintf(key, sizeof key, "color-%lu-%d", static_cast<unsigned long>(colour.getDeviceARGB()), mode);
-    return findOrMake(source, key, [&] {
+    return findOrMakeDerived(source, key, [&] {
         UBitmap* copy = copyOfDelegate(source);
         copy->colorize(colour, mode);
         return copy;
@@ -188,7 +190,7 @@ UBitmap* getTintedBitmap(UBitmap* source, const UColor& colour, float factor) {
     char8 key[160];
     std::snprintf(key, sizeof key, "tint-%lu-%s", static_cast<unsigned long>(colour.getDeviceARGB()),
                   factorText);
-    return findOrMake(source, key, [&] {
+    return findOrMakeDerived(source, key, [&] {
         UBitmap* copy = copyOfDelegate(source);
         copy->tint(colour, factor);
         return copy;
@@ -198,7 +200,7 @@ UBitmap* getTintedBitmap(UBitmap* source, const UColor& colour, float factor) {
 UBitmap* getAdjustedBitmap(UBitmap* source, int32 hue, int32 saturation, int32 lightness) {
     char8 key[96];
     std::snprintf(key, sizeof key, "adjust-%d-%d-%d", hue, saturation, lightness);
-    return findOrMake(source, key, [&] {
+    return findOrMakeDerived(source, key, [&] {
         UBitmap* copy = copyOfDelegate(source);
         copy->adjustHSL(hue, saturation, lightness);
         return copy;

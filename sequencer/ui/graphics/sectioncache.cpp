@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Entry {
+struct SectionEntry {
     UBitmap* source;
     FRect rect;
     int32 uses;
@@ -20,31 +20,31 @@ struct Entry {
 class SectionStore : public FObject {
 public:
     ~SectionStore() override {
-        for (std::vector<Entry>& list : buckets)
-            for (Entry& entry : list) entry.section->release();
+        for (std::vector<SectionEntry>& list : buckets)
+            for (SectionEntry& entry : list) entry.section->release();
     }
 
-    std::vector<Entry>& bucket(const UBitmap* source, const URect& rect) {
+    std::vector<SectionEntry>& bucket(const UBitmap* source, const URect& rect) {
         return buckets[SectionCache::bucketOf(source, rect)];
     }
 
-    Entry* find(const UBitmap* source, const URect& rect) {
-        for (Entry& entry : bucket(source, rect))
+    SectionEntry* find(const UBitmap* source, const URect& rect) {
+        for (SectionEntry& entry : bucket(source, rect))
             if (entry.source == source && entry.rect == rect.rect) return &entry;
         return nullptr;
     }
 
-    std::vector<Entry> buckets[SectionCache::kBucketCount];
+    std::vector<SectionEntry> buckets[SectionCache::kBucketCount];
 };
 
-FObject* theStore = nullptr;
+FObject* theSectionStore = nullptr;
 
-SectionStore* getStore(bool create) {
-    if (!theStore && create && !singletonsDestroyed()) {
-        theStore = new SectionStore;
-        addSingleton(&theStore);
+SectionStore* getSectionStore(bool create) {
+    if (!theSectionStore && create && !singletonsDestroyed()) {
+        theSectionStore = new SectionStore;
+        addSingleton(&theSectionStore);
     }
-    return static_cast<SectionStore*>(theStore);
+    return static_cast<SectionStore*>(theSectionStore);
 }
 
 } // namespace
@@ -58,9 +58,9 @@ uint32 SectionCache::bucketOf(const UBitmap* source, const URect& rect) {
 }
 
 UBitmap* SectionCache::acquire(UBitmap* source, const URect& rect) {
-    SectionStore* store = getStore(true);
+    SectionStore* store = getSectionStore(true);
     if (!store) return nullptr;
-    if (Entry* entry = store->find(source, rect)) {
+    if (SectionEntry* entry = store->find(source, rect)) {
         entry->uses++;
         return entry->section;
     }
@@ -71,11 +71,11 @@ UBitmap* SectionCache::acquire(UBitmap* source, const URect& rect) {
 }
 
 void SectionCache::release(UBitmap* source, const URect& rect) {
-    SectionStore* store = getStore(false);
+    SectionStore* store = getSectionStore(false);
     if (!store) return;
-    std::vector<Entry>& list = store->bucket(source, rect);
+    std::vector<SectionEntry>& list = store->bucket(source, rect);
     for (size_t i = 0; i < list.size(); ++i) {
-        Entry& entry = list[i];
+        SectionEntry& entry = list[i];
         if (entry.source != source || !(entry.rect == rect.rect)) continue;
         if (--entry.uses > 0) return;
         UBitmap* section = entry.section;
@@ -86,8 +86,8 @@ void SectionCache::release(UBitmap* source, const URect& rect) {
 }
 
 int32 SectionCache::useCount(UBitmap* source, const URect& rect) {
-    SectionStore* store = getStore(false);
+    SectionStore* store = getSectionStore(false);
     if (!store) return 0;
-    Entry* entry = store->find(source, rect);
+    SectionEntry* entry = store->find(source, rect);
     return entry ? entry->uses : 0;
 }

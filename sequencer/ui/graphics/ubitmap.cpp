@@ -13,7 +13,7 @@ CMOBJECT_REGISTER(UBitmap, CmObject, 0)
 
 namespace {
 
-Graphics::IBitmapFactory* bitmapFactory() {
+Graphics::IBitmapFactory* currentBitmapFactory() {
     Graphics::IFactory* factory = Graphics::getFactory(true);
     return factory ? factory->getBitmapFactory() : nullptr;
 }
@@ -21,7 +21,7 @@ Graphics::IBitmapFactory* bitmapFactory() {
 // A new empty back-end bitmap of that size, or null.
 Graphics::IBitmap* createImage(int32 width, int32 height) {
     if (width <= 0 || height <= 0) return nullptr;
-    Graphics::IBitmapFactory* bitmaps = bitmapFactory();
+    Graphics::IBitmapFactory* bitmaps = currentBitmapFactory();
     if (!bitmaps) return nullptr;
     const Graphics::Point extent{double(width), double(height)};
     return bitmaps->createBitmap(&extent);

@@ -34,7 +34,7 @@ constexpr char16 kExtendedTail[] = {
     0x00AF, 0x00F9, 0x00FA, 0x00FB};
 static_assert(sizeof(kExtendedTail) / sizeof(kExtendedTail[0]) == 121);
 
-bool equals(const char16* a, const char16* b) {
+bool equalTexts(const char16* a, const char16* b) {
     return std::u16string_view(a) == std::u16string_view(b);
 }
 
@@ -43,9 +43,9 @@ std::u16string glyphList(const char16* characters) {
     if (!characters) return {};
     std::u16string standard;
     for (char16 c = 0x20; c <= 0x7E; c++) standard.push_back(c);
-    if (equals(characters, u"standard")) return standard;
-    if (equals(characters, u"capitals")) return u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (equals(characters, u"extended")) return standard.append(kExtendedTail, std::size(kExtendedTail));
+    if (equalTexts(characters, u"standard")) return standard;
+    if (equalTexts(characters, u"capitals")) return u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (equalTexts(characters, u"extended")) return standard.append(kExtendedTail, std::size(kExtendedTail));
     return characters;
 }
 

@@ -151,7 +151,7 @@ void scanHexFields(const char8* text, uint32 (&values)[4]) {
     }
 }
 
-bool isBlank(char8 c) {
+bool isColorBlank(char8 c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -162,10 +162,10 @@ int32 scanDecimalFields(const char8* text, int32 (&values)[4]) {
     const char8* at = text;
     int32 count = 0;
     for (int32& value : values) {
-        while (isBlank(*at)) ++at;
+        while (isColorBlank(*at)) ++at;
         if (*at == 0) return count;
         ++at; // the skipped character: "$" first, a separator afterwards
-        while (isBlank(*at)) ++at;
+        while (isColorBlank(*at)) ++at;
         bool negative = false;
         if (*at == '+' || *at == '-') {
             negative = *at == '-';

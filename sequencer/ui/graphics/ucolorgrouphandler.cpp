@@ -49,7 +49,7 @@ FDefaultPool* settingsPool() {
 // A source chain is short; the bound only guards against a chain that loops.
 constexpr int32 kMaxSourceChain = 64;
 
-UBitmap* rootOf(UBitmap* bitmap) {
+UBitmap* rootBitmapOf(UBitmap* bitmap) {
     for (int32 step = 0; bitmap && step < kMaxSourceChain; ++step) {
         UBitmap* next = bitmap->getDelegate();
         if (!next || next == bitmap) break;
@@ -201,7 +201,7 @@ void ColorTransformApplier::applyToBitmaps(IColorTransform& transform) {
         if (!(element->getGroup() & transform.getGroup())) continue;
         int32 effective[3];
         getEffectiveDeltas(element->getGroup(), deltas, effective);
-        if (UBitmap* root = rootOf(description->getBitmap(element, 1)))
+        if (UBitmap* root = rootBitmapOf(description->getBitmap(element, 1)))
             root->adjustHSL(effective[0], effective[1], effective[2]);
     }
 }

@@ -27,7 +27,7 @@ uint32 withAlpha(uint32 packed) {
 }
 
 // The untranslated key of a text when the text is a translation, else the text.
-const char16* keyOf(const String& text) {
+const char16* colorSetKeyOf(const String& text) {
     const char16* key = FTranslator::instance()->findKey(text.text16());
     return key ? key : text.text16();
 }
@@ -110,11 +110,11 @@ void UColorSet::addColor(const char16* name, const UColor& colour, int32 index) 
     lists->names.insert(lists->names.begin() + index, entryName);
 
     String key(u"ColorSet.");
-    key.append(keyOf(lists->name));
+    key.append(colorSetKeyOf(lists->name));
     key.append(u".");
     key.append(std::to_string(index).c_str());
     key.append(u".");
-    key.append(keyOf(entryName));
+    key.append(colorSetKeyOf(entryName));
     if (UScheme* scheme = UScheme::getDefaultScheme()) {
         UColor skinned(colour);
         if (scheme->findColor(key.text8(), skinned) && lists->valid(index)) {

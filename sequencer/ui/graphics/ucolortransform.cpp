@@ -27,7 +27,7 @@ String transformName(int32 group) {
 }
 
 // A stored delta inside default ± range.
-int32 bound(int64 value, int32 fallback, int32 range) {
+int32 boundTransformValue(int64 value, int32 fallback, int32 range) {
     int32 low = 0;
     int32 high = 0;
     getDeltaWindow(fallback, range, low, high);
@@ -94,9 +94,9 @@ bool UColorTransform::readSettings(FDefaults* settings) {
         !settings->getInt(getSettingsKey("(dL)").text8(), lum))
         return false;
     // The settings file comes from outside: a delta out of the user's window is pulled back in.
-    deltaHue = bound(hue, defaultDeltaHue, rangeHue);
-    deltaSat = bound(sat, defaultDeltaSat, rangeSat);
-    deltaLum = bound(lum, defaultDeltaLum, rangeLum);
+    deltaHue = boundTransformValue(hue, defaultDeltaHue, rangeHue);
+    deltaSat = boundTransformValue(sat, defaultDeltaSat, rangeSat);
+    deltaLum = boundTransformValue(lum, defaultDeltaLum, rangeLum);
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 // Strict overlap: touching edges do not meet.
-bool meets(const FRect& a, const FRect& b) {
+bool fillMeets(const FRect& a, const FRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
@@ -34,7 +34,7 @@ void drawPiece(UDrawDevice& device, UBitmap* bitmap, const FRect& source, const 
 // A fixed part (an end or a corner), skipped when it is empty or lies outside clip.
 void drawFixedPart(UDrawDevice& device, UBitmap* bitmap, const FRect& source, const FRect& destination,
                    const FRect& clip) {
-    if (!source.isEmpty() && meets(destination, clip)) drawPiece(device, bitmap, source, destination);
+    if (!source.isEmpty() && fillMeets(destination, clip)) drawPiece(device, bitmap, source, destination);
 }
 
 // Lays copies step long from start up to end along one axis, as the repeated fills do: the first
@@ -111,7 +111,7 @@ struct NinePartLayout {
         for (int32 i = 0; i < (withCentre ? 9 : 8); ++i) {
             const FRect& from = pieces[i][0];
             const FRect& to = pieces[i][1];
-            if (to.isEmpty() || from.isEmpty() || !meets(to, clip)) continue;
+            if (to.isEmpty() || from.isEmpty() || !fillMeets(to, clip)) continue;
             drawPiece(device, bitmap, from, to);
         }
     }
@@ -227,7 +227,7 @@ void UDrawDevice::drawBitmapTiled(UBitmap* bitmap, const URect& area, const URec
     // The grid starts at the cut corner.
     for (int32 y = cut.top; y < cut.bottom; y += h) {
         const FRect row(cut.left, y, cut.right, std::min(y + h, cut.bottom));
-        if (meets(row, clipArea.rect)) drawBitmapRepeatH(bitmap, URect(row), clipArea, margins);
+        if (fillMeets(row, clipArea.rect)) drawBitmapRepeatH(bitmap, URect(row), clipArea, margins);
     }
 }
 

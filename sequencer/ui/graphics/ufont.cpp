@@ -61,7 +61,7 @@ bool fontsLoaded = false;
 // The cached face of the key, or the face make() answers, kept under the key; null when make
 // answers null.
 template <typename Make>
-Graphics::IFontFace* findOrMake(const String& name, int32 size, int16 style, Make make) {
+Graphics::IFontFace* findOrMakeFace(const String& name, int32 size, int16 style, Make make) {
     std::vector<CacheEntry>& entries = cacheEntries();
     for (const CacheEntry& entry : entries)
         if (entry.faceName == name && entry.size == size && entry.style == style) return entry.font;
@@ -288,7 +288,7 @@ bool UFont::loadFonts() {
 
 Graphics::IFontFace* UFontFaceCache::getFont(const char16* faceName, int32 size, int16 style) {
     const String name(faceName ? faceName : u"");
-    return findOrMake(name, size, style, [&]() -> Graphics::IFontFace* {
+    return findOrMakeFace(name, size, style, [&]() -> Graphics::IFontFace* {
         Graphics::IFontCollection* collection = UFont::getFontCollection();
         if (!collection) return nullptr;
         Graphics::IFontFamily* family = collection->findFamily(name.isEmpty() ? u"default" : name.text16());
@@ -305,8 +305,8 @@ Graphics::IFontFace* UFontFaceCache::getFontForFamily(Graphics::IFontFamily* fam
     if (!family) return nullptr;
     const char16* familyName = family->getName();
     const String name(familyName ? familyName : u"");
-    return findOrMake(name, size, style,
-                      [&]() { return family->createFace(static_cast<double>(size), style & 3); });
+    return findOrMakeFace(name, size, style,
+                          [&]() { return family->createFace(static_cast<double>(size), style & 3); });
 }
 
 bool UFontFaceCache::clear() {

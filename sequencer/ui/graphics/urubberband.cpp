@@ -49,7 +49,7 @@ int32 plus(int32 a, int32 b) {
         std::clamp<int64>(sum, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
 }
 
-FRect shifted(const FRect& r, int32 dx, int32 dy) {
+FRect shiftedBand(const FRect& r, int32 dx, int32 dy) {
     return FRect(plus(r.left, dx), plus(r.top, dy), plus(r.right, dx), plus(r.bottom, dy));
 }
 
@@ -275,7 +275,7 @@ FRect URubberBand::overlayRect() const {
         const FRect& frame = overlay->getFrameRect().rect;
         offset = UPoint(-frame.left, -frame.top);
     }
-    return shifted(rect, offset.x, offset.y);
+    return shiftedBand(rect, offset.x, offset.y);
 }
 
 void URubberBand::paint(bool eraseOnly) {
@@ -305,7 +305,7 @@ void URubberBand::paint(bool eraseOnly) {
         view->getVisibleClientRect(visible);
         UPoint offset;
         view->getWindowOffset(offset);
-        port->setClipRect(URect(shifted(visible.rect, offset.x, offset.y)));
+        port->setClipRect(URect(shiftedBand(visible.rect, offset.x, offset.y)));
     }
     // Lines run every way; a rectangle band that is empty draws nothing.
     if (!(mode & kLine) && (r.left >= r.right || r.top >= r.bottom)) {

@@ -14,7 +14,7 @@ CMOBJECT_REGISTER(USnapScaledImage, UImage, 0)
 namespace {
 
 // A non-empty target that shares pixels with the update rect.
-bool meets(const FRect& target, const FRect& update) {
+bool updateMeets(const FRect& target, const FRect& update) {
     return !target.isEmpty() && target.left < update.right && update.left < target.right &&
            target.top < update.bottom && update.top < target.bottom;
 }
@@ -139,7 +139,7 @@ bool UScaledMarginImage::drawFrame(const URect& update) {
 
     // The part of the bitmap at its own size into target, or a section stretched into it.
     auto piece = [&](UBitmap* bitmap, const FRect& source, const FRect& target) {
-        if (bitmap && meets(target, u)) port.drawBitmap(bitmap, URect(source), URect(target), 0);
+        if (bitmap && updateMeets(target, u)) port.drawBitmap(bitmap, URect(source), URect(target), 0);
     };
     auto stretched = [&](int32 index, const FRect& target) {
         if (UBitmap* section = getSection(index))

@@ -24,8 +24,6 @@ CMOBJECT_REGISTER(UScheme, CmObject, 0)
 
 namespace {
 
-using namespace win32;
-
 const char8* const kColorNames[UScheme::kColorCount] = {"buttonface",
                                                         "buttonhilight",
                                                         "buttontop",
@@ -68,46 +66,46 @@ const char8* const kColorNames[UScheme::kColorCount] = {"buttonface",
                                                         "progressbar"};
 
 // The system colour of each colour index; -1 marks the three palette entries.
-const int32 kColorSources[UScheme::kColorCount] = {COLOR_BTNFACE,
-                                                   COLOR_BTNHIGHLIGHT,
-                                                   COLOR_3DLIGHT,
-                                                   COLOR_BTNSHADOW,
-                                                   COLOR_BTNHIGHLIGHT,
-                                                   COLOR_3DDKSHADOW,
-                                                   COLOR_WINDOWFRAME,
-                                                   COLOR_BTNHIGHLIGHT,
-                                                   COLOR_BTNSHADOW,
-                                                   COLOR_WINDOWFRAME,
-                                                   COLOR_BTNHIGHLIGHT,
-                                                   COLOR_BTNSHADOW,
-                                                   COLOR_WINDOW,
-                                                   COLOR_WINDOWTEXT,
-                                                   COLOR_GRAYTEXT,
-                                                   COLOR_BTNSHADOW,
-                                                   COLOR_BTNHIGHLIGHT,
-                                                   COLOR_BTNFACE,
-                                                   COLOR_BTNFACE,
-                                                   COLOR_BTNFACE,
-                                                   COLOR_WINDOWTEXT,
-                                                   COLOR_GRAYTEXT,
-                                                   COLOR_WINDOW,
-                                                   COLOR_WINDOW,
-                                                   COLOR_HIGHLIGHT,
-                                                   COLOR_HIGHLIGHT,
-                                                   COLOR_WINDOWTEXT,
-                                                   COLOR_HIGHLIGHTTEXT,
-                                                   COLOR_WINDOW,
-                                                   COLOR_WINDOWTEXT,
-                                                   COLOR_HIGHLIGHT,
-                                                   COLOR_HIGHLIGHTTEXT,
-                                                   COLOR_INFOBK,
-                                                   COLOR_INFOTEXT,
-                                                   COLOR_MENU,
+const int32 kColorSources[UScheme::kColorCount] = {win32::COLOR_BTNFACE,
+                                                   win32::COLOR_BTNHIGHLIGHT,
+                                                   win32::COLOR_3DLIGHT,
+                                                   win32::COLOR_BTNSHADOW,
+                                                   win32::COLOR_BTNHIGHLIGHT,
+                                                   win32::COLOR_3DDKSHADOW,
+                                                   win32::COLOR_WINDOWFRAME,
+                                                   win32::COLOR_BTNHIGHLIGHT,
+                                                   win32::COLOR_BTNSHADOW,
+                                                   win32::COLOR_WINDOWFRAME,
+                                                   win32::COLOR_BTNHIGHLIGHT,
+                                                   win32::COLOR_BTNSHADOW,
+                                                   win32::COLOR_WINDOW,
+                                                   win32::COLOR_WINDOWTEXT,
+                                                   win32::COLOR_GRAYTEXT,
+                                                   win32::COLOR_BTNSHADOW,
+                                                   win32::COLOR_BTNHIGHLIGHT,
+                                                   win32::COLOR_BTNFACE,
+                                                   win32::COLOR_BTNFACE,
+                                                   win32::COLOR_BTNFACE,
+                                                   win32::COLOR_WINDOWTEXT,
+                                                   win32::COLOR_GRAYTEXT,
+                                                   win32::COLOR_WINDOW,
+                                                   win32::COLOR_WINDOW,
+                                                   win32::COLOR_HIGHLIGHT,
+                                                   win32::COLOR_HIGHLIGHT,
+                                                   win32::COLOR_WINDOWTEXT,
+                                                   win32::COLOR_HIGHLIGHTTEXT,
+                                                   win32::COLOR_WINDOW,
+                                                   win32::COLOR_WINDOWTEXT,
+                                                   win32::COLOR_HIGHLIGHT,
+                                                   win32::COLOR_HIGHLIGHTTEXT,
+                                                   win32::COLOR_INFOBK,
+                                                   win32::COLOR_INFOTEXT,
+                                                   win32::COLOR_MENU,
                                                    -1,
                                                    -1,
-                                                   COLOR_BTNFACE,
+                                                   win32::COLOR_BTNFACE,
                                                    -1,
-                                                   COLOR_BTNTEXT};
+                                                   win32::COLOR_BTNTEXT};
 
 // The palette entry of the progress bar's default bar.
 constexpr int32 kHyperlinkPalette = 18;
@@ -436,7 +434,7 @@ URect rectOf(int32 left, int32 top, int32 right, int32 bottom) {
     return URect(FRect(left, top, right, bottom));
 }
 
-bool hasText(const char16* text) {
+bool hasSchemeText(const char16* text) {
     return text && *text;
 }
 
@@ -557,7 +555,7 @@ void UScheme::drawDialogFrame(UDrawDevice& port, const URect& rect, const char16
     const int32 l = rect.rect.left, r = rect.rect.right - 1, b = rect.rect.bottom - 1;
     int32 top = rect.rect.top;
     URect titleBox;
-    if (hasText(title)) {
+    if (hasSchemeText(title)) {
         titleBox = placeTitle(port, *this, title, l, 4);
         top += titleBox.rect.getHeight() / 2;
     }
@@ -565,14 +563,14 @@ void UScheme::drawDialogFrame(UDrawDevice& port, const URect& rect, const char16
     polyline(port, {{l, b}, {l, top}, {r - 1, top}});
     port.setPen(getPen(kFrameBottom));
     polyline(port, {{l + 1, b}, {r, b}, {r, top + 1}});
-    if (hasText(title)) drawTitle(port, *this, title, titleBox, *getBrush(kDialogBack));
+    if (hasSchemeText(title)) drawTitle(port, *this, title, titleBox, *getBrush(kDialogBack));
 }
 
 void UScheme::drawGroupFrame(UDrawDevice& port, const URect& rect, const char16* title) {
     const int32 l = rect.rect.left, r = rect.rect.right, b = rect.rect.bottom;
     int32 top = rect.rect.top;
     URect titleBox;
-    if (hasText(title)) {
+    if (hasSchemeText(title)) {
         titleBox = placeTitle(port, *this, title, l, 0);
         top += titleBox.rect.getHeight() / 2;
     }
@@ -580,7 +578,7 @@ void UScheme::drawGroupFrame(UDrawDevice& port, const URect& rect, const char16*
     port.frameRect(rectOf(l + 1, top + 1, r, b));
     port.setPen(getPen(kFrameBottom));
     port.frameRect(rectOf(l, top, r - 1, b - 1));
-    if (hasText(title)) {
+    if (hasSchemeText(title)) {
         // The title sits on the background of the view that draws the frame.
         const UBrush* background = nullptr;
         if (port.isTypeOf("UDrawPort"))
@@ -593,7 +591,7 @@ void UScheme::drawGroupFrame(UDrawDevice& port, const URect& rect, const char16*
 void UScheme::drawButton(UDrawDevice& port, const URect& rect, const char16* title) {
     port.setBrush(*getBrush(kButtonFace));
     port.fillRect(rect);
-    if (hasText(title)) {
+    if (hasSchemeText(title)) {
         port.setFont(getFont(kMessageFont));
         port.drawString(title, rect, 0, 0);
     }
@@ -612,7 +610,7 @@ void UScheme::drawButton(UDrawDevice& port, const URect& rect, const char16* tit
 void UScheme::drawButtonPressed(UDrawDevice& port, const URect& rect, const char16* title, bool highlighted) {
     port.setBrush(*getBrush(highlighted ? kButtonHilight : kButtonFace));
     port.fillRect(rect);
-    if (hasText(title)) {
+    if (hasSchemeText(title)) {
         port.setFont(getFont(kMessageFont));
         port.drawString(title, rect, 0, 0);
     }

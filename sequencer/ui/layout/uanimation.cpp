@@ -19,7 +19,7 @@ struct Animation {
     uint64 serial;
 };
 
-std::vector<Animation>& running() {
+std::vector<Animation>& runningAnimations() {
     static std::vector<Animation> list;
     return list;
 }
@@ -28,13 +28,13 @@ uint64 nextSerial = 1;
 
 // The running animation with the serial, or null.
 Animation* find(uint64 serial) {
-    for (Animation& a : running())
+    for (Animation& a : runningAnimations())
         if (a.serial == serial) return &a;
     return nullptr;
 }
 
 void erase(uint64 serial) {
-    std::vector<Animation>& list = running();
+    std::vector<Animation>& list = runningAnimations();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].serial == serial) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -65,7 +65,7 @@ void attachDriver() {
 }
 
 void detachDriverWhenIdle() {
-    if (!running().empty() || !driver) return;
+    if (!runningAnimations().empty() || !driver) return;
     if (drivenBy && drivenBy == UController::instance()) drivenBy->removeIdleListener(driver);
     drivenBy = nullptr;
     driver->release();
@@ -97,14 +97,14 @@ bool UAnimation::start(Curve curve, IAnimationTarget* target, int32 id, double f
                        int32 durationMs, const void* owner) {
     if (!target) return false;
     target->addRef();
-    running().push_back(
+    runningAnimations().push_back(
         {target, id, from, to, durationMs, owner, curve, UController::getTickCount(), nextSerial++});
     attachDriver();
     return true;
 }
 
 int32 UAnimation::stopAnimations(const void* owner) {
-    std::vector<Animation>& list = running();
+    std::vector<Animation>& list = runningAnimations();
     std::vector<IAnimationTarget*> ended;
     for (size_t i = 0; i < list.size();) {
         if (list[i].owner == owner) {
@@ -124,7 +124,7 @@ void UAnimation::step(uint32 now) {
     // A target may start or stop animations from its value call: step the serials present now and
     // look each one up again before it is told.
     std::vector<uint64> serials;
-    for (const Animation& a : running()) serials.push_back(a.serial);
+    for (const Animation& a : runningAnimations()) serials.push_back(a.serial);
     for (uint64 serial : serials) {
         Animation* found = find(serial);
         if (!found) continue;
@@ -143,7 +143,7 @@ void UAnimation::step(uint32 now) {
 }
 
 int32 UAnimation::countAnimations() {
-    return static_cast<int32>(running().size());
+    return static_cast<int32>(runningAnimations().size());
 }
 
 bool startAnimation(IAnimationTarget* target, int32 id, double from, double to, int32 durationMs,

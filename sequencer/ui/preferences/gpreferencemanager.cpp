@@ -12,7 +12,7 @@ CMOBJECT_REGISTER_ABSTRACT(GPreferenceManager, CmObject, 0)
 
 namespace {
 
-GPreferenceManager* theManager = nullptr;
+GPreferenceManager* thePreferenceManager = nullptr;
 
 std::vector<GPreferenceManager::CreationHook>& creationHooks() {
     static std::vector<GPreferenceManager::CreationHook> hooks;
@@ -22,8 +22,8 @@ std::vector<GPreferenceManager::CreationHook>& creationHooks() {
 } // namespace
 
 GPreferenceManager::GPreferenceManager() {
-    if (theManager) return;
-    theManager = this;
+    if (thePreferenceManager) return;
+    thePreferenceManager = this;
     for (CreationHook hook : creationHooks()) hook();
 }
 
@@ -36,13 +36,13 @@ void GPreferenceManager::addCreationHook(CreationHook hook) {
 }
 
 GPreferenceManager::~GPreferenceManager() {
-    if (theManager == this) theManager = nullptr;
+    if (thePreferenceManager == this) thePreferenceManager = nullptr;
     for (Entry& entry : entries) entry.preference->release();
     entries.clear();
 }
 
 GPreferenceManager* GPreferenceManager::instance() {
-    return theManager;
+    return thePreferenceManager;
 }
 
 bool GPreferenceManager::addPreference(GPreference* preference, const char16* path, const char8* name,

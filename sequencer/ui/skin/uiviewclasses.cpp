@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<std::pair<std::string, UIViewClasses::Factory>>& registry();
+std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry();
 
 URect frameOf(const UIViewElement& element) {
     return URect(element.getSizeRect());
@@ -92,7 +92,7 @@ UView* makeOptionMenu(const UIViewElement& element, UValue* value, IController*)
                                 value, title.isEmpty() ? nullptr : title.text16(), 0);
 }
 
-std::vector<std::pair<std::string, UIViewClasses::Factory>>& registry() {
+std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry() {
     static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
         {"View", makeView},
         {"", makeView},
@@ -110,17 +110,17 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& registry() {
 
 void UIViewClasses::registerClass(const char8* className, Factory factory) {
     if (!className || !factory) return;
-    for (auto& entry : registry())
+    for (auto& entry : viewClassRegistry())
         if (entry.first == className) {
             entry.second = factory;
             return;
         }
-    registry().emplace_back(className, factory);
+    viewClassRegistry().emplace_back(className, factory);
 }
 
 void UIViewClasses::unregisterClass(const char8* className) {
     if (!className) return;
-    auto& classes = registry();
+    auto& classes = viewClassRegistry();
     for (auto it = classes.begin(); it != classes.end(); ++it)
         if (it->first == className) {
             classes.erase(it);
@@ -130,7 +130,7 @@ void UIViewClasses::unregisterClass(const char8* className) {
 
 UIViewClasses::Factory UIViewClasses::find(const char8* className) {
     if (!className) return nullptr;
-    for (const auto& entry : registry())
+    for (const auto& entry : viewClassRegistry())
         if (entry.first == className) return entry.second;
     return nullptr;
 }

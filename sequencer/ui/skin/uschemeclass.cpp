@@ -12,7 +12,7 @@ struct Registry {
     std::vector<USchemeClass*> entries;
 };
 
-Registry& registry() {
+Registry& schemeClassRegistry() {
     static Registry* instance = new Registry;
     return *instance;
 }
@@ -30,19 +30,19 @@ USchemeClass::~USchemeClass() {
 
 bool USchemeClass::registerClass(const char8* name, UScheme* scheme) {
     if (!name || !scheme) return false;
-    registry().entries.push_back(new USchemeClass(name, scheme));
+    schemeClassRegistry().entries.push_back(new USchemeClass(name, scheme));
     return true;
 }
 
 UScheme* USchemeClass::lookup(const char8* name) {
     if (!name) return nullptr;
-    for (USchemeClass* entry : registry().entries)
+    for (USchemeClass* entry : schemeClassRegistry().entries)
         if (*entry->name == name) return entry->scheme;
     return nullptr;
 }
 
 void USchemeClass::unregisterScheme(UScheme* scheme) {
-    std::vector<USchemeClass*>& entries = registry().entries;
+    std::vector<USchemeClass*>& entries = schemeClassRegistry().entries;
     for (size_t i = entries.size(); i-- > 0;)
         if (entries[i]->scheme == scheme) {
             entries[i]->release();
@@ -51,5 +51,5 @@ void USchemeClass::unregisterScheme(UScheme* scheme) {
 }
 
 int32 USchemeClass::countClasses() {
-    return static_cast<int32>(registry().entries.size());
+    return static_cast<int32>(schemeClassRegistry().entries.size());
 }

@@ -10,7 +10,7 @@ CMOBJECT_REGISTER(FControllerEntry, CmObject, 0)
 namespace {
 
 // The controller interface of a named object, or null; no reference kept.
-IController* controllerOf(FUnknown* unknown) {
+IController* groupControllerOf(FUnknown* unknown) {
     if (!unknown) return nullptr;
     void* controller = nullptr;
     if (unknown->queryInterface(IController::iid, &controller) != kResultOk || !controller) return nullptr;
@@ -19,7 +19,7 @@ IController* controllerOf(FUnknown* unknown) {
     return static_cast<IController*>(controller);
 }
 
-bool isBlank(char8 c) {
+bool isGroupBlank(char8 c) {
     return c == ' ' || c == '\t';
 }
 
@@ -145,11 +145,11 @@ IController* FControllerGroup::findController(const char8* name) {
             const char8* end = strchr(piece, '.');
             const char8* stop = end ? end : piece + strlen(piece);
             const char8* first = piece;
-            while (first < stop && isBlank(*first)) ++first;
+            while (first < stop && isGroupBlank(*first)) ++first;
             const char8* last = stop;
-            while (last > first && isBlank(last[-1])) --last;
+            while (last > first && isGroupBlank(last[-1])) --last;
             String part(first, int32(last - first), false);
-            current = controllerOf(current->getObject(part.text8()));
+            current = groupControllerOf(current->getObject(part.text8()));
             if (!end) break;
             piece = end + 1;
         }

@@ -13,7 +13,7 @@ CMOBJECT_REGISTER(UCommandContainer, CmObject, 0)
 
 namespace {
 
-bool sameText(const String& text, const char8* other) {
+bool sameCommandText(const String& text, const char8* other) {
     return other && strcmp(text.text8(), other) == 0;
 }
 
@@ -76,7 +76,7 @@ UValue* UCommandContainer::findBinding(const char8* category, const char8* name,
     const int32 n = bindings->count();
     for (int32 i = 0; i < n; ++i) {
         auto* binding = static_cast<UCommandBinding*>(bindings->at(i));
-        if (sameText(binding->category, category) && sameText(binding->name, name)) {
+        if (sameCommandText(binding->category, category) && sameCommandText(binding->name, name)) {
             if (flags) *flags = binding->flags;
             return binding->target;
         }

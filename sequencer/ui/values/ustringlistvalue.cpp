@@ -12,12 +12,12 @@ CMOBJECT_REGISTER(URecentStringListValue, UStringListValue, 0)
 
 namespace {
 
-const String& textOf(CmObject* entry) {
+const String& entryTextOf(CmObject* entry) {
     return static_cast<CmString*>(entry)->getString();
 }
 
-bool sameText(CmObject* entry, const char16* text) {
-    return textOf(entry).compare(ConstString(text ? text : u"")) == 0;
+bool sameEntryText(CmObject* entry, const char16* text) {
+    return entryTextOf(entry).compare(ConstString(text ? text : u"")) == 0;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void UStringListValue::appendAll(const char16** texts) {
 
 bool UStringListValue::setString(int32 index, const char16* text) {
     if (index < 0 || index >= entries.count()) return false;
-    if (!sameText(entries.at(index), text)) {
+    if (!sameEntryText(entries.at(index), text)) {
         entries.replaceAt(index, new CmString(text ? text : u""));
         notifyChanged(kChanged);
     }
@@ -88,7 +88,7 @@ void UStringListValue::addSorted(const char16* text) {
     auto* entry = new CmString(text ? text : u"");
     int32 position = entries.count();
     for (int32 i = 0; i < entries.count(); i++) {
-        if (textOf(entries.at(i)).compare(entry->getString()) > 0) {
+        if (entryTextOf(entries.at(i)).compare(entry->getString()) > 0) {
             position = i;
             break;
         }
@@ -135,13 +135,13 @@ bool UStringListValue::removeAt(int32 index) {
 int32 UStringListValue::indexOf(const char16* text) const {
     int32 index = 0;
     for (const CmLink* link = entries.getHead(); link; link = link->next, index++)
-        if (sameText(link->object, text)) return index;
+        if (sameEntryText(link->object, text)) return index;
     return -1;
 }
 
 void UStringListValue::selectByText(const char16* text) {
     for (int32 i = min; i <= max && i >= 0 && i < entries.count(); i++) {
-        if (!sameText(entries.at(i), text)) continue;
+        if (!sameEntryText(entries.at(i), text)) continue;
         if (i != value) plugSetValueEdited(i);
         return;
     }
@@ -155,7 +155,7 @@ void UStringListValue::toString(String& out) {
     if (textFromConverter(out)) return;
     CmObject* entry = entries.at(value - min);
     if (entry)
-        out.assign(textOf(entry));
+        out.assign(entryTextOf(entry));
     else
         out.assign(u"");
 }
@@ -164,7 +164,7 @@ void UStringListValue::plugSetText(const char16* text) {
     if (textToConverter(text)) return;
     if (entries.count() == 0) return;
     for (int32 i = min; i <= max && i >= 0 && i < entries.count(); i++) {
-        if (!sameText(entries.at(i), text)) continue;
+        if (!sameEntryText(entries.at(i), text)) continue;
         plugSetValueEdited(i);
         return;
     }
@@ -173,7 +173,7 @@ void UStringListValue::plugSetText(const char16* text) {
 bool UStringListValue::storeAttributes(FAttributes& attributes) {
     UIntDefValue::storeAttributes(attributes);
     for (const CmLink* link = entries.getHead(); link; link = link->next)
-        attributes.addToStringList("Strings", textOf(link->object).text16(), true);
+        attributes.addToStringList("Strings", entryTextOf(link->object).text16(), true);
     return true;
 }
 

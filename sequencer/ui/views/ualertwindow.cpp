@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr int32 kMargin = UModalDialog::kButtonMargin;
-constexpr int32 kButtonGap = 8;
-constexpr int32 kMinTextWidth = 200;
+constexpr int32 kAlertMargin = UModalDialog::kButtonMargin;
+constexpr int32 kAlertButtonGap = 8;
+constexpr int32 kAlertMinTextWidth = 200;
 // The text wraps at this width; the box never grows wider.
-constexpr int32 kMaxTextWidth = 520;
+constexpr int32 kAlertMaxTextWidth = 520;
 // A text of more lines is cut by the box's lower edge instead of growing it off the screen.
 constexpr int32 kMaxTextHeight = 600;
 
-const UFont& messageFont(UScheme* scheme, const UFont& fallback) {
+const UFont& alertMessageFont(UScheme* scheme, const UFont& fallback) {
     return scheme ? scheme->getFont(UScheme::kMessageFont) : fallback;
 }
 
@@ -66,25 +66,25 @@ void UAlertWindow::addNamedViews() {
 
 void UAlertWindow::layout() {
     const UFont fallback;
-    const UFont& font = messageFont(getScheme(), fallback);
+    const UFont& font = alertMessageFont(getScheme(), fallback);
     int32 buttonWidth = kButtonWidth;
     for (const Button& button : buttons)
-        buttonWidth = std::max(buttonWidth, font.getStringWidth(button.title.text16()) + 2 * kMargin);
+        buttonWidth = std::max(buttonWidth, font.getStringWidth(button.title.text16()) + 2 * kAlertMargin);
     const int32 count = countButtons();
-    const int32 rowWidth = count * buttonWidth + (count - 1) * kButtonGap;
+    const int32 rowWidth = count * buttonWidth + (count - 1) * kAlertButtonGap;
 
-    TextLayout lines(text.text16(), FRect(0, 0, kMaxTextWidth, 0), &font);
-    const int32 textWidth = std::clamp(lines.getWidestLine(), kMinTextWidth, kMaxTextWidth);
+    TextLayout lines(text.text16(), FRect(0, 0, kAlertMaxTextWidth, 0), &font);
+    const int32 textWidth = std::clamp(lines.getWidestLine(), kAlertMinTextWidth, kAlertMaxTextWidth);
     const int32 textHeight = std::min(lines.getHeight(), kMaxTextHeight);
-    const int32 width = std::max(textWidth, rowWidth) + 2 * kMargin;
-    textRect = FRect(kMargin, kMargin, width - kMargin, kMargin + textHeight);
-    const int32 height = textRect.bottom + kMargin + kButtonHeight + kMargin;
+    const int32 width = std::max(textWidth, rowWidth) + 2 * kAlertMargin;
+    textRect = FRect(kAlertMargin, kAlertMargin, width - kAlertMargin, kAlertMargin + textHeight);
+    const int32 height = textRect.bottom + kAlertMargin + kButtonHeight + kAlertMargin;
     // The buttons sit in their order at the right of the bottom row.
-    int32 x = width - kMargin - rowWidth;
-    const int32 y = height - kMargin - kButtonHeight;
+    int32 x = width - kAlertMargin - rowWidth;
+    const int32 y = height - kAlertMargin - kButtonHeight;
     for (Button& button : buttons) {
         button.rect = FRect(x, y, x + buttonWidth, y + kButtonHeight);
-        x += buttonWidth + kButtonGap;
+        x += buttonWidth + kAlertButtonGap;
     }
     setSize(UPoint(width, height));
 }
@@ -145,7 +145,7 @@ bool UAlertWindow::drawFrame(const URect&) {
     port.fillRect(all);
 
     const UFont fallback;
-    const UFont& font = messageFont(scheme, fallback);
+    const UFont& font = alertMessageFont(scheme, fallback);
     port.setFont(font);
     TextLayout lines(text.text16(), textRect, &font);
     lines.draw(port, TextLayout::kLeft | TextLayout::kTop | TextLayout::kMultiLine);

@@ -16,7 +16,7 @@ CMOBJECT_REGISTER(UTextEdit, UControl, 0)
 
 namespace {
 
-constexpr int32 kInset = 3;
+constexpr int32 kTextEditInset = 3;
 
 constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
 
@@ -53,7 +53,7 @@ UValue* valueOrEmptyText(UValue* value) {
     return new UStringValue;
 }
 
-std::u16string textOf(UValue* value) {
+std::u16string editTextOf(UValue* value) {
     String out;
     if (value) value->toString(out);
     const char16* chars = out.text16();
@@ -79,7 +79,7 @@ UTextEdit::UTextEdit(const UTextEdit& other)
 }
 
 void UTextEdit::showValue() {
-    text = textOf(getValue());
+    text = editTextOf(getValue());
     if (int32(text.size()) > maxLength) text.resize(size_t(maxLength));
     caret = int32(text.size());
     invalidate();
@@ -203,7 +203,7 @@ void UTextEdit::onFocusLost() {
     if (!editing) return;
     // Only what the user changed is committed: a text cut to the maximum length by being shown
     // is not.
-    if (changed && text != textOf(getValue()))
+    if (changed && text != editTextOf(getValue()))
         commit();
     else
         revert();
@@ -229,15 +229,15 @@ bool UTextEdit::drawSubViews(const URect& update) {
         const UFont fallback;
         const UFont& font = scheme ? scheme->getFont(UScheme::kDataFont) : fallback;
         port.setFont(font);
-        const URect inner(FRect(kInset, 0, box.rect.right - kInset, box.rect.bottom));
+        const URect inner(FRect(kTextEditInset, 0, box.rect.right - kTextEditInset, box.rect.bottom));
         port.drawString(text.c_str(), inner, 0x1, 0);
         if (hasFocus()) {
             // The caret: a line after the characters before it.
             const std::u16string before = text.substr(0, size_t(caret));
-            const int32 x = kInset + font.getStringWidth(before.c_str());
+            const int32 x = kTextEditInset + font.getStringWidth(before.c_str());
             port.setPen(UPen(font.getColor()));
-            port.moveTo(UPoint(x, kInset));
-            port.lineTo(UPoint(x, box.rect.bottom - kInset));
+            port.moveTo(UPoint(x, kTextEditInset));
+            port.lineTo(UPoint(x, box.rect.bottom - kTextEditInset));
         }
     }
     return UControl::drawSubViews(update);

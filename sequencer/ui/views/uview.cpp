@@ -35,11 +35,11 @@ FRect clipped(const FRect& a, const FRect& b) {
     return r;
 }
 
-FRect shifted(const FRect& r, int32 dx, int32 dy) {
+FRect shiftedRect(const FRect& r, int32 dx, int32 dy) {
     return FRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
 }
 
-UView* viewOf(CmObject* object) {
+UView* viewOfLink(CmObject* object) {
     return static_cast<UView*>(object);
 }
 
@@ -53,11 +53,11 @@ FRect clipByAncestors(const UView* view, FRect r) {
         if (!p->getParent()) break;
         int32 ox = p->getFrameRect().rect.left + p->getClientRect().rect.left;
         int32 oy = p->getFrameRect().rect.top + p->getClientRect().rect.top;
-        r = shifted(r, ox, oy);
+        r = shiftedRect(r, ox, oy);
         dx += ox;
         dy += oy;
     }
-    return shifted(r, -dx, -dy);
+    return shiftedRect(r, -dx, -dy);
 }
 
 bool isWordCharacter(char8 c) {
@@ -92,7 +92,7 @@ UView::UView(const UView& other)
 
 UView::~UView() {
     while (CmObject* object = subViews.removeFirst()) {
-        UView* sub = viewOf(object);
+        UView* sub = viewOfLink(object);
         sub->parent = nullptr;
         sub->release();
     }
@@ -116,7 +116,7 @@ bool UView::draw(const URect& update) {
     URect copy(update.rect);
     drawFrame(copy);
     const FRect& client = clientRect.rect;
-    FRect inClient = shifted(clipped(copy.rect, client), -client.left, -client.top);
+    FRect inClient = shiftedRect(clipped(copy.rect, client), -client.left, -client.top);
     drawSubViews(URect(inClient));
     if (isFocusable()) drawFocus(hasFocus());
     return true;
@@ -125,12 +125,12 @@ bool UView::draw(const URect& update) {
 bool UView::drawSubViews(const URect& update) {
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         if (!sub->isVisible()) continue;
         const FRect& frame = sub->frameRect.rect;
         FRect part = clipped(update.rect, frame);
         if (part.getWidth() > 0 && part.getHeight() > 0)
-            sub->draw(URect(shifted(part, -frame.left, -frame.top)));
+            sub->draw(URect(shiftedRect(part, -frame.left, -frame.top)));
     }
     return true;
 }
@@ -155,7 +155,7 @@ bool UView::activate(bool active) {
     if (!isEnabled()) return false;
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     it->last();
-    while (!it->isDone()) viewOf(it->previous())->activate(active);
+    while (!it->isDone()) viewOfLink(it->previous())->activate(active);
     return true;
 }
 
@@ -168,7 +168,7 @@ bool UView::invalidateRect(const URect& rect) {
     getVisibleClientRect(visible);
     UPoint offset;
     getWindowOffset(offset);
-    return window->invalidateRect(URect(shifted(clipped(rect.rect, visible.rect), offset.x, offset.y)));
+    return window->invalidateRect(URect(shiftedRect(clipped(rect.rect, visible.rect), offset.x, offset.y)));
 }
 
 bool UView::redrawRect(const URect& rect) {
@@ -203,14 +203,14 @@ void UView::redraw() {
 bool UView::getVisibleClientRect(URect& out) const {
     const FRect& frame = frameRect.rect;
     const FRect& client = clientRect.rect;
-    FRect r = clipByAncestors(this, shifted(client, frame.left, frame.top));
-    out.rect = shifted(r, -(frame.left + client.left), -(frame.top + client.top));
+    FRect r = clipByAncestors(this, shiftedRect(client, frame.left, frame.top));
+    out.rect = shiftedRect(r, -(frame.left + client.left), -(frame.top + client.top));
     return !out.rect.isEmpty();
 }
 
 bool UView::getVisibleFrameRect(URect& out) const {
     const FRect& frame = frameRect.rect;
-    out.rect = shifted(clipByAncestors(this, frame), -frame.left, -frame.top);
+    out.rect = shiftedRect(clipByAncestors(this, frame), -frame.left, -frame.top);
     return !out.rect.isEmpty();
 }
 
@@ -375,7 +375,7 @@ bool UView::containsView(const UView* view) const {
     if (!view) return false;
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         if (sub == view || sub->containsView(view)) return true;
     }
     return false;
@@ -394,11 +394,11 @@ bool UView::sendToBack(UView* subView) {
 }
 
 UView* UView::getFirstSubView() const {
-    return viewOf(subViews.getFirst());
+    return viewOfLink(subViews.getFirst());
 }
 
 UView* UView::getLastSubView() const {
-    return viewOf(subViews.getLast());
+    return viewOfLink(subViews.getLast());
 }
 
 UView* UView::getNextSubView(const UView* view) const {
@@ -407,7 +407,7 @@ UView* UView::getNextSubView(const UView* view) const {
     it->moveTo(const_cast<UView*>(view));
     if (it->isDone()) return nullptr;
     it->next();
-    return viewOf(it->current());
+    return viewOfLink(it->current());
 }
 
 UView* UView::getPreviousSubView(const UView* view) const {
@@ -416,11 +416,11 @@ UView* UView::getPreviousSubView(const UView* view) const {
     it->moveTo(const_cast<UView*>(view));
     if (it->isDone()) return nullptr;
     it->previous();
-    return viewOf(it->current());
+    return viewOfLink(it->current());
 }
 
 UView* UView::getSubViewAt(int32 index) const {
-    return viewOf(subViews.at(index));
+    return viewOfLink(subViews.at(index));
 }
 
 int32 UView::indexOfSubView(const UView* view) const {
@@ -578,7 +578,7 @@ void UView::layoutSubViews(const URect& oldClient, const CmDLinkedList& list) {
     const int32 dy = getClientHeight() - oldClient.rect.getHeight();
     std::unique_ptr<CmIterator> it(list.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         if ((flags & kLayoutVisibleOnly) && !sub->isVisible()) continue;
         const uint32 subFlags = sub->flags;
         if (!(subFlags & (kAttachAll | kRelayoutAlways))) continue;
@@ -608,7 +608,7 @@ bool UView::constrainSize(URect& client) {
     const int32 dy = client.rect.getHeight() - getClientHeight();
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         const uint32 attach = sub->getAttach();
         if (!attach) continue;
         FRect proposed = sub->clientRect.rect;
@@ -649,7 +649,7 @@ bool UView::makeRectVisible(const URect& rect, int32 how) {
     scroller->release();
     const int32 dx = frameRect.rect.left + clientRect.rect.left;
     const int32 dy = frameRect.rect.top + clientRect.rect.top;
-    return parent->makeRectVisible(URect(shifted(rect.rect, dx, dy)), how);
+    return parent->makeRectVisible(URect(shiftedRect(rect.rect, dx, dy)), how);
 }
 
 void UView::sizeToContent(int32 marginX, int32 marginY) {
@@ -657,7 +657,7 @@ void UView::sizeToContent(int32 marginX, int32 marginY) {
     bool any = false;
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         if (!sub->isVisible()) continue;
         if (!any)
             content = sub->frameRect.rect;
@@ -702,7 +702,7 @@ bool UView::isWindowOpen() const {
 void UView::enableControls(bool enable) {
     // Controls override this and enable themselves through their value.
     std::unique_ptr<CmIterator> it(subViews.newIterator());
-    while (!it->isDone()) viewOf(it->next())->enableControls(enable);
+    while (!it->isDone()) viewOfLink(it->next())->enableControls(enable);
 }
 
 bool UView::getPlugValue(const UPoint&, bool, UValue*&, String&) {
@@ -804,7 +804,7 @@ void UView::suspendLayout(bool on, bool deep) {
     setFlag(flags, kLayoutSuspended, on);
     if (!deep) return;
     std::unique_ptr<CmIterator> it(subViews.newIterator());
-    while (!it->isDone()) viewOf(it->next())->suspendLayout(on, true);
+    while (!it->isDone()) viewOfLink(it->next())->suspendLayout(on, true);
 }
 
 void UView::setFrameSize(URect& size, bool keepLayout) {
@@ -918,7 +918,7 @@ void UView::attached(UView*) {
     flags |= kAttached;
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         if (sub->isShowing()) sub->attached(this);
     }
     registerAncestorDependents(flags);
@@ -933,7 +933,7 @@ void UView::removed(UView*) {
     UAnimation::stopAnimations(this);
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
-        UView* sub = viewOf(it->next());
+        UView* sub = viewOfLink(it->next());
         if (sub->isAttached()) sub->removed(this);
     }
     unregisterAncestorDependents(flags);
@@ -1042,7 +1042,7 @@ void UView::callAncestorDependents(const char8* key, bool sized) {
     std::vector<UView*> views;
     std::unique_ptr<CmIterator> it(list->newIterator());
     while (!it->isDone()) {
-        UView* view = viewOf(it->next());
+        UView* view = viewOfLink(it->next());
         view->addRef();
         views.push_back(view);
     }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char8* kTooltipIdKey = "tipexID";
 constexpr int32 kLeftButton = 1;
-constexpr int32 kRightButton = 4;
+constexpr int32 kInputRightButton = 4;
 // Windows of this type keep their own focus view.
 constexpr int32 kOwnFocusWindowType = 8;
 
@@ -98,7 +98,7 @@ void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
 bool UView::onMouseDown(const UPoint& where) {
     if (!isEnabled()) return false;
     const int32 buttons = currentMouseButtons();
-    const bool rightPress = buttons == kRightButton;
+    const bool rightPress = buttons == kInputRightButton;
     TopDownWalk walk(this);
     while (UView* sub = walk.next()) {
         if (!sub->isShowing() || !sub->isEnabled() || !sub->frameRect.rect.pointInside(where.toPoint()))

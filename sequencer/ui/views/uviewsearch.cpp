@@ -10,7 +10,7 @@
 
 namespace {
 
-UView* viewOf(CmObject* object) {
+UView* searchViewOf(CmObject* object) {
     return static_cast<UView*>(object);
 }
 
@@ -30,7 +30,7 @@ std::vector<UView*> subViewsOf(const CmDLinkedList& list, bool backwards) {
     views.reserve(size_t(list.count()));
     std::unique_ptr<CmIterator> it(list.newIterator());
     if (backwards) it->last();
-    while (!it->isDone()) views.push_back(viewOf(backwards ? it->previous() : it->next()));
+    while (!it->isDone()) views.push_back(searchViewOf(backwards ? it->previous() : it->next()));
     return views;
 }
 
@@ -233,7 +233,7 @@ bool UView::collectShiftNeighbours(const UView* view, const FRect& r, int32 dire
         UView* insertAfter = nullptr;
         std::unique_ptr<CmIterator> it(out.newIterator());
         while (!it->isDone()) {
-            UView* entry = viewOf(it->next());
+            UView* entry = searchViewOf(it->next());
             const FRect& e = entry->frameRect.rect;
             const bool nearer = far ? leadingEdge(e, direction) <= leadingEdge(f, direction)
                                     : trailingEdge(e, direction) >= trailingEdge(f, direction);
@@ -251,7 +251,7 @@ void UView::applyShift(CmDLinkedList& neighbours, int32 signedDistance, int32 di
     const uint32 bothEdges =
         isVertical(direction) ? (kAttachTop | kAttachBottom) : (kAttachLeft | kAttachRight);
     while (CmObject* object = neighbours.removeFirst()) {
-        UView* sub = viewOf(object);
+        UView* sub = searchViewOf(object);
         const FRect& f = sub->frameRect.rect;
         const bool stretch = (sub->flags & bothEdges) == bothEdges;
         if (stretch) {
@@ -259,7 +259,7 @@ void UView::applyShift(CmDLinkedList& neighbours, int32 signedDistance, int32 di
             std::vector<UView*> beyond;
             std::unique_ptr<CmIterator> it(neighbours.newIterator());
             while (!it->isDone()) {
-                UView* other = viewOf(it->next());
+                UView* other = searchViewOf(it->next());
                 const FRect& o = other->frameRect.rect;
                 if (isFarSide(direction) ? leadingEdge(o, direction) >= trailingEdge(f, direction)
                                          : trailingEdge(o, direction) <= leadingEdge(f, direction))
@@ -301,7 +301,7 @@ bool UView::removeSubViewShifting(UView* view, int32, int32 direction) {
     const FRect r = view->frameRect.rect;
     CmDLinkedList neighbours;
     collectShiftNeighbours(view, r, direction, neighbours);
-    if (UView* nearest = viewOf(neighbours.getFirst())) {
+    if (UView* nearest = searchViewOf(neighbours.getFirst())) {
         const FRect& n = nearest->frameRect.rect;
         int32 distance = 0;
         if (isVertical(direction))

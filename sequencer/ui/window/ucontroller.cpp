@@ -39,7 +39,7 @@ CMOBJECT_REGISTER_ABSTRACT(UController, CmObject, 0)
 
 namespace {
 
-UController* current = nullptr;
+UController* currentController = nullptr;
 
 uint32 platformTick() {
     return plat::getTickCount();
@@ -109,7 +109,7 @@ String applicationFolderName() {
     return UApplication::instance() ? UApplication::getSettingsFolderName() : String();
 }
 
-String applicationName() {
+String controllerApplicationName() {
     UApplication* application = UApplication::instance();
     return application ? String(application->getName()) : String();
 }
@@ -198,7 +198,7 @@ UController::UController(int32 applicationMode)
       tempFolder(new FNPath(FPath::kFolder)), userDataFolder(new FNPath(FPath::kFolder)),
       commonFilesFolder(new FNPath(FPath::kFolder)), applicationFileName(new String),
       applicationMode(applicationMode) {
-    current = this;
+    currentController = this;
     desktop = new UDesktop;
     readFolders();
     if (IPlatformEventHandler* platform = platformEventHandler()) {
@@ -248,11 +248,11 @@ UController::~UController() {
     commonFilesFolder->release();
     delete applicationFileName;
     // Cleared at once, so that services asking for the controller from now on get none.
-    if (current == this) current = nullptr;
+    if (currentController == this) currentController = nullptr;
 }
 
 UController* UController::instance() {
-    return current;
+    return currentController;
 }
 
 bool UController::idle(bool throttle) {
@@ -868,7 +868,7 @@ const String& UController::getApplicationFileName() const {
 }
 
 void UController::getApplicationName(String& out) const {
-    out = applicationName();
+    out = controllerApplicationName();
 }
 
 FNPath* UController::getFolder(int32 kind, bool) const {

@@ -45,7 +45,7 @@ void setWindowFocusView(UWindow* window, UView* view) {
     window->setFocusView(view);
 }
 
-IPlatformWindow* platformWindowOf(UWindow* window) {
+IPlatformWindow* desktopPlatformWindowOf(UWindow* window) {
     return window->getPlatformWindow();
 }
 
@@ -53,7 +53,7 @@ void sendMouseExit(UWindow* window) {
     window->handleMouseEvent(UWindow::kMouseExit, UPoint(), 0, 0);
 }
 
-FUnknown* controllerOf(UWindow* window) {
+FUnknown* windowControllerOf(UWindow* window) {
     return window->getController();
 }
 
@@ -340,17 +340,17 @@ bool UDesktop::isFrontOfType(UWindow* window) const {
 
 UWindow* UDesktop::findWindowByController(FUnknown* controller) const {
     if (!controller) return nullptr;
-    return firstWindow(windows, [&](UWindow* w) { return controllerOf(w) == controller; });
+    return firstWindow(windows, [&](UWindow* w) { return windowControllerOf(w) == controller; });
 }
 
 UWindow* UDesktop::findWindowByControllerClass(const char8* className) const {
-    return firstWindow(windows,
-                       [&](UWindow* w) { return !className || objectIsOf(controllerOf(w), className); });
+    return firstWindow(
+        windows, [&](UWindow* w) { return !className || objectIsOf(windowControllerOf(w), className); });
 }
 
 bool UDesktop::collectWindowsByControllerClass(const char8* className, CmContainer* out) const {
     return collectAll(windows, out,
-                      [&](UWindow* w) { return !className || objectIsOf(controllerOf(w), className); });
+                      [&](UWindow* w) { return !className || objectIsOf(windowControllerOf(w), className); });
 }
 
 bool UDesktop::collectWindowsOfClass(const char8* className, CmContainer* out) const {
@@ -459,10 +459,11 @@ void UDesktop::setCaptureWindow(UWindow* window) {
     if (window == captureWindow) return;
     if (window && window->getWindowType() == 8) return;
     if (captureWindow)
-        if (IPlatformWindow* platform = platformWindowOf(captureWindow)) platform->setMouseCapture(false);
+        if (IPlatformWindow* platform = desktopPlatformWindowOf(captureWindow))
+            platform->setMouseCapture(false);
     captureWindow = window;
     if (!window) return;
-    if (IPlatformWindow* platform = platformWindowOf(window)) platform->setMouseCapture(true);
+    if (IPlatformWindow* platform = desktopPlatformWindowOf(window)) platform->setMouseCapture(true);
     // Hover states of other windows end while the window holds the capture.
     if (mouseWindow && mouseWindow != window) sendMouseExit(mouseWindow);
 }

@@ -13,7 +13,7 @@ CMOBJECT_REGISTER(UFullScreenWindow, UWindow, 0)
 namespace {
 
 constexpr uint32 kDecorations = UWindow::kSizable | UWindow::kTitle | UWindow::kFrame;
-constexpr int32 kRightButton = 4;
+constexpr int32 kFullScreenRightButton = 4;
 
 URect screenRect() {
     URect screen;
@@ -57,7 +57,7 @@ bool UFullScreenWindow::closesOnRequest() const {
 
 bool UFullScreenWindow::onMouseDown(const UPoint& where) {
     UController* controller = UController::instance();
-    if (closesOnRequest() && controller && (controller->getMouseEventButtons() & kRightButton)) {
+    if (closesOnRequest() && controller && (controller->getMouseEventButtons() & kFullScreenRightButton)) {
         postClose(this);
         return true;
     }

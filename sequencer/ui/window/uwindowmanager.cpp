@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-FObject* theManager = nullptr;
+FObject* theWindowManager = nullptr;
 
 constexpr int16 kLayoutsVersion = 1;
 constexpr const char8* kWorkspacesKey = "Workspaces";
@@ -108,11 +108,11 @@ UWindowManager::~UWindowManager() {
 }
 
 UWindowManager* UWindowManager::instance() {
-    if (!theManager && !singletonsDestroyed()) {
-        theManager = new UWindowManager;
-        addSingleton(&theManager);
+    if (!theWindowManager && !singletonsDestroyed()) {
+        theWindowManager = new UWindowManager;
+        addSingleton(&theWindowManager);
     }
-    return static_cast<UWindowManager*>(theManager);
+    return static_cast<UWindowManager*>(theWindowManager);
 }
 
 void UWindowManager::setDocumentOpen(bool open) {

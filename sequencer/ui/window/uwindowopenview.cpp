@@ -77,7 +77,7 @@ UWindow* leaveWindow(UBaseView* view, UWindow* window) {
     return window;
 }
 
-UWindow* createWindow(UBaseView* view, int32 state) {
+UWindow* createViewWindow(UBaseView* view, int32 state) {
     const URect frame(view->getFrameRect().rect);
     const uint32 style = view->getWindowStyle();
     const char16* title = view->getName().text16();
@@ -172,7 +172,7 @@ UWindow* UWindow::openView(UBaseView* view, int32 state, bool center, bool openN
 
     if (hostsResizablePlugIn(view)) view->setWindowStyle(view->getWindowStyle() | kSizable | kMaximizeBox);
 
-    UWindow* window = createWindow(view, state);
+    UWindow* window = createViewWindow(view, state);
     if (!window) return nullptr;
     if (state == UBaseView::kFullScreenWindow) window->getPosition(target);
 

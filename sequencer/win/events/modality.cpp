@@ -27,7 +27,7 @@ public:
 };
 
 SeamWindows seamWindows;
-ModalityWindows* replacement = nullptr;
+ModalityWindows* replacementModality = nullptr;
 
 plat::HWnd currentModalWindow = 0;
 int32 enablingInProgress = 0;
@@ -52,11 +52,11 @@ void enableThroughPlatform(plat::HWnd hwnd, bool on) {
 } // namespace
 
 ModalityWindows& modalityWindows() {
-    return replacement ? *replacement : seamWindows;
+    return replacementModality ? *replacementModality : seamWindows;
 }
 
 void setModalityWindows(ModalityWindows* windows) {
-    replacement = windows;
+    replacementModality = windows;
 }
 
 int32 modalSectionCount() {

@@ -53,7 +53,7 @@ uint64 currentThreadId() {
     return static_cast<uint64>(pthread_self());
 }
 
-bool isKeyMessage(uint32 message) {
+bool isEventKeyMessage(uint32 message) {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
@@ -570,7 +570,7 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
 }
 
 bool MsEventHandler::filterKeyMessage(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
-    if (!isKeyMessage(message) || keyOffered) return false;
+    if (!isEventKeyMessage(message) || keyOffered) return false;
     // The message taken from the queue carries the modifiers it was typed with.
     const Msg& current = plat::currentMessage();
     const bool queued = current.message == message && current.wParam == wParam && current.lParam == lParam &&
@@ -599,12 +599,12 @@ bool MsEventHandler::filterKeyMessage(HWnd hwnd, uint32 message, uint64 wParam, 
 }
 
 void MsEventHandler::dispatchMessage(const Msg& msg, bool deferInput) {
-    if (deferInput && (isKeyMessage(msg.message) || isButtonUp(msg.message))) {
+    if (deferInput && (isEventKeyMessage(msg.message) || isButtonUp(msg.message))) {
         repost(msg);
         return;
     }
     bool offer = false;
-    if (isKeyMessage(msg.message)) {
+    if (isEventKeyMessage(msg.message)) {
         keyOffered = false;
         offer = true;
         if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && isVisible(msg.hwnd) &&

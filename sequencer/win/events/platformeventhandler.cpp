@@ -5,13 +5,13 @@
 
 namespace {
 // Main thread only, like every caller of the handler.
-IPlatformEventHandler* replacement = nullptr;
+IPlatformEventHandler* replacementEventHandler = nullptr;
 } // namespace
 
 IPlatformEventHandler* platformEventHandler() {
-    return replacement ? replacement : MsEventHandler::instance();
+    return replacementEventHandler ? replacementEventHandler : MsEventHandler::instance();
 }
 
 void setPlatformEventHandler(IPlatformEventHandler* handler) {
-    replacement = handler;
+    replacementEventHandler = handler;
 }

@@ -9,14 +9,14 @@ CMOBJECT_REGISTER(MsOpenGLContext, CmObject, 0)
 
 namespace {
 
-bool classRegistered = false;
+bool openGLClassRegistered = false;
 
-bool unregisterAtExit() {
+bool unregisterOpenGLClass() {
     MsOpenGLContext::unregisterWindowClass();
     return true;
 }
 
-const OneTimeProcedure exitProcedure(false, &unregisterAtExit, "MsOpenGLContext", 50);
+const OneTimeProcedure openGLExitProcedure(false, &unregisterOpenGLClass, "MsOpenGLContext", 50);
 
 void* configFor(int32 pixelFormat) {
     if (pixelFormat == MsOpenGLContext::kPixelFormatRGBA8888) return plat::glx::chooseConfig(24, 8);
@@ -36,8 +36,8 @@ MsOpenGLContext* MsOpenGLContext::fromUnknown(FUnknown* unknown) {
 }
 
 bool MsOpenGLContext::unregisterWindowClass() {
-    if (!classRegistered) return false;
-    classRegistered = false;
+    if (!openGLClassRegistered) return false;
+    openGLClassRegistered = false;
     return plat::unregisterClass(plat::glx::kOwnWindowClass);
 }
 
@@ -77,8 +77,8 @@ bool MsOpenGLContext::attachWindow(void* parent, int32 format, IOpenGLContext* s
     void* chosen = configFor(format);
     if (!chosen) return false;
     const plat::HWnd parentWindow = static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(parent));
-    if (!parentWindow && !classRegistered)
-        classRegistered = plat::registerClass(plat::glx::kOwnWindowClass, &plat::defWindowProc);
+    if (!parentWindow && !openGLClassRegistered)
+        openGLClassRegistered = plat::registerClass(plat::glx::kOwnWindowClass, &plat::defWindowProc);
     const plat::HWnd made =
         plat::glx::createWindow(chosen, parentWindow, parentWindow ? size.x : 0, parentWindow ? size.y : 0);
     if (!made) return false;

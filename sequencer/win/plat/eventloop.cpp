@@ -73,7 +73,7 @@ Loop& loop() {
     return instance;
 }
 
-int64 nowMs() {
+int64 loopNowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
@@ -251,7 +251,7 @@ bool take(Msg& msg, HWnd hwnd, uint32 min, uint32 max, uint32 flags) {
         }
     }
     if ((kinds & QS_TIMER) && inRange(WM_TIMER, min, max)) {
-        const int64 now = nowMs();
+        const int64 now = loopNowMs();
         TimerQueue::Key key;
         TimerFilter filter{hwnd};
         const bool due =
@@ -280,7 +280,7 @@ int timeoutUntilNextTimer() {
     const int64 threadDeadline = ThreadTimerQueue::nextDeadline();
     if (deadline < 0 || (threadDeadline >= 0 && threadDeadline < deadline)) deadline = threadDeadline;
     if (deadline < 0) return -1;
-    const int64 wait = deadline - nowMs();
+    const int64 wait = deadline - loopNowMs();
     // Called after the queue had nothing for the caller: a timer that is already due was
     // filtered out (another window's, in a loop that waits for one window), and a zero
     // wait would spin until the caller's message comes. The loop checks again at the
@@ -385,7 +385,7 @@ int64 dispatchMessage(const Msg& msg) {
     if (msg.message == WM_TIMER && msg.hwnd == 0 && msg.wParam == 0 && msg.lParam == 0) {
         // A tick of the thread's own timers: only a timer that is due runs, so a posted
         // copy of this message cannot make one tick early.
-        FCrashHandler::guardedDispatch([](void*) { ThreadTimerQueue::dispatchNext(nowMs()); }, nullptr);
+        FCrashHandler::guardedDispatch([](void*) { ThreadTimerQueue::dispatchNext(loopNowMs()); }, nullptr);
         return 0;
     }
     if (msg.message == WM_TIMER && msg.lParam != 0) {
@@ -468,7 +468,7 @@ uint32 getQueueStatus(uint32 flags) {
     if (!l.paints.empty()) present |= QS_PAINT;
     TimerQueue::Key key;
     const int64 threadDeadline = ThreadTimerQueue::nextDeadline();
-    if (l.timers.firstDue(nowMs(), key) || (threadDeadline >= 0 && threadDeadline <= nowMs()))
+    if (l.timers.firstDue(loopNowMs(), key) || (threadDeadline >= 0 && threadDeadline <= loopNowMs()))
         present |= QS_TIMER;
     flags &= 0xFFFF;
     const uint32 arrived = (l.arrivedKinds | (present & QS_TIMER)) & flags;
@@ -490,7 +490,7 @@ uint64 setTimer(HWnd hwnd, uint64 id, uint32 milliseconds, TimerProc proc) {
         return 0;
     }
     const TimerQueue::Key key = timerKey(hwnd, id);
-    l.timers.start(key, std::max(milliseconds, kMinTimerInterval), nowMs());
+    l.timers.start(key, std::max(milliseconds, kMinTimerInterval), loopNowMs());
     l.timerProcs[key] = proc;
     return id;
 }
@@ -529,7 +529,7 @@ void wake() {
 }
 
 uint32 getTickCount() {
-    return static_cast<uint32>(nowMs());
+    return static_cast<uint32>(loopNowMs());
 }
 
 bool isMainThread() {

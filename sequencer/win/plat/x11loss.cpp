@@ -45,3 +45,8 @@ bool isConnectionBroken() {
 }
 
 } // namespace plat::x11
+
+// Xlibint.h defines min and max as macros: they must not reach the sources that follow this one
+// in a translation unit.
+#undef min
+#undef max

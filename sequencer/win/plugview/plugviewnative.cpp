@@ -93,14 +93,14 @@ void* seamWindowHandle(UWindow* window) {
 const PlugViewNative seamNative = {&seamCreateChild,   &seamDestroy,     &seamGetParent,      &seamSetParent,
                                    &seamGetRect,       &seamSetRect,     &seamHasFocusWithin, &seamClearFocus,
                                    &seamParkingParent, &seamWindowHandle};
-const PlugViewNative* current = nullptr;
+const PlugViewNative* currentPlugViewNative = nullptr;
 
 } // namespace
 
 const PlugViewNative& plugViewNative() {
-    return current ? *current : seamNative;
+    return currentPlugViewNative ? *currentPlugViewNative : seamNative;
 }
 
 void setPlugViewNative(const PlugViewNative* native) {
-    current = native;
+    currentPlugViewNative = native;
 }

@@ -9,14 +9,14 @@
 
 namespace {
 
-bool classRegistered = false;
+bool wrapperClassRegistered = false;
 
-bool unregisterAtExit() {
+bool unregisterWrapperClass() {
     PlugViewWrapperView::unregisterWindowClass();
     return true;
 }
 
-const OneTimeProcedure exitProcedure(false, &unregisterAtExit, "PlugViewWrapperView", 50);
+const OneTimeProcedure wrapperExitProcedure(false, &unregisterWrapperClass, "PlugViewWrapperView", 50);
 
 bool isButtonPress(uint64 wParam) {
     const uint32 event = static_cast<uint32>(wParam & 0xFFFF);
@@ -29,7 +29,7 @@ PlugViewWrapperView* PlugViewWrapperView::create(UPlugView* owner, void* parent)
     auto* wrapper = new PlugViewWrapperView(owner, nullptr);
     // The user-data slot holds the wrapper from the window's first message on.
     wrapper->hwnd = plugViewNative().createChild(kClassName, &windowProc, parent, FRect(0, 0, 0, 0), wrapper);
-    classRegistered = true;
+    wrapperClassRegistered = true;
     if (!wrapper->hwnd) {
         wrapper->release();
         return nullptr;
@@ -42,8 +42,8 @@ PlugViewWrapperView::~PlugViewWrapperView() {
 }
 
 bool PlugViewWrapperView::unregisterWindowClass() {
-    if (!classRegistered) return false;
-    classRegistered = false;
+    if (!wrapperClassRegistered) return false;
+    wrapperClassRegistered = false;
     return plat::unregisterClass(kClassName);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-UKeyCode keyOf(char16 key, int16 keyCode, int16 modifiers) {
+UKeyCode hostKeyOf(char16 key, int16 keyCode, int16 modifiers) {
     return UKeyCode(key, static_cast<uint8>(keyCode), static_cast<uint8>(modifiers));
 }
 
@@ -66,12 +66,12 @@ tresult UHostPlugView::onWheel(float distance) {
 
 tresult UHostPlugView::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
     if (!hosted.window()) return kResultFalse;
-    return hosted.window()->onKeyDown(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    return hosted.window()->onKeyDown(hostKeyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugView::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
     if (!hosted.window()) return kResultFalse;
-    return hosted.window()->onKeyUp(keyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    return hosted.window()->onKeyUp(hostKeyOf(key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult UHostPlugView::getSize(ViewRect* size) {

@@ -36,7 +36,7 @@ int16 modifiersOf(const UKeyCode& key) {
 }
 
 // The controller of a view, if the view is a content view or a window that has one.
-FUnknown* controllerOf(UView* view) {
+FUnknown* viewControllerOf(UView* view) {
     if (view->isTypeOf("UBaseView")) return static_cast<UBaseView*>(view)->getController();
     if (view->isTypeOf("UWindow")) return static_cast<UWindow*>(view)->getController();
     return nullptr;
@@ -267,7 +267,7 @@ void UPlugView::onFocusLost() {
 bool UPlugView::getPlugValue(const UPoint& where, bool check, UValue*& value, String& name) {
     if (!plugView) return false;
     for (UView* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
-        FUnknown* controller = controllerOf(ancestor);
+        FUnknown* controller = viewControllerOf(ancestor);
         if (!controller) continue;
         IPluxParameterFinderHost* finder = nullptr;
         if (controller->queryInterface(IPluxParameterFinderHost::iid, reinterpret_cast<void**>(&finder)) !=

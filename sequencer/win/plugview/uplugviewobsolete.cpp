@@ -15,20 +15,20 @@
 
 namespace {
 
-bool classRegistered = false;
+bool obsoleteClassRegistered = false;
 
 bool registerAtStart() {
     if (UController::instance()) UPlugViewObsolete::registerWindowClass();
     return true;
 }
 
-bool unregisterAtExit() {
+bool unregisterObsoleteClass() {
     if (UController::instance()) UPlugViewObsolete::unregisterWindowClass();
     return true;
 }
 
 const OneTimeProcedure startProcedure(true, &registerAtStart, "UPlugViewObsolete", 50);
-const OneTimeProcedure exitProcedure(false, &unregisterAtExit, "UPlugViewObsolete", 50);
+const OneTimeProcedure obsoleteExitProcedure(false, &unregisterObsoleteClass, "UPlugViewObsolete", 50);
 
 // The first generation takes 8-bit characters: the low byte of the key's character.
 char8 narrowKey(const UKeyCode& key) {
@@ -93,14 +93,14 @@ IPluginEditorViewOld2* UPlugViewObsolete::queryExtension() const {
 }
 
 bool UPlugViewObsolete::registerWindowClass() {
-    if (classRegistered) return true;
-    classRegistered = plat::registerClass(kClassName, &windowProc);
-    return classRegistered;
+    if (obsoleteClassRegistered) return true;
+    obsoleteClassRegistered = plat::registerClass(kClassName, &windowProc);
+    return obsoleteClassRegistered;
 }
 
 bool UPlugViewObsolete::unregisterWindowClass() {
-    if (!classRegistered) return false;
-    classRegistered = false;
+    if (!obsoleteClassRegistered) return false;
+    obsoleteClassRegistered = false;
     return plat::unregisterClass(kClassName);
 }
 
@@ -126,7 +126,7 @@ void UPlugViewObsolete::attached(UView* parentView) {
             clientToWindow(origin);
             const FRect rect(origin.x, origin.y, origin.x + frameRect.rect.getWidth(),
                              origin.y + frameRect.rect.getHeight());
-            classRegistered = true;
+            obsoleteClassRegistered = true;
             hwnd = plugViewNative().createChild(kClassName, &windowProc, nativeParent, rect, this);
         }
         if (hwnd) plugView->attached(hwnd);

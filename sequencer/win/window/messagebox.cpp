@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int32 kMargin = 12;
+constexpr int32 kMessageBoxMargin = 12;
 constexpr int32 kButtonWidth = 80;
 constexpr int32 kButtonHeight = 24;
-constexpr int32 kButtonGap = 8;
-constexpr int32 kMinTextWidth = 160;
+constexpr int32 kMessageBoxButtonGap = 8;
+constexpr int32 kMessageBoxMinTextWidth = 160;
 // A box never grows beyond this: a very long text is cut by the box's edge, not the screen's.
-constexpr int32 kMaxTextWidth = 800;
+constexpr int32 kMessageBoxMaxTextWidth = 800;
 constexpr int32 kMaxLines = 40;
 constexpr int32 kIconSize = 32;
 
@@ -53,7 +53,7 @@ bool iconOf(win32::UINT style, IconLook& out) {
     }
 }
 
-MessageBoxHook hook = nullptr;
+MessageBoxHook messageBoxHook = nullptr;
 
 struct ButtonRow {
     int32 ids[3];
@@ -102,7 +102,7 @@ const char16* labelOf(int32 id) {
     }
 }
 
-const UFont& messageFont(UScheme* scheme, const UFont& fallback) {
+const UFont& messageBoxFont(UScheme* scheme, const UFont& fallback) {
     return scheme ? scheme->getFont(UScheme::kMessageFont) : fallback;
 }
 
@@ -145,33 +145,36 @@ UMessageBox::UMessageBox(const char16* message, const char16* caption, win32::UI
 
 void UMessageBox::layout() {
     const UFont fallback;
-    const UFont& font = messageFont(getScheme(), fallback);
+    const UFont& font = messageBoxFont(getScheme(), fallback);
     UFontMetrics metrics;
     font.getFontMetrics(metrics);
     const int32 lineHeight = std::max(metrics.height, 1);
     const std::vector<String> lines = linesOf(text);
-    int32 textWidth = kMinTextWidth;
+    int32 textWidth = kMessageBoxMinTextWidth;
     for (const String& line : lines) textWidth = std::max(textWidth, font.getStringWidth(line.text16()));
-    textWidth = std::min(textWidth, kMaxTextWidth);
+    textWidth = std::min(textWidth, kMessageBoxMaxTextWidth);
 
     IconLook look;
     const bool hasIcon = iconOf(boxStyle, look);
-    const int32 textLeft = hasIcon ? kMargin + kIconSize + kMargin : kMargin;
-    iconRect = hasIcon ? FRect(kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize) : FRect();
+    const int32 textLeft = hasIcon ? kMessageBoxMargin + kIconSize + kMessageBoxMargin : kMessageBoxMargin;
+    iconRect = hasIcon ? FRect(kMessageBoxMargin, kMessageBoxMargin, kMessageBoxMargin + kIconSize,
+                               kMessageBoxMargin + kIconSize)
+                       : FRect();
 
     const int32 count = int32(buttons.size());
-    const int32 rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-    const int32 width = std::max(textLeft + textWidth + kMargin, rowWidth + 2 * kMargin);
+    const int32 rowWidth = count * kButtonWidth + (count - 1) * kMessageBoxButtonGap;
+    const int32 width = std::max(textLeft + textWidth + kMessageBoxMargin, rowWidth + 2 * kMessageBoxMargin);
     const int32 textHeight = int32(lines.size()) * lineHeight;
-    textRect = FRect(textLeft, kMargin, textLeft + textWidth, kMargin + textHeight);
+    textRect = FRect(textLeft, kMessageBoxMargin, textLeft + textWidth, kMessageBoxMargin + textHeight);
     const int32 bodyHeight = hasIcon ? std::max(textHeight, kIconSize) : textHeight;
-    const int32 height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
+    const int32 height =
+        kMessageBoxMargin + bodyHeight + kMessageBoxMargin + kButtonHeight + kMessageBoxMargin;
     // The buttons sit centred at the bottom, in their order.
     int32 x = (width - rowWidth) / 2;
-    const int32 y = height - kMargin - kButtonHeight;
+    const int32 y = height - kMessageBoxMargin - kButtonHeight;
     for (Button& button : buttons) {
         button.rect = FRect(x, y, x + kButtonWidth, y + kButtonHeight);
-        x += kButtonWidth + kButtonGap;
+        x += kButtonWidth + kMessageBoxButtonGap;
     }
     URect frame(FRect(0, 0, width, height));
     setSize(frame, false);
@@ -231,7 +234,7 @@ bool UMessageBox::drawFrame(const URect&) {
     port.fillRect(all);
 
     const UFont fallback;
-    const UFont& font = messageFont(scheme, fallback);
+    const UFont& font = messageBoxFont(scheme, fallback);
     port.setFont(font);
     UFontMetrics metrics;
     font.getFontMetrics(metrics);
@@ -250,7 +253,8 @@ bool UMessageBox::drawFrame(const URect&) {
     int32 y = textRect.top;
     for (const String& line : linesOf(text)) {
         port.drawString(line.text16(),
-                        URect(FRect(textRect.left, y, all.rect.right - kMargin, y + lineHeight)), 0x11, 0);
+                        URect(FRect(textRect.left, y, all.rect.right - kMessageBoxMargin, y + lineHeight)),
+                        0x11, 0);
         y += lineHeight;
     }
     for (size_t i = 0; i < buttons.size(); i++) {
@@ -268,13 +272,13 @@ bool UMessageBox::drawFrame(const URect&) {
 }
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook newHook) {
-    MessageBoxHook previous = hook;
-    hook = newHook;
+    MessageBoxHook previous = messageBoxHook;
+    messageBoxHook = newHook;
     return previous;
 }
 
 int32 MessageBoxW(win32::HWND owner, const char16* text, const char16* caption, win32::UINT style) {
-    if (hook) return hook(owner, text, caption, style);
+    if (messageBoxHook) return messageBoxHook(owner, text, caption, style);
     // A box needs the window system: without it the call fails like a refused box.
     if (!UController::instance()) return 0;
     auto* box = new UMessageBox(text, caption, style);

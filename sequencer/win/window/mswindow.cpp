@@ -52,7 +52,7 @@ plat::Role roleOf(int32 type) {
     }
 }
 
-plat::HWnd rootOf(plat::HWnd hwnd) {
+plat::HWnd rootWindowOf(plat::HWnd hwnd) {
     return hwnd ? plat::getRoot(hwnd) : 0;
 }
 
@@ -165,12 +165,12 @@ void MsWindow::unregisterWindowClasses() {
 }
 
 namespace {
-bool unregisterAtExit() {
+bool unregisterMsWindowClasses() {
     MsWindow::unregisterWindowClasses();
     return true;
 }
 // The classes stay registered until the program ends.
-const OneTimeProcedure classShutdown(false, &unregisterAtExit, "MsWindow", 50);
+const OneTimeProcedure classShutdown(false, &unregisterMsWindowClasses, "MsWindow", 50);
 } // namespace
 
 IPlatformWindow* MsWindow::create(UWindow* window, void* parentHandle) {
@@ -189,11 +189,11 @@ IPlatformWindow* MsWindow::create(UWindow* window, void* parentHandle) {
     if (!owner && native.chooseOwner) {
         OwnerCandidates candidates;
         if (UWindow* parentWindow = windowlinks::parentWindowOf(window))
-            candidates.parentWindow = rootOf(windowlinks::handleOf(parentWindow));
+            candidates.parentWindow = rootWindowOf(windowlinks::handleOf(parentWindow));
         if (type == kModalDialogWindow) findOwnerWindow(candidates.modalOwner);
         if (type == kPanelWindow) {
             UWindow* main = windowlinks::mainWindow();
-            if (main && main != window) candidates.mainWindow = rootOf(windowlinks::handleOf(main));
+            if (main && main != window) candidates.mainWindow = rootWindowOf(windowlinks::handleOf(main));
         }
         candidates.frame = MsEventHandler::getFrameWindow();
         owner = chooseOwner(type, flags, candidates, native.exStyle);

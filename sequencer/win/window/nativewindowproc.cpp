@@ -62,7 +62,7 @@ int32 buttonsOfKeys(uint64 keys) {
     return buttons;
 }
 
-bool isKeyMessage(uint32 message) {
+bool isWindowKeyMessage(uint32 message) {
     return message >= plat::WM_KEYFIRST && message <= plat::WM_KEYLAST;
 }
 
@@ -256,7 +256,8 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         return 0;
     }
     if (message == plat::WM_ERASEBKGND) return 1;
-    if (isKeyMessage(message) && MsEventHandler::filterKeyMessage(hwnd, message, wParam, lParam)) return 0;
+    if (isWindowKeyMessage(message) && MsEventHandler::filterKeyMessage(hwnd, message, wParam, lParam))
+        return 0;
     MsWindow* object = MsWindow::fromHandle(hwnd);
     UWindow* window = object ? object->getWindow() : nullptr;
     if (!window) return kNotHandled;

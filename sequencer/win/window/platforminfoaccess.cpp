@@ -5,16 +5,16 @@
 
 namespace {
 // Main thread only, like every caller.
-IPlatformInfo* replacement = nullptr;
+IPlatformInfo* replacementPlatformInfo = nullptr;
 } // namespace
 
 IPlatformInfo* platformInfo() {
-    if (replacement) return replacement;
+    if (replacementPlatformInfo) return replacementPlatformInfo;
     // Made on first use (thread-safe) and kept to the end of the process.
     static PlatformInfo* own = new PlatformInfo;
     return own;
 }
 
 void setPlatformInfo(IPlatformInfo* info) {
-    replacement = info;
+    replacementPlatformInfo = info;
 }

@@ -7,13 +7,13 @@ namespace {
 const PlatformWindowFactory platformFactory{&MsWindow::create, &MsWindow::createOverlay};
 
 // Main thread only, like every caller of the factory.
-const PlatformWindowFactory* replacement = nullptr;
+const PlatformWindowFactory* replacementWindowFactory = nullptr;
 } // namespace
 
 const PlatformWindowFactory& platformWindowFactory() {
-    return replacement ? *replacement : platformFactory;
+    return replacementWindowFactory ? *replacementWindowFactory : platformFactory;
 }
 
 void setPlatformWindowFactory(const PlatformWindowFactory* factory) {
-    replacement = factory;
+    replacementWindowFactory = factory;
 }

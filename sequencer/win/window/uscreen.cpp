@@ -5,6 +5,7 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/mswindow.h"
 
 #include <vector>
 
@@ -13,9 +14,7 @@ CMOBJECT_REGISTER(UScreen, UPhysicalDrawDevice, 0)
 
 namespace {
 
-constexpr int32 kOverlayWindow = 6;
-
-IPlatformWindow* platformWindowOf(UWindow* window) {
+IPlatformWindow* screenPlatformWindowOf(UWindow* window) {
     return window ? window->getPlatformWindow() : nullptr;
 }
 
@@ -40,7 +39,7 @@ std::vector<UScreen*>& liveScreens() {
 } // namespace
 
 void* UScreen::nativeHandleOf(UWindow* window) {
-    IPlatformWindow* platform = window ? platformWindowOf(window) : nullptr;
+    IPlatformWindow* platform = window ? screenPlatformWindowOf(window) : nullptr;
     return platform ? platform->getHandle() : nullptr;
 }
 
@@ -66,7 +65,7 @@ UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context
             } else if (target->getWindowType() == kOverlayWindow) {
                 // An overlay draws into its offscreen surface; the platform window shows it when the
                 // device goes.
-                IPlatformWindow* platform = platformWindowOf(target);
+                IPlatformWindow* platform = screenPlatformWindowOf(target);
                 dc = platform ? platform->getOffscreenDC() : nullptr;
                 overlay = dc != nullptr;
                 if (dc) made = devices->createDCDevice(static_cast<Graphics::HDC>(dc), &area, 0, nullptr);
@@ -109,7 +108,7 @@ UScreen::~UScreen() {
     if (overlay && window) {
         // Drawn: the overlay's platform window puts the surface on screen.
         setBackEnd(nullptr);
-        if (IPlatformWindow* platform = platformWindowOf(window)) {
+        if (IPlatformWindow* platform = screenPlatformWindowOf(window)) {
             IOffscreenUpdate* update = nullptr;
             if (platform->queryInterface(IOffscreenUpdate::iid, reinterpret_cast<void**>(&update)) ==
                     kResultOk &&

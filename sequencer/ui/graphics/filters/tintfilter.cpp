@@ -22,7 +22,7 @@ float overshoot(float value) {
     return 0;
 }
 
-float bound(float value) {
+float boundTint(float value) {
     return value < 0 ? 0.0f : 1.0f;
 }
 
@@ -69,7 +69,7 @@ void tintPixel(const Tint& tint, uint32 pixel, float& outRed, float& outGreen, f
         const float e = overshoot(R) * kWeightRed / kOthersOfRed;
         dB += e * kWeightBlue;
         dG += e * kWeightGreen;
-        R = bound(R);
+        R = boundTint(R);
         cR = true;
     }
 
@@ -99,7 +99,7 @@ void tintPixel(const Tint& tint, uint32 pixel, float& outRed, float& outGreen, f
     float B = tint.blue + dB / kWeightBlue;
     if (outside(B)) {
         const float e = overshoot(B) * kWeightBlue / kOthersOfBlue;
-        B = bound(B);
+        B = boundTint(B);
         cB = true;
         if (!cR && !cG) {
             pR += e * kWeightRed;
@@ -114,7 +114,7 @@ void tintPixel(const Tint& tint, uint32 pixel, float& outRed, float& outGreen, f
             pG = 0;
             if (outside(G)) {
                 const float over = overshoot(G);
-                G = bound(G);
+                G = boundTint(G);
                 cG = true;
                 if (!cR) pR += over * kWeightGreen;
             }
@@ -125,7 +125,7 @@ void tintPixel(const Tint& tint, uint32 pixel, float& outRed, float& outGreen, f
         R += pR / kWeightRed;
         if (outside(R)) {
             const float e = overshoot(R) * kWeightRed / kOthersOfRed;
-            R = bound(R);
+            R = boundTint(R);
             if (!cG && !cB) {
                 pB = e * kWeightBlue;
                 pG += e * kWeightGreen;
@@ -140,13 +140,13 @@ void tintPixel(const Tint& tint, uint32 pixel, float& outRed, float& outGreen, f
         G += pG / kWeightGreen;
         if (outside(G)) {
             const float over = overshoot(G);
-            G = bound(G);
+            G = boundTint(G);
             if (!cB) pB += over * kWeightGreen;
         }
     }
     if (pB != 0) {
         B += pB / kWeightBlue;
-        if (outside(B)) B = bound(B);
+        if (outside(B)) B = boundTint(B);
     }
     outRed = R;
     outGreen = G;

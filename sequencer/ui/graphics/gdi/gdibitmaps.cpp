@@ -21,7 +21,7 @@ namespace {
 
 // A pixel extent given in doubles, truncated; 0 for what no bitmap side can be (below 1, not a
 // number, beyond int32).
-int32 truncatedExtent(double value) {
+int32 truncatedGdiExtent(double value) {
     if (!(value >= 1) || value >= 2147483648.0) return 0;
     return static_cast<int32>(value);
 }
@@ -206,7 +206,7 @@ IBitmap* GdiBitmapFactory::loadStream(FUnknown* stream) {
 
 IBitmap* GdiBitmapFactory::createBitmap(const Point* size) {
     if (!size) return nullptr;
-    return withPixels(new (std::nothrow) GdiBitmap(truncatedExtent(size->x), truncatedExtent(size->y)));
+    return withPixels(new (std::nothrow) GdiBitmap(truncatedGdiExtent(size->x), truncatedGdiExtent(size->y)));
 }
 
 int32 GdiBitmapFactory::collectCodecs(FUnknown* container) {
@@ -234,8 +234,8 @@ IBitmap* GdiBitmapFactory::createFromHBITMAP(HBITMAP source) {
 IBitmap* GdiBitmapFactory::captureScreen(const Rect* area) {
     if (!area) return nullptr;
     HDC screen = GetDC(nullptr);
-    GdiBitmap* bitmap =
-        withPixels(new (std::nothrow) GdiBitmap(truncatedExtent(area->width), truncatedExtent(area->height)));
+    GdiBitmap* bitmap = withPixels(
+        new (std::nothrow) GdiBitmap(truncatedGdiExtent(area->width), truncatedGdiExtent(area->height)));
     HDC memory = bitmap && screen ? CreateCompatibleDC(screen) : nullptr;
     bool copied = false;
     if (memory) {

@@ -45,7 +45,7 @@ uint32 alphaOf(uint32 argb) {
     return argb >> 24;
 }
 
-bool sameDashes(const penStyleRecord& a, const penStyleRecord& b) {
+bool sameGdiDashes(const penStyleRecord& a, const penStyleRecord& b) {
     if (a.cap != b.cap || a.join != b.join || a.miterLimit != b.miterLimit || a.dashOffset != b.dashOffset ||
         a.count != b.count)
         return false;
@@ -169,7 +169,7 @@ bool GdiDrawDevice::ensurePen() {
     if (pen) return true;
     releaseCompanion();
     const COLORREF colour = opaqueColorRef(state.strokeColor);
-    const bool solid = sameDashes(state.dashes, penStyleRecord{});
+    const bool solid = sameGdiDashes(state.dashes, penStyleRecord{});
     const int32 width = std::max(0, trunc32(state.strokeWidth));
     if (solid && state.strokeWidth < 3.0) {
         LOGPEN description;
@@ -472,7 +472,7 @@ void GdiDrawDevice::setStrokeWidth(double width) {
 
 void GdiDrawDevice::setStrokeDashes(const penStyleRecord* style) {
     const penStyleRecord record = style ? *style : penStyleRecord{};
-    if (!sameDashes(record, state.dashes)) {
+    if (!sameGdiDashes(record, state.dashes)) {
         state.dashes = record;
         dropPen();
     }

@@ -27,7 +27,7 @@ GdiFactory* newestFactory() {
     return livingFactories().empty() ? nullptr : livingFactories().back();
 }
 
-int32 truncated(double value) {
+int32 truncatedGdi(double value) {
     if (value != value) return 0;
     if (value <= -2147483648.0) return -2147483647 - 1;
     if (value >= 2147483647.0) return 2147483647;
@@ -106,9 +106,10 @@ IDrawDevice* GdiFactory::createWindowDevice(HWND hwnd, const Rect* area) {
         return nullptr;
     }
     if (area && area->width > 0 && area->height > 0) {
-        const int32 width = std::max(truncated(area->x + area->width), GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        const int32 width =
+            std::max(truncatedGdi(area->x + area->width), GetSystemMetrics(SM_CXVIRTUALSCREEN));
         const int32 height =
-            std::max(truncated(area->y + area->height), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+            std::max(truncatedGdi(area->y + area->height), GetSystemMetrics(SM_CYVIRTUALSCREEN));
         if (GdiBitmap* buffer = getBackBuffer(width, height)) device->useBackBuffer(buffer, *area);
     }
     return device;

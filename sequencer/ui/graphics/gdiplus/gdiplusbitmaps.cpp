@@ -23,7 +23,7 @@ void disposeBitmap(GpBitmap* bitmap) {
 
 // A pixel extent of a size given in doubles, truncated; 0 for anything that is no positive
 // count a bitmap can have (negative, not a number, or beyond int32).
-INT truncatedExtent(double value) {
+INT truncatedGdiPlusExtent(double value) {
     if (!(value >= 1) || value >= 2147483648.0) return 0;
     return static_cast<INT>(value);
 }
@@ -163,7 +163,7 @@ IBitmap* GdiPlusBitmapFactory::loadStream(FUnknown* stream) {
 
 IBitmap* GdiPlusBitmapFactory::createBitmap(const Point* size) {
     if (!size) return nullptr;
-    INT width = truncatedExtent(size->x), height = truncatedExtent(size->y);
+    INT width = truncatedGdiPlusExtent(size->x), height = truncatedGdiPlusExtent(size->y);
     // Refused here as well as by GDI+, so that no size from outside can ask for more memory.
     if (width <= 0 || height <= 0 || uint64(width) * uint64(height) > core::kMaxImagePixels) return nullptr;
     GpBitmap* bitmap = nullptr;

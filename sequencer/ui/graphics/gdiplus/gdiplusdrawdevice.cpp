@@ -24,7 +24,7 @@ constexpr int32 kMaxDashes = 12;
 // one lives, the buffer is neither replaced nor shared.
 int32 backBufferUsers = 0;
 
-int32 truncated(double value) {
+int32 truncatedDrawValue(double value) {
     if (!(value > -2147483648.0)) return value != value ? 0 : std::numeric_limits<int32>::min();
     if (!(value < 2147483647.0)) return std::numeric_limits<int32>::max();
     return static_cast<int32>(value);
@@ -34,7 +34,7 @@ int32 dashCount(const penStyleRecord& record) {
     return std::clamp<int32>(record.count, 0, kMaxDashes);
 }
 
-bool sameDashes(const penStyleRecord& a, const penStyleRecord& b) {
+bool sameGdiPlusDashes(const penStyleRecord& a, const penStyleRecord& b) {
     if (a.cap != b.cap || a.join != b.join || a.miterLimit != b.miterLimit || a.dashOffset != b.dashOffset ||
         a.count != b.count)
         return false;
@@ -65,10 +65,10 @@ GdiPlusDrawDevice::GdiPlusDrawDevice(win32::GpGraphics* graphics, const Rect* ar
     brush = fill;
 
     if (area && graphics) {
-        areaX = truncated(area->x);
-        areaY = truncated(area->y);
-        areaWidth = truncated(area->width);
-        areaHeight = truncated(area->height);
+        areaX = truncatedDrawValue(area->x);
+        areaY = truncatedDrawValue(area->y);
+        areaWidth = truncatedDrawValue(area->width);
+        areaHeight = truncatedDrawValue(area->height);
         // The buffer covers at least the virtual screen, so it is made once and grows only for
         // areas beyond it.
         const uint32 neededWidth =
@@ -278,10 +278,10 @@ tresult GdiPlusDrawDevice::drawBitmap(IBitmap* bitmap, const Rect* source, const
                                       double alpha) {
     GdiPlusBitmap* image = GdiPlusBitmap::fromUnknown(bitmap);
     if (!image || !image->getGpBitmap() || !source || !destination) return kFailed;
-    const int32 sx = truncated(source->x), sy = truncated(source->y);
-    const int32 sw = truncated(source->width), sh = truncated(source->height);
-    drawImage(image->getGpBitmap(), truncated(destination->x), truncated(destination->y), sw, sh, sx, sy, sw,
-              sh, alpha);
+    const int32 sx = truncatedDrawValue(source->x), sy = truncatedDrawValue(source->y);
+    const int32 sw = truncatedDrawValue(source->width), sh = truncatedDrawValue(source->height);
+    drawImage(image->getGpBitmap(), truncatedDrawValue(destination->x), truncatedDrawValue(destination->y),
+              sw, sh, sx, sy, sw, sh, alpha);
     return kDone;
 }
 
@@ -293,8 +293,8 @@ tresult GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Rect* dest
     win32::GdipGetImageHeight(image->getGpBitmap(), &imageHeight);
     const int32 width = static_cast<int32>(std::min<win32::UINT>(imageWidth, 0x7FFFFFFF));
     const int32 height = static_cast<int32>(std::min<win32::UINT>(imageHeight, 0x7FFFFFFF));
-    const int32 dx = truncated(destination->x), dy = truncated(destination->y);
-    const int32 dw = truncated(destination->width), dh = truncated(destination->height);
+    const int32 dx = truncatedDrawValue(destination->x), dy = truncatedDrawValue(destination->y);
+    const int32 dw = truncatedDrawValue(destination->width), dh = truncatedDrawValue(destination->height);
     int32 sx = 0, sy = 0, sw = width, sh = height;
     // Enlarging leaves out the outermost pixels (they would smear into the edges), but only while
     // some remain: a bitmap of one or two pixels keeps its whole width or height.
@@ -337,15 +337,15 @@ tresult GdiPlusDrawDevice::clearRect(const Rect* rect) {
                                  transform[1],
                                  transform[2],
                                  transform[3],
-                                 static_cast<double>(truncated(transform[4])),
-                                 static_cast<double>(truncated(transform[5]))};
+                                 static_cast<double>(truncatedDrawValue(transform[4])),
+                                 static_cast<double>(truncatedDrawValue(transform[5]))};
         setWorldTransform(whole);
     }
     win32::GpRegion* kept = nullptr;
     win32::GdipCreateRegion(&kept);
     onGraphics(win32::GdipGetClip(drawing, kept));
-    onGraphics(win32::GdipSetClipRectI(drawing, truncated(rect->x), truncated(rect->y),
-                                       truncated(rect->width), truncated(rect->height),
+    onGraphics(win32::GdipSetClipRectI(drawing, truncatedDrawValue(rect->x), truncatedDrawValue(rect->y),
+                                       truncatedDrawValue(rect->width), truncatedDrawValue(rect->height),
                                        win32::CombineModeReplace));
     onGraphics(win32::GdipGraphicsClear(drawing, 0));
     onGraphics(win32::GdipSetClipRegion(drawing, kept, win32::CombineModeReplace));
@@ -369,7 +369,7 @@ void GdiPlusDrawDevice::setStrokeColor(uint32 colour) {
 }
 
 void GdiPlusDrawDevice::setStrokeWidth(double width) {
-    strokeWidth = truncated(width);
+    strokeWidth = truncatedDrawValue(width);
     onPen(win32::GdipSetPenWidth(pen, gdiplusFloat(width)));
     onPen(win32::GdipSetPenMode(pen, win32::PenAlignmentCenter));
 }
@@ -377,7 +377,7 @@ void GdiPlusDrawDevice::setStrokeWidth(double width) {
 void GdiPlusDrawDevice::setStrokeDashes(const penStyleRecord* style) {
     const penStyleRecord solid;
     const penStyleRecord& record = style ? *style : solid;
-    if (sameDashes(record, dashes)) return;
+    if (sameGdiPlusDashes(record, dashes)) return;
     dashes = record;
     const win32::LineCap cap = record.cap == 1   ? win32::LineCapRound
                                : record.cap == 2 ? win32::LineCapSquare
@@ -424,8 +424,8 @@ void GdiPlusDrawDevice::setWorldTransform(const double m[6]) {
 
 void GdiPlusDrawDevice::setClip(const Rect* rect) {
     if (!rect) return;
-    onGraphics(win32::GdipSetClipRectI(drawing, truncated(rect->x), truncated(rect->y),
-                                       truncated(rect->width), truncated(rect->height),
+    onGraphics(win32::GdipSetClipRectI(drawing, truncatedDrawValue(rect->x), truncatedDrawValue(rect->y),
+                                       truncatedDrawValue(rect->width), truncatedDrawValue(rect->height),
                                        win32::CombineModeReplace));
 }
 

@@ -19,7 +19,7 @@ namespace {
 int32 factoriesAlive = 0;
 win32::GpBitmap* backBuffer = nullptr;
 
-int32 truncated(double value) {
+int32 truncatedFactoryValue(double value) {
     if (!(value > -2147483648.0)) return std::numeric_limits<int32>::min();
     if (!(value < 2147483647.0)) return std::numeric_limits<int32>::max();
     return static_cast<int32>(value);
@@ -136,8 +136,10 @@ IDrawDevice* GdiPlusFactory::createWindowDevice(HWND hwnd, const Rect* area) {
     win32::GdipCreateFromHWND(hwnd, &graphics);
     Rect whole;
     if (area) {
-        whole = {static_cast<double>(truncated(area->x)), static_cast<double>(truncated(area->y)),
-                 static_cast<double>(truncated(area->width)), static_cast<double>(truncated(area->height))};
+        whole = {static_cast<double>(truncatedFactoryValue(area->x)),
+                 static_cast<double>(truncatedFactoryValue(area->y)),
+                 static_cast<double>(truncatedFactoryValue(area->width)),
+                 static_cast<double>(truncatedFactoryValue(area->height))};
     }
     const bool buffered = area && whole.width >= 1 && whole.height >= 1;
     return makeDevice(graphics, buffered ? &whole : nullptr, nullptr, nullptr);

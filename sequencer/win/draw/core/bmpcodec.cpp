@@ -34,7 +34,7 @@ constexpr uint32_t kBitFields = 3; // BI_BITFIELDS
 constexpr uint32_t kAlphaBitFields = 6;
 constexpr uint32_t kSRgbSpace = 0x73524742; // LCS_sRGB, "sRGB"
 constexpr uint32_t kGamutImages = 4;        // LCS_GM_IMAGES
-constexpr double kMetresPerInch = 0.0254;
+constexpr double kBmpMetresPerInch = 0.0254;
 
 uint16_t get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -88,7 +88,7 @@ struct BmpLayout {
 
 double dpiFrom(uint32_t pelsPerMetre) {
     const auto value = static_cast<int32_t>(pelsPerMetre);
-    return value > 0 ? value * kMetresPerInch : 96;
+    return value > 0 ? value * kBmpMetresPerInch : 96;
 }
 
 // Reads the headers, masks and palette; false for anything this reader does not take.
@@ -327,7 +327,7 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
 
 uint32_t pelsPerMetre(double dpi) {
     if (!(dpi > 0) || dpi > 1e6) return 0;
-    return static_cast<uint32_t>(std::lround(dpi / kMetresPerInch));
+    return static_cast<uint32_t>(std::lround(dpi / kBmpMetresPerInch));
 }
 
 bool encodeBmp(const DecodedImage& image, std::vector<uint8_t>& out) {

@@ -18,11 +18,11 @@ namespace {
 
 using core::Surface;
 
-enum class Kind : uint8_t { None, DC, Bitmap, Font, Pen, Brush, Region };
+enum class HandleKind : uint8_t { Unused, DC, Bitmap, Font, Pen, Brush, Region };
 enum class DCKind : uint8_t { Screen, Window, Memory, Context };
 
-struct Entry {
-    Kind kind = Kind::None;
+struct HandleEntry {
+    HandleKind kind = HandleKind::Unused;
     uint32_t generation = 1;
     bool stock = false;
 
@@ -52,8 +52,8 @@ struct Entry {
     RECT region; // regions
 };
 
-struct Table {
-    std::vector<Entry> entries;
+struct HandleTable {
+    std::vector<HandleEntry> entries;
     std::vector<uint32_t> freeSlots;
     HGDIOBJ stockObjects[DEFAULT_GUI_FONT + 1] = {};
     HGDIOBJ stockBitmap = nullptr;
@@ -62,8 +62,8 @@ struct Table {
     // and whatever the program never deleted. A surface is only memory here (a window surface
     // names its window and draws nothing while it goes), so no other part of the process is
     // needed for this.
-    ~Table() {
-        for (Entry& entry : entries) {
+    ~HandleTable() {
+        for (HandleEntry& entry : entries) {
             if (entry.pixels) core::release(entry.pixels);
             if (entry.surface) core::release(entry.surface);
             entry.pixels = nullptr;
@@ -72,8 +72,8 @@ struct Table {
     }
 };
 
-Table& table() {
-    static Table instance;
+HandleTable& handleTable() {
+    static HandleTable instance;
     return instance;
 }
 
@@ -87,31 +87,31 @@ template <typename H> H handleOf(uint32_t slot, uint32_t generation) {
     return reinterpret_cast<H>((uintptr_t(generation) << 32) | uintptr_t(slot + 1));
 }
 
-Entry* lookup(const void* handle) {
+HandleEntry* lookupHandle(const void* handle) {
     const uintptr_t value = valueOf(handle);
     if (!value) return nullptr;
     const uint64_t low = value & 0xFFFFFFFFu;
     const uint32_t generation = static_cast<uint32_t>(uint64_t(value) >> 32);
-    Table& t = table();
+    HandleTable& t = handleTable();
     if (low == 0 || low > t.entries.size()) return nullptr;
-    Entry& entry = t.entries[low - 1];
-    if (entry.kind == Kind::None || entry.generation != generation) return nullptr;
+    HandleEntry& entry = t.entries[low - 1];
+    if (entry.kind == HandleKind::Unused || entry.generation != generation) return nullptr;
     return &entry;
 }
 
-Entry* lookupDC(HDC dc) {
-    Entry* entry = lookup(dc);
-    return entry && entry->kind == Kind::DC ? entry : nullptr;
+HandleEntry* lookupDC(HDC dc) {
+    HandleEntry* entry = lookupHandle(dc);
+    return entry && entry->kind == HandleKind::DC ? entry : nullptr;
 }
 
-Entry* lookupObject(HGDIOBJ object, Kind kind) {
-    Entry* entry = lookup(object);
+HandleEntry* lookupObject(HGDIOBJ object, HandleKind kind) {
+    HandleEntry* entry = lookupHandle(object);
     return entry && entry->kind == kind ? entry : nullptr;
 }
 
 // A new entry; answers its slot. References into the table move when it grows.
-uint32_t allocate(Kind kind) {
-    Table& t = table();
+uint32_t allocate(HandleKind kind) {
+    HandleTable& t = handleTable();
     uint32_t slot;
     if (!t.freeSlots.empty()) {
         slot = t.freeSlots.back();
@@ -120,33 +120,33 @@ uint32_t allocate(Kind kind) {
         slot = static_cast<uint32_t>(t.entries.size());
         t.entries.emplace_back();
     }
-    Entry& entry = t.entries[slot];
+    HandleEntry& entry = t.entries[slot];
     const uint32_t generation = entry.generation;
-    entry = Entry{};
+    entry = HandleEntry{};
     entry.generation = generation;
     entry.kind = kind;
     return slot;
 }
 
-void freeEntry(Entry& entry) {
-    Table& t = table();
+void freeEntry(HandleEntry& entry) {
+    HandleTable& t = handleTable();
     const uint32_t slot = static_cast<uint32_t>(&entry - t.entries.data());
     const uint32_t generation = entry.generation + 1 == 0 ? 1 : entry.generation + 1;
-    entry = Entry{};
+    entry = HandleEntry{};
     entry.generation = generation;
     t.freeSlots.push_back(slot);
 }
 
-HGDIOBJ makeObject(Kind kind, bool stock) {
+HGDIOBJ makeObject(HandleKind kind, bool stock) {
     const uint32_t slot = allocate(kind);
-    Entry& entry = table().entries[slot];
+    HandleEntry& entry = handleTable().entries[slot];
     entry.stock = stock;
     return handleOf<HGDIOBJ>(slot, entry.generation);
 }
 
 HGDIOBJ makeFont(const LOGFONTW& description, bool stock) {
-    HGDIOBJ font = makeObject(Kind::Font, stock);
-    lookup(font)->logfont = description;
+    HGDIOBJ font = makeObject(HandleKind::Font, stock);
+    lookupHandle(font)->logfont = description;
     return font;
 }
 
@@ -160,43 +160,43 @@ LOGFONTW fontDescription(const char16_t* face, LONG height) {
 }
 
 HGDIOBJ stock(int index) {
-    Table& t = table();
+    HandleTable& t = handleTable();
     if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
     if (t.stockObjects[index]) return t.stockObjects[index];
     HGDIOBJ made = nullptr;
-    auto colourObject = [&](Kind kind, COLORREF colour, bool none) {
+    auto colourObject = [&](HandleKind kind, COLORREF colour, bool none) {
         made = makeObject(kind, true);
-        Entry* entry = lookup(made);
+        HandleEntry* entry = lookupHandle(made);
         entry->colour = colour;
         entry->nullObject = none;
     };
     switch (index) {
     case WHITE_BRUSH:
-        colourObject(Kind::Brush, 0xFFFFFF, false);
+        colourObject(HandleKind::Brush, 0xFFFFFF, false);
         break;
     case LTGRAY_BRUSH:
-        colourObject(Kind::Brush, 0xC0C0C0, false);
+        colourObject(HandleKind::Brush, 0xC0C0C0, false);
         break;
     case GRAY_BRUSH:
-        colourObject(Kind::Brush, 0x808080, false);
+        colourObject(HandleKind::Brush, 0x808080, false);
         break;
     case DKGRAY_BRUSH:
-        colourObject(Kind::Brush, 0x404040, false);
+        colourObject(HandleKind::Brush, 0x404040, false);
         break;
     case BLACK_BRUSH:
-        colourObject(Kind::Brush, 0x000000, false);
+        colourObject(HandleKind::Brush, 0x000000, false);
         break;
     case NULL_BRUSH:
-        colourObject(Kind::Brush, 0, true);
+        colourObject(HandleKind::Brush, 0, true);
         break;
     case WHITE_PEN:
-        colourObject(Kind::Pen, 0xFFFFFF, false);
+        colourObject(HandleKind::Pen, 0xFFFFFF, false);
         break;
     case BLACK_PEN:
-        colourObject(Kind::Pen, 0x000000, false);
+        colourObject(HandleKind::Pen, 0x000000, false);
         break;
     case NULL_PEN:
-        colourObject(Kind::Pen, 0, true);
+        colourObject(HandleKind::Pen, 0, true);
         break;
     // A new DC's font: "System" at 16 px em.
     case SYSTEM_FONT:
@@ -214,19 +214,19 @@ HGDIOBJ stock(int index) {
 
 // The 1x1 bitmap a memory DC holds until another is selected.
 HGDIOBJ stockBitmap() {
-    Table& t = table();
+    HandleTable& t = handleTable();
     if (t.stockBitmap) return t.stockBitmap;
-    HGDIOBJ bitmap = makeObject(Kind::Bitmap, true);
-    lookup(bitmap)->pixels = core::createMemorySurface(1, 1);
+    HGDIOBJ bitmap = makeObject(HandleKind::Bitmap, true);
+    lookupHandle(bitmap)->pixels = core::createMemorySurface(1, 1);
     t.stockBitmap = bitmap;
     return bitmap;
 }
 
 // Selection counts of the objects a DC holds.
 void hold(HGDIOBJ object, HDC dc) {
-    Entry* entry = lookup(object);
+    HandleEntry* entry = lookupHandle(object);
     if (!entry) return;
-    if (entry->kind == Kind::Bitmap) {
+    if (entry->kind == HandleKind::Bitmap) {
         if (!entry->stock) entry->selectedInto = dc;
     } else {
         ++entry->selectCount;
@@ -234,9 +234,9 @@ void hold(HGDIOBJ object, HDC dc) {
 }
 
 void letGo(HGDIOBJ object) {
-    Entry* entry = lookup(object);
+    HandleEntry* entry = lookupHandle(object);
     if (!entry) return;
-    if (entry->kind == Kind::Bitmap)
+    if (entry->kind == HandleKind::Bitmap)
         entry->selectedInto = nullptr;
     else if (entry->selectCount > 0)
         --entry->selectCount;
@@ -248,8 +248,8 @@ HDC makeDC(DCKind kind, uint32_t window, Surface* surface) {
     HGDIOBJ font = stock(SYSTEM_FONT);
     HGDIOBJ pen = stock(BLACK_PEN);
     HGDIOBJ brush = stock(WHITE_BRUSH);
-    const uint32_t slot = allocate(Kind::DC);
-    Entry& entry = table().entries[slot];
+    const uint32_t slot = allocate(HandleKind::DC);
+    HandleEntry& entry = handleTable().entries[slot];
     entry.dcKind = kind;
     entry.window = window;
     entry.surface = surface;
@@ -264,7 +264,7 @@ HDC makeDC(DCKind kind, uint32_t window, Surface* surface) {
     return dc;
 }
 
-void dropDC(Entry& entry) {
+void dropDC(HandleEntry& entry) {
     letGo(entry.bitmap);
     letGo(entry.font);
     letGo(entry.pen);
@@ -274,35 +274,27 @@ void dropDC(Entry& entry) {
     freeEntry(entry);
 }
 
-const char* kindName(Kind kind) {
+const char* handleKindName(HandleKind kind) {
     switch (kind) {
-    case Kind::DC:
+    case HandleKind::DC:
         return "dc";
-    case Kind::Bitmap:
+    case HandleKind::Bitmap:
         return "bitmap";
-    case Kind::Font:
+    case HandleKind::Font:
         return "font";
-    case Kind::Pen:
+    case HandleKind::Pen:
         return "pen";
-    case Kind::Brush:
+    case HandleKind::Brush:
         return "brush";
-    case Kind::Region:
+    case HandleKind::Region:
         return "region";
-    case Kind::None:
+    case HandleKind::Unused:
         break;
     }
     return "stale";
 }
 
-bool recording() {
-    return core::callRecording();
-}
-
-void record(const char* name, std::initializer_list<std::string> args) {
-    core::recordCall(name, args);
-}
-
-std::string num(long long value) {
+std::string decimalArg(long long value) {
     return std::to_string(value);
 }
 
@@ -344,7 +336,7 @@ constexpr DWORD kSysColors[] = {
 } // namespace
 
 HDC GetDC(HWND hwnd) {
-    if (recording()) record("GetDC", {num(fromHWND(hwnd))});
+    if (core::callRecording()) core::recordCall("GetDC", {decimalArg(fromHWND(hwnd))});
     if (!hwnd) return makeDC(DCKind::Screen, 0, nullptr);
     const uint32_t window = fromHWND(hwnd);
     Surface* surface = core::windowSurface(window);
@@ -353,8 +345,9 @@ HDC GetDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
-    if (recording()) record("ReleaseDC", {num(fromHWND(hwnd)), core::handleName(dc)});
-    Entry* entry = lookupDC(dc);
+    if (core::callRecording())
+        core::recordCall("ReleaseDC", {decimalArg(fromHWND(hwnd)), core::handleName(dc)});
+    HandleEntry* entry = lookupDC(dc);
     if (!entry || entry->window != fromHWND(hwnd)) return 0;
     if (entry->dcKind != DCKind::Window && entry->dcKind != DCKind::Screen) return 0;
     if (entry->dcKind == DCKind::Window && entry->hasDrawn) core::present(entry->surface, entry->drawn);
@@ -363,14 +356,14 @@ int ReleaseDC(HWND hwnd, HDC dc) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (recording()) record("CreateCompatibleDC", {core::handleName(dc)});
+    if (core::callRecording()) core::recordCall("CreateCompatibleDC", {core::handleName(dc)});
     if (dc && !lookupDC(dc)) return nullptr;
     return makeDC(DCKind::Memory, 0, nullptr);
 }
 
 BOOL DeleteDC(HDC dc) {
-    if (recording()) record("DeleteDC", {core::handleName(dc)});
-    Entry* entry = lookupDC(dc);
+    if (core::callRecording()) core::recordCall("DeleteDC", {core::handleName(dc)});
+    HandleEntry* entry = lookupDC(dc);
     // DCs of windows and of the screen go back with ReleaseDC.
     if (!entry || entry->dcKind == DCKind::Window || entry->dcKind == DCKind::Screen) return 0;
     dropDC(*entry);
@@ -378,26 +371,27 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    if (recording()) record("SelectObject", {core::handleName(dc), core::handleName(object)});
-    Entry* target = lookupDC(dc);
-    Entry* entry = lookup(object);
+    if (core::callRecording())
+        core::recordCall("SelectObject", {core::handleName(dc), core::handleName(object)});
+    HandleEntry* target = lookupDC(dc);
+    HandleEntry* entry = lookupHandle(object);
     if (!target || !entry) return nullptr;
     HGDIOBJ* slot = nullptr;
     switch (entry->kind) {
-    case Kind::Bitmap:
+    case HandleKind::Bitmap:
         // Only a memory DC takes a bitmap, and a bitmap sits in one DC at a time.
         if (target->dcKind != DCKind::Memory) return nullptr;
         if (target->bitmap == object) return object;
         if (entry->selectedInto) return nullptr;
         slot = &target->bitmap;
         break;
-    case Kind::Font:
+    case HandleKind::Font:
         slot = &target->font;
         break;
-    case Kind::Pen:
+    case HandleKind::Pen:
         slot = &target->pen;
         break;
-    case Kind::Brush:
+    case HandleKind::Brush:
         slot = &target->brush;
         break;
     default:
@@ -411,9 +405,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    if (recording()) record("DeleteObject", {core::handleName(object)});
-    Entry* entry = lookup(object);
-    if (!entry || entry->kind == Kind::DC) return 0;
+    if (core::callRecording()) core::recordCall("DeleteObject", {core::handleName(object)});
+    HandleEntry* entry = lookupHandle(object);
+    if (!entry || entry->kind == HandleKind::DC) return 0;
     if (entry->stock) return 1;
     // An object a DC still holds stays alive: the DC would draw with freed memory.
     if (entry->selectedInto || entry->selectCount > 0) return 0;
@@ -423,16 +417,17 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int index) {
-    if (recording()) record("GetStockObject", {num(index)});
+    if (core::callRecording()) core::recordCall("GetStockObject", {decimalArg(index)});
     return stock(index);
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset) {
-    if (recording()) {
+    if (core::callRecording()) {
         const BITMAPINFOHEADER header = info ? info->bmiHeader : BITMAPINFOHEADER{};
-        record("CreateDIBSection", {core::handleName(dc), num(header.biWidth), num(header.biHeight),
-                                    num(header.biBitCount), num(usage)});
+        core::recordCall("CreateDIBSection",
+                         {core::handleName(dc), decimalArg(header.biWidth), decimalArg(header.biHeight),
+                          decimalArg(header.biBitCount), decimalArg(usage)});
     }
     if (bits) *bits = nullptr;
     if (!info || section || offset || usage != DIB_RGB_COLORS) return nullptr;
@@ -444,28 +439,28 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     if (header.biWidth <= 0 || header.biHeight >= 0 || header.biHeight == INT32_MIN) return nullptr;
     Surface* surface = core::createMemorySurface(header.biWidth, -header.biHeight);
     if (!surface) return nullptr;
-    HGDIOBJ bitmap = makeObject(Kind::Bitmap, false);
-    lookup(bitmap)->pixels = surface;
+    HGDIOBJ bitmap = makeObject(HandleKind::Bitmap, false);
+    lookupHandle(bitmap)->pixels = surface;
     if (bits) *bits = core::surfacePixels(surface);
     return bitmap;
 }
 
 int GetSystemMetrics(int index) {
-    if (recording()) record("GetSystemMetrics", {num(index)});
+    if (core::callRecording()) core::recordCall("GetSystemMetrics", {decimalArg(index)});
     return plat::metric(index);
 }
 
 DWORD GetSysColor(int index) {
-    if (recording()) record("GetSysColor", {num(index)});
+    if (core::callRecording()) core::recordCall("GetSysColor", {decimalArg(index)});
     if (index < 0 || index >= int(sizeof kSysColors / sizeof kSysColors[0])) return 0;
     return kSysColors[index];
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* out) {
-    if (recording()) record("GetObjectW", {core::handleName(object), num(size)});
-    Entry* entry = lookup(object);
+    if (core::callRecording()) core::recordCall("GetObjectW", {core::handleName(object), decimalArg(size)});
+    HandleEntry* entry = lookupHandle(object);
     if (!entry) return 0;
-    if (entry->kind == Kind::Bitmap) {
+    if (entry->kind == HandleKind::Bitmap) {
         if (!out) return int(sizeof(BITMAP));
         if (size < int(sizeof(BITMAP))) return 0;
         BITMAP description;
@@ -478,7 +473,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
         std::memcpy(out, &description, sizeof description);
         return int(sizeof(BITMAP));
     }
-    if (entry->kind == Kind::Font) {
+    if (entry->kind == HandleKind::Font) {
         if (!out) return int(sizeof(LOGFONTW));
         if (size < int(sizeof(LOGFONTW))) return 0;
         std::memcpy(out, &entry->logfont, sizeof(LOGFONTW));
@@ -488,14 +483,15 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* description) {
-    if (recording()) {
+    if (core::callRecording()) {
         std::string face;
         if (description)
             for (int i = 0; i < LF_FACESIZE && description->lfFaceName[i]; ++i)
                 face += char(description->lfFaceName[i] < 0x80 ? description->lfFaceName[i] : '?');
-        record("CreateFontIndirectW",
-               {'"' + face + '"', num(description ? description->lfHeight : 0),
-                num(description ? description->lfWeight : 0), num(description ? description->lfItalic : 0)});
+        core::recordCall("CreateFontIndirectW",
+                         {'"' + face + '"', decimalArg(description ? description->lfHeight : 0),
+                          decimalArg(description ? description->lfWeight : 0),
+                          decimalArg(description ? description->lfItalic : 0)});
     }
     if (!description) return nullptr;
     LOGFONTW copy = *description;
@@ -506,54 +502,54 @@ HFONT CreateFontIndirectW(const LOGFONTW* description) {
 namespace core {
 
 Surface* surfaceOfDC(HDC dc) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     if (!entry) return nullptr;
     if (entry->dcKind == DCKind::Memory) {
-        Entry* bitmap = lookupObject(entry->bitmap, Kind::Bitmap);
+        HandleEntry* bitmap = lookupObject(entry->bitmap, HandleKind::Bitmap);
         return bitmap && !bitmap->stock ? bitmap->pixels : nullptr;
     }
     return entry->surface;
 }
 
 POINT originOfDC(HDC dc) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     return entry ? entry->origin : POINT{};
 }
 
 uint32_t windowOfDC(HDC dc) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     return entry ? entry->window : 0;
 }
 
 bool fontOfDC(HDC dc, LOGFONTW* out) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     if (!entry || !out) return false;
-    Entry* font = lookupObject(entry->font, Kind::Font);
+    HandleEntry* font = lookupObject(entry->font, HandleKind::Font);
     if (!font) return false;
     *out = font->logfont;
     return true;
 }
 
 bool isScreenDC(HDC dc) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     return entry && entry->dcKind == DCKind::Screen;
 }
 
 DCDrawState* drawStateOfDC(HDC dc) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     return entry ? &entry->drawState : nullptr;
 }
 
 bool clipOfDC(HDC dc, RECT* out) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     if (!entry || !entry->drawState.hasClip) return false;
     if (out) *out = entry->drawState.clip;
     return true;
 }
 
 HGDIOBJ createPenObject(const PenRecord& pen) {
-    HGDIOBJ made = makeObject(Kind::Pen, false);
-    Entry* entry = lookup(made);
+    HGDIOBJ made = makeObject(HandleKind::Pen, false);
+    HandleEntry* entry = lookupHandle(made);
     entry->penRecord = pen;
     entry->hasPenRecord = true;
     entry->colour = pen.colour;
@@ -561,19 +557,19 @@ HGDIOBJ createPenObject(const PenRecord& pen) {
 }
 
 HGDIOBJ createBrushObject(COLORREF colour) {
-    HGDIOBJ made = makeObject(Kind::Brush, false);
-    lookup(made)->colour = colour & 0xFFFFFF;
+    HGDIOBJ made = makeObject(HandleKind::Brush, false);
+    lookupHandle(made)->colour = colour & 0xFFFFFF;
     return made;
 }
 
 HGDIOBJ createRegionObject(const RECT& rect) {
-    HGDIOBJ made = makeObject(Kind::Region, false);
-    lookup(made)->region = rect;
+    HGDIOBJ made = makeObject(HandleKind::Region, false);
+    lookupHandle(made)->region = rect;
     return made;
 }
 
 bool penRecordOf(HGDIOBJ pen, PenRecord* out) {
-    Entry* entry = lookupObject(pen, Kind::Pen);
+    HandleEntry* entry = lookupObject(pen, HandleKind::Pen);
     if (!entry || !out) return false;
     if (entry->hasPenRecord) {
         *out = entry->penRecord;
@@ -587,7 +583,7 @@ bool penRecordOf(HGDIOBJ pen, PenRecord* out) {
 }
 
 bool brushColourOf(HGDIOBJ brush, COLORREF* colour, bool* none) {
-    Entry* entry = lookupObject(brush, Kind::Brush);
+    HandleEntry* entry = lookupObject(brush, HandleKind::Brush);
     if (!entry) return false;
     if (colour) *colour = entry->colour;
     if (none) *none = entry->nullObject;
@@ -595,19 +591,19 @@ bool brushColourOf(HGDIOBJ brush, COLORREF* colour, bool* none) {
 }
 
 bool regionRectOf(HGDIOBJ region, RECT* out) {
-    Entry* entry = lookupObject(region, Kind::Region);
+    HandleEntry* entry = lookupObject(region, HandleKind::Region);
     if (!entry || !out) return false;
     *out = entry->region;
     return true;
 }
 
 HGDIOBJ penOfDC(HDC dc) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     return entry ? entry->pen : nullptr;
 }
 
 Surface* surfaceOfBitmap(HBITMAP bitmap) {
-    Entry* entry = lookupObject(bitmap, Kind::Bitmap);
+    HandleEntry* entry = lookupObject(bitmap, HandleKind::Bitmap);
     return entry ? entry->pixels : nullptr;
 }
 
@@ -626,7 +622,7 @@ HDC createDCForContext(cairo_t* context) {
     cairo_user_to_device(context, &x, &y);
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     HDC dc = makeDC(DCKind::Context, 0, surface);
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     entry->contextTarget = cairo_surface_reference(target);
     entry->origin = {LONG(clampCoordinate(x + offsetX)), LONG(clampCoordinate(y + offsetY))};
     return dc;
@@ -641,7 +637,7 @@ HDC createDCForSurface(Surface* surface, POINT origin) {
 }
 
 void addDrawnArea(HDC dc, const RECT& area) {
-    Entry* entry = lookupDC(dc);
+    HandleEntry* entry = lookupDC(dc);
     if (!entry || entry->dcKind != DCKind::Window) return;
     if (area.right <= area.left || area.bottom <= area.top) return;
     if (!entry->hasDrawn) {
@@ -657,15 +653,15 @@ void addDrawnArea(HDC dc, const RECT& area) {
 
 std::string handleName(const void* handle) {
     if (!handle) return "0";
-    Entry* entry = lookup(handle);
+    HandleEntry* entry = lookupHandle(handle);
     const uintptr_t slot = valueOf(handle) & 0xFFFFFFFFu;
-    return std::string(entry ? kindName(entry->kind) : "stale") + std::to_string(slot);
+    return std::string(entry ? handleKindName(entry->kind) : "stale") + std::to_string(slot);
 }
 
 size_t liveHandleCount() {
     size_t count = 0;
-    for (const Entry& entry : table().entries)
-        if (entry.kind != Kind::None && !entry.stock) ++count;
+    for (const HandleEntry& entry : handleTable().entries)
+        if (entry.kind != HandleKind::Unused && !entry.stock) ++count;
     return count;
 }
 

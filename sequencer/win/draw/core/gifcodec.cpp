@@ -24,7 +24,7 @@ bool matchesGif(const uint8_t* data, size_t size) {
     return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
 }
 
-struct MemoryInput {
+struct GifMemoryInput {
     const uint8_t* data;
     size_t size;
     size_t position;
@@ -32,8 +32,8 @@ struct MemoryInput {
 
 // giflib's reader: answers fewer bytes than asked at the end of the data, which giflib takes as
 // a read error.
-int readFromMemory(GifFileType* file, GifByteType* target, int length) {
-    auto* input = static_cast<MemoryInput*>(file->UserData);
+int readGifFromMemory(GifFileType* file, GifByteType* target, int length) {
+    auto* input = static_cast<GifMemoryInput*>(file->UserData);
     if (length <= 0) return 0;
     const size_t count = std::min(static_cast<size_t>(length), input->size - input->position);
     std::memcpy(target, input->data + input->position, count);
@@ -111,10 +111,10 @@ bool readFrame(GifFileType* file, int transparent, DecodedImage& image) {
 bool decodeGif(const uint8_t* data, size_t size, DecodedImage& out) {
     out = DecodedImage();
     if (!matchesGif(data, size)) return false;
-    MemoryInput input{data, size, 0};
+    GifMemoryInput input{data, size, 0};
     int error = 0;
     OpenGif gif;
-    gif.file = DGifOpen(&input, readFromMemory, &error);
+    gif.file = DGifOpen(&input, readGifFromMemory, &error);
     if (!gif.file) return false;
     int transparent = -1;
     while (true) {

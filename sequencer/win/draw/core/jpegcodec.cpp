@@ -45,24 +45,24 @@ struct ErrorManager {
     jmp_buf jump;
 };
 
-[[noreturn]] void onError(j_common_ptr info) {
+[[noreturn]] void onJpegError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     std::longjmp(manager->jump, 1);
 }
 
 // Warnings are ignored, except a file that ends before its image does.
 void onMessage(j_common_ptr info, int level) {
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) onError(info);
+    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) onJpegError(info);
 }
 
 void onProgress(j_common_ptr info) {
     if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMostScans)
-        onError(info);
+        onJpegError(info);
 }
 
 void setUpErrors(ErrorManager& errors) {
     jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
+    errors.base.error_exit = onJpegError;
     errors.base.emit_message = onMessage;
 }
 
@@ -76,8 +76,8 @@ struct JpegHeader {
 
 // Reads the markers up to the first scan and asks for BGRA output. False for a file libjpeg
 // refuses or one in a colour space not read here.
-bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_t* data, size_t size,
-                JpegHeader& header) {
+bool readJpegHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_t* data, size_t size,
+                    JpegHeader& header) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -110,7 +110,7 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_
 }
 
 // Decodes every row into pixels (stride 4 x width) and reads up to the end of the file.
-bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* pixels) {
+bool readJpegRows(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* pixels) {
     if (setjmp(errors.jump)) return false;
     if (!jpeg_start_decompress(&info)) return false;
     if (info.output_components != 4) return false;
@@ -137,7 +137,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out) {
 
     bool done = false;
     JpegHeader header{};
-    if (readHeader(info, errors, data, size, header) && imageSizeAllowed(header.width, header.height) &&
+    if (readJpegHeader(info, errors, data, size, header) && imageSizeAllowed(header.width, header.height) &&
         header.plausible) {
         info.progress = &progress;
         DecodedImage image;
@@ -152,8 +152,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out) {
         } catch (const std::bad_alloc&) {
             allocated = false;
         }
-        if (allocated && readRows(info, errors, image.pixels.data()) && info.output_width == header.width &&
-            info.output_height == header.height) {
+        if (allocated && readJpegRows(info, errors, image.pixels.data()) &&
+            info.output_width == header.width && info.output_height == header.height) {
             out = std::move(image);
             done = true;
         }

@@ -19,7 +19,7 @@ namespace win32::core {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr double kMetresPerInch = 0.0254;
+constexpr double kPngMetresPerInch = 0.0254;
 // libpng refuses a single chunk larger than this while reading (a crafted length field would
 // otherwise make it allocate that much); image data chunks are streamed and not bounded by it.
 constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
@@ -34,15 +34,15 @@ bool matchesPng(const uint8_t* data, size_t size) {
     return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
 }
 
-// The input while reading: libpng pulls its bytes through readFromMemory.
-struct MemoryInput {
+// The input while reading: libpng pulls its bytes through readPngFromMemory.
+struct PngMemoryInput {
     const uint8_t* data;
     size_t size;
     size_t position;
 };
 
-void readFromMemory(png_structp png, png_bytep target, size_t length) {
-    auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+void readPngFromMemory(png_structp png, png_bytep target, size_t length) {
+    auto* input = static_cast<PngMemoryInput*>(png_get_io_ptr(png));
     if (length > input->size - input->position) png_error(png, "truncated file");
     std::memcpy(target, input->data + input->position, length);
     input->position += length;
@@ -50,7 +50,7 @@ void readFromMemory(png_structp png, png_bytep target, size_t length) {
 
 // Errors end the call through the setjmp of the function that reads or writes; warnings (an
 // ancillary chunk with a bad checksum, say) are left out silently.
-void onError(png_structp png, png_const_charp) {
+void onPngError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 void onWarning(png_structp, png_const_charp) {}
@@ -69,7 +69,7 @@ struct PngHeader {
 
 // Reads the signature and the chunks up to the first image data and sets up the transforms to
 // 8-bit BGRA. False when libpng refused the header.
-bool readHeader(png_structp png, png_infop info, PngHeader& header) {
+bool readPngHeader(png_structp png, png_infop info, PngHeader& header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
@@ -89,8 +89,8 @@ bool readHeader(png_structp png, png_infop info, PngHeader& header) {
     png_uint_32 resX = 0, resY = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER && resX && resY) {
-        header.dpiX = resX * kMetresPerInch;
-        header.dpiY = resY * kMetresPerInch;
+        header.dpiX = resX * kPngMetresPerInch;
+        header.dpiY = resY * kPngMetresPerInch;
     }
 
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -110,7 +110,7 @@ bool readHeader(png_structp png, png_infop info, PngHeader& header) {
 // given, keeping those of earlier passes), then the chunks after the image data up to IEND, so
 // that a file cut short anywhere is refused. Row by row, so that no table of row pointers as
 // long as the image is high is needed.
-bool readRows(png_structp png, png_infop info, const PngHeader& header, uint8_t* pixels) {
+bool readPngRows(png_structp png, png_infop info, const PngHeader& header, uint8_t* pixels) {
     if (setjmp(png_jmpbuf(png))) return false;
     const size_t stride = static_cast<size_t>(header.width) * 4;
     for (int pass = 0; pass < header.passes; ++pass)
@@ -122,19 +122,19 @@ bool readRows(png_structp png, png_infop info, const PngHeader& header, uint8_t*
 bool decodePng(const uint8_t* data, size_t size, DecodedImage& out) {
     out = DecodedImage();
     if (!matchesPng(data, size)) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    MemoryInput input{data, size, 0};
-    png_set_read_fn(png, &input, readFromMemory);
+    PngMemoryInput input{data, size, 0};
+    png_set_read_fn(png, &input, readPngFromMemory);
 
     bool done = false;
     PngHeader header{};
-    if (readHeader(png, info, header) && imageSizeAllowed(header.width, header.height) &&
+    if (readPngHeader(png, info, header) && imageSizeAllowed(header.width, header.height) &&
         header.rawBytes <= (size - input.position) * kMostInflation) {
         DecodedImage image;
         image.width = static_cast<int32_t>(header.width);
@@ -149,7 +149,7 @@ bool decodePng(const uint8_t* data, size_t size, DecodedImage& out) {
         } catch (const std::bad_alloc&) {
             allocated = false;
         }
-        if (allocated && readRows(png, info, header, image.pixels.data())) {
+        if (allocated && readPngRows(png, info, header, image.pixels.data())) {
             out = std::move(image);
             done = true;
         }
@@ -166,7 +166,7 @@ void flushNothing(png_structp) {}
 
 png_uint_32 pixelsPerMetre(double dpi) {
     if (!(dpi > 0) || dpi > 1e6) return 0;
-    return static_cast<png_uint_32>(std::lround(dpi / kMetresPerInch));
+    return static_cast<png_uint_32>(std::lround(dpi / kPngMetresPerInch));
 }
 
 // Writes the whole file, row by row from the image (libpng only reads the rows).
@@ -198,7 +198,7 @@ bool encodePng(const DecodedImage& image, std::vector<uint8_t>& out) {
     for (size_t at = 3; at < stride * static_cast<size_t>(image.height) && opaque; at += 4)
         opaque = image.pixels[at] == 0xFF;
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {

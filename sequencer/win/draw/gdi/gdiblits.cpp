@@ -22,10 +22,6 @@ namespace win32 {
 
 namespace {
 
-using gdi::num;
-using gdi::record;
-using gdi::recording;
-
 // A system colour without a recorder line of its own.
 COLORREF systemColour(int index) {
     const bool was = core::callRecording();
@@ -234,11 +230,13 @@ bool blit(HDC dc, int x, int y, int width, int height, HDC sourceDC, int sourceX
 } // namespace
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    if (recording()) {
+    if (gdi::recording()) {
         const RECT r = rect ? *rect : RECT{};
         const uintptr_t value = reinterpret_cast<uintptr_t>(brush);
-        record("FillRect", {gdi::handle(dc), num(r.left), num(r.top), num(r.right), num(r.bottom),
-                            value <= uintptr_t(COLOR_MENUBAR) + 1 ? num(value) : gdi::handle(brush)});
+        gdi::record("FillRect",
+                    {gdi::handle(dc), gdi::num(r.left), gdi::num(r.top), gdi::num(r.right),
+                     gdi::num(r.bottom),
+                     value <= uintptr_t(COLOR_MENUBAR) + 1 ? gdi::num(value) : gdi::handle(brush)});
     }
     COLORREF colour = 0;
     bool none = false;
@@ -267,9 +265,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
-    if (recording())
-        record("BitBlt", {gdi::handle(dc), num(x), num(y), num(width), num(height), gdi::handle(source),
-                          num(sourceX), num(sourceY), num(rop)});
+    if (gdi::recording())
+        gdi::record("BitBlt", {gdi::handle(dc), gdi::num(x), gdi::num(y), gdi::num(width), gdi::num(height),
+                               gdi::handle(source), gdi::num(sourceX), gdi::num(sourceY), gdi::num(rop)});
     if (rop != SRCCOPY || width < 0 || height < 0) return 0;
     return blit(dc, x, y, width, height, source, sourceX, sourceY, width, height, BlitKind::Copy, 1, false)
                ? 1
@@ -278,9 +276,11 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX
 
 BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop) {
-    if (recording())
-        record("StretchBlt", {gdi::handle(dc), num(x), num(y), num(width), num(height), gdi::handle(source),
-                              num(sourceX), num(sourceY), num(sourceWidth), num(sourceHeight), num(rop)});
+    if (gdi::recording())
+        gdi::record("StretchBlt",
+                    {gdi::handle(dc), gdi::num(x), gdi::num(y), gdi::num(width), gdi::num(height),
+                     gdi::handle(source), gdi::num(sourceX), gdi::num(sourceY), gdi::num(sourceWidth),
+                     gdi::num(sourceHeight), gdi::num(rop)});
     if (rop != SRCCOPY) return 0;
     return blit(dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, BlitKind::Copy,
                 1, false)
@@ -289,7 +289,7 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sou
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
-    if (recording()) record("SetStretchBltMode", {gdi::handle(dc), num(mode)});
+    if (gdi::recording()) gdi::record("SetStretchBltMode", {gdi::handle(dc), gdi::num(mode)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state || mode < BLACKONWHITE || mode > HALFTONE) return 0;
     const int previous = state->stretchMode;
@@ -298,7 +298,7 @@ int SetStretchBltMode(HDC dc, int mode) {
 }
 
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous) {
-    if (recording()) record("SetBrushOrgEx", {gdi::handle(dc), num(x), num(y)});
+    if (gdi::recording()) gdi::record("SetBrushOrgEx", {gdi::handle(dc), gdi::num(x), gdi::num(y)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state) return 0;
     if (previous) *previous = state->brushOrigin;
@@ -308,11 +308,12 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous) {
 
 BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, BLENDFUNCTION blend) {
-    if (recording())
-        record("AlphaBlend",
-               {gdi::handle(dc), num(x), num(y), num(width), num(height), gdi::handle(source), num(sourceX),
-                num(sourceY), num(sourceWidth), num(sourceHeight), num(blend.BlendOp), num(blend.BlendFlags),
-                num(blend.SourceConstantAlpha), num(blend.AlphaFormat)});
+    if (gdi::recording())
+        gdi::record("AlphaBlend",
+                    {gdi::handle(dc), gdi::num(x), gdi::num(y), gdi::num(width), gdi::num(height),
+                     gdi::handle(source), gdi::num(sourceX), gdi::num(sourceY), gdi::num(sourceWidth),
+                     gdi::num(sourceHeight), gdi::num(blend.BlendOp), gdi::num(blend.BlendFlags),
+                     gdi::num(blend.SourceConstantAlpha), gdi::num(blend.AlphaFormat)});
     if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 || (blend.AlphaFormat & ~AC_SRC_ALPHA))
         return 0;
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return 0;

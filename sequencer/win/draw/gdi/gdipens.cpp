@@ -21,10 +21,6 @@ namespace win32 {
 
 namespace {
 
-using gdi::num;
-using gdi::record;
-using gdi::recording;
-
 int64_t floorDiv(__int128 value, __int128 divisor) {
     __int128 quotient = value / divisor;
     if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
@@ -266,18 +262,18 @@ bool drawPolylines(HDC dc, const POINT* points, const DWORD* counts, DWORD polyl
 
 void recordPoints(std::string& line, const POINT* points, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-        line += ',' + num(points[i].x);
-        line += ',' + num(points[i].y);
+        line += ',' + gdi::num(points[i].x);
+        line += ',' + gdi::num(points[i].y);
     }
 }
 
 } // namespace
 
 HPEN CreatePenIndirect(const LOGPEN* description) {
-    if (recording()) {
+    if (gdi::recording()) {
         const LOGPEN pen = description ? *description : LOGPEN{};
-        record("CreatePenIndirect",
-               {num(pen.lopnStyle), num(pen.lopnWidth.x), gdi::colourArg(pen.lopnColor)});
+        gdi::record("CreatePenIndirect",
+                    {gdi::num(pen.lopnStyle), gdi::num(pen.lopnWidth.x), gdi::colourArg(pen.lopnColor)});
     }
     if (!description) return nullptr;
     const UINT style = description->lopnStyle;
@@ -290,9 +286,10 @@ HPEN CreatePenIndirect(const LOGPEN* description) {
 }
 
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
-    if (recording())
-        record("ExtCreatePen", {num(style), num(width), gdi::colourArg(brush ? brush->lbColor : 0),
-                                num(brush ? brush->lbStyle : 0), num(styleCount)});
+    if (gdi::recording())
+        gdi::record("ExtCreatePen",
+                    {gdi::num(style), gdi::num(width), gdi::colourArg(brush ? brush->lbColor : 0),
+                     gdi::num(brush ? brush->lbStyle : 0), gdi::num(styleCount)});
     if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL)) return nullptr;
     const DWORD type = style & PS_TYPE_MASK;
     const DWORD lineStyle = style & PS_STYLE_MASK;
@@ -318,13 +315,13 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-    if (recording()) record("CreateSolidBrush", {gdi::colourArg(colour)});
+    if (gdi::recording()) gdi::record("CreateSolidBrush", {gdi::colourArg(colour)});
     return core::createBrushObject(colour & 0xFFFFFF);
 }
 
 BOOL Polyline(HDC dc, const POINT* points, int count) {
-    if (recording()) {
-        std::string line = "Polyline(" + gdi::handle(dc) + ',' + num(count);
+    if (gdi::recording()) {
+        std::string line = "Polyline(" + gdi::handle(dc) + ',' + gdi::num(count);
         if (points && count > 0) recordPoints(line, points, count);
         core::recordCall(line + ')');
     }
@@ -334,8 +331,8 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 }
 
 BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines) {
-    if (recording()) {
-        std::string line = "PolyPolyline(" + gdi::handle(dc) + ',' + num(polylines);
+    if (gdi::recording()) {
+        std::string line = "PolyPolyline(" + gdi::handle(dc) + ',' + gdi::num(polylines);
         if (points && counts) {
             int64_t total = 0;
             for (DWORD i = 0; i < polylines; ++i) total += counts[i];

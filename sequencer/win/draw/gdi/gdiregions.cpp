@@ -14,10 +14,6 @@ namespace win32 {
 
 namespace {
 
-using gdi::num;
-using gdi::record;
-using gdi::recording;
-
 bool identity(const core::DCDrawState& state) {
     static const float kIdentity[6] = {1, 0, 0, 1, 0, 0};
     return std::equal(state.transform, state.transform + 6, kIdentity);
@@ -26,13 +22,14 @@ bool identity(const core::DCDrawState& state) {
 } // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-    if (recording()) record("CreateRectRgn", {num(left), num(top), num(right), num(bottom)});
+    if (gdi::recording())
+        gdi::record("CreateRectRgn", {gdi::num(left), gdi::num(top), gdi::num(right), gdi::num(bottom)});
     return core::createRegionObject(
         RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
 }
 
 int SelectClipRgn(HDC dc, HRGN region) {
-    if (recording()) record("SelectClipRgn", {gdi::handle(dc), gdi::handle(region)});
+    if (gdi::recording()) gdi::record("SelectClipRgn", {gdi::handle(dc), gdi::handle(region)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state) return RGN_ERROR;
     if (!region) {
@@ -47,7 +44,7 @@ int SelectClipRgn(HDC dc, HRGN region) {
 }
 
 int SetGraphicsMode(HDC dc, int mode) {
-    if (recording()) record("SetGraphicsMode", {gdi::handle(dc), num(mode)});
+    if (gdi::recording()) gdi::record("SetGraphicsMode", {gdi::handle(dc), gdi::num(mode)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state || (mode != GM_COMPATIBLE && mode != GM_ADVANCED)) return 0;
     // Back to the compatible mode only once the transform is the identity again.
@@ -58,11 +55,11 @@ int SetGraphicsMode(HDC dc, int mode) {
 }
 
 BOOL SetWorldTransform(HDC dc, const XFORM* transform) {
-    if (recording()) {
+    if (gdi::recording()) {
         const XFORM m = transform ? *transform : XFORM{};
-        record("SetWorldTransform",
-               {gdi::handle(dc), core::callArg(m.eM11), core::callArg(m.eM12), core::callArg(m.eM21),
-                core::callArg(m.eM22), core::callArg(m.eDx), core::callArg(m.eDy)});
+        gdi::record("SetWorldTransform",
+                    {gdi::handle(dc), core::callArg(m.eM11), core::callArg(m.eM12), core::callArg(m.eM21),
+                     core::callArg(m.eM22), core::callArg(m.eDx), core::callArg(m.eDy)});
     }
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state || !transform || state->graphicsMode != GM_ADVANCED) return 0;
@@ -77,7 +74,7 @@ BOOL SetWorldTransform(HDC dc, const XFORM* transform) {
 }
 
 int SetMapMode(HDC dc, int mode) {
-    if (recording()) record("SetMapMode", {gdi::handle(dc), num(mode)});
+    if (gdi::recording()) gdi::record("SetMapMode", {gdi::handle(dc), gdi::num(mode)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state || mode != MM_TEXT) return 0;
     const int previous = state->mapMode;

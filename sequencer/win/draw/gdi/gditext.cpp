@@ -21,15 +21,11 @@ namespace win32 {
 
 namespace {
 
-using gdi::num;
-using gdi::record;
-using gdi::recording;
-
-core::FontCore& fonts() {
+core::FontCore& gdiFontCore() {
     return core::FontCore::instance();
 }
 
-std::u16string faceName(const LOGFONTW& font) {
+std::u16string logFontFaceName(const LOGFONTW& font) {
     std::u16string name;
     for (int i = 0; i < LF_FACESIZE && font.lfFaceName[i]; ++i) name += font.lfFaceName[i];
     return name;
@@ -55,16 +51,16 @@ int lengthOf(const WCHAR* text, int count) {
 }
 
 // The face and em height a LOGFONTW draws with.
-core::FontSpec specOf(const LOGFONTW& font) {
-    std::u16string name = faceName(font);
-    if (!fonts().hasFamily(name)) name = fonts().resolve(name);
+core::FontSpec logFontSpec(const LOGFONTW& font) {
+    std::u16string name = logFontFaceName(font);
+    if (!gdiFontCore().hasFamily(name)) name = gdiFontCore().resolve(name);
     int style = 0;
     if (font.lfWeight >= 600) style |= core::kFontBold;
     if (font.lfItalic) style |= core::kFontItalic;
     if (font.lfUnderline) style |= core::kFontUnderline;
     if (font.lfStrikeOut) style |= core::kFontStrikeout;
     core::FontSpec spec{name, 16, style};
-    spec.emPixels = core::emFromLogfontHeight(font.lfHeight, fonts().metrics(spec));
+    spec.emPixels = core::emFromLogfontHeight(font.lfHeight, gdiFontCore().metrics(spec));
     return spec;
 }
 
@@ -74,7 +70,7 @@ LONG ceilPixels(double value) {
 }
 
 TEXTMETRICW metricsOf(const LOGFONTW& font, const core::FontSpec& spec) {
-    const core::FaceMetrics face = fonts().metrics(spec);
+    const core::FaceMetrics face = gdiFontCore().metrics(spec);
     const double scale = spec.emPixels / face.unitsPerEm;
     TEXTMETRICW tm;
     tm.tmAscent = ceilPixels(face.ascent * scale);
@@ -82,8 +78,8 @@ TEXTMETRICW metricsOf(const LOGFONTW& font, const core::FontSpec& spec) {
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmExternalLeading = ceilPixels(face.lineGap * scale);
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - LONG(std::lround(spec.emPixels)));
-    tm.tmAveCharWidth = LONG(std::lround(fonts().measure(spec, u"x", 1)));
-    tm.tmMaxCharWidth = LONG(std::lround(fonts().measure(spec, u"W", 1)));
+    tm.tmAveCharWidth = LONG(std::lround(gdiFontCore().measure(spec, u"x", 1)));
+    tm.tmMaxCharWidth = LONG(std::lround(gdiFontCore().measure(spec, u"W", 1)));
     tm.tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
@@ -101,7 +97,7 @@ TEXTMETRICW metricsOf(const LOGFONTW& font, const core::FontSpec& spec) {
 
 LONG extentOf(const core::FontSpec& spec, const char16_t* text, int length) {
     if (length <= 0) return 0;
-    return LONG(std::lround(fonts().measure(spec, text, length)));
+    return LONG(std::lround(gdiFontCore().measure(spec, text, length)));
 }
 
 // Prefix characters: "&&" is one '&', a single '&' marks the next character and goes.
@@ -124,10 +120,12 @@ std::u16string withoutPrefixes(const WCHAR* text, int length) {
 } // namespace
 
 int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
-    if (recording()) {
+    if (gdi::recording()) {
         const RECT r = rect ? *rect : RECT{};
-        record("DrawTextW", {gdi::handle(dc), textArg(text, text && count >= -1 ? lengthOf(text, count) : 0),
-                             num(count), num(r.left), num(r.top), num(r.right), num(r.bottom), num(format)});
+        gdi::record("DrawTextW",
+                    {gdi::handle(dc), textArg(text, text && count >= -1 ? lengthOf(text, count) : 0),
+                     gdi::num(count), gdi::num(r.left), gdi::num(r.top), gdi::num(r.right),
+                     gdi::num(r.bottom), gdi::num(format)});
     }
     LOGFONTW font;
     if (!text || !rect || count < -1 || !core::fontOfDC(dc, &font)) return 0;
@@ -135,7 +133,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
     const int length = lengthOf(text, count);
     const std::u16string line =
         (format & DT_NOPREFIX) ? std::u16string(text, size_t(length)) : withoutPrefixes(text, length);
-    const core::FontSpec spec = specOf(font);
+    const core::FontSpec spec = logFontSpec(font);
     const TEXTMETRICW tm = metricsOf(font, spec);
     const LONG cx = extentOf(spec, line.data(), int(line.size()));
     const RECT r = *rect;
@@ -180,13 +178,14 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
     }
     gdi::drawThroughMask(target, box, state->textColour, true, [&](cairo_t* cr) {
         clipTo(cr);
-        fonts().draw(cr, spec, line.data(), int(line.size()), double(x), double(y + tm.tmAscent), 0xFF000000);
+        gdiFontCore().draw(cr, spec, line.data(), int(line.size()), double(x), double(y + tm.tmAscent),
+                           0xFF000000);
     });
     return answer;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-    if (recording()) record("SetTextColor", {gdi::handle(dc), gdi::colourArg(colour)});
+    if (gdi::recording()) gdi::record("SetTextColor", {gdi::handle(dc), gdi::colourArg(colour)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state) return CLR_INVALID;
     const COLORREF previous = state->textColour;
@@ -195,7 +194,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
 }
 
 int SetBkMode(HDC dc, int mode) {
-    if (recording()) record("SetBkMode", {gdi::handle(dc), num(mode)});
+    if (gdi::recording()) gdi::record("SetBkMode", {gdi::handle(dc), gdi::num(mode)});
     core::DCDrawState* state = core::drawStateOfDC(dc);
     if (!state || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     const int previous = state->backgroundMode;
@@ -204,33 +203,35 @@ int SetBkMode(HDC dc, int mode) {
 }
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
-    if (recording()) record("GetTextMetricsW", {gdi::handle(dc)});
+    if (gdi::recording()) gdi::record("GetTextMetricsW", {gdi::handle(dc)});
     LOGFONTW font;
     if (!metrics || !core::fontOfDC(dc, &font)) return 0;
-    *metrics = metricsOf(font, specOf(font));
+    *metrics = metricsOf(font, logFontSpec(font));
     return 1;
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {
-    if (recording())
-        record("GetTextExtentPoint32W", {gdi::handle(dc), textArg(text, count > 0 ? count : 0), num(count)});
+    if (gdi::recording())
+        gdi::record("GetTextExtentPoint32W",
+                    {gdi::handle(dc), textArg(text, count > 0 ? count : 0), gdi::num(count)});
     LOGFONTW font;
     if (!size || count < 0 || (!text && count > 0) || !core::fontOfDC(dc, &font)) return 0;
-    const core::FontSpec spec = specOf(font);
+    const core::FontSpec spec = logFontSpec(font);
     size->cx = extentOf(spec, text, count);
     size->cy = metricsOf(font, spec).tmHeight;
     return 1;
 }
 
 int EnumFontFamiliesExW(HDC dc, const LOGFONTW* font, FONTENUMPROCW callback, LPARAM value, DWORD flags) {
-    if (recording())
-        record("EnumFontFamiliesExW",
-               {gdi::handle(dc), font ? textArg(font->lfFaceName, int(faceName(*font).size())) : "0",
-                num(font ? font->lfCharSet : 0), num(flags)});
+    if (gdi::recording())
+        gdi::record("EnumFontFamiliesExW",
+                    {gdi::handle(dc),
+                     font ? textArg(font->lfFaceName, int(logFontFaceName(*font).size())) : "0",
+                     gdi::num(font ? font->lfCharSet : 0), gdi::num(flags)});
     if (!font || !callback || flags != 0 || !core::drawStateOfDC(dc)) return 0;
-    const std::u16string wanted = faceName(*font);
+    const std::u16string wanted = logFontFaceName(*font);
     // A copy: the callback may add font files, which renews the core's list.
-    const std::vector<std::u16string> families = fonts().families();
+    const std::vector<std::u16string> families = gdiFontCore().families();
     int result = 0;
     for (const std::u16string& name : families) {
         if (!wanted.empty()) {
@@ -245,7 +246,7 @@ int EnumFontFamiliesExW(HDC dc, const LOGFONTW* font, FONTENUMPROCW callback, LP
         reported.lfCharSet = font->lfCharSet == DEFAULT_CHARSET ? BYTE(ANSI_CHARSET) : font->lfCharSet;
         for (size_t i = 0; i < name.size() && i < size_t(LF_FACESIZE - 1); ++i)
             reported.lfFaceName[i] = name[i];
-        const TEXTMETRICW tm = metricsOf(reported, specOf(reported));
+        const TEXTMETRICW tm = metricsOf(reported, logFontSpec(reported));
         result = callback(&reported, &tm, TRUETYPE_FONTTYPE, value);
         if (result == 0) break;
     }
@@ -254,14 +255,14 @@ int EnumFontFamiliesExW(HDC dc, const LOGFONTW* font, FONTENUMPROCW callback, LP
 
 int AddFontResourceExW(const WCHAR* path, DWORD flags, void* reserved) {
     const int length = path ? lengthOf(path, -1) : 0;
-    if (recording()) record("AddFontResourceExW", {textArg(path, length), num(flags)});
+    if (gdi::recording()) gdi::record("AddFontResourceExW", {textArg(path, length), gdi::num(flags)});
     // Fonts are only ever added for this process.
     if (!path || !length || reserved || !(flags & FR_PRIVATE) || (flags & ~(FR_PRIVATE | FR_NOT_ENUM)))
         return 0;
     const std::string file = core::utf8FromUtf16(std::u16string(path, size_t(length)));
     if (file.find('\0') != std::string::npos) return 0;
-    if (!fonts().addPrivateFile(file)) return 0;
-    return std::max<int>(1, int(fonts().familiesOfFile(file).size()));
+    if (!gdiFontCore().addPrivateFile(file)) return 0;
+    return std::max<int>(1, int(gdiFontCore().familiesOfFile(file).size()));
 }
 
 } // namespace win32

@@ -17,7 +17,7 @@ FormatObject typographic;
 CollectionObject* installedCollection = nullptr;
 FamilyObject* genericSansSerif = nullptr;
 
-core::FontCore& fonts() {
+core::FontCore& gdipFontCore() {
     return core::FontCore::instance();
 }
 
@@ -25,8 +25,8 @@ core::FontCore& fonts() {
 // font core offers them to every text call once added.
 std::vector<std::u16string> installedFamilies() {
     std::vector<std::u16string> names;
-    for (const auto& name : fonts().families())
-        if (!fonts().isPrivateFamily(name)) names.push_back(name);
+    for (const auto& name : gdipFontCore().families())
+        if (!gdipFontCore().isPrivateFamily(name)) names.push_back(name);
     return names;
 }
 FamilyObject* newFamily(const std::u16string& name) {
@@ -55,26 +55,26 @@ GpStatus familyMetric(const GpFontFamily* handle, INT style, UINT16* out,
     const FamilyObject* family = familyOf(handle);
     if (!family || !out) return InvalidParameter;
     core::FontSpec spec{family->name, 16, style & 3};
-    *out = designUnits(pick(fonts().metrics(spec)));
+    *out = designUnits(pick(gdipFontCore().metrics(spec)));
     return Ok;
 }
 
-std::u16string faceName(const LOGFONTW& description) {
+std::u16string descriptionFaceName(const LOGFONTW& description) {
     std::u16string name;
     for (int i = 0; i < LF_FACESIZE && description.lfFaceName[i]; ++i) name += description.lfFaceName[i];
     return name;
 }
 
 GpStatus fontFromDescription(const LOGFONTW& description, GpFont** out) {
-    std::u16string name = faceName(description);
-    if (!fonts().hasFamily(name)) name = fonts().resolve(name);
+    std::u16string name = descriptionFaceName(description);
+    if (!gdipFontCore().hasFamily(name)) name = gdipFontCore().resolve(name);
     INT style = 0;
     if (description.lfWeight >= 600) style |= FontStyleBold;
     if (description.lfItalic) style |= FontStyleItalic;
     if (description.lfUnderline) style |= FontStyleUnderline;
     if (description.lfStrikeOut) style |= FontStyleStrikeout;
     core::FontSpec spec{name, 16, style};
-    double em = core::emFromLogfontHeight(description.lfHeight, fonts().metrics(spec));
+    double em = core::emFromLogfontHeight(description.lfHeight, gdipFontCore().metrics(spec));
     auto* font = new (std::nothrow) FontObject;
     if (!font) return OutOfMemory;
     font->family = name;
@@ -86,7 +86,7 @@ GpStatus fontFromDescription(const LOGFONTW& description, GpFont** out) {
     return Ok;
 }
 
-core::FontSpec specOf(const FontObject& font) {
+core::FontSpec fontObjectSpec(const FontObject& font) {
     return core::FontSpec{font.family, font.emPixels(), font.style};
 }
 
@@ -176,9 +176,9 @@ GpStatus GdipPrivateAddFontFile(GpFontCollection* handle, const WCHAR* path) {
     std::FILE* probe = std::fopen(file.c_str(), "rb");
     if (!probe) return FileNotFound;
     std::fclose(probe);
-    std::vector<std::u16string> families = fonts().familiesOfFile(file);
+    std::vector<std::u16string> families = gdipFontCore().familiesOfFile(file);
     if (families.empty()) return NotTrueTypeFont;
-    if (!fonts().addPrivateFile(file)) return NotTrueTypeFont;
+    if (!gdipFontCore().addPrivateFile(file)) return NotTrueTypeFont;
     for (const auto& name : families)
         if (std::find(collection->families.begin(), collection->families.end(), name) ==
             collection->families.end())
@@ -306,7 +306,8 @@ GpStatus GdipCreateFontFromDC(HDC dc, GpFont** out) {
 
 GpStatus GdipCreateFontFromLogfontW(HDC dc, const LOGFONTW* description, GpFont** out) {
     record("GdipCreateFontFromLogfontW", dc,
-           description ? Text{description->lfFaceName, int(faceName(*description).size())} : Text{nullptr, 0},
+           description ? Text{description->lfFaceName, int(descriptionFaceName(*description).size())}
+                       : Text{nullptr, 0},
            description ? int(description->lfHeight) : 0);
     if (!running()) return GdiplusNotInitialized;
     if (!out) return InvalidParameter;
@@ -401,10 +402,10 @@ GpStatus GdipDrawString(GpGraphics* handle, const WCHAR* text, INT length, const
     if (status != Ok) return status;
     int count = textLength(text, length);
     if (count == 0) return Ok;
-    core::FontSpec spec = specOf(*font);
-    core::FaceMetrics metrics = fonts().metrics(spec);
+    core::FontSpec spec = fontObjectSpec(*font);
+    core::FaceMetrics metrics = gdipFontCore().metrics(spec);
     double em = spec.emPixels;
-    double width = fonts().measure(spec, text, count);
+    double width = gdipFontCore().measure(spec, text, count);
     bool clipped = layout->Width > 0 && layout->Height > 0;
     double x0 = layout->X, y0 = layout->Y;
     double x1 = clipped ? x0 + layout->Width : x0 + width;
@@ -419,7 +420,8 @@ GpStatus GdipDrawString(GpGraphics* handle, const WCHAR* text, INT length, const
             cairo_rectangle(cr, layout->X, layout->Y, layout->Width, layout->Height);
             cairo_clip(cr);
         }
-        fonts().draw(cr, spec, text, count, layout->X, layout->Y + metrics.cellAscent(em), brush->colour);
+        gdipFontCore().draw(cr, spec, text, count, layout->X, layout->Y + metrics.cellAscent(em),
+                            brush->colour);
     }
     return Ok;
 }
@@ -438,9 +440,9 @@ GpStatus GdipMeasureString(GpGraphics* handle, const WCHAR* text, INT length, co
         return InvalidParameter;
     if (graphics->lentDC) return ObjectBusy;
     int count = textLength(text, length);
-    core::FontSpec spec = specOf(*font);
-    core::FaceMetrics metrics = fonts().metrics(spec);
-    double width = count > 0 ? fonts().measure(spec, text, count) : 0.0;
+    core::FontSpec spec = fontObjectSpec(*font);
+    core::FaceMetrics metrics = gdipFontCore().metrics(spec);
+    double width = count > 0 ? gdipFontCore().measure(spec, text, count) : 0.0;
     *bounds = RectF{layout->X, layout->Y, REAL(width), REAL(metrics.lineSpacing(spec.emPixels))};
     if (codepointsFitted) *codepointsFitted = count;
     if (linesFilled) *linesFilled = count > 0 ? 1 : 0;

@@ -14,13 +14,13 @@
 namespace win32::gdip {
 namespace {
 
-struct Entry {
+struct LiveObjectEntry {
     Kind kind;
     void (*destroy)(void*);
 };
 
-std::unordered_map<const void*, Entry>& table() {
-    static std::unordered_map<const void*, Entry> objects;
+std::unordered_map<const void*, LiveObjectEntry>& objectTable() {
+    static std::unordered_map<const void*, LiveObjectEntry> objects;
     return objects;
 }
 
@@ -39,11 +39,11 @@ void destroyAll() {
                                  Kind::Path,     Kind::Matrix,     Kind::Region, Kind::Font,
                                  Kind::Family,   Kind::Collection, Kind::Bitmap};
     for (Kind kind : order) {
-        std::vector<std::pair<const void*, Entry>> doomed;
-        for (const auto& item : table())
+        std::vector<std::pair<const void*, LiveObjectEntry>> doomed;
+        for (const auto& item : objectTable())
             if (item.second.kind == kind) doomed.push_back(item);
         for (const auto& item : doomed) {
-            table().erase(item.first);
+            objectTable().erase(item.first);
             item.second.destroy(const_cast<void*>(item.first));
         }
     }
@@ -60,7 +60,7 @@ void notificationUnhook(ULONG_PTR) {
     record("GdiplusNotificationUnhook");
 }
 
-const char* kindName(Kind kind) {
+const char* objectKindName(Kind kind) {
     switch (kind) {
     case Kind::Graphics:
         return "g";
@@ -89,7 +89,7 @@ const char* kindName(Kind kind) {
 }
 
 void putHandle(std::string& line, const void* handle, Kind kind) {
-    line += handle ? kindName(kind) : "0";
+    line += handle ? objectKindName(kind) : "0";
 }
 
 } // namespace
@@ -99,16 +99,16 @@ bool running() {
 }
 
 void addObject(const void* object, Kind kind, void (*destroy)(void*)) {
-    table()[object] = Entry{kind, destroy};
+    objectTable()[object] = LiveObjectEntry{kind, destroy};
 }
 
 void removeObject(const void* object) {
-    table().erase(object);
+    objectTable().erase(object);
 }
 
 bool isObject(const void* object, Kind kind) {
-    auto found = table().find(object);
-    return found != table().end() && found->second.kind == kind;
+    auto found = objectTable().find(object);
+    return found != objectTable().end() && found->second.kind == kind;
 }
 
 bool recording() {
