@@ -203,7 +203,7 @@ endfunction()
 # A batch is one translation unit: file-local helpers need names of their own, and a macro a
 # source defines is undefined at its end.
 set(SEQ_PRODUCT_UNITY_BATCH 16 CACHE STRING "Sources per batch of the product libraries (0: no batches)")
-set(SEQ_TEST_UNITY_BATCH 0 CACHE STRING "Sources per batch of the test programs (0: no batches)")
+set(SEQ_TEST_UNITY_BATCH 16 CACHE STRING "Sources per batch of the test programs (0: no batches)")
 function(seq_unity target batch)
   if(batch GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
@@ -228,8 +228,11 @@ endfunction()
 set(SEQ_TEST_DEBUG_INFO -g1 CACHE STRING "The debug information of test code: -g1 (line tables) or -g")
 # Every test source is compiled with -pthread, as most already are through the libraries they use,
 # so that all of them can share one set of precompiled headers (-pthread defines _REENTRANT).
+# In a unity batch GCC takes each test source for an included file and warns about every case
+# class (TEST_F) whose fixture lives in the source's anonymous namespace (-Wsubobject-linkage);
+# each such class is still defined in one translation unit only, so that warning is off.
 function(seq_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O0 ${SEQ_TEST_DEBUG_INFO} -pthread)
+  target_compile_options(${target} PRIVATE -O0 ${SEQ_TEST_DEBUG_INFO} -pthread -Wno-subobject-linkage)
 endfunction()
 
 # seq_test_precompiled_headers(<target>): the test program compiles its sources over the
@@ -321,7 +324,7 @@ function(seq_display_tests target kind)
 endfunction()
 
 # seq_add_test_area(<name> DIR <dir>... AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
-#                   [LIBS <lib>...] [PROCESSORS <n>] [ISOLATE] [ISOLATE_SUITES <regex>])
+#                   [LIBS <lib>...] [PROCESSORS <n>] [ISOLATE] [SERIAL] [ISOLATE_SUITES <regex>])
 # One GoogleTest executable per area, built from every source below the DIR folders (one folder,
 # or several when an area's folders lie apart); every case is registered with CTest under LABELS
 # (default "unit"). Helpers shared by all suites come from tests/support (seq_test_support),
@@ -337,7 +340,7 @@ endfunction()
 # folder below a DIR: they are left out of <name> and built into <name>_mutation under the label
 # "slow", which scripts/test and CI leave out (run them with ctest -L slow).
 function(seq_add_test_area name)
-  cmake_parse_arguments(T "ISOLATE" "PROCESSORS;ISOLATE_SUITES" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "ISOLATE;SERIAL" "PROCESSORS;ISOLATE_SUITES" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   set(mutation_dirs)
   foreach(dir IN LISTS T_DIR)
@@ -384,6 +387,12 @@ function(seq_add_test_area name)
   # notice; beside a machine full of other tests those notices can come late, so they run alone.
   set(serial FALSE)
   if("jack" IN_LIST T_LABELS)
+    set(serial TRUE)
+    set(T_ISOLATE TRUE)
+  endif()
+  # SERIAL: each case runs alone, with nothing else beside it (it needs the machine's processors and
+  # disk in real time).
+  if(T_SERIAL)
     set(serial TRUE)
     set(T_ISOLATE TRUE)
   endif()

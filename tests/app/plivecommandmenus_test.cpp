@@ -72,8 +72,6 @@ protected:
     UMenuBar* bar = nullptr;
 };
 
-} // namespace
-
 TEST_F(LiveMenusTest, theBarHoldsFileEditAndProjectAndTheHelpMenu) {
     // The Help menu is the bar's last menu.
     ASSERT_EQ(bar->countMenus(), 4);
@@ -156,3 +154,5 @@ TEST_F(LiveMenusTest, theProjectMenuHoldsTheTrackPoolAndWindowCommands) {
                     {"Notepad", "Project", "Notepad", 0, "", ""},
                 });
 }
+
+} // namespace

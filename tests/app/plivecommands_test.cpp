@@ -63,9 +63,9 @@ public:
     void openKeyCommandList() override { ++keyLists; }
 };
 
-bool recordingNow = false;
+bool commandsRecordingNow = false;
 bool isRecordingNow() {
-    return recordingNow;
+    return commandsRecordingNow;
 }
 
 class LiveCommandsTest : public LiveApplicationTest {
@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(settings.temp.ok());
         app = commands = new CommandTestApplication;
-        recordingNow = false;
+        commandsRecordingNow = false;
         RLAudioPortHandler::setRecordingQuery(&isRecordingNow);
     }
 
@@ -98,8 +98,6 @@ protected:
     CommandTestApplication* commands = nullptr;
     PArrangement* document = nullptr;
 };
-
-} // namespace
 
 TEST_F(LiveCommandsTest, eachCommandAnswersWhetherItIsAvailable) {
     struct Case {
@@ -141,7 +139,7 @@ TEST_F(LiveCommandsTest, eachCommandAnswersWhetherItIsAvailable) {
     check("no project", &Case::withoutProject);
     ASSERT_NE(openProject(), nullptr);
     check("project", &Case::withProject);
-    recordingNow = true;
+    commandsRecordingNow = true;
     check("recording", &Case::whileRecording);
     // Asking carried nothing out.
     EXPECT_EQ(commands->mixdowns + commands->keyLists + commands->trackCountAsks, 0);
@@ -159,7 +157,7 @@ TEST_F(LiveCommandsTest, unavailableCommandsDoNothingWhenPerformed) {
     EXPECT_EQ(commands->mixdowns, 1);
     EXPECT_EQ(commands->keyLists, 1);
     // The offline render of a mixdown would stop a running take.
-    recordingNow = true;
+    commandsRecordingNow = true;
     EXPECT_EQ(perform("File", "Export Audio Mixdown"), -1);
     EXPECT_EQ(commands->mixdowns, 1);
 }
@@ -180,17 +178,13 @@ TEST_F(LiveCommandsTest, theMainControllersCommandsNeedNoControllerAndReachOne) 
     main->release();
 }
 
-namespace {
-
-UView* makePanelView(const char8*, FController*) {
+UView* makeCommandsPanelView(const char8*, FController*) {
     return new UView(URect(FRect(0, 0, 320, 180)), nullptr);
 }
 
-} // namespace
-
 TEST_F(LiveCommandsTest, easyRecordOpensTheRecordPanelAndLeavesAnOpenOneOpen) {
     FakePlatformWindowFactory platformWindows;
-    RLRecordPanelToggler::setViewMaker(&makePanelView);
+    RLRecordPanelToggler::setViewMaker(&makeCommandsPanelView);
     auto* main = new RLMainController(nullptr);
     app->setMainController(main);
     ASSERT_NE(openProject(), nullptr);
@@ -212,8 +206,6 @@ TEST_F(LiveCommandsTest, easyRecordOpensTheRecordPanelAndLeavesAnOpenOneOpen) {
     RLRecordPanelToggler::setViewMaker(nullptr);
 }
 
-namespace {
-
 // A view of the main window that takes the settings command (or passes it on).
 class SettingsTaker : public UView {
 public:
@@ -230,8 +222,6 @@ private:
     int32 answer;
     std::vector<int32>& heard;
 };
-
-} // namespace
 
 TEST_F(LiveCommandsTest, settingsGoToTheMainWindowsViewsUntilOneTakesThem) {
     // Without a main window nothing takes them; the command is still available.
@@ -521,8 +511,6 @@ TEST_F(LiveCommandsTest, aPostedDropInIsHandled) {
     EXPECT_EQ(app->handleMessage(&message), 1);
 }
 
-namespace {
-
 // The live commands over a mixer with three audio channels routed to inputs.
 class LiveRecordEnableTest : public LiveCommandsTest {
 protected:
@@ -573,8 +561,6 @@ struct ArmCase {
     std::vector<int32> after;
 };
 
-} // namespace
-
 // A take that starts with no track armed records on every track; a track the user armed keeps
 // the take to the tracks armed. The mixer's counts are only refreshed at its idle pass, which
 // does not run between these steps, as between a click and the take that follows it.
@@ -610,3 +596,5 @@ TEST_F(LiveRecordEnableTest, recordEnableAllArmsEveryTrackUnlessAllAreArmed) {
         EXPECT_EQ(armed(), c.after);
     }
 }
+
+} // namespace

@@ -33,12 +33,10 @@
 
 namespace {
 
-std::atomic<bool> deviceRecords{false};
-bool recordingNow() {
-    return deviceRecords.load();
+std::atomic<bool> liveAppDeviceRecords{false};
+bool liveAppRecordingNow() {
+    return liveAppDeviceRecords.load();
 }
-
-} // namespace
 
 TEST_F(LiveApplicationTest, readsOnlyLiveProjectsNoNewerThanItself) {
     const int32 own = app->getInternalVersion();
@@ -161,7 +159,7 @@ TEST(LiveApplicationEnd, theApplicationGoesAtTheEndOfTheRunWithMessagesStillPost
 }
 
 TEST_F(LiveApplicationTest, anOrdinaryQuitIsRefusedWhileTheDeviceRecords) {
-    RLAudioPortHandler::setRecordingQuery(&recordingNow);
+    RLAudioPortHandler::setRecordingQuery(&liveAppRecordingNow);
     struct Case {
         bool recording;
         int32 reason;
@@ -169,10 +167,10 @@ TEST_F(LiveApplicationTest, anOrdinaryQuitIsRefusedWhileTheDeviceRecords) {
     } cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.recording) + " " + std::to_string(c.reason));
-        deviceRecords = c.recording;
+        liveAppDeviceRecords = c.recording;
         EXPECT_EQ(app->canQuit(c.reason), c.quits);
     }
-    deviceRecords = false;
+    liveAppDeviceRecords = false;
 }
 
 TEST_F(LiveApplicationTest, theMainWindowOpensWithItsControllerAndTheLastCloseQuits) {
@@ -212,8 +210,6 @@ TEST_F(LiveApplicationTest, theMainWindowOpensWithItsControllerAndTheLastCloseQu
     app->setMainController(nullptr);
 }
 
-namespace {
-
 // A project with a setup, the active one of the application's project manager, and the studio's
 // MIDI Time Code reader.
 class TimecodeTest : public LiveApplicationTest {
@@ -245,8 +241,6 @@ protected:
     PArrangement* document = nullptr;
     TMtcReader* reader = nullptr;
 };
-
-} // namespace
 
 TEST_F(TimecodeTest, aRecordingStartMovesTheProjectStartOnlyByAFifthOfASecondOrMore) {
     struct Case {
@@ -296,8 +290,6 @@ TEST_F(TimecodeTest, withoutTimecodeOrProjectNothingMoves) {
     EXPECT_DOUBLE_EQ(projectStart(), 1.0);
 }
 
-namespace {
-
 // A reference clock on which eternal time runs `lag` seconds behind the transport's clock.
 class LaggingClock final : public IReferenceClock {
 public:
@@ -326,8 +318,6 @@ private:
     double lag;
 };
 
-} // namespace
-
 // The reader stamps a timecode with the transport's clock: the start is reckoned from the project
 // position that clock time falls on.
 TEST_F(TimecodeTest, theTimecodesClockStampIsTakenAsAProjectPosition) {
@@ -350,8 +340,6 @@ TEST_F(TimecodeTest, aDeliveredDropInAlignsTheProjectStart) {
     EXPECT_DOUBLE_EQ(projectStart(), 6.0);
 }
 
-namespace {
-
 // A new live project (on the fake system) and what the housekeeping tick does with it.
 class SaveAfterRecordingTest : public LiveApplicationTest {
 protected:
@@ -366,8 +354,6 @@ protected:
     FakeArrangementSystem::Scope systemScope{system};
     PArrangement* document = nullptr;
 };
-
-} // namespace
 
 TEST_F(SaveAfterRecordingTest, theProjectIsSavedOnceTheRecorderIsIdleAndOnlyWithChanges) {
     struct Step {
@@ -502,3 +488,5 @@ TEST_F(LiveApplicationTest, theSplashShowsTheStartUpStepsUntilItCloses) {
     // Once it is closed the texts go nowhere.
     app->setSplashText(u"Devices");
 }
+
+} // namespace

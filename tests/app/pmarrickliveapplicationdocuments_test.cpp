@@ -16,9 +16,9 @@
 
 namespace {
 
-std::atomic<bool> deviceRecords{false};
-bool recordingNow() {
-    return deviceRecords.load();
+std::atomic<bool> liveDocumentsDeviceRecords{false};
+bool liveDocumentsRecordingNow() {
+    return liveDocumentsDeviceRecords.load();
 }
 
 class LiveDocumentsTest : public LiveApplicationTest {
@@ -37,8 +37,6 @@ protected:
     FakeArrangementSystem system;
     FakeArrangementSystem::Scope systemScope{system};
 };
-
-} // namespace
 
 TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     PArrangement* document = makeLiveProject("Gig");
@@ -65,8 +63,6 @@ TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     EXPECT_EQ(app->saves, 1);
 }
 
-namespace {
-
 // Asks for a new project while the project manager switches to another one.
 class NewProjectDuringSwitch : public IProjectListener {
 public:
@@ -90,8 +86,6 @@ public:
     int32 asked = 0;
     GDocument* made = nullptr;
 };
-
-} // namespace
 
 TEST_F(LiveDocumentsTest, noNewProjectWhileTheProjectManagerSwitches) {
     NewProjectDuringSwitch listener(*app);
@@ -185,15 +179,15 @@ TEST_F(LiveDocumentsTest, openingWaitsForTheMainControllerToCloseTheCurrentProje
 
     auto* controller = new RLMainController(nullptr);
     app->setMainController(controller);
-    RLAudioPortHandler::setRecordingQuery(&recordingNow);
+    RLAudioPortHandler::setRecordingQuery(&liveDocumentsRecordingNow);
 
     // A take runs: the current project stays and nothing is read.
-    deviceRecords = true;
+    liveDocumentsDeviceRecords = true;
     EXPECT_EQ(app->openDocument(&file, 0), nullptr);
     EXPECT_EQ(MProject::instance()->getActiveProject(), current->getRoot());
     EXPECT_EQ(app->recoveries, 0);
 
-    deviceRecords = false;
+    liveDocumentsDeviceRecords = false;
     GDocument* opened = app->openDocument(&file, 0);
     ASSERT_NE(opened, nullptr);
     // The other project's file was read (the current one is closed, so its address may be
@@ -205,8 +199,6 @@ TEST_F(LiveDocumentsTest, openingWaitsForTheMainControllerToCloseTheCurrentProje
     app->setMainController(nullptr);
     controller->release();
 }
-
-namespace {
 
 // How the next project comes, and what the user answers when the current one has changes.
 enum class NextProject { byPath, bySelector, cancelledSelector, newProject };
@@ -220,8 +212,6 @@ struct ReplaceCase {
     bool replaced;
     bool savedBefore;
 };
-
-} // namespace
 
 TEST_F(LiveDocumentsTest, aProjectOpenedOrMadeAfterAnotherLeavesOneProjectOpen) {
     const ReplaceCase cases[] = {
@@ -329,3 +319,5 @@ TEST_F(LiveDocumentsTest, aQuitClosesTheOpenProjectSoTheMainWindowMayClose) {
     app->setMainController(nullptr);
     controller->release();
 }
+
+} // namespace

@@ -179,8 +179,6 @@ protected:
     int32 alertsBefore = 0;
 };
 
-} // namespace
-
 TEST_F(MixdownTest, exportsTheAudioEventsExtentAsTheProjectsNameAndThenANumberedName) {
     addTrack(true, {{2.0, 4.0}, {6.0, 6.0}});
     addTrack(false, {{0.0, 40.0}}); // no audio track: its events do not count
@@ -414,7 +412,7 @@ TEST_F(MixdownTest, aFileThatAppearsMeanwhileIsKeptAndTheNameMovesOn) {
     EXPECT_EQ(spawned.size(), 1u) << "the file written is shown";
 }
 
-bool recordingNow() {
+bool mixdownRecordingNow() {
     return true;
 }
 
@@ -422,10 +420,12 @@ bool recordingNow() {
 // ended a running take. While the device records it is refused before anything is touched.
 TEST_F(MixdownTest, theCommandsExportIsRefusedWhileRecording) {
     addTrack(true, {{0.0, 1.0}});
-    RLAudioPortHandler::setRecordingQuery(&recordingNow);
+    RLAudioPortHandler::setRecordingQuery(&mixdownRecordingNow);
     PMixdownExport mixdown(&ui);
     EXPECT_EQ(mixdown.exportActiveProject(), PMixdownExport::kRefusedWhileRecording);
     RLAudioPortHandler::setRecordingQuery(nullptr);
     EXPECT_EQ(ui.shown, 0);
     EXPECT_EQ(newAlerts(), 0);
 }
+
+} // namespace

@@ -70,13 +70,13 @@ std::u16string wideOf(PAttributes& set, const char8* key) {
     return value.value.string16;
 }
 
-int32 flagsOf(PAttributes& set, const char8* key) {
+int32 chunkFlagsOf(PAttributes& set, const char8* key) {
     int32 flags = -1;
     set.getAttributeFlags(key, flags);
     return flags;
 }
 
-double floatOf(PAttributes& set, const char8* key) {
+double chunkFloatOf(PAttributes& set, const char8* key) {
     double value = -12345;
     AFA::getFloatAttribute(set, key, value);
     return value;
@@ -107,31 +107,31 @@ TEST(ABroadcastChunkTest, readStoresEveryFieldWithItsTypeAndFlags) {
     readInto(set, payload.bytes);
 
     EXPECT_EQ(wideOf(set, AFA::kAudioBWFDescription), u"Take \u00e9");
-    EXPECT_EQ(flagsOf(set, AFA::kAudioBWFDescription), 0);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioBWFDescription), 0);
     EXPECT_EQ(wideOf(set, AFA::kMediaAuthor), u"Marrick");
-    EXPECT_EQ(flagsOf(set, AFA::kMediaAuthor), 0);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kMediaAuthor), 0);
     EXPECT_EQ(wideOf(set, AFA::kAudioBWFOrigRef), u"REF-1");
-    EXPECT_EQ(flagsOf(set, AFA::kAudioBWFOrigRef), 2);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioBWFOrigRef), 2);
     EXPECT_EQ(wideOf(set, AFA::kAudioBWFCodingHistory), u"A=PCM,F=48000,W=24\r\n");
-    EXPECT_EQ(flagsOf(set, AFA::kAudioBWFCodingHistory), 2);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioBWFCodingHistory), 2);
 
     int64 date = 0;
     ASSERT_TRUE(AFA::getIntAttribute(set, AFA::kAudioRecordDate, date));
     EXPECT_EQ(uint32(date), CmTime(CmDate(4, 7, 2011), 13, 5, 9).getSeconds());
-    EXPECT_EQ(flagsOf(set, AFA::kAudioRecordDate), 2);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioRecordDate), 2);
 
-    EXPECT_EQ(floatOf(set, AFA::kAudioOriginTime), 10.0);
-    EXPECT_EQ(flagsOf(set, AFA::kAudioOriginTime), 2);
+    EXPECT_EQ(chunkFloatOf(set, AFA::kAudioOriginTime), 10.0);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioOriginTime), 2);
     ASSERT_NE(AFA::getMUID(set), nullptr);
     EXPECT_STREQ(AFA::getMUID(set), "01020300000000000000000000000000");
-    EXPECT_EQ(flagsOf(set, AFA::kAudioMUID), 2);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioMUID), 2);
 
-    EXPECT_EQ(floatOf(set, AFA::kAudioBWFLoudnessValue), -23.0);
-    EXPECT_EQ(floatOf(set, AFA::kAudioBWFLoudnessRange), 5.0);
+    EXPECT_EQ(chunkFloatOf(set, AFA::kAudioBWFLoudnessValue), -23.0);
+    EXPECT_EQ(chunkFloatOf(set, AFA::kAudioBWFLoudnessRange), 5.0);
     EXPECT_FALSE(set.hasAttribute(AFA::kAudioBWFMaxTruePeakLevel));
-    EXPECT_EQ(floatOf(set, AFA::kAudioBWFMaxMomentaryLoudness), -15.0);
-    EXPECT_EQ(floatOf(set, AFA::kAudioBWFMaxShortTermLoudness), 99.99);
-    EXPECT_EQ(flagsOf(set, AFA::kAudioBWFLoudnessValue), 2);
+    EXPECT_EQ(chunkFloatOf(set, AFA::kAudioBWFMaxMomentaryLoudness), -15.0);
+    EXPECT_EQ(chunkFloatOf(set, AFA::kAudioBWFMaxShortTermLoudness), 99.99);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kAudioBWFLoudnessValue), 2);
 }
 
 TEST(ABroadcastChunkTest, loudnessIsReadOnlyFromVersionTwoAndWithinItsRange) {
@@ -203,7 +203,7 @@ TEST(ABroadcastChunkTest, timeReferenceWithoutRateWaitsInSamples) {
     int64 samples = 0;
     ASSERT_TRUE(AFA::getIntAttribute(set, AFA::kTempAttrOriginTimeSamples, samples));
     EXPECT_EQ(samples, (int64(1) << 32) + 5);
-    EXPECT_EQ(flagsOf(set, AFA::kTempAttrOriginTimeSamples), 0);
+    EXPECT_EQ(chunkFlagsOf(set, AFA::kTempAttrOriginTimeSamples), 0);
 }
 
 TEST(ABroadcastChunkTest, umidTextCoversItsLastNonZeroByteAndAtLeastSixteen) {
@@ -238,7 +238,7 @@ TEST(ABroadcastChunkTest, emptyFieldsLeaveAttributesAsTheyWere) {
     set.setAttribute(AFA::kAudioOriginTime, FTaggedValue(3.0), 2);
     readInto(set, Payload().u16(346, 2).bytes);
     EXPECT_EQ(wideOf(set, AFA::kAudioBWFDescription), u"kept");
-    EXPECT_EQ(floatOf(set, AFA::kAudioOriginTime), 3.0);
+    EXPECT_EQ(chunkFloatOf(set, AFA::kAudioOriginTime), 3.0);
 }
 
 TEST(ABroadcastChunkTest, shortPayloadIsReadOnlyWithinItself) {
@@ -346,11 +346,11 @@ TEST(ABroadcastChunkTest, writtenChunkReadsBackTheSameAttributes) {
     int64 backDate = 0;
     AFA::getIntAttribute(back, AFA::kAudioRecordDate, backDate);
     EXPECT_EQ(uint32(backDate), date);
-    EXPECT_EQ(floatOf(back, AFA::kAudioOriginTime), 3600.5);
+    EXPECT_EQ(chunkFloatOf(back, AFA::kAudioOriginTime), 3600.5);
     EXPECT_STREQ(AFA::getMUID(back), "00112233445566778899AABBCCDDEEFF");
-    EXPECT_EQ(floatOf(back, AFA::kAudioBWFLoudnessValue), -23.0);
-    EXPECT_EQ(floatOf(back, AFA::kAudioBWFLoudnessRange), 7.25);
-    EXPECT_EQ(floatOf(back, AFA::kAudioBWFMaxTruePeakLevel), -1.0);
+    EXPECT_EQ(chunkFloatOf(back, AFA::kAudioBWFLoudnessValue), -23.0);
+    EXPECT_EQ(chunkFloatOf(back, AFA::kAudioBWFLoudnessRange), 7.25);
+    EXPECT_EQ(chunkFloatOf(back, AFA::kAudioBWFMaxTruePeakLevel), -1.0);
     EXPECT_FALSE(back.hasAttribute(AFA::kAudioBWFMaxMomentaryLoudness));
     EXPECT_EQ(wideOf(back, AFA::kAudioBWFCodingHistory), u"A=PCM,F=48000\r\n");
 }
@@ -474,15 +474,15 @@ TEST(ABroadcastChunkTest, mutatedChunksStayWithinTheirPayloadAndFields) {
             ABroadcastChunk chunk(set);
             EXPECT_TRUE(chunk.read(&stream, claim));
             EXPECT_LE(stream.tell(), std::max<int64>(claim, 0));
-            EXPECT_EQ(floatOf(set, AFA::kAudioSampleRate), 48000.0);
+            EXPECT_EQ(chunkFloatOf(set, AFA::kAudioSampleRate), 48000.0);
             int64 channels = 0;
             EXPECT_TRUE(AFA::getIntAttribute(set, AFA::kAudioChannels, channels));
             EXPECT_EQ(channels, 2);
             for (const char8* key :
                  {AFA::kAudioBWFLoudnessValue, AFA::kAudioBWFLoudnessRange, AFA::kAudioBWFMaxTruePeakLevel}) {
                 if (!set.hasAttribute(key)) continue;
-                EXPECT_GE(floatOf(set, key), -99.99) << key;
-                EXPECT_LE(floatOf(set, key), 99.99) << key;
+                EXPECT_GE(chunkFloatOf(set, key), -99.99) << key;
+                EXPECT_LE(chunkFloatOf(set, key), 99.99) << key;
             }
             if (const char8* muid = AFA::getMUID(set)) {
                 const size_t digits = std::strlen(muid);

@@ -25,7 +25,7 @@ using namespace ixmltest;
 namespace {
 
 // The document writeIXml gives for set, built on present; checked with xmllint.
-std::string write(IMediaAttributes& set, const std::string& present = std::string()) {
+std::string aixmlWrite(IMediaAttributes& set, const std::string& present = std::string()) {
     AIXmlProcessor processor;
     void* data = present.empty() ? nullptr : const_cast<char*>(present.data());
     int32 length = static_cast<int32>(present.size());
@@ -65,7 +65,7 @@ TEST(IXmlWritingTest, monoTrackCarriesOnlyFunctionAndName) {
                 channel.setAttribute(AFA::kChannelType, FTaggedValue(int64(3)), 0);
                 channel.setAttribute(AIXmlKeys::kChannelTrackName, FTaggedValue(u"Boom \u00e9"), 0);
             }));
-    const std::string document = write(file);
+    const std::string document = aixmlWrite(file);
     EXPECT_TRUE(contains(document, "\t\t<TRACK>\r\n\t\t\t<FUNCTION>C-LCRS</FUNCTION>\r\n"
                                    "\t\t\t<NAME>Boom \xc3\xa9</NAME>\r\n\t\t</TRACK>\r\n"))
         << document;
@@ -80,7 +80,7 @@ TEST(IXmlWritingTest, stereoTracksAreNumbered) {
     setList(file, AFA::kAudioChannelList, channelList(2, [](PAttributes& channel, int32 k) {
                 channel.setAttribute(AFA::kChannelType, FTaggedValue(int64(k + 1)), 0);
             }));
-    const std::string document = write(file);
+    const std::string document = aixmlWrite(file);
     for (const char8* part :
          {"<FUNCTION>L-MIX</FUNCTION>", "<FUNCTION>R-MIX</FUNCTION>",
           "<INTERLEAVE_INDEX>1</INTERLEAVE_INDEX>", "<INTERLEAVE_INDEX>2</INTERLEAVE_INDEX>",
@@ -102,7 +102,7 @@ TEST(IXmlWritingTest, trackListThatDisagreesWithTheChannelsIsLeftOut) {
     const std::string present =
         document("<TRACK_LIST><TRACK_COUNT>3</TRACK_COUNT><TRACK><NAME>a</NAME></TRACK>"
                  "</TRACK_LIST><SCENE>1</SCENE>");
-    const std::string written = write(file, present);
+    const std::string written = aixmlWrite(file, present);
     EXPECT_FALSE(contains(written, "TRACK")) << written;
     EXPECT_TRUE(contains(written, "<SCENE>1</SCENE>"));
 }
@@ -122,7 +122,7 @@ TEST(IXmlWritingTest, frameRatesGetTheirCommonTexts) {
         SCOPED_TRACE(c.text);
         PAttributes file;
         file.setAttribute(AIXmlKeys::kMediaFrameRate, FTaggedValue(c.rate), 0);
-        EXPECT_TRUE(contains(write(file), std::string("<MASTER_SPEED>") + c.text + "</MASTER_SPEED>"));
+        EXPECT_TRUE(contains(aixmlWrite(file), std::string("<MASTER_SPEED>") + c.text + "</MASTER_SPEED>"));
     }
 }
 
@@ -130,7 +130,7 @@ TEST(IXmlWritingTest, originTimeBecomesTheTimeReference) {
     PAttributes file;
     file.setAttribute(AFA::kAudioOriginTime, FTaggedValue(90.0), 2);
     file.setAttribute(AFA::kAudioSampleRate, FTaggedValue(48000.0), 2);
-    const std::string document = write(file);
+    const std::string document = aixmlWrite(file);
     EXPECT_TRUE(contains(document, "<BWF_TIME_REFERENCE_HIGH>0</BWF_TIME_REFERENCE_HIGH>"));
     EXPECT_TRUE(contains(document, "<BWF_TIME_REFERENCE_LOW>4320000</BWF_TIME_REFERENCE_LOW>"));
     // Neither the origin in seconds nor the rate goes into the typed section.
@@ -145,7 +145,7 @@ TEST(IXmlWritingTest, valuesOfTheBroadcastFieldsAreFormatted) {
     file.setAttribute(AFA::kAudioRecordDate,
                       FTaggedValue(int64(CmTime(CmDate(4, 7, 2010), 13, 5, 9).getSeconds())), 2);
     file.setAttribute(AFA::kAudioMUID, FTaggedValue("0123456789ABCDEF0123456789ABCDEF"), 2);
-    const std::string document = write(file);
+    const std::string document = aixmlWrite(file);
     for (const char8* part : {"<BWF_LOUDNESS_VALUE>-23.00</BWF_LOUDNESS_VALUE>",
                               "<BWF_MAX_TRUE_PEAK_LEVEL>-0.13</BWF_MAX_TRUE_PEAK_LEVEL>",
                               "<BWF_ORIGINATION_DATE>2010-07-04</BWF_ORIGINATION_DATE>",
@@ -167,7 +167,7 @@ TEST(IXmlWritingTest, loudnessBeyondItsFieldIsHeldAtTheFieldsEnds) {
         SCOPED_TRACE(c.value);
         PAttributes file;
         file.setAttribute(AFA::kAudioBWFLoudnessValue, FTaggedValue(c.value), 2);
-        const std::string document = write(file);
+        const std::string document = aixmlWrite(file);
         EXPECT_TRUE(contains(document, c.expected)) << document;
     }
 }
@@ -177,7 +177,7 @@ TEST(IXmlWritingTest, foreignElementsSurviveARewrite) {
                                          "<SCENE>old</SCENE><AAA_FIRST>a</AAA_FIRST>");
     PAttributes file;
     file.setAttribute(AIXmlKeys::kAudioScene, FTaggedValue(u"new"), 0);
-    const std::string written = write(file, present);
+    const std::string written = aixmlWrite(file, present);
     EXPECT_TRUE(contains(written, "\t<ZOO_APP>\r\n\t\t<DEEP>\r\n\t\t\t<X>y</X>\r\n\t\t</DEEP>\r\n"
                                   "\t\t<SETTING>1</SETTING>\r\n\t</ZOO_APP>\r\n"))
         << written;
@@ -187,7 +187,7 @@ TEST(IXmlWritingTest, foreignElementsSurviveARewrite) {
     EXPECT_LT(written.find("<SCENE>"), written.find("<TOLVANE>"));
     EXPECT_LT(written.find("<TOLVANE>"), written.find("<ZOO_APP>"));
     // A second rewrite changes nothing.
-    EXPECT_EQ(write(file, written), written);
+    EXPECT_EQ(aixmlWrite(file, written), written);
 }
 
 TEST(IXmlWritingTest, deletedFieldsRemoveTheirElementsAndEmptiedParents) {
@@ -201,7 +201,7 @@ TEST(IXmlWritingTest, deletedFieldsRemoveTheirElementsAndEmptiedParents) {
         PAttributes file;
         file.setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"d"), 0);
         file.removeAttribute(AFA::kAudioBWFDescription);
-        const std::string written = write(file, document(c.present));
+        const std::string written = aixmlWrite(file, document(c.present));
         EXPECT_FALSE(contains(written, "BWF_DESCRIPTION"));
         EXPECT_EQ(contains(written, "<BEXT>"), c.bextStays) << written;
     }
@@ -223,7 +223,7 @@ TEST(IXmlWritingTest, ownSectionIsReplacedByEveryOtherAttribute) {
     setList(file, "AudioREXSliceList", channelList(2, [](PAttributes& slice, int32 k) {
                 slice.setAttribute("Position", FTaggedValue(int64(10 * (k + 1))), 0);
             }));
-    const std::string written = write(file, present);
+    const std::string written = aixmlWrite(file, present);
     EXPECT_FALSE(contains(written, "Stale"));
     EXPECT_TRUE(contains(written, "<NAME>MusicalTempo</NAME>"));
     EXPECT_TRUE(contains(written, "<VALUE>2.0</VALUE>"));
@@ -272,7 +272,7 @@ TEST(IXmlWritingTest, textsAreEscapedAndCleanedOfWhatXmlForbids) {
         file.setAttribute(AFA::kAudioNotes, c.value, 0);
         // Also through the typed section.
         file.setAttribute("Comment", c.value, 0);
-        const std::string written = write(file);
+        const std::string written = aixmlWrite(file);
         EXPECT_TRUE(contains(written, c.written)) << written;
     }
 }
@@ -283,7 +283,7 @@ TEST(IXmlWritingTest, documentsHaveEvenSizes) {
         PAttributes file;
         file.setAttribute(AIXmlKeys::kAudioScene,
                           FTaggedValue(std::string(static_cast<size_t>(n), 's').c_str()), 0);
-        const std::string written = write(file);
+        const std::string written = aixmlWrite(file);
         ASSERT_EQ(written.size() % 2, 0u);
         if (written.back() == ' ') {
             padded = true;
@@ -320,7 +320,7 @@ TEST(IXmlWritingTest, refusedPresentDocumentsAreReplaced) {
     }
     PAttributes file;
     file.setAttribute(AIXmlKeys::kAudioTake, FTaggedValue(u"5"), 0);
-    const std::string written = write(file, document(opening + closing));
+    const std::string written = aixmlWrite(file, document(opening + closing));
     EXPECT_FALSE(contains(written, "<A>"));
     EXPECT_TRUE(contains(written, "<TAKE>5</TAKE>"));
 }

@@ -16,17 +16,17 @@
 
 namespace {
 
-using Format = AudioConverter::FormatBlock;
+using ConverterFormat = AudioConverter::FormatBlock;
 using Bytes = std::vector<uint8>;
 
 constexpr int16 kLE = 0;
 constexpr int16 kBE = 1;
 constexpr int32 kIL = AudioConverter::kInterleaved;
-constexpr int32 kBlocks = AudioConverter::kChannelBlocks;
+constexpr int32 kConverterBlocks = AudioConverter::kChannelBlocks;
 constexpr int32 kBuffers = AudioConverter::kChannelBuffers;
 
-Format makeFormat(int16 bits, int32 form, int16 channels, int32 layout, int16 order) {
-    Format f;
+ConverterFormat makeFormat(int16 bits, int32 form, int16 channels, int32 layout, int16 order) {
+    ConverterFormat f;
     f.rate = 48000.0f;
     f.sampleSize = bits;
     f.sampleFormat = form;
@@ -37,15 +37,15 @@ Format makeFormat(int16 bits, int32 form, int16 channels, int32 layout, int16 or
     return f;
 }
 
-Format pcm(int16 bits, int16 channels = 1, int32 layout = kIL, int16 order = kLE) {
+ConverterFormat pcm(int16 bits, int16 channels = 1, int32 layout = kIL, int16 order = kLE) {
     return makeFormat(bits, AudioConverter::kSignedInteger, channels, layout, order);
 }
 
-Format u8(int16 channels = 1, int32 layout = kIL) {
+ConverterFormat u8(int16 channels = 1, int32 layout = kIL) {
     return makeFormat(8, AudioConverter::kUnsignedInteger, channels, layout, kLE);
 }
 
-Format f32(int16 channels = 1, int32 layout = kIL, int16 order = kLE) {
+ConverterFormat f32(int16 channels = 1, int32 layout = kIL, int16 order = kLE) {
     return makeFormat(32, AudioConverter::kFloatingPoint, channels, layout, order);
 }
 
@@ -95,9 +95,9 @@ enum Path { kDirect, kStaged, kRefused };
 // separate allocations.
 struct Case {
     const char* name;
-    Format from;
+    ConverterFormat from;
     Bytes input;
-    Format to;
+    ConverterFormat to;
     Bytes expected;
     float gain;
     Path path;
@@ -118,7 +118,7 @@ public:
     static constexpr size_t kGuard = 16;
     static constexpr uint8 kPattern = 0xCD;
 
-    SideMemory(const Format& format, const Bytes& content, size_t frames) {
+    SideMemory(const ConverterFormat& format, const Bytes& content, size_t frames) {
         size_t channelBytes = frames * size_t(format.sampleSize / 8);
         int32 parts = format.frameFormat == kBuffers ? format.channels : 1;
         size_t partBytes = parts == 1 ? channelBytes * size_t(format.channels) : channelBytes;
@@ -210,23 +210,23 @@ const Case kIntoFloat[] = {
     {"floatLEGainCopy", f32(), fl({1.5f, -3.0f}), f32(), fl({0.75f, -1.5f}), 0.5f, kDirect},
     {"floatBEKeepsOverFullScale", f32(1, kIL, kBE), fl({0.5f, -2.0f}, kBE), f32(), fl({1.0f, -4.0f}), 2.0f,
      kDirect},
-    {"channelBlocks", pcm(16, 2, kBlocks), i16({16384, 8192, -16384, -8192}), f32(2, kBlocks),
-     fl({0.5f, 0.25f, -0.5f, -0.25f}), 1.0f, kDirect},
+    {"channelBlocks", pcm(16, 2, kConverterBlocks), i16({16384, 8192, -16384, -8192}),
+     f32(2, kConverterBlocks), fl({0.5f, 0.25f, -0.5f, -0.25f}), 1.0f, kDirect},
     {"channelBuffers", pcm(24, 3, kBuffers), i24({4194304, 0, -4194304}), f32(3, kBuffers),
      fl({0.5f, 0.0f, -0.5f}), 1.0f, kDirect},
     {"monoBufferReadThroughItsPointer", pcm(16, 1, kBuffers), i16({16384, -8192}), f32(), fl({0.5f, -0.25f}),
      1.0f, kDirect},
     {"splitInt24LEToBuffers", pcm(24, 2), i24({4194304, -4194304, 2097152, 0}), f32(2, kBuffers),
      fl({0.5f, 0.25f, -0.5f, 0.0f}), 1.0f, kDirect},
-    {"splitUInt8ToBlocks", u8(2), i8({192, 64, 128, 0}), f32(2, kBlocks), fl({0.5f, 0.0f, -0.5f, -1.0f}),
-     1.0f, kDirect},
+    {"splitUInt8ToBlocks", u8(2), i8({192, 64, 128, 0}), f32(2, kConverterBlocks),
+     fl({0.5f, 0.0f, -0.5f, -1.0f}), 1.0f, kDirect},
     {"splitInt8ToBuffers", pcm(8, 2), i8({64, -64}), f32(2, kBuffers), fl({0.5f, -0.5f}), 1.0f, kDirect},
-    {"splitInt16BEGain", pcm(16, 2, kIL, kBE), i16({16384, -16384}, kBE), f32(2, kBlocks),
+    {"splitInt16BEGain", pcm(16, 2, kIL, kBE), i16({16384, -16384}, kBE), f32(2, kConverterBlocks),
      fl({0.25f, -0.25f}), 0.5f, kDirect},
     {"splitFloatLE", f32(2), fl({0.5f, -0.5f, 0.25f, -0.25f}), f32(2, kBuffers),
      fl({0.5f, 0.25f, -0.5f, -0.25f}), 1.0f, kDirect},
-    {"splitFloatBEGain", f32(2, kIL, kBE), fl({0.5f, -0.5f}, kBE), f32(2, kBlocks), fl({1.0f, -1.0f}), 2.0f,
-     kDirect},
+    {"splitFloatBEGain", f32(2, kIL, kBE), fl({0.5f, -0.5f}, kBE), f32(2, kConverterBlocks),
+     fl({1.0f, -1.0f}), 2.0f, kDirect},
 };
 INSTANTIATE_TEST_SUITE_P(IntoFloat, AudioConverterCase, ::testing::ValuesIn(kIntoFloat), caseName);
 
@@ -250,13 +250,14 @@ const Case kFromFloat[] = {
      kDirect},
     {"channelBuffersToInt24", f32(2, kBuffers), fl({0.5f, -0.5f}), pcm(24, 2, kBuffers),
      i24({0x400000, -0x400000}), 1.0f, kDirect},
-    {"joinBlocksToInt16LE", f32(2, kBlocks), fl({0.5f, 0.25f, -0.5f, -0.25f}), pcm(16, 2),
+    {"joinBlocksToInt16LE", f32(2, kConverterBlocks), fl({0.5f, 0.25f, -0.5f, -0.25f}), pcm(16, 2),
      i16({16384, -16384, 8192, -8192}), 1.0f, kDirect},
     {"joinBuffersToInt24BE", f32(2, kBuffers), fl({0.5f, -0.5f}), pcm(24, 2, kIL, kBE),
      i24({0x400000, -0x400000}, kBE), 1.0f, kDirect},
     {"joinBuffersToUInt8", f32(2, kBuffers), fl({0.5f, -1.0f}), u8(2), i8({192, 0}), 1.0f, kDirect},
-    {"joinBlocksToInt8Gain", f32(2, kBlocks), fl({0.25f, -0.25f}), pcm(8, 2), i8({64, -64}), 2.0f, kDirect},
-    {"joinBlocksToFloatLE", f32(2, kBlocks), fl({0.5f, 0.25f, -0.5f, -0.25f}), f32(2),
+    {"joinBlocksToInt8Gain", f32(2, kConverterBlocks), fl({0.25f, -0.25f}), pcm(8, 2), i8({64, -64}), 2.0f,
+     kDirect},
+    {"joinBlocksToFloatLE", f32(2, kConverterBlocks), fl({0.5f, 0.25f, -0.5f, -0.25f}), f32(2),
      fl({0.5f, -0.5f, 0.25f, -0.25f}), 1.0f, kDirect},
     {"joinBuffersToFloatBE", f32(2, kBuffers), fl({0.5f, -0.5f}), f32(2, kIL, kBE), fl({0.5f, -0.5f}, kBE),
      1.0f, kDirect},
@@ -315,8 +316,8 @@ const Case kChannelStage[] = {
      kStaged},
     {"int16MonoToFloatStereoBuffers", pcm(16), i16({16384, -16384}), f32(2, kBuffers),
      fl({0.5f, -0.5f, 0.5f, -0.5f}), 1.0f, kStaged},
-    {"blocksSourceIsInterleavedFirst", pcm(16, 2, kBlocks), i16({2, 4, 6, 8}), pcm(16), i16({4, 6}), 1.0f,
-     kStaged},
+    {"blocksSourceIsInterleavedFirst", pcm(16, 2, kConverterBlocks), i16({2, 4, 6, 8}), pcm(16), i16({4, 6}),
+     1.0f, kStaged},
     {"buffersBigEndianToInterleavedMono", pcm(16, 2, kBuffers, kBE), i16({2, 4, 6, 8}, kBE), pcm(16),
      i16({4, 6}), 1.0f, kStaged},
     {"int24ThreeToTwoRefused", pcm(24, 3), i24({1, 2, 3}), pcm(24, 2), {}, 1.0f, kRefused},
@@ -344,8 +345,8 @@ const Case kGainStage[] = {
     {"nanGainIsSilence", pcm(16), i16({1000}), pcm(16), i16({0}), std::nanf(""), kStaged},
     {"floatAfterKernel", pcm(16), i16({16384, -32768}), f32(1, kIL, kBE), fl({0.25f, -0.5f}, kBE), 0.5f,
      kStaged},
-    {"int16ToInt24BlocksWithGain", pcm(16, 2), i16({0x100, 0x200, -0x100, 0x7FFF}), pcm(24, 2, kBlocks),
-     i24({0x20000, -0x20000, 0x40000, 0x7FFFFF}), 2.0f, kStaged},
+    {"int16ToInt24BlocksWithGain", pcm(16, 2), i16({0x100, 0x200, -0x100, 0x7FFF}),
+     pcm(24, 2, kConverterBlocks), i24({0x20000, -0x20000, 0x40000, 0x7FFFFF}), 2.0f, kStaged},
     {"gainOnlyIntoBuffers", pcm(16, 2), i16({1, 2, 3, 4}), pcm(16, 2, kBuffers), i16({2, 6, 4, 8}), 2.0f,
      kStaged},
 };
@@ -360,22 +361,22 @@ const Case kLayoutAndOrder[] = {
     {"int24BEToLEBuffers", pcm(24, 2, kIL, kBE), i24({0x123456, -2}, kBE), pcm(24, 2, kBuffers),
      i24({0x123456, -2}), 1.0f, kStaged},
     {"int24BEInterleavedToBEBlocksKeepsOrder", pcm(24, 2, kIL, kBE), i24({1, 2, 3, 4}, kBE),
-     pcm(24, 2, kBlocks, kBE), i24({1, 3, 2, 4}, kBE), 1.0f, kStaged},
+     pcm(24, 2, kConverterBlocks, kBE), i24({1, 3, 2, 4}, kBE), 1.0f, kStaged},
     {"int32BEToLE", pcm(32, 1, kIL, kBE), i32({0x12345678}, kBE), pcm(32), i32({0x12345678}), 1.0f, kStaged},
-    {"floatBEBuffersToBEBlocks", f32(2, kBuffers, kBE), fl({0.5f, -0.5f}, kBE), f32(2, kBlocks, kBE),
+    {"floatBEBuffersToBEBlocks", f32(2, kBuffers, kBE), fl({0.5f, -0.5f}, kBE), f32(2, kConverterBlocks, kBE),
      fl({0.5f, -0.5f}, kBE), 1.0f, kStaged},
     {"uint8BuffersToInterleaved", u8(2, kBuffers), i8({1, 2, 3, 4}), u8(2), i8({1, 3, 2, 4}), 1.0f, kStaged},
-    {"int16BuffersToBlocks", pcm(16, 2, kBuffers), i16({1, 2, 3, 4}), pcm(16, 2, kBlocks), i16({1, 2, 3, 4}),
-     1.0f, kStaged},
+    {"int16BuffersToBlocks", pcm(16, 2, kBuffers), i16({1, 2, 3, 4}), pcm(16, 2, kConverterBlocks),
+     i16({1, 2, 3, 4}), 1.0f, kStaged},
 };
 INSTANTIATE_TEST_SUITE_P(LayoutAndOrder, AudioConverterCase, ::testing::ValuesIn(kLayoutAndOrder), caseName);
 
-Format withRate(Format format, float rate) {
+ConverterFormat withRate(ConverterFormat format, float rate) {
     format.rate = rate;
     return format;
 }
 
-Format withFrameSize(Format format, int16 frameSize) {
+ConverterFormat withFrameSize(ConverterFormat format, int16 frameSize) {
     format.frameSize = frameSize;
     return format;
 }
@@ -420,9 +421,9 @@ INSTANTIATE_TEST_SUITE_P(Refused, AudioConverterCase, ::testing::ValuesIn(kRefus
 // Every pair of valid formats, at every layout and at one to three channels: a conversion
 // either succeeds or refuses, and never writes outside the destination or into the source.
 TEST(AudioConverter, everyPairOfFormatsStaysWithinItsBuffers) {
-    std::vector<Format> formats;
+    std::vector<ConverterFormat> formats;
     for (int16 channels = 1; channels <= 3; ++channels)
-        for (int32 layout : {kIL, kBlocks, kBuffers})
+        for (int32 layout : {kIL, kConverterBlocks, kBuffers})
             for (int16 order : {kLE, kBE}) {
                 formats.push_back(pcm(8, channels, layout, order));
                 formats.push_back(u8(channels, layout));
@@ -430,10 +431,10 @@ TEST(AudioConverter, everyPairOfFormatsStaysWithinItsBuffers) {
                 formats.push_back(f32(channels, layout, order));
             }
     constexpr size_t kFrames = 5;
-    for (const Format& from : formats) {
+    for (const ConverterFormat& from : formats) {
         Bytes input(kFrames * size_t(from.frameSize));
         for (size_t i = 0; i < input.size(); ++i) input[i] = uint8(i * 37 + 11);
-        for (const Format& to : formats) {
+        for (const ConverterFormat& to : formats) {
             for (float gain : {1.0f, -3.0f}) {
                 SideMemory source(from, input, kFrames);
                 SideMemory destination(to, {}, kFrames);
@@ -462,15 +463,15 @@ TEST(AudioConverter, everyPairOfFormatsStaysWithinItsBuffers) {
 // Integer stereo of up to 24 bits survives a trip through float in any pair of layouts byte
 // for byte: the split, join and per-channel kernels pick the same encoding both ways.
 TEST(AudioConverter, integerStereoRoundTripsThroughFloatInEveryLayout) {
-    const Format integers[] = {pcm(8, 2),           u8(2), pcm(16, 2), pcm(16, 2, kIL, kBE), pcm(24, 2),
-                               pcm(24, 2, kIL, kBE)};
+    const ConverterFormat integers[] = {
+        pcm(8, 2), u8(2), pcm(16, 2), pcm(16, 2, kIL, kBE), pcm(24, 2), pcm(24, 2, kIL, kBE)};
     constexpr size_t kFrames = 7;
-    for (Format integer : integers) {
-        for (int32 integerLayout : {kIL, kBlocks, kBuffers}) {
+    for (ConverterFormat integer : integers) {
+        for (int32 integerLayout : {kIL, kConverterBlocks, kBuffers}) {
             integer.frameFormat = integerLayout;
             Bytes input(kFrames * size_t(integer.frameSize));
             for (size_t i = 0; i < input.size(); ++i) input[i] = uint8(i * 73 + 5);
-            for (int32 floatLayout : {kIL, kBlocks, kBuffers}) {
+            for (int32 floatLayout : {kIL, kConverterBlocks, kBuffers}) {
                 SCOPED_TRACE(::testing::Message()
                              << integer.sampleSize << "/" << integer.sampleFormat << "/" << integer.byteOrder
                              << " layout " << integerLayout << " through float layout " << floatLayout);
@@ -493,7 +494,7 @@ TEST(AudioConverter, integerStereoRoundTripsThroughFloatInEveryLayout) {
 
 TEST(AudioConverter, refusesNoChannelsAndMissingBuffers) {
     AudioConverter converter;
-    Format none = pcm(16);
+    ConverterFormat none = pcm(16);
     none.channels = 0;
     none.frameSize = 0;
     converter.setSourceFormat(none);
@@ -571,7 +572,7 @@ TEST(AudioConverter, cloneCopiesFormatsGainAndQualityWithEmptyScratch) {
 TEST(AudioConverter, startsAtUnityGainAndNamesItsClass) {
     AudioConverter converter;
     EXPECT_EQ(converter.getGain(), 1.0f);
-    EXPECT_EQ(converter.getSourceFormat(), Format{});
+    EXPECT_EQ(converter.getSourceFormat(), ConverterFormat{});
     EXPECT_STREQ(converter.getClassName(), "AudioConverter");
     EXPECT_TRUE(converter.isTypeOf("CmObject"));
     EXPECT_FALSE(converter.isA("CmObject"));
@@ -586,9 +587,9 @@ namespace {
 TEST(AudioConverterRate, constantSignalsKeepTheirValueInEveryFormat) {
     struct Case {
         const char* name;
-        Format from;
+        ConverterFormat from;
         Bytes sample; // one sample of the source, repeated
-        Format to;
+        ConverterFormat to;
         Bytes expected; // one sample of the destination
     };
     const Case cases[] = {
@@ -608,10 +609,10 @@ TEST(AudioConverterRate, constantSignalsKeepTheirValueInEveryFormat) {
     for (const Case& c : cases) {
         for (float toRate : {44100.0f, 96000.0f}) {
             for (int16 channels : {1, 2, 3}) {
-                for (int32 layout : {kIL, kBlocks, kBuffers}) {
+                for (int32 layout : {kIL, kConverterBlocks, kBuffers}) {
                     SCOPED_TRACE(::testing::Message() << c.name << " to " << toRate << " channels "
                                                       << channels << " layout " << layout);
-                    Format from = c.from, to = c.to;
+                    ConverterFormat from = c.from, to = c.to;
                     from.channels = to.channels = channels;
                     from.frameSize = int16(channels * (from.sampleSize / 8));
                     to.frameSize = int16(channels * (to.sampleSize / 8));
@@ -636,7 +637,8 @@ TEST(AudioConverterRate, constantSignalsKeepTheirValueInEveryFormat) {
                     // Every channel's first `frames` samples hold the value.
                     const Bytes content = destination.content();
                     const size_t bytes = c.expected.size();
-                    const size_t perChannel = layout == kIL ? 0 : size_t(layout == kBlocks ? frames : room);
+                    const size_t perChannel =
+                        layout == kIL ? 0 : size_t(layout == kConverterBlocks ? frames : room);
                     for (int32 ch = 0; ch < channels; ++ch)
                         for (int32 i = 0; i < frames; ++i) {
                             size_t at = layout == kIL ? (size_t(i) * channels + ch) * bytes
@@ -656,14 +658,14 @@ TEST(AudioConverterRate, constantSignalsKeepTheirValueInEveryFormat) {
 // in filter and in linear mode and for the widths resampled through float.
 TEST(AudioConverterRate, blocksOfAnySizeGiveTheFramesOfOneBlock) {
     struct Case {
-        Format from, to;
+        ConverterFormat from, to;
         int32 quality;
     };
     const Case cases[] = {
         {pcm(16, 2), withRate(f32(2), 44100.0f), 1},
         {pcm(24, 2), withRate(pcm(24, 2), 44100.0f), 1},
         {pcm(16, 1), withRate(pcm(16, 1), 96000.0f), 0},
-        {pcm(32, 2, kBlocks), withRate(pcm(16, 2, kBlocks), 32000.0f), 1},
+        {pcm(32, 2, kConverterBlocks), withRate(pcm(16, 2, kConverterBlocks), 32000.0f), 1},
         {pcm(8, 2), withRate(pcm(8, 2), 44100.0f), 0},
     };
     constexpr int32 kFrames = 1500;
@@ -796,12 +798,12 @@ TEST(AudioConverterRate, scratchMemoryReturnsToTheGlobalPool) {
 // An accessor's client format fills the format block.
 TEST(AudioConverterRate, takesTheClientFormatOfAnAccessor) {
     AudioAccessor accessor(static_cast<AudioStreamHandle*>(nullptr), false, false);
-    accessor.setFormatFromAudioFormat(AudioFormat(96000.0f, 24, 2), kBlocks);
+    accessor.setFormatFromAudioFormat(AudioFormat(96000.0f, 24, 2), kConverterBlocks);
     accessor.setByteOrder(1);
     AudioConverter converter;
     converter.setSourceFormat(accessor);
-    const Format expected = makeFormat(24, AudioConverter::kSignedInteger, 2, kBlocks, 1);
-    Format withAccessorRate = expected;
+    const ConverterFormat expected = makeFormat(24, AudioConverter::kSignedInteger, 2, kConverterBlocks, 1);
+    ConverterFormat withAccessorRate = expected;
     withAccessorRate.rate = 96000.0f;
     EXPECT_EQ(converter.getSourceFormat(), withAccessorRate);
     converter.setDestinationFormat(static_cast<IAudioAccessor&>(accessor));

@@ -29,8 +29,6 @@
 
 using namespace AudioFileAttributes;
 
-namespace {
-
 class AudioFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +53,9 @@ protected:
     TempFolder folder{"audiofile"};
 };
 
-int64 intOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
+namespace {
+
+int64 audioFileIntOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
     int64 value = fallback;
     file.getIntAttribute(key, value);
     return value;
@@ -265,9 +265,7 @@ TEST_F(AudioFileTest, stateFlagsSetFromTwoThreadsAreAllKept) {
 
 // Project and archive forms.
 
-namespace {
-
-struct StoredCase {
+struct AudioFileStoredCase {
     const char* name;
     int64 frames;
     int64 sampleSize;
@@ -277,7 +275,9 @@ struct StoredCase {
     bool usable;
 };
 
-const StoredCase kStoredCases[] = {
+namespace {
+
+const AudioFileStoredCase kStoredCases[] = {
     {"stereo16", 1000, 16, 4, 2, 48000, true},
     {"mono24", 7, 24, 3, 1, 96000, true},
     {"sixFloat", 0, 32, 24, 6, 44100, true},
@@ -294,7 +294,7 @@ const StoredCase kStoredCases[] = {
     {"negativeRate", 5, 16, 2, 1, -44100, false},
 };
 
-void fillTree(FAttributes& tree, FPath* path, const StoredCase& c) {
+void fillTree(FAttributes& tree, FPath* path, const AudioFileStoredCase& c) {
     if (path) {
         path->addRef();
         tree.setObject("FPath", path, true);
@@ -309,7 +309,7 @@ void fillTree(FAttributes& tree, FPath* path, const StoredCase& c) {
 }
 
 // The binary form as `save` writes it, from raw values (16-bit sizes, float rate).
-void fillArchive(FMemoryStream& stream, FPath* path, const StoredCase& c) {
+void fillArchive(FMemoryStream& stream, FPath* path, const AudioFileStoredCase& c) {
     CmBinaryArchive writer(&stream, true);
     stream.writeInt64(c.frames);
     stream.writeInt16(int16(c.sampleSize));
@@ -323,10 +323,11 @@ void fillArchive(FMemoryStream& stream, FPath* path, const StoredCase& c) {
 
 } // namespace
 
-class AudioFileStoredFormat : public AudioFileTest, public ::testing::WithParamInterface<StoredCase> {};
+class AudioFileStoredFormat : public AudioFileTest,
+                              public ::testing::WithParamInterface<AudioFileStoredCase> {};
 
 TEST_P(AudioFileStoredFormat, aMissingFileKeepsTheStoredFormatOnlyWhenItIsUsable) {
-    const StoredCase& c = GetParam();
+    const AudioFileStoredCase& c = GetParam();
     auto path = pathOf("gone.tsta");
     FAttributes tree;
     fillTree(tree, path, c);
@@ -337,19 +338,19 @@ TEST_P(AudioFileStoredFormat, aMissingFileKeepsTheStoredFormatOnlyWhenItIsUsable
     EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
     EXPECT_EQ(testAudioHooks().headersRead, 0);
     if (c.usable) {
-        EXPECT_EQ(intOf(*file, kMediaFrameCount), c.frames);
-        EXPECT_EQ(intOf(*file, kAudioSampleSize), c.sampleSize);
-        EXPECT_EQ(intOf(*file, kAudioFrameSize), c.frameSize);
-        EXPECT_EQ(intOf(*file, kAudioChannels), c.channels);
-        EXPECT_EQ(intOf(*file, kAudioSampleFormat), 2);
-        EXPECT_EQ(intOf(*file, kAudioFrameFormat), 0);
-        EXPECT_EQ(intOf(*file, kAudioByteOrder), 1);
+        EXPECT_EQ(audioFileIntOf(*file, kMediaFrameCount), c.frames);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioSampleSize), c.sampleSize);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), c.frameSize);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioChannels), c.channels);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioSampleFormat), 2);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioFrameFormat), 0);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioByteOrder), 1);
         EXPECT_EQ(file->getSampleRate(), float(c.rate));
     } else {
         // The defaults answer: every reader gets a format it can use.
-        EXPECT_EQ(intOf(*file, kAudioChannels), 1);
-        EXPECT_EQ(intOf(*file, kAudioSampleSize), 16);
-        EXPECT_EQ(intOf(*file, kAudioFrameSize), 2);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioChannels), 1);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioSampleSize), 16);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), 2);
         EXPECT_EQ(file->getSampleRate(), 44100.0f);
     }
     EXPECT_EQ(file->openDataStream(5), nullptr);
@@ -357,7 +358,7 @@ TEST_P(AudioFileStoredFormat, aMissingFileKeepsTheStoredFormatOnlyWhenItIsUsable
 }
 
 TEST_P(AudioFileStoredFormat, aBinaryArchiveIsCheckedBeforeTheHeaderIsRead) {
-    const StoredCase& c = GetParam();
+    const AudioFileStoredCase& c = GetParam();
     writeTestFile("here.tsta", 2, 16, 22050, 40, 40);
     auto path = pathOf("here.tsta");
     FMemoryStream stream;
@@ -370,14 +371,14 @@ TEST_P(AudioFileStoredFormat, aBinaryArchiveIsCheckedBeforeTheHeaderIsRead) {
     if (!c.usable) {
         EXPECT_TRUE(file->hasStateFlag(AudioFile::kUnreadable));
         EXPECT_EQ(testAudioHooks().headersRead, 0);
-        EXPECT_EQ(intOf(*file, kAudioFrameSize), 2);
+        EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), 2);
         return;
     }
     // The header's sizes, the archive's rate and length.
     EXPECT_EQ(testAudioHooks().headersRead, 1);
-    EXPECT_EQ(intOf(*file, kAudioChannels), 2);
-    EXPECT_EQ(intOf(*file, kAudioSampleSize), 16);
-    EXPECT_EQ(intOf(*file, kAudioFrameSize), 4);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioChannels), 2);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioSampleSize), 16);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), 4);
     EXPECT_EQ(file->getSampleRate(), float(c.rate));
     EXPECT_EQ(file->getFrameCount(), c.frames);
 }
@@ -415,7 +416,7 @@ TEST_F(AudioFileTest, aRestoredFileThatReadsKeepsItsOwnRate) {
 
 namespace {
 
-class CountingMonitor : public IRestoreMonitor {
+class CountingAudioFileMonitor : public IRestoreMonitor {
 public:
     void advance() override { ++steps; }
     bool isCancelled() const override { return cancelled; }
@@ -438,7 +439,7 @@ TEST_F(AudioFileTest, restoresAdvanceTheMonitorAndStopWhenTheUserCancels) {
     auto path = pathOf("Take 1.tsta");
     FAttributes tree;
     fillTree(tree, path, {"stored", 10, 16, 2, 1, 44100, true});
-    CountingMonitor monitor;
+    CountingAudioFileMonitor monitor;
     MonitorScope scope(&monitor);
     auto first = SharedPtr<AudioFile>::adopt(new AudioFile);
     EXPECT_TRUE(first->restoreAttributes(tree));
@@ -475,9 +476,9 @@ TEST_F(AudioFileTest, projectFormRoundTripsAMissingFile) {
     ASSERT_TRUE(restored->restoreAttributes(tree));
     EXPECT_TRUE(restored->hasStateFlag(AudioFile::kUnreadable));
     EXPECT_EQ(restored->getFrameCount(), 321);
-    EXPECT_EQ(intOf(*restored, kAudioChannels), 2);
-    EXPECT_EQ(intOf(*restored, kAudioFrameSize), 6);
-    EXPECT_EQ(intOf(*restored, kAudioSampleSize), 24);
+    EXPECT_EQ(audioFileIntOf(*restored, kAudioChannels), 2);
+    EXPECT_EQ(audioFileIntOf(*restored, kAudioFrameSize), 6);
+    EXPECT_EQ(audioFileIntOf(*restored, kAudioSampleSize), 24);
     ASpeakerArrangement back;
     restored->getSpeakerArrangement(back);
     ASSERT_EQ(back.getSpeakerCount(), 2);
@@ -553,15 +554,15 @@ TEST_F(AudioFileTest, aCutBinaryArchiveLeavesAnUnreadableFileWithTheDefaults) {
 
 // Temporary files.
 
-namespace {
-
-struct TemporaryCase {
+struct AudioFileTemporaryCase {
     const char* name;
     uint16 flags;
     bool deleted;
 };
 
-const TemporaryCase kTemporaryCases[] = {
+namespace {
+
+const AudioFileTemporaryCase kTemporaryCases[] = {
     {"temporary", AudioFile::kTemporary, true},
     {"persisted", AudioFile::kTemporary | AudioFile::kPersisted, false},
     {"unreadable", AudioFile::kTemporary | AudioFile::kUnreadable, false},
@@ -570,7 +571,8 @@ const TemporaryCase kTemporaryCases[] = {
 
 } // namespace
 
-class AudioFileTemporary : public AudioFileTest, public ::testing::WithParamInterface<TemporaryCase> {};
+class AudioFileTemporary : public AudioFileTest,
+                           public ::testing::WithParamInterface<AudioFileTemporaryCase> {};
 
 TEST_P(AudioFileTemporary, isDeletedWithItsObjectOnlyWhenNeitherPersistedNorUnreadable) {
     writeTestFile("scratch.tsta", 1, 16, 44100, 1, 1);
@@ -649,18 +651,18 @@ TEST_F(AudioFileTest, channelListKeepsItsOrderAndAChannelCountDropsIt) {
     ASpeakerArrangement five;
     for (int32 type : {5, 1, 3, 2, 4}) five.appendSpeaker(type);
     file->setChannelList(five);
-    EXPECT_EQ(intOf(*file, kAudioChannels), 5);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioChannels), 5);
     ASpeakerArrangement back;
     file->getSpeakerArrangement(back);
     ASSERT_EQ(back.getSpeakerCount(), 5);
     for (int32 i = 0; i < 5; i++) EXPECT_EQ(back.getSpeakerTypeAt(i), five.getSpeakerTypeAt(i));
 
     file->setChannelCount(0);
-    EXPECT_EQ(intOf(*file, kAudioChannels), 5);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioChannels), 5);
     EXPECT_TRUE(file->hasAttribute(kAudioChannelList));
     file->setChannelCount(2);
     EXPECT_FALSE(file->hasAttribute(kAudioChannelList));
-    EXPECT_EQ(intOf(*file, kAudioFrameSize), 4);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), 4);
 }
 
 TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
@@ -688,7 +690,7 @@ TEST_F(AudioFileTest, aFailedMetadataSaveTakesBackTheIdentityItMade) {
     file->setIntAttribute(TestAudioFileHandler::kFailFinishKey, 1, true);
     EXPECT_FALSE(file->saveAttributes());
     EXPECT_EQ(file->getMUID(), nullptr);
-    EXPECT_EQ(intOf(*file, kChunkIXML), 1);
+    EXPECT_EQ(audioFileIntOf(*file, kChunkIXML), 1);
 
     file->removeAttribute(TestAudioFileHandler::kFailFinishKey);
     EXPECT_TRUE(file->saveAttributes());
@@ -701,8 +703,8 @@ TEST_F(AudioFileTest, chunkSwitchesKnowTwoIds) {
     EXPECT_TRUE(file->setChunkEnabled("IXML", false));
     EXPECT_FALSE(file->setChunkEnabled("LIST", true));
     EXPECT_FALSE(file->setChunkEnabled(nullptr, true));
-    EXPECT_EQ(intOf(*file, kChunkBroadast), 1);
-    EXPECT_EQ(intOf(*file, kChunkIXML), 0);
+    EXPECT_EQ(audioFileIntOf(*file, kChunkBroadast), 1);
+    EXPECT_EQ(audioFileIntOf(*file, kChunkIXML), 0);
     int32 flags = 0;
     file->getMediaAttributes().getAttributeFlags(kChunkBroadast, flags);
     EXPECT_EQ(flags, kFlagsChunkSwitch);
@@ -991,7 +993,7 @@ TEST_F(AudioFileTest, formatSettersMarkOnlyWhatTheUserChanged) {
     file->noteFramesWritten(20);
     EXPECT_EQ(file->getFrameCount(), 20);
     file->setSampleSize(24);
-    EXPECT_EQ(intOf(*file, kAudioFrameSize), 6);
+    EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), 6);
     ASSERT_TRUE(file->setSpeakerArrangement(other));
     ASpeakerArrangement back;
     ASSERT_TRUE(file->getSpeakerArrangement(back));

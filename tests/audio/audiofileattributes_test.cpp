@@ -16,7 +16,7 @@ using TolMedia::PAttributes;
 
 namespace {
 
-int32 flagsOf(PAttributes& set, const char8* name) {
+int32 attributeFlagsOf(PAttributes& set, const char8* name) {
     int32 flags = -1;
     set.getAttributeFlags(name, flags);
     return flags;
@@ -60,11 +60,11 @@ TEST(AudioFileAttributesTest, textReadsConvertEveryKind) {
 TEST(AudioFileAttributesTest, settersStoreOnlyChangesWithTheirFlags) {
     PAttributes set;
     EXPECT_TRUE(AFA::setIntAttribute(set, "I", 5, true));
-    EXPECT_EQ(flagsOf(set, "I"), 1);
+    EXPECT_EQ(attributeFlagsOf(set, "I"), 1);
     EXPECT_FALSE(AFA::setIntAttribute(set, "I", 5, false));
-    EXPECT_EQ(flagsOf(set, "I"), 1);
+    EXPECT_EQ(attributeFlagsOf(set, "I"), 1);
     EXPECT_TRUE(AFA::setIntAttribute(set, "I", 6, false));
-    EXPECT_EQ(flagsOf(set, "I"), 0);
+    EXPECT_EQ(attributeFlagsOf(set, "I"), 0);
 
     EXPECT_TRUE(AFA::setFloatAttribute(set, "F", 1.5, false));
     EXPECT_FALSE(AFA::setFloatAttribute(set, "F", 1.5, true));
@@ -75,7 +75,7 @@ TEST(AudioFileAttributesTest, settersStoreOnlyChangesWithTheirFlags) {
     EXPECT_FALSE(AFA::setTextAttribute(set, "T", u"abc", false));
     EXPECT_FALSE(AFA::setTextAttribute(set, "T", String("abc"), false));
     EXPECT_TRUE(AFA::setTextAttribute(set, "T", u"abd", true));
-    EXPECT_EQ(flagsOf(set, "T"), 1);
+    EXPECT_EQ(attributeFlagsOf(set, "T"), 1);
 }
 
 TEST(AudioFileAttributesTest, formatQueriesAnswerDefaultsForMissingAttributes) {
@@ -117,7 +117,7 @@ TEST(AudioFileAttributesTest, frameSizeFollowsChannelsAndSampleSize) {
         if (c.bits) set.setAttribute(AFA::kAudioSampleSize, FTaggedValue(c.bits), 2);
         EXPECT_TRUE(AFA::updateFrameSize(set));
         EXPECT_EQ(AFA::getFrameSize(set), c.expected);
-        EXPECT_EQ(flagsOf(set, AFA::kAudioFrameSize), 1);
+        EXPECT_EQ(attributeFlagsOf(set, AFA::kAudioFrameSize), 1);
         EXPECT_FALSE(AFA::updateFrameSize(set));
     }
 }
@@ -130,8 +130,8 @@ TEST(AudioFileAttributesTest, hideFormatAttributesMarksThemInternal) {
     AFA::hideFormatAttributes(set);
     for (const char8* name : {AFA::kAudioByteOrder, AFA::kAudioFrameFormat, AFA::kAudioFrameSize,
                               AFA::kAudioSampleFormat, AFA::kAudioSampleSize})
-        EXPECT_EQ(flagsOf(set, name), 1) << name;
-    EXPECT_EQ(flagsOf(set, AFA::kAudioChannels), 2);
+        EXPECT_EQ(attributeFlagsOf(set, name), 1) << name;
+    EXPECT_EQ(attributeFlagsOf(set, AFA::kAudioChannels), 2);
 }
 
 TEST(AudioFileAttributesTest, ensureMUIDMakesAnIdOnlyWhenMissing) {
@@ -142,7 +142,7 @@ TEST(AudioFileAttributesTest, ensureMUIDMakesAnIdOnlyWhenMissing) {
     ASSERT_NE(muid, nullptr);
     ASSERT_EQ(std::strlen(muid), 32u);
     for (const char8* c = muid; *c; c++) EXPECT_TRUE(std::isdigit(*c) || (*c >= 'A' && *c <= 'F')) << muid;
-    EXPECT_EQ(flagsOf(set, AFA::kAudioMUID), 6);
+    EXPECT_EQ(attributeFlagsOf(set, AFA::kAudioMUID), 6);
     String first(muid);
     EXPECT_FALSE(AFA::ensureMUID(set));
     EXPECT_FALSE(AFA::setMUID(set, "00112233445566778899AABBCCDDEEFF"));
@@ -150,7 +150,7 @@ TEST(AudioFileAttributesTest, ensureMUIDMakesAnIdOnlyWhenMissing) {
 
     PAttributes other;
     EXPECT_TRUE(AFA::setMUID(other, "00112233445566778899AABBCCDDEEFF"));
-    EXPECT_EQ(flagsOf(other, AFA::kAudioMUID), 2);
+    EXPECT_EQ(attributeFlagsOf(other, AFA::kAudioMUID), 2);
 }
 
 TEST(AudioFileAttributesTest, recordDatesAreHeldWithinTheDateRange) {
@@ -171,7 +171,7 @@ TEST(AudioFileAttributesTest, wideMUIDIsLentAsNarrowTextWithItsFlags) {
     const char8* muid = AFA::getMUID(set);
     ASSERT_NE(muid, nullptr);
     EXPECT_STREQ(muid, "00112233445566778899AABBCCDDEEFF");
-    EXPECT_EQ(flagsOf(set, AFA::kAudioMUID), 6);
+    EXPECT_EQ(attributeFlagsOf(set, AFA::kAudioMUID), 6);
     EXPECT_FALSE(AFA::ensureMUID(set));
 }
 
@@ -183,7 +183,7 @@ TEST(AudioFileAttributesTest, deriveTimeAttributesTurnsSamplesIntoSeconds) {
     ASSERT_TRUE(AFA::deriveTimeAttributes(set));
     EXPECT_FALSE(set.hasAttribute(AFA::kTempAttrOriginTimeSamples));
     EXPECT_EQ(AFA::getOriginTime(set), 10.0);
-    EXPECT_EQ(flagsOf(set, AFA::kAudioOriginTime), 2);
+    EXPECT_EQ(attributeFlagsOf(set, AFA::kAudioOriginTime), 2);
     double duration = 0;
     ASSERT_TRUE(AFA::getFloatAttribute(set, AFA::kMediaDuration, duration));
     EXPECT_EQ(duration, 0.5);

@@ -74,7 +74,7 @@ void expectLayout(const AudioChunkWalk& walk, const std::vector<Layout>& layout)
 }
 
 // Files other programs write.
-struct WrittenCase {
+struct CheckWrittenCase {
     const char* name;
     const char* file;
     std::vector<std::string> argv; // "OUT" stands for the output path
@@ -95,8 +95,8 @@ std::string soxSine(const char* frames) {
     return std::string(frames) + "s";
 }
 
-const std::vector<WrittenCase>& writtenCases() {
-    static const std::vector<WrittenCase> cases = {
+const std::vector<CheckWrittenCase>& checkWrittenCases() {
+    static const std::vector<CheckWrittenCase> cases = {
         {"sox8BitStereo",
          "u8.wav",
          {"sox", "-r", "48000", "-c", "2", "-n", "-b", "8", "OUT", "synth", soxSine("480"), "sine", "440"},
@@ -194,10 +194,10 @@ const std::vector<WrittenCase>& writtenCases() {
     return cases;
 }
 
-class FilesOthersWrite : public ::testing::TestWithParam<WrittenCase> {};
+class FilesOthersWrite : public ::testing::TestWithParam<CheckWrittenCase> {};
 
 TEST_P(FilesOthersWrite, passEveryCheckAndGiveTheirLayout) {
-    const WrittenCase& c = GetParam();
+    const CheckWrittenCase& c = GetParam();
     ASSERT_TRUE(toolInstalled(c.argv[0].c_str())) << "run scripts/setup";
     TempFolder folder("audiofilecheck");
     ASSERT_TRUE(folder.ok());
@@ -217,8 +217,8 @@ TEST_P(FilesOthersWrite, passEveryCheckAndGiveTheirLayout) {
     EXPECT_EQ(walk.dataBytes, uint64_t(c.frames) * uint64_t(walk.blockAlign));
 }
 
-INSTANTIATE_TEST_SUITE_P(AudioFileCheck, FilesOthersWrite, ::testing::ValuesIn(writtenCases()),
-                         [](const ::testing::TestParamInfo<WrittenCase>& info) {
+INSTANTIATE_TEST_SUITE_P(AudioFileCheck, FilesOthersWrite, ::testing::ValuesIn(checkWrittenCases()),
+                         [](const ::testing::TestParamInfo<CheckWrittenCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -21,8 +21,8 @@ namespace {
 
 // The open modes of a data stream: plain writes, and the block buffer over unbuffered writes
 // that recording uses.
-constexpr int32 kPlainMode = 3;
-constexpr int32 kRecordMode = 39;
+constexpr int32 kCutbackPlainMode = 3;
+constexpr int32 kCutbackRecordMode = 39;
 
 struct CutCase {
     const char* name;
@@ -59,6 +59,8 @@ WaveSpec forcedRF64() {
     return s;
 }
 
+} // namespace
+
 class CutBackTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,25 +75,24 @@ protected:
     TempFolder folder{"cutback"};
 };
 
-} // namespace
-
 TEST_F(CutBackTest, CutFileEndsOnItsLastKeptFrameWithItsSizes) {
     const CutCase cases[] = {
         // The cut inside the block the buffer still holds, and one long written out before it.
-        {"waveInsideTheHeldBlock", ".wav", mono(24), kRecordMode, 1000, 50, 49600},
-        {"waveBeforeTheHeldBlock", ".wav", mono(24), kRecordMode, 1000, 50, 20000},
-        {"wavePastTheBuffer", ".wav", mono(24), kRecordMode, 30001, 2, 40000},
-        {"waveStereoPlain", ".wav", stereo24(false), kPlainMode, 1000, 40, 39200},
-        {"broadcastWithIXml", ".wav", stereo24(true), kRecordMode, 1000, 40, 30000},
-        {"rf64", ".wav", forcedRF64(), kRecordMode, 1000, 40, 31000},
-        {"rf64SwitchedAndCutBelowTheSwitch", ".wav", mono(16), kRecordMode, 1000, 40, 20000, true},
-        {"wave64InsideTheHeldBlock", ".w64", mono(24), kRecordMode, 1000, 50, 49600},
-        {"wave64PastTheBuffer", ".w64", mono(24), kRecordMode, 30001, 2, 40000},
+        {"waveInsideTheHeldBlock", ".wav", mono(24), kCutbackRecordMode, 1000, 50, 49600},
+        {"waveBeforeTheHeldBlock", ".wav", mono(24), kCutbackRecordMode, 1000, 50, 20000},
+        {"wavePastTheBuffer", ".wav", mono(24), kCutbackRecordMode, 30001, 2, 40000},
+        {"waveStereoPlain", ".wav", stereo24(false), kCutbackPlainMode, 1000, 40, 39200},
+        {"broadcastWithIXml", ".wav", stereo24(true), kCutbackRecordMode, 1000, 40, 30000},
+        {"rf64", ".wav", forcedRF64(), kCutbackRecordMode, 1000, 40, 31000},
+        {"rf64SwitchedAndCutBelowTheSwitch", ".wav", mono(16), kCutbackRecordMode, 1000, 40, 20000, true},
+        {"wave64InsideTheHeldBlock", ".w64", mono(24), kCutbackRecordMode, 1000, 50, 49600},
+        {"wave64PastTheBuffer", ".w64", mono(24), kCutbackRecordMode, 30001, 2, 40000},
         // The held block comes short: before the cut the file keeps what reached the disk and
         // the cut fails; after it the cut loses nothing.
-        {"shortHeldBlockBeforeTheCut", ".wav", mono(24), kRecordMode, 1000, 50, 49600, false, 45000},
-        {"shortHeldBlockAfterTheCut", ".wav", mono(24), kRecordMode, 1000, 50, 44000, false, 45000},
-        {"wave64ShortHeldBlockBeforeTheCut", ".w64", mono(24), kRecordMode, 1000, 50, 49600, false, 45000},
+        {"shortHeldBlockBeforeTheCut", ".wav", mono(24), kCutbackRecordMode, 1000, 50, 49600, false, 45000},
+        {"shortHeldBlockAfterTheCut", ".wav", mono(24), kCutbackRecordMode, 1000, 50, 44000, false, 45000},
+        {"wave64ShortHeldBlockBeforeTheCut", ".w64", mono(24), kCutbackRecordMode, 1000, 50, 49600, false,
+         45000},
     };
     // Written after the cut: they must follow the kept frames directly.
     constexpr int32 kAfter = 1000;

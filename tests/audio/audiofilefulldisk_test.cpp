@@ -29,8 +29,8 @@ protected:
 
 // The open modes of a data stream: plain writes, and the block buffer over unbuffered writes
 // that recording uses.
-constexpr int32 kPlainMode = 3;
-constexpr int32 kRecordMode = 39;
+constexpr int32 kFullDiskPlainMode = 3;
+constexpr int32 kFullDiskRecordMode = 39;
 
 TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
     struct Case {
@@ -44,18 +44,18 @@ TEST_F(FullDiskTest, ShortWriteKeepsWholeFramesWithTheirSizes) {
         std::vector<Case> list;
         WaveSpec s;
         s.channels = 2, s.bits = 24; // six bytes a frame: the limit cuts a frame
-        list.push_back({"stereo24Plain", ".wav", s, kPlainMode});
-        list.push_back({"stereo24Buffered", ".wav", s, kRecordMode});
+        list.push_back({"stereo24Plain", ".wav", s, kFullDiskPlainMode});
+        list.push_back({"stereo24Buffered", ".wav", s, kFullDiskRecordMode});
         // Writes larger than the block buffer go past it: the short write comes from the file.
-        list.push_back({"stereo24PastTheBuffer", ".wav", s, kRecordMode, 20000});
+        list.push_back({"stereo24PastTheBuffer", ".wav", s, kFullDiskRecordMode, 20000});
         WaveSpec ixml = s;
         ixml.bext = true, ixml.ixml = true;
-        list.push_back({"broadcastWithIXmlBuffered", ".wav", ixml, kRecordMode});
+        list.push_back({"broadcastWithIXmlBuffered", ".wav", ixml, kFullDiskRecordMode});
         WaveSpec rf64 = s;
         rf64.forceRF64 = true;
-        list.push_back({"rf64Plain", ".wav", rf64, kPlainMode});
-        list.push_back({"wave64Buffered", ".w64", s, kRecordMode});
-        list.push_back({"wave64PastTheBuffer", ".w64", s, kRecordMode, 20000});
+        list.push_back({"rf64Plain", ".wav", rf64, kFullDiskPlainMode});
+        list.push_back({"wave64Buffered", ".w64", s, kFullDiskRecordMode});
+        list.push_back({"wave64PastTheBuffer", ".w64", s, kFullDiskRecordMode, 20000});
         return list;
     }();
     constexpr rlim_t kLimit = 200003;
@@ -116,8 +116,8 @@ TEST_F(FullDiskTest, SyncedTakeDeclaresItsFramesOnDisk) {
         int32 mode;
         int32 frames; // a write; 30001 frames pass the block buffer and end inside a block
     };
-    for (const Case c : {Case{".wav", kPlainMode, 7001}, Case{".wav", kRecordMode, 7001},
-                         Case{".w64", kRecordMode, 7001}, Case{".wav", kRecordMode, 30001}}) {
+    for (const Case c : {Case{".wav", kFullDiskPlainMode, 7001}, Case{".wav", kFullDiskRecordMode, 7001},
+                         Case{".w64", kFullDiskRecordMode, 7001}, Case{".wav", kFullDiskRecordMode, 30001}}) {
         SCOPED_TRACE(std::string(c.extension) + " mode " + std::to_string(c.mode) + " frames " +
                      std::to_string(c.frames));
         WaveSpec spec;
@@ -165,7 +165,7 @@ TEST_F(FullDiskTest, LoweredSwitchPointMovesTheRF64SwitchAndTheLimit) {
     {
         auto file = waveFileAt(path, true);
         applySpec(*file, spec);
-        auto* stream = static_cast<AudioFileDataStream*>(file->createDataStream(kPlainMode));
+        auto* stream = static_cast<AudioFileDataStream*>(file->createDataStream(kFullDiskPlainMode));
         ASSERT_NE(stream, nullptr);
         // Without permission for large files the file holds what fits below the point.
         EXPECT_EQ(file->getMaxFrameCount(), (64 * 1024 - file->getHandler()->getDataOffset()) / 2);

@@ -16,7 +16,7 @@
 namespace {
 
 // Plain writes (the samples reach the file at once) and shared reading.
-constexpr int32 kPlainMode = 3;
+constexpr int32 kGrowingReadPlainMode = 3;
 constexpr int32 kReadMode = 5;
 
 } // namespace
@@ -34,7 +34,7 @@ TEST(GrowingRecordFile, ReaderOnAnotherThreadReadsOnlyWrittenFrames) {
     const std::string samples = sampleBytes(spec, kTotal);
     auto file = waveFileAt(folder.nativeOf("growing.wav"), true);
     applySpec(*file, spec);
-    AudioStreamHandle* writer = file->createDataStream(kPlainMode);
+    AudioStreamHandle* writer = file->createDataStream(kGrowingReadPlainMode);
     ASSERT_NE(writer, nullptr);
     AudioStreamHandle* reader = file->openDataStream(kReadMode);
     ASSERT_NE(reader, nullptr);

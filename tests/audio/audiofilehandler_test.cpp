@@ -19,8 +19,6 @@
 
 using namespace AudioFileAttributes;
 
-namespace {
-
 class AudioFileHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,6 +36,8 @@ protected:
 
     TempFolder folder{"audiofilehandler"};
 };
+
+namespace {
 
 TestAudioFileHandler* testHandlerOf(AudioFile& file) {
     AudioFileHandler* handler = file.getHandler();

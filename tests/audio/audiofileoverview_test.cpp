@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int32 kChannels = 2;
-constexpr int32 kHeader = AudioImageHeader::kHeaderSize;
+constexpr int32 kOverviewHeader = AudioImageHeader::kHeaderSize;
 
 // Stereo floats that 16-bit samples hold exactly, different in every block.
 std::vector<float> takeSamples(int64_t frames, uint32_t seed = 1) {
@@ -46,11 +46,13 @@ std::vector<float> takeSamples(int64_t frames, uint32_t seed = 1) {
     return out;
 }
 
-void setFloatClient(IAudioAccessor& accessor) {
+void overviewSetFloatClient(IAudioAccessor& accessor) {
     accessor.setFrameFormat(kFrameFormatInterleaved);
     accessor.setSampleFormat(kSampleFormatFloat);
     accessor.setSampleSize(32);
 }
+
+} // namespace
 
 class AudioFileOverview : public ::testing::Test {
 protected:
@@ -83,13 +85,13 @@ protected:
         auto file = newTake(path);
         auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
         ASSERT_TRUE(writer && writer->isValid());
-        setFloatClient(*writer);
+        overviewSetFloatClient(*writer);
         const uint32 frames = uint32(samples.size() / kChannels);
         ASSERT_EQ(writer->write(frames, samples.data(), true), int32(frames));
     }
 
     static std::string entriesOf(const std::string& bytes) {
-        return bytes.size() >= size_t(kHeader) ? bytes.substr(kHeader) : std::string();
+        return bytes.size() >= size_t(kOverviewHeader) ? bytes.substr(kOverviewHeader) : std::string();
     }
 
     // The overview file of the object: its temporary copy when it has one.
@@ -122,8 +124,6 @@ protected:
     TempFolder temp{"audiofileoverview"};
     std::unique_ptr<ScopedEnv> tmpdir;
 };
-
-} // namespace
 
 TEST_F(AudioFileOverview, isBuiltFromTheFileAndFoundAgain) {
     const std::vector<float> samples = takeSamples(10000);
@@ -212,7 +212,7 @@ TEST_F(AudioFileOverview, isBuiltLiveWhileTheWriterWrites) {
     auto image = SharedPtr<AudioImageFile>::adopt(new AudioImageFile(file, imagePath.get(), false));
     auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
     ASSERT_TRUE(writer && writer->isValid());
-    setFloatClient(*writer);
+    overviewSetFloatClient(*writer);
     file->setWriting(true);
     auto builder = SharedPtr<AudioImageBuilder>::adopt(image->startLiveBuild());
     ASSERT_TRUE(builder);
@@ -309,8 +309,6 @@ TEST_F(AudioFileOverview, theFrameReaderDeliversFloatsOfAnyStoredFormat) {
     EXPECT_EQ(missing->describeImageSource().frameCount, 0);
 }
 
-namespace {
-
 // The overview's own progress dialog needs the window system: the setting of the window tests
 // beside the files of the overview tests.
 class AudioFileOverviewDialog : public AudioFileOverview {
@@ -337,7 +335,7 @@ protected:
         applySpec(*file, spec);
         auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
         ASSERT_TRUE(writer && writer->isValid());
-        setFloatClient(*writer);
+        overviewSetFloatClient(*writer);
         ASSERT_EQ(writer->write(uint32(samples.size()), samples.data(), true), int32(samples.size()));
     }
 
@@ -355,6 +353,8 @@ protected:
     FakePlatformInfo platform;
     UDesktop* desktop = nullptr;
 };
+
+namespace {
 
 // An audio file seen through a hook that runs before every read of the overview's build, so that
 // a test can look at the desktop while an update runs.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32 kBlock = 256;
+constexpr int32 kRoundTripBlock = 256;
 
 struct RoundTripCase {
     const char* name;
@@ -75,11 +75,13 @@ std::vector<float> samplesFor(const RoundTripCase& c) {
     return out;
 }
 
-void setFloatClient(IAudioAccessor& accessor) {
+void roundTripSetFloatClient(IAudioAccessor& accessor) {
     accessor.setFrameFormat(kFrameFormatInterleaved);
     accessor.setSampleFormat(kSampleFormatFloat);
     accessor.setSampleSize(32);
 }
+
+} // namespace
 
 class AudioFileRoundTrip : public ::testing::Test {
 protected:
@@ -106,10 +108,10 @@ protected:
     static bool writeThroughWriter(AudioFile& file, const std::vector<float>& samples, int channels) {
         auto writer = SharedPtr<IAudioAccessor>::adopt(file.createWriter());
         if (!writer || !writer->isValid()) return false;
-        setFloatClient(*writer);
+        roundTripSetFloatClient(*writer);
         const int64_t frames = int64_t(samples.size()) / channels;
         for (int64_t at = 0; at < frames;) {
-            const uint32 block = uint32(frames - at < kBlock ? frames - at : kBlock);
+            const uint32 block = uint32(frames - at < kRoundTripBlock ? frames - at : kRoundTripBlock);
             const bool last = at + block >= frames;
             if (writer->write(block, samples.data() + at * channels, last) != int32(block)) return false;
             at += block;
@@ -123,10 +125,10 @@ protected:
         auto reader = SharedPtr<IAudioAccessor>::adopt(file->createAccessor());
         std::vector<float> out;
         if (!reader || !reader->isValid()) return out;
-        setFloatClient(*reader);
-        std::vector<float> block(size_t(kBlock) * size_t(channels));
+        roundTripSetFloatClient(*reader);
+        std::vector<float> block(size_t(kRoundTripBlock) * size_t(channels));
         for (;;) {
-            const int32 got = reader->read(kBlock, block.data());
+            const int32 got = reader->read(kRoundTripBlock, block.data());
             if (got <= 0) break;
             out.insert(out.end(), block.begin(), block.begin() + got * channels);
         }
@@ -135,8 +137,6 @@ protected:
 
     TempFolder folder{"audiofileroundtrip"};
 };
-
-} // namespace
 
 TEST_F(AudioFileRoundTrip, floatBlocksWrittenThroughTheWriterReadBackSampleExactAndPassTheTools) {
     for (const RoundTripCase& c : kCases) {
@@ -208,7 +208,7 @@ TEST_F(AudioFileRoundTrip, theWriterTakesTheFilesFormatAndOwnsItsNewStream) {
     EXPECT_NE(file->getMUID(), nullptr) << "the identity is made when the file is created";
 
     const std::vector<float> samples = samplesFor(c);
-    setFloatClient(*writer);
+    roundTripSetFloatClient(*writer);
     ASSERT_EQ(writer->write(uint32(c.frames), samples.data(), true), int32(c.frames));
     EXPECT_EQ(writer->getPosition(), c.frames);
     writer = nullptr;
@@ -238,14 +238,14 @@ TEST_F(AudioFileRoundTrip, readersShareTheFileWhileTheWriterStillWrites) {
     auto file = newFile(path, c);
     auto writer = SharedPtr<IAudioAccessor>::adopt(file->createWriter());
     ASSERT_TRUE(writer && writer->isValid());
-    setFloatClient(*writer);
+    roundTripSetFloatClient(*writer);
     const int64_t half = c.frames / 2;
     ASSERT_EQ(writer->write(uint32(half), samples.data(), false), int32(half));
 
     // The writing object's own accessor reads what was written so far.
     auto reader = SharedPtr<IAudioAccessor>::adopt(file->createAccessor());
     ASSERT_TRUE(reader && reader->isValid()) << "the file opens for shared reading while it is written";
-    setFloatClient(*reader);
+    roundTripSetFloatClient(*reader);
     EXPECT_EQ(reader->getFrameCount(), half);
     std::vector<float> back(size_t(half) * 2);
     ASSERT_EQ(reader->read(int32(half), back.data()), int32(half));

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int32 kHeader = AudioImageHeader::kHeaderSize;
+constexpr int32 kImageFileHeader = AudioImageHeader::kHeaderSize;
 
 // An audio file in memory: interleaved floats, a path and a writing state.
 class MemoryAudio : public IAudioImageAudio {
@@ -188,7 +188,7 @@ protected:
     }
 
     static std::string entriesOfFile(const std::string& file) {
-        return file.size() >= size_t(kHeader) ? file.substr(kHeader) : std::string();
+        return file.size() >= size_t(kImageFileHeader) ? file.substr(kImageFileHeader) : std::string();
     }
 
     TempFolder temp{"audioimagefile"};
@@ -795,9 +795,10 @@ TEST_F(AudioImageFileTest, overviewUnderThePreviousNameTakesTheCurrentNameAndPat
     std::string file = primaryFile();
     AudioImageHeader expected;
     AudioImageFile::fillImageHeader(*audio, expected);
-    uint8 header[kHeader];
+    uint8 header[kImageFileHeader];
     expected.encode(header);
-    EXPECT_EQ(file.substr(0, kHeader), std::string(reinterpret_cast<const char*>(header), kHeader));
+    EXPECT_EQ(file.substr(0, kImageFileHeader),
+              std::string(reinterpret_cast<const char*>(header), kImageFileHeader));
     EXPECT_EQ(entriesOfFile(file), expectedPeakEntries(2, audio->samples));
     EXPECT_FALSE(found->needsUpdate());
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class CountingMonitor : public IRestoreMonitor {
+class CountingRestoreMonitor : public IRestoreMonitor {
 public:
     void advance() override { ++steps; }
     bool isCancelled() const override { return cancelled; }
@@ -22,7 +22,7 @@ public:
 
 TEST(RestoreMonitor, noneIsSetUntilProjectLoadingInstallsOneAndClearsIt) {
     EXPECT_EQ(getRestoreMonitor(), nullptr);
-    CountingMonitor loading;
+    CountingRestoreMonitor loading;
     setRestoreMonitor(&loading);
     ASSERT_EQ(getRestoreMonitor(), &loading);
 
@@ -37,7 +37,7 @@ TEST(RestoreMonitor, noneIsSetUntilProjectLoadingInstallsOneAndClearsIt) {
     EXPECT_EQ(loading.steps, 2);
     EXPECT_EQ(loading.lastText, String(u"Take 1.wav"));
 
-    CountingMonitor next;
+    CountingRestoreMonitor next;
     setRestoreMonitor(&next);
     EXPECT_EQ(getRestoreMonitor(), &next) << "a second load replaces the first's monitor";
     setRestoreMonitor(nullptr);

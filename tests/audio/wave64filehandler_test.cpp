@@ -23,8 +23,6 @@
 
 using namespace AudioFileAttributes;
 
-namespace {
-
 class Wave64Test : public WaveFolderTest {
 protected:
     Wave64Test() : WaveFolderTest("wave64") {}
@@ -33,6 +31,8 @@ protected:
         WaveFolderTest::SetUp();
     }
 };
+
+namespace {
 
 ExpectedAudio expectedOf(const WaveSpec& spec, int64_t frames) {
     ExpectedAudio expected;

@@ -93,6 +93,8 @@ const std::vector<OutsideCase>& outsideCases() {
     return cases;
 }
 
+} // namespace
+
 class WaveOutsideTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,8 +105,6 @@ protected:
     }
     TempFolder folder{"waveoutside"};
 };
-
-} // namespace
 
 TEST_F(WaveOutsideTest, filesOthersWroteReadSampleExactAndKeepTheirChunksWhenFinished) {
     for (const OutsideCase& c : outsideCases()) {

@@ -26,8 +26,6 @@
 
 using namespace AudioFileAttributes;
 
-namespace {
-
 class WaveReadingTest : public WaveFolderTest {
 protected:
     WaveReadingTest() : WaveFolderTest("waveread") {}
@@ -37,13 +35,15 @@ protected:
     }
 };
 
-int64 intOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
+namespace {
+
+int64 waveReadingIntOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
     int64 value = fallback;
     file.getIntAttribute(key, value);
     return value;
 }
 
-std::string textOf(AudioFile& file, const char8* key) {
+std::string waveReadingTextOf(AudioFile& file, const char8* key) {
     String text;
     file.getTextAttribute(key, text);
     return std::string(text.text8());
@@ -102,7 +102,7 @@ TEST_F(WaveReadingTest, oddChunksReadWithAndWithoutPadBytes) {
         EXPECT_EQ(file->getStatus(), 0);
         EXPECT_EQ(file->getFrameCount(), 100);
         EXPECT_EQ(file->getHandler()->getDataOffset(), int64(bytes.size() - data.size()));
-        EXPECT_EQ(intOf(*file, WaveFileHandler::kAudioWAVForceAlignment), c.alignment);
+        EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kAudioWAVForceAlignment), c.alignment);
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(WaveReadingTest, extensibleFormatsGiveArrangementAndSampleFormat) {
         ASpeakerArrangement arrangement;
         file->getSpeakerArrangement(arrangement);
         EXPECT_EQ(arrangement.getChannelMask(), c.expectedMask);
-        EXPECT_EQ(textOf(*file, WaveFileHandler::kAudioInfo).rfind("Configuration: ", 0), 0u);
+        EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo).rfind("Configuration: ", 0), 0u);
     }
 }
 
@@ -203,10 +203,10 @@ TEST_F(WaveReadingTest, acidAndSliceChunksGiveMusicalAttributesAndHitpoints) {
         auto file = open("acid.wav", riffFile(stereoFormat() + acid(2, 57, 16, 4, 4, 128) +
                                               strc(1000000, {0, 480, 960}) + data));
         EXPECT_EQ(file->getStatus(), 0);
-        EXPECT_EQ(intOf(*file, WaveFileHandler::kTempoSync), 1);
-        EXPECT_EQ(intOf(*file, WaveFileHandler::kMusicalRootKey), 9);
-        EXPECT_EQ(intOf(*file, WaveFileHandler::kMusicalBeats), 16);
-        EXPECT_EQ(textOf(*file, WaveFileHandler::kAudioInfo), "ACID: 4/4 - 128 bpm- 4 bars");
+        EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kTempoSync), 1);
+        EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kMusicalRootKey), 9);
+        EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kMusicalBeats), 16);
+        EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo), "ACID: 4/4 - 128 bpm- 4 bars");
         // The count claims a million entries; the chunk holds three.
         auto* list =
             dynamic_cast<CmLinkedList*>(file->getObjectAttribute(WaveFileHandler::kAudioHitpointList));
@@ -227,7 +227,7 @@ TEST_F(WaveReadingTest, acidAndSliceChunksGiveMusicalAttributesAndHitpoints) {
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->getNumerator(), 4);
         EXPECT_EQ(signature->getDenominator(), 4);
-        EXPECT_EQ(textOf(*file, WaveFileHandler::kAudioInfo), "ACID: 0/0 - 120 bpm");
+        EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo), "ACID: 0/0 - 120 bpm");
         EXPECT_EQ(file->getObjectAttribute(WaveFileHandler::kAudioHitpointList), nullptr);
         EXPECT_FALSE(file->hasAttribute(WaveFileHandler::kMusicalTempo));
     }
@@ -256,8 +256,8 @@ TEST_F(WaveReadingTest, theFirstBroadcastChunkHolds) {
     auto file = open("twoBext.wav", riffFile(bext("first") + stereoFormat() + bext("second") +
                                              riffChunk("data", std::string(40, '\0'))));
     EXPECT_EQ(file->getStatus(), 0);
-    EXPECT_EQ(textOf(*file, kAudioBWFDescription), "first");
-    EXPECT_EQ(intOf(*file, kChunkBroadast), 1);
+    EXPECT_EQ(waveReadingTextOf(*file, kAudioBWFDescription), "first");
+    EXPECT_EQ(waveReadingIntOf(*file, kChunkBroadast), 1);
 }
 
 TEST_F(WaveReadingTest, rf64UsesTheDs64Sizes) {
@@ -272,7 +272,7 @@ TEST_F(WaveReadingTest, rf64UsesTheDs64Sizes) {
         auto file = open("rf64.wav", bytes);
         EXPECT_EQ(file->getStatus(), 0);
         EXPECT_EQ(file->getFrameCount(), 300);
-        EXPECT_EQ(intOf(*file, WaveFileHandler::kAudioRF64FileFormat), 1);
+        EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kAudioRF64FileFormat), 1);
         EXPECT_TRUE(readFrames(folder.nativeOf("rf64.wav")) == samples);
     }
 }

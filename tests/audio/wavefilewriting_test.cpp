@@ -26,8 +26,6 @@
 
 using namespace AudioFileAttributes;
 
-namespace {
-
 class WaveWritingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,7 +35,9 @@ protected:
     TempFolder folder{"wavewrite"};
 };
 
-struct WrittenCase {
+namespace {
+
+struct WaveWritingWrittenCase {
     const char* name;
     WaveSpec spec;
     int64_t frames;
@@ -49,9 +49,9 @@ struct WrittenCase {
     bool soxWarns = false;
 };
 
-const std::vector<WrittenCase>& writtenCases() {
-    static const std::vector<WrittenCase> cases = [] {
-        std::vector<WrittenCase> list;
+const std::vector<WaveWritingWrittenCase>& waveWritingWrittenCases() {
+    static const std::vector<WaveWritingWrittenCase> cases = [] {
+        std::vector<WaveWritingWrittenCase> list;
         WaveSpec s;
         s.channels = 1, s.bits = 8, s.rate = 22050;
         list.push_back({"mono8OddFrames", s, 1001, 80, {"JUNK", "fmt ", "data"}, 1});
@@ -93,7 +93,7 @@ const std::vector<WrittenCase>& writtenCases() {
 } // namespace
 
 TEST_F(WaveWritingTest, everyWrittenFormatReadsBackSampleExactAndPassesTheTools) {
-    for (const WrittenCase& c : writtenCases()) {
+    for (const WaveWritingWrittenCase& c : waveWritingWrittenCases()) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.nativeOf(std::string(c.name) + ".wav");
         const std::string samples = sampleBytes(c.spec, c.frames);

@@ -31,7 +31,7 @@ using namespace recordroad;
 
 namespace {
 
-constexpr double kTakeSeconds = 8.0;
+constexpr double kEngineChangeTakeSeconds = 8.0;
 // The change comes this far into the take.
 constexpr double kChangeSeconds = 3.0;
 
@@ -49,6 +49,8 @@ std::vector<std::string> takeFilesOf(const std::string& path) {
     return files;
 }
 
+} // namespace
+
 class EngineChangeRoad : public RecordRoad {
 protected:
     EngineChangeRoad() {
@@ -60,7 +62,7 @@ protected:
         road.preRecordSeconds = 1.0;
     }
 
-    // Starts a take, runs `change` kChangeSeconds into it and ends the take at t1 + kTakeSeconds
+    // Starts a take, runs `change` kChangeSeconds into it and ends the take at t1 + kEngineChangeTakeSeconds
     // (a third of a frame after, so that the files end on the next frame).
     void recordAcross(Take& take, const std::function<void()>& change) {
         recordEnableAll();
@@ -70,7 +72,8 @@ protected:
         ASSERT_TRUE(waitForPosition(int64((take.t1 + kChangeSeconds) * road.rate)));
         change();
         if (HasFatalFailure()) return;
-        stopTakeAhead(take, take.t1 + kTakeSeconds + 0.3 / road.rate, kTakeSeconds / 4);
+        stopTakeAhead(take, take.t1 + kEngineChangeTakeSeconds + 0.3 / road.rate,
+                      kEngineChangeTakeSeconds / 4);
     }
 
     // Every file of the take holds `frames` frames on the timeline of its own capture channel, all
@@ -108,7 +111,12 @@ struct EngineChange {
     // The frames lost to it; kWholeBlocks when only the engine knows (whole blocks, maybe none).
     int64 lost;
 };
+
+namespace {
+
 constexpr int64 kWholeBlocks = -1;
+
+} // namespace
 
 class EngineChangeTable : public EngineChangeRoad, public testing::WithParamInterface<EngineChange> {
 public:
@@ -125,6 +133,8 @@ public:
         control.injectDrop(int64(control.getCycles()) + 16, frames);
     }
 };
+
+namespace {
 
 const EngineChange kEngineChanges[] = {
     {"aChannelAdded", &EngineChangeTable::addChannel, kWholeBlocks},
@@ -158,8 +168,6 @@ TEST_P(EngineChangeTable, theFilesKeepTheirLengthAndStayAligned) {
 
 INSTANTIATE_TEST_SUITE_P(RecordEngineChange, EngineChangeTable, testing::ValuesIn(kEngineChanges),
                          [](const testing::TestParamInfo<EngineChange>& info) { return info.param.name; });
-
-namespace {
 
 // An open project, so that a rate change asks its question.
 class OpenDocument : public IDeckDocument {
@@ -269,8 +277,6 @@ protected:
 
     std::unique_ptr<DeckSidesForTest> sides;
 };
-
-} // namespace
 
 // Every take ended, whole, from the common start frame and without losing a frame of the old
 // rate, before the question whether the project follows the hardware.

@@ -64,7 +64,7 @@ struct FaultCase {
 
 constexpr const char* kDiskFull = "Audio recording aborted. The Disk is full!\n";
 
-const FaultCase kCases[] = {
+const FaultCase kRecordFaultCases[] = {
     {"split", Fault::kSplit, 1.0, 0.0, 0.0, nullptr},
     {"diskFullAtStart", Fault::kDiskFullAtStart, 1.0, 1.5, 0.0, kDiskFull},
     {"diskRunsLow", Fault::kDiskRunsLow, 1.0, 2.5, 0.0, kDiskFull},
@@ -367,6 +367,6 @@ TEST_P(RoadFaults, theTakeEndsCleanlyWithItsAlert) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Road, RoadFaults, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Road, RoadFaults, ::testing::ValuesIn(kRecordFaultCases), caseName);
 
 } // namespace

@@ -24,11 +24,13 @@ namespace {
 
 // Also in sanitized builds (at real-time speed there): the RF64 row needs the whole take to pass
 // the switch point.
-constexpr double kTakeSeconds = 10.0;
+constexpr double kFileTypeTakeSeconds = 10.0;
 constexpr int64 kSwitchPoint = 8 * 1024 * 1024;
 
 // The deck's record file types, in its list's order.
-enum TypeIndex : int32 { kWaveType = 0, kBroadcastWaveType = 1, kWave64Type = 2 };
+enum FileTypeIndex : int32 { kWaveFileType = 0, kBroadcastWaveFileType = 1, kWave64FileType = 2 };
+
+} // namespace
 
 struct FileTypeCase {
     const char* name;
@@ -48,16 +50,20 @@ void PrintTo(const FileTypeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const FileTypeCase kCases[] = {
-    {"Wave16", kWaveType, 16, false, 96000, 1.0, false, AudioContainer::kWave, ""},
-    {"Wave24", kWaveType, 24, false, 96000, 1.0, false, AudioContainer::kWave, ""},
-    {"WaveFloat", kWaveType, 24, true, 96000, 1.0, false, AudioContainer::kWave, ""},
-    {"BroadcastWave", kBroadcastWaveType, 24, false, 96000, 1.0, false, AudioContainer::kWave, "bext"},
-    {"Wave64", kWave64Type, 24, false, 96000, 1.0, false, AudioContainer::kWave64, ""},
+namespace {
+
+const FileTypeCase kFileTypeCases[] = {
+    {"Wave16", kWaveFileType, 16, false, 96000, 1.0, false, AudioContainer::kWave, ""},
+    {"Wave24", kWaveFileType, 24, false, 96000, 1.0, false, AudioContainer::kWave, ""},
+    {"WaveFloat", kWaveFileType, 24, true, 96000, 1.0, false, AudioContainer::kWave, ""},
+    {"BroadcastWave", kBroadcastWaveFileType, 24, false, 96000, 1.0, false, AudioContainer::kWave, "bext"},
+    {"Wave64", kWave64FileType, 24, false, 96000, 1.0, false, AudioContainer::kWave64, ""},
     // Float at 192 kHz writes 768000 bytes a second: the file passes 8 MiB in its eleventh second
     // (two of pre-record, then nine of the take).
-    {"RF64", kWaveType, 24, true, 192000, 2.0, true, AudioContainer::kRF64, ""},
+    {"RF64", kWaveFileType, 24, true, 192000, 2.0, true, AudioContainer::kRF64, ""},
 };
+
+} // namespace
 
 class FileTypeRoad : public RecordRoad, public ::testing::WithParamInterface<FileTypeCase> {
 protected:
@@ -88,13 +94,11 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_P(FileTypeRoad, everyTakeIsWholeInItsType) {
     const FileTypeCase& c = GetParam();
     ASSERT_EQ(deck->getRecordFileTypeIndex(), c.typeIndex);
     Take take;
-    recordTake(kTakeSeconds, take);
+    recordTake(kFileTypeTakeSeconds, take);
     if (HasFatalFailure()) return;
     const int64 frames = expectedFrames(take);
     // Whole, aligned, and read by the outside readers (with xmllint on an iXML document).
@@ -124,7 +128,7 @@ TEST_P(FileTypeRoad, everyTakeIsWholeInItsType) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordFileTypes, FileTypeRoad, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(RecordFileTypes, FileTypeRoad, ::testing::ValuesIn(kFileTypeCases),
                          [](const ::testing::TestParamInfo<FileTypeCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -72,6 +72,8 @@ private:
     int watch = -1;
 };
 
+} // namespace
+
 class JournalRoad : public RecordRoad {
 protected:
     JournalRoad() {
@@ -79,8 +81,6 @@ protected:
         road.speed = kSanitizedBuild ? 1 : 4;
     }
 };
-
-} // namespace
 
 TEST_F(JournalRoad, aStepOverEveryTrackReplacesTheJournalOnce) {
     PluxTakeJournal* journal = recorder->getTakeJournal();

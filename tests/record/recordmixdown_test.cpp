@@ -36,12 +36,14 @@ using namespace recordroad;
 
 namespace {
 
-constexpr double kTakeSeconds = 2.0;
-constexpr int32 kBits = 24;
+constexpr double kMixdownTakeSeconds = 2.0;
+constexpr int32 kMixdownBits = 24;
+
+} // namespace
 
 class MixdownRoad : public MonoOutputRoad {
 protected:
-    MixdownRoad() { road.bits = kBits; }
+    MixdownRoad() { road.bits = kMixdownBits; }
 
     void SetUp() override {
         MonoOutputRoad::SetUp();
@@ -52,11 +54,9 @@ protected:
     TempFolder exportFolder{"mixdownroad"};
 };
 
-} // namespace
-
 TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
     Take take;
-    recordRoutedTake(kTakeSeconds, take);
+    recordRoutedTake(kMixdownTakeSeconds, take);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitForSettledEngine());
 
@@ -74,8 +74,8 @@ TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
         const std::vector<float> file = readFloatTake(take.paths[size_t(k)]);
         ASSERT_GT(int64(file.size()), offset + length - 1);
         uint32 code = 0;
-        ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], kBits, code));
-        const uint32 firstPlayed = halyx::testsig::frameOf(code, k, kBits);
+        ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], kMixdownBits, code));
+        const uint32 firstPlayed = halyx::testsig::frameOf(code, k, kMixdownBits);
 
         PluxOfflineRenderSource source(engine,
                                        monoOutputs[size_t(k)]->getProcessChannel()->getOutputSplitter(),
@@ -102,10 +102,10 @@ TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
         size_t last = played.size();
         while (last > first && played[last - 1] == 0.0f) --last;
         EXPECT_EQ(int64(last - first), length) << "the event's frames, then silence";
-        ASSERT_TRUE(halyx::testsig::decodeCode(played[first], kBits, code));
-        EXPECT_EQ(halyx::testsig::frameOf(code, k, kBits), firstPlayed)
+        ASSERT_TRUE(halyx::testsig::decodeCode(played[first], kMixdownBits, code));
+        EXPECT_EQ(halyx::testsig::frameOf(code, k, kMixdownBits), firstPlayed)
             << "the frame at the event's offset first";
-        halyx::testsig::Checker checker(k, -1, kBits);
+        halyx::testsig::Checker checker(k, -1, kMixdownBits);
         checker.feed(played.data() + first, int64(last - first));
         checker.finish();
         EXPECT_TRUE(checker.isClean()) << checker.describe();

@@ -32,10 +32,12 @@ using namespace recordroad;
 
 namespace {
 
-constexpr double kTakeSeconds = 3.0;
-constexpr int32 kBits = 24;
-// The identity signal names frames mod 2^kBits.
-constexpr uint32 kFrameMask = (1u << kBits) - 1;
+constexpr double kPlaybackTakeSeconds = 3.0;
+constexpr int32 kPlaybackBits = 24;
+// The identity signal names frames mod 2^kPlaybackBits.
+constexpr uint32 kFrameMask = (1u << kPlaybackBits) - 1;
+
+} // namespace
 
 // The engine's clock for playback: it waits until the test lets it start, then starts at
 // `start`. It never counts as an external sync clock (inactive), under which the tracks would
@@ -58,7 +60,7 @@ public:
 class PlaybackRoad : public MonoOutputRoad {
 protected:
     PlaybackRoad() {
-        road.bits = kBits;
+        road.bits = kPlaybackBits;
         // The dummy's monitor matrix, which the playback runs use to mark their tap with the
         // driver's frames.
         road.extraDummyConfig = ",monitor=1";
@@ -130,8 +132,8 @@ protected:
         // The last sample of the capture signal.
         anchorIndex = tap.silentFrom(0) - 1;
         uint32 code = 0;
-        ASSERT_TRUE(halyx::testsig::decodeCode(tap.samples[anchorIndex], kBits, code));
-        anchorFrame = halyx::testsig::frameOf(code, port, kBits);
+        ASSERT_TRUE(halyx::testsig::decodeCode(tap.samples[anchorIndex], kPlaybackBits, code));
+        anchorFrame = halyx::testsig::frameOf(code, port, kPlaybackBits);
         playClock.go = true;
         ASSERT_TRUE(idleWhile([&] {
             tap.drain();
@@ -146,11 +148,9 @@ protected:
     PlayFrom playClock;
 };
 
-} // namespace
-
 TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
     Take take;
-    recordRoutedTake(kTakeSeconds, take);
+    recordRoutedTake(kPlaybackTakeSeconds, take);
     if (HasFatalFailure()) return;
 
     const int64 eventStart = std::llround(take.t1 * road.rate);
@@ -168,8 +168,8 @@ TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
         const std::vector<float> file = readFloatTake(take.paths[size_t(k)]);
         ASSERT_GT(int64(file.size()), offset + length - 1);
         uint32 code = 0;
-        ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], kBits, code));
-        const uint32 firstPlayed = halyx::testsig::frameOf(code, k, kBits);
+        ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], kPlaybackBits, code));
+        const uint32 firstPlayed = halyx::testsig::frameOf(code, k, kPlaybackBits);
 
         SinkTap tap(road.block);
         size_t anchorIndex = 0;
@@ -192,10 +192,10 @@ TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
         const size_t last = tap.silentFrom(first);
         EXPECT_EQ(int64(last - first), length) << "the event's frames, then silence";
         EXPECT_GT(int64(played.size() - last), road.rate / 2) << "silence after the event";
-        ASSERT_TRUE(halyx::testsig::decodeCode(played[first], kBits, code));
-        EXPECT_EQ(halyx::testsig::frameOf(code, k, kBits), firstPlayed)
+        ASSERT_TRUE(halyx::testsig::decodeCode(played[first], kPlaybackBits, code));
+        EXPECT_EQ(halyx::testsig::frameOf(code, k, kPlaybackBits), firstPlayed)
             << "the frame at the event's offset first";
-        halyx::testsig::Checker checker(k, -1, kBits);
+        halyx::testsig::Checker checker(k, -1, kPlaybackBits);
         checker.feed(played.data() + first, int64(last - first));
         checker.finish();
         EXPECT_TRUE(checker.isClean()) << checker.describe();

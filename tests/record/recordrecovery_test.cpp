@@ -28,8 +28,6 @@
 
 using namespace recordroad;
 
-namespace {
-
 class RecoveryRoad : public RecordRoad {
 protected:
     RecoveryRoad() {
@@ -51,8 +49,6 @@ protected:
         return 0;
     }
 };
-
-} // namespace
 
 TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     makeProject();

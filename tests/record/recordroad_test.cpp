@@ -20,7 +20,9 @@ using namespace recordroad;
 
 namespace {
 
-constexpr double kTakeSeconds = kSanitizedBuild ? 2.0 : 10.0;
+constexpr double kRoadTakeSeconds = kSanitizedBuild ? 2.0 : 10.0;
+
+} // namespace
 
 class EightTrackRoad : public RecordRoad {
 protected:
@@ -40,15 +42,13 @@ protected:
     EightTrackRoadOnTracks() { road.channelsFromTracks = true; }
 };
 
-} // namespace
-
 // Eight mono takes from t1 to t2 through the real devices: each file whole, aligned with the
 // others, and read alike by the outside readers.
 TEST_F(EightTrackRoad, everyChannelRecordsOneWholeTakeOfItsCaptureChannel) {
     ASSERT_EQ(deck->getRecordFileType(),
               WaveFileHandler::getWaveFileType(WaveFileHandler::kBroadcastWaveFile));
     Take take;
-    recordTake(kTakeSeconds, take);
+    recordTake(kRoadTakeSeconds, take);
     if (HasFatalFailure()) return;
     expectWholeTakes(take, expectedFrames(take));
 }
@@ -60,7 +60,7 @@ TEST_F(EightTrackRoadOnTracks, everyTakeBecomesOneEventOnItsTrackAndUndoRemovesT
     makeProject();
     if (HasFatalFailure()) return;
     Take take;
-    recordTake(kTakeSeconds, take);
+    recordTake(kRoadTakeSeconds, take);
     if (HasFatalFailure()) return;
     project->deliverClosedMacros();
     // Each event plays its channel's take file from t1 on, the pre-record its offset.

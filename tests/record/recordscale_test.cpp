@@ -16,7 +16,9 @@ using namespace recordroad;
 namespace {
 
 // A sanitized build runs many times slower: a shorter take at real-time speed keeps the same road.
-constexpr double kTakeSeconds = kSanitizedBuild ? 8.0 : 60.0;
+constexpr double kScaleTakeSeconds = kSanitizedBuild ? 8.0 : 60.0;
+
+} // namespace
 
 class SixtyFourTrackRoad : public RecordRoad {
 protected:
@@ -30,13 +32,11 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SixtyFourTrackRoad, aMinuteOnEveryChannelIsWholeAndAligned) {
     ASSERT_EQ(deck->getRecordFileType(),
               WaveFileHandler::getWaveFileType(WaveFileHandler::kBroadcastWaveFile));
     Take take;
-    recordTake(kTakeSeconds, take);
+    recordTake(kScaleTakeSeconds, take);
     if (HasFatalFailure()) return;
     expectWholeTakes(take, expectedFrames(take));
 }

@@ -19,12 +19,18 @@ using namespace recordroad;
 
 namespace {
 
-constexpr double kTakeSeconds = kSanitizedBuild ? 2.0 : 4.0;
+constexpr double kStopBehindTakeSeconds = kSanitizedBuild ? 2.0 : 4.0;
 // How far the engine is past t2 when the stop is told.
 constexpr int64 kBlocksPastTheStop = 6;
 
 // The deck's record file types, in its list's order.
-enum TypeIndex : int32 { kWaveType = 0, kBroadcastWaveType = 1, kWave64Type = 2 };
+enum StopBehindTypeIndex : int32 {
+    kStopBehindWaveType = 0,
+    kStopBehindBroadcastWaveType = 1,
+    kStopBehindWave64Type = 2
+};
+
+} // namespace
 
 struct StopBehindCase {
     const char* name;
@@ -38,11 +44,15 @@ void PrintTo(const StopBehindCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const StopBehindCase kCases[] = {
-    {"Wave", kWaveType, 0},
-    {"BroadcastWave", kBroadcastWaveType, 0},
-    {"Wave64", kWave64Type, 7},
+namespace {
+
+const StopBehindCase kStopBehindCases[] = {
+    {"Wave", kStopBehindWaveType, 0},
+    {"BroadcastWave", kStopBehindBroadcastWaveType, 0},
+    {"Wave64", kStopBehindWave64Type, 7},
 };
+
+} // namespace
 
 class StopBehindRoad : public RecordRoad, public ::testing::WithParamInterface<StopBehindCase> {
 protected:
@@ -56,14 +66,12 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_P(StopBehindRoad, everyFileEndsOnTheStopFrameThoughTheWritersPassedIt) {
     Take take;
     startTakeOnTracks(take);
     if (HasFatalFailure()) return;
     // A stop between two frames: the files end on the next one.
-    take.t2 = take.t1 + kTakeSeconds + (GetParam().extraFrames + 0.3) / road.rate;
+    take.t2 = take.t1 + kStopBehindTakeSeconds + (GetParam().extraFrames + 0.3) / road.rate;
     const int64 frames = expectedFrames(take);
     ASSERT_TRUE(waitForPosition(int64(take.t2 * road.rate) + kBlocksPastTheStop * road.block));
     ASSERT_TRUE(idleWhile([&] {
@@ -88,7 +96,7 @@ TEST_P(StopBehindRoad, everyFileEndsOnTheStopFrameThoughTheWritersPassedIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordStopBehind, StopBehindRoad, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(RecordStopBehind, StopBehindRoad, ::testing::ValuesIn(kStopBehindCases),
                          [](const ::testing::TestParamInfo<StopBehindCase>& info) {
                              return std::string(info.param.name);
                          });

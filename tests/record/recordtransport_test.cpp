@@ -29,11 +29,13 @@ using namespace recordroad;
 
 namespace {
 
-constexpr double kTakeSeconds = kSanitizedBuild ? 2.0 : 10.0;
+constexpr double kTransportTakeSeconds = kSanitizedBuild ? 2.0 : 10.0;
 
 TTime secondsAt(double seconds) {
     return TTime(gSecondsDomain, seconds);
 }
+
+} // namespace
 
 // The transport's clock time: the system's (the clock the driver stamps its blocks with), or held
 // at one reading, so that the transport stands still while the engine runs on.
@@ -152,14 +154,12 @@ protected:
     RealTimeTransportRoad() { road.speed = 1; }
 };
 
-} // namespace
-
 // Punch-in at t1 and punch-out at t2 on the running transport: every channel records exactly
 // that stretch plus its pre-record, and the takes end without an alert while the transport runs
 // on.
 TEST_F(TransportRoad, eightTracksRecordWholeTakesFromThePunchInToThePunchOut) {
     Take take;
-    armPunch(take, kTakeSeconds);
+    armPunch(take, kTransportTakeSeconds);
     if (HasFatalFailure()) return;
     startTransport(take);
     if (HasFatalFailure()) return;
@@ -172,12 +172,12 @@ TEST_F(TransportRoad, eightTracksRecordWholeTakesFromThePunchInToThePunchOut) {
 // stop, which the engine has passed by then. Every take ends exactly there, on one stop time.
 TEST_F(TransportRoad, aStopOfTheTransportEndsEveryTakeAtItsTime) {
     Take take;
-    armPunch(take, kTakeSeconds);
+    armPunch(take, kTransportTakeSeconds);
     if (HasFatalFailure()) return;
     engine->setPunchOut(false);
     startTransport(take);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForPosition(int64((take.t1 + kTakeSeconds / 2) * road.rate)));
+    ASSERT_TRUE(waitForPosition(int64((take.t1 + kTransportTakeSeconds / 2) * road.rate)));
     ASSERT_TRUE(engine->stop());
     ASSERT_TRUE(idleWhile([&] {
         return engine->getState() != TGTransport::Stopped || recorder->countPendingRequests() > 0 ||
@@ -185,7 +185,7 @@ TEST_F(TransportRoad, aStopOfTheTransportEndsEveryTakeAtItsTime) {
     })) << "every take ends at the stop";
     expectNoAlerts();
     take.t2 = channels[0]->getStopTime();
-    EXPECT_GT(take.t2, take.t1 + kTakeSeconds / 4);
+    EXPECT_GT(take.t2, take.t1 + kTransportTakeSeconds / 4);
     for (PLUXAudioChannel* c : channels) EXPECT_EQ(c->getStopTime(), take.t2) << "one stop time";
     // The transport stops on a frame: its time in seconds is that frame give or take the rounding
     // of the division, so the take holds the nearest whole number of frames.

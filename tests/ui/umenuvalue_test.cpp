@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string textOf(UValue& value) {
+std::string menuValueTextOf(UValue& value) {
     String out;
     value.toString(out);
     return utf8(out);
@@ -116,9 +116,9 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
     }
 
     value.setValue(0);
-    EXPECT_EQ(textOf(value), "A");
+    EXPECT_EQ(menuValueTextOf(value), "A");
     value.setValue(1);
-    EXPECT_EQ(textOf(value), " - ") << "a separator is no choice";
+    EXPECT_EQ(menuValueTextOf(value), " - ") << "a separator is no choice";
 
     // The range follows a new menu; a value above the new maximum stays.
     value.setValue(2);
@@ -128,13 +128,13 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
     shorter->release();
     EXPECT_EQ(value.getMax(), 0);
     EXPECT_EQ(value.getValue(), 2);
-    EXPECT_EQ(textOf(value), " - ");
+    EXPECT_EQ(menuValueTextOf(value), " - ");
 
     value.setMenu(nullptr);
     ASSERT_NE(value.getMenu(), nullptr) << "null makes an empty menu";
     EXPECT_EQ(value.getMin(), 0);
     EXPECT_EQ(value.getMax(), -1);
-    EXPECT_EQ(textOf(value), " - ");
+    EXPECT_EQ(menuValueTextOf(value), " - ");
     edits.journal.clear();
     value.getPlug()->setText(u"Only");
     EXPECT_TRUE(edits.journal.empty());
@@ -156,12 +156,12 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
 
     value.setValue(25);
     EXPECT_EQ(value.getValue(), 25) << "no limiting in tag mode";
-    EXPECT_EQ(textOf(value), " - ");
+    EXPECT_EQ(menuValueTextOf(value), " - ");
     value.increment();
     EXPECT_EQ(value.getValue(), 25) << "a value of no entry does not step";
 
     value.setValue(30);
-    EXPECT_EQ(textOf(value), "Thirty") << "entries of submenus are found by tag";
+    EXPECT_EQ(menuValueTextOf(value), "Thirty") << "entries of submenus are found by tag";
     value.increment();
     EXPECT_EQ(value.getValue(), 20);
     value.increment();
@@ -191,7 +191,7 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
     EXPECT_EQ(copy->getValue(), 10);
     EXPECT_TRUE(copy->isTagMode());
     copy->release();
-    EXPECT_EQ(textOf(value), "Ten") << "the copy's release leaves the shared menu";
+    EXPECT_EQ(menuValueTextOf(value), "Ten") << "the copy's release leaves the shared menu";
 
     FUnknown* made = ClassFactory::instance()->createInstance("UMenuValue");
     ASSERT_NE(made, nullptr);

@@ -23,7 +23,7 @@ protected:
 };
 
 // A step of a loading session: switch collecting, or report a name with a text.
-struct Step {
+struct LimitationStep {
     enum Kind { kOn, kOff, kReport } kind;
     const char8* name = nullptr;
     const char16* text = u"";
@@ -34,41 +34,54 @@ struct Step {
 TEST_F(LimitationReportsTest, queuesEachNameOnceAndOnlyWhileCollecting) {
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<LimitationStep> steps;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"not collecting: nothing", {{Step::kReport, "SURROUND", u"a"}}, {}},
-        {"collecting: queued", {{Step::kOn}, {Step::kReport, "SURROUND", u"a"}}, {"a"}},
+        {"not collecting: nothing", {{LimitationStep::kReport, "SURROUND", u"a"}}, {}},
+        {"collecting: queued", {{LimitationStep::kOn}, {LimitationStep::kReport, "SURROUND", u"a"}}, {"a"}},
         {"a name twice: the first text only",
-         {{Step::kOn}, {Step::kReport, "SURROUND", u"a"}, {Step::kReport, "SURROUND", u"b"}},
+         {{LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"a"},
+          {LimitationStep::kReport, "SURROUND", u"b"}},
          {"a"}},
         {"two names in the order reported",
-         {{Step::kOn}, {Step::kReport, "SURROUND", u"a"}, {Step::kReport, "VIDEO", u"v"}},
+         {{LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"a"},
+          {LimitationStep::kReport, "VIDEO", u"v"}},
          {"a", "v"}},
         {"after switching off: ignored, the queue kept",
-         {{Step::kOn}, {Step::kReport, "SURROUND", u"a"}, {Step::kOff}, {Step::kReport, "VIDEO", u"v"}},
+         {{LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"a"},
+          {LimitationStep::kOff},
+          {LimitationStep::kReport, "VIDEO", u"v"}},
          {"a"}},
         {"a null or empty name: ignored",
-         {{Step::kOn}, {Step::kReport, nullptr, u"n"}, {Step::kReport, "", u"e"}},
+         {{LimitationStep::kOn},
+          {LimitationStep::kReport, nullptr, u"n"},
+          {LimitationStep::kReport, "", u"e"}},
          {}},
         {"switching on twice keeps the load's names",
-         {{Step::kOn}, {Step::kReport, "SURROUND", u"a"}, {Step::kOn}, {Step::kReport, "SURROUND", u"b"}},
+         {{LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"a"},
+          {LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"b"}},
          {"a"}},
         {"a new load reports the name again",
-         {{Step::kOn},
-          {Step::kReport, "SURROUND", u"a"},
-          {Step::kOff},
-          {Step::kOn},
-          {Step::kReport, "SURROUND", u"b"}},
+         {{LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"a"},
+          {LimitationStep::kOff},
+          {LimitationStep::kOn},
+          {LimitationStep::kReport, "SURROUND", u"b"}},
          {"b"}},
     };
     for (const Case& c : cases) {
         LimitationReports::clear();
-        for (const Step& step : c.steps) {
-            if (step.kind == Step::kOn) LimitationReports::setCollecting(true);
-            if (step.kind == Step::kOff) LimitationReports::setCollecting(false);
-            if (step.kind == Step::kReport) UApplication::reportLimitation(step.name, ConstString(step.text));
+        for (const LimitationStep& step : c.steps) {
+            if (step.kind == LimitationStep::kOn) LimitationReports::setCollecting(true);
+            if (step.kind == LimitationStep::kOff) LimitationReports::setCollecting(false);
+            if (step.kind == LimitationStep::kReport)
+                UApplication::reportLimitation(step.name, ConstString(step.text));
         }
         EXPECT_EQ(taken(), c.expected) << c.name;
     }

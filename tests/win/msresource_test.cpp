@@ -11,14 +11,14 @@ namespace {
 // A table as seq_add_resources generates it, registered under a module handle of its own.
 const uint8 kSkin[] = "<skin name=\"test\"/>";
 const uint8 kIcon[] = "\x01\x02\x03\x04";
-const char kModuleTag = 0;
-const HInstance kModule = &kModuleTag;
-const ModuleResourceEntry kEntries[] = {
+const char kResourceModuleTag = 0;
+const HInstance kModule = &kResourceModuleTag;
+const ModuleResourceEntry kResourceEntries[] = {
     {2, -1, "skin.xml", kSkin, kSkin + sizeof(kSkin) - 1},
     {0, 1, nullptr, kIcon, kIcon + 4},
     {1, -1, "cross", kIcon, kIcon + 2},
 };
-const ModuleResources registration(kModule, kEntries, 3);
+const ModuleResources registration(kModule, kResourceEntries, 3);
 
 } // namespace
 

@@ -35,7 +35,7 @@ bool atExit() {
 }
 
 // Records which steps of the application's life ran, in order.
-class TestApplication : public UApplication {
+class ApplicationTestApplication : public UApplication {
 public:
     bool quitInStartup = false;
     std::vector<StartupState> states;
@@ -55,7 +55,7 @@ protected:
     StartupState getStartupState() const override {
         if (states.empty()) return kStartupDone;
         StartupState state = states.front();
-        const_cast<TestApplication*>(this)->states.erase(states.begin());
+        const_cast<ApplicationTestApplication*>(this)->states.erase(states.begin());
         return state;
     }
     void runMainLoop() override { events.push_back("loop"); }
@@ -87,7 +87,8 @@ const MetaClass testService(nullptr, &createTestService, &kTestServiceId, nullpt
 TEST_F(Application, runsTheStartUpLevelsInTheirSteps) {
     OneTimeProcedure a(true, &level100, "A", 100), b(true, &level0, "B", 0), c(true, &level99, "C", 99),
         d(true, &level50, "D", 50), e(false, &atExit, "E", 50);
-    SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+    SharedPtr<ApplicationTestApplication> app =
+        SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->run();
     EXPECT_EQ(events, (Events{"initialize", "splash", "0", "startup", "50", "99", "menu", "100",
                               "close splash", "loop", "exit", "release"}));
@@ -114,7 +115,8 @@ TEST_F(Application, theFirstFailureStopsStartUp) {
         OneTimeProcedure zero(true, &level0, "Zero", 0), fail(true, &failing, "Fail", c.failingLevel),
             ninetyNine(true, &level99, "NinetyNine", 99), hundred(true, &level100, "Hundred", 100),
             shutDown(false, &atExit, "Exit", 50);
-        SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+        SharedPtr<ApplicationTestApplication> app =
+            SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
         app->run();
         // Level-0 procedures registered before the failing one have run; ties keep registration order.
         EXPECT_EQ(events, c.expected) << c.name;
@@ -124,7 +126,8 @@ TEST_F(Application, theFirstFailureStopsStartUp) {
 
 TEST_F(Application, shutDownProceduresRunOnce) {
     OneTimeProcedure start(true, &level0, "Start", 0), stop(false, &atExit, "Stop", 50);
-    SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+    SharedPtr<ApplicationTestApplication> app =
+        SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->run();
     app->shutdown();
     EXPECT_EQ(std::count(events.begin(), events.end(), "exit"), 1);
@@ -132,7 +135,8 @@ TEST_F(Application, shutDownProceduresRunOnce) {
 
 TEST_F(Application, aQuitBeforeRunSkipsEverything) {
     OneTimeProcedure start(true, &level0, "Start", 0);
-    SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+    SharedPtr<ApplicationTestApplication> app =
+        SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->requestQuit();
     app->run();
     EXPECT_TRUE(events.empty());
@@ -141,14 +145,16 @@ TEST_F(Application, aQuitBeforeRunSkipsEverything) {
 TEST_F(Application, aQuitDuringStartUpDropsTheRemainingProcedures) {
     OneTimeProcedure start(true, &level0, "Start", 0), later(true, &level99, "Later", 99),
         stop(false, &atExit, "Stop", 50);
-    SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+    SharedPtr<ApplicationTestApplication> app =
+        SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->quitInStartup = true;
     app->run();
     EXPECT_EQ(events, (Events{"initialize", "splash", "0", "startup", "close splash", "release"}));
 }
 
 TEST_F(Application, waitsForItsOwnStartUpAndQuitsWhenItFails) {
-    SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+    SharedPtr<ApplicationTestApplication> app =
+        SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->states = {UApplication::kStartupBusy, UApplication::kStartupFailed};
     app->run();
     EXPECT_TRUE(app->isQuitRequested());

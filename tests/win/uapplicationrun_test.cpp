@@ -39,7 +39,7 @@ void sleepOn(int32 milliseconds) {
         pressTarget->heldModifiers = pressModifiers;
     }
 }
-const UController::Clock testClock = {&tick, &sleepOn};
+const UController::Clock appRunTestClock = {&tick, &sleepOn};
 
 class SplashWindow : public UWindow {
 public:
@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         discardProcedures();
         now = 1000;
-        previousClock = UController::setClock(&testClock);
+        previousClock = UController::setClock(&appRunTestClock);
     }
     void TearDown() override {
         UController::setClock(previousClock);

@@ -41,8 +41,6 @@ protected:
     RecordingApplication* application = nullptr;
 };
 
-} // namespace
-
 TEST_F(PathListTest, aFullRecentListShowsEveryChangeAfterARefresh) {
     struct Case {
         const char* name;
@@ -84,3 +82,5 @@ TEST_F(PathListTest, aRefreshWithoutChangeKeepsTheEntries) {
     list.refresh();
     EXPECT_EQ(list.getEntry(1), before) << "nothing changed, nothing refilled";
 }
+
+} // namespace

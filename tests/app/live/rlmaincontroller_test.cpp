@@ -34,13 +34,12 @@
 
 using maincontrollertest::FakeEditorHooks;
 using maincontrollertest::OpenProjects;
-using maincontrollertest::RecordingController;
 
 namespace {
 
-std::atomic<bool> deviceRecords{false};
-bool recordingNow() {
-    return deviceRecords.load();
+std::atomic<bool> mainControllerDeviceRecords{false};
+bool mainControllerRecordingNow() {
+    return mainControllerDeviceRecords.load();
 }
 
 int32 sendAction(RLMainController& controller, const char8* id, const char8* category, const char8* name) {
@@ -64,8 +63,8 @@ std::vector<std::string> childNames(const RLMainController& controller) {
 class MainControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        deviceRecords = false;
-        RLAudioPortHandler::setRecordingQuery(&recordingNow);
+        mainControllerDeviceRecords = false;
+        RLAudioPortHandler::setRecordingQuery(&mainControllerRecordingNow);
     }
     void TearDown() override {
         if (controller) controller->release();
@@ -80,8 +79,6 @@ protected:
     OpenProjects projects;
     RLMainController* controller = nullptr;
 };
-
-} // namespace
 
 TEST_F(MainControllerTest, startsOnTheStartupViewWithItsTwoChildren) {
     RLMainController& main = make();
@@ -118,7 +115,7 @@ TEST_F(MainControllerTest, anActiveProjectGetsItsChildrenAndIsToldBeforeOpen) {
     EXPECT_TRUE(main.checkCondition("hasProject"));
     EXPECT_EQ(childNames(main), (std::vector<std::string>{"startup", "portSetup", "project", "record",
                                                           "meterView", "bigMeterView"}));
-    RecordingController* project = hooks.lastEditor();
+    maincontrollertest::RecordingController* project = hooks.lastEditor();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->root, root);
     EXPECT_TRUE(project->received("Before Open"));
@@ -158,7 +155,7 @@ TEST_F(MainControllerTest, theTimeScaleOffsetComesFromTheSkinElseSix) {
 TEST_F(MainControllerTest, deactivationClosesTheViewsAndTheStartupViewReturnsAtTheNextIdle) {
     MRoot* root = projects.open("Show");
     RLMainController& main = make();
-    RecordingController* project = hooks.lastEditor();
+    maincontrollertest::RecordingController* project = hooks.lastEditor();
     main.projectAdded(nullptr);
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 0);
 
@@ -217,16 +214,16 @@ TEST_F(MainControllerTest, fileCommandsAreVettedWhileRecording) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        deviceRecords = false;
+        mainControllerDeviceRecords = false;
         MRoot* root = c.withProject ? projects.open(std::string("Show") + c.label) : nullptr;
         RLMainController& main = make();
-        deviceRecords = c.recording;
+        mainControllerDeviceRecords = c.recording;
         EXPECT_EQ(sendAction(main, c.id, "File", c.command), c.answer);
         if (root) {
             EXPECT_EQ(main.getChild("project") != nullptr, c.stillOpen);
             EXPECT_EQ(main.getValue(RLMainController::kTagHasActiveProject), c.stillOpen ? 1 : 0);
         }
-        deviceRecords = false;
+        mainControllerDeviceRecords = false;
         if (root && projects.manager->getProjects().containsIdentical(root))
             projects.manager->removeProject(root);
         main.release();
@@ -237,10 +234,10 @@ TEST_F(MainControllerTest, fileCommandsAreVettedWhileRecording) {
 TEST_F(MainControllerTest, theProjectManagerCannotCloseAProjectWhileRecording) {
     MRoot* root = projects.open("Show");
     RLMainController& main = make();
-    deviceRecords = true;
+    mainControllerDeviceRecords = true;
     EXPECT_EQ(main.mayRemoveProject(root->getRootInterface()), 1);
     EXPECT_FALSE(projects.manager->canRemoveProject(root));
-    deviceRecords = false;
+    mainControllerDeviceRecords = false;
     EXPECT_EQ(main.mayRemoveProject(root->getRootInterface()), 0);
     EXPECT_TRUE(projects.manager->canRemoveProject(root));
 }
@@ -405,8 +402,6 @@ TEST(MainControllerStartup, theProjectWindowComponentIsRemoved) {
 
 // ---- The master volume, over the mixer on the dummy device ----
 
-namespace {
-
 class MasterVolumeTest : public porthandlertest::PortHandlerTest {
 protected:
     void SetUp() override {
@@ -436,8 +431,6 @@ protected:
     RLMainController* controller = nullptr;
     UFloatValue* volume = nullptr;
 };
-
-} // namespace
 
 TEST_F(MasterVolumeTest, isStoredBeforeASaveAndRestoredOnActivation) {
     MRoot* root = projects->open("Show");
@@ -473,7 +466,7 @@ TEST_F(MainControllerTest, aChannelWithoutATrackSelectsNothing) {
     projects.open("Show");
     RLMainController& main = make();
     FMessage message("MsgSelectChannel");
-    auto* channel = new RecordingController;
+    auto* channel = new maincontrollertest::RecordingController;
     message.setObject("Channel", channel, 1);
     EXPECT_EQ(main.handleMessage(&message), -1);
     FMessage none("MsgSelectChannel");
@@ -492,3 +485,5 @@ TEST_F(MainControllerTest, withoutEditorsTheProjectStillAttaches) {
     EXPECT_EQ(sendAction(main, "Interpret", "File", "Close"), 1);
     EXPECT_EQ(main.getChild("record"), nullptr);
 }
+
+} // namespace

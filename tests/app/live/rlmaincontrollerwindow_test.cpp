@@ -37,8 +37,6 @@ protected:
     JournalWindow* window = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainControllerWindowTest, theTitleFollowsTheAttachedProject) {
     MRoot* root = projects.open("Show");
     EXPECT_EQ(title(), utf8(main->composeTitle()));
@@ -71,3 +69,5 @@ TEST_F(MainControllerWindowTest, theWindowsCloseForgetsTheBridges) {
     normal->release();
     big->release();
 }
+
+} // namespace

@@ -32,9 +32,9 @@
 namespace {
 
 // A window that counts as shown without a platform window, so that its views attach.
-class ShownWindow : public UWindow {
+class MeterBridgeShownWindow : public UWindow {
 public:
-    explicit ShownWindow(const FRect& frame) : UWindow(URect(frame), 0, u"host") {}
+    explicit MeterBridgeShownWindow(const FRect& frame) : UWindow(URect(frame), 0, u"host") {}
     int32 getWindowType() const override { return kDocument; }
     bool isShowing() const override { return true; }
 };
@@ -122,7 +122,7 @@ protected:
     // The bridge in a parent of the given size, in a shown window; attaching it builds it.
     MeterBridgeView* showBridge(int32 width, int32 height) {
         controller = new RLMeterViewController;
-        window = new ShownWindow(FRect(0, 0, width, height));
+        window = new MeterBridgeShownWindow(FRect(0, 0, width, height));
         auto* parent = new UView(URect(FRect(0, 0, width, height)), nullptr);
         bridge = new MeterBridgeView(URect(FRect(0, 0, width, height)), mixer, target->getController(),
                                      controller, settings);
@@ -152,13 +152,11 @@ protected:
     PLUXMixerDevice* mixer = nullptr;
     SelectionTarget* target = nullptr;
     RLMeterViewController* controller = nullptr;
-    ShownWindow* window = nullptr;
+    MeterBridgeShownWindow* window = nullptr;
     MeterBridgeView* bridge = nullptr;
     MeterBridgeView::Settings settings;
     std::vector<PLUXChannel*> channels;
 };
-
-} // namespace
 
 TEST_F(MeterBridgeTest, pagesThroughTheChannelsWithLabelsAndButtons) {
     addAudioChannels(8);
@@ -241,9 +239,9 @@ TEST_F(MeterBridgeTest, aDragSelectsEachChannelItPassesOnce) {
 // While a drag selects channels the bridge's window is the active one; the window active before
 // is active again afterwards, unless it closed meanwhile.
 TEST_F(MeterBridgeTest, theBridgesWindowIsActiveForTheDragAndThePreviousOneAfter) {
-    class OtherWindow : public ShownWindow {
+    class OtherWindow : public MeterBridgeShownWindow {
     public:
-        OtherWindow() : ShownWindow(FRect(400, 0, 600, 200)) {}
+        OtherWindow() : MeterBridgeShownWindow(FRect(400, 0, 600, 200)) {}
         bool isWindowOpen() const override { return open; }
         bool open = true;
     };
@@ -304,7 +302,7 @@ TEST_F(MeterBridgeTest, theMainControllerShowsTheChannelsOfTheProjectItActivates
     maincontrollertest::OpenProjects projects;
     UController ui;
     auto* main = new RLMainController(nullptr);
-    window = new ShownWindow(FRect(0, 0, 300, 600));
+    window = new MeterBridgeShownWindow(FRect(0, 0, 300, 600));
     std::vector<MeterBridgeView*> bridges;
     for (const char* name : {"MeterBridge", "BigMeterBridge"}) {
         UIViewElement element("View", name, FRect(0, 0, 300, 300));
@@ -377,3 +375,5 @@ TEST_F(MeterBridgeTest, theEditorsMeterStandsInWhileTheSkinHasNoTemplates) {
     EXPECT_EQ(hooks.meters.back(), static_cast<UValue*>(channels[1]->getAllMeterLevelValue()));
     EXPECT_EQ(peakTextsMade, 0) << "no background or peak text without their templates";
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
 
 const uint8 kFullFrame[] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x00, 0x05, 0x00, 0xF7};
 
-} // namespace
-
 TEST_F(MtcControllerTest, TheValueSwitchesTheReader) {
     TMtcReader* reader = addReader(true);
     auto* controller = new RLMtcController;
@@ -159,3 +157,5 @@ TEST_F(MtcControllerTest, TimecodeSettlesBeforeItMovesTheProjectStart) {
         EXPECT_EQ(start, shift.moves ? 6.0 : -1.0);
     }
 }
+
+} // namespace

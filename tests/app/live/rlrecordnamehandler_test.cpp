@@ -26,7 +26,7 @@
 
 namespace {
 
-std::string native(const FNPath& path) {
+std::string nameHandlerNative(const FNPath& path) {
     std::string text;
     FNFileSystem::toNativePath(&path, text);
     return text;
@@ -81,7 +81,7 @@ TEST_F(RecordNamingTest, RecordFilesAreNamedAfterProductionArtistTrackAndTake) {
         // Into the project's "Audio" folder, the record folder of a project without settings.
         FNPath parent(*path);
         parent.goToParent();
-        EXPECT_EQ(native(parent), inProject("Audio"));
+        EXPECT_EQ(nameHandlerNative(parent), inProject("Audio"));
         path->release();
     }
 }
@@ -128,11 +128,11 @@ TEST_F(RecordNamingTest, TheArtistIsOneSubfolderOfTheRecordFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(String(c.artist).text8()));
         handler->setArtist(String(c.artist));
-        EXPECT_EQ(native(handler->getRecordPath()), inProject(c.expected));
+        EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject(c.expected));
     }
     handler->setArtist(String(u"Band"));
     handler->setArtistInSubFolder(false);
-    EXPECT_EQ(native(handler->getRecordPath()), inProject("Audio"));
+    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject("Audio"));
 }
 
 TEST_F(RecordNamingTest, RecordSettingsStayWithTheirProject) {
@@ -144,14 +144,14 @@ TEST_F(RecordNamingTest, RecordSettingsStayWithTheirProject) {
     openOtherProject("Other");
     EXPECT_EQ(utf8(handler->getData()->getProduction()), "");
     EXPECT_FALSE(handler->isProductionInFileName());
-    EXPECT_EQ(native(handler->getRecordPath()), folder.nativeOf("Other/Audio"));
+    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), folder.nativeOf("Other/Audio"));
 
     ASSERT_TRUE(manager->setActiveProject(root));
     EXPECT_EQ(utf8(handler->getData()->getProduction()), "Festival");
     EXPECT_EQ(utf8(handler->getData()->getArtist()), "The Band");
     EXPECT_EQ(utf8(handler->getData()->getEngineer()), "Eve");
     EXPECT_TRUE(handler->isProductionInFileName());
-    EXPECT_EQ(native(handler->getRecordPath()), inProject("Audio"));
+    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject("Audio"));
 }
 
 TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceTheUserSaysUse) {
@@ -199,7 +199,7 @@ TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceT
         const int32 alertsBefore = UAlertController::countAlerts();
         ASSERT_TRUE(manager->setActiveProject(root));
         UAlertController::setAnswer(1);
-        EXPECT_EQ(native(handler->getRecordPath()), c.expected);
+        EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), c.expected);
         EXPECT_EQ(utf8(handler->getData()->getProduction()), "Stored");
         EXPECT_EQ(UAlertController::countAlerts() - alertsBefore,
                   (c.questioned ? 1 : 0) + (c.missingAlert ? 1 : 0));

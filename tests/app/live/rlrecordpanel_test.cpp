@@ -228,8 +228,6 @@ FNPath* sameFolder(FNPath& folder) {
     return new FNPath(folder);
 }
 
-} // namespace
-
 TEST_F(RecordPanelTest, warnsAtFiveMinutesLeftOnlyFromACurrentFigure) {
     struct Case {
         const char* what;
@@ -554,3 +552,5 @@ TEST_F(RecordPanelTest, theLockRefusesArmAllAndHoldsChannelsMadeWhileLocked) {
     recordingStopped();
     releaseMixer(mixer, madeRoot);
 }
+
+} // namespace

@@ -21,7 +21,7 @@ namespace {
 
 std::vector<std::string> templatesAsked;
 bool makeNoView = false;
-UView* makePanelView(const char8* templateName, FController*) {
+UView* makeTogglerPanelView(const char8* templateName, FController*) {
     templatesAsked.emplace_back(templateName);
     if (makeNoView) return nullptr;
     // Named as the skin's template views are.
@@ -37,7 +37,7 @@ protected:
         desktop = new UDesktop;
         templatesAsked.clear();
         makeNoView = false;
-        RLRecordPanelToggler::setViewMaker(&makePanelView);
+        RLRecordPanelToggler::setViewMaker(&makeTogglerPanelView);
         panel = new RLRecordPanelController(nullptr);
     }
     void TearDown() override {
@@ -53,8 +53,6 @@ protected:
     UDesktop* desktop = nullptr;
     RLRecordPanelController* panel = nullptr;
 };
-
-} // namespace
 
 TEST_F(RecordPanelWindowTest, togglesTheWindowAndBuildsANewOneAfterEachClose) {
     auto* toggler = new RLRecordPanelToggler(panel);
@@ -108,3 +106,5 @@ TEST_F(RecordPanelWindowTest, withoutAPanelOrAViewNothingOpens) {
     EXPECT_EQ(toggler->getWindow(), nullptr);
     toggler->release();
 }
+
+} // namespace

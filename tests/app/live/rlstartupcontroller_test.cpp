@@ -25,8 +25,6 @@
 #include <string>
 #include <vector>
 
-using maincontrollertest::RecordingController;
-
 namespace {
 
 // The live product's document type, so that project names show without their extension.
@@ -95,12 +93,10 @@ protected:
 
     PrivateSettingsFolders settings;
     StartupApplication* application = nullptr;
-    RecordingController main;
+    maincontrollertest::RecordingController main;
     RLStartupController* startup = nullptr;
     UMatrixView* view = nullptr;
 };
-
-} // namespace
 
 TEST_F(StartupTest, anEmptyRecentListShowsOnlyNewProjectSelected) {
     ASSERT_NE(makeList(), nullptr);
@@ -295,3 +291,5 @@ TEST_F(StartupTest, theListOutlivingTheControllerForgetsItsOwner) {
     EXPECT_TRUE(application->calls.empty());
     list->release();
 }
+
+} // namespace

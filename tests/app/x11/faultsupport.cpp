@@ -23,9 +23,9 @@ namespace livetest {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using FaultClock = std::chrono::steady_clock;
 
-constexpr const char* kMainTitle = "Marrick Live";
+constexpr const char* kFaultMainTitle = "Marrick Live";
 constexpr const char* kMessagePrefix = "project: ";
 
 bool writeBytes(const std::string& path, const std::string& bytes) {
@@ -34,7 +34,7 @@ bool writeBytes(const std::string& path, const std::string& bytes) {
     return bool(out.flush());
 }
 
-int ignoreErrors(_XDisplay*, XErrorEvent*) {
+int ignoreFaultXErrors(_XDisplay*, XErrorEvent*) {
     return 0;
 }
 
@@ -50,7 +50,7 @@ void collectOthers(const LiveDisplay& x, Window window, int depth, pid_t pid, st
         if (cardinalOf(x.get(), child, "_NET_WM_PID") == long(pid)) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(x.get(), child, &attributes) && attributes.map_state == IsViewable &&
-                x.titleOf(child).rfind(kMainTitle, 0) != 0)
+                x.titleOf(child).rfind(kFaultMainTitle, 0) != 0)
                 out.push_back(child);
         } else if (depth < 3) {
             collectOthers(x, child, depth + 1, pid, out);
@@ -63,7 +63,7 @@ std::vector<WindowId> otherWindows(const LiveDisplay& x, pid_t pid) {
     std::vector<WindowId> found;
     if (!x.isOpen()) return found;
     XSync(x.get(), False);
-    auto previous = XSetErrorHandler(&ignoreErrors);
+    auto previous = XSetErrorHandler(&ignoreFaultXErrors);
     collectOthers(x, DefaultRootWindow(x.get()), 0, pid, found);
     XSync(x.get(), False);
     XSetErrorHandler(previous);
@@ -143,24 +143,24 @@ std::vector<std::string> projectMessages(const std::string& log) {
 
 bool waitForProjectMessage(const LiveProgram& program, const std::string& part, std::string* found,
                            int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = FaultClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         for (const std::string& message : projectMessages(program.log())) {
             if (message.find(part) == std::string::npos) continue;
             if (found) *found = message;
             return true;
         }
-        if (Clock::now() >= deadline) return false;
+        if (FaultClock::now() >= deadline) return false;
         pauseMs(100);
     }
 }
 
 WindowId waitForAlertWindow(const LiveDisplay& x, pid_t pid, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = FaultClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const std::vector<WindowId> found = otherWindows(x, pid);
         if (!found.empty()) return found.front();
-        if (Clock::now() >= deadline) return 0;
+        if (FaultClock::now() >= deadline) return 0;
         pauseMs(100);
     }
 }
@@ -187,7 +187,7 @@ WindowId startPastSplash(LiveProgram& program, const LiveDisplay& x, const LiveO
         MappedView main;
         const bool started = program.waitForView("RLMainWindow", main, kProjectStartTimeoutMs);
         const bool project = !projectTitle.empty();
-        const std::string title = project ? projectTitle : std::string(kMainTitle);
+        const std::string title = project ? projectTitle : std::string(kFaultMainTitle);
         window = started ? x.waitForWindow(title, project, program.pid(), kProjectStartTimeoutMs) : 0;
         if (!window && error)
             *error = (started ? "no window \"" + title + "\" was mapped (" : "the start never ended (") +
@@ -229,24 +229,24 @@ bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std:
 }
 
 bool waitForViewCount(const LiveProgram& program, const std::string& name, size_t count, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = FaultClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const std::vector<MappedView> views = program.viewMap();
         if (size_t(std::count_if(views.begin(), views.end(),
                                  [&](const MappedView& v) { return v.name == name; })) == count)
             return true;
-        if (Clock::now() >= deadline) return false;
+        if (FaultClock::now() >= deadline) return false;
         pauseMs(100);
     }
 }
 
 bool waitForNoView(const LiveProgram& program, const std::string& name, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = FaultClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const std::vector<MappedView> views = program.viewMap();
         if (std::none_of(views.begin(), views.end(), [&](const MappedView& v) { return v.name == name; }))
             return true;
-        if (Clock::now() >= deadline) return false;
+        if (FaultClock::now() >= deadline) return false;
         pauseMs(100);
     }
 }

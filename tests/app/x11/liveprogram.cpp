@@ -37,7 +37,7 @@ namespace livetest {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ProgramClock = std::chrono::steady_clock;
 
 // A user meets the program under a window manager: when scripts/test names the display that
 // runs one ($SEQ_WM_DISPLAY), every case runs there — the program, this process's own
@@ -49,8 +49,8 @@ using Clock = std::chrono::steady_clock;
     return true;
 }();
 
-Clock::time_point deadlineAfter(int timeoutMs) {
-    return Clock::now() + std::chrono::milliseconds(timeoutMs);
+ProgramClock::time_point deadlineAfter(int timeoutMs) {
+    return ProgramClock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 void pause(int ms) {
@@ -242,7 +242,7 @@ bool LiveProgram::running() {
 int LiveProgram::waitForExit(int timeoutMs) {
     if (child <= 0) return -2;
     const auto deadline = deadlineAfter(timeoutMs);
-    while (running() && Clock::now() < deadline) pause(20);
+    while (running() && ProgramClock::now() < deadline) pause(20);
     if (!ended) return -2;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -319,7 +319,7 @@ bool LiveProgram::waitForView(const std::string& name, MappedView& view, int tim
                 view = v;
                 return true;
             }
-        if (Clock::now() >= deadline) return false;
+        if (ProgramClock::now() >= deadline) return false;
         pause(50);
     }
 }
@@ -337,7 +337,7 @@ bool LiveProgram::waitForViews(const std::string& name, size_t count, std::vecto
     for (;;) {
         found = findViews(name, byClass);
         if (found.size() >= count) return true;
-        if (Clock::now() >= deadline) return false;
+        if (ProgramClock::now() >= deadline) return false;
         pause(50);
     }
 }
@@ -346,7 +346,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = deadlineAfter(timeoutMs);
     for (;;) {
         if (done()) return true;
-        if (Clock::now() >= deadline) return false;
+        if (ProgramClock::now() >= deadline) return false;
         pause(100);
     }
 }
@@ -356,7 +356,7 @@ bool waitForFile(const std::string& nativePath, int timeoutMs, long long minimum
     for (;;) {
         struct stat info {};
         if (::stat(nativePath.c_str(), &info) == 0 && info.st_size >= minimumSize) return true;
-        if (Clock::now() >= deadline) return false;
+        if (ProgramClock::now() >= deadline) return false;
         pause(50);
     }
 }
@@ -486,7 +486,7 @@ LiveDisplay::LiveDisplay() {
     // A server busy taking down the connections of a program just killed may refuse a new one
     // for a moment: try again for a while.
     const auto deadline = deadlineAfter(kToolTimeoutMs);
-    while (named && !(display = XOpenDisplay(nullptr)) && Clock::now() < deadline) pause(100);
+    while (named && !(display = XOpenDisplay(nullptr)) && ProgramClock::now() < deadline) pause(100);
     // Xlib's default ends the process when the connection breaks; a test that takes its server
     // away goes on judging the program instead (by its files and log: the connection is only
     // closed after that).
@@ -520,14 +520,14 @@ long cardinalOf(Display* display, Window window, const char* property) {
 namespace {
 
 // Ignores the errors of windows that went away while they were looked at.
-int ignoreErrors(Display*, XErrorEvent*) {
+int ignoreProgramXErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
 struct QuietErrors {
     QuietErrors(Display* d) : display(d) {
         XSync(display, False);
-        previous = XSetErrorHandler(ignoreErrors);
+        previous = XSetErrorHandler(ignoreProgramXErrors);
     }
     ~QuietErrors() {
         XSync(display, False);
@@ -610,7 +610,7 @@ WindowId LiveDisplay::waitForWindow(const std::string& title, bool prefix, pid_t
     for (;;) {
         const std::vector<WindowId> found = findWindows(title, prefix, pid);
         if (!found.empty()) return found.front();
-        if (Clock::now() >= deadline) return 0;
+        if (ProgramClock::now() >= deadline) return 0;
         pause(50);
     }
 }
@@ -637,7 +637,7 @@ bool LiveDisplay::waitUntilDrawn(WindowId window, int timeoutMs) const {
             }
         }
         if (drawn) return true;
-        if (Clock::now() >= deadline) return false;
+        if (ProgramClock::now() >= deadline) return false;
         pause(50);
     }
 }

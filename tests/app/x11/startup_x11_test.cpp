@@ -14,7 +14,7 @@ namespace {
 
 using namespace livetest;
 
-constexpr const char* kMainTitle = "Marrick Live";
+constexpr const char* kStartupMainTitle = "Marrick Live";
 
 class LiveStartup : public ::testing::Test {
 protected:
@@ -28,8 +28,8 @@ protected:
     WindowId startToMainWindow(const LiveOptions& options = {}) {
         std::string error;
         EXPECT_TRUE(program.start(options, &error)) << error;
-        const WindowId window = x.waitForWindow(kMainTitle, false, program.pid());
-        EXPECT_NE(window, 0u) << "no window \"" << kMainTitle << "\" was mapped (" << program.endText()
+        const WindowId window = x.waitForWindow(kStartupMainTitle, false, program.pid());
+        EXPECT_NE(window, 0u) << "no window \"" << kStartupMainTitle << "\" was mapped (" << program.endText()
                               << "); the program wrote:\n"
                               << program.log();
         return window;
@@ -52,7 +52,7 @@ TEST_F(LiveStartup, MapsTheMainWindowDrawnAndKeepsItsPicture) {
     ASSERT_TRUE(program.writeRecentProjects({gig, rehearsal}));
     const WindowId window = startToMainWindow();
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(x.titleOf(window), kMainTitle);
+    EXPECT_EQ(x.titleOf(window), kStartupMainTitle);
     EXPECT_TRUE(x.waitUntilDrawn(window)) << "the main window holds one colour only: nothing was drawn";
     MappedView view;
     EXPECT_TRUE(program.waitForView("startupView", view)) << "the view map never showed the start-up view";

@@ -17,6 +17,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "tests/audio/graph/devicebusdevices.h"
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/audio/graph/testoperators.h"
 #include "tests/audio/graph/testprocessunit.h"
@@ -30,8 +31,9 @@
 
 namespace patchertesting {
 
-constexpr int32 kLeft = ASpeakerProperty::kLeft;
-constexpr int32 kRight = ASpeakerProperty::kRight;
+// The device bus tests' left and right, so that a source using both namespaces names one constant.
+using devicebustesting::kLeft;
+using devicebustesting::kRight;
 constexpr int32 kCenter = ASpeakerProperty::kCenter;
 constexpr int32 kLfe = ASpeakerProperty::kLfe;
 constexpr int32 kLeftSurround = ASpeakerProperty::kLeftSurround;

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kClickRate = 44100.0;
 constexpr int32 kLength = 4410;
 // The synthesised tick's first sample at the default level 0.75: the negative half-wave at full
 // amplitude.
@@ -75,11 +75,13 @@ Block renderBlock(PluxAudioClick& click, int64 start, int32 frames, bool useQueu
     return block;
 }
 
+} // namespace
+
 class ClickTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PluxProcessRoot::startUp());
-        PluxProcessRoot::instance()->setSampleRate(kRate);
+        PluxProcessRoot::instance()->setSampleRate(kClickRate);
     }
     void TearDown() override {
         FaderTaperStandIn::install(nullptr);
@@ -87,12 +89,10 @@ protected:
     }
 };
 
-} // namespace
-
 // --- where an event sounds ---
 
 TEST_F(ClickTest, eventsSoundFromTheirPositionForOneTenthOfASecond) {
-    ASSERT_EQ(PluxAudioClick::clickLength(kRate), kLength);
+    ASSERT_EQ(PluxAudioClick::clickLength(kClickRate), kLength);
     struct Case {
         const char* name;
         int64 event;
@@ -434,11 +434,11 @@ TEST_F(ClickSoundTest, soundsAreReadAtTheEngineRateAndNeverBeyondOneClick) {
         int64 maxLength;
     };
     const Case cases[] = {
-        {"sameRate", kRate, 1000, 1, 1000, 1000},
+        {"sameRate", kClickRate, 1000, 1, 1000, 1000},
         {"upsampledShort", 22050.0, 1000, 1, 1990, 2010},
         {"upsampledStereo", 11025.0, 900, 2, 3590, 3610},
         {"upsampledLongerThanAClick", 22050.0, 22050, 1, kLength, kLength},
-        {"longerThanAClick", kRate, 44100, 1, kLength, kLength},
+        {"longerThanAClick", kClickRate, 44100, 1, kLength, kLength},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,7 +454,7 @@ TEST_F(ClickSoundTest, soundsAreReadAtTheEngineRateAndNeverBeyondOneClick) {
 }
 
 TEST_F(ClickSoundTest, loadedSoundPlaysInsteadOfTheTickWhileSoundsAreOn) {
-    writeSound("tick.wav", kRate, 1000);
+    writeSound("tick.wav", kClickRate, 1000);
     PluxAudioClick click;
     ASSERT_TRUE(click.loadAccentSound(pathOf("tick.wav")));
     const float first = click.getAccentSound()[0];
@@ -473,7 +473,7 @@ TEST_F(ClickSoundTest, loadedSoundPlaysInsteadOfTheTickWhileSoundsAreOn) {
 }
 
 TEST_F(ClickSoundTest, aFileThatDoesNotOpenLeavesNoSoundAndTheEngineAsItWas) {
-    writeSound("tick.wav", kRate, 1000);
+    writeSound("tick.wav", kClickRate, 1000);
     folder.writeFile("broken.wav", std::string("RIFF\x04\0\0\0WAVE", 12));
     PluxProcessRoot* root = PluxProcessRoot::instance();
     const int32 suspends = root->getSuspendCount();
@@ -485,13 +485,13 @@ TEST_F(ClickSoundTest, aFileThatDoesNotOpenLeavesNoSoundAndTheEngineAsItWas) {
     EXPECT_FALSE(click.loadNormalSound(pathOf("missing.wav")));
     // Rates more than a factor 100 from the engine's are no click sound, nor are files of more
     // than 64 channels.
-    writeSound("far above.wav", kRate * 101.0, 1000);
-    writeSound("far below.wav", kRate / 101.0, 1000);
-    writeSound("many channels.wav", kRate, 100, 65);
+    writeSound("far above.wav", kClickRate * 101.0, 1000);
+    writeSound("far below.wav", kClickRate / 101.0, 1000);
+    writeSound("many channels.wav", kClickRate, 100, 65);
     EXPECT_FALSE(click.loadNormalSound(pathOf("many channels.wav")));
     EXPECT_FALSE(click.loadNormalSound(pathOf("far above.wav")));
     EXPECT_FALSE(click.loadNormalSound(pathOf("far below.wav")));
-    writeSound("near below.wav", kRate / 99.0, 100);
+    writeSound("near below.wav", kClickRate / 99.0, 100);
     EXPECT_TRUE(click.loadNormalSound(pathOf("near below.wav")));
     EXPECT_EQ(click.getNormalSoundLength(), kLength);
     EXPECT_FALSE(click.loadNormalSound(nullptr));
@@ -499,7 +499,7 @@ TEST_F(ClickSoundTest, aFileThatDoesNotOpenLeavesNoSoundAndTheEngineAsItWas) {
 }
 
 TEST_F(ClickSoundTest, aCopyHasSoundsAndQueuesOfItsOwn) {
-    writeSound("tick.wav", kRate, 1000);
+    writeSound("tick.wav", kClickRate, 1000);
     PluxAudioClick click;
     click.setNormalPitch(1.0);
     ASSERT_TRUE(click.loadNormalSound(pathOf("tick.wav")));
@@ -594,6 +594,6 @@ TEST_F(ClickTest, nothingRendersWithoutARootOrARate) {
     PluxProcessRoot::shutDown();
     EXPECT_EQ(renderBlock(click, 0, 64).touched, 0);
     ASSERT_TRUE(PluxProcessRoot::startUp());
-    PluxProcessRoot::instance()->setSampleRate(kRate);
+    PluxProcessRoot::instance()->setSampleRate(kClickRate);
     EXPECT_EQ(renderBlock(click, 0, 64).touched, 64);
 }

@@ -14,7 +14,7 @@ using namespace channeltesting;
 
 namespace {
 
-const ASpeakerArrangement kMono = arrangementOfTypes({0});
+const ASpeakerArrangement kSpreadMono = arrangementOfTypes({0});
 
 // A mixer side with the pan-law gain of one of the mixer's pan-law codes.
 class PanLawMixerSide : public FakeMixerSide {
@@ -59,7 +59,7 @@ TEST_P(BusSpreadTest, theSourceReachesEverySideOfTheStereoBusAtThePanLawGain) {
     FakeSlot send(IChannelSlot::kSendSlot, 0, "/Mixer/Audio 1/Send 1", slots);
     sends.slots.push_back(&send);
     build();
-    auto* source = new TestSignalOperator(c.monoSource ? kMono : kStereo);
+    auto* source = new TestSignalOperator(c.monoSource ? kSpreadMono : kStereo);
     source->setLevel(0, 0.5f);
     if (!c.monoSource) source->setLevel(1, 0.25f);
     channel->setTrackOperator(source);

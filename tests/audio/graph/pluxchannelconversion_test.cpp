@@ -15,18 +15,18 @@ namespace {
 
 using Speaker = ASpeakerProperty::SpeakerType;
 
-ASpeakerArrangement speakers(const std::vector<int32>& types) {
+ASpeakerArrangement conversionSpeakers(const std::vector<int32>& types) {
     ASpeakerArrangement arrangement;
     for (int32 type : types) arrangement.appendSpeaker(type);
     return arrangement;
 }
 
-const std::vector<int32> kMono = {Speaker::kMono};
-const std::vector<int32> kStereo = {Speaker::kLeft, Speaker::kRight};
+const std::vector<int32> kConversionMono = {Speaker::kMono};
+const std::vector<int32> kConversionStereo = {Speaker::kLeft, Speaker::kRight};
 const std::vector<int32> kFivePointOne = {Speaker::kLeft, Speaker::kRight,        Speaker::kCenter,
                                           Speaker::kLfe,  Speaker::kLeftSurround, Speaker::kRightSurround};
-const std::vector<int32> kQuad = {Speaker::kLeft, Speaker::kRight, Speaker::kLeftSurround,
-                                  Speaker::kRightSurround};
+const std::vector<int32> kConversionQuad = {Speaker::kLeft, Speaker::kRight, Speaker::kLeftSurround,
+                                            Speaker::kRightSurround};
 
 constexpr float kModeThreeGain = 0.59460354f;
 constexpr float kModeOneGain = 0.70710677f;
@@ -38,17 +38,17 @@ struct Converted {
 
 // Converts frames frames whose source channel s carries source[s] in every frame; targets start
 // filled with 9.0 so that whatever the conversion leaves untouched shows.
-Converted convert(const std::vector<int32>& from, const std::vector<float>& source,
-                  const std::vector<int32>& to, const PluxConversionGains& gains, int32 frames = 4,
-                  int32 startIndex = 0) {
+Converted convertChannels(const std::vector<int32>& from, const std::vector<float>& source,
+                          const std::vector<int32>& to, const PluxConversionGains& gains, int32 frames = 4,
+                          int32 startIndex = 0) {
     std::vector<float> interleaved;
     for (int32 k = 0; k < frames; ++k) interleaved.insert(interleaved.end(), source.begin(), source.end());
     Converted out;
     out.targets.assign(to.size(), std::vector<float>(static_cast<size_t>(frames + startIndex), 9.0f));
     std::vector<float*> pointers;
     for (auto& target : out.targets) pointers.push_back(target.data());
-    convertInterleaved(frames, interleaved.data(), speakers(from), pointers.data(), speakers(to), startIndex,
-                       gains);
+    convertInterleaved(frames, interleaved.data(), conversionSpeakers(from), pointers.data(),
+                       conversionSpeakers(to), startIndex, gains);
     return out;
 }
 
@@ -80,31 +80,36 @@ TEST(PluxChannelConversion, adaptsTheChannelCountAsTheArrangementsRequire) {
     };
     const Case cases[] = {
         {"mono to stereo with pan-law mode 3",
-         kMono,
+         kConversionMono,
          {0.5f},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeThreeGain),
          {0.5f * kModeThreeGain, 0.5f * kModeThreeGain}},
         {"mono to 5.1",
-         kMono,
+         kConversionMono,
          {0.5f},
          kFivePointOne,
          gainsOf(kModeOneGain),
          {0.5f * kModeOneGain, 0.5f * kModeOneGain, 0, 0, 0, 0}},
         {"stereo to 5.1",
-         kStereo,
+         kConversionStereo,
          {0.25f, -0.5f},
          kFivePointOne,
          gainsOf(kModeOneGain),
          {0.25f, -0.5f, 0, 0, 0, 0}},
         {"quad to 5.1 by position",
-         kQuad,
+         kConversionQuad,
          {0.1f, 0.2f, 0.3f, 0.4f},
          kFivePointOne,
          gainsOf(kModeOneGain),
          {0.1f, 0.2f, 0.3f, 0.4f, 0, 0}},
-        {"stereo to mono", kStereo, {0.25f, 0.5f}, kMono, gainsOf(0.5f), {0.375f}},
-        {"stereo unchanged", kStereo, {0.25f, -0.5f}, kStereo, gainsOf(kModeOneGain), {0.25f, -0.5f}},
+        {"stereo to mono", kConversionStereo, {0.25f, 0.5f}, kConversionMono, gainsOf(0.5f), {0.375f}},
+        {"stereo unchanged",
+         kConversionStereo,
+         {0.25f, -0.5f},
+         kConversionStereo,
+         gainsOf(kModeOneGain),
+         {0.25f, -0.5f}},
         {"5.1 unchanged",
          kFivePointOne,
          {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
@@ -121,43 +126,43 @@ TEST(PluxChannelConversion, adaptsTheChannelCountAsTheArrangementsRequire) {
         {"5.1 at 0.1 to stereo",
          kFivePointOne,
          {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeOneGain),
          {downmixed, downmixed}},
         {"5.1 at full scale to stereo stays at full scale",
          kFivePointOne,
          {1, 1, 1, 1, 1, 1},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeOneGain),
          {1.0f, 1.0f}},
         {"5.1 to mono",
          kFivePointOne,
          {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f},
-         kMono,
+         kConversionMono,
          gainsOf(0.5f),
          {downmixed}},
         {"quad without centre and LFE to stereo",
-         kQuad,
+         kConversionQuad,
          {0.2f, 0.4f, 0.1f, 0.3f},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeOneGain),
          {(0.2f + 0.707f * 0.1f) / 2.6651f, (0.4f + 0.707f * 0.3f) / 2.6651f}},
         {"surround without a right speaker to stereo is silent",
          {Speaker::kLeft, Speaker::kCenter, Speaker::kLfe, Speaker::kLeftSurround},
          {0.5f, 0.5f, 0.5f, 0.5f},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeOneGain),
          {0, 0}},
         {"the last speaker of a type wins",
          {Speaker::kLeft, Speaker::kRight, Speaker::kLeft},
          {0.9f, 0.3f, 0.6f},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeOneGain),
          {0.6f / 2.6651f, 0.3f / 2.6651f}},
         {"5.1 to quad takes the speakers of the same type",
          kFivePointOne,
          {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
-         kQuad,
+         kConversionQuad,
          gainsOf(kModeOneGain),
          {0.1f, 0.2f, 0.5f, 0.6f}},
         {"5.1 to an arrangement it lacks a speaker of",
@@ -169,13 +174,13 @@ TEST(PluxChannelConversion, adaptsTheChannelCountAsTheArrangementsRequire) {
         {"with the surround edition, 5.1 to stereo by type",
          kFivePointOne,
          {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
-         kStereo,
+         kConversionStereo,
          gainsOf(kModeOneGain, true),
          {0.1f, 0.2f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Converted out = convert(c.from, c.source, c.to, c.gains);
+        const Converted out = convertChannels(c.from, c.source, c.to, c.gains);
         ASSERT_EQ(out.targets.size(), c.expected.size());
         for (size_t t = 0; t < c.expected.size(); ++t)
             for (float value : out.targets[t]) EXPECT_NEAR(value, c.expected[t], 1e-6f) << "target " << t;
@@ -183,7 +188,8 @@ TEST(PluxChannelConversion, adaptsTheChannelCountAsTheArrangementsRequire) {
 }
 
 TEST(PluxChannelConversion, writesFromTheStartIndexAndNothingForNoFrames) {
-    const Converted offset = convert(kStereo, {0.25f, 0.5f}, kStereo, gainsOf(kModeOneGain), 3, 2);
+    const Converted offset =
+        convertChannels(kConversionStereo, {0.25f, 0.5f}, kConversionStereo, gainsOf(kModeOneGain), 3, 2);
     for (const auto& target : offset.targets) {
         EXPECT_EQ(target[0], 9.0f);
         EXPECT_EQ(target[1], 9.0f);
@@ -191,7 +197,8 @@ TEST(PluxChannelConversion, writesFromTheStartIndexAndNothingForNoFrames) {
     EXPECT_EQ(offset.targets[0][2], 0.25f);
     EXPECT_EQ(offset.targets[1][4], 0.5f);
 
-    const Converted none = convert(kMono, {0.5f}, kFivePointOne, gainsOf(kModeOneGain), 0, 1);
+    const Converted none =
+        convertChannels(kConversionMono, {0.5f}, kFivePointOne, gainsOf(kModeOneGain), 0, 1);
     for (const auto& target : none.targets) EXPECT_EQ(target[0], 9.0f) << "frameCount 0 writes nothing";
 }
 
@@ -206,7 +213,8 @@ TEST(PluxChannelConversion, readsThePanLawGainFromTheMixer) {
     float left[2] = {};
     float right[2] = {};
     float* targets[] = {left, right};
-    convertInterleaved(2, source, speakers(kMono), targets, speakers(kStereo), 0);
+    convertInterleaved(2, source, conversionSpeakers(kConversionMono), targets,
+                       conversionSpeakers(kConversionStereo), 0);
     EXPECT_FLOAT_EQ(left[1], 0.5f * kModeThreeGain);
     EXPECT_FLOAT_EQ(right[0], 0.5f * kModeThreeGain);
 }

@@ -16,7 +16,7 @@ public:
     int32 questions = 0;
 };
 
-ASpeakerArrangement speakers(std::initializer_list<int32> types) {
+ASpeakerArrangement connectionSpeakers(std::initializer_list<int32> types) {
     ASpeakerArrangement arrangement;
     for (int32 type : types) arrangement.appendSpeaker(type);
     return arrangement;
@@ -31,8 +31,8 @@ class WireFixture : public ::testing::Test {
 protected:
     WireFixture() {
         for (PluxOperator* op : {&a, &b, &c}) {
-            op->setInputArrangement(0, speakers({-1, -2}));
-            op->setOutputArrangement(0, speakers({-1, -2}));
+            op->setInputArrangement(0, connectionSpeakers({-1, -2}));
+            op->setOutputArrangement(0, connectionSpeakers({-1, -2}));
         }
     }
     PluxOperator a;
@@ -101,8 +101,8 @@ TEST_F(WireFixture, addedSpeakerKeepsTheOtherWires) {
     for (const Case& c : cases) {
         PluxOperator source;
         PluxOperator op;
-        source.setOutputArrangement(0, speakers({-1, -2}));
-        op.setInputArrangement(0, speakers(c.types));
+        source.setOutputArrangement(0, connectionSpeakers({-1, -2}));
+        op.setInputArrangement(0, connectionSpeakers(c.types));
         int32 index = 0;
         for (int32 type : c.types) op.connectInput(&source, 0, s(-(++index)), 0, s(type));
         const ASpeakerProperty added = op.addInputSpeaker(0);
@@ -119,7 +119,7 @@ TEST_F(WireFixture, addedSpeakerKeepsTheOtherWires) {
 
 TEST_F(WireFixture, inputActivityOfAnUnconnectedSpeakerAsksNobody) {
     AskedOperator source;
-    source.setOutputArrangement(0, speakers({-1}));
+    source.setOutputArrangement(0, connectionSpeakers({-1}));
     EXPECT_FALSE(b.isInputActive(0, s(-1)));
     b.connectInput(&source, 0, s(-1), 0, s(-1));
     EXPECT_TRUE(b.isInputActive(0, s(-1)));
@@ -131,7 +131,7 @@ TEST(PluxConnectionArrangementTest, newBusIsEmptyAndSetArrangementGivesUnconnect
     PluxConnectionArrangement bus;
     EXPECT_EQ(bus.getArrangement().getType(), ASpeakerArrangement::kNoType);
     EXPECT_EQ(bus.countConnections(), 0);
-    bus.setArrangement(speakers({1, 2}));
+    bus.setArrangement(connectionSpeakers({1, 2}));
     ASSERT_EQ(bus.countConnections(), 2);
     for (int32 i = 0; i < 2; ++i) {
         EXPECT_EQ(bus.getConnectionAt(i)->getPeer(), nullptr);

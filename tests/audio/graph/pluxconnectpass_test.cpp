@@ -23,7 +23,7 @@
 
 namespace {
 
-const ASpeakerArrangement kStereo = arrangementOfTypes({-1, -2});
+const ASpeakerArrangement kConnectPassStereo = arrangementOfTypes({-1, -2});
 
 // A source whose every connect pass hands its outputs new memory and frees what the pass before
 // handed out (as a device bus's channel buffers may change across a suspension). Each block it
@@ -82,13 +82,13 @@ protected:
         sourceUnit = unit("source");
         if (throughMiddle && !readerFirst) middleUnit = unit("middle");
         if (!readerFirst) readerUnit = unit("reader");
-        source = add(sourceUnit, new TestRebindingSource(kStereo));
-        probe = add(readerUnit, new TestProbeOperator(kStereo));
+        source = add(sourceUnit, new TestRebindingSource(kConnectPassStereo));
+        probe = add(readerUnit, new TestProbeOperator(kConnectPassStereo));
         if (throughMiddle) {
             // The operator base: no process of its own, and its outputs are its inputs' buffers.
             auto* through = add(middleUnit, new PluxOperator(String("in place")));
-            through->setInputArrangement(0, kStereo);
-            through->setOutputArrangement(0, kStereo);
+            through->setInputArrangement(0, kConnectPassStereo);
+            through->setOutputArrangement(0, kConnectPassStereo);
             wire(source, through);
             wire(through, probe);
             middleUnit->addInputUnit(sourceUnit);

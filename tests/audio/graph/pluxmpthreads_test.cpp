@@ -32,8 +32,8 @@ using mpthreadstesting::expectEveryThreadCountSame;
 using mpthreadstesting::noise;
 using mpthreadstesting::useThreads;
 
-constexpr int32 kBlock = 64;
-constexpr int32 kBlocks = 48;
+constexpr int32 kThreadsBlock = 64;
+constexpr int32 kThreadsBlocks = 48;
 
 // 1e-20 * 1e-19 is below the smallest normal float: zero where the thread flushes denormals.
 volatile float denormalFactor = 1e-20f;
@@ -61,7 +61,7 @@ public:
     void delayBy(int32 samples) {
         ASpeakerArrangement mono;
         mono.appendSpeaker(ASpeakerProperty::kMono);
-        delay = new PluxOpDelay(String("latency"), mono, samples, kBlock);
+        delay = new PluxOpDelay(String("latency"), mono, samples, kThreadsBlock);
         addChild(delay);
     }
     // Runs an inner unit first in every block (the unit that holds it).
@@ -79,7 +79,7 @@ public:
         PluxOperator::startProcessing();
         // A unit read before it ran in this start reads silence, whatever an earlier start left.
         std::fill(block.begin(), block.end(), 0.0f);
-        record.assign(static_cast<size_t>(kBlocks) * kBlock, 0.0f);
+        record.assign(static_cast<size_t>(kThreadsBlocks) * kThreadsBlock, 0.0f);
         recorded.store(0, std::memory_order_release);
     }
     bool connectBuffers() override {
@@ -93,9 +93,9 @@ public:
     bool process() override {
         if (inner) inner->process();
         const int64 stamp = owner->processedSamples();
-        const int64 index = stamp / kBlock;
+        const int64 index = stamp / kThreadsBlock;
         const float tiny = denormalFactor;
-        for (int32 i = 0; i < kBlock; ++i) {
+        for (int32 i = 0; i < kThreadsBlock; ++i) {
             float value = noise(seed, stamp + i) * 0.25f + tiny * 1e-19f;
             for (const Feed& feed : feeds) {
                 float gain = feed.gain;
@@ -107,8 +107,9 @@ public:
             block[static_cast<size_t>(i)] = value;
         }
         if (delay) delay->process();
-        if (index < kBlocks) {
-            std::memcpy(&record[static_cast<size_t>(index) * kBlock], block.data(), sizeof(float) * kBlock);
+        if (index < kThreadsBlocks) {
+            std::memcpy(&record[static_cast<size_t>(index) * kThreadsBlock], block.data(),
+                        sizeof(float) * kThreadsBlock);
             recorded.fetch_add(1, std::memory_order_acq_rel);
         }
         return true;
@@ -160,12 +161,12 @@ private:
     PluxProcessRoot& root;
 };
 
-struct GraphCase {
+struct ThreadsGraphCase {
     const char* name;
     std::function<void(Graph&)> build;
 };
 
-const GraphCase kGraphs[] = {
+const ThreadsGraphCase kThreadsGraphs[] = {
     {"chain",
      [](Graph& g) {
          g.unit("s0");
@@ -220,23 +221,23 @@ const GraphCase kGraphs[] = {
 };
 
 // Every unit's record, in the graph's order.
-using Outputs = mpthreadstesting::Outputs;
+using ThreadsOutputs = mpthreadstesting::Outputs;
 
-Outputs collect(const Graph& graph) {
-    Outputs outputs;
+ThreadsOutputs collect(const Graph& graph) {
+    ThreadsOutputs outputs;
     for (const std::string& name : graph.order) outputs.push_back(graph.ops.at(name)->getRecord());
     return outputs;
 }
 
 bool allRecorded(const Graph& graph) {
     for (const auto& [name, op] : graph.ops)
-        if (op->countRecorded() < kBlocks) return false;
+        if (op->countRecorded() < kThreadsBlocks) return false;
     return true;
 }
 
-Outputs runOffline(const GraphCase& graphCase, int32 threads) {
+ThreadsOutputs threadsRunOffline(const ThreadsGraphCase& graphCase, int32 threads) {
     FakeDeviceSide device;
-    device.blockSize = kBlock;
+    device.blockSize = kThreadsBlock;
     FakeMixerSide mixer;
     ScopedEngineSides sides(&device, &mixer);
     PluxProcessRoot root;
@@ -247,17 +248,17 @@ Outputs runOffline(const GraphCase& graphCase, int32 threads) {
     EXPECT_EQ(root.countThreads(), threads);
     root.setOffline(true);
     root.applyPendingResumes();
-    for (int32 b = 0; b < kBlocks; ++b) EXPECT_TRUE(root.processOffline()) << b;
+    for (int32 b = 0; b < kThreadsBlocks; ++b) EXPECT_TRUE(root.processOffline()) << b;
     EXPECT_TRUE(allRecorded(graph));
-    Outputs outputs = collect(graph);
+    ThreadsOutputs outputs = collect(graph);
     root.suspend();
     clearProcessorInfoForTests();
     return outputs;
 }
 
-Outputs runOnTheDummy(const GraphCase& graphCase, int32 threads) {
+ThreadsOutputs threadsRunOnTheDummy(const ThreadsGraphCase& graphCase, int32 threads) {
     std::unique_ptr<Graph> graph;
-    Outputs outputs;
+    ThreadsOutputs outputs;
     mpthreadstesting::runOnTheDummy(
         threads,
         [&](PluxProcessRoot& root) {
@@ -271,9 +272,9 @@ Outputs runOnTheDummy(const GraphCase& graphCase, int32 threads) {
 } // namespace
 
 TEST(PluxMultiprocessingThreads, everyThreadCountGivesTheOneThreadBlocksOffline) {
-    expectEveryThreadCountSame(kGraphs, runOffline, [](const Outputs&) {});
+    expectEveryThreadCountSame(kThreadsGraphs, threadsRunOffline, [](const ThreadsOutputs&) {});
 }
 
 TEST(PluxMultiprocessingThreads, everyThreadCountGivesTheOneThreadBlocksOnTheFreeRunningDummy) {
-    expectEveryThreadCountSame(kGraphs, runOnTheDummy, [](const Outputs&) {});
+    expectEveryThreadCountSame(kThreadsGraphs, threadsRunOnTheDummy, [](const ThreadsOutputs&) {});
 }

@@ -42,11 +42,11 @@ using mpthreadstesting::noise;
 using mpthreadstesting::useThreads;
 using patchertesting::LatentInsert;
 
-constexpr int32 kBlock = 64;
-constexpr int32 kBlocks = 96;
+constexpr int32 kMpGraphBlock = 64;
+constexpr int32 kMpGraphBlocks = 96;
 
-const ASpeakerArrangement kStereo = arrangementOfTypes({-1, -2});
-const ASpeakerArrangement kQuad = arrangementOfTypes({-1, -2, -3, -4});
+const ASpeakerArrangement kMpGraphStereo = arrangementOfTypes({-1, -2});
+const ASpeakerArrangement kMpGraphQuad = arrangementOfTypes({-1, -2, -3, -4});
 const ASpeakerArrangement kBackPair = arrangementOfTypes({-4, -3});
 
 // Keeps every block its input carried, by the block's index on the process clock. The storage is
@@ -64,7 +64,8 @@ public:
 
     bool connectBuffers() override {
         PluxOperator::connectBuffers();
-        record.assign(static_cast<size_t>(kBlocks) * kBlock * static_cast<size_t>(channels), 0.0f);
+        record.assign(static_cast<size_t>(kMpGraphBlocks) * kMpGraphBlock * static_cast<size_t>(channels),
+                      0.0f);
         return true;
     }
     void startProcessing() override {
@@ -74,15 +75,16 @@ public:
         recorded.store(0, std::memory_order_release);
     }
     bool process() override {
-        const int64 index = getProcessRoot()->processedSamples() / kBlock;
-        if (index < 0 || index >= kBlocks || record.empty()) return true;
+        const int64 index = getProcessRoot()->processedSamples() / kMpGraphBlock;
+        if (index < 0 || index >= kMpGraphBlocks || record.empty()) return true;
         for (int32 c = 0; c < channels; ++c) {
             const float* in = getInputBuffer(0, c);
-            float* to = &record[(static_cast<size_t>(index) * static_cast<size_t>(channels) + c) * kBlock];
+            float* to =
+                &record[(static_cast<size_t>(index) * static_cast<size_t>(channels) + c) * kMpGraphBlock];
             if (in)
-                std::memcpy(to, in, sizeof(float) * kBlock);
+                std::memcpy(to, in, sizeof(float) * kMpGraphBlock);
             else
-                std::fill(to, to + kBlock, -1.0f);
+                std::fill(to, to + kMpGraphBlock, -1.0f);
         }
         recorded.fetch_add(1, std::memory_order_acq_rel);
         return true;
@@ -106,7 +108,7 @@ public:
         const int64 frame = getProcessRoot()->processedSamples();
         for (int32 c = 0; c < getOutputChannelCount(); ++c) {
             float* out = getOutputBuffers(0)[c];
-            for (int32 i = 0; i < kBlock; ++i)
+            for (int32 i = 0; i < kMpGraphBlock; ++i)
                 out[i] = 0.25f * noise(seed + static_cast<uint32>(c), frame + i);
         }
         return true;
@@ -116,15 +118,15 @@ private:
     uint32 seed;
 };
 
-class FakeMultitrackDevice : public IMultitrackDeviceSide {
+class FakeMpGraphMultitrackDevice : public IMultitrackDeviceSide {
 public:
     double getPreRecordSeconds() override { return 4.0; }
 };
 
-class ScopedMultitrackDevice {
+class ScopedMpGraphMultitrackDevice {
 public:
-    explicit ScopedMultitrackDevice(IMultitrackDeviceSide* side) { setMultitrackDeviceSide(side); }
-    ~ScopedMultitrackDevice() { setMultitrackDeviceSide(nullptr); }
+    explicit ScopedMpGraphMultitrackDevice(IMultitrackDeviceSide* side) { setMultitrackDeviceSide(side); }
+    ~ScopedMpGraphMultitrackDevice() { setMultitrackDeviceSide(nullptr); }
 };
 
 // The graph a case builds below a root, with the helpers the cases build from. Units and
@@ -172,7 +174,7 @@ public:
     }
     PluxOpDelay* delay(TestProcessUnit* to, PluxOperator* from, int32 samples) {
         auto* made =
-            add(to, new PluxOpDelay(String("delay"), *from->getOutputArrangement(0), samples, kBlock));
+            add(to, new PluxOpDelay(String("delay"), *from->getOutputArrangement(0), samples, kMpGraphBlock));
         wireInOrder(from, made);
         return made;
     }
@@ -193,7 +195,7 @@ public:
 
     bool allRecorded() const {
         return std::all_of(sinks.begin(), sinks.end(),
-                           [](const BlockSink* sink) { return sink->countRecorded() >= kBlocks; });
+                           [](const BlockSink* sink) { return sink->countRecorded() >= kMpGraphBlocks; });
     }
 
     PluxProcessRoot& root;
@@ -246,28 +248,28 @@ struct FrontAndBack {
 FrontAndBack feedFrontAndBack(Rig& rig, float gain, int32 delay) {
     FrontAndBack made;
     made.front = rig.unit();
-    made.quad = rig.gain(made.front, rig.source(made.front, kQuad), gain);
+    made.quad = rig.gain(made.front, rig.source(made.front, kMpGraphQuad), gain);
     made.back = rig.unit();
     made.pair = rig.delay(made.back, rig.source(made.back, kBackPair), delay);
     return made;
 }
 
-struct GraphCase {
+struct MpGraphCase {
     const char* name;
     std::function<void(Rig&)> build;
 };
 
-const GraphCase kGraphs[] = {
+const MpGraphCase kMpGraphs[] = {
     {"chain of gain stages and delays across units",
      [](Rig& rig) {
          TestProcessUnit* previous = rig.unit();
-         PluxOperator* last = rig.source(previous, kStereo);
+         PluxOperator* last = rig.source(previous, kMpGraphStereo);
          const int32 delays[] = {37, 100, 64, 1};
          for (int32 k = 0; k < 4; ++k) {
              last = rig.gain(previous, last, 0.5f + 0.125f * static_cast<float>(k));
              last = rig.delay(previous, last, delays[k]);
              TestProcessUnit* next = rig.unit({previous});
-             PluxOpBus* bus = rig.bus(next, kStereo);
+             PluxOpBus* bus = rig.bus(next, kMpGraphStereo);
              rig.send(previous, last, bus);
              previous = next;
              last = bus;
@@ -281,44 +283,45 @@ const GraphCase kGraphs[] = {
          std::vector<PluxOperator*> stages;
          for (int32 k = 0; k < 6; ++k) {
              TestProcessUnit* from = rig.unit();
-             stages.push_back(rig.gain(from, rig.source(from, kStereo), 1.0f / static_cast<float>(k + 1)));
+             stages.push_back(
+                 rig.gain(from, rig.source(from, kMpGraphStereo), 1.0f / static_cast<float>(k + 1)));
              inputs.push_back(from);
          }
          TestProcessUnit* mix = rig.unit();
          for (TestProcessUnit* from : inputs) mix->addInputUnit(from);
          std::vector<PluxOpBus*> busses;
          for (size_t k = 0; k < inputs.size(); ++k) {
-             busses.push_back(rig.bus(mix, kStereo));
+             busses.push_back(rig.bus(mix, kMpGraphStereo));
              rig.send(inputs[k], stages[k], busses.back());
          }
          // Every bus on the same speakers of one patcher: its merger sums them.
          auto* merger = rig.add(mix, new PluxOpPatcher(String("merging patcher")));
-         merger->setArrangement(kStereo, false);
+         merger->setArrangement(kMpGraphStereo, false);
          for (PluxOpBus* from : busses)
-             for (int32 i = 0; i < kStereo.getSpeakerCount(); ++i) {
-                 const ASpeakerProperty speaker(kStereo.getSpeakerTypeAt(i));
+             for (int32 i = 0; i < kMpGraphStereo.getSpeakerCount(); ++i) {
+                 const ASpeakerProperty speaker(kMpGraphStereo.getSpeakerTypeAt(i));
                  merger->addInputConnection(speaker, from, 0, speaker);
              }
          merger->rewire();
          TestProcessUnit* out = rig.unit({mix});
-         PluxOpBus* sum = rig.bus(out, kStereo);
+         PluxOpBus* sum = rig.bus(out, kMpGraphStereo);
          endChain(rig, mix, merger, sum);
          rig.sink(out, sum);
      }},
     {"fan-out through sends switched at fixed blocks",
      [](Rig& rig) {
          TestProcessUnit* channel = rig.unit();
-         NoiseSource* signal = rig.source(channel, kStereo);
+         NoiseSource* signal = rig.source(channel, kMpGraphStereo);
          auto* splitter = rig.add(channel, new PluxOpChannelVolumeSplitter(String("pre splitter"), 6));
-         splitter->setArrangements(kStereo, kStereo);
+         splitter->setArrangements(kMpGraphStereo, kMpGraphStereo);
          wireInOrder(signal, splitter);
          TestProcessUnit* main = rig.unit({channel});
-         PluxOpBus* mainBus = rig.bus(main, kStereo);
+         PluxOpBus* mainBus = rig.bus(main, kMpGraphStereo);
          rig.send(channel, splitter, mainBus);
          rig.sink(main, mainBus);
          for (int32 k = 0; k < 6; ++k) {
              TestProcessUnit* sendUnit = rig.unit({channel});
-             PluxOpBus* sendBus = rig.bus(sendUnit, kStereo);
+             PluxOpBus* sendBus = rig.bus(sendUnit, kMpGraphStereo);
              auto* destination = new PluxOpOutputPatcher(String("send output patcher"));
              splitter->setSplitDestination(k, destination, sendBus);
              destination->release();
@@ -343,18 +346,18 @@ const GraphCase kGraphs[] = {
          std::vector<PluxOpPatcher*> lasts;
          for (int32 latency : latencies) {
              TestProcessUnit* channel = rig.unit();
-             NoiseSource* signal = rig.source(channel, kStereo);
+             NoiseSource* signal = rig.source(channel, kMpGraphStereo);
              auto* first = rig.add(channel, new PluxOpPatcher(String("first patcher")));
-             first->setArrangement(kStereo, false);
-             for (int32 i = 0; i < kStereo.getSpeakerCount(); ++i) {
-                 const ASpeakerProperty speaker(kStereo.getSpeakerTypeAt(i));
+             first->setArrangement(kMpGraphStereo, false);
+             for (int32 i = 0; i < kMpGraphStereo.getSpeakerCount(); ++i) {
+                 const ASpeakerProperty speaker(kMpGraphStereo.getSpeakerTypeAt(i));
                  first->addInputConnection(speaker, signal, 0, speaker);
              }
              first->rewire();
              // Left runs through the latent insert, right past it through the input delay.
              PluxOpPatcher* p =
                  appendPatcher(rig, channel, first, new PluxOpPatcher(String("insert patcher")));
-             auto* inner = new LatentInsert(arrangementOfTypes({-1}), latency, kBlock, false);
+             auto* inner = new LatentInsert(arrangementOfTypes({-1}), latency, kMpGraphBlock, false);
              p->setInnerOperator(inner, false, true);
              inner->release();
              p->rewire();
@@ -363,13 +366,13 @@ const GraphCase kGraphs[] = {
          }
          TestProcessUnit* mix = rig.unit();
          for (TestProcessUnit* channel : channels) mix->addInputUnit(channel);
-         PluxOpBus* sum = rig.bus(mix, kStereo);
+         PluxOpBus* sum = rig.bus(mix, kMpGraphStereo);
          // The first channel goes to the mix bus, the others each to a bus of their own.
          endChain(rig, channels[0], lasts[0], sum);
          rig.sink(mix, sum);
          for (size_t k = 1; k < channels.size(); ++k) {
              TestProcessUnit* own = rig.unit({channels[k]});
-             PluxOpBus* target = rig.bus(own, kStereo);
+             PluxOpBus* target = rig.bus(own, kMpGraphStereo);
              endChain(rig, channels[k], lasts[k], target);
              rig.sink(own, target);
          }
@@ -378,12 +381,12 @@ const GraphCase kGraphs[] = {
      [](Rig& rig) {
          const FrontAndBack from = feedFrontAndBack(rig, 0.75f, 50);
          TestProcessUnit* busUnit = rig.unit({from.front, from.back});
-         PluxOpBus* parent = rig.bus(busUnit, kQuad);
+         PluxOpBus* parent = rig.bus(busUnit, kMpGraphQuad);
          PluxOpBus* child = parent->createChildBus(String("back pair"), kBackPair);
          rig.send(from.front, from.quad, parent);
          rig.send(from.back, from.pair, child);
          TestProcessUnit* after = rig.unit({busUnit});
-         PluxOpBus* next = rig.bus(after, kQuad);
+         PluxOpBus* next = rig.bus(after, kMpGraphQuad);
          rig.send(busUnit, rig.gain(busUnit, parent, 0.5f), next);
          rig.sink(after, next);
      }},
@@ -392,7 +395,7 @@ const GraphCase kGraphs[] = {
          const FrontAndBack from = feedFrontAndBack(rig, 0.5f, 70);
          TestProcessUnit* recording = rig.unit({from.front, from.back});
          auto* recorder = rig.add(recording, new PluxOpRecorder(String("recorder")));
-         recorder->setArrangements(kQuad, kQuad);
+         recorder->setArrangements(kMpGraphQuad, kMpGraphQuad);
          auto* child = static_cast<PluxOpRecorder*>(recorder->createChildBus(String("back pair"), kBackPair));
          rig.send(from.front, from.quad, recorder);
          rig.send(from.back, from.pair, child);
@@ -403,9 +406,9 @@ const GraphCase kGraphs[] = {
 
 // Every sink's record, then every recorder's readable range (first position and frame count
 // as samples) and its samples.
-using Outputs = mpthreadstesting::Outputs;
+using MpGraphOutputs = mpthreadstesting::Outputs;
 
-void readRing(PluxOpRecorder* recorder, Outputs& outputs) {
+void readRing(PluxOpRecorder* recorder, MpGraphOutputs& outputs) {
     int64 first = 0;
     int32 count = 0;
     EXPECT_TRUE(recorder->getRecordedRange(first, count));
@@ -417,14 +420,14 @@ void readRing(PluxOpRecorder* recorder, Outputs& outputs) {
     outputs.push_back(std::move(samples));
 }
 
-Outputs runOffline(const GraphCase& graphCase, int32 threads) {
-    Outputs outputs;
+MpGraphOutputs runMpGraphOffline(const MpGraphCase& graphCase, int32 threads) {
+    MpGraphOutputs outputs;
     FakeDeviceSide device;
-    device.blockSize = kBlock;
+    device.blockSize = kMpGraphBlock;
     FakeMixerSide mixer;
     ScopedEngineSides sides(&device, &mixer);
-    FakeMultitrackDevice deck;
-    ScopedMultitrackDevice deckScope(&deck);
+    FakeMpGraphMultitrackDevice deck;
+    ScopedMpGraphMultitrackDevice deckScope(&deck);
     PluxProcessRoot root;
     Rig rig(root);
     graphCase.build(rig);
@@ -433,7 +436,7 @@ Outputs runOffline(const GraphCase& graphCase, int32 threads) {
     EXPECT_EQ(rig.root.countThreads(), threads);
     rig.root.setOffline(true);
     rig.root.applyPendingResumes();
-    for (int32 b = 0; b < kBlocks; ++b) {
+    for (int32 b = 0; b < kMpGraphBlocks; ++b) {
         if (rig.beforeBlock) rig.beforeBlock(b);
         EXPECT_TRUE(rig.root.processOffline()) << "block " << b;
     }
@@ -448,10 +451,10 @@ Outputs runOffline(const GraphCase& graphCase, int32 threads) {
 // The same graph on the free-running dummy device, without switches. The rings are not
 // compared: the device runs on for an unknown number of blocks before it stops, so what the
 // ring still holds differs from run to run; the sink on the recorder compares what it wrote.
-Outputs runOnTheDummy(const GraphCase& graphCase, int32 threads) {
-    Outputs outputs;
-    FakeMultitrackDevice deck;
-    ScopedMultitrackDevice deckScope(&deck);
+MpGraphOutputs runMpGraphOnTheDummy(const MpGraphCase& graphCase, int32 threads) {
+    MpGraphOutputs outputs;
+    FakeMpGraphMultitrackDevice deck;
+    ScopedMpGraphMultitrackDevice deckScope(&deck);
     std::unique_ptr<Rig> rig;
     mpthreadstesting::runOnTheDummy(
         threads,
@@ -468,7 +471,7 @@ Outputs runOnTheDummy(const GraphCase& graphCase, int32 threads) {
 }
 
 // A graph whose one-thread run left an output silent compares nothing there.
-void expectSignal(const Outputs& reference) {
+void expectSignal(const MpGraphOutputs& reference) {
     for (size_t k = 0; k < reference.size(); ++k)
         EXPECT_TRUE(std::any_of(reference[k].begin(), reference[k].end(), [](float x) { return x != 0.0f; }))
             << "output " << k << " is silent";
@@ -477,9 +480,9 @@ void expectSignal(const Outputs& reference) {
 } // namespace
 
 TEST(PluxMultiprocessingThreadsGraphs, everyThreadCountGivesTheOneThreadBlocksOffline) {
-    expectEveryThreadCountSame(kGraphs, runOffline, expectSignal);
+    expectEveryThreadCountSame(kMpGraphs, runMpGraphOffline, expectSignal);
 }
 
 TEST(PluxMultiprocessingThreadsGraphs, everyThreadCountGivesTheOneThreadBlocksOnTheFreeRunningDummy) {
-    expectEveryThreadCountSame(kGraphs, runOnTheDummy, expectSignal);
+    expectEveryThreadCountSame(kMpGraphs, runMpGraphOnTheDummy, expectSignal);
 }

@@ -21,8 +21,8 @@
 
 namespace {
 
-const ASpeakerArrangement kStereo = arrangementOfTypes({-1, -2});
-const ASpeakerArrangement kQuad = arrangementOfTypes({-1, -2, -3, -4});
+const ASpeakerArrangement kBusStereo = arrangementOfTypes({-1, -2});
+const ASpeakerArrangement kBusQuad = arrangementOfTypes({-1, -2, -3, -4});
 
 // A marker the bus's buffers hold before a block, to see whether the block wrote them.
 constexpr float kUntouched = 7.0f;
@@ -127,7 +127,7 @@ TEST_F(BusBlockTest, sumsTheSourcesThatProducedTheCurrentBlock) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        PluxOpBus* bus = makeBus(kStereo);
+        PluxOpBus* bus = makeBus(kBusStereo);
         std::vector<PluxOpOutputPatcher*> patchers;
         std::vector<TestProcessUnit*> halted;
         for (size_t i = 0; i < c.sources.size(); ++i) {
@@ -174,8 +174,8 @@ TEST_F(BusBlockTest, sumsTheSourcesThatProducedTheCurrentBlock) {
 // source again once it runs. The reader works in place over the bus's buffers and leaves a
 // mark there, so a bus that cleared only once would let it read its own mark back.
 TEST_F(BusBlockTest, aBusWhoseSourcesStoppedCarriesSilence) {
-    PluxOpBus* bus = makeBus(kStereo);
-    auto* reader = add(busUnit, new TestInPlaceMarker(kStereo, kUntouched));
+    PluxOpBus* bus = makeBus(kBusStereo);
+    auto* reader = add(busUnit, new TestInPlaceMarker(kBusStereo, kUntouched));
     wire(bus, reader);
     TestProcessUnit* from = unit("source");
     busUnit->addInputUnit(from);
@@ -220,7 +220,7 @@ TEST_F(BusBlockTest, childBussesAddTheirSourcesIntoTheParentsBuffers) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        PluxOpBus* bus = makeBus(kQuad);
+        PluxOpBus* bus = makeBus(kBusQuad);
         PluxOpBus* child = bus->createChildBus(String("pair"), arrangementOfTypes({-4, -3}));
         ASSERT_EQ(speakerTypesOf(*child->getOutputArrangement(0)), (std::vector<int32>{-4, -3}));
         if (c.parentSource) {
@@ -243,10 +243,10 @@ TEST_F(BusBlockTest, childBussesAddTheirSourcesIntoTheParentsBuffers) {
 }
 
 TEST_F(BusBlockTest, aChildSpeakerTheParentLostNeverWritesTheSilenceBuffer) {
-    PluxOpBus* bus = makeBus(kQuad);
+    PluxOpBus* bus = makeBus(kBusQuad);
     PluxOpBus* child = bus->createChildBus(String("pair"), arrangementOfTypes({-3, -4}));
     // The parent drops the child's speakers afterwards; the child keeps its arrangement.
-    bus->setArrangements(kStereo, kStereo);
+    bus->setArrangements(kBusStereo, kBusStereo);
     TestProcessUnit* from = unit("child source");
     busUnit->addInputUnit(from);
     feed(child, from, {5, 6});
@@ -290,8 +290,8 @@ TEST(PluxOpBus, createChildBusKeepsOnlyTheParentsSpeakersInTheGivenOrder) {
 
 TEST(PluxOpBus, sourcesAreCountedAndFoundAcrossTheChildBusses) {
     auto bus = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("bus")));
-    bus->setArrangements(kQuad, kQuad);
-    PluxOpBus* first = bus->createChildBus(String("first"), kStereo);
+    bus->setArrangements(kBusQuad, kBusQuad);
+    PluxOpBus* first = bus->createChildBus(String("first"), kBusStereo);
     PluxOpBus* second = bus->createChildBus(String("second"), arrangementOfTypes({-3, -4}));
     std::vector<SharedPtr<PluxOpOutputPatcher>> patchers;
     auto target = [&](PluxOpBus* where) {
@@ -410,7 +410,7 @@ protected:
     void TearDown() override { EditionStore::clear(); }
 };
 
-StoredBusRecord recordOf(int32 id, int32 type, std::vector<int32> speakers, const char* name) {
+StoredBusRecord busRecordOf(int32 id, int32 type, std::vector<int32> speakers, const char* name) {
     StoredBusRecord record;
     record.id = id;
     record.type = type;
@@ -422,9 +422,9 @@ StoredBusRecord recordOf(int32 id, int32 type, std::vector<int32> speakers, cons
 
 TEST_F(PluxOpBusStorage, attributesRoundTripTheDescription) {
     auto bus = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("Group 1"), 13));
-    bus->setArrangements(kQuad, kQuad);
+    bus->setArrangements(kBusQuad, kBusQuad);
     bus->setBusId(77);
-    bus->createChildBus(String("front"), kStereo);
+    bus->createChildBus(String("front"), kBusStereo);
     bus->createChildBus(String("back"), arrangementOfTypes({-4, -3}));
     auto stored = SharedPtr<FAttributes>::adopt(new FAttributes);
     ASSERT_TRUE(bus->storeAttributes(*stored));
@@ -434,7 +434,7 @@ TEST_F(PluxOpBusStorage, attributesRoundTripTheDescription) {
     EXPECT_STREQ(again->getName().text8(), "Group 1");
     EXPECT_EQ(again->getBusId(), 77);
     EXPECT_EQ(again->getBusType(), 13);
-    EXPECT_EQ(speakerTypesOf(*again->getInputArrangement(0)), speakerTypesOf(kQuad));
+    EXPECT_EQ(speakerTypesOf(*again->getInputArrangement(0)), speakerTypesOf(kBusQuad));
     ASSERT_EQ(again->countChildBusses(), 2);
     EXPECT_STREQ(again->getChildBus(0)->getName().text8(), "front");
     EXPECT_EQ(speakerTypesOf(*again->getChildBus(1)->getOutputArrangement(0)), (std::vector<int32>{-4, -3}));
@@ -493,7 +493,7 @@ TEST_F(PluxOpBusStorage, restoreDropsWhatTheBusCannotTake) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto bus = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("Stored")));
-        bus->setArrangements(kStereo, kStereo);
+        bus->setArrangements(kBusStereo, kBusStereo);
         bus->createChildBus(String("left"), arrangementOfTypes({-1}));
         auto stored = SharedPtr<FAttributes>::adopt(new FAttributes);
         ASSERT_TRUE(bus->storeAttributes(*stored));
@@ -507,12 +507,12 @@ TEST_F(PluxOpBusStorage, restoreDropsWhatTheBusCannotTake) {
 }
 
 TEST_F(PluxOpBusStorage, loadBoundsWhatARecordClaims) {
-    const StoredBusRecord pair = recordOf(3, 1, {-1, -2}, "pair");
-    const StoredBusRecord odd = recordOf(4, 1, {-9}, "odd");
+    const StoredBusRecord pair = busRecordOf(3, 1, {-1, -2}, "pair");
+    const StoredBusRecord odd = busRecordOf(4, 1, {-9}, "odd");
     auto nested = [](int32 depth) {
-        StoredBusRecord record = recordOf(1, 1, {-1}, "deep");
+        StoredBusRecord record = busRecordOf(1, 1, {-1}, "deep");
         for (int32 i = 0; i < depth; ++i) {
-            StoredBusRecord outer = recordOf(1, 1, {-1}, "deep");
+            StoredBusRecord outer = busRecordOf(1, 1, {-1}, "deep");
             outer.children.push_back(record);
             record = outer;
         }
@@ -527,7 +527,7 @@ TEST_F(PluxOpBusStorage, loadBoundsWhatARecordClaims) {
         int32 children;
         bool mustReachEnd;
     };
-    StoredBusRecord bus = recordOf(7, 13, {-1, -2, -3}, "bus");
+    StoredBusRecord bus = busRecordOf(7, 13, {-1, -2, -3}, "bus");
     bus.children.push_back(pair);
     StoredBusRecord withOdd = bus;
     withOdd.children.push_back(odd);

@@ -84,7 +84,7 @@ TEST_F(BusRoutingTest, theSnapshotListsEveryChannelAndSlotThatEndsInTheBus) {
     EXPECT_EQ(idle->storeRouting(), nullptr);
 }
 
-struct RestoreCase {
+struct RoutingRestoreCase {
     const char* name;
     int32 ownerValue;    // the channel's "outputBus" value before the restore
     bool ownerKnown;     // the lookup finds the channel
@@ -94,12 +94,12 @@ struct RestoreCase {
 TEST_F(BusRoutingTest, aRestoreRoutesOnlyTheNodesThatAreStillUnrouted) {
     FAttributes* routes = out->storeRouting();
     ASSERT_NE(routes, nullptr);
-    const std::vector<RestoreCase> cases = {
+    const std::vector<RoutingRestoreCase> cases = {
         {"unrouted", 0, true, out->getBusId()},
         {"routed elsewhere since", 77, true, 77},
         {"gone", 0, false, 0},
     };
-    for (const RestoreCase& c : cases) {
+    for (const RoutingRestoreCase& c : cases) {
         SCOPED_TRACE(c.name);
         Lookup lookup;
         if (c.ownerKnown) lookup.nodes[owner.getDevicePath()] = &owner;

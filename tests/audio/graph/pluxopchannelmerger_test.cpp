@@ -14,8 +14,8 @@
 
 namespace {
 
-const ASpeakerArrangement kStereo = arrangementOfTypes({-1, -2});
-const ASpeakerArrangement kMono = arrangementOfTypes({-1});
+const ASpeakerArrangement kMergerStereo = arrangementOfTypes({-1, -2});
+const ASpeakerArrangement kMergerMono = arrangementOfTypes({-1});
 
 class MergerTest : public OfflineGraphTest {
 protected:
@@ -72,7 +72,7 @@ TEST_F(MergerTest, passesTheMainInputAndAddsTheMergerBusAtItsGain) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        build(kStereo, c.mainConnected ? &main : nullptr, c.busSource ? &bus : nullptr);
+        build(kMergerStereo, c.mainConnected ? &main : nullptr, c.busSource ? &bus : nullptr);
         merger->setTargetGain(c.targetGain);
         start();
         ASSERT_TRUE(block());
@@ -89,7 +89,7 @@ TEST_F(MergerTest, passesTheMainInputAndAddsTheMergerBusAtItsGain) {
 TEST_F(MergerTest, aGainChangeRampsOverOneSubBlockThenHolds) {
     const std::vector<float> silent = {0, 0};
     const std::vector<float> bus = {1, 1};
-    build(kStereo, &silent, &bus);
+    build(kMergerStereo, &silent, &bus);
     start();
     ASSERT_TRUE(block());
     EXPECT_EQ(probe->sample(0, 0), 1.0f);
@@ -108,17 +108,17 @@ TEST_F(MergerTest, aMonoMergerMixesTheClickWithTheMeanOfBothGains) {
     ASSERT_TRUE(PluxAudioClick::createInstance());
     const std::vector<float> silentMono = {0};
     const std::vector<float> silentStereo = {0, 0};
-    build(kMono, &silentMono, nullptr);
+    build(kMergerMono, &silentMono, nullptr);
     PluxOpChannelMerger* mono = merger;
     TestProbeOperator* monoProbe = probe;
     // A stereo merger in the same block hears the same click.
-    auto* stereoSignal = add(mergerUnit, new TestSignalOperator(kStereo));
+    auto* stereoSignal = add(mergerUnit, new TestSignalOperator(kMergerStereo));
     auto* stereo = add(mergerUnit, new PluxOpChannelMerger(String("stereo")));
-    stereo->setArrangements(kStereo, kStereo);
+    stereo->setArrangements(kMergerStereo, kMergerStereo);
     stereoSignal->setLevel(0, 0);
     stereoSignal->setLevel(1, 0);
     wire(stereoSignal, stereo);
-    auto* stereoProbe = add(mergerUnit, new TestProbeOperator(kStereo));
+    auto* stereoProbe = add(mergerUnit, new TestProbeOperator(kMergerStereo));
     wire(stereo, stereoProbe);
 
     mono->setClickGains(1.0f, 0.0f);
@@ -140,7 +140,7 @@ TEST_F(MergerTest, aMonoMergerMixesTheClickWithTheMeanOfBothGains) {
 
 TEST(PluxOpChannelMerger, ownsItsMergerBusAsTheSideChainAndAsksDownstream) {
     auto merger = SharedPtr<PluxOpChannelMerger>::adopt(new PluxOpChannelMerger(String("m")));
-    merger->setArrangements(kStereo, kMono);
+    merger->setArrangements(kMergerStereo, kMergerMono);
     PluxOpBus* bus = merger->getMergerBus();
     EXPECT_STREQ(bus->getName().text8(), "merger bus");
     EXPECT_EQ(bus->getParent(), merger.get());

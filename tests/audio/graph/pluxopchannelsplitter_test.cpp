@@ -18,10 +18,10 @@
 
 namespace {
 
-const ASpeakerArrangement kStereo = arrangementOfTypes({-1, -2});
-const ASpeakerArrangement kMono = arrangementOfTypes({-1});
+const ASpeakerArrangement kSplitterStereo = arrangementOfTypes({-1, -2});
+const ASpeakerArrangement kSplitterMono = arrangementOfTypes({-1});
 
-constexpr float kNothing = -99.0f; // the bus took no block
+constexpr float kSplitterNothing = -99.0f; // the bus took no block
 
 // A split destination whose path reports a latency and a tail (as a send path through a plug-in
 // does); it delays nothing itself.
@@ -45,19 +45,19 @@ template <typename Splitter> class SplitterTest : public OfflineGraphTest {
 protected:
     void build(bool monoSecondBus = false) {
         chain = unit("channel");
-        signal = add(chain, new TestSignalOperator(kStereo));
+        signal = add(chain, new TestSignalOperator(kSplitterStereo));
         signal->setLevel(0, 1.0f);
         signal->setLevel(1, 2.0f);
         auto* made = new Splitter(String("pre splitter"), 2);
-        made->setArrangements(kStereo, kStereo);
+        made->setArrangements(kSplitterStereo, kSplitterStereo);
         splitter = add(chain, made);
         wire(signal, splitter);
-        probe = add(chain, new TestProbeOperator(kStereo));
+        probe = add(chain, new TestProbeOperator(kSplitterStereo));
         wire(splitter, probe);
         TestProcessUnit* busUnit = unit("busses");
         busUnit->addInputUnit(chain);
         for (int32 k = 0; k < 2; ++k) {
-            const ASpeakerArrangement& speakers = k == 1 && monoSecondBus ? kMono : kStereo;
+            const ASpeakerArrangement& speakers = k == 1 && monoSecondBus ? kSplitterMono : kSplitterStereo;
             auto* bus = new PluxOpBus(String("send bus"));
             bus->setArrangements(speakers, speakers);
             runners[k] = add(busUnit, new TestRunnerOperator(bus));
@@ -71,9 +71,9 @@ protected:
         }
         splitter->updateLatency(0);
     }
-    // Sample i of channel c of what bus k took in the last block; kNothing when it took none.
+    // Sample i of channel c of what bus k took in the last block; kSplitterNothing when it took none.
     float sent(int32 k, int32 c, int32 i) const {
-        return runners[k]->lastResult() ? channel(busses[k], c)[i] : kNothing;
+        return runners[k]->lastResult() ? channel(busses[k], c)[i] : kSplitterNothing;
     }
 
     TestProcessUnit* chain = nullptr;
@@ -111,15 +111,15 @@ TEST_F(VolumeSplitterTest, splitsSwitchAtBlockBoundariesAndFadeOverOneSubBlock) 
     };
     const float g = 0.5f;
     const std::vector<Step> steps = {
-        {"off: the destination does not run", -1, g, kNothing, kNothing, true, true},
+        {"off: the destination does not run", -1, g, kSplitterNothing, kSplitterNothing, true, true},
         {"on: fades in from 0", 1, g, rampAt(0, g, 0, kSubBlock), g, false, false},
         {"on: holds", -1, g, g, g, true, false},
         {"a new target gain ramps from the current one", -1, 1.0f, rampAt(g, 1.0f, 0, kSubBlock), 1.0f, true,
          false},
         {"off: fades out, and the bus still takes that block", 0, 1.0f, rampAt(1.0f, 0, 0, kSubBlock), 0.0f,
          false, false},
-        {"then the destination has stopped", -1, 1.0f, kNothing, kNothing, true, true},
-        {"and stays out", -1, 1.0f, kNothing, kNothing, true, true},
+        {"then the destination has stopped", -1, 1.0f, kSplitterNothing, kSplitterNothing, true, true},
+        {"and stays out", -1, 1.0f, kSplitterNothing, kSplitterNothing, true, true},
     };
     build();
     start();
@@ -132,12 +132,12 @@ TEST_F(VolumeSplitterTest, splitsSwitchAtBlockBoundariesAndFadeOverOneSubBlock) 
         EXPECT_TRUE(splitter->isSettled());
         EXPECT_NEAR(sent(0, 0, 0), step.first, 1e-6);
         EXPECT_NEAR(sent(0, 0, kBlock - 1), step.last, 1e-6);
-        if (step.first != kNothing) {
+        if (step.first != kSplitterNothing) {
             EXPECT_NEAR(sent(0, 1, kBlock - 1), 2.0f * step.last, 1e-6);
         }
         EXPECT_EQ(splitter->isDestinationStopped(0), step.stoppedAfter);
         // The other split never runs, and the main output carries the input.
-        EXPECT_EQ(sent(1, 0, 0), kNothing);
+        EXPECT_EQ(sent(1, 0, 0), kSplitterNothing);
         EXPECT_EQ(probe->sample(0, 7), 1.0f);
         EXPECT_EQ(probe->sample(1, 7), 2.0f);
     }
@@ -187,7 +187,7 @@ TEST_F(VolumeSplitterTest, aSwitchedOffSplitDrainsItsPathsLatencyInSilenceThenSt
             }
         }
         ASSERT_TRUE(block());
-        EXPECT_EQ(sent(0, 0, 0), kNothing);
+        EXPECT_EQ(sent(0, 0, 0), kSplitterNothing);
         EXPECT_TRUE(splitter->isDestinationStopped(0));
         EXPECT_EQ(probe->sample(0, 7), 1.0f);
     }
@@ -380,9 +380,9 @@ StubbedSplitter stubbedSplitter(int32 blockSize, const std::vector<int32>& laten
     made.splitter =
         SharedPtr<PluxOpChannelVuSplitter>::adopt(new PluxOpChannelVuSplitter(String("post"), splits));
     made.splitter->setBlockSize(blockSize, blockSize);
-    made.splitter->setArrangements(kStereo, kStereo);
+    made.splitter->setArrangements(kSplitterStereo, kSplitterStereo);
     made.bus = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("fx")));
-    made.bus->setArrangements(kStereo, kStereo);
+    made.bus->setArrangements(kSplitterStereo, kSplitterStereo);
     for (int32 s = 0; s < splits; ++s) {
         const size_t i = static_cast<size_t>(s);
         auto destination = SharedPtr<StubDestination>::adopt(
@@ -436,10 +436,10 @@ TEST(PluxOpChannelSplitter, splitsAreConnectedMovedAndDropped) {
     auto pre =
         SharedPtr<PluxOpChannelVolumeSplitter>::adopt(new PluxOpChannelVolumeSplitter(String("pre"), 3));
     auto post = SharedPtr<PluxOpChannelVuSplitter>::adopt(new PluxOpChannelVuSplitter(String("post"), 3));
-    pre->setArrangements(kStereo, kStereo);
-    post->setArrangements(kStereo, kStereo);
+    pre->setArrangements(kSplitterStereo, kSplitterStereo);
+    post->setArrangements(kSplitterStereo, kSplitterStereo);
     auto bus = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("fx")));
-    bus->setArrangements(kStereo, kStereo);
+    bus->setArrangements(kSplitterStereo, kSplitterStereo);
     auto destination = SharedPtr<PluxOpOutputPatcher>::adopt(new PluxOpOutputPatcher(String("send")));
 
     EXPECT_EQ(pre->countOutputBusses(), 4);

@@ -16,9 +16,9 @@ using namespace devicebustesting;
 
 namespace {
 
-constexpr int32 kBlock = 64;
+constexpr int32 kDispatcherBlock = 64;
 
-using Channel = BlockChannel<kBlock>;
+using DispatcherChannel = BlockChannel<kDispatcherBlock>;
 
 // A destination that offers its own input buffer to its source, as some operators do.
 class OwnBufferConsumer : public PluxOperator {
@@ -30,8 +30,10 @@ public:
         const int32 index = getInputArrangement(0)->indexOfSpeaker(speaker.getType());
         return index >= 0 && index < 2 ? own[index].samples : nullptr;
     }
-    Channel own[2];
+    DispatcherChannel own[2];
 };
+
+} // namespace
 
 class ExternalPaths : public DeviceBusBlockTest {
 protected:
@@ -43,22 +45,24 @@ protected:
         }
         float* buffers[4] = {captures[0].samples, captures[1].samples, captures[2].samples,
                              captures[3].samples};
-        fillIdentityBlock(buffers, 4, 7000, kBlock);
+        fillIdentityBlock(buffers, 4, 7000, kDispatcherBlock);
     }
 
     bool carries(const float* samples, int32 channel) const {
-        for (int32 i = 0; i < kBlock; ++i)
+        for (int32 i = 0; i < kDispatcherBlock; ++i)
             if (samples[i] != identitySample(channel, 7000 + i)) return false;
         return true;
     }
     static bool silent(const float* samples) {
-        return std::all_of(samples, samples + kBlock, [](float s) { return s == 0.0f; });
+        return std::all_of(samples, samples + kDispatcherBlock, [](float s) { return s == 0.0f; });
     }
 
     const ASpeakerArrangement stereo = arrangementOf({kLeft, kRight});
-    Channel captures[4];
-    Channel playbacks[4];
+    DispatcherChannel captures[4];
+    DispatcherChannel playbacks[4];
 };
+
+namespace {
 
 void connectStereo(PluxOperator* destination, PluxOperator* source) {
     for (int32 type : {kLeft, kRight})
@@ -113,7 +117,8 @@ TEST_F(ExternalPaths, dispatcherSendsWhatIsRoutedIntoItToTheDevice) {
         caseUnit->addOperator(input);
         caseUnit->addOperator(dispatcher);
         caseUnit->runConnectPass();
-        for (Channel& channel : playbacks) std::fill(channel.samples, channel.samples + kBlock, 0.0f);
+        for (DispatcherChannel& channel : playbacks)
+            std::fill(channel.samples, channel.samples + kDispatcherBlock, 0.0f);
 
         input->process();
         EXPECT_TRUE(dispatcher->process());
@@ -158,9 +163,9 @@ TEST_F(ExternalPaths, receiverPassesTheDeviceBuffersOnWithoutCopy) {
     EXPECT_FALSE(receiver->process());
     // What the driver holds there stands for what it plays meanwhile.
     constexpr float kDriversOwn = 0.125f;
-    std::fill(playbacks[0].samples, playbacks[0].samples + kBlock, kDriversOwn);
+    std::fill(playbacks[0].samples, playbacks[0].samples + kDispatcherBlock, kDriversOwn);
     dispatcher->process();
-    EXPECT_TRUE(std::all_of(playbacks[0].samples, playbacks[0].samples + kBlock,
+    EXPECT_TRUE(std::all_of(playbacks[0].samples, playbacks[0].samples + kDispatcherBlock,
                             [](float v) { return v == kDriversOwn; }));
     root->setOffline(false);
     root->applyPendingResumes();
@@ -186,7 +191,7 @@ TEST_F(ExternalPaths, receiverFillsABufferItsConsumerOffers) {
         capture(0)->setBuffer(c.delivers ? captures[0].samples : nullptr);
         auto consumer = SharedPtr<OwnBufferConsumer>::adopt(new OwnBufferConsumer(stereo));
         // What an earlier block left in the consumer's buffer must not be read as this block.
-        std::fill(consumer->own[0].samples, consumer->own[0].samples + kBlock, 0.75f);
+        std::fill(consumer->own[0].samples, consumer->own[0].samples + kDispatcherBlock, 0.75f);
         connectStereo(consumer, receiver);
         CaseUnit caseUnit(root);
         caseUnit->addOperator(receiver);

@@ -40,11 +40,11 @@ SharedPtr<PluxOpHalyxBus> makeBus(Kind kind, const ASpeakerArrangement& arrangem
     return SharedPtr<PluxOpHalyxBus>::adopt(bus);
 }
 
-SharedPtr<PluxOpHalyxBus> stereoBus(Kind kind, const char8* name = "Main") {
+SharedPtr<PluxOpHalyxBus> halyxBusStereoBus(Kind kind, const char8* name = "Main") {
     return makeBus(kind, arrangementOf({kLeft, kRight}), name);
 }
 
-std::string text(const String& value) {
+std::string halyxBusText(const String& value) {
     return value.text8() ? value.text8() : "";
 }
 
@@ -74,7 +74,7 @@ TEST_F(DeviceBusTest, pinsAreThePortsOfTheBusKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.busType);
-        SharedPtr<PluxOpHalyxBus> bus = stereoBus(c.kind);
+        SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(c.kind);
         EXPECT_EQ(bus->getBusType(), c.busType);
         EXPECT_EQ(bus->isInput(), c.input);
         EXPECT_EQ((bus->getFlags() & PluxOpHalyxBus::kExclusivePins) != 0, c.exclusive);
@@ -87,10 +87,10 @@ TEST_F(DeviceBusTest, pinsAreThePortsOfTheBusKind) {
             EXPECT_EQ(pin->isInput(), c.input);
             EXPECT_EQ(pin->hasFlag(PPort::kPortExclusive), c.exclusive);
             EXPECT_STREQ(pin->getPortType(), "audio");
-            EXPECT_EQ(text(pin->getSystemName()), names[i]);
+            EXPECT_EQ(halyxBusText(pin->getSystemName()), names[i]);
             String display;
             pin->getDisplayName(display);
-            EXPECT_EQ(text(display), std::string("Main - ") + names[i]);
+            EXPECT_EQ(halyxBusText(display), std::string("Main - ") + names[i]);
         }
         EXPECT_EQ(bus->findPinForSpeaker(kRight), bus->getPin(1));
         EXPECT_EQ(bus->findPinForSpeaker(ASpeakerProperty::kCenter), nullptr);
@@ -125,7 +125,7 @@ TEST_F(DeviceBusTest, theRegisteredDeviceBusCountsAsInputBus) {
 }
 
 TEST_F(DeviceBusTest, pinsChangeOnlyWhenThereAreNone) {
-    SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kInput);
+    SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kInput);
     PluxHalyxBusPin* left = bus->getPin(0);
     ASSERT_TRUE(left->connect(capture(1)));
 
@@ -179,7 +179,7 @@ TEST_F(DeviceBusTest, pinChangesReachTheMixerDevice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kInput);
+        SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kInput);
         c.prepare(*bus, *this);
         mixer.pinChanges.store(0);
         c.act(*bus, *this);
@@ -189,7 +189,7 @@ TEST_F(DeviceBusTest, pinChangesReachTheMixerDevice) {
     // A pin whose bus went reports nothing.
     SharedPtr<PluxHalyxBusPin> orphan;
     {
-        SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kInput);
+        SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kInput);
         orphan = bus->getPin(0);
     }
     EXPECT_EQ(orphan->getBus(), nullptr);
@@ -200,7 +200,7 @@ TEST_F(DeviceBusTest, pinChangesReachTheMixerDevice) {
 }
 
 TEST_F(DeviceBusTest, aConnectedPortTakesThePinsSpeakerAsItsRole) {
-    SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kOutput);
+    SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kOutput);
     ASSERT_TRUE(bus->getPin(1)->connect(playback(3)));
     EXPECT_EQ(playback(3)->getSpeakerType(), kRight);
     EXPECT_EQ(playback(2)->getSpeakerType(), PluxHalyxBusPin::kNoSpeaker);
@@ -221,7 +221,7 @@ TEST_F(DeviceBusTest, exclusivePinsKeepTheirPortToThemselves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "exclusive " << c.exclusive << ", pin first " << c.pinFirst);
-        SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kInput);
+        SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kInput);
         bus->setPinsExclusive(c.exclusive);
         EXPECT_EQ(bus->getPin(1)->hasFlag(PPort::kPortExclusive), c.exclusive);
         auto other = SharedPtr<PMultiInput>::adopt(new PMultiInput(nullptr, "Listener"));
@@ -241,7 +241,7 @@ TEST_F(DeviceBusTest, exclusivePinsKeepTheirPortToThemselves) {
 }
 
 TEST_F(DeviceBusTest, newPinsTakeTheBussesExclusiveAndInactiveState) {
-    SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kOutput);
+    SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kOutput);
     bus->setPinsActive(false);
     bus->setPinsExclusive(true);
     EXPECT_EQ(bus->getFlags() & (PluxOpHalyxBus::kInactivePins | PluxOpHalyxBus::kExclusivePins),
@@ -286,7 +286,7 @@ TEST_F(DeviceBusTest, latencyAndDeviceComeFromTheFirstConnectedPin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kInput);
+        SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kInput);
         c.connect(*bus);
         EXPECT_EQ(bus->getLatencySamples(), c.latency);
         EXPECT_EQ(bus->getConnectedDevice(), c.device);
@@ -376,8 +376,8 @@ TEST_F(DeviceBusTest, autoConnectPrefersFreePortsOfThePinsSpeaker) {
 TEST_F(DeviceBusTest, autoConnectChoosesTheOtherDirectionOfTheGivenDevice) {
     auto other = SharedPtr<FakeAudioDevice>::adopt(new FakeAudioDevice("Other"));
     addHardwarePorts(other, 2, 2);
-    SharedPtr<PluxOpHalyxBus> input = stereoBus(Kind::kInput, "In");
-    SharedPtr<PluxOpHalyxBus> output = stereoBus(Kind::kOutput, "Out");
+    SharedPtr<PluxOpHalyxBus> input = halyxBusStereoBus(Kind::kInput, "In");
+    SharedPtr<PluxOpHalyxBus> output = halyxBusStereoBus(Kind::kOutput, "Out");
     input->autoConnect(card);
     output->autoConnect(card);
     EXPECT_EQ(input->getPin(0)->getConnectedPort(), capture(0));
@@ -400,7 +400,7 @@ TEST_F(DeviceBusTest, autoConnectChoosesTheOtherDirectionOfTheGivenDevice) {
 // ---- the attribute form ----
 
 TEST_F(DeviceBusTest, connectionsAreStoredAsPortIDs) {
-    SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kOutput);
+    SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kOutput);
     ASSERT_TRUE(bus->getPin(0)->connect(playback(1)));
     auto stored = SharedPtr<FAttributes>::adopt(new FAttributes);
     ASSERT_TRUE(bus->storeAttributes(*stored));
@@ -408,8 +408,8 @@ TEST_F(DeviceBusTest, connectionsAreStoredAsPortIDs) {
     String first, second;
     ASSERT_TRUE(stored->getNextFromStringList("Connections", first));
     ASSERT_TRUE(stored->getNextFromStringList("Connections", second));
-    EXPECT_EQ(text(first), "O|Card|playback_2");
-    EXPECT_EQ(text(second), "");
+    EXPECT_EQ(halyxBusText(first), "O|Card|playback_2");
+    EXPECT_EQ(halyxBusText(second), "");
 
     SharedPtr<PluxOpHalyxBus> again = makeBus(Kind::kOutput, ASpeakerArrangement());
     ASSERT_TRUE(again->restoreAttributes(*stored));
@@ -422,7 +422,7 @@ TEST_F(DeviceBusTest, connectionsAreStoredAsPortIDs) {
 TEST_F(DeviceBusTest, restoringConnectionsTakesEachEntryForItsPin) {
     // The bus's own attributes come first; each case adds its "Connections".
     auto busAttributes = [](FAttributes& attributes) {
-        SharedPtr<PluxOpHalyxBus> model = stereoBus(Kind::kOutput);
+        SharedPtr<PluxOpHalyxBus> model = halyxBusStereoBus(Kind::kOutput);
         model->PluxOpBus::storeAttributes(attributes);
     };
     auto olderEntry = [](int32 portIndex, int32 speakerIndex, const char8* uid) {
@@ -508,7 +508,7 @@ TEST_F(DeviceBusTest, restoringConnectionsTakesEachEntryForItsPin) {
         busAttributes(*attributes);
         c.connections(*attributes);
         {
-            SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kOutput);
+            SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kOutput);
             ASSERT_TRUE(bus->getPin(0)->connect(playback(3)));
             EXPECT_TRUE(bus->restoreAttributes(*attributes));
             ASSERT_EQ(bus->countPins(), 2);
@@ -613,7 +613,7 @@ TEST_F(DeviceBusTest, olderBinaryEntriesReconnectUntilTheFirstBadOne) {
 }
 
 TEST_F(DeviceBusTest, theBinaryFormIsNeverWritten) {
-    SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kOutput);
+    SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kOutput);
     bus->getPin(0)->connect(playback(0));
     FMemoryStream stream;
     CmBinaryArchive writer(&stream, true);
@@ -623,7 +623,7 @@ TEST_F(DeviceBusTest, theBinaryFormIsNeverWritten) {
 }
 
 TEST_F(DeviceBusTest, destroyingABusFreesItsPortsButNotACopysPins) {
-    SharedPtr<PluxOpHalyxBus> bus = stereoBus(Kind::kInput);
+    SharedPtr<PluxOpHalyxBus> bus = halyxBusStereoBus(Kind::kInput);
     bus->getPin(0)->connect(capture(0));
     {
         auto copy = SharedPtr<CmObject>::adopt(bus->clone());

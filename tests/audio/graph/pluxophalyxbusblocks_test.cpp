@@ -19,16 +19,18 @@ using namespace devicebustesting;
 
 namespace {
 
-constexpr int32 kBlock = 256;
+constexpr int32 kHalyxBusBlock = 256;
 
-using Channel = BlockChannel<kBlock>;
+using HalyxBusChannel = BlockChannel<kHalyxBusBlock>;
+
+} // namespace
 
 // The signal chain of most cases: capture ports -> input bus -> output patcher -> output bus ->
 // playback ports, the busses in units of their own so that the source unit can be halted.
 class DeviceBusBlocks : public DeviceBusBlockTest {
 protected:
     void SetUp() override {
-        device.blockSize = kBlock;
+        device.blockSize = kHalyxBusBlock;
         DeviceBusBlockTest::SetUp();
         for (int32 i = 0; i < 4; ++i) {
             capture(i)->setBuffer(captures[i].samples);
@@ -74,23 +76,23 @@ protected:
         unit->addInputUnit(source);
     }
 
-    // Runs a block: the capture channels hold frames [frame, frame + kBlock) of the identity
+    // Runs a block: the capture channels hold frames [frame, frame + kHalyxBusBlock) of the identity
     // signal, then the playback channels are copied out and zeroed.
     bool runBlock(int64 frame) {
         float* buffers[4] = {captures[0].samples, captures[1].samples, captures[2].samples,
                              captures[3].samples};
-        fillIdentityBlock(buffers, 4, frame, kBlock);
+        fillIdentityBlock(buffers, 4, frame, kHalyxBusBlock);
         const bool processed = block();
         for (int32 i = 0; i < 4; ++i) {
-            sink[size_t(i)].assign(playbacks[i].samples, playbacks[i].samples + kBlock);
-            std::fill(playbacks[i].samples, playbacks[i].samples + kBlock, 0.0f);
+            sink[size_t(i)].assign(playbacks[i].samples, playbacks[i].samples + kHalyxBusBlock);
+            std::fill(playbacks[i].samples, playbacks[i].samples + kHalyxBusBlock, 0.0f);
         }
         return processed;
     }
 
     // True when the sink's channel holds capture channel c's frames from frame on.
     bool sinkCarries(int32 playbackChannel, int32 c, int64 frame) const {
-        for (int32 i = 0; i < kBlock; ++i)
+        for (int32 i = 0; i < kHalyxBusBlock; ++i)
             if (sink[size_t(playbackChannel)][size_t(i)] != identitySample(c, frame + i)) return false;
         return true;
     }
@@ -101,16 +103,14 @@ protected:
     }
 
     const ASpeakerArrangement stereo = arrangementOf({kLeft, kRight});
-    Channel captures[4];
-    Channel playbacks[4];
+    HalyxBusChannel captures[4];
+    HalyxBusChannel playbacks[4];
     std::vector<std::vector<float>> sink;
     TestProcessUnit* source = nullptr;
     SharedPtr<PluxOpHalyxInputBus> input;
     SharedPtr<PluxOpOutputPatcher> patcher;
     SharedPtr<PluxOpHalyxOutputBus> output;
 };
-
-} // namespace
 
 // ---- input busses ----
 
@@ -155,14 +155,15 @@ TEST_F(DeviceBusBlocks, inputBusCopiesTheDeliveredChannels) {
         caseUnit->runConnectPass();
 
         float* buffers[2] = {captures[0].samples, captures[1].samples};
-        fillIdentityBlock(buffers, 2, 5000, kBlock);
+        fillIdentityBlock(buffers, 2, 5000, kHalyxBusBlock);
         EXPECT_EQ(bus->process(), c.produces);
         const float* left = bus->getOutputBuffer(0, ASpeakerProperty(kLeft));
         ASSERT_NE(left, nullptr);
         // Never the driver's buffer itself: operators downstream may write in place.
         EXPECT_NE(left, captures[0].samples);
         bool carries = true;
-        for (int32 i = 0; i < kBlock; ++i) carries = carries && left[i] == identitySample(0, 5000 + i);
+        for (int32 i = 0; i < kHalyxBusBlock; ++i)
+            carries = carries && left[i] == identitySample(0, 5000 + i);
         EXPECT_EQ(carries, c.leftCarries);
         EXPECT_EQ(bus->getOutputFlags(0)[0] != 0, c.leftBound);
         if (!c.leftBound) {
@@ -179,9 +180,9 @@ TEST_F(DeviceBusBlocks, aPortThatLosesItsChannelReadsSilenceFromTheNextConnectPa
     // The hardware goes: the port stays connected but delivers no buffer.
     capture(0)->setBuffer(nullptr);
     source->runConnectPass();
-    ASSERT_TRUE(runBlock(kBlock));
+    ASSERT_TRUE(runBlock(kHalyxBusBlock));
     EXPECT_TRUE(sinkIsSilent(0));
-    EXPECT_TRUE(sinkCarries(1, 1, kBlock));
+    EXPECT_TRUE(sinkCarries(1, 1, kHalyxBusBlock));
     EXPECT_EQ(input->getLatencySamples(), 0);
 }
 
@@ -193,15 +194,15 @@ TEST_F(DeviceBusBlocks, aSwitchedOffInputBusNeverRepeatsItsLastBlock) {
     // Switched off while the engine runs: no connect pass binds anything anew.
     input->setActive(false);
     for (int64 k = 1; k < 3; ++k) {
-        ASSERT_TRUE(runBlock(k * kBlock));
+        ASSERT_TRUE(runBlock(k * kHalyxBusBlock));
         EXPECT_TRUE(sinkIsSilent(0)) << "block " << k;
         EXPECT_TRUE(sinkIsSilent(1)) << "block " << k;
         EXPECT_FALSE(input->process());
     }
     input->setActive(true);
-    ASSERT_TRUE(runBlock(3 * kBlock));
-    EXPECT_TRUE(sinkCarries(0, 0, 3 * kBlock));
-    EXPECT_TRUE(sinkCarries(1, 1, 3 * kBlock));
+    ASSERT_TRUE(runBlock(3 * kHalyxBusBlock));
+    EXPECT_TRUE(sinkCarries(0, 0, 3 * kHalyxBusBlock));
+    EXPECT_TRUE(sinkCarries(1, 1, 3 * kHalyxBusBlock));
 }
 
 // The input bus in a unit of its own, read by the next unit: while the engine is suspended the
@@ -228,7 +229,7 @@ TEST_F(DeviceBusBlocks, aReaderInAnotherUnitNeverHearsAnotherChannel) {
         for (int32 channel : c.lost) capture(channel)->setBuffer(nullptr);
         root->resume();
         for (int32 k = 0; k < 2; ++k) {
-            frame += kBlock;
+            frame += kHalyxBusBlock;
             ASSERT_TRUE(runBlock(frame));
             for (int32 channel = 0; channel < 2; ++channel) {
                 const bool lost = std::find(c.lost.begin(), c.lost.end(), channel) != c.lost.end();
@@ -240,7 +241,7 @@ TEST_F(DeviceBusBlocks, aReaderInAnotherUnitNeverHearsAnotherChannel) {
         root->suspend();
         for (int32 channel : c.lost) capture(channel)->setBuffer(captures[channel].samples);
         root->resume();
-        frame += kBlock;
+        frame += kHalyxBusBlock;
         ASSERT_TRUE(runBlock(frame));
         EXPECT_TRUE(sinkCarries(0, 0, frame));
         EXPECT_TRUE(sinkCarries(1, 1, frame));
@@ -261,12 +262,12 @@ TEST_F(DeviceBusBlocks, aKeptPinServesTheChannelOfItsSpeaker) {
     caseUnit->addOperator(bus);
     caseUnit->runConnectPass();
     float* buffers[2] = {captures[0].samples, captures[1].samples};
-    fillIdentityBlock(buffers, 2, 300, kBlock);
+    fillIdentityBlock(buffers, 2, 300, kHalyxBusBlock);
     bus->process();
     EXPECT_EQ(bus->getOutputBuffer(0, ASpeakerProperty(ASpeakerProperty::kCenter)), bus->getSilenceBuffer());
     const float* left = bus->getOutputBuffer(0, ASpeakerProperty(kLeft));
     bool carries = true;
-    for (int32 i = 0; i < kBlock; ++i) carries = carries && left[i] == identitySample(0, 300 + i);
+    for (int32 i = 0; i < kHalyxBusBlock; ++i) carries = carries && left[i] == identitySample(0, 300 + i);
     EXPECT_TRUE(carries);
 }
 
@@ -288,22 +289,22 @@ TEST_F(DeviceBusBlocks, outputBusPlaysTheFirstPatchersBlockOfTheCurrentStamp) {
     start();
 
     for (int64 k = 0; k < 4; ++k) {
-        ASSERT_TRUE(runBlock(k * kBlock));
-        EXPECT_TRUE(sinkCarries(0, 0, k * kBlock)) << "block " << k;
-        EXPECT_TRUE(sinkCarries(1, 1, k * kBlock)) << "block " << k;
+        ASSERT_TRUE(runBlock(k * kHalyxBusBlock));
+        EXPECT_TRUE(sinkCarries(0, 0, k * kHalyxBusBlock)) << "block " << k;
+        EXPECT_TRUE(sinkCarries(1, 1, k * kHalyxBusBlock)) << "block " << k;
         EXPECT_TRUE(sinkIsSilent(2));
     }
 
     // The source unit stops: its patcher holds an older block, which is never played again.
     ASSERT_TRUE(source->halt());
     for (int64 k = 4; k < 7; ++k) {
-        ASSERT_TRUE(runBlock(k * kBlock));
+        ASSERT_TRUE(runBlock(k * kHalyxBusBlock));
         EXPECT_TRUE(sinkIsSilent(0)) << "block " << k;
         EXPECT_TRUE(sinkIsSilent(1)) << "block " << k;
     }
     source->unhalt();
-    ASSERT_TRUE(runBlock(7 * kBlock));
-    EXPECT_TRUE(sinkCarries(0, 0, 7 * kBlock));
+    ASSERT_TRUE(runBlock(7 * kHalyxBusBlock));
+    EXPECT_TRUE(sinkCarries(0, 0, 7 * kHalyxBusBlock));
 }
 
 TEST_F(DeviceBusBlocks, afterASuspensionTheBussesBindThePortsNewBuffers) {
@@ -313,23 +314,23 @@ TEST_F(DeviceBusBlocks, afterASuspensionTheBussesBindThePortsNewBuffers) {
     EXPECT_TRUE(sinkCarries(0, 0, 0));
 
     // The device layer rebinds the ports to new channels while the engine is suspended.
-    Channel freshCapture, freshPlayback;
+    HalyxBusChannel freshCapture, freshPlayback;
     root->suspend();
     capture(0)->setBuffer(freshCapture.samples);
     playback(0)->setBuffer(freshPlayback.samples);
     root->resume();
 
     float* fresh[1] = {freshCapture.samples};
-    fillIdentityBlock(fresh, 1, 9000, kBlock);
-    std::fill(captures[0].samples, captures[0].samples + kBlock, 0.5f);
+    fillIdentityBlock(fresh, 1, 9000, kHalyxBusBlock);
+    std::fill(captures[0].samples, captures[0].samples + kHalyxBusBlock, 0.5f);
     ASSERT_TRUE(block());
     bool carries = true;
-    for (int32 i = 0; i < kBlock; ++i)
+    for (int32 i = 0; i < kHalyxBusBlock; ++i)
         carries = carries && freshPlayback.samples[i] == identitySample(0, 9000 + i);
     EXPECT_TRUE(carries);
     // The released buffers are not touched any more.
-    EXPECT_TRUE(
-        std::all_of(playbacks[0].samples, playbacks[0].samples + kBlock, [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(std::all_of(playbacks[0].samples, playbacks[0].samples + kHalyxBusBlock,
+                            [](float v) { return v == 0.0f; }));
 }
 
 TEST_F(DeviceBusBlocks, anOutputChannelWithoutPinWritesNothingAudible) {
@@ -358,17 +359,17 @@ TEST_P(DeviceBusFades, rampOverOneSubBlockThenHold) {
     start();
     const int32 length = output->getSubBlockSize();
     ASSERT_GT(length, 0);
-    ASSERT_LT(length, kBlock) << "the hold after the ramp is part of what is checked";
+    ASSERT_LT(length, kHalyxBusBlock) << "the hold after the ramp is part of what is checked";
     for (size_t b = 0; b < c.requests.size(); ++b) {
         if (c.requests[b] == kFadeIn || c.requests[b] == kBothFades) output->restartNotify();
         if (c.requests[b] == kFadeOut || c.requests[b] == kBothFades) output->stopNotify();
         // A constant signal shows the gain of every sample.
-        std::fill(captures[0].samples, captures[0].samples + kBlock, 1.0f);
-        std::fill(captures[1].samples, captures[1].samples + kBlock, -0.5f);
-        std::fill(playbacks[0].samples, playbacks[0].samples + kBlock, 0.0f);
-        std::fill(playbacks[1].samples, playbacks[1].samples + kBlock, 0.0f);
+        std::fill(captures[0].samples, captures[0].samples + kHalyxBusBlock, 1.0f);
+        std::fill(captures[1].samples, captures[1].samples + kHalyxBusBlock, -0.5f);
+        std::fill(playbacks[0].samples, playbacks[0].samples + kHalyxBusBlock, 0.0f);
+        std::fill(playbacks[1].samples, playbacks[1].samples + kHalyxBusBlock, 0.0f);
         ASSERT_TRUE(block());
-        for (int32 i = 0; i < kBlock; ++i) {
+        for (int32 i = 0; i < kHalyxBusBlock; ++i) {
             const double ramp = std::min(1.0, double(i + 1) / length);
             double gain = 1.0;
             if (c.applied[b] == kFadeIn) gain = ramp;
@@ -396,7 +397,7 @@ TEST_F(DeviceBusBlocks, aFadeOfABusWithoutBlockFadesSilence) {
     ASSERT_TRUE(runBlock(0));
     ASSERT_TRUE(source->halt());
     output->stopNotify();
-    ASSERT_TRUE(runBlock(kBlock));
+    ASSERT_TRUE(runBlock(kHalyxBusBlock));
     EXPECT_TRUE(sinkIsSilent(0));
     EXPECT_TRUE(sinkIsSilent(1));
     EXPECT_FALSE(output->isFadeOutPending());
@@ -408,12 +409,12 @@ TEST_F(DeviceBusBlocks, afterAStopTheFadedOutBlockIsNotPlayedAgain) {
     ASSERT_TRUE(runBlock(0));
     // The engine stops as the root stops it: a last, faded-out block, then blocks run no unit.
     output->stopNotify();
-    ASSERT_TRUE(runBlock(kBlock));
+    ASSERT_TRUE(runBlock(kHalyxBusBlock));
     EXPECT_FALSE(sinkIsSilent(0));
-    EXPECT_EQ(sink[0][size_t(kBlock - 1)], 0.0f);
+    EXPECT_EQ(sink[0][size_t(kHalyxBusBlock - 1)], 0.0f);
     root->suspend();
     for (int64 k = 2; k < 5; ++k) {
-        EXPECT_FALSE(runBlock(k * kBlock));
+        EXPECT_FALSE(runBlock(k * kHalyxBusBlock));
         EXPECT_TRUE(sinkIsSilent(0)) << "block " << k;
         EXPECT_TRUE(sinkIsSilent(1)) << "block " << k;
     }
@@ -480,11 +481,12 @@ TEST_P(DeviceBusClickCases, goesIntoTheFirstTwoChannels) {
     std::vector<float> heard[3];
     std::vector<float> wanted[2];
     for (int64 k = 0; k < 24; ++k) {
-        ASSERT_TRUE(runBlock(k * kBlock));
+        ASSERT_TRUE(runBlock(k * kHalyxBusBlock));
         for (int32 ch = 0; ch < 3; ++ch)
             heard[ch].insert(heard[ch].end(), sink[size_t(ch)].begin(), sink[size_t(ch)].end());
-        std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
-        reference.render(c.countIn, kBlock, clickPosition(), c.left, c.right, left.data(), right.data());
+        std::vector<float> left(kHalyxBusBlock, 0.0f), right(kHalyxBusBlock, 0.0f);
+        reference.render(c.countIn, kHalyxBusBlock, clickPosition(), c.left, c.right, left.data(),
+                         right.data());
         wanted[0].insert(wanted[0].end(), left.begin(), left.end());
         wanted[1].insert(wanted[1].end(), right.begin(), right.end());
     }
@@ -522,18 +524,20 @@ TEST_F(DeviceBusClick, offlineTheBussesKeepAwayFromTheDriversBuffers) {
     root->applyPendingResumes();
     ASSERT_FALSE(root->isSuspended());
     constexpr float kDriversOwn = 0.125f;
-    for (Channel& channel : playbacks) std::fill(channel.samples, channel.samples + kBlock, kDriversOwn);
+    for (HalyxBusChannel& channel : playbacks)
+        std::fill(channel.samples, channel.samples + kHalyxBusBlock, kDriversOwn);
     PluxAudioClick reference;
-    const int64 at = root->getOfflinePosition() + kBlock + 17;
+    const int64 at = root->getOfflinePosition() + kHalyxBusBlock + 17;
     click->scheduleB(at, false);
     reference.scheduleB(at, false);
     bool clicked = false;
     for (int64 k = 1; k < 4; ++k) {
         float* buffers[4] = {captures[0].samples, captures[1].samples, captures[2].samples,
                              captures[3].samples};
-        fillIdentityBlock(buffers, 4, k * kBlock, kBlock);
-        std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
-        reference.render(false, kBlock, root->getOfflinePosition(), 1.0f, 1.0f, left.data(), right.data());
+        fillIdentityBlock(buffers, 4, k * kHalyxBusBlock, kHalyxBusBlock);
+        std::vector<float> left(kHalyxBusBlock, 0.0f), right(kHalyxBusBlock, 0.0f);
+        reference.render(false, kHalyxBusBlock, root->getOfflinePosition(), 1.0f, 1.0f, left.data(),
+                         right.data());
         ASSERT_TRUE(root->processOffline()) << "block " << k;
         // The render runs through the output bus into blocks of its own, which hold the click
         // and nothing of the driver's capture.
@@ -541,11 +545,11 @@ TEST_F(DeviceBusClick, offlineTheBussesKeepAwayFromTheDriversBuffers) {
         const float* ownRight = output->getOutputBuffer(0, ASpeakerProperty(kRight));
         ASSERT_NE(ownLeft, nullptr);
         ASSERT_NE(ownRight, nullptr);
-        EXPECT_EQ(std::vector<float>(ownLeft, ownLeft + kBlock), left) << "block " << k;
-        EXPECT_EQ(std::vector<float>(ownRight, ownRight + kBlock), right) << "block " << k;
-        clicked = clicked || left != std::vector<float>(kBlock, 0.0f);
+        EXPECT_EQ(std::vector<float>(ownLeft, ownLeft + kHalyxBusBlock), left) << "block " << k;
+        EXPECT_EQ(std::vector<float>(ownRight, ownRight + kHalyxBusBlock), right) << "block " << k;
+        clicked = clicked || left != std::vector<float>(kHalyxBusBlock, 0.0f);
         for (int32 port = 0; port < 4; ++port)
-            EXPECT_TRUE(std::all_of(playbacks[port].samples, playbacks[port].samples + kBlock,
+            EXPECT_TRUE(std::all_of(playbacks[port].samples, playbacks[port].samples + kHalyxBusBlock,
                                     [](float v) { return v == kDriversOwn; }))
                 << "playback " << port << ", block " << k;
     }
@@ -555,10 +559,11 @@ TEST_F(DeviceBusClick, offlineTheBussesKeepAwayFromTheDriversBuffers) {
     output->setClickEnabled(false);
     root->setOffline(false);
     root->applyPendingResumes();
-    for (Channel& channel : playbacks) std::fill(channel.samples, channel.samples + kBlock, 0.0f);
-    ASSERT_TRUE(runBlock(8 * kBlock));
-    EXPECT_TRUE(sinkCarries(0, 0, 8 * kBlock));
-    EXPECT_TRUE(sinkCarries(1, 1, 8 * kBlock));
+    for (HalyxBusChannel& channel : playbacks)
+        std::fill(channel.samples, channel.samples + kHalyxBusBlock, 0.0f);
+    ASSERT_TRUE(runBlock(8 * kHalyxBusBlock));
+    EXPECT_TRUE(sinkCarries(0, 0, 8 * kHalyxBusBlock));
+    EXPECT_TRUE(sinkCarries(1, 1, 8 * kHalyxBusBlock));
     EXPECT_EQ(output->getOutputBuffer(0, ASpeakerProperty(kLeft)), playbacks[0].samples);
 }
 
@@ -566,19 +571,19 @@ TEST_F(DeviceBusClick, afterTheSignalStopsOnlyTheClickIsHeardNeverAnOldBlock) {
     buildChain();
     output->setClickEnabled(true);
     start();
-    for (int64 k = 0; k < 3; ++k) ASSERT_TRUE(runBlock(k * kBlock));
-    EXPECT_TRUE(sinkCarries(0, 0, 2 * kBlock));
+    for (int64 k = 0; k < 3; ++k) ASSERT_TRUE(runBlock(k * kHalyxBusBlock));
+    EXPECT_TRUE(sinkCarries(0, 0, 2 * kHalyxBusBlock));
 
     // The signal stops (its unit no longer runs); one click is scheduled.
     ASSERT_TRUE(source->halt());
     PluxAudioClick reference;
-    const int64 at = clickPosition() + 2 * kBlock + 17;
+    const int64 at = clickPosition() + 2 * kHalyxBusBlock + 17;
     click->scheduleB(at, false);
     reference.scheduleB(at, false);
     for (int64 k = 3; k < 30; ++k) {
-        ASSERT_TRUE(runBlock(k * kBlock));
-        std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
-        reference.render(false, kBlock, clickPosition(), 1.0f, 1.0f, left.data(), right.data());
+        ASSERT_TRUE(runBlock(k * kHalyxBusBlock));
+        std::vector<float> left(kHalyxBusBlock, 0.0f), right(kHalyxBusBlock, 0.0f);
+        reference.render(false, kHalyxBusBlock, clickPosition(), 1.0f, 1.0f, left.data(), right.data());
         EXPECT_EQ(sink[0], left) << "block " << k;
         EXPECT_EQ(sink[1], right) << "block " << k;
     }

@@ -85,7 +85,7 @@ struct StoredList {
     std::vector<StoredConnectionValues> connections;
 };
 
-struct RestoreCase {
+struct StorageRestoreCase {
     const char* name;
     bool withInner;
     std::vector<StoredList> previousOutputs;
@@ -95,11 +95,11 @@ struct RestoreCase {
     std::vector<std::vector<Entry>> after;
 };
 
-void PrintTo(const RestoreCase& c, std::ostream* out) {
+void PrintTo(const StorageRestoreCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-FAttributes* treeOf(const RestoreCase& c) {
+FAttributes* treeOf(const StorageRestoreCase& c) {
     auto* tree = new FAttributes;
     const auto addLists = [tree](const std::vector<StoredList>& lists, const char8* listName,
                                  const char8* speakerName, const char8* connectionName) {
@@ -122,10 +122,10 @@ FAttributes* treeOf(const RestoreCase& c) {
     return tree;
 }
 
-class PatcherRestore : public PatcherStorage, public ::testing::WithParamInterface<RestoreCase> {};
+class PatcherRestore : public PatcherStorage, public ::testing::WithParamInterface<StorageRestoreCase> {};
 
 TEST_P(PatcherRestore, takesOnlyWhatNamesTheChain) {
-    const RestoreCase& c = GetParam();
+    const StorageRestoreCase& c = GetParam();
     build(c.withInner);
     const auto matched = tables();
     FAttributes* tree = treeOf(c);
@@ -139,56 +139,56 @@ const StoredList kNothing{};
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatcherRestore,
     ::testing::Values(
-        RestoreCase{"fewerInputEntriesThanChannelsKeepTheTables",
-                    true,
-                    {{kLeft, {}}, {kRight, {}}, {kCenter, {}}},
-                    {{kLeft, {}}, {kRight, {}}},
-                    {}},
-        RestoreCase{"fewerPreviousEntriesThanChannelsKeepTheTables",
-                    true,
-                    {{kLeft, {}}},
-                    {{kLeft, {}}, {kRight, {}}, {kCenter, {}}},
-                    {}},
-        RestoreCase{"theInnerOperatorIsDroppedWithoutOne",
-                    false,
-                    {{kLeft, {{kInner, 0, kLeft}, {kThis, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
-                    {{kLeft, {{kInner, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
-                    {{{"p", 0, kLeft}}, {}, {}, {}, {}, {}}},
-        RestoreCase{
+        StorageRestoreCase{"fewerInputEntriesThanChannelsKeepTheTables",
+                           true,
+                           {{kLeft, {}}, {kRight, {}}, {kCenter, {}}},
+                           {{kLeft, {}}, {kRight, {}}},
+                           {}},
+        StorageRestoreCase{"fewerPreviousEntriesThanChannelsKeepTheTables",
+                           true,
+                           {{kLeft, {}}},
+                           {{kLeft, {}}, {kRight, {}}, {kCenter, {}}},
+                           {}},
+        StorageRestoreCase{"theInnerOperatorIsDroppedWithoutOne",
+                           false,
+                           {{kLeft, {{kInner, 0, kLeft}, {kThis, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
+                           {{kLeft, {{kInner, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
+                           {{{"p", 0, kLeft}}, {}, {}, {}, {}, {}}},
+        StorageRestoreCase{
             "otherIdsAndMissingIdsNameNothing",
             true,
             {{kLeft, {{-1, 0, kLeft}, {std::nullopt, 0, kLeft}, {7, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
             {kNothing, kNothing, kNothing},
             {{}, {}, {}, {}, {}, {}}},
-        RestoreCase{"busesTheTargetLacksAreDropped",
-                    true,
-                    {{kLeft, {{kInner, 5, kLeft}, {kInner, -1, kLeft}, {kInner, 0, kLeft}}},
-                     {kRight, {}},
-                     {kCenter, {}}},
-                    {{kLeft, {{kThis, 3, kLeft}, {kInner, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
-                    {{{"inner", 0, kLeft}}, {}, {}, {{"inner", 0, kLeft}}, {}, {}}},
+        StorageRestoreCase{"busesTheTargetLacksAreDropped",
+                           true,
+                           {{kLeft, {{kInner, 5, kLeft}, {kInner, -1, kLeft}, {kInner, 0, kLeft}}},
+                            {kRight, {}},
+                            {kCenter, {}}},
+                           {{kLeft, {{kThis, 3, kLeft}, {kInner, 0, kLeft}}}, {kRight, {}}, {kCenter, {}}},
+                           {{{"inner", 0, kLeft}}, {}, {}, {{"inner", 0, kLeft}}, {}, {}}},
         // An id of 2^32 would read as 0 (the inner operator) if it were cut to 32 bits.
-        RestoreCase{"valuesBeyondInt32NameNothing",
-                    true,
-                    {{kLeft, {{int64(1) << 32, 0, kLeft}, {kInner, int64(1) << 32, kLeft}}},
-                     {int64(1) << 32 | kRight, {{kInner, 0, kRight}}},
-                     {kCenter, {}}},
-                    {kNothing, kNothing, kNothing},
-                    {{}, {}, {}, {}, {}, {}}},
-        RestoreCase{
+        StorageRestoreCase{"valuesBeyondInt32NameNothing",
+                           true,
+                           {{kLeft, {{int64(1) << 32, 0, kLeft}, {kInner, int64(1) << 32, kLeft}}},
+                            {int64(1) << 32 | kRight, {{kInner, 0, kRight}}},
+                            {kCenter, {}}},
+                           {kNothing, kNothing, kNothing},
+                           {{}, {}, {}, {}, {}, {}}},
+        StorageRestoreCase{
             "speakersThePatchersLackAreSkipped",
             true,
             {{kLfe, {{kThis, 0, kLfe}}}, {kRight, {{kThis, 0, kRight}}}, {std::nullopt, {{kThis, 0, kLeft}}}},
             {{kLfe, {{kThis, 0, kLfe}}}, {kRight, {{kThis, 0, kRight}}}, kNothing},
             {{}, {{"p", 0, kRight}}, {}, {}, {{"first", 0, kRight}}, {}}},
-        RestoreCase{"aRepeatedConnectionIsKeptOnce",
-                    true,
-                    {{kCenter, {{kThis, 0, kCenter}, {kThis, 0, kCenter}}},
-                     {kCenter, {{kThis, 0, kCenter}}},
-                     kNothing},
-                    {{kCenter, {{kThis, 0, kCenter}, {kThis, 0, kCenter}}}, kNothing, kNothing},
-                    {{}, {}, {{"p", 0, kCenter}}, {}, {}, {{"first", 0, kCenter}}}}),
-    [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+        StorageRestoreCase{"aRepeatedConnectionIsKeptOnce",
+                           true,
+                           {{kCenter, {{kThis, 0, kCenter}, {kThis, 0, kCenter}}},
+                            {kCenter, {{kThis, 0, kCenter}}},
+                            kNothing},
+                           {{kCenter, {{kThis, 0, kCenter}, {kThis, 0, kCenter}}}, kNothing, kNothing},
+                           {{}, {}, {{"p", 0, kCenter}}, {}, {}, {{"first", 0, kCenter}}}}),
+    [](const ::testing::TestParamInfo<StorageRestoreCase>& info) { return std::string(info.param.name); });
 
 // --- the older binary record ------------------------------------------------------------------
 
@@ -227,8 +227,8 @@ TEST_P(PatcherLoad, readsOnlyWhatTheRecordHolds) {
     }
 }
 
-StoredPatcherRecord recordOf(std::vector<StoredPatcherEntry> previousOutputs,
-                             std::vector<StoredPatcherEntry> inputs) {
+StoredPatcherRecord storageRecordOf(std::vector<StoredPatcherEntry> previousOutputs,
+                                    std::vector<StoredPatcherEntry> inputs) {
     StoredPatcherRecord record;
     record.previousOutputs = std::move(previousOutputs);
     record.inputs = std::move(inputs);
@@ -236,8 +236,8 @@ StoredPatcherRecord recordOf(std::vector<StoredPatcherEntry> previousOutputs,
 }
 
 // Centre through the insert's left on both sides, left straight on.
-const StoredPatcherRecord kGood = recordOf({{kCenter, {{kInner, kLeft}}}, {kLeft, {{kThis, kLeft}}}},
-                                           {{kCenter, {{kInner, kLeft}}}, {kLeft, {{kThis, kLeft}}}});
+const StoredPatcherRecord kGood = storageRecordOf({{kCenter, {{kInner, kLeft}}}, {kLeft, {{kThis, kLeft}}}},
+                                                  {{kCenter, {{kInner, kLeft}}}, {kLeft, {{kThis, kLeft}}}});
 
 StoredPatcherRecord with(StoredPatcherRecord record, void (*change)(StoredPatcherRecord&)) {
     change(record);
@@ -299,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         LoadCase{"unknownIdsAndSpeakersAreDropped",
                  true,
-                 recordOf({{kLeft, {{-1, kLeft}, {9, kLeft}}}, {kLfe, {{kThis, kLfe}}}},
-                          {{kLeft, {{kInner, kLeft}, {kInner, kLeft}}}, {kRight, {}}}),
+                 storageRecordOf({{kLeft, {{-1, kLeft}, {9, kLeft}}}, {kLfe, {{kThis, kLfe}}}},
+                                 {{kLeft, {{kInner, kLeft}, {kInner, kLeft}}}, {kRight, {}}}),
                  true,
                  true,
                  {{},

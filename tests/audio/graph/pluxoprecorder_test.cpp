@@ -34,16 +34,16 @@ namespace {
 
 using Speaker = ASpeakerProperty::SpeakerType;
 
-class FakeMultitrackDevice : public IMultitrackDeviceSide {
+class FakeRecorderMultitrackDevice : public IMultitrackDeviceSide {
 public:
     double getPreRecordSeconds() override { return seconds; }
     double seconds = 4.0;
 };
 
-class ScopedMultitrackDevice {
+class ScopedRecorderMultitrackDevice {
 public:
-    explicit ScopedMultitrackDevice(IMultitrackDeviceSide* side) { setMultitrackDeviceSide(side); }
-    ~ScopedMultitrackDevice() { setMultitrackDeviceSide(nullptr); }
+    explicit ScopedRecorderMultitrackDevice(IMultitrackDeviceSide* side) { setMultitrackDeviceSide(side); }
+    ~ScopedRecorderMultitrackDevice() { setMultitrackDeviceSide(nullptr); }
 };
 
 // The recorder with a feed among its child busses.
@@ -142,8 +142,8 @@ public:
     FakeDeviceSide device;
     FakeMixerSide mixer;
     ScopedEngineSides sides;
-    FakeMultitrackDevice deck;
-    ScopedMultitrackDevice deckScope;
+    FakeRecorderMultitrackDevice deck;
+    ScopedRecorderMultitrackDevice deckScope;
     PluxProcessRoot root;
     TestProcessUnit* unit = nullptr;
     FedRecorder* recorder = nullptr;

@@ -6,11 +6,7 @@
 
 using namespace channeltesting;
 
-namespace {
-
 class HeadBusTest : public ChannelGraphTest {};
-
-} // namespace
 
 TEST_F(HeadBusTest, theChannelsRoutedIntoTheHeadBusAreInputUnitsAndRunFirst) {
     build();

@@ -22,10 +22,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
 // What the slaves' loop hook sees. One test at a time installs it.
-struct HookRecord {
+struct MpRootHookRecord {
     static constexpr int32 kSlots = 64;
     std::atomic<int32> slots[kSlots] = {};
     std::atomic<int32> blocks{0};
@@ -37,7 +35,10 @@ struct HookRecord {
     std::atomic<bool> release{false};
     std::atomic<int32> levelsAfterStall{-1};
 };
-HookRecord* hookRecord = nullptr;
+
+namespace {
+
+MpRootHookRecord* hookRecord = nullptr;
 
 // Holds every slave that starts meanwhile before it reports running (slow to come up).
 std::atomic<bool> holdNewSlaves{false};
@@ -46,9 +47,9 @@ void holdingStartHook(PluxRealtimeSlave*) {
 }
 
 void recordingHook(PluxRealtimeSlave* slave, int64 position) {
-    HookRecord& r = *hookRecord;
+    MpRootHookRecord& r = *hookRecord;
     const int32 at = r.blocks.fetch_add(1);
-    if (at < HookRecord::kSlots) r.slots[at].store(slave->getRingIndex());
+    if (at < MpRootHookRecord::kSlots) r.slots[at].store(slave->getRingIndex());
     if (!FRealtimeThread::isMarked()) r.marked.store(false);
     if (slave->getThreadIndex() == r.stallThread.load() && position == r.stallAt.load()) {
         r.stalled.store(true);
@@ -57,6 +58,8 @@ void recordingHook(PluxRealtimeSlave* slave, int64 position) {
         r.levelsAfterStall.store(slave->getLists()->getScheduler(slave->getThreadIndex())->countLevels());
     }
 }
+
+} // namespace
 
 // A root over a source, another unit and their sink. The test's thread delivers the blocks
 // as a driver would, and after each waits until every slave has finished it (a stalled slave
@@ -131,7 +134,7 @@ protected:
         }
     }
 
-    HookRecord record;
+    MpRootHookRecord record;
     FakeDeviceSide device;
     FakeMixerSide mixer;
     ScopedEngineSides sides{&device, &mixer};
@@ -142,8 +145,6 @@ protected:
     int64 position = 0;
     int32 blocksSinceResume = 0;
 };
-
-} // namespace
 
 TEST_F(MpRootFixture, theSlavesFollowTheProcessorsOfTheProcess) {
     struct Case {

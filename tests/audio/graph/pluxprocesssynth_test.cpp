@@ -52,7 +52,7 @@ public:
     int32 runs = 0;
 };
 
-PluxOpBus* stereoBus() {
+PluxOpBus* synthStereoBus() {
     auto* bus = new PluxOpBus(String("instrument channel"));
     const ASpeakerArrangement stereo(ASpeakerArrangement::kStereo);
     bus->setArrangements(stereo, stereo);
@@ -69,7 +69,7 @@ TEST(ProcessSynth, EveryOutputBusGetsASourceAndAnOutputPatcher) {
     }
     EXPECT_EQ(synth->countSynthOutputs(), 0) << "no bus has a target yet";
 
-    PluxOpBus* target = stereoBus();
+    PluxOpBus* target = synthStereoBus();
     synth->connectOutput(1, target);
     EXPECT_EQ(synth->countSynthOutputs(), 1);
     EXPECT_EQ(synth->getOutputTarget(1), target);
@@ -100,7 +100,7 @@ TEST(ProcessSynth, BlockRunsBehindTheInstrumentOnlyWhileItIsOnOrTheBusIsFrozen) 
         SCOPED_TRACE(c.what);
         auto* instrument = new CountingInstrument(1);
         auto* synth = new PluxProcessSynth(String("synth"), instrument);
-        PluxOpBus* target = stereoBus();
+        PluxOpBus* target = synthStereoBus();
         synth->connectOutput(0, target);
         auto* inner = new CountingInner;
         auto* player = new CountingPlayer;

@@ -16,12 +16,14 @@
 namespace {
 
 // Sample k of channel c at position p: a value no other position or channel has.
-float sampleAt(int32 channel, int64 position) {
+float cacheSampleAt(int32 channel, int64 position) {
     return static_cast<float>((channel + 1) * 1000000 + position);
 }
 
+} // namespace
+
 // A source of those samples; a result other than success can be forced for the next reads.
-class CountingSource : public PluxStreamCache::Source {
+class CountingCacheSource : public PluxStreamCache::Source {
 public:
     int32 read(int64 position, int32 frames, int32 channels, float* const* targets) override {
         reads.fetch_add(1, std::memory_order_relaxed);
@@ -35,7 +37,7 @@ public:
                 // One sample at a time, as a slow decoder writes: a reader copying the same
                 // stretch meanwhile would see old and new samples mixed.
                 std::atomic_ref<float>(targets[c][k])
-                    .store(sampleAt(c, position + k), std::memory_order_relaxed);
+                    .store(cacheSampleAt(c, position + k), std::memory_order_relaxed);
             }
         return frames;
     }
@@ -58,6 +60,8 @@ public:
     int32 forcedTimes = 0;
 };
 
+namespace {
+
 struct Range {
     int64 start;
     int64 end;
@@ -78,11 +82,13 @@ std::string readAndCheck(PluxStreamCache& cache, int64 start, int64 end, bool& r
     read = cache.read(start, end, targets);
     if (!read) return std::string();
     for (size_t k = 0; k < frames; ++k) {
-        if (left[k] != sampleAt(0, start + int64(k)) || right[k] != sampleAt(1, start + int64(k)))
+        if (left[k] != cacheSampleAt(0, start + int64(k)) || right[k] != cacheSampleAt(1, start + int64(k)))
             return "wrong sample at " + std::to_string(start + int64(k));
     }
     return std::string();
 }
+
+} // namespace
 
 class CacheFixture : public ::testing::Test {
 protected:
@@ -98,11 +104,9 @@ protected:
         return read;
     }
 
-    CountingSource source;
+    CountingCacheSource source;
     PluxStreamCache cache;
 };
-
-} // namespace
 
 TEST(PluxStreamCacheGeometry, resizeKeepsWhatANegativeArgumentLeavesAndRefusesTooManyChannels) {
     struct Case {
@@ -123,7 +127,7 @@ TEST(PluxStreamCacheGeometry, resizeKeepsWhatANegativeArgumentLeavesAndRefusesTo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CountingSource source;
+        CountingCacheSource source;
         PluxStreamCache cache(&source);
         EXPECT_EQ(cache.getCrossfadeMax(), 441);
         ASSERT_TRUE(cache.resize(2, 4096));
@@ -321,7 +325,7 @@ TEST_F(CacheFixture, theOwnerSetsTheFileCountAndTheSourceGivesTheOffset) {
 // forwards, which writes over exactly that stretch. Every read must give the cached samples or
 // fail: a read that succeeds with samples of the newer fill (or a mix) is the fault.
 TEST(PluxStreamCacheRace, aReadGetsTheCachedSamplesOrFailsNeverOnesAFillIsWriting) {
-    CountingSource source;
+    CountingCacheSource source;
     PluxStreamCache cache(&source);
     constexpr int32 kCapacity = 2048;
     constexpr int32 kStep = 256;
@@ -342,7 +346,7 @@ TEST(PluxStreamCacheRace, aReadGetsTheCachedSamplesOrFailsNeverOnesAFillIsWritin
             if (end - start < kStep) continue;
             if (!cache.read(start, start + kStep, targets)) continue;
             for (int32 k = 0; k < kStep && wrong.empty(); ++k)
-                if (left[k] != sampleAt(0, start + k) || right[k] != sampleAt(1, start + k))
+                if (left[k] != cacheSampleAt(0, start + k) || right[k] != cacheSampleAt(1, start + k))
                     wrong = "position " + std::to_string(start + k) + " held another sample";
             goodReads.fetch_add(1, std::memory_order_relaxed);
         }
@@ -361,12 +365,12 @@ TEST(PluxStreamCacheRace, aReadGetsTheCachedSamplesOrFailsNeverOnesAFillIsWritin
 // samples of the current range when the audio thread reads them. The read must fail (the samples
 // are being replaced); it must not hand out the half-new stretch as the cached one.
 TEST(PluxStreamCacheRace, aReadOfTheStretchAFillIsWritingFails) {
-    class HalfwaySource : public CountingSource {
+    class HalfwaySource : public CountingCacheSource {
     public:
         int32 read(int64 position, int32 frames, int32 channels, float* const* targets) override {
-            if (!pause) return CountingSource::read(position, frames, channels, targets);
+            if (!pause) return CountingCacheSource::read(position, frames, channels, targets);
             const int32 half = frames / 2;
-            CountingSource::read(position, half, channels, targets);
+            CountingCacheSource::read(position, half, channels, targets);
             std::unique_lock<std::mutex> guard(mutex);
             halfway = true;
             changed.notify_all();
@@ -374,7 +378,7 @@ TEST(PluxStreamCacheRace, aReadOfTheStretchAFillIsWritingFails) {
             changed.wait_for(guard, std::chrono::seconds(30), [&] { return readerDone; });
             float* rest[PluxStreamCache::kMaxChannels];
             for (int32 c = 0; c < channels; ++c) rest[c] = targets[c] + half;
-            return half + CountingSource::read(position + half, frames - half, channels, rest);
+            return half + CountingCacheSource::read(position + half, frames - half, channels, rest);
         }
         bool pause = false;
         bool halfway = false;
@@ -409,7 +413,7 @@ TEST(PluxStreamCacheRace, aReadOfTheStretchAFillIsWritingFails) {
 
 // A resize frees the ring: it must wait for a read under way and make later reads fail cleanly.
 TEST(PluxStreamCacheRace, aResizeNeverFreesTheRingUnderARead) {
-    CountingSource source;
+    CountingCacheSource source;
     PluxStreamCache cache(&source);
     ASSERT_TRUE(cache.resize(2, 4096));
     std::atomic<bool> stop{false};
@@ -421,7 +425,7 @@ TEST(PluxStreamCacheRace, aResizeNeverFreesTheRingUnderARead) {
         while (!stop.load(std::memory_order_acquire)) {
             if (!cache.read(0, 512, targets)) continue;
             for (int32 k = 0; k < 512 && wrong.empty(); ++k)
-                if (left[k] != sampleAt(0, k)) wrong = "a read after the resize found another sample";
+                if (left[k] != cacheSampleAt(0, k)) wrong = "a read after the resize found another sample";
         }
     });
     for (int32 i = 0; i < 2000; ++i) {

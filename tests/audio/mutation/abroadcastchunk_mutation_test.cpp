@@ -28,7 +28,7 @@ std::string newChunkOf(PAttributes& set) {
     return streamBytes(stream);
 }
 
-std::string fixture() {
+std::string chunkFixture() {
     PAttributes source;
     stereofile::setFormat(source);
     source.setAttribute(AFA::kAudioBWFDescription, FTaggedValue(u"Take 1"), 0);
@@ -88,7 +88,7 @@ TEST_P(ABroadcastChunkMutation, readsStayInTheirPayloadAndWhatTheyStoreWritesBac
     plan.mutants = 3000;
     plan.cutsAndCopies = true;
     plan.maxFlips = 6;
-    checkEachMutant(fixture(), kFields, plan, [&](const std::string& bytes) { read(bytes); });
+    checkEachMutant(chunkFixture(), kFields, plan, [&](const std::string& bytes) { read(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Claims, ABroadcastChunkMutation,

@@ -30,7 +30,7 @@ namespace {
     return ::testing::AssertionFailure() << missing << " changed";
 }
 
-std::string fixture() {
+std::string aixmlFixture() {
     PAttributes source;
     source.setAttribute(AIXmlKeys::kAudioScene, FTaggedValue(u"12A"), 0);
     source.setAttribute("MusicalTempo", FTaggedValue(int64(120)), 0);
@@ -109,7 +109,7 @@ TEST_P(AIXmlProcessorMutation, filesKeepTheirFormatAndRebuiltDocumentsAreFixedPo
     plan.mutants = 3000;
     plan.cutsAndCopies = true;
     plan.maxFlips = 6;
-    checkEachMutant(fixture(), {}, plan, [&](const std::string& bytes) { readAndRebuild(bytes); });
+    checkEachMutant(aixmlFixture(), {}, plan, [&](const std::string& bytes) { readAndRebuild(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AIXmlProcessorMutation, ::testing::Values(1u, 2u),

@@ -33,7 +33,7 @@ void expectUsable(AudioFile& file) {
     EXPECT_GE(file.getChannelCount(), 1);
 }
 
-void expectRoundTrip(AudioFile& file) {
+void expectAudioFileRoundTrip(AudioFile& file) {
     FAttributes tree;
     EXPECT_TRUE(file.storeAttributes(tree));
     auto restored = SharedPtr<AudioFile>::adopt(new AudioFile);
@@ -94,7 +94,7 @@ protected:
             }
         }
         expectUsable(*file);
-        if (!HasFailure()) expectRoundTrip(*file);
+        if (!HasFailure()) expectAudioFileRoundTrip(*file);
     }
 
     TempFolder folder{"audiofilemutation"};

@@ -24,13 +24,13 @@ using namespace AudioFileAttributes;
 
 namespace {
 
-struct Fixture {
+struct Wave64Fixture {
     std::string bytes;
     std::vector<SizeField> sizes;
 };
 
 // The riff size, every chunk's size and the marker count as size fields.
-std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
+std::vector<SizeField> wave64SizeFieldsOf(const std::string& bytes) {
     std::vector<SizeField> fields = {{16, 8, false}};
     for (size_t at = 40; at + 24 <= bytes.size();) {
         fields.push_back({at + 16, 8, false});
@@ -43,7 +43,7 @@ std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
     return fields;
 }
 
-Fixture written(TempFolder& folder) {
+Wave64Fixture written(TempFolder& folder) {
     const std::string path = folder.nativeOf("fixture.w64");
     auto file = waveFileAt(path, true);
     file->getFile()->setFileType(*WaveFileHandler::getWaveFileType(WaveFileHandler::kBroadcastWaveFile));
@@ -56,7 +56,7 @@ Fixture written(TempFolder& folder) {
     file->setTextAttribute(kAudioBWFDescription, "mutation fixture", false);
     AudioStreamHandle* stream = file->createDataStream(3);
     EXPECT_NE(stream, nullptr);
-    Fixture fixture;
+    Wave64Fixture fixture;
     if (!stream) return fixture;
     file->addLoop(10, 90);
     std::string samples;
@@ -65,11 +65,11 @@ Fixture written(TempFolder& folder) {
     EXPECT_TRUE(stream->close());
     stream->release();
     fixture.bytes = readNative(path);
-    fixture.sizes = sizeFieldsOf(fixture.bytes);
+    fixture.sizes = wave64SizeFieldsOf(fixture.bytes);
     return fixture;
 }
 
-Fixture handMade() {
+Wave64Fixture handMade() {
     std::string markers = le(6, 4);
     for (int i = 0; i < 6; i++)
         markers += le(i, 8) + le(8 * i, 8) + le(i == 3 ? uint64_t(-1) : 4, 8) + le(0, 8);
@@ -81,9 +81,9 @@ Fixture handMade() {
                              w64Chunk(Wave64FileHandler::kData, samples) +
                              w64Chunk(Wave64FileHandler::kIXml, "<BWFXML><NOTE>after</NOTE></BWFXML>") +
                              w64Chunk(Wave64FileHandler::kBext, std::string(602, 'b'));
-    Fixture fixture;
+    Wave64Fixture fixture;
     fixture.bytes = w64File(body);
-    fixture.sizes = sizeFieldsOf(fixture.bytes);
+    fixture.sizes = wave64SizeFieldsOf(fixture.bytes);
     return fixture;
 }
 
@@ -109,6 +109,8 @@ Fixture handMade() {
     return ::testing::AssertionSuccess();
 }
 
+} // namespace
+
 class Wave64FileMutation : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -118,10 +120,8 @@ protected:
     TempFolder folder{"wave64mutation"};
 };
 
-} // namespace
-
 TEST_P(Wave64FileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
-    const Fixture fixture = GetParam() == 0 ? written(folder) : handMade();
+    const Wave64Fixture fixture = GetParam() == 0 ? written(folder) : handMade();
     ASSERT_FALSE(fixture.bytes.empty());
     MutationPlan plan;
     plan.seed = uint32_t(64 + GetParam());

@@ -20,13 +20,13 @@ using namespace AudioFileAttributes;
 
 namespace {
 
-struct Fixture {
+struct WaveFixture {
     std::string bytes;
     std::vector<SizeField> sizes;
 };
 
 // The size fields of every chunk of a RIFF file, found by walking it padded.
-std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
+std::vector<SizeField> waveSizeFieldsOf(const std::string& bytes) {
     std::vector<SizeField> fields{{4, 4, false}};
     size_t position = 12;
     while (position + 8 <= bytes.size()) {
@@ -42,7 +42,7 @@ std::vector<SizeField> sizeFieldsOf(const std::string& bytes) {
     return fields;
 }
 
-Fixture writtenFixture(const TempFolder& folder) {
+WaveFixture writtenFixture(const TempFolder& folder) {
     const std::string path = folder.nativeOf("fixture.wav");
     auto file = waveFileAt(path, true);
     file->setChannelCount(2);
@@ -59,13 +59,13 @@ Fixture writtenFixture(const TempFolder& folder) {
         stream->close();
         stream->release();
     }
-    Fixture fixture;
+    WaveFixture fixture;
     fixture.bytes = readNative(path);
-    fixture.sizes = sizeFieldsOf(fixture.bytes);
+    fixture.sizes = waveSizeFieldsOf(fixture.bytes);
     return fixture;
 }
 
-Fixture handMadeFixture() {
+WaveFixture handMadeFixture() {
     const std::string samples(4 * 200, '\x5A');
     std::string strc = le(28, 4) + le(2, 4) + std::string(20, '\0');
     for (uint32_t position : {0u, 100u})
@@ -78,9 +78,9 @@ Fixture handMadeFixture() {
                   le(2, 4) + le(60, 4) + le(0, 4) + le(8, 4) + le(4, 2) + le(4, 2) + le(0x42F00000, 4)) +
         riffChunk("strc", strc) + "data" + le(0xFFFFFFFF, 4) + samples +
         riffChunk("iXML", "<BWFXML><PROJECT>P</PROJECT></BWFXML>");
-    Fixture fixture;
+    WaveFixture fixture;
     fixture.bytes = "RF64" + le(0xFFFFFFFF, 4) + "WAVE" + body;
-    fixture.sizes = sizeFieldsOf(fixture.bytes);
+    fixture.sizes = waveSizeFieldsOf(fixture.bytes);
     return fixture;
 }
 
@@ -98,6 +98,8 @@ int64 framesRead(AudioFile& file) {
     return total;
 }
 
+} // namespace
+
 class WaveFileMutation : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -107,10 +109,8 @@ protected:
     TempFolder folder{"wavemutation"};
 };
 
-} // namespace
-
 TEST_P(WaveFileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
-    const Fixture fixture = GetParam() == 0 ? writtenFixture(folder) : handMadeFixture();
+    const WaveFixture fixture = GetParam() == 0 ? writtenFixture(folder) : handMadeFixture();
     ASSERT_GT(fixture.bytes.size(), 100u);
     MutationPlan plan;
     plan.seed = 1808 + uint32_t(GetParam());

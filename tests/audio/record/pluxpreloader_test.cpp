@@ -97,7 +97,7 @@ protected:
     }
 
     CallLog log;
-    FakeMixerSide side;
+    FakeRecordMixerSide side;
     FakeRecorderTransport transport;
     FakeRecorderUI ui;
     FakeRecorderHost host;

@@ -53,7 +53,7 @@ protected:
 
     TempFolder folder{"recorder"};
     CallLog log;
-    FakeMixerSide side;
+    FakeRecordMixerSide side;
     FakeRecorderTransport transport;
     FakeRecorderUI ui;
     FakeRecorderHost host;

@@ -28,6 +28,8 @@ uint32_t dataSizeField(const std::string& path) {
     return size;
 }
 
+} // namespace
+
 class TakeJournalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +70,8 @@ protected:
 
     TempFolder folder{"takejournal"};
 };
+
+namespace {
 
 TEST_F(TakeJournalTest, JournalIsReplacedWholeAndPrivate) {
     PluxTakeJournal journal(journalPath());

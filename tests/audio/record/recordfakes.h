@@ -128,10 +128,10 @@ public:
 };
 
 // The mixer side listing the fake channels; installed for the life of the object.
-class FakeMixerSide : public IEngineMixerSide {
+class FakeRecordMixerSide : public IEngineMixerSide {
 public:
-    FakeMixerSide() { setEngineMixerSide(this); }
-    ~FakeMixerSide() override { setEngineMixerSide(nullptr); }
+    FakeRecordMixerSide() { setEngineMixerSide(this); }
+    ~FakeRecordMixerSide() override { setEngineMixerSide(nullptr); }
     int32 countAudioChannels() override { return int32(channels.size()); }
     IRecordChannel* getRecordChannel(int32 index) override {
         return index >= 0 && index < int32(channels.size()) ? channels[size_t(index)] : nullptr;

@@ -11,8 +11,6 @@
 #include <string>
 #include <thread>
 
-namespace {
-
 // A barrier unit that hangs below a root, as the process lists make them.
 class BarrierUnitFixture : public ::testing::Test {
 protected:
@@ -25,8 +23,6 @@ protected:
     PluxProcessRoot root;
     PluxMpBarrierProcess* unit;
 };
-
-} // namespace
 
 TEST(PluxMpBarrierProcess, aSingleParticipantNeverWaits) {
     PluxMpBarrierProcess unit(String("alone"), 1);

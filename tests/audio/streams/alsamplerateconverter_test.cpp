@@ -52,8 +52,8 @@ int32 process(ALSampleRateConverter& converter, const T* input, T* output, int32
 // Converts the whole input in blocks of `block` frames (one block when 0), the last one marked
 // as the end of the stream. Each call's output must fit the sizing bound.
 template <class T>
-std::vector<T> convert(ALSampleRateConverter& converter, const std::vector<T>& input, int32 channels,
-                       int32 block, int32 boundQuality) {
+std::vector<T> resampleThrough(ALSampleRateConverter& converter, const std::vector<T>& input, int32 channels,
+                               int32 block, int32 boundQuality) {
     const int32 frames = static_cast<int32>(input.size() / channels);
     if (block == 0) block = frames;
     std::vector<T> result;
@@ -95,12 +95,12 @@ template <class T> void expectSameInEveryBlockSize(const RateCase& c) {
     // 16-bit data of more than two channels is always filtered.
     const bool filtered = c.quality > 0 || (std::is_same_v<T, int16> && c.channels > 2);
     const int32 boundQuality = filtered ? 3 : 0;
-    const std::vector<T> reference = convert(whole, input, c.channels, 0, boundQuality);
+    const std::vector<T> reference = resampleThrough(whole, input, c.channels, 0, boundQuality);
     ASSERT_GT(reference.size(), 600u * c.channels);
     const int32 z = whole.getZeroCrossings();
     for (int32 block = 1; block <= z + 3; block++) {
         ALSampleRateConverter blocks(c.channels, c.inputRate, c.outputRate, c.quality);
-        const std::vector<T> got = convert(blocks, input, c.channels, block, boundQuality);
+        const std::vector<T> got = resampleThrough(blocks, input, c.channels, block, boundQuality);
         ASSERT_EQ(got, reference) << "blocks of " << block;
     }
 }
@@ -125,7 +125,7 @@ TEST(ALSampleRateConverter, filterStreamLengthFollowsTheRates) {
         SCOPED_TRACE(c.name);
         const std::vector<float> input = testSignal<float>(1500, c.channels, c.inputRate);
         ALSampleRateConverter converter(c.channels, c.inputRate, c.outputRate, c.quality);
-        const std::vector<float> out = convert(converter, input, c.channels, 0, 3);
+        const std::vector<float> out = resampleThrough(converter, input, c.channels, 0, 3);
         EXPECT_EQ(out.size() / c.channels, static_cast<size_t>(1500 * c.outputRate / c.inputRate));
     }
 }
@@ -181,7 +181,7 @@ TEST(ALSampleRateConverter, keepsFrequencyAndLevelOfPassbandTones) {
         const double amplitude = 0.5;
         const std::vector<float> input = sine(8192, 2, c.frequency, c.inputRate, amplitude);
         ALSampleRateConverter converter(2, c.inputRate, c.outputRate, c.quality);
-        const std::vector<float> out = convert(converter, input, 2, 256, c.quality > 0 ? 3 : 0);
+        const std::vector<float> out = resampleThrough(converter, input, 2, 256, c.quality > 0 ? 3 : 0);
         for (int32 ch = 0; ch < 2; ch++) {
             const double level = amplitudeAt(out, 2, ch, c.frequency, c.outputRate, 128);
             EXPECT_NEAR(decibels(level / amplitude), 0.0, c.toleranceDb) << "channel " << ch;
@@ -213,7 +213,7 @@ TEST(ALSampleRateConverter, rejectsTonesInTheStopBand) {
                      std::to_string(c.frequency));
         const std::vector<float> input = sine(8192, 1, c.frequency, c.inputRate, 1.0);
         ALSampleRateConverter converter(1, c.inputRate, c.outputRate, 1);
-        const std::vector<float> out = convert(converter, input, 1, 512, 3);
+        const std::vector<float> out = resampleThrough(converter, input, 1, 512, 3);
         const double leak = amplitudeAt(out, 1, 0, c.imageFrequency, c.outputRate, 256);
         EXPECT_LT(decibels(leak), c.maxDb);
     }
@@ -459,7 +459,7 @@ TEST(ALSampleRateConverter, lastBlockOfALongFilterFitsItsBound) {
     ALSampleRateConverter converter(1, 48000, 44100, 1);
     converter.setQuality(5);
     const std::vector<float> input = testSignal<float>(4000, 1, 48000);
-    convert(converter, input, 1, 1000, 5);
+    resampleThrough(converter, input, 1, 1000, 5);
 }
 
 // New rates take effect with the next call, from the position of the next output.
@@ -487,7 +487,7 @@ TEST(ALSampleRateConverter, newRatesRedesignTheFilter) {
     converter.outputRate = 44100;
     converter.updateRatio();
     converter.reset();
-    const std::vector<float> out = convert(converter, sine(8192, 1, 30000, 96000, 1.0), 1, 512, 3);
+    const std::vector<float> out = resampleThrough(converter, sine(8192, 1, 30000, 96000, 1.0), 1, 512, 3);
     EXPECT_LT(decibels(amplitudeAt(out, 1, 0, 14100, 44100, 256)), -85.0);
 }
 

@@ -113,12 +113,12 @@ public:
 class OtherPluginObject : public FObject {};
 
 using Plugin = SharedPtr<PluginStream>;
-using Stream = SharedPtr<APluginAudioStream>;
+using PluginAudioStreamRef = SharedPtr<APluginAudioStream>;
 
 // A stream around the plug-in object; the stream takes a reference of its own here.
-Stream streamAround(PluginStream* plugin) {
+PluginAudioStreamRef streamAround(PluginStream* plugin) {
     plugin->addRef();
-    return Stream::adopt(new APluginAudioStream(plugin));
+    return PluginAudioStreamRef::adopt(new APluginAudioStream(plugin));
 }
 
 IPluginAudioAccess* createAccess() {
@@ -152,7 +152,7 @@ TEST(APluginAudioStream, withoutAPluginObjectItAnswersFixedDefaultsAndCannotOpen
 TEST(APluginAudioStream, formatQueriesAskThePluginEveryTimeAndGiveItsReferenceBack) {
     Plugin plugin = Plugin::adopt(new PluginStream);
     plugin->channels = 2;
-    Stream stream = streamAround(plugin);
+    PluginAudioStreamRef stream = streamAround(plugin);
     const int32 references = plugin->getRefCount();
     EXPECT_EQ(stream->getChannelCount(), 2);
     EXPECT_EQ(stream->getFrameSize(), 4);
@@ -180,7 +180,7 @@ TEST(APluginAudioStream, writeAndShareWriteBitsAskForAWriteHandle) {
     const Case cases[] = {{1, 0}, {5, 0}, {0x41, 0}, {2, 1}, {8, 1}, {10, 1}, {0x27, 1}};
     for (const Case& c : cases) {
         Plugin plugin = Plugin::adopt(new PluginStream);
-        Stream stream = streamAround(plugin);
+        PluginAudioStreamRef stream = streamAround(plugin);
         AudioStreamHandle* handle = stream->openDataStream(c.mode);
         ASSERT_NE(handle, nullptr) << c.mode;
         EXPECT_EQ(plugin->opens, std::vector<int32>{c.forWrite}) << c.mode;
@@ -192,7 +192,7 @@ TEST(APluginAudioStream, writeAndShareWriteBitsAskForAWriteHandle) {
 TEST(APluginAudioStream, aPluginThatGivesNoHandleMakesOpenFail) {
     Plugin plugin = Plugin::adopt(new PluginStream);
     plugin->refusesOpen = true;
-    Stream stream = streamAround(plugin);
+    PluginAudioStreamRef stream = streamAround(plugin);
     EXPECT_EQ(stream->openDataStream(1), nullptr);
 }
 
@@ -204,7 +204,7 @@ TEST(APluginAudioStream, handlesForwardToThePluginHandleAndReleaseIt) {
     for (const Case& c : {Case{kResultOk, true}, Case{1, false}}) {
         Plugin plugin = Plugin::adopt(new PluginStream);
         plugin->closeResult = c.closeResult;
-        Stream stream = streamAround(plugin);
+        PluginAudioStreamRef stream = streamAround(plugin);
         AudioStreamHandle* handle = stream->openDataStream(AudioStream::kOpenWrite);
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(plugin->log.handlesAlive, 1);
@@ -241,7 +241,7 @@ TEST(APluginAudioStream, aPluginCountAboveTheFramesAskedIsAFailure) {
     for (const Case& c : cases) {
         Plugin plugin = Plugin::adopt(new PluginStream);
         plugin->answer = c.answer;
-        Stream stream = streamAround(plugin);
+        PluginAudioStreamRef stream = streamAround(plugin);
         AudioStreamHandle* handle = stream->openDataStream(AudioStream::kOpenWrite);
         std::vector<int16> frames(size_t(c.asked) + 1);
         EXPECT_EQ(handle->read(c.asked, frames.data()), c.expected) << "read " << c.answer;
@@ -252,7 +252,7 @@ TEST(APluginAudioStream, aPluginCountAboveTheFramesAskedIsAFailure) {
 
 TEST(APluginAudioStream, isNeverStored) {
     Plugin plugin = Plugin::adopt(new PluginStream);
-    Stream stream = streamAround(plugin);
+    PluginAudioStreamRef stream = streamAround(plugin);
     auto attributes = SharedPtr<FAttributes>::adopt(new FAttributes);
     EXPECT_FALSE(stream->storeAttributes(*attributes));
     EXPECT_FALSE(stream->restoreAttributes(*attributes));
@@ -264,11 +264,12 @@ TEST(APluginAudioStream, isNeverStored) {
 
 TEST(APluginAudioStream, aCloneHoldsItsOwnReferenceToThePlugin) {
     Plugin plugin = Plugin::adopt(new PluginStream);
-    Stream stream = streamAround(plugin);
+    PluginAudioStreamRef stream = streamAround(plugin);
     stream->setWriting(true);
     const int32 references = plugin->getRefCount();
     {
-        Stream copy = Stream::adopt(static_cast<APluginAudioStream*>(stream->clone()));
+        PluginAudioStreamRef copy =
+            PluginAudioStreamRef::adopt(static_cast<APluginAudioStream*>(stream->clone()));
         EXPECT_EQ(copy->getPluginStream(), plugin.get());
         EXPECT_TRUE(copy->isWriting());
         EXPECT_EQ(plugin->getRefCount(), references + 1);
@@ -277,7 +278,7 @@ TEST(APluginAudioStream, aCloneHoldsItsOwnReferenceToThePlugin) {
 }
 
 TEST(APluginAudioStream, answersItsAccessAndFormatInterfaces) {
-    Stream stream = Stream::adopt(new APluginAudioStream);
+    PluginAudioStreamRef stream = PluginAudioStreamRef::adopt(new APluginAudioStream);
     void* answer = nullptr;
     ASSERT_EQ(stream->queryInterface(IPluginAudioAccess::iid, &answer), kResultOk);
     EXPECT_EQ(answer, static_cast<IPluginAudioAccess*>(stream.get()));

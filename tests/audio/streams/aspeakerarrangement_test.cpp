@@ -46,18 +46,18 @@ Types typesOf(const A& arrangement) {
 }
 
 // Built with plain appends: no sorting, no duplicate check.
-void fill(A& arrangement, const Types& types) {
+void arrangementFill(A& arrangement, const Types& types) {
     arrangement.clear();
     for (int32 type : types) arrangement.appendSpeaker(type);
 }
 
 A made(const Types& types) {
     A arrangement;
-    fill(arrangement, types);
+    arrangementFill(arrangement, types);
     return arrangement;
 }
 
-std::string text(const char16* wide) {
+std::string arrangementText(const char16* wide) {
     return wide ? utf8(wide) : "(none)";
 }
 
@@ -76,6 +76,8 @@ std::string describe(const UMenu& menu) {
     }
     return out;
 }
+
+} // namespace
 
 // Each test starts from an empty edition store, in which every switch counts as off.
 class SpeakerArrangementTest : public testing::Test {
@@ -104,6 +106,8 @@ protected:
         return out;
     }
 };
+
+namespace {
 
 using ASpeakerArrangementLayouts = SpeakerArrangementTest;
 using ASpeakerArrangementEdits = SpeakerArrangementTest;
@@ -162,9 +166,9 @@ TEST_F(ASpeakerArrangementLayouts, setTypeBuildsEachLayoutInSpeakerOrderAndRecog
         const A arrangement(c.type);
         EXPECT_EQ(typesOf(arrangement), c.speakers);
         EXPECT_EQ(arrangement.getType(), c.type);
-        EXPECT_EQ(text(arrangement.getName()), c.name);
-        EXPECT_EQ(text(A::getTypeName(c.type)), c.name);
-        EXPECT_EQ(text(A::getTypeName(c.type, true)), c.speakerText);
+        EXPECT_EQ(arrangementText(arrangement.getName()), c.name);
+        EXPECT_EQ(arrangementText(A::getTypeName(c.type)), c.name);
+        EXPECT_EQ(arrangementText(A::getTypeName(c.type, true)), c.speakerText);
     }
 }
 
@@ -303,7 +307,7 @@ TEST_F(ASpeakerArrangementEdits, renumbersRepeatedSpeakers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.speakers));
         CountingArrangement arrangement;
-        fill(arrangement, c.speakers);
+        arrangementFill(arrangement, c.speakers);
         arrangement.changes = 0;
         EXPECT_EQ(arrangement.renumberDuplicateSpeakers(), c.renumbered);
         EXPECT_EQ(typesOf(arrangement), c.after);
@@ -379,7 +383,7 @@ TEST_F(ASpeakerArrangementEdits, sortIsStableForSpeakersThatCountAsTheSame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.speakers));
         CountingArrangement arrangement;
-        fill(arrangement, c.speakers);
+        arrangementFill(arrangement, c.speakers);
         arrangement.changes = 0;
         arrangement.sortSpeakers();
         EXPECT_EQ(typesOf(arrangement), c.sorted);
@@ -434,7 +438,7 @@ TEST_F(ASpeakerArrangementEdits, copiesKeepOrderAndAssignAlwaysSignals) {
     EXPECT_NE(copy.getSpeakerAt(0), source.getSpeakerAt(0)) << "speakers are copied, not shared";
 
     CountingArrangement target;
-    fill(target, {-3, 6, 1});
+    arrangementFill(target, {-3, 6, 1});
     target.changes = 0;
     target.assign(source); // equal already: the order stays
     EXPECT_EQ(typesOf(target), (Types{-3, 6, 1}));

@@ -23,7 +23,7 @@ bool isAligned(const void* data) {
 }
 
 // A pool holding blocks of the given sizes, oldest first, each block's first byte marking it.
-void fill(AudioBufferPool& pool, const std::vector<uint32>& sizes) {
+void poolFill(AudioBufferPool& pool, const std::vector<uint32>& sizes) {
     for (uint32 size : sizes) {
         AudioBuffer buffer(size);
         static_cast<uint8*>(buffer.getData())[0] = static_cast<uint8>(size & 0xFF);
@@ -138,7 +138,7 @@ TEST(AudioBuffer, typeTestAndMetaClassAreThoseOfAnUnregisteredObject) {
 
 TEST(AudioBufferPool, allocateOfNothingChangesNothing) {
     AudioBufferPool pool;
-    fill(pool, {100});
+    poolFill(pool, {100});
     AudioBuffer buffer;
     pool.allocate(buffer, 0);
     EXPECT_EQ(buffer.getData(), nullptr);
@@ -147,7 +147,7 @@ TEST(AudioBufferPool, allocateOfNothingChangesNothing) {
 
 TEST(AudioBufferPool, anEmptyBufferTakesTheNewestBlockThatFitsAsItIs) {
     AudioBufferPool pool;
-    fill(pool, {100, 400, 300});
+    poolFill(pool, {100, 400, 300});
     AudioBuffer buffer;
     pool.allocate(buffer, 250);
     EXPECT_EQ(buffer.getSize(), 300u);
@@ -158,7 +158,7 @@ TEST(AudioBufferPool, anEmptyBufferTakesTheNewestBlockThatFitsAsItIs) {
 
 TEST(AudioBufferPool, withoutAFittingBlockTheBufferGetsFreshMemory) {
     AudioBufferPool pool;
-    fill(pool, {100, 200});
+    poolFill(pool, {100, 200});
     AudioBuffer buffer;
     pool.allocate(buffer, 500);
     EXPECT_EQ(buffer.getSize(), 500u);
@@ -175,7 +175,7 @@ TEST(AudioBufferPool, aBufferHoldingMemoryGrowsWithoutThePool) {
     const Case cases[] = {{50, 100, 9}, {100, 100, 9}, {200, 200, 0}};
     for (const Case& c : cases) {
         AudioBufferPool pool;
-        fill(pool, {1000});
+        poolFill(pool, {1000});
         AudioBuffer buffer(100);
         std::memset(buffer.getData(), 0x77, 100);
         buffer.setUsed(9);
@@ -235,7 +235,7 @@ TEST(AudioBufferPool, pastTheLimitTheSmallestBlockGoesTheOldestOfEqualOnes) {
     const Case cases[] = {{sizesNew, keptNew}, {sizesEqual, keptEqual}, {sizesNewSmallest, newSmallest}};
     for (const Case& c : cases) {
         AudioBufferPool pool(AudioBufferPool::kGlobalLimit);
-        fill(pool, c.sizes);
+        poolFill(pool, c.sizes);
         EXPECT_EQ(pool.count(), 15);
         EXPECT_EQ(pooledSizes(pool), c.kept);
     }
@@ -244,7 +244,7 @@ TEST(AudioBufferPool, pastTheLimitTheSmallestBlockGoesTheOldestOfEqualOnes) {
 TEST(AudioBufferPool, withoutALimitThePoolGrowsWithoutBound) {
     for (int32 limit : {0, -1}) {
         AudioBufferPool pool(limit);
-        fill(pool, std::vector<uint32>(40, 32));
+        poolFill(pool, std::vector<uint32>(40, 32));
         EXPECT_EQ(pool.count(), 40) << limit;
     }
 }
@@ -257,7 +257,7 @@ TEST(AudioBufferPool, trimFreesTheNewestBlocks) {
     const Case cases[] = {{-1, {10, 20, 30}}, {5, {10, 20, 30}}, {2, {10, 20}}, {0, {}}};
     for (const Case& c : cases) {
         AudioBufferPool pool;
-        fill(pool, {10, 20, 30});
+        poolFill(pool, {10, 20, 30});
         pool.trim(c.count);
         EXPECT_EQ(pooledSizes(pool), c.kept) << c.count;
     }
@@ -265,7 +265,7 @@ TEST(AudioBufferPool, trimFreesTheNewestBlocks) {
 
 TEST(AudioBufferPool, reserveAndAddBlockAddZeroFilledBlocks) {
     AudioBufferPool pool;
-    fill(pool, {10});
+    poolFill(pool, {10});
     pool.reserve(3, 128);
     EXPECT_EQ(pooledSizes(pool), (std::vector<uint32>{10, 128, 128}));
     pool.reserve(2, 256);

@@ -22,15 +22,15 @@ namespace {
 constexpr int32 kGap = -1;
 
 // One segment as the tests write it: the index of its stream in the fixture (kGap for silence).
-struct Seg {
+struct ClusterSeg {
     int32 stream;
     int64 offset;
     int64 length;
     int64 start;
-    bool operator==(const Seg&) const = default;
+    bool operator==(const ClusterSeg&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Seg& s) {
+std::ostream& operator<<(std::ostream& out, const ClusterSeg& s) {
     return out << "{" << s.stream << ", " << s.offset << ", " << s.length << ", " << s.start << "}";
 }
 
@@ -58,8 +58,8 @@ protected:
         return -2;
     }
 
-    std::vector<Seg> layout(const AudioCluster& of) const {
-        std::vector<Seg> out;
+    std::vector<ClusterSeg> layout(const AudioCluster& of) const {
+        std::vector<ClusterSeg> out;
         for (const CmLink* link = of.getSegments().getHead(); link; link = link->next) {
             auto* s = static_cast<AClusterSegment*>(link->object);
             out.push_back({indexOf(s->getStream()), s->getOffset(), s->getLength(), s->getStart()});
@@ -69,9 +69,9 @@ protected:
 
     // The 16-bit value at every cluster position the layout covers, 0 for silence, computed from
     // the ramps alone.
-    std::vector<int16> expectedFrames(const std::vector<Seg>& segments) const {
+    std::vector<int16> expectedFrames(const std::vector<ClusterSeg>& segments) const {
         std::vector<int16> out;
-        for (const Seg& s : segments)
+        for (const ClusterSeg& s : segments)
             for (int64 i = 0; i < s.length; i++)
                 out.push_back(s.stream == kGap ? int16(0) : int16(rampBase(s.stream) + s.offset + i));
         return out;
@@ -84,7 +84,7 @@ protected:
 };
 
 // Reads count frames from position from through a fresh handle in blocks of block frames.
-std::vector<int16> readFrames(AudioCluster& cluster, int64 from, int32 count, int32 block) {
+std::vector<int16> readClusterFrames(AudioCluster& cluster, int64 from, int32 count, int32 block) {
     std::vector<int16> out(size_t(count), int16(0x5555));
     AudioStreamHandle* handle = cluster.openDataStream(AudioStream::kAccessorOpenMode);
     if (!handle) return {};
@@ -115,7 +115,7 @@ struct EditCase {
     const char* name;
     std::function<bool(AudioCluster&, ClusterFixture&)> edit;
     bool succeeds;
-    std::vector<Seg> expected;
+    std::vector<ClusterSeg> expected;
 };
 
 void PrintTo(const EditCase& c, std::ostream* out) {
@@ -128,13 +128,13 @@ public:
     AudioStream* streamAt(int32 index) const { return streams[size_t(index)]; }
 };
 
-AudioStream* S(ClusterFixture& f, int32 index) {
+AudioStream* clusterStream(ClusterFixture& f, int32 index) {
     return static_cast<ClusterEdits&>(f).streamAt(index);
 }
 
 // A cluster of stream index with range [from, from + length) removed; the caller releases it.
 AudioCluster* clusterWithout(ClusterFixture& f, int32 index, int64 from, int64 length) {
-    auto* other = new AudioCluster(S(f, index));
+    auto* other = new AudioCluster(clusterStream(f, index));
     other->remove(from, length);
     return other;
 }
@@ -159,7 +159,7 @@ const EditCase kEdits[] = {
      {{0, 0, 200, 0}, {kGap, 0, 100, 200}, {0, 300, 700, 300}}},
     {"reinsertingRemovedFramesMergesIntoOne",
      [](AudioCluster& c, ClusterFixture& f) {
-         return c.remove(200, 100) && c.insert(200, 100, S(f, 0), 200);
+         return c.remove(200, 100) && c.insert(200, 100, clusterStream(f, 0), 200);
      },
      true,
      {{0, 0, 1000, 0}}},
@@ -172,23 +172,25 @@ const EditCase kEdits[] = {
      true,
      {{kGap, 0, 0, 0}}},
     {"insertStreamSplitsSegment",
-     [](AudioCluster& c, ClusterFixture& f) { return c.insert(300, 200, S(f, 1), 100); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.insert(300, 200, clusterStream(f, 1), 100); },
      true,
      {{0, 0, 300, 0}, {1, 100, 200, 300}, {0, 300, 700, 500}}},
     {"insertAtStart",
-     [](AudioCluster& c, ClusterFixture& f) { return c.insert(0, 50, S(f, 1), 0); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.insert(0, 50, clusterStream(f, 1), 0); },
      true,
      {{1, 0, 50, 0}, {0, 0, 1000, 50}}},
     {"insertAtEnd",
-     [](AudioCluster& c, ClusterFixture& f) { return c.insert(1000, 100, S(f, 1), 0); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.insert(1000, 100, clusterStream(f, 1), 0); },
      true,
      {{0, 0, 1000, 0}, {1, 0, 100, 1000}}},
     {"insertAtSegmentBoundary",
-     [](AudioCluster& c, ClusterFixture& f) { return c.remove(200, 100) && c.insert(200, 30, S(f, 2), 10); },
+     [](AudioCluster& c, ClusterFixture& f) {
+         return c.remove(200, 100) && c.insert(200, 30, clusterStream(f, 2), 10);
+     },
      true,
      {{0, 0, 200, 0}, {2, 10, 30, 200}, {0, 300, 700, 230}}},
     {"replaceRange",
-     [](AudioCluster& c, ClusterFixture& f) { return c.replace(100, 50, S(f, 1)); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(100, 50, clusterStream(f, 1)); },
      true,
      {{0, 0, 100, 0}, {1, 0, 50, 100}, {0, 150, 850, 150}}},
     {"replaceTailWithSilence",
@@ -197,16 +199,16 @@ const EditCase kEdits[] = {
      {{0, 0, 900, 0}, {kGap, 0, 100, 900}}},
     // A replacement that cannot be inserted fails before anything is removed.
     {"replaceBeforeTheStartFailsUnchanged",
-     [](AudioCluster& c, ClusterFixture& f) { return c.replace(-100, 300, S(f, 1)); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(-100, 300, clusterStream(f, 1)); },
      false,
      {{0, 0, 1000, 0}}},
     {"replaceByAShorterSourceFailsUnchanged",
-     [](AudioCluster& c, ClusterFixture& f) { return c.replace(100, 400, S(f, 2)); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.replace(100, 400, clusterStream(f, 2)); },
      false,
      {{0, 0, 1000, 0}}},
     {"removeAcrossSegments",
      [](AudioCluster& c, ClusterFixture& f) {
-         return c.insert(300, 200, S(f, 1), 100) && c.remove(250, 300);
+         return c.insert(300, 200, clusterStream(f, 1), 100) && c.remove(250, 300);
      },
      true,
      {{0, 0, 250, 0}, {0, 350, 650, 250}}},
@@ -215,7 +217,9 @@ const EditCase kEdits[] = {
      true,
      {{0, 100, 900, 0}}},
     {"removeFromStartAcrossSegments",
-     [](AudioCluster& c, ClusterFixture& f) { return c.insert(100, 100, S(f, 1), 0) && c.remove(0, 150); },
+     [](AudioCluster& c, ClusterFixture& f) {
+         return c.insert(100, 100, clusterStream(f, 1), 0) && c.remove(0, 150);
+     },
      true,
      {{1, 50, 50, 0}, {0, 100, 900, 50}}},
     {"removePastEnd",
@@ -251,7 +255,7 @@ const EditCase kEdits[] = {
      {{0, 0, 500, 0}, {1, 50, 50, 500}, {1, 200, 200, 550}, {0, 500, 500, 750}}},
     {"insertShortClusterIsMadeUpWithSilence",
      [](AudioCluster& c, ClusterFixture& f) {
-         auto* other = new AudioCluster(S(f, 2));
+         auto* other = new AudioCluster(clusterStream(f, 2));
          bool done = c.insert(100, 300, other, 100);
          other->release();
          return done;
@@ -259,19 +263,19 @@ const EditCase kEdits[] = {
      true,
      {{0, 0, 100, 0}, {2, 100, 200, 100}, {kGap, 0, 100, 300}, {0, 100, 900, 400}}},
     {"insertLongerThanSourceIsRefused",
-     [](AudioCluster& c, ClusterFixture& f) { return c.insert(100, 600, S(f, 1), 0); },
+     [](AudioCluster& c, ClusterFixture& f) { return c.insert(100, 600, clusterStream(f, 1), 0); },
      false,
      {{0, 0, 1000, 0}}},
     {"gapThenStreamAfterEnd",
      [](AudioCluster& c, ClusterFixture& f) {
-         return c.insert(1000, 100, nullptr, 0) && c.insert(1100, 300, S(f, 2), 0);
+         return c.insert(1000, 100, nullptr, 0) && c.insert(1100, 300, clusterStream(f, 2), 0);
      },
      true,
      {{0, 0, 1000, 0}, {kGap, 0, 100, 1000}, {2, 0, 300, 1100}}},
     {"threeStreamsAndGaps",
      [](AudioCluster& c, ClusterFixture& f) {
-         return c.insert(400, 100, S(f, 1), 400) && c.insert(0, 20, nullptr, 0) &&
-                c.replace(620, 60, S(f, 2)) && c.remove(10, 5);
+         return c.insert(400, 100, clusterStream(f, 1), 400) && c.insert(0, 20, nullptr, 0) &&
+                c.replace(620, 60, clusterStream(f, 2)) && c.remove(10, 5);
      },
      true,
      {{kGap, 0, 15, 0},
@@ -287,18 +291,20 @@ TEST_P(ClusterEdits, giveTheExpectedSegmentsAndReadTheirFramesAcrossEveryBoundar
     EXPECT_EQ(c.edit(*cluster, *this), c.succeeds);
     ASSERT_EQ(layout(*cluster), c.expected);
     int64 total = 0;
-    for (const Seg& s : c.expected) total += s.length;
+    for (const ClusterSeg& s : c.expected) total += s.length;
     EXPECT_EQ(cluster->getFrameCount(), total);
     EXPECT_EQ(cluster->isReadOnly(), c.expected.size() > 1);
 
     const std::vector<int16> frames = expectedFrames(c.expected);
     const int32 whole = int32(total) + 10;
     for (int32 block : {whole, 1, 7, 64})
-        EXPECT_EQ(readFrames(*cluster, -5, whole, block), window(frames, -5, whole)) << "block " << block;
+        EXPECT_EQ(readClusterFrames(*cluster, -5, whole, block), window(frames, -5, whole))
+            << "block " << block;
     // Short reads that begin just before each boundary and end just after it.
-    for (const Seg& s : c.expected)
+    for (const ClusterSeg& s : c.expected)
         for (int64 at : {s.start, s.start + s.length})
-            EXPECT_EQ(readFrames(*cluster, at - 3, 6, 6), window(frames, at - 3, 6)) << "boundary " << at;
+            EXPECT_EQ(readClusterFrames(*cluster, at - 3, 6, 6), window(frames, at - 3, 6))
+                << "boundary " << at;
 
     // The accessor over a cluster reads the same frames.
     IAudioAccessor* accessor = cluster->createAccessor();
@@ -363,7 +369,7 @@ TEST_F(AudioClusterTest, copiesShareSubstreamsAndOwnTheirSegments) {
     EXPECT_EQ(layout(assigned), layout(*cluster));
     EXPECT_EQ(assigned.getSubstreams().count(), 2);
     assigned.assign(c());
-    EXPECT_EQ(layout(assigned), (std::vector<Seg>{{2, 0, 300, 0}}));
+    EXPECT_EQ(layout(assigned), (std::vector<ClusterSeg>{{2, 0, 300, 0}}));
     assigned.clear();
     EXPECT_TRUE(assigned.getSegments().isEmpty());
     EXPECT_TRUE(assigned.getSubstreams().isEmpty());
@@ -374,7 +380,7 @@ struct CopyCase {
     int64 start;
     int64 length;
     bool found;
-    std::vector<Seg> expected;
+    std::vector<ClusterSeg> expected;
 };
 
 TEST_F(AudioClusterTest, copyRangePlaysTheRangeWithLeadingSilence) {
@@ -407,8 +413,9 @@ TEST_F(AudioClusterTest, normalizeMergesOnlyContinuingNeighbours) {
     list.append(new AClusterSegment(a(), 500, 10, 170));
     list.append(new AClusterSegment(b(), 510, 10, 180));
     cluster->normalize();
-    EXPECT_EQ(layout(*cluster),
-              (std::vector<Seg>{{0, 0, 150, 0}, {kGap, 7, 20, 150}, {0, 500, 10, 170}, {1, 510, 10, 180}}));
+    EXPECT_EQ(
+        layout(*cluster),
+        (std::vector<ClusterSeg>{{0, 0, 150, 0}, {kGap, 7, 20, 150}, {0, 500, 10, 170}, {1, 510, 10, 180}}));
 }
 
 TEST_F(AudioClusterTest, comparesTheMaterialItPlays) {
@@ -485,12 +492,15 @@ TEST_F(AudioClusterTest, segmentGeometry) {
     AClusterSegment other(a(), 10, 300, 0);
     AClusterSegment* before = s.partBefore(other);
     AClusterSegment* after = s.partAfter(other);
-    EXPECT_EQ((Seg{0, before->getOffset(), before->getLength(), before->getStart()}), (Seg{0, 10, 100, 0}));
-    EXPECT_EQ((Seg{0, after->getOffset(), after->getLength(), after->getStart()}), (Seg{0, 210, 100, 200}));
+    EXPECT_EQ((ClusterSeg{0, before->getOffset(), before->getLength(), before->getStart()}),
+              (ClusterSeg{0, 10, 100, 0}));
+    EXPECT_EQ((ClusterSeg{0, after->getOffset(), after->getLength(), after->getStart()}),
+              (ClusterSeg{0, 210, 100, 200}));
     before->release();
     after->release();
     s.cutFrontOf(other);
-    EXPECT_EQ((Seg{0, other.getOffset(), other.getLength(), other.getStart()}), (Seg{0, 210, 100, 200}));
+    EXPECT_EQ((ClusterSeg{0, other.getOffset(), other.getLength(), other.getStart()}),
+              (ClusterSeg{0, 210, 100, 200}));
     AClusterSegment late(a(), 0, 300, 20);
     s.cutBackOf(late);
     EXPECT_EQ(late.getLength(), 80);
@@ -501,7 +511,7 @@ TEST_F(AudioClusterTest, segmentGeometry) {
 TEST_F(AudioClusterTest, validityShortensOnlyASingleSegment) {
     a()->bytes.resize(800 * 2);
     EXPECT_TRUE(cluster->isValid());
-    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{0, 0, 800, 0}}));
+    EXPECT_EQ(layout(*cluster), (std::vector<ClusterSeg>{{0, 0, 800, 0}}));
 
     AudioCluster two(b());
     two.insert(500, 100, c(), 0);
@@ -685,14 +695,14 @@ TEST_F(AudioClusterTest, binaryRoundTrip) {
     auto* second = static_cast<TestFrameStream*>(restored->getSubstreams().at(1));
     EXPECT_EQ(first->bytes, a()->bytes);
     EXPECT_EQ(second->bytes, b()->bytes);
-    std::vector<Seg> back;
+    std::vector<ClusterSeg> back;
     for (const CmLink* link = restored->getSegments().getHead(); link; link = link->next) {
         auto* s = static_cast<AClusterSegment*>(link->object);
         int32 index = s->isGap() ? kGap : s->getStream() == first ? 0 : s->getStream() == second ? 1 : -2;
         back.push_back({index, s->getOffset(), s->getLength(), s->getStart()});
     }
     EXPECT_EQ(back, layout(*cluster));
-    EXPECT_EQ(readFrames(*restored, 0, 1210, 1210), readFrames(*cluster, 0, 1210, 1210));
+    EXPECT_EQ(readClusterFrames(*restored, 0, 1210, 1210), readClusterFrames(*cluster, 0, 1210, 1210));
     restored->release();
 }
 

@@ -14,21 +14,21 @@
 
 namespace {
 
-struct Seg {
+struct HandleSeg {
     bool gap;
     int64 offset;
     int64 length;
     int64 start;
-    bool operator==(const Seg&) const = default;
+    bool operator==(const HandleSeg&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Seg& s) {
+std::ostream& operator<<(std::ostream& out, const HandleSeg& s) {
     return out << "{" << (s.gap ? "gap" : "data") << ", " << s.offset << ", " << s.length << ", " << s.start
                << "}";
 }
 
-std::vector<Seg> layout(const AudioCluster& cluster) {
-    std::vector<Seg> out;
+std::vector<HandleSeg> layout(const AudioCluster& cluster) {
+    std::vector<HandleSeg> out;
     for (const CmLink* link = cluster.getSegments().getHead(); link; link = link->next) {
         auto* s = static_cast<AClusterSegment*>(link->object);
         out.push_back({s->isGap(), s->getOffset(), s->getLength(), s->getStart()});
@@ -37,7 +37,7 @@ std::vector<Seg> layout(const AudioCluster& cluster) {
 }
 
 // Values 1000 + frame of the 1000-frame ramp, or 0 for silence.
-std::vector<int16> ramp(int32 first, int32 count) {
+std::vector<int16> handleRamp(int32 first, int32 count) {
     std::vector<int16> out;
     for (int32 i = 0; i < count; i++) out.push_back(int16(1000 + first + i));
     return out;
@@ -87,10 +87,10 @@ TEST_F(ClusterHandleTest, readsSilenceOutsideTheTimeLine) {
         int64 positionAfter;
     };
     const Case cases[] = {
-        {"straddlesTheStart", -30, 100, joined({silence(30), ramp(0, 70)}), 70},
+        {"straddlesTheStart", -30, 100, joined({silence(30), handleRamp(0, 70)}), 70},
         {"wholeBeforeTheStart", -500, 100, silence(100), -400},
         {"reachesTheStartExactly", -100, 100, silence(100), 0},
-        {"straddlesTheEnd", 950, 100, joined({ramp(950, 50), silence(50)}), 1050},
+        {"straddlesTheEnd", 950, 100, joined({handleRamp(950, 50), silence(50)}), 1050},
         {"pastTheEnd", 5000, 10, silence(10), 5010},
     };
     ASSERT_TRUE(openHandle());
@@ -110,7 +110,7 @@ TEST_F(ClusterHandleTest, oneReadSpansSegmentBoundaries) {
     std::vector<int16> buffer(40);
     handle->seek(190);
     ASSERT_EQ(handle->read(40, buffer.data()), 40);
-    EXPECT_EQ(buffer, joined({ramp(190, 10), silence(20), ramp(300, 10)}));
+    EXPECT_EQ(buffer, joined({handleRamp(190, 10), silence(20), handleRamp(300, 10)}));
     EXPECT_EQ(handle->tell(), 230);
 }
 
@@ -161,7 +161,7 @@ TEST_F(ClusterHandleTest, aReadingHandleKeepsTheSegmentsItWasOpenedWith) {
     std::vector<int16> buffer(20);
     handle->seek(490);
     ASSERT_EQ(handle->read(20, buffer.data()), 20);
-    EXPECT_EQ(buffer, ramp(490, 20));
+    EXPECT_EQ(buffer, handleRamp(490, 20));
 }
 
 TEST_F(ClusterHandleTest, substreamsOfAnotherFormatPlayInTheClustersFormat) {
@@ -208,9 +208,9 @@ TEST_F(ClusterHandleTest, aShortFirstSegmentShrinksToTheFramesThereWhileWriting)
     std::vector<int16> buffer(1000);
     EXPECT_EQ(handle->read(1000, buffer.data()), 800);
     EXPECT_EQ(handle->tell(), 800);
-    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 800, 0}}));
+    EXPECT_EQ(layout(*cluster), (std::vector<HandleSeg>{{false, 0, 800, 0}}));
     buffer.resize(800);
-    EXPECT_EQ(buffer, ramp(0, 800));
+    EXPECT_EQ(buffer, handleRamp(0, 800));
 }
 
 TEST_F(ClusterHandleTest, writingExtendsTheSegmentsWithDataAndGaps) {
@@ -218,12 +218,12 @@ TEST_F(ClusterHandleTest, writingExtendsTheSegmentsWithDataAndGaps) {
     auto* recording = new AudioCluster(take);
     AudioStreamHandle* writer = recording->createDataStream(AudioStream::kOpenWrite | 1);
     ASSERT_TRUE(writer);
-    const std::vector<int16> first = ramp(0, 100);
-    const std::vector<int16> second = ramp(500, 30);
+    const std::vector<int16> first = handleRamp(0, 100);
+    const std::vector<int16> second = handleRamp(500, 30);
     struct Step {
         const std::vector<int16>* data;
         int32 frames;
-        std::vector<Seg> expected;
+        std::vector<HandleSeg> expected;
     };
     const Step steps[] = {
         {&first, 100, {{false, 0, 100, 0}}},
@@ -256,9 +256,9 @@ TEST_F(ClusterHandleTest, writingExtendsTheSegmentsWithDataAndGaps) {
 TEST_F(ClusterHandleTest, writingAtTheEndOfASingleSegmentGrowsIt) {
     ASSERT_TRUE(openHandle(AudioStream::kOpenWrite | 1));
     EXPECT_EQ(handle->seek(1000), 1000);
-    const std::vector<int16> more = ramp(2000, 100);
+    const std::vector<int16> more = handleRamp(2000, 100);
     EXPECT_EQ(handle->write(100, more.data()), 100);
-    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 1100, 0}}));
+    EXPECT_EQ(layout(*cluster), (std::vector<HandleSeg>{{false, 0, 1100, 0}}));
     EXPECT_EQ(stream->getFrameCount(), 1100);
     EXPECT_EQ(handle->seek(-20), -20) << "a writer over one segment goes anywhere";
 }
@@ -306,8 +306,9 @@ TEST_F(ClusterHandleTest, storedRowsWithHolesOrFarPositionsReadSafely) {
         std::vector<int16> expected;
     };
     const Case cases[] = {
-        {"holeBetweenSegments", 2, 12, 12, joined({ramp(2, 2), silence(6), ramp(100, 3), silence(1)})},
-        {"farSegment", largest - 17, 4, 4, joined({silence(2), ramp(200, 2)})},
+        {"holeBetweenSegments", 2, 12, 12,
+         joined({handleRamp(2, 2), silence(6), handleRamp(100, 3), silence(1)})},
+        {"farSegment", largest - 17, 4, 4, joined({silence(2), handleRamp(200, 2)})},
         {"endOfPositions", largest - 3, 10, 3, joined({silence(3), std::vector<int16>(7, int16(0x5555))})},
     };
     for (const Case& c : cases) {
@@ -327,7 +328,7 @@ TEST_F(ClusterHandleTest, writesRefusePositionsOffTheTimeLine) {
         EXPECT_EQ(handle->write(4, frames), kAudioResultFailed) << position;
         EXPECT_EQ(handle->write(4, nullptr), kAudioResultFailed) << position;
     }
-    EXPECT_EQ(layout(*cluster), (std::vector<Seg>{{false, 0, 1000, 0}}));
+    EXPECT_EQ(layout(*cluster), (std::vector<HandleSeg>{{false, 0, 1000, 0}}));
 }
 
 } // namespace

@@ -88,12 +88,12 @@ std::vector<int16> values(int32 count, int16 base) {
     return result;
 }
 
-int32 writeAt(AudioStreamHandle* handle, int64 frame, const std::vector<int16>& frames) {
+int32 manipWriteAt(AudioStreamHandle* handle, int64 frame, const std::vector<int16>& frames) {
     handle->seek(frame);
     return handle->write(int32(frames.size()), frames.data());
 }
 
-std::vector<int16> readAt(AudioStreamHandle* handle, int64 frame, int32 count, int32* result = nullptr) {
+std::vector<int16> manipReadAt(AudioStreamHandle* handle, int64 frame, int32 count, int32* result = nullptr) {
     std::vector<int16> out(size_t(count), int16(-7));
     handle->seek(frame);
     int32 got = handle->read(count, out.data());
@@ -153,14 +153,14 @@ TEST(AudioManipStream, readsAnswerWrittenFramesInsideTheWindowAndTheSourceElsewh
     AudioStreamHandle* handle = manip->openDataStream(1);
     ASSERT_NE(handle, nullptr);
     const Window window{20, values(10, 1000)};
-    ASSERT_EQ(writeAt(handle, window.first, window.written), 10);
+    ASSERT_EQ(manipWriteAt(handle, window.first, window.written), 10);
     EXPECT_EQ(handle->tell(), 30);
     EXPECT_EQ(manip->getOverlayStart(), 20);
     EXPECT_EQ(manip->getOverlayEnd(), 29);
     for (const Case& c : cases) {
         std::vector<int16> expected;
         for (int64 f = c.from; f < c.from + c.frames; ++f) expected.push_back(window.at(f));
-        EXPECT_EQ(readAt(handle, c.from, c.frames), expected) << c.what;
+        EXPECT_EQ(manipReadAt(handle, c.from, c.frames), expected) << c.what;
         EXPECT_EQ(handle->tell(), c.from + c.frames) << c.what;
     }
     // The source itself is unchanged.
@@ -176,13 +176,13 @@ TEST(AudioManipStream, overlappingAndAdjacentWritesGrowOneWindow) {
     Manip manip = Manip::adopt(new AudioManipStream(source));
     AudioStreamHandle* handle = manip->openDataStream(1);
     Window model{20, values(10, 1000)};
-    writeAt(handle, 20, model.written);
+    manipWriteAt(handle, 20, model.written);
     // In front, overlapping the first five frames.
-    writeAt(handle, 15, values(10, 2000));
+    manipWriteAt(handle, 15, values(10, 2000));
     // Adjacent at the end.
-    writeAt(handle, 30, values(3, 3000));
+    manipWriteAt(handle, 30, values(3, 3000));
     // Inside.
-    writeAt(handle, 24, values(2, 4000));
+    manipWriteAt(handle, 24, values(2, 4000));
     EXPECT_EQ(manip->getOverlayStart(), 15);
     EXPECT_EQ(manip->getOverlayEnd(), 32);
     std::vector<int16> expected = values(10, 2000);
@@ -190,9 +190,9 @@ TEST(AudioManipStream, overlappingAndAdjacentWritesGrowOneWindow) {
     for (int16 v : values(3, 3000)) expected.push_back(v);
     expected[24 - 15] = 4000;
     expected[25 - 15] = 4001;
-    EXPECT_EQ(readAt(handle, 15, 18), expected);
-    EXPECT_EQ(readAt(handle, 13, 2), (std::vector<int16>{14, 15}));
-    EXPECT_EQ(readAt(handle, 33, 2), (std::vector<int16>{34, 35}));
+    EXPECT_EQ(manipReadAt(handle, 15, 18), expected);
+    EXPECT_EQ(manipReadAt(handle, 13, 2), (std::vector<int16>{14, 15}));
+    EXPECT_EQ(manipReadAt(handle, 33, 2), (std::vector<int16>{34, 35}));
 }
 
 // A write apart from the window leaves frames of it that nobody wrote: they read as the frames
@@ -208,8 +208,8 @@ TEST(AudioManipStream, holesLeftByAWriteApartFromTheWindowReadAsTheSource) {
         SourceRef source = SourceRef::adopt(new Source(100));
         Manip manip = Manip::adopt(new AudioManipStream(source));
         AudioStreamHandle* handle = manip->openDataStream(1);
-        writeAt(handle, c.first, values(5, 1000));
-        writeAt(handle, c.second, values(5, 2000));
+        manipWriteAt(handle, c.first, values(5, 1000));
+        manipWriteAt(handle, c.second, values(5, 2000));
         const int64 start = std::min(c.first, c.second);
         std::vector<int16> expected;
         for (int64 f = start; f < start + 25; ++f) {
@@ -220,7 +220,7 @@ TEST(AudioManipStream, holesLeftByAWriteApartFromTheWindowReadAsTheSource) {
             else
                 expected.push_back(int16(f + 1));
         }
-        EXPECT_EQ(readAt(handle, start, 25), expected) << c.what;
+        EXPECT_EQ(manipReadAt(handle, start, 25), expected) << c.what;
     }
 }
 
@@ -229,13 +229,13 @@ TEST(AudioManipStream, aShortReadBelowAroundTheWindowGivesMinusOne) {
     source->shortReads = true;
     Manip manip = Manip::adopt(new AudioManipStream(source));
     AudioStreamHandle* handle = manip->openDataStream(1);
-    writeAt(handle, 95, values(3, 1000)); // frames 95 to 97
+    manipWriteAt(handle, 95, values(3, 1000)); // frames 95 to 97
     int32 result = 0;
-    readAt(handle, 96, 10, &result); // runs past the source's end after the window
+    manipReadAt(handle, 96, 10, &result); // runs past the source's end after the window
     EXPECT_EQ(result, -1);
-    readAt(handle, 96, 2, &result); // inside: nothing is read below
+    manipReadAt(handle, 96, 2, &result); // inside: nothing is read below
     EXPECT_EQ(result, 2);
-    readAt(handle, 98, 5, &result); // after the window: the source's own answer
+    manipReadAt(handle, 98, 5, &result); // after the window: the source's own answer
     EXPECT_EQ(result, 2);
 }
 
@@ -294,16 +294,16 @@ TEST(AudioManipStream, onlyInterleavedFramesCanBeOverlaid) {
     source->frameFormat = kFrameFormatBlocks;
     Manip manip = Manip::adopt(new AudioManipStream(source));
     AudioStreamHandle* handle = manip->openDataStream(1);
-    EXPECT_EQ(writeAt(handle, 0, values(2, 1000)), kAudioResultNotSupported);
+    EXPECT_EQ(manipWriteAt(handle, 0, values(2, 1000)), kAudioResultNotSupported);
     EXPECT_EQ(manip->getOverlayStart(), -1);
-    EXPECT_EQ(readAt(handle, 0, 2), (std::vector<int16>{1, 2}));
+    EXPECT_EQ(manipReadAt(handle, 0, 2), (std::vector<int16>{1, 2}));
 }
 
 TEST(AudioManipStream, aCloneCarriesTheWindowAndIsNotOpen) {
     SourceRef source = SourceRef::adopt(new Source(50));
     Manip manip = Manip::adopt(new AudioManipStream(source));
     AudioStreamHandle* handle = manip->openDataStream(1);
-    writeAt(handle, 5, values(4, 1000));
+    manipWriteAt(handle, 5, values(4, 1000));
     Manip copy = Manip::adopt(static_cast<AudioManipStream*>(manip->clone()));
     EXPECT_EQ(source->getRefCount(), 3);
     EXPECT_EQ(copy->getOverlayStart(), 5);
@@ -311,7 +311,7 @@ TEST(AudioManipStream, aCloneCarriesTheWindowAndIsNotOpen) {
     AudioStreamHandle* copied = copy->openDataStream(1);
     EXPECT_NE(copied, handle);
     EXPECT_EQ(source->opens, 2);
-    EXPECT_EQ(readAt(copied, 4, 6), (std::vector<int16>{5, 1000, 1001, 1002, 1003, 10}));
+    EXPECT_EQ(manipReadAt(copied, 4, 6), (std::vector<int16>{5, 1000, 1001, 1002, 1003, 10}));
 }
 
 TEST(AudioManipStream, writesTheWindowCannotHoldFailAndLeaveItAsItWas) {
@@ -331,13 +331,13 @@ TEST(AudioManipStream, writesTheWindowCannotHoldFailAndLeaveItAsItWas) {
         SourceRef source = SourceRef::adopt(new Source(100));
         Manip manip = Manip::adopt(new AudioManipStream(source));
         AudioStreamHandle* handle = manip->openDataStream(1);
-        writeAt(handle, 20, values(5, 1000));
+        manipWriteAt(handle, 20, values(5, 1000));
         handle->seek(c.position);
         const std::vector<int16> frames = values(c.frames > 0 ? c.frames : 1, 2000);
         EXPECT_EQ(handle->write(c.frames, frames.data()), c.result) << c.what;
         EXPECT_EQ(manip->getOverlayStart(), 20) << c.what;
         EXPECT_EQ(manip->getOverlayEnd(), 24) << c.what;
-        EXPECT_EQ(readAt(handle, 18, 8), (std::vector<int16>{19, 20, 1000, 1001, 1002, 1003, 1004, 26}))
+        EXPECT_EQ(manipReadAt(handle, 18, 8), (std::vector<int16>{19, 20, 1000, 1001, 1002, 1003, 1004, 26}))
             << c.what;
     }
 }
@@ -346,7 +346,7 @@ TEST(AudioManipStream, aReadOverTheWindowNeedsABuffer) {
     SourceRef source = SourceRef::adopt(new Source(100));
     Manip manip = Manip::adopt(new AudioManipStream(source));
     AudioStreamHandle* handle = manip->openDataStream(1);
-    writeAt(handle, 20, values(5, 1000));
+    manipWriteAt(handle, 20, values(5, 1000));
     handle->seek(18);
     EXPECT_EQ(handle->read(4, nullptr), kAudioResultFailed);
 }

@@ -17,26 +17,26 @@
 
 namespace {
 
-using Stream = SharedPtr<AudioMemoryStream>;
+using MemoryStream = SharedPtr<AudioMemoryStream>;
 
-Stream newStream() {
-    return Stream::adopt(new AudioMemoryStream);
+MemoryStream newStream() {
+    return MemoryStream::adopt(new AudioMemoryStream);
 }
 
 // 16-bit mono frames whose values are their index plus base.
-std::vector<int16> ramp(int32 frames, int16 base = 1) {
+std::vector<int16> memoryRamp(int32 frames, int16 base = 1) {
     std::vector<int16> values(static_cast<size_t>(frames));
     for (int32 i = 0; i < frames; ++i) values[size_t(i)] = int16(base + i);
     return values;
 }
 
-int32 writeAt(AudioMemoryStream& stream, int64 frame, const std::vector<int16>& values) {
+int32 memoryWriteAt(AudioMemoryStream& stream, int64 frame, const std::vector<int16>& values) {
     AudioStreamHandle* handle = stream.openDataStream(AudioStream::kOpenWrite);
     handle->seek(frame);
     return handle->write(int32(values.size()), values.data());
 }
 
-std::vector<int16> readAt(AudioMemoryStream& stream, int64 frame, int32 frames) {
+std::vector<int16> memoryReadAt(AudioMemoryStream& stream, int64 frame, int32 frames) {
     std::vector<int16> values(size_t(frames), int16(0x5A5A));
     AudioStreamHandle* handle = stream.openDataStream(1);
     handle->seek(frame);
@@ -66,19 +66,19 @@ void writeBinaryForm(FMemoryStream& memory, const Buffer& data, int64 frames, fl
     out->writeInt32(0);
 }
 
-struct Format {
+struct MemoryFormat {
     float rate;
     int16 bits;
     int16 channels;
     int32 sampleFormat;
 };
 
-Format formatOf(AudioMemoryStream& stream) {
+MemoryFormat formatOf(AudioMemoryStream& stream) {
     return {stream.getSampleRate(), int16(stream.getSampleSize()), int16(stream.getChannelCount()),
             stream.getSampleFormat()};
 }
 
-bool operator==(const Format& a, const Format& b) {
+bool operator==(const MemoryFormat& a, const MemoryFormat& b) {
     return a.rate == b.rate && a.bits == b.bits && a.channels == b.channels &&
            a.sampleFormat == b.sampleFormat;
 }
@@ -86,7 +86,7 @@ bool operator==(const Format& a, const Format& b) {
 } // namespace
 
 TEST(AudioMemoryStream, aNewStreamIs16BitMonoWithoutFramesAndReadsSilence) {
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     EXPECT_EQ(stream->getSampleRate(), 44100.0f);
     EXPECT_EQ(stream->getSampleSize(), 16);
     EXPECT_EQ(stream->getSampleFormat(), kSampleFormatSigned);
@@ -117,7 +117,7 @@ TEST(AudioMemoryStream, silenceIsTheMiddleOfUnsigned8BitAndZeroOtherwise) {
                           {kSampleFormatSigned, 24, 0},
                           {kSampleFormatFloat, 32, 0}};
     for (const Case& c : cases) {
-        Stream stream = newStream();
+        MemoryStream stream = newStream();
         stream->setSampleFormat(c.sampleFormat);
         stream->setSampleSize(c.bits);
         stream->setChannelCount(2);
@@ -152,24 +152,24 @@ TEST(AudioMemoryStream, readsSilenceOutsideTheFramesAndMovesByTheFramesAsked) {
         {1000, 2, {0, 0}},
         {-2, 12, {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}},
     };
-    Stream stream = newStream();
-    ASSERT_EQ(writeAt(*stream, 0, ramp(8)), 8);
+    MemoryStream stream = newStream();
+    ASSERT_EQ(memoryWriteAt(*stream, 0, memoryRamp(8)), 8);
     for (const Case& c : cases) {
-        EXPECT_EQ(readAt(*stream, c.from, c.frames), c.expected) << "from " << c.from;
+        EXPECT_EQ(memoryReadAt(*stream, c.from, c.frames), c.expected) << "from " << c.from;
         EXPECT_EQ(stream->openDataStream(1)->tell(), c.from + c.frames);
     }
 }
 
 TEST(AudioMemoryStream, writesExtendTheFramesBehindAZeroHeader) {
-    Stream stream = newStream();
-    ASSERT_EQ(writeAt(*stream, 0, ramp(100)), 100);
-    ASSERT_EQ(writeAt(*stream, 80, ramp(50, 1000)), 50);
+    MemoryStream stream = newStream();
+    ASSERT_EQ(memoryWriteAt(*stream, 0, memoryRamp(100)), 100);
+    ASSERT_EQ(memoryWriteAt(*stream, 80, memoryRamp(50, 1000)), 50);
     EXPECT_EQ(stream->getFrameCount(), 130);
     EXPECT_EQ(stream->openDataStream(1)->tell(), 130);
 
-    std::vector<int16> expected = ramp(80);
-    for (int16 value : ramp(50, 1000)) expected.push_back(value);
-    EXPECT_EQ(readAt(*stream, 0, 130), expected);
+    std::vector<int16> expected = memoryRamp(80);
+    for (int16 value : memoryRamp(50, 1000)) expected.push_back(value);
+    EXPECT_EQ(memoryReadAt(*stream, 0, 130), expected);
 
     // The attribute holds the header, the frames and the spare capacity, which is silence.
     std::vector<uint8> data = dataAttribute(*stream);
@@ -190,7 +190,7 @@ TEST(AudioMemoryStream, theGapInFrontOfAWriteIsSilenceInTheSavedData) {
     };
     const Case cases[] = {{kSampleFormatUnsigned, 8, 0x80}, {kSampleFormatSigned, 16, 0}};
     for (const Case& c : cases) {
-        Stream stream = newStream();
+        MemoryStream stream = newStream();
         stream->setSampleFormat(c.sampleFormat);
         stream->setSampleSize(c.bits);
         const size_t frameSize = size_t(stream->getFrameSize());
@@ -216,7 +216,7 @@ TEST(AudioMemoryStream, theGapInFrontOfAWriteIsSilenceInTheSavedData) {
 }
 
 TEST(AudioMemoryStream, spareCapacityOfAGrownBufferIsSilence) {
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     stream->setSampleFormat(kSampleFormatUnsigned);
     stream->setSampleSize(8);
     const uint8 frames[3] = {1, 2, 3};
@@ -228,12 +228,12 @@ TEST(AudioMemoryStream, spareCapacityOfAGrownBufferIsSilence) {
 }
 
 TEST(AudioMemoryStream, aWriteWithoutDataWritesSilence) {
-    Stream stream = newStream();
-    ASSERT_EQ(writeAt(*stream, 0, ramp(4)), 4);
+    MemoryStream stream = newStream();
+    ASSERT_EQ(memoryWriteAt(*stream, 0, memoryRamp(4)), 4);
     AudioStreamHandle* handle = stream->openDataStream(AudioStream::kOpenWrite);
     handle->seek(1);
     EXPECT_EQ(handle->write(2, nullptr), 2);
-    EXPECT_EQ(readAt(*stream, 0, 4), (std::vector<int16>{1, 0, 0, 4}));
+    EXPECT_EQ(memoryReadAt(*stream, 0, 4), (std::vector<int16>{1, 0, 0, 4}));
 }
 
 TEST(AudioMemoryStream, writesThatCannotBeStoredChangeNothing) {
@@ -253,12 +253,12 @@ TEST(AudioMemoryStream, writesThatCannotBeStoredChangeNothing) {
         {"at the far end of the time line", INT64_MAX - 1, 4, kAudioResultFailed},
     };
     for (const Case& c : cases) {
-        Stream stream = newStream();
-        ASSERT_EQ(writeAt(*stream, 0, ramp(8)), 8);
+        MemoryStream stream = newStream();
+        ASSERT_EQ(memoryWriteAt(*stream, 0, memoryRamp(8)), 8);
         const std::vector<uint8> before = dataAttribute(*stream);
         AudioStreamHandle* handle = stream->openDataStream(AudioStream::kOpenWrite);
         handle->seek(c.position);
-        const std::vector<int16> values = ramp(c.frames > 0 ? c.frames : 1, 500);
+        const std::vector<int16> values = memoryRamp(c.frames > 0 ? c.frames : 1, 500);
         EXPECT_EQ(handle->write(c.frames, values.data()), c.result) << c.what;
         EXPECT_EQ(stream->getFrameCount(), 8) << c.what;
         EXPECT_EQ(dataAttribute(*stream), before) << c.what;
@@ -266,11 +266,11 @@ TEST(AudioMemoryStream, writesThatCannotBeStoredChangeNothing) {
 }
 
 TEST(AudioMemoryStream, frameCountReservesRoomWithinTheSizeLimit) {
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     EXPECT_TRUE(stream->setFrameCount(1000));
     EXPECT_EQ(stream->getFrameCount(), 1000);
     EXPECT_GE(stream->getData().getSize(), 2004u);
-    EXPECT_EQ(readAt(*stream, 998, 2), (std::vector<int16>{0, 0}));
+    EXPECT_EQ(memoryReadAt(*stream, 998, 2), (std::vector<int16>{0, 0}));
 
     EXPECT_FALSE(stream->setFrameCount(-1));
     EXPECT_FALSE(stream->setFrameCount(1073741822)); // 4 + 2 x frames passes 2147483647
@@ -281,8 +281,8 @@ TEST(AudioMemoryStream, frameCountReservesRoomWithinTheSizeLimit) {
 }
 
 TEST(AudioMemoryStream, readsStayInsideTheBufferWhenTheFormatChangesUnderTheData) {
-    Stream stream = newStream();
-    ASSERT_EQ(writeAt(*stream, 0, ramp(2000)), 2000); // 4004 bytes in a 4096-byte buffer
+    MemoryStream stream = newStream();
+    ASSERT_EQ(memoryWriteAt(*stream, 0, memoryRamp(2000)), 2000); // 4004 bytes in a 4096-byte buffer
     stream->setChannelCount(8);
     stream->setSampleSize(32); // 2000 frames of 32 bytes would end far beyond the buffer
     const size_t frameSize = size_t(stream->getFrameSize());
@@ -297,12 +297,12 @@ TEST(AudioMemoryStream, readsStayInsideTheBufferWhenTheFormatChangesUnderTheData
 }
 
 TEST(AudioMemoryStream, streamsAreEqualByTheirDataNotTheirFormat) {
-    Stream a = newStream();
-    Stream b = newStream();
-    Stream c = newStream();
-    writeAt(*a, 0, ramp(10));
-    writeAt(*b, 0, ramp(10));
-    writeAt(*c, 0, ramp(10, 7));
+    MemoryStream a = newStream();
+    MemoryStream b = newStream();
+    MemoryStream c = newStream();
+    memoryWriteAt(*a, 0, memoryRamp(10));
+    memoryWriteAt(*b, 0, memoryRamp(10));
+    memoryWriteAt(*c, 0, memoryRamp(10, 7));
     b->setSampleRate(96000.0f);
     b->setChannelCount(2);
     EXPECT_TRUE(a->isEqual(b));
@@ -311,15 +311,15 @@ TEST(AudioMemoryStream, streamsAreEqualByTheirDataNotTheirFormat) {
     auto format = SharedPtr<FAttributes>::adopt(new FAttributes);
     EXPECT_FALSE(a->isEqual(format));
     // The same frames in a buffer of another capacity are other data.
-    Stream reserved = newStream();
+    MemoryStream reserved = newStream();
     reserved->setFrameCount(5000);
     reserved->setFrameCount(0);
-    writeAt(*reserved, 0, ramp(10));
+    memoryWriteAt(*reserved, 0, memoryRamp(10));
     EXPECT_FALSE(a->isEqual(reserved));
 }
 
 TEST(AudioMemoryStream, everyOpenSharesTheEmbeddedHandleAndNothingIsCreatedAnew) {
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     AudioStreamHandle* first = stream->openDataStream(1);
     AudioStreamHandle* second = stream->openDataStream(AudioStream::kOpenWrite | 8);
     EXPECT_EQ(first, second);
@@ -347,9 +347,9 @@ TEST(AudioMemoryStream, isCreatedByNameAsAStream) {
 }
 
 TEST(AudioMemoryStream, aCloneHoldsItsOwnDataAndHandle) {
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     stream->setSampleRate(48000.0f);
-    writeAt(*stream, 0, ramp(10));
+    memoryWriteAt(*stream, 0, memoryRamp(10));
     auto copy = SharedPtr<AudioMemoryStream>::adopt(static_cast<AudioMemoryStream*>(stream->clone()));
     EXPECT_TRUE(copy->isEqual(stream));
     EXPECT_EQ(copy->getSampleRate(), 48000.0f);
@@ -358,18 +358,18 @@ TEST(AudioMemoryStream, aCloneHoldsItsOwnDataAndHandle) {
     EXPECT_NE(handle, stream->openDataStream(1));
     EXPECT_EQ(handle->getStream(), copy.get());
     EXPECT_EQ(handle->tell(), 10);
-    writeAt(*copy, 0, ramp(2, 300));
-    EXPECT_EQ(readAt(*stream, 0, 2), (std::vector<int16>{1, 2}));
-    EXPECT_EQ(readAt(*copy, 0, 2), (std::vector<int16>{300, 301}));
+    memoryWriteAt(*copy, 0, memoryRamp(2, 300));
+    EXPECT_EQ(memoryReadAt(*stream, 0, 2), (std::vector<int16>{1, 2}));
+    EXPECT_EQ(memoryReadAt(*copy, 0, 2), (std::vector<int16>{300, 301}));
 }
 
 TEST(AudioMemoryStream, bothStoredFormsGiveBackTheDataAndFormat) {
-    const Format formats[] = {{44100.0f, 16, 1, kSampleFormatSigned},
-                              {48000.0f, 24, 2, kSampleFormatSigned},
-                              {96000.0f, 32, 6, kSampleFormatFloat},
-                              {22050.0f, 8, 1, kSampleFormatUnsigned}};
-    for (const Format& format : formats) {
-        Stream stream = newStream();
+    const MemoryFormat formats[] = {{44100.0f, 16, 1, kSampleFormatSigned},
+                                    {48000.0f, 24, 2, kSampleFormatSigned},
+                                    {96000.0f, 32, 6, kSampleFormatFloat},
+                                    {22050.0f, 8, 1, kSampleFormatUnsigned}};
+    for (const MemoryFormat& format : formats) {
+        MemoryStream stream = newStream();
         stream->setSampleRate(format.rate);
         stream->setSampleSize(format.bits);
         stream->setChannelCount(format.channels);
@@ -380,7 +380,7 @@ TEST(AudioMemoryStream, bothStoredFormsGiveBackTheDataAndFormat) {
 
         auto attributes = SharedPtr<FAttributes>::adopt(new FAttributes);
         ASSERT_TRUE(stream->storeAttributes(*attributes));
-        Stream restored = newStream();
+        MemoryStream restored = newStream();
         ASSERT_TRUE(restored->restoreAttributes(*attributes)) << format.bits;
         EXPECT_TRUE(restored->isEqual(stream));
         EXPECT_EQ(formatOf(*restored), format);
@@ -392,7 +392,7 @@ TEST(AudioMemoryStream, bothStoredFormsGiveBackTheDataAndFormat) {
             ASSERT_TRUE(stream->save(writer));
         }
         memory.rewind();
-        Stream loaded = newStream();
+        MemoryStream loaded = newStream();
         CmBinaryArchive reader(&memory, false);
         ASSERT_TRUE(loaded->load(reader)) << format.bits;
         EXPECT_TRUE(loaded->isEqual(stream));
@@ -407,7 +407,7 @@ TEST(AudioMemoryStream, restoringWithoutDataFailsAndKeepsTheDefaults) {
     attributes->setInt("FrameCount", 10);
     attributes->setInt("Channels", 2);
     attributes->setFloat("Rate", 96000.0);
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     EXPECT_FALSE(stream->restoreAttributes(*attributes));
     attributes->setBinary("Data", nullptr, 0, true);
     EXPECT_FALSE(stream->restoreAttributes(*attributes));
@@ -455,13 +455,13 @@ TEST(AudioMemoryStream, restoringFramesTheDataCannotHoldFailsInBothForms) {
             attributes->setInt("Channels", c.channels);
             attributes->setInt("Format", c.format);
             attributes->setFloat("Rate", c.rate);
-            Stream stream = newStream();
-            writeAt(*stream, 0, ramp(3));
+            MemoryStream stream = newStream();
+            memoryWriteAt(*stream, 0, memoryRamp(3));
             const std::vector<uint8> before = dataAttribute(*stream);
             EXPECT_EQ(stream->restoreAttributes(*attributes), c.accepted) << "attributes: " << c.what;
             if (!c.accepted) {
                 EXPECT_EQ(stream->getFrameCount(), 3) << c.what;
-                EXPECT_EQ(formatOf(*stream), (Format{44100.0f, 16, 1, kSampleFormatSigned})) << c.what;
+                EXPECT_EQ(formatOf(*stream), (MemoryFormat{44100.0f, 16, 1, kSampleFormatSigned})) << c.what;
                 EXPECT_EQ(dataAttribute(*stream), before) << c.what;
             } else {
                 EXPECT_EQ(stream->getFrameCount(), c.frames) << c.what;
@@ -474,8 +474,8 @@ TEST(AudioMemoryStream, restoringFramesTheDataCannotHoldFailsInBothForms) {
         writeBinaryForm(memory, data, c.frames, float(c.rate), int16(c.bits), int16(c.channels),
                         int32(c.format));
         memory.rewind();
-        Stream stream = newStream();
-        writeAt(*stream, 0, ramp(3));
+        MemoryStream stream = newStream();
+        memoryWriteAt(*stream, 0, memoryRamp(3));
         const std::vector<uint8> before = dataAttribute(*stream);
         CmBinaryArchive reader(&memory, false);
         EXPECT_EQ(stream->load(reader), c.accepted) << "binary: " << c.what;
@@ -491,7 +491,7 @@ TEST(AudioMemoryStream, restoringKeepsFieldsWhoseKeysAreMissing) {
     auto attributes = SharedPtr<FAttributes>::adopt(new FAttributes);
     attributes->setBinary("Data", data.getMemory(), data.getSize(), true);
     attributes->setInt("FrameCount", 20);
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     stream->setSampleRate(48000.0f);
     stream->setChannelCount(2);
     ASSERT_TRUE(stream->restoreAttributes(*attributes));
@@ -504,8 +504,8 @@ TEST(AudioMemoryStream, restoringKeepsFieldsWhoseKeysAreMissing) {
 }
 
 TEST(AudioMemoryStream, aCutBinaryRecordFailsAndChangesNothing) {
-    Stream source = newStream();
-    writeAt(*source, 0, ramp(50));
+    MemoryStream source = newStream();
+    memoryWriteAt(*source, 0, memoryRamp(50));
     FMemoryStream memory;
     {
         CmBinaryArchive writer(&memory, true);
@@ -516,7 +516,7 @@ TEST(AudioMemoryStream, aCutBinaryRecordFailsAndChangesNothing) {
         FMemoryStream shorter;
         shorter.writeRaw(memory.getData(), cut);
         shorter.rewind();
-        Stream stream = newStream();
+        MemoryStream stream = newStream();
         CmBinaryArchive reader(&shorter, false);
         EXPECT_FALSE(stream->load(reader)) << cut;
         EXPECT_EQ(stream->getFrameCount(), 0) << cut;
@@ -532,7 +532,7 @@ protected:
 };
 
 TEST_F(AudioMemoryStreamAccess, framesWrittenThroughOneAccessorReadBackThroughAnotherAsFloat) {
-    Stream stream = newStream();
+    MemoryStream stream = newStream();
     stream->setChannelCount(2);
     stream->setSampleRate(48000.0f);
     AudioStreamHandle* handle = stream->openDataStream(AudioStream::kOpenWrite);

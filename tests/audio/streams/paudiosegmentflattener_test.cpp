@@ -14,7 +14,7 @@
 namespace {
 
 // 100 frames per second, so that frames read as hundredths.
-constexpr double kRate = 100.0;
+constexpr double kFlattenerRate = 100.0;
 
 struct Flat {
     AudioStream* stream;
@@ -52,7 +52,7 @@ protected:
     }
 
     // Every flat segment of the queued segments.
-    static std::vector<Flat> flatten(std::vector<PAudioSegment*> segments, double rate = kRate) {
+    static std::vector<Flat> flatten(std::vector<PAudioSegment*> segments, double rate = kFlattenerRate) {
         PEventQueue queue;
         for (PAudioSegment* s : segments) {
             queue.insert(s);
@@ -114,7 +114,7 @@ TEST_F(FlattenerFixture, aFlatSegmentKeepsGainSourceAndOwner) {
     source->setOwner(static_cast<FObject*>(a));
     PEventQueue queue;
     queue.insert(source);
-    PAudioSegmentFlattener flattener(queue, kRate);
+    PAudioSegmentFlattener flattener(queue, kFlattenerRate);
     PAudioSegment* flat = flattener.nextFlatSegment();
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->getStream(), static_cast<FObject*>(a));
@@ -132,7 +132,7 @@ TEST_F(FlattenerFixture, plainStreamsPassAndClustersInsideClustersAreFollowed) {
     PEventQueue queue;
     queue.insert(plain);
     {
-        PAudioSegmentFlattener flattener(queue, kRate);
+        PAudioSegmentFlattener flattener(queue, kFlattenerRate);
         PAudioSegment* flat = flattener.nextFlatSegment();
         EXPECT_EQ(flat, plain);
         if (flat) flat->release();

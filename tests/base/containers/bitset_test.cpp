@@ -22,9 +22,9 @@ public:
     int changes = 0;
 };
 
-class Bytes : public FStreamer {
+class BitsetByteStreamer : public FStreamer {
 public:
-    explicit Bytes(int16 order = 0) : FStreamer(order) {}
+    explicit BitsetByteStreamer(int16 order = 0) : FStreamer(order) {}
     int64 readRaw(void* buffer, int64 size) override {
         const int64 n = std::min<int64>(size, int64(data.size()) - position);
         memcpy(buffer, data.data() + position, size_t(n));
@@ -178,7 +178,7 @@ TEST(CmBitSet, bitsTravelWithWordsInByteOrderZero) {
     CmBitSet set(33);
     set.setBit(0);
     set.setBit(32);
-    Bytes out(1);
+    BitsetByteStreamer out(1);
     ASSERT_TRUE(set.writeBits(out));
     EXPECT_EQ(out.data, (std::vector<uint8>{0, 0, 0, 33, 1, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(out.getByteOrder(), 1) << "the stream's order is restored";
@@ -191,18 +191,18 @@ TEST(CmBitSet, bitsTravelWithWordsInByteOrderZero) {
 TEST(CmBitSet, cutOrNegativeRecordsReadAsFailure) {
     CmBitSet set(4);
     set.setBit(1);
-    Bytes cut;
+    BitsetByteStreamer cut;
     cut.data = {64, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_FALSE(set.readBits(cut));
     EXPECT_EQ(set.getSize(), 4u) << "a cut record leaves the set unchanged";
     EXPECT_TRUE(set.getBit(1));
 
-    Bytes forged;
+    BitsetByteStreamer forged;
     forged.data = {0xFF, 0xFF, 0xFF, 0x7F};
     EXPECT_FALSE(set.readBits(forged));
     EXPECT_EQ(set.getSize(), 4u);
 
-    Bytes negative;
+    BitsetByteStreamer negative;
     negative.data = {0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0, 0, 0};
     EXPECT_FALSE(set.readBits(negative));
     EXPECT_EQ(set.getSize(), 4u);

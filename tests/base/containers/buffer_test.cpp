@@ -10,14 +10,14 @@
 
 namespace {
 
-using Bytes = std::vector<uint8>;
+using BufferBytes = std::vector<uint8>;
 
-Bytes inUse(const Buffer& buffer) {
+BufferBytes inUse(const Buffer& buffer) {
     const auto* bytes = static_cast<const uint8*>(buffer.getMemory());
-    return Bytes(bytes, bytes + buffer.getFillSize());
+    return BufferBytes(bytes, bytes + buffer.getFillSize());
 }
 
-Buffer bufferOf(const Bytes& bytes) {
+Buffer bufferOf(const BufferBytes& bytes) {
     return Buffer(bytes.data(), uint32(bytes.size()));
 }
 
@@ -73,10 +73,10 @@ TEST(Buffer, textAppendsAndPrepends) {
 
 TEST(Buffer, shiftAtOpensAndClosesGaps) {
     struct Case {
-        Bytes bytes;
+        BufferBytes bytes;
         uint32 position;
         int32 amount;
-        Bytes expected; // bytes in use afterwards; gap bytes compared only where known
+        BufferBytes expected; // bytes in use afterwards; gap bytes compared only where known
         uint32 fill;
     };
     const Case cases[] = {
@@ -101,13 +101,13 @@ TEST(Buffer, shiftAtOpensAndClosesGaps) {
 TEST(Buffer, shiftMovesWholeMemory) {
     Buffer up = bufferOf({1, 2, 3, 4});
     up.shift(1, 0xEE);
-    EXPECT_EQ(inUse(up), (Bytes{0xEE, 1, 2, 3}));
+    EXPECT_EQ(inUse(up), (BufferBytes{0xEE, 1, 2, 3}));
     Buffer down = bufferOf({1, 2, 3, 4});
     down.shift(-2, 0);
-    EXPECT_EQ(inUse(down), (Bytes{3, 4, 0, 0}));
+    EXPECT_EQ(inUse(down), (BufferBytes{3, 4, 0, 0}));
     Buffer all = bufferOf({1, 2});
     all.shift(-5, 9);
-    EXPECT_EQ(inUse(all), (Bytes{9, 9}));
+    EXPECT_EQ(inUse(all), (BufferBytes{9, 9}));
 }
 
 TEST(Buffer, copyInsideMemory) {
@@ -115,7 +115,7 @@ TEST(Buffer, copyInsideMemory) {
     EXPECT_FALSE(buffer.copy(0, 1, 0));
     EXPECT_FALSE(buffer.copy(2, 0, 3));
     ASSERT_TRUE(buffer.copy(0, 1, 3)); // overlapping
-    EXPECT_EQ(inUse(buffer), (Bytes{1, 1, 2, 3}));
+    EXPECT_EQ(inUse(buffer), (BufferBytes{1, 1, 2, 3}));
     ASSERT_TRUE(buffer.copy(0, 3, 2)); // beyond the end: grows to exactly 5
     EXPECT_EQ(buffer.getSize(), 5u);
     EXPECT_EQ(buffer[3], 1);
@@ -140,7 +140,7 @@ TEST(Buffer, takeAndPassHandOverMemory) {
     Buffer target;
     target.take(source);
     EXPECT_EQ(source.getSize(), 0u);
-    EXPECT_EQ(inUse(target), (Bytes{5, 6}));
+    EXPECT_EQ(inUse(target), (BufferBytes{5, 6}));
     void* memory = target.pass();
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(target.getSize(), 0u);
@@ -158,7 +158,7 @@ TEST(Buffer, hexTextRoundTrips) {
     struct Case {
         const char8* text;
         bool ok;
-        Bytes bytes;
+        BufferBytes bytes;
     };
     const Case cases[] = {
         {"0aFF", true, {0x0A, 0xFF}}, {"0aF", false, {}}, {"zz", false, {}}, {"", false, {}},
@@ -186,9 +186,9 @@ TEST(Buffer, convertsBetweenTextWidths) {
     wide.put(u"\u20AC\u20AC");
     ASSERT_TRUE(wide.toMultibyteString(65001));
     EXPECT_EQ(wide.getFillSize(), 6u);
-    EXPECT_EQ(inUse(wide), (Bytes{0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC}));
+    EXPECT_EQ(inUse(wide), (BufferBytes{0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC}));
 
     Buffer invalid = bufferOf({0xC3, 0x28});
     EXPECT_FALSE(invalid.toWideString(65001));
-    EXPECT_EQ(inUse(invalid), (Bytes{0xC3, 0x28})) << "a failed conversion changes nothing";
+    EXPECT_EQ(inUse(invalid), (BufferBytes{0xC3, 0x28})) << "a failed conversion changes nothing";
 }

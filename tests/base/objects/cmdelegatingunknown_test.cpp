@@ -162,8 +162,6 @@ int32 valueBehind(CmDelegatingUnknown& wrapper) {
     return component->value;
 }
 
-} // namespace
-
 TEST(CmDelegatingUnknown, handsQueriesToItsComponent) {
     auto* component = new FakeComponent(5);
     CmDelegatingUnknown wrapper(static_cast<FObject*>(component));
@@ -339,3 +337,5 @@ TEST_F(WithStorage, cutRecordsAndRefusedWritesFail) {
     }
     storage.refuseWrites = false;
 }
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
 
 using Runs = std::vector<std::string>;
 
-} // namespace
-
 TEST_F(OneTimeProcedures, runInLevelOrderAndRegistrationOrderWithinALevel) {
     OneTimeProcedure a(true, &runA, "A", 50), b(true, &runB, "B", 0), c(true, &runC, "C", 50),
         d(true, &runD, "D", 25);
@@ -113,3 +111,5 @@ TEST_F(OneTimeProcedures, shutDownWithoutStartUpRunsNothingButDropsTheList) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+} // namespace

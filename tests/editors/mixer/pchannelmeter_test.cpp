@@ -21,8 +21,6 @@ protected:
     void TearDown() override { CBreakPointSet::installDefault(); }
 };
 
-} // namespace
-
 // The pieces of the digital scale meet where they change: each boundary level gives the same
 // position from either side, and the curve rises everywhere.
 TEST(DigitalMeterScale, levelsMapOntoTheMeterPiecewiseAndContinuously) {
@@ -161,3 +159,5 @@ TEST_F(MeterColours, aMeterViewLightsItsRowsFromTheBottomInTheModelsColours) {
     EXPECT_EQ(silent->getLitRows(), 0) << "without a meter value the view stays dark";
     silent->release();
 }
+
+} // namespace

@@ -42,8 +42,6 @@ public:
     int32 getWindowType() const override { return 0; }
 };
 
-} // namespace
-
 TEST_F(Arrangement, anArrangeControllerListensToTheProjectManagerUntilItGoes) {
     auto* arrange = new PArrangeController(context);
     EXPECT_TRUE(arrange->isListening());
@@ -163,8 +161,6 @@ TEST_F(Arrangement, theTrackListSelectsOnlyItsOwnTracksAndShowsTheFirstSelected)
     stranger->release();
 }
 
-namespace {
-
 class TrackLimits : public ProjectTest {
 protected:
     void load(float audio, float markers) {
@@ -177,8 +173,6 @@ protected:
         ProjectTest::TearDown();
     }
 };
-
-} // namespace
 
 // Tracks of each kind count against their own edition maximum; kinds without one never run out.
 TEST_F(TrackLimits, tracksCountPerKindAgainstTheEditionsMaxima) {
@@ -223,3 +217,5 @@ TEST_F(TrackLimits, aMissingLimitAllowsNoTrackOfThatKind) {
     EXPECT_EQ(checker.getCount(PTrackLimitChecker::kAudio), 0) << "a refused track is not counted";
     audio->release();
 }
+
+} // namespace

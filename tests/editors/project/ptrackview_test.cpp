@@ -68,8 +68,6 @@ public:
     CmObject* last = nullptr;
 };
 
-} // namespace
-
 TEST_F(TrackView, everyTrackGetsARowWithItsNumberAndName) {
     addTrack(u"Kick");
     MTrackEvent* markers = addTrack(u"Markers");
@@ -350,3 +348,5 @@ TEST_F(TrackView, theTimeScaleZoomsOutForContentPastTheRightEdge) {
     EXPECT_TRUE(view->syncWithProject());
     EXPECT_LE(editor->getTimeScale().secondsToPixel(7200.0), laneWidth);
 }
+
+} // namespace

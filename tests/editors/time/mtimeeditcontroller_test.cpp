@@ -75,8 +75,6 @@ protected:
     MTimeEditController* editor = nullptr;
 };
 
-} // namespace
-
 TEST_F(TimeEditor, theWindowsMessagesReachTheContentWhichMayVetoTheClose) {
     auto* content = new RecordingContent;
     editor->setContentController(content);
@@ -201,3 +199,5 @@ TEST_F(TimeEditor, theProjectEditorOfTheHooksIsTheLiveMainWindowsOne) {
     EXPECT_EQ(hooks->getEditorRoot(other), nullptr);
     other->release();
 }
+
+} // namespace

@@ -13,12 +13,12 @@
 
 namespace {
 
-std::vector<uint8> bytesOf(FMemoryStream& stream) {
+std::vector<uint8> binaryArchiveBytesOf(FMemoryStream& stream) {
     auto* data = static_cast<uint8*>(stream.getData());
     return std::vector<uint8>(data, data + stream.getSize());
 }
 
-class ErrorLog : public CmArchiveCallback {
+class BinaryArchiveErrorLog : public CmArchiveCallback {
 public:
     void onError(int32 code, const char8*) override { codes.push_back(code); }
     std::vector<int32> codes;
@@ -62,7 +62,7 @@ TEST(CmBinaryArchive, writesNullObjectAsFourZeroBytes) {
         CmBinaryArchive writer(&stream, true);
         EXPECT_TRUE(writer.writeObject(nullptr, true));
     }
-    EXPECT_EQ(bytesOf(stream), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(binaryArchiveBytesOf(stream), (std::vector<uint8>{0, 0, 0, 0}));
 }
 
 TEST(CmBinaryArchive, restoresSharedObjectOnce) {
@@ -115,7 +115,7 @@ TEST(CmBinaryArchive, writesSecondSharedWriteAsOffsetOfFirstLengthField) {
     }
     // Markers -2 CmObject (19 bytes), -1 ArchiveNode (22 bytes): the length field is at 41, and
     // the record ends 4 + 8 bytes later.
-    std::vector<uint8> bytes = bytesOf(stream);
+    std::vector<uint8> bytes = binaryArchiveBytesOf(stream);
     int32 marker = 0;
     std::memcpy(&marker, bytes.data() + 53, 4);
     EXPECT_EQ(marker, 41);
@@ -142,7 +142,7 @@ TEST(CmBinaryArchive, definesAncestorsOnceAndRefersToThem) {
         writer.writeObject(branch, true);
         writer.writeObject(node, true);
     }
-    std::vector<uint8> bytes = bytesOf(stream);
+    std::vector<uint8> bytes = binaryArchiveBytesOf(stream);
     auto at = [&](size_t offset) {
         int32 v = 0;
         std::memcpy(&v, bytes.data() + offset, 4);
@@ -182,7 +182,7 @@ TEST(CmBinaryArchive, storesClassVersionBigEndian) {
         writer.writeObject(node, true);
     }
     node->release();
-    std::vector<uint8> bytes = bytesOf(stream);
+    std::vector<uint8> bytes = binaryArchiveBytesOf(stream);
     // After -2 CmObject (19 bytes) comes FF FF FF FF, the name (4 + 12) and the version 00 01.
     EXPECT_EQ(bytes[19], 0xFF);
     EXPECT_EQ(bytes[39], 0x00);
@@ -197,7 +197,7 @@ TEST(CmBinaryArchive, skipsUnknownClassAndReadsNextRecord) {
     crafted.i32(-1).str("NoSuchClass").i16(0).i32(6).i32(0x11111111).i16(7);
     crafted.node(42);
     crafted.stream.rewind();
-    ErrorLog log;
+    BinaryArchiveErrorLog log;
     CmBinaryArchive reader(&crafted.stream, false, &log);
     EXPECT_EQ(reader.readObject("ArchiveNode", true), nullptr);
     EXPECT_EQ(reader.getStatus(), CmArchive::kUnknownClass);

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<uint8> bytesOf(FMemoryStream& stream) {
+std::vector<uint8> binaryRootBytesOf(FMemoryStream& stream) {
     auto* data = static_cast<uint8*>(stream.getData());
     return std::vector<uint8>(data, data + stream.getSize());
 }
@@ -53,12 +53,12 @@ TEST(BinaryAttributeForm, writesTheDocumentedBytesInBothOrders) {
         FMemoryStream stream;
         stream.setByteOrder(c.byteOrder);
         saveTree(tree, stream);
-        EXPECT_EQ(bytesOf(stream), c.expected) << c.byteOrder;
+        EXPECT_EQ(binaryRootBytesOf(stream), c.expected) << c.byteOrder;
     }
     FAttributes empty;
     FMemoryStream stream;
     saveTree(empty, stream);
-    EXPECT_EQ(bytesOf(stream), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(binaryRootBytesOf(stream), (std::vector<uint8>{0, 0, 0, 0}));
 }
 
 TEST(BinaryAttributeForm, roundTripsEveryKindOfValue) {
@@ -134,7 +134,7 @@ TEST(BinaryAttributeForm, writesSharedObjectOnceWithCounterIds) {
     other->release();
 
     // Entry a: name (4 + 2), type (2), code 20, class name (4 + 12), then the id 1.
-    std::vector<uint8> bytes = bytesOf(stream);
+    std::vector<uint8> bytes = binaryRootBytesOf(stream);
     uint64 id = 0;
     std::memcpy(&id, bytes.data() + 4 + 6 + 2 + 2 + 16, 8);
     EXPECT_EQ(id, 1u);
@@ -398,7 +398,7 @@ TEST(BinaryRootArchive, wholeArchiveLeavesOutRootsOfAnotherTypeAndFailsBrokenRec
     }
     node->release();
     branch->release();
-    std::vector<uint8> good = bytesOf(stream);
+    std::vector<uint8> good = binaryRootBytesOf(stream);
 
     struct Case {
         const char* what;

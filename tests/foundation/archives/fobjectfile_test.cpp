@@ -11,10 +11,12 @@
 namespace {
 
 // Every standard folder is the test's temporary folder.
-class TestFolders : public IStandardFolders {
+class ObjectFileFolders : public IStandardFolders {
 public:
-    explicit TestFolders(const TempFolder& folder) : folder(folder) { FNPath::setStandardFolders(this); }
-    ~TestFolders() override { FNPath::setStandardFolders(nullptr); }
+    explicit ObjectFileFolders(const TempFolder& folder) : folder(folder) {
+        FNPath::setStandardFolders(this);
+    }
+    ~ObjectFileFolders() override { FNPath::setStandardFolders(nullptr); }
     bool getStandardFolder(int32, String& out) override {
         out = FNFileSystem::fromNativePath(folder.native.c_str());
         return true;
@@ -27,7 +29,7 @@ public:
 TEST(ObjectFile, savesBesideAndKeepsOldFileWhenSaveFails) {
     TempFolder folder;
     ASSERT_TRUE(folder.ok());
-    TestFolders folders(folder);
+    ObjectFileFolders folders(folder);
     ArchiveNode node(21);
     ASSERT_TRUE(saveObjectFile(u"Presets2", &node));
     EXPECT_TRUE(objectFileExists(u"Presets2"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8> bytesOf(FMemoryStream& stream) {
+std::vector<uint8> rootArchiveBytesOf(FMemoryStream& stream) {
     auto* data = static_cast<uint8*>(stream.getData());
     return std::vector<uint8>(data, data + stream.getSize());
 }
@@ -31,7 +31,7 @@ const std::vector<uint8> kOneRootFile = {
     't', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 12, 'A', 'r', 'c', 'h', 'i', 'v', 'e', 'N', 'o', 'd', 'e',
     0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0, 0};
 
-class ErrorLog : public CmArchiveCallback {
+class RootArchiveErrorLog : public CmArchiveCallback {
 public:
     void onError(int32 code, const char8*) override { codes.push_back(code); }
     std::vector<int32> codes;
@@ -46,7 +46,7 @@ TEST(FRootArchive, writesTheProjectFileFormByteForByte) {
     FRootArchive writer(&stream);
     writer.addRoot("Version", version);
     ASSERT_TRUE(writer.save(FRootArchive::kProjectType));
-    EXPECT_EQ(bytesOf(stream), kOneRootFile);
+    EXPECT_EQ(rootArchiveBytesOf(stream), kOneRootFile);
     version->release();
 
     FRootArchive reader(&stream);
@@ -66,7 +66,8 @@ TEST(FRootArchive, writesEmptyContainerAsTwelveBytes) {
     stream.setByteOrder(1);
     FRootArchive writer(&stream);
     ASSERT_TRUE(writer.save(FRootArchive::kProjectType));
-    EXPECT_EQ(bytesOf(stream), (std::vector<uint8>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'M', 'R', 'C', 'K'}));
+    EXPECT_EQ(rootArchiveBytesOf(stream),
+              (std::vector<uint8>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'M', 'R', 'C', 'K'}));
     FRootArchive reader(&stream);
     EXPECT_TRUE(reader.open(FRootArchive::kProjectType));
     EXPECT_EQ(reader.countRoots(), 0);
@@ -159,7 +160,7 @@ TEST(FRootArchive, failsUnregisteredRootAloneAndLoadsTheOthers) {
 
     FRootArchive reader(&stream);
     ASSERT_TRUE(reader.open(FRootArchive::kProjectType));
-    ErrorLog log;
+    RootArchiveErrorLog log;
     CmObject* a = reader.getRoot("A", &log);
     CmObject* missing = reader.getRoot("B", &log);
     CmObject* c = reader.getRoot("C", &log);

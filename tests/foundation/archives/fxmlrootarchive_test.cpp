@@ -447,9 +447,9 @@ TEST(FXmlRootArchiveTest, wantedRootTakesOnlyItsDefinition) {
 }
 
 // Accepts limit bytes, then refuses every write, as a full disk does.
-class FullStream : public FMemoryStream {
+class RootArchiveFullStream : public FMemoryStream {
 public:
-    explicit FullStream(int64 limit) : limit(limit) {}
+    explicit RootArchiveFullStream(int64 limit) : limit(limit) {}
     int64 writeRaw(const void* buffer, int64 size) override {
         if (getSize() + size > limit) return 0;
         return FMemoryStream::writeRaw(buffer, size);
@@ -464,10 +464,10 @@ TEST(FXmlRootArchiveTest, reportsRefusedWritesAndRefusingObjects) {
     FMemoryStream whole;
     ASSERT_TRUE(FXmlRootArchive(&whole, 1).writeTree("Settings", &tree));
     for (int64 limit : {int64(0), int64(10), int64(200), whole.getSize() - 3000, whole.getSize() - 1}) {
-        FullStream stream(limit);
+        RootArchiveFullStream stream(limit);
         EXPECT_FALSE(FXmlRootArchive(&stream, 1).writeTree("Settings", &tree)) << limit;
     }
-    FullStream enough(whole.getSize());
+    RootArchiveFullStream enough(whole.getSize());
     EXPECT_TRUE(FXmlRootArchive(&enough, 1).writeTree("Settings", &tree));
 
     auto* refusing = new XmlArchiveNode(1);

@@ -34,7 +34,7 @@ public:
 };
 
 // A component that is not a `CmObject`.
-class Component : public FObject {};
+class PlainComponent : public FObject {};
 
 } // namespace
 
@@ -128,7 +128,7 @@ TEST(FAttributeListAdapter, holdsDataObjectsWeakAndWrapsOtherComponents) {
     EXPECT_EQ(text->getRefCount(), 1);
     EXPECT_EQ(adapter.getObject("text"), text);
 
-    auto* component = new Component;
+    auto* component = new PlainComponent;
     component->addRef(); // one for this test, one handed over
     ASSERT_TRUE(adapter.setObject("component", component));
     EXPECT_EQ(component->getRefCount(), 2);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kConsolePatience = std::chrono::seconds(10);
 const std::string kBlock = "\xE2\x96\x88";
 
 // A pseudo terminal of 80 x 24 in raw mode, so that the bytes written reach the master unchanged.
@@ -50,7 +50,7 @@ public:
 
     // Reads from the master until the output so far ends with tail, or the patience runs out.
     std::string readUntil(const std::string& tail) {
-        auto deadline = std::chrono::steady_clock::now() + kPatience;
+        auto deadline = std::chrono::steady_clock::now() + kConsolePatience;
         while (!(received.size() >= tail.size() &&
                  received.compare(received.size() - tail.size(), tail.size(), tail) == 0) &&
                std::chrono::steady_clock::now() < deadline) {
@@ -274,7 +274,7 @@ TEST_F(StdConsoleOnPty, cursorPositionAnswerIsReadAndTypedInputKept) {
     std::thread terminal([&] {
         // Answers the question like a terminal, after a key the user typed just before.
         std::string seen;
-        auto deadline = std::chrono::steady_clock::now() + kPatience;
+        auto deadline = std::chrono::steady_clock::now() + kConsolePatience;
         while (seen.find("\x1b[6n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
             pollfd wait{pty.master, POLLIN, 0};
             if (poll(&wait, 1, 50) <= 0) continue;
@@ -418,7 +418,7 @@ TEST(StdConsoleInput, readLineOnAPtyConsumesTheWholeLineEnding) {
         ASSERT_TRUE(pty.isOpen());
         ASSERT_EQ(write(pty.master, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
         // The pty hands the bytes on a moment later; wait until all of them can be read.
-        auto deadline = std::chrono::steady_clock::now() + kPatience;
+        auto deadline = std::chrono::steady_clock::now() + kConsolePatience;
         int waiting = 0;
         while (ioctl(pty.slave, FIONREAD, &waiting) == 0 && waiting < static_cast<int>(c.input.size()) &&
                std::chrono::steady_clock::now() < deadline)

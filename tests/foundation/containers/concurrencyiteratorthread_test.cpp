@@ -17,9 +17,9 @@ public:
 };
 
 // Records which thread saw each entry; refuses the entry `refused` (none when -1).
-class Recorder : public CmObjectFilter {
+class IteratorRecorder : public CmObjectFilter {
 public:
-    explicit Recorder(int32 refused = -1) : refused(refused) {}
+    explicit IteratorRecorder(int32 refused = -1) : refused(refused) {}
     bool accept(CmObject* object) override {
         const int32 number = static_cast<Numbered*>(object)->number;
         std::lock_guard<std::mutex> guard(mutex);
@@ -54,7 +54,7 @@ TEST(ConcurrentIteration, cutsTheContainerIntoSlicesAndTheCallerTakesTheLast) {
     };
     for (const Case& c : cases) {
         Entries entries(c.entries);
-        Recorder recorder;
+        IteratorRecorder recorder;
         EXPECT_TRUE(forEachConcurrently(entries.list, recorder, c.threads, c.minimum));
         ASSERT_EQ(static_cast<int32>(recorder.seenBy.size()), c.entries);
         std::vector<std::thread::id> sliceThreads;
@@ -80,7 +80,7 @@ TEST(ConcurrentIteration, aRefusalStopsTheWalkOnBothPaths) {
         {200, 50, false}, {10, 50, false}, {10, 99, false}, {200, -1, true}, {10, -1, true}};
     for (const Case& c : cases) {
         Entries entries(100);
-        Recorder recorder(c.refused);
+        IteratorRecorder recorder(c.refused);
         EXPECT_EQ(forEachConcurrently(entries.list, recorder, 4, c.minimum), c.result)
             << c.minimum << "/" << c.refused;
         if (c.refused >= 0 && c.minimum > 100) {
@@ -92,12 +92,12 @@ TEST(ConcurrentIteration, aRefusalStopsTheWalkOnBothPaths) {
 
 TEST(ConcurrentIteration, emptyContainerAndProcessorCountDefault) {
     Entries none(0);
-    Recorder recorder;
+    IteratorRecorder recorder;
     EXPECT_TRUE(forEachConcurrently(none.list, recorder, 4, 1));
     EXPECT_TRUE(recorder.seenBy.empty());
 
     Entries many(64);
-    Recorder all;
+    IteratorRecorder all;
     EXPECT_TRUE(forEachConcurrently(many.list, all, 0, 1));
     EXPECT_EQ(all.seenBy.size(), 64u);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string readAll(FStream& stream) {
+std::string urlReadAll(FStream& stream) {
     std::string out;
     char buffer[256];
     for (int64 got; (got = stream.readRaw(buffer, sizeof(buffer))) > 0;)
@@ -47,7 +47,7 @@ TEST(FNFileSystemUrls, openStreamReadsAFileUrl) {
     FStream* stream = fileSystem->openStream(url, FFileSystem::kRead, &error);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(readAll(*stream), "hello url");
+    EXPECT_EQ(urlReadAll(*stream), "hello url");
     EXPECT_TRUE(fileSystem->closeStream(stream));
 
     // Through the handler: the caller's reference outlives the URL.
@@ -56,7 +56,7 @@ TEST(FNFileSystemUrls, openStreamReadsAFileUrl) {
     ASSERT_NE(url->peekHandler(), nullptr);
     EXPECT_EQ(url->peekHandler()->getSize(), 9);
     url->release();
-    EXPECT_EQ(readAll(*stream), "hello url");
+    EXPECT_EQ(urlReadAll(*stream), "hello url");
     EXPECT_TRUE(fileSystem->closeStream(stream));
     EXPECT_TRUE(fileSystem->hasUrlStreams());
 }

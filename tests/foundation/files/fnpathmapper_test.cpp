@@ -16,7 +16,7 @@
 
 namespace {
 
-using PathRef = SharedPtr<FNPath>;
+using MapperPathRef = SharedPtr<FNPath>;
 
 TEST(FNPathMapper, learnsPrefixFromTheFirstDifferenceFromTheEnd) {
     struct Case {
@@ -76,7 +76,7 @@ TEST_F(FNPathMapperDisk, findsMovedFileThroughThePrefixMapping) {
     ASSERT_TRUE(mapper.hasPrefixMapping());
 
     FNPath missing = temp.path("Projects/Show1/Video/b.mov");
-    PathRef found = PathRef::adopt(mapper.find(&missing, false));
+    MapperPathRef found = MapperPathRef::adopt(mapper.find(&missing, false));
     ASSERT_TRUE(found);
     EXPECT_EQ(pathText(*found), pathText(temp.path("Backup/Show1/Video/b.mov")));
 
@@ -117,7 +117,7 @@ TEST_F(FNPathMapperDisk, searchesRootsAndChecksParentNamesBeyondTheFirst) {
         FNPathMapper mapper(&first);
         for (size_t i = 1; i < c.roots.size(); ++i)
             mapper.addRoot(new FNPath(temp.path(c.roots[i], FPath::kFolder)));
-        PathRef found = PathRef::adopt(mapper.find(&missing, c.anyParent));
+        MapperPathRef found = MapperPathRef::adopt(mapper.find(&missing, c.anyParent));
         if (c.expected.empty()) {
             EXPECT_FALSE(found) << c.fileAt;
         } else {
@@ -133,7 +133,7 @@ TEST_F(FNPathMapperDisk, firstRootNamedLikeTheSoughtFolderAnswersItself) {
     FNPath root = temp.path("Takes", FPath::kFolder);
     FNPathMapper mapper(&root);
     FNPath missing(u"\\nowhere-old\\Takes", FPath::kFolder);
-    PathRef found = PathRef::adopt(mapper.find(&missing, false));
+    MapperPathRef found = MapperPathRef::adopt(mapper.find(&missing, false));
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->isEqual(&root));
 }
@@ -161,9 +161,9 @@ TEST_F(FNPathMapperDisk, addSearchFoldersAddsFourLevelsBreadthFirst) {
 }
 
 // Sets the installed cancel flag once the walk has taken a number of steps.
-class CancellingProgress : public UProgressNotifier {
+class MapperCancellingProgress : public UProgressNotifier {
 public:
-    explicit CancellingProgress(int32 after) : after(after) {}
+    explicit MapperCancellingProgress(int32 after) : after(after) {}
     void setPosition(int32 position) override {
         UProgressNotifier::setPosition(position);
         if (position >= after && getCancelFlag()) getCancelFlag()->store(true);
@@ -175,7 +175,7 @@ TEST_F(FNPathMapperDisk, cancelledWalkReturnsFalseAndKeepsRootsFoundSoFar) {
     makeFolders({"t", "t/a", "t/b", "t/c", "t/a/x"});
     FNPathMapper mapper;
     FNPath start = temp.path("t", FPath::kFolder);
-    CancellingProgress progress(2);
+    MapperCancellingProgress progress(2);
     EXPECT_FALSE(mapper.addSearchFolders(&start, &progress));
     EXPECT_EQ(mapper.countRoots(), 3); // t, t/a, t/b
     EXPECT_EQ(progress.getCancelFlag(), nullptr);

@@ -29,7 +29,7 @@ std::string le32(uint32_t v) {
     return s;
 }
 
-uint32_t readLe32(const std::string& s, size_t at) {
+uint32_t resourceReadLe32(const std::string& s, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
     return v;
@@ -121,10 +121,10 @@ TEST_F(ArchiveTest, folderRoundTripsThroughCompressedArchive) {
     ASSERT_GT(bytes.size(), 23u + 48u);
     EXPECT_EQ(bytes.substr(0, 23), kHeader);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), "TRF3");
-    EXPECT_EQ(readLe32(bytes, bytes.size() - 8), 48u);
+    EXPECT_EQ(resourceReadLe32(bytes, bytes.size() - 8), 48u);
     EXPECT_EQ(bytes.substr(bytes.size() - 48, 32), FZlibEngine::kClassIdText);
     // Root: 3 files; bitmaps: 1 file and deep (1 file + 2) then +2; nothing: 0 + 2.
-    EXPECT_EQ(readLe32(bytes, bytes.size() - 12), 3u + (1u + 3u + 2u) + 2u);
+    EXPECT_EQ(resourceReadLe32(bytes, bytes.size() - 12), 3u + (1u + 3u + 2u) + 2u);
 
     FResourceArchive* archive = openArchive("skin.trf");
     ASSERT_NE(archive, nullptr);
@@ -384,7 +384,7 @@ TEST_F(ArchiveTest, deletingALinkedEntryKeepsTheOutsideFile) {
     EXPECT_EQ(temp.readFile("outside.txt"), "mine");
 }
 
-struct CancellingProgress : UProgressNotifier {
+struct ResourceCancellingProgress : UProgressNotifier {
     int32 positions = 0;
     void setPosition(int32 position) override {
         UProgressNotifier::setPosition(position);
@@ -402,7 +402,7 @@ TEST_F(ArchiveTest, cancelledExtractionReportsAndRemovesItsOutput) {
     ASSERT_NE(archive, nullptr);
     temp.makeFolder("out");
     FNPath out = temp.path("out", FPath::kFolder);
-    CancellingProgress progress;
+    ResourceCancellingProgress progress;
     EXPECT_FALSE(archive->extractAll(&out, &progress));
     EXPECT_EQ(countEntries("out"), 0);
     EXPECT_TRUE(temp.exists("out"));
@@ -530,7 +530,7 @@ TEST(ResourceFileType, isRegisteredOnceAndDetectedFromTheHeader) {
 
 namespace {
 
-std::string readAll(FStream* stream) {
+std::string resourceReadAll(FStream* stream) {
     std::string out;
     char buffer[256];
     for (int64 n; (n = stream->readRaw(buffer, sizeof(buffer))) > 0;)
@@ -556,7 +556,7 @@ TEST_F(ArchiveTest, writtenEntryGetsItsFoldersAndItsCacheGoesWithTheArchive) {
     EXPECT_TRUE(archive->fileExists(&written));
     FStream* in = archive->openStream(&written, FFileSystem::kRead, nullptr);
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(readAll(in), "bravo");
+    EXPECT_EQ(resourceReadAll(in), "bravo");
     archive->closeStream(in);
     FNPath* cache = archive->getCacheFolder();
     ASSERT_NE(cache, nullptr);
@@ -582,7 +582,7 @@ TEST_F(ArchiveTest, extractsTheRootIntoTheTargetAndAFolderIntoItsName) {
     FPath empty = archivePath(u"\\empty.txt");
     FStream* in = archive->openStream(&empty, FFileSystem::kRead, nullptr);
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(readAll(in), "");
+    EXPECT_EQ(resourceReadAll(in), "");
     archive->closeStream(in);
     struct Case {
         FPath folder;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using PathRef = SharedPtr<FPath>;
+using VirtualPathRef = SharedPtr<FPath>;
 
 class FVFileSystemFolder : public ::testing::Test {
 protected:
@@ -47,12 +47,12 @@ TEST_F(FVFileSystemFolder, mapsVirtualPathsBelowTheRootFolder) {
     };
     for (const Case& c : cases) {
         FPath virtualPath(c.virtualPath, c.kind);
-        PathRef mapped = PathRef::adopt(vfs.toInnerPath(&virtualPath));
+        VirtualPathRef mapped = VirtualPathRef::adopt(vfs.toInnerPath(&virtualPath));
         ASSERT_TRUE(mapped);
         EXPECT_EQ(pathText(*mapped), pathText(temp.path(c.expected))) << utf8(ConstString(c.virtualPath));
     }
     FPath rootPath(u"\\", FPath::kFolder);
-    PathRef mappedRoot = PathRef::adopt(vfs.toInnerPath(&rootPath));
+    VirtualPathRef mappedRoot = VirtualPathRef::adopt(vfs.toInnerPath(&rootPath));
     EXPECT_EQ(mappedRoot.get(), vfs.getRootFolder());
 
     FPath skin(u"\\skin.xml", FPath::kFile);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::u16string text16(const char16* text) {
+std::u16string messageText16(const char16* text) {
     return text ? std::u16string(text) : std::u16string(u"<null>");
 }
 
@@ -38,7 +38,7 @@ TEST(FMessage, attributesOfEveryKind) {
     EXPECT_EQ(message.getInt("count"), 42);
     EXPECT_EQ(message.getInt("number"), 17) << "a text is read as a number";
     EXPECT_DOUBLE_EQ(message.getFloat("gain"), 0.5);
-    EXPECT_EQ(text16(message.getString("name")), u"Bus 1");
+    EXPECT_EQ(messageText16(message.getString("name")), u"Bus 1");
     EXPECT_EQ(message.getString("count"), nullptr) << "not a text";
     EXPECT_EQ(message.getInt("missing"), 0);
     EXPECT_EQ(message.getString("missing"), nullptr);
@@ -89,7 +89,7 @@ TEST(FMessage, interfaceForComponents) {
     EXPECT_EQ(i, 0);
     EXPECT_STREQ(data->getString8("s8"), "12");
     EXPECT_EQ(data->getString8("i"), nullptr);
-    EXPECT_EQ(text16(data->getString16("s16")), u"wide");
+    EXPECT_EQ(messageText16(data->getString16("s16")), u"wide");
 
     auto* payload = new Payload;
     EXPECT_EQ(data->setObject("o", static_cast<FObject*>(payload)), kResultOk);
@@ -135,7 +135,7 @@ TEST(FMessage, archiveRoundTripLeavesPointerAndUnstoredCellsOut) {
     EXPECT_TRUE(loaded.isMessage("Store"));
     EXPECT_EQ(loaded.getInt("i"), -7);
     EXPECT_DOUBLE_EQ(loaded.getFloat("f"), 2.25);
-    EXPECT_EQ(text16(loaded.getString("s")), u"Grüße");
+    EXPECT_EQ(messageText16(loaded.getString("s")), u"Grüße");
     EXPECT_FALSE(loaded.hasAttribute("skip"));
     EXPECT_FALSE(loaded.hasAttribute("ptr"));
     EXPECT_FALSE(loaded.hasAttribute("stale")) << "the list is emptied before reading";

@@ -19,10 +19,10 @@
 namespace {
 
 // Records the ids it is handed, in order; may post or cancel from inside a delivery.
-class Recorder : public CmObject {
+class MessengerRecorder : public CmObject {
 public:
-    explicit Recorder(std::atomic<int>* destroyed = nullptr) : destroyed(destroyed) {}
-    ~Recorder() override {
+    explicit MessengerRecorder(std::atomic<int>* destroyed = nullptr) : destroyed(destroyed) {}
+    ~MessengerRecorder() override {
         if (destroyed) ++*destroyed;
     }
 
@@ -57,7 +57,7 @@ protected:
     ~Messenger() override { messenger.cancelMessages(&receiver); }
 
     FMessenger messenger;
-    Recorder receiver;
+    MessengerRecorder receiver;
 };
 
 TEST_F(Messenger, deliversInPostingOrderInTheNextCycle) {
@@ -106,7 +106,7 @@ TEST_F(Messenger, uniqueKeepsTheFirstWaitingMessage) {
 }
 
 TEST_F(Messenger, uniqueIgnoresOtherReceiversAndDeliveredMessages) {
-    Recorder other;
+    MessengerRecorder other;
     messenger.postMessage(&receiver, message("X"), true);
     messenger.postMessage(&other, message("X"), true);
     messenger.dispatchMessages();
@@ -133,7 +133,7 @@ TEST_F(Messenger, cancelRemovesOnlyThatReceiversMatchingMessages) {
         Ids left;
     };
     for (const Case& c : {Case{"A", {"B"}}, Case{nullptr, {}}}) {
-        Recorder other;
+        MessengerRecorder other;
         messenger.postMessage(&receiver, message("A"));
         messenger.postMessage(&receiver, message("B"), false, 1);
         messenger.postMessage(&other, message("A"));
@@ -170,7 +170,7 @@ TEST_F(Messenger, suspendedCyclesDeliverNothingAndDelaysWait) {
 }
 
 TEST_F(Messenger, pendingTests) {
-    Recorder other;
+    MessengerRecorder other;
     EXPECT_FALSE(messenger.isMessagePending(nullptr, nullptr));
     messenger.postMessage(&receiver, message("A"));
     EXPECT_TRUE(messenger.isMessagePending(nullptr, nullptr));
@@ -192,7 +192,7 @@ TEST_F(Messenger, pendingTests) {
 // queue entry, so the delivery never touches freed memory; afterwards it goes away.
 TEST_F(Messenger, queuedEntryKeepsItsReceiverAlive) {
     std::atomic<int> destroyed{0};
-    auto* transient = new Recorder(&destroyed);
+    auto* transient = new MessengerRecorder(&destroyed);
     std::vector<std::string> seen;
     transient->onMessage = [&](FMessage* m) { seen.push_back(m->getID()); };
     messenger.postMessage(transient, message("Closing"));
@@ -205,7 +205,7 @@ TEST_F(Messenger, queuedEntryKeepsItsReceiverAlive) {
 
 TEST_F(Messenger, cancelReleasesTheReceiverAndTheMessage) {
     std::atomic<int> destroyed{0};
-    auto* transient = new Recorder(&destroyed);
+    auto* transient = new MessengerRecorder(&destroyed);
     FMessage* posted = message("A");
     posted->addRef();
     messenger.postMessage(transient, posted);
@@ -249,7 +249,7 @@ TEST(MessengerThreads, messagesFromFourThreadsArriveInOrderThroughTheIdleSeam) {
     FMessenger* messenger = FMessenger::instance();
     ASSERT_NE(messenger, nullptr);
     FMessenger::connectToIdle();
-    Recorder receiver;
+    MessengerRecorder receiver;
     constexpr int kPerThread = 500;
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)
@@ -287,7 +287,7 @@ TEST(MessengerThreads, messagesFromFourThreadsArriveInOrderThroughTheIdleSeam) {
 
 TEST_F(Messenger, namedReceivers) {
     EXPECT_TRUE(messenger.registerReceiver("Mixer", &receiver));
-    Recorder other;
+    MessengerRecorder other;
     EXPECT_FALSE(messenger.registerReceiver("Mixer", &other));
     FMessage* sent = message("Direct");
     EXPECT_EQ(messenger.sendToNamed("Mixer", sent), 1);
@@ -396,7 +396,7 @@ TEST_F(Messenger, groups) {
     EXPECT_EQ(messenger.createGroup(), 1);
     EXPECT_EQ(messenger.createGroup(), 2);
     EXPECT_EQ(messenger.createGroup(), 3);
-    Recorder other;
+    MessengerRecorder other;
     EXPECT_TRUE(messenger.addToGroup(2, &receiver));
     EXPECT_TRUE(messenger.addToGroup(2, &other));
     FMessage* sent = message("Sent");

@@ -17,7 +17,7 @@ namespace {
 
 const FUID kCid(0x6A7B8C9D, 0x11223344, 0x55667788, 0x99AABBCC);
 
-FUnknown* makePlainObject(FObject*, FComponentDescription*) {
+FUnknown* makeClonePlainObject(FObject*, FComponentDescription*) {
     return static_cast<FObject*>(new CmObject);
 }
 
@@ -56,7 +56,7 @@ TEST(FComponentDescriptionSetName, replacesTheNameWithTheNarrowText) {
         {"", u"", ""},
         {nullptr, u"", ""},
     };
-    FComponentDescription plain("Service", u"Old", 1, &makePlainObject, &kCid);
+    FComponentDescription plain("Service", u"Old", 1, &makeClonePlainObject, &kCid);
     int calls = 0;
     FCompiledInComponentDescription compiledIn("Service", u"Old", 1, &kCid, &makeWithData, &calls);
     FPluginComponent plugin;
@@ -73,7 +73,7 @@ TEST(FComponentDescriptionSetName, replacesTheNameWithTheNarrowText) {
 
 TEST(FComponentDescriptionSetName, aRenamedComponentIsFoundByItsNewName) {
     FComponentRegistry registry;
-    ASSERT_TRUE(registry.registerCompiledIn("Service", u"Old", 1, &makePlainObject, &kCid));
+    ASSERT_TRUE(registry.registerCompiledIn("Service", u"Old", 1, &makeClonePlainObject, &kCid));
     registry.findComponent(kCid)->setName("New Name");
     EXPECT_EQ(registry.findComponent("Service", String(u"Old")), nullptr);
     EXPECT_EQ(registry.findComponent("Service", String(u"new name")), registry.findComponent(kCid));
@@ -81,8 +81,8 @@ TEST(FComponentDescriptionSetName, aRenamedComponentIsFoundByItsNewName) {
 }
 
 TEST(FComponentClone, descriptionsCopyEveryFieldIntoTheirOwnClass) {
-    FComponentDescription plain("Service", u"Plain", FComponentDescription::kManyInstances, &makePlainObject,
-                                &kCid);
+    FComponentDescription plain("Service", u"Plain", FComponentDescription::kManyInstances,
+                                &makeClonePlainObject, &kCid);
     plain.setSubCategories("Fx|Delay");
     plain.version = u"1.2";
     plain.subFolder = u"sub";
@@ -184,7 +184,7 @@ TEST(FComponentClone, recordsAndCategoriesKeepTheirClassAndFields) {
 
 TEST(FComponentClone, aRegistryCopyOwnsCopiesAndIsFreedByItsLastRelease) {
     FComponentRegistry registry;
-    ASSERT_TRUE(registry.registerCompiledIn("Service", u"Plain", 1, &makePlainObject, &kCid));
+    ASSERT_TRUE(registry.registerCompiledIn("Service", u"Plain", 1, &makeClonePlainObject, &kCid));
     registry.addViewComponent("Mixer", "Strip", &makeView);
     registry.addAcceptedCategory("Effect");
 

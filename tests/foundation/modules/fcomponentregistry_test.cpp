@@ -47,7 +47,7 @@ std::string nameOf(const FComponentDescription* description) {
     return description ? utf8(description->getName()) : std::string("(none)");
 }
 
-FUID cid(uint32 n) {
+FUID registryCid(uint32 n) {
     return FUID(0x11111111, 0x22222222, 0x33333333, n);
 }
 
@@ -55,8 +55,8 @@ FUID cid(uint32 n) {
 
 TEST(FComponentRegistryTest, keepsEachCategoryInOneSortedRunWithEqualKeysInRegistrationOrder) {
     FComponentRegistry registry;
-    FUID first = cid(1);
-    FUID second = cid(2);
+    FUID first = registryCid(1);
+    FUID second = registryCid(2);
     ASSERT_TRUE(registry.registerCompiledIn("Beta", u"y", 1, &makePath));
     ASSERT_TRUE(registry.registerCompiledIn("Alpha", u"z", 1, &makePath));
     ASSERT_TRUE(registry.registerCompiledIn("Alpha", u"x", 1, &makePath, &first));
@@ -101,13 +101,13 @@ TEST(FComponentRegistryTest, takesTheActiveFlagFromTheDefaultsAndSavesIt) {
     pool->getDefaults(group.text8(), 0, true)->setInt("Off", 0);
 
     FComponentRegistry registry;
-    FUID off = cid(10);
-    FUID on = cid(11);
+    FUID off = registryCid(10);
+    FUID on = registryCid(11);
     registry.registerCompiledIn("Flagged", u"Off", 1, &makeNothing, &off);
     registry.registerCompiledIn("Flagged", u"On", 1, &makePath, &on);
     EXPECT_FALSE(registry.isActive(off));
     EXPECT_TRUE(registry.isActive(on));
-    EXPECT_FALSE(registry.isActive(cid(99)));
+    EXPECT_FALSE(registry.isActive(registryCid(99)));
 
     // A create function that gives nothing leaves the flag; a created object sets it.
     EXPECT_EQ(registry.createInstance(nullptr, off), nullptr);
@@ -128,7 +128,7 @@ TEST(FComponentRegistryTest, takesTheActiveFlagFromTheDefaultsAndSavesIt) {
 
 TEST(FComponentRegistryTest, createsByIndexNameClassIdAndCheckedClass) {
     FComponentRegistry registry;
-    FUID pathId = cid(20);
+    FUID pathId = registryCid(20);
     registry.registerCompiledIn("Maker", u"Path", FComponentDescription::kManyInstances, &makePath, &pathId);
     int before = created;
     struct Case {
@@ -171,7 +171,7 @@ TEST(FComponentRegistryTest, createsByIndexNameClassIdAndCheckedClass) {
 TEST(FComponentRegistryTest, compiledInComponentsWithDataAreWrappedWithoutModule) {
     FComponentRegistry registry;
     int calls = 0;
-    FUID listId = cid(30);
+    FUID listId = registryCid(30);
     registry.registerCompiledInWithData(1, "Lists", u"List", &listId, &makeList, &calls);
     FUnknown* holder = registry.createInstance(nullptr, listId);
     ASSERT_NE(holder, nullptr);

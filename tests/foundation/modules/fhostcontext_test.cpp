@@ -66,8 +66,6 @@ protected:
     FakeApplication application;
 };
 
-} // namespace
-
 TEST_F(FHostContextTest, answersOnlyWhatAProviderAnswers) {
     FUnknown* services = FHostServices::instance();
     context.removeProvider(services);
@@ -246,3 +244,5 @@ TEST_F(FHostContextTest, passesStartupMessagesAndExtensionsToTheApplication) {
     setApplicationServices(nullptr);
     EXPECT_EQ(extension->extend(21), -1);
 }
+
+} // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr TUID serviceCid = makeTUID(0x5E1F0C2A, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4051);
+constexpr TUID moduleServiceCid = makeTUID(0x5E1F0C2A, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4051);
 
 // A "Components" folder in a temporary directory with a copy of the test module.
 class FModuleTest : public ::testing::Test {
@@ -41,8 +41,6 @@ protected:
     TempFolder temp;
 };
 
-} // namespace
-
 TEST_F(FModuleTest, bindsTheFactoryAndCreatesTheServiceClass) {
     int hostContextDummy = 0;
     FUnknown* previousContext = FModule::getHostContext();
@@ -61,7 +59,7 @@ TEST_F(FModuleTest, bindsTheFactoryAndCreatesTheServiceClass) {
     EXPECT_EQ(factory->countClasses(), 2);
 
     void* object = nullptr;
-    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char8*>(serviceCid.bytes),
+    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char8*>(moduleServiceCid.bytes),
                                       reinterpret_cast<const char8*>(IPluginBase::iid.bytes), &object),
               kResultOk);
     IPluginBase* service = static_cast<IPluginBase*>(object);
@@ -204,3 +202,5 @@ TEST_F(FModuleTest, hostLibraryObjectLoadsOneLibraryByItsClassId) {
     modulePathInterface->release();
     library->release();
 }
+
+} // namespace

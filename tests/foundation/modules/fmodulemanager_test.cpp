@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr TUID serviceCid = makeTUID(0x5E1F0C2A, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4051);
+constexpr TUID managerServiceCid = makeTUID(0x5E1F0C2A, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4051);
 constexpr TUID stubbornCid = makeTUID(0x5E1F0C2B, 0x7B3D4E11, 0x8A9B0C1D, 0x2E3F4052);
 
 // A wrapper for the category "Service" that the wrapper test steers; otherwise it hands the
@@ -59,9 +59,9 @@ FUnknown* wrapService(CmDelegatingUnknown* holder, FComponentDescription* descri
 }
 
 // The program folder and the settings folder of a test run, both in a temporary folder.
-class TestFolders : public IStandardFolders {
+class ModuleManagerFolders : public IStandardFolders {
 public:
-    explicit TestFolders(const TempFolder& temp) : temp(temp) {}
+    explicit ModuleManagerFolders(const TempFolder& temp) : temp(temp) {}
     bool getStandardFolder(int32 which, String& out) override {
         if (which == FNPath::kProgramFolder) {
             out = FNFileSystem::fromNativePath(temp.nativeOf("program").c_str());
@@ -126,11 +126,9 @@ protected:
     }
 
     TempFolder temp;
-    TestFolders folders{temp};
+    ModuleManagerFolders folders{temp};
     void* keep = nullptr;
 };
-
-} // namespace
 
 TEST_F(FModuleManagerTest, secondStartRegistersFromTheCacheWithoutLoading) {
     int initCalls = counter("TestModuleInitCalls");
@@ -153,7 +151,7 @@ TEST_F(FModuleManagerTest, secondStartRegistersFromTheCacheWithoutLoading) {
     EXPECT_EQ(counter("TestModuleInitCalls"), initCalls + 1);
     FComponentDescription* service = second->findComponent("Service", String(u"testservice"));
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(service->getClassID(), FUID(serviceCid));
+    EXPECT_EQ(service->getClassID(), FUID(managerServiceCid));
     EXPECT_EQ(utf8(service->getVendor()), "Test Vendor");
     EXPECT_EQ(utf8(service->getURL()), "http://www.example.com");
     EXPECT_EQ(utf8(service->version), "1.0");
@@ -173,14 +171,14 @@ TEST_F(FModuleManagerTest, secondStartRegistersFromTheCacheWithoutLoading) {
         FServiceManager services(second.get());
         services.addCategory("Service", nullptr);
         EXPECT_EQ(services.startServices(), 2);
-        IPluginBase* running = services.getService(FUID(serviceCid));
+        IPluginBase* running = services.getService(FUID(managerServiceCid));
         ASSERT_NE(running, nullptr);
         EXPECT_EQ(counter("TestModuleLiveObjects"), 2);
         auto receivedContext = reinterpret_cast<void* (*)()>(dlsym(keep, "TestModuleContext"));
         ASSERT_NE(receivedContext, nullptr);
         EXPECT_EQ(receivedContext(), static_cast<void*>(&FHostContext::instance()));
-        EXPECT_TRUE(services.stopService(FUID(serviceCid)));
-        EXPECT_EQ(services.getService(FUID(serviceCid)), nullptr);
+        EXPECT_TRUE(services.stopService(FUID(managerServiceCid)));
+        EXPECT_EQ(services.getService(FUID(managerServiceCid)), nullptr);
         EXPECT_TRUE(services.stopAll());
         EXPECT_EQ(counter("TestModuleLiveObjects"), 0);
     }
@@ -285,7 +283,7 @@ TEST_F(FModuleManagerTest, modulesInSubFoldersKeepTheirSubFolder) {
     RecordingApplication application;
     setApplicationServices(&application);
     auto registry = start();
-    FComponentDescription* service = registry->findComponent(FUID(serviceCid));
+    FComponentDescription* service = registry->findComponent(FUID(managerServiceCid));
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(utf8(service->subFolder), "sub");
     EXPECT_EQ(utf8(service->getModuleName()), "testmodule.so");
@@ -329,8 +327,8 @@ TEST_F(FModuleManagerTest, aRegistryCopyHoldsItsOwnReferencesOnTheModulesAndOutl
     ASSERT_GT(components, 0);
     EXPECT_EQ(module->getRefCount() - 1, held + 1 + components);
 
-    auto* original = static_cast<FPluginComponent*>(registry->findComponent(FUID(serviceCid)));
-    auto* copied = static_cast<FPluginComponent*>(copy->findComponent(FUID(serviceCid)));
+    auto* original = static_cast<FPluginComponent*>(registry->findComponent(FUID(managerServiceCid)));
+    auto* copied = static_cast<FPluginComponent*>(copy->findComponent(FUID(managerServiceCid)));
     ASSERT_NE(original, nullptr);
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, original);
@@ -375,7 +373,7 @@ TEST_F(FModuleManagerTest, unwrappedInstancesComeBackThroughTheRegistryInterface
     auto registry = start();
     IComponentRegistry* face = registry.get();
     char8 cidText[33];
-    FUID(serviceCid).toString(cidText);
+    FUID(managerServiceCid).toString(cidText);
     FUnknown* object = face->createInstance("UID", cidText);
     ASSERT_NE(object, nullptr);
     FModuleBase* module = registry->getModule(0);
@@ -406,9 +404,9 @@ TEST_F(FModuleManagerTest, wrapperFunctionsTurnCreatedObjectsIntoHostObjects) {
     };
     for (const Case& c : cases) {
         wrapMode = c.mode;
-        FUnknown* made = registry->createInstance(&target, FUID(serviceCid));
+        FUnknown* made = registry->createInstance(&target, FUID(managerServiceCid));
         EXPECT_EQ(made != nullptr, c.made);
-        EXPECT_EQ(wrappedDescription, registry->findComponent(FUID(serviceCid)));
+        EXPECT_EQ(wrappedDescription, registry->findComponent(FUID(managerServiceCid)));
         EXPECT_EQ(wrappedArgument, &target);
         if (made) {
             EXPECT_TRUE(static_cast<CmObject*>(static_cast<FObject*>(made))->isTypeOf(c.className));
@@ -460,3 +458,5 @@ TEST_F(FModuleManagerTest, followsLinksToModulesAndScansTheSharedFolder) {
     second.unloadAll();
     FRegistry::setStoreFolder(nullptr);
 }
+
+} // namespace

@@ -57,7 +57,7 @@ FUnknown* makeService(FObject*, FComponentDescription* description) {
     return static_cast<FObject*>(new TestService(description->getName()));
 }
 
-FUnknown* makePlainObject(FObject*, FComponentDescription*) {
+FUnknown* makeServicePlainObject(FObject*, FComponentDescription*) {
     return static_cast<FObject*>(new CmObject);
 }
 
@@ -84,7 +84,7 @@ public:
     std::vector<std::string> mailed;
 };
 
-FUID cid(uint32 n) {
+FUID serviceManagerCid(uint32 n) {
     return FUID(0x5E5E5E5E, 0x11112222, 0x33334444, n);
 }
 
@@ -95,17 +95,16 @@ protected:
         TestService::refuse = false;
         registry.registerCompiledIn("RLiveService", u"Audio", 1, &makeService, &audio);
         registry.registerCompiledIn("RLiveService", u"Broken", 1, &makeService, &broken);
-        registry.registerCompiledIn("RLiveService", u"Plain", 1, &makePlainObject, &plain);
+        registry.registerCompiledIn("RLiveService", u"Plain", 1, &makeServicePlainObject, &plain);
         registry.registerCompiledIn("RLiveService", u"Stubborn", 1, &makeService, &stubborn);
         registry.registerCompiledIn("Service", u"Dumper", 1, &makeService, &dumper);
     }
     void TearDown() override { TestService::refuse = false; }
 
     FComponentRegistry registry;
-    FUID audio = cid(1), broken = cid(2), plain = cid(3), stubborn = cid(4), dumper = cid(5);
+    FUID audio = serviceManagerCid(1), broken = serviceManagerCid(2), plain = serviceManagerCid(3),
+         stubborn = serviceManagerCid(4), dumper = serviceManagerCid(5);
 };
-
-} // namespace
 
 TEST_F(FServiceManagerTest, startsTheActiveComponentsOfItsCategoriesOnly) {
     FServiceManager services(&registry);
@@ -123,7 +122,7 @@ TEST_F(FServiceManagerTest, startsTheActiveComponentsOfItsCategoriesOnly) {
 
     // A running class is not started twice; an unknown class not at all.
     EXPECT_FALSE(services.startService(audio));
-    EXPECT_FALSE(services.startService(cid(99)));
+    EXPECT_FALSE(services.startService(serviceManagerCid(99)));
     EXPECT_TRUE(services.stopService(audio));
     EXPECT_FALSE(services.stopService(audio));
     EXPECT_TRUE(services.startService(audio));
@@ -186,7 +185,7 @@ TEST_F(FServiceManagerTest, theFirstCreateDecidesTheCategories) {
 }
 
 TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
-    FUID linked = cid(6);
+    FUID linked = serviceManagerCid(6);
     registry.addComponent(new AddressedDescription(u"Linked", u"http://www.example.com/live",
                                                    u"mailto:help@example.com", linked));
     String group;
@@ -261,7 +260,7 @@ TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
 }
 
 TEST_F(FServiceManagerTest, invalidAddressesAreNotOpened) {
-    FUID odd = cid(7);
+    FUID odd = serviceManagerCid(7);
     registry.addComponent(new AddressedDescription(u"Odd", u"ftp://example.com", u"nobody", odd));
     FServiceManager services(&registry);
     services.addCategory("RLiveService", nullptr);
@@ -275,3 +274,5 @@ TEST_F(FServiceManagerTest, invalidAddressesAreNotOpened) {
     EXPECT_TRUE(actions.opened.empty());
     EXPECT_TRUE(actions.mailed.empty());
 }
+
+} // namespace

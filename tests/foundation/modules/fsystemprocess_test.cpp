@@ -24,11 +24,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kProcessPatience = std::chrono::seconds(20);
 
 // Waits until condition holds or the deadline passes; the condition's last answer.
 template <typename Condition> bool waitUntil(Condition condition) {
-    auto deadline = Clock::now() + kPatience;
+    auto deadline = Clock::now() + kProcessPatience;
     while (!condition()) {
         if (Clock::now() > deadline) return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,7 +83,7 @@ public:
 
     // Reads until the text contains what, or the end of the output, or the deadline.
     std::string readUntil(const std::string& what = std::string()) {
-        auto deadline = Clock::now() + kPatience;
+        auto deadline = Clock::now() + kProcessPatience;
         while (what.empty() || text.find(what) == std::string::npos) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) break;

@@ -31,7 +31,7 @@ public:
 };
 const auto* const urlRegistry = ::testing::AddGlobalTestEnvironment(new UrlRegistry);
 
-String text16(const char* utf8Text) {
+String urlText16(const char* utf8Text) {
     String text;
     text.fromUTF8(utf8Text);
     return text;
@@ -179,7 +179,7 @@ TEST(FUrl, percentEncodeMatchesPythonsQuote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        String text = text16(c.text);
+        String text = urlText16(c.text);
         FUrl::percentEncode(text);
         EXPECT_EQ(utf8(text), c.encoded);
         EXPECT_TRUE(FUrl::percentDecode(text));
@@ -197,7 +197,7 @@ TEST(FUrl, percentEncodeCanKeepValidEscapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        String text = text16(c.text);
+        String text = urlText16(c.text);
         FUrl::percentEncode(text, true);
         EXPECT_EQ(utf8(text), c.encoded);
     }
@@ -379,7 +379,7 @@ TEST(FUrl, malformedTextsHaveDefinedResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 64));
-        String text = text16(c.text.c_str());
+        String text = urlText16(c.text.c_str());
         FUrl url(text.text16());
         EXPECT_EQ(utf8(url.getProtocol()), c.protocol);
         if (c.host) {

@@ -30,9 +30,9 @@
 
 namespace {
 
-constexpr char8 kGroup[] = "HttpHandlerDefaults";
+constexpr char8 kHttpGroup[] = "HttpHandlerDefaults";
 
-String text16(const std::string& utf8Text) {
+String httpText16(const std::string& utf8Text) {
     String text;
     text.fromUTF8(utf8Text.c_str());
     return text;
@@ -48,7 +48,7 @@ std::string requestLine(const std::string& request) {
     return request.substr(0, request.find("\r\n"));
 }
 
-struct Fetched {
+struct HttpFetched {
     bool opened = false;
     std::string body;
     int64 size = 0;
@@ -57,8 +57,8 @@ struct Fetched {
 };
 
 // Opens the URL through its handler and reads the body (at most 1 MiB).
-Fetched fetch(FUrl& url) {
-    Fetched result;
+HttpFetched httpFetch(FUrl& url) {
+    HttpFetched result;
     if (!url.getHandler()) return result;
     auto* handler = static_cast<FUrlHttpHandler*>(url.peekHandler());
     result.opened = handler->open();
@@ -80,9 +80,9 @@ Fetched fetch(FUrl& url) {
     return result;
 }
 
-Fetched fetch(const std::string& text) {
-    FUrl url(text16(text).text16());
-    return fetch(url);
+HttpFetched httpFetch(const std::string& text) {
+    FUrl url(httpText16(text).text16());
+    return httpFetch(url);
 }
 
 struct HookCalls {
@@ -98,8 +98,8 @@ bool fakeCredentials(const char16* title, const char16*, String& user, String& p
     hookCalls->count++;
     hookCalls->title = utf8(String(title));
     if (!hookCalls->answer) return false;
-    user = text16(hookCalls->user);
-    password = text16(hookCalls->password);
+    user = httpText16(hookCalls->user);
+    password = httpText16(hookCalls->password);
     return true;
 }
 
@@ -115,18 +115,18 @@ protected:
         hookCalls = &calls;
         setCredentialsHook(&fakeCredentials);
         // A worker's open uses the settings as the main thread last read them.
-        FDefaultPool::instance()->removeDefaults(kGroup);
+        FDefaultPool::instance()->removeDefaults(kHttpGroup);
         FUrlHttpHandler::reloadSettings();
     }
     void TearDown() override {
         setCredentialsHook(nullptr);
         hookCalls = nullptr;
-        FDefaultPool::instance()->removeDefaults(kGroup);
+        FDefaultPool::instance()->removeDefaults(kHttpGroup);
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 
     FDefaults& proxySettings(const CannedHttpServer& proxy, const char16* user) {
-        FDefaults* group = FDefaultPool::instance()->getDefaults(kGroup);
+        FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpGroup);
         group->setInt("Use Proxy", int32(1));
         group->setString("Proxy Host", u"127.0.0.1");
         group->setInt("Proxy Port", int32(proxy.port()));
@@ -177,7 +177,7 @@ TEST_F(HttpHandlerTest, answersCannedResponses) {
         SCOPED_TRACE(c.name);
         CannedHttpServer server("127.0.0.1", c.reply);
         ASSERT_TRUE(server.ok());
-        Fetched got = fetch(server.base() + "/a.txt");
+        HttpFetched got = httpFetch(server.base() + "/a.txt");
         EXPECT_EQ(got.opened, c.opened);
         EXPECT_EQ(got.size, c.size);
         EXPECT_EQ(got.body, c.body);
@@ -208,7 +208,7 @@ TEST_F(HttpHandlerTest, keepsValidEscapesInTheRequestTarget) {
         CannedHttpServer server("127.0.0.1", kOk5);
         ASSERT_TRUE(server.ok());
         FUrl url(u"http", u"127.0.0.1", uint16(server.port()), c.file);
-        EXPECT_TRUE(fetch(url).opened);
+        EXPECT_TRUE(httpFetch(url).opened);
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(requestLine(server.requests()[0]), std::string("GET ") + c.target + " HTTP/1.0");
     }
@@ -219,7 +219,7 @@ TEST_F(HttpHandlerTest, followsARedirectToAnotherHost) {
     ASSERT_TRUE(other.ok());
     CannedHttpServer first("127.0.0.1", "HTTP/1.0 302 Found\r\nLocation: " + other.base() + "/b.txt\r\n\r\n");
     ASSERT_TRUE(first.ok());
-    Fetched got = fetch(first.base() + "/a.txt");
+    HttpFetched got = httpFetch(first.base() + "/a.txt");
     EXPECT_TRUE(got.opened);
     EXPECT_EQ(got.body, "hello");
     EXPECT_EQ(got.finalUrl, other.base() + "/b.txt");
@@ -246,7 +246,7 @@ TEST_F(HttpHandlerTest, resolvesARelativeLocationAgainstTheCurrentUrl) {
             return CannedHttpServer::Reply{kOk5};
         });
         ASSERT_TRUE(server.ok());
-        EXPECT_TRUE(fetch(server.base() + "/dir/a.txt").opened);
+        EXPECT_TRUE(httpFetch(server.base() + "/dir/a.txt").opened);
         ASSERT_EQ(server.requests().size(), 2u);
         EXPECT_EQ(requestLine(server.requests()[1]), std::string("GET ") + c.target + " HTTP/1.0");
         EXPECT_EQ(requestHeader(server.requests()[1], "Host"), "127.0.0.1");
@@ -256,7 +256,7 @@ TEST_F(HttpHandlerTest, resolvesARelativeLocationAgainstTheCurrentUrl) {
 TEST_F(HttpHandlerTest, givesUpARedirectLoopAfterFiveRedirects) {
     CannedHttpServer server("127.0.0.1", "HTTP/1.0 307 Again\r\nLocation: /loop\r\n\r\n");
     ASSERT_TRUE(server.ok());
-    EXPECT_FALSE(fetch(server.base() + "/loop").opened);
+    EXPECT_FALSE(httpFetch(server.base() + "/loop").opened);
     EXPECT_EQ(server.connections(), 1 + FUrlHttpHandler::kMaxRedirects);
     EXPECT_TRUE(log.contains("redirects"));
 }
@@ -264,7 +264,7 @@ TEST_F(HttpHandlerTest, givesUpARedirectLoopAfterFiveRedirects) {
 TEST_F(HttpHandlerTest, refusesARedirectToAnotherScheme) {
     CannedHttpServer server("127.0.0.1", "HTTP/1.0 302 Found\r\nLocation: ftp://127.0.0.1/x\r\n\r\n");
     ASSERT_TRUE(server.ok());
-    EXPECT_FALSE(fetch(server.base() + "/a").opened);
+    EXPECT_FALSE(httpFetch(server.base() + "/a").opened);
     EXPECT_EQ(server.connections(), 1);
 }
 
@@ -275,8 +275,8 @@ TEST_F(HttpHandlerTest, answersAServerChallengeWithTypedCredentials) {
         return CannedHttpServer::Reply{"HTTP/1.0 401 No\r\nWWW-Authenticate: Basic realm=\"r\"\r\n\r\n"};
     });
     ASSERT_TRUE(server.ok());
-    FUrl url(text16(server.base() + "/a.txt").text16());
-    Fetched got = fetch(url);
+    FUrl url(httpText16(server.base() + "/a.txt").text16());
+    HttpFetched got = httpFetch(url);
     EXPECT_TRUE(got.opened);
     EXPECT_EQ(got.body, "hello");
     EXPECT_EQ(calls.count.load(), 1);
@@ -285,7 +285,7 @@ TEST_F(HttpHandlerTest, answersAServerChallengeWithTypedCredentials) {
     EXPECT_EQ(requestHeader(server.requests()[0], "Authorization"), "");
     EXPECT_EQ(requestHeader(server.requests()[1], "Authorization"), expected);
     // The credentials stay with the handler: the next open sends them at once.
-    EXPECT_TRUE(fetch(url).opened);
+    EXPECT_TRUE(httpFetch(url).opened);
     EXPECT_EQ(calls.count.load(), 1);
     EXPECT_EQ(requestHeader(server.requests().back(), "Authorization"), expected);
     EXPECT_FALSE(log.contains("pw"));
@@ -296,7 +296,7 @@ TEST_F(HttpHandlerTest, givesUpAfterTwoRefusedCredentialsOrACancelledDialog) {
     {
         CannedHttpServer server("127.0.0.1", reply);
         ASSERT_TRUE(server.ok());
-        EXPECT_FALSE(fetch(server.base() + "/a").opened);
+        EXPECT_FALSE(httpFetch(server.base() + "/a").opened);
         EXPECT_EQ(calls.count.load(), FUrlHttpHandler::kMaxChallenges);
         EXPECT_EQ(server.connections(), 1 + FUrlHttpHandler::kMaxChallenges);
     }
@@ -305,7 +305,7 @@ TEST_F(HttpHandlerTest, givesUpAfterTwoRefusedCredentialsOrACancelledDialog) {
     {
         CannedHttpServer server("127.0.0.1", reply);
         ASSERT_TRUE(server.ok());
-        EXPECT_FALSE(fetch(server.base() + "/a").opened);
+        EXPECT_FALSE(httpFetch(server.base() + "/a").opened);
         EXPECT_EQ(calls.count.load(), 1);
         EXPECT_EQ(server.connections(), 1);
     }
@@ -314,7 +314,7 @@ TEST_F(HttpHandlerTest, givesUpAfterTwoRefusedCredentialsOrACancelledDialog) {
     {
         CannedHttpServer server("127.0.0.1", reply);
         ASSERT_TRUE(server.ok());
-        EXPECT_FALSE(fetch(server.base() + "/a").opened);
+        EXPECT_FALSE(httpFetch(server.base() + "/a").opened);
         EXPECT_EQ(server.connections(), 1);
     }
 }
@@ -328,7 +328,7 @@ TEST_F(HttpHandlerTest, sendsNoCredentialsAfterARedirectToAnotherHost) {
         return CannedHttpServer::Reply{"HTTP/1.0 401 No\r\nWWW-Authenticate: Basic\r\n\r\n"};
     });
     ASSERT_TRUE(first.ok());
-    EXPECT_TRUE(fetch(first.base() + "/a.txt").opened);
+    EXPECT_TRUE(httpFetch(first.base() + "/a.txt").opened);
     EXPECT_EQ(first.connections(), 2);
     ASSERT_EQ(other.requests().size(), 1u);
     EXPECT_EQ(requestHeader(other.requests()[0], "Authorization"), "");
@@ -347,7 +347,7 @@ TEST_F(HttpHandlerTest, answersAProxyChallengeWithTheStoredProxyPassword) {
     });
     ASSERT_TRUE(proxy.ok());
     proxySettings(proxy, u"puser");
-    Fetched got = fetch("http://127.0.0.2:81/x.txt");
+    HttpFetched got = httpFetch("http://127.0.0.2:81/x.txt");
     EXPECT_TRUE(got.opened);
     EXPECT_EQ(got.body, "hello");
     ASSERT_EQ(proxy.requests().size(), 2u);
@@ -361,7 +361,7 @@ TEST_F(HttpHandlerTest, givesUpAfterTwoProxyChallenges) {
     CannedHttpServer proxy("127.0.0.1", "HTTP/1.0 407 Proxy\r\nProxy-Authenticate: Basic\r\n\r\n");
     ASSERT_TRUE(proxy.ok());
     proxySettings(proxy, u"puser");
-    EXPECT_FALSE(fetch("http://127.0.0.2/x.txt").opened);
+    EXPECT_FALSE(httpFetch("http://127.0.0.2/x.txt").opened);
     EXPECT_EQ(proxy.connections(), 1 + FUrlHttpHandler::kMaxChallenges);
 }
 
@@ -374,7 +374,7 @@ TEST_F(HttpHandlerTest, movesAProxyPasswordOutOfTheSettingsOnce) {
     ASSERT_TRUE(proxy.ok());
     FDefaults& group = proxySettings(proxy, u"puser");
     group.setString("Proxy Passwd", u"old-secret");
-    EXPECT_TRUE(fetch("http://127.0.0.2/x.txt").opened);
+    EXPECT_TRUE(httpFetch("http://127.0.0.2/x.txt").opened);
     EXPECT_FALSE(group.contains("Proxy Passwd"));
     struct stat info {};
     ASSERT_EQ(::stat(keyFile().c_str(), &info), 0);
@@ -392,11 +392,11 @@ TEST_F(HttpHandlerTest, refusesHostTextsWithBlanksOrControlCharacters) {
     for (const char16* host : hosts) {
         FUrl url(u"http", u"", uint16(server.port()), u"a");
         url.setParts(u"http", host, server.port(), u"a");
-        EXPECT_FALSE(fetch(url).opened);
+        EXPECT_FALSE(httpFetch(url).opened);
     }
     FDefaults& group = proxySettings(server, u"puser");
     group.setString("Proxy Host", u"127.0.0.1\r\nX-Injected: 1");
-    EXPECT_FALSE(fetch(server.base() + "/a").opened);
+    EXPECT_FALSE(httpFetch(server.base() + "/a").opened);
     EXPECT_EQ(server.connections(), 0);
     EXPECT_TRUE(log.contains("Proxy Host"));
 }
@@ -409,7 +409,7 @@ TEST_F(HttpHandlerTest, asksFromAWorkerThroughTheMainThread) {
         return CannedHttpServer::Reply{"HTTP/1.0 401 No\r\nWWW-Authenticate: Basic\r\n\r\n"};
     });
     ASSERT_TRUE(server.ok());
-    FUrl url(text16(server.base() + "/a.txt").text16());
+    FUrl url(httpText16(server.base() + "/a.txt").text16());
     ASSERT_TRUE(url.getHandler());
     std::atomic<int> result{-1};
     std::thread worker([&] { result = url.peekHandler()->open() ? 1 : 0; });
@@ -430,8 +430,8 @@ TEST_F(HttpHandlerTest, aWorkerNeverReadsTheSettingsPool) {
     ASSERT_TRUE(proxy.ok());
     proxySettings(proxy, u"puser");
     // A main-thread open reads the group and publishes it.
-    EXPECT_TRUE(fetch("http://127.0.0.2:81/x.txt").opened);
-    FDefaultPool::instance()->removeDefaults(kGroup);
+    EXPECT_TRUE(httpFetch("http://127.0.0.2:81/x.txt").opened);
+    FDefaultPool::instance()->removeDefaults(kHttpGroup);
 
     FUrl url(u"http://127.0.0.2:81/y.txt");
     ASSERT_TRUE(url.getHandler());
@@ -447,10 +447,10 @@ TEST_F(HttpHandlerTest, aWorkerNeverReadsTheSettingsPool) {
     });
     // Meanwhile the main thread rewrites the pool.
     EXPECT_TRUE(waitFor([&] {
-        FDefaults* group = FDefaultPool::instance()->getDefaults(kGroup);
+        FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpGroup);
         group->setString("Proxy Host", "127.0.0.1 x");
         group->setString("Proxy Host", u"127.0.0.3");
-        FDefaultPool::instance()->removeDefaults(kGroup);
+        FDefaultPool::instance()->removeDefaults(kHttpGroup);
         return finished.load();
     }));
     worker.join();
@@ -463,7 +463,7 @@ TEST_F(HttpHandlerTest, aWorkerNeverReadsTheSettingsPool) {
 TEST_F(HttpHandlerTest, endsTheWaitForTheDialogOnAbort) {
     CannedHttpServer server("127.0.0.1", "HTTP/1.0 401 No\r\nWWW-Authenticate: Basic\r\n\r\n");
     ASSERT_TRUE(server.ok());
-    FUrl url(text16(server.base() + "/a.txt").text16());
+    FUrl url(httpText16(server.base() + "/a.txt").text16());
     ASSERT_TRUE(url.getHandler());
     FUrlHandler* handler = url.peekHandler();
     std::atomic<int> result{-1};
@@ -486,7 +486,7 @@ TEST_F(HttpHandlerTest, fetchesAFileFromPythonsServerUnchanged) {
     ServerTool python({"python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "0"}, temp.native,
                       "port ");
     ASSERT_TRUE(python.ok()) << python.output();
-    Fetched got = fetch("http://127.0.0.1:" + std::to_string(python.port()) + "/data.bin");
+    HttpFetched got = httpFetch("http://127.0.0.1:" + std::to_string(python.port()) + "/data.bin");
     EXPECT_TRUE(got.opened);
     EXPECT_EQ(got.size, int64(bytes.size()));
     EXPECT_TRUE(got.body == bytes);

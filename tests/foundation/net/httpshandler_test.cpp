@@ -27,23 +27,23 @@
 
 namespace {
 
-constexpr char8 kGroup[] = "HttpHandlerDefaults";
+constexpr char8 kHttpsGroup[] = "HttpHandlerDefaults";
 constexpr char8 kTestName[] = "tolvane.test";
 
-String text16(const std::string& utf8Text) {
+String httpsText16(const std::string& utf8Text) {
     String text;
     text.fromUTF8(utf8Text.c_str());
     return text;
 }
 
-struct Fetched {
+struct HttpsFetched {
     bool opened = false;
     std::string body;
 };
 
-Fetched fetch(const std::string& text) {
-    Fetched result;
-    FUrl url(text16(text).text16());
+HttpsFetched httpsFetch(const std::string& text) {
+    HttpsFetched result;
+    FUrl url(httpsText16(text).text16());
     if (!url.getHandler()) return result;
     FUrlHandler* handler = url.peekHandler();
     result.opened = handler->open();
@@ -137,7 +137,7 @@ protected:
         FNPath::setApplicationFolderNames(u"Tolvane", u"Https Test");
     }
     void TearDown() override {
-        FDefaultPool::instance()->removeDefaults(kGroup);
+        FDefaultPool::instance()->removeDefaults(kHttpsGroup);
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 
@@ -161,7 +161,7 @@ protected:
 TEST_F(HttpsHandlerTest, fetchesAFileOverVerifiedTls) {
     auto server = serve("server");
     ASSERT_TRUE(server->ok()) << server->output();
-    Fetched got = fetch("https://127.0.0.1:" + std::to_string(server->port()) + "/page.txt");
+    HttpsFetched got = httpsFetch("https://127.0.0.1:" + std::to_string(server->port()) + "/page.txt");
     EXPECT_TRUE(got.opened);
     EXPECT_TRUE(got.body == content);
 }
@@ -179,7 +179,7 @@ TEST_F(HttpsHandlerTest, refusesCertificatesThatDoNotVerify) {
         log.clear();
         auto server = serve(c.certificate);
         ASSERT_TRUE(server->ok()) << server->output();
-        EXPECT_FALSE(fetch("https://127.0.0.1:" + std::to_string(server->port()) + "/page.txt").opened);
+        EXPECT_FALSE(httpsFetch("https://127.0.0.1:" + std::to_string(server->port()) + "/page.txt").opened);
         EXPECT_TRUE(log.contains(c.reason)) << testing::PrintToString(log.lines());
     }
 }
@@ -189,12 +189,12 @@ TEST_F(HttpsHandlerTest, checksAHostNameAndSendsItAsServerName) {
     auto server = serve("named");
     ASSERT_TRUE(server->ok()) << server->output();
     const std::string port = std::to_string(server->port());
-    Fetched got = fetch(std::string("https://") + kTestName + ":" + port + "/page.txt");
+    HttpsFetched got = httpsFetch(std::string("https://") + kTestName + ":" + port + "/page.txt");
     EXPECT_TRUE(got.opened);
     EXPECT_TRUE(got.body == content);
     // The same certificate does not name the address.
     log.clear();
-    EXPECT_FALSE(fetch("https://127.0.0.1:" + port + "/page.txt").opened);
+    EXPECT_FALSE(httpsFetch("https://127.0.0.1:" + port + "/page.txt").opened);
     EXPECT_TRUE(log.contains("IP address mismatch")) << testing::PrintToString(log.lines());
     setNameResolver(previous);
 }
@@ -222,7 +222,7 @@ TEST_F(HttpsHandlerTest, neverReadsPastABrokenTlsConnectionInTheClear) {
                        certificates->temp.nativeOf("server.key")},
                       site.native, "PORT ");
     ASSERT_TRUE(server.ok()) << server.output();
-    FUrl url(text16("https://127.0.0.1:" + std::to_string(server.port()) + "/page.txt").text16());
+    FUrl url(httpsText16("https://127.0.0.1:" + std::to_string(server.port()) + "/page.txt").text16());
     ASSERT_TRUE(url.getHandler());
     FUrlHandler* handler = url.peekHandler();
     ASSERT_TRUE(handler->open());
@@ -244,7 +244,7 @@ TEST_F(HttpsHandlerTest, refusesARedirectFromHttpsToHttp) {
     site.writeFile("moved.txt", "HTTP/1.0 302 Found\r\nLocation: " + plain.base() + "/page.txt\r\n\r\n");
     auto server = serve("server", "-HTTP");
     ASSERT_TRUE(server->ok()) << server->output();
-    EXPECT_FALSE(fetch("https://127.0.0.1:" + std::to_string(server->port()) + "/moved.txt").opened);
+    EXPECT_FALSE(httpsFetch("https://127.0.0.1:" + std::to_string(server->port()) + "/moved.txt").opened);
     EXPECT_EQ(plain.connections(), 0);
     EXPECT_TRUE(log.contains("https to http"));
 }
@@ -261,13 +261,13 @@ TEST_F(HttpsHandlerTest, goesThroughAProxyWithConnect) {
         return CannedHttpServer::Reply{"HTTP/1.0 200 Connection established\r\n\r\n", serverPort};
     });
     ASSERT_TRUE(proxy.ok());
-    FDefaults* group = FDefaultPool::instance()->getDefaults(kGroup);
+    FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpsGroup);
     group->setInt("Use Proxy", int32(1));
     group->setString("Proxy Host", u"127.0.0.1");
     group->setInt("Proxy Port", int32(proxy.port()));
     group->setString("Proxy User", u"puser");
 
-    Fetched got = fetch("https://127.0.0.1:" + std::to_string(serverPort) + "/page.txt");
+    HttpsFetched got = httpsFetch("https://127.0.0.1:" + std::to_string(serverPort) + "/page.txt");
     EXPECT_TRUE(got.opened);
     EXPECT_TRUE(got.body == content);
     std::vector<std::string> requests = proxy.requests();

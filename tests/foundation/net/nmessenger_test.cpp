@@ -67,7 +67,7 @@ bool pumpUntil(const std::function<bool()>& condition, int32 seconds = 20) {
 }
 
 // Records what reaches it, with the thread it was delivered on.
-class Recorder : public CmObject {
+class NetMessengerRecorder : public CmObject {
 public:
     struct Entry {
         std::string id;
@@ -175,7 +175,7 @@ TEST(NMessenger, instancesWithOneSecretFindEachOtherAndCarryMessages) {
     NMessenger* a = makeMessenger(configFor(2, "hm-host-a", {3, 4}), kSecret, sizeof(kSecret) - 1);
     NMessenger* b = makeMessenger(configFor(3, "hm-host-b", {2, 4}), kSecret, sizeof(kSecret) - 1);
     NMessenger* c = makeMessenger(configFor(4, "hm-host-c", {2, 3}), kOtherSecret, sizeof(kOtherSecret) - 1);
-    Recorder receiver;
+    NetMessengerRecorder receiver;
     ASSERT_TRUE(FMessenger::instance()->registerReceiver("HMReceiverB", &receiver));
 
     ASSERT_TRUE(a->start());
@@ -226,7 +226,7 @@ TEST(NMessenger, announcementsBecomeOneMessagePerAddress) {
     NMessenger* messenger = makeMessenger(configFor(10, "hm-host-parse", {11}), kSecret, sizeof(kSecret) - 1);
     NMessageAuth auth;
     auth.setSecret(kSecret, sizeof(kSecret) - 1);
-    Recorder listener;
+    NetMessengerRecorder listener;
     messenger->addListener(&listener);
     NDatagramFields fields;
     fields.name = "Live Recorder";
@@ -300,7 +300,7 @@ TEST(NMessenger, namesAreResolvedOnTheNameServerAndPosted) {
     } cases[] = {
         {"127.0.0.7", "loopback.test"}, {"127.0.0.8", "127.0.0.8"}, {"not an address", "not an address"}};
     for (const Case& c : cases) {
-        Recorder listener;
+        NetMessengerRecorder listener;
         EXPECT_FALSE(messenger->resolveNameAsync(c.address, &listener));
         ASSERT_TRUE(pumpUntil([&] { return listener.has(kIpToNameResult); })) << c.address;
         ASSERT_EQ(listener.entries.size(), 1u);
@@ -439,8 +439,8 @@ TEST(NMessenger, forgedDatagramsAndFramesAreRefusedWithALogLine) {
     NMessengerConfig config = configFor(5, "hm-host-r", {7});
     config.frameDeadline = 300;
     NMessenger* messenger = makeMessenger(config, kSecret, sizeof(kSecret) - 1);
-    Recorder receiver;
-    Recorder listener;
+    NetMessengerRecorder receiver;
+    NetMessengerRecorder listener;
     ASSERT_TRUE(FMessenger::instance()->registerReceiver("HMRefusals", &receiver));
     ASSERT_TRUE(messenger->start());
     messenger->addListener(&listener);

@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kGenerous = 20s;
+constexpr auto kSocketGenerous = 20s;
 
 uint32 address(const char* dotted) {
     uint32 result = 0;
@@ -161,7 +161,7 @@ TEST_F(NSocketTest, acceptEndsSoonAfterCloseFromAnotherThread) {
             std::async(std::launch::async, [&] { return listener.socket.accept(nullptr, nullptr, true); });
         std::this_thread::sleep_for(50ms);
         listener.socket.close();
-        ASSERT_EQ(waiting.wait_for(kGenerous), std::future_status::ready);
+        ASSERT_EQ(waiting.wait_for(kSocketGenerous), std::future_status::ready);
         EXPECT_EQ(waiting.get(), nullptr);
         EXPECT_TRUE(listener.socket.isClosed());
     }
@@ -214,7 +214,7 @@ TEST_F(NSocketTest, aConnectThatCannotCompleteEndsByTimeOrByClose) {
         std::async(std::launch::async, [&] { return waiting->connectAddress(loopback(), port); });
     std::this_thread::sleep_for(50ms);
     waiting->close();
-    ASSERT_EQ(connecting.wait_for(kGenerous), std::future_status::ready);
+    ASSERT_EQ(connecting.wait_for(kSocketGenerous), std::future_status::ready);
     // Failed either way: the wait was woken, or the close came before the connect began.
     const int32 ended = connecting.get();
     EXPECT_TRUE(ended == kNetConnectFailed || ended == kNetNoSocket) << ended;
@@ -259,7 +259,7 @@ TEST_F(NSocketTest, aNewHandleNeverReplacesOneThatAWaitStillUses) {
         waiter = static_cast<pid_t>(::syscall(SYS_gettid));
         return socket.wait(NSocket::kWaitRead, 0);
     });
-    const auto until = std::chrono::steady_clock::now() + kGenerous;
+    const auto until = std::chrono::steady_clock::now() + kSocketGenerous;
     while (!(waiter && blockedInPoll(waiter)) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(waiter && blockedInPoll(waiter)) << "the wait never began";
@@ -269,7 +269,7 @@ TEST_F(NSocketTest, aNewHandleNeverReplacesOneThatAWaitStillUses) {
     EXPECT_EQ(socket.getHandle(), inUse);
     EXPECT_NE(fcntl(inUse, F_GETFD), -1);
     socket.close();
-    ASSERT_EQ(waiting.wait_for(kGenerous), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kSocketGenerous), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
     EXPECT_FALSE(socket.isValid());
 }
@@ -394,7 +394,7 @@ TEST_F(NSocketTest, aServerHandsOutConnectionsAndEndsAcceptOnClose) {
     auto waiting = std::async(std::launch::async, [&] { return server.accept(); });
     std::this_thread::sleep_for(50ms);
     server.close();
-    ASSERT_EQ(waiting.wait_for(kGenerous), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kSocketGenerous), std::future_status::ready);
     EXPECT_EQ(waiting.get(), nullptr);
     EXPECT_EQ(server.getState(), NServer::kClosed);
 }

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A wait in another thread must end by itself within this; a failure never hangs the suite.
-constexpr auto kGenerous = 20s;
+constexpr auto kStreamGenerous = 20s;
 
 struct LineCase {
     const char* name;
@@ -75,7 +75,7 @@ TEST_F(NStreamPair, aLineLongerThanTheBoundFailsTheRead) {
     EXPECT_EQ(client->readLine(line), -1);
     EXPECT_TRUE(line.isEmpty());
     EXPECT_EQ(client->getLastReadEnd(), NStream::kReadError);
-    ASSERT_EQ(writer.wait_for(kGenerous), std::future_status::ready);
+    ASSERT_EQ(writer.wait_for(kStreamGenerous), std::future_status::ready);
     EXPECT_EQ(writer.get(), static_cast<int64>(bytes.size()));
 }
 
@@ -138,7 +138,7 @@ TEST_F(NStreamPair, abortFromAnotherThreadEndsABlockedRead) {
     // Abort works whether the reader already waits or not yet.
     std::this_thread::sleep_for(50ms);
     client->abort();
-    ASSERT_EQ(reader.wait_for(kGenerous), std::future_status::ready);
+    ASSERT_EQ(reader.wait_for(kStreamGenerous), std::future_status::ready);
     EXPECT_EQ(reader.get(), 0);
     EXPECT_EQ(client->getLastReadEnd(), NStream::kReadClosed);
     EXPECT_EQ(client->getState(), 1);
@@ -375,7 +375,7 @@ TEST_F(BroadcastPair, abortEndsAWaitingReceive) {
     });
     std::this_thread::sleep_for(50ms);
     receiver->abort();
-    ASSERT_EQ(waiting.wait_for(kGenerous), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kStreamGenerous), std::future_status::ready);
     EXPECT_EQ(waiting.get(), 0);
     EXPECT_EQ(receiver->getState(), 1);
     EXPECT_FALSE(receiver->setPort(0, loopback()));

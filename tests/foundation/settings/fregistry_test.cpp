@@ -23,7 +23,7 @@ FNPath valuePath(const char16* text) {
     return FNPath(text, FPath::kFile);
 }
 
-std::string readAll(const std::string& file) {
+std::string registryReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -49,8 +49,6 @@ protected:
     FRegistry& registry = FRegistry::instance();
     TempFolder temp;
 };
-
-} // namespace
 
 TEST_F(FRegistryTest, readIntAcceptsOnlyFourByteDwords) {
     FNPath dword = valuePath(u"Software\\Tolvane\\Test\\Dword");
@@ -196,7 +194,7 @@ TEST_F(FRegistryTest, storeSurvivesARestartOfTheProcess) {
 TEST_F(FRegistryTest, killInTheMiddleOfASaveKeepsThePreviousStore) {
     FNPath value = valuePath(u"Software\\Keep\\Name");
     ASSERT_TRUE(registry.writeString(kRegCurrentUser, value, u"before"));
-    std::string before = readAll(storeFile(kRegCurrentUser));
+    std::string before = registryReadAll(storeFile(kRegCurrentUser));
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -223,7 +221,7 @@ TEST_F(FRegistryTest, killInTheMiddleOfASaveKeepsThePreviousStore) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    EXPECT_EQ(readAll(storeFile(kRegCurrentUser)), before);
+    EXPECT_EQ(registryReadAll(storeFile(kRegCurrentUser)), before);
     String out;
     EXPECT_TRUE(registry.readString(kRegCurrentUser, value, out));
     EXPECT_EQ(out.compare(String(u"before")), 0);
@@ -236,7 +234,7 @@ TEST_F(FRegistryTest, killInTheMiddleOfASaveKeepsThePreviousStore) {
 TEST_F(FRegistryTest, brokenStoreReadsEmptyAndIsMovedAsideOnTheNextChange) {
     ASSERT_TRUE(registry.writeString(kRegCurrentUser, valuePath(u"Software\\A\\B"), u"x"));
     std::string file = storeFile(kRegCurrentUser);
-    std::string text = readAll(file);
+    std::string text = registryReadAll(file);
     const std::string cuts[] = {text.substr(0, text.size() - 4), "garbage\n",
                                 "TolvaneRegistry 1\nV - 1 00\nEND\n",
                                 "TolvaneRegistry 1\nK A\nV x 1 0\nEND\n"};
@@ -245,7 +243,7 @@ TEST_F(FRegistryTest, brokenStoreReadsEmptyAndIsMovedAsideOnTheNextChange) {
         String out;
         EXPECT_FALSE(registry.readString(kRegCurrentUser, valuePath(u"Software\\A\\B"), out));
         EXPECT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\A\\C"), 5));
-        EXPECT_EQ(readAll(file + ".broken"), broken);
+        EXPECT_EQ(registryReadAll(file + ".broken"), broken);
         int32 v = 0;
         EXPECT_TRUE(registry.readInt(kRegCurrentUser, valuePath(u"Software\\A\\C"), v));
     }
@@ -341,12 +339,12 @@ TEST_F(FRegistryTest, storeIsOneWellFormedXmlFilePerRoot) {
 
     std::string file = storeFile(kRegCurrentUser);
     EXPECT_EQ(file.substr(file.size() - 15), "CurrentUser.xml");
-    std::string text = readAll(file);
+    std::string text = registryReadAll(file);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Registry version=\"1\">\r\n", 0),
               0u);
     EXPECT_NE(text.find("<key name=\"Odd &amp; Key\">"), std::string::npos);
     EXPECT_TRUE(passesXmllint(text));
-    EXPECT_TRUE(passesXmllint(readAll(storeFile(kRegLocalMachine))));
+    EXPECT_TRUE(passesXmllint(registryReadAll(storeFile(kRegLocalMachine))));
 
     std::vector<uint8> back(big.size());
     EXPECT_EQ(
@@ -375,7 +373,7 @@ TEST_F(FRegistryTest, storeOfTheEarlierLineFormIsReadOnceAndRewrittenAsXml) {
     EXPECT_EQ(out.compare(String(u"old")), 0);
     ASSERT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\Keep\\Count"), 2));
     EXPECT_FALSE(temp.exists("config/Tolvane/CurrentUser.registry"));
-    EXPECT_TRUE(passesXmllint(readAll(file)));
+    EXPECT_TRUE(passesXmllint(registryReadAll(file)));
     ASSERT_TRUE(registry.readString(kRegCurrentUser, valuePath(u"Software\\Keep\\Name"), out));
     EXPECT_EQ(out.compare(String(u"old")), 0);
 }
@@ -398,19 +396,21 @@ TEST_F(FRegistryTest, brokenXmlStoresReadEmpty) {
         String out;
         EXPECT_FALSE(registry.readString(kRegCurrentUser, valuePath(u"Software\\A\\B"), out)) << broken;
         EXPECT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\A\\C"), 5));
-        EXPECT_EQ(readAll(file + ".broken"), broken);
+        EXPECT_EQ(registryReadAll(file + ".broken"), broken);
     }
 }
 
 TEST_F(FRegistryTest, nameTooLongForTheStoreIsRefusedAndTheStoreKept) {
     ASSERT_TRUE(registry.writeInt(kRegCurrentUser, valuePath(u"Software\\Keep\\Count"), 1));
-    std::string before = readAll(storeFile(kRegCurrentUser));
+    std::string before = registryReadAll(storeFile(kRegCurrentUser));
     std::u16string name(3000, u'n');
     String path(u"Software\\Keep\\");
     path.append(name.c_str());
     EXPECT_FALSE(registry.writeInt(kRegCurrentUser, valuePath(path.text16()), 2));
-    EXPECT_EQ(readAll(storeFile(kRegCurrentUser)), before);
+    EXPECT_EQ(registryReadAll(storeFile(kRegCurrentUser)), before);
     int32 value = 0;
     EXPECT_TRUE(registry.readInt(kRegCurrentUser, valuePath(u"Software\\Keep\\Count"), value));
     EXPECT_EQ(value, 1);
 }
+
+} // namespace

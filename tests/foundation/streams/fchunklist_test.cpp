@@ -38,14 +38,14 @@ public:
 
 RiffChunk junk("JUNK"), data("data"), info("LIST"), ixml("iXML"), other("othr");
 
-FMemoryStream* bytesOf(size_t n, char c) {
+FMemoryStream* chunkListBytesOf(size_t n, char c) {
     FMemoryStream* stream = new FMemoryStream;
     std::string text(n, c);
     stream->writeRaw(text.data(), static_cast<int64>(n));
     return stream;
 }
 
-uint32 readLe32(const std::string& bytes, size_t at) {
+uint32 chunkListReadLe32(const std::string& bytes, size_t at) {
     return uint8(bytes[at]) | uint8(bytes[at + 1]) << 8 | uint8(bytes[at + 2]) << 16 |
            uint32(uint8(bytes[at + 3])) << 24;
 }
@@ -95,14 +95,14 @@ TEST(FChunkList, placesChunksInTheBestFillerAndKeepsTheRestDescribed) {
     for (const Case& c : cases) {
         FillerFile file;
         std::unique_ptr<FMemoryStream, void (*)(FMemoryStream*)> payload(
-            bytesOf(c.size, 'x'), [](FMemoryStream* s) { s->release(); });
+            chunkListBytesOf(c.size, 'x'), [](FMemoryStream* s) { s->release(); });
         FChunkInfo* chunk = file.list.placeChunk(file.stream, &ixml, payload.get());
         ASSERT_NE(chunk, nullptr) << c.size;
         EXPECT_EQ(chunk->offset, c.chunkOffset) << c.size;
         EXPECT_EQ(chunk->size, c.chunkSize) << c.size;
         std::string bytes = file.bytes();
         EXPECT_EQ(bytes.substr(chunk->offset, 4), "iXML");
-        EXPECT_EQ(readLe32(bytes, chunk->offset + 4), c.chunkSize);
+        EXPECT_EQ(chunkListReadLe32(bytes, chunk->offset + 4), c.chunkSize);
         EXPECT_EQ(bytes.substr(chunk->offset + 8, c.size), std::string(c.size, 'x'));
         if (c.restOffset >= 0) {
             FChunkInfo* rest = file.list.chunkAt(1);
@@ -110,13 +110,13 @@ TEST(FChunkList, placesChunksInTheBestFillerAndKeepsTheRestDescribed) {
             EXPECT_EQ(rest->offset, c.restOffset);
             EXPECT_EQ(rest->size, c.restSize);
             EXPECT_EQ(bytes.substr(c.restOffset, 4), "JUNK");
-            EXPECT_EQ(readLe32(bytes, c.restOffset + 4), c.restSize);
+            EXPECT_EQ(chunkListReadLe32(bytes, c.restOffset + 4), c.restSize);
         }
         // Walking the chunk headers from the first one reaches the data chunk or the new chunk.
         int64 at = 12;
         int32 walked = 0;
         while (at + 8 <= static_cast<int64>(bytes.size()) && walked < 10) {
-            uint32 size = readLe32(bytes, at + 4);
+            uint32 size = chunkListReadLe32(bytes, at + 4);
             at += 8 + size + (size & 1);
             ++walked;
         }
@@ -155,7 +155,7 @@ TEST(FChunkList, mergesFillersAndMovesChunksDown) {
     EXPECT_EQ(bytes.substr(12, 12), std::string("othr\x04\0\0\0oooo", 12));
     EXPECT_EQ(bytes.substr(24, 10), std::string("LIST\x02\0\0\0ii", 10));
     EXPECT_EQ(bytes.substr(34, 4), "JUNK");
-    EXPECT_EQ(readLe32(bytes, 38), 24u);
+    EXPECT_EQ(chunkListReadLe32(bytes, 38), 24u);
     EXPECT_EQ(list.getEnd(), 66);
 
     FChunkList none(&junk, 2);
@@ -214,7 +214,7 @@ TEST_F(SoxWave, placedChunksKeepTheWaveReadable) {
     static RiffChunk fmt("fmt ");
     FChunkList list(&junk, 2);
     for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32 size = readLe32(bytes, at + 4);
+        uint32 size = chunkListReadLe32(bytes, at + 4);
         RiffChunk* type = bytes.compare(at, 4, "data") == 0   ? &data
                           : bytes.compare(at, 4, "fmt ") == 0 ? &fmt
                                                               : &other;
@@ -224,7 +224,7 @@ TEST_F(SoxWave, placedChunksKeepTheWaveReadable) {
     }
     ASSERT_NE(list.findChunk(&data), nullptr);
 
-    FMemoryStream* first = bytesOf(101, 'a');
+    FMemoryStream* first = chunkListBytesOf(101, 'a');
     ASSERT_NE(list.placeChunk(stream, &ixml, first), nullptr);
     list.blankChunks(stream, &ixml);
     std::string xml = "<BWFXML><PROJECT>take</PROJECT></BWFXML>";

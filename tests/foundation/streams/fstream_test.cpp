@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<uint8> bytesOf(const FMemoryStream& stream) {
+std::vector<uint8> streamBytesOf(const FMemoryStream& stream) {
     auto* data = static_cast<const uint8*>(stream.getData());
     return std::vector<uint8>(data, data + stream.getSize());
 }
@@ -88,7 +88,7 @@ TEST(FMemoryStream, readFromSetsExactSize) {
     EXPECT_TRUE(target.readFrom(source, 10));
     EXPECT_EQ(target.getSize(), 10);
     EXPECT_EQ(source.tell(), 10);
-    EXPECT_EQ(bytesOf(target), std::vector<uint8>(10, 7));
+    EXPECT_EQ(streamBytesOf(target), std::vector<uint8>(10, 7));
 }
 
 TEST(FMemoryStream, copyToStopsAtEndOfData) {
@@ -173,15 +173,15 @@ TEST(FMemoryStream, isCreatedByNameAndById) {
 TEST(FStreamStringRecord, writesNarrowAndWideForms) {
     FMemoryStream narrow;
     narrow.writeStringRecord("abc");
-    EXPECT_EQ(bytesOf(narrow), (std::vector<uint8>{4, 0, 0, 0, 'a', 'b', 'c', 0}));
+    EXPECT_EQ(streamBytesOf(narrow), (std::vector<uint8>{4, 0, 0, 0, 'a', 'b', 'c', 0}));
 
     FMemoryStream empty;
     empty.writeStringRecord("");
-    EXPECT_EQ(bytesOf(empty), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(streamBytesOf(empty), (std::vector<uint8>{0, 0, 0, 0}));
 
     FMemoryStream wide;
     wide.writeStringRecord(u"\u00e9");
-    EXPECT_EQ(bytesOf(wide), (std::vector<uint8>{6, 0, 0, 0, 0xC3, 0xA9, 0, 0xEF, 0xBB, 0xBF}));
+    EXPECT_EQ(streamBytesOf(wide), (std::vector<uint8>{6, 0, 0, 0, 0xC3, 0xA9, 0, 0xEF, 0xBB, 0xBF}));
 
     wide.rewind();
     String text;
@@ -242,7 +242,7 @@ TEST(FStreamStringRecord, stringMembersKeepTheWidthThroughStreamAndArchive) {
         ASSERT_TRUE(wide.writeToArchive(writer));
         ASSERT_TRUE(empty.writeToArchive(writer));
     }
-    EXPECT_EQ(bytesOf(stream).size(), 8u + 4u + 9u + 4u);
+    EXPECT_EQ(streamBytesOf(stream).size(), 8u + 4u + 9u + 4u);
 
     stream.rewind();
     String text("old");

@@ -10,13 +10,13 @@
 
 namespace {
 
-using Events = std::vector<std::string>;
+using ParserEvents = std::vector<std::string>;
 
 struct ParseCase {
     const char* name;
     std::string document;
     bool result;
-    Events events;
+    ParserEvents events;
 };
 
 class FXmlParser2Test : public ::testing::Test {
@@ -106,18 +106,18 @@ TEST_F(FXmlParser2Test, leavesTheStreamAtTheDocumentThatFollows) {
     parser->reset(nullptr);
     recorder->events.clear();
     EXPECT_TRUE(parser->parse(&stream));
-    EXPECT_EQ(recorder->events, (Events{"start c", "text 2", "end c"}));
+    EXPECT_EQ(recorder->events, (ParserEvents{"start c", "text 2", "end c"}));
 }
 
 TEST_F(FXmlParser2Test, suspendsAndResumesFromTheNextEvent) {
     recorder->suspendAt = "b";
     ASSERT_TRUE(parseText("<a><b>x</b><c/></a>"));
-    EXPECT_EQ(recorder->events, (Events{"start a", "start b"}));
+    EXPECT_EQ(recorder->events, (ParserEvents{"start a", "start b"}));
 
     recorder->suspendAt.clear();
     EXPECT_TRUE(parser->resume(&stream));
     EXPECT_EQ(recorder->events,
-              (Events{"start a", "start b", "text x", "end b", "start c", "end c", "end a"}));
+              (ParserEvents{"start a", "start b", "text x", "end b", "start c", "end c", "end a"}));
     // A parser that is not suspended refuses to resume.
     EXPECT_FALSE(parser->resume(&stream));
 }
@@ -125,7 +125,7 @@ TEST_F(FXmlParser2Test, suspendsAndResumesFromTheNextEvent) {
 TEST_F(FXmlParser2Test, stopEndsTheParseForGood) {
     recorder->stopAt = "b";
     EXPECT_FALSE(parseText("<a><b>x</b><c/></a>"));
-    EXPECT_EQ(recorder->events, (Events{"start a", "start b"}));
+    EXPECT_EQ(recorder->events, (ParserEvents{"start a", "start b"}));
     EXPECT_EQ(errorText(), "Xml Error: parsing aborted \r\nLine: 0");
     EXPECT_FALSE(parser->resume(&stream));
 }
@@ -163,7 +163,7 @@ TEST(FXmlParser2Component, isMadeByClassIdAndAnswersItsInterfaces) {
     FMemoryStream stream;
     fillStream(stream, "<a/>");
     EXPECT_TRUE(parser->parse(&stream));
-    EXPECT_EQ(recorder->events, (Events{"start a", "end a"}));
+    EXPECT_EQ(recorder->events, (ParserEvents{"start a", "end a"}));
     parser->release();
     EXPECT_EQ(recorder->getRefCount(), 1);
     recorder->release();

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Events = std::vector<std::string>;
+using ReaderEvents = std::vector<std::string>;
 
 // Records "start a x=1 (empty)", "end a", "text ...", "text-end", "comment ... (complete)".
 class RecordingReader : public FXmlReader {
@@ -48,7 +48,7 @@ public:
 
     std::string skipName;
     std::string refuseName;
-    Events events;
+    ReaderEvents events;
 };
 
 struct ReadCase {
@@ -57,7 +57,7 @@ struct ReadCase {
     int32 flags;
     bool result;
     int32 error;
-    Events events;
+    ReaderEvents events;
 };
 
 std::vector<ReadCase> readCases() {
@@ -211,7 +211,7 @@ TEST(FXmlReader, readsLongTextsInPiecesAndEndsThem) {
     fillStream(stream, "<a>" + text + "</a>");
     RecordingReader reader(&stream);
     ASSERT_TRUE(reader.parse(nullptr));
-    EXPECT_EQ(reader.events, (Events{"start a", "text " + text, "text-end", "end a"}));
+    EXPECT_EQ(reader.events, (ReaderEvents{"start a", "text " + text, "text-end", "end a"}));
 }
 
 TEST(FXmlReader, handlerReadsChildrenAndSkipsElements) {
@@ -222,7 +222,7 @@ TEST(FXmlReader, handlerReadsChildrenAndSkipsElements) {
     ASSERT_TRUE(reader.parse(nullptr));
     // Start tags are still delivered while skipping; ends and texts are not.
     EXPECT_EQ(reader.events,
-              (Events{"start r", "start s", "start x", "start y (empty)", "start t (empty)", "end r"}));
+              (ReaderEvents{"start r", "start s", "start x", "start y (empty)", "start t (empty)", "end r"}));
 }
 
 TEST(FXmlReader, handlerRefusalIsErrorTwo) {
@@ -333,7 +333,7 @@ public:
     void characterData(IXmlReader*, const char8* text, uint32 length, void*) override {
         if (length) events.push_back("text " + std::string(text, length));
     }
-    Events events;
+    ReaderEvents events;
 };
 
 TEST(FXmlReaderComponent, readsThroughItsInterface) {
@@ -350,7 +350,7 @@ TEST(FXmlReaderComponent, readsThroughItsInterface) {
         EXPECT_EQ(reader->attach(static_cast<FObject*>(&stream), &log), kResultFalse);
         reader->stopAtRootEnd();
         EXPECT_EQ(reader->parse(nullptr), kResultOk);
-        EXPECT_EQ(log.events, (Events{"start a x=1", "start b", "text t", "end b", "end a"}));
+        EXPECT_EQ(log.events, (ReaderEvents{"start a x=1", "start b", "text t", "end b", "end a"}));
         EXPECT_EQ(reader->giveBackReadAhead(), kResultOk);
         EXPECT_EQ(stream.tell(), int64(std::string("<a x=\"1\"><b>t</b></a>").size()));
         reader->release();

@@ -13,9 +13,9 @@
 namespace {
 
 // Accepts a fixed number of bytes, then refuses.
-class FullStream : public FMemoryStream {
+class WriterFullStream : public FMemoryStream {
 public:
-    explicit FullStream(int64 room) : room(room) {}
+    explicit WriterFullStream(int64 room) : room(room) {}
     int64 writeRaw(const void* buffer, int64 size) override {
         if (getSize() + size > room) return -1;
         return FMemoryStream::writeRaw(buffer, size);
@@ -106,7 +106,7 @@ TEST_F(FXmlWriterTest, leavesOutEmptyAttributesAndEscapesWhenAsked) {
 }
 
 TEST(FXmlWriterFailures, reportsARefusedWrite) {
-    FullStream stream(8);
+    WriterFullStream stream(8);
     FXmlWriter writer(&stream, 0);
     EXPECT_TRUE(writer.startElement("a", nullptr, true));
     EXPECT_FALSE(writer.startElement("longer", nullptr, true));
@@ -174,7 +174,7 @@ TEST(FXmlTextWriter, buildsTagsPieceByPiece) {
 }
 
 TEST(FXmlTextWriter, reportsARefusedWrite) {
-    FullStream stream(10);
+    WriterFullStream stream(10);
     FXmlTextWriter writer(&stream);
     EXPECT_FALSE(writer.writeDeclaration(false));
 }

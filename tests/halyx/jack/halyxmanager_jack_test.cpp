@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "components/halyx/jack/jackdriver.h"
 #include "sequencer/base/threads/messagedispatch.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "tests/halyx/halyxcontract.h"
@@ -15,15 +15,15 @@
 
 using namespace halyx;
 
+// Each case on a private server of its own, the driver's client named after the process, so that
+// cases running side by side never meet on one server nor share a client's name.
 TEST(HalyxManagerJack, keepsTheContractOnJack) {
-    std::unique_ptr<halyxtest::JackServer> server;
-    if (!std::getenv("JACK_DEFAULT_SERVER") || !halyxtest::JackServer::defaultServerAnswers()) {
-        server = std::make_unique<halyxtest::JackServer>(
-            std::vector<std::string>{}, std::vector<std::string>{"-r", "48000", "-p", "256"});
-        if (!server->start()) GTEST_SKIP() << "no JACK server";
-    }
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
+    halyxtest::JackServer server({}, {"-r", "48000", "-p", "256"});
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     auto* manager = new HalyxManager;
     ASSERT_EQ(manager->initialize(nullptr), kResultOk);
+    manager->getJackDriver()->setClientName(halyxtest::ownClientName("Halyx"));
     halyxtest::runContract(*manager, {"JACK", 1, "JACK Server", false, false, false});
     manager->terminate();
     manager->release();
@@ -50,17 +50,18 @@ bool dispatchUntil(halyxtest::Listener& listener, const std::string& id, int32 t
 // main thread with the handle and isRunning() false; the server comes back under its name and
 // "registeredDeviceArrived" follows, after which the device opens again.
 TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
     auto server = std::make_unique<halyxtest::JackServer>(
         std::vector<std::string>{}, std::vector<std::string>{"-r", "48000", "-p", "256"});
     if (!server->start()) GTEST_SKIP() << "jackd cannot be started";
+    // The server's start pointed the "JACK" driver at it; serverEnv puts the variable back.
     const std::string name = server->getName();
-    // Points the "JACK" driver at this server for the rest of the test.
-    ScopedEnv pointAt("JACK_DEFAULT_SERVER", name);
     FMessenger::connectToIdle();
     auto* manager = new HalyxManager;
     auto* listener = new halyxtest::Listener(manager);
     manager->addListener(listener);
     ASSERT_EQ(manager->initialize(nullptr), kResultOk);
+    manager->getJackDriver()->setClientName(halyxtest::ownClientName("Halyx"));
     String error;
     IHalyxDevice* device = manager->openDevice("JACK", &error);
     ASSERT_NE(device, nullptr) << utf8(error);

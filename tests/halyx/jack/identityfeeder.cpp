@@ -1,9 +1,12 @@
 #include "tests/halyx/jack/identityfeeder.h"
 
 #include "components/halyx/testsig/identity.h"
+#include "tests/halyx/jack/jackserver.h"
 
 #include <jack/jack.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace halyxtest {
@@ -12,13 +15,25 @@ IdentityFeeder::IdentityFeeder(std::string clientName, int32_t bits)
     : name(std::move(clientName)), bits(bits) {}
 
 IdentityFeeder::~IdentityFeeder() {
-    if (client && !gone.load(std::memory_order_acquire)) jack_client_close(client);
+    if (!client || gone.load(std::memory_order_acquire)) return;
+    if (active && !serverRuns()) return;
+    jack_client_close(client);
+}
+
+bool IdentityFeeder::serverRuns() const {
+    const int64_t seen = cycles();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kServerWaitSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (gone.load(std::memory_order_acquire)) return false;
+        if (cycles() != seen) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool IdentityFeeder::open(int32_t ports) {
     if (client) return false;
-    jack_status_t status{};
-    client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    client = JackServer::openClient(name.c_str());
     if (!client) return false;
     for (int32_t k = 0; k < ports; ++k) {
         const std::string port = "out_" + std::to_string(k + 1);
@@ -47,7 +62,8 @@ bool IdentityFeeder::open(int32_t ports) {
             static_cast<IdentityFeeder*>(self)->gone.store(true, std::memory_order_release);
         },
         this);
-    return jack_activate(client) == 0;
+    active = jack_activate(client) == 0;
+    return active;
 }
 
 bool IdentityFeeder::feedCapture(int32_t k, const std::string& capturePort) {

@@ -20,10 +20,12 @@ namespace halyxtest {
 
 class IdentityFeeder {
 public:
-    // bits: the identity signal's sample width (halyx::testsig).
+    // bits: the identity signal's sample width (halyx::testsig). A name of the process alone
+    // (ownClientName in jackserver.h) keeps test cases running side by side apart.
     explicit IdentityFeeder(std::string clientName = "identity-feeder", int32_t bits = 24);
     // Closes the client, unless its server went away: libjack may already have released what
-    // the close would touch.
+    // the close would touch. On a loaded machine libjack may tell of a killed server seconds
+    // late, so a client whose cycles stopped waits for that word and is left open without it.
     ~IdentityFeeder();
     IdentityFeeder(const IdentityFeeder&) = delete;
     IdentityFeeder& operator=(const IdentityFeeder&) = delete;
@@ -42,10 +44,18 @@ public:
     bool serverGone() const { return gone.load(std::memory_order_acquire); }
 
 private:
+    // How long the destructor waits for a cycle, or for the word that the server went away.
+    static constexpr int kServerWaitSeconds = 20;
+
+    // Whether the client's server still runs its cycles: true once a cycle ran, false once the
+    // server shut the client down or after kServerWaitSeconds without either.
+    bool serverRuns() const;
+
     std::string name;
     int32_t bits;
     _jack_client* client = nullptr;
     std::vector<_jack_port*> outputs;
+    bool active = false;
     std::atomic<int64_t> played{0};
     std::atomic<bool> gone{false};
 };

@@ -1,6 +1,7 @@
-// The JACK driver against real jackd servers (dummy backend). Tests that change or kill a
-// server start a private one; the others use JACK_DEFAULT_SERVER when it answers. Every test
-// skips when no server can be reached or started.
+// The JACK driver against real jackd servers (dummy backend). Every test starts a private server
+// under a name of its own and points JACK_DEFAULT_SERVER at it, and names its clients after its
+// process (ownClientName), so that cases running side by side never meet on one server nor share
+// a client's name; each skips when no server can be started.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/halyx/restartwatch.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/waitfor.h"
 
 using namespace halyx;
 using halyx::jack::JackDriver;
@@ -59,15 +61,10 @@ private:
     std::vector<bool> running;
 };
 
-// Uses the shared server when it answers, else a private one.
-std::unique_ptr<JackServer> serverForSharedUse(std::vector<std::string> options = {"-p", "4096"}) {
-    if (std::getenv("JACK_DEFAULT_SERVER") && JackServer::defaultServerAnswers()) return nullptr;
-    auto server = std::make_unique<JackServer>(std::move(options),
-                                               std::vector<std::string>{"-r", "48000", "-p", "256"});
-    if (!server->start())
-        return std::make_unique<JackServer>(std::vector<std::string>{}, std::vector<std::string>{});
-    return server;
-}
+// The server options of the cases that neither change nor kill their server: the large port
+// limit of a patchbay's server.
+const std::vector<std::string> kPlainServer = {"-p", "4096"};
+const std::vector<std::string> kPlainBackend = {"-r", "48000", "-p", "256"};
 
 // Writes the identity code of channel 0 to playback_1 once `go` is set, and records capture_1.
 class LoopClient : public ProcessClient {
@@ -129,21 +126,25 @@ TEST(JackDriver, reportsAServerThatIsNotRunning) {
 }
 
 TEST(JackDriver, loopsIdentityBackThroughTheServerAfterOnePeriod) {
-    auto server = serverForSharedUse();
-    if (!JackServer::defaultServerAnswers()) GTEST_SKIP() << "no JACK server";
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
+    JackServer server(kPlainServer, kPlainBackend);
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     JackDriver d;
-    d.setClientName("halyx-loop");
+    d.setClientName(halyxtest::ownClientName("halyx-loop"));
     std::string error;
     ASSERT_TRUE(d.open(error)) << error;
     ASSERT_GE(d.getChannelCount(kCapture), 1);
     LoopClient client(d);
     d.setProcessClient(&client);
     ASSERT_TRUE(d.start());
-    connect(d.getPortName(kPlayback, 0), d.getPortName(kCapture, 0));
-    usleep(100000);
-    client.go.store(true, std::memory_order_release);
     const int64 block = d.getBlockSize();
-    for (int i = 0; i < 500 && client.count.load() < 200 * block; ++i) usleep(10000);
+    connect(d.getPortName(kPlayback, 0), d.getPortName(kCapture, 0));
+    // The signal starts once cycles have run on the graph with the new connection, however long
+    // a loaded machine takes for them.
+    const int64 connectedAt = client.count.load();
+    EXPECT_TRUE(waitFor([&] { return client.count.load() >= connectedAt + 8 * block; }));
+    client.go.store(true, std::memory_order_release);
+    waitFor([&] { return client.count.load() >= 200 * block; }, 60);
     d.stop();
     d.setProcessClient(nullptr);
     const int64 n = client.count.load();
@@ -174,10 +175,12 @@ TEST(JackDriver, loopsIdentityBackThroughTheServerAfterOnePeriod) {
 }
 
 TEST(JackDriver, bufferSizeChangeReportsResetWithValidBuffers) {
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
     JackServer server({}, {"-r", "48000", "-p", "256"});
     if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     Events events;
     JackDriver d;
+    d.setClientName(halyxtest::ownClientName("Halyx"));
     NotifyThread notify(&events);
     notify.addDriver(&d);
     std::string error;
@@ -185,7 +188,7 @@ TEST(JackDriver, bufferSizeChangeReportsResetWithValidBuffers) {
     ASSERT_EQ(d.getBlockSize(), 256);
     ASSERT_TRUE(d.start());
     ASSERT_TRUE(d.requestBufferSize(1024));
-    ASSERT_TRUE(events.waitFor(Event::kDeviceWasReset, 5000));
+    ASSERT_TRUE(events.waitFor(Event::kDeviceWasReset, 30000));
     EXPECT_EQ(d.getBlockSize(), 1024);
     for (int32 dir : {kCapture, kPlayback}) {
         Channel* c = d.getChannel(dir, 0);
@@ -194,7 +197,7 @@ TEST(JackDriver, bufferSizeChangeReportsResetWithValidBuffers) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(c->getBuffer()) % 64, 0u);
     }
     const uint64 cycles = d.getEngine().getCounters().cycles.load();
-    for (int i = 0; i < 300 && d.getEngine().getCounters().cycles.load() < cycles + 5; ++i) usleep(10000);
+    waitFor([&] { return d.getEngine().getCounters().cycles.load() >= cycles + 5; });
     EXPECT_GE(d.getEngine().getCounters().cycles.load(), cycles + 5);
     EXPECT_EQ(d.getEngine().getCounters().lastFrames.load(), 1024);
     d.stop();
@@ -202,11 +205,13 @@ TEST(JackDriver, bufferSizeChangeReportsResetWithValidBuffers) {
 }
 
 TEST(JackDriver, killedAndRestartedServerIsRemovedThenArrives) {
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
     auto server = std::make_unique<JackServer>(std::vector<std::string>{},
                                                std::vector<std::string>{"-r", "48000", "-p", "256"});
     if (!server->start()) GTEST_SKIP() << "jackd cannot be started";
     Events events;
     JackDriver d;
+    d.setClientName(halyxtest::ownClientName("Halyx"));
     NotifyThread notify(&events);
     notify.addDriver(&d);
     std::string error;
@@ -215,7 +220,7 @@ TEST(JackDriver, killedAndRestartedServerIsRemovedThenArrives) {
     ASSERT_TRUE(d.isRunning());
     const std::string name = server->getName();
     server->kill();
-    ASSERT_TRUE(events.waitFor(Event::kDeviceWasRemoved, 10000));
+    ASSERT_TRUE(events.waitFor(Event::kDeviceWasRemoved, 30000));
     EXPECT_FALSE(events.runningAtEvent);
     EXPECT_FALSE(d.isRunning());
     EXPECT_TRUE(d.isLost());
@@ -224,7 +229,7 @@ TEST(JackDriver, killedAndRestartedServerIsRemovedThenArrives) {
     server.reset();
     JackServer again({}, {"-r", "48000", "-p", "256"}, name);
     ASSERT_TRUE(again.start());
-    EXPECT_TRUE(events.waitFor(Event::kRegisteredDeviceArrived, 10000));
+    EXPECT_TRUE(events.waitFor(Event::kRegisteredDeviceArrived, 30000));
     EXPECT_TRUE(d.open(error)) << error;
     EXPECT_TRUE(d.start());
     d.close();
@@ -235,6 +240,7 @@ TEST(JackDriver, killedAndRestartedServerIsRemovedThenArrives) {
 // engine's set-up anew), keep what another client patched into our ports, so that a capture port
 // fed from a desk records the desk alone, not silence nor the physical input, after it.
 TEST(JackDriver, aRestartKeepsTheConnectionsAnotherClientMadeToItsPorts) {
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
     JackServer server({}, {"-r", "48000", "-p", "256"});
     if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     struct Restart {
@@ -254,16 +260,18 @@ TEST(JackDriver, aRestartKeepsTheConnectionsAnotherClientMadeToItsPorts) {
          }},
     };
     JackDriver d;
+    d.setClientName(halyxtest::ownClientName("Halyx"));
     std::string error;
     ASSERT_TRUE(d.open(error)) << error;
     ASSERT_TRUE(d.start());
-    halyxtest::IdentityFeeder desk("desk");
+    const std::string deskName = halyxtest::ownClientName("desk");
+    halyxtest::IdentityFeeder desk(deskName);
     ASSERT_TRUE(desk.open(1));
     const std::string capture = d.getPortName(kCapture, 0);
     // The desk feeds capture_1 alone: the server's own capture port is taken off it.
     ASSERT_TRUE(desk.feedCapture(0, capture));
     const std::vector<std::string> patched = JackServer::connectionsOf(capture);
-    ASSERT_EQ(patched, std::vector<std::string>{"desk:out_1"});
+    ASSERT_EQ(patched, std::vector<std::string>{deskName + ":out_1"});
     for (const Restart& restart : restarts) {
         SCOPED_TRACE(restart.name);
         ASSERT_TRUE(restart.run(d));
@@ -275,6 +283,7 @@ TEST(JackDriver, aRestartKeepsTheConnectionsAnotherClientMadeToItsPorts) {
 }
 
 TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
     {
         JackServer big({"-p", "4096"}, {"-r", "96000", "-p", "256"});
         if (!big.start()) GTEST_SKIP() << "jackd cannot be started";
@@ -294,6 +303,7 @@ TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
             }
         } join{finished, watchdog};
         JackDriver d;
+        d.setClientName(halyxtest::ownClientName("Halyx"));
         d.setMinimumChannels(1024, 1024);
         std::string error;
         ASSERT_TRUE(d.open(error)) << error;
@@ -302,14 +312,14 @@ TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
         EXPECT_EQ(d.getChannel(kPlayback, 1023)->getName(), "playback_1024");
         ASSERT_TRUE(d.start());
         const uint64 cycles = d.getEngine().getCounters().cycles.load();
-        for (int i = 0; i < 300 && d.getEngine().getCounters().cycles.load() < cycles + 10; ++i)
-            usleep(10000);
+        waitFor([&] { return d.getEngine().getCounters().cycles.load() >= cycles + 10; });
         EXPECT_GE(d.getEngine().getCounters().cycles.load(), cycles + 10);
         d.close();
     }
     JackServer small({}, {"-r", "96000", "-p", "256"});
     ASSERT_TRUE(small.start());
     JackDriver d;
+    d.setClientName(halyxtest::ownClientName("Halyx"));
     d.setMinimumChannels(1024, 1024);
     std::string error;
     EXPECT_FALSE(d.open(error));
@@ -321,9 +331,11 @@ TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
 // the driver look stopped: the program takes a driver that is neither running nor resetting for
 // a lost server.
 TEST(JackDriver, resetIsRunningOrResettingAtEveryMoment) {
-    auto server = serverForSharedUse();
-    if (!JackServer::defaultServerAnswers()) GTEST_SKIP() << "no JACK server";
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
+    JackServer server(kPlainServer, kPlainBackend);
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     JackDriver d;
+    d.setClientName(halyxtest::ownClientName("Halyx"));
     std::string error;
     ASSERT_TRUE(d.open(error)) << error;
     ASSERT_TRUE(d.start());
@@ -344,9 +356,11 @@ TEST(JackDriver, resetIsRunningOrResettingAtEveryMoment) {
 }
 
 TEST(JackDriver, answersTheServersRateAndOneClockSource) {
-    auto server = serverForSharedUse();
-    if (!JackServer::defaultServerAnswers()) GTEST_SKIP() << "no JACK server";
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
+    JackServer server(kPlainServer, kPlainBackend);
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     JackDriver d;
+    d.setClientName(halyxtest::ownClientName("Halyx"));
     std::string error;
     ASSERT_TRUE(d.open(error)) << error;
     const double rate = d.getSampleRate();

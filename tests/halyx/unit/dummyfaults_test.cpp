@@ -15,14 +15,16 @@ using halyx::testsig::Checker;
 
 namespace {
 
-constexpr int32 kBlock = 4096; // 85.3 ms at 48 kHz: far above the timer's jitter, even under load
+constexpr int32 kDummyFaultBlock = 4096; // 85.3 ms at 48 kHz: far above the timer's jitter, even under load
 constexpr int64 kAt = 4;
 
-enum class Fault { kNone, kDrop, kLateWithinFifo, kLateOverflow, kStall, kUnplug };
+} // namespace
 
-struct Case {
+enum class DummyFaultKind { kNone, kDrop, kLateWithinFifo, kLateOverflow, kStall, kUnplug };
+
+struct DummyFaultCase {
     const char* name;
-    Fault fault;
+    DummyFaultKind fault;
     uint64 xruns;
     uint64 deadlineMisses;
     Checker::Fault checked;
@@ -30,12 +32,10 @@ struct Case {
     bool removed;    // "deviceWasRemoved" raised, capture ends at block kAt
 };
 
-class DummyFault : public testing::TestWithParam<Case> {};
-
-} // namespace
+class DummyFault : public testing::TestWithParam<DummyFaultCase> {};
 
 TEST_P(DummyFault, producesItsReport) {
-    const Case& c = GetParam();
+    const DummyFaultCase& c = GetParam();
     halyxtest::RecordingNotifier notifier;
     DummyDriver d;
     NotifyThread notify(&notifier);
@@ -43,24 +43,24 @@ TEST_P(DummyFault, producesItsReport) {
     std::string error;
     ASSERT_TRUE(d.control().configure("in=1,out=1,rate=48000,block=4096,periods=3", error)) << error;
     ASSERT_TRUE(d.open(error)) << error;
-    halyxtest::RecordingClient client(d, 0, kBlock * 20);
+    halyxtest::RecordingClient client(d, 0, kDummyFaultBlock * 20);
     d.setProcessClient(&client);
     switch (c.fault) {
-    case Fault::kNone:
+    case DummyFaultKind::kNone:
         break;
-    case Fault::kDrop:
+    case DummyFaultKind::kDrop:
         d.control().injectDrop(kAt, 100);
         break;
-    case Fault::kLateWithinFifo:
+    case DummyFaultKind::kLateWithinFifo:
         d.control().injectLate(kAt, 100000);
         break;
-    case Fault::kLateOverflow:
+    case DummyFaultKind::kLateOverflow:
         d.control().injectLate(kAt, 360000);
         break;
-    case Fault::kStall:
+    case DummyFaultKind::kStall:
         d.control().stallCallback(kAt, 120000);
         break;
-    case Fault::kUnplug:
+    case DummyFaultKind::kUnplug:
         d.control().unplug(kAt);
         break;
     }
@@ -77,17 +77,17 @@ TEST_P(DummyFault, producesItsReport) {
     EXPECT_EQ(r.fault, c.checked) << checker.describe();
     if (c.checked == Checker::Fault::kGap) {
         EXPECT_EQ(r.faults, 1) << checker.describe();
-        EXPECT_EQ(r.position, kAt * kBlock);
-        EXPECT_EQ(r.expectedFrame, kAt * kBlock);
-        EXPECT_EQ(r.foundFrame, kAt * kBlock + c.gapFrames);
+        EXPECT_EQ(r.position, kAt * kDummyFaultBlock);
+        EXPECT_EQ(r.expectedFrame, kAt * kDummyFaultBlock);
+        EXPECT_EQ(r.foundFrame, kAt * kDummyFaultBlock + c.gapFrames);
         EXPECT_TRUE(notifier.waitFor(Event::kOverloadDetected, 2000));
     }
     if (c.removed) {
-        EXPECT_EQ(r.length, kAt * kBlock);
+        EXPECT_EQ(r.length, kAt * kDummyFaultBlock);
         EXPECT_TRUE(d.isLost());
         EXPECT_TRUE(notifier.waitFor(Event::kDeviceWasRemoved, 2000));
     } else {
-        EXPECT_GE(r.length, 10 * kBlock);
+        EXPECT_GE(r.length, 10 * kDummyFaultBlock);
         EXPECT_EQ(notifier.countOf(Event::kDeviceWasRemoved), 0);
     }
     notify.removeDriver(&d);
@@ -95,13 +95,15 @@ TEST_P(DummyFault, producesItsReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Injections, DummyFault,
-    testing::Values(Case{"none", Fault::kNone, 0, 0, Checker::Fault::kNone, 0, false},
-                    Case{"drop100Frames", Fault::kDrop, 1, 0, Checker::Fault::kGap, 100, false},
-                    Case{"lateWakeWithinFifo", Fault::kLateWithinFifo, 0, 0, Checker::Fault::kNone, 0, false},
-                    // 360 ms late with a FIFO of three 85.3 ms periods: three whole periods lost.
-                    Case{"lateWakeOverflow", Fault::kLateOverflow, 1, 0, Checker::Fault::kGap, 3 * kBlock,
-                         false},
-                    // 120 ms in one cycle: its deadline passes, but the FIFO absorbs the delay.
-                    Case{"stalledCallback", Fault::kStall, 0, 1, Checker::Fault::kNone, 0, false},
-                    Case{"unplugAtBlock", Fault::kUnplug, 0, 0, Checker::Fault::kNone, 0, true}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    testing::Values(
+        DummyFaultCase{"none", DummyFaultKind::kNone, 0, 0, Checker::Fault::kNone, 0, false},
+        DummyFaultCase{"drop100Frames", DummyFaultKind::kDrop, 1, 0, Checker::Fault::kGap, 100, false},
+        DummyFaultCase{"lateWakeWithinFifo", DummyFaultKind::kLateWithinFifo, 0, 0, Checker::Fault::kNone, 0,
+                       false},
+        // 360 ms late with a FIFO of three 85.3 ms periods: three whole periods lost.
+        DummyFaultCase{"lateWakeOverflow", DummyFaultKind::kLateOverflow, 1, 0, Checker::Fault::kGap,
+                       3 * kDummyFaultBlock, false},
+        // 120 ms in one cycle: its deadline passes, but the FIFO absorbs the delay.
+        DummyFaultCase{"stalledCallback", DummyFaultKind::kStall, 0, 1, Checker::Fault::kNone, 0, false},
+        DummyFaultCase{"unplugAtBlock", DummyFaultKind::kUnplug, 0, 0, Checker::Fault::kNone, 0, true}),
+    [](const testing::TestParamInfo<DummyFaultCase>& info) { return std::string(info.param.name); });

@@ -43,6 +43,8 @@ public:
     std::vector<Message> messages;
 };
 
+} // namespace
+
 class HalyxManagerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,8 +60,6 @@ protected:
     }
     HalyxManager* manager = nullptr;
 };
-
-} // namespace
 
 TEST_F(HalyxManagerTest, listsJackFirstThenTheDummy) {
     ASSERT_EQ(manager->getDriverCount(), 2);

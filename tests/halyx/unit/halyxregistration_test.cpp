@@ -4,20 +4,16 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "tests/halyx/halyxcontract.h"
 
-namespace {
-
-struct Lookup {
+struct HalyxLookup {
     const char8* category;
     const char8* name;
     bool found;
 };
 
-class HalyxRegistration : public testing::TestWithParam<Lookup> {};
-
-} // namespace
+class HalyxRegistration : public testing::TestWithParam<HalyxLookup> {};
 
 TEST_P(HalyxRegistration, findsTheManagerByExactCategoryAndNameInAnyCase) {
-    const Lookup& c = GetParam();
+    const HalyxLookup& c = GetParam();
     FComponentRegistry& registry = FComponentRegistry::instance();
     EXPECT_EQ(registry.findComponent(c.category, String(c.name)) != nullptr, c.found);
     FUnknown* made = registry.createInstance(nullptr, c.category, String(c.name));
@@ -36,9 +32,11 @@ TEST_P(HalyxRegistration, findsTheManagerByExactCategoryAndNameInAnyCase) {
     halyx->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lookups, HalyxRegistration,
-    testing::Values(Lookup{"Halyx", "Device Manager", true}, Lookup{"Halyx", "device manager", true},
-                    Lookup{"Halyx", "DEVICE MANAGER", true}, Lookup{"halyx", "Device Manager", false},
-                    Lookup{"HALYX", "Device Manager", false}, Lookup{"Halyx", "Device Manager ", false},
-                    Lookup{"Halyx", "Manager", false}));
+INSTANTIATE_TEST_SUITE_P(Lookups, HalyxRegistration,
+                         testing::Values(HalyxLookup{"Halyx", "Device Manager", true},
+                                         HalyxLookup{"Halyx", "device manager", true},
+                                         HalyxLookup{"Halyx", "DEVICE MANAGER", true},
+                                         HalyxLookup{"halyx", "Device Manager", false},
+                                         HalyxLookup{"HALYX", "Device Manager", false},
+                                         HalyxLookup{"Halyx", "Device Manager ", false},
+                                         HalyxLookup{"Halyx", "Manager", false}));

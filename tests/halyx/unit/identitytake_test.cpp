@@ -20,16 +20,16 @@ using namespace halyx;
 namespace {
 
 constexpr int32 kChannels = 64;
-constexpr int32 kBlock = 256;
+constexpr int32 kTakeBlock = 256;
 constexpr int64 kFrames = 96000 * 10;
 
 class RingClient : public ProcessClient {
 public:
-    RingClient(Driver& d, SpscRing& ring) : d(d), ring(ring), block(kChannels * kBlock) {}
+    RingClient(Driver& d, SpscRing& ring) : d(d), ring(ring), block(kChannels * kTakeBlock) {}
     int32 onAudioBlock(int64, int64 position) override {
         if (first.load(std::memory_order_relaxed) < 0) first.store(position, std::memory_order_relaxed);
         for (int32 c = 0; c < kChannels; ++c)
-            std::copy_n(d.getChannel(kCapture, c)->getBuffer(), kBlock, &block[c * kBlock]);
+            std::copy_n(d.getChannel(kCapture, c)->getBuffer(), kTakeBlock, &block[c * kTakeBlock]);
         if (!ring.write(block.data(), static_cast<int64>(block.size()))) overruns.fetch_add(1);
         blocks.fetch_add(1, std::memory_order_release);
         return 0;
@@ -68,7 +68,7 @@ TEST(IdentityTake, sixtyFourChannelsAtFourTimesRealtimeArriveWhole) {
     ASSERT_TRUE(d.open(error)) << error;
     // Two seconds of audio in the ring: the writer shares the processors with whatever else
     // runs, and a take must not depend on it never pausing.
-    SpscRing ring(static_cast<int64>(kChannels) * kBlock * 3000);
+    SpscRing ring(static_cast<int64>(kChannels) * kTakeBlock * 3000);
     RingClient client(d, ring);
 
     std::atomic<bool> done{false};
@@ -77,14 +77,14 @@ TEST(IdentityTake, sixtyFourChannelsAtFourTimesRealtimeArriveWhole) {
         std::vector<FILE*> files;
         for (int32 c = 0; c < kChannels; ++c)
             files.push_back(std::fopen((dir / (std::to_string(c) + ".raw")).c_str(), "wb"));
-        std::vector<float> block(kChannels * kBlock);
+        std::vector<float> block(kChannels * kTakeBlock);
         for (;;) {
             const bool last = done.load(std::memory_order_acquire);
             while (ring.readable() >= static_cast<int64>(block.size())) {
                 ring.read(block.data(), static_cast<int64>(block.size()));
                 for (int32 c = 0; c < kChannels; ++c)
-                    std::fwrite(&block[c * kBlock], sizeof(float), kBlock, files[c]);
-                written += kBlock;
+                    std::fwrite(&block[c * kTakeBlock], sizeof(float), kTakeBlock, files[c]);
+                written += kTakeBlock;
             }
             if (last) break;
             usleep(2000);
@@ -94,7 +94,7 @@ TEST(IdentityTake, sixtyFourChannelsAtFourTimesRealtimeArriveWhole) {
 
     d.setProcessClient(&client);
     ASSERT_TRUE(d.start());
-    while (client.blocks.load() * kBlock < kFrames && d.isRunning()) usleep(10000);
+    while (client.blocks.load() * kTakeBlock < kFrames && d.isRunning()) usleep(10000);
     d.stop();
     d.setProcessClient(nullptr);
     done.store(true, std::memory_order_release);

@@ -16,7 +16,7 @@ using namespace halyx::dummy;
 
 namespace {
 
-constexpr int32 kBlock = 64;
+constexpr int32 kPlaybackBlock = 64;
 
 // Writes `level` into playback channel 0 on the blocks that `writes` names, and nothing on the
 // others; notes whether its thread carries the realtime mark.
@@ -28,7 +28,7 @@ public:
         const int32 b = block.load(std::memory_order_relaxed);
         if (b < static_cast<int32>(writes.size()) && writes[b]) {
             float* out = d.getChannel(kPlayback, 0)->getBuffer();
-            for (int32 f = 0; f < kBlock; ++f) out[f] = 0.5f;
+            for (int32 f = 0; f < kPlaybackBlock; ++f) out[f] = 0.5f;
         }
         if (!FRealtimeThread::isMarked()) unmarkedBlocks.fetch_add(1, std::memory_order_relaxed);
         block.store(b + 1, std::memory_order_release);
@@ -41,19 +41,19 @@ public:
     std::atomic<int32> unmarkedBlocks{0};
 };
 
-struct Case {
+} // namespace
+
+struct PlaybackCase {
     const char* name;
     std::vector<bool> writes; // per block: the program wrote the buffer
 
-    friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const PlaybackCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class PlaybackCycle : public testing::TestWithParam<Case> {};
-
-} // namespace
+class PlaybackCycle : public testing::TestWithParam<PlaybackCase> {};
 
 TEST_P(PlaybackCycle, playsOnlyWhatTheBlockWrote) {
-    const Case& c = GetParam();
+    const PlaybackCase& c = GetParam();
     const int32 blocks = static_cast<int32>(c.writes.size());
     DummyDriver d;
     std::string error;
@@ -69,23 +69,23 @@ TEST_P(PlaybackCycle, playsOnlyWhatTheBlockWrote) {
     d.setProcessClient(nullptr);
     d.control().setPlaybackTap(-1, nullptr);
 
-    std::vector<float> played(static_cast<size_t>(blocks) * kBlock);
+    std::vector<float> played(static_cast<size_t>(blocks) * kPlaybackBlock);
     ASSERT_EQ(tap.read(played.data(), static_cast<int64>(played.size())), static_cast<int64>(played.size()));
     for (int32 b = 0; b < blocks; ++b) {
         const float expected = c.writes[b] ? 0.5f : 0.0f;
-        EXPECT_EQ(played[static_cast<size_t>(b) * kBlock], expected) << "block " << b;
-        EXPECT_EQ(played[static_cast<size_t>(b) * kBlock + kBlock - 1], expected) << "block " << b;
+        EXPECT_EQ(played[static_cast<size_t>(b) * kPlaybackBlock], expected) << "block " << b;
+        EXPECT_EQ(played[static_cast<size_t>(b) * kPlaybackBlock + kPlaybackBlock - 1], expected)
+            << "block " << b;
     }
     EXPECT_EQ(writer.unmarkedBlocks.load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, PlaybackCycle,
-                         testing::Values(Case{"onceThenNothing", {true, false, false, false}},
-                                         Case{"everyOtherBlock", {true, false, true, false, true, false}},
-                                         Case{"afterSilence", {false, false, true, true, false}}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Writes, PlaybackCycle,
+    testing::Values(PlaybackCase{"onceThenNothing", {true, false, false, false}},
+                    PlaybackCase{"everyOtherBlock", {true, false, true, false, true, false}},
+                    PlaybackCase{"afterSilence", {false, false, true, true, false}}),
+    [](const testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
 TEST(RealtimeMark, leavesTheTestThreadUnmarked) {
     EXPECT_FALSE(FRealtimeThread::isMarked());

@@ -39,13 +39,11 @@ TEST(IdentitySignal, refusesValuesOffTheGrid) {
     EXPECT_EQ(c, 0u);
 }
 
-namespace {
+enum class CheckerDamage { kNone, kLateStart, kDropFrames, kRepeatFrames, kOtherChannel, kScaled };
 
-enum class Damage { kNone, kLateStart, kDropFrames, kRepeatFrames, kOtherChannel, kScaled };
-
-struct Case {
+struct CheckerCase {
     const char* name;
-    Damage damage;
+    CheckerDamage damage;
     Checker::Fault fault;
     int64 position;
     int64 expectedFrame;
@@ -53,17 +51,19 @@ struct Case {
     int32 foundChannel;
 };
 
+namespace {
+
 // 1000 frames of channel 3 from frame 500, damaged at sample 400.
-std::vector<float> stream(Damage damage) {
+std::vector<float> stream(CheckerDamage damage) {
     constexpr int32 bits = 24;
     std::vector<float> s;
-    int64 frame = damage == Damage::kLateStart ? 510 : 500;
+    int64 frame = damage == CheckerDamage::kLateStart ? 510 : 500;
     for (int32 i = 0; i < 1000; ++i) {
-        if (i == 400 && damage == Damage::kDropFrames) frame += 37;
-        if (i == 400 && damage == Damage::kRepeatFrames) frame -= 12;
-        const int32 channel = (damage == Damage::kOtherChannel && i >= 400) ? 4 : 3;
+        if (i == 400 && damage == CheckerDamage::kDropFrames) frame += 37;
+        if (i == 400 && damage == CheckerDamage::kRepeatFrames) frame -= 12;
+        const int32 channel = (damage == CheckerDamage::kOtherChannel && i >= 400) ? 4 : 3;
         float value = sample(channel, frame, bits);
-        if (damage == Damage::kScaled && i == 400) value = 0.1f; // between two 24-bit codes
+        if (damage == CheckerDamage::kScaled && i == 400) value = 0.1f; // between two 24-bit codes
         s.push_back(value);
         ++frame;
     }
@@ -72,10 +72,10 @@ std::vector<float> stream(Damage damage) {
 
 } // namespace
 
-class CheckerReport : public testing::TestWithParam<Case> {};
+class CheckerReport : public testing::TestWithParam<CheckerCase> {};
 
 TEST_P(CheckerReport, namesTheFirstFaultAndWhereItIs) {
-    const Case& c = GetParam();
+    const CheckerCase& c = GetParam();
     Checker checker(3, 500, 24);
     const std::vector<float> s = stream(c.damage);
     // Fed in uneven pieces, as a writer thread would.
@@ -100,13 +100,14 @@ TEST_P(CheckerReport, namesTheFirstFaultAndWhereItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, CheckerReport,
-    testing::Values(Case{"clean", Damage::kNone, Checker::Fault::kNone, -1, -1, -1, -1},
-                    Case{"lateStart", Damage::kLateStart, Checker::Fault::kWrongStart, 0, 500, 510, 3},
-                    Case{"gap", Damage::kDropFrames, Checker::Fault::kGap, 400, 900, 937, 3},
-                    Case{"duplicate", Damage::kRepeatFrames, Checker::Fault::kDuplicate, 400, 900, 888, 3},
-                    Case{"swap", Damage::kOtherChannel, Checker::Fault::kSwap, 400, 900, 900, 4},
-                    Case{"notACode", Damage::kScaled, Checker::Fault::kNotACode, 400, 900, -1, -1}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    testing::Values(
+        CheckerCase{"clean", CheckerDamage::kNone, Checker::Fault::kNone, -1, -1, -1, -1},
+        CheckerCase{"lateStart", CheckerDamage::kLateStart, Checker::Fault::kWrongStart, 0, 500, 510, 3},
+        CheckerCase{"gap", CheckerDamage::kDropFrames, Checker::Fault::kGap, 400, 900, 937, 3},
+        CheckerCase{"duplicate", CheckerDamage::kRepeatFrames, Checker::Fault::kDuplicate, 400, 900, 888, 3},
+        CheckerCase{"swap", CheckerDamage::kOtherChannel, Checker::Fault::kSwap, 400, 900, 900, 4},
+        CheckerCase{"notACode", CheckerDamage::kScaled, Checker::Fault::kNotACode, 400, 900, -1, -1}),
+    [](const testing::TestParamInfo<CheckerCase>& info) { return std::string(info.param.name); });
 
 TEST(Checker, followsAStreamAcrossTheCodeWrap) {
     Checker checker(0, (1 << 16) - 10, 16);

@@ -14,23 +14,23 @@
 
 namespace {
 
-std::string text(const ConstString& value) {
+std::string deviceText(const ConstString& value) {
     return String(value).text8();
 }
 
 // A port of a given type that records open and close; Base is PInput or POutput.
-template <class Base> class TypedPort : public Base {
+template <class Base> class DeviceTypedPort : public Base {
 public:
-    TypedPort(PDeviceNode* owner, const char8* name, const char8* type,
-              std::vector<std::string>* log = nullptr)
+    DeviceTypedPort(PDeviceNode* owner, const char8* name, const char8* type,
+                    std::vector<std::string>* log = nullptr)
         : Base(owner, name), type(type), log(log) {}
     const char8* getPortType() override { return type; }
     bool open() override {
-        if (log) log->push_back("open " + text(this->getName()));
+        if (log) log->push_back("open " + deviceText(this->getName()));
         return true;
     }
     bool close() override {
-        if (log) log->push_back("close " + text(this->getName()));
+        if (log) log->push_back("close " + deviceText(this->getName()));
         return true;
     }
     const char8* type;
@@ -38,9 +38,9 @@ public:
 };
 
 // An input that also records the messages it is handed.
-class TypedInput : public TypedPort<PInput> {
+class TypedInput : public DeviceTypedPort<PInput> {
 public:
-    using TypedPort::TypedPort;
+    using DeviceTypedPort::DeviceTypedPort;
     int32 handleMessage(FMessage* message) override {
         if (log)
             log->push_back(std::string(message->getID()) + " " + std::to_string(message->getInt("State")));
@@ -50,12 +50,13 @@ public:
     CmObject* lastDevice = nullptr;
 };
 
-using TypedOutput = TypedPort<POutput>;
+using TypedOutput = DeviceTypedPort<POutput>;
 
 // Records the order of activate, deactivate and reset.
-class LoggingDevice : public PDevice {
+class StateLoggingDevice : public PDevice {
 public:
-    LoggingDevice(const char8* name, std::vector<std::string>* log) : PDevice(name, u"Logging"), log(log) {}
+    StateLoggingDevice(const char8* name, std::vector<std::string>* log)
+        : PDevice(name, u"Logging"), log(log) {}
     bool activate() override {
         log->push_back("activate");
         return PDevice::activate();
@@ -95,8 +96,8 @@ TEST_F(DeviceTest, typedLookupCountsWithinTheType) {
         name.printf("In %d", i + 1);
         device->addInput(new TypedInput(device, name.text8(), types[i]), false);
     }
-    EXPECT_EQ("In 4", text(device->getInput(1, "midi")->getName()));
-    EXPECT_EQ("In 2", text(device->getInput(1)->getName()));
+    EXPECT_EQ("In 4", deviceText(device->getInput(1, "midi")->getName()));
+    EXPECT_EQ("In 2", deviceText(device->getInput(1)->getName()));
     EXPECT_EQ(nullptr, device->getInput(2, "midi"));
     EXPECT_EQ(nullptr, device->getInput(4));
     EXPECT_EQ(nullptr, device->getInput(-1, "midi"));
@@ -182,7 +183,7 @@ TEST_F(DeviceTest, connectorChoosesTheOwnPortAndRefusesWhatDoesNotFit) {
 
 TEST_F(DeviceTest, activationOpensOutputsFirstAndRestartResetsLast) {
     std::vector<std::string> log;
-    auto* logging = new LoggingDevice("Logging", &log);
+    auto* logging = new StateLoggingDevice("Logging", &log);
     logging->addInput(new TypedInput(logging, "in", "audio", &log), false);
     logging->addOutput(new TypedOutput(logging, "out", "audio", &log), false);
     EXPECT_TRUE(logging->restart());
@@ -305,7 +306,7 @@ TEST_F(DeviceTest, aCopiedDeviceHasItsOwnUnconnectedPorts) {
     EXPECT_EQ(copy, copiedPort->getOwner());
     EXPECT_EQ(0, copiedPort->countConnections());
     EXPECT_FALSE(copiedPort->hasFlag(PPort::kPortRegistered));
-    EXPECT_EQ("playback_1", text(copiedPort->getName()));
+    EXPECT_EQ("playback_1", deviceText(copiedPort->getName()));
     // Registered, the copy gets a number of its own: a number still finds the original.
     const int32 originalNumber = audio->playback(0)->getNumber();
     ASSERT_GT(originalNumber, 0);

@@ -56,7 +56,7 @@ public:
     int32 redoResult = 0;
 };
 
-class FakeAutomation : public FObject, public IDeviceAutomation {
+class FakeEditStepAutomation : public FObject, public IDeviceAutomation {
 public:
     tresult queryInterface(const TUID& iid, void** obj) override { return FObject::queryInterface(iid, obj); }
     uint32 addRef() override { return FObject::addRef(); }
@@ -171,7 +171,7 @@ TEST_F(DeviceEditStepTest, APackageIsGivenOnlyWhileTheEditorIsOpenAndAutomationI
     };
     for (const Case& c : cases) {
         auto* node = new PDeviceNode("Plugin", u"Plugin", nullptr);
-        auto* automation = new FakeAutomation;
+        auto* automation = new FakeEditStepAutomation;
         node->setAutomation(automation);
         automation->reading = c.reading;
         automation->writing = c.writing;

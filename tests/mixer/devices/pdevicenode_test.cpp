@@ -84,7 +84,7 @@ public:
 };
 
 // An automation object that records what it is told.
-class FakeAutomation : public FObject, public IDeviceAutomation {
+class FakeNodeAutomation : public FObject, public IDeviceAutomation {
 public:
     tresult queryInterface(const TUID& iid, void** obj) override { return FObject::queryInterface(iid, obj); }
     uint32 addRef() override { return FObject::addRef(); }
@@ -452,7 +452,7 @@ TEST_F(ValuePathTest, SwitchesPullEachOtherAndStopAtAutomationRoots) {
 
 TEST_F(ValuePathTest, AnEditedSwitchSwitchesTheNearestAutomationRoot) {
     slot1->setNodeFlag(PDeviceNode::kNodeAutomationRoot, true);
-    auto* automation = new FakeAutomation;
+    auto* automation = new FakeNodeAutomation;
     slot1->setAutomation(automation);
 
     UValue* write = grand->getWriteEnableValue();
@@ -499,7 +499,7 @@ TEST_F(DeviceNodeTest, EverySwitchChangeReachesEveryEnclosingDeviceOnce) {
 
 TEST_F(DeviceNodeTest, DroppingTheAutomationSwitchesOffAndDisabledStateFollowsTheObject) {
     TestNode node("Node");
-    auto* automation = new FakeAutomation;
+    auto* automation = new FakeNodeAutomation;
     automation->disabled = true;
     node.setAutomation(automation);
     UValue* disable = node.findValue("disableAutomation");
@@ -616,7 +616,7 @@ TEST_F(DeviceNodeTest, EditorWindowMessagesOpenAndCloseUndoRecordingUnlessTheTyp
 }
 
 TEST_F(DeviceNodeTest, TheNearestAutomationHearsOfChildrenAndTheNodeReleasesWhatItHolds) {
-    auto* automation = new FakeAutomation;
+    auto* automation = new FakeNodeAutomation;
     auto* parent = new TestNode("Parent");
     parent->setAutomation(automation);
     auto* middle = new TestNode("Middle", parent);
@@ -670,7 +670,7 @@ TEST_F(DeviceNodeTest, QuietNormalizedSetsTruncateAndReportOnlyATextChange) {
 
 TEST_F(DeviceNodeTest, AutomatableEditsAreRecordedAndOthersReachTheNode) {
     TestNode node("Node");
-    auto* automation = new FakeAutomation;
+    auto* automation = new FakeNodeAutomation;
     node.getParameterValue(kTagGain);
     node.getParameterValue(kTagOn);
     node.handleValueEdit(node.gain, 1.5); // no automation yet
@@ -716,7 +716,7 @@ TEST_F(DeviceNodeTest, GroupEditsShareOneTime) {
 }
 
 TEST_F(ValuePathTest, CaptureStopsAtAutomationRootsAndAtTheLimit) {
-    auto* automation = new FakeAutomation;
+    auto* automation = new FakeNodeAutomation;
     root->setAutomation(automation);
     slot1->setNodeFlag(PDeviceNode::kNodeAutomationRoot, true);
 
@@ -742,7 +742,7 @@ TEST_F(ValuePathTest, CaptureStopsAtAutomationRootsAndAtTheLimit) {
 
 TEST_F(DeviceNodeTest, APunchWritesTheOldAndTheNewStateAtOneTime) {
     TestNode node("Node");
-    auto* automation = new FakeAutomation;
+    auto* automation = new FakeNodeAutomation;
     node.setAutomation(automation);
     node.gain->setValue(1);
     node.level->setValue(40);

@@ -55,7 +55,7 @@ std::vector<std::string> keysOf(FAttributes& attributes) {
 
 // The attribute tree in its binary form, its objects converted (in place): equal trees give
 // equal bytes.
-std::string bytesOf(FAttributes& attributes) {
+std::string persistedBytesOf(FAttributes& attributes) {
     attributes.convertObjectsForArchive();
     FMemoryStream stream;
     {
@@ -140,7 +140,7 @@ TEST_F(PersistTest, AttributesRoundTripToTheSameAttributes) {
     ASSERT_TRUE(restored->restoreAttributes(*first));
     auto* second = new FAttributes;
     ASSERT_TRUE(restored->storeAttributes(*second));
-    EXPECT_EQ(bytesOf(*first), bytesOf(*second));
+    EXPECT_EQ(persistedBytesOf(*first), persistedBytesOf(*second));
 
     EXPECT_EQ(narrow(restored->getTitle()), "Main Mixer");
     EXPECT_STREQ(restored->getName(), "Mixer");

@@ -15,7 +15,7 @@
 namespace {
 
 // An object that only counts; attached to events to see its references.
-class Attached : public CmObject {};
+class EventAttachment : public CmObject {};
 
 // A producer that answers the event-source interface.
 class Producer : public CmObject, public IEventSource {
@@ -60,7 +60,7 @@ TEST(PEventTest, trimmingTheStartKeepsTheEndAndLengthsNeverGoBelowZero) {
 }
 
 TEST(PEventTest, aCopySharesTheAttachedObjectAndStartsWithoutMarkOrList) {
-    auto* attached = new Attached;
+    auto* attached = new EventAttachment;
     Producer producer;
     auto* original = eventAt(2.0);
     original->setLength(1.0);
@@ -110,7 +110,7 @@ TEST(PEventTest, aCopySharesTheAttachedObjectAndStartsWithoutMarkOrList) {
 
 TEST(PEventTest, answersItsInterfaceItsNeighbourAndItsProducersSourceInterface) {
     Producer producer;
-    Attached plain;
+    EventAttachment plain;
     PEventQueue queue;
     PEvent* first = eventAt(1.0);
     PEvent* second = eventAt(2.0);
@@ -253,7 +253,7 @@ TEST(PEventQueueTest, eventsEnterOnlyThroughInsert) {
     EXPECT_FALSE(asList.remove(static_cast<CmObject*>(queued))) << "refused also through the list";
     EXPECT_FALSE(queue.insert(queued)) << "an event is in at most one list";
     EXPECT_FALSE(queue.insert(nullptr));
-    Attached notAnEvent;
+    EventAttachment notAnEvent;
     EXPECT_FALSE(asList.add(&notAnEvent));
     EXPECT_EQ(queue.count(), 1);
     EXPECT_EQ(other->getRefCount(), 1);
@@ -288,7 +288,7 @@ TEST(PEventQueueTest, eventsEnterOnlyThroughInsert) {
 }
 
 TEST(PEventQueueTest, releasesItsEventsAndCopiesByCloning) {
-    auto* attached = new Attached;
+    auto* attached = new EventAttachment;
     PEvent* event = eventAt(2.0);
     event->setObject(attached);
     {

@@ -31,20 +31,20 @@ namespace {
 // Sanitizer builds carry one group of eight channels at realtime pace, for two seconds.
 constexpr bool kSanitized = kSanitizedBuild;
 
-constexpr int32 kRate = 96000;
-constexpr int32 kBlock = 256;
+constexpr int32 kBlockRoadRate = 96000;
+constexpr int32 kBlockRoadBlock = 256;
 constexpr int32 kGroups = kSanitized ? 1 : 8;
 constexpr int32 kChannels = 8;
 constexpr int32 kTakeSeconds = kSanitized ? 2 : 10;
-constexpr int64 kTakeFrames = int64(kTakeSeconds) * kRate;
+constexpr int64 kTakeFrames = int64(kTakeSeconds) * kBlockRoadRate;
 // The playback channel the sink is tapped on: channel 2 of group 0 (identity channel 1).
 constexpr int32 kTapChannel = 1;
 
 // 64 identity inputs, four times faster than realtime; 1024 buffer periods let the device's
 // thread wake up to 0.68 s late on a loaded machine before periods are lost, so that every gap
 // the checker finds is the engine's.
-const std::string kDummyConfig = std::string("in=64,out=8,rate=96000,block=256,speed=") +
-                                 (kSanitized ? "1" : "4") + ",periods=1024,signal=identity";
+const std::string kBlockRoadDummyConfig = std::string("in=64,out=8,rate=96000,block=256,speed=") +
+                                          (kSanitized ? "1" : "4") + ",periods=1024,signal=identity";
 
 // The recorders' rings hold a whole take and more, so that the disk threads may fall behind on a
 // loaded machine without losing a frame.
@@ -68,14 +68,12 @@ class BlockRoad : public EngineGraphTest {
 protected:
     void SetUp() override {
         EngineGraphTest::SetUp();
-        startDevice(kDummyConfig);
+        startDevice(kBlockRoadDummyConfig);
     }
     halyx::dummy::Control& control() { return dummy()->control(); }
 
     SinkTap sink;
 };
-
-} // namespace
 
 // Ten seconds of all 64 channels: every take is whole and starts on the same frame, outside tools
 // read the files, and the tapped playback channel carries its capture channel unchanged. A fifth
@@ -90,12 +88,12 @@ TEST_F(BlockRoad, carriesEveryChannelWholeToTheTakesAndTheSinkAcrossALocate) {
     std::vector<std::string> paths;
     for (int32 g = 0; g < kGroups; ++g) {
         paths.push_back(folder.nativeOf("take " + std::to_string(g + 1) + ".wav"));
-        disks.push_back(
-            std::make_unique<RecorderDiskThread>(*graph->getRecorder(g), paths.back(), kRate, kTakeFrames));
+        disks.push_back(std::make_unique<RecorderDiskThread>(*graph->getRecorder(g), paths.back(),
+                                                             kBlockRoadRate, kTakeFrames));
         disks.back()->start();
     }
 
-    ASSERT_TRUE(runBlocks(kTakeFrames / 5 / kBlock));
+    ASSERT_TRUE(runBlocks(kTakeFrames / 5 / kBlockRoadBlock));
     PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
     PluxOpRecorder& recorder = *graph->getRecorder(0);
     const RecordedRange before = recordedRangeOf(recorder);
@@ -104,7 +102,7 @@ TEST_F(BlockRoad, carriesEveryChannelWholeToTheTakesAndTheSinkAcrossALocate) {
     int64 offset = 0;
     ASSERT_TRUE(idleUntil([&] { return clock->isLocked() && recorder.getClockOffset(offset); }));
     // Five seconds and a part of a block on, so that no number of late blocks hides the locate.
-    constexpr int64 kLocate = 5LL * kRate + 100;
+    constexpr int64 kLocate = 5LL * kBlockRoadRate + 100;
     clock->setPosition(clock->getPosition() + kLocate);
     int64 located = offset;
     ASSERT_TRUE(idleUntil([&] { return recorder.getClockOffset(located) && located != offset; }));
@@ -112,7 +110,7 @@ TEST_F(BlockRoad, carriesEveryChannelWholeToTheTakesAndTheSinkAcrossALocate) {
     // reading the clock and setting it add whole blocks.
     const int64 late = located - (offset - kLocate);
     EXPECT_GE(late, 0);
-    EXPECT_EQ(late % kBlock, 0) << "offset " << offset << ", after the locate " << located;
+    EXPECT_EQ(late % kBlockRoadBlock, 0) << "offset " << offset << ", after the locate " << located;
     const RecordedRange after = recordedRangeOf(recorder);
     ASSERT_TRUE(after.ok);
     EXPECT_EQ(after.first, before.first) << "a locate starts no new run";
@@ -137,7 +135,7 @@ TEST_F(BlockRoad, carriesEveryChannelWholeToTheTakesAndTheSinkAcrossALocate) {
         EXPECT_FALSE(take.overrun);
         ASSERT_EQ(take.frames, kTakeFrames);
         EXPECT_EQ(take.startPosition, disks[0]->getTake().startPosition);
-        EXPECT_TRUE(checkAudioFile(paths[size_t(g)], {kChannels, kRate, kTakeFrames, {}}));
+        EXPECT_TRUE(checkAudioFile(paths[size_t(g)], {kChannels, kBlockRoadRate, kTakeFrames, {}}));
         const std::vector<float> samples = readWaveTake(paths[size_t(g)]);
         ASSERT_EQ(samples.size(), size_t(kTakeFrames * kChannels));
         if (g == 0) firstFrame = identityFrameOf(samples[0], 0);
@@ -167,7 +165,7 @@ std::string checkAlignedAcrossTheGap(const EngineGraph& graph, int32 group, int6
     if (!recorder.getRecordedGap(gapStart, gapEnd)) return "no gap";
     const RecordedRange range = recordedRangeOf(recorder);
     if (!range.ok || range.first >= gapStart) return "the range does not reach back over the gap";
-    const int64 begin = std::max(range.first, gapStart - 8 * kBlock);
+    const int64 begin = std::max(range.first, gapStart - 8 * kBlockRoadBlock);
     const int64 end = range.first + range.count;
     const int32 channels = graph.getOptions().channels;
     std::vector<float> samples(static_cast<size_t>(end - begin) * channels);
@@ -269,7 +267,7 @@ TEST_F(BlockRoad, anEngineRestartLeavesASilentGapOfItsLengthAndKeepsTheRunBefore
             int64 gapEnd = 0;
             const std::string wrong = checkAlignedAcrossTheGap(*graph, g, gapStart, gapEnd);
             EXPECT_TRUE(wrong.empty()) << wrong;
-            EXPECT_GE(gapStart, newestBefore - kBlock) << "the gap begins where the engine stopped";
+            EXPECT_GE(gapStart, newestBefore - kBlockRoadBlock) << "the gap begins where the engine stopped";
             EXPECT_GT(gapEnd, gapStart);
         }
         for (int32 g = 0; g < kGroups; ++g) graph->getRecorderUnit(g)->unhalt();
@@ -298,8 +296,8 @@ TEST_F(BlockRoad, afterAStopAndWithOnlyTheClickOnTheSinkGetsSilenceAndOneClick) 
     sink.skip();
     ASSERT_TRUE(control().waitForCycles(control().getCycles() + 40, 20000));
     sink.drain();
-    ASSERT_GE(sink.samples.size(), size_t(39 * kBlock));
-    EXPECT_LE(sink.silentFrom(0), size_t(kBlock)) << "an old block played after the stop";
+    ASSERT_GE(sink.samples.size(), size_t(39 * kBlockRoadBlock));
+    EXPECT_LE(sink.silentFrom(0), size_t(kBlockRoadBlock)) << "an old block played after the stop";
     root->resume();
     ASSERT_TRUE(idleUntil([&] { return graph->isSettled(); }));
 
@@ -308,11 +306,11 @@ TEST_F(BlockRoad, afterAStopAndWithOnlyTheClickOnTheSinkGetsSilenceAndOneClick) 
     ASSERT_TRUE(runBlocks(4));
     sink.skip();
     PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
-    ASSERT_TRUE(PluxAudioClick::getInstance()->scheduleB(clock->getPosition() + kRate / 5, false));
-    ASSERT_TRUE(runBlocks(kRate / 2 / kBlock));
+    ASSERT_TRUE(PluxAudioClick::getInstance()->scheduleB(clock->getPosition() + kBlockRoadRate / 5, false));
+    ASSERT_TRUE(runBlocks(kBlockRoadRate / 2 / kBlockRoadBlock));
     sink.drain();
 
-    const int32 length = PluxAudioClick::clickLength(kRate);
+    const int32 length = PluxAudioClick::clickLength(kBlockRoadRate);
     std::vector<float> left(size_t(length), 0.0f);
     std::vector<float> click(size_t(length), 0.0f);
     PluxAudioClick reference;
@@ -329,3 +327,5 @@ TEST_F(BlockRoad, afterAStopAndWithOnlyTheClickOnTheSinkGetsSilenceAndOneClick) 
         << "more than one click sounded";
     graph->getBusUnit()->unhalt();
 }
+
+} // namespace

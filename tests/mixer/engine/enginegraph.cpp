@@ -46,7 +46,7 @@ template <typename Op> Op* add(TestProcessUnit* unit, Op* op) {
     return op;
 }
 
-String nameOf(const char* stem, int32 index) {
+String graphNameOf(const char* stem, int32 index) {
     return String((std::string(stem) + " " + std::to_string(index)).c_str());
 }
 
@@ -72,12 +72,12 @@ EngineGraph::EngineGraph(PDevice& device, const EngineGraphOptions& options)
 
     for (int32 g = 0; g < options.groups; ++g) {
         TestProcessUnit* input = addUnit(("input " + std::to_string(g)).c_str(), nullptr);
-        auto* bus = add(input, new PluxOpHalyxInputBus(nameOf("In", g)));
+        auto* bus = add(input, new PluxOpHalyxInputBus(graphNameOf("In", g)));
         bus->setArrangements(speakers, speakers);
         for (int32 k = 0; k < n; ++k) bus->getPin(k)->connect(device.getOutput(captureChannelOf(g, k)));
 
         TestProcessUnit* recording = addUnit(("recorder " + std::to_string(g)).c_str(), input);
-        auto* recorder = new PluxOpRecorder(nameOf("Recorder", g));
+        auto* recorder = new PluxOpRecorder(graphNameOf("Recorder", g));
         recorder->setArrangements(speakers, speakers);
         auto* toRecorder = add(input, patcherTo(recorder, "record patcher"));
         wire(bus, toRecorder, n);

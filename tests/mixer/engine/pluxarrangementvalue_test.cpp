@@ -36,7 +36,7 @@ std::string titleOf(const UMenuItem* item) {
     return title.text8();
 }
 
-std::string textOf(V& value) {
+std::string arrangementTextOf(V& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -225,7 +225,7 @@ TEST_F(ArrangementValueTest, TextNamesTheChoiceAndShortensComposedLabels) {
         pluginWorksWith(c.pluginInput, c.pluginOutput);
         arrive(c.arriving);
         if (c.tag != -2) value->setValue(c.tag);
-        EXPECT_EQ(textOf(*value), c.text);
+        EXPECT_EQ(arrangementTextOf(*value), c.text);
     }
 }
 

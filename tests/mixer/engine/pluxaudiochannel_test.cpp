@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string text8(const String& text) {
+std::string audioChannelText8(const String& text) {
     return std::string(String(text).text8());
 }
 
@@ -35,8 +35,6 @@ struct RecordNameCase {
     const char* expected;
 };
 
-} // namespace
-
 TEST_F(AudioChannelTest, RecordNameIsOneLegalFileNameOfAtMost32Characters) {
     const RecordNameCase cases[] = {
         {u"Vocals", false, "Vocals"},
@@ -54,7 +52,7 @@ TEST_F(AudioChannelTest, RecordNameIsOneLegalFileNameOfAtMost32Characters) {
         SCOPED_TRACE(c.expected);
         channel->getMixerIndexValue()->plugSetEnabled(c.indexShown);
         channel->setRecordName(String(c.name));
-        EXPECT_EQ(text8(channel->getRecordName()), c.expected);
+        EXPECT_EQ(audioChannelText8(channel->getRecordName()), c.expected);
     }
 }
 
@@ -188,13 +186,13 @@ TEST_F(AudioChannelTest, CopyCarriesSettingsButNoRecordFile) {
 
     auto* copy = static_cast<PLUXAudioChannel*>(channel->clone());
     EXPECT_FALSE(copy->hasRecordFile());
-    EXPECT_EQ(text8(copy->getRecordName()), text8(channel->getRecordName()));
+    EXPECT_EQ(audioChannelText8(copy->getRecordName()), audioChannelText8(channel->getRecordName()));
     ASSERT_NE(copy->getExternalRecordFolder(), nullptr);
     EXPECT_NE(copy->getExternalRecordFolder(), channel->getExternalRecordFolder());
     copy->release();
 
     EXPECT_TRUE(channel->hasRecordFile());
-    const std::string native = text8(path);
+    const std::string native = audioChannelText8(path);
     EXPECT_TRUE(folder.exists(native.substr(folder.native.size() + 1)));
     EXPECT_TRUE(channel->discardRecordFile(false));
     channel->setInputBusOperator(nullptr);
@@ -240,3 +238,5 @@ TEST_F(AudioChannelTest, EngineRebuildRestoresInputMonitoring) {
     channel->setInputBusOperator(nullptr);
     ring->release();
 }
+
+} // namespace

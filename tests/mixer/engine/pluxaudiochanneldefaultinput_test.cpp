@@ -61,8 +61,6 @@ struct DefaultInputCase {
     int32 chosen; // 0 none, 1 the default, 2 the other bus
 };
 
-} // namespace
-
 TEST_F(AudioChannelDefaultInputTest, ChoosesTheBusThatFitsTheTrack) {
     const DefaultInputCase cases[] = {
         {"a mono default feeds a stereo track no input fits", 1, 1, 2, 1},
@@ -123,3 +121,5 @@ TEST_F(AudioChannelDefaultInputTest, RecordEnableIsRecountedAndRebuildsUnderCons
     mixer->removeChannel(channel);
     idle();
 }
+
+} // namespace

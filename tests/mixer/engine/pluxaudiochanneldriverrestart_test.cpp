@@ -105,8 +105,6 @@ const InterruptionCase kInterruptions[] = {
     {"unplug", Interruption::kUnplug, 1000, PLUXAudioChannel::kDriverNotRunningText},
 };
 
-} // namespace
-
 TEST_P(DriverRestartRecording, endsTheTakeOnlyForADriverThatIsNeitherRunningNorRestarting) {
     const InterruptionCase& c = GetParam();
     while (root->isSuspended()) root->resume();
@@ -162,3 +160,5 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, DriverRestartRecording, testing::ValuesI
                          [](const testing::TestParamInfo<InterruptionCase>& info) {
                              return info.param.name;
                          });
+
+} // namespace

@@ -82,8 +82,6 @@ protected:
     std::vector<Track> tracks;
 };
 
-} // namespace
-
 TEST_F(OverloadStopRecording, StopEndsEveryFileOnTheStopFrameWithTheUncapturedStretchSilent) {
     int32 index = 1;
     for (const OverloadTrack& c : kTracks) {
@@ -205,3 +203,5 @@ TEST_F(OverloadStopRecording, SplitDuringTheOverloadKeepsBothFilesOnTheTimeline)
             << "samples that are neither their stream position nor the silence of the overload";
     }
 }
+
+} // namespace

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kPlaybackRate = 44100.0;
 
 // A float clip of channels whose every sample is value.
 SharedPtr<AudioMemoryStream> constantClip(int32 channels, int32 frames, float value) {
     auto clip = SharedPtr<AudioMemoryStream>::adopt(new AudioMemoryStream);
     clip->setChannelCount(static_cast<int16>(channels));
-    clip->setSampleRate(static_cast<float>(kRate));
+    clip->setSampleRate(static_cast<float>(kPlaybackRate));
     clip->setSampleFormat(kSampleFormatFloat);
     clip->setSampleSize(32);
     clip->setFrameCount(frames);
@@ -63,8 +63,8 @@ public:
     // An event over frames [from, to) of the timeline playing clip from its start.
     void add(AudioMemoryStream* clip, int64 from, int64 to) {
         auto* event = new PAudioSegment(clip);
-        event->setStart(double(from) / kRate);
-        event->setEnd(double(to) / kRate);
+        event->setStart(double(from) / kPlaybackRate);
+        event->setEnd(double(to) / kPlaybackRate);
         events.push_back(event);
     }
     std::vector<PAudioSegment*> events;
@@ -113,8 +113,6 @@ protected:
     EventList events;
     PLUXAudioChannel* channel = nullptr;
 };
-
-} // namespace
 
 // Frames no event covers are silence, and the read still delivers the whole span; an event with
 // nothing to play does not stop it.
@@ -207,8 +205,8 @@ TEST_F(AudioChannelPlaybackTest, editsInsideTheCachedRangeAndJumpsReload) {
         bool jump;
         bool reloads;
     } cases[] = {
-        {"inside", 1000.0 / kRate, 2000.0 / kRate, false, true},
-        {"outside", 50000.0 / kRate, 60000.0 / kRate, false, false},
+        {"inside", 1000.0 / kPlaybackRate, 2000.0 / kPlaybackRate, false, true},
+        {"outside", 50000.0 / kPlaybackRate, 60000.0 / kPlaybackRate, false, false},
         {"jump", 0.0, 0.0, true, true},
     };
     for (const Case& c : cases) {
@@ -231,8 +229,6 @@ TEST_F(AudioChannelPlaybackTest, editsInsideTheCachedRangeAndJumpsReload) {
     }
     channel->setPlayRangeProvider(nullptr);
 }
-
-namespace {
 
 // A scrub the test sets: speed, positions and ramp mode.
 class Scrub : public PLUXAudioChannel::IScrubSource {
@@ -260,8 +256,6 @@ public:
     int32 mode = 2;
     int32 refreshes = 0;
 };
-
-} // namespace
 
 // While the transport scrubs, the block plays the cache at the scrub's speed: a plain ramp plays
 // the cached level, mode 0 is silent, positions outside the cache are silent and ask for a
@@ -305,3 +299,5 @@ TEST_F(AudioChannelPlaybackTest, aScrubbedBlockPlaysTheCacheAtTheScrubSpeed) {
     }
     PLUXAudioChannel::setScrubSource(nullptr);
 }
+
+} // namespace

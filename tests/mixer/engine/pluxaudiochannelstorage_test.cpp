@@ -86,8 +86,6 @@ FAttributes* withRecordDir(const FNPath& folder) {
     return set;
 }
 
-} // namespace
-
 // The forms of a track's channel setup, with this product's surround switch off: what the track
 // operator and the cache end with. A setup the channel cannot use changes neither (5 before).
 TEST_F(AudioChannelStorageTest, theSetupFormsGiveTheTrackItsArrangement) {
@@ -332,3 +330,5 @@ TEST_F(AudioChannelStorageTest, aRestoredInputBusReachesTheChain) {
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(mono);
     mono->release();
 }
+
+} // namespace

@@ -25,7 +25,7 @@
 
 namespace {
 
-const ASpeakerArrangement kStereo = arrangementOfTypes({-1, -2});
+const ASpeakerArrangement kCollectionStereo = arrangementOfTypes({-1, -2});
 const ASpeakerArrangement kLeft = arrangementOfTypes({-1});
 
 constexpr int32 kGroupBus = 14;
@@ -141,7 +141,7 @@ protected:
     // "Parent" (with a stereo arrangement) below unit, and its child "Child".
     PluxOpBus* childBusIn(PluxProcessNode* unit) {
         PluxOpBus* parent = busIn(unit, bus("Parent", kGroupBus, 500));
-        parent->setArrangements(kStereo, kStereo);
+        parent->setArrangements(kCollectionStereo, kCollectionStereo);
         return parent->createChildBus(String("Child"), kLeft);
     }
     // A unit fed by `sources` units (its connections).
@@ -310,7 +310,7 @@ TEST_F(BusKindsTest, findsTheIdOfTheNthBusOfAMask) {
 
 TEST_F(BusCollectionTest, findsBussesAndTheirChildrenButNoGrandchildren) {
     PluxOpBus* first = bus("First", kGroupBus, 300);
-    first->setArrangements(kStereo, kStereo);
+    first->setArrangements(kCollectionStereo, kCollectionStereo);
     PluxOpBus* child = first->createChildBus(String("Child"), kLeft);
     child->setBusId(301);
     PluxOpBus* grandchild = child->createChildBus(String("Grandchild"), kLeft);

@@ -25,7 +25,7 @@
 namespace {
 
 // Counts the edits reported to it, with the tag of the value that reported.
-class EditCounter : public CmObject {
+class FilteredValueEditCounter : public CmObject {
 public:
     void notify(CmObject* sender, int32 message) override {
         if (message != UValue::kChanged) return;
@@ -36,7 +36,7 @@ public:
     int32 lastTag = 0;
 };
 
-std::string textOf(UValue& value) {
+std::string filteredValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return utf8(text);
@@ -94,7 +94,7 @@ TEST_F(SubValueTest, aCategoryShowsAndChangesTheRealChoice) {
     auto* category = static_cast<PLUXBusFilteredValue*>(target->getSubValue("outputGroupBus"));
     ASSERT_NE(category, nullptr);
     EXPECT_EQ(category->getValue(), out->getBusId());
-    EXPECT_EQ(textOf(*category), "Main Out");
+    EXPECT_EQ(filteredValueTextOf(*category), "Main Out");
 
     {
         UMenuValue::PopupScope popup(category);
@@ -113,7 +113,7 @@ TEST_F(SubValueTest, aCategoryShowsAndChangesTheRealChoice) {
     category->setValue(group->getBusId());
     deliver();
     EXPECT_EQ(target->getValue(), group->getBusId());
-    EXPECT_EQ(textOf(*category), "Drums");
+    EXPECT_EQ(filteredValueTextOf(*category), "Drums");
     // The routing value's change is the category value's.
     EXPECT_EQ(log.count(UValue::kChanged), 1);
 }
@@ -122,7 +122,7 @@ TEST_F(SubValueTest, aCategoryShowsAndChangesTheRealChoice) {
 TEST_F(SubValueTest, aCategoryReportsEditsWhereItsRoutingValueDoes) {
     PluxOpBus* fx = addBus("Reverb", PLUXBusValue::kBusFx);
     PLUXBusValue* target = routing(PLUXBusValue::kKindSend);
-    EditCounter counter;
+    FilteredValueEditCounter counter;
     target->setController(&counter, 4099, false);
     auto* category = static_cast<PLUXBusFilteredValue*>(target->getSubValue("outputFxBus"));
     ASSERT_NE(category, nullptr);
@@ -142,7 +142,7 @@ TEST_F(SubValueTest, aCategoryWithoutRoutingValueDoesNothing) {
     auto* category = keep(new PLUXBusFilteredValue);
     category->setValue(77);
     EXPECT_EQ(category->getValue(), 0);
-    EXPECT_EQ(textOf(*category), "No Bus");
+    EXPECT_EQ(filteredValueTextOf(*category), "No Bus");
     category->beforePopup();
     EXPECT_EQ(category->getMenu()->countItems(), 0);
     category->afterPopup();
@@ -203,12 +203,12 @@ TEST_F(FlatValueTest, followsItsRoutingValue) {
     target->setValue(inputs[1]->getBusId());
     deliver();
     EXPECT_EQ(flat->getValue(), 2);
-    EXPECT_EQ(textOf(*flat), "In 2");
+    EXPECT_EQ(filteredValueTextOf(*flat), "In 2");
 
     target->setValue(PLUXBusValue::kDisabled);
     deliver();
     EXPECT_EQ(flat->getValue(), 2);
-    EXPECT_EQ(textOf(*flat), "[Disabled]");
+    EXPECT_EQ(filteredValueTextOf(*flat), "[Disabled]");
 
     target->setValue(555555);
     deliver();
@@ -221,12 +221,12 @@ TEST_F(FlatValueTest, showsTheCandidateWhileDragged) {
     flat->setValue(3);
     // The routing value moves on before its change is delivered.
     target->setValue(inputs[0]->getBusId());
-    EXPECT_EQ(textOf(*flat), "In 3");
+    EXPECT_EQ(filteredValueTextOf(*flat), "In 3");
     flat->endEdit(true);
-    EXPECT_EQ(textOf(*flat), "In 1");
+    EXPECT_EQ(filteredValueTextOf(*flat), "In 1");
     flat->beginEdit();
     flat->setValue(0);
-    EXPECT_EQ(textOf(*flat), "No Bus");
+    EXPECT_EQ(filteredValueTextOf(*flat), "No Bus");
     flat->endEdit(true);
 }
 
@@ -264,14 +264,14 @@ TEST_F(SubValueTest, namesTheCandidateWithItsParentWhileDragged) {
         SCOPED_TRACE(c.index);
         flat->beginEdit();
         flat->setValue(c.index);
-        EXPECT_EQ(textOf(*flat), c.text);
+        EXPECT_EQ(filteredValueTextOf(*flat), c.text);
         flat->endEdit(true);
     }
 }
 
 // One edit report per set-as-edit, at the routing value's controller.
 TEST_F(FlatValueTest, reportsOneEditThroughItsRoutingValue) {
-    EditCounter counter;
+    FilteredValueEditCounter counter;
     target->setController(&counter, 4101, false);
     flat->plugSetValueEdited(2);
     EXPECT_EQ(target->getValue(), inputs[1]->getBusId());

@@ -31,14 +31,14 @@
 
 namespace {
 
-constexpr int32 kAudioInput = PLUXBusValue::kKindAudioInput;
-constexpr int32 kSend = PLUXBusValue::kKindSend;
-constexpr int32 kAudioOutput = PLUXBusValue::kKindAudioOutput;
-constexpr int32 kFxOutput = PLUXBusValue::kKindFxOutput;
-constexpr int32 kDisabled = PLUXBusValue::kDisabled;
+constexpr int32 kBusAudioInput = PLUXBusValue::kKindAudioInput;
+constexpr int32 kBusSend = PLUXBusValue::kKindSend;
+constexpr int32 kBusAudioOutput = PLUXBusValue::kKindAudioOutput;
+constexpr int32 kBusFxOutput = PLUXBusValue::kKindFxOutput;
+constexpr int32 kBusDisabled = PLUXBusValue::kDisabled;
 
 // Counts the edits a value reports to its controller.
-class EditCounter : public CmObject {
+class BusValueEditCounter : public CmObject {
 public:
     void notify(CmObject* sender, int32 message) override {
         if (message == UValue::kChanged && sender == watched) ++edits;
@@ -47,7 +47,7 @@ public:
     int32 edits = 0;
 };
 
-std::string textOf(UValue& value) {
+std::string busValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return utf8(text);
@@ -188,25 +188,25 @@ TEST_F(FeedbackTest, aLoopingChoiceIsStoredAsDisabled) {
         {"a bus in no unit", loose, false, false, "Loose"},
     };
     for (const Case& c : cases) {
-        for (const int32 kind : {kAudioInput, kAudioOutput, kSend, kFxOutput}) {
+        for (const int32 kind : {kBusAudioInput, kBusAudioOutput, kBusSend, kBusFxOutput}) {
             SCOPED_TRACE(std::string(c.what) + ", kind " + std::to_string(kind));
             PluxOpBus* candidate = c.candidate;
-            const bool loops = kind == kAudioInput ? c.loopsAsInput : c.loopsAsOutput;
+            const bool loops = kind == kBusAudioInput ? c.loopsAsInput : c.loopsAsOutput;
             PLUXBusValue* routing = value(kind, audio);
             ASSERT_EQ(routing->getValue(), 0);
             EXPECT_EQ(routing->wouldCreateLoop(candidate), loops);
 
-            EditCounter counter;
+            BusValueEditCounter counter;
             counter.watched = routing;
             routing->setController(&counter, 4102, false);
             MessageLog log(routing);
             routing->setValue(candidate->getBusId());
             deliver();
-            EXPECT_EQ(routing->getValue(), loops ? kDisabled : candidate->getBusId());
+            EXPECT_EQ(routing->getValue(), loops ? kBusDisabled : candidate->getBusId());
             EXPECT_EQ(log.count(UValue::kChanged), 1);
             EXPECT_EQ(counter.edits, loops ? 1 : 0);
             EXPECT_EQ(routing->getSelectedBus(), loops ? nullptr : candidate);
-            EXPECT_EQ(textOf(*routing), loops ? "No Bus" : c.text);
+            EXPECT_EQ(busValueTextOf(*routing), loops ? "No Bus" : c.text);
             routing->setController(nullptr, 0, false);
         }
     }
@@ -222,13 +222,13 @@ TEST_F(FeedbackTest, aRefusedEditReportsOneEdit) {
     };
     for (const auto& [what, edit] : paths) {
         SCOPED_TRACE(what);
-        PLUXBusValue* routing = value(kAudioOutput, audio);
-        EditCounter counter;
+        PLUXBusValue* routing = value(kBusAudioOutput, audio);
+        BusValueEditCounter counter;
         counter.watched = routing;
         routing->setController(&counter, 4102, false);
         edit(routing, ownInput->getBusId());
         deliver();
-        EXPECT_EQ(routing->getValue(), kDisabled);
+        EXPECT_EQ(routing->getValue(), kBusDisabled);
         EXPECT_EQ(counter.edits, 1);
         edit(routing, unrelated->getBusId());
         deliver();
@@ -241,14 +241,14 @@ TEST_F(FeedbackTest, aRefusedEditReportsOneEdit) {
 // Choosing a looping bus through the channel's own routing values leaves the channel's engine
 // side as it was.
 TEST_F(FeedbackTest, aRefusedChoiceInstallsNothing) {
-    audio->getInputBusValue()->setKind(kAudioInput, audio);
-    audio->getOutputBusValue()->setKind(kAudioOutput, audio);
+    audio->getInputBusValue()->setKind(kBusAudioInput, audio);
+    audio->getOutputBusValue()->setKind(kBusAudioOutput, audio);
     audio->getInputBusValue()->setValue(fed->getBusId());
     audio->getOutputBusValue()->setValue(ownInput->getBusId());
     deliver();
     root->applyPendingResumes();
-    EXPECT_EQ(audio->getInputBusValue()->getValue(), kDisabled);
-    EXPECT_EQ(audio->getOutputBusValue()->getValue(), kDisabled);
+    EXPECT_EQ(audio->getInputBusValue()->getValue(), kBusDisabled);
+    EXPECT_EQ(audio->getOutputBusValue()->getValue(), kBusDisabled);
     EXPECT_EQ(unit->getInputBusOperator(), ownInput);
     EXPECT_EQ(unit->getOutputBusOperator(), fed);
     EXPECT_EQ(audio->getInputBusOperator(), ownInput);
@@ -257,9 +257,9 @@ TEST_F(FeedbackTest, aRefusedChoiceInstallsNothing) {
 // During a linked edit of several channels a looping choice is ignored: the routing stays and
 // nobody hears of it. Refused again, 10000 stays without a message.
 TEST_F(FeedbackTest, aLinkedEditIgnoresALoopingChoice) {
-    PLUXBusValue* routing = value(kAudioOutput, audio);
+    PLUXBusValue* routing = value(kBusAudioOutput, audio);
     routing->setValue(unrelated->getBusId());
-    EditCounter counter;
+    BusValueEditCounter counter;
     counter.watched = routing;
     routing->setController(&counter, 4102, false);
     MessageLog log(routing);
@@ -275,7 +275,7 @@ TEST_F(FeedbackTest, aLinkedEditIgnoresALoopingChoice) {
     routing->setValue(inside->getBusId());
     routing->setValue(ownInput->getBusId());
     deliver();
-    EXPECT_EQ(routing->getValue(), kDisabled);
+    EXPECT_EQ(routing->getValue(), kBusDisabled);
     EXPECT_EQ(log.count(UValue::kChanged), 1);
     EXPECT_EQ(counter.edits, 1);
     routing->setController(nullptr, 0, false);
@@ -291,7 +291,7 @@ TEST_F(BusValueTest, storesAnyIdAndShowsTheBusItNames) {
     PluxOpBus* left = stereo->createChildBus(String("Left"), speakers({-1}));
     ASSERT_NE(left, nullptr);
     PluxOpBus* numbered = bus("Ten Thousand", PLUXBusValue::kBusOutput);
-    numbered->setBusId(kDisabled);
+    numbered->setBusId(kBusDisabled);
     struct Case {
         const char* what;
         int32 id;
@@ -304,22 +304,22 @@ TEST_F(BusValueTest, storesAnyIdAndShowsTheBusItNames) {
         {"a child bus", left->getBusId(), left, "Left - Main"},
         {"an id no bus has", 987654321, nullptr, "No Bus"},
         {"a negative id", -5, nullptr, "No Bus"},
-        {"the refused choice", kDisabled, nullptr, "No Bus"},
+        {"the refused choice", kBusDisabled, nullptr, "No Bus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PLUXBusValue* routing = value(kAudioOutput);
+        PLUXBusValue* routing = value(kBusAudioOutput);
         routing->setValue(c.id);
         EXPECT_EQ(routing->getValue(), c.id);
         EXPECT_EQ(routing->getSelectedBus(), c.selected);
-        EXPECT_EQ(textOf(*routing), c.text);
+        EXPECT_EQ(busValueTextOf(*routing), c.text);
     }
 }
 
 // The same selection again sends nothing; clearBus goes back to no bus.
 TEST_F(BusValueTest, changesOnlyWhenTheSelectionChanges) {
     PluxOpBus* out = bus("Out", PLUXBusValue::kBusOutput);
-    PLUXBusValue* routing = value(kAudioOutput);
+    PLUXBusValue* routing = value(kBusAudioOutput);
     MessageLog log(routing);
     routing->setValue(out->getBusId());
     routing->setValue(out->getBusId());
@@ -342,7 +342,7 @@ TEST_F(BusValueTest, findsNothingWithoutItsMixerDevice) {
     mixer = nullptr;
     EXPECT_EQ(routing->getBusCollection(), nullptr);
     EXPECT_EQ(routing->getSelectedBus(), nullptr);
-    EXPECT_EQ(textOf(*routing), "No Bus");
+    EXPECT_EQ(busValueTextOf(*routing), "No Bus");
     routing->release();
 }
 
@@ -374,20 +374,20 @@ TEST_F(BusValueTest, takesTheDefaultOfItsKind) {
         PluxOpBus* expected;
     };
     const Case cases[] = {
-        {"an input takes the default input bus", kAudioInput, stereo, 0, true, input},
-        {"without a channel as well", kAudioInput, nullptr, 0, true, input},
-        {"a mono channel takes its first speaker", kAudioInput, mono, 0, true, inputLeft},
-        {"an output takes the default output bus", kAudioOutput, stereo, 0, true, output},
+        {"an input takes the default input bus", kBusAudioInput, stereo, 0, true, input},
+        {"without a channel as well", kBusAudioInput, nullptr, 0, true, input},
+        {"a mono channel takes its first speaker", kBusAudioInput, mono, 0, true, inputLeft},
+        {"an output takes the default output bus", kBusAudioOutput, stereo, 0, true, output},
         {"an instrument output", PLUXBusValue::kKindInstrumentOutput, nullptr, 0, true, output},
         {"a group output", PLUXBusValue::kKindGroupOutput, nullptr, 0, true, output},
-        {"an FX channel's output", kFxOutput, fxChannel, 0, true, output},
-        {"a send takes the FX bus at its index", kSend, stereo, 1, true, fx2},
-        {"the first send the first FX bus", kSend, nullptr, 0, true, fx1},
-        {"a send past the FX busses", kSend, stereo, 2, true, nullptr},
-        {"a send with a negative index", kSend, stereo, -1, true, nullptr},
-        {"a send without automatic connection", kSend, stereo, 0, false, nullptr},
-        {"an FX channel's send", kSend, fxChannel, 0, true, nullptr},
-        {"an output channel's send", kSend, outputChannel, 0, true, nullptr},
+        {"an FX channel's output", kBusFxOutput, fxChannel, 0, true, output},
+        {"a send takes the FX bus at its index", kBusSend, stereo, 1, true, fx2},
+        {"the first send the first FX bus", kBusSend, nullptr, 0, true, fx1},
+        {"a send past the FX busses", kBusSend, stereo, 2, true, nullptr},
+        {"a send with a negative index", kBusSend, stereo, -1, true, nullptr},
+        {"a send without automatic connection", kBusSend, stereo, 0, false, nullptr},
+        {"an FX channel's send", kBusSend, fxChannel, 0, true, nullptr},
+        {"an output channel's send", kBusSend, outputChannel, 0, true, nullptr},
         {"a value that routes nothing", PLUXBusValue::kKindNothing, stereo, 0, true, nullptr},
         {"a group channel's input", PLUXBusValue::kKindGroupInput, nullptr, 0, true, nullptr},
         {"an FX channel's input", PLUXBusValue::kKindFxInput, nullptr, 0, true, nullptr},
@@ -406,7 +406,7 @@ TEST_F(BusValueTest, takesTheDefaultOfItsKind) {
 }
 
 TEST_F(BusValueTest, hasNoDefaultWithoutDefaultBusses) {
-    for (const int32 kind : {kAudioInput, kAudioOutput, kFxOutput}) {
+    for (const int32 kind : {kBusAudioInput, kBusAudioOutput, kBusFxOutput}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(value(kind)->getValue(), 0);
     }
@@ -455,29 +455,29 @@ TEST_F(BusValueTest, readsTheSelectionsOfOlderVersions) {
         PluxOpBus* expected;
     };
     const Case cases[] = {
-        {"input 0 is the first stereo bus", kAudioInput, stereo, 0, in1},
-        {"input 1 as well", kAudioInput, stereo, 1, in1},
-        {"input 3 is the second stereo bus (mono ones count no position)", kAudioInput, stereo, 3, in2},
-        {"input 5 is the third", kAudioInput, stereo, 5, in3},
-        {"input 6 matches nothing: the default (none)", kAudioInput, stereo, 6, nullptr},
-        {"output pair 0", kAudioOutput, stereo, code(1, 0), out1},
-        {"output pair 3 skips the three-speaker bus", kAudioOutput, stereo, code(1, 3), out3},
-        {"multi-channel output 0", kAudioOutput, stereo, code(8, 0), out2},
-        {"multi-channel output 1", kAudioOutput, stereo, code(8, 1), out4},
-        {"multi-channel output 2 falls back", kAudioOutput, stereo, code(8, 2), out3},
-        {"an output's group pair 2 counts every group", kAudioOutput, stereo, code(2, 2), group2},
-        {"a surround child from the surround bus on", kAudioOutput, stereo, code(4, 2), out2C},
-        {"a surround index beyond the children falls back", kAudioOutput, stereo, code(4, 3), out3},
-        {"an FX code on an output falls back", kAudioOutput, stereo, code(16, 0), out3},
-        {"a send's FX 1", kSend, stereo, code(16, 1), fx2},
-        {"a send's group pair 2 counts only stereo groups", kSend, stereo, code(2, 2), group3},
+        {"input 0 is the first stereo bus", kBusAudioInput, stereo, 0, in1},
+        {"input 1 as well", kBusAudioInput, stereo, 1, in1},
+        {"input 3 is the second stereo bus (mono ones count no position)", kBusAudioInput, stereo, 3, in2},
+        {"input 5 is the third", kBusAudioInput, stereo, 5, in3},
+        {"input 6 matches nothing: the default (none)", kBusAudioInput, stereo, 6, nullptr},
+        {"output pair 0", kBusAudioOutput, stereo, code(1, 0), out1},
+        {"output pair 3 skips the three-speaker bus", kBusAudioOutput, stereo, code(1, 3), out3},
+        {"multi-channel output 0", kBusAudioOutput, stereo, code(8, 0), out2},
+        {"multi-channel output 1", kBusAudioOutput, stereo, code(8, 1), out4},
+        {"multi-channel output 2 falls back", kBusAudioOutput, stereo, code(8, 2), out3},
+        {"an output's group pair 2 counts every group", kBusAudioOutput, stereo, code(2, 2), group2},
+        {"a surround child from the surround bus on", kBusAudioOutput, stereo, code(4, 2), out2C},
+        {"a surround index beyond the children falls back", kBusAudioOutput, stereo, code(4, 3), out3},
+        {"an FX code on an output falls back", kBusAudioOutput, stereo, code(16, 0), out3},
+        {"a send's FX 1", kBusSend, stereo, code(16, 1), fx2},
+        {"a send's group pair 2 counts only stereo groups", kBusSend, stereo, code(2, 2), group3},
         // The walk position counts groups and FX busses too, the surround position (here 1, the
         // three-speaker bus) only output busses; a pair before it is passed over.
-        {"a send's output pair before the surround position is passed over", kSend, stereo, code(1, 1),
+        {"a send's output pair before the surround position is passed over", kBusSend, stereo, code(1, 1),
          nullptr},
-        {"a stereo channel's send to output pair 2", kSend, stereo, code(1, 2), out2},
-        {"a mono channel's send to the speaker of the pair", kSend, mono, code(1, 3), out2B},
-        {"an FX channel's output goes to the default", kFxOutput, stereo, code(1, 0), out3},
+        {"a stereo channel's send to output pair 2", kBusSend, stereo, code(1, 2), out2},
+        {"a mono channel's send to the speaker of the pair", kBusSend, mono, code(1, 3), out2B},
+        {"an FX channel's output goes to the default", kBusFxOutput, stereo, code(1, 0), out3},
         {"a value that routes nothing", PLUXBusValue::kKindNothing, stereo, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -498,14 +498,14 @@ TEST_F(BusValueTest, readsTheSelectionsOfOlderVersions) {
 // The archive form is the selection as a 32-bit integer; read back without a message. A cut
 // record fails and leaves the selection.
 TEST_F(BusValueTest, readsWhatItWroteAndRefusesACutRecord) {
-    PLUXBusValue* written = value(kAudioOutput);
+    PLUXBusValue* written = value(kBusAudioOutput);
     written->setValue(0x12345678);
     FMemoryStream stream;
     {
         CmBinaryArchive writer(&stream, true);
         ASSERT_TRUE(written->save(writer));
     }
-    PLUXBusValue* read = value(kAudioOutput);
+    PLUXBusValue* read = value(kBusAudioOutput);
     MessageLog log(read);
     {
         stream.rewind();
@@ -537,7 +537,7 @@ TEST_F(BusValueTest, restoresTheValueAttribute) {
     };
     const Case cases[] = {
         {"a bus id", true, 4711, true, 4711},
-        {"the refused choice", true, kDisabled, true, kDisabled},
+        {"the refused choice", true, kBusDisabled, true, kBusDisabled},
         {"a negative id", true, -3, true, -3},
         {"no attribute", false, 0, false, 99},
         {"beyond 32 bits", true, int64(1) << 40, false, 99},
@@ -547,7 +547,7 @@ TEST_F(BusValueTest, restoresTheValueAttribute) {
         SCOPED_TRACE(c.what);
         auto* tree = new FAttributes;
         if (c.present) tree->setInt("Value", c.stored);
-        PLUXBusValue* routing = value(kAudioOutput);
+        PLUXBusValue* routing = value(kBusAudioOutput);
         routing->setValue(99);
         deliver();
         MessageLog log(routing);
@@ -570,8 +570,8 @@ TEST_F(BusValueTest, restoresTheValueAttribute) {
 // Sub values, copies
 
 TEST_F(BusValueTest, answersItsSkinNames) {
-    PLUXBusValue* input = value(kAudioInput);
-    PLUXBusValue* output = value(kAudioOutput);
+    PLUXBusValue* input = value(kBusAudioInput);
+    PLUXBusValue* output = value(kBusAudioOutput);
     const struct {
         const char* name;
         int32 inputCategory, outputCategory;
@@ -622,7 +622,7 @@ TEST_F(BusValueTest, answersItsSkinNames) {
 TEST_F(BusValueTest, aKeptCategoryValueOutlivesItsRoutingValue) {
     PluxOpBus* out = bus("Out", PLUXBusValue::kBusOutput);
     auto* routing = new PLUXBusValue;
-    routing->setKind(kAudioOutput, nullptr);
+    routing->setKind(kBusAudioOutput, nullptr);
     routing->setValue(out->getBusId());
     UValue* category = routing->getSubValue("outputMixBus");
     ASSERT_NE(category, nullptr);
@@ -633,17 +633,17 @@ TEST_F(BusValueTest, aKeptCategoryValueOutlivesItsRoutingValue) {
     EXPECT_EQ(static_cast<PLUXBusFilteredValue*>(category)->getTarget(), nullptr);
     EXPECT_EQ(category->getValue(), 0);
     category->setValue(out->getBusId());
-    EXPECT_EQ(textOf(*category), "No Bus");
+    EXPECT_EQ(busValueTextOf(*category), "No Bus");
     category->release();
 }
 
 TEST_F(BusValueTest, copiesSelectionKindChannelAndSendIndex) {
     PLUXChannel* owner = channel(PLUXChannel::kKindAudio, 2);
-    PLUXBusValue* routing = value(kSend, owner, 3);
+    PLUXBusValue* routing = value(kBusSend, owner, 3);
     routing->setValue(2024);
     auto* copy = static_cast<PLUXBusValue*>(routing->clone());
     EXPECT_EQ(copy->getValue(), 2024);
-    EXPECT_EQ(copy->getRoutingKind(), kSend);
+    EXPECT_EQ(copy->getRoutingKind(), kBusSend);
     EXPECT_EQ(copy->getChannel(), owner);
     EXPECT_EQ(copy->getSendIndex(), 3);
     EXPECT_EQ(copy->getBusCollection(), routing->getBusCollection());
@@ -659,14 +659,14 @@ TEST_F(BusValueTest, copiesSelectionKindChannelAndSendIndex) {
 // channel it was copied from (which may go first).
 TEST_F(BusValueTest, aChannelCopysRoutingValuesBelongToTheCopy) {
     PLUXChannel* original = channel(PLUXChannel::kKindAudio, 2);
-    original->getInputBusValue()->setKind(kAudioInput, original);
-    original->getOutputBusValue()->setKind(kAudioOutput, original);
+    original->getInputBusValue()->setKind(kBusAudioInput, original);
+    original->getOutputBusValue()->setKind(kBusAudioOutput, original);
     original->getOutputBusValue()->setValue(31337);
     auto* copy = static_cast<PLUXChannel*>(original->clone());
     EXPECT_NE(copy->getOutputBusValue(), original->getOutputBusValue());
     EXPECT_EQ(copy->getOutputBusValue()->getChannel(), copy);
     EXPECT_EQ(copy->getInputBusValue()->getChannel(), copy);
-    EXPECT_EQ(copy->getOutputBusValue()->getRoutingKind(), kAudioOutput);
+    EXPECT_EQ(copy->getOutputBusValue()->getRoutingKind(), kBusAudioOutput);
     EXPECT_EQ(copy->getOutputBusValue()->getValue(), 31337);
     copy->release();
 }
@@ -704,9 +704,9 @@ TEST_F(BusValueTest, registersTheAutomaticSendPreference) {
     pool->setInt("PLUX", "autoConnectedSend", 0);
     ASSERT_TRUE(PLUXBusValue::registerPreference());
     EXPECT_FALSE(PLUXBusValue::isAutoConnectedSend());
-    EXPECT_EQ(value(kSend)->getValue(), 0);
+    EXPECT_EQ(value(kBusSend)->getValue(), 0);
     PLUXBusValue::setAutoConnectedSend(true);
-    EXPECT_EQ(value(kSend)->getValue(), fx->getBusId());
+    EXPECT_EQ(value(kBusSend)->getValue(), fx->getBusId());
     preferences->release();
     pool->removeDefaults("PLUX", 0);
 }
@@ -724,14 +724,14 @@ TEST_F(FeedbackTest, aSendTargetsNothingWhenItsChoiceIsRefused) {
     auto* slot = new ASendSlot(audio, 2);
     PLUXBusValue* target = slot->getTargetValue();
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->getRoutingKind(), kSend);
+    EXPECT_EQ(target->getRoutingKind(), kBusSend);
     EXPECT_EQ(target->getSendIndex(), 2);
     EXPECT_EQ(target->getChannel(), audio);
 
     EXPECT_FALSE(slot->setTargetBus(ownInput));
-    EXPECT_EQ(target->getValue(), kDisabled);
+    EXPECT_EQ(target->getValue(), kBusDisabled);
     EXPECT_EQ(slot->getTargetBus(), nullptr);
-    EXPECT_EQ(slot->getOutputBusId(), kDisabled);
+    EXPECT_EQ(slot->getOutputBusId(), kBusDisabled);
 
     EXPECT_TRUE(slot->setTargetBus(unrelated));
     EXPECT_EQ(slot->getTargetBus(), unrelated);

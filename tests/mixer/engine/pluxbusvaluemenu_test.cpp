@@ -42,7 +42,7 @@ constexpr int32 kSideChain = PLUXBusValue::kBusSideChain;
 constexpr int32 kChannelRecorder = PLUXBusValue::kBusChannelRecorder;
 
 const ASpeakerArrangement kMono(ASpeakerArrangement::kMono);
-const ASpeakerArrangement kStereo(ASpeakerArrangement::kStereo);
+const ASpeakerArrangement kMenuStereo(ASpeakerArrangement::kStereo);
 const ASpeakerArrangement kFiveOne(ASpeakerArrangement::k51);
 
 // The menu as lines, depth first: a separator is "---", a submenu "title/" followed by its
@@ -163,9 +163,9 @@ protected:
     }
     // A stereo bus with the mono children "L" and "R".
     PluxOpBus* stereoWithChildren(const std::string& name, int32 type) {
-        PluxOpBus* made = bus(name, type, kStereo);
-        child(made, "L", kStereo, 0);
-        child(made, "R", kStereo, 1);
+        PluxOpBus* made = bus(name, type, kMenuStereo);
+        child(made, "L", kMenuStereo, 0);
+        child(made, "R", kMenuStereo, 1);
         return made;
     }
     // A bus-recorder bus recording a channel of the kind.
@@ -183,7 +183,7 @@ protected:
     RoutedChannel* audioChannel(int32 width, bool built = false) {
         RoutedChannel* made = channel(PLUXChannel::kKindAudio, built);
         auto* track = new PluxOpBus(String("Track"));
-        const ASpeakerArrangement arrangement = width == 1 ? kMono : width == 2 ? kStereo : kFiveOne;
+        const ASpeakerArrangement arrangement = width == 1 ? kMono : width == 2 ? kMenuStereo : kFiveOne;
         track->setArrangements(arrangement, arrangement);
         made->setSourceOperator(track);
         EXPECT_EQ(made->getSourceOperator(), track);
@@ -222,8 +222,6 @@ protected:
     std::vector<CmObject*> held;
     std::vector<KindOwner*> owners;
 };
-
-} // namespace
 
 //------------------------------------------------------------------------------------------------
 // Categories by kind
@@ -520,9 +518,9 @@ TEST_F(BusMenuTest, marksTheSelectionLoopsAndBussesThatMayNotBeRouted) {
     ASSERT_NE(group->getProcessChannel(), nullptr);
     PluxOpBus* a = bus("A", kOutput);
     // Fed by the channel's own unit: routing the channel's output there closes a loop.
-    PluxOpBus* looping = bus("Loop", kOutput, kStereo, group->getProcessChannel());
-    child(looping, "L", kStereo, 0);
-    child(looping, "R", kStereo, 1);
+    PluxOpBus* looping = bus("Loop", kOutput, kMenuStereo, group->getProcessChannel());
+    child(looping, "L", kMenuStereo, 0);
+    child(looping, "R", kMenuStereo, 1);
     PluxOpBus* locked = bus("Locked", kOutput);
     locked->setBusFlag(locked->getBusFlag() & ~PLUXBusCollection::kRoutableFlag);
     PluxOpBus* own = bus("Own", kOutput);
@@ -586,15 +584,15 @@ TEST_F(BusMenuTest, theInputMenuOffersWhatFitsTheChannelsWidth) {
     bus("Mono In", kInputRecorder, kMono);
     stereoWithChildren("Stereo In", kInputRecorder);
     PluxOpBus* surround = bus("Surround In", kInputRecorder, kFiveOne);
-    child(surround, "Front", kStereo);
+    child(surround, "Front", kMenuStereo);
     child(surround, "C", kFiveOne, 2);
-    channelRecorder("Group Rec", PLUXChannel::kKindGroup, kStereo);
+    channelRecorder("Group Rec", PLUXChannel::kKindGroup, kMenuStereo);
     channelRecorder("Mono Group Rec", PLUXChannel::kKindGroup, kMono);
-    channelRecorder("Out Rec 1", PLUXChannel::kKindOutput, kStereo);
-    channelRecorder("Out Rec 2", PLUXChannel::kKindOutput, kStereo);
+    channelRecorder("Out Rec 1", PLUXChannel::kKindOutput, kMenuStereo);
+    channelRecorder("Out Rec 2", PLUXChannel::kKindOutput, kMenuStereo);
     channelRecorder("Surround Rec", PLUXChannel::kKindOutput, kFiveOne);
     // Neither the audio channel kind nor an unknown source counts as a channel output.
-    channelRecorder("Audio Rec", PLUXChannel::kKindAudio, kStereo);
+    channelRecorder("Audio Rec", PLUXChannel::kKindAudio, kMenuStereo);
 
     const struct {
         int32 width;
@@ -739,3 +737,5 @@ TEST_F(BusMenuTest, registeredRoutingBussesAreRoutable) {
     }
     EXPECT_FALSE(PLUXBusValue::isRoutable(nullptr));
 }
+
+} // namespace

@@ -42,7 +42,7 @@ public:
     KindChannel(const KindChannel&) = delete;
 };
 
-std::string nameOf(FNode* node) {
+std::string channelNameOf(FNode* node) {
     return node && node->getName() ? std::string(node->getName()) : std::string();
 }
 
@@ -98,7 +98,7 @@ TEST_F(ChannelTest, buildMakesWhatTheSetupNames) {
                 ASlot* slot = inserts->getSlot(i);
                 ASSERT_NE(slot, nullptr);
                 EXPECT_TRUE(slot->isTypeOf("APluginSlot"));
-                EXPECT_EQ(nameOf(slot), std::to_string(i + 1));
+                EXPECT_EQ(channelNameOf(slot), std::to_string(i + 1));
                 EXPECT_EQ(slot->getIndex(), i);
                 EXPECT_EQ(inserts->isPreFader(slot), i < c.preFader);
             }
@@ -131,14 +131,14 @@ TEST_F(ChannelTest, outputSlotsStartAtUnityAndFoldbacksAtTheSendLevelAsStudioSen
     const float sendLevel = static_cast<ASendSlot*>(channel->getSendFolder()->getSlot(0))->getDefaultLevel();
     for (int32 i = 0; i < 2; ++i) {
         auto* output = static_cast<ASendSlot*>(channel->getOutputFolder()->getSlot(i));
-        EXPECT_EQ(nameOf(output), std::to_string(i + 1));
+        EXPECT_EQ(channelNameOf(output), std::to_string(i + 1));
         EXPECT_EQ(output->getMode(), ASendSlot::kOutputMode);
         EXPECT_FALSE(output->isOn());
         // Unity on the fader curve, whose unity position reads within 0.001 of 1.
         EXPECT_NEAR(output->getLevel(), 1.f, 1e-3);
 
         auto* foldback = static_cast<ASendSlot*>(channel->getFoldbackFolder()->getSlot(i));
-        EXPECT_EQ(nameOf(foldback), "Studio " + std::to_string(i + 1));
+        EXPECT_EQ(channelNameOf(foldback), "Studio " + std::to_string(i + 1));
         EXPECT_EQ(foldback->getMode(), ASendSlot::kOutputMode);
         EXPECT_FALSE(foldback->isOn());
         EXPECT_FLOAT_EQ(foldback->getLevel(), sendLevel);

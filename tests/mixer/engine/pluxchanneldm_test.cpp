@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kDummyConfig = "in=8,out=8,rate=48000,block=256,monitor=1";
+const std::string kDmDummyConfig = "in=8,out=8,rate=48000,block=256,monitor=1";
 
 struct Stream {
     int32 speaker;
@@ -63,9 +63,9 @@ std::vector<PPort*> outputsThrough(PluxDirectMonitoringNode* node) {
     return ports;
 }
 
-class OwningList : public CmLinkedList {
+class DmOwningList : public CmLinkedList {
 public:
-    OwningList() { setOwnership(kOwning); }
+    DmOwningList() { setOwnership(kOwning); }
 };
 
 class ChannelDirectMonitoringTest : public EngineGraphTest {
@@ -74,7 +74,7 @@ protected:
         EngineGraphTest::SetUp();
         startProductDevice(deviceConfig());
     }
-    virtual std::string deviceConfig() const { return kDummyConfig; }
+    virtual std::string deviceConfig() const { return kDmDummyConfig; }
     void TearDown() override {
         for (PluxOpBus* bus : ownBusses) bus->release();
         EngineGraphTest::TearDown();
@@ -112,8 +112,6 @@ protected:
 
     std::vector<PluxOpBus*> ownBusses;
 };
-
-} // namespace
 
 // The streams behind the main node, as a table of the channel's and the output's speakers.
 TEST_F(ChannelDirectMonitoringTest, theStreamsBehindTheMainNode) {
@@ -167,7 +165,7 @@ TEST_F(ChannelDirectMonitoringTest, theStreamsBehindTheMainNode) {
         PLUXChannel* source = addSource(c.source, mixBus, "Source");
         rebuild();
 
-        OwningList list;
+        DmOwningList list;
         source->collectDirectMonitoringStreams(list);
         std::vector<Stream> expected;
         std::vector<PPort*> behindMain;
@@ -200,21 +198,21 @@ TEST_F(ChannelDirectMonitoringTest, routesFollowTheChannelsTheSignalPasses) {
     recording->setInputBusOperator(input->getOutputBusOperator());
     rebuild();
 
-    OwningList fed;
+    DmOwningList fed;
     feeder->collectDirectMonitoringStreams(fed);
     const std::vector<Stream> both = {{ASpeakerProperty::kLeft, {playback[0]}},
                                       {ASpeakerProperty::kRight, {playback[1]}}};
     EXPECT_EQ(streamsOf(fed), both);
     EXPECT_EQ(outputsThrough(group->getMainNode()), playback);
 
-    OwningList routes;
+    DmOwningList routes;
     input->updateDirectMonitoringRoutes(in, routes);
     EXPECT_EQ(streamsOf(routes), both);
     EXPECT_EQ(outputsThrough(recording->getMainNode()), playback);
     EXPECT_EQ(outputsThrough(input->getMainNode()), playback);
 
     // No bus, no routes.
-    OwningList none;
+    DmOwningList none;
     input->updateDirectMonitoringRoutes(nullptr, none);
     EXPECT_EQ(none.count(), 0);
 }
@@ -275,7 +273,7 @@ TEST_F(ChannelDirectMonitoringTest, foldbackSendsBeforeAndAfterTheFader) {
     ASSERT_NE(source->getSendNode(post), nullptr);
     ASSERT_NE(source->getSendNode(pre), nullptr);
 
-    OwningList list;
+    DmOwningList list;
     source->collectDirectMonitoringStreams(list);
     const std::vector<PPort*> mainPorts = playbackOf(mainBus);
     const std::vector<PPort*> postPorts = playbackOf(postBus);
@@ -331,7 +329,7 @@ TEST_F(ChannelDirectMonitoringTest, anInputFeedsTheChannelsOnItsRecorderAndOnIts
         recording->setOutputBusOperator(mixBus);
         rebuild();
 
-        OwningList routes;
+        DmOwningList routes;
         input->updateDirectMonitoringRoutes(in, routes);
         std::vector<Stream> expected;
         std::vector<PPort*> sources;
@@ -392,8 +390,10 @@ TEST_F(ChannelDirectMonitoringTest, theRootGoesWhenTheDriverNoLongerOffersIt) {
     EXPECT_EQ(source->getMainNode(), nullptr);
     source->createDirectMonitoring();
     EXPECT_EQ(source->getMainNode(), nullptr);
-    OwningList list;
+    DmOwningList list;
     source->collectDirectMonitoringStreams(list);
     EXPECT_EQ(list.count(), 0);
     source->removeDirectMonitoring();
 }
+
+} // namespace

@@ -75,15 +75,13 @@ ChannelSetup fullSetup() {
     return setup;
 }
 
-std::string text8(const String& text) {
+std::string featureText8(const String& text) {
     String copy(text);
     copy.toMultiByte();
     return copy.text8() ? std::string(copy.text8()) : std::string();
 }
 
 using ChannelFeatureTest = ChannelRootTest;
-
-} // namespace
 
 //------------------------------------------------------------------------------------------------
 // Kinds
@@ -118,7 +116,7 @@ TEST_F(ChannelFeatureTest, kindNamesAndTheKindEachKindFeatureNames) {
         auto* channel = new FeatureChannel(c.kind, ChannelSetup{}, false);
         String own;
         channel->getKindName(own);
-        EXPECT_EQ(text8(own), c.displayName) << c.kind;
+        EXPECT_EQ(featureText8(own), c.displayName) << c.kind;
         EXPECT_TRUE(channel->hasFeature("pluxchannel")) << c.kind;
         for (const auto& other : cases) {
             if (!other.feature) continue;
@@ -127,7 +125,7 @@ TEST_F(ChannelFeatureTest, kindNamesAndTheKindEachKindFeatureNames) {
             // Any channel names any kind.
             String named;
             channel->getKindName(named, other.kind == 0 ? 1 : other.kind);
-            EXPECT_EQ(text8(named), other.kind == 0 ? "Audio" : other.displayName);
+            EXPECT_EQ(featureText8(named), other.kind == 0 ? "Audio" : other.displayName);
         }
         EXPECT_EQ(channel->hasFeature("hasSource"), c.kind == 1) << c.kind;
         EXPECT_EQ(channel->hasFeature("hasTarget"), c.kind != 7 && c.kind != 8) << c.kind;
@@ -406,8 +404,6 @@ TEST_F(ChannelFeatureTest, childControllersAndSlotProviders) {
 //------------------------------------------------------------------------------------------------
 // The input channel feeding an audio channel
 
-namespace {
-
 class SourceInputTest : public halyxtest::DeviceLayerTest {
 protected:
     void SetUp() override {
@@ -421,8 +417,6 @@ protected:
         return channel;
     }
 };
-
-} // namespace
 
 TEST_F(SourceInputTest, theFirstInputChannelWhoseBusIsOrHoldsTheAudioChannelsInput) {
     auto* unrelated = new PluxOpBus(String("Other"));
@@ -484,3 +478,5 @@ TEST_F(SourceInputTest, theFirstInputChannelWhoseBusIsOrHoldsTheAudioChannelsInp
     unrelated->release();
     surround->release();
 }
+
+} // namespace

@@ -131,8 +131,6 @@ protected:
     PluxOpChannelVuSplitter* all[3] = {};
 };
 
-} // namespace
-
 TEST_F(ChannelMetersTest, theMeterCountFollowsTheArrangementAtTheTap) {
     make(PLUXChannel::kKindAudio);
     EXPECT_EQ(channel->getMeterCount(), 2);
@@ -439,3 +437,5 @@ TEST_F(ChannelMetersTest, theMeterPositionsReadTheInputPeakOrThePeakTimesTheFade
         }
     }
 }
+
+} // namespace

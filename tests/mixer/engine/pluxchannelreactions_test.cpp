@@ -50,8 +50,6 @@ protected:
 
 using ChannelRoutingReactionsTest = WiringTest;
 
-} // namespace
-
 TEST_F(ChannelReactionsTest, whichEditsMarkTheProjectModified) {
     struct Case {
         const char* what;
@@ -370,8 +368,6 @@ TEST_F(ChannelRoutingReactionsTest, aShiftEditOfTheInputWalksOnThroughTheInputCh
     }
 }
 
-namespace {
-
 // A channel that, when its output is installed, finds the Shift key reported as held again, as a
 // UI that reads the keys afresh would report it.
 class ShiftHeldChannel : public WiredChannel {
@@ -390,8 +386,6 @@ public:
     bool holdShift = true;
     int32 installs = 0;
 };
-
-} // namespace
 
 // A copy never starts another copy, even when the keys are still reported held while it runs.
 TEST_F(ChannelRoutingReactionsTest, aShiftCopyNeverCopiesAgain) {
@@ -420,3 +414,5 @@ TEST_F(ChannelRoutingReactionsTest, aShiftCopyNeverCopiesAgain) {
     controller.setModifiers(0);
     expectEngineResumed();
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DiscardedSendsTest, OnlyAProjectsChannelWithoutSendsTellsOfASendInUse) {
     struct Case {
         const char* what;
@@ -95,3 +93,5 @@ TEST_F(DiscardedSendsTest, OnlyAProjectsChannelWithoutSendsTellsOfASendInUse) {
         set->release();
     }
 }
+
+} // namespace

@@ -47,8 +47,6 @@ protected:
     static std::string titleOf(PLUXChannel* channel) { return String(channel->getTitle()).text8(); }
 };
 
-} // namespace
-
 // Keys written only when they carry something: "Tag" when non-empty, "Solo" when on, "SoloFlag"
 // when non-zero; a channel without input filter writes "InputPhase" 0 and no filter data.
 TEST_F(ChannelSettingsTest, conditionalKeysAreWrittenOnlyWhenTheyCarrySomething) {
@@ -274,3 +272,5 @@ TEST_F(ChannelSettingsTest, theFreezePlayerTravelsAsItselfInTheSet) {
     for (FAttributes* set : {holding, other, without}) set->release();
     player->release();
 }
+
+} // namespace

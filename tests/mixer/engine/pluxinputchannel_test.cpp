@@ -59,8 +59,6 @@ protected:
     }
 };
 
-} // namespace
-
 //------------------------------------------------------------------------------------------------
 // Build
 
@@ -170,8 +168,6 @@ TEST_F(InputChannelTest, withoutBuildHasNoEngineObjects) {
 //------------------------------------------------------------------------------------------------
 // Release, destruction and copies (both owners of a device bus)
 
-namespace {
-
 // The two owners of a device bus: the bus that stays with the channel until it goes (the input
 // bus operator: the device bus, the mix bus) and the unit whose bus is the output bus operator
 // (the recorder unit, the output unit).
@@ -198,8 +194,6 @@ const OwnerCase kOwnerCases[] = {
          return static_cast<PLUXOutputChannel*>(channel)->getOutputUnit();
      }},
 };
-
-} // namespace
 
 // Releasing takes the unit out of the root and its bus out of the collection and the channel's
 // output; the other bus goes with the channel, which lets go of every reference it held. Whatever
@@ -422,11 +416,9 @@ TEST_F(InputChannelTest, isMadeByName) {
 //------------------------------------------------------------------------------------------------
 // Direct monitoring
 
-namespace {
-
-class OwningList : public CmLinkedList {
+class InputOwningList : public CmLinkedList {
 public:
-    OwningList() { setOwnership(kOwning); }
+    InputOwningList() { setOwnership(kOwning); }
 };
 
 // The input channel of a stereo "In" whose recorder feeds a channel mixed into a stereo output,
@@ -454,13 +446,11 @@ protected:
     PLUXInputChannel* input = nullptr;
 };
 
-} // namespace
-
 // Each route the device can take starts at the capture port of the pin of its speaker; with no
 // pin connected to a port the routes are left alone.
 TEST_F(InputMonitoringTest, routesStartAtTheCapturePortsOfTheDeviceBus) {
     ASSERT_NE(mixer->getDirectMonitoringRoot(), nullptr) << "the dummy offers direct monitoring";
-    OwningList routes;
+    InputOwningList routes;
     input->updateDirectMonitoringRoutes(in, routes);
     ASSERT_GT(routes.count(), 0);
     int32 routed = 0;
@@ -480,15 +470,13 @@ TEST_F(InputMonitoringTest, routesStartAtTheCapturePortsOfTheDeviceBus) {
     EXPECT_GT(routed, 0) << "the dummy routes its capture ports to its playback ports";
 
     in->disconnectPins();
-    OwningList untouched;
+    InputOwningList untouched;
     input->updateDirectMonitoringRoutes(in, untouched);
     EXPECT_EQ(untouched.count(), 0);
 }
 
 //------------------------------------------------------------------------------------------------
 // The port map
-
-namespace {
 
 struct PortMapCase {
     const char* what;
@@ -497,8 +485,6 @@ struct PortMapCase {
     std::vector<int64> storedPorts;
     std::vector<int32> expected; // the ports of the restored map, one per position
 };
-
-} // namespace
 
 // Restoring reads at most the stored count of list entries; positions past the list keep their
 // own index; a count outside 1..256 reads nothing and leaves the map empty.
@@ -569,3 +555,5 @@ TEST(PortMapTest, storesWhatItRestoresAndStartsZeroed) {
     EXPECT_TRUE(object->isTypeOf("CmObject"));
     object->release();
 }
+
+} // namespace

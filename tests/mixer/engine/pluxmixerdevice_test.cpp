@@ -47,13 +47,7 @@ public:
     int64 total = 0;
 };
 
-} // namespace
-
-namespace {
-
 class FirstStart : public MixerDeviceTest, public testing::WithParamInterface<bool> {};
-
-} // namespace
 
 // Whether or not the audio device answers the driver's messages with a set-up of its own, the
 // mixer's first start takes block size and rate from the driver it just opened.
@@ -126,8 +120,6 @@ TEST_F(MixerDeviceTest, skipsARestartWhileBusyUnlessForced) {
     EXPECT_EQ(root->getSuspendCount(), 0);
 }
 
-namespace {
-
 // A node under the root that notes the graph-wide broadcasts it hears and whether the engine was
 // suspended meanwhile.
 class BroadcastProbe : public PluxProcessNode {
@@ -148,8 +140,6 @@ public:
     std::vector<std::string> heard;
     bool heardRunning = false;
 };
-
-} // namespace
 
 // The restart refreshes the component, then runs the root's set-up refresh and its reset, in that
 // order, with the engine suspended; busy skips it unless forced.
@@ -231,8 +221,6 @@ TEST_F(MixerDeviceTest, countsTheOverloadDisplayDown) {
     EXPECT_FALSE(FMessenger::instance()->isMessagePending(mixer, "CPU Overload"));
 }
 
-namespace {
-
 // The process clock locks on its first block and loses the lock when the driver position jumps.
 void loseClockSync() {
     PluxProcessTimer* timer = PluxProcessTimer::getProcessTimer();
@@ -245,8 +233,6 @@ void loseClockSync() {
     ASSERT_TRUE(timer->isSyncLost());
     timer->resetTo(0);
 }
-
-} // namespace
 
 // A lost clock sync lights the display for 100 passes, unless it still runs for 10 or more; the
 // report is cleared either way.
@@ -316,8 +302,6 @@ TEST_F(MixerDeviceTest, postsTheOverloadWarningWhileRecording) {
     mixer->setOverloadWarnings(false);
 }
 
-namespace {
-
 // An alert that, while it shows, gets "CPU Overload" again, as further idle passes of its modal
 // loop would deliver it.
 PLUXMixerDevice* alertedMixer = nullptr;
@@ -337,8 +321,6 @@ int32 plainAlert(const char16* text, int32 kind, const char16* button1, const ch
                  const char16* button3) {
     return UAlertController::alert(text, kind, button1, button2, button3);
 }
-
-} // namespace
 
 TEST_F(MixerDeviceTest, showsOneOverloadAlertAtATime) {
     mixer = new PLUXMixerDevice;
@@ -390,3 +372,5 @@ TEST_F(MixerDeviceTest, isListedInTheStudioWithItsFlags) {
     EXPECT_EQ(studio->findDevice("PLUX Mixer"), listed);
     EXPECT_EQ(listed->getNodeFlags() & PLUXMixerDevice::kStudioFlags, PLUXMixerDevice::kStudioFlags);
 }
+
+} // namespace

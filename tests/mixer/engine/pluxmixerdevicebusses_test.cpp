@@ -90,8 +90,6 @@ bool contains(const std::vector<int32>& list, int32 message) {
     return std::find(list.begin(), list.end(), message) != list.end();
 }
 
-} // namespace
-
 // Four stereo inputs and four stereo outputs, made in turn: one channel per bus, numbered from
 // one counter for both directions; names made unique; a child bus per speaker (the inputs' on the
 // recorder, with ids above 1,000,000); the first bus of each side becomes the default, once.
@@ -468,3 +466,5 @@ TEST_P(DefaultOutputRepairTest, theDefaultOutputComesBackAfterItsChannelWent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnotherOutput, DefaultOutputRepairTest, ::testing::Bool());
+
+} // namespace

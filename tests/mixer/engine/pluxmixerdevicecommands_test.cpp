@@ -45,8 +45,6 @@ UValue* constrained(PLUXMixerDevice& mixer) {
     return mixer.getDelayCompConstrainedValue();
 }
 
-} // namespace
-
 TEST_F(MixerCommandsTest, answersAndCarriesOutItsCommands) {
     const CommandCase cases[] = {
         {"Mixer", "Meters: Input", 1, 1, &meterPosition, 1, 0},
@@ -148,14 +146,10 @@ TEST_F(MixerCommandsTest, handlesItsMessages) {
 
 // ---- the idle pass ----
 
-namespace {
-
 double loadForTest = 0.0;
 double readTestLoad() {
     return loadForTest;
 }
-
-} // namespace
 
 TEST_F(MixerCommandsTest, showsTheCpuLoad) {
     struct Case {
@@ -239,16 +233,12 @@ TEST_F(MixerCommandsTest, aDeferredResetEndsThePass) {
     EXPECT_EQ(suspendCount(), 0);
 }
 
-namespace {
-
 uint32 testTick = 0;
 uint32 readTestTick() {
     return testTick;
 }
 void noSleep(int32) {}
 const UController::Clock kTestClock = {&readTestTick, &noSleep};
-
-} // namespace
 
 // With "meterHold" on, the hold deadline advances by the hold time whenever it has come; the held
 // peaks are released then only with "meterHoldMode" on. Every pass runs the channels' meter
@@ -319,3 +309,5 @@ TEST_F(MixerDeviceChannelsTest, theBypassCommandsToggleTheMainMix) {
     }
     settle();
 }
+
+} // namespace

@@ -50,8 +50,6 @@ protected:
     }
 };
 
-} // namespace
-
 // Whatever order the channels come in, the global index runs inputs, audio, groups, outputs (the
 // empty instrument-track, instrument, ReWire and FX lists in between take no index), while the
 // "Channels" node keeps them in channel-number order.
@@ -283,8 +281,6 @@ TEST_F(MixerChannelListsTest, keepsItsChannelsThroughADeviceRestart) {
     EXPECT_EQ(mixer->countChannels(), 1);
 }
 
-namespace {
-
 // Export channel makers that fail while `failing` is set and note the numbers they were given.
 bool failing = false;
 std::vector<int32> numbersGiven;
@@ -294,8 +290,6 @@ PLUXChannel* makeExport(const char16* /*name*/, PLUXMixerDevice* /*mixer*/, int3
     numbersGiven.push_back(number);
     return failing ? nullptr : new ListedChannel(PLUXChannel::kKindBase, "Export", number);
 }
-
-} // namespace
 
 // A channel that could not be made leaves no entry: the list never holds null, and the next
 // channel's number counts only the channels that exist.
@@ -444,8 +438,6 @@ TEST_F(MixerChannelListsTest, keepsTheClipboardAsLongAsTheMixer) {
     sends->release();
 }
 
-namespace {
-
 // A built channel (panner and process channel in the root) that notes its destruction.
 int32 channelsDestroyed = 0;
 
@@ -462,8 +454,6 @@ PLUXChannel* makeBuiltExport(const char16* /*name*/, PLUXMixerDevice* /*mixer*/,
                              int32 /*arrangement*/) {
     return new BuiltChannel(PLUXChannel::kKindBase, "Export", number);
 }
-
-} // namespace
 
 // The mixer goes with channels in its lists and export channels built in the root: each goes
 // once, and the suspensions their removal made are all ended by the resumes they scheduled.
@@ -543,3 +533,5 @@ TEST_F(MixerChannelListsTest, servesTheMultitrackDeviceAsItsMixerSide) {
     mixer = nullptr;
     EXPECT_FALSE(deckMixerSide()->exists()) << "withdrawn with the mixer";
 }
+
+} // namespace

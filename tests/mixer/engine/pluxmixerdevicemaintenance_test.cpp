@@ -41,8 +41,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A restart asked for while the mixer is busy is dropped, and a restart-pending bit set meanwhile
 // waits: the first idle pass after the busy time restarts, and the restart asks the next pass to
 // rebuild the direct-monitoring streams.
@@ -291,3 +289,5 @@ TEST_F(MixerDeviceChannelsTest, aMixerReleasedWhileBlocksRunLeavesTheEngineProce
         mixer = new PLUXMixerDevice;
     }
 }
+
+} // namespace

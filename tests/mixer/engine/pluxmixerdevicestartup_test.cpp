@@ -49,8 +49,6 @@ protected:
     GPreferenceManager* preferences = nullptr;
 };
 
-} // namespace
-
 // The product has no instruments and no control room: the start-up registers the one "Audio"
 // command and four preferences, each in section "PLUX" under its key, with its start value.
 TEST_F(MixerStartUpTest, registersTheCommandAndThePreferences) {
@@ -221,22 +219,18 @@ TEST_F(MixerUpkeepTest, answersThePanLawGainsOfItsCode) {
 
 // ---- delay compensation ----
 
-namespace {
-
-struct RateCase {
+struct StartupRateCase {
     double rate;
     double pull;
     double seconds;
     int32 samples;
 };
 
-class DelayCompensationRate : public DeviceLayerTest, public testing::WithParamInterface<RateCase> {};
-
-} // namespace
+class DelayCompensationRate : public DeviceLayerTest, public testing::WithParamInterface<StartupRateCase> {};
 
 // d = int(rate x pull x threshold).
 TEST_P(DelayCompensationRate, convertsTheThresholdIntoSamples) {
-    const RateCase& c = GetParam();
+    const StartupRateCase& c = GetParam();
     FakeDriver driver = FakeDriver::named("FakeA", u"Fake A");
     driver.rate = c.rate;
     driver.pull = c.pull;
@@ -248,9 +242,10 @@ TEST_P(DelayCompensationRate, convertsTheThresholdIntoSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, DelayCompensationRate,
-                         testing::Values(RateCase{48000.0, 1.0, 0.020, 960},
-                                         RateCase{44100.0, 1.0, 0.020, 882},
-                                         RateCase{96000.0, 1.0, 0.5, 48000}, RateCase{48000.0, 1.0, 0.0, 0}));
+                         testing::Values(StartupRateCase{48000.0, 1.0, 0.020, 960},
+                                         StartupRateCase{44100.0, 1.0, 0.020, 882},
+                                         StartupRateCase{96000.0, 1.0, 0.5, 48000},
+                                         StartupRateCase{48000.0, 1.0, 0.0, 0}));
 
 TEST_F(MixerUpkeepTest, clampsTheThresholdBeforeItBecomesSamples) {
     struct Case {
@@ -314,8 +309,6 @@ TEST_F(MixerUpkeepTest, appliesTheLimitByKindAndPassesThroughOffWhenRaised) {
 
 // ---- editor windows ----
 
-namespace {
-
 CmObject* performanceWindow = nullptr;
 int32 windowsAsked = 0;
 
@@ -323,8 +316,6 @@ FObject* makeTestWindow(PLUXMixerDevice&, int32) {
     windowsAsked++;
     return performanceWindow;
 }
-
-} // namespace
 
 TEST_F(MixerUpkeepTest, offersThePerformanceWindowButNoInstrumentWindowWithoutInstruments) {
     performanceWindow = new CmObject;
@@ -437,3 +428,5 @@ TEST_F(MixerUpkeepTest, theDefaultOutputControllerAsksOutputChannelZeroForViews)
     strip->release();
     built->release();
 }
+
+} // namespace

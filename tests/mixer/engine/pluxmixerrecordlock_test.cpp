@@ -51,8 +51,6 @@ protected:
     std::vector<PLUXAudioChannel*> channels;
 };
 
-} // namespace
-
 TEST_F(MixerRecordLockTest, lockingDisablesTheRecordEnableOfEveryChannelWithInput) {
     PLUXAudioChannel* first = addChannel(true);
     PLUXAudioChannel* second = addChannel(true);
@@ -73,3 +71,5 @@ TEST_F(MixerRecordLockTest, lockingDisablesTheRecordEnableOfEveryChannelWithInpu
     EXPECT_FALSE(mixer->isRecordLocked());
     for (UValue* value : values) EXPECT_TRUE(value->plugIsEnabled());
 }
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-} // namespace
-
 // Conditions and objects by name: a number counts from 1, 0 or no number finds nothing.
 TEST_F(MixerSettingsTest, namedConditionsAndObjectsCountChannelsFromOne) {
     PLUXChannel* input = add(PLUXChannel::kKindInput, "In", 10001);
@@ -386,3 +384,5 @@ TEST_F(MixerSettingsTest, studioSendsFollowTheChannelsOrTheGivenValues) {
         EXPECT_NEAR(slotValue(selected, slot, "panner:panX")->plugGetValueFloat(), channelPan, 1e-3f);
     }
 }
+
+} // namespace

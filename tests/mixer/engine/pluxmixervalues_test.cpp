@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string textOf(UValue& value) {
+std::string mixerValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -28,8 +28,6 @@ protected:
         ValueTest::TearDown();
     }
 };
-
-} // namespace
 
 TEST_F(MixerValuesTest, everyValueClassIsMadeByItsName) {
     struct Case {
@@ -78,7 +76,7 @@ TEST_F(MixerValuesTest, inputGainLawAndTexts) {
         SCOPED_TRACE(c.name);
         value->setValueFloat(c.position);
         EXPECT_NEAR(value->getGain(), c.gain, c.gain * 1e-4f);
-        EXPECT_EQ(textOf(*value), c.text);
+        EXPECT_EQ(mixerValueTextOf(*value), c.text);
     }
     struct Gain {
         const char* name;
@@ -151,7 +149,7 @@ TEST_F(MixerValuesTest, panShortTexts) {
         String text;
         value->getShortText(text);
         EXPECT_EQ(std::string(text.text8()), c.text);
-        EXPECT_EQ(textOf(*value), c.text);
+        EXPECT_EQ(mixerValueTextOf(*value), c.text);
     }
     value->release();
 }
@@ -181,7 +179,7 @@ TEST_F(MixerValuesTest, balanceTexts) {
         SCOPED_TRACE(c.name);
         PLUXFaderCurve::setPanLaw(c.panLaw);
         value->setValueFloat(c.position);
-        EXPECT_EQ(textOf(*value), c.text);
+        EXPECT_EQ(mixerValueTextOf(*value), c.text);
     }
     value->release();
 }
@@ -227,9 +225,9 @@ TEST_F(MixerValuesTest, typedPanPositions) {
     PLUXFaderCurve::setPanLaw(1);
     auto* value = new PLUXPanValue;
     value->getPlug()->setText(u"L -9");
-    EXPECT_EQ(textOf(*value), "-9.0  -1.4");
+    EXPECT_EQ(mixerValueTextOf(*value), "-9.0  -1.4");
     value->getPlug()->setText(u"R -9");
-    EXPECT_EQ(textOf(*value), "-1.4  -9.0");
+    EXPECT_EQ(mixerValueTextOf(*value), "-1.4  -9.0");
     EXPECT_TRUE(value->getPlug()->resetToDefault());
     EXPECT_EQ(value->getValueFloat(), 16383.5f);
     value->release();
@@ -249,7 +247,7 @@ TEST_F(MixerValuesTest, meterLevels) {
         meter->setValueFloat(0.25f);
         meter->setValueFloat(c.level);
         EXPECT_EQ(meter->getValueFloat(), c.kept);
-        EXPECT_EQ(textOf(*meter), c.text);
+        EXPECT_EQ(mixerValueTextOf(*meter), c.text);
     }
     meter->release();
 }
@@ -310,8 +308,6 @@ TEST_F(MixerValuesTest, channelMetersFollowTheSpeakerCount) {
     peak->release();
 }
 
-namespace {
-
 // Two end values 0 .. 1 and the range value over them, notifying at once.
 class CenterRangeTest : public MixerValuesTest {
 protected:
@@ -330,8 +326,6 @@ protected:
     UFloatValue* left = new UFloatValue(0.f, 1.f);
     UFloatValue* right = new UFloatValue(0.f, 1.f);
 };
-
-} // namespace
 
 TEST_F(CenterRangeTest, theCentreKeepsTheWidthFromTheFirstTouch) {
     auto* centre = new UCenterRangeValue(true);
@@ -389,3 +383,5 @@ TEST_F(CenterRangeTest, aCopyHoldsNoEnds) {
     EXPECT_EQ(right->getRefCount(), 1);
     centre->release();
 }
+
+} // namespace

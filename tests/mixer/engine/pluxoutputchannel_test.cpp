@@ -37,8 +37,6 @@ protected:
     }
 };
 
-} // namespace
-
 //------------------------------------------------------------------------------------------------
 // Build
 
@@ -221,8 +219,6 @@ TEST_F(OutputChannelTest, isMadeByName) {
 //------------------------------------------------------------------------------------------------
 // The channel strip
 
-namespace {
-
 // A channel with its values only: the strip finds its "ioChanged" value by id.
 PLUXChannel* makeStripChannel() {
     return new PLUXOutputChannel(u"Strip Channel", nullptr, 20000, nullptr, false);
@@ -248,8 +244,6 @@ protected:
     // Value changes reach their dependents when the deferred changes are delivered.
     static void deliver() { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); }
 };
-
-} // namespace
 
 TEST_F(PLUXChannelStripTest, namesItsTemplateAndIsMadeByName) {
     PLUXChannel* channel = makeStripChannel();
@@ -311,3 +305,5 @@ TEST_F(PLUXChannelStripTest, rebuildsWhenTheChannelsIoChanges) {
     copy->release();
     strip->release();
 }
+
+} // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string textOf(UValue& value) {
+std::string volumeTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -32,8 +32,6 @@ protected:
 };
 
 using VolumeValueTest = MixerValueTest;
-
-} // namespace
 
 // Position 32767 is 2.0 under the +6 dB law and 4.0 under the +12 dB law, exactly as a float; the
 // law is looked up at each reading, so an unchanged position changes its gain with the setting.
@@ -144,7 +142,7 @@ TEST_F(VolumeValueTest, textsOfBothFaders) {
         value->setFlag(c.flags, true);
         value->setPrecision(c.precision);
         value->setValueFloat(c.position);
-        EXPECT_EQ(textOf(*value), c.text);
+        EXPECT_EQ(volumeTextOf(*value), c.text);
         value->release();
     }
 }
@@ -352,3 +350,5 @@ TEST_F(VolumeValueTest, theCopyDropsTheRelativeText) {
     decibels->release();
     channel->release();
 }
+
+} // namespace

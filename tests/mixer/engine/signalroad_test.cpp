@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int32 kRate = SignalRoadTest::kRate;
-constexpr int32 kBlock = SignalRoadTest::kBlock;
+constexpr int32 kSignalRoadRate = SignalRoadTest::kRate;
+constexpr int32 kSignalRoadBlock = SignalRoadTest::kBlock;
 constexpr int32 kRoadSeconds = kSanitizedBuild ? 2 : 10;
 
 // The three faders of the road, in the order the signal meets them.
@@ -137,10 +137,8 @@ protected:
 
     StandInChannel* standIn = nullptr;
     PLUXChannel* channels[kStages] = {};
-    SinkTap sink{kBlock};
+    SinkTap sink{kSignalRoadBlock};
 };
-
-} // namespace
 
 // Ten seconds with three faders off unity: the recorder holds x·g1 on both channels and the sink
 // plays ((x·g1)·g2)·g3, frame after frame, without a gap.
@@ -153,8 +151,8 @@ TEST_F(SignalRoad, everySampleIsTheIdentityThroughTheThreeFaders) {
     const Gains gains = currentGains();
     for (int32 s = 0; s < kStages; ++s) ASSERT_NE(gains.g[s], 1.0f) << "stage " << s << " stays at unity";
 
-    ASSERT_TRUE(play(int64(kRoadSeconds) * kRate / kBlock));
-    ASSERT_GE(sink.samples.size(), size_t(kRoadSeconds - 1) * kRate);
+    ASSERT_TRUE(play(int64(kRoadSeconds) * kSignalRoadRate / kSignalRoadBlock));
+    ASSERT_GE(sink.samples.size(), size_t(kRoadSeconds - 1) * kSignalRoadRate);
     int64 frame = 0;
     ASSERT_TRUE(locateFrame(sink.samples, 0, gains, frame)) << describeAt(sink.samples, 0, 0, gains);
     const size_t departure = firstDeparture(sink.samples, 0, sink.samples.size(), frame, gains);
@@ -166,7 +164,7 @@ TEST_F(SignalRoad, everySampleIsTheIdentityThroughTheThreeFaders) {
     int64 first = 0;
     int32 count = 0;
     ASSERT_TRUE(recorder.getRecordedRange(first, count));
-    const int32 frames = count < kRate ? count : kRate;
+    const int32 frames = count < kSignalRoadRate ? count : kSignalRoadRate;
     ASSERT_GT(frames, 64);
     std::vector<float> recorded(size_t(frames) * 2);
     ASSERT_TRUE(recorder.readRecorded(first + count - frames, frames, recorded.data()));
@@ -189,7 +187,7 @@ TEST_F(SignalRoad, everySampleIsTheIdentityThroughTheThreeFaders) {
 TEST_F(SignalRoad, aFaderMoveRampsOverOneSubBlockThenHolds) {
     const int32 sub = root->getSubBlockSize();
     ASSERT_GT(sub, 0);
-    ASSERT_LE(sub, kBlock);
+    ASSERT_LE(sub, kSignalRoadBlock);
     const struct {
         Stage stage;
         double to;
@@ -208,21 +206,21 @@ TEST_F(SignalRoad, aFaderMoveRampsOverOneSubBlockThenHolds) {
         ASSERT_TRUE(play(16));
 
         const size_t at = firstDeparture(sink.samples, 0, sink.samples.size(), frame, before);
-        ASSERT_LT(at + size_t(2 * kBlock), sink.samples.size()) << "the move never sounded";
-        EXPECT_EQ(at % size_t(kBlock), 0u) << "the ramp starts inside a block";
-        const size_t blockStart = at - at % size_t(kBlock);
+        ASSERT_LT(at + size_t(2 * kSignalRoadBlock), sink.samples.size()) << "the move never sounded";
+        EXPECT_EQ(at % size_t(kSignalRoadBlock), 0u) << "the ramp starts inside a block";
+        const size_t blockStart = at - at % size_t(kSignalRoadBlock);
         const float start = before.g[move.stage];
         const float increment = (after.g[move.stage] - start) * static_cast<float>(1.0 / sub);
         const float held = start + static_cast<float>(sub) * increment;
         int32 wrong = 0;
-        for (int32 i = 0; i < kBlock; ++i) {
+        for (int32 i = 0; i < kSignalRoadBlock; ++i) {
             Gains ramp = before;
             ramp.g[move.stage] = i < sub ? start + static_cast<float>(i + 1) * increment : held;
             const size_t index = blockStart + size_t(i);
             if (sink.samples[index] != ramp.through(identitySample(0, frame + int64(index)))) ++wrong;
         }
         EXPECT_EQ(wrong, 0) << "samples of the ramp block off the ramp";
-        const size_t next = blockStart + size_t(kBlock);
+        const size_t next = blockStart + size_t(kSignalRoadBlock);
         const size_t departure =
             firstDeparture(sink.samples, next, sink.samples.size(), frame + int64(next), after);
         EXPECT_EQ(departure, sink.samples.size())
@@ -259,8 +257,8 @@ TEST_F(SignalRoad, aMuteOrASoloElsewhereFadesToExactZerosWithinASubBlockAndComes
         expectResumedAfterIdle("on");
         ASSERT_TRUE(play(16));
         const size_t at = firstDeparture(sink.samples, 0, sink.samples.size(), frame, gains);
-        ASSERT_LT(at + size_t(2 * kBlock), sink.samples.size()) << "it never sounded";
-        const size_t silentFrom = at - at % size_t(kBlock) + size_t(sub);
+        ASSERT_LT(at + size_t(2 * kSignalRoadBlock), sink.samples.size()) << "it never sounded";
+        const size_t silentFrom = at - at % size_t(kSignalRoadBlock) + size_t(sub);
         size_t loud = 0;
         for (size_t i = silentFrom; i < sink.samples.size(); ++i)
             if (sink.samples[i] != 0.0f) ++loud;
@@ -272,8 +270,8 @@ TEST_F(SignalRoad, aMuteOrASoloElsewhereFadesToExactZerosWithinASubBlockAndComes
         ASSERT_TRUE(play(16));
         size_t back = silentEnd;
         while (back < sink.samples.size() && sink.samples[back] == 0.0f) ++back;
-        ASSERT_LT(back + size_t(2 * kBlock), sink.samples.size()) << "the road did not come back";
-        const size_t resumed = back - back % size_t(kBlock) + size_t(kBlock);
+        ASSERT_LT(back + size_t(2 * kSignalRoadBlock), sink.samples.size()) << "the road did not come back";
+        const size_t resumed = back - back % size_t(kSignalRoadBlock) + size_t(kSignalRoadBlock);
         const size_t departure =
             firstDeparture(sink.samples, resumed, sink.samples.size(), frame + int64(resumed), gains);
         EXPECT_EQ(departure, sink.samples.size())
@@ -314,9 +312,9 @@ TEST_F(SignalRoad, theOutputChannelsClickReachesItsDeviceBus) {
     ASSERT_TRUE(settle());
     PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
     ASSERT_NE(clock, nullptr);
-    ASSERT_TRUE(PluxAudioClick::getInstance()->scheduleB(clock->getPosition() + kRate / 5, false));
-    ASSERT_TRUE(play(kRate / 2 / kBlock));
-    const int32 length = PluxAudioClick::clickLength(kRate);
+    ASSERT_TRUE(PluxAudioClick::getInstance()->scheduleB(clock->getPosition() + kSignalRoadRate / 5, false));
+    ASSERT_TRUE(play(kSignalRoadRate / 2 / kSignalRoadBlock));
+    const int32 length = PluxAudioClick::clickLength(kSignalRoadRate);
     std::vector<float> clickLeft(size_t(length), 0.0f);
     std::vector<float> clickRight(size_t(length), 0.0f);
     PluxAudioClick reference;
@@ -369,13 +367,15 @@ TEST_F(SignalRoad, resumesAfterUnplugAndPlugBackWithOnlyTheUnplugsGap) {
     const size_t gap = firstDeparture(sink.samples, 0, sink.samples.size(), frame, gains);
     ASSERT_LT(gap, sink.samples.size()) << "no gap";
     // The road again from a block on, to the end.
-    size_t from = gap - gap % size_t(kBlock) + size_t(kBlock);
+    size_t from = gap - gap % size_t(kSignalRoadBlock) + size_t(kSignalRoadBlock);
     int64 after = -1;
-    for (; from + size_t(kBlock) < sink.samples.size(); from += size_t(kBlock))
+    for (; from + size_t(kSignalRoadBlock) < sink.samples.size(); from += size_t(kSignalRoadBlock))
         if (locateFrame(sink.samples, from, gains, after)) break;
     ASSERT_GE(after, 0) << "the road did not resume";
     const size_t departure = firstDeparture(sink.samples, from, sink.samples.size(), after, gains);
     EXPECT_EQ(departure, sink.samples.size())
         << "a second gap: " << describeAt(sink.samples, departure, after, gains);
-    EXPECT_GE(sink.samples.size() - from, size_t(32 * kBlock)) << "too little after the gap";
+    EXPECT_GE(sink.samples.size() - from, size_t(32 * kSignalRoadBlock)) << "too little after the gap";
 }
+
+} // namespace

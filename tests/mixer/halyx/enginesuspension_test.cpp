@@ -59,8 +59,6 @@ public:
     using DeviceLayerTest::deliver;
 };
 
-} // namespace
-
 TEST_P(BracketTest, changesThePortsOnlyWhileTheEngineIsSuspended) {
     const BracketCase& c = GetParam();
     if (c.prepare) c.prepare(*this);
@@ -130,3 +128,5 @@ TEST_F(DeviceLayerTest, resumeEngineLaterSchedulesOneResumeAtTheEndOfItsScope) {
     { resumeEngineLater later; }
     PluxProcessRoot::startUp();
 }
+
+} // namespace

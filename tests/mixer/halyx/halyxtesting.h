@@ -6,6 +6,7 @@
 #pragma once
 
 #include "components/halyx/dummy/dummydriver.h"
+#include "components/halyx/jack/jackdriver.h"
 #include "components/halyx/manager/halyxmanager.h"
 #include "components/halyx/manager/halyxregistration.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
@@ -23,6 +24,7 @@
 #include "sequencer/mixer/ports/iportrole.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "tests/halyx/jack/jackserver.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/support/scopedenv.h"
 
@@ -38,6 +40,12 @@
 #include <vector>
 
 namespace halyxtest {
+
+// The JACK driver's client in the device layer's tests: a name of this process alone, so that
+// cases running side by side in other processes never share it (ownClientName).
+inline std::string jackClientName() {
+    return ownClientName("Halyx");
+}
 
 // The audio device's stand-in: records the messages and answers the two that ask for a new
 // block configuration with the root's set-up, as the audio device will; an overload goes on to
@@ -190,12 +198,14 @@ protected:
     }
 
     // The manager over the real component with the dummy configured as given; JACK points at a
-    // server that does not exist unless withJack.
+    // server that does not exist unless withJack, and then its client is named jackClientName().
     PHalyxManager* makeRealManager(const char* dummyConfig, bool withJack = false) {
         dummyEnv = std::make_unique<ScopedEnv>("HALYX_DUMMY", dummyConfig);
         if (!withJack) jackEnv = std::make_unique<ScopedEnv>("JACK_DEFAULT_SERVER", "marrick-no-server-here");
         manager = new PHalyxManager;
         manager->setTarget(&target);
+        if (withJack && component() && component()->getJackDriver())
+            component()->getJackDriver()->setClientName(jackClientName());
         return manager;
     }
     // The manager over a stand-in component with these drivers; the test keeps a reference to the

@@ -57,8 +57,6 @@ protected:
     std::vector<PPort*> peers;
 };
 
-} // namespace
-
 TEST_F(DeviceTest, showsOnePortPerChannel) {
     open({fakeDriver("FakeA", 3, 2)});
     EXPECT_STREQ(device->getName(), "FakeA");
@@ -198,8 +196,6 @@ TEST_F(DeviceTest, handsTheConnectionsOfARenamedChannelToAHiddenAliasPort) {
     EXPECT_TRUE(alias->isConnectedTo(peer));
 }
 
-namespace {
-
 struct ActivityCase {
     const char* name;
     std::vector<bool> peers; // the connected peers' activity
@@ -210,8 +206,6 @@ struct ActivityCase {
 };
 
 class PortActivity : public DeviceTest, public testing::WithParamInterface<ActivityCase> {};
-
-} // namespace
 
 TEST_P(PortActivity, tellsTheChannelWhetherItIsInUse) {
     const ActivityCase& c = GetParam();
@@ -239,8 +233,6 @@ INSTANTIATE_TEST_SUITE_P(Connections, PortActivity,
                              return std::string(info.param.name);
                          });
 
-namespace {
-
 // One side's ports for the hand-over: user name (empty: none) and speaker role (kUndefined: none).
 struct SidePort {
     const char16* userName;
@@ -259,8 +251,6 @@ struct HandOverCase {
 class HandOver : public DeviceTest, public testing::WithParamInterface<HandOverCase> {};
 
 constexpr int32 kNone = ASpeakerProperty::kUndefined;
-
-} // namespace
 
 TEST_P(HandOver, pairsByUserNameThenRoleThenOrder) {
     const HandOverCase& c = GetParam();
@@ -399,8 +389,6 @@ TEST_F(DeviceTest, letsGoOfItsChannelsAndKeepsItsConnectionsWhenTheHardwareGoes)
     EXPECT_TRUE(capture->isActive());
 }
 
-namespace {
-
 // Older port data: version, size, 300 bytes, the output records, the input records.
 struct OldRecord {
     int32 role;
@@ -435,8 +423,6 @@ void writeOldPortData(FMemoryStream& out, int32 version, const std::vector<OldRe
     out.writeInt32(0x5EED); // what follows the record
     out.rewind();
 }
-
-} // namespace
 
 TEST_F(DeviceTest, readsOlderPortDataIntoItsPortsWithinTheRecord) {
     struct Case {
@@ -539,8 +525,6 @@ TEST_F(DeviceTest, takesOverTheOlderSettingsSectionOnce) {
     }
 }
 
-namespace {
-
 class TestSyncClient final : public FObject, public IHalyxSyncClient {
 public:
     static FUnknown* make() {
@@ -576,8 +560,6 @@ public:
     FUnknown* client = nullptr;
 };
 
-} // namespace
-
 TEST_F(DeviceTest, attachesTheSyncClientToTheDevicesSyncPoint) {
     open({fakeDriver("FakeA")});
     EXPECT_EQ(manager->attachSyncClient(true, 10), nullptr) << "no sync point, no client";
@@ -601,3 +583,5 @@ TEST_F(DeviceTest, attachesTheSyncClientToTheDevicesSyncPoint) {
     fake->current()->syncPoint = nullptr;
     point->release();
 }
+
+} // namespace

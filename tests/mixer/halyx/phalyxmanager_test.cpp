@@ -46,8 +46,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ManagerTest, answersItsDefaultsWithoutTheComponent) {
     manager = new PHalyxManager(nullptr);
     EXPECT_FALSE(manager->activate());
@@ -79,8 +77,6 @@ TEST_F(ManagerTest, answersBothClassNames) {
     EXPECT_STREQ(manager->getName(), "Halyx Manager");
 }
 
-namespace {
-
 struct StoredCase {
     const char* name;
     std::vector<FakeDriver> drivers;
@@ -94,8 +90,6 @@ struct StoredCase {
 };
 
 class StoredDriver : public ManagerTest, public testing::WithParamInterface<StoredCase> {};
-
-} // namespace
 
 TEST_P(StoredDriver, opensTheStoredDriverOrFallsBack) {
     const StoredCase& c = GetParam();
@@ -173,23 +167,19 @@ TEST_F(ManagerTest, keepsTheOpenDeviceWhenItsDriverIsSelectedAgain) {
     EXPECT_TRUE(target.ids.empty());
 }
 
-namespace {
-
-struct RateCase {
+struct ManagerRateCase {
     const char* name;
     FakeDriver from;
     FakeDriver to;
     bool announced; // "Sample Rate to be set"
 
-    friend void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const ManagerRateCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class DriverSwitchRate : public ManagerTest, public testing::WithParamInterface<RateCase> {};
-
-} // namespace
+class DriverSwitchRate : public ManagerTest, public testing::WithParamInterface<ManagerRateCase> {};
 
 TEST_P(DriverSwitchRate, asksForTheRateOnlyWhenItChanges) {
-    const RateCase& c = GetParam();
+    const ManagerRateCase& c = GetParam();
     makeManager({c.from, c.to});
     ASSERT_NE(manager->selectDriver("FakeA", true, nullptr), nullptr);
     // The first device always asks: before it there was no rate to keep.
@@ -208,10 +198,11 @@ TEST_P(DriverSwitchRate, asksForTheRateOnlyWhenItChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, DriverSwitchRate,
-    testing::Values(RateCase{"sameRateAndPull", driver("FakeA", 48000.0), driver("FakeB", 48000.0), false},
-                    RateCase{"otherRate", driver("FakeA", 48000.0), driver("FakeB", 44100.0), true},
-                    RateCase{"otherPull", driver("FakeA", 48000.0), driver("FakeB", 48000.0, 1.001), true}),
-    [](const testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
+    testing::Values(
+        ManagerRateCase{"sameRateAndPull", driver("FakeA", 48000.0), driver("FakeB", 48000.0), false},
+        ManagerRateCase{"otherRate", driver("FakeA", 48000.0), driver("FakeB", 44100.0), true},
+        ManagerRateCase{"otherPull", driver("FakeA", 48000.0), driver("FakeB", 48000.0, 1.001), true}),
+    [](const testing::TestParamInfo<ManagerRateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, opensTheOldDriverAgainWhenTheNewOneRefuses) {
     FakeDriver refusing = driver("FakeB");
@@ -303,8 +294,6 @@ TEST_F(ManagerTest, passesQueriesToTheComponentAndTheDevice) {
     EXPECT_EQ(fake->current()->panelShown, 1);
 }
 
-namespace {
-
 // A window of the desktop, running a modal loop or not.
 class TestWindow : public UWindow {
 public:
@@ -313,8 +302,6 @@ public:
     bool isModal() const override { return modal; }
     const bool modal;
 };
-
-} // namespace
 
 // While the driver's panel is open the transport is stopped and the dialog whose modal loop runs
 // is disabled (other windows are left alone); both come back when the panel closes. A second
@@ -534,8 +521,6 @@ TEST_F(ManagerTest, listsItselfInTheStudioAsAFixedDevice) {
     EXPECT_FALSE(listed->isRunning());
 }
 
-namespace {
-
 struct RealCase {
     const char* name;
     const char* stored; // null: no stored name
@@ -544,8 +529,6 @@ struct RealCase {
 };
 
 class RealComponent : public DeviceLayerTest, public testing::WithParamInterface<RealCase> {};
-
-} // namespace
 
 // The component's own driver list: "JACK" first, then "Halyx Dummy". Without a JACK server
 // the dummy is what opens.
@@ -619,3 +602,5 @@ TEST_F(ManagerTest, servesTheMultitrackDeviceAsItsHardwareSide) {
     manager = nullptr;
     EXPECT_FALSE(deckHardwareSide()->exists()) << "withdrawn with the manager";
 }
+
+} // namespace

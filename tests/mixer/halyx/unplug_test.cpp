@@ -35,8 +35,6 @@ protected:
     std::vector<PPort*> peers;
 };
 
-} // namespace
-
 TEST_P(UnpluggedPrompt, followsTheAnswer) {
     const PromptCase& c = GetParam();
     makeFakeManager({FakeDriver::named("FakeA", u"Fake A"), FakeDriver::named("FakeB", u"Fake B")});
@@ -117,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"deviceBackDuringThePrompt", {ScriptedPrompt::kCancel}, false, true, 1, "FakeA", true}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
-namespace {
-
-constexpr int32 kBlock = 64;
+constexpr int32 kUnplugBlock = 64;
 
 // The dummy device running the engine: a unit writes playback_1 and another reads capture_1,
 // each through the buffer its port hands out in the connect pass.
@@ -169,11 +165,11 @@ protected:
     }
     // The level of the block the sink got last, after draining what is there.
     float lastPlayed() {
-        float block[kBlock];
+        float block[kUnplugBlock];
         float last = -1.0f;
-        while (tap.readable() >= kBlock) {
-            tap.read(block, kBlock);
-            last = block[kBlock - 1];
+        while (tap.readable() >= kUnplugBlock) {
+            tap.read(block, kUnplugBlock);
+            last = block[kUnplugBlock - 1];
         }
         return last;
     }
@@ -190,8 +186,6 @@ protected:
     PortUnit* reader = nullptr;
     halyx::SpscRing tap{1 << 16};
 };
-
-} // namespace
 
 TEST_F(DummyEngineTest, stopsCopyingAChannelWhoseConnectionsAreGone) {
     EXPECT_TRUE(plays(0.25f));
@@ -235,3 +229,5 @@ TEST_F(DummyEngineTest, keepsThePortsThroughUnplugAndReplug) {
     const int64 reads = reader->boundBlocks.load();
     EXPECT_TRUE(idleUntil([&] { return reader->boundBlocks.load() > reads + 10; }));
 }
+
+} // namespace

@@ -17,12 +17,12 @@
 
 namespace {
 
-std::string text(const ConstString& value) {
+std::string portText(const ConstString& value) {
     return String(value).text8();
 }
 
 // Records what the registry tells its listeners.
-class RecordingListener : public IPortRegistryListener {
+class PortRecordingListener : public IPortRegistryListener {
 public:
     void portChanged(IPort* port, int32 code) override { changes.emplace_back(port, code); }
 
@@ -64,7 +64,7 @@ protected:
 
     PDevice* card = new PDevice("Card", u"Card");
     std::vector<PPort*> ports;
-    RecordingListener listener;
+    PortRecordingListener listener;
 };
 
 enum class Kind { kInput, kMultiInput, kOutput };
@@ -204,11 +204,11 @@ TEST(PortIDTest, buildsTheDirectionLetterOfSourcesAndInputs) {
             c.output ? static_cast<PPort*>(new POutput(device, c.port)) : new PInput(device, c.port);
         String id("stale");
         EXPECT_EQ(c.expected != nullptr, port->getPortID(id));
-        EXPECT_EQ(c.expected ? c.expected : "", text(id));
+        EXPECT_EQ(c.expected ? c.expected : "", portText(id));
         StringObject* receiver = new StringObject;
         EXPECT_EQ(c.expected != nullptr, port->getIPort()->getID(receiver));
         if (c.expected) {
-            EXPECT_EQ(c.expected, text(*receiver));
+            EXPECT_EQ(c.expected, portText(*receiver));
         }
         receiver->release();
         port->release();
@@ -248,11 +248,11 @@ TEST(PortIDTest, splitsIntoDeviceAndPortParts) {
         String part;
         EXPECT_EQ(c.device != nullptr, id.getDevicePart(part));
         if (c.device) {
-            EXPECT_EQ(c.device, text(part));
+            EXPECT_EQ(c.device, portText(part));
         }
         EXPECT_EQ(c.port != nullptr, id.getPortPart(part));
         if (c.port) {
-            EXPECT_EQ(c.port, text(part));
+            EXPECT_EQ(c.port, portText(part));
         }
     }
 }
@@ -290,7 +290,7 @@ TEST_F(PortTest, settingsKeepOnlyWhatDiffersFromTheName) {
     port->storeSettings(*stored);
     PPort* restored = make<PInput>("In 1");
     restored->restoreSettings(*stored);
-    EXPECT_EQ("Vocal", text(restored->getUserName()));
+    EXPECT_EQ("Vocal", portText(restored->getUserName()));
     EXPECT_FALSE(restored->isVisible());
     EXPECT_EQ(u"Vocal", std::u16string(restored->getIPort()->getDisplayName()));
 
@@ -320,7 +320,7 @@ TEST_F(PortTest, binaryFormHoldsTheConnectionCountAndPlaceholders) {
     ASSERT_TRUE(stream->readStringRecord(name));
     ASSERT_TRUE(stream->readInt32(reserved));
     ASSERT_TRUE(stream->readInt32(count));
-    EXPECT_EQ("Out 1", text(name));
+    EXPECT_EQ("Out 1", portText(name));
     EXPECT_EQ(0, reserved);
     EXPECT_EQ(3, count);
     for (int i = 0; i < 6; i++) {
@@ -336,7 +336,7 @@ TEST_F(PortTest, binaryFormHoldsTheConnectionCountAndPlaceholders) {
         CmBinaryArchive reader(stream, false);
         EXPECT_TRUE(loaded->load(reader));
     }
-    EXPECT_EQ("Out 1", text(loaded->getName()));
+    EXPECT_EQ("Out 1", portText(loaded->getName()));
     EXPECT_EQ(0, loaded->countConnections());
     stream->release();
 }
@@ -366,7 +366,7 @@ TEST_F(PortTest, binaryFormRefusesForgedAndCutCounts) {
         PPort* port = make<PInput>("Kept");
         CmBinaryArchive reader(stream, false);
         EXPECT_FALSE(port->load(reader));
-        EXPECT_EQ("Kept", text(port->getName()));
+        EXPECT_EQ("Kept", portText(port->getName()));
         stream->release();
     }
 }
@@ -406,7 +406,7 @@ TEST_F(PortTest, connectionSummaryNamesTheFirstThree) {
     EXPECT_FALSE(hub->getConnectionSummary(summary));
     for (const char8* name : {"A", "B", "C", "D", "E"}) ASSERT_TRUE(hub->connect(make<PInput>(name)));
     ASSERT_TRUE(hub->getConnectionSummary(summary));
-    EXPECT_EQ("[ A ] [ B ] [ C ] (+2)...", text(summary));
+    EXPECT_EQ("[ A ] [ B ] [ C ] (+2)...", portText(summary));
 }
 
 TEST_F(PortTest, activityIsToldToEveryPeer) {

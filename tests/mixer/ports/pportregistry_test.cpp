@@ -42,7 +42,7 @@ template <class Device> struct Held {
     Device* device;
 };
 
-struct RecordingListener : IPortRegistryListener {
+struct RegistryRecordingListener : IPortRegistryListener {
     void portChanged(IPort* port, int32 code) override {
         codes.push_back(code);
         ports.push_back(port);
@@ -291,7 +291,7 @@ TEST_F(PortRegistryTest, shutDownLeavesNoPeerNoRegisteredPortAndNoMessage) {
 }
 
 TEST_F(PortRegistryTest, listenersAndTheComponentInterface) {
-    RecordingListener listener;
+    RegistryRecordingListener listener;
     registry->addListener(&listener);
     registry->addListener(&listener);
     Held<TypedPortDevice> card(new TypedPortDevice("Card"));
@@ -385,7 +385,7 @@ void keepConnections(PPortRegistry* registry, PDevice* device) {
 }
 
 TEST_F(PortRegistryTest, audioPortsGoToHiddenAliasPortsAndComeBackInOrder) {
-    RecordingListener listener;
+    RegistryRecordingListener listener;
     registry->addListener(&listener);
     Held<TypedPortDevice> tracks(new TypedPortDevice("Tracks"));
     TypedPort* first = tracks->input("Track 1", "audio");
@@ -468,7 +468,7 @@ TEST_F(PortRegistryTest, audioPortsGoToHiddenAliasPortsAndComeBackInOrder) {
 
 // The ways a stored connection ("Rack\Card", "Out 3") can be resolved, each present or not; the
 // first way of the resolving order that is present wins.
-struct World {
+struct RegistryWorld {
     bool byID = false;
     bool byPath = false;
     bool pathWithoutPort = false;
@@ -496,7 +496,7 @@ public:
 TEST_F(PortRegistryTest, connectToRecordedPortResolvesInOrder) {
     struct Case {
         const char* name;
-        World world;
+        RegistryWorld world;
         const char* expected;
     };
     const Case cases[] = {
@@ -523,7 +523,7 @@ TEST_F(PortRegistryTest, connectToRecordedPortResolvesInOrder) {
         SCOPED_TRACE(c.name);
         PPortRegistry::destroyInstance();
         registry = PPortRegistry::instance();
-        const World& w = c.world;
+        const RegistryWorld& w = c.world;
         FakeStudio studio;
         PPortRegistry::setStudioLookup(&studio);
         auto* tracks = new TypedPortDevice("Tracks");

@@ -46,7 +46,7 @@ public:
 
 namespace {
 
-constexpr int32 kThreads = 4;
+constexpr int32 kEngineThreads = 4;
 
 // Realtime pace, 16 inputs: two recorded groups of eight and the playback chain on group 0.
 const char* const kDummyConfig = "in=16,out=8,rate=48000,block=256,speed=1,periods=1024,signal=identity";
@@ -68,10 +68,11 @@ protected:
         probe->release();
         probe->markConnectPending();
         root->scheduleResume();
-        setProcessorInfoForTests(kThreads, ~uint64(0));
+        setProcessorInfoForTests(kEngineThreads, ~uint64(0));
         root->setMultiprocessing(true);
-        ASSERT_TRUE(idleUntil([&] { return graph->isSettled() && root->countThreads() == kThreads; }, 60000))
-            << "the engine does not run on " << kThreads << " threads";
+        ASSERT_TRUE(
+            idleUntil([&] { return graph->isSettled() && root->countThreads() == kEngineThreads; }, 60000))
+            << "the engine does not run on " << kEngineThreads << " threads";
     }
     void TearDown() override {
         if (root) {
@@ -91,8 +92,6 @@ protected:
 
     RealtimeProbeUnit* probe = nullptr;
 };
-
-} // namespace
 
 TEST_F(RealtimeEngine, theFullGraphMakesNoForbiddenCallOnARealtimeThread) {
     PluxOpChannelVolumeSplitter* splitter = graph->getSplitter();
@@ -134,7 +133,7 @@ TEST_F(RealtimeEngine, theFullGraphMakesNoForbiddenCallOnARealtimeThread) {
     }
 
     EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
-    EXPECT_EQ(root->countThreads(), kThreads);
+    EXPECT_EQ(root->countThreads(), kEngineThreads);
     EXPECT_GT(probe->markedBlocks.load(), blocksBefore) << "the engine ran no blocks";
     EXPECT_EQ(probe->unmarkedBlocks.load(), 0) << "a block ran on a thread the count does not watch";
 }
@@ -148,3 +147,5 @@ TEST_F(RealtimeEngine, aUnitThatAllocatesOnceIsCountedAndTracedToIt) {
     EXPECT_NE(describeRealtimeCalls().find("RealtimeProbeUnit"), std::string::npos)
         << describeRealtimeCalls();
 }
+
+} // namespace

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32 kThreads = 4;
+constexpr int32 kMixerRoadThreads = 4;
 constexpr int32 kRounds = 60;
 
 class MixerRoadRealtime : public SignalRoadTest {
@@ -52,15 +52,15 @@ protected:
         ASSERT_TRUE(soloist->setMonitoring(true));
         sink.attach(dummy()->control(), 0);
 
-        setProcessorInfoForTests(kThreads, ~uint64(0));
+        setProcessorInfoForTests(kMixerRoadThreads, ~uint64(0));
         root->setMultiprocessing(true);
         ASSERT_TRUE(idleUntil(
             [&] {
-                return root->countThreads() == kThreads && root->getSuspendCount() == 0 &&
+                return root->countThreads() == kMixerRoadThreads && root->getSuspendCount() == 0 &&
                        root->getPendingResumes() == 0;
             },
             60000))
-            << "the engine does not run on " << kThreads << " threads";
+            << "the engine does not run on " << kMixerRoadThreads << " threads";
     }
     void TearDown() override {
         if (root) {
@@ -92,8 +92,6 @@ protected:
     StandInChannel* soloist = nullptr;
     SinkTap sink{kBlock};
 };
-
-} // namespace
 
 TEST_F(MixerRoadRealtime, theMixersChangesMakeNoForbiddenCallOnARealtimeThread) {
     PLUXChannel* road[] = {input, standIn, output};
@@ -167,7 +165,9 @@ TEST_F(MixerRoadRealtime, theMixersChangesMakeNoForbiddenCallOnARealtimeThread) 
     route(standIn, input, output);
     ASSERT_TRUE(
         idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000));
-    EXPECT_EQ(root->countThreads(), kThreads);
+    EXPECT_EQ(root->countThreads(), kMixerRoadThreads);
     EXPECT_TRUE(roadPlays()) << "the road went silent";
     EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
 }
+
+} // namespace

@@ -47,8 +47,8 @@ public:
 // Participants named by one letter each, registered in the order given: capitals are solo
 // participants, lower case letters mute-only ones (input channels). A spare participant X exists
 // unregistered for the cases that add one late.
-struct World {
-    explicit World(const char* names) {
+struct SoloWorld {
+    explicit SoloWorld(const char* names) {
         for (const char* c = names; *c; c++) {
             if (*c == ' ') continue;
             order.push_back(*c);
@@ -56,7 +56,7 @@ struct World {
         }
         if (!clients.count('X')) clients['X'] = std::make_unique<FakeParticipant>("X", log);
     }
-    ~World() {
+    ~SoloWorld() {
         for (auto& [name, client] : clients) {
             if (manager.isSoloParticipant(client.get())) manager.removeParticipant(client.get());
             manager.removeMuteOnlyParticipant(client.get());
@@ -115,7 +115,7 @@ private:
 };
 
 // G is a group channel with the sources S and T routed into it.
-void groupChannel(World& w) {
+void groupChannel(SoloWorld& w) {
     w.p('G').addLink(&w.p('S'));
     w.p('G').addLink(&w.p('T'));
     w.p('G').addMuteFollower(&w.p('S'));
@@ -126,46 +126,46 @@ TEST(PSoloManagerTest, followsItsRules) {
     struct Case {
         const char* rule;
         const char* participants;
-        std::function<void(World&)> setUp; // before registration
-        std::function<void(World&)> act;
+        std::function<void(SoloWorld&)> setUp; // before registration
+        std::function<void(SoloWorld&)> act;
         const char* expected;
         bool soloActive;
     };
     const Case cases[] = {
-        {"a solo mutes every other participant", "A B C", nullptr, [](World& w) { w.solo('A'); },
+        {"a solo mutes every other participant", "A B C", nullptr, [](SoloWorld& w) { w.solo('A'); },
          "A:S B:M C:M", true},
         {"the user's mutes come back when the solo ends", "A B C", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.mute('B');
              w.solo('A');
              w.unsolo('A');
          },
          "A:- B:M C:-", false},
         {"unmuting a muted participant during a solo solos it", "A B C", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.unmute('B');
          },
          "A:S B:S C:M", true},
         {"muting a soloed participant during a solo un-solos and mutes it", "A B C", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.unmute('B');
              w.mute('B');
          },
          "A:S B:M C:M", true},
         {"muting the only soloed participant ends the solo and mutes it", "A B", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.mute('A');
          },
          "A:M B:-", false},
         {"soloing a source solos the group channel it feeds", "G S T X", groupChannel,
-         [](World& w) { w.solo('S'); }, "G:S S:S T:M X:M", true},
-        {"soloing a group channel solos its sources", "G S T X", groupChannel, [](World& w) { w.solo('G'); },
-         "G:S S:S T:S X:M", true},
+         [](SoloWorld& w) { w.solo('S'); }, "G:S S:S T:M X:M", true},
+        {"soloing a group channel solos its sources", "G S T X", groupChannel,
+         [](SoloWorld& w) { w.solo('G'); }, "G:S S:S T:S X:M", true},
         {"a group channel stays soloed while another source holds it", "G S T X", groupChannel,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('S');
              w.solo('T');
              w.unsolo('S');
@@ -174,8 +174,8 @@ TEST(PSoloManagerTest, followsItsRules) {
         // Everything a solo reaches is counted, so its undo must switch off all of it: leaving
         // the unregistered participant soloed would keep a solo active and mute everyone.
         {"un-soloing the origin also un-solos an unregistered participant it reached", "G B",
-         [](World& w) { w.p('G').addLink(&w.p('X')); },
-         [](World& w) {
+         [](SoloWorld& w) { w.p('G').addLink(&w.p('X')); },
+         [](SoloWorld& w) {
              w.solo('G');
              EXPECT_TRUE(w.p('X').isSoloed());
              w.unsolo('G');
@@ -183,110 +183,111 @@ TEST(PSoloManagerTest, followsItsRules) {
          },
          "G:- B:-", false},
         {"un-soloing the origin undoes everything its solo switched on", "G S T X", groupChannel,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.mute('X');
              w.solo('G');
              w.unsolo('G');
          },
          "G:- S:- T:- X:M", false},
         {"a track and its channel solo together", "T C X",
-         [](World& w) { PSoloClient::joinGroup(&w.p('C'), &w.p('T')); }, [](World& w) { w.solo('T'); },
-         "T:S C:S X:M", true},
+         [](SoloWorld& w) { PSoloClient::joinGroup(&w.p('C'), &w.p('T')); },
+         [](SoloWorld& w) { w.solo('T'); }, "T:S C:S X:M", true},
         {"a track and its channel mute together", "T C X",
-         [](World& w) { PSoloClient::joinGroup(&w.p('C'), &w.p('T')); }, [](World& w) { w.mute('C'); },
-         "T:M C:M X:-", false},
+         [](SoloWorld& w) { PSoloClient::joinGroup(&w.p('C'), &w.p('T')); },
+         [](SoloWorld& w) { w.mute('C'); }, "T:M C:M X:-", false},
         {"an exclusive solo replaces all other solos", "A B C D", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.solo('B');
              w.solo('C', PSoloManager::kExclusive);
          },
          "A:M B:M C:S D:M", true},
         {"a user-muted source reached through a link is not soloed", "G S T X", groupChannel,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.mute('T');
              w.solo('G');
          },
          "G:S S:S T:M X:M", true},
         {"a user-muted member of the origin's group is soloed", "T C X",
-         [](World& w) { PSoloClient::joinGroup(&w.p('C'), &w.p('T')); },
-         [](World& w) {
+         [](SoloWorld& w) { PSoloClient::joinGroup(&w.p('C'), &w.p('T')); },
+         [](SoloWorld& w) {
              w.mute('T');
              w.solo('C');
          },
          "T:S C:S X:M", true},
         {"a solo-defeated participant is not muted by a solo", "A D",
-         [](World& w) { w.p('D').setSoloDefeat(true); }, [](World& w) { w.solo('A'); }, "A:S D:-", true},
+         [](SoloWorld& w) { w.p('D').setSoloDefeat(true); }, [](SoloWorld& w) { w.solo('A'); }, "A:S D:-",
+         true},
         {"a solo-defeated participant keeps its own mute through solo changes", "A D",
-         [](World& w) { w.p('D').setSoloDefeat(true); },
-         [](World& w) {
+         [](SoloWorld& w) { w.p('D').setSoloDefeat(true); },
+         [](SoloWorld& w) {
              w.mute('D');
              w.solo('A');
              w.unsolo('A');
          },
          "A:- D:M", false},
         {"a resync during a solo unmutes a solo-defeated participant", "A D",
-         [](World& w) { w.p('D').setSoloDefeat(true); },
-         [](World& w) {
+         [](SoloWorld& w) { w.p('D').setSoloDefeat(true); },
+         [](SoloWorld& w) {
              w.mute('D');
              w.solo('A');
              w.manager.resyncAll();
          },
          "A:S D:-", true},
         {"with the switch on, muting a group channel mutes its sources", "G S T X", groupChannel,
-         [](World& w) {
+         [](SoloWorld& w) {
              MuteGroupSourcesSwitch on(true);
              w.mute('G');
          },
          "G:M S:M T:M X:-", false},
         {"with the switch off, muting a group channel mutes it alone", "G S T X", groupChannel,
-         [](World& w) {
+         [](SoloWorld& w) {
              MuteGroupSourcesSwitch off(false);
              w.mute('G');
          },
          "G:M S:- T:- X:-", false},
         {"a resync brings mutes in line with restored solo bits", "A B C",
-         [](World& w) {
+         [](SoloWorld& w) {
              w.manager.setSuspended(true);
              w.p('A').setSoloFlags(PSoloClient::kSoloed);
              w.p('B').setSoloFlags(PSoloClient::kUserMute);
          },
-         [](World& w) {
+         [](SoloWorld& w) {
              w.manager.setSuspended(false);
              w.manager.resyncAll();
          },
          "A:S B:M C:M", true},
         {"a resync without solo restores the user mutes", "A B",
-         [](World& w) {
+         [](SoloWorld& w) {
              w.manager.setSuspended(true);
              w.p('A').setSoloFlags(PSoloClient::kUserMute);
              w.p('B').setSoloFlags(PSoloClient::kMuted);
          },
-         [](World& w) {
+         [](SoloWorld& w) {
              w.manager.setSuspended(false);
              w.manager.resyncAll();
          },
          "A:M B:-", false},
         {"the mute shown when the first solo starts is the one that comes back", "A B",
-         [](World& w) {
+         [](SoloWorld& w) {
              w.manager.setSuspended(true);
              w.p('B').setSoloFlags(PSoloClient::kMuted);
          },
-         [](World& w) {
+         [](SoloWorld& w) {
              w.manager.setSuspended(false);
              w.solo('A');
              w.unsolo('A');
          },
          "A:- B:M", false},
         {"Unmute All does nothing during a solo", "A B C", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.mute('C');
              w.solo('A');
              w.manager.unmuteAll();
          },
          "A:S B:M C:M", true},
         {"Unmute All without a solo unmutes everyone", "A B c", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.mute('A');
              w.mute('B');
              w.mute('c');
@@ -294,7 +295,7 @@ TEST(PSoloManagerTest, followsItsRules) {
          },
          "A:- B:- c:-", false},
         {"Deactivate All Solo ends every solo and restores the user mutes", "A B C", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.mute('C');
              w.solo('A');
              w.solo('B');
@@ -302,7 +303,7 @@ TEST(PSoloManagerTest, followsItsRules) {
          },
          "A:- B:- C:M", false},
         {"a removed and re-added soloed participant is soloed again", "A B C", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              EXPECT_TRUE(w.manager.removeParticipant(&w.p('A')));
              EXPECT_TRUE(w.p('A').isSoloed());
@@ -311,19 +312,19 @@ TEST(PSoloManagerTest, followsItsRules) {
          },
          "A:S B:M C:M", true},
         {"an input channel is muted by the user but never by a solo", "A b", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              EXPECT_FALSE(w.manager.changeSolo(&w.p('b'), true, PSoloManager::kNormal));
              w.solo('A');
          },
          "A:S b:-", true},
         {"an input channel can be muted during a solo", "A b", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.mute('b');
          },
          "A:S b:M", true},
         {"a participant added during a solo is muted", "A B", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.manager.addParticipant(&w.p('X'));
          },
@@ -331,7 +332,7 @@ TEST(PSoloManagerTest, followsItsRules) {
         // Clearing the restored mute bit and handing it to setMute would leave X audible: during
         // a solo setMute only tries to un-solo, and X is not soloed.
         {"a muted participant added during a solo stays muted", "A B", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.p('X').setSoloFlags(PSoloClient::kMuted);
              w.manager.addParticipant(&w.p('X'));
@@ -340,7 +341,7 @@ TEST(PSoloManagerTest, followsItsRules) {
         // A solo-defeated participant keeps its own mute through a solo: it is applied and kept
         // as the user's, so that a later resync does not drop it.
         {"a muted solo-defeated participant added during a solo keeps its own mute", "A B", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.solo('A');
              w.p('X').setSoloFlags(PSoloClient::kMuted | PSoloClient::kSoloDefeat);
              w.log.clear();
@@ -351,27 +352,27 @@ TEST(PSoloManagerTest, followsItsRules) {
          },
          "A:- B:- X:M", false},
         {"a user-muted participant added without a solo is muted", "A", nullptr,
-         [](World& w) {
+         [](SoloWorld& w) {
              w.p('X').setSoloFlags(PSoloClient::kUserMute);
              w.manager.addParticipant(&w.p('X'));
          },
          "A:- X:M", false},
         // A base answer of a fixed true would keep the participant soloed for good.
         {"a participant with the base solo answer can be un-soloed", "A B",
-         [](World& w) { w.p('A').useBaseSolo = true; },
-         [](World& w) {
+         [](SoloWorld& w) { w.p('A').useBaseSolo = true; },
+         [](SoloWorld& w) {
              w.solo('A');
              w.unsolo('A');
          },
          "A:- B:-", false},
         // Counting the request instead of the answer would leave a solo active with nothing
         // soloed, muting everyone.
-        {"a refused solo leaves no solo active", "A B", [](World& w) { w.p('A').refuseSolo = true; },
-         [](World& w) { w.solo('A'); }, "A:- B:-", false},
+        {"a refused solo leaves no solo active", "A B", [](SoloWorld& w) { w.p('A').refuseSolo = true; },
+         [](SoloWorld& w) { w.solo('A'); }, "A:- B:-", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        World w(c.participants);
+        SoloWorld w(c.participants);
         if (c.setUp) c.setUp(w);
         w.registerAll();
         c.act(w);
@@ -388,7 +389,7 @@ TEST(PSoloManagerTest, followsItsRules) {
 }
 
 TEST(PSoloManagerTest, callsNobodyForARequestThatChangesNoBit) {
-    World w("A B");
+    SoloWorld w("A B");
     w.registerAll();
     w.solo('A');
     w.log.clear();
@@ -402,7 +403,7 @@ TEST(PSoloManagerTest, storesTheMuteTheParticipantTook) {
     struct StubbornParticipant : PSoloClient {
         bool applyMute(bool) override { return false; }
     } stubborn;
-    World w("A");
+    SoloWorld w("A");
     w.registerAll();
     w.manager.addParticipant(&stubborn);
     w.solo('A');
@@ -412,7 +413,7 @@ TEST(PSoloManagerTest, storesTheMuteTheParticipantTook) {
 }
 
 TEST(PSoloManagerTest, soloCountNeverGoesBelowZero) {
-    World w("G S T");
+    SoloWorld w("G S T");
     groupChannel(w);
     w.registerAll();
     w.solo('S');
@@ -427,7 +428,7 @@ TEST(PSoloManagerTest, soloCountNeverGoesBelowZero) {
 // A participant whose solo change asks for another participant's un-solo (as a plug-in's
 // "SoloOff" does) while the propagation runs: the request waits and is carried out as asked.
 TEST(PSoloManagerTest, aRequestMadeDuringAPropagationKeepsItsState) {
-    World w("A B C");
+    SoloWorld w("A B C");
     w.registerAll();
     w.solo('B');
     w.p('A').onSolo = [&w](bool soloed) {
@@ -440,7 +441,7 @@ TEST(PSoloManagerTest, aRequestMadeDuringAPropagationKeepsItsState) {
 }
 
 TEST(PSoloManagerTest, marksItselfBusyWhileItUndoesASolo) {
-    World w("G S T");
+    SoloWorld w("G S T");
     groupChannel(w);
     w.registerAll();
     bool busySeen = false;
@@ -456,7 +457,7 @@ TEST(PSoloManagerTest, marksItselfBusyWhileItUndoesASolo) {
 // A routing loop (each channel linked to the other) ends, also when a track and its channel
 // both refuse the solo, which would otherwise queue each other without end.
 TEST(PSoloManagerTest, aRoutingLoopEnds) {
-    World w("A B C");
+    SoloWorld w("A B C");
     w.p('A').addLink(&w.p('B'));
     w.p('B').addLink(&w.p('A'));
     w.p('B').refuseSolo = true;
@@ -471,7 +472,7 @@ TEST(PSoloManagerTest, aRoutingLoopEnds) {
 }
 
 TEST(PSoloManagerTest, indicatorEditsCancelSolosAndMutes) {
-    World w("A B");
+    SoloWorld w("A B");
     w.registerAll();
     w.solo('A');
     UValue* soloDisplay = w.manager.updateSoloIndicator();
@@ -586,7 +587,7 @@ TEST(PSoloManagerTest, answersItsEditCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.message << " " << (c.name ? c.name : "(none)"));
-        World w("A B");
+        SoloWorld w("A B");
         w.registerAll();
         w.solo('A');
         FMessage message(c.message);
@@ -649,7 +650,7 @@ TEST(PSoloManagerTest, itsClassIdGivesThePublishedSoloModeInterface) {
 
 // Mode 0 of changeSolo takes the manager's solo mode.
 TEST(PSoloManagerTest, theDefaultModeIsTheSoloMode) {
-    World w("A B");
+    SoloWorld w("A B");
     w.registerAll();
     w.solo('A');
     w.manager.setSoloMode(PSoloManager::kExclusive);

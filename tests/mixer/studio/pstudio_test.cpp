@@ -323,7 +323,7 @@ protected:
     }
 };
 
-class RecordingListener : public IDeviceListener {
+class StudioRecordingListener : public IDeviceListener {
 public:
     tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
     uint32 addRef() override { return 1; }
@@ -384,7 +384,7 @@ TEST_F(StudioInterfacesTest, listenersRegisterOnceAndHearDestroyedNodes) {
     FUnknown* made = ClassFactory::instance()->createInstance(IStudioListeners::iid);
     ASSERT_NE(made, nullptr);
     auto* listeners = static_cast<IStudioListeners*>(made);
-    RecordingListener listener;
+    StudioRecordingListener listener;
     EXPECT_EQ(listeners->addListener(&listener), 0);
     EXPECT_EQ(listeners->addListener(&listener), 1);
 

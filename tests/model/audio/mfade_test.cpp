@@ -27,7 +27,7 @@ Points pointsOf(const MInterpolator* curve) {
 }
 
 // Counts the change notices a curve sends.
-class ChangeCounter : public CmObject {
+class FadeChangeCounter : public CmObject {
 public:
     void update(FUnknown*, int32) override { ++changes; }
     int changes = 0;
@@ -106,7 +106,7 @@ TEST_F(FadeDefaults, theSameLengthAgainSendsNoNotice) {
     UpdateHandler::instance(true);
     auto* fade = new MFadeIn;
     fade->setLength(1.0);
-    ChangeCounter counter;
+    FadeChangeCounter counter;
     fade->getCurve()->addDependent(&counter);
     fade->setLength(1.0);
     EXPECT_EQ(counter.changes, 0);

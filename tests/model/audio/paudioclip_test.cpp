@@ -33,7 +33,7 @@ public:
 };
 
 // Counts the change notices an object sends.
-class ChangeCounter : public CmObject {
+class ClipChangeCounter : public CmObject {
 public:
     void update(FUnknown*, int32) override { ++changes; }
     int changes = 0;
@@ -317,7 +317,7 @@ TEST_F(AudioClipFixture, replaceNoticesWithoutFramesChangeNothing) {
     // Nodes without a project deliver their notices with the next deferred delivery.
     UpdateHandler* handler = UpdateHandler::instance(true);
     handler->deliverDeferedChanges(nullptr);
-    ChangeCounter counter;
+    ClipChangeCounter counter;
     clip->addDependent(&counter);
     EXPECT_FALSE(clip->framesShifted(10, 0));
     EXPECT_FALSE(clip->framesReplaced(10, 0));

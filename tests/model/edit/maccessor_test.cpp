@@ -25,9 +25,9 @@ namespace {
 
 // A node that counts the root locks its accessors take and give back and the deliveries asked of
 // it.
-template <class Node> class CountingNode : public Node {
+template <class Node> class AccessorCountingNode : public Node {
 public:
-    CountingNode() : Node(u"Node") {}
+    AccessorCountingNode() : Node(u"Node") {}
 
     void lockRoot(int32 kind, bool acquire) override {
         if (kind == MDataNode::kReaderLock || kind == MDataNode::kWriterLock)
@@ -97,8 +97,8 @@ protected:
         return target.load(reader);
     }
 
-    CountingNode<Node>* node = new CountingNode<Node>;
-    CountingNode<Node>* other = new CountingNode<Node>;
+    AccessorCountingNode<Node>* node = new AccessorCountingNode<Node>;
+    AccessorCountingNode<Node>* other = new AccessorCountingNode<Node>;
 };
 
 using NodeKinds = ::testing::Types<MListNode, MArrayNode>;
@@ -132,7 +132,7 @@ TYPED_TEST(AccessorTest, findsTheNearestEventWithTiesToTheEarlier) {
     };
     for (const Case& c : cases) {
         this->node->release();
-        this->node = new CountingNode<TypeParam>;
+        this->node = new AccessorCountingNode<TypeParam>;
         const std::vector<MEvent*> events = this->fill(c.starts);
         MAccessor* reader = this->node->newAccessor(MAccessor::kRead);
         EXPECT_EQ(reader->findNearest(c.time), events[c.expected]) << "nearest " << c.time;
@@ -318,7 +318,7 @@ TYPED_TEST(AccessorTest, storedFormsKeepTheStoredOrder) {
     };
     const std::vector<double> expected = {5.0, 1.0, 3.0};
 
-    auto* loaded = new CountingNode<TypeParam>;
+    auto* loaded = new AccessorCountingNode<TypeParam>;
     EXPECT_TRUE(this->load(*loaded, this->saved(*this->node)));
     EXPECT_EQ(startsOf(*loaded), expected);
     loaded->release();
@@ -328,7 +328,7 @@ TYPED_TEST(AccessorTest, storedFormsKeepTheStoredOrder) {
     auto* stored = new FAttributes;
     EXPECT_TRUE(this->node->storeAttributes(*stored));
     FAttributes* read = throughStoredForm(stored);
-    auto* restored = new CountingNode<TypeParam>;
+    auto* restored = new AccessorCountingNode<TypeParam>;
     EXPECT_TRUE(restored->restoreAttributes(*read));
     read->release();
     EXPECT_EQ(startsOf(*restored), expected);
@@ -340,7 +340,7 @@ TYPED_TEST(AccessorTest, storedFormsKeepTheStoredOrder) {
 TYPED_TEST(AccessorTest, craftedArchivesLoadCleanly) {
     this->fill({1.0, 2.0});
     const std::vector<uint8_t> full = this->saved(*this->node);
-    auto* empty = new CountingNode<TypeParam>;
+    auto* empty = new AccessorCountingNode<TypeParam>;
     const size_t emptySize = this->saved(*empty).size();
     empty->release();
     ASSERT_GE(emptySize, 4u);
@@ -367,7 +367,7 @@ TYPED_TEST(AccessorTest, craftedArchivesLoadCleanly) {
         cases.push_back({"truncated to " + std::to_string(size),
                          std::vector<uint8_t>(full.begin(), full.begin() + long(size)), false, -1});
     for (const Case& c : cases) {
-        auto* target = new CountingNode<TypeParam>;
+        auto* target = new AccessorCountingNode<TypeParam>;
         EXPECT_EQ(this->load(*target, c.bytes), c.result) << c.name;
         if (c.events >= 0) {
             EXPECT_EQ(target->getEventCount(), c.events) << c.name;

@@ -16,9 +16,9 @@
 
 namespace {
 
-MRoot* activeRoot = nullptr;
+MRoot* activeProjectRoot = nullptr;
 bool activeIsNamed(MRoot* root) {
-    return root == activeRoot;
+    return root == activeProjectRoot;
 }
 bool everyProjectActive(MRoot*) {
     return true;
@@ -50,7 +50,7 @@ class ActiveProject : public ::testing::Test {
 public:
     ~ActiveProject() override {
         setActiveProjectQuery(nullptr);
-        activeRoot = nullptr;
+        activeProjectRoot = nullptr;
         for (MListNode* node : {inA, inB, loose}) {
             node->setRoot(nullptr);
             node->release();
@@ -94,7 +94,7 @@ TEST_F(ActiveProject, bothCommandFamiliesConnectEventsExactlyWhereTheAnswerIsYes
     };
     for (const Case& c : cases) {
         setActiveProjectQuery(c.query);
-        activeRoot = c.active;
+        activeProjectRoot = c.active;
         MListNode* node = this->*c.node;
         EXPECT_EQ(isInActiveProject(node), c.answer) << c.situation;
         EXPECT_EQ(isActiveProject(node->getRoot()), c.answer) << c.situation;

@@ -24,9 +24,9 @@ namespace {
 std::map<std::string, int> model;
 std::vector<std::string> journal;
 int destroyed = 0;
-int64 fakeNow = 0;
-int64 fakeClock() {
-    return fakeNow;
+int64 commandFakeNow = 0;
+int64 commandFakeClock() {
+    return commandFakeNow;
 }
 
 // Sets a slot to a value and exchanges it back on undo, as the model's property commands do.
@@ -91,8 +91,8 @@ protected:
         model.clear();
         journal.clear();
         destroyed = 0;
-        fakeNow = 0;
-        GActionProcessor::setClock(&fakeClock);
+        commandFakeNow = 0;
+        GActionProcessor::setClock(&commandFakeClock);
         GActionProcessorBase::setDefaultProcessor(nullptr);
     }
     void TearDown() override {
@@ -347,10 +347,10 @@ TEST_F(Commands, twoMergeableCommandsWithinTheWindowBecomeOneEntry) {
             command->mergeable = true;
             EXPECT_TRUE(MCommand::perform(command, u"Size", root));
             command->release();
-            fakeNow += c.gap;
+            commandFakeNow += c.gap;
         }
         EXPECT_EQ(entries(), c.entries) << "gap " << c.gap;
-        fakeNow += 10000;
+        commandFakeNow += 10000;
     }
 }
 
@@ -359,7 +359,7 @@ TEST_F(Commands, undoingBackToTheSavedEntryMakesTheHistoryUnmodified) {
         auto* command = new SetCommand(slot, 1);
         EXPECT_TRUE(MCommand::perform(command, nullptr, root));
         command->release();
-        fakeNow += 10000;
+        commandFakeNow += 10000;
     };
     step("a");
     history()->markSaved();
@@ -391,7 +391,7 @@ TEST_F(Commands, aBuilderCommitsOneEntryWithPendingCommandsLast) {
     EXPECT_EQ(journal, (std::vector<std::string>{"do first", "do second", "do later"}));
     EXPECT_EQ(entries(), 1);
     journal.clear();
-    fakeNow += 10000;
+    commandFakeNow += 10000;
     {
         MCommandBuilder builder(root);
         builder.addPending(new SetCommand("only", 1));

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kContextEps = 1e-9;
 
 // An event with its own start, length, offset and priority; a part when asked, and the user of a
 // content node when one is given.
@@ -56,10 +56,10 @@ public:
 };
 
 // The project's tempo and signature track: answers the two maps it is given.
-class MapTrack : public MTrackEvent {
+class ContextMapTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(MapTrack, MTrackEvent)
-    MapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
+    FOBJECT_TYPE(ContextMapTrack, MTrackEvent)
+    ContextMapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
     TTempoTrack* getTempoMap() override { return tempo; }
     TSignatureTrack* getSignatureMap() override { return signature; }
 
@@ -88,7 +88,7 @@ protected:
         tempo->addTempoPoint({0.5f, 0.0, 0.0, 0});
         tempo->addTempoPoint({1.0f, 2.0, 1920.0, 0});
         signature = new ProbeSignature;
-        maps = new MapTrack(tempo, signature);
+        maps = new ContextMapTrack(tempo, signature);
         root = new MRoot;
         root->setLength(60.0);
         root->setTempoTrack(maps);
@@ -129,16 +129,16 @@ protected:
 
     TLocalTempoTrack* tempo = nullptr;
     ProbeSignature* signature = nullptr;
-    MapTrack* maps = nullptr;
+    ContextMapTrack* maps = nullptr;
     MRoot* root = nullptr;
     MListNode* trackList = nullptr;
 };
 
 TEST_F(ContextTest, theTempoMapOfTheFixtureChangesAtTwoSeconds) {
     MContext context(root);
-    EXPECT_NEAR(context.secondsToTicks(1.0), 960.0, kEps);
-    EXPECT_NEAR(context.secondsToTicks(3.0), 2400.0, kEps);
-    EXPECT_NEAR(context.ticksToSeconds(2400.0), 3.0, kEps);
+    EXPECT_NEAR(context.secondsToTicks(1.0), 960.0, kContextEps);
+    EXPECT_NEAR(context.secondsToTicks(3.0), 2400.0, kContextEps);
+    EXPECT_NEAR(context.ticksToSeconds(2400.0), 3.0, kContextEps);
 }
 
 TEST_F(ContextTest, aRootContextMeasuresSecondsFromTheProjectStart) {
@@ -174,7 +174,7 @@ TEST_F(ContextTest, aTrackContextTakesTheTicksDomainAndStartsAtTheTracksContentO
     EXPECT_EQ(context.getTrack(), track);
     EXPECT_EQ(context.getTrackNode(), track->getDataNode());
     EXPECT_EQ(context.getDataNode(), track->getDataNode());
-    EXPECT_NEAR(context.getStart().value, 960.0, kEps);
+    EXPECT_NEAR(context.getStart().value, 960.0, kContextEps);
     // The track's length is the project's 60 s as ticks (29760), a span that begins at 1 s here
     // and so lasts 61 s: the end lies at 62 s.
     EXPECT_NEAR(context.getEnd().convertTo(gSecondsDomain), 62.0, 1e-6);
@@ -187,9 +187,9 @@ TEST_F(ContextTest, aTrackContextTakesTheTicksDomainAndStartsAtTheTracksContentO
     // An event at 0 lies at the track's content origin; later ones across the tempo change.
     for (const Case& c : {Case{0.0, 1.0}, Case{960.0, 2.0}, Case{1440.0, 3.0}, Case{-960.0, 0.0}}) {
         TimedEvent event(c.local, 0.0);
-        EXPECT_NEAR(context.getEventStart(&event), c.seconds, kEps) << c.local;
+        EXPECT_NEAR(context.getEventStart(&event), c.seconds, kContextEps) << c.local;
         EXPECT_NEAR(context.secondsToLocal(c.seconds), c.local, 1e-6) << c.local;
-        EXPECT_NEAR(context.localToSeconds(c.local), c.seconds, kEps) << c.local;
+        EXPECT_NEAR(context.localToSeconds(c.local), c.seconds, kContextEps) << c.local;
     }
 
     // Binding the same track again counts its delay once; a part below inherits track and delay.
@@ -221,11 +221,11 @@ TEST_F(ContextTest, ticksSpansAndOffsetsConvertAtTheTempoWhereTheEventStarts) {
     };
     for (const Case& c : cases) {
         TimedEvent event(c.start, c.length, c.offset);
-        EXPECT_NEAR(tick.getEventStart(&event), c.startSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.getEventLength(&event), c.lengthSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.getEventEnd(&event), c.endSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.getEventOffset(&event), c.offsetSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.getContentOrigin(&event), c.originSeconds, kEps) << c.name;
+        EXPECT_NEAR(tick.getEventStart(&event), c.startSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.getEventLength(&event), c.lengthSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.getEventEnd(&event), c.endSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.getEventOffset(&event), c.offsetSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.getContentOrigin(&event), c.originSeconds, kContextEps) << c.name;
         EXPECT_DOUBLE_EQ(tick.getEventEndLocal(&event), c.start + c.length) << c.name;
         EXPECT_DOUBLE_EQ(tick.getEventLengthLocal(&event), c.length) << c.name;
         // And back.
@@ -234,10 +234,10 @@ TEST_F(ContextTest, ticksSpansAndOffsetsConvertAtTheTempoWhereTheEventStarts) {
         EXPECT_NEAR(tick.secondsToEventPosition(&event, c.endSeconds), c.length, 1e-6) << c.name;
         EXPECT_NEAR(tick.secondsToContentPosition(&event, c.startSeconds), c.offset, 1e-6) << c.name;
         EXPECT_NEAR(tick.secondsToDistanceFromEnd(&event, c.startSeconds), c.length, 1e-6) << c.name;
-        EXPECT_NEAR(tick.eventPositionToSeconds(&event, c.length), c.endSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.contentPositionToSeconds(&event, c.offset), c.startSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.positionBeforeEndToSeconds(&event, c.length), c.startSeconds, kEps) << c.name;
-        EXPECT_NEAR(tick.spanBeforeEndToSeconds(&event, c.length), c.lengthSeconds, kEps) << c.name;
+        EXPECT_NEAR(tick.eventPositionToSeconds(&event, c.length), c.endSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.contentPositionToSeconds(&event, c.offset), c.startSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.positionBeforeEndToSeconds(&event, c.length), c.startSeconds, kContextEps) << c.name;
+        EXPECT_NEAR(tick.spanBeforeEndToSeconds(&event, c.length), c.lengthSeconds, kContextEps) << c.name;
         // A span of exactly 0 is exactly 0 both ways.
         EXPECT_EQ(tick.eventSpanToSeconds(&event, 0.0), 0.0) << c.name;
         EXPECT_EQ(tick.secondsToEventSpan(&event, 0.0), 0.0) << c.name;
@@ -272,10 +272,10 @@ TEST_F(ContextTest, anEventWithItsOwnContentNodeMeasuresItsLengthInThatNodesDoma
         event.setDataNode(content);
         content->release();
         EXPECT_TRUE(tick.getEventTimeDomain(&event).isSameAs(c.domain)) << c.name;
-        EXPECT_NEAR(tick.getEventLength(&event), c.lengthSeconds, kEps) << c.name;
+        EXPECT_NEAR(tick.getEventLength(&event), c.lengthSeconds, kContextEps) << c.name;
         EXPECT_NEAR(tick.getEventLengthLocal(&event), c.lengthLocal, 1e-6) << c.name;
         EXPECT_NEAR(tick.getEventEndLocal(&event), c.start + c.lengthLocal, 1e-6) << c.name;
-        EXPECT_NEAR(tick.getEventOffset(&event), c.offsetSeconds, kEps) << c.name;
+        EXPECT_NEAR(tick.getEventOffset(&event), c.offsetSeconds, kContextEps) << c.name;
         EXPECT_NEAR(tick.secondsToEventSpan(&event, c.lengthSeconds), c.length, 1e-6) << c.name;
         // The part's own context starts at its content origin, in its node's domain.
         MContext inner(&tick, &event);
@@ -303,10 +303,10 @@ TEST_F(ContextTest, localTimesAndMusicalTimeOfTheProject) {
     MContext rootContext(root);
     MContext tick(&rootContext, addTicksTrack(1.0));
     TTime seconds;
-    EXPECT_NEAR(tick.localToTime(480.0, seconds), 1.5, kEps);
+    EXPECT_NEAR(tick.localToTime(480.0, seconds), 1.5, kContextEps);
     TTime ticksOut(ticks(), 0.0);
     EXPECT_NEAR(tick.toContextTime(TTime(gSecondsDomain, 2.0), ticksOut), 960.0, 1e-6);
-    EXPECT_NEAR(tick.localTimeToAbsolute(TTime(ticks(), 480.0), seconds), 1.5, kEps);
+    EXPECT_NEAR(tick.localTimeToAbsolute(TTime(ticks(), 480.0), seconds), 1.5, kContextEps);
     EXPECT_DOUBLE_EQ(tick.localToContextDomain(480.0), 1440.0);
     EXPECT_DOUBLE_EQ(tick.contextDomainToLocal(1440.0), 480.0);
 
@@ -367,8 +367,8 @@ TEST_F(ContextTest, editingThroughATicksContextKeepsWhatEachOperationPromises) {
     // Trimming the start keeps the end and the content where they were.
     TimedEvent event(1440, 960, 0);
     tick.trimEventStart(&event, 1.0);
-    EXPECT_NEAR(tick.getEventEnd(&event), 3.0, kEps);
-    EXPECT_NEAR(tick.getContentOrigin(&event), 1.5, kEps);
+    EXPECT_NEAR(tick.getEventEnd(&event), 3.0, kContextEps);
+    EXPECT_NEAR(tick.getContentOrigin(&event), 1.5, kContextEps);
 }
 
 // Overlaps in a seconds context; events given as [start, end).
@@ -520,8 +520,8 @@ TEST_F(ContextTest, aNodeShownByTwoPartsHasTwoContexts) {
         EXPECT_EQ(context->getRoot(), root);
         starts.push_back(context->getStart().convertTo(gSecondsDomain));
     }
-    EXPECT_NEAR(starts[0], 1.0, kEps);
-    EXPECT_NEAR(starts[1], 2.0, kEps);
+    EXPECT_NEAR(starts[0], 1.0, kContextEps);
+    EXPECT_NEAR(starts[1], 2.0, kContextEps);
 
     // A third user that shows the node only as an extra node is found, but its context places
     // its own content node, so getNodeContexts leaves it out.
@@ -543,7 +543,7 @@ TEST_F(ContextTest, aNodeShownByTwoPartsHasTwoContexts) {
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->getObject(), first);
     EXPECT_EQ(primary->getDataNode(), partNode);
-    EXPECT_NEAR(primary->getStart().convertTo(gSecondsDomain), 1.0, kEps);
+    EXPECT_NEAR(primary->getStart().convertTo(gSecondsDomain), 1.0, kContextEps);
     primary->release();
 
     // The track list's context is the root's.
@@ -574,8 +574,8 @@ TEST_F(ContextTest, thePrimaryPlacementOfANodeCountsTheProjectStartOnce) {
     ASSERT_TRUE(MContext::collectNodeContexts(track->getDataNode(), all));
     ASSERT_EQ(all.count(), 1);
     const auto* placed = static_cast<MContext*>(all.at(0));
-    EXPECT_NEAR(primary->getStart().convertTo(gSecondsDomain), 3.5, kEps);
-    EXPECT_NEAR(placed->getStart().convertTo(gSecondsDomain), 3.5, kEps);
+    EXPECT_NEAR(primary->getStart().convertTo(gSecondsDomain), 3.5, kContextEps);
+    EXPECT_NEAR(placed->getStart().convertTo(gSecondsDomain), 3.5, kContextEps);
     EXPECT_NEAR(primary->getEnd().convertTo(gSecondsDomain), placed->getEnd().convertTo(gSecondsDomain),
                 1e-6);
     primary->release();

@@ -53,11 +53,11 @@ private:
 };
 
 // A track that records the messages it is sent.
-class RecordingTrack : public MTrackEvent {
+class DataNodeRecordingTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(RecordingTrack, MTrackEvent)
+    FOBJECT_TYPE(DataNodeRecordingTrack, MTrackEvent)
 
-    explicit RecordingTrack(MDataNode* node) : MTrackEvent(node) {}
+    explicit DataNodeRecordingTrack(MDataNode* node) : MTrackEvent(node) {}
 
     int32 handleMessage(FMessage* message) override {
         if (message->isMessage("UpdateDone")) {
@@ -128,21 +128,21 @@ MEvent* VectorAccessor::next() {
     return index < node->events.size() ? node->events[index++] : nullptr;
 }
 
-std::string nameOf(const MDataNode& node) {
+std::string dataNodeNameOf(const MDataNode& node) {
     String copy(node.getName());
     return copy.text8();
 }
 
 // A project root whose updates run, holding a top node (the root is its user) with one track
 // whose content node is `content`.
-struct Project {
-    Project() {
+struct DataNodeProject {
+    DataNodeProject() {
         root->setDataNode(top);
         top->addEvent(track);
         root->activate();
         root->setUpdatesSuspended(false);
     }
-    ~Project() {
+    ~DataNodeProject() {
         root->setDataNode(nullptr);
         root->release();
         top->release();
@@ -154,7 +154,7 @@ struct Project {
     MRoot* root = new MRoot;
     VectorNode* top = new VectorNode(u"Tracks");
     VectorNode* content = new VectorNode(u"Content");
-    RecordingTrack* track = new RecordingTrack(content);
+    DataNodeRecordingTrack* track = new DataNodeRecordingTrack(content);
 };
 
 TEST(MDataNodeTest, renamingChangesOnlyForADifferentTextAndCase) {
@@ -171,11 +171,11 @@ TEST(MDataNodeTest, renamingChangesOnlyForADifferentTextAndCase) {
         {u"Part", nullptr, "", MDataNode::UpdateEvents | MDataNode::UpdateName},
     };
     for (const Case& c : cases) {
-        Project project;
+        DataNodeProject project;
         project.content->setName(c.initial);
         project.deliver();
         project.content->setName(c.renamed);
-        EXPECT_EQ(nameOf(*project.content), c.expected);
+        EXPECT_EQ(dataNodeNameOf(*project.content), c.expected);
         EXPECT_EQ(project.content->getUpdateFlags(), c.expectedFlags);
         EXPECT_EQ(project.content->hasNodeFlag(MDataNode::NodeQueued), c.expectedFlags != 0);
     }
@@ -197,7 +197,7 @@ TEST(MDataNodeTest, enteringAndLeavingEventsSetHoldingNodeRootAndFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool entering : {true, false}) {
-            Project project;
+            DataNodeProject project;
             project.content->setNodeFlags(MDataNode::NodeQuiet, c.quiet);
             auto* event = new NodeTestEvent(1.0);
             auto* inner = new VectorNode(u"Inner");
@@ -230,7 +230,7 @@ TEST(MDataNodeTest, removingAnEventOfAnotherNodeKeepsItsHoldingNode) {
 TEST(MDataNodeTest, instanceCountSumsTheUsersInsideTheProject) {
     // A node shared by three part events: two on tracks of the project, one in no node (the
     // clipboard).
-    Project project;
+    DataNodeProject project;
     VectorNode* shared = new VectorNode(u"Shared");
     NodeTestEvent* onTrack1 = project.content->add(0.0);
     NodeTestEvent* onTrack2 = project.content->add(4.0);
@@ -309,7 +309,7 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project project;
+        DataNodeProject project;
         project.deliver();
         project.track->updateDone = 0;
         project.root->setUpdatesSuspended(c.suspended);
@@ -331,7 +331,7 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
 }
 
 TEST(MDataNodeTest, attachingDropsEarlierChangesAndLeavingARootUnqueues) {
-    Project project;
+    DataNodeProject project;
     project.deliver();
     auto* node = new VectorNode(u"Loose");
     node->setDirty(MDataNode::UpdateEvents | MDataNode::UpdateName);
@@ -351,7 +351,7 @@ TEST(MDataNodeTest, attachingDropsEarlierChangesAndLeavingARootUnqueues) {
     EXPECT_FALSE(project.root->hasPendingUpdates());
 
     // Moving straight to another root leaves the first root's queue and drops what was pending.
-    Project other;
+    DataNodeProject other;
     other.deliver();
     node->setRoot(project.root);
     node->setName(u"Moving");
@@ -376,7 +376,7 @@ TEST(MDataNodeTest, attachingDropsEarlierChangesAndLeavingARootUnqueues) {
 }
 
 TEST(MDataNodeTest, deepDirtyingMarksTheWholeTrackAndEveryContentNode) {
-    Project project;
+    DataNodeProject project;
     project.deliver();
     auto* part = new NodeTestEvent(1.0);
     auto* inner = new VectorNode(u"Inner");
@@ -401,7 +401,7 @@ TEST(MDataNodeTest, contextChangesRaiseTheirFlagExceptWhileLoading) {
         uint32 expectedReset;
     };
     for (const Case& c : {Case{false, MDataNode::UpdateContexts}, Case{true, 0}}) {
-        Project project;
+        DataNodeProject project;
         project.deliver();
         project.root->setUpdatesSuspended(c.loading);
         EXPECT_TRUE(project.content->resetContexts());
@@ -481,7 +481,7 @@ TEST(MDataNodeTest, binaryFormKeepsNameAndLinearDomainInBothForms) {
             MDataNode target;
             target.setNodeFlags(MDataNode::NodePriorityCached, true);
             ASSERT_TRUE(roundTrip(source, target));
-            EXPECT_EQ(nameOf(target), nameOf(source));
+            EXPECT_EQ(dataNodeNameOf(target), dataNodeNameOf(source));
             EXPECT_EQ(target.getTimeDomain().type, c.type);
             EXPECT_DOUBLE_EQ(target.getTimeDomain().period, source.getTimeDomain().period);
             EXPECT_FALSE(target.hasNodeFlag(MDataNode::NodePriorityCached));
@@ -566,7 +566,7 @@ TEST(MDataNodeTest, craftedInMemoryFormsFailAndKeepTheNode) {
         CmBinaryArchive reader(&stream, false);
         EXPECT_FALSE(node.load(reader));
         EXPECT_TRUE(std::isfinite(TTimeDomain::convert(node.getTimeDomain(), gSecondsDomain, 1.0)));
-        EXPECT_EQ(nameOf(node), "Kept");
+        EXPECT_EQ(dataNodeNameOf(node), "Kept");
         const bool mapsMissing = std::string(c.name) == "unknown map keys";
         EXPECT_EQ(node.getTimeDomain().type, mapsMissing ? TTimeDomain::kSeconds : TTimeDomain::kSamples);
     }
@@ -587,7 +587,7 @@ TEST(MDataNodeTest, attributeFormWritesNameOnlyWhenSetAndNeedsTheDomain) {
         MDataNode target(u"Old");
         target.setNodeFlags(MDataNode::NodePriorityCached, true);
         EXPECT_TRUE(target.restoreAttributes(attributes));
-        EXPECT_EQ(nameOf(target), nameOf(source));
+        EXPECT_EQ(dataNodeNameOf(target), dataNodeNameOf(source));
         EXPECT_EQ(target.getTimeDomain().type, TTimeDomain::kFrames25);
         EXPECT_FALSE(target.hasNodeFlag(MDataNode::NodePriorityCached));
     }
@@ -595,16 +595,16 @@ TEST(MDataNodeTest, attributeFormWritesNameOnlyWhenSetAndNeedsTheDomain) {
     noDomain.setString("Name", ConstString(u"Only"));
     MDataNode node;
     EXPECT_FALSE(node.restoreAttributes(noDomain));
-    EXPECT_EQ(nameOf(node), "Only");
+    EXPECT_EQ(dataNodeNameOf(node), "Only");
     EXPECT_EQ(node.getTimeDomain().type, TTimeDomain::kSeconds);
 }
 
 // A track that answers one of the maps, as the project's tempo and signature tracks do.
-class MapTrack : public MTrackEvent {
+class DataNodeMapTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(MapTrack, MTrackEvent)
+    FOBJECT_TYPE(DataNodeMapTrack, MTrackEvent)
 
-    MapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
+    DataNodeMapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
     TTempoTrack* getTempoMap() override { return tempo; }
     TSignatureTrack* getSignatureMap() override { return signature; }
 
@@ -616,8 +616,8 @@ private:
 TEST(MDataNodeTest, attachingBindsATicksDomainToTheRootMaps) {
     auto* tempo = new TSingleTempoTrack(120.0f);
     auto* signature = new TSimpleSignatureTrack(3, 4);
-    auto* tempoTrack = new MapTrack(tempo, nullptr);
-    auto* signatureTrack = new MapTrack(nullptr, signature);
+    auto* tempoTrack = new DataNodeMapTrack(tempo, nullptr);
+    auto* signatureTrack = new DataNodeMapTrack(nullptr, signature);
     struct Case {
         const char* name;
         TTimeDomain domain;
@@ -631,7 +631,7 @@ TEST(MDataNodeTest, attachingBindsATicksDomainToTheRootMaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project project;
+        DataNodeProject project;
         project.root->setTempoTrack(tempoTrack);
         project.root->setSignatureTrack(signatureTrack);
         auto* node = new VectorNode(u"Part");

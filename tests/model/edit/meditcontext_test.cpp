@@ -40,10 +40,10 @@ private:
 };
 
 // The project's tempo track: answers the map it is given.
-class MapTrack : public MTrackEvent {
+class EditContextMapTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(MapTrack, MTrackEvent)
-    explicit MapTrack(TTempoTrack* tempo) : tempo(tempo) {}
+    FOBJECT_TYPE(EditContextMapTrack, MTrackEvent)
+    explicit EditContextMapTrack(TTempoTrack* tempo) : tempo(tempo) {}
     TTempoTrack* getTempoMap() override { return tempo; }
 
 private:
@@ -51,7 +51,7 @@ private:
 };
 
 // Counts change message 1 per sender and may react to it.
-class Listener : public FObject {
+class EditContextListener : public FObject {
 public:
     void update(FUnknown* changed, int32 message) override {
         if (message == 1) heard.push_back(castToCmObject(changed));
@@ -67,7 +67,7 @@ public:
     std::function<void()> onUpdate;
 };
 
-int32 entriesOf(const CmLinkedList& list, const MEditContext* context) {
+int32 editContextEntriesOf(const CmLinkedList& list, const MEditContext* context) {
     int32 n = 0;
     for (CmLinkedListIterator it(&list); !it.isDone();)
         n += it.next() == static_cast<const CmObject*>(context);
@@ -83,7 +83,7 @@ public:
     void SetUp() override {
         UpdateHandler::instance(true);
         tempo = new TSingleTempoTrack(120.0f);
-        maps = new MapTrack(tempo);
+        maps = new EditContextMapTrack(tempo);
         root = new MRoot;
         root->setLength(60.0);
         root->setTempoTrack(maps);
@@ -159,7 +159,7 @@ public:
     }
 
     TSingleTempoTrack* tempo = nullptr;
-    MapTrack* maps = nullptr;
+    EditContextMapTrack* maps = nullptr;
     MRoot* root = nullptr;
     MListNode* trackList = nullptr;
     MTrackEvent* track = nullptr;
@@ -170,7 +170,7 @@ public:
     MEditContext* trackContext = nullptr;
     MEditContext* partContext = nullptr;
     MEditContext* noteContext = nullptr;
-    Listener listener;
+    EditContextListener listener;
 };
 
 TEST_F(EditContextTest, everyEditContextIsRegisteredFromConstructionToDestruction) {
@@ -281,13 +281,13 @@ TEST_F(EditContextTest, anEventMovedIntoAnotherPartFollowsItOrWaitsForItsContext
     moveNoteIntoB();
     MEditContext::updateContextsOfRoot(root, false);
     MEditContext::updateContextsOfRoot(root, false);
-    EXPECT_EQ(entriesOf(gOrphanEditContexts, noteContext), 1);
+    EXPECT_EQ(editContextEntriesOf(gOrphanEditContexts, noteContext), 1);
     EXPECT_EQ(noteContext->getParent(), partContext);
     EXPECT_EQ(listener.count(noteContext), 0);
 
     // A context for B adopts it: parent, placement and one notification.
     auto* contextB = new MEditContext(trackContext, partB);
-    EXPECT_EQ(entriesOf(gOrphanEditContexts, noteContext), 0);
+    EXPECT_EQ(editContextEntriesOf(gOrphanEditContexts, noteContext), 0);
     EXPECT_EQ(noteContext->getParent(), contextB);
     EXPECT_NEAR(noteContext->localToSeconds(0.0), 11.5, 1e-9);
     EXPECT_EQ(listener.count(noteContext), 1);
@@ -300,7 +300,7 @@ TEST_F(EditContextTest, anEventMovedIntoAnotherPartFollowsItOrWaitsForItsContext
     EXPECT_EQ(noteContext->getParent(), partContext);
     EXPECT_NEAR(noteContext->localToSeconds(0.0), 3.5, 1e-9);
     EXPECT_EQ(listener.count(noteContext), 1);
-    EXPECT_EQ(entriesOf(gOrphanEditContexts, noteContext), 0);
+    EXPECT_EQ(editContextEntriesOf(gOrphanEditContexts, noteContext), 0);
 
     // setParent ignores null, the current parent and a context below the context itself.
     listener.heard.clear();
@@ -316,7 +316,7 @@ TEST_F(EditContextTest, anEventMovedIntoAnotherPartFollowsItOrWaitsForItsContext
     clean();
     moveNoteIntoB();
     MEditContext::updateContextsOfRoot(root, false);
-    EXPECT_EQ(entriesOf(gOrphanEditContexts, noteContext), 1);
+    EXPECT_EQ(editContextEntriesOf(gOrphanEditContexts, noteContext), 1);
     dropNoteContext();
     EXPECT_TRUE(gOrphanEditContexts.isEmpty());
     auto* another = new MEditContext(trackContext, partB);
@@ -452,8 +452,8 @@ TEST_F(EditContextTest, walksSurviveDependentsThatMakeAndDestroyContexts) {
     firstView->addDependent(&listener);
     moveNoteIntoB();
     MEditContext::updateContextsOfRoot(root, false);
-    ASSERT_EQ(entriesOf(gOrphanEditContexts, firstView), 1);
-    ASSERT_EQ(entriesOf(gOrphanEditContexts, secondView), 1);
+    ASSERT_EQ(editContextEntriesOf(gOrphanEditContexts, firstView), 1);
+    ASSERT_EQ(editContextEntriesOf(gOrphanEditContexts, secondView), 1);
     listener.onUpdate = [&] {
         if (secondView) secondView->release();
         secondView = nullptr;

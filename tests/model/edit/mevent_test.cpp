@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEventNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A four-character attribute id, the first character in the lowest byte.
@@ -328,7 +328,8 @@ TEST(MEventTest, startsOrderEventsAndDefaultsAnswerTheirValues) {
         double a, b;
         int32 order;
     } cases[] = {
-        {1.0, 2.0, -1}, {2.0, 1.0, 1}, {1.5, 1.5, 0}, {kNaN, 1.0, 0}, {1.0, kNaN, 0}, {-kInf, 0.0, -1},
+        {1.0, 2.0, -1},      {2.0, 1.0, 1},       {1.5, 1.5, 0},
+        {kEventNaN, 1.0, 0}, {1.0, kEventNaN, 0}, {-kInf, 0.0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
@@ -566,7 +567,7 @@ TEST(MEventStoreTest, attributeFormKeepsTimesAndLeavesOutAZeroOffset) {
         {"zero offset", 0.0, false},
         {"negative zero offset", -0.0, false},
         {"an offset", 1.25, true},
-        {"an offset that is not a number is written", kNaN, true},
+        {"an offset that is not a number is written", kEventNaN, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,7 +616,7 @@ TEST(MEventStoreTest, restoringRefusesBadValuesAndKeepsWhatIsThere) {
         {"negative flags", [](FAttributes& t) { t.setInt("Flags", -1); }, true, 4.0, 3.0, 0x7BFA},
         {"a start that is not a number",
          [](FAttributes& t) {
-             t.setFloat("Start", kNaN);
+             t.setFloat("Start", kEventNaN);
              t.setFloat("Length", 1.0);
          },
          false, 4.0, 1.0, 0x2},
@@ -646,7 +647,7 @@ TEST(MEventStoreTest, restoringRefusesBadValuesAndKeepsWhatIsThere) {
 }
 
 // An event written alone into a binary archive.
-std::string archived(MEvent& event) {
+std::string eventArchived(MEvent& event) {
     FMemoryStream stream;
     {
         CmBinaryArchive writer(&stream, true);
@@ -655,7 +656,7 @@ std::string archived(MEvent& event) {
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
-MEvent* readArchived(const std::string& bytes) {
+MEvent* eventReadArchived(const std::string& bytes) {
     FMemoryStream stream;
     if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
     stream.rewind();
@@ -672,9 +673,9 @@ TEST(MEventStoreTest, binaryFormReadsBackAndEveryCutFailsCleanly) {
     event->setAttributeInt(id("Colr"), 42);
     event->setAttributeFloat(id("Trgo"), 0.5);
     event->setAttributeInt(id("Ctrl"), 1, FAttributeValue::kCreateNotStored);
-    const std::string bytes = archived(*event.event);
+    const std::string bytes = eventArchived(*event.event);
 
-    MEvent* back = readArchived(bytes);
+    MEvent* back = eventReadArchived(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getStart(), 480.0);
     EXPECT_EQ(back->getLength(), 960.5);
@@ -689,27 +690,27 @@ TEST(MEventStoreTest, binaryFormReadsBackAndEveryCutFailsCleanly) {
 
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
-        MEvent* partial = readArchived(bytes.substr(0, cut));
+        MEvent* partial = eventReadArchived(bytes.substr(0, cut));
         EXPECT_EQ(partial, nullptr);
         if (partial) partial->release();
     }
 }
 
 TEST(MEventStoreTest, binaryFormRefusesTimesThatAreNotFinite) {
-    for (double bad : {kNaN, kInf, -kInf}) {
+    for (double bad : {kEventNaN, kInf, -kInf}) {
         SCOPED_TRACE(bad);
         for (bool inStart : {true, false}) {
             EventRef event;
             (inStart ? event->start : event->length) = bad;
-            MEvent* back = readArchived(archived(*event.event));
+            MEvent* back = eventReadArchived(eventArchived(*event.event));
             EXPECT_EQ(back, nullptr);
             if (back) back->release();
         }
     }
     // A non-finite offset is stored and read as it is.
     EventRef event;
-    event->offset = kNaN;
-    MEvent* back = readArchived(archived(*event.event));
+    event->offset = kEventNaN;
+    MEvent* back = eventReadArchived(eventArchived(*event.event));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(std::isnan(back->getOffset()));
     back->release();
@@ -769,7 +770,7 @@ TEST(MEventStoreTest, copyModesLimitWhatIsStoredAndRestored) {
         EXPECT_EQ(target->findAttribute(id("Colr"))->getInt(), c.times ? 1 : 2);
         EXPECT_NE(target->findAttribute(id("TBan")), nullptr);
 
-        MEvent* back = readArchived(archived(*source.event));
+        MEvent* back = eventReadArchived(eventArchived(*source.event));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->findAttribute(id("TBan")) != nullptr, c.notCopiedInArchive);
         EXPECT_NE(back->findAttribute(id("Colr")), nullptr);

@@ -21,9 +21,9 @@ CMOBJECT_REGISTER(AttributeTestEvent, MEvent, 0)
 
 namespace {
 
-using Ref = TestEventRef<>;
+using AttributesRef = TestEventRef<>;
 
-std::string archived(MEvent& event) {
+std::string attributesArchived(MEvent& event) {
     FMemoryStream stream;
     {
         CmBinaryArchive writer(&stream, true);
@@ -32,7 +32,7 @@ std::string archived(MEvent& event) {
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
-MEvent* readArchived(const std::string& bytes) {
+MEvent* attributesReadArchived(const std::string& bytes) {
     FMemoryStream stream;
     if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
     stream.rewind();
@@ -55,7 +55,7 @@ TEST(MEventAttributesTest, idsAreTheFourBytesReadAsALittleEndianInteger) {
 }
 
 TEST(MEventAttributesTest, aColourValueAndAColourIndexExcludeEachOther) {
-    Ref event;
+    AttributesRef event;
     int32 value = -1;
     EXPECT_FALSE(event->getColor(&value));
     EXPECT_FALSE(event->getColorIndex(&value));
@@ -79,7 +79,7 @@ TEST(MEventAttributesTest, aColourValueAndAColourIndexExcludeEachOther) {
 }
 
 TEST(MEventAttributesTest, hiddenIsNeverStoredAndExcludedStaysOutOfTheDeepCopy) {
-    Ref event;
+    AttributesRef event;
     event->setHidden(true);
     event->setListExcluded(true);
     EXPECT_TRUE(event->isHidden());
@@ -87,16 +87,16 @@ TEST(MEventAttributesTest, hiddenIsNeverStoredAndExcludedStaysOutOfTheDeepCopy) 
     EXPECT_FALSE(storesId(*event.event, "THid"));
     EXPECT_TRUE(storesId(*event.event, "TBan"));
 
-    MEvent* back = readArchived(archived(*event.event));
+    MEvent* back = attributesReadArchived(attributesArchived(*event.event));
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isHidden());
     EXPECT_TRUE(back->isListExcluded());
     back->release();
 
     CopyModeFlags::restoreMode = CopyModeFlags::kCopy;
-    const std::string deep = archived(*event.event);
+    const std::string deep = attributesArchived(*event.event);
     CopyModeFlags::restoreMode = 0;
-    back = readArchived(deep);
+    back = attributesReadArchived(deep);
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isListExcluded());
     back->release();
@@ -108,7 +108,7 @@ TEST(MEventAttributesTest, hiddenIsNeverStoredAndExcludedStaysOutOfTheDeepCopy) 
 }
 
 TEST(MEventAttributesTest, theNotepadIsMadeOnRequestAndStored) {
-    Ref event;
+    AttributesRef event;
     EXPECT_EQ(event->getNotepad(false), nullptr);
     UTextEditorBuffer* notepad = event->getNotepad(true);
     ASSERT_NE(notepad, nullptr);
@@ -124,7 +124,7 @@ TEST(MEventAttributesTest, theNotepadIsMadeOnRequestAndStored) {
 }
 
 TEST(MEventAttributesTest, withoutARegisteredControllerClassNoControllerIsMade) {
-    Ref event;
+    AttributesRef event;
     EXPECT_EQ(event->getEventController(), nullptr);
     EXPECT_EQ(event->getCachedEventController(), nullptr);
     EXPECT_EQ(event->findAttribute(EventAttributes::kController), nullptr);
@@ -132,7 +132,7 @@ TEST(MEventAttributesTest, withoutARegisteredControllerClassNoControllerIsMade) 
 }
 
 TEST(MEventAttributesTest, typedSettersCopyTextsAndHoldObjectsByKind) {
-    Ref event;
+    AttributesRef event;
     char8 narrow[] = "narrow";
     event->setAttributeString8(eventAttributeId("Nrrw"), narrow);
     std::strcpy(narrow, "change");
@@ -164,7 +164,7 @@ TEST(MEventAttributesTest, typedSettersCopyTextsAndHoldObjectsByKind) {
 }
 
 TEST(MEventAttributesTest, theAttributeFormCarriesTheDataNode) {
-    Ref event;
+    AttributesRef event;
     auto* node = new MListNode(u"Content");
     event->setDataNode(node);
     node->release();
@@ -174,7 +174,7 @@ TEST(MEventAttributesTest, theAttributeFormCarriesTheDataNode) {
     EXPECT_EQ(stored, node);
     if (stored) stored->release();
 
-    Ref other;
+    AttributesRef other;
     EXPECT_TRUE(other->restoreAttributes(tree));
     EXPECT_EQ(other->getDataNode(), node);
 
@@ -195,10 +195,10 @@ TEST(MEventAttributesTest, theAttributeFormCarriesTheDataNode) {
 }
 
 TEST(MEventAttributesTest, aForgedAttributeCountFailsBeforeAnythingIsMade) {
-    Ref event;
+    AttributesRef event;
     constexpr int32 kMarker = 0x5D4C3B2A;
     event->setAttributeInt(kMarker, 11);
-    const std::string bytes = archived(*event.event);
+    const std::string bytes = attributesArchived(*event.event);
     // The count stands right before the only entry's id.
     size_t at = std::string::npos;
     for (const uint32 id : {uint32(kMarker), __builtin_bswap32(uint32(kMarker))}) {
@@ -215,7 +215,7 @@ TEST(MEventAttributesTest, aForgedAttributeCountFailsBeforeAnythingIsMade) {
         SCOPED_TRACE(c.name);
         std::string forged = bytes;
         for (size_t i = at - 4; i < at; ++i) forged[i] = char(c.fill);
-        MEvent* back = readArchived(forged);
+        MEvent* back = attributesReadArchived(forged);
         EXPECT_EQ(back, nullptr);
         if (back) back->release();
     }
@@ -234,7 +234,7 @@ public:
 
 // The controller cached by one event never serves its copy.
 TEST(MEventAttributesTest, aCopyLeavesTheCachedControllerBehind) {
-    Ref event;
+    AttributesRef event;
     auto* controller = new FakeEventController;
     event->setAttributeObjectByKind(EventAttributes::kController, controller, EventAttributes::kOwnedObject,
                                     EventAttributes::kNotStored | EventAttributes::kNotCopied);
@@ -256,13 +256,13 @@ TEST(MEventAttributesTest, aStoredControllerEntryOfAnotherClassIsNoController) {
     } cases[] = {{"binary", true}, {"attribute tree", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref source;
+        AttributesRef source;
         auto* forged = new FAttributes;
         forged->setInt("Kind", 1);
         source->setAttributeObjectByKind(EventAttributes::kController, forged, EventAttributes::kOwnedObject);
         MEvent* back = nullptr;
         if (c.binary) {
-            back = readArchived(archived(*source.event));
+            back = attributesReadArchived(attributesArchived(*source.event));
         } else {
             FAttributes tree;
             source->storeAttributes(tree);

@@ -67,8 +67,8 @@ public:
 };
 
 // A project of tracks at 0 s, each with a content node in seconds, in the root's track list.
-struct Project {
-    explicit Project(int count = 1) {
+struct HandlerProject {
+    explicit HandlerProject(int count = 1) {
         root->setUpdatesSuspended(false);
         root->setDataNode(trackList);
         for (int i = 0; i < count; i++) {
@@ -81,7 +81,7 @@ struct Project {
         }
         rootContext = new MContext(root);
     }
-    ~Project() {
+    ~HandlerProject() {
         root->getActionProcessor()->clear();
         ReplaceBatch::finish();
         for (MContext* c : contexts) c->release();
@@ -135,7 +135,7 @@ struct Project {
     CmArray picked;
 };
 
-MEventHandler& handler() {
+MEventHandler& eventHandler() {
     return *MEventHandler::getBaseHandler();
 }
 
@@ -148,7 +148,7 @@ struct Span {
 // track after undo (as before) and after redo (as after the edit), all through the project's
 // history. A refused operation adds nothing to the builder.
 TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
-    using Op = std::function<bool(MCommandBuilder&, MContext*, Project&)>;
+    using Op = std::function<bool(MCommandBuilder&, MContext*, HandlerProject&)>;
     struct Case {
         const char* name;
         std::vector<Span> events;
@@ -159,202 +159,210 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
     const Case cases[] = {
         {"delete range inside one event leaves two pieces",
          {{2, 8}},
-         [](MCommandBuilder& b, MContext* c, Project&) { return handler().deleteRange(&b, c, 4, 2, false); },
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 2, false);
+         },
          true,
          "2-4 6-10"},
         {"delete range removes what lies inside and keeps the outside pieces of the edges",
          {{1, 2}, {4.5, 1}, {5, 3}, {9, 1}},
-         [](MCommandBuilder& b, MContext* c, Project&) { return handler().deleteRange(&b, c, 2, 4, false); },
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 2, 4, false);
+         },
          true,
          "1-2 6-8 9-10"},
         {"delete range leaves position-locked events with position-lock-only",
          {{4.5, 1, MEvent::kPositionLock}, {4, 0.5}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().deleteRange(&b, c, 4, 2, false, nullptr, true);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 2, false, nullptr, true);
          },
          true,
          "4.5-5.5"},
         {"delete range leaves recording events",
          {{4.5, 1, MEvent::kRecording}, {4, 0.5}},
-         [](MCommandBuilder& b, MContext* c, Project&) { return handler().deleteRange(&b, c, 4, 2, false); },
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 2, false);
+         },
          true,
          "4.5-5.5"},
         {"cut time moves later events back by the length",
          {{0, 2}, {3, 2}, {8, 1}, {12, 3}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().cutTime(&b, c, 4, 2, false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cutTime(&b, c, 4, 2, false, false);
          },
          true,
          "0-2 3-4 6-7 10-13"},
         {"cut time inside one event joins its outside pieces",
          {{3, 5}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().cutTime(&b, c, 4, 2, false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cutTime(&b, c, 4, 2, false, false);
          },
          true,
          "3-4 4-6"},
         {"cut time removes what lies inside and pulls a straddling end to the start",
          {{4, 1}, {5, 3}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().cutTime(&b, c, 4, 2, false, true);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cutTime(&b, c, 4, 2, false, true);
          },
          true,
          "4-6"},
         {"insert time splits a straddling event and moves later ones",
          {{2, 4}, {7, 1}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().insertTime(&b, c, MRange(4, 6), false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), false, false);
          },
          true,
          "2-4 6-8 9-10"},
         {"insert time refuses a position-locked later event",
          {{2, 1}, {7, 1, MEvent::kPositionLock}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().insertTime(&b, c, MRange(4, 6), false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), false, false);
          },
          false,
          nullptr},
         {"insert time refuses a fully locked straddling event",
          {{3, 2, MEvent::kFullEditLock}, {7, 1}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().insertTime(&b, c, MRange(4, 6), false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), false, false);
          },
          false,
          nullptr},
         {"split at length 0 splits each containing event once",
          {{2, 6}, {3, 4}, {9, 1}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().splitRange(&b, c, 5, 0, false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 5, 0, false, false);
          },
          true,
          "2-5 3-5 5-8 5-7 9-10"},
         {"split a range cuts at both borders",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().splitRange(&b, c, 4, 2, false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 4, 2, false, false);
          },
          true,
          "2-4 4-6 6-8"},
         {"split of selected events only leaves the others",
          {{2, 6, MEvent::kSelected}, {3, 4}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().splitRange(&b, c, 5, 0, false, true);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 5, 0, false, true);
          },
          true,
          "2-5 3-7 5-8"},
         {"split refuses a negative length",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().splitRange(&b, c, 5, -1, false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 5, -1, false, false);
          },
          false,
          nullptr},
         {"crop sizes overlapping events to the range",
          {{2, 6}, {5, 4}},
-         [](MCommandBuilder& b, MContext* c, Project&) { return handler().cropRange(&b, c, 4, 2, false); },
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cropRange(&b, c, 4, 2, false);
+         },
          true,
          "4-6 5-6"},
         {"trim from the start",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 5, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 5, false);
          },
          true,
          "5-8"},
         {"trim from the end",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().trimToPosition(&b, false, p.node(0)->getEventAt(0), c, 5, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, false, p.node(0)->getEventAt(0), c, 5, false);
          },
          true,
          "2-5"},
         {"trim within 0.0001 s of the start does nothing",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 2.00005, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 2.00005, false);
          },
          false,
          nullptr},
         {"trim within 0.0001 s of the end does nothing",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().trimToPosition(&b, false, p.node(0)->getEventAt(0), c, 7.99995, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, false, p.node(0)->getEventAt(0), c, 7.99995, false);
          },
          false,
          nullptr},
         {"trim of a size-locked event does nothing",
          {{2, 6, MEvent::kSizeLock}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 5, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 5, false);
          },
          false,
          nullptr},
         {"glue of two meeting events makes one",
          {{2, 2}, {4, 3}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().glueEvents(&b, &p.selection(p.node(0)->getEventAt(0), p.node(0)->getEventAt(1)),
-                                         c, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().glueEvents(
+                 &b, &p.selection(p.node(0)->getEventAt(0), p.node(0)->getEventAt(1)), c, false);
          },
          true,
          "2-7"},
         {"glue stops at the first event that does not join and keeps it",
          {{2, 2}, {4, 3}, {8, 1}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
              CmArray& picked = p.selection(p.node(0)->getEventAt(0), p.node(0)->getEventAt(1));
              picked.add(p.node(0)->getEventAt(2));
-             return handler().glueEvents(&b, &picked, c, false);
+             return eventHandler().glueEvents(&b, &picked, c, false);
          },
          true,
          "2-7 8-9"},
         {"glue of one event is refused",
          {{2, 2}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().glueEvents(&b, &p.selection(p.node(0)->getEventAt(0), nullptr), c, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().glueEvents(&b, &p.selection(p.node(0)->getEventAt(0), nullptr), c, false);
          },
          false,
          nullptr},
         {"move an event's start to a position",
          {{2, 4}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().moveEventTo(0, p.node(0)->getEventAt(0), c, &b, 5);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(0, p.node(0)->getEventAt(0), c, &b, 5);
          },
          true,
          "5-9"},
         {"move an event's end to a position",
          {{2, 4}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 9);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 9);
          },
          true,
          "5-9"},
         {"size an event's start",
          {{2, 4}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().moveEventTo(MEventHandler::kMoveSize, p.node(0)->getEventAt(0), c, &b, 3);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveSize, p.node(0)->getEventAt(0), c, &b, 3);
          },
          true,
          "3-6"},
         {"size an event's end",
          {{2, 4}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().moveEventTo(MEventHandler::kMoveSize | MEventHandler::kMoveEnd,
-                                          p.node(0)->getEventAt(0), c, &b, 8);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveSize | MEventHandler::kMoveEnd,
+                                               p.node(0)->getEventAt(0), c, &b, 8);
          },
          true,
          "2-8"},
         {"moving an edge to where it is changes nothing",
          {{2, 4}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 6);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 6);
          },
          false,
          nullptr},
         {"paste one event with insert time moves the later events",
          {{7, 1}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
              auto* pasted = new Piece(0, 1);
-             const bool done = handler().pasteEvents(&b, c, pasted, MRange(4, 6),
-                                                     MEventHandler::kPasteInsertTime, 0, nullptr);
+             const bool done = eventHandler().pasteEvents(&b, c, pasted, MRange(4, 6),
+                                                          MEventHandler::kPasteInsertTime, 0, nullptr);
              pasted->release();
              return done;
          },
@@ -362,10 +370,10 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
          "4-5 9-10"},
         {"paste into an edit-locked track is refused",
          {{7, 1}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
              p.tracks[0]->setFlag(MEvent::kFullEditLock, true);
              auto* pasted = new Piece(0, 1);
-             const bool done = handler().pasteEvents(&b, c, pasted, MRange(4, 6), 0, 0, nullptr);
+             const bool done = eventHandler().pasteEvents(&b, c, pasted, MRange(4, 6), 0, 0, nullptr);
              pasted->release();
              return done;
          },
@@ -373,24 +381,25 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
          nullptr},
         {"paste of an event that lies in a track is refused and leaves it there",
          {{7, 1}},
-         [](MCommandBuilder& b, MContext* c, Project& p) {
-             return handler().pasteEvents(&b, c, p.node(0)->getEventAt(0), MRange(4, 6), 0, 0, nullptr);
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().pasteEvents(&b, c, p.node(0)->getEventAt(0), MRange(4, 6), 0, 0, nullptr);
          },
          false,
          nullptr},
         {"every range operation refuses an empty range",
          {{2, 6}},
-         [](MCommandBuilder& b, MContext* c, Project&) {
-             return handler().deleteRange(&b, c, 4, 0, false) ||
-                    handler().cutTime(&b, c, 4, 0, false, false) || handler().cropRange(&b, c, 4, 0, false) ||
-                    handler().insertTime(&b, c, MRange(4, 4), false, false);
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 0, false) ||
+                    eventHandler().cutTime(&b, c, 4, 0, false, false) ||
+                    eventHandler().cropRange(&b, c, 4, 0, false) ||
+                    eventHandler().insertTime(&b, c, MRange(4, 4), false, false);
          },
          false,
          nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project p;
+        HandlerProject p;
         for (const Span& s : c.events) p.add(0, s.at, s.span, s.flags);
         const std::string before = p.spans(0);
         MCommandBuilder builder(p.root);
@@ -419,13 +428,13 @@ TEST(EventHandlerRanges, anEventThatCannotBeCutAtTheRangeEndStaysWhole) {
     };
     const Case cases[] = {
         {"delete range",
-         [](MCommandBuilder& b, MContext* c) { return handler().deleteRange(&b, c, 2, 2, false); }},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().deleteRange(&b, c, 2, 2, false); }},
         {"cut time",
-         [](MCommandBuilder& b, MContext* c) { return handler().cutTime(&b, c, 2, 2, false, false); }},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cutTime(&b, c, 2, 2, false, false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project p;
+        HandlerProject p;
         ASSERT_TRUE(p.node(0)->addEvent(new Fragile(1, 5)));
         MCommandBuilder builder(p.root);
         Fragile::copiesLeft = 2; // enough for the cut at the range start only
@@ -440,10 +449,10 @@ TEST(EventHandlerRanges, anEventThatCannotBeCutAtTheRangeEndStaysWhole) {
 }
 
 // The project's tempo and signature track: answers the two maps it is given.
-class MapTrack : public MTrackEvent {
+class HandlerMapTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(MapTrack, MTrackEvent)
-    MapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
+    FOBJECT_TYPE(HandlerMapTrack, MTrackEvent)
+    HandlerMapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
     TTempoTrack* getTempoMap() override { return tempo; }
     TSignatureTrack* getSignatureMap() override { return signature; }
 
@@ -462,14 +471,14 @@ TEST(EventHandlerRanges, insertTimeInMusicalUnitsKeepsBarPositions) {
     auto* signature = new TSimpleSignatureTrack(4, 4);
     for (bool musical : {false, true}) {
         SCOPED_TRACE(musical);
-        Project p;
-        auto* maps = new MapTrack(tempo, signature);
+        HandlerProject p;
+        auto* maps = new HandlerMapTrack(tempo, signature);
         p.root->setTempoTrack(maps);
         p.root->setSignatureTrack(maps);
         p.node(0)->setTimeDomain(TTimeDomain(tempo, signature));
         MEvent* later = p.add(0, 2400.0, 480.0); // 3 s to 4 s
         MCommandBuilder builder(p.root);
-        ASSERT_TRUE(handler().insertTime(&builder, p.context(0), MRange(0.5, 1.0), false, musical));
+        ASSERT_TRUE(eventHandler().insertTime(&builder, p.context(0), MRange(0.5, 1.0), false, musical));
         ASSERT_TRUE(builder.commit(u"Insert Time"));
         // 480 ticks in musical units; 0.5 s after 3 s otherwise (1920 + 480 * 1.5 ticks).
         EXPECT_NEAR(later->getStart(), musical ? 2880.0 : 2640.0, 1e-6);
@@ -496,42 +505,42 @@ TEST(EventHandlerRanges, testModeAnswersWithoutAddingCommands) {
     const Case cases[] = {
         {"delete over an event",
          {{3, 2}},
-         [](MCommandBuilder& b, MContext* c) { return handler().deleteRange(&b, c, 4, 2, true); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().deleteRange(&b, c, 4, 2, true); },
          true},
         {"delete over a gap",
          {{1, 2}, {7, 1}},
-         [](MCommandBuilder& b, MContext* c) { return handler().deleteRange(&b, c, 4, 2, true); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().deleteRange(&b, c, 4, 2, true); },
          false},
         {"cut with a later event",
          {{7, 1}},
-         [](MCommandBuilder& b, MContext* c) { return handler().cutTime(&b, c, 4, 2, true, false); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cutTime(&b, c, 4, 2, true, false); },
          true},
         {"cut with earlier events only",
          {{1, 2}},
-         [](MCommandBuilder& b, MContext* c) { return handler().cutTime(&b, c, 4, 2, true, false); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cutTime(&b, c, 4, 2, true, false); },
          false},
         {"split inside an event",
          {{3, 4}},
-         [](MCommandBuilder& b, MContext* c) { return handler().splitRange(&b, c, 5, 0, true, false); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().splitRange(&b, c, 5, 0, true, false); },
          true},
         {"split at an event's edge",
          {{3, 2}},
-         [](MCommandBuilder& b, MContext* c) { return handler().splitRange(&b, c, 5, 0, true, false); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().splitRange(&b, c, 5, 0, true, false); },
          false},
         {"crop over an event inside the range",
          {{4.5, 1}},
-         [](MCommandBuilder& b, MContext* c) { return handler().cropRange(&b, c, 4, 2, true); },
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cropRange(&b, c, 4, 2, true); },
          true},
         {"insert with a later event",
          {{7, 1}},
          [](MCommandBuilder& b, MContext* c) {
-             return handler().insertTime(&b, c, MRange(4, 6), true, false);
+             return eventHandler().insertTime(&b, c, MRange(4, 6), true, false);
          },
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project p;
+        HandlerProject p;
         for (const Span& s : c.events) p.add(0, s.at, s.span, s.flags);
         MCommandBuilder builder(p.root);
         EXPECT_EQ(c.op(builder, p.context(0)), c.wouldChange);
@@ -542,7 +551,7 @@ TEST(EventHandlerRanges, testModeAnswersWithoutAddingCommands) {
 // The visitors run the operation on every track: a locked track is passed over, a track the
 // filter refuses is not edited; the whole edit is one step of the history.
 TEST(RangeVisitors, editEveryTrackInOneUndoableStep) {
-    Project p(3);
+    HandlerProject p(3);
     for (int t = 0; t < 3; t++) p.add(t, 2, 8);
     static_cast<MTrackEvent*>(p.tracks[1])->setEditLocked(true);
     MCommandBuilder builder(p.root);
@@ -590,7 +599,7 @@ TEST(RangeVisitors, eachVariantCallsItsOperation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project p(2);
+        HandlerProject p(2);
         for (int t = 0; t < 2; t++) {
             p.add(t, 2, 8);
             p.add(t, 13, 1);
@@ -612,7 +621,7 @@ TEST(RangeVisitors, eachVariantCallsItsOperation) {
 
 // In test mode the walk stops at the first track that would change.
 TEST(RangeVisitors, testModeStopsAtTheFirstTrackThatWouldChange) {
-    Project p(3);
+    HandlerProject p(3);
     p.add(0, 1, 1);
     p.add(1, 4, 1);
     p.add(2, 4, 1);
@@ -620,7 +629,7 @@ TEST(RangeVisitors, testModeStopsAtTheFirstTrackThatWouldChange) {
     EXPECT_FALSE(applyRangeVisitor(p.root, visitor));
     EXPECT_TRUE(visitor.getLastAnswer());
 
-    Project quiet(2);
+    HandlerProject quiet(2);
     quiet.add(0, 1, 1);
     MDeleteRangeVisitor none(nullptr, 4, 2, true);
     EXPECT_TRUE(applyRangeVisitor(quiet.root, none));
@@ -629,7 +638,7 @@ TEST(RangeVisitors, testModeStopsAtTheFirstTrackThatWouldChange) {
 
 // The root's time tracks join the walk only when asked.
 TEST(RangeVisitors, timeTracksAreVisitedOnlyWhenAsked) {
-    Project p;
+    HandlerProject p;
     p.add(0, 1, 1);
     auto* node = new MListNode(u"Markers");
     auto* markers = new MTrackEvent(node);
@@ -648,11 +657,11 @@ TEST(RangeVisitors, timeTracksAreVisitedOnlyWhenAsked) {
 // A range copy holds the overlapping events cut to the range and counted from its start; a paste
 // puts them back at another position as one undoable step.
 TEST(RangeCopy, copyCutsToTheRangeAndPasteInsertsAtThePosition) {
-    Project p(2);
+    HandlerProject p(2);
     p.add(0, 2, 3, MEvent::kPositionLock);
     p.add(0, 5.5, 2.5);
     p.add(0, 9, 1);
-    MTransferTrack* copy = handler().copyRange(p.context(0), 4, 2, 0, 0, nullptr);
+    MTransferTrack* copy = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, nullptr);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->countEvents(), 2);
     EXPECT_EQ(copy->getSourceTrack(), p.tracks[0]);
@@ -667,8 +676,8 @@ TEST(RangeCopy, copyCutsToTheRangeAndPasteInsertsAtThePosition) {
     EXPECT_EQ(p.spans(0), "2-5 5.5-8 9-10");
 
     MCommandBuilder builder(p.root);
-    ASSERT_TRUE(handler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
-                                      MEventHandler::kPasteContainer, 0, nullptr));
+    ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                           MEventHandler::kPasteContainer, 0, nullptr));
     ASSERT_TRUE(builder.commit(u"Paste"));
     EXPECT_EQ(p.spans(1), "10-11 11.5-12");
     ASSERT_TRUE(p.history()->undo());
@@ -681,18 +690,19 @@ TEST(RangeCopy, copyCutsToTheRangeAndPasteInsertsAtThePosition) {
 
     // Split at the borders, wholly inside, and nothing to copy.
     MTransferTrack* split =
-        handler().copyRange(p.context(0), 4, 2, MEventHandler::kCopySplitAtBorders, 0, nullptr);
+        eventHandler().copyRange(p.context(0), 4, 2, MEventHandler::kCopySplitAtBorders, 0, nullptr);
     ASSERT_NE(split, nullptr);
     EXPECT_DOUBLE_EQ(split->getFirstEvent()->getLength(), 1.0);
     split->release();
-    EXPECT_EQ(handler().copyRange(p.context(0), 4, 2, MEventHandler::kCopyWhollyInside, 0, nullptr), nullptr);
-    EXPECT_EQ(handler().copyRange(p.context(0), 10.5, 2, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(eventHandler().copyRange(p.context(0), 4, 2, MEventHandler::kCopyWhollyInside, 0, nullptr),
+              nullptr);
+    EXPECT_EQ(eventHandler().copyRange(p.context(0), 10.5, 2, 0, 0, nullptr), nullptr);
 }
 
 // A split of selected events only also splits, at the range start, the other members of their
 // virtual groups in the same node, and leaves events outside the groups alone.
 TEST(EventHandlerRanges, splitOfSelectedEventsTakesTheirGroupMatesAlong) {
-    Project p;
+    HandlerProject p;
     MEvent* chosen = p.add(0, 2, 4, MEvent::kSelected);
     MEvent* mate = p.add(0, 4, 3);
     p.add(0, 4.5, 3);
@@ -700,7 +710,7 @@ TEST(EventHandlerRanges, splitOfSelectedEventsTakesTheirGroupMatesAlong) {
     ASSERT_TRUE(group->getDataNode()->addEvent(chosen));
     ASSERT_TRUE(group->getDataNode()->addEvent(mate));
     MCommandBuilder builder(p.root);
-    ASSERT_TRUE(handler().splitRange(&builder, p.context(0), 5, 0, false, true));
+    ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), 5, 0, false, true));
     ASSERT_TRUE(builder.commit(u"Split"));
     ReplaceBatch::finish();
     EXPECT_EQ(p.spans(0), "2-5 4-5 4.5-7.5 5-6 5-7");
@@ -710,36 +720,36 @@ TEST(EventHandlerRanges, splitOfSelectedEventsTakesTheirGroupMatesAlong) {
 
 // Mute, content copy and the plain answers of the base handler.
 TEST(EventHandlerRanges, eventEditsAndBaseAnswers) {
-    Project p;
+    HandlerProject p;
     MEvent* plain = p.add(0, 1, 1);
     MEvent* locked = p.add(0, 3, 1, MEvent::kFullEditLock);
     MContext* c = p.context(0);
     MCommandBuilder builder(p.root);
-    EXPECT_FALSE(handler().muteEvent(&builder, c, locked, true));
+    EXPECT_FALSE(eventHandler().muteEvent(&builder, c, locked, true));
     EXPECT_TRUE(builder.isEmpty());
-    ASSERT_TRUE(handler().muteEvent(&builder, c, plain, true));
+    ASSERT_TRUE(eventHandler().muteEvent(&builder, c, plain, true));
     ASSERT_TRUE(builder.commit(u"Mute"));
     EXPECT_TRUE(plain->isMuted());
     ASSERT_TRUE(p.history()->undo());
     EXPECT_FALSE(plain->isMuted());
 
-    EXPECT_FALSE(handler().copyContent(&builder, c, plain));
-    EXPECT_TRUE(handler().canSplit(plain));
-    EXPECT_FALSE(handler().canSplit(locked));
-    EXPECT_FALSE(handler().canOpenContent(plain));
+    EXPECT_FALSE(eventHandler().copyContent(&builder, c, plain));
+    EXPECT_TRUE(eventHandler().canSplit(plain));
+    EXPECT_FALSE(eventHandler().canSplit(locked));
+    EXPECT_FALSE(eventHandler().canOpenContent(plain));
     EXPECT_TRUE(isContextObjectTrack(c));
     EXPECT_FALSE(isContextObjectTrack(p.rootContext));
     EXPECT_FALSE(isImplicitlySelected(plain, c));
-    EXPECT_DOUBLE_EQ(handler().getEventLength(c, plain), 1.0);
-    MEvent* placed = handler().eventForObject(c, plain, 7.0);
+    EXPECT_DOUBLE_EQ(eventHandler().getEventLength(c, plain), 1.0);
+    MEvent* placed = eventHandler().eventForObject(c, plain, 7.0);
     EXPECT_EQ(placed, plain);
     EXPECT_DOUBLE_EQ(c->getEventStart(plain), 7.0);
-    EXPECT_EQ(handler().eventForObject(c, p.trackList, 1.0), nullptr);
+    EXPECT_EQ(eventHandler().eventForObject(c, p.trackList, 1.0), nullptr);
 }
 
 // A failing copy releases every copy made so far and leaves the destination empty.
 TEST(RangeCopy, copyEventsReleasesItsCopiesWhenOneFails) {
-    Project p;
+    HandlerProject p;
     MEvent* good = p.add(0, 1, 1);
     auto* bad = new Uncopyable(3, 1);
     ASSERT_TRUE(p.node(0)->addEvent(bad));
@@ -747,7 +757,7 @@ TEST(RangeCopy, copyEventsReleasesItsCopiesWhenOneFails) {
     source.add(good);
     source.add(bad);
     MEventList destination;
-    EXPECT_FALSE(handler().copyEvents(p.root, &source, &destination, 0, false));
+    EXPECT_FALSE(eventHandler().copyEvents(p.root, &source, &destination, 0, false));
     EXPECT_EQ(destination.count(), 0);
 
     // The copies remember their source when asked.
@@ -755,7 +765,7 @@ TEST(RangeCopy, copyEventsReleasesItsCopiesWhenOneFails) {
     one.add(good);
     MEventList marked;
     marked.setOwnership(CmContainer::kOwning);
-    ASSERT_TRUE(handler().copyEvents(p.root, &one, &marked, 0, true));
+    ASSERT_TRUE(eventHandler().copyEvents(p.root, &one, &marked, 0, true));
     ASSERT_EQ(marked.count(), 1);
     auto* copy = castToMEvent(marked.getHead());
     EXPECT_NE(copy, good);
@@ -781,14 +791,14 @@ TEST(EditSwitches, readFalseUntilBoundThenFollowThePreference) {
     }
     uint8 on = 1;
     bindEditSwitch(EditSwitch::kDeleteOverlaps, &on);
-    EXPECT_TRUE(handler().deleteOverlaps());
+    EXPECT_TRUE(eventHandler().deleteOverlaps());
     bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
-    EXPECT_FALSE(handler().deleteOverlaps());
+    EXPECT_FALSE(eventHandler().deleteOverlaps());
 }
 
 // The transfer track owns its events, refuses one already in a list and copies deeply.
 TEST(TransferTrack, ownsItsEventsAndCopiesThem) {
-    Project p;
+    HandlerProject p;
     MEvent* held = p.add(0, 1, 1);
     MTransferTrack transfer(p.context(0), 3, 8);
     EXPECT_EQ(transfer.getSourceTrack(), p.tracks[0]);

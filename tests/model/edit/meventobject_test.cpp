@@ -20,10 +20,10 @@
 
 namespace {
 
-using Ref = TestEventRef<>;
+using EventObjectRef = TestEventRef<>;
 
 TEST(MEventObjectTest, bothIdsAnswerTheSamePartWhichCountsOnTheEvent) {
-    Ref event;
+    EventObjectRef event;
     void* first = nullptr;
     void* second = nullptr;
     ASSERT_EQ(event->queryInterface(IEventObject::iid, &first), kResultOk);
@@ -67,7 +67,7 @@ TEST(MEventObjectTest, namesHashWithSignedCharactersAndFourCharacterNamesPack) {
 }
 
 TEST(MEventObjectTest, freeAttributesKeepTheirTypeAndPersistence) {
-    Ref event;
+    EventObjectRef event;
     IEventObject* part = event->getEventObject();
     auto* object = new FAttributes;
     struct Case {
@@ -116,7 +116,7 @@ TEST(MEventObjectTest, freeAttributesKeepTheirTypeAndPersistence) {
 }
 
 TEST(MEventObjectTest, aReadOnlyEventRefusesEveryChange) {
-    Ref event;
+    EventObjectRef event;
     auto* node = new MListNode(u"Name");
     event->setDataNode(node);
     node->release();
@@ -158,7 +158,7 @@ TEST(MEventObjectTest, aReadOnlyEventRefusesEveryChange) {
 }
 
 TEST(MEventObjectTest, timesNeedAnEditContextEvenWithoutATarget) {
-    Ref event;
+    EventObjectRef event;
     event->start = 2.0;
     event->length = 1.0;
     IEventObject* part = event->getEventObject();
@@ -181,7 +181,7 @@ TEST(MEventObjectTest, timesNeedAnEditContextEvenWithoutATarget) {
 }
 
 TEST(MEventObjectTest, directChangesApplyAtOnce) {
-    Ref event;
+    EventObjectRef event;
     auto* node = new MListNode(u"Old");
     event->setDataNode(node);
     node->release();
@@ -201,7 +201,7 @@ TEST(MEventObjectTest, directChangesApplyAtOnce) {
 }
 
 TEST(MEventObjectTest, pendingChangesMapTheNodesUpdateFlags) {
-    Ref event;
+    EventObjectRef event;
     IEventObject* part = event->getEventObject();
     EXPECT_EQ(part->getPendingChanges(), 0);
     auto* node = new MListNode(u"Node");
@@ -263,7 +263,7 @@ public:
 };
 
 TEST(MEventObjectTest, aCollectingTargetTakesTheChangeAsACommand) {
-    Ref event;
+    EventObjectRef event;
     auto* node = new MListNode(u"Old");
     event->setDataNode(node);
     node->release();
@@ -297,7 +297,7 @@ TEST(MEventObjectTest, aCollectingTargetTakesTheChangeAsACommand) {
 }
 
 // Counts what its events report of themselves.
-class CountingNode : public MListNode {
+class EventObjectCountingNode : public MListNode {
 public:
     using MListNode::MListNode;
     void eventChanged(MEvent* event, bool contentChanged) override {
@@ -308,8 +308,8 @@ public:
 };
 
 TEST(MEventObjectTest, selectionMarksTheHoldingNodeAndTheParentEventIsItsUser) {
-    Ref container;
-    auto* node = new CountingNode(u"Content");
+    EventObjectRef container;
+    auto* node = new EventObjectCountingNode(u"Content");
     container->setDataNode(node);
     node->addUser(container.event);
     auto* child = new AttributeTestEvent;
@@ -346,7 +346,7 @@ TEST(MEventObjectTest, selectionMarksTheHoldingNodeAndTheParentEventIsItsUser) {
 }
 
 TEST(MEventObjectTest, statesFollowTheFlagsAndKindsTheEventAnswers) {
-    Ref event;
+    EventObjectRef event;
     IEventObject* part = event->getEventObject();
     struct Case {
         uint32 flags;

@@ -38,13 +38,13 @@ public:
 
 CMOBJECT_REGISTER(GroupTestTrack, MTrackEvent, 0)
 
-AttributeTestEvent* eventAt(double start) {
+AttributeTestEvent* groupEventAt(double start) {
     auto* event = new AttributeTestEvent;
     event->start = start;
     return event;
 }
 
-std::vector<double> startsOf(const CmIDLinkedList& list) {
+std::vector<double> groupStartsOf(const CmIDLinkedList& list) {
     std::vector<double> starts;
     for (CmIDLink* link = list.getHead(); link; link = link->getNext())
         starts.push_back(static_cast<MEvent*>(link)->getStart());
@@ -55,7 +55,7 @@ std::vector<double> startsOf(const CmIDLinkedList& list) {
 MEventList* makeList() {
     auto* list = new MEventList;
     list->setOwnership(CmContainer::kOwning);
-    for (double start : {3.0, 1.0, 2.0}) list->append(eventAt(start));
+    for (double start : {3.0, 1.0, 2.0}) list->append(groupEventAt(start));
     return list;
 }
 
@@ -89,12 +89,12 @@ TEST(EventList, aCopyHoldsNewEventsInTheSameOrder) {
     MEventList* list = makeList();
     auto* copy = static_cast<MEventList*>(list->clone());
     EXPECT_EQ(copy->getOwnership(), CmContainer::kOwning);
-    EXPECT_EQ(startsOf(*copy), (std::vector<double>{3.0, 1.0, 2.0}));
+    EXPECT_EQ(groupStartsOf(*copy), (std::vector<double>{3.0, 1.0, 2.0}));
     for (CmIDLink *a = list->getHead(), *b = copy->getHead(); a && b; a = a->getNext(), b = b->getNext())
         EXPECT_NE(a, b);
     list->release();
     // The copy's events outlive the source.
-    EXPECT_EQ(startsOf(*copy), (std::vector<double>{3.0, 1.0, 2.0}));
+    EXPECT_EQ(groupStartsOf(*copy), (std::vector<double>{3.0, 1.0, 2.0}));
     copy->release();
 }
 
@@ -111,7 +111,7 @@ TEST(EventList, bothStoredFormsKeepTheOrderAndTakeOnlyEvents) {
         MEventList restored;
         ASSERT_TRUE(restored.restoreAttributes(*tree));
         tree->release();
-        EXPECT_EQ(startsOf(restored), (std::vector<double>{3.0, 1.0, 2.0}));
+        EXPECT_EQ(groupStartsOf(restored), (std::vector<double>{3.0, 1.0, 2.0}));
     }
     {
         // Binary form: a new list has mode 0 and still gives back what it read.
@@ -119,7 +119,7 @@ TEST(EventList, bothStoredFormsKeepTheOrderAndTakeOnlyEvents) {
         saveTo(stream, list);
         auto* loaded = loadFrom<MEventList>(stream, "MEventList");
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(startsOf(*loaded), (std::vector<double>{3.0, 1.0, 2.0}));
+        EXPECT_EQ(groupStartsOf(*loaded), (std::vector<double>{3.0, 1.0, 2.0}));
         loaded->release();
     }
     list->release();
@@ -192,8 +192,8 @@ TEST(EventList, aForgedCountFailsBeforeAnythingIsRead) {
         SCOPED_TRACE(c.name);
         auto* forged = new ForgedEventList(c.count);
         forged->setOwnership(CmContainer::kOwning);
-        forged->append(eventAt(1.0));
-        forged->append(eventAt(2.0));
+        forged->append(groupEventAt(1.0));
+        forged->append(groupEventAt(2.0));
         FMemoryStream stream;
         saveTo(stream, forged);
         forged->release();
@@ -202,7 +202,7 @@ TEST(EventList, aForgedCountFailsBeforeAnythingIsRead) {
         CmObject* object = reader.readObject("MEventList", true);
         EXPECT_EQ(object != nullptr, c.loads);
         if (object) {
-            EXPECT_EQ(startsOf(*static_cast<MEventList*>(object)).size(), c.events);
+            EXPECT_EQ(groupStartsOf(*static_cast<MEventList*>(object)).size(), c.events);
             object->release();
         }
     }
@@ -290,7 +290,7 @@ TEST_F(GroupEventTest, collectsTracksUpToTheFirstEntryThatIsNoTrack) {
     auto* second = new GroupTestTrack;
     auto* third = new GroupTestTrack;
     for (MEvent* event : {static_cast<MEvent*>(outer), static_cast<MEvent*>(second),
-                          static_cast<MEvent*>(eventAt(0.0)), static_cast<MEvent*>(third)})
+                          static_cast<MEvent*>(groupEventAt(0.0)), static_cast<MEvent*>(third)})
         ASSERT_TRUE(tracks()->addEvent(event));
 
     struct Case {

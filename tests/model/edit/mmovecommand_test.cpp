@@ -28,14 +28,14 @@
 
 namespace {
 
-int64 fakeNow = 0;
-int64 fakeClock() {
-    return fakeNow;
+int64 moveFakeNow = 0;
+int64 moveFakeClock() {
+    return moveFakeNow;
 }
 
-MRoot* activeRoot = nullptr;
+MRoot* moveActiveRoot = nullptr;
 bool isActive(MRoot* root) {
-    return root == activeRoot;
+    return root == moveActiveRoot;
 }
 
 // An event with a start, a priority and a vertical position, all in its stored form; it journals
@@ -79,9 +79,9 @@ public:
 };
 
 // A list node that counts its change reports.
-class CountingNode : public MListNode {
+class MoveCountingNode : public MListNode {
 public:
-    explicit CountingNode(const char16* name) : MListNode(name) {}
+    explicit MoveCountingNode(const char16* name) : MListNode(name) {}
     void eventChanged(MEvent* event, bool contentChanged) override {
         ++changes;
         MListNode::eventChanged(event, contentChanged);
@@ -90,9 +90,9 @@ public:
 };
 
 // A node that hands out no write accessor, as the base data node does.
-class ClosedNode : public MListNode {
+class MoveClosedNode : public MListNode {
 public:
-    ClosedNode() : MListNode(u"Closed") {}
+    MoveClosedNode() : MListNode(u"Closed") {}
     MAccessor* newAccessor(int32 mode) override {
         return mode == kWrite ? nullptr : MListNode::newAccessor(mode);
     }
@@ -122,14 +122,14 @@ public:
         EXPECT_TRUE(a->addEvent(event));
         EXPECT_TRUE(b->addEvent(new MovableEvent(2.0, 0)));
         a->changes = 0;
-        GActionProcessor::setClock(&fakeClock);
+        GActionProcessor::setClock(&moveFakeClock);
         setActiveProjectQuery(&isActive);
-        fakeNow = 0;
+        moveFakeNow = 0;
     }
     ~MoveCommands() override {
         setActiveProjectQuery(nullptr);
         GActionProcessor::setClock(nullptr);
-        activeRoot = nullptr;
+        moveActiveRoot = nullptr;
         for (MListNode* node : nodes()) {
             node->setRoot(nullptr);
             node->release();
@@ -159,9 +159,9 @@ public:
     }
 
     MRoot* root = new MRoot;
-    CountingNode* a = new CountingNode(u"A");
-    CountingNode* b = new CountingNode(u"B");
-    CountingNode* c = new CountingNode(u"C");
+    MoveCountingNode* a = new MoveCountingNode(u"A");
+    MoveCountingNode* b = new MoveCountingNode(u"B");
+    MoveCountingNode* c = new MoveCountingNode(u"C");
     MovableEvent* event = new MovableEvent(4.0, 2);
 };
 
@@ -190,7 +190,7 @@ TEST_F(MoveCommands, aMoveBetweenNodesUndoesAndRedoesToTheStoredModel) {
 
 TEST_F(MoveCommands, aMoveThatCannotBeMadeFailsAndChangesNothing) {
     RefusingNode refusing;
-    ClosedNode closed;
+    MoveClosedNode closed;
     auto* loose = new MovableEvent(5.0, 1);
     struct Case {
         const char* behaviour;
@@ -250,7 +250,7 @@ TEST_F(MoveCommands, mergedMovesBetweenNodesUndoStraightBackToTheFirstSource) {
     for (const Case& k : {Case{799, 1}, Case{800, 2}}) {
         const std::string before = model();
         ASSERT_TRUE(perform(new MMoveCommand(event, a, b, 6.0, 7)));
-        fakeNow += k.gap;
+        moveFakeNow += k.gap;
         ASSERT_TRUE(perform(new MMoveCommand(event, b, c, 9.0, 5)));
         const std::string after = model();
         EXPECT_EQ(entries(), k.entries) << k.gap;
@@ -268,7 +268,7 @@ TEST_F(MoveCommands, mergedMovesBetweenNodesUndoStraightBackToTheFirstSource) {
         EXPECT_EQ(model(), after) << k.gap;
         for (int32 n = 0; n < k.entries; n++) ASSERT_TRUE(history->undo());
         root->getActionProcessor()->clear();
-        fakeNow += 10000;
+        moveFakeNow += 10000;
     }
 
     // A merge refused by a later target of the same action is taken back: the destinations are
@@ -320,7 +320,7 @@ TEST_F(MoveCommands, commandsMergeOnlyWithTheirOwnKindOnTheSameEventAndNode) {
 // An inside move deactivates an event of the active project while it changes and activates it
 // again on every way out: also when the node gives no write accessor or does not hold the event.
 TEST_F(MoveCommands, anInsideMoveInTheActiveProjectAlwaysActivatesTheEventAgain) {
-    ClosedNode closed;
+    MoveClosedNode closed;
     closed.setRoot(root);
     auto* loose = new MovableEvent(5.0, 1);
     using Journal = std::vector<std::string>;
@@ -339,7 +339,7 @@ TEST_F(MoveCommands, anInsideMoveInTheActiveProjectAlwaysActivatesTheEventAgain)
         {"an event the node does not hold", true, loose, a, true, {"deactivate", "activate"}},
     };
     for (const Case& c : cases) {
-        activeRoot = c.active ? root : nullptr;
+        moveActiveRoot = c.active ? root : nullptr;
         c.moved->journal.clear();
         MMoveInsideCommand command(c.moved, c.node, 6.0, 7, 3);
         EXPECT_EQ(MCommand::execute(&command), c.result) << c.behaviour;
@@ -385,7 +385,7 @@ TEST_F(MoveCommands, anInsideMoveResortsAndTouchesTheVerticalPositionOnlyWhenAsk
         }
         ASSERT_TRUE(history->undo());
         history->clear();
-        fakeNow += 10000;
+        moveFakeNow += 10000;
     }
     // With -1 a vertical position set after the move survives the undo.
     MMoveInsideCommand keep(event, a, 9.0, 7);
@@ -431,7 +431,7 @@ TEST_F(MoveCommands, aSimpleMoveResortsAndAShiftKeepsTheOrder) {
         EXPECT_EQ(model(), after) << c.behaviour;
         ASSERT_TRUE(history->undo()) << c.behaviour;
         history->clear();
-        fakeNow += 10000;
+        moveFakeNow += 10000;
     }
     // An event the node does not hold is moved but never put into the node.
     auto* loose = new MovableEvent(5.0, 1);
@@ -452,7 +452,7 @@ TEST_F(MoveCommands, verticalChangesMergeAndUndoToTheFirstPosition) {
         a->changes = 0;
         ASSERT_TRUE(perform(new MVerticalCommand(event, a, vertical)));
         EXPECT_EQ(a->changes, 1);
-        fakeNow += 100;
+        moveFakeNow += 100;
     }
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(startsOf(a), (std::vector<double>{0, 4, 8}));
@@ -465,7 +465,7 @@ TEST_F(MoveCommands, verticalChangesMergeAndUndoToTheFirstPosition) {
     EXPECT_EQ(event->vertical, 6);
     EXPECT_EQ(model(), after);
 
-    fakeNow += 10000;
+    moveFakeNow += 10000;
     MVerticalCommand same(event, a, 6);
     ASSERT_TRUE(MCommand::execute(&same));
     EXPECT_EQ(same.getState(), kActionDone);
@@ -527,7 +527,7 @@ TEST_F(MoveCommands, theFamilyRegistersItsClassesUnderTheCommandBase) {
 TEST_F(MoveCommands, aMacroOfEveryKindUndoesAndRedoesToTheStoredModel) {
     auto* second = static_cast<MovableEvent*>(b->getEventAt(0));
     const std::string before = model();
-    activeRoot = root;
+    moveActiveRoot = root;
     MMacroCommand macro;
     macro.add(new MMoveInsideCommand(event, a, 9.0, 3, 2));
     macro.add(new MVerticalCommand(event, a, 4));

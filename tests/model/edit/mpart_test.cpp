@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kPartEps = 1e-9;
 
 // A part that gives a copy without content (kind 1), as split needs.
 class SplitTestPart : public MPartEvent {
@@ -67,10 +67,10 @@ public:
 };
 
 // A track that counts the write warnings of the parts it records into.
-class RecordingTrack : public MTrackEvent {
+class PartRecordingTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(RecordingTrack, MTrackEvent)
-    explicit RecordingTrack(MDataNode* node) : MTrackEvent(node) {}
+    FOBJECT_TYPE(PartRecordingTrack, MTrackEvent)
+    explicit PartRecordingTrack(MDataNode* node) : MTrackEvent(node) {}
     int32 handleMessage(FMessage* message) override {
         if (message->isMessage("WriteAccessInRecord")) ++warnings;
         return MTrackEvent::handleMessage(message);
@@ -118,8 +118,8 @@ protected:
         auto got = spans(part);
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_NEAR(got[i].first, expected[i].first, kEps) << "event " << i;
-            EXPECT_NEAR(got[i].second, expected[i].second, kEps) << "event " << i;
+            EXPECT_NEAR(got[i].first, expected[i].first, kPartEps) << "event " << i;
+            EXPECT_NEAR(got[i].second, expected[i].second, kPartEps) << "event " << i;
         }
     }
 };
@@ -146,10 +146,10 @@ TEST_F(PartTest, splitDistributesTheEventsBetweenTwoNewNodes) {
     ASSERT_TRUE(part->split(trackContext, 15.0, &left, &right));
     auto* l = static_cast<MPartEvent*>(left);
     auto* r = static_cast<MPartEvent*>(right);
-    EXPECT_NEAR(trackContext->getEventStart(l), 10.0, kEps);
-    EXPECT_NEAR(trackContext->getEventEnd(l), 15.0, kEps);
-    EXPECT_NEAR(trackContext->getEventStart(r), 15.0, kEps);
-    EXPECT_NEAR(trackContext->getEventEnd(r), 20.0, kEps);
+    EXPECT_NEAR(trackContext->getEventStart(l), 10.0, kPartEps);
+    EXPECT_NEAR(trackContext->getEventEnd(l), 15.0, kPartEps);
+    EXPECT_NEAR(trackContext->getEventStart(r), 15.0, kPartEps);
+    EXPECT_NEAR(trackContext->getEventEnd(r), 20.0, kPartEps);
     EXPECT_NE(l->getContentNode(), part->getContentNode());
     EXPECT_NE(r->getContentNode(), l->getContentNode());
     EXPECT_TRUE(l->getContentNode()->isTypeOf("MPartNode", false));
@@ -191,8 +191,8 @@ TEST_F(PartTest, glueJoinsTwoOverlappingPartsWithTrimming) {
     MEvent* joined = b->glue(trackContext, a);
     ASSERT_NE(joined, nullptr);
     auto* part = static_cast<MPartEvent*>(joined);
-    EXPECT_NEAR(trackContext->getEventStart(part), 0.0, kEps);
-    EXPECT_NEAR(trackContext->getEventEnd(part), 20.0, kEps);
+    EXPECT_NEAR(trackContext->getEventStart(part), 0.0, kPartEps);
+    EXPECT_NEAR(trackContext->getEventEnd(part), 20.0, kPartEps);
     expectSpans(part, {{1.0, 3.0}, {8.0, 9.0}, {8.0, 9.0}, {8.0, 10.0}, {13.0, 15.0}});
     // The joined part has a node of its own: the parts glued keep their events.
     EXPECT_NE(part->getContentNode(), a->getContentNode());
@@ -346,7 +346,7 @@ TEST_F(PartTest, aReaderAddsToTheSameRootWithoutWaitingForItself) {
 
 TEST_F(PartTest, writingAPartThatRecordsWarnsItsTrack) {
     auto* node = new MListNode(u"Recording");
-    auto* recorder = new RecordingTrack(node);
+    auto* recorder = new PartRecordingTrack(node);
     trackList->addEvent(recorder);
     auto* part = new SplitTestPart;
     part->setLength(10.0);

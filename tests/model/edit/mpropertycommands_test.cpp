@@ -28,9 +28,9 @@
 
 namespace {
 
-int64 fakeNow = 0;
-int64 fakeClock() {
-    return fakeNow;
+int64 propertyFakeNow = 0;
+int64 propertyFakeClock() {
+    return propertyFakeNow;
 }
 
 // An event that keeps its own name (no content node) and stores it.
@@ -49,9 +49,9 @@ public:
 };
 
 // A list node that counts its change reports and can withhold its write accessor.
-class CountingNode : public MListNode {
+class PropertyCountingNode : public MListNode {
 public:
-    explicit CountingNode(const char16* name) : MListNode(name) {}
+    explicit PropertyCountingNode(const char16* name) : MListNode(name) {}
     void eventChanged(MEvent* event, bool contentChanged) override {
         ++changes;
         MListNode::eventChanged(event, contentChanged);
@@ -75,22 +75,22 @@ struct PropertyModel {
         EXPECT_TRUE(node->addEvent(plain));
         EXPECT_TRUE(node->addEvent(part));
         node->changes = 0;
-        GActionProcessor::setClock(&fakeClock);
-        fakeNow = 0;
+        GActionProcessor::setClock(&propertyFakeClock);
+        propertyFakeNow = 0;
     }
     ~PropertyModel() {
         GActionProcessor::setClock(nullptr);
         node->release();
     }
 
-    CountingNode* node = new CountingNode(u"Node");
+    PropertyCountingNode* node = new PropertyCountingNode(u"Node");
     NamedEvent* plain = new NamedEvent(0.0);
     AttributeTestEvent* part = new AttributeTestEvent;
 };
 
 class PropertyCommands : public ::testing::Test, public PropertyModel {};
 
-int32 entriesOf(GActionProcessor* history) {
+int32 propertyEntriesOf(GActionProcessor* history) {
     int32 n = 0;
     for (GActionNode* e = history->getCurrent(); e && e != history->getRoot(); e = e->getParent()) ++n;
     return n;
@@ -250,7 +250,7 @@ TEST_F(PropertyCommands, aLockEditThatChangesNothingIsDroppedAndAnyOtherUndoesEx
             EXPECT_TRUE(performed) << c.mask;
         }
         command->release();
-        EXPECT_EQ(entriesOf(root->getActionProcessor()), c.entries) << c.mask;
+        EXPECT_EQ(propertyEntriesOf(root->getActionProcessor()), c.entries) << c.mask;
         EXPECT_EQ(f.plain->getEditLock(), c.mask) << c.mask;
         if (c.entries) {
             ASSERT_TRUE(root->getActionProcessor()->undo());
@@ -294,9 +294,9 @@ TEST_F(PropertyCommands, likeEditsOfOneEventMergeIntoOneEntry) {
             MCommand* command = c.make(f, k);
             EXPECT_TRUE(MCommand::perform(command, u"Edit", root)) << c.behaviour;
             command->release();
-            fakeNow += 100;
+            propertyFakeNow += 100;
         }
-        EXPECT_EQ(entriesOf(history), c.entries) << c.behaviour;
+        EXPECT_EQ(propertyEntriesOf(history), c.entries) << c.behaviour;
         for (int32 k = 0; k < c.entries; k++) ASSERT_TRUE(history->undo()) << c.behaviour;
         EXPECT_EQ(modelForm(f.node), before) << c.behaviour;
         root->release();
@@ -412,7 +412,7 @@ TEST_F(PropertyCommands, aNodeDomainChangeTellsTheConnectedTracksThatShowTheNode
 // A macro whose third command fails takes the first two back: the stored model is as before.
 TEST_F(PropertyCommands, aMacroWhoseThirdCommandFailsLeavesTheModelAsBefore) {
     const std::string before = modelForm(node);
-    auto* closed = new CountingNode(u"Closed");
+    auto* closed = new PropertyCountingNode(u"Closed");
     closed->closed = true;
     auto* macro = new MMacroCommand;
     macro->add(new MColorCommand(plain, int32(6), node));

@@ -18,13 +18,13 @@ namespace {
 
 // Names one project as the active one through the shared query for as long as it lives; a
 // null root leaves the query withdrawn (no project is active).
-class ActiveProject {
+class ReplaceActiveProject {
 public:
-    explicit ActiveProject(MRoot* root) {
+    explicit ReplaceActiveProject(MRoot* root) {
         active = root;
         setActiveProjectQuery(root ? &isActive : nullptr);
     }
-    ~ActiveProject() {
+    ~ReplaceActiveProject() {
         setActiveProjectQuery(nullptr);
         active = nullptr;
     }
@@ -191,7 +191,7 @@ TEST_F(ReplaceCommands, anExchangeTheNodeRefusesChangesNothing) {
     };
     for (const Case& c : cases) {
         ReplaceModel m(2);
-        ActiveProject live(m.root);
+        ReplaceActiveProject live(m.root);
         LiveEvent* first = m.add(0, 0.0, 1.0);
         LiveEvent* second = m.add(0, 2.0, 1.0);
         m.group({first, m.add(1, 0.0, 1.0)});
@@ -272,7 +272,7 @@ TEST_F(ReplaceCommands, inTheActiveProjectEventsLeaveAndJoinWithTheExchange) {
     for (const Case& c : cases) {
         ReplaceModel m;
         MRoot* other = new MRoot;
-        ActiveProject live(c.active == 1 ? m.root : c.active == 2 ? other : nullptr);
+        ReplaceActiveProject live(c.active == 1 ? m.root : c.active == 2 ? other : nullptr);
         LiveEvent* old = m.add(0, 0.0, 1.0);
         auto* fresh = new LiveEvent(0.0, 2.0);
         MReplaceCommand* command = c.split ? new MSplitCommand(m.nodes[0], old, fresh, nullptr)

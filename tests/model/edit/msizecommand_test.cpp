@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kSizeEps = 1e-9;
 
-int64 fakeNow = 0;
-int64 fakeClock() {
-    return fakeNow;
+int64 sizeFakeNow = 0;
+int64 sizeFakeClock() {
+    return sizeFakeNow;
 }
 
 // An event with its own times, extra length and snap offset; it journals the setters it is
@@ -79,9 +79,9 @@ public:
 };
 
 // A list node that counts its change reports.
-class CountingNode : public MListNode {
+class SizeCountingNode : public MListNode {
 public:
-    CountingNode() : MListNode(u"Node") {}
+    SizeCountingNode() : MListNode(u"Node") {}
     void eventChanged(MEvent* event, bool contentChanged) override {
         ++changes;
         MListNode::eventChanged(event, contentChanged);
@@ -90,9 +90,9 @@ public:
 };
 
 // A node that hands out no write accessor, as the base data node does.
-class ClosedNode : public MListNode {
+class SizeClosedNode : public MListNode {
 public:
-    ClosedNode() : MListNode(u"Closed") {}
+    SizeClosedNode() : MListNode(u"Closed") {}
     MAccessor* newAccessor(int32 mode) override {
         return mode == kWrite ? nullptr : MListNode::newAccessor(mode);
     }
@@ -110,8 +110,8 @@ public:
         EXPECT_TRUE(node->addEvent(event));
         event->journal.clear();
         node->changes = 0;
-        GActionProcessor::setClock(&fakeClock);
-        fakeNow = 0;
+        GActionProcessor::setClock(&sizeFakeClock);
+        sizeFakeNow = 0;
     }
     ~SizeCommands() override {
         GActionProcessor::setClock(nullptr);
@@ -119,10 +119,10 @@ public:
         node->release();
     }
 
-    CountingNode* node = new CountingNode;
+    SizeCountingNode* node = new SizeCountingNode;
     SizedEvent* event = new SizedEvent(10.0, 4.0, 1.0);
     MContext* context = new MContext(nullptr, node);
-    ClosedNode closed;
+    SizeClosedNode closed;
 };
 
 TEST_F(SizeCommands, anOffsetExchangeAppliesUndoesAndReportsOncePerExchange) {
@@ -228,9 +228,9 @@ TEST_F(SizeCommands, edgeMovesComputeTheirValuesInTheContextsDomain) {
         EXPECT_EQ(command->getNode(), node) << c.name;
         EXPECT_EQ(command->getExtraLengthValue(), -1.0) << c.name;
         ASSERT_TRUE(MCommand::execute(command)) << c.name;
-        EXPECT_NEAR(event->start, c.start, kEps) << c.name;
-        EXPECT_NEAR(event->length, c.length, kEps) << c.name;
-        EXPECT_NEAR(event->offset, c.offset, kEps) << c.name;
+        EXPECT_NEAR(event->start, c.start, kSizeEps) << c.name;
+        EXPECT_NEAR(event->length, c.length, kSizeEps) << c.name;
+        EXPECT_NEAR(event->offset, c.offset, kSizeEps) << c.name;
         ASSERT_TRUE(MCommand::unexecute(command)) << c.name;
         EXPECT_EQ(event->start, 10.0) << c.name;
         EXPECT_EQ(event->length, 4.0) << c.name;
@@ -385,7 +385,7 @@ TEST_F(SizeCommands, sizeEditsInsideTheMergeWindowUndoAndRedoAsOneEntry) {
             auto* command = new MLengthCommand(event, node, length);
             EXPECT_TRUE(MCommand::perform(command, u"Size", root));
             command->release();
-            fakeNow += c.gap;
+            sizeFakeNow += c.gap;
         }
         const std::string after = storedForm(event);
         int32 entries = 0;
@@ -398,7 +398,7 @@ TEST_F(SizeCommands, sizeEditsInsideTheMergeWindowUndoAndRedoAsOneEntry) {
         for (int32 k = 0; k < c.entries; k++) ASSERT_TRUE(history->redo());
         EXPECT_EQ(storedForm(event), after) << "gap " << c.gap;
         EXPECT_EQ(event->length, 6.0);
-        fakeNow += 10000;
+        sizeFakeNow += 10000;
         root->release();
     }
 }

@@ -24,14 +24,14 @@ namespace {
 
 using replacetest::treeBytes;
 
-MRoot* activeRoot = nullptr;
+MRoot* trackCommandsActiveRoot = nullptr;
 
-std::u16string nameOf(MEvent* event) {
+std::u16string trackCommandsNameOf(MEvent* event) {
     const char16* name = event->getName();
     return name ? name : u"";
 }
 bool isTheActiveRoot(MRoot* root) {
-    return root == activeRoot;
+    return root == trackCommandsActiveRoot;
 }
 
 // A track that counts how often it was connected (+1) and disconnected (-1); the connection
@@ -48,15 +48,15 @@ public:
 };
 
 // Another track class, for the unique names.
-class OtherTrack : public LiveTrack {
+class CommandsOtherTrack : public LiveTrack {
 public:
-    CMOBJECT_CLASS(OtherTrack, LiveTrack)
-    OtherTrack() = default;
-    CmObject* clone() const override { return new OtherTrack(*this); }
+    CMOBJECT_CLASS(CommandsOtherTrack, LiveTrack)
+    CommandsOtherTrack() = default;
+    CmObject* clone() const override { return new CommandsOtherTrack(*this); }
 };
 
 CMOBJECT_REGISTER(LiveTrack, MTrackEvent, 0)
-CMOBJECT_REGISTER(OtherTrack, LiveTrack, 0)
+CMOBJECT_REGISTER(CommandsOtherTrack, LiveTrack, 0)
 
 // A track list whose write accessor can be withheld.
 class ClosableTrackList : public MTrackList {
@@ -74,7 +74,7 @@ struct TrackModel {
         root->setUpdatesSuspended(false);
         root->setDataNode(list);
         list->release();
-        if (active) activeRoot = root;
+        if (active) trackCommandsActiveRoot = root;
         setActiveProjectQuery(isTheActiveRoot);
         for (int i = 0; i < count; i++) {
             std::u16string name = u"Track " + std::u16string(1, char16_t(u'A' + i));
@@ -93,7 +93,7 @@ struct TrackModel {
         root->release();
         for (fakemixer::FakeChannel* channel : channels) channel->release();
         setActiveProjectQuery(nullptr);
-        activeRoot = nullptr;
+        trackCommandsActiveRoot = nullptr;
     }
 
     // A new named track (with a content node) and a kind-1 connection to a channel of its own, volume =
@@ -132,7 +132,7 @@ struct TrackModel {
     }
     std::vector<std::u16string> names() const {
         std::vector<std::u16string> result;
-        for (int32 i = 0; i < list->getEventCount(); i++) result.push_back(nameOf(at(i)));
+        for (int32 i = 0; i < list->getEventCount(); i++) result.push_back(trackCommandsNameOf(at(i)));
         return result;
     }
     // The stored model: the track list's attribute tree (every track with its connection), each
@@ -306,14 +306,14 @@ TEST(TrackCommands, aUniqueNameIsGivenAtTheFirstExecutionOnly) {
         for (const std::u16string& name : c.sameClass)
             ASSERT_TRUE(model.list->addEvent(model.make(name.c_str())));
         for (const std::u16string& name : c.otherClass)
-            ASSERT_TRUE(model.list->addEvent(model.make<OtherTrack>(name.c_str())));
+            ASSERT_TRUE(model.list->addEvent(model.make<CommandsOtherTrack>(name.c_str())));
         LiveTrack* track = model.spare(c.name);
         track->addRef();
         auto* command = new MInsertTrackCommand(track, model.list, 0);
         command->setFlag(MInsertTrackCommand::UniqueTrackName, c.unique);
         command->addRef();
         ASSERT_TRUE(model.perform(command)) << c.path;
-        EXPECT_EQ(nameOf(track), c.expected) << c.path;
+        EXPECT_EQ(trackCommandsNameOf(track), c.expected) << c.path;
         EXPECT_FALSE(command->hasFlag(MInsertTrackCommand::UniqueTrackName)) << c.path;
         command->release();
         // A redo keeps the name, even with another track of that name in the list meanwhile.
@@ -322,7 +322,7 @@ TEST(TrackCommands, aUniqueNameIsGivenAtTheFirstExecutionOnly) {
             ASSERT_TRUE(model.list->addEvent(model.make(c.expected)));
         }
         ASSERT_TRUE(model.history()->redo()) << c.path;
-        EXPECT_EQ(nameOf(track), c.expected) << c.path;
+        EXPECT_EQ(trackCommandsNameOf(track), c.expected) << c.path;
     }
 }
 

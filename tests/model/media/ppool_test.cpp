@@ -32,10 +32,10 @@
 
 namespace {
 
-struct RootDeleter {
+struct PoolRootDeleter {
     void operator()(MRoot* root) const { root->release(); }
 };
-using RootPtr = std::unique_ptr<MRoot, RootDeleter>;
+using PoolRootPtr = std::unique_ptr<MRoot, PoolRootDeleter>;
 
 String programPath(const std::string& native) {
     return FNFileSystem::fromNativePath(native.c_str());
@@ -100,13 +100,11 @@ protected:
     }
 
     TempFolder folder{"ppool"};
-    RootPtr root;
+    PoolRootPtr root;
     MTrackList* list = nullptr;
     PPool* pool = nullptr;
     std::vector<PAudioClip*> clips;
 };
-
-} // namespace
 
 TEST_F(PoolTest, theWalkCountsTheEventsThatPlayEachMedium) {
     PAudioClip* twice = newClip("project/Audio/a.wav");
@@ -244,11 +242,9 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
     EXPECT_EQ(native.substr(native.find_last_of('/') + 1), "Audio");
     pool->removeDependent(&listener);
 
-    RootPtr homeless(new MRoot(nullptr));
+    PoolRootPtr homeless(new MRoot(nullptr));
     EXPECT_EQ(homeless->getPool()->getRecordFolder(), nullptr) << "no folder without a project folder";
 }
-
-namespace {
 
 // The selector's answers, one per run; cancels when none is left.
 class QueuedSelector : public IFileSelector {
@@ -283,8 +279,6 @@ protected:
     TempFolder folder{"projectfolder"};
     QueuedSelector selector;
 };
-
-} // namespace
 
 TEST_F(ProjectFolderTest, aWriteProtectedFolderIsRefusedUnlessItsProtectionIsLifted) {
     struct Case {
@@ -354,3 +348,5 @@ TEST_F(PoolTest, connectingFindsMovedFilesInTheRecordFolderAndBesideTheProject) 
         EXPECT_TRUE(made[i]->getAudio()->getFilePath(0)->isEqual(&want));
     }
 }
+
+} // namespace

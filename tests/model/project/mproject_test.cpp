@@ -37,9 +37,9 @@ namespace {
 constexpr int32 kProjectState = PDeviceNode::kNodeStateInProject;
 
 // A device whose defaults (a reset) clear its setting.
-class ProjectDevice : public LoggingDevice {
+class ProjectLoggingDevice : public LoggingDevice {
 public:
-    ProjectDevice() : LoggingDevice("Mixer", u"Mixer") {}
+    ProjectLoggingDevice() : LoggingDevice("Mixer", u"Mixer") {}
     void reset() override {
         LoggingDevice::reset();
         value = 0;
@@ -48,9 +48,12 @@ public:
 
 // Writes every call as "<what> <project>" and may run a hook inside a call. Answers the two
 // optional listener interfaces when asked to.
-class Listener : public IProjectListener, public IProjectLoadListener, public IProjectActivationListener {
+class ProjectEventsListener : public IProjectListener,
+                              public IProjectLoadListener,
+                              public IProjectActivationListener {
 public:
-    Listener(std::vector<std::string>& log, std::map<IRoot*, std::string>& names, std::string tag = "")
+    ProjectEventsListener(std::vector<std::string>& log, std::map<IRoot*, std::string>& names,
+                          std::string tag = "")
         : log(log), names(names), tag(std::move(tag)) {}
 
     tresult queryInterface(const TUID& id, void** obj) override {
@@ -107,7 +110,7 @@ protected:
     void SetUp() override {
         StudioTest::SetUp();
         studio->setKeepPortRegistry(true);
-        mixer = new ProjectDevice;
+        mixer = new ProjectLoggingDevice;
         ASSERT_TRUE(studio->addDevice(mixer, kProjectState));
         application = new GApplication(1, u"Projects");
         manager = new MProject;
@@ -157,10 +160,8 @@ protected:
     std::map<IRoot*, std::string> names;
 };
 
-} // namespace
-
 TEST_F(ProjectManagerTest, switchingTellsTheOldProjectsDeactivationFirstAndHandsTheNewOneTheStudio) {
-    Listener listener(log, names);
+    ProjectEventsListener listener(log, names);
     listener.answersOptional = true;
     manager->addListener(&listener);
     // Checked inside the calls: what each listener sees of the manager and the studio.
@@ -241,7 +242,7 @@ TEST_F(ProjectManagerTest, switchingTellsTheOldProjectsDeactivationFirstAndHands
 }
 
 TEST_F(ProjectManagerTest, removingTheActiveProjectDeactivatesItAndLeavesNoneActive) {
-    Listener listener(log, names);
+    ProjectEventsListener listener(log, names);
     manager->addListener(&listener);
     UWindowManager* windows = UWindowManager::instance();
     ASSERT_NE(windows, nullptr);
@@ -297,7 +298,7 @@ TEST_F(ProjectManagerTest, removingTheActiveProjectDeactivatesItAndLeavesNoneAct
 
 // Listeners that call back into the manager meet the switch and removal states.
 TEST_F(ProjectManagerTest, callsFromInsideASwitchOrRemovalAreRefused) {
-    Listener listener(log, names);
+    ProjectEventsListener listener(log, names);
     manager->addListener(&listener);
     manager->addProject(a);
     manager->addProject(b);
@@ -361,8 +362,8 @@ TEST_F(ProjectManagerTest, callsFromInsideASwitchOrRemovalAreRefused) {
 }
 
 TEST_F(ProjectManagerTest, listenersAreAskedInOrderAndTheInterfaceAnswersByIndex) {
-    Listener first(log, names, "1 ");
-    Listener second(log, names, "2 ");
+    ProjectEventsListener first(log, names, "1 ");
+    ProjectEventsListener second(log, names, "2 ");
     second.answersOptional = true;
     manager->addListener(&first);
     manager->addListener(&second);
@@ -384,7 +385,7 @@ TEST_F(ProjectManagerTest, listenersAreAskedInOrderAndTheInterfaceAnswersByIndex
     // A listener removed by an earlier callback of the same round is not called any more (its
     // owner may already have destroyed it); one added during a round hears the next one.
     {
-        Listener late(log, names, "3 ");
+        ProjectEventsListener late(log, names, "3 ");
         first.hook = [&](const std::string& what) {
             if (what != "added") return;
             manager->removeListener(&second);
@@ -400,8 +401,8 @@ TEST_F(ProjectManagerTest, listenersAreAskedInOrderAndTheInterfaceAnswersByIndex
                                                  "3 may remove B"}));
         manager->removeProject(b);
         // Back to the registrations before the block: first, second, first.
-        for (Listener* gone : {&late, &late, &first, &first}) manager->removeListener(gone);
-        for (Listener* back : {&first, &second, &first}) manager->addListener(back);
+        for (ProjectEventsListener* gone : {&late, &late, &first, &first}) manager->removeListener(gone);
+        for (ProjectEventsListener* back : {&first, &second, &first}) manager->addListener(back);
     }
 
     manager->removeListener(&first);
@@ -472,7 +473,7 @@ TEST_F(ProjectManagerTest, aRunningTransportStopsForTheSwitchAndStartsAgain) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return transport.getState() == state;
     };
-    Listener listener(log, names);
+    ProjectEventsListener listener(log, names);
     manager->addListener(&listener);
     manager->addProject(a);
     manager->addProject(b);
@@ -507,9 +508,7 @@ TEST_F(ProjectManagerTest, aRunningTransportStopsForTheSwitchAndStartsAgain) {
     transport.stopClock();
 }
 
-namespace {
 bool busyWhenSuspended = false;
-} // namespace
 
 // The devices are suspended under the busy cursor, which goes again afterwards unless it showed
 // before.
@@ -553,7 +552,7 @@ TEST_F(ProjectManagerTest, switchesAndTheActiveProjectsRemovalRunUnderTheBusyCur
 // A document that releases its project without removing it leaves the manager pointing at no
 // freed root: the root leaves the list (nobody is told) and the manager goes on working.
 TEST_F(ProjectManagerTest, aRootReleasedWithoutRemovalLeavesTheList) {
-    Listener listener(log, names);
+    ProjectEventsListener listener(log, names);
     manager->addListener(&listener);
     MRoot* c = newRoot("C");
     for (MRoot* root : {a, c, b}) manager->addProject(root);
@@ -580,3 +579,5 @@ TEST_F(ProjectManagerTest, aRootReleasedWithoutRemovalLeavesTheList) {
     EXPECT_EQ(manager->getActiveProject(), b);
     manager->removeListener(&listener);
 }
+
+} // namespace

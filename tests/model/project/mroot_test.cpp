@@ -118,7 +118,7 @@ private:
 };
 
 // Records each change message by the object that sent it, and may react to it.
-class Listener : public FObject {
+class RootListener : public FObject {
 public:
     void update(FUnknown* changed, int32 message) override {
         heard.push_back({castToCmObject(changed), message});
@@ -193,7 +193,7 @@ protected:
     PassTrack* track = nullptr;
     PassPart* part = nullptr;
     PassPart* orphanPart = nullptr;
-    Listener listener;
+    RootListener listener;
 };
 
 TEST_F(UpdatePassTest, flagsClimbThroughTheUsersToTheRootNode) {
@@ -520,7 +520,7 @@ CMOBJECT_REGISTER(VersionedRoot, MRoot, 1)
 // own list holds a track of each remaining connection kind and a marker track; a working
 // directory, fades on, and event IDs of which the second lies far above what 16 bits hold.
 // Made in root when one is given.
-MRoot* newProject(MRoot* root = nullptr) {
+MRoot* rootNewProject(MRoot* root = nullptr) {
     if (!root) root = new MRoot(nullptr);
     root->setLength(90.0);
     auto* directory = new FNPath(u"/projects/demo", FPath::kFolder);
@@ -588,7 +588,7 @@ void describeTracks(MDataNode* node, int32 depth, std::vector<MEvent*>& order,
     }
 }
 
-std::string narrow(const char16* text) {
+std::string rootNarrow(const char16* text) {
     std::string result;
     for (; text && *text; ++text) result += char(*text);
     return result;
@@ -610,7 +610,7 @@ std::vector<std::string> describe(MRoot* root) {
     }
     lines.push_back(std::string("marker ") + (marker ? marker->getClassName() : "none") +
                     (marker && marker->getTrack() ? " connected" : "") + " named '" +
-                    narrow(marker ? marker->getName() : nullptr) + "'");
+                    rootNarrow(marker ? marker->getName() : nullptr) + "'");
     lines.push_back("length " + std::to_string(root->getLength()));
     return lines;
 }
@@ -718,7 +718,7 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
     for (MRoot* made : {root, bare}) {
         MTrackEvent* marker = made->getMarkerTrack();
         ASSERT_NE(marker, nullptr);
-        EXPECT_EQ(narrow(marker->getName()), "Marker");
+        EXPECT_EQ(rootNarrow(marker->getName()), "Marker");
         EXPECT_NE(marker->getDataNode(), nullptr);
         ASSERT_NE(marker->getTrack(), nullptr);
         EXPECT_EQ(marker->getTrack()->getConnection().getKind(), PDeviceConnection::kNone);
@@ -753,7 +753,7 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
 }
 
 TEST(MRootStoreTest, aProjectRoundTripsThroughTheContainerFileWithWideEventIDs) {
-    MRoot* root = newProject();
+    MRoot* root = rootNewProject();
     const std::string first = saveProject(root);
     ASSERT_EQ(first.substr(0, 4), "RIFF");
     EXPECT_EQ(first.substr(8, 4), "MRCK");
@@ -800,7 +800,7 @@ TEST(MRootStoreTest, aProjectWithoutWorkingDirectoryReadsBack) {
 // The attribute form written as XML: every track with its connection, the nested lists, the
 // marker track and the events the IDs name come back, and the document is one xmllint takes.
 TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
-    MRoot* root = newProject();
+    MRoot* root = rootNewProject();
     // The root's own marker track restores like every track, with its connection.
     EXPECT_EQ(root->registerEventID(root->getMarkerTrack()), 40002);
     auto write = [](MRoot* project) {
@@ -846,7 +846,7 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
 // A project is saved while it is the active one: its root's activation mark is live state and
 // comes back from neither stored form, or the read root's activation would skip its tracks.
 TEST(MRootStoreTest, aRootSavedWhileActiveReadsBackInactive) {
-    MRoot* root = newProject();
+    MRoot* root = rootNewProject();
     root->setFlag(MEvent::kActive, true);
     {
         SCOPED_TRACE("container file");
@@ -898,7 +898,7 @@ TEST(MRootStoreTest, olderVersionsLoadAsWritten) {
 // A root of a derived class reads its root part by the version the archive recorded for the
 // root itself, not by its own class's.
 TEST(MRootStoreTest, aDerivedRootReadsItsRootPartByTheRootsVersion) {
-    MRoot* root = newProject(new VersionedRoot);
+    MRoot* root = rootNewProject(new VersionedRoot);
     MRoot* back = loadProject(saveProject(root));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isTypeOf("VersionedRoot"));
@@ -911,7 +911,7 @@ TEST(MRootStoreTest, aDerivedRootReadsItsRootPartByTheRootsVersion) {
 }
 
 TEST(MRootStoreTest, truncatedAndForgedArchivesFailCleanly) {
-    MRoot* root = newProject();
+    MRoot* root = rootNewProject();
     const std::string good = saveProject(root);
     root->release();
     // Cut anywhere inside the root's data.
@@ -933,7 +933,7 @@ TEST(MRootStoreTest, truncatedAndForgedArchivesFailCleanly) {
 // input from which make_old_roots.py makes the older versions. Run by hand when the layout of a
 // part inside the root changes.
 TEST(MRootStoreTest, DISABLED_writeCurrentFixture) {
-    MRoot* root = newProject();
+    MRoot* root = rootNewProject();
     const std::string bytes = saveProject(root);
     root->release();
     std::ofstream(std::string(MARRICK_SOURCE_DIR "/tests/model/project/fixtures/root-v6.mrck"),

@@ -38,14 +38,16 @@ std::vector<std::string>& log() {
     return callLog();
 }
 
-void deliverAll() {
+void activationDeliverAll() {
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 }
 
 // A device whose settings belong to the project: its reset puts the default value back.
-class ProjectDevice : public LoggingDevice {
+class ActivationProjectDevice : public LoggingDevice {
 public:
-    explicit ProjectDevice(const char8* name) : LoggingDevice(name, u"Device") { value = kDefaultValue; }
+    explicit ActivationProjectDevice(const char8* name) : LoggingDevice(name, u"Device") {
+        value = kDefaultValue;
+    }
     void reset() override {
         LoggingDevice::reset();
         value = kDefaultValue;
@@ -76,7 +78,7 @@ private:
     std::string name;
 };
 
-class FakeDocument : public IProjectDocument {
+class ActivationFakeDocument : public IProjectDocument {
 public:
     void rootChanged(IRoot*, int32) override {}
     const char16* getTitle() override { return u"Project"; }
@@ -134,10 +136,10 @@ public:
 };
 
 // A recorded command: adds to a counter.
-class AddCommand : public MCommand {
+class ActivationAddCommand : public MCommand {
 public:
-    explicit AddCommand(int32& value) : value(value) {}
-    CmObject* clone() const override { return new AddCommand(value); }
+    explicit ActivationAddCommand(int32& value) : value(value) {}
+    CmObject* clone() const override { return new ActivationAddCommand(value); }
     bool doIt() override {
         ++value;
         return true;
@@ -166,7 +168,7 @@ protected:
         StudioTest::SetUp();
         UpdateHandler::instance(true);
         studio->setKeepPortRegistry(true);
-        device = new ProjectDevice("Mixer");
+        device = new ActivationProjectDevice("Mixer");
         ASSERT_TRUE(studio->addDevice(device, PDeviceNode::kNodeStateInProject));
     }
     void TearDown() override {
@@ -175,7 +177,7 @@ protected:
             root->release();
         }
         roots.clear();
-        deliverAll();
+        activationDeliverAll();
         StudioTest::TearDown();
     }
 
@@ -216,7 +218,7 @@ protected:
         return root->activate();
     }
 
-    ProjectDevice* device = nullptr;
+    ActivationProjectDevice* device = nullptr;
     std::vector<MRoot*> roots;
     MRoot* active = nullptr;
 };
@@ -330,7 +332,7 @@ TEST_F(ActivationTest, theDeviceSnapshotForTheFileFollowsTheState) {
 // before the tracks are activated, the devices' post-activation step, the locate to the song
 // position, the document while the activation still runs. The modified flag is left alone.
 TEST_F(ActivationTest, activationTellsItsNeighboursInOrderAndKeepsTheModifiedState) {
-    FakeDocument document;
+    ActivationFakeDocument document;
     FakeRateProvider provider;
     FakeTransportDevice transportDevice;
     ITransportDevice::setDevice(&transportDevice);
@@ -478,7 +480,7 @@ TEST_F(ActivationTest, theFirstActivationEndsTheConstructionState) {
         EXPECT_TRUE(root->isQueueingChanges()) << c.what;
 
         root->deactivate();
-        deliverAll();
+        activationDeliverAll();
         UpdateHandler::instance()->deferUpdates(&changed, 1);
         log().clear();
         root->activate();
@@ -521,7 +523,7 @@ TEST_F(ActivationTest, theActiveRootDeliversItsRecordingsOnEveryIdleStep) {
     int32 value = 0;
     auto record = [&] {
         MMacroCommand* macro = root->getOpenMacro(true);
-        auto* command = new AddCommand(value);
+        auto* command = new ActivationAddCommand(value);
         EXPECT_TRUE(MCommand::execute(command));
         macro->add(command);
         root->releaseOpenMacro(macro);

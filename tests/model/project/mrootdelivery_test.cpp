@@ -34,12 +34,12 @@
 
 namespace {
 
-void deliverAll() {
+void deliveryDeliverAll() {
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 }
 
 // A root whose content node is a track list.
-MRoot* newProject(MTrackList*& list) {
+MRoot* deliveryNewProject(MTrackList*& list) {
     auto* root = new MRoot(nullptr);
     list = new MTrackList(u"Tracks");
     root->setDataNode(list);
@@ -48,9 +48,9 @@ MRoot* newProject(MTrackList*& list) {
 }
 
 // A device track that may act when it is saved or deactivated.
-class HookTrack : public MTrackEvent {
+class DeliveryHookTrack : public MTrackEvent {
 public:
-    HookTrack() : MTrackEvent(nullptr, new MTrack(nullptr, PDeviceConnection("Mixer", 1))) {
+    DeliveryHookTrack() : MTrackEvent(nullptr, new MTrack(nullptr, PDeviceConnection("Mixer", 1))) {
         getTrack()->release();
     }
     bool storeAttributes(FAttributes& attributes) override {
@@ -70,7 +70,7 @@ public:
 };
 
 // Counts the change messages (code 1) an object sends.
-class Counter : public FObject {
+class DeliveryCounter : public FObject {
 public:
     void update(FUnknown*, int32 message) override {
         if (message == 1) ++heard;
@@ -138,8 +138,8 @@ TEST(RootDelivery, saveListenersAreToldOnceBeforeTheReadLock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MTrackList* list = nullptr;
-        MRoot* root = newProject(list);
-        ASSERT_TRUE(list->addEvent(new HookTrack));
+        MRoot* root = deliveryNewProject(list);
+        ASSERT_TRUE(list->addEvent(new DeliveryHookTrack));
         SaveListener listener(root);
         root->addRootListener(&listener);
         FMemoryStream stream;
@@ -156,7 +156,7 @@ TEST(RootDelivery, saveListenersAreToldOnceBeforeTheReadLock) {
         EXPECT_EQ(listener.told, 2);
         root->removeRootListener(&listener);
         root->release();
-        deliverAll();
+        deliveryDeliverAll();
     }
 }
 
@@ -168,14 +168,14 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
     for (bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "xml" : "project container");
         MTrackList* list = nullptr;
-        MRoot* root = newProject(list);
+        MRoot* root = deliveryNewProject(list);
         std::atomic<bool> waiting{false};
         std::atomic<bool> written{false};
         bool sawWriter = false;
         std::thread writer;
-        std::vector<HookTrack*> tracks;
+        std::vector<DeliveryHookTrack*> tracks;
         for (int32 i = 0; i < 3; ++i) {
-            auto* track = new HookTrack;
+            auto* track = new DeliveryHookTrack;
             ASSERT_TRUE(list->addEvent(track));
             tracks.push_back(track);
         }
@@ -190,7 +190,7 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
             while (!waiting.load()) std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         };
-        for (HookTrack* track : {tracks[1], tracks[2]})
+        for (DeliveryHookTrack* track : {tracks[1], tracks[2]})
             track->onSave = [&] {
                 if (written.load()) sawWriter = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -205,10 +205,10 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
         writer.join();
         EXPECT_TRUE(written.load());
         EXPECT_FALSE(sawWriter);
-        for (HookTrack* track : tracks) track->onSave = nullptr;
+        for (DeliveryHookTrack* track : tracks) track->onSave = nullptr;
         root->deactivate();
         root->release();
-        deliverAll();
+        deliveryDeliverAll();
     }
 }
 
@@ -231,15 +231,15 @@ TEST(RootDelivery, aTimeTrackChangeTellsTheTransportAndSetsModified) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MTrackList* list = nullptr;
-        MRoot* root = newProject(list);
+        MRoot* root = deliveryNewProject(list);
         if (c.active)
             root->activate();
         else
             root->setQueueingChanges(true);
-        deliverAll();
+        deliveryDeliverAll();
         root->markSaved();
         ASSERT_FALSE(root->isModified());
-        Counter counter;
+        DeliveryCounter counter;
         transport.addDependent(&counter);
         MTrackEvent* track = c.signature ? root->getSignatureTrackEvent() : root->getTempoTrackEvent();
         ASSERT_NE(track, nullptr);
@@ -247,13 +247,13 @@ TEST(RootDelivery, aTimeTrackChangeTellsTheTransportAndSetsModified) {
         ASSERT_NE(node, nullptr);
         node->setDirty(MDataNode::UpdateContent | (c.signature ? 0u : 0x400u));
         ASSERT_TRUE(root->queueChangedNode(node));
-        deliverAll();
+        deliveryDeliverAll();
         EXPECT_EQ(counter.heard > 0, c.transportTold);
         EXPECT_TRUE(root->isModified());
         transport.removeDependent(&counter);
         if (c.active) root->deactivate();
         root->release();
-        deliverAll();
+        deliveryDeliverAll();
     }
 }
 
@@ -262,26 +262,26 @@ TEST(RootDelivery, aTimeTrackChangeTellsTheTransportAndSetsModified) {
 // it. A pass with nothing marked leaves the batch alone.
 TEST(RootDelivery, theNextPassAfterAReplaceFinishesTheReplacementBatch) {
     UpdateHandler::instance(true);
-    deliverAll();
+    deliveryDeliverAll();
     ReplaceBatch::finish();
     MTrackList* list = nullptr;
-    MRoot* root = newProject(list);
+    MRoot* root = deliveryNewProject(list);
     root->setUpdatesSuspended(false);
     auto* content = new MListNode(u"Events");
-    auto* track = new HookTrack;
+    auto* track = new DeliveryHookTrack;
     track->setDataNode(content);
     content->release();
     ASSERT_TRUE(list->addEvent(track));
     auto* old = new StackedTestEvent(1.0);
     ASSERT_TRUE(content->addEvent(old));
-    deliverAll();
+    deliveryDeliverAll();
     // The command takes over the new event.
     auto* command = new MReplaceCommand(content, old, new StackedTestEvent(2.0));
     ASSERT_TRUE(MCommand::execute(command));
     ASSERT_EQ(ReplaceBatch::countCommands(), 1);
     EXPECT_NE(root->getStateFlags() & MRoot::kStructureChangePending, 0u);
 
-    deliverAll();
+    deliveryDeliverAll();
     EXPECT_EQ(ReplaceBatch::countCommands(), 0);
     EXPECT_EQ(root->getStateFlags() & MRoot::kStructureChangePending, 0u);
 
@@ -294,14 +294,14 @@ TEST(RootDelivery, theNextPassAfterAReplaceFinishesTheReplacementBatch) {
     ASSERT_TRUE(MCommand::execute(second));
     ASSERT_EQ(ReplaceBatch::countCommands(), 1);
     content->setDirty(MDataNode::UpdateContent);
-    deliverAll();
+    deliveryDeliverAll();
     EXPECT_EQ(ReplaceBatch::countCommands(), 1);
     ReplaceBatch::finish();
     second->release();
     loose->release();
     command->release();
     root->release();
-    deliverAll();
+    deliveryDeliverAll();
 }
 
 // Tracks removed outside the history leave the way the history removes them (from the track
@@ -311,12 +311,12 @@ TEST(RootDelivery, tracksRemovedNowLeaveTheHistoryAndAreDeactivatedWhileTheFlagS
     UpdateHandler::instance(true);
     setActiveProjectQuery([](MRoot*) { return true; });
     MTrackList* list = nullptr;
-    MRoot* root = newProject(list);
+    MRoot* root = deliveryNewProject(list);
     root->activate();
     GActionProcessor* history = root->getActionProcessor();
-    auto* gone = new HookTrack;
-    auto* stays = new HookTrack;
-    for (HookTrack* track : {gone, stays}) {
+    auto* gone = new DeliveryHookTrack;
+    auto* stays = new DeliveryHookTrack;
+    for (DeliveryHookTrack* track : {gone, stays}) {
         auto* insert = new MInsertTrackCommand(track, list, -1);
         ASSERT_TRUE(MCommand::perform(insert, u"Add", root));
         insert->release();
@@ -325,7 +325,7 @@ TEST(RootDelivery, tracksRemovedNowLeaveTheHistoryAndAreDeactivatedWhileTheFlagS
     std::vector<bool> removingWhenDeactivated;
     gone->onDeactivate = [&] { removingWhenDeactivated.push_back(root->isRemovingTracks()); };
 
-    deliverAll();
+    deliveryDeliverAll();
     root->renumberTracks();
     gone->addRef();
     const int32 indexBefore = stays->getTrack()->getMixerIndex();
@@ -346,7 +346,7 @@ TEST(RootDelivery, tracksRemovedNowLeaveTheHistoryAndAreDeactivatedWhileTheFlagS
     root->deactivate();
     root->release();
     setActiveProjectQuery(nullptr);
-    deliverAll();
+    deliveryDeliverAll();
 }
 
 // Closed macros that wait for the next idle step go with the root while its tree is still
@@ -368,7 +368,7 @@ TEST(RootDelivery, closedMacrosGoWhileTheTreeIsStillWhole) {
         int32& whole;
     };
     MTrackList* list = nullptr;
-    MRoot* root = newProject(list);
+    MRoot* root = deliveryNewProject(list);
     int32 whole = -1;
     MMacroCommand* macro = root->getOpenMacro(true);
     auto* command = new TreeWatch(root, whole);
@@ -378,5 +378,5 @@ TEST(RootDelivery, closedMacrosGoWhileTheTreeIsStillWhole) {
     ASSERT_FALSE(root->hasOpenMacro());
     root->release();
     EXPECT_EQ(whole, 1);
-    deliverAll();
+    deliveryDeliverAll();
 }

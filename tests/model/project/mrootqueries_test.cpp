@@ -30,14 +30,14 @@
 
 namespace {
 
-std::string narrow(const char16* text) {
+std::string queriesNarrow(const char16* text) {
     std::string out;
     for (; text && *text; ++text) out += char(*text);
     return out;
 }
 
 // The project document: a title, maybe a file, and what the root told it.
-class FakeDocument : public IProjectDocument {
+class QueriesFakeDocument : public IProjectDocument {
 public:
     void rootChanged(IRoot*, int32) override {}
     const char16* getTitle() override { return title.empty() ? nullptr : title.c_str(); }
@@ -62,10 +62,10 @@ public:
 };
 
 // A track of another class than `MTrackEvent`.
-class OtherTrack : public MTrackEvent {
+class QueriesOtherTrack : public MTrackEvent {
 public:
-    FOBJECT_TYPE(OtherTrack, MTrackEvent)
-    explicit OtherTrack(MDataNode* node) : MTrackEvent(node) {}
+    FOBJECT_TYPE(QueriesOtherTrack, MTrackEvent)
+    explicit QueriesOtherTrack(MDataNode* node) : MTrackEvent(node) {}
 };
 
 StackedTestEvent* span(double start, double length) {
@@ -91,10 +91,10 @@ MTrackList* giveTrackList(MRoot* root) {
     return list;
 }
 
-struct RootDeleter {
+struct QueriesRootDeleter {
     void operator()(MRoot* root) const { root->release(); }
 };
-using RootPtr = std::unique_ptr<MRoot, RootDeleter>;
+using QueriesRootPtr = std::unique_ptr<MRoot, QueriesRootDeleter>;
 
 // Filters
 
@@ -105,10 +105,8 @@ public:
     double from;
 };
 
-} // namespace
-
 TEST(RootEventExtent, firstStartAndLastEndWalkTheTracksAndTheirFolders) {
-    RootPtr root(new MRoot(nullptr));
+    QueriesRootPtr root(new MRoot(nullptr));
     root->setLength(20.0);
     MTrackList* list = giveTrackList(root.get());
     // A plain track, and a folder whose inner list holds a track with a point event far out: a
@@ -150,7 +148,7 @@ TEST(RootEventExtent, firstStartAndLastEndWalkTheTracksAndTheirFolders) {
     EXPECT_DOUBLE_EQ(root->getLength(), 300.0);
 
     // A project without events, with or without a content node.
-    RootPtr empty(new MRoot(nullptr));
+    QueriesRootPtr empty(new MRoot(nullptr));
     EXPECT_DOUBLE_EQ(empty->getFirstEventStart(nullptr), 0.0);
     EXPECT_DOUBLE_EQ(empty->getLastEventEnd(nullptr), 0.0);
     giveTrackList(empty.get());
@@ -185,8 +183,8 @@ protected:
     }
 
     TempFolder folder{"rootqueries"};
-    FakeDocument document;
-    RootPtr root;
+    QueriesFakeDocument document;
+    QueriesRootPtr root;
 };
 
 TEST_F(RootNameTest, theFileIsRenamedOnlyToAPlainNameBesideIt) {
@@ -210,7 +208,7 @@ TEST_F(RootNameTest, theFileIsRenamedOnlyToAPlainNameBesideIt) {
         {u"", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(narrow(c.name.c_str()));
+        SCOPED_TRACE(queriesNarrow(c.name.c_str()));
         SetUp();
         const bool done = root->getRootInterface()->setName(c.name.c_str());
         if (c.result.empty()) {
@@ -218,13 +216,13 @@ TEST_F(RootNameTest, theFileIsRenamedOnlyToAPlainNameBesideIt) {
             EXPECT_EQ(entries("project"), std::set<std::string>{"song.mrp"});
             EXPECT_EQ(entries(""), std::set<std::string>{"project"});
             EXPECT_EQ(document.renamed, 0);
-            EXPECT_EQ(narrow(document.file->getName().text16()), "song.mrp");
+            EXPECT_EQ(queriesNarrow(document.file->getName().text16()), "song.mrp");
         } else {
             EXPECT_TRUE(done);
             EXPECT_EQ(entries("project"), std::set<std::string>{c.result});
             EXPECT_EQ(folder.readFile("project/" + c.result), "RIFF project");
             ASSERT_EQ(document.renamed, 1);
-            EXPECT_EQ(narrow(document.file->getName().text16()), c.result);
+            EXPECT_EQ(queriesNarrow(document.file->getName().text16()), c.result);
             EXPECT_EQ(document.file->getFolder(), folder.path("project/song.mrp").getFolder());
         }
         for (const std::string& name : entries("project"))
@@ -241,24 +239,24 @@ TEST_F(RootNameTest, aNameIsNeverGivenOverAnExistingFile) {
 
 TEST_F(RootNameTest, theNameComesFromTheTitleOrTheFile) {
     // With a file: its name, without the extension when it is of the document type.
-    EXPECT_EQ(narrow(root->getName()), "song.mrp");
+    EXPECT_EQ(queriesNarrow(root->getName()), "song.mrp");
     FFileType type;
     type.setExtension(u"mrp");
     MRoot::setDocumentFileType(&type);
-    EXPECT_EQ(narrow(root->getName()), "song");
+    EXPECT_EQ(queriesNarrow(root->getName()), "song");
     MRoot::setDocumentFileType(nullptr);
 
     // Without a file: the title, "Untitled" when there is none; setName sets the title.
     document.file.reset();
-    EXPECT_EQ(narrow(root->getName()), "Untitled");
+    EXPECT_EQ(queriesNarrow(root->getName()), "Untitled");
     root->setName(u"Rehearsal");
-    EXPECT_EQ(narrow(root->getName()), "Rehearsal");
+    EXPECT_EQ(queriesNarrow(root->getName()), "Rehearsal");
     String title;
     EXPECT_TRUE(root->getTitle(title));
-    EXPECT_EQ(narrow(title.text16()), "Rehearsal");
+    EXPECT_EQ(queriesNarrow(title.text16()), "Rehearsal");
 
     // Without a document there is no name and no title.
-    RootPtr alone(new MRoot(nullptr));
+    QueriesRootPtr alone(new MRoot(nullptr));
     EXPECT_EQ(alone->getName(), nullptr);
     EXPECT_FALSE(alone->getTitle(title));
     EXPECT_FALSE(alone->getRootInterface()->setName(u"x"));
@@ -266,7 +264,7 @@ TEST_F(RootNameTest, theNameComesFromTheTitleOrTheFile) {
 
 TEST(RootDocumentPath, theDocumentsFileElseAStoredPathAttribute) {
     constexpr int32 kPath = int32('P') | int32('A') << 8 | int32('T') << 16 | int32('H') << 24;
-    RootPtr root(new MRoot(nullptr));
+    QueriesRootPtr root(new MRoot(nullptr));
     EXPECT_EQ(root->getRootInterface()->getDocumentPath(), nullptr);
 
     // Kept as an object, or weakly: both count when it is a path.
@@ -279,7 +277,7 @@ TEST(RootDocumentPath, theDocumentsFileElseAStoredPathAttribute) {
     root->setAttributeObjectByKind(kPath, nullptr, 0);
     other->release();
 
-    FakeDocument document;
+    QueriesFakeDocument document;
     document.file = std::make_unique<FNPath>(u"\\projects\\open.mrp", FPath::kFile);
     root->setOwnerDocument(&document);
     EXPECT_EQ(root->getRootInterface()->getDocumentPath(), document.file.get());
@@ -287,7 +285,7 @@ TEST(RootDocumentPath, theDocumentsFileElseAStoredPathAttribute) {
 }
 
 TEST(RootContexts, anEventsContextWrapsOnceForEveryContainerAboveIt) {
-    RootPtr root(new MRoot(nullptr));
+    QueriesRootPtr root(new MRoot(nullptr));
     MTrackList* list = giveTrackList(root.get());
     auto* event = span(4.0, 2.0);
     MTrackEvent* track = newTrack(u"One", {event});
@@ -362,12 +360,12 @@ TEST(RootTrackNames, aNewTrackTakesTheFirstFreeNumberFromItsClassCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RootPtr root(new MRoot(nullptr));
+        QueriesRootPtr root(new MRoot(nullptr));
         MTrackList* list = giveTrackList(root.get());
         for (const std::u16string& name : c.others) ASSERT_TRUE(list->addEvent(newTrack(name.c_str())));
         for (const std::u16string& name : c.otherClass) {
             auto* node = new MListNode(name.c_str());
-            ASSERT_TRUE(list->addEvent(new OtherTrack(node)));
+            ASSERT_TRUE(list->addEvent(new QueriesOtherTrack(node)));
             node->release();
         }
         MTrackEvent* inserted = newTrack(u"Audio");
@@ -376,8 +374,6 @@ TEST(RootTrackNames, aNewTrackTakesTheFirstFreeNumberFromItsClassCount) {
         EXPECT_EQ(std::u16string(inserted->getName()), c.expected);
     }
 }
-
-namespace {
 
 class FakeTrackClasses : public ITrackClassFactory {
 public:
@@ -389,10 +385,8 @@ public:
     std::vector<std::string> asked;
 };
 
-} // namespace
-
 TEST(RootTrackClasses, theInstalledFactoryElseTheRegistry) {
-    RootPtr root(new MRoot(nullptr));
+    QueriesRootPtr root(new MRoot(nullptr));
     // Neither the registry nor a factory knows the name.
     EXPECT_EQ(root->getRootInterface()->createTrackClass("No Such Track Class"), nullptr);
     EXPECT_EQ(root->getRootInterface()->createTrackClass(nullptr), nullptr);
@@ -408,7 +402,7 @@ TEST(RootTrackClasses, theInstalledFactoryElseTheRegistry) {
 }
 
 TEST(RootTrackFilter, onlyTheGivenTracksNodesStayMarked) {
-    RootPtr root(new MRoot(nullptr));
+    QueriesRootPtr root(new MRoot(nullptr));
     MTrackList* list = giveTrackList(root.get());
     MTrackEvent* first = newTrack(u"First");
     MTrackEvent* second = newTrack(u"Second");
@@ -440,3 +434,5 @@ TEST(RootTrackFilter, onlyTheGivenTracksNodesStayMarked) {
     EXPECT_FALSE(marked(signature));
     EXPECT_FALSE(marked(first));
 }
+
+} // namespace

@@ -38,12 +38,12 @@
 
 namespace {
 
-void deliverAll() {
+void updaterDeliverAll() {
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 }
 
 // Counts the change messages (code 1) an object sends, and may act on each.
-class Counter : public FObject {
+class UpdaterCounter : public FObject {
 public:
     void update(FUnknown*, int32 message) override {
         if (message != 1) return;
@@ -127,7 +127,7 @@ protected:
         ASSERT_TRUE(trackList->addEvent(track));
         root->activate();
         ASSERT_EQ(noteNode->getRoot(), root);
-        deliverAll();
+        updaterDeliverAll();
         resetFlags();
     }
     void resetFlags() {
@@ -136,7 +136,7 @@ protected:
     }
     void TearDown() override {
         root->release();
-        deliverAll();
+        updaterDeliverAll();
     }
 
     MRoot* root = nullptr;
@@ -151,12 +151,12 @@ protected:
 };
 
 TEST_F(DeliveryTest, aNodeChangedSeveralTimesBeforeDeliveryNotifiesOnce) {
-    Counter counter;
+    UpdaterCounter counter;
     noteNode->addDependent(&counter);
     for (const char16* name : {u"one", u"two", u"three"}) noteNode->setName(name);
     EXPECT_TRUE(root->hasPendingUpdates());
     EXPECT_EQ(counter.heard, 0);
-    deliverAll();
+    updaterDeliverAll();
     EXPECT_EQ(counter.heard, 1);
     EXPECT_FALSE(root->hasPendingUpdates());
     EXPECT_EQ(noteNode->getUpdateFlags(), 0u);
@@ -175,12 +175,12 @@ TEST_F(DeliveryTest, aDeepChangeMarksEveryAncestorAndTheRootSendsOneChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Counter rootCounter;
+        UpdaterCounter rootCounter;
         root->addDependent(&rootCounter);
         resetFlags();
         noteNode->setDirty(c.bits);
         ASSERT_TRUE(root->queueChangedNode(noteNode));
-        deliverAll();
+        updaterDeliverAll();
         for (RecordingNode* node : {noteNode, partNode, trackNode})
             EXPECT_EQ(node->flagsAtFlush & c.bits, c.bits);
         EXPECT_EQ(trackList->flagsAtFlush & c.bits, c.bits);
@@ -209,7 +209,7 @@ TEST_F(DeliveryTest, aNodeTheQueueAloneHoldsLivesUntilThePassEnds) {
     };
     auto* node = new Logged;
     node->setRoot(root);
-    Counter counter;
+    UpdaterCounter counter;
     counter.onUpdate = [] { log.push_back("told"); };
     node->addDependent(&counter);
     node->watcher = &counter;
@@ -219,7 +219,7 @@ TEST_F(DeliveryTest, aNodeTheQueueAloneHoldsLivesUntilThePassEnds) {
     // The last outside reference goes while the node waits in the queue.
     node->release();
     EXPECT_TRUE(log.empty());
-    deliverAll();
+    updaterDeliverAll();
     EXPECT_EQ(log, (std::vector<std::string>{"told", "delivered", "destroyed"}));
 }
 
@@ -247,7 +247,7 @@ TEST_F(DeliveryTest, largePassesShowTheBusyCursorAndRestoreItAfterwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<MDataNode*> nodes;
-        Counter counter;
+        UpdaterCounter counter;
         bool shownDuring = false;
         counter.onUpdate = [&] { shownDuring = desktop.isBusyCursorShown(); };
         for (int32 i = 0; i < c.nodes; ++i) {
@@ -261,7 +261,7 @@ TEST_F(DeliveryTest, largePassesShowTheBusyCursorAndRestoreItAfterwards) {
         desktop.setBusyCursor(c.shownBefore);
         ASSERT_EQ(desktop.isBusyCursorShown(), c.shownBefore);
         for (MDataNode* node : nodes) node->setName(u"changed");
-        deliverAll();
+        updaterDeliverAll();
         EXPECT_EQ(shownDuring, c.shownDuring);
         EXPECT_EQ(desktop.isBusyCursorShown(), c.shownBefore);
         desktop.setBusyCursor(false);
@@ -277,15 +277,15 @@ TEST_F(DeliveryTest, largePassesShowTheBusyCursorAndRestoreItAfterwards) {
 }
 
 TEST_F(DeliveryTest, disabledDeliveryKeepsNodesQueuedUntilEnabledAgain) {
-    Counter counter;
+    UpdaterCounter counter;
     noteNode->addDependent(&counter);
     root->setUpdatesEnabled(false);
     noteNode->setName(u"changed");
-    deliverAll();
+    updaterDeliverAll();
     EXPECT_EQ(counter.heard, 0);
     EXPECT_TRUE(root->hasPendingUpdates());
     root->setUpdatesEnabled(true);
-    deliverAll();
+    updaterDeliverAll();
     EXPECT_EQ(counter.heard, 1);
     EXPECT_FALSE(root->hasPendingUpdates());
     noteNode->removeDependent(&counter);
@@ -340,10 +340,10 @@ TEST(TrackNumbering, severalTrackListsNumberByGroupFromNineDown) {
             tracks.push_back(track);
         }
         root->activate();
-        deliverAll();
+        updaterDeliverAll();
         list->setDirty(MDataNode::UpdateList);
         ASSERT_TRUE(root->queueChangedNode(list));
-        deliverAll();
+        updaterDeliverAll();
         for (size_t i = 0; i < tracks.size(); ++i) {
             SCOPED_TRACE(c.tracks[i].name);
             if (c.indexes[i] > 0) {
@@ -351,15 +351,15 @@ TEST(TrackNumbering, severalTrackListsNumberByGroupFromNineDown) {
             }
         }
         root->release();
-        deliverAll();
+        updaterDeliverAll();
     }
 }
 
 // A command that adds to a counter.
-class AddCommand : public MCommand {
+class UpdaterAddCommand : public MCommand {
 public:
-    AddCommand(int32& value, int32 amount) : value(value), amount(amount) {}
-    CmObject* clone() const override { return new AddCommand(value, amount); }
+    UpdaterAddCommand(int32& value, int32 amount) : value(value), amount(amount) {}
+    CmObject* clone() const override { return new UpdaterAddCommand(value, amount); }
     bool doIt() override {
         value += amount;
         return true;
@@ -394,7 +394,7 @@ TEST(OpenMacro, itsCommandsBecomeOneUndoStepRecordAtTheNextIdle) {
         root->activate();
         GActionProcessor* history = root->getActionProcessor();
         int32 value = 0;
-        auto* earlier = new AddCommand(value, 100);
+        auto* earlier = new UpdaterAddCommand(value, 100);
         ASSERT_TRUE(MCommand::perform(earlier, u"Before", root));
         earlier->release();
         const int64 before = history->getCurrentPosition();
@@ -403,7 +403,7 @@ TEST(OpenMacro, itsCommandsBecomeOneUndoStepRecordAtTheNextIdle) {
         MMacroCommand* second = root->getOpenMacro(false);
         ASSERT_EQ(first, second);
         for (int32 i = 0; i < c.commands; ++i) {
-            auto* command = new AddCommand(value, 1);
+            auto* command = new UpdaterAddCommand(value, 1);
             ASSERT_TRUE(MCommand::execute(command));
             first->add(command);
         }
@@ -428,7 +428,7 @@ TEST(OpenMacro, itsCommandsBecomeOneUndoStepRecordAtTheNextIdle) {
             EXPECT_EQ(value, 100 + c.commands);
         }
         root->release();
-        deliverAll();
+        updaterDeliverAll();
     }
 }
 
@@ -448,7 +448,7 @@ public:
 // Flushing resets the queued nodes where they are, tells no dependent and climbs nowhere; a
 // node queued while they hear of it keeps a delivery of its own.
 TEST_F(DeliveryTest, flushResetsTheQueueAndKeepsWhatItsNodesQueueMeanwhile) {
-    Counter noteCounter, laterCounter;
+    UpdaterCounter noteCounter, laterCounter;
     noteNode->addDependent(&noteCounter);
     auto* trigger = new HookedNode(root);
     auto* later = new HookedNode(root);
@@ -469,7 +469,7 @@ TEST_F(DeliveryTest, flushResetsTheQueueAndKeepsWhatItsNodesQueueMeanwhile) {
     EXPECT_EQ(noteCounter.heard, 0);
     EXPECT_EQ(root->getUpdater()->countQueuedNodes(), 1u);
 
-    deliverAll();
+    updaterDeliverAll();
     EXPECT_EQ(laterCounter.heard, 1);
     EXPECT_EQ(later->delivered, 1);
     EXPECT_FALSE(root->hasPendingUpdates());
@@ -510,7 +510,7 @@ public:
     void beforeSave(IRoot*) override {}
     void provideCommands(IRoot*, MCommandTarget* target) override {
         EXPECT_EQ(target->setMode(mode), 0);
-        target->submit(new AddCommand(value, 1));
+        target->submit(new UpdaterAddCommand(value, 1));
     }
 
 private:
@@ -556,7 +556,7 @@ TEST_F(DeliveryTest, anActionTestsTheChangedNodesAndTakesTheListenersCommandsAsI
 
         root->removeRootListener(&provider);
         partNode->setNodeFlags(0x1, false);
-        deliverAll();
+        updaterDeliverAll();
         ASSERT_TRUE(history->undo());
         EXPECT_EQ(added, 0);
         EXPECT_EQ(noteNode->getName(), before);
@@ -564,7 +564,7 @@ TEST_F(DeliveryTest, anActionTestsTheChangedNodesAndTakesTheListenersCommandsAsI
         EXPECT_EQ(added, 1);
         EXPECT_EQ(String(noteNode->getName()), String(u"renamed"));
         ASSERT_TRUE(history->undo());
-        deliverAll();
+        updaterDeliverAll();
     }
 }
 
@@ -581,7 +581,7 @@ TEST_F(DeliveryTest, aRootWithoutAPlacedMarkerTrackTakesTheFirstOneOfItsTrackLis
         ASSERT_NE(root->getMarkerTrack(), nullptr);
         ASSERT_EQ(root->getMarkerTrack()->getParentNode(), nullptr);
         auto* marker = new MMarkerTrackEvent(root, u"Markers");
-        Counter listCounter;
+        UpdaterCounter listCounter;
         MDataNode* oldList = root->getDataNode();
         if (c.listReplaced) {
             auto* replacement = new MTrackList(u"Replacement");
@@ -597,7 +597,7 @@ TEST_F(DeliveryTest, aRootWithoutAPlacedMarkerTrackTakesTheFirstOneOfItsTrackLis
         } else {
             ASSERT_TRUE(trackList->addEvent(marker));
         }
-        deliverAll();
+        updaterDeliverAll();
         EXPECT_EQ(root->getMarkerTrack(), marker);
         // A fresh project, its marker track unplaced, for the next case.
         TearDown();
@@ -614,7 +614,7 @@ TEST(CrossThreadQueueing, aSecondThreadQueuesWhileTheMainThreadDelivers) {
     root->setDataNode(list);
     list->release();
     root->activate();
-    deliverAll();
+    updaterDeliverAll();
     constexpr int32 kNodes = 64;
     std::vector<MListNode*> nodes;
     for (int32 i = 0; i < kNodes; ++i) {
@@ -638,10 +638,10 @@ TEST(CrossThreadQueueing, aSecondThreadQueuesWhileTheMainThreadDelivers) {
             node->setNodeFlags(MDataNode::NodePriorityCached, false);
             node->getMaxPriority();
         }
-        deliverAll();
+        updaterDeliverAll();
     }
     queuer.join();
-    deliverAll();
+    updaterDeliverAll();
     EXPECT_FALSE(root->hasPendingUpdates());
     for (MListNode* node : nodes) {
         EXPECT_FALSE(node->hasNodeFlag(MDataNode::NodeQueued));
@@ -650,13 +650,13 @@ TEST(CrossThreadQueueing, aSecondThreadQueuesWhileTheMainThreadDelivers) {
         EXPECT_TRUE(root->queueChangedNode(node));
     }
     EXPECT_EQ(root->getUpdater()->countQueuedNodes(), size_t(kNodes));
-    deliverAll();
+    updaterDeliverAll();
     for (MListNode* node : nodes) {
         node->setRoot(nullptr);
         node->release();
     }
     root->release();
-    deliverAll();
+    updaterDeliverAll();
 }
 
 } // namespace

@@ -97,7 +97,7 @@ MTrack* throughBinary(MTrack& track) {
 }
 
 // The connection through its attribute form as XML into a new one.
-MTrack* throughXml(MTrack& track) {
+MTrack* trackThroughXml(MTrack& track) {
     auto* tree = new FAttributes;
     EXPECT_TRUE(track.storeAttributes(*tree));
     FMemoryStream stream;
@@ -211,7 +211,7 @@ TEST_F(MTrackTest, channelSettingsSurviveInactivityAndComeBackOnActivation) {
              return &track;
          }},
         {"binary form", [](MTrack& track) { return throughBinary(track); }},
-        {"attribute form", [](MTrack& track) { return throughXml(track); }},
+        {"attribute form", [](MTrack& track) { return trackThroughXml(track); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
@@ -701,7 +701,7 @@ TEST_F(MTrackTest, attributeFormWritesTheRecordAndTheDeviceData) {
     setup->setByteOrder(1);
     setup->writeInt32(66);
     older->setPendingChannelSetup(setup);
-    MTrack* carried = keep(throughXml(*older));
+    MTrack* carried = keep(trackThroughXml(*older));
     ASSERT_NE(carried->getPendingChannelSetup(), nullptr);
     ASSERT_TRUE(carried->activate());
     EXPECT_EQ(mixer->channel(3)->volume, 66);

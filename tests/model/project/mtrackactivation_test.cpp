@@ -43,7 +43,7 @@ public:
 
 namespace {
 
-constexpr uint32 kLanesOn = 0x800;
+constexpr uint32 kActivationLanesOn = 0x800;
 constexpr uint32 kLockFlags = MEvent::kPositionLock | MEvent::kSizeLock | MEvent::kFullEditLock;
 
 // A track list that records what the model asks of it.
@@ -154,10 +154,10 @@ public:
 };
 
 // The project's tempo and signature track: answers the maps it holds.
-class MapTrack : public MTrackEvent {
+class ActivationMapTrack : public MTrackEvent {
 public:
-    MapTrack() : tempo(new TLocalTempoTrack), signature(new TSimpleSignatureTrack(4, 4)) {}
-    ~MapTrack() override {
+    ActivationMapTrack() : tempo(new TLocalTempoTrack), signature(new TSimpleSignatureTrack(4, 4)) {}
+    ~ActivationMapTrack() override {
         tempo->release();
         signature->release();
     }
@@ -412,7 +412,7 @@ TEST_F(TrackActivationTest, recordEnableFollowsSelection) {
         track->follows = c.follows;
         track->MEvent::setSelected(c.selected);
         lane->MEvent::setSelected(c.laneSelected);
-        lanes->setNodeFlags(kLanesOn, c.lanesShown);
+        lanes->setNodeFlags(kActivationLanesOn, c.lanesShown);
         channel->recordEnable->setFlag(UValue::kValueEnabled, c.switchEnabled);
         channel->recordEnable->setValue(c.before);
         dispatch();
@@ -715,7 +715,7 @@ TEST_F(TrackActivationTest, trackControlInterface) {
 // a command target would collect, and content to convert, are refused as not done; a musical
 // domain needs the project's maps.
 TEST_F(TrackActivationTest, timeBaseChangesOnlyWhatItCanChangeAtOnce) {
-    MapTrack* maps = new MapTrack;
+    ActivationMapTrack* maps = new ActivationMapTrack;
     auto* context = new MEditContext(root);
     FUnknown* contextInterface = static_cast<CmObject*>(context);
     ITrackControl* part = control();

@@ -117,9 +117,9 @@ constexpr int32 kLExp = eventAttributeId("LExp");
 constexpr int32 kAuto = eventAttributeId("Auto");
 constexpr int32 kFttp = eventAttributeId("fttp");
 constexpr int32 kInPl = eventAttributeId("InPl");
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTrackEventNaN = std::numeric_limits<double>::quiet_NaN();
 // The node flag of a lane node whose lanes are on.
-constexpr uint32 kLanesOn = 0x800;
+constexpr uint32 kTrackEventLanesOn = 0x800;
 
 // A connection that records what the track hands it.
 class RecordingConnection : public MTrack {
@@ -147,7 +147,7 @@ public:
 };
 
 // Counts the root hook's calls.
-class HookTrack : public MTrackEvent {
+class TrackEventHookTrack : public MTrackEvent {
 public:
     void onRootChanged(bool attached, MRoot* root) override { calls.push_back({attached, root}); }
     std::vector<std::pair<bool, MRoot*>> calls;
@@ -324,7 +324,7 @@ TEST(MTrackEventTest, rootHookRunsForTracksThatAskForItAndTheConnectionLearnsThe
         auto* root = held(new MRoot);
         auto* holder = held(new MDataNode(u"Tracks"));
         auto* node = held(new MDataNode(u"Content"));
-        auto* track = held(new HookTrack);
+        auto* track = held(new TrackEventHookTrack);
         track->setTrack(new MTrack);
         track->setDataNode(node);
         track->setTrackFlags(wants ? MTrackEvent::kWantsRootChanged : 0);
@@ -448,7 +448,7 @@ TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeAT
         double delay;
         double expected;
     } cases[] = {
-        {"not a number", kNaN, 0.0},
+        {"not a number", kTrackEventNaN, 0.0},
         {"infinite", std::numeric_limits<double>::infinity(), 0.0},
         {"finite", 0.125, 0.125},
     };
@@ -483,7 +483,7 @@ TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeAT
     }
     // A broken event part refuses the whole track.
     FAttributes broken;
-    broken.setFloat("Start", kNaN);
+    broken.setFloat("Start", kTrackEventNaN);
     Held held;
     EXPECT_FALSE(held(new MTrackEvent)->restoreAttributes(broken));
 }
@@ -503,7 +503,7 @@ TEST(MTrackEventTest, aTemplateRestoreMarksANewConnection) {
 }
 
 // The track written through a binary archive, as bytes.
-std::string archived(MTrackEvent* track) {
+std::string trackEventArchived(MTrackEvent* track) {
     FMemoryStream stream;
     {
         CmBinaryArchive writer(&stream, true);
@@ -549,13 +549,13 @@ TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     connection->setDelay(0.5);
     auto* track = held(new MTrackEvent(held(new MDataNode(u"Content")), connection));
     auto* lanes = held(new MDataNode(u"Lanes"));
-    lanes->setNodeFlags(kLanesOn, true);
+    lanes->setNodeFlags(kTrackEventLanesOn, true);
     track->setLaneNode(lanes);
     track->setStart(3.0);
     track->setHeight(50);
     track->setDelay(0.25);
     track->setFlags(MEvent::kMuted | MEvent::kRememberedMute | MEvent::kActive | MEvent::kSelected);
-    const std::string bytes = archived(track);
+    const std::string bytes = trackEventArchived(track);
     // Kept only while written.
     EXPECT_EQ(track->findAttribute(kLExp), nullptr);
 
@@ -582,7 +582,7 @@ TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     kind->setTrack(new MTrack);
     kind->setHeight(70);
     kind->setDelay(0.125);
-    auto* kindBack = held(fromArchive(archived(kind)));
+    auto* kindBack = held(fromArchive(trackEventArchived(kind)));
     ASSERT_NE(kindBack, nullptr);
     EXPECT_TRUE(kindBack->isTypeOf("OwnVersionTrack"));
     EXPECT_EQ(kindBack->getHeight(), 70);
@@ -608,22 +608,22 @@ TEST(MTrackEventTest, theStoredLaneStateSwitchesTheLanesOn) {
         Held held;
         MTrackEvent* track = c.hasLaneNode ? held(new LanedTrack) : held(new MTrackEvent);
         track->setAttributeInt(c.key, c.value);
-        auto* back = held(fromArchive(archived(track)));
+        auto* back = held(fromArchive(trackEventArchived(track)));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->findAttribute(kLExp), nullptr);
         EXPECT_EQ(back->findAttribute(kAuto), nullptr);
         EXPECT_EQ(back->getLaneNode() != nullptr, c.hasLaneNode);
         if (back->getLaneNode()) {
-            EXPECT_EQ(back->getLaneNode()->hasNodeFlag(kLanesOn), c.lanesOn);
+            EXPECT_EQ(back->getLaneNode()->hasNodeFlag(kTrackEventLanesOn), c.lanesOn);
         }
     }
     // Lanes that are on are written as 'LExp' and come back on.
     Held held;
     auto* track = held(new LanedTrack);
-    track->getLaneNode()->setNodeFlags(kLanesOn, true);
-    auto* back = held(fromArchive(archived(track)));
+    track->getLaneNode()->setNodeFlags(kTrackEventLanesOn, true);
+    auto* back = held(fromArchive(trackEventArchived(track)));
     ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->getLaneNode()->hasNodeFlag(kLanesOn));
+    EXPECT_TRUE(back->getLaneNode()->hasNodeFlag(kTrackEventLanesOn));
 }
 
 TEST(MTrackEventTest, firstVersionCarriesAColourAndNoDelay) {
@@ -634,7 +634,7 @@ TEST(MTrackEventTest, firstVersionCarriesAColourAndNoDelay) {
         old->color = color;
         old->setHeight(60);
         old->setDelay(1.0);
-        auto* back = held(fromArchive(trackVersionSetTo(archived(old), 1)));
+        auto* back = held(fromArchive(trackVersionSetTo(trackEventArchived(old), 1)));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->getHeight(), 60);
         EXPECT_EQ(back->getDelay(), 0.0);
@@ -652,7 +652,7 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
     auto* track = held(new MTrackEvent(nullptr, held(new MTrack)));
     track->setHeight(50);
     track->setDelay(0.5);
-    const std::string bytes = archived(track);
+    const std::string bytes = trackEventArchived(track);
     // Every truncation is refused or yields a track with a finite delay; none crashes.
     for (size_t length = 0; length < bytes.size(); ++length) {
         SCOPED_TRACE(length);
@@ -667,7 +667,7 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
     const size_t at = bytes.rfind(pattern);
     ASSERT_NE(at, std::string::npos);
     std::string crafted = bytes;
-    double nan = kNaN;
+    double nan = kTrackEventNaN;
     crafted.replace(at, sizeof nan, reinterpret_cast<const char*>(&nan), sizeof nan);
     auto* mended = held(fromArchive(crafted));
     ASSERT_NE(mended, nullptr);
@@ -676,7 +676,7 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
     EXPECT_EQ(fromArchive(trackVersionSetTo(bytes, 3)), nullptr);
     // Something other than a connection in the connection's place never becomes the connection:
     // the archive skips it or the load fails.
-    if (MTrackEvent* forged = held(fromArchive(archived(held(new ForgedConnectionTrack))))) {
+    if (MTrackEvent* forged = held(fromArchive(trackEventArchived(held(new ForgedConnectionTrack))))) {
         EXPECT_EQ(forged->getTrack(), nullptr);
         EXPECT_EQ(forged->getHeight(), 50);
     }
@@ -686,7 +686,7 @@ TEST(MTrackEventTest, craftedArchivesFailCleanly) {
 // release it as well.
 TEST(MTrackEventTest, aReservedObjectIsReleasedOnceWithTheReader) {
     Held held;
-    const std::string bytes = archived(held(new ReservedObjectTrack));
+    const std::string bytes = trackEventArchived(held(new ReservedObjectTrack));
     reserved::MAutomationNode::taken = reserved::MAutomationNode::given = 0;
     MTrackEvent* track = fromArchive(bytes);
     ASSERT_NE(track, nullptr);

@@ -48,7 +48,7 @@ ListTestTrack* trackAt(double start) {
     return track;
 }
 
-std::vector<double> startsOf(MDataNode* list) {
+std::vector<double> trackListStartsOf(MDataNode* list) {
     std::vector<double> starts;
     for (int32 i = 0; i < list->getEventCount(); i++) starts.push_back(list->getEventAt(i)->getStart());
     return starts;
@@ -93,8 +93,6 @@ protected:
     MTrackList* list;
 };
 
-} // namespace
-
 TEST_F(TrackListTest, answersItsOwnTypeTestAndNeverThatOfAListNode) {
     struct Case {
         const char8* name;
@@ -131,7 +129,7 @@ TEST_F(TrackListTest, theAccessorInsertsInTheListsOwnOrder) {
     ListTestTrack* stray = trackAt(9.0);
     EXPECT_FALSE(writer.insertAfter(nullptr, stray));
     stray->release();
-    EXPECT_EQ(startsOf(list), (std::vector<double>{1.0, 3.0, 5.0}));
+    EXPECT_EQ(trackListStartsOf(list), (std::vector<double>{1.0, 3.0, 5.0}));
     for (MEvent* track : {static_cast<MEvent*>(a), static_cast<MEvent*>(b), static_cast<MEvent*>(c)})
         EXPECT_EQ(track->getParentNode(), list);
     EXPECT_EQ(writer.indexOf(c), 1);
@@ -160,7 +158,7 @@ TEST_F(TrackListTest, theAttributeFormKeepsTheOrderAndSkipsWhatIsNoEvent) {
     ASSERT_TRUE(restored.restoreAttributes(*tree));
     tree->release();
     EXPECT_EQ(restored.getName(), String(u"Tracks"));
-    EXPECT_EQ(startsOf(&restored), (std::vector<double>{3.0, 1.0, 2.0}));
+    EXPECT_EQ(trackListStartsOf(&restored), (std::vector<double>{3.0, 1.0, 2.0}));
     for (int32 i = 0; i < restored.getEventCount(); i++)
         EXPECT_EQ(restored.getEventAt(i)->getParentNode(), &restored);
     stranger->release();
@@ -179,7 +177,7 @@ TEST_F(TrackListTest, theBinaryFormKeepsTheOrderAndRefusesForgedCounts) {
     fill();
     MTrackList* loaded = reload(list);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(startsOf(loaded), (std::vector<double>{3.0, 1.0, 2.0}));
+    EXPECT_EQ(trackListStartsOf(loaded), (std::vector<double>{3.0, 1.0, 2.0}));
     EXPECT_EQ(loaded->getEventAt(0)->getParentNode(), loaded);
     loaded->release();
 
@@ -207,10 +205,12 @@ TEST_F(TrackListTest, theBinaryFormKeepsTheOrderAndRefusesForgedCounts) {
         MTrackList* result = reload(forged);
         EXPECT_EQ(result != nullptr, c.loads);
         if (result) {
-            EXPECT_EQ(startsOf(result), c.starts);
+            EXPECT_EQ(trackListStartsOf(result), c.starts);
             result->release();
         }
         stranger->release();
         forged->release();
     }
 }
+
+} // namespace

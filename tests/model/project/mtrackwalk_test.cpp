@@ -85,8 +85,6 @@ protected:
     MTrackList* top;
 };
 
-} // namespace
-
 TEST_F(TrackWalkTest, theVisitorCodesSteerAPreOrderWalk) {
     struct Case {
         const char* name;
@@ -186,3 +184,5 @@ TEST_F(TrackWalkTest, theFinderStopsAtTheTrackConnectedToTheObjectSought) {
     b->getTrack()->clearConnectedObject();
     c->getTrack()->clearConnectedObject();
 }
+
+} // namespace

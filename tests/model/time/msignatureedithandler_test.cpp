@@ -23,7 +23,7 @@
 
 namespace {
 
-MSignatureEditHandler& handler() {
+MSignatureEditHandler& signatureHandler() {
     return *MSignatureEditHandler::instance();
 }
 
@@ -55,21 +55,22 @@ std::string clipboardText(MTransferTrack* clipboard) {
 using Operation = std::function<bool(MCommandBuilder&, SignatureProject&)>;
 
 // Times of the operations, from bars of the project before the edit.
-double at(SignatureProject& p, int64 bar) {
+double editTimeAtBar(SignatureProject& p, int64 bar) {
     return p.secondsAtBar(bar);
 }
 
 bool insertBars(MCommandBuilder& b, SignatureProject& p, MBarRange range, double lengthTicks) {
-    const double start = at(p, range.startBar);
+    const double start = editTimeAtBar(p, range.startBar);
     const double end = p.secondsAtTicks(p.track->getBarPosition(range.startBar, 0, 0.0) + lengthTicks);
-    return handler().insertTime(&b, p.context, MRange(start, end), false, true, nullptr, &range);
+    return signatureHandler().insertTime(&b, p.context, MRange(start, end), false, true, nullptr, &range);
 }
 
 bool pasteBars(MCommandBuilder& b, SignatureProject& p, const std::string& clipboard, int64 c, int64 e,
                bool inserting) {
     MTransferTrack* source = clipboardOf(clipboard);
-    const bool answer = handler().pasteEvents(&b, p.context, source, MRange(at(p, c), at(p, e)),
-                                              inserting ? MEventHandler::kPasteInsertTime : 0, 0, nullptr);
+    const bool answer = signatureHandler().pasteEvents(
+        &b, p.context, source, MRange(editTimeAtBar(p, c), editTimeAtBar(p, e)),
+        inserting ? MEventHandler::kPasteInsertTime : 0, 0, nullptr);
     source->release();
     return answer;
 }
@@ -108,59 +109,68 @@ TEST(SignatureEditHandler, rangeEditsRewriteTheSignaturesAndUndoRedoThroughTheHi
         {"replacing bars 1 and 2 of 4/4 by 3/4", "4/4@0 6/8@5",
          [](MCommandBuilder& b, SignatureProject& p) {
              MBarRange range(1, 3, 3, 4, MBarRange::kReplace);
-             return handler().cutTime(&b, p.context, at(p, 3) - 1.0, 1.0, false, false, nullptr, &range);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, 3) - 1.0, 1.0, false, false,
+                                               nullptr, &range);
          },
          true, "4/4@0 3/4@1 4/4@3 6/8@5"},
         {"inserting whole bars of time moves the later signatures by whole bars", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().insertTime(&b, p.context, MRange(at(p, 2), at(p, 4)), false, false);
+             return signatureHandler().insertTime(
+                 &b, p.context, MRange(editTimeAtBar(p, 2), editTimeAtBar(p, 4)), false, false);
          },
          true, "4/4@0 3/4@6"},
         {"inserting more than 2^31 bars of time moves the later signatures by all of them", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().insertTime(&b, p.context, MRange(at(p, 2), at(p, 2 + (int64(1) << 31))), false,
-                                         false);
+             return signatureHandler().insertTime(
+                 &b, p.context, MRange(editTimeAtBar(p, 2), editTimeAtBar(p, 2 + (int64(1) << 31))), false,
+                 false);
          },
          true, "4/4@0 3/4@2147483652"},
         {"inserting time inside one bar refuses when a signature would move", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().insertTime(&b, p.context, MRange(at(p, 2), at(p, 2) + 0.5), false, false);
+             return signatureHandler().insertTime(
+                 &b, p.context, MRange(editTimeAtBar(p, 2), editTimeAtBar(p, 2) + 0.5), false, false);
          },
          false, "4/4@0 3/4@4"},
         {"removing bars 2 to 5 keeps 3/4 for the bars after the gap", "4/4@0 3/4@3 6/8@7",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, at(p, 2), at(p, 5) - at(p, 2), false, false);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, 2),
+                                               editTimeAtBar(p, 5) - editTimeAtBar(p, 2), false, false);
          },
          true, "4/4@0 3/4@2 6/8@4"},
         {"removing bars 0 to 2 moves the bar-2 signature to the origin", "4/4@0 3/4@2",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, 0.0, at(p, 2), false, false);
+             return signatureHandler().cutTime(&b, p.context, 0.0, editTimeAtBar(p, 2), false, false);
          },
          true, "3/4@0"},
         {"removing bars from a signature's own bar leaves one signature there", "4/4@0 3/4@2 6/8@3",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, at(p, 2), at(p, 4) - at(p, 2), false, false);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, 2),
+                                               editTimeAtBar(p, 4) - editTimeAtBar(p, 2), false, false);
          },
          true, "4/4@0 6/8@2"},
         {"removing the bars of the last signature gives the origin its signature", "4/4@0 3/4@1 6/8@2",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, 0.0, at(p, 3), false, false);
+             return signatureHandler().cutTime(&b, p.context, 0.0, editTimeAtBar(p, 3), false, false);
          },
          true, "6/8@0"},
         {"removing bars from before the origin gives bar 0 the signature of the bar that comes there",
          "4/4@0 3/4@3 6/8@5 5/4@7",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, at(p, -2), at(p, 2) - at(p, -2), false, false);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, -2),
+                                               editTimeAtBar(p, 2) - editTimeAtBar(p, -2), false, false);
          },
          true, "3/4@0 6/8@1 5/4@3"},
         {"removing bars before the origin moves the later signatures back", "4/4@0 3/4@3",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, at(p, -3), at(p, -1) - at(p, -3), false, false);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, -3),
+                                               editTimeAtBar(p, -1) - editTimeAtBar(p, -3), false, false);
          },
          true, "4/4@0 3/4@1"},
         {"erasing removes the signatures of the span and moves nothing", "4/4@0 3/4@2 6/8@4 5/4@9",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().deleteRange(&b, p.context, at(p, 1), at(p, 5) - at(p, 1), false);
+             return signatureHandler().deleteRange(&b, p.context, editTimeAtBar(p, 1),
+                                                   editTimeAtBar(p, 5) - editTimeAtBar(p, 1), false);
          },
          true, "4/4@0 5/4@9"},
         {"replace paste of two 4/4 bars over 3/4 adds a 1/4 filler bar", "3/4@0",
@@ -223,49 +233,55 @@ TEST(SignatureEditHandler, testModeAnswersWithoutCollecting) {
     const Case cases[] = {
         {"insert before a later signature", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().insertTime(&b, p.context, MRange(at(p, 1), at(p, 2)), true, false);
+             return signatureHandler().insertTime(
+                 &b, p.context, MRange(editTimeAtBar(p, 1), editTimeAtBar(p, 2)), true, false);
          },
          true},
         {"insert with only the first signature", "4/4@0",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().insertTime(&b, p.context, MRange(at(p, 1), at(p, 2)), true, false);
+             return signatureHandler().insertTime(
+                 &b, p.context, MRange(editTimeAtBar(p, 1), editTimeAtBar(p, 2)), true, false);
          },
          false},
         {"insert after the last signature", "4/4@0 3/4@2",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().insertTime(&b, p.context, MRange(at(p, 5), at(p, 6)), true, false);
+             return signatureHandler().insertTime(
+                 &b, p.context, MRange(editTimeAtBar(p, 5), editTimeAtBar(p, 6)), true, false);
          },
          false},
         {"bar insert before a later signature", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
              MBarRange range(2, 3, 3, 4, MBarRange::kInsert);
-             return handler().insertTime(&b, p.context, MRange(at(p, 2), at(p, 3)), true, false, nullptr,
-                                         &range);
+             return signatureHandler().insertTime(&b, p.context,
+                                                  MRange(editTimeAtBar(p, 2), editTimeAtBar(p, 3)), true,
+                                                  false, nullptr, &range);
          },
          true},
         {"cut before a later signature", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, at(p, 1), 2.0, true, false);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, 1), 2.0, true, false);
          },
          true},
         {"cut after the last signature", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().cutTime(&b, p.context, at(p, 6), 2.0, true, false);
+             return signatureHandler().cutTime(&b, p.context, editTimeAtBar(p, 6), 2.0, true, false);
          },
          false},
         {"erase over a signature", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().deleteRange(&b, p.context, at(p, 3), at(p, 5) - at(p, 3), true);
+             return signatureHandler().deleteRange(&b, p.context, editTimeAtBar(p, 3),
+                                                   editTimeAtBar(p, 5) - editTimeAtBar(p, 3), true);
          },
          true},
         {"erase over the first signature only", "4/4@0 3/4@4",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().deleteRange(&b, p.context, 0.0, 1.0, true);
+             return signatureHandler().deleteRange(&b, p.context, 0.0, 1.0, true);
          },
          false},
         {"erase before a later signature that lies beyond the span", "4/4@0 3/4@9",
          [](MCommandBuilder& b, SignatureProject& p) {
-             return handler().deleteRange(&b, p.context, at(p, 1), at(p, 3) - at(p, 1), true);
+             return signatureHandler().deleteRange(&b, p.context, editTimeAtBar(p, 1),
+                                                   editTimeAtBar(p, 3) - editTimeAtBar(p, 1), true);
          },
          false},
     };
@@ -284,21 +300,24 @@ TEST(SignatureEditHandler, refusesWhatItCannotDo) {
     MCommandBuilder builder(p.root);
     MTransferTrack* clipboard = clipboardOf("4/4@0");
     // Empty ranges, non-positive lengths, pasting containers, inserting less than a bar.
-    EXPECT_FALSE(handler().insertTime(&builder, p.context, MRange(4.0, 4.0), false, false));
-    EXPECT_FALSE(handler().cutTime(&builder, p.context, 2.0, 0.0, false, false));
-    EXPECT_FALSE(handler().deleteRange(&builder, p.context, 2.0, -1.0, false));
-    EXPECT_FALSE(handler().pasteEvents(&builder, p.context, clipboard, MRange(at(p, 1), at(p, 2)),
-                                       MEventHandler::kPasteContainer, 0, nullptr));
-    EXPECT_FALSE(handler().pasteEvents(&builder, p.context, clipboard, MRange(at(p, 1), at(p, 1) + 0.5),
-                                       MEventHandler::kPasteInsertTime, 0, nullptr));
+    EXPECT_FALSE(signatureHandler().insertTime(&builder, p.context, MRange(4.0, 4.0), false, false));
+    EXPECT_FALSE(signatureHandler().cutTime(&builder, p.context, 2.0, 0.0, false, false));
+    EXPECT_FALSE(signatureHandler().deleteRange(&builder, p.context, 2.0, -1.0, false));
+    EXPECT_FALSE(signatureHandler().pasteEvents(&builder, p.context, clipboard,
+                                                MRange(editTimeAtBar(p, 1), editTimeAtBar(p, 2)),
+                                                MEventHandler::kPasteContainer, 0, nullptr));
+    EXPECT_FALSE(signatureHandler().pasteEvents(&builder, p.context, clipboard,
+                                                MRange(editTimeAtBar(p, 1), editTimeAtBar(p, 1) + 0.5),
+                                                MEventHandler::kPasteInsertTime, 0, nullptr));
     // Bars before the origin take no pasted signature, inserting or replacing.
     for (int32 flags : {int32(MEventHandler::kPasteInsertTime), int32(0)})
-        EXPECT_FALSE(handler().pasteEvents(&builder, p.context, clipboard, MRange(at(p, -2), at(p, 0)), flags,
-                                           0, nullptr));
+        EXPECT_FALSE(signatureHandler().pasteEvents(&builder, p.context, clipboard,
+                                                    MRange(editTimeAtBar(p, -2), editTimeAtBar(p, 0)), flags,
+                                                    0, nullptr));
     // A locked track takes no paste.
     p.track->setFlag(MEvent::kFullEditLock, true);
-    EXPECT_FALSE(
-        handler().pasteEvents(&builder, p.context, clipboard, MRange(at(p, 1), at(p, 2)), 0, 0, nullptr));
+    EXPECT_FALSE(signatureHandler().pasteEvents(
+        &builder, p.context, clipboard, MRange(editTimeAtBar(p, 1), editTimeAtBar(p, 2)), 0, 0, nullptr));
     p.track->setFlag(MEvent::kFullEditLock, false);
     EXPECT_TRUE(builder.isEmpty());
     clipboard->release();
@@ -320,18 +339,21 @@ TEST(SignatureEditHandler, copiedBarsCountFromTheFirstAndPasteBack) {
     for (const Case& c : cases) {
         SignatureProject p(c.track);
         MTransferTrack* copy =
-            handler().copyRange(p.context, at(p, c.first), at(p, c.end) - at(p, c.first), 0, 0, nullptr);
+            signatureHandler().copyRange(p.context, editTimeAtBar(p, c.first),
+                                         editTimeAtBar(p, c.end) - editTimeAtBar(p, c.first), 0, 0, nullptr);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(clipboardText(copy), c.clipboard) << c.track << " bars " << c.first << "-" << c.end;
         copy->release();
     }
 
     SignatureProject p("4/4@0 3/4@2 6/8@5");
-    MTransferTrack* copy = handler().copyRange(p.context, at(p, 2), at(p, 6) - at(p, 2), 0, 0, nullptr);
+    MTransferTrack* copy = signatureHandler().copyRange(
+        p.context, editTimeAtBar(p, 2), editTimeAtBar(p, 6) - editTimeAtBar(p, 2), 0, 0, nullptr);
     ASSERT_NE(copy, nullptr);
     MCommandBuilder builder(p.root);
-    ASSERT_TRUE(handler().pasteEvents(&builder, p.context, copy, MRange(at(p, 7), at(p, 11)),
-                                      MEventHandler::kPasteInsertTime, 0, nullptr));
+    ASSERT_TRUE(signatureHandler().pasteEvents(&builder, p.context, copy,
+                                               MRange(editTimeAtBar(p, 7), editTimeAtBar(p, 11)),
+                                               MEventHandler::kPasteInsertTime, 0, nullptr));
     ASSERT_TRUE(builder.commit(u"Paste"));
     EXPECT_EQ(p.signatures(), "4/4@0 3/4@2 6/8@5 3/4@7 6/8@10");
     copy->release();
@@ -369,22 +391,22 @@ TEST(SignatureEditHandler, answersItsQueries) {
     SignatureProject p("4/4@0");
     EXPECT_EQ(p.track->getHandler(), MSignatureEditHandler::instance());
     auto* signature = new MTimeSignatureEvent;
-    EXPECT_TRUE(handler().handlesObject(signature, p.context));
-    EXPECT_FALSE(handler().handlesObject(p.track, p.context));
+    EXPECT_TRUE(signatureHandler().handlesObject(signature, p.context));
+    EXPECT_FALSE(signatureHandler().handlesObject(p.track, p.context));
     signature->release();
-    EXPECT_FALSE(handler().deleteOverlaps());
-    EXPECT_TRUE(handler().blocksTimeEdits(false));
+    EXPECT_FALSE(signatureHandler().deleteOverlaps());
+    EXPECT_TRUE(signatureHandler().blocksTimeEdits(false));
 
     GCommand insertBars("Edit", "Insert Bars");
     GCommand other("Edit", "Insert Silence");
-    EXPECT_EQ(handler().interpretAction(p.context, &insertBars, true), 1);
-    EXPECT_EQ(handler().interpretAction(p.context, &other, true), 0);
-    EXPECT_EQ(handler().interpretAction(p.context, nullptr, true), 0);
+    EXPECT_EQ(signatureHandler().interpretAction(p.context, &insertBars, true), 1);
+    EXPECT_EQ(signatureHandler().interpretAction(p.context, &other, true), 0);
+    EXPECT_EQ(signatureHandler().interpretAction(p.context, nullptr, true), 0);
     p.track->setFlag(MEvent::kFullEditLock, true);
-    EXPECT_EQ(handler().interpretAction(p.context, &insertBars, false), 5);
+    EXPECT_EQ(signatureHandler().interpretAction(p.context, &insertBars, false), 5);
     p.track->setFlag(MEvent::kFullEditLock, false);
     MContext loose(static_cast<MEvent*>(nullptr));
-    EXPECT_EQ(handler().interpretAction(&loose, &insertBars, false), 5);
+    EXPECT_EQ(signatureHandler().interpretAction(&loose, &insertBars, false), 5);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ struct Signature {
 };
 
 // A track holding the signatures given (in the order given), one reference.
-MSignatureTrackEvent* makeTrack(const std::vector<Signature>& signatures) {
+MSignatureTrackEvent* makeSignatureTrack(const std::vector<Signature>& signatures) {
     auto* track = new MSignatureTrackEvent;
     for (const Signature& s : signatures) {
         auto* event = new MTimeSignatureEvent(s.bar, s.numerator, s.denominator);
@@ -150,7 +150,7 @@ TEST(MSignatureTrackEventTest, barInfoOfPositions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MSignatureTrackEvent* track = makeTrack(c.signatures);
+        MSignatureTrackEvent* track = makeSignatureTrack(c.signatures);
         TBarInfo info;
         ASSERT_TRUE(track->getBarInfo(c.position, info));
         EXPECT_EQ(info.barStart, c.barStart);
@@ -170,7 +170,7 @@ TEST(MSignatureTrackEventTest, barInfoOfPositions) {
 }
 
 TEST(MSignatureTrackEventTest, barInfoRefusesWhatItCannotTell) {
-    MSignatureTrackEvent* track = makeTrack({{0, 4, 4}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 4, 4}});
     TBarInfo info;
     info.bar = 77;
     for (double position : std::vector<double>{std::nan(""), INFINITY, -INFINITY, 9.3e18, -9.3e18}) {
@@ -187,7 +187,7 @@ TEST(MSignatureTrackEventTest, barInfoRefusesWhatItCannotTell) {
 }
 
 TEST(MSignatureTrackEventTest, barPositionsAndSnapping) {
-    MSignatureTrackEvent* track = makeTrack(kFourThenThree);
+    MSignatureTrackEvent* track = makeSignatureTrack(kFourThenThree);
     struct Position {
         int64 bar;
         int32 beat;
@@ -227,7 +227,7 @@ TEST(MSignatureTrackEventTest, barPositionsAndSnapping) {
 }
 
 TEST(MSignatureTrackEventTest, thirtyTwoBitFormsCheckTheirRange) {
-    MSignatureTrackEvent* track = makeTrack(kFourThenThree);
+    MSignatureTrackEvent* track = makeSignatureTrack(kFourThenThree);
     struct Case {
         double position;
         bool fits;
@@ -297,7 +297,7 @@ TEST(MSignatureTrackEventTest, eventsKeepTheBarRule) {
 }
 
 TEST(MSignatureTrackEventTest, readersSeeTheMapPublishedWhenAWriteCloses) {
-    MSignatureTrackEvent* track = makeTrack({{0, 4, 4}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 4, 4}});
     MSignatureTrackNode* node = track->getSignatureNode();
     TBarInfo info;
     {
@@ -339,7 +339,7 @@ TEST(MSignatureTrackEventTest, readersSeeTheMapPublishedWhenAWriteCloses) {
 }
 
 TEST(MSignatureTrackEventTest, otherThreadsConvertWhileTheMainThreadEdits) {
-    MSignatureTrackEvent* track = makeTrack({{0, 4, 4}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 4, 4}});
     MSignatureTrackNode* node = track->getSignatureNode();
     std::atomic<bool> done{false};
     std::atomic<int64> wrong{0};
@@ -460,7 +460,7 @@ TEST(MSignatureTrackEventTest, registrationsAndName) {
     }
     EXPECT_EQ(MSignatureTrackEvent::metaClass.getVersion(), 2);
 
-    MSignatureTrackEvent* track = makeTrack({{0, 4, 4}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 4, 4}});
     EXPECT_EQ(std::u16string(track->getName()), u"Signature");
     track->setName(u"Meter");
     EXPECT_EQ(std::u16string(track->getName()), u"Meter");
@@ -474,7 +474,7 @@ TEST(MSignatureTrackEventTest, registrationsAndName) {
 }
 
 TEST(MSignatureTrackEventTest, attributeFormRoundTripsThroughXml) {
-    MSignatureTrackEvent* track = makeTrack({{0, 4, 4}, {2, 3, 4}, {5, 7, 8}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 4, 4}, {2, 3, 4}, {5, 7, 8}});
     auto* second = static_cast<MTimeSignatureEvent*>(firstSignature(*track)->getNext());
     second->setSubNumerator(0, 2);
     second->setSubNumerator(2, 1);
@@ -547,7 +547,7 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
         event->restoreAttributes(own);
         tree.addToObjectList("SignatureEvent", event, true);
     }
-    MSignatureTrackEvent* track = makeTrack({{0, 2, 2}, {7, 2, 2}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 2, 2}, {7, 2, 2}});
     EXPECT_TRUE(track->restoreAttributes(tree));
     EXPECT_EQ(signaturesOf(*track), (std::vector<Signature>{{0, 4, 4}, {2, 3, 4}, {4, 5, 8}}));
     expectKeptInvariants(*track);
@@ -559,7 +559,7 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
     for (bool foreign : {false, true}) {
         FAttributes list;
         if (foreign) list.addToObjectList("SignatureEvent", new FAttributes, true);
-        MSignatureTrackEvent* emptied = makeTrack({{0, 3, 4}});
+        MSignatureTrackEvent* emptied = makeSignatureTrack({{0, 3, 4}});
         emptied->restoreAttributes(list);
         EXPECT_EQ(signaturesOf(*emptied), (std::vector<Signature>{{0, 4, 4}}));
         EXPECT_TRUE(firstSignature(*emptied)->getFlags() & MTimeSignatureEvent::kBarZero);
@@ -591,7 +591,7 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
             event->restoreAttributes(own);
             list.addToObjectList("SignatureEvent", event, true);
         }
-        MSignatureTrackEvent* shaped = makeTrack({});
+        MSignatureTrackEvent* shaped = makeSignatureTrack({});
         EXPECT_TRUE(shaped->restoreAttributes(list));
         EXPECT_EQ(signaturesOf(*shaped), c.expected);
         expectKeptInvariants(*shaped);
@@ -605,7 +605,7 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
     event->restoreAttributes(bare);
     FAttributes one;
     one.addToObjectList("SignatureEvent", event, true);
-    MSignatureTrackEvent* zero = makeTrack({});
+    MSignatureTrackEvent* zero = makeSignatureTrack({});
     zero->restoreAttributes(one);
     EXPECT_EQ(signaturesOf(*zero), (std::vector<Signature>{{0, 0, 0}}));
     TBarInfo info;
@@ -617,7 +617,7 @@ TEST(MSignatureTrackEventTest, restoreTakesBarsFromPositionsAndNeverLeavesTheTra
 }
 
 TEST(MSignatureTrackEventTest, binaryFormMatchesItsBytesAndReadsBack) {
-    MSignatureTrackEvent* track = makeTrack({{0, 4, 4}, {2, 3, 4}, {5, 7, 8}});
+    MSignatureTrackEvent* track = makeSignatureTrack({{0, 4, 4}, {2, 3, 4}, {5, 7, 8}});
     auto* second = static_cast<MTimeSignatureEvent*>(firstSignature(*track)->getNext());
     second->setSubNumerator(0, 2);
     second->setSubNumerator(1, -1);
@@ -673,7 +673,7 @@ TEST(MSignatureTrackEventTest, binaryFormMatchesItsBytesAndReadsBack) {
     back->release();
 
     // The first layout has no extra numbers: bars come from the positions alone.
-    MSignatureTrackEvent* old = makeTrack({});
+    MSignatureTrackEvent* old = makeSignatureTrack({});
     EXPECT_TRUE(loadBytes(*old, le32(2) + le32(0) + le16(6) + le16(8) + le32(1440 * 3) + le16(2) + le16(2)));
     EXPECT_EQ(signaturesOf(*old), (std::vector<Signature>{{0, 6, 8}, {3, 2, 2}}));
     old->release();
@@ -716,7 +716,7 @@ TEST(MSignatureTrackEventTest, craftedArchivesFailCleanlyAndKeepATrack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MSignatureTrackEvent* track = makeTrack({{0, 3, 4}});
+        MSignatureTrackEvent* track = makeSignatureTrack({{0, 3, 4}});
         AllocationCount count;
         EXPECT_EQ(loadBytes(*track, c.bytes), c.loads);
         EXPECT_LT(count.made(), 64);

@@ -27,22 +27,22 @@
 
 namespace {
 
-struct TempoPoint {
+struct TrackTempoPoint {
     double position;
     float bpm;
     int32 type;
 };
 
 // A track holding exactly these events, added through a write accessor.
-MTempoTrackEvent* makeTrack(std::initializer_list<TempoPoint> events) {
+MTempoTrackEvent* makeTempoTrack(std::initializer_list<TrackTempoPoint> events) {
     auto* track = new MTempoTrackEvent;
     MAccessor* accessor = track->getTempoNode()->newAccessor(MAccessor::kWrite);
-    for (const TempoPoint& e : events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
+    for (const TrackTempoPoint& e : events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
     accessor->release();
     return track;
 }
 
-MTempoEvent* eventAt(MTempoTrackEvent* track, int32 index) {
+MTempoEvent* tempoEventAt(MTempoTrackEvent* track, int32 index) {
     return castToMTempoEvent(track->getTempoNode()->getEvents().eventAt(index));
 }
 
@@ -111,7 +111,7 @@ void expectFiniteTimes(MTempoTrackEvent* track) {
     const MEventArray& events = track->getTempoNode()->getEvents();
     double last = 0.0;
     for (int32 i = 0; i < events.count(); i++) {
-        const double time = eventAt(track, i)->getTime();
+        const double time = tempoEventAt(track, i)->getTime();
         EXPECT_TRUE(std::isfinite(time)) << "event " << i;
         EXPECT_GE(time, last) << "event " << i;
         last = time;
@@ -152,7 +152,7 @@ const double kRampMiddle = (std::log(90.0) - std::log(120.0)) * 60.0 / -15.0;
 TEST(MTempoTrackEventTest, convertsThroughJumpsAndRamps) {
     struct Case {
         const char* name;
-        std::vector<TempoPoint> events;
+        std::vector<TrackTempoPoint> events;
         double ticks;
         double seconds;
         float tempo;
@@ -179,7 +179,8 @@ TEST(MTempoTrackEventTest, convertsThroughJumpsAndRamps) {
         SCOPED_TRACE(c.name);
         auto* track = new MTempoTrackEvent;
         MAccessor* accessor = track->getTempoNode()->newAccessor(MAccessor::kWrite);
-        for (const TempoPoint& e : c.events) accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
+        for (const TrackTempoPoint& e : c.events)
+            accessor->insert(new MTempoEvent(e.position, e.bpm, e.type));
         accessor->release();
         EXPECT_NEAR(track->positionToTime(c.ticks), c.seconds, 1e-9);
         EXPECT_NEAR(track->timeToPosition(c.seconds), c.ticks, 1e-3);
@@ -191,15 +192,15 @@ TEST(MTempoTrackEventTest, convertsThroughJumpsAndRamps) {
 }
 
 TEST(MTempoTrackEventTest, lookupsAtASharedPositionContinueWithTheLaterEvent) {
-    MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {960, 60, 0}, {960, 90, 1}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {960, 60, 0}, {960, 90, 1}});
     EXPECT_FLOAT_EQ(track->getTempoAtPosition(960.0), 90.0f);
-    EXPECT_DOUBLE_EQ(eventAt(track, 2)->getTime(), eventAt(track, 1)->getTime());
+    EXPECT_DOUBLE_EQ(tempoEventAt(track, 2)->getTime(), tempoEventAt(track, 1)->getTime());
     EXPECT_NEAR(track->timeToPosition(1.0), 960.0, 1e-3);
     track->release();
 }
 
 TEST(MTempoTrackEventTest, onlyPositionsFromTimesAreRoundedToAThousandthOfATick) {
-    MTempoTrackEvent* track = makeTrack({{0, 70, 0}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 70, 0}});
     const double ticks = track->timeToPosition(1.0);
     EXPECT_DOUBLE_EQ(ticks * 1000.0, std::floor(ticks * 1000.0 + 0.5));
     EXPECT_NEAR(ticks, 560.0, 1e-3);
@@ -209,7 +210,7 @@ TEST(MTempoTrackEventTest, onlyPositionsFromTimesAreRoundedToAThousandthOfATick)
 }
 
 TEST(MTempoTrackEventTest, rehearsalModeIgnoresTheEventsAndPostsOnlyChanges) {
-    MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {1920, 60, 1}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {1920, 60, 1}});
     track->getTempoNode()->clearDirty(~0u);
     track->setRehearsalTempo(100.0f);
     EXPECT_TRUE(track->hasPendingChanges());
@@ -232,12 +233,12 @@ TEST(MTempoTrackEventTest, rehearsalModeIgnoresTheEventsAndPostsOnlyChanges) {
 }
 
 TEST(MTempoTrackEventTest, eventTimesPutTheFirstEventAtZeroAndMoveTheMarks) {
-    MTempoTrackEvent* track = makeTrack({{100, 120, 0}, {1920, 60, 0}});
-    MTempoEvent* second = eventAt(track, 1);
+    MTempoTrackEvent* track = makeTempoTrack({{100, 120, 0}, {1920, 60, 0}});
+    MTempoEvent* second = tempoEventAt(track, 1);
     second->setFlag(MEvent::kNotMovable | MEvent::kPositionLock, true);
     track->getTempoNode()->setTimesValid(false);
     EXPECT_NEAR(track->positionToTime(1920.0), 2.0, 1e-12);
-    MTempoEvent* first = eventAt(track, 0);
+    MTempoEvent* first = tempoEventAt(track, 0);
     EXPECT_EQ(first->getStart(), 0.0);
     EXPECT_EQ(first->getFlags() & (MEvent::kNotMovable | MEvent::kPositionLock),
               uint32(MEvent::kNotMovable | MEvent::kPositionLock));
@@ -260,7 +261,7 @@ TEST(MTempoTrackEventTest, theClassIdMakesAMapWithOneEventOf120) {
 // Readers on another thread: they see what the main thread published, never write the events,
 // and allocate nothing.
 TEST(MTempoTrackEventTest, otherThreadsReadThePublishedSnapshotWithoutWriting) {
-    MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {1920, 60, 1}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {1920, 60, 1}});
     auto convertElsewhere = [track](double ticks) {
         double seconds = 0.0;
         int64_t allocations = -1;
@@ -282,7 +283,7 @@ TEST(MTempoTrackEventTest, otherThreadsReadThePublishedSnapshotWithoutWriting) {
 
     // A change that no accessor closed yet: other threads keep the published map and leave the
     // event times alone.
-    MTempoEvent* first = eventAt(track, 0);
+    MTempoEvent* first = tempoEventAt(track, 0);
     first->setBpm(60.0f);
     track->getTempoNode()->setTimesValid(false);
     EXPECT_NEAR(convertElsewhere(960.0), kRampMiddle, 1e-9);
@@ -299,9 +300,9 @@ TEST(MTempoTrackEventTest, otherThreadsReadThePublishedSnapshotWithoutWriting) {
 }
 
 TEST(MTempoTrackEventTest, tempoEventsChangeDirectlyWithoutATarget) {
-    MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {1920, 60, 0}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {1920, 60, 0}});
     ITempoEvent* tempo = nullptr;
-    ASSERT_EQ(eventAt(track, 1)->queryInterface(ITempoEvent::iid, reinterpret_cast<void**>(&tempo)),
+    ASSERT_EQ(tempoEventAt(track, 1)->queryInterface(ITempoEvent::iid, reinterpret_cast<void**>(&tempo)),
               kResultOk);
     EXPECT_EQ(tempo->setTempo(nullptr, 0.0f, nullptr), kResultOk);
     EXPECT_FLOAT_EQ(tempo->getTempo(), 1.0f);
@@ -389,7 +390,7 @@ TEST(MTempoTrackEventTest, restoresTheRehearsalTempoAsStoredWhenItGivesFiniteTim
         FAttributes tree;
         tree.setFloat("RehearsalTempo", c.stored);
         tree.setInt("RehearsalMode", 1);
-        MTempoTrackEvent* track = makeTrack({{0, 90, 0}});
+        MTempoTrackEvent* track = makeTempoTrack({{0, 90, 0}});
         EXPECT_TRUE(track->restoreAttributes(tree));
         EXPECT_FLOAT_EQ(track->getRehearsalTempo(), c.tempo);
         EXPECT_TRUE(track->isRehearsalMode());
@@ -399,7 +400,7 @@ TEST(MTempoTrackEventTest, restoresTheRehearsalTempoAsStoredWhenItGivesFiniteTim
 }
 
 TEST(MTempoTrackXmlTest, theAttributeFormPassesXmllintAndReadsBack) {
-    MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {1920, 60, 1}, {2880, 150, 0}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {1920, 60, 1}, {2880, 150, 0}});
     track->setRehearsalTempo(100.0f);
     track->setRehearsalMode(true);
     const std::string text = writeXml(track);
@@ -414,7 +415,7 @@ TEST(MTempoTrackXmlTest, theAttributeFormPassesXmllintAndReadsBack) {
     EXPECT_TRUE(back->isRehearsalMode());
     back->setRehearsalMode(false);
     EXPECT_NEAR(back->positionToTime(1920.0), kRampEnd, 1e-9);
-    EXPECT_NE(eventAt(back, 0)->getFlags() & MEvent::kNotMovable, 0u);
+    EXPECT_NE(tempoEventAt(back, 0)->getFlags() & MEvent::kNotMovable, 0u);
     back->release();
 
     // A partial save writes only the first event.
@@ -465,7 +466,7 @@ TEST(MTempoTrackXmlTest, craftedDocumentsRestoreMendedTempos) {
 }
 
 TEST(MTempoTrackBinaryTest, theStoredFormMatchesItsBytesAndReadsBack) {
-    MTempoTrackEvent* track = makeTrack({{0, 120, 0}, {1920, 60, 1}});
+    MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {1920, 60, 1}});
     track->setRehearsalTempo(100.0f);
     track->setRehearsalMode(true);
     const std::string bytes = saveObject(track);
@@ -475,8 +476,8 @@ TEST(MTempoTrackBinaryTest, theStoredFormMatchesItsBytesAndReadsBack) {
     MTempoTrackEvent* back = readObject(bytes);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->getTempoNode()->getEventCount(), 2);
-    EXPECT_EQ(eventAt(back, 1)->getTime(), kRampEnd);
-    EXPECT_EQ(eventAt(back, 1)->getTempoType(), 1);
+    EXPECT_EQ(tempoEventAt(back, 1)->getTime(), kRampEnd);
+    EXPECT_EQ(tempoEventAt(back, 1)->getTempoType(), 1);
     EXPECT_TRUE(back->isRehearsalMode());
     EXPECT_FLOAT_EQ(back->getRehearsalTempo(), 100.0f);
     EXPECT_EQ(saveObject(back), bytes);
@@ -529,14 +530,14 @@ TEST(MTempoTrackBinaryTest, craftedEventsLoadMendedOrFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MTempoTrackEvent* track = makeTrack({{0, 90, 0}, {960, 45, 0}, {1920, 30, 0}});
+        MTempoTrackEvent* track = makeTempoTrack({{0, 90, 0}, {960, 45, 0}, {1920, 30, 0}});
         EXPECT_EQ(loadPart(track, c.bytes), c.loads);
         expectFiniteTimes(track);
         if (c.loads) {
             ASSERT_EQ(track->getTempoNode()->getEventCount(), 2);
-            EXPECT_NEAR(eventAt(track, 1)->getTime(), c.rampEndTime, 1e-9);
-            EXPECT_FLOAT_EQ(eventAt(track, 0)->getTempo(), c.firstTempo);
-            EXPECT_NE(eventAt(track, 0)->getFlags() & MEvent::kNotMovable, 0u);
+            EXPECT_NEAR(tempoEventAt(track, 1)->getTime(), c.rampEndTime, 1e-9);
+            EXPECT_FLOAT_EQ(tempoEventAt(track, 0)->getTempo(), c.firstTempo);
+            EXPECT_NE(tempoEventAt(track, 0)->getFlags() & MEvent::kNotMovable, 0u);
         } else {
             // What the track had stays.
             ASSERT_EQ(track->getTempoNode()->getEventCount(), 3);
@@ -565,16 +566,16 @@ TEST(MTempoTrackBinaryTest, extremeStoredNumbersGiveFiniteConversions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MTempoTrackEvent* track = makeTrack({});
+        MTempoTrackEvent* track = makeTempoTrack({});
         ASSERT_TRUE(loadPart(track, c.bytes));
-        EXPECT_FLOAT_EQ(eventAt(track, 0)->getTempo(), c.firstTempo);
+        EXPECT_FLOAT_EQ(tempoEventAt(track, 0)->getTempo(), c.firstTempo);
         expectFiniteTimes(track);
         std::vector<double> probes = {0.0, 480.0};
         const MEventArray& events = track->getTempoNode()->getEvents();
         for (int32 i = 0; i < events.count(); i++) {
-            const double position = eventAt(track, i)->getStart();
+            const double position = tempoEventAt(track, i)->getStart();
             probes.push_back(position);
-            if (i > 0) probes.push_back((position + eventAt(track, i - 1)->getStart()) / 2.0);
+            if (i > 0) probes.push_back((position + tempoEventAt(track, i - 1)->getStart()) / 2.0);
         }
         for (double ticks : probes) {
             SCOPED_TRACE(ticks);
@@ -595,8 +596,8 @@ TEST(MTempoTrackEventTest, onlyTheMainThreadBringsTheTimesUpToDate) {
     double elsewhere = 0.0;
     bool validElsewhere = true;
     std::thread([&] {
-        track = makeTrack({{0, 120, 0}, {1920, 60, 0}});
-        eventAt(track, 0)->setBpm(60.0f);
+        track = makeTempoTrack({{0, 120, 0}, {1920, 60, 0}});
+        tempoEventAt(track, 0)->setBpm(60.0f);
         track->getTempoNode()->setTimesValid(false);
         elsewhere = track->positionToTime(1920.0);
         validElsewhere = track->getTempoNode()->areTimesValid();

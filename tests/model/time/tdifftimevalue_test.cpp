@@ -12,13 +12,13 @@
 
 namespace {
 
-std::string textOf(UValue& value) {
+std::string diffTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
 }
 
-std::vector<int64> fieldsOf(TDiffTimeValue& value, bool& negative) {
+std::vector<int64> diffFieldsOf(TDiffTimeValue& value, bool& negative) {
     TTimeFields fields;
     value.getFields(fields);
     negative = fields.isNegative();
@@ -27,11 +27,11 @@ std::vector<int64> fieldsOf(TDiffTimeValue& value, bool& negative) {
     return out;
 }
 
-class Maps {
+class DiffTimeMaps {
 public:
-    Maps(int32 numerator, int32 denominator)
+    DiffTimeMaps(int32 numerator, int32 denominator)
         : tempo(new TSingleTempoTrack(120.f)), signature(new TSimpleSignatureTrack(numerator, denominator)) {}
-    ~Maps() {
+    ~DiffTimeMaps() {
         tempo->release();
         signature->release();
     }
@@ -46,13 +46,13 @@ public:
 using TDiffTimeValueTest = TimeValueTest;
 
 TEST_F(TDiffTimeValueTest, musicalLengthsAreCountedFieldByFieldWithBorrows) {
-    Maps fourFour(4, 4);
-    Maps threeFour(3, 4);
-    Maps sixEight(6, 8);
-    Maps sevenThirtyTwo(7, 32);
+    DiffTimeMaps fourFour(4, 4);
+    DiffTimeMaps threeFour(3, 4);
+    DiffTimeMaps sixEight(6, 8);
+    DiffTimeMaps sevenThirtyTwo(7, 32);
     struct Case {
         const char* name;
-        const Maps& maps;
+        const DiffTimeMaps& maps;
         double start, end;
         std::vector<int64> fields; // bars, beats, sixteenths, ticks
         bool negative;
@@ -75,29 +75,29 @@ TEST_F(TDiffTimeValueTest, musicalLengthsAreCountedFieldByFieldWithBorrows) {
         SCOPED_TRACE(c.name);
         TDiffTimeValue value(c.maps.domain(), c.start, c.end);
         bool negative = false;
-        EXPECT_EQ(fieldsOf(value, negative), c.fields);
+        EXPECT_EQ(diffFieldsOf(value, negative), c.fields);
         EXPECT_EQ(negative, c.negative);
     }
     TDiffTimeValue shown(fourFour.domain(), 1440, 1920);
-    EXPECT_EQ(textOf(shown), "0.01.00.000") << "lengths are shown 0-based";
+    EXPECT_EQ(diffTextOf(shown), "0.01.00.000") << "lengths are shown 0-based";
 }
 
 TEST_F(TDiffTimeValueTest, linearLengthsAreTheDifferenceInTheStartDomain) {
     device.offsetSeconds = 3600; // never added to a length
     TDiffTimeValue value(TTime(gSecondsDomain, 10.0), TTime(TTimeDomain::kFrames25, 1.0, 300.0));
-    EXPECT_EQ(textOf(value), "0:00:02.000");
+    EXPECT_EQ(diffTextOf(value), "0:00:02.000");
     value.setStartEnd(TTime(gSecondsDomain, 10.0), TTime(gSecondsDomain, 9.5));
-    EXPECT_EQ(textOf(value), "-0:00:00.500");
+    EXPECT_EQ(diffTextOf(value), "-0:00:00.500");
     EXPECT_EQ(value.getEnd().domain.type, TTimeDomain::kFrames25) << "the end keeps its domain";
     EXPECT_DOUBLE_EQ(value.getEnd().value, 237.5);
 }
 
 TEST_F(TDiffTimeValueTest, typedLengthsMoveTheEnd) {
-    Maps fourFour(4, 4);
-    Maps sixEight(6, 8);
+    DiffTimeMaps fourFour(4, 4);
+    DiffTimeMaps sixEight(6, 8);
     struct Case {
         const char* name;
-        const Maps* maps; // null: seconds
+        const DiffTimeMaps* maps; // null: seconds
         double start;
         const char16* text;
         double end;
@@ -132,7 +132,7 @@ TEST_F(TDiffTimeValueTest, aMusicalLengthWithoutASignatureMapLeavesTheEnd) {
 }
 
 TEST_F(TDiffTimeValueTest, steppingMovesTheEndAndTheDomainMovesBoth) {
-    Maps fourFour(4, 4);
+    DiffTimeMaps fourFour(4, 4);
     struct Case {
         const char* name;
         TTimeDomain domain;

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
-const TTimeDomain kSamples(TTimeDomain::kSamples, kRate);
+constexpr double kTransformerRate = 48000.0;
+const TTimeDomain kSamples(TTimeDomain::kSamples, kTransformerRate);
 
 TCycleTransformer::Input cycleInput(double left, double right, double position, double eternal,
                                     bool enabled = true, int32 mode = ITransport::Realtime) {
@@ -95,8 +95,9 @@ TEST_F(TransformerTest, cycleFoldsEternalTimeIntoTheRange) {
         {"on a later wrap: the cycle end", 0, 0, &gSecondsDomain, 12.0, 8.0},
         {"two passes on", 0, 0, &gSecondsDomain, 13.0, 5.0},
         {"offset from the update", 2, 10, &gSecondsDomain, 17.0, 5.0},
-        {"samples", 0, 0, &kSamples, 9.0 * kRate, 5.0 * kRate},
-        {"samples round to whole ones", 0, 0, &kSamples, 9.0 * kRate + 0.6, 5.0 * kRate + 1.0},
+        {"samples", 0, 0, &kSamples, 9.0 * kTransformerRate, 5.0 * kTransformerRate},
+        {"samples round to whole ones", 0, 0, &kSamples, 9.0 * kTransformerRate + 0.6,
+         5.0 * kTransformerRate + 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +126,7 @@ TEST_F(TransformerTest, cycleSplitsASpanIntoPassesWithTheirOffsets) {
          {{7, 8, 0, 8, kEnds}, {4, 8, 4, 8, kStarts | kEnds}, {4, 5, 8, 8, kStarts}}},
         {"two wraps in samples",
          &kSamples,
-         kRate,
+         kTransformerRate,
          7.0,
          13.0,
          {{7, 8, 0, 8, kEnds}, {4, 8, 4, 8, kStarts | kEnds}, {4, 5, 8, 8, kStarts}}},
@@ -296,7 +297,7 @@ TEST_F(TransformerTest, refusesSpansTooShortToPlay) {
 TEST_F(TransformerTest, withoutInnerTransformerUsesThePlainOffset) {
     global->setOffset(3.0);
     EXPECT_DOUBLE_EQ(global->toProject(10.0, gSecondsDomain), 7.0);
-    EXPECT_DOUBLE_EQ(global->toProject(10.0 * kRate, kSamples), 7.0 * kRate);
+    EXPECT_DOUBLE_EQ(global->toProject(10.0 * kTransformerRate, kSamples), 7.0 * kTransformerRate);
     TTimePieceList list;
     ASSERT_TRUE(global->split(10.0, 11.0, gSecondsDomain, list));
     expectPieces(list, {{7, 8, 3, 0, 0}});

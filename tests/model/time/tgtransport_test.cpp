@@ -26,7 +26,7 @@ std::string fmt(const char* what, double value) {
     return text;
 }
 
-class FakeClock : public ITransportClockSource {
+class TransportFakeClock : public ITransportClockSource {
 public:
     double getClockTime() override { return now; }
     double now = 0.0;
@@ -99,7 +99,7 @@ public:
     bool controlsLocked = false;
 };
 
-TTime at(double seconds) {
+TTime transportAt(double seconds) {
     return TTime(gSecondsDomain, seconds);
 }
 
@@ -142,7 +142,7 @@ protected:
     // Locates to position and starts; returns once the engine runs, at the clock time its
     // start took effect.
     void startAt(double position) {
-        engine->locate(at(position));
+        engine->locate(transportAt(position));
         engine->tick();
         engine->start();
         engine->tick();
@@ -153,17 +153,15 @@ protected:
         listener.journal.clear();
     }
     void cycle(double left, double right) {
-        engine->setLocators(at(left), at(right));
+        engine->setLocators(transportAt(left), transportAt(right));
         engine->setCycle(true);
     }
 
-    FakeClock clock;
+    TransportFakeClock clock;
     FakeDevice device;
     JournalListener listener;
     std::unique_ptr<TGTransport> engine;
 };
-
-} // namespace
 
 TEST_F(EngineTest, startFromStoppedQueuesStopLocateStartAndRunsAfterTheLatency) {
     struct Case {
@@ -200,9 +198,9 @@ TEST_F(EngineTest, startFromStoppedQueuesStopLocateStartAndRunsAfterTheLatency) 
 }
 
 TEST_F(EngineTest, queuedLocatesEndAtTheLastAndARepeatedLocateDoesNothing) {
-    engine->locate(at(1.0));
-    engine->locate(at(2.0));
-    engine->locate(at(3.0));
+    engine->locate(transportAt(1.0));
+    engine->locate(transportAt(2.0));
+    engine->locate(transportAt(3.0));
     engine->tick();
     EXPECT_EQ(engine->getState(), TGTransport::Located);
     EXPECT_EQ(engine->getPositionSeconds(), 3.0);
@@ -211,7 +209,7 @@ TEST_F(EngineTest, queuedLocatesEndAtTheLastAndARepeatedLocateDoesNothing) {
     EXPECT_TRUE(engine->isIdle());
 
     listener.journal.clear();
-    engine->locate(at(3.0));
+    engine->locate(transportAt(3.0));
     engine->tick();
     EXPECT_TRUE(listener.journal.empty());
     EXPECT_EQ(engine->getRequested(), TGTransport::kLocateRequested);
@@ -259,8 +257,8 @@ TEST_F(EngineTest, punchEventsCallTheRecordListenersInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cycleOn);
         if (c.cycleOn) cycle(0.0, 4.0);
-        engine->setPunchInTime(at(1.0));
-        engine->setPunchOutTime(at(2.0));
+        engine->setPunchInTime(transportAt(1.0));
+        engine->setPunchOutTime(transportAt(2.0));
         engine->setPunchIn(true);
         engine->setPunchOut(true);
         EXPECT_TRUE(engine->isPunchInOn());
@@ -342,8 +340,8 @@ TEST_F(EngineTest, musicalLocatorsKeepTheirBarsWhenTheTempoChanges) {
     engine->setTempoSignatureTracks(tempo, nullptr);
     engine->setTimeFormat(TTimeDomain::kMusicalTicks);
     EXPECT_TRUE(engine->getTimeFormat().isMusical());
-    engine->setLocators(at(2.0), at(4.0));
-    engine->setPunchInTime(at(2.0));
+    engine->setLocators(transportAt(2.0), transportAt(4.0));
+    engine->setPunchInTime(transportAt(2.0));
     engine->setPunchIn(true);
     tempo->setRehearsalTempo(60.0f);
     engine->reapplyMusicalLocators();
@@ -453,7 +451,7 @@ TEST_F(EngineTest, theRecordLockRefusesStopsAndTheAutomaticStopWaitsForIt) {
     EXPECT_FALSE(engine->stop());
     EXPECT_FALSE(engine->requestRecordOff());
     EXPECT_TRUE(engine->isIdle());
-    engine->locate(at(0.5));
+    engine->locate(transportAt(0.5));
     run(0.1);
     EXPECT_EQ(engine->getState(), TGTransport::Running);
 
@@ -537,12 +535,12 @@ TEST_F(EngineTest, listenersMayLeaveWhileTheyAreCalled) {
 }
 
 TEST_F(EngineTest, positionsThatAreNoFiniteNumberMoveNothing) {
-    engine->locate(at(2.0));
+    engine->locate(transportAt(2.0));
     engine->tick();
     const double targets[] = {NAN, INFINITY, -INFINITY};
     for (double target : targets) {
         SCOPED_TRACE(target);
-        EXPECT_FALSE(engine->locate(at(target)));
+        EXPECT_FALSE(engine->locate(transportAt(target)));
         EXPECT_TRUE(engine->isIdle());
         engine->tick();
         EXPECT_EQ(engine->getPositionSeconds(), 2.0);
@@ -554,7 +552,7 @@ TEST_F(EngineTest, positionsThatAreNoFiniteNumberMoveNothing) {
         engine->advanceTo(2.5);
         EXPECT_EQ(engine->getEternalTime(), 2.5);
         engine->setMode(ITransport::Realtime);
-        engine->locate(at(2.0));
+        engine->locate(transportAt(2.0));
         engine->tick();
     }
 }
@@ -581,9 +579,9 @@ TEST_F(EngineTest, anEventFiresOnceEvenWhenItsHandlerSchedulesAnotherWhileItFire
         Rescheduling handler;
         handler.engine = engine.get();
         handler.follow = c.follow;
-        engine->locate(at(1.0 + c.follow));
+        engine->locate(transportAt(1.0 + c.follow));
         engine->tick();
-        engine->locate(at(1.0));
+        engine->locate(transportAt(1.0));
         engine->tick();
         TransportEvent* event = engine->addEvent(&handler, 1, 1.0, false);
         engine->tick();
@@ -607,7 +605,7 @@ TEST_F(EngineTest, offlineBlocksLandEternalTimeOnEachTarget) {
         if (c.cycleOn) cycle(1.0, 2.0);
         engine->setMode(ITransport::Offline);
         // Commands run at once on the posting thread; ticks are ignored.
-        engine->locate(at(1.0));
+        engine->locate(transportAt(1.0));
         EXPECT_EQ(engine->getState(), TGTransport::Located);
         EXPECT_TRUE(engine->isIdle());
         clock.now += 50.0;
@@ -656,7 +654,7 @@ TEST_F(EngineTest, startAtRefusesPositionsOutOfRangeOfflineModeAndASyncedRecordi
             device.timecodeFlags = 0x4;
         }
         const bool idleBefore = engine->isIdle();
-        EXPECT_EQ(engine->startAt(clock.now + 1.0, at(c.position)), c.expected);
+        EXPECT_EQ(engine->startAt(clock.now + 1.0, transportAt(c.position)), c.expected);
         EXPECT_EQ(engine->isIdle(), c.expected == TGTransport::kStartAtPosted ? false : idleBefore);
         engine->setMode(ITransport::Realtime);
         engine->stop();
@@ -665,7 +663,7 @@ TEST_F(EngineTest, startAtRefusesPositionsOutOfRangeOfflineModeAndASyncedRecordi
     }
     // The posted start begins playback exactly at the clock time asked for.
     const double when = clock.now + 1.0;
-    ASSERT_EQ(engine->startAt(when, at(7.0)), TGTransport::kStartAtPosted);
+    ASSERT_EQ(engine->startAt(when, transportAt(7.0)), TGTransport::kStartAtPosted);
     engine->tick();
     EXPECT_EQ(engine->getState(), TGTransport::Starting);
     clock.now = when + 0.5;
@@ -675,9 +673,9 @@ TEST_F(EngineTest, startAtRefusesPositionsOutOfRangeOfflineModeAndASyncedRecordi
 }
 
 TEST_F(EngineTest, aCloneOwnsNothingOfTheOriginal) {
-    engine->setPunchInTime(at(1.0));
+    engine->setPunchInTime(transportAt(1.0));
     engine->setPunchIn(true);
-    engine->setLocators(at(2.0), at(6.0));
+    engine->setLocators(transportAt(2.0), transportAt(6.0));
     {
         std::unique_ptr<TGTransport> copy(static_cast<TGTransport*>(engine->clone()));
         EXPECT_EQ(TGTransport::getTransport(), engine.get());
@@ -718,7 +716,7 @@ TEST_F(EngineTest, recordListenersRunWithTheUiLockedAndTheUiThreadMustNotHoldItW
     EXPECT_DEATH(
         {
             FLockGuard ui(controller.getLock());
-            engine->setLocators(at(0.0), at(1.0));
+            engine->setLocators(transportAt(0.0), transportAt(1.0));
         },
         "UI controller");
 #endif
@@ -732,7 +730,7 @@ TEST(TGTransportTimerThread, runsOnTheTimerThreadWhileTheMainThreadConverts) {
     JournalListener listener;
     engine->addTransportListener(&listener);
     ASSERT_TRUE(engine->startClock());
-    engine->locate(at(0.0));
+    engine->locate(transportAt(0.0));
     engine->start();
     auto* tempo = new TSingleTempoTrack(90.0f);
     auto* signature = new TSimpleSignatureTrack(3, 4);
@@ -746,7 +744,7 @@ TEST(TGTransportTimerThread, runsOnTheTimerThreadWhileTheMainThreadConverts) {
         checksum += engine->secondsToTicks(now) + engine->clockToProject(engine->getClockTime());
         checksum += engine->getMusicalPosition() + engine->getPositionInSamples();
         if (++round % 50 == 0) {
-            engine->setLocators(at(1.0), at(1.0 + (round % 200) / 100.0));
+            engine->setLocators(transportAt(1.0), transportAt(1.0 + (round % 200) / 100.0));
             engine->setCycle(round % 100 == 0);
         }
         if (round % 20 == 0) {
@@ -769,3 +767,5 @@ TEST(TGTransportTimerThread, runsOnTheTimerThreadWhileTheMainThreadConverts) {
     tempo->release();
     signature->release();
 }
+
+} // namespace

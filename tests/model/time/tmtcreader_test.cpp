@@ -50,8 +50,6 @@ protected:
     TMtcReader* reader = new TMtcReader;
 };
 
-} // namespace
-
 TEST_F(MtcReaderTest, TimecodeIsReadAtEveryRate) {
     struct Case {
         const char* what;
@@ -196,3 +194,5 @@ TEST_F(MtcReaderTest, TheIndicatorIsOffOnceReceptionIsSwitchedOffWhileTimecodeAr
     feed(fullFrame(1, 0, 1, 0, TMtcReader::k25), 1000.0);
     EXPECT_FALSE(reader->isReceiving());
 }
+
+} // namespace

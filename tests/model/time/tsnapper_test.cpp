@@ -24,7 +24,7 @@
 
 namespace {
 
-TTime at(double seconds) {
+TTime snapperAt(double seconds) {
     return TTime(gSecondsDomain, seconds);
 }
 
@@ -49,7 +49,7 @@ public:
 
     void snapToGrid(TTime& time, int32) override {
         gridCalls++;
-        time.setTime(at(std::round(secondsOf(time) / grid) * grid));
+        time.setTime(snapperAt(std::round(secondsOf(time) / grid) * grid));
     }
     bool findNearestEventEdge(double seconds, int32, double& edge) override {
         bool found = false;
@@ -62,7 +62,7 @@ public:
     FObject* getCurrentTool() override { return tool; }
     uint32 getOptions() override { return options; }
     MContext* getEventContext(MEvent*) override { return showsEvents ? context : nullptr; }
-    void getSongCursor(TTime& out) override { out.setTime(at(cursor)); }
+    void getSongCursor(TTime& out) override { out.setTime(snapperAt(cursor)); }
     bool allowsSnapping(UDragPack*) override { return dragSnaps; }
 
     double grid = 1.0;
@@ -82,9 +82,9 @@ public:
     int32 timeToPixel(const TTime& time) override {
         return static_cast<int32>(std::lround(secondsOf(time) * kPixelsPerSecond));
     }
-    void pixelToTime(int32 x, TTime& out) override { out = at(x / kPixelsPerSecond); }
+    void pixelToTime(int32 x, TTime& out) override { out = snapperAt(x / kPixelsPerSecond); }
     bool snapToScaleGrid(TTime& time, int32) override {
-        time.setTime(at(std::round(secondsOf(time) * 2.0) / 2.0));
+        time.setTime(snapperAt(std::round(secondsOf(time) * 2.0) / 2.0));
         return true;
     }
     void setGridLinesShown(bool shown) override { gridLines.push_back(shown); }
@@ -118,7 +118,7 @@ protected:
     // The time snapped in the mode, with the dragged object given.
     double snap(int32 mode, double seconds, FObject* dragged = nullptr, bool* answer = nullptr) {
         setMode(mode);
-        TTime time = at(seconds);
+        TTime time = snapperAt(seconds);
         const bool result = snapper->snapTime(time, dragged, 0);
         if (answer) *answer = result;
         return secondsOf(time);
@@ -183,8 +183,8 @@ TEST_F(SnapperTest, theCursorTakesTheDraggedEventsNearerEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dragged);
         for (FObject* dragged : {static_cast<FObject*>(event), static_cast<FObject*>(pack)}) {
-            TTime result = at(0.0);
-            ASSERT_TRUE(snapper->snapToCursor(result, at(c.dragged), dragged));
+            TTime result = snapperAt(0.0);
+            ASSERT_TRUE(snapper->snapToCursor(result, snapperAt(c.dragged), dragged));
             EXPECT_DOUBLE_EQ(secondsOf(result), c.expected);
             EXPECT_DOUBLE_EQ(snap(PSnapper::kMagneticCursor, c.dragged, dragged), c.expected);
         }
@@ -205,7 +205,7 @@ TEST_F(SnapperTest, theMagneticRangeEndsAtTwentyPixels) {
     const Case cases[] = {{2.0, true}, {2.1, false}, {-2.0, true}, {-2.1, false}, {0.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.apart);
-        EXPECT_EQ(snapper->withinMagneticRange(at(10.0), at(10.0 + c.apart)), c.within);
+        EXPECT_EQ(snapper->withinMagneticRange(snapperAt(10.0), snapperAt(10.0 + c.apart)), c.within);
     }
 }
 
@@ -226,13 +226,13 @@ TEST_F(SnapperTest, theDraggedEventsEndSnapsWhenItLiesNearerToAnEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view.edges = c.edges;
-        TTime result = at(0.0);
-        ASSERT_TRUE(snapper->snapToEvents(result, at(c.dragged), event, 0));
+        TTime result = snapperAt(0.0);
+        ASSERT_TRUE(snapper->snapToEvents(result, snapperAt(c.dragged), event, 0));
         EXPECT_NEAR(secondsOf(result), c.expected, 1e-9);
     }
     view.edges.clear();
-    TTime result = at(3.0);
-    EXPECT_FALSE(snapper->snapToEvents(result, at(10.0), event, 0));
+    TTime result = snapperAt(3.0);
+    EXPECT_FALSE(snapper->snapToEvents(result, snapperAt(10.0), event, 0));
     EXPECT_DOUBLE_EQ(secondsOf(result), 3.0);
 }
 
@@ -322,14 +322,14 @@ TEST_F(SnapperTest, theFirstTimeViewServesWhenTheCurrentViewIsNone) {
         SCOPED_TRACE(mode);
         EXPECT_DOUBLE_EQ(snap(mode, 10.375, event), 10.375);
     }
-    TTime result = at(1.0);
-    EXPECT_FALSE(snapper->snapToCursor(result, at(10.0), event));
-    EXPECT_FALSE(snapper->eventEndFor(result, at(10.0), event));
+    TTime result = snapperAt(1.0);
+    EXPECT_FALSE(snapper->snapToCursor(result, snapperAt(10.0), event));
+    EXPECT_FALSE(snapper->eventEndFor(result, snapperAt(10.0), event));
     EXPECT_DOUBLE_EQ(secondsOf(result), 1.0);
 }
 
 TEST_F(SnapperTest, theRelativeGridAddsTheOriginAndTakesItAwayAgain) {
-    snapper->setOrigin(at(0.25));
+    snapper->setOrigin(snapperAt(0.25));
     // 10.4 + 0.25 snaps to 11, less 0.25.
     EXPECT_DOUBLE_EQ(snap(PSnapper::kGridRelative, 10.4), 10.75);
     snapper->clearOrigin();
@@ -345,7 +345,7 @@ TEST(SnapperOrigin, anOriginInBarsSubtractsInBarsAndGivesSeconds) {
         snapper.setOrigin(TTime(TTimeDomain(tempo, signature, TTimeDomain::kMusicalBars), 2.0));
         EXPECT_TRUE(snapper.getOrigin().domain.isMusical());
         // 10 s are 5 bars; 5 - 2 bars are 6 s.
-        TTime time = at(10.0);
+        TTime time = snapperAt(10.0);
         snapper.subtractOrigin(time);
         EXPECT_NEAR(time.value, 6.0, 1e-9);
         EXPECT_FALSE(time.domain.isMusical());
@@ -355,7 +355,7 @@ TEST(SnapperOrigin, anOriginInBarsSubtractsInBarsAndGivesSeconds) {
         // Cleared, the origin keeps its domain and subtracts nothing.
         snapper.clearOrigin();
         EXPECT_TRUE(snapper.getOrigin().domain.isMusical());
-        time = at(10.0);
+        time = snapperAt(10.0);
         snapper.subtractOrigin(time);
         EXPECT_DOUBLE_EQ(time.value, 10.0);
         snapper.release();
@@ -440,7 +440,7 @@ TEST_F(SnapperTest, shuffleModeNeedsSnappingOn) {
 
 TEST_F(SnapperTest, aCopySharesTheModeValueAndOutlivesTheOriginal) {
     setMode(PSnapper::kGridCursor);
-    snapper->setOrigin(at(2.0));
+    snapper->setOrigin(snapperAt(2.0));
     PSnapper* copy = static_cast<PSnapper*>(snapper->clone());
     EXPECT_EQ(copy->getModeValue(), snapper->getModeValue());
     EXPECT_DOUBLE_EQ(copy->getOrigin().value, 2.0);
@@ -452,18 +452,18 @@ TEST_F(SnapperTest, aCopySharesTheModeValueAndOutlivesTheOriginal) {
     EXPECT_TRUE(copy->isShuffleMode());
 }
 
-class FakeClock : public ITransportClockSource {
+class SnapperFakeClock : public ITransportClockSource {
 public:
     double getClockTime() override { return now; }
     double now = 100.0;
 };
 
 TEST_F(SnapperTest, aRunningTransportLeavesTheCursorOut) {
-    FakeClock clock;
+    SnapperFakeClock clock;
     auto engine = std::make_unique<TGTransport>();
     engine->setClockSource(&clock);
     engine->tick();
-    engine->locate(at(0.0));
+    engine->locate(snapperAt(0.0));
     engine->tick();
     engine->start();
     engine->tick();

@@ -31,7 +31,7 @@ std::vector<std::string>& performed() {
     return commands;
 }
 
-int32 recordCommand(GCommand& command, int32, bool execute) {
+int32 tempoRecordCommand(GCommand& command, int32, bool execute) {
     if (execute) {
         String category(command.getCategory());
         String name(command.getName());
@@ -145,7 +145,7 @@ TEST_F(TempoControllerTest, MasterSwitchesRehearsalModeOrWithControlOpensTheTemp
     EXPECT_EQ(owner.modified, 2);
 
     GCommandManager::instance()->registerCommand("Project", "Open Tempo Track");
-    GCommandManager::setDispatchHook(&recordCommand);
+    GCommandManager::setDispatchHook(&tempoRecordCommand);
     owner.modifiers = 4;
     press(master, 0);
     EXPECT_EQ(master->getValue(), 1) << "put back";

@@ -14,13 +14,13 @@
 
 namespace {
 
-std::string textOf(UValue& value) {
+std::string domainTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
 }
 
-std::string nameOf(int32 type) {
+std::string domainNameOf(int32 type) {
     return String(TTimeDomainValue::getDomainName(type)).text8();
 }
 
@@ -48,7 +48,7 @@ TEST_F(TTimeDomainValueTest, theFrameRateListFollowsTheEdition) {
         EXPECT_EQ(listed(), (std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 10}));
         TTimeDomainValue sixty(TTimeDomain::kFrames60, 1.0);
         EXPECT_EQ(sixty.getValue(), 0) << "a type outside the list reads as the first entry";
-        EXPECT_EQ(textOf(sixty), "60 fps");
+        EXPECT_EQ(domainTextOf(sixty), "60 fps");
         EXPECT_EQ(sixty.getMax(), 7);
     }
     {
@@ -83,13 +83,13 @@ TEST_F(TTimeDomainValueTest, everyDomainTypeHasItsName) {
         {16, ""},
         {-1, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(nameOf(c.type), c.name) << c.type;
+    for (const Case& c : cases) EXPECT_EQ(domainNameOf(c.type), c.name) << c.type;
 
     const int32 saved = TTimeDomain::getUserFrameRate();
     TTimeDomain::setUserFrameRate(48);
-    EXPECT_EQ(nameOf(TTimeDomain::kFramesUser), "48 fps (User)");
+    EXPECT_EQ(domainNameOf(TTimeDomain::kFramesUser), "48 fps (User)");
     TTimeDomain::setUserFrameRate(50);
-    EXPECT_EQ(nameOf(TTimeDomain::kFramesUser), "50 fps (User)") << "rebuilt when the rate changes";
+    EXPECT_EQ(domainNameOf(TTimeDomain::kFramesUser), "50 fps (User)") << "rebuilt when the rate changes";
     TTimeDomain::setUserFrameRate(saved);
 }
 
@@ -217,7 +217,7 @@ TEST_F(TTimeDomainValueTest, theFormatValueFollowsTheTransportWithoutASignal) {
     format.setValue(1);
     EXPECT_EQ(format.getDomain().type, TTimeDomain::kFrames25) << "Timecode is the transport's rate";
     EXPECT_EQ(format.getValue(), 1);
-    EXPECT_EQ(textOf(format), "Timecode");
+    EXPECT_EQ(domainTextOf(format), "Timecode");
 
     ChangeRecorder recorder;
     format.addDependent(&recorder);

@@ -16,7 +16,7 @@ namespace {
 
 using Fields = std::vector<int64>;
 
-Fields fieldsOf(const TTimeFields& record) {
+Fields timeFieldsOf(const TTimeFields& record) {
     Fields fields;
     for (int32 i = 0; i < record.getFieldCount(); i++) fields.push_back(record.getField(i));
     return fields;
@@ -28,7 +28,7 @@ Fields displayFieldsOf(const TTimeFields& record) {
     return fields;
 }
 
-std::string textOf(const TTimeFields& record) {
+std::string timeFieldsTextOf(const TTimeFields& record) {
     char8 text[TTimeFields::kTextSize];
     int32 length = record.toString(text);
     EXPECT_EQ(length, int32(std::strlen(text)));
@@ -222,9 +222,9 @@ TEST(TTimeFieldsTest, breaksLinearTimesIntoFieldsAndText) {
         TTimeFields record(c.type);
         record.setFlags(c.flags);
         ASSERT_TRUE(record.fromTime(time));
-        EXPECT_EQ(fieldsOf(record), c.fields);
+        EXPECT_EQ(timeFieldsOf(record), c.fields);
         EXPECT_EQ(record.isNegative(), c.negative);
-        EXPECT_EQ(textOf(record), c.text);
+        EXPECT_EQ(timeFieldsTextOf(record), c.text);
         TTime back(c.type, 48000.0, 12345.0);
         ASSERT_TRUE(record.toTime(back));
         EXPECT_NEAR(back.value, c.back, 1e-9);
@@ -358,7 +358,7 @@ TEST_F(MusicalFieldsTest, breaksPositionsIntoBarsBeatsAndTicks) {
         record.setFlags(c.flags);
         ASSERT_TRUE(record.fromTime(time));
         EXPECT_EQ(displayFieldsOf(record), c.display);
-        EXPECT_EQ(textOf(record), c.text);
+        EXPECT_EQ(timeFieldsTextOf(record), c.text);
         TTime back(tempo, c.signature, 1.0);
         ASSERT_TRUE(record.toTime(back));
         EXPECT_DOUBLE_EQ(back.value, c.back);
@@ -370,7 +370,7 @@ TEST_F(MusicalFieldsTest, musicalTimeWithoutSignatureMapLeavesRecordAndTimeUncha
     record.setField(0, 7);
     const TTime unplaceable(tempo, nullptr, 960.0);
     EXPECT_FALSE(record.fromTime(unplaceable));
-    EXPECT_EQ(fieldsOf(record), (Fields{7, 0, 0, 0}));
+    EXPECT_EQ(timeFieldsOf(record), (Fields{7, 0, 0, 0}));
     TTime target(tempo, nullptr, 5.0);
     EXPECT_FALSE(record.toTime(target));
     EXPECT_EQ(target.value, 5.0);
@@ -379,8 +379,8 @@ TEST_F(MusicalFieldsTest, musicalTimeWithoutSignatureMapLeavesRecordAndTimeUncha
 TEST_F(MusicalFieldsTest, wholeBarsAreOnePlainNumber) {
     const TTime bars(TTimeDomain(tempo, fourFour, TTimeDomain::kMusicalBars), -12.0);
     TTimeFields record(bars);
-    EXPECT_EQ(fieldsOf(record), (Fields{12}));
-    EXPECT_EQ(textOf(record), "-12");
+    EXPECT_EQ(timeFieldsOf(record), (Fields{12}));
+    EXPECT_EQ(timeFieldsTextOf(record), "-12");
     ASSERT_TRUE(record.fromString("7"));
     TTime back = bars;
     ASSERT_TRUE(record.toTime(back));
@@ -475,12 +475,12 @@ TEST(TTimeFieldsTest, refusesTextThatIsNoTime) {
             // Samples take any number of digits; the longest number counts too far.
             if (type == 10 && std::string(text) == "100 00:00:00.000") continue;
             EXPECT_FALSE(record.fromString(text));
-            EXPECT_EQ(fieldsOf(record), fieldsOf(before));
+            EXPECT_EQ(timeFieldsOf(record), timeFieldsOf(before));
             EXPECT_EQ(record.getFlags(), before.getFlags());
         }
         for (const std::u16string& text : wide) EXPECT_FALSE(record.fromString(text.c_str()));
         EXPECT_FALSE(record.fromString(static_cast<const char8*>(nullptr)));
-        EXPECT_EQ(fieldsOf(record), fieldsOf(before));
+        EXPECT_EQ(timeFieldsOf(record), timeFieldsOf(before));
     }
     TTimeFields samples(TTimeDomain::kSamples);
     EXPECT_TRUE(samples.fromString("9223372036854775807"));
@@ -526,7 +526,7 @@ TEST(TTimeFieldsTest, nudgesOneFieldAndFlipsTheSignAtZero) {
         record.setFlags(c.flags);
         for (int32 i = 0; i < int32(c.fields.size()); i++) record.setField(i, c.fields[size_t(i)]);
         record.addToField(c.index, c.delta);
-        EXPECT_EQ(fieldsOf(record), c.expected);
+        EXPECT_EQ(timeFieldsOf(record), c.expected);
         EXPECT_EQ(record.hasFlag(TTimeFields::kNegative), c.negative);
     }
 }
@@ -566,7 +566,7 @@ TEST(TTimeFieldsTest, timesBeyondTheFieldsSaturateInsteadOfOverflowing) {
         const TTimeFields before = record;
         for (double value : {std::nan(""), std::numeric_limits<double>::infinity()}) {
             EXPECT_FALSE(record.fromTime(TTime(type, 48000.0, value)));
-            EXPECT_EQ(fieldsOf(record), fieldsOf(before));
+            EXPECT_EQ(timeFieldsOf(record), timeFieldsOf(before));
         }
         for (double value : {huge, -huge, 1e18, -1e18}) {
             ASSERT_TRUE(record.fromTime(TTime(type, 48000.0, value)));

@@ -18,18 +18,18 @@
 
 namespace {
 
-std::string textOf(UValue& value) {
+std::string timeValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
 }
 
 // A musical domain over a constant tempo and signature, holding its own references.
-class Maps {
+class TimeValueMaps {
 public:
-    Maps(int32 numerator = 4, int32 denominator = 4)
+    TimeValueMaps(int32 numerator = 4, int32 denominator = 4)
         : tempo(new TSingleTempoTrack(120.f)), signature(new TSimpleSignatureTrack(numerator, denominator)) {}
-    ~Maps() {
+    ~TimeValueMaps() {
         tempo->release();
         signature->release();
     }
@@ -47,7 +47,7 @@ constexpr int32 kSubframesOn = TTimeFields::kFeetCountFromProjectStart | TTimeFi
 using TTimeValueTest = TimeValueTest;
 
 TEST_F(TTimeValueTest, textShowsAbsoluteTimesWithTheProjectOffsets) {
-    Maps maps;
+    TimeValueMaps maps;
     struct Case {
         const char* name;
         int32 type; // -1: the musical domain
@@ -84,12 +84,12 @@ TEST_F(TTimeValueTest, textShowsAbsoluteTimesWithTheProjectOffsets) {
         if (c.timeFlags & TTimeValueBase::kSigned) value.setSigned(true);
         if (c.timeFlags & TTimeValueBase::kCompact) value.setCompact(true);
         if (c.timeFlags & TTimeValueBase::kHideFinest) value.setHideFinest(true);
-        EXPECT_EQ(textOf(value), c.text);
+        EXPECT_EQ(timeValueTextOf(value), c.text);
     }
 }
 
 TEST_F(TTimeValueTest, typedTextTakesTheOffsetsOffAndIsClampedToTheRange) {
-    Maps maps;
+    TimeValueMaps maps;
     struct Case {
         const char* name;
         int32 type; // -1: the musical domain
@@ -186,7 +186,7 @@ TEST_F(TTimeValueTest, changesAreSignalledOnlyWhenTheValueMoves) {
 }
 
 TEST_F(TTimeValueTest, steppingMovesOneUnitOrAQuarterNoteAndReportsTheEdit) {
-    Maps sixEight(6, 8);
+    TimeValueMaps sixEight(6, 8);
     struct Case {
         const char* name;
         TTimeDomain domain;
@@ -245,7 +245,7 @@ TEST_F(TTimeValueTest, aFollowingValueShowsTheTransportFormatAndHearsItsChanges)
     value.setFollowTransportFormat(true);
     EXPECT_EQ(value.getObservedFormat(), format);
     EXPECT_EQ(value.getDisplayDomain().type, TTimeDomain::kFrames25);
-    EXPECT_EQ(textOf(value), "0:00:02:00");
+    EXPECT_EQ(timeValueTextOf(value), "0:00:02:00");
     value.getPlug()->setText(u"0:00:03:05");
     EXPECT_DOUBLE_EQ(value.getSeconds(), 3.2) << "typed in frames, kept in seconds";
     EXPECT_EQ(value.getDomain().type, TTimeDomain::kSeconds);
@@ -268,7 +268,7 @@ TEST_F(TTimeValueTest, aFollowingValueShowsTheTransportFormatAndHearsItsChanges)
     EXPECT_EQ(copy.getObservedFormat(), nullptr);
     value.removeDependent(&recorder);
     engine.reset();
-    EXPECT_EQ(textOf(value), "0:00:03.200");
+    EXPECT_EQ(timeValueTextOf(value), "0:00:03.200");
 }
 
 TEST_F(TTimeValueTest, aProxyMirrorsItsTargetAndPassesEditsBeyondTheTolerance) {
@@ -329,7 +329,7 @@ TEST_F(TTimeValueTest, thePrerollValueIsACompactSignedDurationUpTo30Seconds) {
     EXPECT_TRUE(preroll.hasFlag(UValue::kStepwise));
     device.offsetSeconds = 3600;
     preroll.setSeconds(2.0, false);
-    EXPECT_EQ(textOf(preroll), "2.000") << "compact and without the project offset";
+    EXPECT_EQ(timeValueTextOf(preroll), "2.000") << "compact and without the project offset";
 }
 
 TEST_F(TTimeValueTest, shortTextIsCompactForOneCall) {
@@ -338,7 +338,7 @@ TEST_F(TTimeValueTest, shortTextIsCompactForOneCall) {
     value.toStringShort(text);
     EXPECT_STREQ(text.text8(), "1:30.500");
     EXPECT_FALSE(value.isCompact());
-    EXPECT_EQ(textOf(value), "0:01:30.500");
+    EXPECT_EQ(timeValueTextOf(value), "0:01:30.500");
 }
 
 TEST_F(TTimeValueTest, persistenceCarriesTheTimeAndConvertsTheRange) {

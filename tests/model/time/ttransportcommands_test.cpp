@@ -42,12 +42,12 @@
 
 namespace {
 
-constexpr auto at = secondsAt;
-constexpr auto deliver = deliverChanges;
+constexpr auto commandsAt = secondsAt;
+constexpr auto commandsDeliver = deliverChanges;
 
 // A marker provider with position markers by id, cycle markers by id, and a record of what was
 // added.
-class FakeMarkers : public IMarkerProvider {
+class CommandsFakeMarkers : public IMarkerProvider {
 public:
     tresult queryInterface(const TUID& iid, void** obj) override {
         if (iid != IMarkerProvider::iid) return kNoInterface;
@@ -137,7 +137,7 @@ protected:
 
     // The tests' marker provider; a member, so that it outlives the device's hold on it until
     // TearDown lets go.
-    FakeMarkers markers;
+    CommandsFakeMarkers markers;
 
     bool engineRuns() const {
         return engine->getState() == TGTransport::Starting || engine->getState() == TGTransport::Running;
@@ -386,7 +386,7 @@ TEST_F(TransportCommandsTest, CanInterpretSetsTheCheckMarkOfTheToggleMenuItem) {
 // Positions
 
 TEST_F(TransportCommandsTest, ReturnToZeroGoesToTheDisplayedZeroFirst) {
-    device->setProjectLength(at(7200.0));
+    device->setProjectLength(commandsAt(7200.0));
     struct Case {
         double offset;
         double from;
@@ -399,7 +399,7 @@ TEST_F(TransportCommandsTest, ReturnToZeroGoesToTheDisplayedZeroFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.from));
-        device->setProjectTimeOffset(at(c.offset));
+        device->setProjectTimeOffset(commandsAt(c.offset));
         locateTo(c.from);
         ASSERT_DOUBLE_EQ(device->getPosition(), c.from);
         EXPECT_EQ(command("Return to Zero"), 1);
@@ -409,7 +409,7 @@ TEST_F(TransportCommandsTest, ReturnToZeroGoesToTheDisplayedZeroFirst) {
         EXPECT_DOUBLE_EQ(device->getPosition(), c.second);
     }
     // The comma key is the second key of the command.
-    device->setProjectTimeOffset(at(0.0));
+    device->setProjectTimeOffset(commandsAt(0.0));
     locateTo(30.0);
     ASSERT_TRUE(key(UKeyCode(u',', 0, 0)));
     EXPECT_DOUBLE_EQ(device->getPosition(), 0.0);
@@ -418,12 +418,12 @@ TEST_F(TransportCommandsTest, ReturnToZeroGoesToTheDisplayedZeroFirst) {
 TEST_F(TransportCommandsTest, GotoEndAndReturnToStartPosition) {
     EXPECT_EQ(command("Goto End"), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 1800.0) << "the upper bound before any project";
-    device->setProjectLength(at(7200.0));
+    device->setProjectLength(commandsAt(7200.0));
     EXPECT_EQ(command("Goto End"), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 7200.0);
 
     locateTo(12.0);
-    device->startPosition = at(12.0);
+    device->startPosition = commandsAt(12.0);
     locateTo(40.0);
     EXPECT_EQ(command("Return to Start Position"), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 12.0);

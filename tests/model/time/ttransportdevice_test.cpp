@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr auto at = secondsAt;
-constexpr auto deliver = deliverChanges;
+constexpr auto deviceAt = secondsAt;
+constexpr auto deviceDeliver = deliverChanges;
 
 // A studio with the device its start-up procedure made and started, over an engine whose
 // clock the test advances in 10 ms ticks, with an idle step every 100 ms.
@@ -181,7 +181,7 @@ TEST_F(TransportDeviceTest, NewDeviceIsStoppedOfflineInTheStudioAndTheEditTimeSo
 // Mirroring the engine
 
 TEST_F(TransportDeviceTest, EngineChangesReachTheValues) {
-    engine->setLocators(at(4.0), at(12.0));
+    engine->setLocators(deviceAt(4.0), deviceAt(12.0));
     engine->setCycle(true);
     settle();
     EXPECT_DOUBLE_EQ(device->getLeftLocator(), 4.0);
@@ -189,7 +189,7 @@ TEST_F(TransportDeviceTest, EngineChangesReachTheValues) {
     EXPECT_EQ(device->cycle->getValue(), 1);
     EXPECT_TRUE(device->isCycle());
 
-    engine->locate(at(7.5));
+    engine->locate(deviceAt(7.5));
     settle();
     EXPECT_DOUBLE_EQ(display(), 7.5) << "a stopped engine's position is shown";
 
@@ -215,14 +215,14 @@ TEST_F(TransportDeviceTest, LocateMovesValuesEngineAndShuttle) {
     EXPECT_FALSE(device->shuttlePosition->isEditing());
 
     // The same position again still locates the engine, which stood elsewhere.
-    engine->locate(at(3.0));
+    engine->locate(deviceAt(3.0));
     settle();
     locateTo(42.0);
     EXPECT_DOUBLE_EQ(engine->getPositionSeconds(), 42.0);
 }
 
 TEST_F(TransportDeviceTest, EditedDisplayRelocatesTheStoppedEngineAfterTwoSeconds) {
-    device->setDisplayTime(at(9.0));
+    device->setDisplayTime(deviceAt(9.0));
     run(1.5);
     EXPECT_DOUBLE_EQ(engine->getPositionSeconds(), 0.0) << "still waiting";
     EXPECT_DOUBLE_EQ(display(), 9.0);
@@ -233,7 +233,7 @@ TEST_F(TransportDeviceTest, EditedDisplayRelocatesTheStoppedEngineAfterTwoSecond
     EXPECT_DOUBLE_EQ(device->relocateDeadline, 0.0);
 
     // The end of an edit of the display moves the time at once.
-    device->displayTime->setTime(at(11.0));
+    device->displayTime->setTime(deviceAt(11.0));
     FMessage end("EndEdit");
     end.setObject("Value", device->displayTime, 0);
     EXPECT_EQ(device->handleMessage(&end), 1);
@@ -333,7 +333,7 @@ TEST_F(TransportDeviceTest, TakePastTheBoundKeepsRecordingAndTheDisplayFollows) 
     // clamps the shown positions back to it.
     const double shown = display();
     const double position = device->getPosition();
-    device->setProjectLength(at(1000.0));
+    device->setProjectLength(deviceAt(1000.0));
     EXPECT_GE(device->getTimeMaximum().convertTo(gSecondsDomain), engine->getPositionSeconds());
     EXPECT_GE(ITransportDevice::timeUpperBound(), engine->getPositionSeconds());
     EXPECT_DOUBLE_EQ(display(), shown);
@@ -369,12 +369,12 @@ TEST_F(TransportDeviceTest, PrerollingEndsWhenATakeBegins) {
 }
 
 TEST_F(TransportDeviceTest, ProjectLengthSetsTheBound) {
-    device->setProjectLength(at(7200.0));
+    device->setProjectLength(deviceAt(7200.0));
     EXPECT_DOUBLE_EQ(device->getTimeMaximum().convertTo(gSecondsDomain), 7200.0);
     EXPECT_DOUBLE_EQ(device->displayTime->getMaxTime().convertTo(gSecondsDomain), 7200.0);
     EXPECT_DOUBLE_EQ(ITransportDevice::timeUpperBound(), 7200.0);
-    EXPECT_EQ(engine->startAt(200.0, at(5000.0)), TGTransport::kStartAtPosted);
-    EXPECT_EQ(engine->startAt(200.0, at(7200.0)), TGTransport::kStartAtOutOfRange);
+    EXPECT_EQ(engine->startAt(200.0, deviceAt(5000.0)), TGTransport::kStartAtPosted);
+    EXPECT_EQ(engine->startAt(200.0, deviceAt(7200.0)), TGTransport::kStartAtOutOfRange);
     engine->stop();
     settle();
 
@@ -386,10 +386,10 @@ TEST_F(TransportDeviceTest, ProjectLengthSetsTheBound) {
 
     // Lengths that are no length leave the bound alone; the values' own range caps it.
     for (double bad : {0.0, -5.0, std::nan("")}) {
-        device->setProjectLength(at(bad));
+        device->setProjectLength(deviceAt(bad));
         EXPECT_DOUBLE_EQ(ITransportDevice::timeUpperBound(), 7200.0) << bad;
     }
-    device->setProjectLength(at(1e12));
+    device->setProjectLength(deviceAt(1e12));
     EXPECT_DOUBLE_EQ(ITransportDevice::timeUpperBound(), TTimeValue::kDefaultRangeSeconds);
 }
 
@@ -473,15 +473,15 @@ TEST_F(TransportDeviceTest, WithoutTheEngineLinkRequestsDoNothing) {
     device->activeTransport = nullptr;
     EXPECT_TRUE(device->requestStart());
     EXPECT_TRUE(device->requestStop());
-    device->locate(at(30.0), TransportDevice::kLocateUser);
+    device->locate(deviceAt(30.0), TransportDevice::kLocateUser);
     EXPECT_DOUBLE_EQ(device->getPosition(), 0.0);
     engine->tick();
     EXPECT_EQ(engine->getState(), TGTransport::Stopped);
 }
 
 TEST_F(TransportDeviceTest, OffsetsAndTimecodeWrapping) {
-    device->setProjectTimeOffset(at(3600.0));
-    device->setTimeOrigin(at(600.0));
+    device->setProjectTimeOffset(deviceAt(3600.0));
+    device->setTimeOrigin(deviceAt(600.0));
     EXPECT_DOUBLE_EQ(ITransportDevice::projectTimeOffset().convertTo(gSecondsDomain), 3000.0);
     EXPECT_DOUBLE_EQ(device->getStoredProjectTimeOffset().convertTo(gSecondsDomain), 3600.0);
     device->setBarOffset(4);
@@ -494,7 +494,7 @@ TEST_F(TransportDeviceTest, OffsetsAndTimecodeWrapping) {
     const Case cases[] = {
         {3600.0 + 10.0, 10.0}, {3600.0 + 86400.0 + 5.0, 5.0}, {3600.0 + 3.0 * 86400.0, 0.0}};
     for (const Case& c : cases) {
-        TTime t = at(c.seconds);
+        TTime t = deviceAt(c.seconds);
         EXPECT_DOUBLE_EQ(device->wrapTimecode(t), 86400.0);
         EXPECT_DOUBLE_EQ(t.value, c.wrapped) << c.seconds;
     }
@@ -729,7 +729,7 @@ TEST_F(TransportDeviceTest, DirectOperationsOfOtherComponents) {
     locateTo(4.0);
     EXPECT_EQ(chase.stops, 1) << "internal sync chases nothing";
     engine->setMode(TTransport::Offline);
-    device->locate(at(5.0), TransportDevice::kLocateUser);
+    device->locate(deviceAt(5.0), TransportDevice::kLocateUser);
     engine->setMode(TTransport::Realtime);
     EXPECT_EQ(chase.stops, 2);
     engine->setChaseSource(nullptr);
@@ -738,7 +738,7 @@ TEST_F(TransportDeviceTest, DirectOperationsOfOtherComponents) {
     device->requestStart();
     run(0.5);
     ASSERT_TRUE(device->isPlaying());
-    device->time->setTimeEdited(at(20.0));
+    device->time->setTimeEdited(deviceAt(20.0));
     EXPECT_TRUE(engine->isResume());
     run(0.5);
     EXPECT_EQ(engine->getState(), TGTransport::Running);
@@ -749,7 +749,7 @@ TEST_F(TransportDeviceTest, CloneCopiesTheStateWithoutTakingTheDevicesPlace) {
     device->setLocators(3.0, 9.0);
     device->metronomeOn->setValue(1);
     device->setPreRoll(2.5);
-    device->setProjectLength(at(4000.0));
+    device->setProjectLength(deviceAt(4000.0));
     auto* copy = static_cast<TransportDevice*>(device->clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_DOUBLE_EQ(copy->getLeftLocator(), 3.0);
@@ -856,11 +856,11 @@ TEST_F(TransportDeviceTest, DrivingAMachineShowsItsPositionAndDropsLocatesItRefu
     EXPECT_DOUBLE_EQ(device->getStartPosition().convertTo(gSecondsDomain), 12.0);
 
     // A machine that cannot locate drops the locate; one that can takes it with the stop.
-    device->locate(at(20.0), TransportDevice::kLocateUser);
+    device->locate(deviceAt(20.0), TransportDevice::kLocateUser);
     EXPECT_TRUE(machine.located.empty());
     EXPECT_DOUBLE_EQ(device->getPosition(), 12.0);
     machine.locatable = true;
-    device->locate(at(20.0), TransportDevice::kLocateUser);
+    device->locate(deviceAt(20.0), TransportDevice::kLocateUser);
     ASSERT_FALSE(machine.located.empty());
     EXPECT_DOUBLE_EQ(machine.located.back(), 20.0);
 
@@ -885,11 +885,11 @@ TEST_F(TransportDeviceTest, EngineThatGoesAwayLeavesNothingToDrive) {
     TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
     TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
     engine.reset();
-    deliver();
+    deviceDeliver();
     EXPECT_EQ(device->activeTransport, nullptr);
     EXPECT_TRUE(device->requestStart());
     EXPECT_TRUE(device->requestStop());
-    device->locate(at(5.0), TransportDevice::kLocateUser);
+    device->locate(deviceAt(5.0), TransportDevice::kLocateUser);
     device->onIdle();
     EXPECT_DOUBLE_EQ(device->getEnginePosition(), 0.0);
 }

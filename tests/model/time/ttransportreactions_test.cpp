@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr auto at = secondsAt;
-constexpr auto deliver = deliverChanges;
+constexpr auto reactionsAt = secondsAt;
+constexpr auto reactionsDeliver = deliverChanges;
 
 void press(UValue* value, int32 state = 1) {
     value->getPlug()->setValueEdited(state);
@@ -48,13 +48,13 @@ void press(UValue* value, int32 state = 1) {
 // The commands the reactions run, by name, instead of executing them.
 std::vector<std::string> commandsRun;
 
-int32 recordCommand(GCommand& command, int32, bool execute) {
+int32 reactionsRecordCommand(GCommand& command, int32, bool execute) {
     if (execute) commandsRun.emplace_back(command.getName().text8());
     return 1;
 }
 
 // Position markers by id and cycle markers ("range") by id, sorted by nothing in particular.
-class FakeMarkers : public IMarkerProvider {
+class ReactionsFakeMarkers : public IMarkerProvider {
 public:
     tresult queryInterface(const TUID& iid, void** obj) override {
         if (iid != IMarkerProvider::iid) return kNoInterface;
@@ -130,7 +130,7 @@ class TransportReactionsTest : public TransportFixture {
 protected:
     void SetUp() override {
         commandsRun.clear();
-        GCommandManager::setDispatchHook(&recordCommand);
+        GCommandManager::setDispatchHook(&reactionsRecordCommand);
         TransportFixture::SetUp();
         device->returnToStartOnStop = false;
         device->deactivatePunchInOnStop = false;
@@ -172,7 +172,7 @@ protected:
     double position() const { return engine->getPositionSeconds(); }
 
     UController controller;
-    FakeMarkers markers;
+    ReactionsFakeMarkers markers;
 };
 
 //------------------------------------------------------------------------------------------------
@@ -257,7 +257,7 @@ TEST_F(TransportReactionsTest, StartWithPreRollLocatesBeforeThePositionAndStaysL
 
 TEST_F(TransportReactionsTest, StartRightAfterTypingAPositionPlaysFromIt) {
     locateTo(1.0);
-    device->setDisplayTime(at(20.0));
+    device->setDisplayTime(reactionsAt(20.0));
     press(device->start);
     run(0.5);
     EXPECT_EQ(engine->getState(), TGTransport::Running);
@@ -608,7 +608,7 @@ TEST_F(TransportReactionsTest, CycleShowsWhatTheEngineTook) {
 
 TEST_F(TransportReactionsTest, TimeEditDuringPlaybackPlaysOnFromTheNewPosition) {
     playFrom(2.0, 0.5);
-    device->time->setTimeEdited(at(30.0));
+    device->time->setTimeEdited(reactionsAt(30.0));
     EXPECT_DOUBLE_EQ(device->getStartPosition().convertTo(gSecondsDomain), 30.0);
     run(0.6);
     EXPECT_EQ(engine->getState(), TGTransport::Running);
@@ -616,8 +616,8 @@ TEST_F(TransportReactionsTest, TimeEditDuringPlaybackPlaysOnFromTheNewPosition) 
 
     // A drag holds playback until it ends, then plays on from where it ended.
     device->time->getPlug()->setEditing(true);
-    device->time->setTimeEdited(at(40.0));
-    device->time->setTimeEdited(at(45.0));
+    device->time->setTimeEdited(reactionsAt(40.0));
+    device->time->setTimeEdited(reactionsAt(45.0));
     run(0.5);
     EXPECT_NE(engine->getState(), TGTransport::Running);
     EXPECT_DOUBLE_EQ(position(), 45.0);
@@ -628,7 +628,7 @@ TEST_F(TransportReactionsTest, TimeEditDuringPlaybackPlaysOnFromTheNewPosition) 
 }
 
 TEST_F(TransportReactionsTest, TimeEditWhileStoppedLocates) {
-    device->time->setTimeEdited(at(12.5));
+    device->time->setTimeEdited(reactionsAt(12.5));
     settle();
     EXPECT_DOUBLE_EQ(position(), 12.5);
     EXPECT_EQ(engine->getState(), TGTransport::Located);
@@ -636,8 +636,8 @@ TEST_F(TransportReactionsTest, TimeEditWhileStoppedLocates) {
 
 TEST_F(TransportReactionsTest, LocatorEditsMoveTheEngineAndThePunchPoints) {
     device->setPunchIn(true);
-    device->cycleLeftTime->setTimeEdited(at(3.0));
-    device->cycleRightTime->setTimeEdited(at(9.0));
+    device->cycleLeftTime->setTimeEdited(reactionsAt(3.0));
+    device->cycleRightTime->setTimeEdited(reactionsAt(9.0));
     EXPECT_DOUBLE_EQ(engine->getLeftLocator().convertTo(gSecondsDomain), 3.0);
     EXPECT_DOUBLE_EQ(engine->getRightLocator().convertTo(gSecondsDomain), 9.0);
     EXPECT_DOUBLE_EQ(device->punchInTime->getSeconds(), 3.0);
@@ -649,10 +649,10 @@ TEST_F(TransportReactionsTest, LocatorEditsMoveTheEngineAndThePunchPoints) {
     locateTo(1.0);
     device->setRecord(true);
     run(0.5);
-    device->cycleLeftTime->setTimeEdited(at(0.5));
+    device->cycleLeftTime->setTimeEdited(reactionsAt(0.5));
     EXPECT_DOUBLE_EQ(device->cycleLeftTime->getSeconds(), 3.0);
     EXPECT_DOUBLE_EQ(engine->getLeftLocator().convertTo(gSecondsDomain), 3.0);
-    device->setLocators(TTime(gSecondsDomain, 0.5), at(2.0), false);
+    device->setLocators(TTime(gSecondsDomain, 0.5), reactionsAt(2.0), false);
     EXPECT_DOUBLE_EQ(engine->getLeftLocator().convertTo(gSecondsDomain), 3.0);
 }
 
@@ -679,7 +679,7 @@ TEST_F(TransportReactionsTest, LocatorButtonsGoToAndTakeTheDisplayPosition) {
 TEST_F(TransportReactionsTest, LocatorsWithCycleAndPlayStartBeforeTheLeftLocator) {
     device->setPreRoll(1.0);
     device->setUsePreRoll(true);
-    device->setLocators(at(5.0), at(9.0), true);
+    device->setLocators(reactionsAt(5.0), reactionsAt(9.0), true);
     EXPECT_EQ(device->cycle->getValue(), 1);
     EXPECT_TRUE(engine->isCycleEnabled());
     run(0.5);
@@ -1002,8 +1002,8 @@ TEST_F(TransportReactionsTest, FollowingExternalTimecodeOnlyRefreshesTheSwitches
 TEST_F(TransportReactionsTest, ReturnToZeroButtonReachesTheDeviceThroughTheCommandManager) {
     // Without the recording hook the command goes to the command targets, the device among them.
     GCommandManager::setDispatchHook(nullptr);
-    device->setProjectLength(at(7200.0));
-    device->setProjectTimeOffset(at(-3600.0));
+    device->setProjectLength(reactionsAt(7200.0));
+    device->setProjectTimeOffset(reactionsAt(-3600.0));
     locateTo(5000.0);
     for (double expected : {3600.0, 0.0}) {
         press(device->returnToZero);
@@ -1011,20 +1011,20 @@ TEST_F(TransportReactionsTest, ReturnToZeroButtonReachesTheDeviceThroughTheComma
         EXPECT_DOUBLE_EQ(device->getPosition(), expected);
         EXPECT_DOUBLE_EQ(position(), expected);
     }
-    device->setProjectTimeOffset(at(0.0));
+    device->setProjectTimeOffset(reactionsAt(0.0));
 }
 
 //------------------------------------------------------------------------------------------------
 // A restored state reaches the engine
 
 TEST_F(TransportReactionsTest, ApplyToEnginePushesTheRestoredState) {
-    device->cycleLeftTime->setTime(at(2.0));
-    device->cycleRightTime->setTime(at(8.0));
+    device->cycleLeftTime->setTime(reactionsAt(2.0));
+    device->cycleRightTime->setTime(reactionsAt(8.0));
     device->cycle->setValue(1);
     device->punchIn->setValue(1);
     device->punchOut->setValue(1);
     device->usePostRoll->setValue(1);
-    device->time->setTime(at(5.0));
+    device->time->setTime(reactionsAt(5.0));
     device->syncActive->setValue(0);
     device->applyToEngine();
     settle();

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr auto deliver = deliverChanges;
+constexpr auto valuesDeliver = deliverChanges;
 
 // A marker list as the project's marker track hands it out; entries the provider cannot
 // describe (beyond the list) are counted but not given.
-class FakeMarkers : public IMarkerProvider {
+class ValuesFakeMarkers : public IMarkerProvider {
 public:
     struct Marker {
         const char8* kind;
@@ -89,7 +89,7 @@ std::vector<std::string> titlesOf(UMenu* menu) {
     return titles;
 }
 
-std::string textOf(UValue& value) {
+std::string valuesTextOf(UValue& value) {
     String out;
     value.toString(out);
     return utf8(out);
@@ -119,10 +119,8 @@ protected:
         return static_cast<TLocacteMarkerValue*>(value);
     }
 
-    FakeMarkers markers;
+    ValuesFakeMarkers markers;
 };
-
-} // namespace
 
 TEST_F(TransportValuesTest, theMarkerMenuListsThePositionMarkersBeforeItPopsUp) {
     TLocacteMarkerValue* menuValue = markerMenu();
@@ -144,7 +142,7 @@ TEST_F(TransportValuesTest, theMarkerMenuListsThePositionMarkersBeforeItPopsUp) 
         EXPECT_EQ(menuValue->getMenu()->getItem(0)->getTag(), 3);
         EXPECT_EQ(menuValue->getMenu()->getItem(1)->getTag(), 7);
         EXPECT_EQ(menuValue->getValue(), -1) << "every rebuild starts without a choice";
-        EXPECT_EQ(textOf(*menuValue), " - ");
+        EXPECT_EQ(valuesTextOf(*menuValue), " - ");
         EXPECT_EQ(menuValue->getMin(), 3);
         EXPECT_EQ(menuValue->getMax(), 7);
     }
@@ -165,7 +163,7 @@ TEST_F(TransportValuesTest, choosingAMarkerLocatesTheTransportToIt) {
     menuValue->beforePopup();
     menuValue->getPlug()->setText(u"Marker 7");
     EXPECT_EQ(menuValue->getValue(), 7);
-    EXPECT_EQ(textOf(*menuValue), "Marker 7");
+    EXPECT_EQ(valuesTextOf(*menuValue), "Marker 7");
     settle();
     EXPECT_NEAR(device->time->getSeconds(), 42.5, 1e-6);
     EXPECT_NEAR(engine->getPositionSeconds(), 42.5, 1e-6);
@@ -220,3 +218,5 @@ TEST(TransportValueClassesTest, areMadeByNameUnderTheirParents) {
     EXPECT_EQ(loose.getValue(), -1);
     EXPECT_EQ(loose.getMenu()->countItems(), 0);
 }
+
+} // namespace

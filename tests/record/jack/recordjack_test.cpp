@@ -37,6 +37,8 @@ constexpr int32 kRate = 48000;
 constexpr int32 kBlock = 256;
 constexpr int32 kIdentityBits = 24;
 
+} // namespace
+
 class JackRoad : public RecordRoad {
 protected:
     JackRoad() {
@@ -59,10 +61,11 @@ protected:
         roadSetUp = true;
         RecordRoad::SetUp();
         if (HasFatalFailure()) return;
-        feeder = std::make_unique<halyxtest::IdentityFeeder>("record-road-feeder", kIdentityBits);
+        feeder = std::make_unique<halyxtest::IdentityFeeder>(halyxtest::ownClientName("record-road-feeder"),
+                                                             kIdentityBits);
         ASSERT_TRUE(feeder->open(road.tracks));
         for (int32 k = 0; k < road.tracks; ++k)
-            ASSERT_TRUE(feeder->feedCapture(k, "Halyx:capture_" + std::to_string(k + 1))) << k;
+            ASSERT_TRUE(feeder->feedCapture(k, halyxtest::jackClientName() + ":capture_" + std::to_string(k + 1))) << k;
         // The signal is on every port before the pre-record window opens.
         const int64 cycles = feeder->cycles();
         ASSERT_TRUE(idleWhile([&] { return feeder->cycles() < cycles + 4; }));
@@ -81,8 +84,6 @@ protected:
     // The program's road is set up only once the server runs.
     bool roadSetUp = false;
 };
-
-} // namespace
 
 // Eight mono takes of 10 s through the JACK server: each file whole, aligned with the others, and
 // read alike by the outside readers.
@@ -147,6 +148,8 @@ struct TrackTake {
     std::vector<int64> placedAt;
 };
 
+} // namespace
+
 class BufferSizeRoad : public JackRoad {
 protected:
     static constexpr int32 kNewBlock = 2 * kBlock;
@@ -187,8 +190,6 @@ protected:
         return left;
     }
 };
-
-} // namespace
 
 // The server's buffer size doubled 3 s into the take: the engine follows it and the takes go on
 // at the new size. Every track's take lies in as many files as the others', of the same lengths,

@@ -42,6 +42,8 @@ std::string diskFolder() {
     return program.parent_path().string();
 }
 
+} // namespace
+
 // Points $TMPDIR at the disk folder before the road's own temporary folder is made (a base
 // class is built before the members of the classes after it), and back once it is gone.
 struct OnTheTestDisk {
@@ -80,8 +82,6 @@ protected:
         RecordRoad::SetUp();
     }
 };
-
-} // namespace
 
 TEST_F(ThousandTrackRoad, aMinuteInRealTimeOnEveryChannelIsWholeAndAligned) {
     Take take;

@@ -57,7 +57,7 @@ public:
     FObject* object;
 };
 
-std::string joined(const std::vector<std::string>& log) {
+std::string actionJoined(const std::vector<std::string>& log) {
     std::string out;
     for (const std::string& entry : log) out += (out.empty() ? "" : " ") + entry;
     return out;
@@ -119,7 +119,7 @@ TEST(Action, rollsBackEachStepWhenOneTargetFails) {
                                               : action->redo();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(action->getState(), c.state);
-        EXPECT_EQ(joined(log), c.log);
+        EXPECT_EQ(actionJoined(log), c.log);
         action->release();
     }
 }
@@ -173,7 +173,7 @@ TEST(Action, mergesPairwiseAndRefusesUnequalCounts) {
         for (int32 i = 0; i < c.newer; ++i)
             newer.addTarget((new LoggingTarget("n", ignored))->getInterface(), false);
         EXPECT_EQ(older.merge(&newer), c.result);
-        EXPECT_EQ(joined(log), c.log);
+        EXPECT_EQ(actionJoined(log), c.log);
     }
 }
 
@@ -288,11 +288,11 @@ TEST(Action, sendAsksCommandTargetsInRegistrationOrder) {
     manager.addCommandTarget(&late);
     manager.addCommandTarget(&quiet);
     EXPECT_EQ(GAction::send(&action, false), 1);
-    EXPECT_EQ(joined(log), "q? t?");
+    EXPECT_EQ(actionJoined(log), "q? t?");
     log.clear();
     manager.removeCommandTarget(&taker);
     EXPECT_EQ(GAction::send(&action, true), 1);
-    EXPECT_EQ(joined(log), "q! l!");
+    EXPECT_EQ(actionJoined(log), "q! l!");
     manager.removeCommandTarget(&quiet);
     manager.removeCommandTarget(&late);
 
@@ -331,12 +331,12 @@ TEST(Action, performTargetRunsThroughTheGivenOrDefaultProcessor) {
     GActionProcessorBase::setDefaultProcessor(nullptr);
     auto* target = new LoggingTarget("a", log);
     EXPECT_FALSE(GAction::performTarget(target->getInterface(), u"Rename", nullptr));
-    EXPECT_EQ(joined(log), "");
+    EXPECT_EQ(actionJoined(log), "");
 
     GActionProcessor* processor = new GActionProcessor;
     GActionProcessorBase::setDefaultProcessor(processor);
     EXPECT_TRUE(GAction::performTarget(target->getInterface(), u"Rename", nullptr));
-    EXPECT_EQ(joined(log), "ad");
+    EXPECT_EQ(actionJoined(log), "ad");
     EXPECT_EQ(target->getState(), 1);
     GActionProcessorBase::setDefaultProcessor(before);
     processor->release();

@@ -13,9 +13,9 @@
 
 namespace {
 
-int64 fakeNow = 0;
-int64 fakeClock() {
-    return fakeNow;
+int64 actionPositionFakeNow = 0;
+int64 actionPositionFakeClock() {
+    return actionPositionFakeNow;
 }
 int steps = 0;
 
@@ -36,9 +36,9 @@ public:
 class Position : public ::testing::Test {
 protected:
     void SetUp() override {
-        fakeNow = 0;
+        actionPositionFakeNow = 0;
         steps = 0;
-        GActionProcessor::setClock(&fakeClock);
+        GActionProcessor::setClock(&actionPositionFakeClock);
         GActionProcessor::setHistoryLimit(-1);
         GActionProcessor::setBranchingEnabled(false);
         ASSERT_NE(UpdateHandler::instance(true), nullptr);
@@ -49,7 +49,7 @@ protected:
     }
     // One action of one target; far enough from the previous one not to merge unless asked.
     bool perform(bool mergeable = false, int64 gap = 10000) {
-        fakeNow += gap;
+        actionPositionFakeNow += gap;
         auto* action = new GAction("Edit", "Test");
         action->addTarget((new Counted(mergeable))->getInterface(), false);
         bool done = processor.perform(action, u"Step");
@@ -134,7 +134,7 @@ TEST_F(Position, aMergeIntoTheSavedEntryOrAnUnrecordedChangeModifies) {
 TEST_F(Position, theSavedMarkSurvivesOnlyTreeChangesThatHideNoChange) {
     // One unmergeable action far from the previous one.
     static auto act = [](GActionProcessor& h) {
-        fakeNow += 10000;
+        actionPositionFakeNow += 10000;
         auto* action = new GAction("Edit", "Test");
         action->addTarget((new Counted)->getInterface(), false);
         h.perform(action, u"Step");

@@ -20,27 +20,28 @@
 
 namespace {
 
-std::vector<std::string> journal;
+std::vector<std::string> actionProcessorJournal;
 // While set, every target step notes whether this processor answered busy.
 GActionProcessorBase* watched = nullptr;
-int64 fakeNow = 0;
-int64 fakeClock() {
-    return fakeNow;
+int64 actionProcessorFakeNow = 0;
+int64 actionProcessorFakeClock() {
+    return actionProcessorFakeNow;
 }
 
 // A target that records what it does; targets of the same mergeable name absorb each other.
-class Step : public GActionTarget {
+class ActionProcessorStep : public GActionTarget {
 public:
-    Step(std::string name, bool mergeable) : name(std::move(name)), mergeable(mergeable) {}
+    ActionProcessorStep(std::string name, bool mergeable) : name(std::move(name)), mergeable(mergeable) {}
     bool doIt() override { return log("do"); }
     bool undoIt() override { return log("undo"); }
     bool redoIt() override { return log("redo"); }
     bool merge(IActionTarget* other) override {
-        Step* newer = static_cast<Step*>(GActionTarget::fromInterface(other));
+        ActionProcessorStep* newer = static_cast<ActionProcessorStep*>(GActionTarget::fromInterface(other));
         return mergeable && newer && newer->mergeable;
     }
     bool log(const char* what) {
-        journal.push_back(std::string(what) + " " + name + (watched && !watched->isBusy() ? " idle" : ""));
+        actionProcessorJournal.push_back(std::string(what) + " " + name +
+                                         (watched && !watched->isBusy() ? " idle" : ""));
         return true;
     }
     std::string name;
@@ -52,13 +53,13 @@ class NameFilter : public FObjectFilter {
 public:
     explicit NameFilter(std::string name) : name(std::move(name)) {}
     bool matches(FObject* object) override {
-        auto* step = dynamic_cast<Step*>(object);
+        auto* step = dynamic_cast<ActionProcessorStep*>(object);
         return step && step->name == name;
     }
     std::string name;
 };
 
-class Recorder : public IDependent {
+class ActionProcessorRecorder : public IDependent {
 public:
     tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
     uint32 addRef() override { return 1; }
@@ -74,9 +75,9 @@ std::string titleOf(GAction* action) {
 class Processor : public ::testing::Test {
 protected:
     void SetUp() override {
-        journal.clear();
-        fakeNow = 0;
-        GActionProcessor::setClock(&fakeClock);
+        actionProcessorJournal.clear();
+        actionProcessorFakeNow = 0;
+        GActionProcessor::setClock(&actionProcessorFakeClock);
         GActionProcessor::setHistoryLimit(-1);
         GActionProcessor::setBranchingEnabled(false);
         ASSERT_NE(UpdateHandler::instance(true), nullptr);
@@ -99,7 +100,7 @@ protected:
             std::string part = rest.substr(0, plus);
             rest = plus == std::string::npos ? "" : rest.substr(plus + 1);
             bool mergeable = part[0] == '~';
-            auto* step = new Step(mergeable ? part.substr(1) : part, mergeable);
+            auto* step = new ActionProcessorStep(mergeable ? part.substr(1) : part, mergeable);
             action->addTarget(step->getInterface(), false);
         }
         bool done = (into ? into : &processor)->perform(action, String(title.c_str()).text16());
@@ -124,7 +125,7 @@ protected:
     }
 
     GActionProcessor processor;
-    Recorder recorder;
+    ActionProcessorRecorder recorder;
 };
 
 // One script step: 'd' perform (at the given time), 'u' undo, 'r' redo, 'g' begin a group, 'e'
@@ -267,12 +268,12 @@ TEST_F(Processor, keepsItsHistoryAsTheScriptsSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         GActionProcessor p;
-        journal.clear();
+        actionProcessorJournal.clear();
         GActionProcessor::setBranchingEnabled(c.branching);
         GActionProcessor::setHistoryLimit(c.limit);
         for (const Op& op : c.ops) {
             SCOPED_TRACE(std::string(1, op.kind) + op.text);
-            fakeNow = op.at;
+            actionProcessorFakeNow = op.at;
             bool ok = true;
             switch (op.kind) {
             case 'd':
@@ -315,8 +316,9 @@ TEST_F(Processor, keepsItsHistoryAsTheScriptsSay) {
         }
         EXPECT_EQ(history(p), c.history);
         EXPECT_EQ(p.getBranchCount(), c.branches);
-        ASSERT_GE(journal.size(), c.journalTail.size());
-        EXPECT_EQ(std::vector<std::string>(journal.end() - c.journalTail.size(), journal.end()),
+        ASSERT_GE(actionProcessorJournal.size(), c.journalTail.size());
+        EXPECT_EQ(std::vector<std::string>(actionProcessorJournal.end() - c.journalTail.size(),
+                                           actionProcessorJournal.end()),
                   c.journalTail);
         EXPECT_FALSE(p.isBusy());
         GActionProcessor::setHistoryLimit(-1);
@@ -403,7 +405,8 @@ TEST_F(Processor, isListedWhileItLivesAndBusyOnlyWhileItWorks) {
     processor.undo();
     processor.redo();
     watched = nullptr;
-    EXPECT_EQ(journal, (std::vector<std::string>{"do A", "undo A", "redo A"})) << "no step ran idle";
+    EXPECT_EQ(actionProcessorJournal, (std::vector<std::string>{"do A", "undo A", "redo A"}))
+        << "no step ran idle";
     EXPECT_FALSE(processor.isBusy());
     int32 before = GActionProcessor::countProcessors();
     {
@@ -485,9 +488,9 @@ public:
 };
 
 // A step that describes itself with its name.
-class DescribedStep : public Step {
+class DescribedStep : public ActionProcessorStep {
 public:
-    using Step::Step;
+    using ActionProcessorStep::ActionProcessorStep;
     bool getDescription(String& out) override {
         out.append(name.c_str());
         return true;
@@ -524,9 +527,9 @@ TEST_F(Processor, reportsEachRecordedActionToThePublishedActionLogOnly) {
          {"Edit/Rename/Rename/by hand"}},
         {"an action merged into the previous one is not reported again",
          [&] {
-             fakeNow = 1000;
+             actionProcessorFakeNow = 1000;
              described("Nudge 1", "Clip", true);
-             fakeNow = 1100;
+             actionProcessorFakeNow = 1100;
              described("Nudge 2", "Clip", true);
          },
          {"Edit/Nudge/Nudge 1/Clip"}},
@@ -565,11 +568,11 @@ TEST_F(Processor, leavesActionsOfAnotherHistoryAlone) {
     GAction* a = findTitled(other, "A");
     GAction* b = findTitled(other, "B");
     ASSERT_TRUE(other.undo());
-    journal.clear();
+    actionProcessorJournal.clear();
     EXPECT_FALSE(processor.undoAction(a)) << "a done action of the other history";
     EXPECT_FALSE(processor.redoAction(b)) << "an undone action of the other history";
     EXPECT_FALSE(processor.removeAction(b));
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(actionProcessorJournal.empty());
     EXPECT_EQ(history(processor), "X| / X");
     EXPECT_EQ(history(other), "A| B / A B");
     EXPECT_EQ(other.getRedoAction(), b);

@@ -18,7 +18,7 @@ constexpr UKeyCode kCtrlS(u'S', 0, UKeyCode::kControl);
 constexpr UKeyCode kCtrlE(u'E', 0, UKeyCode::kControl);
 constexpr UKeyCode kF5(0, 50, 0);
 
-const GCommandRow kRows[] = {
+const GCommandRow kKeyFileRows[] = {
     {"File", "Save", 'S', 0, UKeyCode::kControl, nullptr, nullptr},
     {"File", "Export", 'E', 0, UKeyCode::kControl, nullptr, nullptr},
     {"Transport", "Record", 0, 50, 0, nullptr, nullptr},
@@ -47,7 +47,7 @@ void addRow(FAttributes& tree, const char* category, const char* name, int64 key
 
 class KeyCommandsFile : public ::testing::Test {
 protected:
-    void SetUp() override { manager.registerCommands(kRows, 4); }
+    void SetUp() override { manager.registerCommands(kKeyFileRows, 4); }
     GCommandManager manager;
 };
 
@@ -57,7 +57,7 @@ TEST_F(KeyCommandsFile, theStoredKeysReadBackIntoAFreshManager) {
     EXPECT_EQ(tree.getListCount("Keys"), 4);
 
     GCommandManager next;
-    next.registerCommands(kRows, 1); // Save only, with its default
+    next.registerCommands(kKeyFileRows, 1); // Save only, with its default
     next.registerCommand("File", "Export");
     next.registerCommand("Transport", "Record");
     EXPECT_TRUE(next.restoreKeyCommands(tree));
@@ -112,7 +112,7 @@ TEST_F(KeyCommandsFile, theUsersKeysReplaceTheDefaultsOfTheCommandsTheFileNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         GCommandManager fresh;
-        fresh.registerCommands(kRows, 4);
+        fresh.registerCommands(kKeyFileRows, 4);
         FAttributes tree;
         for (const auto& [category, name, key] : c.rows) addRow(tree, category, name, key);
         EXPECT_EQ(fresh.restoreKeyCommands(tree), c.whole);

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string text8(const String& text) {
+std::string commandManagerText8(const String& text) {
     return text.text8();
 }
 
@@ -31,20 +31,21 @@ struct Dispatched {
     int32 keyCode;
     bool execute;
 };
-std::vector<Dispatched> dispatched;
+std::vector<Dispatched> commandManagerDispatched;
 int32 dispatchAnswer = 0;
 
-int32 recordDispatch(GCommand& command, int32 keyCode, bool execute) {
-    dispatched.push_back({text8(command.category), text8(command.name), keyCode, execute});
+int32 commandManagerRecordDispatch(GCommand& command, int32 keyCode, bool execute) {
+    commandManagerDispatched.push_back(
+        {commandManagerText8(command.category), commandManagerText8(command.name), keyCode, execute});
     return dispatchAnswer;
 }
 
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
-        dispatched.clear();
+        commandManagerDispatched.clear();
         dispatchAnswer = 0;
-        GCommandManager::setDispatchHook(&recordDispatch);
+        GCommandManager::setDispatchHook(&commandManagerRecordDispatch);
         GCommand::lastCommand().assign(GCommand());
     }
     void TearDown() override { GCommandManager::setDispatchHook(nullptr); }
@@ -52,7 +53,7 @@ protected:
     GCommandManager manager;
 };
 
-const GCommandRow kRows[] = {
+const GCommandRow kCommandManagerRows[] = {
     {"File", "Save", 'S', 0, 4, nullptr, nullptr},
     {"Edit", "Delete", 0, 46, 0, nullptr, nullptr},
     {"Edit", "Delete", 0, 8, 0, nullptr, nullptr},
@@ -68,13 +69,14 @@ const GCommandRow kRows[] = {
 } // namespace
 
 TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
-    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    manager.registerCommands(kCommandManagerRows, static_cast<int32>(std::size(kCommandManagerRows)));
 
     std::vector<std::string> order;
     for (int32 i = 0; i < manager.categories.count(); ++i) {
         auto* category = static_cast<GCommandCategory*>(manager.categories.at(i));
         for (int32 j = 0; j < category->countCommands(); ++j)
-            order.push_back(text8(category->name) + "/" + text8(category->getCommand(j)->name));
+            order.push_back(commandManagerText8(category->name) + "/" +
+                            commandManagerText8(category->getCommand(j)->name));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"File/Save", "Edit/Delete", "Edit/Copy",
                                                "Quantize Category/Quantize", "Navigate/Left"}));
@@ -103,8 +105,8 @@ TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
         GCommand* command = manager.findCommand(c.category, c.name);
         ASSERT_EQ(command != nullptr, c.title != nullptr);
         if (!command) continue;
-        EXPECT_EQ(text8(command->category), c.category);
-        EXPECT_EQ(text8(command->name), c.name);
+        EXPECT_EQ(commandManagerText8(command->category), c.category);
+        EXPECT_EQ(commandManagerText8(command->name), c.name);
         EXPECT_EQ(text16(command->title), c.title);
         EXPECT_EQ(command->flags, GCommand::kEnabled | GCommand::kMayBeDisabled);
         String keys;
@@ -114,10 +116,10 @@ TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
 }
 
 TEST_F(Commands, groupNamesTheCommandOfItsRealCategory) {
-    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    manager.registerCommands(kCommandManagerRows, static_cast<int32>(std::size(kCommandManagerRows)));
     GCommand* real = manager.findCommand("Quantize Category", "Quantize");
     ASSERT_NE(real, nullptr);
-    EXPECT_EQ(text8(real->group), "MIDI");
+    EXPECT_EQ(commandManagerText8(real->group), "MIDI");
 
     EXPECT_EQ(manager.findCommand("MIDI", "Quantize"), nullptr);
     EXPECT_EQ(manager.resolveCommand("MIDI", "Quantize"), real);
@@ -125,7 +127,7 @@ TEST_F(Commands, groupNamesTheCommandOfItsRealCategory) {
     EXPECT_EQ(manager.resolveCommand("MIDI", "Save"), nullptr);
     String category;
     ASSERT_TRUE(manager.findGroupCommand("MIDI", "Quantize", category));
-    EXPECT_EQ(text8(category), "Quantize Category");
+    EXPECT_EQ(commandManagerText8(category), "Quantize Category");
     EXPECT_FALSE(manager.findGroupCommand("Quantize Category", "Quantize", category));
 
     // The group holds a separate copy, so removing one never frees the other.
@@ -159,7 +161,7 @@ TEST_F(Commands, lockedManagerAddsNothingAndReleasesRefusedCommands) {
     GCommand* existing = manager.registerCommand("File", "Save");
     manager.setLocked(true);
 
-    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    manager.registerCommands(kCommandManagerRows, static_cast<int32>(std::size(kCommandManagerRows)));
     EXPECT_EQ(manager.findCommand("Edit", "Copy"), nullptr);
     EXPECT_EQ(manager.registerCommand("Edit", "Copy"), nullptr);
     EXPECT_EQ(manager.registerCommand("File", "Save"), existing);
@@ -196,16 +198,16 @@ TEST_F(Commands, performCopiesIntoLastCommandExceptFileAndKeyCommands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.category) + "/" + c.name);
         GCommand::lastCommand().assign(GCommand("Before", "Before"));
-        dispatched.clear();
+        commandManagerDispatched.clear();
         GCommand command(c.category, c.name);
         command.setEnabled(c.enabled);
         EXPECT_EQ(command.perform(7), c.answer);
-        EXPECT_EQ(text8(GCommand::lastCommand().name), c.becomesLast ? c.name : "Before");
-        ASSERT_EQ(dispatched.size(), c.enabled ? 1u : 0u);
+        EXPECT_EQ(commandManagerText8(GCommand::lastCommand().name), c.becomesLast ? c.name : "Before");
+        ASSERT_EQ(commandManagerDispatched.size(), c.enabled ? 1u : 0u);
         if (c.enabled) {
-            EXPECT_EQ(dispatched[0].category, c.category);
-            EXPECT_EQ(dispatched[0].keyCode, 7);
-            EXPECT_TRUE(dispatched[0].execute);
+            EXPECT_EQ(commandManagerDispatched[0].category, c.category);
+            EXPECT_EQ(commandManagerDispatched[0].keyCode, 7);
+            EXPECT_TRUE(commandManagerDispatched[0].execute);
         }
     }
 }
@@ -216,11 +218,11 @@ TEST_F(Commands, dispatcherAnswersNotHandledWithoutHook) {
     EXPECT_EQ(command.perform(0), 0);
     EXPECT_FALSE(command.canPerform(nullptr));
 
-    GCommandManager::setDispatchHook(&recordDispatch);
+    GCommandManager::setDispatchHook(&commandManagerRecordDispatch);
     dispatchAnswer = 1;
     EXPECT_TRUE(command.canPerform(nullptr));
-    ASSERT_EQ(dispatched.size(), 1u);
-    EXPECT_FALSE(dispatched[0].execute);
+    ASSERT_EQ(commandManagerDispatched.size(), 1u);
+    EXPECT_FALSE(commandManagerDispatched[0].execute);
     dispatchAnswer = -1;
     EXPECT_FALSE(command.canPerform(nullptr));
     EXPECT_EQ(command.perform(0), -1);
@@ -258,16 +260,16 @@ TEST_F(Commands, valueChangePerformsOnlyWhileItsIntegerIsNotZero) {
 
     value.setValue(0);
     command.notify(&value, 1);
-    EXPECT_TRUE(dispatched.empty());
+    EXPECT_TRUE(commandManagerDispatched.empty());
     value.setValue(1);
     command.notify(&value, 1);
     value.setValue(-3);
     command.notify(&value, 1);
     command.notify(&plain, 1);
     command.notify(nullptr, 1);
-    ASSERT_EQ(dispatched.size(), 2u);
-    EXPECT_EQ(dispatched[0].name, "Start");
-    EXPECT_EQ(dispatched[0].keyCode, 0);
+    ASSERT_EQ(commandManagerDispatched.size(), 2u);
+    EXPECT_EQ(commandManagerDispatched[0].name, "Start");
+    EXPECT_EQ(commandManagerDispatched[0].keyCode, 0);
 }
 
 TEST_F(Commands, menuMessagesPerformAndAsk) {
@@ -276,8 +278,8 @@ TEST_F(Commands, menuMessagesPerformAndAsk) {
     select.setInt("Key", 42);
     dispatchAnswer = 0;
     EXPECT_EQ(command.handleMessage(&select), 1) << "answers 1 whatever the dispatcher said";
-    ASSERT_EQ(dispatched.size(), 1u);
-    EXPECT_EQ(dispatched[0].keyCode, 42);
+    ASSERT_EQ(commandManagerDispatched.size(), 1u);
+    EXPECT_EQ(commandManagerDispatched[0].keyCode, 42);
 
     FMessage ask("MenuCanSelect");
     EXPECT_EQ(command.handleMessage(&ask), -1);
@@ -298,17 +300,17 @@ TEST_F(Commands, comparesByNameAndClonesAllFields) {
     GCommand original("Edit", "Copy", u"Copy It", nullptr, "Clipboard");
     original.flags = 2;
     auto* copy = static_cast<GCommand*>(original.clone());
-    EXPECT_EQ(text8(copy->category), "Edit");
-    EXPECT_EQ(text8(copy->name), "Copy");
+    EXPECT_EQ(commandManagerText8(copy->category), "Edit");
+    EXPECT_EQ(commandManagerText8(copy->name), "Copy");
     EXPECT_EQ(text16(copy->title), u"Copy It");
-    EXPECT_EQ(text8(copy->group), "Clipboard");
+    EXPECT_EQ(commandManagerText8(copy->group), "Clipboard");
     EXPECT_EQ(copy->flags, 2);
     EXPECT_EQ(copy->getRefCount(), 1);
     copy->release();
 }
 
 TEST_F(Commands, removingCommandsAndCategories) {
-    manager.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    manager.registerCommands(kCommandManagerRows, static_cast<int32>(std::size(kCommandManagerRows)));
     manager.removeCommand("Edit", "Delete");
     EXPECT_EQ(manager.findCommand("Edit", "Delete"), nullptr);
     EXPECT_NE(manager.findCommand("Edit", "Copy"), nullptr);
@@ -328,7 +330,7 @@ TEST_F(Commands, removingCommandsAndCategories) {
 
 namespace {
 
-class Recorder : public FObject {
+class CommandManagerRecorder : public FObject {
 public:
     void update(FUnknown*, int32 message) override { messages.push_back(message); }
     std::vector<int32> messages;
@@ -339,7 +341,7 @@ public:
 TEST_F(Commands, addingACommandTellsDependentsLater) {
     ASSERT_NE(UpdateHandler::instance(true), nullptr);
     UController controller;
-    Recorder recorder;
+    CommandManagerRecorder recorder;
     manager.addDependent(&recorder);
     manager.registerCommand("Edit", "Copy");
     manager.registerCommand("Edit", "Paste");
@@ -362,7 +364,7 @@ TEST(CommandManager, processManagerCountsNothingWhileCopiesAreFreedByTheirLastRe
     EXPECT_EQ(process->getRefCount(), before);
 
     GCommandManager source;
-    source.registerCommands(kRows, static_cast<int32>(std::size(kRows)));
+    source.registerCommands(kCommandManagerRows, static_cast<int32>(std::size(kCommandManagerRows)));
     source.setLocked(true);
     auto* copy = static_cast<GCommandManager*>(source.clone());
     ASSERT_NE(copy, nullptr);
@@ -458,19 +460,19 @@ TEST_F(Commands, aKeyStrokePerformsItsCommandWithTheStrokeAsKeyCode) {
     manager.registerCommands(rows, 1);
     const UKeyCode space(0, 7, 0);
     ASSERT_TRUE(manager.performKey(space));
-    ASSERT_EQ(dispatched.size(), 1u);
-    EXPECT_EQ(dispatched[0].name, "StartStop");
-    EXPECT_TRUE(dispatched[0].execute);
-    const UKeyCode back = GCommandManager::unpackKey(dispatched[0].keyCode);
+    ASSERT_EQ(commandManagerDispatched.size(), 1u);
+    EXPECT_EQ(commandManagerDispatched[0].name, "StartStop");
+    EXPECT_TRUE(commandManagerDispatched[0].execute);
+    const UKeyCode back = GCommandManager::unpackKey(commandManagerDispatched[0].keyCode);
     EXPECT_TRUE(UKeyCode::isEqual(back, space));
-    EXPECT_NE(dispatched[0].keyCode, 0);
+    EXPECT_NE(commandManagerDispatched[0].keyCode, 0);
 
-    dispatched.clear();
+    commandManagerDispatched.clear();
     const UKeyCode unbound(0, 8, 0), bareShift(0, 54, UKeyCode::kShift), bareAlt(0, 56, UKeyCode::kAlternate);
     EXPECT_FALSE(manager.performKey(unbound));
     EXPECT_FALSE(manager.performKey(bareShift));
     EXPECT_FALSE(manager.performKey(bareAlt));
-    EXPECT_TRUE(dispatched.empty());
+    EXPECT_TRUE(commandManagerDispatched.empty());
 }
 
 TEST(CommandKeys, keyCodesCarryEveryPartOfTheStroke) {
@@ -492,7 +494,7 @@ TEST(CommandKeys, keyCodesCarryEveryPartOfTheStroke) {
 namespace {
 
 // A command target that answers the transport's commands and keeps what it was asked.
-class Target : public CmObject {
+class CommandManagerTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         CmObject* object = message->getObject("Action");
@@ -516,7 +518,7 @@ public:
 
 TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction) {
     GCommandManager::setDispatchHook(nullptr);
-    Target target;
+    CommandManagerTarget target;
     manager.addCommandTarget(&target);
     const GCommandRow rows[] = {{"Transport", "Stop", 0, 24, 0, nullptr, nullptr},
                                 {"Edit", "Copy", 'C', 0, 4, nullptr, nullptr}};

@@ -41,13 +41,13 @@ public:
 };
 
 // One scripted event: where the pointer is (screen) and which buttons are held afterwards.
-struct Step {
+struct CellGridStep {
     FPoint pointer;
     int32 buttons;
 };
 
 // Dispatches the script one step an event; the button readings a test lists come first.
-class ScriptedPlatform : public FakeEventHandler {
+class CellGridScriptedPlatform : public FakeEventHandler {
 public:
     bool isInputPending() override { return true; }
     void waitAndDispatch() override {
@@ -66,7 +66,7 @@ public:
         readings.pop_front();
         return reading;
     }
-    std::deque<Step> script;
+    std::deque<CellGridStep> script;
     std::deque<int32> readings;
     int dispatched = 0;
 };
@@ -85,7 +85,7 @@ protected:
         plat::close();
     }
 
-    ScriptedPlatform platform;
+    CellGridScriptedPlatform platform;
     ScopedTestClock clock;
     UController controller;
     FakePlatformWindowFactory factory;
@@ -158,7 +158,7 @@ TEST(UCellGridView, itsFrameIsTheUnionOfItsCellsAndDrawShowsEveryCellPlain) {
 TEST_F(CellGridTracking, highlightsTheCellUnderThePointerAndAnswersItWhenTheButtonGoesUp) {
     struct Case {
         const char* name;
-        std::vector<Step> script;
+        std::vector<CellGridStep> script;
         int32 chosen;
         std::vector<std::string> drawn;
     };
@@ -259,7 +259,7 @@ TEST_F(CellGridMenuTest, theCellChosenBecomesTheValueAndOutsideNothingChanges) {
     auto* value = new UIntValue(0, 100);
     value->setValue(3);
     value->setImmediateNotification(true);
-    ChangeRecorder dependent;
+    ViewChangeRecorder dependent;
     value->addDependent(&dependent);
     auto* menu = new UCellGridMenu(URect(FRect(10, 20, 90, 38)), u"Colour", grid, value);
     window->addSubView(menu);

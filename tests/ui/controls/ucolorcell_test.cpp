@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
-constexpr uint32 kBlue = 0xFF0000FFu;
+constexpr uint32 kColorCellRed = 0xFFFF0000u;
+constexpr uint32 kColorCellBlue = 0xFF0000FFu;
 
 // The colours and shapes a cell sends to the back end.
-std::vector<std::string> shapesOf(const std::vector<std::string>& calls) {
+std::vector<std::string> colorCellShapesOf(const std::vector<std::string>& calls) {
     std::vector<std::string> shapes;
     for (const std::string& call : calls)
         if (call.rfind("draw", 0) == 0 || call.rfind("setFillColor", 0) == 0 ||
@@ -47,7 +47,7 @@ protected:
         recorder->take();
         cell.draw(URect(FRect(0, 0, cell.getClientWidth(), cell.getClientHeight())));
         cell.setDrawDevice(nullptr);
-        return shapesOf(recorder->take());
+        return colorCellShapesOf(recorder->take());
     }
 };
 
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ColorCellDrawing, drawsTheSwatchAndTheDecorationItsStyleAsks) {
     UIDescription* skin = new UIDescription;
-    skin->setColor("dialogback", UColor(kBlue));
+    skin->setColor("dialogback", UColor(kColorCellBlue));
     ASSERT_TRUE(UColorCell::readDialogBackground(skin));
     skin->release();
 
@@ -137,7 +137,7 @@ TEST_F(ColorCellDrawing, drawsTheSwatchAndTheDecorationItsStyleAsks) {
                 "setStrokeColor FF000000"}})},
     };
     for (const Case& c : cases) {
-        UColorCell cell(URect(FRect(30, 40, 50, 50)), kRed, c.style, c.radius);
+        UColorCell cell(URect(FRect(30, 40, 50, 50)), kColorCellRed, c.style, c.radius);
         cell.setSelected(c.selected);
         EXPECT_EQ(drawn(cell), c.shapes) << c.name;
     }
@@ -152,7 +152,7 @@ TEST_F(ColorCellDrawing, aHiddenInactiveCellDrawsOnlyItsSubviewsWhileTheValueIsD
     const Case cases[] = {
         {UColorCell::kHideInactive, false, false}, {UColorCell::kHideInactive, true, true}, {0, false, true}};
     for (const Case& c : cases) {
-        UColorCell cell(URect(FRect(0, 0, 20, 10)), kRed, c.style, 0);
+        UColorCell cell(URect(FRect(0, 0, 20, 10)), kColorCellRed, c.style, 0);
         cell.getValue()->plugSetEnabled(c.enabled);
         const std::vector<std::string> shapes = drawn(cell);
         EXPECT_EQ(!shapes.empty(), c.swatch) << c.style << " enabled " << c.enabled;
@@ -208,10 +208,10 @@ protected:
 
 TEST_F(ColorCellPixels, aSelectedRoundedCellSitsOnTheDialogBackgroundInsideABlackFrame) {
     UIDescription* skin = new UIDescription;
-    skin->setColor("dialogback", UColor(kBlue));
+    skin->setColor("dialogback", UColor(kColorCellBlue));
     ASSERT_TRUE(UColorCell::readDialogBackground(skin));
     skin->release();
-    UColorCell cell(URect(FRect(0, 0, 20, 16)), kRed, UColorCell::kSelection, 3);
+    UColorCell cell(URect(FRect(0, 0, 20, 16)), kColorCellRed, UColorCell::kSelection, 3);
     cell.setSelected(true);
     draw(cell);
     struct Case {
@@ -223,13 +223,19 @@ TEST_F(ColorCellPixels, aSelectedRoundedCellSitsOnTheDialogBackgroundInsideABlac
     // The swatch's edge is smoothed: the pixels along it blend red into the margin, so the margin
     // is read in the corners and the swatch half a pixel inside its edge.
     const Case cases[] = {
-        {"frame, top left", 0, 0, 0xFF000000u},  {"frame, bottom right", 19, 15, 0xFF000000u},
-        {"frame, left", 0, 8, 0xFF000000u},      {"frame, top", 10, 0, 0xFF000000u},
-        {"margin, top left", 1, 1, kBlue},       {"margin, top right", 18, 1, kBlue},
-        {"margin, bottom right", 18, 14, kBlue}, {"margin, bottom left", 1, 14, kBlue},
-        {"colour, middle", 10, 8, kRed},         {"colour, left edge", 2, 8, kRed},
-        {"colour, right edge", 17, 8, kRed},     {"colour, top edge", 10, 2, kRed},
-        {"colour, bottom edge", 10, 13, kRed},
+        {"frame, top left", 0, 0, 0xFF000000u},
+        {"frame, bottom right", 19, 15, 0xFF000000u},
+        {"frame, left", 0, 8, 0xFF000000u},
+        {"frame, top", 10, 0, 0xFF000000u},
+        {"margin, top left", 1, 1, kColorCellBlue},
+        {"margin, top right", 18, 1, kColorCellBlue},
+        {"margin, bottom right", 18, 14, kColorCellBlue},
+        {"margin, bottom left", 1, 14, kColorCellBlue},
+        {"colour, middle", 10, 8, kColorCellRed},
+        {"colour, left edge", 2, 8, kColorCellRed},
+        {"colour, right edge", 17, 8, kColorCellRed},
+        {"colour, top edge", 10, 2, kColorCellRed},
+        {"colour, bottom edge", 10, 13, kColorCellRed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pixel(c.x, c.y), c.argb) << c.name << " (" << c.x << ", " << c.y << ")";
@@ -259,29 +265,29 @@ TEST(UColorCell, takesTheFocusUnlessClickThroughAndHoldsItsColour) {
 }
 
 TEST(UColorCell, getColorAnswersEachCellsOwnColour) {
-    UColorCell red(URect(FRect(0, 0, 10, 10)), kRed, 0, 0);
-    UColorCell blue(URect(FRect(0, 0, 10, 10)), kBlue, 0, 0);
+    UColorCell red(URect(FRect(0, 0, 10, 10)), kColorCellRed, 0, 0);
+    UColorCell blue(URect(FRect(0, 0, 10, 10)), kColorCellBlue, 0, 0);
     const UColor first = red.getColor();
     const UColor second = blue.getColor();
-    EXPECT_EQ(first.getARGB(), kRed) << "a later call does not overwrite an earlier answer";
-    EXPECT_EQ(second.getARGB(), kBlue);
+    EXPECT_EQ(first.getARGB(), kColorCellRed) << "a later call does not overwrite an earlier answer";
+    EXPECT_EQ(second.getARGB(), kColorCellBlue);
     EXPECT_NE(red.getColor(), blue.getColor());
 }
 
 TEST(UColorCell, sharesAGivenValueAndAnnouncesOnlyRealChanges) {
     auto* value = new UColorValue;
     value->setImmediateNotification(true);
-    ChangeRecorder dependent;
+    ViewChangeRecorder dependent;
     value->addDependent(&dependent);
     {
         UColorCell cell(URect(FRect(0, 0, 10, 10)), value, 0, 0);
         EXPECT_EQ(cell.getValue(), value);
         EXPECT_EQ(value->getRefCount(), 2);
-        cell.setColor(kRed);
-        cell.setColor(kRed);
+        cell.setColor(kColorCellRed);
+        cell.setColor(kColorCellRed);
         EXPECT_EQ(dependent.messages, std::vector<int32>{UValue::kChanged})
             << "the same colour again is no change";
-        EXPECT_EQ(value->getPackedColor(), kRed);
+        EXPECT_EQ(value->getPackedColor(), kColorCellRed);
     }
     EXPECT_EQ(value->getRefCount(), 1);
     value->removeDependent(&dependent);
@@ -291,7 +297,7 @@ TEST(UColorCell, sharesAGivenValueAndAnnouncesOnlyRealChanges) {
 class ColorCellInWindow : public ViewTreeTest {};
 
 TEST_F(ColorCellInWindow, setSelectedRedrawsOnlyWhenTheStateChanges) {
-    auto* cell = new UColorCell(URect(FRect(10, 10, 30, 20)), kRed, UColorCell::kSelection, 0);
+    auto* cell = new UColorCell(URect(FRect(10, 10, 30, 20)), kColorCellRed, UColorCell::kSelection, 0);
     window->addSubView(cell);
     struct Case {
         bool state;

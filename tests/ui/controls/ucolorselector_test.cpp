@@ -45,7 +45,7 @@ TEST(UColorSelector, startsBlackOrWithItsColourAndAnnouncesEveryNewColour) {
     UColorSelector teal(UColor(kTeal), UColorSelector::kOwnDialog);
     EXPECT_EQ(teal.getColor().getARGB(), kTeal);
 
-    ChangeRecorder dependent;
+    ViewChangeRecorder dependent;
     plain.addDependent(&dependent);
     plain.setColor(UColor(kTeal));
     plain.setColor(UColor(kTeal));

@@ -19,17 +19,17 @@ struct Opened {
     UMenu* menu;
     FRect anchor;
 };
-std::vector<Opened> opened;
+std::vector<Opened> customMenuBarOpened;
 
 bool notePopup(UMenu* menu, UView*, const URect& anchor) {
-    opened.push_back({menu, anchor.rect});
+    customMenuBarOpened.push_back({menu, anchor.rect});
     return true;
 }
 
 class CustomMenuBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        opened.clear();
+        customMenuBarOpened.clear();
         previous = UCustomMenuBar::setMenuPopup(notePopup);
         bar = new UMenuBar;
         file = new UMenu(u"&File");
@@ -59,7 +59,7 @@ TEST_F(CustomMenuBarTest, showsAndOpensNothingUntilSwitchedOn) {
     EXPECT_FALSE(view->isActive());
     EXPECT_EQ(view->countTitles(), 0);
     view->onMouseDown(UPoint(5, 5));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(customMenuBarOpened.empty());
     view->setActive(true);
     ASSERT_EQ(view->countTitles(), 2);
     EXPECT_TRUE(*view->getTitleText(0) == u"File") << "the mnemonic mark is not shown";
@@ -76,13 +76,13 @@ TEST_F(CustomMenuBarTest, titlesAreSpacedAndAClickOpensTheMenuBelowItsTitle) {
     EXPECT_EQ(second.rect.left, first.rect.right + 4) << "spacing between titles";
     EXPECT_EQ(first.rect.getHeight(), 20);
     view->onMouseDown(UPoint(second.rect.left + 1, 10));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].menu, edit);
-    EXPECT_EQ(opened[0].anchor.left, 10 + second.rect.left) << "in window coordinates";
-    EXPECT_EQ(opened[0].anchor.top, 5);
+    ASSERT_EQ(customMenuBarOpened.size(), 1u);
+    EXPECT_EQ(customMenuBarOpened[0].menu, edit);
+    EXPECT_EQ(customMenuBarOpened[0].anchor.left, 10 + second.rect.left) << "in window coordinates";
+    EXPECT_EQ(customMenuBarOpened[0].anchor.top, 5);
     EXPECT_EQ(view->getOpenIndex(), -1) << "closed again after the choice";
     view->onMouseDown(UPoint(second.rect.right + 50, 10));
-    EXPECT_EQ(opened.size(), 1u) << "a click beside the titles opens nothing";
+    EXPECT_EQ(customMenuBarOpened.size(), 1u) << "a click beside the titles opens nothing";
 }
 
 TEST_F(CustomMenuBarTest, followsTheBarsMenusAndKeepsTheBarAlive) {
@@ -92,8 +92,8 @@ TEST_F(CustomMenuBarTest, followsTheBarsMenusAndKeepsTheBarAlive) {
     view->getTitleRect(1, rect);
     view->onMouseDown(UPoint(rect.rect.right + 4 + 1, 10));
     EXPECT_EQ(view->countTitles(), 3) << "a menu added to the bar gets a title";
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].menu->getTitle() == u"Help");
+    ASSERT_EQ(customMenuBarOpened.size(), 1u);
+    EXPECT_TRUE(customMenuBarOpened[0].menu->getTitle() == u"Help");
     EXPECT_EQ(bar->getRefCount(), 2);
 }
 

@@ -26,7 +26,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The recorder's lines of a fill of rectangle (l, t, r, b) in palette colour index.
-Lines fill(int32 index, int32 l, int32 t, int32 r, int32 b) {
+Lines drawnScaleFill(int32 index, int32 l, int32 t, int32 r, int32 b) {
     char colour[32];
     std::snprintf(colour, sizeof colour, "setFillColor %08X", UColor::getStandardColor(index));
     return {colour, "drawRect " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r - l) +
@@ -40,7 +40,7 @@ Lines join(std::initializer_list<Lines> parts) {
 }
 
 // Fills and bitmap draws only.
-Lines shapesOf(const Lines& calls) {
+Lines drawnScaleShapesOf(const Lines& calls) {
     Lines shapes;
     for (const std::string& call : calls)
         if (call.rfind("draw", 0) == 0 || call.rfind("setFillColor", 0) == 0) shapes.push_back(call);
@@ -57,7 +57,7 @@ protected:
         journal.clear();
         scale.draw(URect(FRect(0, 0, scale.getClientWidth(), scale.getClientHeight())));
         scale.setDrawDevice(nullptr);
-        return shapesOf(recorder->take());
+        return drawnScaleShapesOf(recorder->take());
     }
 
     Lines journal;
@@ -83,24 +83,26 @@ TEST_F(ScaleDrawing, fillsThePartUpToTheValueAndTheRestDarkSnappedToTheStep) {
     };
     const Case cases[] = {
         {"half of 50 with step 4 is 24", 0, 50, 10, 4, 50, -1,
-         join({fill(16, 0, 0, 24, 10), fill(0, 24, 0, 50, 10)})},
+         join({drawnScaleFill(16, 0, 0, 24, 10), drawnScaleFill(0, 24, 0, 50, 10)})},
         {"step 1 keeps every pixel", 0, 50, 10, 1, 50, -1,
-         join({fill(16, 0, 0, 25, 10), fill(0, 25, 0, 50, 10)})},
-        {"value 0 is all dark", 0, 50, 10, 4, 0, -1, fill(0, 0, 0, 50, 10)},
-        {"the full value is all lit", 0, 50, 10, 1, 100, -1, fill(16, 0, 0, 50, 10)},
+         join({drawnScaleFill(16, 0, 0, 25, 10), drawnScaleFill(0, 25, 0, 50, 10)})},
+        {"value 0 is all dark", 0, 50, 10, 4, 0, -1, drawnScaleFill(0, 0, 0, 50, 10)},
+        {"the full value is all lit", 0, 50, 10, 1, 100, -1, drawnScaleFill(16, 0, 0, 50, 10)},
         {"vertical fills from the bottom", UDrawnScale::kVertical, 10, 50, 4, 50, -1,
-         join({fill(16, 0, 26, 10, 50), fill(0, 0, 0, 10, 26)})},
+         join({drawnScaleFill(16, 0, 26, 10, 50), drawnScaleFill(0, 0, 0, 10, 26)})},
         {"a peak at 1.0 is clipped at the width", 0, 50, 10, 4, 0, 100,
-         join({fill(0, 0, 0, 50, 10), fill(16, 48, 0, 50, 10)})},
+         join({drawnScaleFill(0, 0, 0, 50, 10), drawnScaleFill(16, 48, 0, 50, 10)})},
         {"a peak one step long at its snapped place", 0, 50, 10, 4, 20, 50,
-         join({fill(16, 0, 0, 8, 10), fill(0, 8, 0, 50, 10), fill(16, 24, 0, 28, 10)})},
+         join({drawnScaleFill(16, 0, 0, 8, 10), drawnScaleFill(0, 8, 0, 50, 10),
+               drawnScaleFill(16, 24, 0, 28, 10)})},
         {"a peak at 0 draws no mark", 0, 50, 10, 4, 20, 0,
-         join({fill(16, 0, 0, 8, 10), fill(0, 8, 0, 50, 10)})},
-        {"a peak at the very end of a step-1 scale has no room", 0, 50, 10, 1, 0, 100, fill(0, 0, 0, 50, 10)},
+         join({drawnScaleFill(16, 0, 0, 8, 10), drawnScaleFill(0, 8, 0, 50, 10)})},
+        {"a peak at the very end of a step-1 scale has no room", 0, 50, 10, 1, 0, 100,
+         drawnScaleFill(0, 0, 0, 50, 10)},
         {"a vertical peak", UDrawnScale::kVertical, 10, 50, 4, 0, 50,
-         join({fill(0, 0, 0, 10, 50), fill(16, 0, 26, 10, 30)})},
+         join({drawnScaleFill(0, 0, 0, 10, 50), drawnScaleFill(16, 0, 26, 10, 30)})},
         {"a vertical peak at 1.0", UDrawnScale::kVertical, 10, 50, 4, 0, 100,
-         join({fill(0, 0, 0, 10, 50), fill(16, 0, 2, 10, 6)})},
+         join({drawnScaleFill(0, 0, 0, 10, 50), drawnScaleFill(16, 0, 2, 10, 6)})},
     };
     for (const Case& c : cases) {
         UIntValue* value = percent(c.value);
@@ -121,7 +123,7 @@ TEST_F(ScaleDrawing, aPeakValueGoingAwayIsForgotten) {
     EXPECT_EQ(scale.getPeakValue(), peak);
     peak->release();
     EXPECT_EQ(scale.getPeakValue(), nullptr);
-    EXPECT_EQ(drawn(scale), fill(0, 0, 0, 50, 10)) << "no mark any more";
+    EXPECT_EQ(drawn(scale), drawnScaleFill(0, 0, 0, 50, 10)) << "no mark any more";
     value->release();
 }
 
@@ -223,7 +225,7 @@ TEST_F(ScaleDrawing, aBitmapScaleCutsTheLitAndTheUnlitPartFromItsBitmaps) {
         lit->release();
         if (unlit) unlit->release();
         scale.setStep(4);
-        EXPECT_EQ(shapesOf(drawn(scale)), Lines{}) << c.name << ": nothing filled";
+        EXPECT_EQ(drawnScaleShapesOf(drawn(scale)), Lines{}) << c.name << ": nothing filled";
         EXPECT_EQ(journal, c.draws) << c.name;
         value->release();
         if (peak) peak->release();
@@ -236,7 +238,7 @@ TEST_F(ScaleDrawing, aBitmapScaleWithoutALitBitmapDrawsAsADrawnScale) {
     UBitmapScale scale(URect(FRect(0, 0, 50, 10)), value, 0, nullptr, unlit, UPoint());
     unlit->release();
     scale.setStep(4);
-    EXPECT_EQ(drawn(scale), join({fill(16, 0, 0, 24, 10), fill(0, 24, 0, 50, 10)}));
+    EXPECT_EQ(drawn(scale), join({drawnScaleFill(16, 0, 0, 24, 10), drawnScaleFill(0, 24, 0, 50, 10)}));
     EXPECT_TRUE(journal.empty());
     value->release();
 }
@@ -263,7 +265,7 @@ TEST_F(ScaleDrawing, scaledBitmapsFollowTheClientSize) {
 namespace {
 
 // One pass of a scripted drag: where the mouse is and whether Shift is held.
-struct Step {
+struct DrawnScaleStep {
     UPoint where;
     bool fine = false;
 };
@@ -272,7 +274,7 @@ struct Step {
 // while points are left, and the values after each pass are kept.
 class ScriptedScale : public UDrawnScale {
 public:
-    ScriptedScale(const URect& size, UValue* value, uint32 style, std::deque<Step> script)
+    ScriptedScale(const URect& size, UValue* value, uint32 style, std::deque<DrawnScaleStep> script)
         : UDrawnScale(size, value, style), script(std::move(script)) {}
 
     bool getMousePosition(UPoint& out) override {
@@ -292,7 +294,7 @@ public:
         return 1;
     }
 
-    std::deque<Step> script;
+    std::deque<DrawnScaleStep> script;
     std::vector<int32> values;
     std::vector<bool> editing;
     int32 fetches = 0;
@@ -314,7 +316,7 @@ TEST_F(ScaleTracking, theMouseSetsTheValueAlongTheScale) {
         uint32 style;
         int32 min, max, start;
         bool inverted;
-        std::vector<Step> steps; // the first point is the press, the rest follow
+        std::vector<DrawnScaleStep> steps; // the first point is the press, the rest follow
         Values values;
     };
     // clang-format off
@@ -338,7 +340,7 @@ TEST_F(ScaleTracking, theMouseSetsTheValueAlongTheScale) {
         value->setValue(c.start);
         value->setFlag(0x4, c.inverted);
         // The press is the first pass; the script feeds the others.
-        std::deque<Step> script;
+        std::deque<DrawnScaleStep> script;
         for (size_t i = 1; i < c.steps.size(); ++i) script.push_back({c.steps[i].where, c.steps[i].fine});
         controller.setModifiers(c.steps[0].fine ? UController::kShift : 0);
         ScriptedScale scale(URect(FRect(0, 0, 100, 100)), value, c.style, script);

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
-constexpr uint32 kBlue = 0xFF0000FFu;
-constexpr uint32 kGreen = 0xFF00FF00u;
+constexpr uint32 kScalePixelsRed = 0xFFFF0000u;
+constexpr uint32 kScalePixelsBlue = 0xFF0000FFu;
+constexpr uint32 kScalePixelsGreen = 0xFF00FF00u;
 
 // Draws through the "GDI+" back end into bitmaps read back as 0xAARRGGBB.
 class ScalePixels : public ::testing::Test {
@@ -113,8 +113,8 @@ TEST_F(ScalePixels, aDrawnScaleFillsItsLevelInPaletteColour16AndTheRestInColour0
 }
 
 TEST_F(ScalePixels, aBitmapScaleScalesItsBitmapsToItsSizeThroughTheDerivedCache) {
-    UBitmap* lit = filled(4, 2, {kRed});
-    UBitmap* unlit = filled(4, 2, {kBlue});
+    UBitmap* lit = filled(4, 2, {kScalePixelsRed});
+    UBitmap* unlit = filled(4, 2, {kScalePixelsBlue});
     auto* value = new UIntValue(0, 100);
     value->setValue(50);
     UBitmapScale scale(URect(FRect(0, 0, 20, 10)), value, UDrawnScale::kScaleBitmaps, lit, unlit, UPoint());
@@ -125,19 +125,22 @@ TEST_F(ScalePixels, aBitmapScaleScalesItsBitmapsToItsSizeThroughTheDerivedCache)
     EXPECT_EQ(scale.getLitBitmap()->getWidth(), 20);
     EXPECT_EQ(scale.getLitBitmap()->getHeight(), 10);
     draw(scale);
-    const Probe probes[] = {{0, 0, kRed}, {9, 9, kRed}, {10, 0, kBlue}, {19, 9, kBlue}};
+    const Probe probes[] = {{0, 0, kScalePixelsRed},
+                            {9, 9, kScalePixelsRed},
+                            {10, 0, kScalePixelsBlue},
+                            {19, 9, kScalePixelsBlue}};
     for (const Probe& p : probes) EXPECT_EQ(pixel(p.x, p.y), p.argb) << p.x << ", " << p.y;
 }
 
 TEST_F(ScalePixels, aDisplayShowsTheFrameOfItsValue) {
-    UBitmap* strip = filled(6, 12, {kRed, kGreen, kBlue});
+    UBitmap* strip = filled(6, 12, {kScalePixelsRed, kScalePixelsGreen, kScalePixelsBlue});
     auto* value = new UIntValue(0, 2);
     value->setValue(1);
     UBitmapDisplay display(URect(FRect(0, 0, 6, 4)), value, strip, 0, nullptr, nullptr);
     value->release();
     strip->release();
     draw(display);
-    const Probe probes[] = {{0, 0, kGreen}, {5, 3, kGreen}};
+    const Probe probes[] = {{0, 0, kScalePixelsGreen}, {5, 3, kScalePixelsGreen}};
     for (const Probe& p : probes) EXPECT_EQ(pixel(p.x, p.y), p.argb) << p.x << ", " << p.y;
 }
 

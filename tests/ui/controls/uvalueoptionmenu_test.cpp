@@ -20,7 +20,7 @@
 namespace {
 
 // Records the states its value reports as edits.
-class EditListener : public FController {
+class OptionMenuEditListener : public FController {
 public:
     void notify(CmObject* sender, int32 message) override {
         if (message == UValue::kChanged) edits.push_back(static_cast<UValue*>(sender)->getValue());
@@ -111,7 +111,7 @@ TEST(ValueOptionMenu, aMenuValueOffersItsLeavesWithTheirSeparators) {
 TEST(ValueOptionMenu, aChoiceBecomesTheValuesStateAsAUserEdit) {
     const char16* texts[] = {u"WAV", u"AIFF", u"Broadcast Wave", nullptr};
     auto* type = new UStringListValue(texts);
-    auto* listener = new EditListener;
+    auto* listener = new OptionMenuEditListener;
     type->setController(listener, 3, false);
     UValueOptionMenu* control = optionMenuOf(type);
     UMenuItem* current = nullptr;

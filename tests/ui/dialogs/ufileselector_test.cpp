@@ -13,7 +13,7 @@
 
 namespace {
 
-class AnsweringSelector : public IFileSelector {
+class FileSelectorAnsweringSelector : public IFileSelector {
 public:
     int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
         seen = request;
@@ -42,7 +42,7 @@ TEST(UFileSelector, runsTheSelectorInTheModeAsked) {
         {UFileSelector::kSaveFile, u"\\tmp\\b.jpg", FileSelectorRequest::kSaveFile},
         {UFileSelector::kOpenFile, nullptr, FileSelectorRequest::kOpenFile},
     };
-    AnsweringSelector selector;
+    FileSelectorAnsweringSelector selector;
     FShellActions::setFileSelector(&selector);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

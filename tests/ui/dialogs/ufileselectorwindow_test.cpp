@@ -25,7 +25,7 @@ std::u16string wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-std::string nativeOf(const FPath& path) {
+std::string selectorWindowNativeOf(const FPath& path) {
     std::string text = utf8(pathText(path));
     for (char& c : text)
         if (c == '\\') c = '/';
@@ -109,7 +109,7 @@ TEST_F(FileSelectorWindow, okTakesOnlyWhatTheModeAllows) {
         EXPECT_EQ(path != nullptr, c.accepted);
         EXPECT_EQ(problem.isEmpty(), c.accepted);
         if (path) {
-            EXPECT_EQ(nativeOf(*path), c.as.empty() ? typed : temp.nativeOf(c.as));
+            EXPECT_EQ(selectorWindowNativeOf(*path), c.as.empty() ? typed : temp.nativeOf(c.as));
             path->release();
         }
         // Through the window: OK ends it only with an accepted path.
@@ -143,7 +143,7 @@ TEST_F(FileSelectorWindow, theSelectionsOfTheFileSystemLayerRunIt) {
     FNPath* chosen = FShellActions::selectFolder(u"Select Project Folder", &start);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(shownStart, temp.nativeOf("Project")) << "the field holds the start path";
-    EXPECT_EQ(nativeOf(*chosen), temp.nativeOf("Project"));
+    EXPECT_EQ(selectorWindowNativeOf(*chosen), temp.nativeOf("Project"));
     chosen->release();
     EXPECT_EQ(user.titles, std::vector<std::string>{"Select Project Folder"});
 

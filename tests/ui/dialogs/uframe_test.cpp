@@ -20,17 +20,17 @@
 
 namespace {
 
-const UColor kRed(0xFFFF, 0, 0, 0xFFFF);
-const UColor kGreen(0, 0xFFFF, 0, 0xFFFF);
-const UColor kBlue(0, 0, 0xFFFF, 0xFFFF);
+const UColor kFrameRed(0xFFFF, 0, 0, 0xFFFF);
+const UColor kFrameGreen(0, 0xFFFF, 0, 0xFFFF);
+const UColor kFrameBlue(0, 0, 0xFFFF, 0xFFFF);
 
 // A scheme whose title font (index 1) is much larger than the others, with distinct colours for
 // the brushes frames take, that records the elements it is asked to draw.
 class RecordingScheme : public UScheme {
 public:
     RecordingScheme() {
-        setColor(UFrame::kDefaultBrushIndex, kGreen);
-        setColor(5, kBlue);
+        setColor(UFrame::kDefaultBrushIndex, kFrameGreen);
+        setColor(5, kFrameBlue);
         // Named faces: a font without a face name has no face on GDI, which lists no "default".
         titleFont.setFaceName(u"Arial");
         titleFont.setSize(40);
@@ -148,9 +148,9 @@ TEST_F(UFrameTest, constructorsTakeTheirBrushes) {
         uint32 colour;
     };
     const Case cases[] = {
-        {"windowback", new UFrame(URect(FRect(0, 0, 10, 10)), 3, u"t"), kGreen.getARGB()},
-        {"scheme index", new UFrame(URect(FRect(0, 0, 10, 10)), 3, 5, u"t"), kBlue.getARGB()},
-        {"colour", new UFrame(URect(FRect(0, 0, 10, 10)), 3, kRed, u"t"), kRed.getARGB()},
+        {"windowback", new UFrame(URect(FRect(0, 0, 10, 10)), 3, u"t"), kFrameGreen.getARGB()},
+        {"scheme index", new UFrame(URect(FRect(0, 0, 10, 10)), 3, 5, u"t"), kFrameBlue.getARGB()},
+        {"colour", new UFrame(URect(FRect(0, 0, 10, 10)), 3, kFrameRed, u"t"), kFrameRed.getARGB()},
         {"standard colour", new UFrame(URect(FRect(0, 0, 10, 10)), 3, UColor(int32(4)), u"t"),
          UColor::getStandardColor(4)},
     };
@@ -167,8 +167,8 @@ TEST_F(UFrameTest, constructorsTakeTheirBrushes) {
     }
     UFrame plain;
     EXPECT_EQ(plain.getBrush().getColor().getARGB(), UBrush().getColor().getARGB());
-    plain.setBrush(UBrush(kRed));
-    EXPECT_EQ(plain.getBrush().getColor().getARGB(), kRed.getARGB());
+    plain.setBrush(UBrush(kFrameRed));
+    EXPECT_EQ(plain.getBrush().getColor().getARGB(), kFrameRed.getARGB());
 }
 
 TEST_F(UFrameTest, isRegisteredByName) {
@@ -181,7 +181,7 @@ TEST_F(UFrameTest, isRegisteredByName) {
 }
 
 TEST_F(UFrameTest, backgroundIsTheParentsForNonNegativeStylesInAParent) {
-    auto parent = new UFrame(URect(FRect(0, 0, 100, 100)), 3, kBlue, u"outer");
+    auto parent = new UFrame(URect(FRect(0, 0, 100, 100)), 3, kFrameBlue, u"outer");
     struct Case {
         int32 style;
         bool inParent;
@@ -190,13 +190,13 @@ TEST_F(UFrameTest, backgroundIsTheParentsForNonNegativeStylesInAParent) {
     const Case cases[] = {{3, true, true},   {0, true, true},   {-1, true, false},
                           {-6, true, false}, {3, false, false}, {-1, false, false}};
     for (const Case& c : cases) {
-        auto frame = new UFrame(URect(FRect(5, 5, 50, 50)), c.style, kRed, u"inner");
+        auto frame = new UFrame(URect(FRect(5, 5, 50, 50)), c.style, kFrameRed, u"inner");
         if (c.inParent) {
             ASSERT_TRUE(parent->addSubView(frame));
         }
         const UBrush* background = frame->getBackgroundBrush(nullptr);
         ASSERT_NE(background, nullptr);
-        EXPECT_EQ(background->getColor().getARGB(), (c.parents ? kBlue : kRed).getARGB())
+        EXPECT_EQ(background->getColor().getARGB(), (c.parents ? kFrameBlue : kFrameRed).getARGB())
             << c.style << (c.inParent ? " in a parent" : " alone");
         if (c.inParent) {
             parent->removeSubView(frame);
@@ -252,7 +252,7 @@ TEST_F(UFrameTest, swallowsPressesAndWheelsByStyle) {
 }
 
 TEST_F(UFrameTest, drawsTheSchemeElementOfItsStyleInItsBrush) {
-    const uint32 red = kRed.getARGB();
+    const uint32 red = kFrameRed.getARGB();
     const uint32 black = UColor(0, 0, 0, 0xFFFF).getARGB();
     struct Case {
         int32 style;
@@ -270,7 +270,7 @@ TEST_F(UFrameTest, drawsTheSchemeElementOfItsStyleInItsBrush) {
     };
     for (const Case& c : cases) {
         scheme->elements.clear();
-        auto frame = new UFrame(URect(FRect(30, 40, 130, 90)), c.style, kRed, c.title);
+        auto frame = new UFrame(URect(FRect(30, 40, 130, 90)), c.style, kFrameRed, c.title);
         auto device = new UPhysicalDrawDevice;
         device->setPen(UPen(UColor(0, 0, 0, 0xFFFF)));
         frame->setDrawDevice(device);

@@ -29,7 +29,7 @@ IBitmapFilter* createSecond(const char8* name, FUnknown* context) {
     return new RecordingFilter(2, name, context);
 }
 
-RecordingFilter* recorded(IBitmapFilter* filter) {
+RecordingFilter* filterFactoryRecorded(IBitmapFilter* filter) {
     return static_cast<RecordingFilter*>(filter);
 }
 
@@ -84,7 +84,7 @@ TEST_F(BitmapFilterFactoryTest, registrationKeepsTheFirstCreatorOfAName) {
 
     IBitmapFilter* blur = factory->createFilter("Blur");
     ASSERT_NE(blur, nullptr);
-    EXPECT_EQ(recorded(blur)->creatorTag, 1);
+    EXPECT_EQ(filterFactoryRecorded(blur)->creatorTag, 1);
     blur->release();
 }
 
@@ -109,9 +109,9 @@ TEST_F(BitmapFilterFactoryTest, createFilterCallsTheCreatorOfTheExactName) {
             continue;
         }
         ASSERT_NE(filter, nullptr) << label;
-        EXPECT_EQ(recorded(filter)->creatorTag, c.creatorTag) << label;
-        EXPECT_EQ(recorded(filter)->name, c.name) << label;
-        EXPECT_EQ(recorded(filter)->context, &owner) << label;
+        EXPECT_EQ(filterFactoryRecorded(filter)->creatorTag, c.creatorTag) << label;
+        EXPECT_EQ(filterFactoryRecorded(filter)->name, c.name) << label;
+        EXPECT_EQ(filterFactoryRecorded(filter)->context, &owner) << label;
         EXPECT_EQ(filter->release(), 0u) << label;
     }
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kDerivedCacheRed = 0xFFFF0000u;
 
 class DerivedBitmaps : public GdiPlusBitmapTest {
 protected:
@@ -77,8 +77,8 @@ TEST_F(DerivedBitmaps, generatorsStoreUnderTheirKeyTexts) {
         {"weave-8-6-4-1-2-3-0", [&] { return getWovenBitmap(source, size, 4, URect(FRect(1, 2, 3, 0))); }},
         {"desat-0.5-0.5", [&] { return getDesaturatedBitmap(source, 0.5f, 0.5f); }},
         {"desat-1.0-0.25", [&] { return getDesaturatedBitmap(source, 1.0f, 0.25f); }},
-        {"color-4294901760-1", [&] { return getColoredBitmap(source, UColor(kRed), 1); }},
-        {"tint-4294901760-0.25", [&] { return getTintedBitmap(source, UColor(kRed), 0.25f); }},
+        {"color-4294901760-1", [&] { return getColoredBitmap(source, UColor(kDerivedCacheRed), 1); }},
+        {"tint-4294901760-0.25", [&] { return getTintedBitmap(source, UColor(kDerivedCacheRed), 0.25f); }},
         {"tint-16711935-1.0", [&] { return getTintedBitmap(source, UColor(0x00FF00FFu), 1.0f); }},
         {"adjust-30--20-10", [&] { return getAdjustedBitmap(source, 30, -20, 10); }},
     };
@@ -111,8 +111,8 @@ TEST_F(DerivedBitmaps, sameSourceAndKeyShareOneBitmapAndAnotherSourceGetsItsOwn)
 }
 
 TEST_F(DerivedBitmaps, storeKeepsTheFirstEntryAndTakesItsOwnReferences) {
-    UBitmap* a = makeFilledBitmap(2, 2, kRed);
-    UBitmap* b = makeFilledBitmap(2, 2, kRed);
+    UBitmap* a = makeFilledBitmap(2, 2, kDerivedCacheRed);
+    UBitmap* b = makeFilledBitmap(2, 2, kDerivedCacheRed);
     // Null sources hold keys of their own, as other code's bitmaps do.
     EXPECT_TRUE(DerivedBitmapCache::store(nullptr, "VUMeter-1-2-3", a));
     EXPECT_FALSE(DerivedBitmapCache::store(nullptr, "VUMeter-1-2-3", b));
@@ -143,7 +143,7 @@ TEST_F(DerivedBitmaps, releasingTheLastOutsideReferenceRemovesTheEntry) {
         {"another view still holds it: the entry stays", true, true},
     };
     for (const auto& c : cases) {
-        UBitmap* source = makeFilledBitmap(4, 4, kRed);
+        UBitmap* source = makeFilledBitmap(4, 4, kDerivedCacheRed);
         UBitmap* held = getAdjustedBitmap(source, 10, 0, 0);
         ASSERT_NE(held, nullptr) << c.label;
         UBitmap* other = c.secondHolder ? getAdjustedBitmap(source, 10, 0, 0) : nullptr;
@@ -166,10 +166,10 @@ TEST_F(DerivedBitmaps, releasingTheLastOutsideReferenceRemovesTheEntry) {
 }
 
 TEST_F(DerivedBitmaps, skinLoadEmptiesTheCacheUntilTheGeneratorsRunAgain) {
-    UBitmap* source = makeFilledBitmap(4, 4, kRed);
+    UBitmap* source = makeFilledBitmap(4, 4, kDerivedCacheRed);
     const int32 size[2] = {2, 2};
     UBitmap* scaled = getScaledBitmap(source, size, 1);
-    UBitmap* tinted = getTintedBitmap(source, UColor(kRed), 0.5f);
+    UBitmap* tinted = getTintedBitmap(source, UColor(kDerivedCacheRed), 0.5f);
     ASSERT_NE(scaled, nullptr);
     ASSERT_NE(tinted, nullptr);
     UIWizard::instance()->notifySkinListeners();
@@ -199,9 +199,9 @@ TEST_F(DerivedBitmaps, generatorsMakeTheirPixelsThroughTheFilters) {
         {"desaturated: mean of the channels, alpha halved", 0xFF0A141Eu,
          [](UBitmap* s) { return getDesaturatedBitmap(s, 1.0f, 0.5f); }, 2, 2, 0x7F141414u},
         {"coloured, mode 1: the colour's RGB, alpha kept", 0x8000FF00u,
-         [](UBitmap* s) { return getColoredBitmap(s, UColor(kRed), 1); }, 2, 2, 0x80FF0000u},
+         [](UBitmap* s) { return getColoredBitmap(s, UColor(kDerivedCacheRed), 1); }, 2, 2, 0x80FF0000u},
         {"tinted red at factor 1", 0xFF0A141Eu,
-         [](UBitmap* s) { return getTintedBitmap(s, UColor(kRed), 1.0f); }, 2, 2, 0xFF320001u},
+         [](UBitmap* s) { return getTintedBitmap(s, UColor(kDerivedCacheRed), 1.0f); }, 2, 2, 0xFF320001u},
         {"saturation -100 greys", 0xFFFF0000u, [](UBitmap* s) { return getAdjustedBitmap(s, 0, -100, 0); }, 2,
          2, 0xFF7F7F7Fu},
     };
@@ -240,11 +240,11 @@ TEST_F(DerivedBitmaps, nullSourcesAndFailedDerivationsGiveNullAndStoreNothing) {
     EXPECT_EQ(getScaledBitmap(nullptr, size, 1), nullptr);
     EXPECT_EQ(getWovenBitmap(nullptr, size, 4, URect()), nullptr);
     EXPECT_EQ(getDesaturatedBitmap(nullptr, 0.5f, 0.5f), nullptr);
-    EXPECT_EQ(getColoredBitmap(nullptr, UColor(kRed), 1), nullptr);
-    EXPECT_EQ(getTintedBitmap(nullptr, UColor(kRed), 1.0f), nullptr);
+    EXPECT_EQ(getColoredBitmap(nullptr, UColor(kDerivedCacheRed), 1), nullptr);
+    EXPECT_EQ(getTintedBitmap(nullptr, UColor(kDerivedCacheRed), 1.0f), nullptr);
     EXPECT_EQ(getAdjustedBitmap(nullptr, 1, 2, 3), nullptr);
 
-    UBitmap* source = makeFilledBitmap(2, 2, kRed);
+    UBitmap* source = makeFilledBitmap(2, 2, kDerivedCacheRed);
     EXPECT_EQ(getWovenBitmap(source, empty, 4, URect()), nullptr);
     EXPECT_EQ(DerivedBitmapCache::lookup(source, "weave-0-4-4-0-0-0-0"), nullptr);
     // A bitmap without image has nothing to copy or desaturate.
@@ -256,7 +256,7 @@ TEST_F(DerivedBitmaps, nullSourcesAndFailedDerivationsGiveNullAndStoreNothing) {
 }
 
 TEST_F(DerivedBitmaps, specDerivesOnceUntilItsOwnerClearsValid) {
-    UBitmap* source = makeFilledBitmap(4, 4, kRed);
+    UBitmap* source = makeFilledBitmap(4, 4, kDerivedCacheRed);
     UBitmap* first = nullptr;
     {
         DerivedBitmapSpec spec;
@@ -283,7 +283,7 @@ TEST_F(DerivedBitmaps, specDerivesOnceUntilItsOwnerClearsValid) {
         EXPECT_EQ(DerivedBitmapCache::lookup(source, "scale-3-3-1"), second);
 
         // A new source drops the derived bitmap; the next draw derives from the new one.
-        UBitmap* other = makeFilledBitmap(6, 6, kRed);
+        UBitmap* other = makeFilledBitmap(6, 6, kDerivedCacheRed);
         spec.setSource(other);
         EXPECT_EQ(spec.cached, nullptr);
         EXPECT_EQ(DerivedBitmapCache::lookup(source, "scale-3-3-1"), nullptr);
@@ -308,7 +308,7 @@ TEST_F(DerivedBitmaps, specDrawsTheSourceWhenNothingWasDerivedAndTheSizeFits) {
         {"source of another size", 5, 4, false},
     };
     for (const auto& c : cases) {
-        UBitmap* source = makeFilledBitmap(4, 4, kRed);
+        UBitmap* source = makeFilledBitmap(4, 4, kDerivedCacheRed);
         DerivedBitmapSpec spec;
         spec.setSource(source);
         spec.kind = 99; // no generator
@@ -321,7 +321,7 @@ TEST_F(DerivedBitmaps, specDrawsTheSourceWhenNothingWasDerivedAndTheSizeFits) {
 }
 
 TEST_F(DerivedBitmaps, specGeneratesEveryKind) {
-    UBitmap* source = makeFilledBitmap(4, 4, kRed);
+    UBitmap* source = makeFilledBitmap(4, 4, kDerivedCacheRed);
     const struct {
         int32 kind;
         const char* key;
@@ -389,8 +389,8 @@ bool cacheIsGoneAfterRelease(UBitmap* source, UBitmap* kept) {
 }
 
 TEST_F(DerivedBitmaps, nothingIsMadeOnceTheSingletonsWereReleased) {
-    UBitmap* source = makeFilledBitmap(2, 2, kRed);
-    UBitmap* kept = makeFilledBitmap(2, 2, kRed);
+    UBitmap* source = makeFilledBitmap(2, 2, kDerivedCacheRed);
+    UBitmap* kept = makeFilledBitmap(2, 2, kDerivedCacheRed);
     ASSERT_TRUE(DerivedBitmapCache::store(source, "kept", kept));
     // Run in a child process: the release ends every singleton of the process.
     EXPECT_EXIT(_exit(cacheIsGoneAfterRelease(source, kept) ? 0 : 1), ::testing::ExitedWithCode(0), "");

@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 
 constexpr int32 kSize = 256;
 
-URect box(int32 left, int32 top, int32 right, int32 bottom) {
+URect goldenBox(int32 left, int32 top, int32 right, int32 bottom) {
     return URect(FRect(left, top, right, bottom));
 }
 
@@ -115,9 +115,9 @@ void drawFrames(UPhysicalDrawDevice& d, Kit&) {
     for (int32 width = 1; width <= 3; ++width) {
         d.setPen(pen(0xFF000000u, width));
         const int32 at = 10 + 40 * (width - 1);
-        d.frameRect(box(at, 10, at + 30, 40));
-        d.frameRect(box(at, 50, at + 1, 90));
-        d.frameRect(box(at + 10, 50, at + 12, 52));
+        d.frameRect(goldenBox(at, 10, at + 30, 40));
+        d.frameRect(goldenBox(at, 50, at + 1, 90));
+        d.frameRect(goldenBox(at + 10, 50, at + 12, 52));
     }
     URectList list;
     for (int32 i = 0; i < 6; ++i) list.add(FRect(140 + 18 * i, 10, 155 + 18 * i, 25 + 5 * i));
@@ -129,16 +129,16 @@ void drawFrames(UPhysicalDrawDevice& d, Kit&) {
     d.drawRects(filled, true);
     // A frame far larger than the device is cut to the clip first.
     d.setPen(pen(0xFFFF00FFu, 2));
-    d.frameRect(box(-100000, 150, 100000, 240));
-    d.setClipRect(box(20, 160, 200, 230));
-    d.frameRect(box(10, 170, 210, 220));
+    d.frameRect(goldenBox(-100000, 150, 100000, 240));
+    d.setClipRect(goldenBox(20, 160, 200, 230));
+    d.frameRect(goldenBox(10, 170, 210, 220));
 }
 
 void drawFills(UPhysicalDrawDevice& d, Kit&) {
     // Stripes underneath show what the translucent fills let through.
     for (int32 x = 0; x < kSize; x += 32) {
         d.setBrush(brush(x % 64 ? 0xFF3060C0u : 0xFFE0E0E0u));
-        d.fillRect(box(x, 0, x + 32, kSize));
+        d.fillRect(goldenBox(x, 0, x + 32, kSize));
     }
     const uint32 alphas[] = {0xFF000000u, 0x80000000u, 0x00000000u};
     const uint32 colours[] = {0xFF0000u, 0x00C000u, 0xFFFF00u};
@@ -146,35 +146,36 @@ void drawFills(UPhysicalDrawDevice& d, Kit&) {
         for (int32 column = 0; column < 3; ++column) {
             d.setBrush(brush(alphas[row] | colours[column]));
             const int32 x = 16 + 80 * column, y = 16 + 80 * row;
-            d.fillRect(box(x, y, x + 64, y + 64));
+            d.fillRect(goldenBox(x, y, x + 64, y + 64));
         }
-    d.clearRect(box(100, 100, 156, 156));
+    d.clearRect(goldenBox(100, 100, 156, 156));
 }
 
 void drawEllipses(UPhysicalDrawDevice& d, Kit&) {
-    const URect bounds[] = {box(10, 10, 70, 50), box(90, 10, 130, 90), box(150, 10, 246, 106)};
+    const URect bounds[] = {goldenBox(10, 10, 70, 50), goldenBox(90, 10, 130, 90),
+                            goldenBox(150, 10, 246, 106)};
     const float fullTurn = 6.2831855f;
     for (const URect& b : bounds) {
         d.setPen(pen(0xFF000000u, 1));
         d.frameArc(b, 0, fullTurn);
     }
     d.setBrush(brush(0xFFD04000u));
-    d.fillArc(box(10, 120, 110, 180), 0, fullTurn);
+    d.fillArc(goldenBox(10, 120, 110, 180), 0, fullTurn);
     d.setPen(pen(0xFF0000A0u, 3, true));
-    d.frameArc(box(130, 120, 240, 240), 0, fullTurn);
+    d.frameArc(goldenBox(130, 120, 240, 240), 0, fullTurn);
     d.setBrush(brush(0x8000A000u, true));
-    d.fillArc(box(150, 140, 220, 220), 0, fullTurn);
+    d.fillArc(goldenBox(150, 140, 220, 220), 0, fullTurn);
 }
 
 void drawArcs(UPhysicalDrawDevice& d, Kit&) {
     const float pi = 3.14159265f;
     d.setPen(pen(0xFF000000u, 1, true));
-    d.frameArc(box(10, 10, 120, 120), 0, pi);
-    d.frameArc(box(130, 10, 240, 120), pi / 4, pi / 2);
+    d.frameArc(goldenBox(10, 10, 120, 120), 0, pi);
+    d.frameArc(goldenBox(130, 10, 240, 120), pi / 4, pi / 2);
     d.setBrush(brush(0xFF2080FFu, true));
-    d.fillArc(box(10, 130, 120, 240), pi / 2, 3 * pi / 2);
+    d.fillArc(goldenBox(10, 130, 120, 240), pi / 2, 3 * pi / 2);
     d.setBrush(brush(0xC0FF4000u, true));
-    d.fillArc(box(130, 130, 240, 240), -pi / 3, pi / 3);
+    d.fillArc(goldenBox(130, 130, 240, 240), -pi / 3, pi / 3);
 }
 
 void drawPolygons(UPhysicalDrawDevice& d, Kit&) {
@@ -191,13 +192,13 @@ void drawPolygons(UPhysicalDrawDevice& d, Kit&) {
 
 void drawRoundRects(UPhysicalDrawDevice& d, Kit&) {
     d.setPen(pen(0xFF000000u, 1));
-    d.frameRoundRect(box(10, 10, 120, 80), 8);
+    d.frameRoundRect(goldenBox(10, 10, 120, 80), 8);
     d.setPen(pen(0xFF0000C0u, 3));
-    d.frameRoundRect(box(140, 10, 246, 80), -1);
+    d.frameRoundRect(goldenBox(140, 10, 246, 80), -1);
     d.setBrush(brush(0xFF40A040u));
-    d.fillRoundRect(box(10, 110, 120, 240), 20);
+    d.fillRoundRect(goldenBox(10, 110, 120, 240), 20);
     d.setBrush(brush(0x80C02020u));
-    d.fillRoundRect(box(140, 110, 246, 240), 4);
+    d.fillRoundRect(goldenBox(140, 110, 246, 240), 4);
 }
 
 void drawText(UPhysicalDrawDevice& d, Kit& kit) {
@@ -212,7 +213,7 @@ void drawText(UPhysicalDrawDevice& d, Kit& kit) {
     d.setPen(pen(0xFFB0B0B0u, 1));
     for (int32 row = 0; row < 3; ++row)
         for (int32 column = 0; column < 3; ++column) {
-            const URect cell = box(4 + 84 * column, 4 + 60 * row, 84 * column + 84, 60 * row + 60);
+            const URect cell = goldenBox(4 + 84 * column, 4 + 60 * row, 84 * column + 84, 60 * row + 60);
             d.frameRect(cell);
             d.drawString(u"Marrick", cell, flags[row][column], 0);
         }
@@ -231,14 +232,14 @@ void drawText(UPhysicalDrawDevice& d, Kit& kit) {
 void drawBitmaps(UPhysicalDrawDevice& d, Kit& kit) {
     UBitmap* sample = kit.sample;
     d.setBrush(brush(0xFF4060A0u));
-    d.fillRect(box(0, 128, kSize, kSize));
-    const URect whole = box(0, 0, 16, 16);
-    d.drawBitmap(sample, whole, box(10, 10, 26, 26), 0);
-    d.drawBitmap(sample, box(4, 4, 12, 12), box(40, 10, 48, 18), 0);
-    d.drawBitmapAlpha(sample, whole, box(70, 10, 86, 26), 128);
-    d.drawBitmapAlpha(sample, whole, box(10, 140, 26, 156), 128);
-    d.drawBitmap(sample, whole, box(100, 10, 228, 118), 0);
-    d.drawBitmap(sample, whole, box(40, 140, 240, 240), 0);
+    d.fillRect(goldenBox(0, 128, kSize, kSize));
+    const URect whole = goldenBox(0, 0, 16, 16);
+    d.drawBitmap(sample, whole, goldenBox(10, 10, 26, 26), 0);
+    d.drawBitmap(sample, goldenBox(4, 4, 12, 12), goldenBox(40, 10, 48, 18), 0);
+    d.drawBitmapAlpha(sample, whole, goldenBox(70, 10, 86, 26), 128);
+    d.drawBitmapAlpha(sample, whole, goldenBox(10, 140, 26, 156), 128);
+    d.drawBitmap(sample, whole, goldenBox(100, 10, 228, 118), 0);
+    d.drawBitmap(sample, whole, goldenBox(40, 140, 240, 240), 0);
 }
 
 struct Scene {

@@ -22,6 +22,6 @@ public:
     int32 getParameterCount(int32) override { return 0; }
     const char8* getParameterName(int32, int32) override { return nullptr; }
     int32 getParameterType(int32, int32) override { return kFilterParamNone; }
-    tresult setParameter(const char8*, const FTaggedValue&) override { return kInvalidArgument; }
-    tresult getParameter(const char8*, FTaggedValue&, int32) override { return kInvalidArgument; }
+    tresult setParameter(const char8*, const FTaggedValue&) override { return ::kInvalidArgument; }
+    tresult getParameter(const char8*, FTaggedValue&, int32) override { return ::kInvalidArgument; }
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-using Pieces = std::vector<std::string>;
+using AnimatedImagePieces = std::vector<std::string>;
 
 class DoneTarget : public CmObject {
 public:
@@ -122,10 +122,10 @@ TEST_F(AnimatedImageTest, theTriggerValueStartsAndStopsIt) {
 
 TEST_F(AnimatedImageTest, drawsTheFrameTheAnimationReached) {
     UAnimatedImage* view = addView(0x29, nullptr);
-    EXPECT_EQ(piecesOf(*view, FRect(0, 0, 4, 4)), (Pieces{"0,0,4,4 -> 0,0,4,4"}));
+    EXPECT_EQ(piecesOf(*view, FRect(0, 0, 4, 4)), (AnimatedImagePieces{"0,0,4,4 -> 0,0,4,4"}));
     view->getAnimation()->step();
     view->getAnimation()->step();
-    EXPECT_EQ(piecesOf(*view, FRect(0, 0, 4, 4)), (Pieces{"0,8,4,12 -> 0,0,4,4"}));
+    EXPECT_EQ(piecesOf(*view, FRect(0, 0, 4, 4)), (AnimatedImagePieces{"0,8,4,12 -> 0,0,4,4"}));
     view->stopAnimation();
     EXPECT_FALSE(running(view));
 }
@@ -176,6 +176,6 @@ TEST_F(AnimatedImageTest, aBitmapThatIsNoFilmStripDrawsAsAPlainImage) {
     UAnimatedImage view(URect(), plain, 0x29, nullptr, 17);
     EXPECT_EQ(view.getAnimation(), nullptr);
     view.startAnimation();
-    EXPECT_EQ(piecesOf(view, FRect(0, 0, 10, 10)), (Pieces{"0,0,6,3 -> 0,0,6,3"}));
+    EXPECT_EQ(piecesOf(view, FRect(0, 0, 10, 10)), (AnimatedImagePieces{"0,0,6,3 -> 0,0,6,3"}));
     plain->release();
 }

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
-constexpr uint32 kBlue = 0xFF0000FFu;
-constexpr uint32 kWhite = 0xFFFFFFFFu;
+constexpr uint32 kBitmapRed = 0xFFFF0000u;
+constexpr uint32 kBitmapBlue = 0xFF0000FFu;
+constexpr uint32 kBitmapWhite = 0xFFFFFFFFu;
 
-URect box(int32 l, int32 t, int32 r, int32 b) {
+URect bitmapBox(int32 l, int32 t, int32 r, int32 b) {
     return URect(FRect(l, t, r, b));
 }
 
@@ -54,25 +54,26 @@ TEST_F(UBitmapDraw, sizeWithoutAreaMakesNoImageButKeepsTheSize) {
 }
 
 TEST_F(UBitmapDraw, alphaZeroDrawsNothingAndSucceeds) {
-    UBitmap* target = makeFilledBitmap(4, 4, kBlue);
-    UBitmap* source = makeFilledBitmap(4, 4, kRed);
+    UBitmap* target = makeFilledBitmap(4, 4, kBitmapBlue);
+    UBitmap* source = makeFilledBitmap(4, 4, kBitmapRed);
     {
         UOffscreen offscreen(target, nullptr);
-        EXPECT_TRUE(source->drawWithAlpha(&offscreen, box(0, 0, 4, 4), box(0, 0, 4, 4), 0));
+        EXPECT_TRUE(source->drawWithAlpha(&offscreen, bitmapBox(0, 0, 4, 4), bitmapBox(0, 0, 4, 4), 0));
         source->setAlpha(0);
-        EXPECT_TRUE(source->draw(&offscreen, box(0, 0, 4, 4), box(0, 0, 4, 4), 0));
+        EXPECT_TRUE(source->draw(&offscreen, bitmapBox(0, 0, 4, 4), bitmapBox(0, 0, 4, 4), 0));
     }
-    EXPECT_EQ(allPixels(target), std::vector<uint32>(16, kBlue));
+    EXPECT_EQ(allPixels(target), std::vector<uint32>(16, kBitmapBlue));
     source->release();
     target->release();
 }
 
 TEST_F(UBitmapDraw, sourcePastTheRightEdgeIsCutThere) {
-    UBitmap* target = makeFilledBitmap(8, 1, kBlue);
-    UBitmap* source = makeFilledBitmap(4, 1, kRed);
+    UBitmap* target = makeFilledBitmap(8, 1, kBitmapBlue);
+    UBitmap* source = makeFilledBitmap(4, 1, kBitmapRed);
     // Source 2..6 of a 4-pixel bitmap: two pixels are drawn, the destination's rest stays.
-    EXPECT_TRUE(drawInto(target, source, box(2, 0, 6, 1), box(1, 0, 5, 1), 0));
-    EXPECT_EQ(allPixels(target), (std::vector<uint32>{kBlue, kRed, kRed, kBlue, kBlue, kBlue, kBlue, kBlue}));
+    EXPECT_TRUE(drawInto(target, source, bitmapBox(2, 0, 6, 1), bitmapBox(1, 0, 5, 1), 0));
+    EXPECT_EQ(allPixels(target), (std::vector<uint32>{kBitmapBlue, kBitmapRed, kBitmapRed, kBitmapBlue,
+                                                      kBitmapBlue, kBitmapBlue, kBitmapBlue, kBitmapBlue}));
     source->release();
     target->release();
 }
@@ -85,17 +86,18 @@ TEST_F(UBitmapDraw, keyModesClearOpaqueWhiteOnlyOnce) {
     const Case cases[] = {{0, false}, {3, true}, {1, false}, {5, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        const uint32 row[] = {kWhite, 0xFEFFFFFFu, kRed};
+        const uint32 row[] = {kBitmapWhite, 0xFEFFFFFFu, kBitmapRed};
         UBitmap* source = makeBitmap(3, 1, [&](int32 x, int32) { return row[x]; });
         UBitmap* target = makeFilledBitmap(3, 1, 0);
-        drawInto(target, source, box(0, 0, 3, 1), box(0, 0, 3, 1), c.mode);
+        drawInto(target, source, bitmapBox(0, 0, 3, 1), bitmapBox(0, 0, 3, 1), c.mode);
         EXPECT_EQ(source->isKeyApplied(), c.keys);
-        EXPECT_EQ(allPixels(source), (std::vector<uint32>{c.keys ? 0u : kWhite, 0xFEFFFFFFu, kRed}));
+        EXPECT_EQ(allPixels(source),
+                  (std::vector<uint32>{c.keys ? 0u : kBitmapWhite, 0xFEFFFFFFu, kBitmapRed}));
         if (c.keys) {
             // A second draw does no keying work.
-            setPixel(source, 0, 0, kWhite);
-            drawInto(target, source, box(0, 0, 3, 1), box(0, 0, 3, 1), c.mode);
-            EXPECT_EQ(pixelAt(source, 0, 0), kWhite);
+            setPixel(source, 0, 0, kBitmapWhite);
+            drawInto(target, source, bitmapBox(0, 0, 3, 1), bitmapBox(0, 0, 3, 1), c.mode);
+            EXPECT_EQ(pixelAt(source, 0, 0), kBitmapWhite);
         }
         source->release();
         target->release();
@@ -103,7 +105,7 @@ TEST_F(UBitmapDraw, keyModesClearOpaqueWhiteOnlyOnce) {
 }
 
 TEST_F(UBitmapDraw, copyCarriesTheAlphaInItsPixels) {
-    UBitmap* source = makeFilledBitmap(2, 2, kRed);
+    UBitmap* source = makeFilledBitmap(2, 2, kBitmapRed);
     source->setAlpha(0.5);
     auto* copy = static_cast<UBitmap*>(source->clone());
     ASSERT_TRUE(copy->isValid());
@@ -112,7 +114,7 @@ TEST_F(UBitmapDraw, copyCarriesTheAlphaInItsPixels) {
     EXPECT_EQ(copy->getWidth(), 2);
     EXPECT_NEAR(double(pixelAt(copy, 1, 1) >> 24), 128, 1);
     EXPECT_EQ(pixelAt(copy, 1, 1) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(pixelAt(source, 1, 1), kRed);
+    EXPECT_EQ(pixelAt(source, 1, 1), kBitmapRed);
     copy->release();
     source->release();
 
@@ -130,11 +132,11 @@ TEST_F(UBitmapDraw, copyRectCopiesThePartAndLeavesTheOutsideClear) {
         std::vector<uint32> pixels; // empty: no copy
     };
     // A 4 x 1 bitmap with the pixels red, blue, white, red.
-    const uint32 row[] = {kRed, kBlue, kWhite, kRed};
+    const uint32 row[] = {kBitmapRed, kBitmapBlue, kBitmapWhite, kBitmapRed};
     const Case cases[] = {
-        {{1, 0, 3, 1}, {kBlue, kWhite}},
-        {{2, 0, 6, 1}, {kWhite, kRed, 0, 0}},
-        {{0, 0, 4, 1}, {kRed, kBlue, kWhite, kRed}},
+        {{1, 0, 3, 1}, {kBitmapBlue, kBitmapWhite}},
+        {{2, 0, 6, 1}, {kBitmapWhite, kBitmapRed, 0, 0}},
+        {{0, 0, 4, 1}, {kBitmapRed, kBitmapBlue, kBitmapWhite, kBitmapRed}},
         {{3, 0, 3, 1}, {}},
         {{1, 1, 3, 1}, {}},
     };
@@ -154,15 +156,15 @@ TEST_F(UBitmapDraw, copyRectCopiesThePartAndLeavesTheOutsideClear) {
     }
     source->release();
     UBitmap empty;
-    EXPECT_EQ(empty.copyRect(box(0, 0, 2, 2)), nullptr);
+    EXPECT_EQ(empty.copyRect(bitmapBox(0, 0, 2, 2)), nullptr);
 }
 
 TEST_F(UBitmapDraw, stretchedPartGoesThroughACopy) {
     // The right half (blue) of a red-blue bitmap, stretched to four pixels.
-    UBitmap* source = makeBitmap(2, 1, [](int32 x, int32) { return x == 0 ? kRed : kBlue; });
+    UBitmap* source = makeBitmap(2, 1, [](int32 x, int32) { return x == 0 ? kBitmapRed : kBitmapBlue; });
     UBitmap* target = makeFilledBitmap(4, 1, 0);
-    EXPECT_TRUE(drawInto(target, source, box(1, 0, 2, 1), box(0, 0, 4, 1), 0));
-    EXPECT_EQ(allPixels(target), std::vector<uint32>(4, kBlue));
+    EXPECT_TRUE(drawInto(target, source, bitmapBox(1, 0, 2, 1), bitmapBox(0, 0, 4, 1), 0));
+    EXPECT_EQ(allPixels(target), std::vector<uint32>(4, kBitmapBlue));
     source->release();
     target->release();
 }
@@ -178,9 +180,9 @@ TEST_F(UBitmapDraw, disabledModesDrawAGreyedHalfTransparentCopy) {
     const Case cases[] = {{5, 0x7F7F7F7Fu, 0x7F2A2A2Au}, {8, 0, 0x7F2A2A2Au}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        UBitmap* source = makeBitmap(2, 1, [](int32 x, int32) { return x == 0 ? kWhite : kRed; });
+        UBitmap* source = makeBitmap(2, 1, [](int32 x, int32) { return x == 0 ? kBitmapWhite : kBitmapRed; });
         UBitmap* target = makeFilledBitmap(2, 1, 0);
-        EXPECT_TRUE(drawInto(target, source, box(0, 0, 2, 1), box(0, 0, 2, 1), c.mode));
+        EXPECT_TRUE(drawInto(target, source, bitmapBox(0, 0, 2, 1), bitmapBox(0, 0, 2, 1), c.mode));
         for (int32 x = 0; x < 2; ++x) {
             const uint32 expected = x == 0 ? c.first : c.second;
             const uint32 got = pixelAt(target, x, 0);
@@ -189,8 +191,8 @@ TEST_F(UBitmapDraw, disabledModesDrawAGreyedHalfTransparentCopy) {
                     << "pixel " << x << " byte " << shift / 8;
         }
         // The bitmap keeps its colours (apart from the white key of mode 8).
-        EXPECT_EQ(pixelAt(source, 1, 0), kRed);
-        EXPECT_EQ(pixelAt(source, 0, 0), c.mode == 8 ? 0u : kWhite);
+        EXPECT_EQ(pixelAt(source, 1, 0), kBitmapRed);
+        EXPECT_EQ(pixelAt(source, 0, 0), c.mode == 8 ? 0u : kBitmapWhite);
         source->release();
         target->release();
     }

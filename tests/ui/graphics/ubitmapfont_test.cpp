@@ -42,9 +42,11 @@ int32 columnInCell(uint32 pixel) {
 }
 
 // A target bitmap to draw text into, every pixel 0.
-struct Target {
-    Target(int32 width, int32 height) : bitmap(new UBitmap(UPoint(width, height), 0)) { bitmap->clear(); }
-    ~Target() { bitmap->release(); }
+struct BitmapFontTarget {
+    BitmapFontTarget(int32 width, int32 height) : bitmap(new UBitmap(UPoint(width, height), 0)) {
+        bitmap->clear();
+    }
+    ~BitmapFontTarget() { bitmap->release(); }
     uint32 at(int32 x, int32 y) const { return pixelAt(bitmap, x, y); }
     bool untouched() const {
         for (uint32 p : allPixels(bitmap))
@@ -187,7 +189,7 @@ TEST_F(UBitmapFontTest, drawsEachCharacterFromItsCellAndAdvancesPastMissingGlyph
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Target target(80, 20);
+        BitmapFontTarget target(80, 20);
         {
             UOffscreen port(target.bitmap, nullptr);
             c.font->drawString(c.text, &port, UPoint(3, 4), 0);
@@ -256,7 +258,7 @@ TEST_F(UBitmapFontTest, alignsOneLineByItsExactFlagTests) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Target target(120, 70);
+        BitmapFontTarget target(120, 70);
         {
             UOffscreen port(target.bitmap, nullptr);
             font->drawText(u"AB", &port, URect(c.rect), c.flags, 3, 0);
@@ -294,7 +296,7 @@ TEST_F(UBitmapFontTest, laysSeveralLinesOutWithTheGlyphWidths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Target target(120, 70);
+        BitmapFontTarget target(120, 70);
         {
             UOffscreen port(target.bitmap, nullptr);
             font->drawText(c.text, &port, URect(c.rect), c.flags, 0, 0);
@@ -380,7 +382,7 @@ TEST_F(UBitmapFontTest, aNarrowedGlyphIsCutFromItsCellAndTheNextFollowsAtOnce) {
     auto* glyphs = new RecordingGlyphs(standardGlyphs);
     UBitmapFont* made = createBitmapFont(glyphs, u"standard", kColumns, 0);
     made->setCharWidthFraction(u'A', 0.5f);
-    Target target(60, 20);
+    BitmapFontTarget target(60, 20);
     {
         UOffscreen port(target.bitmap, nullptr);
         made->drawString(u"AB", &port, UPoint(2, 3), 5);
@@ -399,7 +401,7 @@ TEST_F(UBitmapFontTest, aNarrowedGlyphIsCutFromItsCellAndTheNextFollowsAtOnce) {
 TEST_F(UBitmapFontTest, glyphsOutsideTheClipAreNotDrawn) {
     auto* glyphs = new RecordingGlyphs(standardGlyphs);
     UBitmapFont* made = createBitmapFont(glyphs, u"standard", kColumns, 0);
-    Target target(100, 20);
+    BitmapFontTarget target(100, 20);
     {
         UOffscreen port(target.bitmap, nullptr);
         port.setClipRect(URect(FRect(20, 0, 30, 20)));
@@ -425,7 +427,7 @@ TEST_F(UBitmapFontTest, aColumnCountBelowOneIsTakenAsOne) {
     ASSERT_TRUE(made->getGlyphRect(u'A', cell));
     EXPECT_EQ(cell.rect, FRect(0, 330, 10, 340));
     EXPECT_EQ(made->getStringWidth(u"AB"), 20);
-    Target target(30, 10);
+    BitmapFontTarget target(30, 10);
     {
         UOffscreen port(target.bitmap, nullptr);
         made->drawString(u"A", &port, UPoint(0, 0), 0);
@@ -453,7 +455,7 @@ TEST_F(UBitmapFontTest, aGlyphBitmapNarrowerThanItsColumnsMeasuresZeroAndDrawsNo
     made->setCharWidthFraction(u'A', 0.5f);
     EXPECT_EQ(made->getAdvanceWidth(u'A'), 0);
     made->setCharWidth(u'A', 5);
-    Target target(40, 20);
+    BitmapFontTarget target(40, 20);
     {
         UOffscreen port(target.bitmap, nullptr);
         made->drawString(u"AB", &port, UPoint(0, 0), 0);
@@ -489,7 +491,7 @@ TEST_F(UBitmapFontTest, fallbackFontTakesTextWithCharactersAbove255) {
         SCOPED_TRACE(c.name);
         UBitmapFont* made = static_cast<UBitmapFont*>(c.font->clone());
         if (c.withFallback) made->setFallbackFont(&fallback);
-        Target target(120, 40);
+        BitmapFontTarget target(120, 40);
         {
             UOffscreen port(target.bitmap, nullptr);
             made->drawText(c.text, &port, URect(FRect(0, 0, 120, 40)), 0x11, 0, 0);
@@ -517,7 +519,7 @@ TEST_F(UBitmapFontTest, fallbackFontTakesTextWithCharactersAbove255) {
 TEST_F(UBitmapFontTest, fallbackTextAtAPositionStartsAtTheBaseline) {
     UFont fallback(u"Arial", 20, 0, UFont::kTransparent, 1.0f);
     font->setFallbackFont(&fallback);
-    Target target(120, 60);
+    BitmapFontTarget target(120, 60);
     {
         UOffscreen port(target.bitmap, nullptr);
         font->drawString(u"\x0100\x0100\x0100", &port, UPoint(2, 40), 0);
@@ -615,7 +617,7 @@ TEST_F(UBitmapFontTest, withoutGlyphBitmapNoFontIsMade) {
     EXPECT_EQ(createBitmapFont(nullptr, u"standard", kColumns, 0), nullptr);
     UBitmapFont empty;
     EXPECT_EQ(empty.getStringWidth(u"AB"), 0);
-    Target target(10, 10);
+    BitmapFontTarget target(10, 10);
     {
         UOffscreen port(target.bitmap, nullptr);
         empty.drawString(u"AB", &port, UPoint(0, 0), 0);
@@ -639,7 +641,7 @@ TEST_F(UBitmapFontTest, everyOperationAsksTheSubstitutionHookFirst) {
     URect extent(FRect(0, 0, 1, 1));
     font->measureText(u"x", extent, 0);
     EXPECT_EQ(extent.rect.right, 30);
-    Target target(100, 40);
+    BitmapFontTarget target(100, 40);
     {
         UOffscreen port(target.bitmap, nullptr);
         font->drawString(u"x", &port, UPoint(0, 0), 0);
@@ -671,7 +673,7 @@ using FontTextAdapterTest = UBitmapFontTest;
 
 TEST_F(FontTextAdapterTest, measuresAndDrawsThroughTheBitmapFontWhenItHasOne) {
     UFont plain(u"Arial", 12, 0, UFont::kTransparent, 1.0f);
-    Target target(100, 20);
+    BitmapFontTarget target(100, 20);
     {
         UOffscreen port(target.bitmap, nullptr);
         const UFont before = port.getFont();
@@ -692,7 +694,7 @@ TEST_F(FontTextAdapterTest, measuresAndDrawsThroughTheBitmapFontWhenItHasOne) {
 
 TEST_F(FontTextAdapterTest, withoutBitmapFontThePortAndItsFontDoTheText) {
     UFont plain(u"Arial", 12, 0, UFont::kTransparent, 1.0f);
-    Target target(100, 20);
+    BitmapFontTarget target(100, 20);
     {
         UOffscreen port(target.bitmap, nullptr);
         FontTextAdapter adapter(port, &plain, nullptr);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32 kWhite = 0xFFFFFFFFu;
+constexpr uint32 kBitmapPixelsWhite = 0xFFFFFFFFu;
 
 // Stands in for a filter of the factory: writes down every parameter set ("name=value"), and
 // answers "Bitmap" with the input itself, or with a new empty bitmap of "destinationSize"
@@ -121,9 +121,9 @@ protected:
 } // namespace
 
 TEST_F(BitmapOperations, transparentColourKeysExactPixelsOnlyOnce) {
-    const uint32 row[] = {kWhite, 0x80FFFFFFu, 0xFF000000u, kWhite};
+    const uint32 row[] = {kBitmapPixelsWhite, 0x80FFFFFFu, 0xFF000000u, kBitmapPixelsWhite};
     UBitmap* bitmap = makeBitmap(4, 1, [&](int32 x, int32) { return row[x]; });
-    bitmap->setTransparentColor(UColor(kWhite));
+    bitmap->setTransparentColor(UColor(kBitmapPixelsWhite));
     EXPECT_EQ(allPixels(bitmap), (std::vector<uint32>{0, 0x80FFFFFFu, 0xFF000000u, 0}));
     EXPECT_TRUE(bitmap->isKeyApplied());
     // A second call does nothing, even with another colour.
@@ -131,7 +131,7 @@ TEST_F(BitmapOperations, transparentColourKeysExactPixelsOnlyOnce) {
     EXPECT_EQ(pixelAt(bitmap, 2, 0), 0xFF000000u);
     bitmap->release();
     UBitmap empty;
-    empty.setTransparentColor(UColor(kWhite));
+    empty.setTransparentColor(UColor(kBitmapPixelsWhite));
     EXPECT_FALSE(empty.isKeyApplied());
 }
 
@@ -224,7 +224,7 @@ TEST_F(BitmapOperations, filterOperationsHandTheirParameters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UBitmap* bitmap = makeFilledBitmap(4, 4, kWhite);
+        UBitmap* bitmap = makeFilledBitmap(4, 4, kBitmapPixelsWhite);
         StandInFilter::parameters.clear();
         c.act(*bitmap);
         EXPECT_EQ(StandInFilter::parameters, c.parameters);
@@ -234,7 +234,7 @@ TEST_F(BitmapOperations, filterOperationsHandTheirParameters) {
 
 TEST_F(BitmapOperations, filterAnsweringItsInputSharesTheBackEndBitmap) {
     replaceAll();
-    UBitmap* bitmap = makeFilledBitmap(4, 4, kWhite);
+    UBitmap* bitmap = makeFilledBitmap(4, 4, kBitmapPixelsWhite);
     bitmap->setAlpha(0.5);
     Graphics::IBitmap* image = bitmap->getNativeBitmap();
     UBitmap* mirrored = bitmap->createMirrored(false, false);
@@ -266,7 +266,7 @@ TEST_F(BitmapOperations, qualityZeroTakesAtMostTwoFilterPasses) {
         {20, 20, {"60x60", "20x20"}},    {60, 60, {"60x60"}},     {50, 50, {"50x50"}},
         {49, 100, {"74x100", "49x100"}}, {200, 300, {"200x300"}},
     };
-    UBitmap* bitmap = makeFilledBitmap(100, 100, kWhite);
+    UBitmap* bitmap = makeFilledBitmap(100, 100, kBitmapPixelsWhite);
     // A delegating bitmap scales its delegate the same way.
     auto* delegating = new UDelegatedBitmap(bitmap);
     for (UBitmap* scaling : {bitmap, static_cast<UBitmap*>(delegating)}) {

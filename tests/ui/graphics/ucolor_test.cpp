@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Channels& c) {
     return out << text;
 }
 
-std::string textOf(const UColor& color) {
+std::string colorTextOf(const UColor& color) {
     String text;
     color.toString(text);
     return text.text8();
@@ -109,7 +109,7 @@ TEST(UColorPalette, entriesHaveTheirNamesValuesAndTexts) {
         ASSERT_TRUE(UColor::fromString(c.text, parsed));
         EXPECT_EQ(channelsOf(parsed), expected);
         // gray10 has gray5's value, and the first entry in index order names it.
-        EXPECT_EQ(textOf(fromIndex), c.index == 3 ? "gray5" : c.text);
+        EXPECT_EQ(colorTextOf(fromIndex), c.index == 3 ? "gray5" : c.text);
     }
 }
 
@@ -210,7 +210,7 @@ TEST(UColorText, writesPaletteNameOrHashTextWithoutNoAlpha) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const UColor color(c.channels.red, c.channels.green, c.channels.blue, c.channels.alpha);
-        EXPECT_EQ(textOf(color), c.text);
+        EXPECT_EQ(colorTextOf(color), c.text);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(UColorText, writtenTextReadsBackToTheSameColour) {
         SCOPED_TRACE(testing::Message() << c);
         const UColor color(c.red, c.green, c.blue, c.alpha);
         UColor back = seeded();
-        ASSERT_TRUE(UColor::fromString(textOf(color).c_str(), back));
+        ASSERT_TRUE(UColor::fromString(colorTextOf(color).c_str(), back));
         EXPECT_EQ(channelsOf(back), c);
     }
     // #123456 and #123456FF are the same opaque colour.

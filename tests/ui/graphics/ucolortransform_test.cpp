@@ -34,10 +34,10 @@
 
 namespace {
 
-constexpr int32 kChassis = 0x10000;
+constexpr int32 kTransformChassis = 0x10000;
 constexpr int32 kDisplay = 0x20000;
 
-std::string text(const String& s) {
+std::string transformText(const String& s) {
     return s.text8();
 }
 
@@ -115,12 +115,15 @@ TEST(ColorTransformNames, followTheGroupKeyword) {
     const struct {
         int32 group;
         const char* name;
-    } cases[] = {{kChassis, "ColorTransformChassis"}, {kDisplay, "ColorTransformDisplay"},
-                 {0x1, "ColorTransformHue"},          {kChassis | kDisplay, "ColorTransform"},
-                 {kChassis | 0x4, "ColorTransform"},  {0, "ColorTransform"}};
+    } cases[] = {{kTransformChassis, "ColorTransformChassis"},
+                 {kDisplay, "ColorTransformDisplay"},
+                 {0x1, "ColorTransformHue"},
+                 {kTransformChassis | kDisplay, "ColorTransform"},
+                 {kTransformChassis | 0x4, "ColorTransform"},
+                 {0, "ColorTransform"}};
     for (const auto& c : cases) {
         UColorTransform transform(c.group, 0, 0, 0);
-        EXPECT_EQ(text(transform.getName()), c.name) << c.group;
+        EXPECT_EQ(transformText(transform.getName()), c.name) << c.group;
         EXPECT_EQ(transform.getRangeHue(), 180);
         EXPECT_EQ(transform.getRangeSat(), 100);
         EXPECT_EQ(transform.getRangeLum(), 100);
@@ -137,7 +140,7 @@ TEST(ColorTransformObjects, answerTheirInterfaceAndCopyEveryField) {
     face->release();
 
     auto* copy = static_cast<UColorTransform*>(transform.clone());
-    EXPECT_EQ(text(copy->getName()), "ColorTransformDisplay");
+    EXPECT_EQ(transformText(copy->getName()), "ColorTransformDisplay");
     EXPECT_EQ(copy->getDeltaHue(), 5);
     EXPECT_EQ(copy->getDeltaSat(), -6);
     EXPECT_EQ(copy->getDeltaLum(), 7);
@@ -162,17 +165,17 @@ TEST_F(ColorTransforms, skinListGivesOneTransformPerListedGroup) {
     const struct {
         const char* name;
         int32 group;
-    } listed[] = {{"ColorTransformChassis", kChassis},
+    } listed[] = {{"ColorTransformChassis", kTransformChassis},
                   {"ColorTransformDisplay", kDisplay},
-                  {"ColorTransformChassis", kChassis},
+                  {"ColorTransformChassis", kTransformChassis},
                   {"ColorTransform", 0},
                   {"ColorTransform", 0}};
     for (int32 i = 0; i < count; ++i) {
-        EXPECT_EQ(text(handler->getTransformAt(i)->getName()), listed[i].name) << i;
+        EXPECT_EQ(transformText(handler->getTransformAt(i)->getName()), listed[i].name) << i;
         EXPECT_EQ(handler->getTransformAt(i)->getGroup(), listed[i].group) << i;
     }
     // Listed twice: the first is found.
-    EXPECT_EQ(UColorGroupHandler::findTransform(kChassis), handler->getTransformAt(0));
+    EXPECT_EQ(UColorGroupHandler::findTransform(kTransformChassis), handler->getTransformAt(0));
     EXPECT_EQ(UColorGroupHandler::findTransform(kDisplay | 0x1), handler->getTransformAt(1));
     EXPECT_EQ(UColorGroupHandler::findTransform(0x1), nullptr);
 
@@ -185,7 +188,7 @@ TEST_F(ColorTransforms, skinListGivesOneTransformPerListedGroup) {
     }
     UColorGroupHandler::shutDown();
     EXPECT_EQ(UColorGroupHandler::instance(), nullptr);
-    EXPECT_EQ(UColorGroupHandler::findTransform(kChassis), nullptr);
+    EXPECT_EQ(UColorGroupHandler::findTransform(kTransformChassis), nullptr);
 }
 
 TEST_F(ColorTransforms, noListMeansNoTransforms) {
@@ -203,7 +206,7 @@ TEST_F(ColorTransforms, skinCollectionGivesRangesAndDefaults) {
     addCollection(
         u"ColorTransformChassis",
         {{u"rangeHue", u"90"}, {u"rangeLum", u"0x20"}, {u"deltaSat", u"-10"}, {u"deltaHue", u"15"}});
-    UColorTransform chassis(kChassis, 1, 2, 3);
+    UColorTransform chassis(kTransformChassis, 1, 2, 3);
     ASSERT_TRUE(chassis.loadDefaults());
     EXPECT_EQ(chassis.getRangeHue(), 90);
     EXPECT_EQ(chassis.getRangeSat(), 100);
@@ -229,7 +232,7 @@ TEST_F(ColorTransforms, settingsRoundTripUnderTheTransformsName) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getVersion(), UApplication::kSettingsVersion);
     EXPECT_EQ(UApplication::kSettingsVersion, 2);
-    EXPECT_TRUE(text(settings->getName()) == "ColorGroupHandler");
+    EXPECT_TRUE(transformText(settings->getName()) == "ColorGroupHandler");
 
     UColorTransform written(kDisplay, 30, -20, 40);
     written.writeSettings(settings);
@@ -264,7 +267,7 @@ TEST_F(ColorTransforms, partialSettingsStartAtTheDefaultsAndWriteTheMissingKeys)
     addCollection(u"ColorTransformChassis", {{u"deltaHue", u"12"}, {u"deltaSat", u"-5"}});
     FDefaults* settings = UColorGroupHandler::getSettings();
     settings->setInt("ColorTransformChassis(dH)", int32(77));
-    UColorTransform chassis(kChassis, 0, 0, 0);
+    UColorTransform chassis(kTransformChassis, 0, 0, 0);
     ASSERT_TRUE(chassis.loadDefaults());
     EXPECT_FALSE(chassis.readSettings(settings));
     ASSERT_TRUE(chassis.loadSettings());
@@ -293,7 +296,7 @@ TEST_F(ColorTransforms, storedDeltasAreKeptWithinTheDefaultAndRange) {
     };
     for (const auto& c : cases) {
         storeDeltas("ColorTransformChassis", c.stored[0], c.stored[1], c.stored[2]);
-        UColorTransform chassis(kChassis, 0, 0, 0);
+        UColorTransform chassis(kTransformChassis, 0, 0, 0);
         ASSERT_TRUE(chassis.loadDefaults());
         ASSERT_TRUE(chassis.readSettings(UColorGroupHandler::getSettings())) << c.label;
         EXPECT_EQ(chassis.getDeltaHue(), c.expected[0]) << c.label;
@@ -499,7 +502,7 @@ TEST_F(ColorTransforms, transformWithoutDeltasIsNotApplied) {
     UBitmap* bitmap = makeFilledBitmap(2, 2, 0xFF336699u);
     addBitmap(u"grouped", bitmap, u"chassis");
     ASSERT_TRUE(UColorGroupHandler::startUp());
-    ASSERT_FALSE(UColorGroupHandler::findTransform(kChassis)->isActive());
+    ASSERT_FALSE(UColorGroupHandler::findTransform(kTransformChassis)->isActive());
     applyTransforms();
     EXPECT_TRUE(colorOf("frame") == UColor(0xFF336699u));
     for (uint32 pixel : allPixels(bitmap)) EXPECT_EQ(pixel, 0xFF336699u);

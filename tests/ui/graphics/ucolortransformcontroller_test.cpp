@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32 kChassis = 0x10000;
+constexpr int32 kTransformControllerChassis = 0x10000;
 
 class ColorTransformControllerTest : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         value(name)->valueEdited();
     }
 
-    UColorTransform* transform = new UColorTransform(kChassis, 10, -20, 30);
+    UColorTransform* transform = new UColorTransform(kTransformControllerChassis, 10, -20, 30);
     UColorTransformController* controller = new UColorTransformController(transform);
 };
 
@@ -164,7 +164,7 @@ TEST_F(ColorTransformControllerTest, resetAndSettings) {
 }
 
 TEST_F(ColorTransformControllerTest, rebindingFollowsTheNewTransform) {
-    auto* other = new UColorTransform(kChassis, 1, 2, 3);
+    auto* other = new UColorTransform(kTransformControllerChassis, 1, 2, 3);
     controller->setTransform(other);
     EXPECT_EQ(controller->getTransform(), other);
     EXPECT_EQ(value("deltaL")->getValue(), 3);
@@ -191,7 +191,7 @@ public:
     }
     uint32 addRef() override { return ++references; }
     uint32 release() override { return --references; }
-    int32 getGroup() override { return kChassis; }
+    int32 getGroup() override { return kTransformControllerChassis; }
     void setDeltaHue(int32 value) override { deltas[0] = value; }
     void setDeltaSat(int32 value) override { deltas[1] = value; }
     void setDeltaLum(int32 value) override { deltas[2] = value; }

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
-constexpr uint32 kGreen = 0xFF00FF00u;
-constexpr uint32 kBlue = 0xFF0000FFu;
+constexpr uint32 kDelegatedRed = 0xFFFF0000u;
+constexpr uint32 kDelegatedGreen = 0xFF00FF00u;
+constexpr uint32 kDelegatedBlue = 0xFF0000FFu;
 
 const URect kWhole(FRect(0, 0, 2, 2));
 
@@ -117,7 +117,7 @@ TEST(UDelegatedBitmap, typeTestsAnswerTheNamesOtherCodeAsksFor) {
 }
 
 TEST_F(SkinBitmapTest, delegatedBitmapForwardsOrActsEmpty) {
-    UBitmap* image = makeFilledBitmap(2, 2, kRed);
+    UBitmap* image = makeFilledBitmap(2, 2, kDelegatedRed);
     image->setAlpha(0.5);
     UDelegatedBitmap none;
     EXPECT_FALSE(none.isValid());
@@ -149,7 +149,7 @@ TEST_F(SkinBitmapTest, delegatedBitmapForwardsOrActsEmpty) {
     auto* copy = static_cast<UDelegatedBitmap*>(forwarding->clone());
     EXPECT_EQ(copy->getDelegate(), image);
     EXPECT_EQ(image->getRefCount(), 3);
-    UBitmap* other = makeFilledBitmap(2, 2, kBlue);
+    UBitmap* other = makeFilledBitmap(2, 2, kDelegatedBlue);
     copy->setDelegate(other);
     EXPECT_EQ(image->getRefCount(), 2);
     EXPECT_EQ(other->getRefCount(), 2);
@@ -175,9 +175,11 @@ TEST_F(SkinBitmapTest, skinBitmapFollowsTheSkinAndKeepsItsBitmapWhenTheNameGoes)
         uint32 drawn;
     };
     const Case cases[] = {
-        {"skin with the name", kRed, kRed}, {"another skin with the name", kGreen, kGreen},
-        {"skin without it", 0, kGreen},     {"skin whose bitmap is empty", 1, kGreen},
-        {"the name again", kBlue, kBlue},
+        {"skin with the name", kDelegatedRed, kDelegatedRed},
+        {"another skin with the name", kDelegatedGreen, kDelegatedGreen},
+        {"skin without it", 0, kDelegatedGreen},
+        {"skin whose bitmap is empty", 1, kDelegatedGreen},
+        {"the name again", kDelegatedBlue, kDelegatedBlue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -201,23 +203,23 @@ TEST_F(SkinBitmapTest, skinBitmapFollowsTheSkinAndKeepsItsBitmapWhenTheNameGoes)
     EXPECT_EQ(copy->getName(), "knob");
     knob->release();
     installSkin();
-    UBitmap* image = makeFilledBitmap(2, 2, kRed);
+    UBitmap* image = makeFilledBitmap(2, 2, kDelegatedRed);
     addBitmap(u"knob", image);
     image->release();
     UIWizard::current()->notifySkinListeners();
-    EXPECT_EQ(drawn(copy), kRed);
+    EXPECT_EQ(drawn(copy), kDelegatedRed);
     copy->release();
     // Nobody is left to tell.
     UIWizard::current()->notifySkinListeners();
 }
 
 TEST_F(SkinBitmapTest, skinBitmapFindsTheNameOfTheLoadedSkinAtOnce) {
-    UBitmap* image = makeFilledBitmap(2, 2, kBlue);
+    UBitmap* image = makeFilledBitmap(2, 2, kDelegatedBlue);
     addBitmap(u"knob", image);
     image->release();
     USkinBitmap knob("knob");
     EXPECT_EQ(knob.getDelegate(), image);
-    EXPECT_EQ(drawn(&knob), kBlue);
+    EXPECT_EQ(drawn(&knob), kDelegatedBlue);
     USkinBitmap unnamed(nullptr);
     EXPECT_EQ(unnamed.getDelegate(), nullptr);
 }
@@ -230,11 +232,11 @@ TEST_F(SkinBitmapTest, animatedBitmapLetsItsHookDrawFirst) {
         uint32 drawn;
     };
     const Case cases[] = {
-        {"without hook", false, false, kRed},
+        {"without hook", false, false, kDelegatedRed},
         {"hook that draws", true, true, 0},
-        {"hook that declines", true, false, kRed},
+        {"hook that declines", true, false, kDelegatedRed},
     };
-    UBitmap* image = makeFilledBitmap(2, 2, kRed);
+    UBitmap* image = makeFilledBitmap(2, 2, kDelegatedRed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UAnimatedBitmap animated(image);

@@ -28,7 +28,7 @@ protected:
     std::vector<UBitmap*> bitmaps;
 };
 
-using Pieces = std::vector<std::string>;
+using FillsPieces = std::vector<std::string>;
 
 TEST_F(BitmapFillTest, fillModesDrawTheirPieces) {
     struct Case {
@@ -36,7 +36,7 @@ TEST_F(BitmapFillTest, fillModesDrawTheirPieces) {
         int32 width, height; // the bitmap
         int32 mode;
         FRect rect, clip, margins;
-        Pieces pieces;
+        FillsPieces pieces;
     };
     const Case cases[] = {
         {"repeated along x",
@@ -155,7 +155,7 @@ TEST_F(BitmapFillTest, patternGridIsAnchoredAtTheOriginAndContinuousAcrossZero) 
         const char* name;
         FRect rect;
         UPoint origin;
-        Pieces pieces;
+        FillsPieces pieces;
     };
     const Case cases[] = {
         {"origin (3, 0) starts the first copy 3 pixels left of the rect",
@@ -185,7 +185,7 @@ TEST_F(BitmapFillTest, fittedBitmapsKeepTheirAspectRatio) {
         int32 width, height;
         FRect rect;
         bool alwaysScale;
-        Pieces pieces;
+        FillsPieces pieces;
     };
     const Case cases[] = {
         {100, 50, {0, 0, 50, 50}, false, {"0,0,100,50 -> 0,12,50,37"}},

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr uint32 kWhite = 0xFFFFFFFFu;
-constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kDrawPortWhite = 0xFFFFFFFFu;
+constexpr uint32 kDrawPortRed = 0xFFFF0000u;
 constexpr uint32 kBlack = 0xFF000000u;
 
-class PaintWindow : public UWindow {
+class DrawPortPaintWindow : public UWindow {
 public:
-    explicit PaintWindow(const FRect& frame) : UWindow(URect(frame), 0, u"paint") {}
+    explicit DrawPortPaintWindow(const FRect& frame) : UWindow(URect(frame), 0, u"paint") {}
     int32 getWindowType() const override { return 0; }
 };
 
@@ -33,7 +33,7 @@ protected:
         context = cairo_create(image);
         cairo_set_source_rgb(context, 1, 1, 1);
         cairo_paint(context);
-        window = new PaintWindow(FRect(0, 0, 120, 100));
+        window = new DrawPortPaintWindow(FRect(0, 0, 120, 100));
         a = new UView(URect(FRect(20, 10, 70, 50)), u"a");
         b = new UView(URect(FRect(30, 20, 80, 60)), u"b");
         a->addSubView(b);
@@ -68,7 +68,7 @@ protected:
         int32 count = 0;
         for (int32 y = 0; y < 100; ++y)
             for (int32 x = 0; x < 120; ++x)
-                if (rect.pointInside(FPoint(x, y)) != outside && pixel(x, y) != kWhite) ++count;
+                if (rect.pointInside(FPoint(x, y)) != outside && pixel(x, y) != kDrawPortWhite) ++count;
         return count;
     }
 
@@ -76,7 +76,7 @@ protected:
     cairo_t* context = nullptr;
     // The drawing context over the image that the screen device draws through.
     win32::HDC dc = nullptr;
-    PaintWindow* window = nullptr;
+    DrawPortPaintWindow* window = nullptr;
     UView* a = nullptr;
     UView* b = nullptr;
     UScreen* screen = nullptr;
@@ -87,7 +87,7 @@ protected:
 TEST_F(DrawPortTest, fillsInTheViewsCoordinates) {
     {
         UDrawPort port(a);
-        port.setFillColor(UColor(kRed));
+        port.setFillColor(UColor(kDrawPortRed));
         port.fillRect(URect(FRect(0, 0, 10, 10)));
     }
     finish();
@@ -96,15 +96,15 @@ TEST_F(DrawPortTest, fillsInTheViewsCoordinates) {
         int32 y;
         uint32 argb;
     };
-    const PixelCase cases[] = {{20, 10, kRed},   {29, 19, kRed},   {30, 10, kWhite},
-                               {19, 10, kWhite}, {20, 20, kWhite}, {0, 0, kWhite}};
+    const PixelCase cases[] = {{20, 10, kDrawPortRed},   {29, 19, kDrawPortRed},   {30, 10, kDrawPortWhite},
+                               {19, 10, kDrawPortWhite}, {20, 20, kDrawPortWhite}, {0, 0, kDrawPortWhite}};
     for (const PixelCase& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.argb) << c.x << ", " << c.y;
 }
 
 TEST_F(DrawPortTest, neverDrawsOutsideTheVisiblePartOfTheView) {
     {
         UDrawPort port(b);
-        port.setFillColor(UColor(kRed));
+        port.setFillColor(UColor(kDrawPortRed));
         port.fillRect(URect(FRect(-100, -100, 1000, 1000)));
         URect clip;
         port.getClipRect(clip);
@@ -117,8 +117,11 @@ TEST_F(DrawPortTest, neverDrawsOutsideTheVisiblePartOfTheView) {
         int32 y;
         uint32 argb;
     };
-    const PixelCase cases[] = {
-        {50, 30, kRed}, {69, 49, kRed}, {70, 30, kWhite}, {50, 50, kWhite}, {49, 29, kWhite}};
+    const PixelCase cases[] = {{50, 30, kDrawPortRed},
+                               {69, 49, kDrawPortRed},
+                               {70, 30, kDrawPortWhite},
+                               {50, 50, kDrawPortWhite},
+                               {49, 29, kDrawPortWhite}};
     for (const PixelCase& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.argb) << c.x << ", " << c.y;
 }
 
@@ -139,9 +142,10 @@ TEST_F(DrawPortTest, framesAndLinesFallOnWholePixels) {
         int32 y;
         uint32 argb;
     };
-    const PixelCase cases[] = {{20, 10, kBlack}, {29, 10, kBlack}, {20, 19, kBlack}, {29, 19, kBlack},
-                               {25, 10, kBlack}, {25, 15, kWhite}, {30, 10, kWhite}, {25, 30, kBlack},
-                               {25, 29, kWhite}, {25, 31, kWhite}, {45, 30, kBlack}};
+    const PixelCase cases[] = {{20, 10, kBlack},         {29, 10, kBlack}, {20, 19, kBlack},
+                               {29, 19, kBlack},         {25, 10, kBlack}, {25, 15, kDrawPortWhite},
+                               {30, 10, kDrawPortWhite}, {25, 30, kBlack}, {25, 29, kDrawPortWhite},
+                               {25, 31, kDrawPortWhite}, {45, 30, kBlack}};
     for (const PixelCase& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.argb) << c.x << ", " << c.y;
     EXPECT_EQ(countInked(FRect(60, 15, 66, 40), false), 0);
 }
@@ -232,7 +236,7 @@ TEST_F(DrawPortTest, clearingMakesPixelsTransparent) {
     }
     finish();
     EXPECT_EQ(pixel(20, 10), 0u);
-    EXPECT_EQ(pixel(25, 10), kWhite);
+    EXPECT_EQ(pixel(25, 10), kDrawPortWhite);
 }
 
 TEST(DrawPort, viewOutsideAWindowDrawsNothingAndMeasuresWithTheFont) {
@@ -271,7 +275,7 @@ protected:
 
     void SetUp() override {
         RecordingTest::SetUp();
-        window = new PaintWindow(FRect(0, 0, 300, 200));
+        window = new DrawPortPaintWindow(FRect(0, 0, 300, 200));
         v = new UView(URect(FRect(100, 50, 200, 150)), u"v");
         w = new UView(URect(FRect(80, 80, 130, 130)), u"w");
         v->addSubView(w);
@@ -304,7 +308,7 @@ protected:
         }
     }
 
-    PaintWindow* window = nullptr;
+    DrawPortPaintWindow* window = nullptr;
     UView* v = nullptr;
     UView* w = nullptr;
     WindowDevice* device = nullptr;

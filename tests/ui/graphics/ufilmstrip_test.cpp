@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
+constexpr uint32 kFilmStripRed = 0xFFFF0000, kFilmStripBlue = 0xFF0000FF, kFilmStripGreen = 0xFF00FF00;
 
 class FilmStripTest : public imagetest::ImageFileTest {
 protected:
@@ -165,34 +165,37 @@ TEST_F(FilmStripTest, frameDrawsSendTheFramesPart) {
 }
 
 TEST_F(FilmStripTest, bitmapOperationsWorkOnTheCurrentFrame) {
-    UBitmap* strip = coloured(UFilmStrip::kVertical, {kRed, kBlue, kRed});
+    UBitmap* strip = coloured(UFilmStrip::kVertical, {kFilmStripRed, kFilmStripBlue, kFilmStripRed});
     UFilmStrip film(strip, 3, UFilmStrip::kVertical, 100, 1);
 
     UBitmap* copy = film.copyRect(URect(FRect(0, 0, 4, 4)));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(pixelsOf(*copy), std::vector<uint32>(16, kBlue));
+    EXPECT_EQ(pixelsOf(*copy), std::vector<uint32>(16, kFilmStripBlue));
     copy->release();
 
     // Drawing into the film strip lands in frame 1 only.
     UBitmap* green = stripOf(4, 2);
-    paint(*green, 0, 0, 4, 2, kGreen);
+    paint(*green, 0, 0, 4, 2, kFilmStripGreen);
     EXPECT_TRUE(film.drawFrom(green, URect(FRect(0, 0, 4, 2)), URect(FRect(0, 1, 4, 3)), 0));
     const std::vector<uint32> pixels = pixelsOf(*strip);
     ASSERT_EQ(pixels.size(), 48u);
     for (int32 y = 0; y < 12; ++y) {
         SCOPED_TRACE(y);
-        const uint32 expected = (y == 5 || y == 6) ? kGreen : (y >= 4 && y < 8) ? kBlue : kRed;
+        const uint32 expected = (y == 5 || y == 6)  ? kFilmStripGreen
+                                : (y >= 4 && y < 8) ? kFilmStripBlue
+                                                    : kFilmStripRed;
         EXPECT_EQ(pixels[size_t(y) * 4], expected);
     }
 
     // Keying works on the whole strip.
-    film.setTransparentColor(UColor(kRed));
+    film.setTransparentColor(UColor(kFilmStripRed));
     EXPECT_EQ(pixelsOf(*strip)[0], 0u);
-    EXPECT_EQ(pixelsOf(*strip)[size_t(4 * 4)], kBlue);
+    EXPECT_EQ(pixelsOf(*strip)[size_t(4 * 4)], kFilmStripBlue);
 }
 
 TEST_F(FilmStripTest, plainDrawAnswersFalseOutsideTheDisabledModes) {
-    UFilmStrip film(coloured(UFilmStrip::kVertical, {kRed, kBlue}), 2, UFilmStrip::kVertical, 100, 1);
+    UFilmStrip film(coloured(UFilmStrip::kVertical, {kFilmStripRed, kFilmStripBlue}), 2,
+                    UFilmStrip::kVertical, 100, 1);
     UBitmap* target = stripOf(4, 4);
     struct Case {
         int16 mode;
@@ -212,12 +215,13 @@ TEST_F(FilmStripTest, plainDrawAnswersFalseOutsideTheDisabledModes) {
 }
 
 TEST_F(FilmStripTest, framesOutsideTheStripDrawNothing) {
-    UFilmStrip film(coloured(UFilmStrip::kVertical, {kRed, kBlue, kGreen}), 3, UFilmStrip::kVertical);
+    UFilmStrip film(coloured(UFilmStrip::kVertical, {kFilmStripRed, kFilmStripBlue, kFilmStripGreen}), 3,
+                    UFilmStrip::kVertical);
     struct Case {
         int32 index;
         uint32 pixel;
     };
-    const Case cases[] = {{1, kBlue}, {5, 0}, {3, 0}, {-1, 0}};
+    const Case cases[] = {{1, kFilmStripBlue}, {5, 0}, {3, 0}, {-1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         UBitmap* target = stripOf(4, 4);
@@ -230,7 +234,7 @@ TEST_F(FilmStripTest, framesOutsideTheStripDrawNothing) {
 }
 
 TEST_F(FilmStripTest, scaledFramesDoNotDependOnTheCurrentFrame) {
-    UBitmap* strip = coloured(UFilmStrip::kHorizontal, {kRed, kBlue, kGreen});
+    UBitmap* strip = coloured(UFilmStrip::kHorizontal, {kFilmStripRed, kFilmStripBlue, kFilmStripGreen});
     const int32 size[2] = {2, 3};
     std::vector<uint32> first;
     for (int32 current : {0, 2}) {
@@ -250,9 +254,9 @@ TEST_F(FilmStripTest, scaledFramesDoNotDependOnTheCurrentFrame) {
         EXPECT_EQ(scaledFilm->getStrip()->getWidth(), 6);
         const std::vector<uint32> pixels = pixelsOf(*scaledFilm->getStrip());
         ASSERT_EQ(pixels.size(), 18u);
-        EXPECT_EQ(pixels[0], kRed);
-        EXPECT_EQ(pixels[2], kBlue);
-        EXPECT_EQ(pixels[5], kGreen);
+        EXPECT_EQ(pixels[0], kFilmStripRed);
+        EXPECT_EQ(pixels[2], kFilmStripBlue);
+        EXPECT_EQ(pixels[5], kFilmStripGreen);
         if (first.empty())
             first = pixels;
         else

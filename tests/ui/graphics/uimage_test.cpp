@@ -29,7 +29,7 @@
 
 namespace {
 
-using Pieces = std::vector<std::string>;
+using ImagePieces = std::vector<std::string>;
 
 // Writes the messages it is handed as "id x,y" with the view it names.
 class MessageTarget : public CmObject {
@@ -256,7 +256,7 @@ TEST_F(UImageTest, drawsThePartOfTheBitmapUnderTheUpdateUnscaled) {
     struct Case {
         const char* name;
         FRect update;
-        Pieces pieces;
+        ImagePieces pieces;
     };
     // A 40 x 20 bitmap in a 100 x 50 view.
     const Case cases[] = {
@@ -270,7 +270,7 @@ TEST_F(UImageTest, drawsThePartOfTheBitmapUnderTheUpdateUnscaled) {
     for (const Case& c : cases) EXPECT_EQ(piecesOf(view, c.update), c.pieces) << c.name;
 
     view.setDrawMode(UBitmap::kDisabled);
-    EXPECT_EQ(piecesOf(view, FRect(0, 0, 10, 10)), (Pieces{"0,0,10,10 -> 0,0,10,10 mode 5"}));
+    EXPECT_EQ(piecesOf(view, FRect(0, 0, 10, 10)), (ImagePieces{"0,0,10,10 -> 0,0,10,10 mode 5"}));
     bool drew = true;
     UImage empty(URect(FRect(0, 0, 10, 10)), nullptr);
     EXPECT_TRUE(piecesOf(empty, FRect(0, 0, 10, 10), &drew).empty());
@@ -329,7 +329,7 @@ TEST_F(ImageStyleTest, theStyleChoosesTheViewAndEveryViewDrawsItsBitmap) {
         FRect margins;
         const char8* className;
         // Drawn into a 25 x 12 view for its whole frame: these pieces, or those of the fill.
-        Pieces pieces;
+        ImagePieces pieces;
         Fill fill;
     };
     const Fill tiledMargins = [](UDrawDevice& d, UBitmap* b, const URect& v, const URect& m) {
@@ -338,7 +338,8 @@ TEST_F(ImageStyleTest, theStyleChoosesTheViewAndEveryViewDrawsItsBitmap) {
     const Fill tiledBorder = [](UDrawDevice& d, UBitmap* b, const URect& v, const URect& m) {
         d.drawBitmapTiledBorder(b, v, v, m);
     };
-    const Pieces across = {"0,0,10,12 -> 0,0,10,12", "0,0,10,12 -> 10,0,20,12", "0,0,5,12 -> 20,0,25,12"};
+    const ImagePieces across = {"0,0,10,12 -> 0,0,10,12", "0,0,10,12 -> 10,0,20,12",
+                                "0,0,5,12 -> 20,0,25,12"};
     const Case cases[] = {
         {"plain", 0, "tile", {}, "UImage", {"0,0,10,5 -> 0,0,10,5"}, {}},
         {"scale", 0x1, "tile", {}, "UScaledImage", {"0,0,10,5 -> 0,0,25,12"}, {}},
@@ -418,7 +419,7 @@ TEST_F(ImageStyleTest, theStyleChoosesTheViewAndEveryViewDrawsItsBitmap) {
         UBitmap* bitmap = skinBitmap(c.bitmap);
         UImage* view = UImage::create(whole, bitmap, c.style, URect(c.margins));
         EXPECT_STREQ(view->getClassName(), c.className) << c.name;
-        Pieces expected = c.pieces;
+        ImagePieces expected = c.pieces;
         if (c.fill) {
             PieceRecorder direct;
             c.fill(direct, bitmap, whole, URect(c.margins));

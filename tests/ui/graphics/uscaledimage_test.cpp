@@ -19,7 +19,7 @@
 
 namespace {
 
-using Pieces = std::vector<std::string>;
+using ScaledImagePieces = std::vector<std::string>;
 
 const URect kMargins(FRect(3, 3, 3, 3));
 
@@ -124,7 +124,7 @@ TEST_F(ScaledImageTest, ninePartPiecesOutsideTheUpdateAreSkipped) {
     struct Case {
         const char* name;
         FRect view, update;
-        Pieces pieces;
+        ScaledImagePieces pieces;
     };
     const Case cases[] = {
         {"the top band only",
@@ -151,7 +151,7 @@ TEST_F(ScaledImageTest, theScaledImageStretchesOrFits) {
         const char* name;
         int32 style;
         FRect view;
-        Pieces pieces;
+        ScaledImagePieces pieces;
     };
     const Case cases[] = {
         {"stretched", 0, {0, 0, 30, 20}, {"0,0,9,9 -> 0,0,30,20"}},
@@ -179,7 +179,7 @@ TEST_F(ScaledImageTest, snapScaledViewsAskForSizesRoundedUpTo32) {
     };
     for (const Case& c : cases) {
         USnapScaledImage view(URect(c.view), frame, c.mode);
-        Pieces pieces = piecesOf(view, c.view);
+        ScaledImagePieces pieces = piecesOf(view, c.view);
         EXPECT_FALSE(pieces.empty()) << c.name;
         EXPECT_EQ(view.getSpec().width, c.width) << c.name;
         EXPECT_EQ(view.getSpec().height, c.height) << c.name;

@@ -68,9 +68,9 @@ public:
         UPhysicalDrawDevice::setFont(value);
         add("font" + std::to_string(value.getSize()));
     }
-    void drawString(const char16* text, const URect& box, int32 flags, int32 inset) override {
-        add("text'" + std::string(String(text).text8()) + "'" + rectText(box) + "f" + std::to_string(flags) +
-            "i" + std::to_string(inset));
+    void drawString(const char16* text, const URect& schemeDrawBox, int32 flags, int32 inset) override {
+        add("text'" + std::string(String(text).text8()) + "'" + rectText(schemeDrawBox) + "f" +
+            std::to_string(flags) + "i" + std::to_string(inset));
     }
     int32 getStringExtent(const char16* text, URect& out) override {
         const int32 width = 6 * String(text).length();
@@ -101,7 +101,7 @@ template <typename Scheme> Scheme* taggedScheme() {
     return scheme;
 }
 
-URect box(int32 left, int32 top, int32 right, int32 bottom) {
+URect schemeDrawBox(int32 left, int32 top, int32 right, int32 bottom) {
     return URect(FRect(left, top, right, bottom));
 }
 
@@ -139,7 +139,7 @@ void expectRecorded(UScheme& scheme, RecordingPort& port, const DrawCase* begin,
 }
 
 TEST_F(SchemeDrawing, framesPanelsAndButtonsSendTheirLinesAndFills) {
-    const URect r = box(0, 0, 20, 10);
+    const URect r = schemeDrawBox(0, 0, 20, 10);
     const DrawCase cases[] = {
         {"work area", r, [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawWorkArea(p, b, false); },
          kWorkArea},
@@ -160,10 +160,10 @@ TEST_F(SchemeDrawing, framesPanelsAndButtonsSendTheirLinesAndFills) {
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawButtonPressed(p, b, nullptr, true); },
          "brush1 fill(0,0,20,10) pen3 M0,8 L0,0 L19,0 pen4 M0,9 L19,9 L19,0 "
          "pen5 M1,7 L1,1 L18,1 pen2 M1,8 L18,8 L18,1"},
-        {"sunken edge, last pixel inclusive", box(0, 0, 19, 9),
+        {"sunken edge, last pixel inclusive", schemeDrawBox(0, 0, 19, 9),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawEdge(p, b, true); },
          "pen3 M0,8 L0,0 L19,0 pen4 M0,9 L19,9 L19,0"},
-        {"raised edge", box(0, 0, 19, 9),
+        {"raised edge", schemeDrawBox(0, 0, 19, 9),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawEdge(p, b, false); },
          "pen4 M0,8 L0,0 L18,0 pen3 M0,9 L19,9 L19,0"},
         {"data field", r, [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawDataField(p, b); },
@@ -179,11 +179,11 @@ TEST_F(SchemeDrawing, framesPanelsAndButtonsSendTheirLinesAndFills) {
          kPlainFrame},
         {"dialog frame without title", r,
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawDialogFrame(p, b, nullptr); }, kPlainFrame},
-        {"dialog frame with title", box(0, 0, 60, 40),
+        {"dialog frame with title", schemeDrawBox(0, 0, 60, 40),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawDialogFrame(p, b, u"Tone"); },
          "font11 pen7 M0,39 L0,8 L58,8 pen8 M1,39 L59,39 L59,9 brush18 fill(8,0,40,16) "
          "text'Tone'(8,0,40,16)f0i4"},
-        {"group frame with title on the window background", box(0, 0, 60, 40),
+        {"group frame with title on the window background", schemeDrawBox(0, 0, 60, 40),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawGroupFrame(p, b, u"Tone"); },
          "font11 pen7 frame(1,7,60,40) pen8 frame(0,6,59,39) brush17 fill(8,0,40,12) "
          "text'Tone'(8,0,40,12)f0i4"},
@@ -195,7 +195,7 @@ TEST_F(SchemeDrawing, framesPanelsAndButtonsSendTheirLinesAndFills) {
 }
 
 TEST_F(SchemeDrawing, tabsSeparatorsHeadersAndMarkersSendTheirLines) {
-    const URect r = box(0, 0, 20, 10);
+    const URect r = schemeDrawBox(0, 0, 20, 10);
     const DrawCase cases[] = {
         {"active top tab", r, [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawTopTab(p, b, true); },
          "brush17 fill(0,0,20,10) pen4 M0,8 L0,2 L2,0 L17,0 pen3 M17,1 L18,2 L18,8 pen5 M19,3 L19,8"},
@@ -211,10 +211,10 @@ TEST_F(SchemeDrawing, tabsSeparatorsHeadersAndMarkersSendTheirLines) {
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawBottomTab(p, b, false); },
          "brush17 fill(0,0,20,10) pen4 M0,7 L0,1 pen5 M2,9 L17,9 L19,7 L19,0 "
          "pen3 M1,7 L1,8 L17,8 L18,7 M17,7 L18,7 L18,1 pen3 M-1,0 L20,0 pen5 M0,1 L19,1"},
-        {"wide separator", box(0, 0, 20, 2),
+        {"wide separator", schemeDrawBox(0, 0, 20, 2),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawSeparator(p, b); },
          "pen7 M0,0 L20,0 pen8 M0,1 L20,1"},
-        {"upright separator", box(0, 0, 2, 20),
+        {"upright separator", schemeDrawBox(0, 0, 2, 20),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawSeparator(p, b); },
          "pen7 M0,0 L0,20 pen8 M1,0 L1,20"},
         {"header cell", r, [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawHeaderCell(p, b, false); },
@@ -231,25 +231,25 @@ TEST_F(SchemeDrawing, tabsSeparatorsHeadersAndMarkersSendTheirLines) {
         {"centred text", r,
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawCenteredText(p, b, u"Mix"); },
          "text'Mix'(0,0,20,10)f1i5"},
-        {"sort marker down", box(0, 0, 20, 20),
+        {"sort marker down", schemeDrawBox(0, 0, 20, 20),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawSortMarker(p, b, true); },
          "pen8 M5,5 L9,12 M5,6 L8,11 pen7 M12,5 L9,11 M13,4 L10,10 pen8 M5,5 L12,5"},
-        {"sort marker up", box(0, 0, 20, 20),
+        {"sort marker up", schemeDrawBox(0, 0, 20, 20),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawSortMarker(p, b, false); },
          "pen8 M5,11 L9,4 M5,10 L8,5 pen7 M12,11 L9,5 M13,12 L10,6 pen7 M5,11 L12,11"},
-        {"arrow left in the current pen", box(0, 0, 10, 10),
+        {"arrow left in the current pen", schemeDrawBox(0, 0, 10, 10),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawArrow(p, b, UScheme::kArrowLeft); },
          "M3,5 L3,4 M4,3 L4,6 M5,2 L5,7"},
-        {"arrow right", box(0, 0, 10, 10),
+        {"arrow right", schemeDrawBox(0, 0, 10, 10),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawArrow(p, b, UScheme::kArrowRight); },
          "M3,2 L3,7 M4,3 L4,6 M5,4 L5,5"},
-        {"arrow up", box(0, 0, 10, 10),
+        {"arrow up", schemeDrawBox(0, 0, 10, 10),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawArrow(p, b, UScheme::kArrowUp); },
          "M1,6 L6,6 M2,5 L5,5 M3,4 L4,4"},
-        {"arrow down", box(0, 0, 10, 10),
+        {"arrow down", schemeDrawBox(0, 0, 10, 10),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawArrow(p, b, UScheme::kArrowDown); },
          "M2,4 L7,4 M3,5 L6,5 M4,6 L5,6"},
-        {"no arrow for another direction", box(0, 0, 10, 10),
+        {"no arrow for another direction", schemeDrawBox(0, 0, 10, 10),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawArrow(p, b, 7); }, ""},
     };
     expectRecorded(*scheme, port, std::begin(cases), std::end(cases));
@@ -257,43 +257,43 @@ TEST_F(SchemeDrawing, tabsSeparatorsHeadersAndMarkersSendTheirLines) {
 
 TEST_F(SchemeDrawing, marksUseTheirOwnColoursAndWidths) {
     const DrawCase cases[] = {
-        {"cross made square and even, centred along the longer side", box(0, 0, 10, 7),
+        {"cross made square and even, centred along the longer side", schemeDrawBox(0, 0, 10, 7),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawCross(p, b, UColor(0xFF112233u)); },
          "pen#FF112233w2 M1,0 L7,6 M7,0 L1,6"},
-        {"tick of width 4 in a large square", box(0, 0, 30, 30),
+        {"tick of width 4 in a large square", schemeDrawBox(0, 0, 30, 30),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawTick(p, b, UColor(0xFF112233u)); },
          "pen#FF112233w4 M2,15 L15,28 L28,2"},
-        {"tick of a third of a small square", box(0, 0, 9, 9),
+        {"tick of a third of a small square", schemeDrawBox(0, 0, 9, 9),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawTick(p, b, UColor(0xFF112233u)); },
          "pen#FF112233w3 M1,4 L4,8 L8,1"},
-        {"tick of width 0 in a tiny square", box(0, 0, 2, 2),
+        {"tick of width 0 in a tiny square", schemeDrawBox(0, 0, 2, 2),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawTick(p, b, UColor(0xFF112233u)); },
          "pen#FF112233w0 M0,1 L1,2 L2,0"},
-        {"tick centred across the longer side", box(0, 0, 20, 9),
+        {"tick centred across the longer side", schemeDrawBox(0, 0, 20, 9),
          [](UScheme& s, UDrawDevice& p, const URect& b) { s.drawTick(p, b, UColor(0xFF112233u)); },
          "pen#FF112233w3 M6,4 L9,8 L13,1"},
-        {"empty check box", box(0, 0, 20, 20),
+        {"empty check box", schemeDrawBox(0, 0, 20, 20),
          [](UScheme& s, UDrawDevice& p, const URect& b) {
              s.drawCheckBox(p, b, 0, UColor(0xFF000001u), UColor(0xFF000002u), UColor(0xFF000003u), 12);
          },
          "brush#FF000002 fill(4,4,16,16) pen#FF000001 frame(4,4,16,16)"},
-        {"checked box", box(0, 0, 20, 20),
+        {"checked box", schemeDrawBox(0, 0, 20, 20),
          [](UScheme& s, UDrawDevice& p, const URect& b) {
              s.drawCheckBox(p, b, 1, UColor(0xFF000001u), UColor(0xFF000002u), UColor(0xFF000003u), 12);
          },
          "brush#FF000002 fill(4,4,16,16) pen#FF000001 frame(4,4,16,16) pen#FF000003w2 M7,7 L13,13 M13,7 "
          "L7,13"},
-        {"other states draw no mark", box(0, 0, 20, 20),
+        {"other states draw no mark", schemeDrawBox(0, 0, 20, 20),
          [](UScheme& s, UDrawDevice& p, const URect& b) {
              s.drawCheckBox(p, b, 3, UColor(0xFF000001u), UColor(0xFF000002u), UColor(0xFF000003u), 12);
          },
          "brush#FF000002 fill(4,4,16,16) pen#FF000001 frame(4,4,16,16)"},
-        {"collapsed expander shows a plus", box(0, 0, 9, 9),
+        {"collapsed expander shows a plus", schemeDrawBox(0, 0, 9, 9),
          [](UScheme& s, UDrawDevice& p, const URect& b) {
              s.drawExpander(p, b, false, UColor(0xFF000001u), UColor(0xFF000002u), UColor(0xFF000003u));
          },
          "brush#FF000002 fill(0,0,9,9) pen#FF000001 frame(0,0,9,9) pen#FF000003 M2,4 L6,4 M4,2 L4,6"},
-        {"expanded expander shows a minus", box(0, 0, 9, 9),
+        {"expanded expander shows a minus", schemeDrawBox(0, 0, 9, 9),
          [](UScheme& s, UDrawDevice& p, const URect& b) {
              s.drawExpander(p, b, true, UColor(0xFF000001u), UColor(0xFF000002u), UColor(0xFF000003u));
          },
@@ -304,7 +304,7 @@ TEST_F(SchemeDrawing, marksUseTheirOwnColoursAndWidths) {
     // The half-checked state draws the cross with a lighter mark.
     UColor lighter(0xFF204060u);
     lighter.scaleLightness(1.5f);
-    scheme->drawCheckBox(port, box(0, 0, 20, 20), 2, UColor(0xFF000001u), UColor(0xFF000002u),
+    scheme->drawCheckBox(port, schemeDrawBox(0, 0, 20, 20), 2, UColor(0xFF000001u), UColor(0xFF000002u),
                          UColor(0xFF204060u), 12);
     EXPECT_EQ(port.take(), "brush#FF000002 fill(4,4,16,16) pen#FF000001 frame(4,4,16,16) pen" +
                                colourName(lighter) + "w2 M7,7 L13,13 M13,7 L7,13");
@@ -342,12 +342,13 @@ TEST_F(SchemeDrawing, progressBarsFillByFraction) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scheme->drawProgressStyled(port, box(0, 0, 100, 10), c.fraction, c.indeterminate, c.text, bar, font);
+        scheme->drawProgressStyled(port, schemeDrawBox(0, 0, 100, 10), c.fraction, c.indeterminate, c.text,
+                                   bar, font);
         EXPECT_EQ(port.take(), c.expected);
     }
     // The plain form uses the data font in the data-field text colour, transparent, and the
     // palette's hyperlink blue.
-    scheme->drawProgress(port, box(0, 0, 100, 10), 0.25f, false, u"a");
+    scheme->drawProgress(port, schemeDrawBox(0, 0, 100, 10), 0.25f, false, u"a");
     EXPECT_EQ(port.take(), "font11 brush12 fill(25,0,100,10) brush" + colourName(UColor(18)) +
                                " fill(0,0,25,10) font11 text'a'(0,0,100,10)f0i0");
     EXPECT_EQ(port.getFont().getColor().getARGB(), kSchemeTag | 14u);
@@ -396,14 +397,14 @@ TEST_F(SchemeDrawing, drawElementDispatchesByTypeAndAlwaysSucceeds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        EXPECT_TRUE(scheme->drawElement(port, box(0, 0, 20, 10), c.type, c.argument));
+        EXPECT_TRUE(scheme->drawElement(port, schemeDrawBox(0, 0, 20, 10), c.type, c.argument));
         EXPECT_EQ(port.take(), c.expected);
     }
 }
 
 TEST_F(SchemeDrawing, notchFollowsTheScrollBarMetric) {
     scheme->setMetric(UScheme::kScrollBarWidth, 0);
-    scheme->drawWorkArea(port, box(0, 0, 20, 10), true);
+    scheme->drawWorkArea(port, schemeDrawBox(0, 0, 20, 10), true);
     EXPECT_EQ(port.take(), "pen8 M0,8 L0,0 L19,0 pen7 M0,9 L19,9 L19,9 L19,9 L19,0 "
                            "pen6 M1,7 L1,1 L18,1 pen8 M1,8 L18,8 L18,8 L18,8 L18,1");
 }
@@ -411,15 +412,15 @@ TEST_F(SchemeDrawing, notchFollowsTheScrollBarMetric) {
 TEST(SystemSchemeDrawing, workAreaDrawsWithTheWindowBackgroundAsFrameBottom) {
     USystemScheme* scheme = taggedScheme<USystemScheme>();
     RecordingPort port;
-    scheme->drawWorkArea(port, box(0, 0, 20, 10), false);
+    scheme->drawWorkArea(port, schemeDrawBox(0, 0, 20, 10), false);
     EXPECT_EQ(port.take(),
               "pen17 M0,8 L0,0 L19,0 pen7 M0,9 L19,9 L19,0 pen6 M1,7 L1,1 L18,1 pen17 M1,8 L18,8 L18,1");
     EXPECT_FALSE(scheme->isWorkAreaMode());
     // Through the element table, and only for the work area: a data field keeps its own fill.
-    scheme->drawElement(port, box(0, 0, 20, 10), UScheme::kDataField, nullptr);
+    scheme->drawElement(port, schemeDrawBox(0, 0, 20, 10), UScheme::kDataField, nullptr);
     EXPECT_EQ(port.take(), "brush12 fill(0,0,20,10) pen17 M0,8 L0,0 L19,0 pen7 M0,9 L19,9 L19,0 "
                            "pen6 M1,7 L1,1 L18,1 pen17 M1,8 L18,8 L18,1");
-    scheme->drawSeparator(port, box(0, 0, 20, 2));
+    scheme->drawSeparator(port, schemeDrawBox(0, 0, 20, 2));
     EXPECT_EQ(port.take(), "pen7 M0,0 L20,0 pen8 M0,1 L20,1");
     scheme->release();
 }
@@ -431,8 +432,8 @@ TEST_F(SchemeThroughDevice, flatPanelAndSeparatorBecomeBackEndFillsFramesAndLine
     UScheme* scheme = taggedScheme<UScheme>();
     auto* device = new UPhysicalDrawDevice(recorder);
     recorder->take();
-    scheme->drawFlatPanel(*device, box(0, 0, 20, 10));
-    scheme->drawSeparator(*device, box(0, 20, 20, 22));
+    scheme->drawFlatPanel(*device, schemeDrawBox(0, 0, 20, 10));
+    scheme->drawSeparator(*device, schemeDrawBox(0, 20, 20, 22));
     // The colours and the shapes; the pen's width, dashes and antialiasing are the device's.
     std::vector<std::string> shapes;
     for (const std::string& call : recorder->take())
@@ -474,7 +475,7 @@ TEST_F(SchemeThroughDevice, groupFrameTitleSitsOnTheBackgroundOfThePortsView) {
     {
         UDrawPort port(view);
         recorder->take();
-        scheme->drawGroupFrame(port, box(0, 0, 100, 50), u"Tone");
+        scheme->drawGroupFrame(port, schemeDrawBox(0, 0, 100, 50), u"Tone");
         for (const std::string& call : recorder->take())
             if (call.rfind("setFillColor", 0) == 0) fills.push_back(call);
     }

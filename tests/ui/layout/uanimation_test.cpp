@@ -11,17 +11,17 @@
 
 namespace {
 
-uint32 testTick = 0;
+uint32 animationTestTick = 0;
 
 uint32 readTick() {
-    return testTick;
+    return animationTestTick;
 }
 
 void noSleep(int32) {}
 
-const UController::Clock testClock = {&readTick, &noSleep};
+const UController::Clock animationTestClock = {&readTick, &noSleep};
 
-class Target : public IAnimationTarget {
+class AnimationTarget : public IAnimationTarget {
 public:
     tresult queryInterface(const TUID&, void** obj) override {
         *obj = nullptr;
@@ -43,8 +43,8 @@ public:
 class Animations : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = UController::setClock(&testClock);
-        testTick = 1000;
+        previous = UController::setClock(&animationTestClock);
+        animationTestTick = 1000;
         controller = new UController;
     }
     void TearDown() override {
@@ -54,7 +54,7 @@ protected:
     }
     // Advances the test clock and runs one idle step.
     void stepTo(uint32 tick) {
-        testTick = tick;
+        animationTestTick = tick;
         controller->idle();
     }
 
@@ -84,8 +84,8 @@ TEST_F(Animations, curvesFollowTheirFormulas) {
 }
 
 TEST_F(Animations, stepOnTheIdleStepAndEndExactlyOnTheEndValue) {
-    Target linear;
-    Target eased;
+    AnimationTarget linear;
+    AnimationTarget eased;
     ASSERT_TRUE(UAnimation::start(&linear, 7, 0, 100, 200, this));
     ASSERT_TRUE(startAnimation(&eased, 8, 0, 100, 200, this));
     EXPECT_EQ(linear.refs, 2u) << "an animation holds its target";
@@ -105,14 +105,14 @@ TEST_F(Animations, stepOnTheIdleStepAndEndExactlyOnTheEndValue) {
 }
 
 TEST_F(Animations, aTargetAnsweringFalseOrAStoppedOwnerEndsTheAnimation) {
-    Target quitting;
+    AnimationTarget quitting;
     quitting.stopAfter = 1;
-    Target other;
+    AnimationTarget other;
     int ownerA = 0;
     int ownerB = 0;
     UAnimation::start(&quitting, 1, 0, 10, 100, &ownerA);
     UAnimation::start(&other, 2, 0, 10, 100, &ownerB);
-    Target second;
+    AnimationTarget second;
     UAnimation::start(&second, 3, 0, 10, 100, &ownerB);
     stepTo(1010);
     EXPECT_EQ(quitting.values.size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(Animations, aTargetAnsweringFalseOrAStoppedOwnerEndsTheAnimation) {
 }
 
 TEST_F(Animations, aZeroDurationGoesStraightToTheEndValue) {
-    Target target;
+    AnimationTarget target;
     UAnimation::start(&target, 1, 3, 9, 0, this);
     stepTo(1000);
     EXPECT_EQ(target.values, std::vector<double>{9});
@@ -137,7 +137,7 @@ TEST_F(Animations, aZeroDurationGoesStraightToTheEndValue) {
 class AnimatedViews : public ViewTreeTest {};
 
 TEST_F(AnimatedViews, aViewLeavingItsWindowLosesItsAnimations) {
-    Target target;
+    AnimationTarget target;
     TestView* view = add("view", FRect(0, 0, 10, 10));
     UAnimation::start(&target, 1, 0, 1, 100, view);
     UAnimation::start(&target, 2, 0, 1, 100, window);

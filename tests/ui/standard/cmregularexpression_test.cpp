@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Case {
+struct RegexCase {
     const char16* pattern;
     const char16* subject;
     bool caseSensitive;
@@ -22,7 +22,7 @@ struct Case {
 } // namespace
 
 TEST(CmRegularExpression, matchesTheWholeSubjectByItsWildcards) {
-    const Case cases[] = {
+    const RegexCase cases[] = {
         {u"", u"", true, true},
         {u"", u"a", true, false},
         {u"*.wav", u"take.wav", true, true},
@@ -61,7 +61,7 @@ TEST(CmRegularExpression, matchesTheWholeSubjectByItsWildcards) {
         // A lone backslash at the end stands for itself.
         {u"a\\", u"a\\", true, true},
     };
-    for (const Case& c : cases) {
+    for (const RegexCase& c : cases) {
         CmRegularExpression expression(c.pattern, c.caseSensitive);
         EXPECT_EQ(expression.matches(c.subject), c.matches)
             << utf8(c.pattern) << " on " << utf8(c.subject) << (c.caseSensitive ? "" : " ignoring case");

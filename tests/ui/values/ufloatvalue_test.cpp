@@ -18,7 +18,7 @@ namespace {
 
 using UFloatValueTest = ValueTest;
 
-std::string textOf(UValue& value) {
+std::string floatValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -61,7 +61,7 @@ TEST_F(UFloatValueTest, textFollowsThePrecision) {
         EXPECT_EQ(precision->getPrecision(), c.precision);
         precision->release();
         value.setValueFloat(c.value);
-        EXPECT_EQ(textOf(value), c.text) << c.value << " with precision " << c.precision;
+        EXPECT_EQ(floatValueTextOf(value), c.text) << c.value << " with precision " << c.precision;
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using UIntValueTest = ValueTest;
 
-std::string textOf(UValue& value) {
+std::string intValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -164,7 +164,7 @@ TEST_F(UIntValueTest, floatFormsAndDefaults) {
 TEST_F(UIntValueTest, textIsTheDecimalNumber) {
     UIntValue value(-50, 50);
     value.setValue(-42);
-    EXPECT_EQ(textOf(value), "-42");
+    EXPECT_EQ(intValueTextOf(value), "-42");
     String other;
     value.textForValue(7, other);
     EXPECT_STREQ(other.text8(), "7");

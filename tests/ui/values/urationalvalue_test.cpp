@@ -15,7 +15,7 @@ namespace {
 
 using URationalValueTest = ValueTest;
 
-std::string textOf(UValue& value) {
+std::string rationalValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -51,7 +51,7 @@ TEST_F(URationalValueTest, textShowsOneSignForTheFraction) {
     for (const Case& c : cases) {
         URationalValue value;
         value.setFraction(c.numerator, c.denominator);
-        EXPECT_EQ(textOf(value), c.text);
+        EXPECT_EQ(rationalValueTextOf(value), c.text);
     }
 }
 
@@ -116,18 +116,18 @@ TEST_F(URationalValueTest, stepsAndAssignmentsAreEdits) {
     EditRecorder recorder;
     value.setController(&recorder, 0, false);
     value.increment();
-    EXPECT_EQ(textOf(value), "4/4");
+    EXPECT_EQ(rationalValueTextOf(value), "4/4");
     value.decrement();
     value.decrement();
-    EXPECT_EQ(textOf(value), "2/4");
+    EXPECT_EQ(rationalValueTextOf(value), "2/4");
     URationalValue other;
     other.setFraction(-6, 8);
     value.assign(&other);
-    EXPECT_EQ(textOf(value), "-6/8");
+    EXPECT_EQ(rationalValueTextOf(value), "-6/8");
     UIntValue packed(0, INT32_MAX);
     packed.setValue((9 << 16) | 16);
     value.assign(&packed);
-    EXPECT_EQ(textOf(value), "9/16");
+    EXPECT_EQ(rationalValueTextOf(value), "9/16");
     EXPECT_EQ(recorder.journal.size(), 5u);
 }
 
@@ -141,7 +141,7 @@ TEST_F(URationalValueTest, persistenceHoldsThePackedFraction) {
     EXPECT_EQ(attributes.getIntValue("Max"), 100);
     URationalValue back;
     ASSERT_TRUE(back.restoreAttributes(attributes));
-    EXPECT_EQ(textOf(back), "5/8");
+    EXPECT_EQ(rationalValueTextOf(back), "5/8");
 
     FMemoryStream stream;
     {
@@ -152,13 +152,13 @@ TEST_F(URationalValueTest, persistenceHoldsThePackedFraction) {
     URationalValue loaded;
     CmBinaryArchive reader(&stream, false);
     ASSERT_TRUE(loaded.load(reader));
-    EXPECT_EQ(textOf(loaded), "5/8");
+    EXPECT_EQ(rationalValueTextOf(loaded), "5/8");
 }
 
 TEST_F(URationalValueTest, madeByNameAsOneOverOne) {
     UValue* value = castToUValue(ClassFactory::instance()->createInstance("URationalValue"));
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(textOf(*value), "1/1");
+    EXPECT_EQ(rationalValueTextOf(*value), "1/1");
     EXPECT_EQ(value->getPlug()->getType(), IValuePlug::kBoolean);
     EXPECT_EQ(value->getKind(), 2);
     value->release();

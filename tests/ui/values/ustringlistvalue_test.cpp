@@ -23,7 +23,7 @@ std::vector<std::u16string> entriesOf(const UStringListValue& list) {
     return out;
 }
 
-std::u16string textOf(UValue& value) {
+std::u16string stringListValueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text16();
@@ -42,13 +42,13 @@ const char16* kABC[] = {u"A", u"B", u"C", nullptr};
 TEST_F(UStringListValueTest, rangeFollowsTheList) {
     UStringListValue empty;
     EXPECT_EQ(rangeOf(empty), "-1 -1 -1");
-    EXPECT_EQ(textOf(empty), u"");
+    EXPECT_EQ(stringListValueTextOf(empty), u"");
     EXPECT_EQ(empty.getFlags(), 0x203u);
     EXPECT_EQ(empty.getPlug()->getType(), IValuePlug::kInteger);
 
     UStringListValue list(kABC);
     EXPECT_EQ(rangeOf(list), "0 2 0");
-    EXPECT_EQ(textOf(list), u"A");
+    EXPECT_EQ(stringListValueTextOf(list), u"A");
     list.getPlug()->setText(u"B");
     EXPECT_EQ(list.getValue(), 1);
     list.getPlug()->setText(u"b");
@@ -246,7 +246,7 @@ TEST_F(UStringListValueTest, attributesRoundTripTheListAndTheSelection) {
     UStringListValue single;
     ASSERT_TRUE(single.restoreAttributes(forged));
     EXPECT_EQ(rangeOf(single), "0 0 0") << "the range follows the list, not the stored numbers";
-    EXPECT_EQ(textOf(single), u"only");
+    EXPECT_EQ(stringListValueTextOf(single), u"only");
 }
 
 TEST_F(UStringListValueTest, archiveLoadFillsAFreshListAndSelectsItsFirstEntry) {
@@ -266,7 +266,7 @@ TEST_F(UStringListValueTest, archiveLoadFillsAFreshListAndSelectsItsFirstEntry) 
     }
     EXPECT_EQ(entriesOf(back), entriesOf(list));
     EXPECT_EQ(rangeOf(back), "0 2 0") << "min 0 and max count - 1";
-    EXPECT_EQ(textOf(back), u"A");
+    EXPECT_EQ(stringListValueTextOf(back), u"A");
     EXPECT_EQ(recorder.journal.size(), 1u);
 }
 

@@ -72,14 +72,15 @@ void fill16(UTextEditorBuffer& buffer, const std::u16string& text) {
 }
 
 // The UTF-16 text or the 8-bit bytes, whichever form the case names.
-void fill(UTextEditorBuffer& buffer, bool wide, const std::u16string& text, const std::string& bytes) {
+void editorBufferFill(UTextEditorBuffer& buffer, bool wide, const std::u16string& text,
+                      const std::string& bytes) {
     if (wide)
         fill16(buffer, text);
     else
         fill8(buffer, bytes);
 }
 
-std::u16string textOf(const UTextEditorBuffer& buffer) {
+std::u16string editorBufferTextOf(const UTextEditorBuffer& buffer) {
     String text;
     buffer.getText(text);
     return text.text16();
@@ -166,7 +167,7 @@ TEST_F(TextBufferTest, detectEncodingReadsMarkedUtf8AndLeavesTheRest) {
         buffer.detectEncoding();
         EXPECT_EQ(buffer.isWide(), c.wide);
         if (c.wide)
-            EXPECT_EQ(textOf(buffer), c.text);
+            EXPECT_EQ(editorBufferTextOf(buffer), c.text);
         else
             EXPECT_EQ(bytesOf(buffer), c.bytes) << "8-bit text stays as it was";
     }
@@ -174,7 +175,7 @@ TEST_F(TextBufferTest, detectEncodingReadsMarkedUtf8AndLeavesTheRest) {
     UTextEditorBuffer wide(true);
     fill16(wide, u"\uFEFFx");
     wide.detectEncoding();
-    EXPECT_EQ(textOf(wide), u"\uFEFFx") << "UTF-16 text is left alone";
+    EXPECT_EQ(editorBufferTextOf(wide), u"\uFEFFx") << "UTF-16 text is left alone";
 }
 
 TEST_F(TextBufferTest, convertsBetweenWidthsOnlyWhenNeeded) {
@@ -182,9 +183,9 @@ TEST_F(TextBufferTest, convertsBetweenWidthsOnlyWhenNeeded) {
     fill8(buffer, "caf\xE9");
     ASSERT_TRUE(buffer.toWideString(0));
     EXPECT_TRUE(buffer.isWide());
-    EXPECT_EQ(textOf(buffer), u"caf\u00E9");
+    EXPECT_EQ(editorBufferTextOf(buffer), u"caf\u00E9");
     EXPECT_TRUE(buffer.toWideString(65001)) << "already wide: nothing to do";
-    EXPECT_EQ(textOf(buffer), u"caf\u00E9");
+    EXPECT_EQ(editorBufferTextOf(buffer), u"caf\u00E9");
 
     ASSERT_TRUE(buffer.toMultibyteString(65001));
     EXPECT_FALSE(buffer.isWide());
@@ -222,7 +223,7 @@ TEST_F(TextBufferTest, writeTextWritesWindowsLineEndsAndOneZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UTextEditorBuffer buffer(c.wide);
-        fill(buffer, c.wide, c.text16, c.text8);
+        editorBufferFill(buffer, c.wide, c.text16, c.text8);
         EXPECT_EQ(written(buffer, c.wideOutput), c.bytes);
     }
 }
@@ -302,7 +303,7 @@ TEST_F(TextBufferTest, hasAlphanumericLooksForALetterOrADigit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UTextEditorBuffer buffer(c.wide);
-        fill(buffer, c.wide, c.text16, c.text8);
+        editorBufferFill(buffer, c.wide, c.text16, c.text8);
         EXPECT_EQ(buffer.hasAlphanumeric(), c.expected);
     }
     UTextEditorBuffer oneByte(true);
@@ -342,7 +343,7 @@ TEST_F(TextBufferTest, appendTextJoinsTheTextAsUtf16WithOneZero) {
         UTextEditorValue value(buffer);
         value.appendText(c.appended.c_str(), false);
         EXPECT_TRUE(buffer->isWide());
-        EXPECT_EQ(textOf(*buffer), c.expected);
+        EXPECT_EQ(editorBufferTextOf(*buffer), c.expected);
         EXPECT_EQ(buffer->getFillSize(), (c.expected.size() + 1) * 2) << "one zero character at the end";
         EXPECT_EQ(buffer->str16()[c.expected.size()], 0);
         buffer->release();
@@ -359,7 +360,7 @@ TEST_F(TextBufferTest, appendTextKeepsTheLastCharacterOfATextWithoutItsZero) {
     ASSERT_EQ(buffer->getFillSize(), 4u);
     UTextEditorValue value(buffer);
     value.appendText(u"x", false);
-    EXPECT_EQ(textOf(*buffer), u"abx");
+    EXPECT_EQ(editorBufferTextOf(*buffer), u"abx");
     buffer->release();
 }
 
@@ -393,7 +394,7 @@ TEST_F(TextBufferTest, textInterfaceAppendsAndCountsOnTheValue) {
     EXPECT_EQ(value->getRefCount(), 2);
     EXPECT_EQ(text->appendText(u"one", false), kResultOk);
     EXPECT_EQ(text->appendText(nullptr, false), kInvalidArgument);
-    EXPECT_EQ(textOf(*value->getBuffer()), u"one");
+    EXPECT_EQ(editorBufferTextOf(*value->getBuffer()), u"one");
     IValuePlug* plug = nullptr;
     ASSERT_EQ(text->queryInterface(IValuePlug::iid, reinterpret_cast<void**>(&plug)), kResultOk);
     EXPECT_EQ(plug, value->getPlug());
@@ -441,7 +442,7 @@ TEST_F(TextBufferTest, plugSetTextReplacesTheTextWithoutAnEdit) {
 
     value.getPlug()->setText(u"caf\u00E9");
     EXPECT_TRUE(value.getBuffer()->isWide());
-    EXPECT_EQ(textOf(*value.getBuffer()), u"caf\u00E9");
+    EXPECT_EQ(editorBufferTextOf(*value.getBuffer()), u"caf\u00E9");
     EXPECT_EQ(view.refreshCalls, 0) << "the view shows another value";
     view.shownValue = &value;
     value.getPlug()->setText(u"x");
@@ -605,7 +606,7 @@ TEST_F(TextBufferTest, firstFormIsReadAsWindows1252) {
     CmBinaryArchive reader(&stream, false);
     ASSERT_TRUE(buffer.load(reader));
     EXPECT_TRUE(buffer.isWide());
-    EXPECT_EQ(textOf(buffer), u"caf\u00E9\n");
+    EXPECT_EQ(editorBufferTextOf(buffer), u"caf\u00E9\n");
     EXPECT_EQ(buffer.getCursor(), 3);
 }
 

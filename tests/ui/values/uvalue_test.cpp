@@ -26,7 +26,7 @@ public:
     double state = 0.75;
 };
 
-std::string textOf(UValue& value) {
+std::string valueTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -231,7 +231,7 @@ TEST_F(UValueBase, textForValueOfTheBaseGivesOnAndOff) {
     value.textForValue(1, text);
     EXPECT_STREQ(text.text8(), "On");
     EXPECT_EQ(value.getValue(), 0);
-    EXPECT_EQ(textOf(value), "Off");
+    EXPECT_EQ(valueTextOf(value), "Off");
     String cut;
     value.toString(cut, 2);
     EXPECT_STREQ(cut.text8(), "Of");

@@ -58,14 +58,15 @@ UValue* asValue(CmObject* object) {
     return UValue::cast(object);
 }
 
-std::vector<std::string> dispatched;
+std::vector<std::string> valueKindsDispatched;
 
-int32 recordDispatch(GCommand& command, int32, bool execute) {
-    if (execute) dispatched.push_back(std::string(command.category.text8()) + "/" + command.name.text8());
+int32 valueKindsRecordDispatch(GCommand& command, int32, bool execute) {
+    if (execute)
+        valueKindsDispatched.push_back(std::string(command.category.text8()) + "/" + command.name.text8());
     return 1;
 }
 
-std::string text8(UValue& value) {
+std::string valueKindsText8(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -76,8 +77,8 @@ class ValueKinds : public ValueTest {
 protected:
     void SetUp() override {
         ValueTest::SetUp();
-        dispatched.clear();
-        GCommandManager::setDispatchHook(&recordDispatch);
+        valueKindsDispatched.clear();
+        GCommandManager::setDispatchHook(&valueKindsRecordDispatch);
     }
     void TearDown() override {
         GCommandManager::setDispatchHook(nullptr);
@@ -177,13 +178,13 @@ TEST_F(ValueKinds, commandValueFindsItsCommandAndPerformsItOnAnEdit) {
     EXPECT_EQ(missing.getCommand(), nullptr);
     EXPECT_EQ(missing.getController(), nullptr);
     missing.getPlug()->setValueEdited(1);
-    EXPECT_TRUE(dispatched.empty());
+    EXPECT_TRUE(valueKindsDispatched.empty());
     EXPECT_EQ(observer.values.size(), 1u) << "the application observer still hears the edit";
 
     byName.getPlug()->setValueEdited(0);
-    EXPECT_TRUE(dispatched.empty()) << "an edit to 0 performs nothing";
+    EXPECT_TRUE(valueKindsDispatched.empty()) << "an edit to 0 performs nothing";
     byName.getPlug()->setValueEdited(1);
-    EXPECT_EQ(dispatched, (std::vector<std::string>{"Transport/Value Test Start"}));
+    EXPECT_EQ(valueKindsDispatched, (std::vector<std::string>{"Transport/Value Test Start"}));
 
     GCommandValue copy(byName);
     EXPECT_EQ(copy.getCommand(), command);
@@ -199,7 +200,7 @@ TEST_F(ValueKinds, commandValueFindsItsCommandAndPerformsItOnAnEdit) {
 TEST_F(ValueKinds, newColorValueIsOpaqueBlackOverTheWholeIntRange) {
     UColorValue value;
     EXPECT_EQ(value.getValue(), int32(0xFF000000));
-    EXPECT_EQ(text8(value), "black");
+    EXPECT_EQ(valueKindsText8(value), "black");
     EXPECT_EQ(value.getFlags() & 0xFFFF, 0x202u);
     EXPECT_EQ(value.getKind(), 2);
     EXPECT_EQ(value.getPlug()->getType(), 0);
@@ -278,7 +279,7 @@ TEST_F(ValueKinds, colorTextsAreReadByTheColourReader) {
         }
         EXPECT_EQ(value.getPackedColor(), c.packed);
         EXPECT_EQ(controller.journal.size(), 1u);
-        EXPECT_EQ(text8(value), c.shown);
+        EXPECT_EQ(valueKindsText8(value), c.shown);
     }
 }
 
@@ -292,7 +293,7 @@ TEST_F(ValueKinds, newDateValueShowsTodayWithinItsRange) {
     EXPECT_EQ(value.getValue(), int32(today.getJulian()));
     String expected;
     ASSERT_TRUE(today.print(expected, 0));
-    EXPECT_EQ(text8(value), expected.text8());
+    EXPECT_EQ(valueKindsText8(value), expected.text8());
     EXPECT_TRUE(value.isStepwise());
     EXPECT_EQ(value.getMin(), int32(CmDate::julianDay(1, 1, 1601)));
     EXPECT_EQ(value.getMax(), int32(CmDate::julianDay(31, 12, 32767)));

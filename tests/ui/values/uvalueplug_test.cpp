@@ -14,7 +14,7 @@
 
 namespace {
 
-std::u16string textOf(IValuePlug* plug) {
+std::u16string valuePlugTextOf(IValuePlug* plug) {
     char16 buffer[IValuePlug::kTextBufferSize];
     plug->getText(buffer);
     return buffer;
@@ -160,7 +160,7 @@ TEST_F(IValuePlugTest, getTextStopsAt127Characters) {
     FixedConverter converter(longText.c_str());
     UValue value;
     value.setConverter(&converter);
-    EXPECT_EQ(textOf(value.getPlug()), std::u16string(127, u'x'));
+    EXPECT_EQ(valuePlugTextOf(value.getPlug()), std::u16string(127, u'x'));
     value.setConverter(nullptr);
 }
 
@@ -177,7 +177,7 @@ TEST_F(IValuePlugTest, converterGoesFirstInBothDirectionsAndIsCounted) {
     EXPECT_EQ(converter.references, 1u);
     EXPECT_EQ(holder->getConverter(), &converter);
     EXPECT_EQ(dependent.messages, std::vector<int32>{1}) << "the text may have changed";
-    EXPECT_EQ(textOf(value.getPlug()), u"converted");
+    EXPECT_EQ(valuePlugTextOf(value.getPlug()), u"converted");
     value.getPlug()->setText(u"#any");
     EXPECT_EQ(value.getValue(), 1) << "the converter set the value";
     value.getPlug()->setText(u"Off");
@@ -185,7 +185,7 @@ TEST_F(IValuePlugTest, converterGoesFirstInBothDirectionsAndIsCounted) {
 
     holder->setConverter(&refusing);
     EXPECT_EQ(converter.references, 0u);
-    EXPECT_EQ(textOf(value.getPlug()), u"Off") << "a converter that fails falls back";
+    EXPECT_EQ(valuePlugTextOf(value.getPlug()), u"Off") << "a converter that fails falls back";
     holder->setConverter(nullptr);
     EXPECT_EQ(refusing.references, 0u);
     holder->release();

@@ -17,7 +17,7 @@ namespace {
 
 using UValueProxyTest = ValueTest;
 
-std::string textOf(UValue& value) {
+std::string valueProxyTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -76,7 +76,7 @@ TEST_F(UValueProxyTest, forwardsToTheTargetAndRelaysItsChanges) {
     proxy.getPlug()->setText(u"3*");
     EXPECT_EQ(target.getValue(), 0);
     proxy.getPlug()->setText(u"7");
-    EXPECT_EQ(textOf(proxy), "7");
+    EXPECT_EQ(valueProxyTextOf(proxy), "7");
     proxy.setTag(33);
     EXPECT_EQ(target.getTag(), 33);
     proxy.enableNotification(false);
@@ -147,7 +147,7 @@ TEST_F(UValueProxyTest, floatFormsAndInterfacesGoToTheTarget) {
         << "other ids are the target's";
     precision->setPrecision(1);
     precision->release();
-    EXPECT_EQ(textOf(proxy), "1.5");
+    EXPECT_EQ(valueProxyTextOf(proxy), "1.5");
     IValuePlug* own = nullptr;
     ASSERT_EQ(proxy.queryInterface(IValuePlug::iid, reinterpret_cast<void**>(&own)), kResultOk);
     EXPECT_EQ(own, proxy.getPlug()) << "the plug ids are the proxy's own";

@@ -16,7 +16,7 @@ namespace {
 
 using ValuePersistence = ValueTest;
 
-std::string textOf(UValue& value) {
+std::string persistenceTextOf(UValue& value) {
     String text;
     value.toString(text);
     return text.text8();
@@ -26,7 +26,7 @@ UValue* make(const char* name) {
     return castToUValue(ClassFactory::instance()->createInstance(name));
 }
 
-struct Case {
+struct PersistenceCase {
     const char* name;
     void (*setUp)(UValue&);
     std::string text;
@@ -34,7 +34,7 @@ struct Case {
     void (*shape)(UValue&) = nullptr;
 };
 
-const Case kCases[] = {
+const PersistenceCase kCases[] = {
     {"UValue", [](UValue& v) { v.setValue(1); }, "On"},
     {"UIntValue",
      [](UValue& v) {
@@ -64,16 +64,16 @@ const Case kCases[] = {
 } // namespace
 
 TEST_F(ValuePersistence, everyValueClassRoundTripsThroughAttributes) {
-    for (const Case& c : kCases) {
+    for (const PersistenceCase& c : kCases) {
         UValue* original = make(c.name);
         ASSERT_NE(original, nullptr) << c.name;
         c.setUp(*original);
-        ASSERT_EQ(textOf(*original), c.text) << c.name;
+        ASSERT_EQ(persistenceTextOf(*original), c.text) << c.name;
         FAttributes attributes;
         ASSERT_TRUE(original->storeAttributes(attributes)) << c.name;
         UValue* back = make(c.name);
         back->restoreAttributes(attributes);
-        EXPECT_EQ(textOf(*back), c.text) << c.name;
+        EXPECT_EQ(persistenceTextOf(*back), c.text) << c.name;
         EXPECT_EQ(back->getValue(), original->getValue()) << c.name;
         back->release();
         original->release();
@@ -81,7 +81,7 @@ TEST_F(ValuePersistence, everyValueClassRoundTripsThroughAttributes) {
 }
 
 TEST_F(ValuePersistence, everyValueClassRoundTripsThroughTheBinaryArchive) {
-    for (const Case& c : kCases) {
+    for (const PersistenceCase& c : kCases) {
         UValue* original = make(c.name);
         ASSERT_NE(original, nullptr) << c.name;
         c.setUp(*original);
@@ -108,7 +108,7 @@ TEST_F(ValuePersistence, everyValueClassRoundTripsThroughTheBinaryArchive) {
             CmBinaryArchive inPlace(&own, false);
             ASSERT_TRUE(value->load(inPlace)) << c.name;
         }
-        EXPECT_EQ(textOf(*value), c.text) << c.name;
+        EXPECT_EQ(persistenceTextOf(*value), c.text) << c.name;
         read->release();
         original->release();
     }

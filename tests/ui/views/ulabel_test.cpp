@@ -136,9 +136,9 @@ TEST(ULabel, isRegisteredUnderItsName) {
 
 namespace {
 
-class PaintWindow : public UWindow {
+class LabelPaintWindow : public UWindow {
 public:
-    PaintWindow() : UWindow(URect(FRect(0, 0, 100, 40)), 0, u"paint") {}
+    LabelPaintWindow() : UWindow(URect(FRect(0, 0, 100, 40)), 0, u"paint") {}
     int32 getWindowType() const override { return 0; }
 };
 
@@ -163,7 +163,7 @@ TEST(ULabel, drawsItsTextInItsFontInsideItsFrame) {
     cairo_t* context = cairo_create(image);
     cairo_set_source_rgb(context, 1, 1, 1);
     cairo_paint(context);
-    auto* window = new PaintWindow;
+    auto* window = new LabelPaintWindow;
     auto* label = new ULabel(URect(FRect(10, 5, 70, 35)), u"Label", ULabel::kLeft, 0);
     UFont font;
     // A named face: without a face name GDI has none ("default" is no family of its list).

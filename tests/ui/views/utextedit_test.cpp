@@ -18,7 +18,7 @@
 namespace {
 
 // Records the edits its values report.
-class EditListener : public FController {
+class TextEditEditListener : public FController {
 public:
     void notify(CmObject* sender, int32 message) override {
         if (message != UValue::kChanged) return;
@@ -42,7 +42,7 @@ protected:
         DialogTest::SetUp();
         window = new JournalWindow("w", UWindow::kDocument);
         ASSERT_TRUE(window->open());
-        listener = new EditListener;
+        listener = new TextEditEditListener;
         value = new UStringValue(u"Track 001");
         value->setController(listener, 7, false);
         field = new UTextEdit(URect(FRect(10, 10, 200, 30)), value, "name");
@@ -62,7 +62,7 @@ protected:
     }
 
     JournalWindow* window = nullptr;
-    EditListener* listener = nullptr;
+    TextEditEditListener* listener = nullptr;
     UStringValue* value = nullptr;
     UTextEdit* field = nullptr;
     UTextEdit* other = nullptr;

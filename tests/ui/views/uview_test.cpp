@@ -83,7 +83,7 @@ TEST_F(ViewGeometry, setSizeInvalidatesOnlyTheStripsThatChanged) {
     for (const Case& c : cases) {
         TestView* view = add("v", FRect(10, 10, 110, 60), nullptr, 2);
         window->invalidated.clear();
-        ChangeRecorder recorder;
+        ViewChangeRecorder recorder;
         view->addDependent(&recorder);
         EXPECT_TRUE(view->setSize(URect(c.next), true)) << c.what;
         EXPECT_EQ(window->invalidated, c.invalidated) << c.what;
@@ -99,7 +99,7 @@ TEST_F(ViewGeometry, setSizeInvalidatesOnlyTheStripsThatChanged) {
 TEST_F(ViewGeometry, setSizeWithoutChangeOrInvalidationOrWhileLocked) {
     TestView* view = add("v", FRect(10, 10, 110, 60));
     window->invalidated.clear();
-    ChangeRecorder recorder;
+    ViewChangeRecorder recorder;
     view->addDependent(&recorder);
 
     EXPECT_TRUE(view->setSize(URect(FRect(10, 10, 110, 60)), true));
@@ -172,7 +172,7 @@ TEST_F(ViewGeometry, attachFlagsLayOutTheSubviews) {
 namespace {
 
 // Records the order in which views announce their resize.
-class ResizeOrder : public ChangeRecorder {
+class ResizeOrder : public ViewChangeRecorder {
 public:
     ResizeOrder(std::vector<std::string>& order, const char* name) : order(order), name(name) {}
     void update(FUnknown*, int32 message) override {
@@ -372,7 +372,7 @@ TEST_F(ViewTree, removeSubViewHandsBackTheReferenceAndRemoveAllReleases) {
     EXPECT_EQ(kept->getRefCount(), 1);
     kept->release();
 
-    ChangeRecorder recorder;
+    ViewChangeRecorder recorder;
     released->addDependent(&recorder);
     parent->removeAllSubViews();
     EXPECT_EQ(released->getRefCount(), 1);
@@ -386,7 +386,7 @@ TEST_F(ViewTree, destructionReleasesSubviewsAndSendsMessageTwo) {
     auto* child = new TestView("child", FRect(0, 0, 5, 5));
     ASSERT_TRUE(parent->addSubView(child));
     child->addRef();
-    ChangeRecorder recorder;
+    ViewChangeRecorder recorder;
     parent->addDependent(&recorder);
     parent->release();
     EXPECT_EQ(recorder.messages, std::vector<int32>{2});

@@ -18,7 +18,7 @@ std::string text(const FRect& r) {
            ", " + std::to_string(r.bottom) + ")";
 }
 
-ChangeRecorder::~ChangeRecorder() {
+ViewChangeRecorder::~ViewChangeRecorder() {
     if (IUpdateHandler* handler = getUpdateHandler()) handler->removeDependent(nullptr, this);
 }
 

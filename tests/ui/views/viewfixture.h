@@ -58,9 +58,9 @@ public:
 };
 
 // Drops every registration of its own when it goes, also those on objects already destroyed.
-class ChangeRecorder : public FObject {
+class ViewChangeRecorder : public FObject {
 public:
-    ~ChangeRecorder() override;
+    ~ViewChangeRecorder() override;
     void update(FUnknown*, int32 message) override { messages.push_back(message); }
     std::vector<int32> messages;
 };

@@ -10,27 +10,29 @@
 
 namespace {
 
-std::vector<std::string> journal;
+std::vector<std::string> controllerJournal;
 
 class Model : public FObject {};
 
 class View : public FObject {
 public:
-    void update(FUnknown*, int32 message) override { journal.push_back("change " + std::to_string(message)); }
+    void update(FUnknown*, int32 message) override {
+        controllerJournal.push_back("change " + std::to_string(message));
+    }
 };
 
 Model* messageTarget = nullptr;
 
 // Stands in for the messenger: a posted message that defers a change of the model.
 void dispatchOneMessage() {
-    journal.push_back("message");
+    controllerJournal.push_back("message");
     if (messageTarget) messageTarget->notifyChangedLater(9);
 }
 
 class UControllerIdle : public ::testing::Test {
 protected:
     void SetUp() override {
-        journal.clear();
+        controllerJournal.clear();
         handler = UpdateHandler::instance(true);
         ASSERT_NE(handler, nullptr);
         ASSERT_EQ(FObject::getUpdateHandler(), static_cast<IUpdateHandler*>(handler));
@@ -57,11 +59,11 @@ TEST_F(UControllerIdle, deliversMergedDeferredChanges) {
     model.notifyChangedLater(1);
     model.notifyChangedLater(1);
     model.notifyChangedLater(3);
-    EXPECT_TRUE(journal.empty()) << "deferred changes wait for the idle step";
+    EXPECT_TRUE(controllerJournal.empty()) << "deferred changes wait for the idle step";
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"change 1", "change 3"}));
+    EXPECT_EQ(controllerJournal, (std::vector<std::string>{"change 1", "change 3"}));
     controller.idle();
-    EXPECT_EQ(journal.size(), 2u);
+    EXPECT_EQ(controllerJournal.size(), 2u);
 }
 
 TEST_F(UControllerIdle, deliversChangesThenMessagesThenTheirChanges) {
@@ -69,7 +71,7 @@ TEST_F(UControllerIdle, deliversChangesThenMessagesThenTheirChanges) {
     messageTarget = &model;
     model.notifyChangedLater(1);
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"change 1", "message", "change 9"}));
+    EXPECT_EQ(controllerJournal, (std::vector<std::string>{"change 1", "message", "change 9"}));
 }
 
 TEST_F(UControllerIdle, suspendedIdleDeliversNothingUntilResumed) {
@@ -78,10 +80,10 @@ TEST_F(UControllerIdle, suspendedIdleDeliversNothingUntilResumed) {
     controller.suspendIdle(true);
     controller.idle();
     controller.deliverDeferredUpdates();
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(controllerJournal.empty());
     controller.suspendIdle(false);
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"change 1", "message"}));
+    EXPECT_EQ(controllerJournal, (std::vector<std::string>{"change 1", "message"}));
 }
 
 TEST_F(UControllerIdle, nestedIdleFromDeliveryReturnsAtOnce) {
@@ -91,7 +93,7 @@ TEST_F(UControllerIdle, nestedIdleFromDeliveryReturnsAtOnce) {
         void update(FUnknown*, int32) override {
             ++calls;
             controller.idle();
-            deliveredInside = journal.size();
+            deliveredInside = controllerJournal.size();
         }
         UController& controller;
         int calls = 0;
@@ -104,6 +106,6 @@ TEST_F(UControllerIdle, nestedIdleFromDeliveryReturnsAtOnce) {
     controller.idle();
     EXPECT_EQ(reentering.calls, 1);
     EXPECT_EQ(reentering.deliveredInside, 0u) << "the nested idle step delivered the queue";
-    EXPECT_EQ(journal, (std::vector<std::string>{"change 2"}));
+    EXPECT_EQ(controllerJournal, (std::vector<std::string>{"change 2"}));
     other.removeDependent(nullptr);
 }

@@ -26,11 +26,11 @@
 
 namespace {
 
-std::vector<std::string> journal;
+std::vector<std::string> controllerKeysJournal;
 std::set<std::string> consumers;
 
 bool record(const std::string& who, const UKeyCode&, bool down) {
-    journal.push_back(who + (down ? "" : " up"));
+    controllerKeysJournal.push_back(who + (down ? "" : " up"));
     return consumers.count(who) > 0;
 }
 
@@ -89,7 +89,7 @@ public:
     void onWindowResized(UWindow*) override {}
     void onWindowOpened(UWindow*, bool) override {}
     void onApplicationActivated(bool active) override {
-        journal.push_back(active ? "registry active" : "registry inactive");
+        controllerKeysJournal.push_back(active ? "registry active" : "registry inactive");
     }
 };
 
@@ -98,7 +98,7 @@ public:
 class KeyRouting : public ::testing::Test {
 protected:
     void SetUp() override {
-        journal.clear();
+        controllerKeysJournal.clear();
         consumers.clear();
         desktop = UDesktop::instance();
         ASSERT_NE(desktop, nullptr);
@@ -147,10 +147,11 @@ TEST_F(KeyRouting, aKeyDownGoesDownTheReceiversUntilOneTakesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.consumer);
-        journal.clear();
+        controllerKeysJournal.clear();
         consumers = {c.consumer};
         EXPECT_EQ(controller.onKeyDown(kLetter), c.consumed);
-        EXPECT_EQ(journal, std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(c.asked)));
+        EXPECT_EQ(controllerKeysJournal,
+                  std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(c.asked)));
         EXPECT_EQ(controller.getCurrentKey().character, kLetter.character) << "the key is held";
     }
 }
@@ -158,16 +159,17 @@ TEST_F(KeyRouting, aKeyDownGoesDownTheReceiversUntilOneTakesIt) {
 TEST_F(KeyRouting, whileModalTheDocumentAndFullScreenWindowsHearNothing) {
     desktop->beginModalSection();
     EXPECT_FALSE(controller.onKeyDown(kLetter));
-    EXPECT_EQ(journal, (std::vector<std::string>{"registry", "hook", "focus", "modal", "popup"}));
+    EXPECT_EQ(controllerKeysJournal,
+              (std::vector<std::string>{"registry", "hook", "focus", "modal", "popup"}));
     desktop->endModalSection();
 }
 
 TEST_F(KeyRouting, aKeyUpStopsAtTheDocumentWindowAndClearsTheHeldKey) {
     controller.onKeyDown(kLetter);
-    journal.clear();
+    controllerKeysJournal.clear();
     EXPECT_FALSE(controller.onKeyUp(kLetter));
-    EXPECT_EQ(journal, (std::vector<std::string>{"registry up", "hook up", "focus up", "modal up", "popup up",
-                                                 "document up"}));
+    EXPECT_EQ(controllerKeysJournal, (std::vector<std::string>{"registry up", "hook up", "focus up",
+                                                               "modal up", "popup up", "document up"}));
     EXPECT_TRUE(controller.getCurrentKey().isEmpty());
 }
 
@@ -176,11 +178,11 @@ TEST_F(KeyRouting, theNewestKeyHookIsAskedFirst) {
     controller.addKeyHook(&newer);
     consumers = {"newer"};
     EXPECT_TRUE(controller.onKeyDown(kLetter));
-    EXPECT_EQ(journal, (std::vector<std::string>{"registry", "newer"}));
+    EXPECT_EQ(controllerKeysJournal, (std::vector<std::string>{"registry", "newer"}));
     controller.removeKeyHook(&newer);
-    journal.clear();
+    controllerKeysJournal.clear();
     EXPECT_FALSE(controller.onKeyDown(kLetter));
-    EXPECT_EQ(journal.at(1), "hook") << "a removed hook is not asked";
+    EXPECT_EQ(controllerKeysJournal.at(1), "hook") << "a removed hook is not asked";
 }
 
 TEST_F(KeyRouting, aBareModifierKeyGoesToTheViewsUnderTheMouseInnermostFirst) {
@@ -208,10 +210,10 @@ TEST_F(KeyRouting, aBareModifierKeyGoesToTheViewsUnderTheMouseInnermostFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key.virtualKey));
-        journal.clear();
+        controllerKeysJournal.clear();
         consumers = {c.heard.back()};
         EXPECT_TRUE(controller.onKeyDown(c.key));
-        EXPECT_EQ(journal, c.heard);
+        EXPECT_EQ(controllerKeysJournal, c.heard);
     }
     desktop->setMouseWindow(nullptr);
 }
@@ -221,24 +223,25 @@ TEST_F(KeyRouting, losingTheActivationReleasesTheHeldKeyOnce) {
                                                                        [](UApplication* a) { a->release(); });
     controller.setModifiers(UController::kShift | UController::kControl);
     controller.onKeyDown(kLetter);
-    journal.clear();
+    controllerKeysJournal.clear();
     controller.setApplicationActive(false);
     EXPECT_FALSE(controller.isApplicationActive());
     EXPECT_EQ(controller.getModifiers(), 0);
-    EXPECT_EQ(journal, (std::vector<std::string>{"registry up", "hook up", "focus up", "modal up", "popup up",
-                                                 "document up", "registry inactive"}));
-    journal.clear();
+    EXPECT_EQ(controllerKeysJournal,
+              (std::vector<std::string>{"registry up", "hook up", "focus up", "modal up", "popup up",
+                                        "document up", "registry inactive"}));
+    controllerKeysJournal.clear();
     controller.setApplicationActive(false);
-    EXPECT_TRUE(journal.empty()) << "no change, nothing routed";
+    EXPECT_TRUE(controllerKeysJournal.empty()) << "no change, nothing routed";
     controller.setApplicationActive(true);
-    EXPECT_EQ(journal, std::vector<std::string>{"registry active"});
+    EXPECT_EQ(controllerKeysJournal, std::vector<std::string>{"registry active"});
 }
 
 TEST_F(KeyRouting, withoutAnApplicationTheActivationIsIgnored) {
     ASSERT_EQ(UApplication::instance(), nullptr);
     controller.setApplicationActive(false);
     EXPECT_TRUE(controller.isApplicationActive());
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(controllerKeysJournal.empty());
 }
 
 namespace {
@@ -247,14 +250,16 @@ namespace {
 class KeyCommandApplication : public UApplication {
 public:
     bool handleKey(const UKeyCode&) override {
-        journal.push_back("key command");
+        controllerKeysJournal.push_back("key command");
         return true;
     }
 };
 
-class FocusableView : public UView {
+class ControllerKeysFocusableView : public UView {
 public:
-    FocusableView(const char16* name, const FRect& frame) : UView(URect(frame), name) { setFocusable(true); }
+    ControllerKeysFocusableView(const char16* name, const FRect& frame) : UView(URect(frame), name) {
+        setFocusable(true);
+    }
 };
 
 // An open modal dialog with OK and Cancel and two focusable controls that take no keys (a check
@@ -264,14 +269,14 @@ public:
 class KeyCommandsUnderADialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        journal.clear();
+        controllerKeysJournal.clear();
         controller = application->getController();
         ASSERT_NE(controller, nullptr);
         desktop = UDesktop::instance();
         dialog = new UModalDialog(URect(FRect(100, 100, 400, 250)), 0, u"Settings");
         dialog->addStandardButtons();
-        first = new FocusableView(u"first", FRect(10, 10, 100, 30));
-        second = new FocusableView(u"second", FRect(10, 40, 100, 60));
+        first = new ControllerKeysFocusableView(u"first", FRect(10, 10, 100, 30));
+        second = new ControllerKeysFocusableView(u"second", FRect(10, 40, 100, 60));
         dialog->addSubView(first);
         dialog->addSubView(second);
         ASSERT_TRUE(dialog->open());
@@ -312,15 +317,15 @@ TEST_F(KeyCommandsUnderADialog, noKeyCommandRunsWhileTheDialogIsUp) {
     for (const UKeyCode& key : strokes) {
         SCOPED_TRACE(testing::Message() << "character " << int(key.character) << " key "
                                         << int(key.virtualKey) << " modifiers " << int(key.modifiers));
-        journal.clear();
+        controllerKeysJournal.clear();
         EXPECT_FALSE(controller->onKeyDown(key));
         EXPECT_FALSE(controller->handleKeyCommand(key)) << "the platform's second form of a key";
-        EXPECT_TRUE(journal.empty()) << "no key command was asked";
+        EXPECT_TRUE(controllerKeysJournal.empty()) << "no key command was asked";
         EXPECT_FALSE(dialog->hasEnded());
     }
     desktop->endModalSection();
     EXPECT_TRUE(controller->handleKeyCommand(strokes[0])) << "without a dialog the key commands run again";
-    EXPECT_EQ(journal, std::vector<std::string>{"key command"});
+    EXPECT_EQ(controllerKeysJournal, std::vector<std::string>{"key command"});
 }
 
 TEST_F(KeyCommandsUnderADialog, theDialogsOwnKeysStillWork) {
@@ -347,12 +352,12 @@ TEST_F(KeyCommandsUnderADialog, theDialogsOwnKeysStillWork) {
         EXPECT_EQ(another->getDialogResult(), c.result);
         if (another->isWindowOpen()) another->close();
     }
-    EXPECT_TRUE(journal.empty()) << "no key command was asked";
+    EXPECT_TRUE(controllerKeysJournal.empty()) << "no key command was asked";
 }
 
 namespace {
 
-std::string nativeOf(const FNPath& path) {
+std::string controllerKeysNativeOf(const FNPath& path) {
     String full;
     path.getFullPath(full);
     std::string text = String(full).text8();
@@ -401,10 +406,11 @@ TEST_F(ControllerFolders, theUserDataFolderIsMadeBelowTheConfigurationFolder) {
         if (c.applicationName) application.reset(new UApplication(1, String(c.applicationName).text16()));
         UController controller;
         if (c.expected) {
-            EXPECT_EQ(nativeOf(controller.getUserDataFolder()), base + c.expected);
+            EXPECT_EQ(controllerKeysNativeOf(controller.getUserDataFolder()), base + c.expected);
             EXPECT_TRUE(isFolder(base + c.expected));
         } else {
-            EXPECT_EQ(nativeOf(controller.getUserDataFolder()), nativeOf(controller.getApplicationPath()));
+            EXPECT_EQ(controllerKeysNativeOf(controller.getUserDataFolder()),
+                      controllerKeysNativeOf(controller.getApplicationPath()));
         }
     }
 }
@@ -426,13 +432,14 @@ TEST_F(ControllerFolders, shellFoldersAnswerOnlyAppData) {
             continue;
         }
         ASSERT_NE(folder, nullptr);
-        EXPECT_EQ(nativeOf(*folder), base + c.expected);
+        EXPECT_EQ(controllerKeysNativeOf(*folder), base + c.expected);
         folder->release();
     }
     config.set("relative/not/allowed");
     FNPath* fallback = UController::getShellFolder(u"AppData");
     ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(nativeOf(*fallback), base + "home/.config") << "only an absolute XDG_CONFIG_HOME counts";
+    EXPECT_EQ(controllerKeysNativeOf(*fallback), base + "home/.config")
+        << "only an absolute XDG_CONFIG_HOME counts";
     fallback->release();
 }
 
@@ -452,7 +459,7 @@ TEST_F(ControllerFolders, theCommonFilesFolderIsTheFirstDataFolderWithTheVendor)
         SCOPED_TRACE(c.expected);
         ScopedEnv dirs("XDG_DATA_DIRS", c.dataDirs);
         UController controller;
-        EXPECT_EQ(nativeOf(controller.getCommonFilesFolder()), c.expected);
+        EXPECT_EQ(controllerKeysNativeOf(controller.getCommonFilesFolder()), c.expected);
     }
 }
 
@@ -481,7 +488,7 @@ TEST_F(ControllerFolders, getFolderCopiesTheFourKindsAndNothingElse) {
             }
             ASSERT_NE(copy, nullptr);
             EXPECT_NE(copy, c.expected) << "a copy the caller owns";
-            EXPECT_EQ(nativeOf(*copy), nativeOf(*c.expected));
+            EXPECT_EQ(controllerKeysNativeOf(*copy), controllerKeysNativeOf(*c.expected));
             copy->release();
         }
     }

@@ -26,31 +26,31 @@
 
 namespace {
 
-std::vector<std::string> journal;
+std::vector<std::string> controllerLoopJournal;
 
 // Records the loop calls the controller makes and runs a step where the real loop would
 // dispatch.
-class ScriptedPlatform : public FakeEventHandler {
+class ControllerLoopScriptedPlatform : public FakeEventHandler {
 public:
     bool initialize(int32 mode) override {
-        journal.push_back("initialize " + std::to_string(mode));
+        controllerLoopJournal.push_back("initialize " + std::to_string(mode));
         return initializeAnswer;
     }
     void terminate(bool keepPlacement) override {
-        journal.push_back(std::string("terminate ") + (keepPlacement ? "keep" : "save"));
+        controllerLoopJournal.push_back(std::string("terminate ") + (keepPlacement ? "keep" : "save"));
     }
-    void start(UApplication*) override { journal.push_back("start"); }
+    void start(UApplication*) override { controllerLoopJournal.push_back("start"); }
     void runLoop() override {
-        journal.push_back("runLoop");
+        controllerLoopJournal.push_back("runLoop");
         if (onRunLoop) onRunLoop();
     }
-    void stopLoop() override { journal.push_back("stopLoop"); }
+    void stopLoop() override { controllerLoopJournal.push_back("stopLoop"); }
     void waitAndDispatch() override {
-        journal.push_back("dispatch");
+        controllerLoopJournal.push_back("dispatch");
         if (onDispatch) onDispatch();
     }
     void flush() override {
-        journal.push_back("flush");
+        controllerLoopJournal.push_back("flush");
         FakeEventHandler::flush();
     }
     bool isInputPending() override { return inputPending; }
@@ -61,18 +61,18 @@ public:
     std::function<void()> onDispatch;
 };
 
-class Released : public CmObject {
+class ControllerLoopReleased : public CmObject {
 public:
-    explicit Released(std::string name) : name(std::move(name)) {}
-    ~Released() override { journal.push_back("released " + name); }
+    explicit ControllerLoopReleased(std::string name) : name(std::move(name)) {}
+    ~ControllerLoopReleased() override { controllerLoopJournal.push_back("released " + name); }
     std::string name;
 };
 
 class ControllerLoop : public ::testing::Test {
 protected:
-    void SetUp() override { journal.clear(); }
+    void SetUp() override { controllerLoopJournal.clear(); }
 
-    ScriptedPlatform platform;
+    ControllerLoopScriptedPlatform platform;
     ScopedTestClock clock;
 };
 
@@ -91,7 +91,7 @@ TEST_F(ControllerLoop, aRefusedFrameMakesTheControllerQuitBeforeItRuns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frameMade);
-        journal.clear();
+        controllerLoopJournal.clear();
         platform.initializeAnswer = c.frameMade;
         {
             UController controller(1);
@@ -101,7 +101,7 @@ TEST_F(ControllerLoop, aRefusedFrameMakesTheControllerQuitBeforeItRuns) {
             controller.run(nullptr);
             EXPECT_FALSE(bar->isAttached()) << "detached at the end of run, or never attached";
         }
-        EXPECT_EQ(journal, c.calls);
+        EXPECT_EQ(controllerLoopJournal, c.calls);
     }
 }
 
@@ -111,11 +111,11 @@ TEST_F(ControllerLoop, runAttachesTheMenuBarForTheLoopAndReleasesWhatWaitsAtItsE
     EXPECT_TRUE(controller.setMenuBar(bar));
     EXPECT_FALSE(bar->isAttached()) << "a first bar waits for run";
     platform.onRunLoop = [&] {
-        journal.push_back(bar->isAttached() ? "attached" : "not attached");
-        controller.releaseLater(new Released("left"));
+        controllerLoopJournal.push_back(bar->isAttached() ? "attached" : "not attached");
+        controller.releaseLater(new ControllerLoopReleased("left"));
     };
     controller.run(nullptr);
-    EXPECT_EQ(journal,
+    EXPECT_EQ(controllerLoopJournal,
               (std::vector<std::string>{"initialize 1", "start", "runLoop", "attached", "released left"}));
     EXPECT_FALSE(bar->isAttached());
 }
@@ -134,14 +134,14 @@ TEST_F(ControllerLoop, aBarSetWhileAnotherIsThereIsAttachedAtOnce) {
 
 TEST_F(ControllerLoop, quitStopsTheLoopOnceAndIsOneWay) {
     UController controller;
-    journal.clear();
+    controllerLoopJournal.clear();
     EXPECT_TRUE(controller.quit());
     EXPECT_TRUE(controller.isQuitting());
     EXPECT_TRUE(controller.quit()) << "a second quit asks nobody";
-    EXPECT_EQ(journal, std::vector<std::string>{"stopLoop"});
-    journal.clear();
+    EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"stopLoop"});
+    controllerLoopJournal.clear();
     controller.run(nullptr);
-    EXPECT_TRUE(journal.empty()) << "a quitting controller does not run";
+    EXPECT_TRUE(controllerLoopJournal.empty()) << "a quitting controller does not run";
 }
 
 TEST_F(ControllerLoop, messagesToTheControllerAreHandledByName) {
@@ -230,15 +230,15 @@ TEST_F(ControllerLoop, checkEventsBreathesAtMostEvery50msAndDispatchesAtLeastEve
         SCOPED_TRACE(testing::Message() << "after " << s.advance << " ms");
         TestClock::advance(s.advance);
         platform.inputPending = s.inputPending;
-        journal.clear();
+        controllerLoopJournal.clear();
         const int32 answer = controller.checkEvents();
         const std::string expected = s.expected;
         if (expected.empty()) {
             EXPECT_EQ(answer, 0);
-            EXPECT_TRUE(journal.empty());
+            EXPECT_TRUE(controllerLoopJournal.empty());
         } else {
             EXPECT_EQ(answer, static_cast<int32>(TestClock::now)) << "answers the tick it stored";
-            EXPECT_EQ(journal, std::vector<std::string>{expected});
+            EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{expected});
         }
     }
 }
@@ -290,16 +290,17 @@ TEST_F(ControllerLoop, pumpingOperationsDispatchOnlyWhatIsPending) {
     for (const Case& c : cases) {
         pendingEvents = c.pending;
         platform.inputPending = c.pending > 0;
-        journal.clear();
+        controllerLoopJournal.clear();
         EXPECT_EQ(c.pump(), c.answer);
-        EXPECT_EQ(std::count(journal.begin(), journal.end(), "dispatch"), c.dispatched);
+        EXPECT_EQ(std::count(controllerLoopJournal.begin(), controllerLoopJournal.end(), "dispatch"),
+                  c.dispatched);
     }
     UController::setFlushDisabled(true);
     pendingEvents = 2;
     platform.inputPending = true;
-    journal.clear();
+    controllerLoopJournal.clear();
     controller.flushPendingEvents();
-    EXPECT_TRUE(journal.empty()) << "a disabled flush does nothing";
+    EXPECT_TRUE(controllerLoopJournal.empty()) << "a disabled flush does nothing";
     UController::setFlushDisabled(false);
 }
 
@@ -383,7 +384,7 @@ namespace {
 
 class ControllerProgress : public ::testing::Test {
 protected:
-    ScriptedPlatform platform;
+    ControllerLoopScriptedPlatform platform;
     ScopedTestClock clock;
     UController controller;
     FakePlatformWindowFactory factory;
@@ -404,9 +405,9 @@ TEST_F(ControllerProgress, oneBlockingProgressDialogAtATime) {
     EXPECT_EQ(service->beginProgress(u"Exporting"), kResultFailed) << "one is open";
     EXPECT_EQ(service->beginProgressWindow(dialog), kResultFailed);
 
-    journal.clear();
+    controllerLoopJournal.clear();
     controller.idle();
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "dispatch"), 1)
+    EXPECT_EQ(std::count(controllerLoopJournal.begin(), controllerLoopJournal.end(), "dispatch"), 1)
         << "the idle step keeps events flowing";
 
     EXPECT_EQ(service->endProgress(), kResultOk);
@@ -446,7 +447,7 @@ TEST_F(ControllerLoop, anApplicationThatRefusesToQuitKeepsEveryWindowUnasked) {
     class CarefulApplication : public UApplication {
     public:
         bool canQuit(int32) override {
-            journal.push_back("asked application");
+            controllerLoopJournal.push_back("asked application");
             return allow;
         }
         bool allow = false;
@@ -461,12 +462,12 @@ TEST_F(ControllerLoop, anApplicationThatRefusesToQuitKeepsEveryWindowUnasked) {
     windowController->release();
     ASSERT_TRUE(window->open());
     windowJournal.clear();
-    journal.clear();
+    controllerLoopJournal.clear();
 
     EXPECT_FALSE(controller->quit());
     EXPECT_FALSE(controller->isQuitting());
     EXPECT_TRUE(desktop->hasWindow(window));
-    EXPECT_EQ(journal, std::vector<std::string>{"asked application"}) << "the loop goes on";
+    EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"asked application"}) << "the loop goes on";
     for (const std::string& line : windowJournal)
         EXPECT_EQ(line.find("MsgCloseRequest"), std::string::npos) << "no window is asked: " << line;
 
@@ -474,6 +475,6 @@ TEST_F(ControllerLoop, anApplicationThatRefusesToQuitKeepsEveryWindowUnasked) {
     EXPECT_TRUE(controller->quit());
     EXPECT_TRUE(controller->isQuitting());
     EXPECT_EQ(desktop->getWindowCount(), 0);
-    EXPECT_EQ(journal.back(), "stopLoop");
+    EXPECT_EQ(controllerLoopJournal.back(), "stopLoop");
     application->release();
 }

@@ -17,14 +17,14 @@
 
 namespace {
 
-std::vector<std::string> journal;
+std::vector<std::string> controllerStateJournal;
 
 class Listener : public CmObject {
 public:
     explicit Listener(std::string name) : name(std::move(name)) {}
     int32 handleMessage(FMessage* message) override {
         if (!message->isMessage("Idle")) return 0;
-        journal.push_back(name);
+        controllerStateJournal.push_back(name);
         if (onIdle) onIdle();
         return 1;
     }
@@ -41,27 +41,28 @@ public:
     }
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
-    void onIdle() override { journal.push_back(name); }
+    void onIdle() override { controllerStateJournal.push_back(name); }
     std::string name;
 };
 
 // Reports its destruction; optionally hands a successor to releaseLater as it goes.
-class Released : public CmObject {
+class ControllerStateReleased : public CmObject {
 public:
-    Released(std::string name, UController* controller, Released* successor = nullptr)
+    ControllerStateReleased(std::string name, UController* controller,
+                            ControllerStateReleased* successor = nullptr)
         : name(std::move(name)), controller(controller), successor(successor) {}
-    ~Released() override {
-        journal.push_back("released " + name);
+    ~ControllerStateReleased() override {
+        controllerStateJournal.push_back("released " + name);
         if (successor) controller->releaseLater(successor);
     }
     std::string name;
     UController* controller;
-    Released* successor;
+    ControllerStateReleased* successor;
 };
 
 class ControllerState : public ::testing::Test {
 protected:
-    void SetUp() override { journal.clear(); }
+    void SetUp() override { controllerStateJournal.clear(); }
 
     ScopedTestClock clock;
     UController controller;
@@ -121,14 +122,14 @@ TEST_F(ControllerState, listenersAndHandlersAreToldOncePerStepInOrder) {
     EXPECT_EQ(controller.addIdleHandler(&h1), kResultOk);
     EXPECT_EQ(controller.addIdleHandler(&h2), kResultOk);
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "h1", "h2"}));
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"a", "b", "h1", "h2"}));
 
-    journal.clear();
+    controllerStateJournal.clear();
     controller.removeIdleListener(&a);
     EXPECT_EQ(controller.removeIdleHandler(&h1), kResultOk);
     EXPECT_EQ(controller.removeIdleHandler(&h1), kInvalidArgument) << "no longer registered";
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"b", "h2"}));
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"b", "h2"}));
 
     EXPECT_EQ(controller.removeIdleHandler(&h2), kResultOk);
     controller.removeIdleListener(&b);
@@ -146,10 +147,10 @@ TEST_F(ControllerState, aListenerMayChangeTheListenersWhileTheyAreTold) {
     controller.idle();
     // Removing itself moved "next" into its slot; it is still told in this step, and the count
     // is read again, so "late" is told too.
-    EXPECT_EQ(journal, (std::vector<std::string>{"first", "next", "late"}));
-    journal.clear();
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"first", "next", "late"}));
+    controllerStateJournal.clear();
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"next", "late"}));
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"next", "late"}));
     controller.removeIdleListener(&next);
     controller.removeIdleListener(&late);
 }
@@ -157,13 +158,13 @@ TEST_F(ControllerState, aListenerMayChangeTheListenersWhileTheyAreTold) {
 TEST_F(ControllerState, aSuspendedStepTellsNobody) {
     Listener a("a");
     controller.addIdleListener(&a);
-    controller.releaseLater(new Released("x", &controller));
+    controller.releaseLater(new ControllerStateReleased("x", &controller));
     EXPECT_FALSE(controller.suspendIdle(true));
     EXPECT_FALSE(controller.idle());
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(controllerStateJournal.empty());
     EXPECT_TRUE(controller.suspendIdle(false)) << "answers the previous state";
     EXPECT_TRUE(controller.idle());
-    EXPECT_EQ(journal, (std::vector<std::string>{"a", "released x"}));
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"a", "released x"}));
     controller.removeIdleListener(&a);
 }
 
@@ -172,31 +173,31 @@ TEST_F(ControllerState, aStepEnteredAgainByAListenerStillReleasesButTellsNobodyT
     int nested = 0;
     pumping.onIdle = [&] {
         if (nested++) return;
-        controller.releaseLater(new Released("inner", &controller));
+        controller.releaseLater(new ControllerStateReleased("inner", &controller));
         EXPECT_TRUE(controller.idle());
-        journal.push_back("back");
+        controllerStateJournal.push_back("back");
     };
     controller.addIdleListener(&pumping);
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"pumping", "released inner", "back"}));
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"pumping", "released inner", "back"}));
     EXPECT_EQ(nested, 1);
     controller.removeIdleListener(&pumping);
 }
 
 TEST_F(ControllerState, releasedObjectsGoInTheNextStepWithWhatTheyLeaveBehind) {
-    auto* second = new Released("second", &controller);
-    controller.releaseLater(new Released("first", &controller, second));
-    EXPECT_TRUE(journal.empty());
+    auto* second = new ControllerStateReleased("second", &controller);
+    controller.releaseLater(new ControllerStateReleased("first", &controller, second));
+    EXPECT_TRUE(controllerStateJournal.empty());
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"released first", "released second"}));
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"released first", "released second"}));
 }
 
 TEST_F(ControllerState, objectsNotYetReleasedGoWithTheController) {
     {
         UController shortLived;
-        shortLived.releaseLater(new Released("left", &shortLived));
+        shortLived.releaseLater(new ControllerStateReleased("left", &shortLived));
     }
-    EXPECT_EQ(journal, std::vector<std::string>{"released left"});
+    EXPECT_EQ(controllerStateJournal, std::vector<std::string>{"released left"});
 }
 
 TEST_F(ControllerState, modifierTextsNameTheBitsInTheirOrder) {
@@ -264,7 +265,7 @@ class IdleView : public UView {
 public:
     explicit IdleView(std::string name) : name(std::move(name)) {}
     void onIdle(int64 tick) override {
-        journal.push_back(name + " " + std::to_string(tick));
+        controllerStateJournal.push_back(name + " " + std::to_string(tick));
         if (onStep) onStep();
     }
     std::string name;
@@ -287,7 +288,8 @@ TEST_F(ControllerState, theDesktopsIdleViewsRunInEachStepWithItsTick) {
     a->onStep = [&] { desktop.enableIdle(b, false); };
     TestClock::now = 5000;
     controller.idle();
-    EXPECT_EQ(journal, (std::vector<std::string>{"a 5000", "c 5000"})) << "b left the list on the way";
+    EXPECT_EQ(controllerStateJournal, (std::vector<std::string>{"a 5000", "c 5000"}))
+        << "b left the list on the way";
     desktop.enableIdle(a, false);
     desktop.enableIdle(c, false);
     a->release();

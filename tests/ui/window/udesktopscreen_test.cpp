@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string text(const FRect& r) {
+std::string desktopScreenText(const FRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
 }
@@ -58,7 +58,7 @@ TEST_F(DesktopScreen, monitorsAreFoundWithTheirRightAndBottomEdgesOutside) {
     EXPECT_FALSE(desktop->getMonitorRect(-1, r, false));
     EXPECT_FALSE(desktop->getMonitorRect(2, r, false));
     ASSERT_TRUE(desktop->getMonitorRect(1, r, true));
-    EXPECT_EQ(text(r.rect), "1920,-200,3200,794");
+    EXPECT_EQ(desktopScreenText(r.rect), "1920,-200,3200,794");
 }
 
 TEST_F(DesktopScreen, withoutADisplayThereIsNoMonitorToMoveWindowsOnto) {
@@ -69,7 +69,7 @@ TEST_F(DesktopScreen, withoutADisplayThereIsNoMonitorToMoveWindowsOnto) {
     EXPECT_FALSE(desktop->getMonitorRect(0, r, true));
     EXPECT_EQ(desktop->findMonitor(UPoint(10, 10)), -1);
     EXPECT_FALSE(desktop->moveIntoMonitor(UPoint(10, 10), r, 0));
-    EXPECT_EQ(text(r.rect), "10,10,50,50");
+    EXPECT_EQ(desktopScreenText(r.rect), "10,10,50,50");
 }
 
 TEST_F(DesktopScreen, aRectangleMovesIntoTheMonitorWhenItFits) {
@@ -90,15 +90,16 @@ TEST_F(DesktopScreen, aRectangleMovesIntoTheMonitorWhenItFits) {
     for (const Case& c : cases) {
         URect r(c.rect);
         EXPECT_EQ(desktop->moveIntoMonitor(c.point, r, c.inset), c.answer);
-        EXPECT_EQ(text(r.rect), c.expected);
+        EXPECT_EQ(desktopScreenText(r.rect), c.expected);
     }
 }
 
 TEST_F(DesktopScreen, theScreenSpansTheMonitors) {
-    EXPECT_EQ(text(desktop->getScreenRect().rect), "0,-200,3200,1080");
-    EXPECT_EQ(text(desktop->getClientRect().rect), "0,0,3200,1280");
+    EXPECT_EQ(desktopScreenText(desktop->getScreenRect().rect), "0,-200,3200,1080");
+    EXPECT_EQ(desktopScreenText(desktop->getClientRect().rect), "0,0,3200,1280");
     info.setMonitors({FRect(0, 0, 1280, 720)});
-    EXPECT_EQ(text(desktop->getScreenRect().rect), "0,0,1280,720") << "asked again on every call";
+    EXPECT_EQ(desktopScreenText(desktop->getScreenRect().rect), "0,0,1280,720")
+        << "asked again on every call";
 }
 
 TEST_F(DesktopScreen, aNewWindowIsCentredWhereTheUserLooks) {
@@ -117,7 +118,7 @@ TEST_F(DesktopScreen, aNewWindowIsCentredWhereTheUserLooks) {
         info.setMonitors(c.monitors);
         platform.mouse = c.mouse;
         URect r(FRect(0, 0, 200, 100));
-        EXPECT_EQ(text(desktop->centerWindowRect(r).rect), c.expected);
+        EXPECT_EQ(desktopScreenText(desktop->centerWindowRect(r).rect), c.expected);
     }
 }
 
@@ -142,7 +143,7 @@ TEST_F(DesktopScreen, theDocumentAreaKeepsToThePrimaryWorkAreaAndLeavesRoomForTh
         info.primary = c.primary;
         info.frameAnswers = c.frame;
         info.frame = FRect(6, 28, 6, 6);
-        EXPECT_EQ(text(desktop->getDocumentArea().rect), c.expected);
+        EXPECT_EQ(desktopScreenText(desktop->getDocumentArea().rect), c.expected);
     }
     EXPECT_EQ(info.lastFrameQuestion, (std::pair<int32, int32>(0, 0xFD)))
         << "a sizable, titled document window";

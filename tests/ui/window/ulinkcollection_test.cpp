@@ -15,13 +15,13 @@
 
 namespace {
 
-std::string text8(const String& text) {
+std::string linkCollectionText8(const String& text) {
     return text.text8();
 }
 
-std::vector<std::string> opened;
+std::vector<std::string> linkCollectionOpened;
 bool recordOpen(const String& target) {
-    opened.push_back(text8(target));
+    linkCollectionOpened.push_back(linkCollectionText8(target));
     return true;
 }
 
@@ -72,12 +72,13 @@ TEST(LinkCollection, readsTheEntriesInOrderInTheChosenLanguage) {
         ASSERT_EQ(collection->countEntries(), 6);
         std::vector<std::string> ids;
         for (int32 i = 0; i < collection->countEntries(); ++i)
-            ids.push_back(text8(collection->getEntry(i)->identifier));
+            ids.push_back(linkCollectionText8(collection->getEntry(i)->identifier));
         EXPECT_EQ(ids, (std::vector<std::string>{"manual", "Separator", "local", "forum", "climb", "plain"}));
-        EXPECT_EQ(text8(collection->getEntry(0)->title), c.manualTitle);
-        EXPECT_EQ(text8(collection->getEntry(0)->url), "https://tolvane.example/manual") << "from \"all\"";
+        EXPECT_EQ(linkCollectionText8(collection->getEntry(0)->title), c.manualTitle);
+        EXPECT_EQ(linkCollectionText8(collection->getEntry(0)->url), "https://tolvane.example/manual")
+            << "from \"all\"";
         EXPECT_TRUE(collection->getEntry(1)->isSeparator());
-        EXPECT_EQ(text8(collection->getEntry(3)->title), c.forumTitle);
+        EXPECT_EQ(linkCollectionText8(collection->getEntry(3)->title), c.forumTitle);
         collection->release();
     }
 }
@@ -121,7 +122,7 @@ public:
 class LinkMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        opened.clear();
+        linkCollectionOpened.clear();
         LinkCollectionMenuController::setOpenHook(&recordOpen);
         ULinkCollection* read = loaded("us");
         text = kLinks;
@@ -155,10 +156,10 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     ASSERT_EQ(menu.countItems(), 6);
     EXPECT_EQ(menu.getItem(0), online) << "a category's submenu is found among the items";
     ASSERT_EQ(online->countItems(), 1);
-    EXPECT_EQ(text8(online->getItem(0)->getTitle()), "Forum");
+    EXPECT_EQ(linkCollectionText8(online->getItem(0)->getTitle()), "Forum");
     EXPECT_EQ(online->getItem(0)->getTag(), 1003 + 3);
     UMenuItem* manual = menu.getItem(1);
-    EXPECT_EQ(text8(manual->getTitle()), "Manual");
+    EXPECT_EQ(linkCollectionText8(manual->getTitle()), "Manual");
     EXPECT_EQ(manual->getTag(), 1003);
     EXPECT_EQ(manual->getTarget(), &controller);
     EXPECT_TRUE(manual->getFlags() & LinkCollectionMenuController::kFixedEnable);
@@ -172,7 +173,7 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     ASSERT_EQ(fresh.countItems(), 6);
     UMenu* made = UMenu::subMenuOf(fresh.getItem(3));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(text8(made->getTitle()), "Online");
+    EXPECT_EQ(linkCollectionText8(made->getTitle()), "Online");
 }
 
 TEST_F(LinkMenu, choosingAnEntryOpensItsLinkInsideTheProgramFolderOnly) {
@@ -195,9 +196,9 @@ TEST_F(LinkMenu, choosingAnEntryOpensItsLinkInsideTheProgramFolderOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        opened.clear();
+        linkCollectionOpened.clear();
         EXPECT_EQ(send(controller, "MenuSelect", 2027 + c.index), c.answer);
-        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(linkCollectionOpened, c.opens);
     }
     EXPECT_EQ(send(controller, "MenuCanSelect", 2027), 1);
     EXPECT_EQ(send(controller, "Other", 2027), 0);
@@ -214,7 +215,7 @@ TEST_F(LinkMenu, theHelpKeyOpensTheFirstLink) {
     EXPECT_FALSE(controller.handleKey(UKeyCode(0, 0, 0))) << "an empty collection";
     fill(controller);
     EXPECT_TRUE(controller.handleKey(UKeyCode(0, 0, 0)));
-    EXPECT_EQ(opened, std::vector<std::string>{"https://tolvane.example/manual"});
+    EXPECT_EQ(linkCollectionOpened, std::vector<std::string>{"https://tolvane.example/manual"});
 }
 
 TEST_F(LinkMenu, aFileIsLoadedOnce) {

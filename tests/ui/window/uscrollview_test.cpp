@@ -37,7 +37,7 @@ TEST(UScrollView, itsPositionValuesBroadcastTheirChanges) {
     EXPECT_NE(values[0], values[1]);
     for (UValue* value : values) {
         EXPECT_EQ(value->getValue(), 0);
-        ChangeRecorder bar;
+        ViewChangeRecorder bar;
         value->addDependent(&bar);
         value->setImmediateNotification(true);
         value->setMax(500);

@@ -22,7 +22,7 @@ protected:
     }
 };
 
-std::string text(const UPoint& p) {
+std::string geometryText(const UPoint& p) {
     return std::to_string(p.x) + ", " + std::to_string(p.y);
 }
 
@@ -143,7 +143,7 @@ TEST_F(WindowGeometry, positionsAreKeptReachableOnTheMonitors) {
         JournalWindow window("w", c.type, c.frame, c.style);
         UPoint p(c.proposed);
         EXPECT_EQ(window.constrainToMonitors(p), c.changed) << c.what;
-        EXPECT_EQ(text(p), text(c.expected)) << c.what;
+        EXPECT_EQ(geometryText(p), geometryText(c.expected)) << c.what;
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(WindowGeometry, withoutMonitorsPositionsStayAsGiven) {
     JournalWindow window("w", UWindow::kDocument, FRect(0, 0, 400, 300), UWindow::kFrame);
     UPoint p(99999, -99999);
     EXPECT_FALSE(window.constrainToMonitors(p));
-    EXPECT_EQ(text(p), "99999, -99999");
+    EXPECT_EQ(geometryText(p), "99999, -99999");
 }
 
 TEST_F(WindowGeometry, movingAnOpenWindowGoesThroughTheConstraintToThePlatform) {
@@ -207,7 +207,7 @@ TEST_F(WindowGeometry, sizeLimitsClampTheClientSize) {
         if (c.requested.x || c.requested.y) window->setSize(c.requested);
         UPoint size;
         window->getSize(size);
-        EXPECT_EQ(text(size), text(c.expected)) << c.what;
+        EXPECT_EQ(geometryText(size), geometryText(c.expected)) << c.what;
         window->close();
     }
 }
@@ -258,7 +258,7 @@ TEST_F(WindowGeometry, framesReportedByThePlatformKeepTheBorder) {
     window->setFrame(URect(FRect(50, 60, 658, 528)));
     UPoint size;
     window->getSize(size);
-    EXPECT_EQ(text(size), "600, 440") << "frame minus the border";
+    EXPECT_EQ(geometryText(size), "600, 440") << "frame minus the border";
     EXPECT_EQ(window->getFrameRect().rect, FRect(50, 60, 658, 528));
     window->close();
 }
@@ -326,8 +326,8 @@ TEST_F(WindowSavedState, aMaximizedWindowSavesItsNormalRectangleAndOpensMaximize
     auto* size = static_cast<UPoint*>(group()->getObject("Size", "UPoint"));
     auto* location = static_cast<UPoint*>(group()->getObject("Location", "UPoint"));
     ASSERT_TRUE(size && location);
-    EXPECT_EQ(text(*size), "800, 600");
-    EXPECT_EQ(text(*location), "300, 200");
+    EXPECT_EQ(geometryText(*size), "800, 600");
+    EXPECT_EQ(geometryText(*location), "300, 200");
 
     JournalWindow* second = makeWindow(style);
     ASSERT_TRUE(second->open());
@@ -450,21 +450,21 @@ TEST_F(WindowSavedState, layoutAttributesRoundTrip) {
 
 namespace {
 
-uint32 testTick = 0;
+uint32 geometryTestTick = 0;
 uint32 readTestTick() {
-    return testTick;
+    return geometryTestTick;
 }
 void sleepTestClock(int32 ms) {
-    testTick += uint32(ms);
+    geometryTestTick += uint32(ms);
 }
-const UController::Clock testClock{&readTestTick, &sleepTestClock};
+const UController::Clock geometryTestClock{&readTestTick, &sleepTestClock};
 
 class WindowAnimation : public WindowGeometry {
 protected:
     void SetUp() override {
         WindowGeometry::SetUp();
-        testTick = 1000;
-        previous = UController::setClock(&testClock);
+        geometryTestTick = 1000;
+        previous = UController::setClock(&geometryTestClock);
     }
     void TearDown() override {
         UAnimation::stopAnimations(nullptr);
@@ -501,7 +501,7 @@ TEST_F(WindowAnimation, aSecondAnimationStopsTheFirstWithoutJumpingToItsTarget) 
     window->animateToFrame(URect(FRect(900, 100, 1300, 400)), 100);
     UAnimation::step(1050);
     EXPECT_EQ(window->getFrameRect().rect, FRect(500, 100, 900, 400));
-    testTick = 1050;
+    geometryTestTick = 1050;
     window->animateToFrame(URect(FRect(500, 500, 900, 800)), 100);
     EXPECT_EQ(window->getFrameRect().rect, FRect(500, 100, 900, 400)) << "no jump to the first target";
     EXPECT_EQ(UAnimation::countAnimations(), 1);

@@ -16,9 +16,10 @@
 
 namespace {
 
-class FocusableView : public UView {
+class WindowKeysFocusableView : public UView {
 public:
-    FocusableView(const char* label, const FRect& frame) : UView(URect(frame), nullptr), label(label) {
+    WindowKeysFocusableView(const char* label, const FRect& frame)
+        : UView(URect(frame), nullptr), label(label) {
         setFocusable(true);
     }
     std::string label;
@@ -173,9 +174,9 @@ TEST_F(WindowKeys, aFocusHitWithoutFocusViewIsTheReturnKey) {
 
 TEST_F(WindowKeys, focusForeAndBackWalkTheFocusableViewsAndWrap) {
     JournalWindow* window = openWindow("w");
-    auto* a = new FocusableView("a", FRect(0, 0, 50, 20));
-    auto* b = new FocusableView("b", FRect(0, 30, 50, 50));
-    auto* c = new FocusableView("c", FRect(0, 60, 50, 80));
+    auto* a = new WindowKeysFocusableView("a", FRect(0, 0, 50, 20));
+    auto* b = new WindowKeysFocusableView("b", FRect(0, 30, 50, 50));
+    auto* c = new WindowKeysFocusableView("c", FRect(0, 60, 50, 80));
     window->addSubView(a);
     window->addSubView(b);
     window->addSubView(c);
@@ -356,7 +357,7 @@ TEST_F(WindowKeys, anExclusiveRedrawWindowIsTheOnlyOneInvalidated) {
 
 TEST_F(WindowKeys, theContextMenuKeyShowsTheMenuOfTheFocusViewAtTheView) {
     JournalWindow* window = openWindow("w");
-    auto* focus = new FocusableView("f", FRect(0, 0, 50, 20));
+    auto* focus = new WindowKeysFocusableView("f", FRect(0, 0, 50, 20));
     window->addSubView(focus);
     struct Case {
         UView* focusView;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string text8(const String& text) {
+std::string windowManagerText8(const String& text) {
     return text.text8();
 }
 
@@ -41,7 +41,7 @@ public:
     bool restoreWindowState(UWindow*, FAttributes& attributes) override {
         String label;
         attributes.getString("label", label);
-        windowJournal.push_back("restored " + text8(label));
+        windowJournal.push_back("restored " + windowManagerText8(label));
         return true;
     }
     bool storeWindowState(UWindow* window, FAttributes& attributes, FObject*) override {
@@ -102,7 +102,7 @@ TEST_F(WindowLayouts, aLayoutStoresTheWindowsOfItsModelAndRestoresThem) {
     UWindowLayouts* ofA = manager().makeWindowLayouts(&modelA);
     ASSERT_EQ(ofA->countEntries(), 1);
     EXPECT_EQ(std::string(ofA->getClassName(0)), "DocumentWindow");
-    EXPECT_EQ(text8(ofA->getAttributes(0)->getString("label")), "doc A");
+    EXPECT_EQ(windowManagerText8(ofA->getAttributes(0)->getString("label")), "doc A");
 
     // An empty layout closes the model's windows of that factory and nothing else.
     windowJournal.clear();
@@ -141,7 +141,7 @@ TEST(WindowLayoutsForm, theBinaryFormReadsBackAndRefusesDamagedRecords) {
     }
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->isEqual(&layouts));
-    EXPECT_EQ(text8(read->getAttributes(1)->getString("label")), "MixerWindow");
+    EXPECT_EQ(windowManagerText8(read->getAttributes(1)->getString("label")), "MixerWindow");
     read->release();
 
     struct Case {

@@ -43,7 +43,7 @@ public:
     std::u16string failureContext;
 };
 
-class TestApplication : public UApplication {
+class SkinsTestApplication : public UApplication {
 public:
     bool canRecordSkin() override { return recordSkins; }
     bool recordSkins = true;
@@ -85,7 +85,7 @@ protected:
     TempFolder folder{"skins"};
     RecordingWizard* wizard = nullptr;
     FSkinManager* manager = nullptr;
-    SharedPtr<TestApplication> app = SharedPtr<TestApplication>::adopt(new TestApplication);
+    SharedPtr<SkinsTestApplication> app = SharedPtr<SkinsTestApplication>::adopt(new SkinsTestApplication);
 };
 
 TEST_F(SkinChoice, loadLastSkinTriesEachCandidateOnceInItsOrder) {

@@ -32,7 +32,7 @@ constexpr HWnd kSomeWindow = 0x4001;
 constexpr HWnd kStandInFrame = 0x4002;
 
 int timerTicks = 0;
-void countTick(HWnd, uint32, uint64, uint32) {
+void eventHandlerCountTick(HWnd, uint32, uint64, uint32) {
     ++timerTicks;
 }
 
@@ -43,7 +43,7 @@ protected:
         HeadlessSeamTest::SetUp();
         timerTicks = 0;
         // A long period: the timer never comes due by itself while the test runs.
-        timerId = setTimer(0, 0, 1000000, &countTick);
+        timerId = setTimer(0, 0, 1000000, &eventHandlerCountTick);
         ASSERT_NE(timerId, 0u);
         MsEventHandler::setFrameWindow(kStandInFrame);
     }
@@ -53,8 +53,8 @@ protected:
     }
     // A tick of the test's timer, as the queue hands it out.
     void postOwnTick() {
-        ASSERT_TRUE(
-            postMessage(0, WM_TIMER, timerId, static_cast<int64>(reinterpret_cast<intptr_t>(&countTick))));
+        ASSERT_TRUE(postMessage(0, WM_TIMER, timerId,
+                                static_cast<int64>(reinterpret_cast<intptr_t>(&eventHandlerCountTick))));
     }
     void postFrameTick() {
         ASSERT_TRUE(postMessage(kStandInFrame, WM_TIMER, MsEventHandler::kIdleTimerId, 0));

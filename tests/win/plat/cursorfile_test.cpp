@@ -237,16 +237,16 @@ TEST(MonoCursorWalk, wrongHeadersAndShortReadsEndTheWalk) {
 
 namespace {
 const uint8 kCursorBytes[] = {0, 0, 2, 0};
-const char kModuleTag = 0;
-const ModuleResourceEntry kEntries[] = {{0, 7, nullptr, kCursorBytes, kCursorBytes + 4},
-                                        {1, 7, nullptr, kCursorBytes, kCursorBytes + 4}};
-const ModuleResources kRegistration(&kModuleTag, kEntries, 2);
+const char kCursorFileModuleTag = 0;
+const ModuleResourceEntry kCursorFileEntries[] = {{0, 7, nullptr, kCursorBytes, kCursorBytes + 4},
+                                                  {1, 7, nullptr, kCursorBytes, kCursorBytes + 4}};
+const ModuleResources kRegistration(&kCursorFileModuleTag, kCursorFileEntries, 2);
 } // namespace
 
 using CursorFileHeadless = HeadlessSeamTest;
 
 TEST_F(CursorFileHeadless, loadCursorAnswersNothingForBitmapsBrokenDataAndWithoutADisplay) {
-    EXPECT_EQ(MsResource(MsResource::kBitmap, 7, &kModuleTag).loadCursor(), 0u);
-    EXPECT_EQ(MsResource(MsResource::kCursor, 7, &kModuleTag).loadCursor(), 0u);
-    EXPECT_EQ(MsResource(MsResource::kCursor, 8, &kModuleTag).loadCursor(), 0u);
+    EXPECT_EQ(MsResource(MsResource::kBitmap, 7, &kCursorFileModuleTag).loadCursor(), 0u);
+    EXPECT_EQ(MsResource(MsResource::kCursor, 7, &kCursorFileModuleTag).loadCursor(), 0u);
+    EXPECT_EQ(MsResource(MsResource::kCursor, 8, &kCursorFileModuleTag).loadCursor(), 0u);
 }

@@ -160,7 +160,7 @@ void countAndStop(HWnd hwnd, uint32, uint64 id, uint32) {
     ++gTicks;
     killTimer(hwnd, id);
 }
-void countTick(HWnd, uint32, uint64, uint32) {
+void eventLoopCountTick(HWnd, uint32, uint64, uint32) {
     ++gTicks;
 }
 } // namespace
@@ -168,7 +168,7 @@ void countTick(HWnd, uint32, uint64, uint32) {
 TEST_F(EventLoop, timerProcedureStoppedFromItsOwnTickNeverTicksAgain) {
     gTicks = 0;
     const uint64 stopping = setTimer(0, 0, 10, countAndStop);
-    const uint64 other = setTimer(0, 0, 30, countTick);
+    const uint64 other = setTimer(0, 0, 30, eventLoopCountTick);
     ASSERT_NE(stopping, other);
     Msg msg;
     int otherTicks = 0;
@@ -185,13 +185,13 @@ TEST_F(EventLoop, timerProcedureStoppedFromItsOwnTickNeverTicksAgain) {
 // A WM_TIMER posted by anyone with a procedure address must not be called through.
 TEST_F(EventLoop, dispatchCallsOnlyProceduresOfRunningTimers) {
     gTicks = 0;
-    const int64 forged = static_cast<int64>(reinterpret_cast<intptr_t>(&countTick));
+    const int64 forged = static_cast<int64>(reinterpret_cast<intptr_t>(&eventLoopCountTick));
     postMessage(0, WM_TIMER, 77, forged);
     Msg msg;
     ASSERT_TRUE(getMessage(msg));
     dispatchMessage(msg);
     EXPECT_EQ(gTicks, 0);
-    const uint64 id = setTimer(0, 0, 10, countTick);
+    const uint64 id = setTimer(0, 0, 10, eventLoopCountTick);
     msg.wParam = id;
     dispatchMessage(msg);
     EXPECT_EQ(gTicks, 1);

@@ -25,7 +25,7 @@ using namespace plat;
 namespace {
 
 constexpr uint32 kReady = 0x5EA1AB1Eu;
-constexpr HWnd kFrame = 0x777;
+constexpr HWnd kInstanceFrame = 0x777;
 
 class Instance : public HeadlessSeamTest {
 protected:
@@ -40,14 +40,14 @@ protected:
     std::unique_ptr<InstanceSocket> first(uint32 answer, uint32 uid = ::getuid()) {
         auto socket = std::make_unique<InstanceSocket>(path, kReady, uid);
         EXPECT_EQ(socket->initialize(u"", ""), InstanceSocket::Outcome::First);
-        socket->setFrame(kFrame);
+        socket->setFrame(kInstanceFrame);
         socket->setFrameMessages(
             [answer, this](uint32 message, uint64, int64) {
                 queries += message == WM_USER + 44;
                 return static_cast<int64>(answer);
             },
             [](uint32 message, uint64 wParam, int64 lParam) {
-                return postMessage(kFrame, message, wParam, lParam);
+                return postMessage(kInstanceFrame, message, wParam, lParam);
             });
         return socket;
     }

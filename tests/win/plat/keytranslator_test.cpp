@@ -66,8 +66,8 @@ struct State {
     }
 };
 
-std::u16string text(KeyTranslator& t, uint32 keycode, const State& state, int32* count = nullptr,
-                    uint32 flags = 0) {
+std::u16string translatorText(KeyTranslator& t, uint32 keycode, const State& state, int32* count = nullptr,
+                              uint32 flags = 0) {
     char16 out[8] = {};
     const int32 n = t.toUnicode(t.virtualKey(keycode).vk, keycode - 8, state.keys, out, 8, flags);
     if (count) *count = n;
@@ -122,10 +122,10 @@ TEST(KeyTranslator, keypadFollowsNumLock) {
     ASSERT_TRUE(t);
     State none;
     EXPECT_EQ(t->virtualKey(kKeypad7).vk, static_cast<uint32>(VK_HOME));
-    EXPECT_EQ(text(*t, kKeypad7, none), u"");
+    EXPECT_EQ(translatorText(*t, kKeypad7, none), u"");
     tap(*t, kNumLock);
     EXPECT_EQ(t->virtualKey(kKeypad7).vk, static_cast<uint32>(VK_NUMPAD0 + 7));
-    EXPECT_EQ(text(*t, kKeypad7, State().locked(VK_NUMLOCK)), u"7");
+    EXPECT_EQ(translatorText(*t, kKeypad7, State().locked(VK_NUMLOCK)), u"7");
     uint8 state[256];
     t->keyboardState(state);
     EXPECT_EQ(state[VK_NUMLOCK] & 0x01, 1);
@@ -154,7 +154,7 @@ TEST(KeyTranslator, typesTextForModifierStates) {
         {de.get(), kE, State().down(VK_MENU).down(VK_LMENU), u"e"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(*c.translator, c.keycode, c.state), c.expected) << "keycode " << c.keycode;
+        EXPECT_EQ(translatorText(*c.translator, c.keycode, c.state), c.expected) << "keycode " << c.keycode;
     }
 }
 
@@ -163,16 +163,16 @@ TEST(KeyTranslator, deadKeyComposesWithTheNextKey) {
     ASSERT_TRUE(de);
     State none;
     int32 count = 0;
-    EXPECT_EQ(text(*de, kAcuteKey, none, &count), u"\u00B4");
+    EXPECT_EQ(translatorText(*de, kAcuteKey, none, &count), u"\u00B4");
     EXPECT_EQ(count, -1);
     // Asking with the no-change flag answers without using up the dead key.
-    EXPECT_EQ(text(*de, kE, none, &count, 0x4), u"\u00E9");
-    EXPECT_EQ(text(*de, kE, none, &count), u"\u00E9");
+    EXPECT_EQ(translatorText(*de, kE, none, &count, 0x4), u"\u00E9");
+    EXPECT_EQ(translatorText(*de, kE, none, &count), u"\u00E9");
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(text(*de, kE, none), u"e");
+    EXPECT_EQ(translatorText(*de, kE, none), u"e");
     // A key that does not compose gives the accent and then itself.
-    text(*de, kAcuteKey, none);
-    EXPECT_EQ(text(*de, kDigit1, none, &count), u"\u00B41");
+    translatorText(*de, kAcuteKey, none);
+    EXPECT_EQ(translatorText(*de, kDigit1, none, &count), u"\u00B41");
     EXPECT_EQ(count, 2);
 }
 
@@ -181,9 +181,9 @@ TEST(KeyTranslator, controlShortcutsKeepTheirLatinKeyInCyrillic) {
     ASSERT_TRUE(t);
     t->setServerState(1u << 13); // the second layout group is active
     EXPECT_EQ(t->virtualKey(kC).vk, static_cast<uint32>('C'));
-    EXPECT_EQ(text(*t, kC, State()), u"\u0441");
+    EXPECT_EQ(translatorText(*t, kC, State()), u"\u0441");
     t->setServerState(0);
-    EXPECT_EQ(text(*t, kC, State()), u"c");
+    EXPECT_EQ(translatorText(*t, kC, State()), u"c");
 }
 
 TEST(KeyTranslator, keyStateTracksBothSidesAndToggles) {
@@ -205,7 +205,7 @@ TEST(KeyTranslator, keyStateTracksBothSidesAndToggles) {
     uint8 state[256];
     t->keyboardState(state);
     EXPECT_EQ(state[VK_CAPITAL], 0x01);
-    EXPECT_EQ(text(*t, kA, State().locked(VK_CAPITAL)), u"A");
+    EXPECT_EQ(translatorText(*t, kA, State().locked(VK_CAPITAL)), u"A");
     tap(*t, kCapsLock);
     t->keyboardState(state);
     EXPECT_EQ(state[VK_CAPITAL] & 0x01, 0);

@@ -14,13 +14,13 @@
 
 namespace {
 
-struct TestClock {
+struct KeySelectorTestClock {
     static uint32 now;
     static uint32 tick() { return now; }
     static void sleep(int32 ms) { now += static_cast<uint32>(ms); }
 };
-uint32 TestClock::now = 0;
-const UController::Clock testClock = {&TestClock::tick, &TestClock::sleep};
+uint32 KeySelectorTestClock::now = 0;
+const UController::Clock keySelectorTestClock = {&KeySelectorTestClock::tick, &KeySelectorTestClock::sleep};
 
 // A list of texts with a current row; select moves it and is journalled.
 class ListClient : public IKeySelectorClient {
@@ -57,7 +57,7 @@ public:
 };
 
 // One step of typing: wait, optionally run an idle step, then press a key.
-struct Step {
+struct KeySelectorStep {
     uint32 waitMs;
     bool idleFirst;
     UKeyCode key;
@@ -69,7 +69,7 @@ struct TypingCase {
     const char* name;
     std::vector<std::u16string> items;
     int32 start;
-    std::vector<Step> steps;
+    std::vector<KeySelectorStep> steps;
 };
 
 constexpr UKeyCode ch(char16 c) {
@@ -136,8 +136,8 @@ const TypingCase kTypingCases[] = {
 class Typing : public ::testing::TestWithParam<TypingCase> {
 protected:
     void SetUp() override {
-        TestClock::now = 500000;
-        previous = UController::setClock(&testClock);
+        KeySelectorTestClock::now = 500000;
+        previous = UController::setClock(&keySelectorTestClock);
         controller = new UController;
     }
     void TearDown() override {
@@ -154,9 +154,9 @@ TEST_P(Typing, selectsTheItemThePrefixNames) {
     list.current = c.start;
     UKeySelector selector(&list);
     int32 stepNumber = 0;
-    for (const Step& step : c.steps) {
+    for (const KeySelectorStep& step : c.steps) {
         SCOPED_TRACE(stepNumber++);
-        TestClock::now += step.waitMs;
+        KeySelectorTestClock::now += step.waitMs;
         if (step.idleFirst) controller->idle();
         EXPECT_EQ(selector.onKey(step.key), step.handled);
         EXPECT_EQ(list.currentText(), std::u16string(step.selected));
@@ -186,10 +186,10 @@ TEST_F(SelectorLifecycle, joinsTheIdleListenersWhileTypingAndLeavesAfterASecond)
     EXPECT_EQ(selector->getPrefix(), "b");
     EXPECT_EQ(selector->getRefCount(), 1) << "the idle list holds no reference";
 
-    TestClock::now += 1000;
+    KeySelectorTestClock::now += 1000;
     controller->idle();
     EXPECT_TRUE(selector->isTyping()) << "a second exactly is still inside the sequence";
-    TestClock::now += 1;
+    KeySelectorTestClock::now += 1;
     controller->idle();
     EXPECT_FALSE(selector->isTyping());
     EXPECT_EQ(selector->getPrefix(), "");
@@ -204,7 +204,7 @@ TEST_F(SelectorLifecycle, aSelectorDestroyedWhileTypingLeavesTheIdleListeners) {
     UKeySelector* selector = new UKeySelector(&list);
     ASSERT_TRUE(selector->onKey(ch('b')));
     selector->release();
-    TestClock::now += 5000;
+    KeySelectorTestClock::now += 5000;
     controller->idle(); // would reach the destroyed selector otherwise
     SUCCEED();
 }
@@ -228,7 +228,7 @@ TEST_F(SelectorLifecycle, leavingTheIdleListenersDoesNotMakeTheNextListenerMissA
     ASSERT_TRUE(selector.onKey(ch('b')));
     IdleCounter after; // told right after the selector, which leaves in the same step
     controller->addIdleListener(&after);
-    TestClock::now += 2000;
+    KeySelectorTestClock::now += 2000;
     controller->idle();
     EXPECT_FALSE(selector.isTyping());
     EXPECT_EQ(after.count, 1);

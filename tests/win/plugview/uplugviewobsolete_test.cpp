@@ -78,21 +78,21 @@ public:
     int32 idles = 0;
 };
 
-struct TestClock {
+struct ObsoleteTestClock {
     static uint32 now;
     static uint32 tick() { return now; }
     static void sleep(int32 ms) { now += static_cast<uint32>(ms); }
 };
-uint32 TestClock::now = 0;
-const UController::Clock testClock = {&TestClock::tick, &TestClock::sleep};
+uint32 ObsoleteTestClock::now = 0;
+const UController::Clock obsoleteTestClock = {&ObsoleteTestClock::tick, &ObsoleteTestClock::sleep};
 
 class OldPlugViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
         FakeNative::install();
-        TestClock::now = 10000;
-        previousClock = UController::setClock(&testClock);
+        ObsoleteTestClock::now = 10000;
+        previousClock = UController::setClock(&obsoleteTestClock);
         controller = new UController;
         window = new FakeWindow(FRect(300, 200, 700, 500));
         ASSERT_TRUE(window->open());
@@ -159,7 +159,7 @@ TEST_F(OldPlugViewTest, attachesIntoAChildWindowAndGetsOneIdlePerIdleStep) {
                       "old attached"}));
     EXPECT_EQ(FakeNative::lastUserData, static_cast<void*>(view));
     for (int32 step = 1; step <= 3; ++step) {
-        TestClock::now += 20;
+        ObsoleteTestClock::now += 20;
         controller->idle();
         EXPECT_EQ(editor->idles, step);
     }

@@ -11,18 +11,19 @@ using plat::HWnd;
 
 namespace {
 
-constexpr HWnd kFrame = 1, kDocument = 2, kPanel = 3, kOtherPanel = 4, kDialog = 5, kInner = 6, kHidden = 7;
+constexpr HWnd kModalityFrame = 1, kModalityDocument = 2, kModalityPanel = 3, kOtherPanel = 4,
+               kModalityDialog = 5, kInner = 6, kModalityHidden = 7;
 
 class Modality : public modalitytest::FakeModalityTest {
 protected:
     void SetUp() override {
         FakeModalityTest::SetUp();
-        fake.frame = kFrame;
-        fake.windows[kFrame] = {true, false, false};
-        fake.windows[kDocument] = {};
-        fake.windows[kPanel] = {true, true, true};
+        fake.frame = kModalityFrame;
+        fake.windows[kModalityFrame] = {true, false, false};
+        fake.windows[kModalityDocument] = {};
+        fake.windows[kModalityPanel] = {true, true, true};
         fake.windows[kOtherPanel] = {true, true, true};
-        fake.windows[kHidden] = {true, false, true};
+        fake.windows[kModalityHidden] = {true, false, true};
     }
     // A dialog window that appears now, enabled and visible.
     void open(HWnd hwnd) { fake.windows[hwnd] = {}; }
@@ -30,34 +31,35 @@ protected:
 
 TEST_F(Modality, modalWindowDisablesEveryOtherVisibleEnabledWindowAndGivesThemBack) {
     fake.windows[kOtherPanel].enabled = false; // disabled before: must stay so
-    open(kDialog);
-    ModalWindowStack::enter(nullptr, kDialog);
-    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDocument, kPanel, kOtherPanel}));
-    EXPECT_EQ(getModalWindow(), kDialog);
+    open(kModalityDialog);
+    ModalWindowStack::enter(nullptr, kModalityDialog);
+    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kModalityDocument, kModalityPanel, kOtherPanel}));
+    EXPECT_EQ(getModalWindow(), kModalityDialog);
     EXPECT_EQ(modalSectionCount(), 1);
-    ModalWindowStack::leave(nullptr, kDialog);
+    ModalWindowStack::leave(nullptr, kModalityDialog);
     EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kOtherPanel}));
     EXPECT_EQ(getModalWindow(), 0u);
     EXPECT_EQ(modalSectionCount(), 0);
 }
 
 TEST_F(Modality, nestedModalWindowDisablesThePreviousOneAndHandsBackToIt) {
-    open(kDialog);
-    ModalWindowStack::enter(nullptr, kDialog);
+    open(kModalityDialog);
+    ModalWindowStack::enter(nullptr, kModalityDialog);
     open(kInner);
     ModalWindowStack::enter(nullptr, kInner);
-    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDocument, kPanel, kOtherPanel, kDialog}));
+    EXPECT_EQ(fake.disabled(),
+              (std::set<HWnd>{kModalityDocument, kModalityPanel, kOtherPanel, kModalityDialog}));
     EXPECT_EQ(ModalWindowStack::topHandle(), kInner);
     EXPECT_EQ(modalSectionCount(), 2);
 
     ModalWindowStack::leave(nullptr, kInner);
     // The outer dialog is modal again, enabled and active; the rest stays disabled.
-    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDocument, kPanel, kOtherPanel}));
-    EXPECT_EQ(getModalWindow(), kDialog);
+    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kModalityDocument, kModalityPanel, kOtherPanel}));
+    EXPECT_EQ(getModalWindow(), kModalityDialog);
     ASSERT_FALSE(fake.activated.empty());
-    EXPECT_EQ(fake.activated.back(), kDialog);
+    EXPECT_EQ(fake.activated.back(), kModalityDialog);
 
-    ModalWindowStack::leave(nullptr, kDialog);
+    ModalWindowStack::leave(nullptr, kModalityDialog);
     EXPECT_TRUE(fake.disabled().empty());
     EXPECT_TRUE(ModalWindowStack::remembered().empty());
 }
@@ -66,14 +68,14 @@ TEST_F(Modality, modalSectionDisablesOnlyVisibleToolWindowsOnceForNestedSections
     fake.windows[kOtherPanel].enabled = false;
     HWnd saved = 0, owner = 0;
     beginModalSection(saved, owner);
-    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kPanel, kOtherPanel}));
+    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kModalityPanel, kOtherPanel}));
     // Without a desktop window to own it, the frame owns the native dialog.
-    EXPECT_EQ(owner, kFrame);
+    EXPECT_EQ(owner, kModalityFrame);
 
-    HWnd innerSaved = 0, innerOwner = kDocument;
-    fake.windows[kPanel].enabled = true; // re-enabled meanwhile: an inner section does not look again
+    HWnd innerSaved = 0, innerOwner = kModalityDocument;
+    fake.windows[kModalityPanel].enabled = true; // re-enabled meanwhile: an inner section does not look again
     beginModalSection(innerSaved, innerOwner);
-    EXPECT_EQ(innerOwner, kDocument);
+    EXPECT_EQ(innerOwner, kModalityDocument);
     EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kOtherPanel}));
     endModalSection(innerSaved);
     EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kOtherPanel}));
@@ -85,26 +87,26 @@ TEST_F(Modality, modalSectionDisablesOnlyVisibleToolWindowsOnceForNestedSections
 }
 
 TEST_F(Modality, modalSectionSavesAndRestoresTheModalWindow) {
-    setModalWindow(kDialog);
+    setModalWindow(kModalityDialog);
     HWnd saved = 0, owner = 0;
     beginModalSection(saved, owner);
-    EXPECT_EQ(saved, kDialog);
+    EXPECT_EQ(saved, kModalityDialog);
     EXPECT_EQ(getModalWindow(), 0u);
     endModalSection(saved);
-    EXPECT_EQ(getModalWindow(), kDialog);
+    EXPECT_EQ(getModalWindow(), kModalityDialog);
 }
 
 TEST_F(Modality, enablingInProgressHidesTheModalWindow) {
-    setModalWindow(kDialog);
+    setModalWindow(kModalityDialog);
     setEnablingInProgress(1);
     EXPECT_EQ(getModalWindow(), 0u);
     setEnablingInProgress(0);
-    EXPECT_EQ(getModalWindow(), kDialog);
+    EXPECT_EQ(getModalWindow(), kModalityDialog);
 }
 
 TEST_F(Modality, frameStaysEnabledAndNoClientBackgroundInSeparateWindows) {
     enableFrame(false);
-    EXPECT_TRUE(fake.windows[kFrame].enabled);
+    EXPECT_TRUE(fake.windows[kModalityFrame].enabled);
     EXPECT_FALSE(setMdiBackground(0x123456));
 }
 

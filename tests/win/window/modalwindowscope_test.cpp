@@ -13,18 +13,19 @@ using plat::HWnd;
 
 namespace {
 
-constexpr HWnd kFrame = 1, kDocument = 2, kPanel = 3, kDisabledPanel = 4, kDialog = 5, kHidden = 6, kBox = 7;
+constexpr HWnd kScopeFrame = 1, kScopeDocument = 2, kScopePanel = 3, kDisabledPanel = 4, kScopeDialog = 5,
+               kScopeHidden = 6, kBox = 7;
 
 class ModalWindowScopeTest : public modalitytest::FakeModalityTest {
 protected:
     void SetUp() override {
         FakeModalityTest::SetUp();
-        fake.frame = kFrame;
-        fake.windows[kFrame] = {true, false};
-        fake.windows[kDocument] = {};
-        fake.windows[kPanel] = {};
+        fake.frame = kScopeFrame;
+        fake.windows[kScopeFrame] = {true, false};
+        fake.windows[kScopeDocument] = {};
+        fake.windows[kScopePanel] = {};
         fake.windows[kDisabledPanel] = {false, true};
-        fake.windows[kHidden] = {true, false};
+        fake.windows[kScopeHidden] = {true, false};
     }
 };
 
@@ -32,9 +33,10 @@ TEST_F(ModalWindowScopeTest, disablesEveryOtherEnabledWindowWhileItLastsAndGives
     const int32 sections = modalSectionCount();
     {
         ModalWindowScope scope;
-        EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDocument, kPanel, kDisabledPanel, kHidden}));
+        EXPECT_EQ(fake.disabled(),
+                  (std::set<HWnd>{kScopeDocument, kScopePanel, kDisabledPanel, kScopeHidden}));
         EXPECT_EQ(std::set<HWnd>(scope.getDisabled().begin(), scope.getDisabled().end()),
-                  (std::set<HWnd>{kDocument, kPanel, kHidden}))
+                  (std::set<HWnd>{kScopeDocument, kScopePanel, kScopeHidden}))
             << "a window disabled before is not the scope's to enable";
         EXPECT_EQ(modalSectionCount(), sections + 1);
         // The box appears while the scope lasts; it is no window the scope took.
@@ -52,7 +54,7 @@ TEST_F(ModalWindowScopeTest, picksTheOwnerOnlyWhenNoneIsGiven) {
         HWnd owner;
     };
     // Without any window of the desktop the frame window is the owner.
-    const Case cases[] = {{true, 0, kFrame}, {true, kPanel, kPanel}, {false, 0, kFrame}};
+    const Case cases[] = {{true, 0, kScopeFrame}, {true, kScopePanel, kScopePanel}, {false, 0, kScopeFrame}};
     for (const Case& c : cases) {
         HWnd owner = c.given;
         ModalWindowScope scope(c.pass ? &owner : nullptr);
@@ -64,22 +66,24 @@ TEST_F(ModalWindowScopeTest, picksTheOwnerOnlyWhenNoneIsGiven) {
 }
 
 TEST_F(ModalWindowScopeTest, alsoDisablesTheCurrentModalWindowAndNestsCleanly) {
-    fake.windows[kDialog] = {};
-    setModalWindow(kDialog);
+    fake.windows[kScopeDialog] = {};
+    setModalWindow(kScopeDialog);
     {
         ModalWindowScope outer;
-        EXPECT_FALSE(fake.windows[kDialog].enabled) << "the modal dialog under the box takes no input either";
+        EXPECT_FALSE(fake.windows[kScopeDialog].enabled)
+            << "the modal dialog under the box takes no input either";
         const int32 changesBefore = fake.changes;
         {
             ModalWindowScope inner;
             EXPECT_TRUE(inner.getDisabled().empty()) << "everything is disabled already";
             EXPECT_EQ(fake.changes, changesBefore);
         }
-        EXPECT_FALSE(fake.windows[kDocument].enabled) << "the inner scope gives back nothing the outer took";
-        EXPECT_FALSE(fake.windows[kDialog].enabled);
+        EXPECT_FALSE(fake.windows[kScopeDocument].enabled)
+            << "the inner scope gives back nothing the outer took";
+        EXPECT_FALSE(fake.windows[kScopeDialog].enabled);
     }
     EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kDisabledPanel}));
-    EXPECT_EQ(getModalWindow(), kDialog);
+    EXPECT_EQ(getModalWindow(), kScopeDialog);
 }
 
 } // namespace

@@ -89,24 +89,24 @@ struct OwnerCase {
     uint32 addedExStyle;
 };
 
-constexpr HWnd kParent = 0x100, kModalOwner = 0x200, kMain = 0x300, kFrame = 0x400;
+constexpr HWnd kParent = 0x100, kModalOwner = 0x200, kMain = 0x300, kStyleFrame = 0x400;
 
 const OwnerCase kOwnerCases[] = {
     // The parent UI window's native window wins over everything else.
-    {"parentFirst", kModalDialogWindow, 0, {kParent, kModalOwner, kMain, kFrame}, kParent, 0},
-    {"dialogByModalOwner", kModalDialogWindow, 0, {0, kModalOwner, kMain, kFrame}, kModalOwner, 0},
+    {"parentFirst", kModalDialogWindow, 0, {kParent, kModalOwner, kMain, kStyleFrame}, kParent, 0},
+    {"dialogByModalOwner", kModalDialogWindow, 0, {0, kModalOwner, kMain, kStyleFrame}, kModalOwner, 0},
     // A panel without a parent UI window is owned by the main window, not by the frame.
-    {"panelByMainWindow", kPanelWindow, 0, {0, 0, kMain, kFrame}, kMain, 0},
-    {"panelWithoutMainWindow", kPanelWindow, 0, {0, 0, 0, kFrame}, kFrame, 0},
+    {"panelByMainWindow", kPanelWindow, 0, {0, 0, kMain, kStyleFrame}, kMain, 0},
+    {"panelWithoutMainWindow", kPanelWindow, 0, {0, 0, 0, kStyleFrame}, kStyleFrame, 0},
     // The main window owns panels only: a document or popup falls back to the frame.
-    {"documentByFrame", kDocumentWindow, 0, {0, kModalOwner, kMain, kFrame}, kFrame, 0},
-    {"popupByFrame", kPopupWindow, 0, {0, 0, kMain, kFrame}, kFrame, 0},
-    {"fullScreenByFrame", kFullScreenWindow, 0, {0, 0, kMain, kFrame}, kFrame, 0},
+    {"documentByFrame", kDocumentWindow, 0, {0, kModalOwner, kMain, kStyleFrame}, kStyleFrame, 0},
+    {"popupByFrame", kPopupWindow, 0, {0, 0, kMain, kStyleFrame}, kStyleFrame, 0},
+    {"fullScreenByFrame", kFullScreenWindow, 0, {0, 0, kMain, kStyleFrame}, kStyleFrame, 0},
     // A full-screen window that never activates has no owner at all and is a tool window.
     {"quietFullScreen",
      kFullScreenWindow,
      kStyleNoActivate,
-     {kParent, 0, kMain, kFrame},
+     {kParent, 0, kMain, kStyleFrame},
      0,
      WS_EX_TOOLWINDOW},
 };

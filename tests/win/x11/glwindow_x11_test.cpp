@@ -48,9 +48,9 @@ public:
     HWnd window = 0;
 };
 
-class EditorWindow : public UWindow {
+class GlWindowEditorWindow : public UWindow {
 public:
-    EditorWindow() : UWindow(URect(FRect(200, 150, 520, 390)), 0, u"OpenGL host") {}
+    GlWindowEditorWindow() : UWindow(URect(FRect(200, 150, 520, 390)), 0, u"OpenGL host") {}
     int32 getWindowType() const override { return 1; }
 };
 
@@ -77,7 +77,7 @@ protected:
 } // namespace
 
 TEST_F(GLWindowsOnX, theRendererGetsItsContextOnceAndClearsItGreen) {
-    auto* host = new EditorWindow;
+    auto* host = new GlWindowEditorWindow;
     ASSERT_TRUE(host->open());
     auto* renderer = new GreenRenderer;
     auto* gl = new UOpenGLChildWindow(URect(FRect(20, 30, 180, 150)));
@@ -115,7 +115,7 @@ TEST_F(GLWindowsOnX, theRendererGetsItsContextOnceAndClearsItGreen) {
 // A copy shares the context of the window it was made from; its own native window coming and
 // going must leave that context attached to the first window.
 TEST_F(GLWindowsOnX, aCopyOpenedAndClosedLeavesTheFirstWindowsContextAttached) {
-    auto* host = new EditorWindow;
+    auto* host = new GlWindowEditorWindow;
     ASSERT_TRUE(host->open());
     auto* gl = new UOpenGLChildWindow(URect(FRect(20, 30, 180, 150)));
     ASSERT_TRUE(host->addSubView(gl));

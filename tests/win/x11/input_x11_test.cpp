@@ -22,7 +22,7 @@ protected:
     }
 };
 
-constexpr Rect kClient{100, 100, 300, 250};
+constexpr Rect kInputClient{100, 100, 300, 250};
 
 } // namespace
 
@@ -58,9 +58,9 @@ TEST_F(Input, secondQuickPressBecomesADoubleClickOnlyForClassesThatAskAndNearby)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HWnd hwnd = makeWindow(kClient, Role::Popup, c.cls);
+        const HWnd hwnd = makeWindow(kInputClient, Role::Popup, c.cls);
         clearSeen();
-        const int x = kClient.left + 20, y = kClient.top + 20;
+        const int x = kInputClient.left + 20, y = kInputClient.top + 20;
         click(x, y, c.button);
         click(x + c.secondDx, y, c.button);
         click(x + c.secondDx, y, c.button);
@@ -69,27 +69,27 @@ TEST_F(Input, secondQuickPressBecomesADoubleClickOnlyForClassesThatAskAndNearby)
         EXPECT_EQ(buttonMessages(hwnd), c.expected);
         destroyWindow(hwnd);
         // The next case's first press must not pair with this case's last one.
-        click(kClient.right + 40, kClient.bottom + 40);
+        click(kInputClient.right + 40, kInputClient.bottom + 40);
         pumpUntil([] { return false; }, 30);
     }
 }
 
 TEST_F(Input, pressesFurtherApartThanTheDoubleClickTimeStayPresses) {
-    const HWnd hwnd = makeWindow(kClient, Role::Popup, "SeamTestDbl");
+    const HWnd hwnd = makeWindow(kInputClient, Role::Popup, "SeamTestDbl");
     clearSeen();
-    click(kClient.left + 20, kClient.top + 20);
+    click(kInputClient.left + 20, kInputClient.top + 20);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, hwnd); }));
     // Wait out the double-click time on the loop (never a sleep: the loop keeps running).
     const uint32 until = getTickCount() + doubleClickTime() + 50;
     pumpUntil([&] { return static_cast<int32>(getTickCount() - until) >= 0; }, doubleClickTime() + 500);
-    click(kClient.left + 20, kClient.top + 20);
+    click(kInputClient.left + 20, kInputClient.top + 20);
     ASSERT_TRUE(pumpUntil([&] { return seen(WM_LBUTTONUP, hwnd).size() == 2; }));
     EXPECT_EQ(buttonMessages(hwnd),
               (std::vector<uint32>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
 TEST_F(Input, foreignMoveIsFramedAsASizeMoveWithOneCorrectionAndOursIsNot) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kInputClient);
     seamtest::gAnswer = [](HWnd, uint32 message, uint64, int64 lParam, int64& answer) {
         if (message != WM_MOVING) return false;
         Rect* rect = reinterpret_cast<Rect*>(static_cast<intptr_t>(lParam));
@@ -128,7 +128,7 @@ TEST_F(Input, foreignMoveIsFramedAsASizeMoveWithOneCorrectionAndOursIsNot) {
 }
 
 TEST_F(Input, disabledOwnerEatsClicksAndHandsClicksAndFocusToItsModalDialog) {
-    const HWnd owner = makeWindow(kClient, Role::Normal);
+    const HWnd owner = makeWindow(kInputClient, Role::Normal);
     const HWnd other = makeWindow({600, 100, 700, 200});
     CreateParams params;
     params.cls = "SeamTest";
@@ -146,7 +146,7 @@ TEST_F(Input, disabledOwnerEatsClicksAndHandsClicksAndFocusToItsModalDialog) {
     clearSeen();
     click(620, 120);
     ASSERT_TRUE(pumpUntil([&] { return getActiveWindow() == other; }));
-    click(kClient.left + 10, kClient.top + 10);
+    click(kInputClient.left + 10, kInputClient.top + 10);
     ASSERT_TRUE(pumpUntil([&] { return getActiveWindow() == dialog; }));
     EXPECT_FALSE(hasSeen(WM_LBUTTONDOWN, owner));
     EXPECT_FALSE(hasSeen(WM_LBUTTONUP, owner));
@@ -164,7 +164,7 @@ TEST_F(Input, disabledOwnerEatsClicksAndHandsClicksAndFocusToItsModalDialog) {
     setModalState(dialog, false);
     enableWindow(owner, true);
     clearSeen();
-    click(kClient.left + 10, kClient.top + 10);
+    click(kInputClient.left + 10, kInputClient.top + 10);
     EXPECT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONDOWN, owner); }));
 }
 
@@ -190,21 +190,21 @@ void paintStripBlue(HWnd, cairo_t* cr, int32 width, int32 height, void*) {
 
 TEST_F(Input, menuStripIsPaintedByItsPainterAndItsPressesGoToTheMenus) {
     seamtest::gPaint = paintRed;
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kInputClient);
     gStripPaints = 0;
     ASSERT_TRUE(setNonClientTop(hwnd, 20, paintStripBlue, nullptr));
     EXPECT_EQ(gStripPaints, 1);
-    EXPECT_EQ(clientOrigin(hwnd).y, kClient.top + 20);
+    EXPECT_EQ(clientOrigin(hwnd).y, kInputClient.top + 20);
     Rect client;
     getClientRect(hwnd, client);
-    EXPECT_EQ(client.height(), kClient.height() - 20);
+    EXPECT_EQ(client.height(), kInputClient.height() - 20);
     ASSERT_TRUE(pumpUntil([&] {
-        const std::vector<uint32> below =
-            captureScreen({kClient.left + 5, kClient.top + 25, kClient.left + 6, kClient.top + 26});
+        const std::vector<uint32> below = captureScreen(
+            {kInputClient.left + 5, kInputClient.top + 25, kInputClient.left + 6, kInputClient.top + 26});
         return below.size() == 1 && below[0] == 0xFFFF0000u;
     }));
-    std::vector<uint32> strip =
-        captureScreen({kClient.left + 5, kClient.top + 5, kClient.left + 6, kClient.top + 6});
+    std::vector<uint32> strip = captureScreen(
+        {kInputClient.left + 5, kInputClient.top + 5, kInputClient.left + 6, kInputClient.top + 6});
     ASSERT_EQ(strip.size(), 1u);
     EXPECT_EQ(strip[0], 0xFF0000FFu);
 
@@ -215,17 +215,17 @@ TEST_F(Input, menuStripIsPaintedByItsPainterAndItsPressesGoToTheMenus) {
     ASSERT_TRUE(pumpUntil([&] { return gStripPaints == 1; }));
 
     clearSeen();
-    click(kClient.left + 30, kClient.top + 10);
+    click(kInputClient.left + 30, kInputClient.top + 10);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_NCLBUTTONUP, hwnd); }));
     const std::vector<Seen> downs = seen(WM_NCLBUTTONDOWN, hwnd);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].wParam, static_cast<uint64>(HTMENU));
-    EXPECT_EQ(lowSigned(downs[0].lParam), kClient.left + 30); // screen coordinates
-    EXPECT_EQ(highSigned(downs[0].lParam), kClient.top + 10);
+    EXPECT_EQ(lowSigned(downs[0].lParam), kInputClient.left + 30); // screen coordinates
+    EXPECT_EQ(highSigned(downs[0].lParam), kInputClient.top + 10);
     EXPECT_FALSE(hasSeen(WM_LBUTTONDOWN, hwnd));
     // Just below the strip is the client area, at client point 0, 1... of its own.
     clearSeen();
-    click(kClient.left + 30, kClient.top + 21);
+    click(kInputClient.left + 30, kInputClient.top + 21);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONDOWN, hwnd); }));
     EXPECT_EQ(highSigned(seen(WM_LBUTTONDOWN, hwnd)[0].lParam), 1);
 }

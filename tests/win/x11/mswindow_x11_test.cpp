@@ -132,7 +132,7 @@ protected:
 };
 
 constexpr uint32 kDocumentStyle = kStyleFramed | kStyleMinimizeCaption | kStyleSizable;
-constexpr uint32 kDialogStyle = kStyleFramed | kStyleSystemCaption;
+constexpr uint32 kMsWindowDialogStyle = kStyleFramed | kStyleSystemCaption;
 
 TEST_F(NativeWindows, windowTypesFollowTheRoleTable) {
     struct Case {
@@ -143,7 +143,7 @@ TEST_F(NativeWindows, windowTypesFollowTheRoleTable) {
     const Case cases[] = {
         {kDocumentWindow, kDocumentStyle, "_NET_WM_WINDOW_TYPE_NORMAL"},
         {kPanelWindow, kStyleFramed | kStyleCaptionOnly, "_NET_WM_WINDOW_TYPE_UTILITY"},
-        {kModalDialogWindow, kDialogStyle, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {kModalDialogWindow, kMsWindowDialogStyle, "_NET_WM_WINDOW_TYPE_DIALOG"},
     };
     int32 x = 40;
     for (const Case& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(NativeWindows, modalDialogKeepsClicksFromTheDocumentAndGivesBackExactlyWh
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
     Opened& panel = open(kPanelWindow, 0, FRect(400, 50, 550, 200));
     Opened& idle = open(kPanelWindow, 0, FRect(600, 50, 700, 200));
-    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(120, 320, 320, 420));
+    Opened& dialog = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(120, 320, 320, 420));
     ASSERT_TRUE(document.hwnd && panel.hwnd && idle.hwnd && dialog.hwnd);
     auto* view = new ClickView(FRect(0, 0, 300, 250));
     document.window->addSubView(view);
@@ -257,8 +257,8 @@ TEST_F(NativeWindows, modalDialogKeepsClicksFromTheDocumentAndGivesBackExactlyWh
 
 TEST_F(NativeWindows, nestedDialogDisablesTheOuterAndHandsItBack) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
-    Opened& outer = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
-    Opened& inner = open(kModalDialogWindow, kDialogStyle, FRect(400, 250, 600, 400));
+    Opened& outer = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 50, 600, 200));
+    Opened& inner = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 250, 600, 400));
     ASSERT_TRUE(document.hwnd && outer.hwnd && inner.hwnd);
 
     outer.platform->setModal(IPlatformWindow::kModal);
@@ -282,7 +282,7 @@ TEST_F(NativeWindows, nestedDialogDisablesTheOuterAndHandsItBack) {
 TEST_F(NativeWindows, nativeWindowGoneWhileModalGivesBackWhatItDisabled) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
     ASSERT_NE(document.hwnd, 0u);
-    auto* dialogWindow = new TestWindow(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    auto* dialogWindow = new TestWindow(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 50, 600, 200));
     IPlatformWindow* dialog = MsWindow::create(dialogWindow, nullptr);
     ASSERT_NE(dialog, nullptr);
     dialog->show(true);
@@ -320,7 +320,7 @@ void loopTick(plat::HWnd, uint32, uint64 id, uint32) {
 
 TEST_F(NativeWindows, modalLoopRunsUntilTheStateChangesAndKeepsClicksFromTheDocument) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
-    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    Opened& dialog = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 50, 600, 200));
     ASSERT_TRUE(document.hwnd && dialog.hwnd);
     auto* view = new ClickView(FRect(0, 0, 300, 250));
     document.window->addSubView(view);
@@ -343,7 +343,7 @@ TEST_F(NativeWindows, modalLoopRunsUntilTheStateChangesAndKeepsClicksFromTheDocu
 
 TEST_F(NativeWindows, modalWindowRunningItsLoopAfterwardsGivesBackEverythingWithOneLeave) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
-    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    Opened& dialog = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 50, 600, 200));
     ASSERT_TRUE(document.hwnd && dialog.hwnd);
     dialog.platform->setModal(IPlatformWindow::kModal);
     gLoopDialog = dialog.platform;
@@ -395,7 +395,7 @@ TEST_F(NativeWindows, nativeModalOwnerIsTheOpenDialogBeforeAnyOtherWindow) {
     plat::HWnd owner = 0;
     findOwnerWindow(owner);
     EXPECT_EQ(owner, document.hwnd);
-    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    Opened& dialog = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 50, 600, 200));
     owner = 0;
     findOwnerWindow(owner);
     EXPECT_EQ(owner, dialog.hwnd);
@@ -436,7 +436,7 @@ TEST_F(NativeWindows, documentWindowNeverBecomesModal) {
 
 TEST_F(NativeWindows, unknownModalStateChangesNothing) {
     Opened& document = open(kDocumentWindow, 0, FRect(50, 50, 350, 300));
-    Opened& dialog = open(kModalDialogWindow, kDialogStyle, FRect(400, 50, 600, 200));
+    Opened& dialog = open(kModalDialogWindow, kMsWindowDialogStyle, FRect(400, 50, 600, 200));
     Opened& panel = open(kPanelWindow, 0, FRect(400, 250, 550, 400));
     ASSERT_TRUE(document.hwnd && dialog.hwnd && panel.hwnd);
     dialog.platform->setModal(IPlatformWindow::kModal);

@@ -113,7 +113,7 @@ TEST_F(NativeProcedure, constrainedResizeMovesTheDraggedEdges) {
     const plat::HWnd hwnd = handleOf(w);
     plat::Rect outer;
     ASSERT_TRUE(plat::getWindowRect(hwnd, outer));
-    enum : uint64 { kLeft = 1, kRight = 2, kTop = 3, kTopLeft = 4, kBottomRight = 8 };
+    enum : uint64 { kWindowProcLeft = 1, kRight = 2, kWindowProcTop = 3, kTopLeft = 4, kBottomRight = 8 };
     struct Case {
         const char* what;
         uint64 edge;
@@ -125,8 +125,8 @@ TEST_F(NativeProcedure, constrainedResizeMovesTheDraggedEdges) {
         // 227 x 133 snaps to 200 x 100: the dragged edges go back.
         {"bottom right", kBottomRight, {0, 0, 27, 33}, {0, 0, 0, 0}, 1},
         {"top left", kTopLeft, {-27, -33, 0, 0}, {0, 0, 0, 0}, 1},
-        {"left edge", kLeft, {-60, 0, 0, 0}, {-50, 0, 0, 0}, 1},
-        {"top edge", kTop, {0, -70, 0, 0}, {0, -50, 0, 0}, 1},
+        {"left edge", kWindowProcLeft, {-60, 0, 0, 0}, {-50, 0, 0, 0}, 1},
+        {"top edge", kWindowProcTop, {0, -70, 0, 0}, {0, -50, 0, 0}, 1},
         {"right edge", kRight, {0, 0, 49, 0}, {0, 0, 0, 0}, 1},
         // A size on the grid stands: the default handling leaves it alone.
         {"on the grid", kBottomRight, {0, 0, 50, 100}, {0, 0, 50, 100}, 0},

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr uint32 kBlue = 0xFF0000FFu;
-constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kPaintBlue = 0xFF0000FFu;
+constexpr uint32 kPaintRed = 0xFFFF0000u;
 constexpr uint32 kGreen = 0xFF00FF00u;
 
 // A view that fills its client area with one colour through its draw port.
@@ -59,7 +59,7 @@ public:
         draws.push_back(update.rect);
         {
             UDrawPort port(this);
-            port.setFillColor(UColor(kBlue));
+            port.setFillColor(UColor(kPaintBlue));
             port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
         }
         return UWindow::draw(update);
@@ -86,7 +86,7 @@ public:
     UFont font;
 };
 
-plat::HWnd handleOf(UWindow* window) {
+plat::HWnd paintHandleOf(UWindow* window) {
     IPlatformWindow* platform = window->getPlatformWindow();
     return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
 }
@@ -104,13 +104,13 @@ protected:
     // its first paint.
     void openWindow() {
         window = new PaintWindow(FRect(100, 100, 300, 250));
-        window->addSubView(new FillView(FRect(20, 10, 60, 40), kRed));
+        window->addSubView(new FillView(FRect(20, 10, 60, 40), kPaintRed));
         ASSERT_TRUE(window->open());
-        hwnd = handleOf(window);
+        hwnd = paintHandleOf(window);
         ASSERT_NE(hwnd, 0u);
         ASSERT_TRUE(pumpUntil([this] { return !window->draws.empty(); })) << "never painted";
         // The first paint may come before the server maps the window; its exposure repaints.
-        ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kRed; })) << "never shown";
+        ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kPaintRed; })) << "never shown";
     }
 
     // The pixel of a window as the server shows it, as 0xFFRRGGBB.
@@ -132,8 +132,9 @@ TEST_F(PaintTest, showsTheBlueBackgroundAndTheRedRectangle) {
         int32 y;
         uint32 argb;
     };
-    const Case cases[] = {{0, 0, kBlue},   {199, 149, kBlue}, {20, 10, kRed},  {59, 39, kRed},
-                          {60, 10, kBlue}, {20, 40, kBlue},   {19, 25, kBlue}, {40, 25, kRed}};
+    const Case cases[] = {{0, 0, kPaintBlue},   {199, 149, kPaintBlue}, {20, 10, kPaintRed},
+                          {59, 39, kPaintRed},  {60, 10, kPaintBlue},   {20, 40, kPaintBlue},
+                          {19, 25, kPaintBlue}, {40, 25, kPaintRed}};
     for (const Case& c : cases) EXPECT_EQ(pixelOf(hwnd, c.x, c.y), c.argb) << c.x << ", " << c.y;
 }
 
@@ -175,7 +176,7 @@ TEST_F(PaintTest, threeExposedRectanglesGiveThreeDraws) {
         const FRect& drawn = window->draws[i];
         EXPECT_EQ(drawn, FRect(exposed[i].left, exposed[i].top, exposed[i].right, exposed[i].bottom)) << i;
     }
-    EXPECT_EQ(pixelOf(hwnd, 40, 25), kRed);
+    EXPECT_EQ(pixelOf(hwnd, 40, 25), kPaintRed);
 }
 
 TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
@@ -188,7 +189,7 @@ TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
     child->addSubView(new FillView(FRect(0, 0, 50, 40), kGreen));
     ASSERT_TRUE(place->addSubView(child));
     ASSERT_TRUE(child->open());
-    const plat::HWnd childHandle = handleOf(child);
+    const plat::HWnd childHandle = paintHandleOf(child);
     ASSERT_NE(childHandle, 0u);
     EXPECT_TRUE(plat::isChild(hwnd, childHandle));
 
@@ -202,8 +203,8 @@ TEST_F(PaintTest, aChildWindowPaintsInsideItsWindow) {
     EXPECT_EQ(parentWindow, static_cast<Window>(hwnd));
 
     EXPECT_EQ(pixelOf(hwnd, 135, 80), kGreen);
-    EXPECT_EQ(pixelOf(hwnd, 105, 80), kBlue);
-    EXPECT_EQ(pixelOf(hwnd, 40, 25), kRed);
+    EXPECT_EQ(pixelOf(hwnd, 105, 80), kPaintBlue);
+    EXPECT_EQ(pixelOf(hwnd, 40, 25), kPaintRed);
     place->removeSubView(child);
     child->release();
 }
@@ -221,9 +222,10 @@ TEST_F(PaintTest, withoutAPermanentDeviceTheWindowScrollsItsOwnPixels) {
     // The whole client moves down by 50: the rectangle's pixels go along, the uncovered strip is
     // painted again from the views.
     window->getPlatformWindow()->scroll(FRect(0, 0, 200, 150), UPoint(0, 50));
-    ASSERT_TRUE(pumpUntil([this] { return pixelOf(hwnd, 40, 25) == kRed && pixelOf(hwnd, 40, 75) == kRed; }));
-    EXPECT_EQ(pixelOf(hwnd, 40, 95), kBlue);
-    EXPECT_EQ(pixelOf(hwnd, 40, 55), kBlue);
+    ASSERT_TRUE(pumpUntil(
+        [this] { return pixelOf(hwnd, 40, 25) == kPaintRed && pixelOf(hwnd, 40, 75) == kPaintRed; }));
+    EXPECT_EQ(pixelOf(hwnd, 40, 95), kPaintBlue);
+    EXPECT_EQ(pixelOf(hwnd, 40, 55), kPaintBlue);
 }
 
 TEST_F(PaintTest, aPortDrawingOutsideThePaintShowsAtOnce) {
@@ -241,8 +243,8 @@ TEST_F(PaintTest, aPortDrawingOutsideThePaintShowsAtOnce) {
     // No event is handled in between: the pixels are on the window when the port goes.
     EXPECT_EQ(pixelOf(hwnd, 25, 15), kGreen);
     EXPECT_EQ(pixelOf(hwnd, 39, 39), kGreen);
-    EXPECT_EQ(pixelOf(hwnd, 45, 15), kRed);
-    EXPECT_EQ(pixelOf(hwnd, 10, 15), kBlue);
+    EXPECT_EQ(pixelOf(hwnd, 45, 15), kPaintRed);
+    EXPECT_EQ(pixelOf(hwnd, 10, 15), kPaintBlue);
 }
 
 namespace {
@@ -361,7 +363,7 @@ TEST_F(PaintTest, anOverlayWithoutItsOwnContextShowsTheContextItIsHanded) {
     win32::HBITMAP bitmap = win32::createTopDownDib(nullptr, 40, 30, &bits);
     ASSERT_NE(bitmap, nullptr);
     auto* pixels = static_cast<uint32*>(bits);
-    for (int32 i = 0; i < 40 * 30; ++i) pixels[i] = i % 40 == 0 ? kRed : kGreen;
+    for (int32 i = 0; i < 40 * 30; ++i) pixels[i] = i % 40 == 0 ? kPaintRed : kGreen;
     win32::HDC dc = win32::CreateCompatibleDC(nullptr);
     win32::HGDIOBJ previous = win32::SelectObject(dc, bitmap);
     ASSERT_NE(previous, nullptr);
@@ -370,8 +372,10 @@ TEST_F(PaintTest, anOverlayWithoutItsOwnContextShowsTheContextItIsHanded) {
     update->update(dc);
     update->release();
     const plat::HWnd shown = MsWindow::cast(overlay)->getHwnd();
-    EXPECT_TRUE(pumpUntil([&] { return pixelOf(shown, 20, 15) == kGreen && pixelOf(shown, 0, 15) == kRed; }))
-        << std::hex << pixelOf(shown, 20, 15) << " " << pixelOf(shown, 0, 15);
+    EXPECT_TRUE(pumpUntil([&] {
+        return pixelOf(shown, 20, 15) == kGreen && pixelOf(shown, 0, 15) == kPaintRed;
+    })) << std::hex
+        << pixelOf(shown, 20, 15) << " " << pixelOf(shown, 0, 15);
     win32::SelectObject(dc, previous);
     win32::DeleteDC(dc);
     win32::DeleteObject(bitmap);

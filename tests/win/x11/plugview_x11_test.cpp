@@ -178,9 +178,9 @@ public:
     int32 steps = 0;
 };
 
-class EditorWindow : public UWindow {
+class PlugViewEditorWindow : public UWindow {
 public:
-    EditorWindow() : UWindow(URect(FRect(120, 120, 520, 420)), 0, u"Plug-in editor") {}
+    PlugViewEditorWindow() : UWindow(URect(FRect(120, 120, 520, 420)), 0, u"Plug-in editor") {}
     int32 getWindowType() const override { return 1; }
 };
 
@@ -212,7 +212,7 @@ protected:
 } // namespace
 
 TEST_F(PlugViewsOnX, aForeignEditorEmbedsInTheWrapperAndItsResizeGrowsTheWindow) {
-    auto* window = new EditorWindow;
+    auto* window = new PlugViewEditorWindow;
     ASSERT_TRUE(window->open());
     IPlatformWindow* platform = window->getPlatformWindow();
     ASSERT_NE(platform, nullptr);
@@ -275,7 +275,7 @@ TEST_F(PlugViewsOnX, aForeignEditorEmbedsInTheWrapperAndItsResizeGrowsTheWindow)
 }
 
 TEST_F(PlugViewsOnX, aFirstGenerationEditorEmbedsByIdAndGetsOneIdlePerIdleStep) {
-    auto* window = new EditorWindow;
+    auto* window = new PlugViewEditorWindow;
     ASSERT_TRUE(window->open());
     const Window editorWindowId =
         static_cast<Window>(reinterpret_cast<uintptr_t>(window->getPlatformWindow()->getHandle()));

@@ -15,7 +15,7 @@ namespace {
 
 class Session : public seamtest::X11Test {};
 
-constexpr Rect kClient{100, 100, 300, 250};
+constexpr Rect kSessionClient{100, 100, 300, 250};
 
 std::vector<uint32> kinds(const std::vector<Seen>& seen, std::initializer_list<uint32> wanted) {
     std::vector<uint32> out;
@@ -28,7 +28,7 @@ std::vector<uint32> kinds(const std::vector<Seen>& seen, std::initializer_list<u
 } // namespace
 
 TEST_F(Session, endOfSessionAsksTheFrameWhichMayRefuse) {
-    const HWnd frame = makeWindow(kClient);
+    const HWnd frame = makeWindow(kSessionClient);
     setLeaderWindow(frame);
     seamtest::gAnswer = [](HWnd, uint32 message, uint64, int64, int64& answer) {
         if (message != WM_QUERYENDSESSION) return false;
@@ -47,7 +47,7 @@ TEST_F(Session, endOfSessionAsksTheFrameWhichMayRefuse) {
 }
 
 TEST_F(Session, foreignResizeIsFramedAsASizeMoveWithOneCorrection) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kSessionClient);
     seamtest::gAnswer = [](HWnd, uint32 message, uint64, int64 lParam, int64& answer) {
         if (message != WM_SIZING) return false;
         Rect* rect = reinterpret_cast<Rect*>(static_cast<intptr_t>(lParam));
@@ -76,7 +76,7 @@ TEST_F(Session, foreignResizeIsFramedAsASizeMoveWithOneCorrection) {
 }
 
 TEST_F(Session, heldKeyRepeatsAsKeyDownsWithoutKeyUps) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kSessionClient);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETFOCUS, hwnd); }));
     clearSeen();
     key(XK_b, true);
@@ -91,7 +91,7 @@ TEST_F(Session, heldKeyRepeatsAsKeyDownsWithoutKeyUps) {
 }
 
 TEST_F(Session, focusMovingToAForeignWindowDeactivatesTheApplication) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kSessionClient);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETFOCUS, hwnd); }));
     const Window foreign = XCreateSimpleWindow(tester, DefaultRootWindow(tester), 600, 600, 50, 50, 0, 0, 0);
     XMapWindow(tester, foreign);

@@ -156,7 +156,7 @@ protected:
     ApplicationWindowInput() { asApplication = true; }
 };
 
-constexpr uint32 kDialogStyle = UWindow::kFrame | UWindow::kTitle;
+constexpr uint32 kWindowInputDialogStyle = UWindow::kFrame | UWindow::kTitle;
 
 TEST_F(WindowInput, tabAndShiftTabWalkTheFocusableViewsAndWrap) {
     InputWindow* window = open(UWindow::kDocument, UWindow::kFocusNavigation, FRect(100, 100, 500, 400));
@@ -237,9 +237,9 @@ TEST_F(WindowInput, escapeClosesOnlyADialogThatClosesOnEscape) {
         bool closes;
     };
     const Case cases[] = {
-        {"close-on-escape dialog", kDialogStyle | UWindow::kCloseOnEscape, false, true},
-        {"plain dialog", kDialogStyle, false, false},
-        {"Shift+Escape", kDialogStyle | UWindow::kCloseOnEscape, true, false},
+        {"close-on-escape dialog", kWindowInputDialogStyle | UWindow::kCloseOnEscape, false, true},
+        {"plain dialog", kWindowInputDialogStyle, false, false},
+        {"Shift+Escape", kWindowInputDialogStyle | UWindow::kCloseOnEscape, true, false},
     };
     for (const Case& c : cases) {
         InputWindow* dialog = open(UWindow::kModal, c.style, FRect(200, 200, 400, 320));

@@ -18,7 +18,7 @@ namespace {
 
 class Windows : public seamtest::X11Test {};
 
-constexpr Rect kClient{100, 100, 300, 250};
+constexpr Rect kX11WindowClient{100, 100, 300, 250};
 
 void fillRed(HWnd hwnd) {
     std::vector<Rect> rects;
@@ -35,12 +35,13 @@ void fillRed(HWnd hwnd) {
 
 TEST_F(Windows, paintedWindowReadsBackFromTheScreen) {
     seamtest::gPaint = fillRed;
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     const std::vector<uint32> pixels = captureScreen({150, 150, 152, 152});
     ASSERT_EQ(pixels.size(), 4u);
     for (uint32 p : pixels) EXPECT_EQ(p, 0xFFFF0000u);
     // Just outside the window the root shows.
-    const std::vector<uint32> outside = captureScreen({kClient.right + 5, 150, kClient.right + 6, 151});
+    const std::vector<uint32> outside =
+        captureScreen({kX11WindowClient.right + 5, 150, kX11WindowClient.right + 6, 151});
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_NE(outside[0], 0xFFFF0000u);
     destroyWindow(hwnd);
@@ -48,7 +49,7 @@ TEST_F(Windows, paintedWindowReadsBackFromTheScreen) {
 
 TEST_F(Windows, captureOverTheScreenEdgeGivesBlackOutside) {
     seamtest::gPaint = fillRed;
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     // Two pixels left of the screen, then the root up to the window, then two red pixels.
     const std::vector<uint32> row = captureScreen({-2, 150, 152, 151});
     ASSERT_EQ(row.size(), 154u);
@@ -82,7 +83,7 @@ TEST_F(Windows, threeExposedRectanglesArriveAsOnePaintWithThreeRectangles) {
         paints.push_back(rects);
         endPaint(hwnd);
     };
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     paints.clear();
     const Rect exposed[] = {{10, 10, 30, 20}, {50, 60, 70, 80}, {100, 120, 130, 130}};
     for (const Rect& r : exposed) XClearArea(tester, hwnd, r.left, r.top, r.width(), r.height(), True);
@@ -93,9 +94,9 @@ TEST_F(Windows, threeExposedRectanglesArriveAsOnePaintWithThreeRectangles) {
 }
 
 TEST_F(Windows, clicksDragsAndWheelArriveAsMouseMessages) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     clearSeen();
-    click(kClient.left + 10, kClient.top + 20);
+    click(kX11WindowClient.left + 10, kX11WindowClient.top + 20);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, hwnd); }));
     const std::vector<Seen> downs = seen(WM_LBUTTONDOWN, hwnd);
     ASSERT_EQ(downs.size(), 1u);
@@ -106,9 +107,9 @@ TEST_F(Windows, clicksDragsAndWheelArriveAsMouseMessages) {
     EXPECT_TRUE(hasSeen(WM_SETCURSOR, hwnd));
 
     clearSeen();
-    moveMouse(kClient.left + 30, kClient.top + 30);
+    moveMouse(kX11WindowClient.left + 30, kX11WindowClient.top + 30);
     button(1, true);
-    moveMouse(kClient.left + 80, kClient.top + 90);
+    moveMouse(kX11WindowClient.left + 80, kX11WindowClient.top + 90);
     button(1, false);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, hwnd); }));
     const std::vector<Seen> moves = seen(WM_MOUSEMOVE, hwnd);
@@ -132,13 +133,13 @@ TEST_F(Windows, clicksDragsAndWheelArriveAsMouseMessages) {
         ASSERT_TRUE(pumpUntil([&] { return hasSeen(c.message, hwnd); })) << "button " << c.button;
         const Seen wheel = seen(c.message, hwnd)[0];
         EXPECT_EQ(static_cast<int16>(wheel.wParam >> 16), c.delta);
-        EXPECT_EQ(lowSigned(wheel.lParam), kClient.left + 80); // screen coordinates
-        EXPECT_EQ(highSigned(wheel.lParam), kClient.top + 90);
+        EXPECT_EQ(lowSigned(wheel.lParam), kX11WindowClient.left + 80); // screen coordinates
+        EXPECT_EQ(highSigned(wheel.lParam), kX11WindowClient.top + 90);
     }
 }
 
 TEST_F(Windows, keysArriveAsKeyAndCharacterMessagesAtTheFocusWindow) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETFOCUS, hwnd); }));
     clearSeen();
     key(XK_a, true);
@@ -171,7 +172,7 @@ TEST_F(Windows, keysArriveAsKeyAndCharacterMessagesAtTheFocusWindow) {
 // Keys typed while the program does not read its queue (start-up, a busy moment) are handled
 // after the modifiers went up: each key message keeps the modifiers it was typed with.
 TEST_F(Windows, keyMessagesKeepTheModifiersTheyWereTypedWith) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETFOCUS, hwnd); }));
     clearSeen();
     // All typed before any is read.
@@ -206,12 +207,12 @@ TEST_F(Windows, keyMessagesKeepTheModifiersTheyWereTypedWith) {
 }
 
 TEST_F(Windows, captureKeepsMovesThatLeaveTheWindow) {
-    const HWnd hwnd = makeWindow(kClient);
-    moveMouse(kClient.left + 5, kClient.top + 5);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
+    moveMouse(kX11WindowClient.left + 5, kX11WindowClient.top + 5);
     setCapture(hwnd);
     EXPECT_EQ(getCapture(), hwnd);
     clearSeen();
-    moveMouse(kClient.left - 40, kClient.top - 30);
+    moveMouse(kX11WindowClient.left - 40, kX11WindowClient.top - 30);
     ASSERT_TRUE(pumpUntil([&] {
         for (const Seen& s : seen(WM_MOUSEMOVE, hwnd)) {
             if (lowSigned(s.lParam) == -40 && highSigned(s.lParam) == -30) return true;
@@ -221,20 +222,20 @@ TEST_F(Windows, captureKeepsMovesThatLeaveTheWindow) {
     releaseCapture();
     EXPECT_TRUE(hasSeen(WM_CAPTURECHANGED, hwnd));
     clearSeen();
-    moveMouse(kClient.left - 50, kClient.top - 30);
-    moveMouse(kClient.left + 7, kClient.top + 7); // back in: the only move we may see
+    moveMouse(kX11WindowClient.left - 50, kX11WindowClient.top - 30);
+    moveMouse(kX11WindowClient.left + 7, kX11WindowClient.top + 7); // back in: the only move we may see
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_MOUSEMOVE, hwnd); }));
     for (const Seen& s : seen(WM_MOUSEMOVE, hwnd)) EXPECT_GE(lowSigned(s.lParam), 0);
 }
 
 TEST_F(Windows, swappedButtonsArriveAlreadySwapped) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     unsigned char swapped[10] = {3, 2, 1, 4, 5, 6, 7, 8, 9, 10};
     unsigned char normal[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     ASSERT_EQ(XSetPointerMapping(tester, swapped, 10), MappingSuccess);
     XSync(tester, False);
     clearSeen();
-    click(kClient.left + 10, kClient.top + 10, 1);
+    click(kX11WindowClient.left + 10, kX11WindowClient.top + 10, 1);
     const bool arrived = pumpUntil([&] { return hasSeen(WM_RBUTTONUP, hwnd); });
     XSetPointerMapping(tester, normal, 10);
     XSync(tester, False);
@@ -244,25 +245,25 @@ TEST_F(Windows, swappedButtonsArriveAlreadySwapped) {
 }
 
 TEST_F(Windows, disabledWindowEatsClicksAndHearsOfItsState) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     const HWnd other = makeWindow({400, 100, 500, 200});
     EXPECT_FALSE(enableWindow(hwnd, false));
     ASSERT_EQ(seen(WM_ENABLE, hwnd).size(), 1u);
     EXPECT_EQ(seen(WM_ENABLE, hwnd)[0].wParam, 0u);
     EXPECT_FALSE(isEnabled(hwnd));
     clearSeen();
-    click(kClient.left + 10, kClient.top + 10);
+    click(kX11WindowClient.left + 10, kX11WindowClient.top + 10);
     click(410, 110); // proves the first click has been read
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, other); }));
     EXPECT_FALSE(hasSeen(WM_LBUTTONDOWN, hwnd));
     EXPECT_TRUE(enableWindow(hwnd, true));
     clearSeen();
-    click(kClient.left + 10, kClient.top + 10);
+    click(kX11WindowClient.left + 10, kX11WindowClient.top + 10);
     EXPECT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONDOWN, hwnd); }));
 }
 
 TEST_F(Windows, closeRequestOfTheWindowManagerDoesNotDestroyTheWindow) {
-    const HWnd hwnd = makeWindow(kClient, Role::Normal);
+    const HWnd hwnd = makeWindow(kX11WindowClient, Role::Normal);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = hwnd;
@@ -287,7 +288,7 @@ TEST_F(Windows, topLevelWindowsCarryTheirHints) {
     params.style = WS_OVERLAPPEDWINDOW;
     params.exStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
     params.role = Role::Utility;
-    params.client = kClient;
+    params.client = kX11WindowClient;
     const HWnd owner = makeWindow({400, 400, 500, 500}, Role::Normal);
     params.parentOrOwner = owner;
     seamtest::gAnswer = [](HWnd, uint32 message, uint64, int64 lParam, int64& answer) {
@@ -354,7 +355,7 @@ TEST_F(Windows, aFixedSizeWindowResizedFromOutsideKeepsItsOwnSizeHints) {
     params.title = u"fixed";
     params.style = WS_OVERLAPPED | WS_CAPTION;
     params.role = Role::Normal;
-    params.client = kClient;
+    params.client = kX11WindowClient;
     const HWnd hwnd = createWindow(params);
     ASSERT_NE(hwnd, 0u);
     showWindow(hwnd, SW_SHOWNA);
@@ -387,7 +388,7 @@ TEST_F(Windows, aFixedSizeWindowResizedFromOutsideKeepsItsOwnSizeHints) {
 }
 
 TEST_F(Windows, childWindowsTellTheirParentsOfPresses) {
-    const HWnd parent = makeWindow(kClient);
+    const HWnd parent = makeWindow(kX11WindowClient);
     CreateParams params;
     params.cls = "SeamTest";
     params.style = WS_CHILD | WS_VISIBLE;
@@ -401,10 +402,11 @@ TEST_F(Windows, childWindowsTellTheirParentsOfPresses) {
     EXPECT_EQ(getRoot(child), parent);
     Rect rect;
     ASSERT_TRUE(getWindowRect(child, rect));
-    EXPECT_EQ(rect, (Rect{kClient.left + 20, kClient.top + 30, kClient.left + 120, kClient.top + 90}));
+    EXPECT_EQ(rect, (Rect{kX11WindowClient.left + 20, kX11WindowClient.top + 30, kX11WindowClient.left + 120,
+                          kX11WindowClient.top + 90}));
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_PAINT, child); }));
     clearSeen();
-    click(kClient.left + 25, kClient.top + 40);
+    click(kX11WindowClient.left + 25, kX11WindowClient.top + 40);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, child); }));
     ASSERT_EQ(seen(WM_LBUTTONDOWN, child).size(), 1u);
     EXPECT_EQ(lowSigned(seen(WM_LBUTTONDOWN, child)[0].lParam), 5);
@@ -415,8 +417,8 @@ TEST_F(Windows, childWindowsTellTheirParentsOfPresses) {
     EXPECT_EQ(lowSigned(notes[0].lParam), 25);
     EXPECT_EQ(highSigned(notes[0].lParam), 40);
     EXPECT_FALSE(hasSeen(WM_LBUTTONDOWN, parent));
-    EXPECT_EQ(windowFromPoint({kClient.left + 25, kClient.top + 40}), child);
-    EXPECT_EQ(windowFromPoint({kClient.left + 5, kClient.top + 5}), parent);
+    EXPECT_EQ(windowFromPoint({kX11WindowClient.left + 25, kX11WindowClient.top + 40}), child);
+    EXPECT_EQ(windowFromPoint({kX11WindowClient.left + 5, kX11WindowClient.top + 5}), parent);
 
     // Destroying the parent takes the child with it, children's WM_NCDESTROY first.
     clearSeen();
@@ -441,7 +443,7 @@ int64 subclassProc(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
 } // namespace
 
 TEST_F(Windows, subclassingReturnsTheOldProcedureAndChainsToIt) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     gSubclassed = 0;
     gOriginal = reinterpret_cast<WndProc>(
         static_cast<intptr_t>(setWindowLong(hwnd, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&subclassProc))));
@@ -456,7 +458,7 @@ TEST_F(Windows, subclassingReturnsTheOldProcedureAndChainsToIt) {
 }
 
 TEST_F(Windows, positionAndSizeChangesAreReportedAtOnce) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     clearSeen();
     ASSERT_TRUE(setWindowPos(hwnd, HWND_TOP, 200, 150, 320, 240, SWP_NOZORDER));
     ASSERT_EQ(seen(WM_SIZE, hwnd).size(), 1u);
@@ -480,7 +482,7 @@ TEST_F(Windows, positionAndSizeChangesAreReportedAtOnce) {
 }
 
 TEST_F(Windows, activationMessagesComeInWindowsOrder) {
-    const HWnd first = makeWindow(kClient);
+    const HWnd first = makeWindow(kX11WindowClient);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETFOCUS, first); }));
     std::vector<uint32> order;
     for (const Seen& s : seen(0, first)) {
@@ -502,14 +504,14 @@ TEST_F(Windows, activationMessagesComeInWindowsOrder) {
 
     // A click on the inactive window activates it as a click activation.
     clearSeen();
-    click(kClient.left + 10, kClient.top + 10);
+    click(kX11WindowClient.left + 10, kX11WindowClient.top + 10);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_ACTIVATE, first); }));
     EXPECT_TRUE(hasSeen(WM_MOUSEACTIVATE, first));
     EXPECT_EQ(seen(WM_ACTIVATE, first)[0].wParam, static_cast<uint64>(WA_CLICKACTIVE));
 }
 
 TEST_F(Windows, mouseActivateCanEatTheActivatingClick) {
-    const HWnd first = makeWindow(kClient);
+    const HWnd first = makeWindow(kX11WindowClient);
     const HWnd second = makeWindow({400, 100, 500, 200});
     ASSERT_TRUE(pumpUntil([&] { return getActiveWindow() == second; }));
     seamtest::gAnswer = [](HWnd, uint32 message, uint64, int64, int64& answer) {
@@ -518,7 +520,7 @@ TEST_F(Windows, mouseActivateCanEatTheActivatingClick) {
         return true;
     };
     clearSeen();
-    click(kClient.left + 10, kClient.top + 10);
+    click(kX11WindowClient.left + 10, kX11WindowClient.top + 10);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, first); }));
     EXPECT_FALSE(hasSeen(WM_LBUTTONDOWN, first));
     EXPECT_EQ(getActiveWindow(), second);
@@ -534,7 +536,7 @@ TEST_F(Windows, listsMonitorsMadeWithRandr) {
         Rect rect;
     };
     const Made made[] = {{"SEAM-LEFT", {0, 0, 640, 1024}}, {"SEAM-RIGHT", {640, 0, 1280, 1024}}};
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     const size_t before = monitors().size(); // fills the cache, which the change must drop
     clearSeen();
     for (const Made& m : made) {
@@ -595,13 +597,14 @@ TEST_F(Windows, scrollingMovesTheContentAndPaintsOnlyWhatScrollsIn) {
         cairo_destroy(cr);
         endPaint(hwnd);
     };
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     paints.clear();
     ASSERT_TRUE(scrollWindow(hwnd, -50, 0, nullptr));
     ASSERT_TRUE(pumpUntil([&] { return !paints.empty(); }));
     EXPECT_EQ(paints[0], (std::vector<Rect>{{150, 0, 200, 150}}));
     auto pixel = [&](int32 x) {
-        return captureScreen({kClient.left + x, kClient.top + 10, kClient.left + x + 1, kClient.top + 11})[0];
+        return captureScreen({kX11WindowClient.left + x, kX11WindowClient.top + 10,
+                              kX11WindowClient.left + x + 1, kX11WindowClient.top + 11})[0];
     };
     EXPECT_EQ(pixel(40), 0xFFFF0000u);  // was at 90
     EXPECT_EQ(pixel(60), 0xFF0000FFu);  // was at 110
@@ -642,7 +645,7 @@ TEST_F(Windows, updateWindowPaintsAtOnceAndValidatedPartsAreNotPainted) {
         paints.push_back(rects);
         endPaint(hwnd);
     };
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     paints.clear();
     const Rect top{0, 0, 200, 20}, bottom{0, 100, 200, 150};
     invalidate(hwnd, &top);
@@ -658,7 +661,7 @@ TEST_F(Windows, updateWindowPaintsAtOnceAndValidatedPartsAreNotPainted) {
 }
 
 TEST_F(Windows, cursorsAreMadeOnceAndFollowTheMouseWindow) {
-    const HWnd hwnd = makeWindow(kClient);
+    const HWnd hwnd = makeWindow(kX11WindowClient);
     const HCursor arrow = stockCursor(IDC_ARROW);
     EXPECT_NE(arrow, 0u);
     EXPECT_EQ(stockCursor(IDC_ARROW), arrow);
@@ -670,7 +673,7 @@ TEST_F(Windows, cursorsAreMadeOnceAndFollowTheMouseWindow) {
     std::vector<uint32> argb(16 * 16, 0xFF00FF00u);
     const HCursor green = cursorFromArgb(8, 8, 16, 16, argb.data());
     EXPECT_NE(green, 0u);
-    moveMouse(kClient.left + 10, kClient.top + 10);
+    moveMouse(kX11WindowClient.left + 10, kX11WindowClient.top + 10);
     ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_SETCURSOR, hwnd); }));
     setCursor(arrow);
     EXPECT_EQ(setCursor(green), arrow);

@@ -78,7 +78,7 @@ UView* findOfClass(UView* root, const char8* className) {
 }
 
 // Value changes that are not immediate reach their views at the next idle step.
-void deliverChanges() {
+void deliverSkinChanges() {
     if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
 }
 
@@ -140,9 +140,9 @@ public:
 };
 
 // A window that counts as shown without a platform window, so that the views in it attach.
-class ShownWindow : public UWindow {
+class SkinShownWindow : public UWindow {
 public:
-    explicit ShownWindow(const FRect& frame) : UWindow(URect(frame), 0, u"host") {}
+    explicit SkinShownWindow(const FRect& frame) : UWindow(URect(frame), 0, u"host") {}
     int32 getWindowType() const override { return kDocument; }
     bool isShowing() const override { return true; }
 };
@@ -254,7 +254,7 @@ protected:
         main = new RLMainController(nullptr);
         view = UIWizard::instance()->createViewFromTemplate(LiveSkin::kMainWindow, main->getController());
         ASSERT_NE(view, nullptr);
-        window = new ShownWindow(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
+        window = new SkinShownWindow(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
         window->addSubView(view);
         window->attached(nullptr);
     }
@@ -286,7 +286,7 @@ protected:
     std::vector<PLUXChannel*> channels;
     RLMainController* main = nullptr;
     UView* view = nullptr;
-    ShownWindow* window = nullptr;
+    SkinShownWindow* window = nullptr;
 };
 
 // The project setup over its real controller, on a document with a stand-in system.
@@ -318,8 +318,6 @@ void collectControls(UView* root, std::vector<std::pair<std::string, UValue*>>& 
         out.emplace_back(utf8(root->getName()), static_cast<UControl*>(root)->getValue());
     for (int32 i = 0; i < root->countSubViews(); ++i) collectControls(root->getSubViewAt(i), out);
 }
-
-} // namespace
 
 TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     UIDescription* description = UIWizard::instance()->getDescription();
@@ -483,14 +481,14 @@ TEST_F(LiveSkinTest, theRecordPanelBindsEveryValueByItsName) {
     EXPECT_EQ(shownText(findNamed(view, "recordingTracks")), "8");
     values->setStringValue(RLRecordPanelController::kTagProduction, u"Festival");
     values->setStringValue(RLRecordPanelController::kTagArtist, u"The Band");
-    deliverChanges();
+    deliverSkinChanges();
     EXPECT_EQ(shownText(findNamed(view, "production")), "Festival");
     EXPECT_EQ(shownText(findNamed(view, "artist")), "The Band");
 
     auto* warning = static_cast<UValueSwitchView*>(findNamed(view, "remainingRecordTimeWarning"));
     EXPECT_FALSE(warning->getSelectedView() && warning->getSelectedView()->isTypeOf("ULabel"));
     values->setIntValue(RLRecordPanelController::kTagRemainingTimeWarning, 1);
-    deliverChanges();
+    deliverSkinChanges();
     ASSERT_NE(warning->getSelectedView(), nullptr);
     EXPECT_TRUE(warning->getSelectedView()->isTypeOf("ULabel")) << "the warning shows";
     panel->release();
@@ -602,7 +600,7 @@ TEST_F(MeterSkinTest, eachShownBridgeShowsOneMeterPerAudioChannel) {
     const Case cases[] = {{1, "MeterBridge"}, {0, "BigMeterBridge"}};
     for (const Case& c : cases) {
         main->getValues()->setIntValue("trackView", c.trackView);
-        deliverChanges();
+        deliverSkinChanges();
         MeterBridgeView* bridge = c.trackView ? main->getMeterBridgeView() : main->getBigMeterBridgeView();
         ASSERT_NE(bridge, nullptr) << c.bridge;
         EXPECT_TRUE(bridge->isShowing()) << c.bridge;
@@ -633,7 +631,7 @@ TEST_F(MeterSkinTest, theMeterViewShowsOneBridgeOverTheWholePane) {
     const Case cases[] = {{0, true, false}, {1, false, true}};
     for (const Case& c : cases) {
         main->getValues()->setIntValue("trackView", c.trackView);
-        deliverChanges();
+        deliverSkinChanges();
         EXPECT_EQ(big->isShowing(), c.bigShows) << "trackView " << c.trackView;
         EXPECT_EQ(small->isShowing(), c.smallShows) << "trackView " << c.trackView;
     }
@@ -652,7 +650,7 @@ TEST_F(MeterSkinTest, theMeterViewShowsOneBridgeOverTheWholePane) {
     const Bridge bridges[] = {{0, paneHeight}, {1, paneHeight - bridgeHeight}, {0, paneHeight}};
     for (const Bridge& b : bridges) {
         main->getValues()->setIntValue("showMeterBridge", b.shown);
-        deliverChanges();
+        deliverSkinChanges();
         EXPECT_EQ(tracks->getFrameRect().rect.getHeight(), b.tracksHeight) << "showMeterBridge " << b.shown;
         EXPECT_EQ(small->isShowing(), b.shown != 0);
     }
@@ -747,3 +745,5 @@ TEST_F(SetupSkinTest, theProjectSetupsChoicesCanBeChanged) {
     choices->release();
     controller->release();
 }
+
+} // namespace

@@ -40,7 +40,7 @@ std::string attributeForm(ASpeakerArrangement& arrangement) {
 }
 
 // Stores the arrangement in both forms and reads each back into a new one.
-void expectRoundTrip(ASpeakerArrangement& arrangement) {
+void expectArrangementRoundTrip(ASpeakerArrangement& arrangement) {
     FMemoryStream copy;
     fillStream(copy, binaryForm(arrangement));
     ASpeakerArrangement back;
@@ -109,7 +109,7 @@ protected:
             }
         }
         EXPECT_LE(arrangement.getSpeakerCount(), speakerLimit());
-        if (accepted) expectRoundTrip(arrangement);
+        if (accepted) expectArrangementRoundTrip(arrangement);
     }
 };
 

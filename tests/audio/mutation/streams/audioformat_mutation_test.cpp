@@ -26,7 +26,7 @@ namespace {
            << " Hz " << b.sampleSize << " bits " << b.channels << " channels";
 }
 
-void expectRoundTrip(AudioFormat& format) {
+void expectFormatRoundTrip(AudioFormat& format) {
     FMemoryStream copy;
     {
         CmBinaryArchive writer(&copy, true);
@@ -70,7 +70,7 @@ protected:
         EXPECT_TRUE(AudioFormat::isStoredRate(format.rate));
         EXPECT_TRUE(AudioFormat::isStoredSampleSize(format.sampleSize));
         EXPECT_TRUE(AudioFormat::isStoredChannelCount(format.channels));
-        expectRoundTrip(format);
+        expectFormatRoundTrip(format);
     }
 };
 

@@ -26,8 +26,7 @@ namespace {
 class ReadingClient {
 public:
     bool open() {
-        jack_status_t status{};
-        client = jack_client_open("mixer-test-reader", JackNoStartServer, &status);
+        client = halyxtest::JackServer::openClient(ownClientName("mixer-test-reader").c_str());
         if (!client) return false;
         in = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         out = jack_port_register(client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
@@ -161,7 +160,7 @@ protected:
     }
     bool openReader() {
         reader = std::make_unique<ReadingClient>();
-        return reader->open() && reader->listenTo("Halyx:playback_1");
+        return reader->open() && reader->listenTo(jackClientName() + ":playback_1");
     }
     bool reads(float level) {
         return idleUntil(
@@ -182,8 +181,6 @@ protected:
     SwitchedWriter* writer = nullptr;
     TestProcessUnit* road = nullptr;
 };
-
-} // namespace
 
 TEST_F(JackDeviceTest, opensJackWithoutAStoredDriverAndShowsEveryPhysicalPort) {
     makeRealManager("in=2,out=2", true);
@@ -217,7 +214,7 @@ TEST_F(JackDeviceTest, playsWhatTheEngineWritesAndSilenceAfterwards) {
 TEST_F(JackDeviceTest, carriesABlockThroughTheDeviceBussesToTheJackPort) {
     startEngine(false);
     buildRoad();
-    ASSERT_TRUE(reader->playInto("Halyx:capture_1"));
+    ASSERT_TRUE(reader->playInto(jackClientName() + ":capture_1"));
     reader->level.store(0.25f, std::memory_order_relaxed);
     EXPECT_TRUE(reads(0.25f)) << "the block sent into capture_1 never came out of playback_1";
     // Nothing sent: the output bus's silence plays, not its last block.
@@ -249,3 +246,5 @@ TEST_F(JackDeviceTest, keepsThePortsThroughAServerThatDiesAndComesBack) {
     ASSERT_TRUE(openReader());
     EXPECT_TRUE(reads(0.25f)) << "no audio after the server came back";
 }
+
+} // namespace

@@ -70,8 +70,7 @@ public:
     TestClient& operator=(const TestClient&) = delete;
 
     bool open(const char* name) {
-        jack_status_t status{};
-        client = jack_client_open(name, JackNoStartServer, &status);
+        client = halyxtest::JackServer::openClient(ownClientName(name).c_str());
         if (!client) return false;
         for (int32 k = 0; k < 2; ++k) {
             const std::string port = (feeds ? "out_" : "in_") + std::to_string(k + 1);
@@ -82,10 +81,10 @@ public:
         jack_set_process_callback(client, &TestClient::process, this);
         return jack_activate(client) == 0;
     }
-    // Port k + 1 of this client to or from the Halyx client's port of that name.
+    // Port k + 1 of this client to or from the port of that name of the program's client.
     bool connect(int32 k, const std::string& halyxPort) {
         const std::string ours = jack_port_name(ports[size_t(k)]);
-        const std::string theirs = "Halyx:" + halyxPort;
+        const std::string theirs = jackClientName() + ":" + halyxPort;
         return feeds ? jack_connect(client, ours.c_str(), theirs.c_str()) == 0
                      : jack_connect(client, theirs.c_str(), ours.c_str()) == 0;
     }
@@ -186,8 +185,6 @@ protected:
     StandInChannel* standIn = nullptr;
     int32 savedPanLaw = 0;
 };
-
-} // namespace
 
 // After the open's "Stereo In" and "Stereo Out", three more stereo busses each way, by name (the
 // next free JACK ports) or from a descriptor naming JACK ports: one channel per bus, one counter
@@ -336,3 +333,5 @@ TEST_F(MixerJackTest, theIdentityPassesTheThreeFadersAtTheTopWhole) {
         EXPECT_TRUE(checker.isClean()) << checker.describe();
     }
 }
+
+} // namespace

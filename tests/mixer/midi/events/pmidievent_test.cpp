@@ -19,7 +19,7 @@
 
 namespace {
 
-class Attached : public CmObject {};
+class MidiEventAttachment : public CmObject {};
 
 std::string text8Of(const String& text) {
     return text.text8() ? std::string(text.text8()) : std::string();
@@ -104,7 +104,7 @@ TEST(PMidiEventTest, channelAndKindChangesKeepSystemMessagesWhole) {
     note.setChannel(5);
     EXPECT_EQ(note.getStatus(), 0xF8) << "system messages have no channel";
 
-    auto* attached = new Attached;
+    auto* attached = new MidiEventAttachment;
     PMidiEvent on(0x92, 60, 100);
     on.setAttachment(attached);
     EXPECT_EQ(attached->getRefCount(), 2);
@@ -158,8 +158,8 @@ TEST(PMidiEventTest, copiesShareAttachmentsExceptOnNoteOffsAndDrawNewSerials) {
         {"controller", 0xB0, 1, true},
     };
     for (const Case& c : cases) {
-        auto* attached = new Attached;
-        auto* aux = new Attached;
+        auto* attached = new MidiEventAttachment;
+        auto* aux = new MidiEventAttachment;
         PMidiEvent source(c.status, 60, c.data2);
         source.setStart(1.5);
         source.setOffset(0.25);

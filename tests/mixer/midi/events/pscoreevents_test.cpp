@@ -12,7 +12,7 @@
 
 namespace {
 
-class Attached : public CmObject {};
+class ScoreEventAttachment : public CmObject {};
 
 TEST(PCrescendoTest, percentagesAndVelocitiesAlongTheStretch) {
     PCrescendo crescendo(50, 100);
@@ -133,7 +133,7 @@ TEST(PMidiStringTest, ownsItsItemsAndCopiesThem) {
 }
 
 TEST(PChordAndSmfEventTest, chordsAreSharedAndSmfBytesCopied) {
-    auto* chord = new Attached;
+    auto* chord = new ScoreEventAttachment;
     {
         PChordEvent event(chord);
         auto* copy = static_cast<PChordEvent*>(event.clone());

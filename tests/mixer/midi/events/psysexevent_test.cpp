@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<uint8> bytesOf(const PSysexChunk& chunk) {
+std::vector<uint8> sysexBytesOf(const PSysexChunk& chunk) {
     std::vector<uint8> bytes;
     for (int32 i = 0; i < chunk.getLength(); ++i) bytes.push_back(chunk.getByte(i));
     return bytes;
@@ -64,7 +64,7 @@ TEST(PSysexEventTest, withoutChunkAnswersNothingAndCopiesShareTheChunk) {
     }
     EXPECT_EQ(chunk->getRefCount(), 1);
     auto* own = static_cast<PSysexChunk*>(chunk->clone());
-    EXPECT_EQ(bytesOf(*own), kMessage) << "a chunk's clone copies the bytes";
+    EXPECT_EQ(sysexBytesOf(*own), kMessage) << "a chunk's clone copies the bytes";
     own->append(uint8(0));
     EXPECT_EQ(chunk->getLength(), int32(kMessage.size()));
     own->release();
@@ -87,7 +87,7 @@ TEST(PSysexChunkTest, bothStoredFormsRoundTrip) {
         CmBinaryArchive reader(&stream, false);
         ASSERT_TRUE(loaded.load(reader));
     }
-    EXPECT_EQ(bytesOf(loaded), kMessage);
+    EXPECT_EQ(sysexBytesOf(loaded), kMessage);
     EXPECT_TRUE(loaded.isComplete());
 
     FAttributes attributes;
@@ -96,7 +96,7 @@ TEST(PSysexChunkTest, bothStoredFormsRoundTrip) {
     EXPECT_FALSE(attributes.contains("ChunkCounter"));
     PSysexChunk restored;
     EXPECT_TRUE(restored.restoreAttributes(attributes)) << "without a counter: exactly chunk 0";
-    EXPECT_EQ(bytesOf(restored), kMessage);
+    EXPECT_EQ(sysexBytesOf(restored), kMessage);
 
     // An empty chunk stores and restores as empty.
     PSysexChunk none;
@@ -119,7 +119,7 @@ TEST(PSysexChunkTest, restoresNumberedChunksInOrder) {
     }
     PSysexChunk chunk;
     EXPECT_TRUE(chunk.restoreAttributes(attributes));
-    EXPECT_EQ(bytesOf(chunk), (std::vector<uint8>{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}));
+    EXPECT_EQ(sysexBytesOf(chunk), (std::vector<uint8>{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}));
 
     FAttributes none;
     none.setInt("ChunkCounter", 0);
@@ -159,7 +159,7 @@ TEST(PSysexChunkTest, brokenAttributeRecordsKeepTheChunksBeforeTheFault) {
         }
         PSysexChunk chunk;
         EXPECT_FALSE(chunk.restoreAttributes(attributes)) << c.name;
-        EXPECT_EQ(bytesOf(chunk), c.kept) << c.name;
+        EXPECT_EQ(sysexBytesOf(chunk), c.kept) << c.name;
     }
 }
 
@@ -186,7 +186,7 @@ TEST(PSysexChunkTest, brokenBinaryRecordsLeaveTheChunkAsItWas) {
         chunk.setData(kMessage.data(), 2);
         CmBinaryArchive reader(&stream, false);
         EXPECT_FALSE(chunk.load(reader)) << c.name;
-        EXPECT_EQ(bytesOf(chunk), (std::vector<uint8>{0xF0, 0x43})) << c.name;
+        EXPECT_EQ(sysexBytesOf(chunk), (std::vector<uint8>{0xF0, 0x43})) << c.name;
     }
 
     // A second value below the count is the count again as far as the reader cares.
@@ -198,7 +198,7 @@ TEST(PSysexChunkTest, brokenBinaryRecordsLeaveTheChunkAsItWas) {
     PSysexChunk chunk;
     CmBinaryArchive reader(&stream, false);
     EXPECT_TRUE(chunk.load(reader));
-    EXPECT_EQ(bytesOf(chunk), kMessage);
+    EXPECT_EQ(sysexBytesOf(chunk), kMessage);
 }
 
 } // namespace

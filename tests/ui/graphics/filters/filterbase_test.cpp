@@ -179,20 +179,20 @@ TEST_F(FilterParameters, setParameterRefusesUnknownNamesOtherKindsAndWrongObject
         tresult expected;
     };
     const Case cases[] = {
-        {"Tint", "Colour", FTaggedValue(int64(1)), kInvalidArgument},
-        {"Tint", "color ", FTaggedValue(int64(1)), kInvalidArgument},
-        {"Tint", "COLOR", FTaggedValue(int64(1)), kInvalidArgument}, // names are case-sensitive
-        {"Tint", nullptr, FTaggedValue(int64(1)), kInvalidArgument},
-        {"Tint", "color", FTaggedValue(1.0), kInvalidArgument},       // an integer parameter takes no float
-        {"Tint", "factor", FTaggedValue(int64(1)), kInvalidArgument}, // nor a float one an integer
-        {"Tint", "factor", FTaggedValue(u"text"), kInvalidArgument},
+        {"Tint", "Colour", FTaggedValue(int64(1)), ::kInvalidArgument},
+        {"Tint", "color ", FTaggedValue(int64(1)), ::kInvalidArgument},
+        {"Tint", "COLOR", FTaggedValue(int64(1)), ::kInvalidArgument}, // names are case-sensitive
+        {"Tint", nullptr, FTaggedValue(int64(1)), ::kInvalidArgument},
+        {"Tint", "color", FTaggedValue(1.0), ::kInvalidArgument},       // an integer parameter takes no float
+        {"Tint", "factor", FTaggedValue(int64(1)), ::kInvalidArgument}, // nor a float one an integer
+        {"Tint", "factor", FTaggedValue(u"text"), ::kInvalidArgument},
         {"Tint", "Bitmap", FTaggedValue(static_cast<IVectorValue*>(vector)),
-         kInvalidArgument}, // a vector is no bitmap
-        {"Tint", "Bitmap", FTaggedValue(&plain), kInvalidArgument},
-        {"Tint", "Bitmap", FTaggedValue(static_cast<FUnknown*>(nullptr)), kInvalidArgument},
-        {"Tint", "Bitmap", FTaggedValue(1.0), kInvalidArgument},
-        {"Rotate", "center", FTaggedValue(bitmap), kInvalidArgument}, // a bitmap is no vector
-        {"Rotate", "center", FTaggedValue(static_cast<FUnknown*>(nullptr)), kInvalidArgument},
+         ::kInvalidArgument}, // a vector is no bitmap
+        {"Tint", "Bitmap", FTaggedValue(&plain), ::kInvalidArgument},
+        {"Tint", "Bitmap", FTaggedValue(static_cast<FUnknown*>(nullptr)), ::kInvalidArgument},
+        {"Tint", "Bitmap", FTaggedValue(1.0), ::kInvalidArgument},
+        {"Rotate", "center", FTaggedValue(bitmap), ::kInvalidArgument}, // a bitmap is no vector
+        {"Rotate", "center", FTaggedValue(static_cast<FUnknown*>(nullptr)), ::kInvalidArgument},
         {"Tint", "color", FTaggedValue(int64(0xFF00FF00u)), kResultOk},
         {"Tint", "factor", FTaggedValue(0.25), kResultOk},
         {"Tint", "Bitmap", FTaggedValue(bitmap), kResultOk},
@@ -232,9 +232,9 @@ TEST_F(FilterParameters, outputRendersOnceUntilAParameterChanges) {
     // No source yet: nothing renders, and the filter stays usable.
     EXPECT_EQ(filter->getParameter("Bitmap", out, kFilterOutput), kResultFailed);
     // The output has one name only, compared exactly.
-    EXPECT_EQ(filter->getParameter("bitmap", out, kFilterOutput), kInvalidArgument);
-    EXPECT_EQ(filter->getParameter("factor", out, kFilterOutput), kInvalidArgument);
-    EXPECT_EQ(filter->getParameter(nullptr, out, kFilterOutput), kInvalidArgument);
+    EXPECT_EQ(filter->getParameter("bitmap", out, kFilterOutput), ::kInvalidArgument);
+    EXPECT_EQ(filter->getParameter("factor", out, kFilterOutput), ::kInvalidArgument);
+    EXPECT_EQ(filter->getParameter(nullptr, out, kFilterOutput), ::kInvalidArgument);
 
     IBitmap* source = makeBitmap(1, 1, {0xFF336699u});
     ASSERT_NE(source, nullptr);

@@ -43,7 +43,7 @@ bool anyCallEndingWith(const std::vector<std::string>& calls, const std::string&
     });
 }
 
-std::string joined(const std::vector<std::string>& calls) {
+std::string gdiDeviceJoined(const std::vector<std::string>& calls) {
     std::string text;
     for (const std::string& c : calls) text += c + "\n";
     return text;
@@ -100,9 +100,10 @@ TEST_F(GdiDrawDeviceTest, onlyOpaqueOnePixelAliasedStrokesStayWithGdi) {
         device->setAntialias(c.antialias);
         const Point from{2.5, 2.5}, to{30.5, 20.5};
         const auto calls = callsOf([&] { device->drawLine(&from, &to); });
-        EXPECT_EQ(anyCallNamed(calls, "CreatePenIndirect"), c.gdi) << c.what << "\n" << joined(calls);
+        EXPECT_EQ(anyCallNamed(calls, "CreatePenIndirect"), c.gdi) << c.what << "\n"
+                                                                   << gdiDeviceJoined(calls);
         EXPECT_EQ(anyCallNamed(calls, "Polyline"), c.gdi) << c.what;
-        EXPECT_EQ(anyCallNamed(calls, "GdipDrawLine"), !c.gdi) << c.what << "\n" << joined(calls);
+        EXPECT_EQ(anyCallNamed(calls, "GdipDrawLine"), !c.gdi) << c.what << "\n" << gdiDeviceJoined(calls);
         EXPECT_EQ(device->hasCompanion(), !c.gdi) << c.what;
     }
 }
@@ -137,13 +138,14 @@ TEST_F(GdiDrawDeviceTest, theCompanionIsFlushedBeforeGdiDrawsAgainAndDroppedByCl
         const auto flushed = std::find_if(calls.begin(), calls.end(), [](const std::string& x) {
             return x.rfind("GdipDeleteGraphics(", 0) == 0;
         });
-        ASSERT_NE(flushed, calls.end()) << c.what << "\n" << joined(calls);
+        ASSERT_NE(flushed, calls.end()) << c.what << "\n" << gdiDeviceJoined(calls);
         if (c.gdiCall) {
             const auto drawn = std::find_if(calls.begin(), calls.end(), [&](const std::string& x) {
                 return x.rfind(std::string(c.gdiCall) + "(", 0) == 0;
             });
-            ASSERT_NE(drawn, calls.end()) << c.what << "\n" << joined(calls);
-            EXPECT_LT(flushed - calls.begin(), drawn - calls.begin()) << c.what << "\n" << joined(calls);
+            ASSERT_NE(drawn, calls.end()) << c.what << "\n" << gdiDeviceJoined(calls);
+            EXPECT_LT(flushed - calls.begin(), drawn - calls.begin()) << c.what << "\n"
+                                                                      << gdiDeviceJoined(calls);
         }
     }
 }
@@ -157,14 +159,14 @@ TEST_F(GdiDrawDeviceTest, aPenIsMadeOncePerSettingAndDashedPensAreExtended) {
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                             [](const std::string& c) { return c.rfind("CreatePenIndirect(", 0) == 0; }),
               1)
-        << joined(calls);
+        << gdiDeviceJoined(calls);
     penStyleRecord dashes;
     dashes.count = 2;
     dashes.dashes[0] = 3.7;
     dashes.dashes[1] = 2;
     device->setStrokeDashes(&dashes);
     calls = callsOf([&] { device->drawLine(&from, &to); });
-    EXPECT_TRUE(anyCallNamed(calls, "ExtCreatePen")) << joined(calls);
+    EXPECT_TRUE(anyCallNamed(calls, "ExtCreatePen")) << gdiDeviceJoined(calls);
     EXPECT_FALSE(anyCallNamed(calls, "CreatePenIndirect"));
 }
 
@@ -244,7 +246,7 @@ TEST_F(GdiDrawDeviceTest, aDcDeviceCallsItsPainterAndDeletesAnOwnedDc) {
         painter->painted = nullptr;
         const auto calls = callsOf([&] { onDC->release(); });
         EXPECT_EQ(painter->painted, memory);
-        EXPECT_EQ(anyCallNamed(calls, "DeleteDC"), c.deleted) << joined(calls);
+        EXPECT_EQ(anyCallNamed(calls, "DeleteDC"), c.deleted) << gdiDeviceJoined(calls);
         if (!c.deleted) win32::DeleteDC(memory);
     }
     painter->release();
@@ -332,7 +334,7 @@ TEST_F(GdiDrawDeviceTest, hugeRectanglesAreLimitedToTheSquareAroundTheClip) {
     device->setClip(&clip);
     const Rect huge{-1e9, -1e9, 2e9, 2e9};
     const auto calls = callsOf([&] { device->drawRect(&huge, 1); });
-    EXPECT_TRUE(anyCallEndingWith(calls, ",5,-5,-5,110,-5,110,110,-5,110,-5,-5)")) << joined(calls);
+    EXPECT_TRUE(anyCallEndingWith(calls, ",5,-5,-5,110,-5,110,110,-5,110,-5,-5)")) << gdiDeviceJoined(calls);
 }
 
 TEST_F(GdiDrawDeviceTest, fillsAreGdiOrABlendOfTheBrushBitmapAndAlphaZeroDrawsNothing) {
@@ -353,12 +355,12 @@ TEST_F(GdiDrawDeviceTest, fillsAreGdiOrABlendOfTheBrushBitmapAndAlphaZeroDrawsNo
         const auto calls = callsOf([&] { result = device->drawRect(&box, 3); });
         EXPECT_EQ(result, c.result) << std::hex << c.colour;
         EXPECT_EQ(anyCallNamed(calls, "FillRect"), c.call && std::string(c.call) == "FillRect")
-            << joined(calls);
+            << gdiDeviceJoined(calls);
         EXPECT_EQ(anyCallNamed(calls, "AlphaBlend"), c.call && std::string(c.call) == "AlphaBlend")
-            << joined(calls);
+            << gdiDeviceJoined(calls);
         // Alpha 0 draws not even the frame.
         if (!c.call) {
-            EXPECT_FALSE(anyCallNamed(calls, "Polyline")) << joined(calls);
+            EXPECT_FALSE(anyCallNamed(calls, "Polyline")) << gdiDeviceJoined(calls);
         }
     }
 }
@@ -381,7 +383,7 @@ TEST_F(GdiDrawDeviceTest, aHalfTransparentFillBlendsAtHalfStrength) {
 TEST_F(GdiDrawDeviceTest, aTranslationMovesGdiOutputByWholePixels) {
     const double shift[6] = {1, 0, 0, 1, 10.7, 0};
     const auto calls = callsOf([&] { device->concatTransform(shift); });
-    EXPECT_TRUE(anyCallNamed(calls, "SetWorldTransform")) << joined(calls);
+    EXPECT_TRUE(anyCallNamed(calls, "SetWorldTransform")) << gdiDeviceJoined(calls);
     EXPECT_EQ(device->getState().transform[4], 10.7);
     device->setFillColor(0xFFFF0000u);
     const Rect box{0, 0, 4, 4};
@@ -428,11 +430,11 @@ TEST_F(GdiDrawDeviceTest, textIntoABitmapWithAlphaGoesThroughGdiPlusAtAlpha254) 
     IFontFace* face = family->createFace(14, 0);
     const Rect box{0, 0, 64, 20};
     const auto calls = callsOf([&] { device->drawText(u"Mm", &box, face, 0xFF000000u, 1 | 4); });
-    EXPECT_FALSE(anyCallNamed(calls, "DrawTextW")) << joined(calls);
-    EXPECT_TRUE(anyCallNamed(calls, "GdipDrawString")) << joined(calls);
+    EXPECT_FALSE(anyCallNamed(calls, "DrawTextW")) << gdiDeviceJoined(calls);
+    EXPECT_TRUE(anyCallNamed(calls, "GdipDrawString")) << gdiDeviceJoined(calls);
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
         return c.find("0xFE000000") != std::string::npos;
-    })) << joined(calls);
+    })) << gdiDeviceJoined(calls);
     face->release();
 }
 
@@ -477,8 +479,8 @@ TEST_F(GdiDrawDeviceTest, opaqueTextWithoutABitmapIsDrawTextW) {
     ASSERT_NE(onDC, nullptr);
     const Rect box{0, 0, 64, 20};
     const auto calls = callsOf([&] { onDC->drawText(u"Mm", &box, face, 0xFF000000u, 1 | 4); });
-    EXPECT_TRUE(anyCallNamed(calls, "DrawTextW")) << joined(calls);
-    EXPECT_FALSE(anyCallNamed(calls, "GdipDrawString")) << joined(calls);
+    EXPECT_TRUE(anyCallNamed(calls, "DrawTextW")) << gdiDeviceJoined(calls);
+    EXPECT_FALSE(anyCallNamed(calls, "GdipDrawString")) << gdiDeviceJoined(calls);
     onDC->release();
     face->release();
 }
@@ -504,7 +506,7 @@ TEST_F(GdiDrawDeviceTest, textAlignmentBecomesDrawTextFormatsInATruncatedBox) {
         const int32 format = c.format | win32::DT_SINGLELINE | win32::DT_NOCLIP | win32::DT_NOPREFIX;
         EXPECT_TRUE(anyCallEndingWith(calls, "\"Mm\",-1,1,2,42,22," + std::to_string(format) + ")"))
             << c.align << "\n"
-            << joined(calls);
+            << gdiDeviceJoined(calls);
     }
     face->release();
 }
@@ -541,11 +543,11 @@ TEST_F(GdiDrawDeviceTest, bitmapsAreCopiedUnlessTheyHaveAlphaOrAreDrawnTransluce
         });
         const auto found = std::find_if(calls.begin(), calls.end(),
                                         [&](const std::string& call) { return call.rfind(c.call, 0) == 0; });
-        ASSERT_NE(found, calls.end()) << c.what << "\n" << joined(calls);
+        ASSERT_NE(found, calls.end()) << c.what << "\n" << gdiDeviceJoined(calls);
         if (std::string(c.call) == "BitBlt") {
             EXPECT_NE(found->find(c.tail), std::string::npos) << c.what << ": " << *found;
         } else {
-            EXPECT_TRUE(anyCallEndingWith(calls, c.tail)) << c.what << "\n" << joined(calls);
+            EXPECT_TRUE(anyCallEndingWith(calls, c.tail)) << c.what << "\n" << gdiDeviceJoined(calls);
         }
         EXPECT_EQ(anyCallNamed(calls, "SetStretchBltMode"), c.stretched) << c.what;
         source->release();
@@ -573,7 +575,7 @@ TEST_F(GdiDrawDeviceTest, fastLinesAreOnePolyPolylineOfIntegerPoints) {
     lines->addLine(&a, &b);
     lines->addLine(&c, &d);
     const auto calls = callsOf([&] { EXPECT_EQ(device->drawFastLines(lines), kDone); });
-    EXPECT_TRUE(anyCallEndingWith(calls, ",0,2,9,2,3,4,3,10)")) << joined(calls);
+    EXPECT_TRUE(anyCallEndingWith(calls, ",0,2,9,2,3,4,3,10)")) << gdiDeviceJoined(calls);
     lines->release();
     // Wide strokes batch in the companion.
     device->setStrokeWidth(2);
@@ -589,7 +591,7 @@ TEST_F(GdiDrawDeviceTest, ellipsesAndClearsAreTheCompanionsAndClearingSetsTheAlp
     bitmap->setAlphaFlag(false);
     const Rect box{4, 4, 20, 20};
     const auto calls = callsOf([&] { EXPECT_EQ(device->drawEllipse(&box, 2), kDone); });
-    EXPECT_TRUE(anyCallNamed(calls, "GdipFillEllipse")) << joined(calls);
+    EXPECT_TRUE(anyCallNamed(calls, "GdipFillEllipse")) << gdiDeviceJoined(calls);
     EXPECT_TRUE(device->hasCompanion());
     device->clearRect(&box);
     EXPECT_TRUE(bitmap->hasAlpha());

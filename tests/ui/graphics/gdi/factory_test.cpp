@@ -49,7 +49,7 @@ TEST(GdiFactory, servicesAreMadeOnceAndPathsAreGdiPlusOnes) {
     EXPECT_NE(factory->getBitmapFilterFactory(), nullptr);
     EXPECT_EQ(factory->getBitmapFilterFactory(), factory->getBitmapFilterFactory());
     EXPECT_EQ(factory->getFontCollection(), factory->getFontCollection());
-    IPath* path = factory->createPath();
+    Graphics::IPath* path = factory->createPath();
     ASSERT_NE(path, nullptr);
     EXPECT_NE(gdiplusObjectOf(path, "GdiPlusGraphicsPath"), nullptr);
     path->release();

@@ -38,7 +38,7 @@ protected:
     IFontCollection* fonts = nullptr;
 };
 
-std::string nameOf(IFontFamily* family) {
+std::string gdiFontNameOf(IFontFamily* family) {
     return family ? String(family->getName()).text8() : std::string("(none)");
 }
 
@@ -46,7 +46,7 @@ TEST_F(GdiFontTest, eachFaceNameIsListedOnceAndFoundIgnoringCase) {
     ASSERT_GT(fonts->countFamilies(), 0);
     std::set<std::string> seen;
     for (int32 i = 0; i < fonts->countFamilies(); ++i) {
-        std::string name = nameOf(fonts->getFamily(i));
+        std::string name = gdiFontNameOf(fonts->getFamily(i));
         for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(seen.insert(name).second) << name << " is listed twice";
     }
@@ -57,8 +57,8 @@ TEST_F(GdiFontTest, eachFaceNameIsListedOnceAndFoundIgnoringCase) {
     EXPECT_EQ(fonts->countFamilies(), count);
     EXPECT_EQ(fonts->getFamily(-1), nullptr);
     EXPECT_EQ(fonts->getFamily(fonts->countFamilies()), nullptr);
-    EXPECT_EQ(nameOf(fonts->findFamily(u"arial")), "Arial");
-    EXPECT_EQ(nameOf(fonts->findFamily(u"ARIAL")), "Arial");
+    EXPECT_EQ(gdiFontNameOf(fonts->findFamily(u"arial")), "Arial");
+    EXPECT_EQ(gdiFontNameOf(fonts->findFamily(u"ARIAL")), "Arial");
     // No fallback family, unlike GDI+.
     EXPECT_EQ(fonts->findFamily(u"default"), nullptr);
     EXPECT_EQ(fonts->findFamily(u"No Such Family"), nullptr);

@@ -97,7 +97,7 @@ win32::PixelFormat heldFormat(IBitmap* bitmap) {
 }
 
 // A started GDI+ factory and its bitmap factory.
-class GdiPlusBitmapTest : public gdiplustest::GdiPlusBitmapsTest {
+class GdiPlusBitmapObjectTest : public gdiplustest::GdiPlusBitmapsTest {
 protected:
     IBitmap* fromBytes(const std::string& bytes) {
         auto* stream = new FMemoryStream;
@@ -108,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(GdiPlusBitmapTest, createBitmapTruncatesItsSizeAndRefusesSizesNoBitmapCanHave) {
+TEST_F(GdiPlusBitmapObjectTest, createBitmapTruncatesItsSizeAndRefusesSizesNoBitmapCanHave) {
     struct Case {
         double width, height;
         bool made;
@@ -137,7 +137,7 @@ TEST_F(GdiPlusBitmapTest, createBitmapTruncatesItsSizeAndRefusesSizesNoBitmapCan
     EXPECT_EQ(bitmaps->createBitmap(nullptr), nullptr);
 }
 
-TEST_F(GdiPlusBitmapTest, accessorAddressesEveryRowAndNoOtherOfTheLockedBitmap) {
+TEST_F(GdiPlusBitmapObjectTest, accessorAddressesEveryRowAndNoOtherOfTheLockedBitmap) {
     Point size{10, 3};
     IBitmap* bitmap = bitmaps->createBitmap(&size);
     ASSERT_NE(bitmap, nullptr);
@@ -154,7 +154,7 @@ TEST_F(GdiPlusBitmapTest, accessorAddressesEveryRowAndNoOtherOfTheLockedBitmap) 
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, writtenPixelsReadBackExactlyAndPremultipliedOnRequest) {
+TEST_F(GdiPlusBitmapObjectTest, writtenPixelsReadBackExactlyAndPremultipliedOnRequest) {
     Point size{2, 1};
     IBitmap* bitmap = bitmaps->createBitmap(&size);
     ASSERT_NE(bitmap, nullptr);
@@ -178,7 +178,7 @@ TEST_F(GdiPlusBitmapTest, writtenPixelsReadBackExactlyAndPremultipliedOnRequest)
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, aReadLockWritesNothingBack) {
+TEST_F(GdiPlusBitmapObjectTest, aReadLockWritesNothingBack) {
     Point size{1, 1};
     IBitmap* bitmap = bitmaps->createBitmap(&size);
     ASSERT_NE(bitmap, nullptr);
@@ -190,7 +190,7 @@ TEST_F(GdiPlusBitmapTest, aReadLockWritesNothingBack) {
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, pixelsWrittenThroughALockAreWhatADeviceDraws) {
+TEST_F(GdiPlusBitmapObjectTest, pixelsWrittenThroughALockAreWhatADeviceDraws) {
     Point sourceSize{2, 2}, targetSize{4, 4};
     IBitmap* source = bitmaps->createBitmap(&sourceSize);
     IBitmap* target = bitmaps->createBitmap(&targetSize);
@@ -223,7 +223,7 @@ TEST_F(GdiPlusBitmapTest, pixelsWrittenThroughALockAreWhatADeviceDraws) {
     target->release();
 }
 
-TEST_F(GdiPlusBitmapTest, oneLockAtATime) {
+TEST_F(GdiPlusBitmapObjectTest, oneLockAtATime) {
     Point size{4, 4};
     IBitmap* bitmap = bitmaps->createBitmap(&size);
     ASSERT_NE(bitmap, nullptr);
@@ -237,7 +237,7 @@ TEST_F(GdiPlusBitmapTest, oneLockAtATime) {
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, anEmptyBitmapHasNoSizeAndNoPixels) {
+TEST_F(GdiPlusBitmapObjectTest, anEmptyBitmapHasNoSizeAndNoPixels) {
     auto* empty = new GdiPlusBitmap(nullptr);
     Point size{7, 7};
     empty->getSize(&size);
@@ -250,7 +250,7 @@ TEST_F(GdiPlusBitmapTest, anEmptyBitmapHasNoSizeAndNoPixels) {
     empty->release();
 }
 
-TEST_F(GdiPlusBitmapTest, aFileIsHeldPremultipliedAndReadsStraight) {
+TEST_F(GdiPlusBitmapObjectTest, aFileIsHeldPremultipliedAndReadsStraight) {
     TempFolder folder("gdiplusbitmap");
     ASSERT_TRUE(folder.ok());
     folder.writeFile("rgb.bmp", bmp24(3, 2));
@@ -270,7 +270,7 @@ TEST_F(GdiPlusBitmapTest, aFileIsHeldPremultipliedAndReadsStraight) {
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, aStreamIsCopiedIntoAStraightBitmapThatOutlivesIt) {
+TEST_F(GdiPlusBitmapObjectTest, aStreamIsCopiedIntoAStraightBitmapThatOutlivesIt) {
     auto* stream = new FMemoryStream;
     fillStream(*stream, bmp24(2, 2));
     IBitmap* bitmap = bitmaps->loadStream(static_cast<FObject*>(stream));
@@ -284,7 +284,7 @@ TEST_F(GdiPlusBitmapTest, aStreamIsCopiedIntoAStraightBitmapThatOutlivesIt) {
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, aStreamCopyKeepsTheImageResolution) {
+TEST_F(GdiPlusBitmapObjectTest, aStreamCopyKeepsTheImageResolution) {
     // 5906 pixels per metre is 150 dots per inch, 2835 is 72.
     IBitmap* bitmap = fromBytes(withResolution(bmp24(2, 2), 5906, 2835));
     ASSERT_NE(bitmap, nullptr);
@@ -296,7 +296,7 @@ TEST_F(GdiPlusBitmapTest, aStreamCopyKeepsTheImageResolution) {
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, badFilesAndStreamsGiveNoBitmap) {
+TEST_F(GdiPlusBitmapObjectTest, badFilesAndStreamsGiveNoBitmap) {
     std::string whole = bmp24(4, 4);
     struct Case {
         const char* what;
@@ -360,7 +360,7 @@ std::string emptyRle8(uint32 width, uint32 height) {
     std::_Exit(bitmap ? 1 : 0);
 }
 
-TEST_F(GdiPlusBitmapTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
+TEST_F(GdiPlusBitmapObjectTest, aStreamImageThatCannotBeCopiedGivesNoBitmap) {
     // With memory enough such a file loads, white.
     IBitmap* bitmap = fromBytes(emptyRle8(64, 64));
     ASSERT_NE(bitmap, nullptr);
@@ -420,7 +420,7 @@ private:
     int64 position = 0;
 };
 
-TEST_F(GdiPlusBitmapTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
+TEST_F(GdiPlusBitmapObjectTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
     if (!kMemoryCanBeHeld) GTEST_SKIP() << "the memory of a sanitized build cannot be held";
     // The stream is read into memory before it is decoded: 512 MB do not fit in the child's 40.
     auto* stream = new EndlessStream(int64(512) << 20);
@@ -428,7 +428,7 @@ TEST_F(GdiPlusBitmapTest, aStreamLongerThanTheMemoryHoldsGivesNoBitmap) {
     stream->release();
 }
 
-TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {
+TEST_F(GdiPlusBitmapObjectTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCallerDeletes) {
     void* bits = nullptr;
     win32::HBITMAP section = gdiplustest::makeDibSection(2, 1, &bits);
     ASSERT_NE(section, nullptr);
@@ -449,7 +449,7 @@ TEST_F(GdiPlusBitmapTest, gdiBitmapsComeInPremultipliedAndGoOutAsCopiesTheCaller
     bitmap->release();
 }
 
-TEST_F(GdiPlusBitmapTest, objectsOfOtherBackEndsAndMissingSourcesGiveNothing) {
+TEST_F(GdiPlusBitmapObjectTest, objectsOfOtherBackEndsAndMissingSourcesGiveNothing) {
     auto* foreign = new ForeignBitmap;
     bool mustDelete = false;
     EXPECT_EQ(bitmaps->getHBITMAP(foreign, &mustDelete), nullptr);
@@ -465,7 +465,7 @@ TEST_F(GdiPlusBitmapTest, objectsOfOtherBackEndsAndMissingSourcesGiveNothing) {
     EXPECT_EQ(bitmaps->loadResource(nullptr, u"no such bitmap"), nullptr);
 }
 
-TEST_F(GdiPlusBitmapTest, theFactoryAnswersItsSecondId) {
+TEST_F(GdiPlusBitmapObjectTest, theFactoryAnswersItsSecondId) {
     void* found = nullptr;
     ASSERT_EQ(bitmaps->queryInterface(GdiPlusBitmapFactory::iid, &found), kResultOk);
     EXPECT_EQ(found, static_cast<void*>(bitmaps));
@@ -474,7 +474,7 @@ TEST_F(GdiPlusBitmapTest, theFactoryAnswersItsSecondId) {
     EXPECT_EQ(found, nullptr);
 }
 
-TEST_F(GdiPlusBitmapTest, aBitmapReleasedAfterGdiPlusStoppedIsFreedWithoutCallingIt) {
+TEST_F(GdiPlusBitmapObjectTest, aBitmapReleasedAfterGdiPlusStoppedIsFreedWithoutCallingIt) {
     Point size{4, 4};
     IBitmap* bitmap = bitmaps->createBitmap(&size);
     ASSERT_NE(bitmap, nullptr);

@@ -24,8 +24,8 @@ using gdiplustest::namesOf;
 using gdiplustest::pixelOf;
 using gdiplustest::pixelsWhere;
 
-constexpr uint32 kRed = 0xFFFF0000u;
-constexpr uint32 kBlue = 0xFF0000FFu;
+constexpr uint32 kGdiPlusDeviceRed = 0xFFFF0000u;
+constexpr uint32 kGdiPlusDeviceBlue = 0xFF0000FFu;
 
 penStyleRecord dashed(std::initializer_list<double> lengths) {
     penStyleRecord record;
@@ -222,8 +222,8 @@ TEST_F(DrawDeviceTest, givesTheSamePixelsAsEveryBackEnd) {
         const penStyleRecord record = c.dashes ? dashed({20, 1}) : penStyleRecord{};
         device->setStrokeWidth(c.width);
         device->setStrokeDashes(&record);
-        device->setStrokeColor(kRed);
-        device->setFillColor(kRed);
+        device->setStrokeColor(kGdiPlusDeviceRed);
+        device->setFillColor(kGdiPlusDeviceRed);
         c.draw(device);
         finish();
         EXPECT_EQ(covered(), c.pixels) << c.what;
@@ -233,7 +233,7 @@ TEST_F(DrawDeviceTest, givesTheSamePixelsAsEveryBackEnd) {
 TEST_F(DrawDeviceTest, dashesOfThreeAndTwoGiveRunsOfThree) {
     const penStyleRecord record = dashed({3, 2});
     device->setStrokeDashes(&record);
-    device->setStrokeColor(kRed);
+    device->setStrokeColor(kGdiPlusDeviceRed);
     const Point a{0, 0}, b{10, 0};
     device->drawLine(&a, &b);
     finish();
@@ -243,7 +243,7 @@ TEST_F(DrawDeviceTest, dashesOfThreeAndTwoGiveRunsOfThree) {
 }
 
 TEST_F(DrawDeviceTest, clearsWholePixelsUnderAHalfPixelTranslation) {
-    gdiplustest::fillBitmap(bitmap, kRed);
+    gdiplustest::fillBitmap(bitmap, kGdiPlusDeviceRed);
     const double half[6] = {1, 0, 0, 1, 0.5, 0.5};
     device->concatTransform(half);
     const Rect area{2, 2, 4, 4};
@@ -397,14 +397,14 @@ TEST_F(DrawDeviceTest, savingReadsThePenWidthAndSavesTheGraphics) {
 }
 
 TEST_F(DrawDeviceTest, theStrokeColourIsNotPartOfTheSavedState) {
-    device->setStrokeColor(kBlue);
+    device->setStrokeColor(kGdiPlusDeviceBlue);
     device->saveState();
-    device->setStrokeColor(kRed);
+    device->setStrokeColor(kGdiPlusDeviceRed);
     EXPECT_EQ(device->restoreState(), Graphics::kDone);
     const Point a{0.5, 0.5}, b{10.5, 0.5};
     device->drawLine(&a, &b);
     finish();
-    EXPECT_EQ(pixelOf(bitmap, 5, 0), kRed);
+    EXPECT_EQ(pixelOf(bitmap, 5, 0), kGdiPlusDeviceRed);
 }
 
 TEST_F(DrawDeviceTest, restoringWithoutASavedStateFails) {
@@ -443,7 +443,7 @@ TEST_F(DrawDeviceTest, drawsBitmapsWithTheSourceItsSizeAllows) {
 
 TEST_F(DrawDeviceTest, usesImageAttributesOnlyBelowFullAlpha) {
     GdiPlusBitmap* image = makeBitmap(4, 4);
-    gdiplustest::fillBitmap(image, kRed);
+    gdiplustest::fillBitmap(image, kGdiPlusDeviceRed);
     const Rect source{0, 0, 4, 4};
     const Point at{1.9, 2.1};
     const std::vector<std::string> opaque = callsOf([&] { device->drawBitmap(image, &source, &at, 1.0); });
@@ -457,7 +457,7 @@ TEST_F(DrawDeviceTest, usesImageAttributesOnlyBelowFullAlpha) {
               (std::vector<std::string>{"GdipCreateImageAttributes", "GdipSetImageAttributesColorMatrix",
                                         "GdipDrawImageRectRectI", "GdipDisposeImageAttributes"}));
     finish();
-    EXPECT_EQ(pixelOf(bitmap, 1, 2), kRed);
+    EXPECT_EQ(pixelOf(bitmap, 1, 2), kGdiPlusDeviceRed);
     const uint32 halfRed = pixelOf(bitmap, 11, 11);
     EXPECT_NEAR(static_cast<int>(halfRed >> 24), 128, 1);
     EXPECT_EQ(halfRed & 0x00FFFFFFu, 0x00FF0000u);
@@ -503,8 +503,8 @@ TEST_F(DrawDeviceTest, alignsTextInItsBox) {
             return std::string(text, end);
         };
         const std::string expected = shortest(c.x) + "," + shortest(c.y) + ",0,0,format,brush)";
-        const std::vector<std::string> calls =
-            callsOf([&] { EXPECT_EQ(device->drawText(text, &box, face, kRed, c.align), kDone); });
+        const std::vector<std::string> calls = callsOf(
+            [&] { EXPECT_EQ(device->drawText(text, &box, face, kGdiPlusDeviceRed, c.align), kDone); });
         std::string drawn;
         for (const std::string& call : calls)
             if (call.rfind("GdipDrawString(", 0) == 0) drawn = call;
@@ -515,7 +515,7 @@ TEST_F(DrawDeviceTest, alignsTextInItsBox) {
 }
 
 TEST_F(DrawDeviceTest, drawsHalfRedOverBlue) {
-    gdiplustest::fillBitmap(bitmap, kBlue);
+    gdiplustest::fillBitmap(bitmap, kGdiPlusDeviceBlue);
     device->setFillColor(0x80FF0000u);
     const Rect r{0, 0, 4, 4};
     device->drawRect(&r, 2);
@@ -525,7 +525,7 @@ TEST_F(DrawDeviceTest, drawsHalfRedOverBlue) {
 
 // Objects of another back end (or without a GDI+ object inside) are refused.
 class ForeignObject : public FObject,
-                      public IPath,
+                      public Graphics::IPath,
                       public IFontFace,
                       public IFastLines,
                       public IFastRects,
@@ -563,7 +563,7 @@ TEST_F(DrawDeviceTest, refusesObjectsOfAnotherBackEnd) {
         {"drawPath", [&] { return device->drawPath(foreign, 3, nullptr); }, Graphics::kInvalidArgument},
         {"drawPath without path", [&] { return device->drawPath(nullptr, 3, nullptr); },
          Graphics::kInvalidArgument},
-        {"drawText", [&] { return device->drawText(u"x", &box, foreign, kRed, 0); },
+        {"drawText", [&] { return device->drawText(u"x", &box, foreign, kGdiPlusDeviceRed, 0); },
          Graphics::kInvalidArgument},
         {"drawFastLines", [&] { return device->drawFastLines(foreign); }, Graphics::kInvalidArgument},
         {"drawFastRects", [&] { return device->drawFastRects(foreign, 3); }, Graphics::kInvalidArgument},

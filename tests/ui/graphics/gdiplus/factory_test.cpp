@@ -27,7 +27,7 @@ using gdiplustest::ForeignBitmap;
 using gdiplustest::makeBitmap;
 using gdiplustest::pixelOf;
 
-constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kGdiPlusFactoryRed = 0xFFFF0000u;
 
 class FactoryTest : public ::testing::Test {
 protected:
@@ -48,11 +48,11 @@ protected:
             bitmap->release();
             return false;
         }
-        device->setFillColor(kRed);
+        device->setFillColor(kGdiPlusFactoryRed);
         const Rect all{0, 0, 4, 4};
         device->drawRect(&all, 2);
         device->release();
-        const bool red = pixelOf(bitmap, 3, 3) == kRed;
+        const bool red = pixelOf(bitmap, 3, 3) == kGdiPlusFactoryRed;
         bitmap->release();
         return red;
     }
@@ -235,7 +235,7 @@ TEST_F(FactoryTest, aDeviceContextDeviceCallsItsPainterOnceAndDeletesAnOwnedDC) 
         const Rect area{0, 0, 0, 0};
         IDrawDevice* device = devices->createDCDevice(dc, &area, flags, painter);
         ASSERT_NE(device, nullptr);
-        device->setFillColor(kRed);
+        device->setFillColor(kGdiPlusFactoryRed);
         const Rect all{0, 0, 8, 8};
         device->drawRect(&all, 2);
         EXPECT_TRUE(painter->painted.empty());

@@ -22,7 +22,7 @@ namespace {
 // Before anything in the process can start fontconfig, also when every test runs in one process.
 const bool kTestFonts = (useTestFonts(), true);
 
-std::string nameOf(IFontFamily* family) {
+std::string gdiPlusFontNameOf(IFontFamily* family) {
     return family ? utf8(ConstString(family->getName())) : std::string("(none)");
 }
 
@@ -79,7 +79,7 @@ TEST_F(GdiPlusFontTest, familiesAreFoundInAnyLetterCaseAndUnknownNamesGiveTheDef
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.found);
-        EXPECT_EQ(nameOf(fonts->findFamily(c.asked)), c.found);
+        EXPECT_EQ(gdiPlusFontNameOf(fonts->findFamily(c.asked)), c.found);
     }
 }
 
@@ -90,8 +90,8 @@ TEST_F(GdiPlusFontTest, theListHoldsTheInstalledFamiliesButNotTheDefault) {
     for (int32 i = 0; i < count; ++i) {
         IFontFamily* family = fonts->getFamily(i);
         ASSERT_NE(family, nullptr);
-        EXPECT_NE(nameOf(family), "default");
-        arialListed = arialListed || nameOf(family) == "Arial";
+        EXPECT_NE(gdiPlusFontNameOf(family), "default");
+        arialListed = arialListed || gdiPlusFontNameOf(family) == "Arial";
     }
     EXPECT_TRUE(arialListed);
     EXPECT_EQ(fonts->getFamily(count), nullptr);
@@ -111,7 +111,7 @@ TEST_F(GdiPlusFontTest, facesKeepTheirPixelSizeAndOnlyTheBoldAndItalicBits) {
         ASSERT_NE(made, nullptr);
         EXPECT_DOUBLE_EQ(made->getFaceSize(), c.size);
         EXPECT_EQ(made->getFaceStyle(), c.expectedStyle);
-        EXPECT_EQ(nameOf(made->getFaceFamily()), "Arial");
+        EXPECT_EQ(gdiPlusFontNameOf(made->getFaceFamily()), "Arial");
         made->release();
     }
 }
@@ -210,7 +210,7 @@ TEST_F(GdiPlusFontTest, systemFontDescriptionsGiveFacesOfTheirOwnFamily) {
         IFontFace* made = deviceFactory->createFontFace(&description);
         ASSERT_NE(made, nullptr);
         EXPECT_NEAR(made->getFaceSize(), c.expectedSize, 1e-3);
-        EXPECT_EQ(nameOf(made->getFaceFamily()), c.expectedFamily);
+        EXPECT_EQ(gdiPlusFontNameOf(made->getFaceFamily()), c.expectedFamily);
         EXPECT_NE(made->getFaceFamily(), fonts->findFamily(c.faceName));
         double out[4];
         EXPECT_EQ(made->getMetrics(out), kDone);
@@ -260,13 +260,13 @@ protected:
 TEST_F(GdiPlusFontFilesTest, onlyTrueTypeFilesAddTheirFamilyFoundInAnyLetterCase) {
     ASSERT_FALSE(copyPrivateTestFont(folder.nativeOf("fonts"), "A.TTF").empty());
     ASSERT_FALSE(copyPrivateTestFont(folder.nativeOf("fonts"), "b.otf").empty());
-    ASSERT_EQ(nameOf(fonts->findFamily(u"FreeSans")), "default");
+    ASSERT_EQ(gdiPlusFontNameOf(fonts->findFamily(u"FreeSans")), "default");
     int32 before = fonts->countFamilies();
 
     EXPECT_EQ(addFolder(), kDone);
     EXPECT_EQ(fonts->countFamilies(), before + 1);
-    EXPECT_EQ(nameOf(fonts->getFamily(before)), "FreeSans");
-    EXPECT_EQ(nameOf(fonts->findFamily(u"freesans")), "FreeSans");
+    EXPECT_EQ(gdiPlusFontNameOf(fonts->getFamily(before)), "FreeSans");
+    EXPECT_EQ(gdiPlusFontNameOf(fonts->findFamily(u"freesans")), "FreeSans");
     IFontFace* made = fonts->findFamily(u"FREESANS")->createFace(14, 0);
     ASSERT_NE(made, nullptr);
     double width = 0;
@@ -308,8 +308,8 @@ TEST_F(GdiPlusFontFilesTest, addingTheSameFolderTwiceListsItsFamiliesTwice) {
     EXPECT_EQ(addFolder(), kDone);
     EXPECT_EQ(addFolder(), kDone);
     EXPECT_EQ(fonts->countFamilies(), before + 2);
-    EXPECT_EQ(nameOf(fonts->getFamily(before)), "FreeSans");
-    EXPECT_EQ(nameOf(fonts->getFamily(before + 1)), "FreeSans");
+    EXPECT_EQ(gdiPlusFontNameOf(fonts->getFamily(before)), "FreeSans");
+    EXPECT_EQ(gdiPlusFontNameOf(fonts->getFamily(before + 1)), "FreeSans");
 }
 
 TEST_F(GdiPlusFontTest, familiesAndFacesReleasedAfterGdiPlusStoppedAreFreedWithoutCallingIt) {

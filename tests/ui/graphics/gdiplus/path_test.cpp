@@ -16,7 +16,7 @@ using namespace Graphics;
 using gdiplustest::callsOf;
 using gdiplustest::pixelOf;
 
-constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kGdiPlusPathRed = 0xFFFF0000u;
 
 class PathTest : public gdiplustest::GdiPlusTest {
 protected:
@@ -42,14 +42,14 @@ protected:
     GdiPlusBitmap* drawn(int32 mode) {
         GdiPlusBitmap* bitmap = gdiplustest::makeBitmap(32, 32);
         GdiPlusDrawDevice* device = deviceOn(bitmap);
-        device->setStrokeColor(kRed);
-        device->setFillColor(kRed);
+        device->setStrokeColor(kGdiPlusPathRed);
+        device->setFillColor(kGdiPlusPathRed);
         EXPECT_EQ(device->drawPath(path, mode, nullptr), Graphics::kDone);
         device->release();
         return bitmap;
     }
 
-    IPath* path = nullptr;
+    Graphics::IPath* path = nullptr;
 };
 
 TEST_F(PathTest, boundsOfOneLine) {
@@ -84,13 +84,13 @@ TEST_F(PathTest, anOpenFigureStaysOpenAndAClosedOneReturnsToItsStart) {
         bool closed;
         uint32 onClosingSide;
     };
-    const Case cases[] = {{false, 0}, {true, kRed}};
+    const Case cases[] = {{false, 0}, {true, kGdiPlusPathRed}};
     for (const Case& c : cases) {
         path->release();
         path = factory->createPath();
         figure({{4, 4}, {20, 4}, {20, 20}, {4, 20}}, c.closed);
         GdiPlusBitmap* bitmap = drawn(1);
-        EXPECT_EQ(pixelOf(bitmap, 12, 4), kRed) << c.closed;
+        EXPECT_EQ(pixelOf(bitmap, 12, 4), kGdiPlusPathRed) << c.closed;
         EXPECT_EQ(pixelOf(bitmap, 4, 12), c.onClosingSide) << c.closed;
         bitmap->release();
     }
@@ -100,7 +100,7 @@ TEST_F(PathTest, fillsEvenOdd) {
     figure({{2, 2}, {30, 2}, {30, 30}, {2, 30}}, true);
     figure({{10, 10}, {22, 10}, {22, 22}, {10, 22}}, true);
     GdiPlusBitmap* bitmap = drawn(2);
-    EXPECT_EQ(pixelOf(bitmap, 5, 5), kRed);
+    EXPECT_EQ(pixelOf(bitmap, 5, 5), kGdiPlusPathRed);
     EXPECT_EQ(pixelOf(bitmap, 16, 16), 0u);
     bitmap->release();
 }
@@ -115,12 +115,12 @@ TEST_F(PathTest, aGivenMatrixHoldsForOneCallOnly) {
     EXPECT_EQ(calls, (std::vector<std::string>{"GdipCreateMatrix2", "GdipSetWorldTransform",
                                                "GdipDeleteMatrix", "GdipFillPath", "GdipCreateMatrix2",
                                                "GdipSetWorldTransform", "GdipDeleteMatrix"}));
-    device->setFillColor(kRed);
+    device->setFillColor(kGdiPlusPathRed);
     device->drawPath(path, 2, move);
     device->drawPath(path, 2, nullptr);
     device->release();
-    EXPECT_EQ(pixelOf(bitmap, 22, 22), kRed);
-    EXPECT_EQ(pixelOf(bitmap, 2, 2), kRed);
+    EXPECT_EQ(pixelOf(bitmap, 22, 22), kGdiPlusPathRed);
+    EXPECT_EQ(pixelOf(bitmap, 2, 2), kGdiPlusPathRed);
     EXPECT_EQ(pixelOf(bitmap, 12, 12), 0u);
     bitmap->release();
 }

@@ -21,7 +21,7 @@ using namespace win32::core;
 
 namespace {
 
-const bool kTestFonts = (useTestFonts(), true);
+const bool kFontCoreTestFonts = (useTestFonts(), true);
 
 std::string narrow(const std::u16string& text) {
     return std::string(text.begin(), text.end());

@@ -23,7 +23,7 @@ using namespace win32;
 namespace {
 
 // Fonts are set up before anything in the process starts fontconfig.
-const bool kTestFonts = (useTestFonts(), true);
+const bool kCoreGdiTestFonts = (useTestFonts(), true);
 
 BITMAPINFO dibInfo(LONG width, LONG height, WORD bits = 32) {
     BITMAPINFO info;

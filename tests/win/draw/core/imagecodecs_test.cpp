@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& out, const Bgra& p) {
     return out << text;
 }
 
-Bgra pixelAt(const DecodedImage& image, int x, int y) {
+Bgra codecPixelAt(const DecodedImage& image, int x, int y) {
     const uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
@@ -103,7 +103,7 @@ Bytes encodeWith(const char16_t* name, const DecodedImage& image) {
         return ::testing::AssertionFailure() << actual.pixels.size() << " pixel bytes";
     for (int y = 0; y < actual.height; ++y)
         for (int x = 0; x < actual.width; ++x) {
-            const Bgra a = pixelAt(actual, x, y), e = pixelAt(expected, x, y);
+            const Bgra a = codecPixelAt(actual, x, y), e = codecPixelAt(expected, x, y);
             if (std::abs(a.b - e.b) > tolerance || std::abs(a.g - e.g) > tolerance ||
                 std::abs(a.r - e.r) > tolerance || std::abs(a.a - e.a) > tolerance)
                 return ::testing::AssertionFailure()
@@ -121,7 +121,7 @@ bool isEmpty(const DecodedImage& image) {
 // The decoded pixels, rows top-down, are pixels (the caller has checked the image's size).
 void expectPixels(const DecodedImage& image, const std::vector<Bgra>& pixels) {
     for (size_t i = 0; i < pixels.size(); ++i)
-        EXPECT_EQ(pixelAt(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width)),
+        EXPECT_EQ(codecPixelAt(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width)),
                   pixels[i])
             << "pixel " << i;
 }
@@ -532,7 +532,7 @@ TEST(PngCodec, readsFilesCompressedAsFarAsDeflateGoes) {
         file.insert(file.end(), chunk.begin(), chunk.end());
     DecodedImage image;
     ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
-    EXPECT_EQ(pixelAt(image, 2047, 2047), kBlack);
+    EXPECT_EQ(codecPixelAt(image, 2047, 2047), kBlack);
 }
 
 TEST(PngCodec, refusesTruncatedFiles) {
@@ -970,7 +970,7 @@ TEST(JpegCodec, readsFilesCompressedAsFarAsHuffmanCodingGoes) {
     ASSERT_LT(file.size(), 2048u * 2048 / 400); // more than 400 pixels a byte
     DecodedImage image;
     ASSERT_TRUE(decodeImage(file.data(), file.size(), image));
-    EXPECT_EQ(pixelAt(image, 2047, 2047), (Bgra{128, 128, 128, 255}));
+    EXPECT_EQ(codecPixelAt(image, 2047, 2047), (Bgra{128, 128, 128, 255}));
 }
 
 TEST(JpegCodec, refusesCmykFiles) {
@@ -1105,7 +1105,7 @@ Bytes makeGif(int width, int height, const std::vector<GifColorType>& colours,
 }
 
 const std::vector<GifColorType> kGifColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-const Bgra kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlue{255, 0, 0, 255}, kClear{0, 0, 0, 0};
+const Bgra kCodecRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlue{255, 0, 0, 255}, kClear{0, 0, 0, 0};
 
 TEST(GifCodec, readsTheFirstFrame) {
     struct Case {
@@ -1126,19 +1126,19 @@ TEST(GifCodec, readsTheFirstFrame) {
     local.localColours = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0}};
     std::vector<Bgra> interlacedPixels;
     for (int row = 0; row < 10; ++row)
-        interlacedPixels.push_back(row % 3 == 0 ? kRed : row % 3 == 1 ? kGreen : kBlue);
+        interlacedPixels.push_back(row % 3 == 0 ? kCodecRed : row % 3 == 1 ? kGreen : kBlue);
     const Case cases[] = {
         {"the first of two frames",
          makeGif(3, 2, kGifColours, {first, second}),
          3,
          2,
-         {kRed, kGreen, kBlue, kWhite, kBlue, kGreen},
+         {kCodecRed, kGreen, kBlue, kWhite, kBlue, kGreen},
          false},
         {"a transparent index",
          makeGif(3, 2, kGifColours, {transparent, second}),
          3,
          2,
-         {kRed, kClear, kBlue, kWhite, kBlue, kClear},
+         {kCodecRed, kClear, kBlue, kWhite, kBlue, kClear},
          true},
         {"interlaced rows put back in order", makeGif(1, 10, kGifColours, {interlaced}), 1, 10,
          interlacedPixels, false},
@@ -1146,19 +1146,19 @@ TEST(GifCodec, readsTheFirstFrame) {
          makeGif(3, 2, kGifColours, {local}),
          3,
          2,
-         {kBlue, kGreen, kRed, kBlack, kRed, kGreen},
+         {kBlue, kGreen, kCodecRed, kBlack, kCodecRed, kGreen},
          false},
         {"a frame inside the screen",
          makeGif(4, 2, kGifColours, {{1, 1, 2, 1, {0, 2}}}),
          4,
          2,
-         {kClear, kClear, kClear, kClear, kClear, kRed, kBlue, kClear},
+         {kClear, kClear, kClear, kClear, kClear, kCodecRed, kBlue, kClear},
          true},
         {"a frame reaching past the screen",
          makeGif(2, 1, kGifColours, {{0, 0, 3, 1, {2, 1, 0}}}),
          3,
          1,
-         {kBlue, kGreen, kRed},
+         {kBlue, kGreen, kCodecRed},
          false},
     };
     for (const Case& c : cases) {

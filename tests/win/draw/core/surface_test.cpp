@@ -28,7 +28,7 @@ struct SurfaceRef {
 };
 
 // The pixel at (x, y) as 0xAARRGGBB (premultiplied, as stored).
-uint32_t pixelAt(Surface* surface, int x, int y) {
+uint32_t surfacePixelAt(Surface* surface, int x, int y) {
     const uint8_t* row = surfacePixels(surface) + y * surfaceStride(surface);
     const uint8_t* p = row + 4 * x;
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
@@ -39,7 +39,8 @@ std::vector<std::string> inkOf(Surface* surface) {
     std::vector<std::string> rows;
     for (int y = 0; y < surfaceHeight(surface); ++y) {
         std::string row;
-        for (int x = 0; x < surfaceWidth(surface); ++x) row += (pixelAt(surface, x, y) >> 24) ? '#' : '.';
+        for (int x = 0; x < surfaceWidth(surface); ++x)
+            row += (surfacePixelAt(surface, x, y) >> 24) ? '#' : '.';
         rows.push_back(row);
     }
     return rows;
@@ -80,7 +81,7 @@ TEST(MemorySurface, refusesSizesBeforeAllocating) {
         EXPECT_EQ(surfaceStride(s.surface), 4 * c.width);
         EXPECT_TRUE(surfaceHasAlpha(s.surface));
         EXPECT_EQ(surfaceWindow(s.surface), 0u);
-        EXPECT_EQ(pixelAt(s.surface, c.width - 1, c.height - 1), 0u) << "memory starts zeroed";
+        EXPECT_EQ(surfacePixelAt(s.surface, c.width - 1, c.height - 1), 0u) << "memory starts zeroed";
     }
 }
 
@@ -151,8 +152,8 @@ TEST(MemorySurface, seesPixelsWrittenBetweenDraws) {
     cairo_set_source_rgba(cr, 1, 0, 0, 128 / 255.0);
     cairo_paint(cr);
     endDraw(s.surface, cr);
-    EXPECT_EQ(pixelAt(s.surface, 0, 0), 0xFF80007Fu);
-    EXPECT_EQ(pixelAt(s.surface, 1, 0), 0x80800000u);
+    EXPECT_EQ(surfacePixelAt(s.surface, 0, 0), 0xFF80007Fu);
+    EXPECT_EQ(surfacePixelAt(s.surface, 1, 0), 0x80800000u);
 }
 
 // Aliased drawing covers a pixel when its centre is inside the shape, left and top edges

@@ -14,7 +14,7 @@ using gditesting::MemoryDC;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlitRed = 0x0000FF;
 
 using GdiBlitsTest = gditesting::GdiDrawTest;
 
@@ -43,10 +43,10 @@ TEST_F(GdiBlitsTest, FillRectFillsTheHalfOpenSpanInTheColourBytesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryDC target(6, 4);
-        HBRUSH brush = CreateSolidBrush(kRed);
+        HBRUSH brush = CreateSolidBrush(kBlitRed);
         EXPECT_TRUE(FillRect(target.dc, &c.rect, brush));
         DeleteObject(brush);
-        EXPECT_EQ(target.picture(kRed), c.pixels);
+        EXPECT_EQ(target.picture(kBlitRed), c.pixels);
     }
     MemoryDC target(2, 1);
     target.fillBytes(0, 0, 0, 77);

@@ -14,7 +14,7 @@ using gditesting::MemoryDC;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kPenRed = 0x0000FF;
 
 class GdiPensTest : public gditesting::GdiDrawTest {
 protected:
@@ -49,21 +49,21 @@ TEST_F(GdiPensTest, SolidOnePixelPenStepsEachSegmentLeavingOutTheLastPoint) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryDC target(12, 2);
-        target.use(solidPen(kRed));
+        target.use(solidPen(kPenRed));
         EXPECT_TRUE(Polyline(target.dc, c.points.data(), int(c.points.size())));
-        EXPECT_EQ(target.picture(kRed), c.pixels);
+        EXPECT_EQ(target.picture(kPenRed), c.pixels);
     }
 }
 
 TEST_F(GdiPensTest, FivePointPolylineDrawsTheRingOfTheSquare) {
     MemoryDC target(12, 12);
-    target.use(solidPen(kRed));
+    target.use(solidPen(kPenRed));
     const POINT ring[] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}};
     ASSERT_TRUE(Polyline(target.dc, ring, 5));
     std::vector<std::string> expected(12, "............");
     expected[0] = expected[9] = "##########..";
     for (int y = 1; y < 9; ++y) expected[y] = "#........#..";
-    EXPECT_EQ(target.picture(kRed), expected);
+    EXPECT_EQ(target.picture(kPenRed), expected);
 }
 
 TEST_F(GdiPensTest, LinesWriteColourBytesAndLeaveAlphaAlone) {
@@ -81,12 +81,12 @@ TEST_F(GdiPensTest, PolyPolylineDrawsWhatItsPolylinesDrawOneByOne) {
     const POINT points[] = {{0, 0}, {5, 0}, {1, 2}, {1, 5}, {7, 6}, {2, 1}};
     const DWORD counts[] = {2, 2, 2};
     MemoryDC together(8, 8);
-    together.use(solidPen(kRed));
+    together.use(solidPen(kPenRed));
     ASSERT_TRUE(PolyPolyline(together.dc, points, counts, 3));
     MemoryDC apart(8, 8);
-    apart.use(solidPen(kRed));
+    apart.use(solidPen(kPenRed));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Polyline(apart.dc, points + 2 * i, 2));
-    EXPECT_EQ(together.picture(kRed), apart.picture(kRed));
+    EXPECT_EQ(together.picture(kPenRed), apart.picture(kPenRed));
 }
 
 TEST_F(GdiPensTest, StyledAndWidePensStrokeAtPixelCentresWithoutAntialiasing) {
@@ -122,7 +122,7 @@ TEST_F(GdiPensTest, StyledAndWidePensStrokeAtPixelCentresWithoutAntialiasing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryDC target(10, 5);
-        LOGBRUSH brush{BS_SOLID, kRed, 0};
+        LOGBRUSH brush{BS_SOLID, kPenRed, 0};
         HPEN pen = ExtCreatePen(c.style, c.width, &brush, DWORD(c.dashes.size()),
                                 c.dashes.empty() ? nullptr : c.dashes.data());
         ASSERT_NE(pen, nullptr);
@@ -130,7 +130,7 @@ TEST_F(GdiPensTest, StyledAndWidePensStrokeAtPixelCentresWithoutAntialiasing) {
         const int y = c.width == 1 ? (c.dashes.empty() ? 2 : 1) : 2;
         const POINT line[] = {{1, y}, {9, y}};
         ASSERT_TRUE(Polyline(target.dc, line, 2));
-        EXPECT_EQ(target.picture(kRed), c.pixels);
+        EXPECT_EQ(target.picture(kPenRed), c.pixels);
     }
 }
 
@@ -138,11 +138,11 @@ TEST_F(GdiPensTest, DashedStylesOfCreatePenIndirectRepeatTheirPattern) {
     MemoryDC target(32, 1);
     LOGPEN dashed;
     dashed.lopnStyle = PS_DASH;
-    dashed.lopnColor = kRed;
+    dashed.lopnColor = kPenRed;
     target.use(CreatePenIndirect(&dashed));
     const POINT line[] = {{0, 0}, {32, 0}};
     ASSERT_TRUE(Polyline(target.dc, line, 2));
-    EXPECT_EQ(target.picture(kRed), std::vector<std::string>{"##################......########"});
+    EXPECT_EQ(target.picture(kPenRed), std::vector<std::string>{"##################......########"});
 }
 
 TEST_F(GdiPensTest, NullPenDrawsNothingAndSucceeds) {
@@ -156,7 +156,7 @@ TEST_F(GdiPensTest, NullPenDrawsNothingAndSucceeds) {
 
 TEST_F(GdiPensTest, BadArgumentsFailWithoutDrawing) {
     MemoryDC target(4, 4);
-    target.use(solidPen(kRed));
+    target.use(solidPen(kPenRed));
     const POINT line[] = {{0, 0}, {3, 0}, {3, 3}};
     const DWORD shortCount[] = {2, 1};
     EXPECT_FALSE(Polyline(target.dc, nullptr, 2));
@@ -164,12 +164,12 @@ TEST_F(GdiPensTest, BadArgumentsFailWithoutDrawing) {
     EXPECT_FALSE(Polyline(nullptr, line, 2));
     EXPECT_FALSE(PolyPolyline(target.dc, line, shortCount, 2));
     EXPECT_FALSE(PolyPolyline(target.dc, line, nullptr, 1));
-    EXPECT_EQ(target.picture(kRed), std::vector<std::string>(4, "...."));
+    EXPECT_EQ(target.picture(kPenRed), std::vector<std::string>(4, "...."));
 }
 
 TEST_F(GdiPensTest, PensWithImpossibleSettingsAreRefused) {
-    const LOGBRUSH solid{BS_SOLID, kRed, 0};
-    const LOGBRUSH hatched{2, kRed, 0};
+    const LOGBRUSH solid{BS_SOLID, kPenRed, 0};
+    const LOGBRUSH hatched{2, kPenRed, 0};
     const DWORD dashes[17] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     struct Case {
         const char* name;
@@ -203,7 +203,7 @@ TEST_F(GdiPensTest, CallsLeaveTheirRecorderLines) {
     MemoryDC target(4, 4);
     core::clearRecordedCalls();
     core::setCallRecording(true);
-    HPEN pen = target.use(solidPen(kRed));
+    HPEN pen = target.use(solidPen(kPenRed));
     const POINT line[] = {{0, 0}, {11, 0}};
     Polyline(target.dc, line, 2);
     const DWORD counts[] = {2};

@@ -15,18 +15,18 @@ using gditesting::MemoryDC;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kRegionRed = 0x0000FF;
 
 using GdiRegionsTest = gditesting::GdiDrawTest;
 
 HPEN redPen() {
     LOGPEN pen;
-    pen.lopnColor = kRed;
+    pen.lopnColor = kRegionRed;
     return CreatePenIndirect(&pen);
 }
 
 void fillAll(HDC dc) {
-    HBRUSH brush = CreateSolidBrush(kRed);
+    HBRUSH brush = CreateSolidBrush(kRegionRed);
     const RECT all{-100, -100, 100, 100};
     FillRect(dc, &all, brush);
     DeleteObject(brush);
@@ -61,7 +61,8 @@ TEST_F(GdiRegionsTest, TheClipRegionLimitsEveryCall) {
         ASSERT_EQ(SelectClipRgn(target.dc, region), SIMPLEREGION);
         DeleteObject(region); // the DC keeps its own copy
         c.draw(target);
-        EXPECT_EQ(target.picture(kRed), (std::vector<std::string>{"......", ".###..", ".###..", "......"}));
+        EXPECT_EQ(target.picture(kRegionRed),
+                  (std::vector<std::string>{"......", ".###..", ".###..", "......"}));
     }
 }
 
@@ -70,10 +71,10 @@ TEST_F(GdiRegionsTest, ClipsChangeAndGo) {
     HRGN empty = CreateRectRgn(2, 0, 2, 1);
     EXPECT_EQ(SelectClipRgn(target.dc, empty), NULLREGION);
     fillAll(target.dc);
-    EXPECT_EQ(target.picture(kRed), std::vector<std::string>{"...."});
+    EXPECT_EQ(target.picture(kRegionRed), std::vector<std::string>{"...."});
     EXPECT_EQ(SelectClipRgn(target.dc, nullptr), SIMPLEREGION);
     fillAll(target.dc);
-    EXPECT_EQ(target.picture(kRed), std::vector<std::string>{"####"});
+    EXPECT_EQ(target.picture(kRegionRed), std::vector<std::string>{"####"});
     DeleteObject(empty);
     EXPECT_EQ(SelectClipRgn(target.dc, empty), RGN_ERROR) << "a deleted region";
     EXPECT_EQ(SelectClipRgn(nullptr, nullptr), RGN_ERROR);
@@ -112,11 +113,11 @@ TEST_F(GdiRegionsTest, WorldTransformsMoveAndScaleTheOutput) {
         MemoryDC filled(8, 6);
         ASSERT_EQ(SetGraphicsMode(filled.dc, GM_ADVANCED), GM_COMPATIBLE);
         ASSERT_TRUE(SetWorldTransform(filled.dc, &c.m));
-        HBRUSH brush = CreateSolidBrush(kRed);
+        HBRUSH brush = CreateSolidBrush(kRegionRed);
         const RECT rect{1, 1, 3, 3};
         FillRect(filled.dc, &rect, brush);
         DeleteObject(brush);
-        EXPECT_EQ(filled.picture(kRed), c.fill);
+        EXPECT_EQ(filled.picture(kRegionRed), c.fill);
 
         MemoryDC lined(8, 6);
         SetGraphicsMode(lined.dc, GM_ADVANCED);
@@ -124,7 +125,7 @@ TEST_F(GdiRegionsTest, WorldTransformsMoveAndScaleTheOutput) {
         lined.use(redPen());
         const POINT line[] = {{1, 1}, {4, 1}};
         Polyline(lined.dc, line, 2);
-        EXPECT_EQ(lined.picture(kRed), c.line);
+        EXPECT_EQ(lined.picture(kRegionRed), c.line);
     }
 }
 
@@ -136,13 +137,13 @@ TEST_F(GdiRegionsTest, BlitsAndTextFollowAWholePixelTranslation) {
     const XFORM by = transform(1, 0, 0, 1, 3, 1);
     SetWorldTransform(moved.dc, &by);
     ASSERT_TRUE(BitBlt(moved.dc, 0, 0, 2, 2, source.dc, 0, 0, SRCCOPY));
-    EXPECT_EQ(moved.picture(kRed), (std::vector<std::string>{"......", "...##.", "...##.", "......"}));
+    EXPECT_EQ(moved.picture(kRegionRed), (std::vector<std::string>{"......", "...##.", "...##.", "......"}));
 
     MemoryDC plain(60, 30), shifted(60, 30);
     SetGraphicsMode(shifted.dc, GM_ADVANCED);
     SetWorldTransform(shifted.dc, &by);
     for (MemoryDC* dc : {&plain, &shifted}) {
-        SetTextColor(dc->dc, kRed);
+        SetTextColor(dc->dc, kRegionRed);
         SetBkMode(dc->dc, TRANSPARENT);
         RECT rect{0, 0, 50, 25};
         DrawTextW(dc->dc, u"Hg", -1, &rect, DT_SINGLELINE | DT_NOPREFIX);
@@ -160,7 +161,7 @@ TEST_F(GdiRegionsTest, BlitsScaleWithTheTransform) {
     const XFORM twice = transform(2, 0, 0, 2, 1, 0);
     SetWorldTransform(target.dc, &twice);
     ASSERT_TRUE(BitBlt(target.dc, 0, 0, 2, 1, source.dc, 0, 0, SRCCOPY));
-    EXPECT_EQ(target.picture(kRed), (std::vector<std::string>{".####.", ".####.", "......"}));
+    EXPECT_EQ(target.picture(kRegionRed), (std::vector<std::string>{".####.", ".####.", "......"}));
 }
 
 TEST_F(GdiRegionsTest, ModesGuardTheTransform) {

@@ -20,7 +20,7 @@ using gditesting::MemoryDC;
 
 namespace {
 
-const bool kTestFonts = (useTestFonts(), true);
+const bool kGdiTextTestFonts = (useTestFonts(), true);
 
 class GdiTextTest : public gditesting::GdiDrawTest {
 protected:

@@ -92,7 +92,7 @@ std::vector<uint8_t> rawFile(uint8_t width, uint8_t height, bool alpha, const st
     return file;
 }
 
-std::string text(const WCHAR* value) {
+std::string plusCodecText(const WCHAR* value) {
     return value ? utf16ToUtf8(value, -1) : std::string("(null)");
 }
 
@@ -124,7 +124,7 @@ Lists encoders() {
 
 const ImageCodecInfo* named(const Lists& lists, const std::string& name) {
     for (UINT i = 0; i < lists.count; ++i)
-        if (text(lists.infos()[i].FormatDescription) == name) return &lists.infos()[i];
+        if (plusCodecText(lists.infos()[i].FormatDescription) == name) return &lists.infos()[i];
     return nullptr;
 }
 
@@ -185,9 +185,9 @@ TEST_F(GdiplusCodecs, listsEveryCodecOncePerDirection) {
         SCOPED_TRACE(c.name);
         const ImageCodecInfo* info = named(decoding, c.name);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(text(info->FilenameExtension), c.extensions);
+        EXPECT_EQ(plusCodecText(info->FilenameExtension), c.extensions);
     }
-    EXPECT_EQ(text(named(decoding, "RAW")->MimeType), "image/x-raw");
+    EXPECT_EQ(plusCodecText(named(decoding, "RAW")->MimeType), "image/x-raw");
 }
 
 TEST_F(GdiplusCodecs, formatIdsJoinTheDirectionsOfAFormat) {
@@ -203,7 +203,7 @@ TEST_F(GdiplusCodecs, formatIdsJoinTheDirectionsOfAFormat) {
     // The encoder-only GIF codec the test added shares the GIF decoder's format.
     bool gifWriterFound = false;
     for (UINT i = 0; i < encoding.count; ++i)
-        if (text(encoding.infos()[i].FormatDescription) == "GIF") {
+        if (plusCodecText(encoding.infos()[i].FormatDescription) == "GIF") {
             gifWriterFound = true;
             EXPECT_EQ(encoding.infos()[i].FormatID, gifIn->FormatID);
         }

@@ -17,7 +17,7 @@ protected:
     HBITMAP dib(int width, int height, void** bits) { return createTopDownDib(nullptr, width, height, bits); }
 };
 
-uint32_t pixelAt(void* bits, int width, int x, int y) {
+uint32_t plusDcPixelAt(void* bits, int width, int x, int y) {
     uint32_t value;
     std::memcpy(&value, static_cast<uint8_t*>(bits) + (size_t(y) * width + x) * 4, 4);
     return value;
@@ -35,10 +35,10 @@ TEST_F(GdiplusDC, drawsOnTheBitmapSelectedIntoADC) {
     GdipCreateSolidFill(0xFFFF0000, &brush);
     ASSERT_EQ(GdipFillRectangle(graphics, brush, 2, 2, 3, 3), Ok);
     GdipDeleteGraphics(graphics);
-    EXPECT_EQ(pixelAt(bits, 8, 2, 2), 0xFFFF0000u);
-    EXPECT_EQ(pixelAt(bits, 8, 4, 4), 0xFFFF0000u);
-    EXPECT_EQ(pixelAt(bits, 8, 5, 5), 0u);
-    EXPECT_EQ(pixelAt(bits, 8, 1, 2), 0u);
+    EXPECT_EQ(plusDcPixelAt(bits, 8, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(plusDcPixelAt(bits, 8, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(plusDcPixelAt(bits, 8, 5, 5), 0u);
+    EXPECT_EQ(plusDcPixelAt(bits, 8, 1, 2), 0u);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
@@ -56,8 +56,8 @@ TEST_F(GdiplusDC, drawsFromTheDCsOrigin) {
     GdipCreateSolidFill(0xFF00FF00, &brush);
     ASSERT_EQ(GdipFillRectangle(graphics, brush, 0, 0, 1, 1), Ok);
     GdipDeleteGraphics(graphics);
-    EXPECT_EQ(pixelAt(bits, 8, 3, 2), 0xFF00FF00u);
-    EXPECT_EQ(pixelAt(bits, 8, 0, 0), 0u);
+    EXPECT_EQ(plusDcPixelAt(bits, 8, 3, 2), 0xFF00FF00u);
+    EXPECT_EQ(plusDcPixelAt(bits, 8, 0, 0), 0u);
     DeleteDC(dc);
     DeleteObject(bitmap);
 }
@@ -80,7 +80,7 @@ TEST_F(GdiplusDC, startsWithTheClipOfTheDC) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool inside = x >= 2 && x < 4 && y >= 2 && y < 4;
-            EXPECT_EQ(pixelAt(bits, 8, x, y), inside ? 0xFF00FF00u : 0u) << x << "," << y;
+            EXPECT_EQ(plusDcPixelAt(bits, 8, x, y), inside ? 0xFF00FF00u : 0u) << x << "," << y;
         }
     DeleteDC(dc);
     DeleteObject(bitmap);
@@ -122,8 +122,8 @@ TEST_F(GdiplusDC, bitmapsCopyToCoreBitmapsAndBack) {
         BITMAP record;
         ASSERT_GT(GetObjectW(copy, sizeof record, &record), 0);
         EXPECT_EQ(record.bmWidth, 2);
-        EXPECT_EQ(pixelAt(record.bmBits, 2, 0, 0), c.copied[0]);
-        EXPECT_EQ(pixelAt(record.bmBits, 2, 1, 0), c.copied[1]);
+        EXPECT_EQ(plusDcPixelAt(record.bmBits, 2, 0, 0), c.copied[0]);
+        EXPECT_EQ(plusDcPixelAt(record.bmBits, 2, 1, 0), c.copied[1]);
 
         GpBitmap* back = nullptr;
         ASSERT_EQ(GdipCreateBitmapFromHBITMAP(copy, nullptr, &back), Ok);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kWindowDcRed = 0xFFFF0000u;
 
 class WindowDCTest : public seamtest::X11Test {
 protected:
@@ -64,20 +64,20 @@ protected:
 
 TEST_F(WindowDCTest, releasingAWindowDCShowsWhatItDrew) {
     const uint32 before = pixelOf(20, 20);
-    ASSERT_NE(before, kRed);
+    ASSERT_NE(before, kWindowDcRed);
     win32::HDC dc = drawRed({10, 10, 30, 40});
     EXPECT_EQ(pixelOf(20, 20), before) << "drawn into the back buffer only";
     EXPECT_EQ(win32::ReleaseDC(win32::toHWND(hwnd), dc), 1);
-    EXPECT_EQ(pixelOf(20, 20), kRed);
-    EXPECT_EQ(pixelOf(10, 10), kRed);
-    EXPECT_EQ(pixelOf(29, 39), kRed);
+    EXPECT_EQ(pixelOf(20, 20), kWindowDcRed);
+    EXPECT_EQ(pixelOf(10, 10), kWindowDcRed);
+    EXPECT_EQ(pixelOf(29, 39), kWindowDcRed);
     EXPECT_EQ(pixelOf(30, 20), before) << "the box limits the draw";
     EXPECT_EQ(pixelOf(20, 40), before);
 }
 
 TEST_F(WindowDCTest, insideThePaintCycleEndPaintShowsIt) {
     const uint32 before = pixelOf(50, 50);
-    ASSERT_NE(before, kRed);
+    ASSERT_NE(before, kWindowDcRed);
     std::vector<plat::Rect> rects;
     ASSERT_TRUE(plat::beginPaint(hwnd, rects));
     win32::HDC dc = drawRed({40, 40, 60, 60});
@@ -85,7 +85,7 @@ TEST_F(WindowDCTest, insideThePaintCycleEndPaintShowsIt) {
     EXPECT_EQ(pixelOf(50, 50), before) << "held back until the paint ends";
     ASSERT_TRUE(plat::endPaint(hwnd));
     // endPaint leaves the flush to the event loop.
-    EXPECT_TRUE(pumpUntil([&] { return pixelOf(50, 50) == kRed; }));
+    EXPECT_TRUE(pumpUntil([&] { return pixelOf(50, 50) == kWindowDcRed; }));
 }
 
 TEST_F(WindowDCTest, presentingLimitsTheAreaToTheBuffer) {

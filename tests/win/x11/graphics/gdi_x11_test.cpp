@@ -22,15 +22,13 @@
 
 namespace {
 
-using namespace Graphics;
+constexpr int32 kGdiWindowWidth = 200;
+constexpr int32 kGdiWindowHeight = 150;
+constexpr int32 kGdiWindowLeft = 100;
+constexpr int32 kGdiWindowTop = 100;
 
-constexpr int32 kWidth = 200;
-constexpr int32 kHeight = 150;
-constexpr int32 kLeft = 100;
-constexpr int32 kTop = 100;
-
-void drawScene(IDrawDevice* device) {
-    seamtest::drawWindowScene(device, kWidth, kHeight, true);
+void gdiWindowDrawScene(Graphics::IDrawDevice* device) {
+    seamtest::drawWindowScene(device, kGdiWindowWidth, kGdiWindowHeight, true);
 }
 
 class GdiWindowTest : public seamtest::X11Test {
@@ -39,10 +37,11 @@ protected:
         useTestFonts();
         seamtest::X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        factory = createGdiFactory();
+        factory = Graphics::createGdiFactory();
         ASSERT_NE(factory, nullptr);
-        devices = static_cast<GdiFactory*>(factory);
-        hwnd = makeWindow(plat::Rect{kLeft, kTop, kLeft + kWidth, kTop + kHeight});
+        devices = static_cast<Graphics::GdiFactory*>(factory);
+        hwnd = makeWindow(plat::Rect{kGdiWindowLeft, kGdiWindowTop, kGdiWindowLeft + kGdiWindowWidth,
+                                     kGdiWindowTop + kGdiWindowHeight});
         ASSERT_NE(hwnd, 0u);
         // Late exposures of the new window repaint it: they are handled before the test draws.
         pumpUntil([] { return false; }, 150);
@@ -57,11 +56,11 @@ protected:
     // connection is pumped first, which sends what it buffered.
     std::vector<uint32> windowPixels() {
         pumpUntil([] { return false; }, 30);
-        return seamtest::readPixels(tester, hwnd, 0, 0, kWidth, kHeight);
+        return seamtest::readPixels(tester, hwnd, 0, 0, kGdiWindowWidth, kGdiWindowHeight);
     }
 
     // The colour bytes of a GDI bitmap as 0x00RRGGBB.
-    static std::vector<uint32> coloursOf(GdiBitmap* bitmap) {
+    static std::vector<uint32> coloursOf(Graphics::GdiBitmap* bitmap) {
         std::vector<uint32> pixels;
         const int32 count = bitmap->getWidth() * bitmap->getHeight();
         for (int32 i = 0; i < count; ++i) {
@@ -74,70 +73,72 @@ protected:
 
     // The scene drawn into a bitmap.
     std::vector<uint32> bitmapPixels() {
-        const Point size{kWidth, kHeight};
-        GdiBitmap* bitmap = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
-        IDrawDevice* device = factory->createBitmapDevice(bitmap);
-        drawScene(device);
+        const Graphics::Point size{kGdiWindowWidth, kGdiWindowHeight};
+        Graphics::GdiBitmap* bitmap =
+            Graphics::GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+        Graphics::IDrawDevice* device = factory->createBitmapDevice(bitmap);
+        gdiWindowDrawScene(device);
         device->release();
         std::vector<uint32> pixels = coloursOf(bitmap);
         bitmap->release();
         return pixels;
     }
 
-    void wipe(uint32 argb) { seamtest::wipeWindow(devices, hwnd, argb, kWidth, kHeight); }
+    void wipe(uint32 argb) { seamtest::wipeWindow(devices, hwnd, argb, kGdiWindowWidth, kGdiWindowHeight); }
 
     // The positions where two pixel lists differ, as "x,y" (the first few).
     static std::vector<std::string> differences(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-        return seamtest::pixelDifferences(a, b, kWidth);
+        return seamtest::pixelDifferences(a, b, kGdiWindowWidth);
     }
 
-    IFactory* factory = nullptr;
-    GdiFactory* devices = nullptr;
+    Graphics::IFactory* factory = nullptr;
+    Graphics::GdiFactory* devices = nullptr;
     plat::HWnd hwnd = 0;
 };
 
 TEST_F(GdiWindowTest, buffersOnlyAreasOfPositiveSizeInABufferOfAtLeastTheVirtualScreen) {
     struct Case {
-        Rect area;
+        Graphics::Rect area;
         bool buffered;
     };
-    const Case cases[] = {{{0, 0, 0, 0}, false},    {{0, 0, 100, 0}, false}, {{5, 5, -3, 20}, false},
-                          {{10, 10, 0.5, 1}, true}, {{0, 0, 1.9, 50}, true}, {{0, 0, kWidth, kHeight}, true}};
+    const Case cases[] = {{{0, 0, 0, 0}, false},   {{0, 0, 100, 0}, false},
+                          {{5, 5, -3, 20}, false}, {{10, 10, 0.5, 1}, true},
+                          {{0, 0, 1.9, 50}, true}, {{0, 0, kGdiWindowWidth, kGdiWindowHeight}, true}};
     for (const Case& c : cases) {
-        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
+        Graphics::IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
         ASSERT_NE(device, nullptr);
-        EXPECT_EQ(GdiDrawDevice::fromUnknown(device)->isBackBuffered(), c.buffered)
+        EXPECT_EQ(Graphics::GdiDrawDevice::fromUnknown(device)->isBackBuffered(), c.buffered)
             << c.area.x << "," << c.area.y << "," << c.area.width << "," << c.area.height;
         device->release();
     }
-    GdiBitmap* buffer = GdiFactory::currentBackBuffer();
+    Graphics::GdiBitmap* buffer = Graphics::GdiFactory::currentBackBuffer();
     ASSERT_NE(buffer, nullptr);
     EXPECT_GE(buffer->getWidth(), win32::GetSystemMetrics(win32::SM_CXVIRTUALSCREEN));
     EXPECT_GE(buffer->getHeight(), win32::GetSystemMetrics(win32::SM_CYVIRTUALSCREEN));
     // A larger area grows it; a smaller one later keeps the grown buffer.
-    const Rect larger{0, 0, double(buffer->getWidth()) + 40, 10};
+    const Graphics::Rect larger{0, 0, double(buffer->getWidth()) + 40, 10};
     devices->createWindowDevice(win32::toHWND(hwnd), &larger)->release();
-    GdiBitmap* grown = GdiFactory::currentBackBuffer();
+    Graphics::GdiBitmap* grown = Graphics::GdiFactory::currentBackBuffer();
     ASSERT_NE(grown, nullptr);
     EXPECT_GE(grown->getWidth(), int32(larger.width));
-    const Rect smaller{0, 0, 10, 10};
+    const Graphics::Rect smaller{0, 0, 10, 10};
     devices->createWindowDevice(win32::toHWND(hwnd), &smaller)->release();
-    EXPECT_EQ(GdiFactory::currentBackBuffer(), grown);
+    EXPECT_EQ(Graphics::GdiFactory::currentBackBuffer(), grown);
 }
 
 TEST_F(GdiWindowTest, showsWhatABitmapShows) {
     const std::vector<uint32> expected = bitmapPixels();
     struct Case {
         const char* what;
-        Rect area;
+        Graphics::Rect area;
     };
     const Case cases[] = {{"straight onto the window", {0, 0, 0, 0}},
-                          {"through the back buffer", {0, 0, kWidth, kHeight}}};
+                          {"through the back buffer", {0, 0, kGdiWindowWidth, kGdiWindowHeight}}};
     for (const Case& c : cases) {
         wipe(0xFF808080u);
-        IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
+        Graphics::IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &c.area);
         ASSERT_NE(device, nullptr);
-        drawScene(device);
+        gdiWindowDrawScene(device);
         device->release();
         EXPECT_EQ(differences(windowPixels(), expected), std::vector<std::string>{}) << c.what;
     }
@@ -145,36 +146,38 @@ TEST_F(GdiWindowTest, showsWhatABitmapShows) {
 
 TEST_F(GdiWindowTest, aBufferedDeviceShowsNothingUntilItEndsAndThenOnlyItsArea) {
     wipe(0xFF808080u);
-    const Rect area{50, 40, 60, 50};
-    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &area);
+    const Graphics::Rect area{50, 40, 60, 50};
+    Graphics::IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), &area);
     device->setFillColor(0xFFFF0000u);
-    const Rect all{0, 0, kWidth, kHeight};
+    const Graphics::Rect all{0, 0, kGdiWindowWidth, kGdiWindowHeight};
     device->drawRect(&all, 2);
-    EXPECT_EQ(windowPixels()[size_t(60 * kWidth + 60)], 0x808080u);
+    EXPECT_EQ(windowPixels()[size_t(60 * kGdiWindowWidth + 60)], 0x808080u);
     device->release();
     const std::vector<uint32> pixels = windowPixels();
-    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(pixels.size(), size_t(kGdiWindowWidth * kGdiWindowHeight));
     struct Case {
         int32 x, y;
         uint32 rgb;
     };
     const Case cases[] = {{50, 40, 0xFF0000},  {109, 89, 0xFF0000}, {49, 40, 0x808080},
                           {110, 60, 0x808080}, {60, 39, 0x808080},  {60, 90, 0x808080}};
-    for (const Case& c : cases) EXPECT_EQ(pixels[size_t(c.y * kWidth + c.x)], c.rgb) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(pixels[size_t(c.y * kGdiWindowWidth + c.x)], c.rgb) << c.x << "," << c.y;
 }
 
 TEST_F(GdiWindowTest, aScreenCopyOfTheWindowsRectangleGivesItsPixels) {
     wipe(0xFF808080u);
-    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
-    drawScene(device);
+    Graphics::IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    gdiWindowDrawScene(device);
     device->release();
     const std::vector<uint32> shown = windowPixels();
-    const Rect rectangle{kLeft, kTop, kWidth, kHeight};
-    GdiBitmap* copy = GdiBitmap::fromUnknown(factory->getBitmapFactory()->captureScreen(&rectangle));
+    const Graphics::Rect rectangle{kGdiWindowLeft, kGdiWindowTop, kGdiWindowWidth, kGdiWindowHeight};
+    Graphics::GdiBitmap* copy =
+        Graphics::GdiBitmap::fromUnknown(factory->getBitmapFactory()->captureScreen(&rectangle));
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->hasAlpha());
-    EXPECT_EQ(copy->getWidth(), kWidth);
-    EXPECT_EQ(copy->getHeight(), kHeight);
+    EXPECT_EQ(copy->getWidth(), kGdiWindowWidth);
+    EXPECT_EQ(copy->getHeight(), kGdiWindowHeight);
     EXPECT_EQ(differences(coloursOf(copy), shown), std::vector<std::string>{});
     EXPECT_EQ(copy->getPixels()[3], 255);
     copy->release();
@@ -182,26 +185,27 @@ TEST_F(GdiWindowTest, aScreenCopyOfTheWindowsRectangleGivesItsPixels) {
 
 // Opaque text on a window is GDI's own: DrawTextW, with the pixels an opaque bitmap gets.
 TEST_F(GdiWindowTest, opaqueTextOnAWindowIsDrawTextWWithTheBitmapsPixels) {
-    IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
+    Graphics::IFontFamily* family = factory->getFontCollection()->findFamily(u"Arial");
     ASSERT_NE(family, nullptr);
-    IFontFace* face = family->createFace(16, 1);
-    const auto drawText = [&](IDrawDevice* device) {
+    Graphics::IFontFace* face = family->createFace(16, 1);
+    const auto drawText = [&](Graphics::IDrawDevice* device) {
         device->setFillColor(0xFFFFFFFFu);
-        const Rect all{0, 0, kWidth, kHeight};
+        const Graphics::Rect all{0, 0, kGdiWindowWidth, kGdiWindowHeight};
         device->drawRect(&all, 2);
-        const Rect box{10, 10, 180, 40};
+        const Graphics::Rect box{10, 10, 180, 40};
         device->drawText(u"Marrick Live", &box, face, 0xFF102040u, 0);
     };
-    const Point size{kWidth, kHeight};
-    GdiBitmap* bitmap = GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
-    bitmap->setFormatFlags(IBitmapFormat::kOpaque);
-    IDrawDevice* onBitmap = factory->createBitmapDevice(bitmap);
+    const Graphics::Point size{kGdiWindowWidth, kGdiWindowHeight};
+    Graphics::GdiBitmap* bitmap =
+        Graphics::GdiBitmap::fromUnknown(factory->getBitmapFactory()->createBitmap(&size));
+    bitmap->setFormatFlags(Graphics::IBitmapFormat::kOpaque);
+    Graphics::IDrawDevice* onBitmap = factory->createBitmapDevice(bitmap);
     drawText(onBitmap);
     onBitmap->release();
     const std::vector<uint32> expected = coloursOf(bitmap);
     bitmap->release();
 
-    IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
+    Graphics::IDrawDevice* device = devices->createWindowDevice(win32::toHWND(hwnd), nullptr);
     win32::core::clearRecordedCalls();
     win32::core::setCallRecording(true);
     drawText(device);

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr uint32 kBlue = 0x0000FFu;
-constexpr uint32 kRed = 0xFF0000u;
+constexpr uint32 kRubberBandBlue = 0x0000FFu;
+constexpr uint32 kRubberBandRed = 0xFF0000u;
 
 // A view that fills its client area red.
 class RedView : public UView {
@@ -35,7 +35,7 @@ public:
     bool draw(const URect& update) override {
         {
             UDrawPort port(this);
-            port.setFillColor(UColor(0xFF000000u | kRed));
+            port.setFillColor(UColor(0xFF000000u | kRubberBandRed));
             port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
         }
         return UView::draw(update);
@@ -53,7 +53,7 @@ public:
         ++paints;
         {
             UDrawPort port(this);
-            port.setFillColor(UColor(0xFF000000u | kBlue));
+            port.setFillColor(UColor(0xFF000000u | kRubberBandBlue));
             port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
         }
         return UWindow::draw(update);
@@ -61,7 +61,7 @@ public:
     int32 paints = 0;
 };
 
-plat::HWnd handleOf(UWindow* window) {
+plat::HWnd rubberBandHandleOf(UWindow* window) {
     IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
     return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
 }
@@ -76,10 +76,10 @@ protected:
         view = new RedView(FRect(20, 10, 220, 170));
         window->addSubView(view);
         ASSERT_TRUE(window->open());
-        hwnd = handleOf(window);
+        hwnd = rubberBandHandleOf(window);
         ASSERT_NE(hwnd, 0u);
         ASSERT_TRUE(pumpUntil([this] {
-            return screenPixel(200, 150) == kRed && screenPixel(105, 105) == kBlue;
+            return screenPixel(200, 150) == kRubberBandRed && screenPixel(105, 105) == kRubberBandBlue;
         })) << "never shown";
         // Late exposures of the mapping come in first.
         int32 paints = window->paints;
@@ -172,10 +172,10 @@ TEST_F(RubberBandX11Test, aBandShowsItsOutlineOverTheWindowWithoutTouchingItsBac
             EXPECT_TRUE(isLight(shown)) << std::hex << shown;
             break;
         case Case::kWindowRed:
-            EXPECT_EQ(shown, kRed);
+            EXPECT_EQ(shown, kRubberBandRed);
             break;
         case Case::kWindowBlue:
-            EXPECT_EQ(shown, kBlue);
+            EXPECT_EQ(shown, kRubberBandBlue);
             break;
         }
     }
@@ -183,15 +183,15 @@ TEST_F(RubberBandX11Test, aBandShowsItsOutlineOverTheWindowWithoutTouchingItsBac
 
     // Tracked on, the band leaves nothing where it was.
     band->track(UPoint(60, 50));
-    ASSERT_TRUE(pumpUntil([this] { return screenPixel(229, 199) == kRed; }));
+    ASSERT_TRUE(pumpUntil([this] { return screenPixel(229, 199) == kRubberBandRed; }));
     EXPECT_TRUE(isDark(screenPixel(150, 130)));
     EXPECT_TRUE(isDark(screenPixel(179, 159)));
     EXPECT_TRUE(backBuffer() == before);
 
     // Ended, its overlay closes and the window shows where the band was.
     band->release();
-    ASSERT_TRUE(pumpUntil([this] { return screenPixel(150, 130) == kRed; }));
-    EXPECT_EQ(screenPixel(179, 159), kRed);
+    ASSERT_TRUE(pumpUntil([this] { return screenPixel(150, 130) == kRubberBandRed; }));
+    EXPECT_EQ(screenPixel(179, 159), kRubberBandRed);
     EXPECT_TRUE(backBuffer() == before);
 }
 
@@ -214,7 +214,7 @@ TEST_F(RubberBandX11Test, aLineBandShowsInEveryDirection) {
             << std::hex << screenPixel(mid.x, mid.y);
         EXPECT_TRUE(isDark(screenPixel(c.end.x + 120, c.end.y + 110)));
         band->release();
-        EXPECT_TRUE(pumpUntil([&] { return screenPixel(mid.x, mid.y) == kRed; }));
+        EXPECT_TRUE(pumpUntil([&] { return screenPixel(mid.x, mid.y) == kRubberBandRed; }));
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(RubberBandX11Test, twoBandsShareOneOverlayWhoseRedrawsWaitForTheIdleStep)
     second->track(UPoint(150, 140));
     // Collected: nothing new on the screen until the idle step.
     EXPECT_TRUE(platform->isRedrawPending());
-    EXPECT_EQ(screenPixel(220, 200), kRed);
+    EXPECT_EQ(screenPixel(220, 200), kRubberBandRed);
     controller->idle();
     EXPECT_FALSE(platform->isRedrawPending());
     ASSERT_TRUE(pumpUntil([this] { return isDark(screenPixel(220, 200)); }));
@@ -242,10 +242,10 @@ TEST_F(RubberBandX11Test, twoBandsShareOneOverlayWhoseRedrawsWaitForTheIdleStep)
     EXPECT_TRUE(second->getOverlay()->isOpen());
     second->hide();
     controller->idle();
-    ASSERT_TRUE(pumpUntil([this] { return screenPixel(220, 200) == kRed; }));
+    ASSERT_TRUE(pumpUntil([this] { return screenPixel(220, 200) == kRubberBandRed; }));
     second->release();
     controller->idle();
-    ASSERT_TRUE(pumpUntil([this] { return screenPixel(130, 120) == kRed; }))
+    ASSERT_TRUE(pumpUntil([this] { return screenPixel(130, 120) == kRubberBandRed; }))
         << "the first band's pixels went with the overlay";
     delete controller;
 }
