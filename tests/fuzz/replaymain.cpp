@@ -5,6 +5,8 @@
 // a sanitizer report or a leak ends the process with an error; a run that finds no input at
 // all fails too, so that a mistyped folder cannot pass silently. Folders that do not exist are
 // only noted: the regression folder of a harness appears with its first regression input.
+#include "tests/support/testdisplay.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,8 @@ bool replayFile(const std::filesystem::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A harness that reads a display runs on the one CTest handed it (tests/support/testdisplay.h).
+    testdisplay::takeAssignedDisplay();
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     size_t replayed = 0;
     bool ok = true;
