@@ -48,6 +48,11 @@ PSequencerApplication::PSequencerApplication(const char16* name) : GApplication(
 }
 
 PSequencerApplication::~PSequencerApplication() {
+    // The clock's thread ticks into the transport and its listeners (the studio's devices and
+    // the engine among them): it has ended before the engine is suspended, before a device
+    // stops and before any of them goes.
+    if (transport && transportClockStarted) transport->stopClock();
+    transportClockStarted = false;
     // The process-wide steps belong to the current application only: one released late (a
     // posted message held it) must not take down what a newer application uses.
     const bool current = UApplication::instance() == this;
@@ -98,10 +103,6 @@ void PSequencerApplication::createSingletons() {
 }
 
 void PSequencerApplication::releaseSingletons() {
-    // The clock's thread ticks into the transport and its listeners (the studio's devices among
-    // them): it ends before any of them goes.
-    if (transport && transportClockStarted) transport->stopClock();
-    transportClockStarted = false;
     if (studio) {
         studio->removeAllDevices();
         PStudio* mine = studio;

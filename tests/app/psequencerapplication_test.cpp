@@ -1,6 +1,7 @@
 #include "sequencer/app/psequencerapplication.h"
 
 #include "sequencer/app/pmarrickliveapplication.h"
+#include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/threads/fworkerthread.h"
 #include "sequencer/foundation/messages/fmessenger.h"
@@ -108,6 +109,39 @@ TEST(SequencerApplicationLife, thePostStartRunsTheTransportClockUntilTheApplicat
         transport->stop();
     }
     EXPECT_EQ(TGTransport::getTransport(), nullptr);
+}
+
+// The clock's thread tells the studio's deck of a transport start through a message posted to
+// the main thread, and that message holds the deck. The deck goes with the application all the
+// same: left to the messenger it would be destroyed at exit, after the statics it uses.
+TEST(SequencerApplicationLife, theStudiosDeckGoesWithTheApplicationThoughARelayStillWaits) {
+    PrivateSettingsFolders folders;
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    FUnknown* waitingFor = nullptr;
+    {
+        SharedPtr<RecordingApplication> app =
+            SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        app->postStartup();
+        // The studio's setup may already hold the deck; otherwise the running studio gets one.
+        if (!PluxDeck::instance()) {
+            ASSERT_TRUE(PStudio::instance()->addDevice(new PluxDeck, 0));
+        }
+        PluxDeck* deck = PluxDeck::instance();
+        ASSERT_NE(deck, nullptr);
+        waitingFor = static_cast<FObject*>(deck);
+        TGTransport* transport = TGTransport::getTransport();
+        ASSERT_TRUE(transport->start());
+        // The relay is posted on the clock's thread: waited for generously, never timed.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!messenger->isMessagePending(waitingFor, PluxDeck::kTransportStartedMessage) &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(messenger->isMessagePending(waitingFor, PluxDeck::kTransportStartedMessage));
+        transport->stop();
+    }
+    EXPECT_EQ(PluxDeck::instance(), nullptr) << "a waiting relay kept the deck";
+    EXPECT_FALSE(messenger->isMessagePending(waitingFor));
 }
 
 // The user's key commands are written at exit only after the post-start read them: a start that

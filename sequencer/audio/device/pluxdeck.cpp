@@ -189,6 +189,15 @@ bool PluxDeck::deactivate() {
     if (PluxProcessRoot* root = PluxProcessRoot::instance(); root && deckMixerSide()->exists())
         root->suspend();
     deckTransportSide()->setListener(nullptr);
+    // No relay follows the withdrawal; the ones already posted would hold the deck past its
+    // studio and, at exit, past the statics its destructor uses.
+    if (FMessenger* messenger = FMessenger::instance()) {
+        for (const char8* id : {kTransportStartedMessage, kTransportStoppedMessage, kTransportScrubMessage}) {
+            auto* filter = new FMessage(id);
+            messenger->cancelMessages(static_cast<FObject*>(this), filter);
+            filter->release();
+        }
+    }
     for (int32 i = 0, n = deckchannels::count(); i < n; i++) deckchannels::releaseRecordFile(i, false);
     deckProjectSide()->setListener(nullptr);
     deckHardwareSide()->attachAudioDevice(false);

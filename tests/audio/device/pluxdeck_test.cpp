@@ -504,6 +504,29 @@ TEST_F(DeckTest, TransportListener) {
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kTakeEnded));
 }
 
+// A transport change told from the transport's thread waits in the messenger, holding the deck.
+// Deactivation withdraws those waiting relays, so the deck's owner alone keeps it: the deck
+// goes when its studio lets it go, not when the messenger is destroyed at exit.
+TEST_F(DeckTest, DeactivationWithdrawsTheTransportRelaysStillWaiting) {
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    ASSERT_FALSE(messenger->isMessagePending(static_cast<FObject*>(deck)));
+    const int32 ownRefs = deck->getRefCount();
+    std::thread([&] {
+        deck->transportStarted();
+        deck->transportModeChanged(2);
+        deck->transportStopped();
+    }).join();
+    ASSERT_TRUE(messenger->isMessagePending(static_cast<FObject*>(deck)));
+    ASSERT_GT(deck->getRefCount(), ownRefs) << "the waiting relays hold the deck";
+
+    ASSERT_TRUE(deck->deactivate());
+    EXPECT_FALSE(messenger->isMessagePending(static_cast<FObject*>(deck)));
+    EXPECT_EQ(deck->getRefCount(), ownRefs);
+    messenger->dispatchMessages();
+    EXPECT_EQ(sides.indexOf("scrub begins"), -1) << "a withdrawn relay never runs";
+}
+
 TEST_F(DeckTest, DeactivationReleasesTheRecordFiles) {
     FakeRecordChannel& channel = sides.addChannel();
     channel.prepared = true;
