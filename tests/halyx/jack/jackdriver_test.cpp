@@ -288,10 +288,11 @@ TEST(JackDriver, opensTwoThousandPortsOnlyWithTheLargePortLimit) {
         JackServer big({"-p", "4096"}, {"-r", "96000", "-p", "256"});
         if (!big.start()) GTEST_SKIP() << "jackd cannot be started";
         // A starved non-RT server can hang a client with 2048 ports in jack_client_close; the
-        // watchdog kills the server then, so that the test fails instead of hanging.
+        // watchdog kills the server then, so that the test fails instead of hanging. Beside other
+        // cases on two processors the whole run takes up to a minute, so it waits three.
         std::atomic<bool> finished{false};
         std::thread watchdog([&finished, pid = big.getPid()] {
-            for (int i = 0; i < 600 && !finished.load(); ++i) usleep(100000);
+            for (int i = 0; i < 1800 && !finished.load(); ++i) usleep(100000);
             if (!finished.load()) ::kill(pid, SIGKILL);
         });
         struct Join {

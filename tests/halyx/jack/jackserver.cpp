@@ -48,7 +48,8 @@ std::string readAll(int fd) {
     std::string text;
     char buffer[4096];
     ssize_t n = 0;
-    for (off_t at = 0; (n = pread(fd, buffer, sizeof(buffer), at)) > 0; at += n) text.append(buffer, size_t(n));
+    for (off_t at = 0; (n = pread(fd, buffer, sizeof(buffer), at)) > 0; at += n)
+        text.append(buffer, size_t(n));
     return text;
 }
 } // namespace

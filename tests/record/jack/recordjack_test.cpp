@@ -64,8 +64,9 @@ protected:
         feeder = std::make_unique<halyxtest::IdentityFeeder>(halyxtest::ownClientName("record-road-feeder"),
                                                              kIdentityBits);
         ASSERT_TRUE(feeder->open(road.tracks));
+        const std::string capture = halyxtest::jackClientName() + ":capture_";
         for (int32 k = 0; k < road.tracks; ++k)
-            ASSERT_TRUE(feeder->feedCapture(k, halyxtest::jackClientName() + ":capture_" + std::to_string(k + 1))) << k;
+            ASSERT_TRUE(feeder->feedCapture(k, capture + std::to_string(k + 1))) << k;
         // The signal is on every port before the pre-record window opens.
         const int64 cycles = feeder->cycles();
         ASSERT_TRUE(idleWhile([&] { return feeder->cycles() < cycles + 4; }));
