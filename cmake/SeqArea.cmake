@@ -290,7 +290,7 @@ endfunction()
 # seq_display_tests(<target> <kind> [LABELS <label>...]): the cases of <target>, registered one
 # per case by gtest_discover_tests, each need an X display of <kind>: "display" (a plain one, in
 # $DISPLAY) or "wmdisplay" (one with a window manager, in $SEQ_WM_DISPLAY). scripts/test starts
-# several of each and hands CTest a resource spec of them, so cases on different displays run side
+# several of each and hands CTest a resource file of them, so cases on different displays run side
 # by side; the test main (tests/support/testmain.cpp) puts a case on the display CTest gave it and
 # locks that display for the case's run. The properties are set by a file CTest reads after the
 # discovered list, since list values do not survive gtest_discover_tests' properties.

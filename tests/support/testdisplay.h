@@ -1,5 +1,5 @@
 // The X display a test process runs on. scripts/test starts several displays and tells CTest
-// about them (a resource spec of "display" and "wmdisplay" entries whose ids are "d<number>");
+// about them (a resource file of "display" and "wmdisplay" entries whose ids are "d<number>");
 // CTest hands each case that needs one a display of its own, and the case runs there ($DISPLAY,
 // or $SEQ_WM_DISPLAY for a window manager's display). Whatever display a case uses, it holds a
 // lock on it for its whole run (the variable named by $SEQ_TEST_DISPLAY, which the CMake files
