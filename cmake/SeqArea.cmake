@@ -258,22 +258,20 @@ function(seq_test_environment out)
   set(${out} ${environment} PARENT_SCOPE)
 endfunction()
 
-# seq_suite_tests(<target> [ISOLATE <regex>] PROPERTIES <name> <value>...)
+# seq_suite_tests(<target> PROPERTIES <name> <value>...)
 # Registers the cases of a GoogleTest program with CTest a suite at a time: one entry "<Suite>.*"
 # runs the suite's cases in one process (a long suite in a few entries "<Suite>.*[k/n]"), so the
-# program starts once per suite instead of once per case. Suites whose names match ISOLATE keep
-# an entry and a process per case. The cases are listed after each build (SeqSuiteTests.cmake),
+# program starts once per suite instead of once per case. The cases are listed after each build (SeqSuiteTests.cmake),
 # as gtest_discover_tests does; a failing case is named in its entry's output with its message,
 # and a case that crashes its process is named by the test main (tests/support/testmain.cpp).
 set(SEQ_SUITE_CHUNK 40 CACHE STRING "The most cases one CTest entry of a suite runs")
 function(seq_suite_tests target)
-  cmake_parse_arguments(S "" "ISOLATE" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(S "" "" "PROPERTIES" ${ARGN})
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(config "set(EXECUTABLE [==[$<TARGET_FILE:${target}>]==])\n"
              "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
              "set(CTEST_FILE [==[${base}_suites.cmake]==])\n"
              "set(PROPERTIES [==[${S_PROPERTIES}]==])\n"
-             "set(ISOLATE [==[${S_ISOLATE}]==])\n"
              "set(CHUNK ${SEQ_SUITE_CHUNK})\n")
   string(JOIN "" config ${config})
   file(GENERATE OUTPUT ${base}_suites_config.cmake CONTENT "${config}")
@@ -324,7 +322,7 @@ function(seq_display_tests target kind)
 endfunction()
 
 # seq_add_test_area(<name> DIR <dir>... AREAS <area>... [LABELS <label>...] [EXCLUDE <folder>...]
-#                   [LIBS <lib>...] [PROCESSORS <n>] [ISOLATE] [SERIAL] [ISOLATE_SUITES <regex>])
+#                   [LIBS <lib>...] [PROCESSORS <n>] [ISOLATE] [SERIAL])
 # One GoogleTest executable per area, built from every source below the DIR folders (one folder,
 # or several when an area's folders lie apart); every case is registered with CTest under LABELS
 # (default "unit"). Helpers shared by all suites come from tests/support (seq_test_support),
@@ -333,14 +331,13 @@ endfunction()
 #
 # The cases run a suite to a process (seq_suite_tests). A program whose cases start servers,
 # children or displays, or must be isolated from each other's crashes and process state, says
-# ISOLATE and gets a process per case, as do the JACK programs; ISOLATE_SUITES keeps a process per
-# case for the suites it matches.
+# ISOLATE and gets a process per case, as do the JACK programs.
 #
 # Mutation tests, which run a reader over thousands of damaged fixtures, live in a "mutation"
 # folder below a DIR: they are left out of <name> and built into <name>_mutation under the label
 # "slow", which scripts/test and CI leave out (run them with ctest -L slow).
 function(seq_add_test_area name)
-  cmake_parse_arguments(T "ISOLATE;SERIAL" "PROCESSORS;ISOLATE_SUITES" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "ISOLATE;SERIAL" "PROCESSORS" "DIR;AREAS;LABELS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   set(mutation_dirs)
   foreach(dir IN LISTS T_DIR)
@@ -407,8 +404,7 @@ function(seq_add_test_area name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial}
                          PROCESSORS ${processors} ${environment})
   else()
-    seq_suite_tests(${name} ISOLATE "${T_ISOLATE_SUITES}"
-                    PROPERTIES LABELS "${T_LABELS}" PROCESSORS ${processors} ${environment})
+    seq_suite_tests(${name} PROPERTIES LABELS "${T_LABELS}" PROCESSORS ${processors} ${environment})
   endif()
 endfunction()
 

@@ -3,12 +3,11 @@
 #
 # A suite runs as one CTest entry, "<Suite>.*", in one process: the program starts once for all
 # its cases. A suite with more than SEQ_SUITE_CHUNK cases is split into entries "<Suite>.*[k/n]"
-# of consecutive cases, so that one long suite does not hold up a parallel run at its end. Suites
-# that match the program's ISOLATE pattern keep one entry and one process per case, "<Suite>.<Case>",
-# as do the cases of a suite written for that. Disabled cases are registered as disabled.
+# of consecutive cases, so that one long suite does not hold up a parallel run at its end. Disabled
+# cases are registered as disabled.
 #
 # The CONFIG file sets EXECUTABLE, CTEST_FILE, PROPERTIES (the test properties as one list of
-# name-value pairs), ISOLATE (a regular expression over suite names, or empty) and CHUNK.
+# name-value pairs) and CHUNK.
 include(${CONFIG})
 
 execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
@@ -52,7 +51,6 @@ function(write_entry name filter disabled)
 endfunction()
 
 set(content "# Written by SeqSuiteTests.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
-set(count 0)
 foreach(suite IN LISTS suites)
   set(enabled)
   foreach(case IN LISTS cases_${suite})
@@ -66,14 +64,8 @@ foreach(suite IN LISTS suites)
   if(n EQUAL 0)
     continue()
   endif()
-  if(ISOLATE AND suite MATCHES "${ISOLATE}")
-    foreach(case IN LISTS enabled)
-      write_entry("${suite}.${case}" "${suite}.${case}" FALSE)
-      math(EXPR count "${count} + 1")
-    endforeach()
-  elseif(n LESS_EQUAL CHUNK)
+  if(n LESS_EQUAL CHUNK)
     write_entry("${suite}.*" "${suite}.*" FALSE)
-    math(EXPR count "${count} + 1")
   else()
     math(EXPR parts "(${n} + ${CHUNK} - 1) / ${CHUNK}")
     math(EXPR size "(${n} + ${parts} - 1) / ${parts}")
@@ -96,7 +88,6 @@ foreach(suite IN LISTS suites)
     if(filter)
       write_entry("${suite}.*[${part}/${parts}]" "${filter}" FALSE)
     endif()
-    math(EXPR count "${count} + ${parts}")
   endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${content}")
