@@ -4,7 +4,7 @@
 // iteration writes it again, or opens the file written and closes the project. The counters say
 // what the file holds and what the last opening read back (tracks, events).
 #include "sequencer/app/live/rlaudioporthandler.h"
-#include "sequencer/app/parrangement.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/audio/benchtable.h"
-#include "sequencer/audio/audioconverter.h"
 #include "sequencer/audio/dsp/dspkernel.h"
+#include "sequencer/audio/streams/audioconverter.h"
 
 namespace {
 

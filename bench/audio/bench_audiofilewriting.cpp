@@ -29,11 +29,11 @@
 #include <unistd.h>
 
 #include "bench/audio/benchfiles.h"
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofilehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiobufferpool.h"
-#include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnfilesystem.h"

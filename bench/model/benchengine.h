@@ -2,9 +2,9 @@
 // transformer the engine folds its running time through, installed for the length of a scope.
 #pragma once
 
-#include "sequencer/model/time/tcycletransformer.h"
-#include "sequencer/model/time/teternaltoprojecttransformer.h"
-#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/conversion/tcycletransformer.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 namespace bench {
 

@@ -18,10 +18,10 @@
 // tenfold node adds.
 #include "bench/audio/benchtable.h"
 #include "bench/model/benchrandom.h"
-#include "sequencer/model/edit/marrayaccessor.h"
-#include "sequencer/model/edit/marraynode.h"
-#include "sequencer/model/edit/mlistaccessor.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/marrayaccessor.h"
+#include "sequencer/model/edit/nodes/marraynode.h"
+#include "sequencer/model/edit/nodes/mlistaccessor.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "tests/support/stackedtestevent.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 // 1 ms a snap, so a drag keeps up with the pointer. The table gives the wall time of one snap in
 // ns and the ratio to the loop.
 #include "bench/audio/benchtable.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mpart.h"
-#include "sequencer/model/time/isnapperowner.h"
-#include "sequencer/model/time/tsnapper.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mpart.h"
+#include "sequencer/model/time/conversion/isnapperowner.h"
+#include "sequencer/model/time/conversion/tsnapper.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 
 #include <benchmark/benchmark.h>

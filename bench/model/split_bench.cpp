@@ -11,9 +11,9 @@
 // the global operator new): the table gives ns per block, the ratio to the plain loop, the pieces
 // per block and the allocations made over all timed blocks, which must be 0.
 #include "bench/audio/benchtable.h"
-#include "sequencer/model/time/tcycletransformer.h"
-#include "sequencer/model/time/teternaltoprojecttransformer.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/tcycletransformer.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "tests/support/allocationcount.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // whether the tick stays under 100 µs.
 #include "bench/audio/benchtable.h"
 #include "bench/model/benchengine.h"
-#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <benchmark/benchmark.h>
 

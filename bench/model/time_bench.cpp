@@ -7,10 +7,10 @@
 // `TTimeFields` directly, into a character buffer. The difference is what the value adds: its
 // offsets, the flags, the string it fills and, when it follows the transport, the conversion.
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/model/time/tconstantmaps.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttimefields.h"
-#include "sequencer/model/time/ttimevalue.h"
+#include "sequencer/model/time/conversion/ttimefields.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/model/time/values/ttimevalue.h"
 
 #include <benchmark/benchmark.h>
 

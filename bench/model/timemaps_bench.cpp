@@ -16,15 +16,15 @@
 // would multiply it by ten.
 #include "bench/audio/benchtable.h"
 #include "bench/model/benchrandom.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mlistaccessor.h"
-#include "sequencer/model/time/msignaturetrackevent.h"
-#include "sequencer/model/time/msignaturetracknode.h"
-#include "sequencer/model/time/mtempoevent.h"
-#include "sequencer/model/time/mtempotrackevent.h"
-#include "sequencer/model/time/mtempotracknode.h"
-#include "sequencer/model/time/mtimesignatureevent.h"
-#include "sequencer/model/time/ttemposegment.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mlistaccessor.h"
+#include "sequencer/model/time/signature/msignaturetrackevent.h"
+#include "sequencer/model/time/signature/msignaturetracknode.h"
+#include "sequencer/model/time/signature/mtimesignatureevent.h"
+#include "sequencer/model/time/tempo/mtempoevent.h"
+#include "sequencer/model/time/tempo/mtempotrackevent.h"
+#include "sequencer/model/time/tempo/mtempotracknode.h"
+#include "sequencer/model/time/tempo/ttemposegment.h"
 
 #include <benchmark/benchmark.h>
 

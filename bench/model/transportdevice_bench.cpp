@@ -7,9 +7,9 @@
 #include "bench/audio/benchtable.h"
 #include "bench/model/benchengine.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttimevalue.h"
-#include "sequencer/model/time/ttransportdevice.h"
+#include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
+#include "sequencer/model/time/values/ttimevalue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // grow linearly with its size, never quadratically.
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/graphics/ucolorset.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/ucolorset.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // - redrawMeasure/1000: a full redraw of a window holding 1000 filled views, as the window
 //   redraw measure times it (invalidate, then one flush that paints).
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

@@ -8,7 +8,7 @@
 #include "sequencer/editors/project/ptracklimitchecker.h"
 #include "sequencer/editors/project/ptrackview.h"
 #include "sequencer/editors/time/mtimeeditcontroller.h"
-#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"

@@ -1,6 +1,6 @@
 #include "sequencer/mixer/resumeenginelater.h"
 
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 
 resumeEngineLater::~resumeEngineLater() {
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->scheduleResume();

@@ -5,10 +5,10 @@
 // `FakeSystemDocumentTest` is a fixture with a document on one.
 #pragma once
 
-#include "sequencer/app/parrangement.h"
-#include "sequencer/app/parrangesetup.h"
+#include "sequencer/app/project/parrangement.h"
+#include "sequencer/app/project/parrangesetup.h"
 #include "sequencer/model/project/mproject.h"
-#include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/uwindowmanager.h"
 

@@ -5,9 +5,9 @@
 // down as the program would, after delivering what the test left queued.
 #pragma once
 
+#include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/app/live/rlaudioporthandler.h"
-#include "sequencer/app/parrangement.h"
-#include "sequencer/app/pmarrickliveapplication.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"

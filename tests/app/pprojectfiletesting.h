@@ -4,9 +4,9 @@
 // chunk of a file the program wrote.
 #pragma once
 
-#include "sequencer/app/pappversion.h"
-#include "sequencer/app/parrangement.h"
-#include "sequencer/app/pprojectfiletypes.h"
+#include "sequencer/app/project/pappversion.h"
+#include "sequencer/app/project/parrangement.h"
+#include "sequencer/app/project/pprojectfiletypes.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessenger.h"

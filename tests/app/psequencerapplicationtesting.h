@@ -3,7 +3,7 @@
 // the dialog seam it is asked for instead of showing windows.
 #pragma once
 
-#include "sequencer/app/psequencerapplication.h"
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "tests/support/scopedenv.h"

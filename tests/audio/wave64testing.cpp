@@ -1,7 +1,7 @@
 #include "tests/audio/wave64testing.h"
 
-#include "sequencer/audio/audiofileattributes.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fpath.h"
 

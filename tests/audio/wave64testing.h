@@ -2,7 +2,7 @@
 // `AudioFile` with loops.
 #pragma once
 
-#include "sequencer/audio/wave64filehandler.h"
+#include "sequencer/audio/files/wave/wave64filehandler.h"
 #include "tests/audio/wavetesting.h"
 
 #include <cstdint>

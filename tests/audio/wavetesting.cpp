@@ -1,7 +1,7 @@
 #include "tests/audio/wavetesting.h"
 
-#include "sequencer/audio/audiofileattributes.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/ffiletype.h"

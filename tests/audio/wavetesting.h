@@ -2,7 +2,7 @@
 // frames read back the same way, hand-made RIFF bytes, and sox's own decoding of a file.
 #pragma once
 
-#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/base/objects/sharedptr.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 //
 // Properties: whatever reads gives its text, is written and read back with equal fields in the
 // binary form of the current class version, and its attribute tree restores equal fields.
-#include "sequencer/app/pappversion.h"
+#include "sequencer/app/project/pappversion.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"

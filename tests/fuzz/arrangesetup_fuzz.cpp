@@ -7,7 +7,7 @@
 // within 10000..1024000 Hz, a legal sample size and pull factors a rate can be multiplied with;
 // whatever was read names its pan law, is written and read back with equal fields, and its
 // attribute tree restores equal fields.
-#include "sequencer/app/parrangesetup.h"
+#include "sequencer/app/project/parrangesetup.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"

@@ -2,8 +2,8 @@
 // attribute tree of a project, both restored into a new object. Whatever the restore keeps must
 // be a format every reader can use, unless a real header was read; the object is then stored in
 // both forms and restored once more, and the copy must describe the same format.
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/fuzz/fuzzsupport.h"

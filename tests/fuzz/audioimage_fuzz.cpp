@@ -4,7 +4,7 @@
 // previous path; and the same bytes are read as the archive form of overview data. Whatever the
 // input, an overview that opens must hold exactly the entries of its audio file, and an archive
 // record that is taken must lie within the data.
-#include "sequencer/audio/audioimagevalidation.h"
+#include "sequencer/audio/files/overview/audioimagevalidation.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/fuzz/fuzzsupport.h"

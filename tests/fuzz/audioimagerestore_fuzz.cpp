@@ -4,9 +4,9 @@
 // the stored entries, a restore that got past the version fields has consumed the entries (the
 // marker still reads), the readers at every zoom stay within the entries, and a stored copy gives
 // back the bytes it was restored from.
-#include "sequencer/audio/audioimageaccessor.h"
-#include "sequencer/audio/audioimageaudio.h"
-#include "sequencer/audio/audioimagefile.h"
+#include "sequencer/audio/files/overview/audioimageaccessor.h"
+#include "sequencer/audio/files/overview/audioimageaudio.h"
+#include "sequencer/audio/files/overview/audioimagefile.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"

@@ -12,8 +12,8 @@
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/audio/mregionmarker.h"
 #include "sequencer/model/audio/paudioslices.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 
 #include <string>
 

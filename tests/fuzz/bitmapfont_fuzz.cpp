@@ -8,12 +8,12 @@
 // stay non-negative and sections within their source.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapsection.h"
+#include "sequencer/ui/graphics/drawing/uoffscreen.h"
+#include "sequencer/ui/graphics/fonts/ubitmapfont.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/ubitmap.h"
-#include "sequencer/ui/graphics/ubitmapfont.h"
-#include "sequencer/ui/graphics/ubitmapsection.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uoffscreen.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -2,8 +2,8 @@
 // files: the first byte chooses whether the set knows a sample rate and how much of the input
 // the chunk claims; what was read is written as a new chunk and over an existing one of the
 // input's length, and read back.
-#include "sequencer/audio/abroadcastchunk.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/metadata/abroadcastchunk.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/pattributes.h"
 #include "tests/fuzz/fuzzsupport.h"

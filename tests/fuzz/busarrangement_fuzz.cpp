@@ -6,8 +6,8 @@
 // arrangement as it was; one that reads ends within the input
 // and gives an arrangement no larger than the input could describe.
 #include "sequencer/audio/streams/aspeakerarrangement.h"
-#include "sequencer/mixer/engine/pluxchannel.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/mixer/engine/pluxbusvalue.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/fuzz/archivedobjects.h"

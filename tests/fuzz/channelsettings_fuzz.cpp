@@ -8,12 +8,12 @@
 // range; what the channel then writes restores onto a second channel (mode 1) and is written
 // again with the same numbers. A setup stream never sizes the playback cache beyond what it
 // holds, whatever count the stream names.
-#include "sequencer/audio/graph/pluxstreamcache.h"
+#include "sequencer/audio/graph/disk/pluxstreamcache.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessenger.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
-#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"

@@ -3,10 +3,10 @@
 // rest is the file. Whatever the file claims, the loaded sound holds at most one click length
 // (100 ms at the engine's rate), loading leaves the engine's suspend count as it was, and the
 // sound renders into a block without touching memory beyond it.
-#include "sequencer/audio/graph/pluxaudioclick.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/wave64filehandler.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wave64filehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
+#include "sequencer/audio/graph/operators/pluxaudioclick.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"

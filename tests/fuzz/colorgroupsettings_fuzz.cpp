@@ -4,7 +4,7 @@
 // and must keep them within default ± range, then writes them back.
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
-#include "sequencer/ui/graphics/ucolortransform.h"
+#include "sequencer/ui/graphics/colors/ucolortransform.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -4,7 +4,7 @@
 // the file's size known and once without, and once as the skin reads it: a stream of the cursor
 // file type through `UCursor::readCursorFile` and `UCursor::loadCursorFile` (headless, so no
 // image becomes a cursor and each is offered).
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/win/plat/cursorfile.h"
 #include "tests/fuzz/fuzzsupport.h"
 

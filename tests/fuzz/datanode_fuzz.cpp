@@ -4,7 +4,7 @@
 // form). The first input byte chooses: bit 0 sets the in-memory clone flag, bit 1 reads the
 // attribute form. What was read is converted, cloned, written and read once more; a time
 // measured in the loaded domain must stay finite.
-#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -12,9 +12,9 @@
 //
 // The first byte: bits 0-1 the reader (0 the record, 1 the attribute form, 2 and 3 the external
 // effect blocks), bit 4 an input bus (else an output bus) or the sub-chunk skip (else the count).
-#include "sequencer/audio/graph/pluxexternaleffectmanager.h"
-#include "sequencer/audio/graph/pluxophalyxinputbus.h"
-#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/busses/pluxexternaleffectmanager.h"
+#include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/ports/paliasport.h"
 #include "sequencer/mixer/ports/pportregistry.h"

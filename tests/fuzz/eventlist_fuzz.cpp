@@ -2,8 +2,8 @@
 // then the events one by one) and the attribute form (the object list "Events" of an attribute
 // tree in its binary form). Whatever was read must hold only events, be copied into new events
 // in the same order, and be written and read back to the same number of events.
-#include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/meventlist.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventlist.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 

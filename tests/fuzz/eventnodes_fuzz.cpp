@@ -4,9 +4,9 @@
 // first input byte chooses: bit 0 the array node, bit 1 the attribute form. What was read is
 // walked, sought, edited through a write accessor, cloned, written and read once more; every
 // event must be held by the node that read it, and an array must chain its events in its order.
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/marraynode.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/marraynode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/stackedtestevent.h"

@@ -7,7 +7,7 @@
 // Properties: whatever came in, the freeze file is null or an audio stream; a restore that
 // answers true has a file; the file stored again comes back as the same object. Nothing here
 // opens the file: the harness never reads paths the input names.
-#include "sequencer/audio/graph/pluxopfreezeplayer.h"
+#include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/streams/audiostream.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"

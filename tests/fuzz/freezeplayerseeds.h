@@ -5,8 +5,8 @@
 // one seed file.
 #pragma once
 
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/graph/pluxopfreezeplayer.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"

@@ -2,8 +2,8 @@
 // into the set of a stereo 16-bit file, which must keep its format whatever the document claims;
 // then the document is rewritten from that set on top of the input, and what is written must
 // parse without an error; it is read back and written once more.
-#include "sequencer/audio/aixmlprocessor.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/metadata/aixmlprocessor.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"

@@ -5,9 +5,9 @@
 // the event object interface consistently; it is then written again and read back.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/ui/values/utexteditorbuffer.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -2,7 +2,7 @@
 // first byte gives the chunk length), each arriving a little later. Properties: a time read is a
 // timecode of at most 24 hours, its reference is the position of a chunk handed in, and the frame
 // rate is one of the four.
-#include "sequencer/model/time/tmtcreader.h"
+#include "sequencer/model/time/transport/tmtcreader.h"
 
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -11,12 +11,12 @@
 // children than its bytes can hold; every child is
 // a child bus on speakers the bus has; the description stored as attributes restores to the same
 // name, id, type, speakers and children.
-#include "sequencer/audio/graph/iprocesschannelowner.h"
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxopchildbus.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/busses/pluxopchildbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/speakertypes.h"

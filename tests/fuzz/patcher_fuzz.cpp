@@ -4,8 +4,8 @@
 // patcher. Whatever was read, both tables keep one list per speaker, name only the chain's
 // operators on busses those have, hold no connection twice and wire; a record that does not read
 // changes nothing, and what was read is stored and restored unchanged.
-#include "sequencer/audio/graph/pluxconnectionarrangement.h"
-#include "sequencer/audio/graph/pluxoppatcher.h"
+#include "sequencer/audio/graph/patchers/pluxconnectionarrangement.h"
+#include "sequencer/audio/graph/patchers/pluxoppatcher.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"

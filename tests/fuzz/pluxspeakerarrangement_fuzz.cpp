@@ -6,7 +6,7 @@
 // holds, with finite positions and every azimuth below 1000 within (-90, 270]; the reader never
 // moves past the input. What loads is stored and read back equal; the mask, the channel order
 // and the flat export work on any result, and the export leaves no byte of its record unset.
-#include "sequencer/mixer/engine/pluxspeakerarrangement.h"
+#include "sequencer/mixer/engine/routing/pluxspeakerarrangement.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>

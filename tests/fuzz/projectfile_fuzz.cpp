@@ -1,7 +1,7 @@
 // The project file reader (`PSequencerApplication::openProject`) on both forms: the first byte
 // chooses the file's extension (live, family, sibling product), the rest is the file. A project
 // that opens is written again in the XML form and must open again from what was written.
-#include "sequencer/app/parrangement.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "tests/fuzz/projectfileapplication.h"
 

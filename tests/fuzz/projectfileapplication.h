@@ -3,8 +3,8 @@
 // whole run (made on first use, never released, so that it stays reachable); main thread only.
 #pragma once
 
-#include "sequencer/app/pappversion.h"
-#include "sequencer/app/psequencerapplication.h"
+#include "sequencer/app/application/psequencerapplication.h"
+#include "sequencer/app/project/pappversion.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace fuzz {

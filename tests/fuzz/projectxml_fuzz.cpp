@@ -2,7 +2,7 @@
 // project file (`canLoadProjectFile`). The recogniser answers exactly when "<TolvaneProject"
 // occurs in the bytes; the version read takes the file whatever its form (the first byte chooses
 // its extension).
-#include "sequencer/app/pprojectfiletypes.h"
+#include "sequencer/app/project/pprojectfiletypes.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "tests/fuzz/projectfileapplication.h"
 

@@ -3,7 +3,7 @@
 // form whose values are restored into a bare root. Whatever was taken must have every member a
 // restored root always has, bound to it, and an event-ID table whose IDs ascend and name each
 // event once; it is then written again and read back.
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"

@@ -4,8 +4,8 @@
 //
 // Properties: the mode stays one of the eight; a refused tree leaves the mode as it was; an
 // accepted one is stored again and restores the same mode into a fresh snapper.
-#include "sequencer/model/time/isnapperowner.h"
-#include "sequencer/model/time/tsnapper.h"
+#include "sequencer/model/time/conversion/isnapperowner.h"
+#include "sequencer/model/time/conversion/tsnapper.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -8,8 +8,8 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/umenu.h"
-#include "sequencer/win/editionstore.h"
-#include "sequencer/win/limitationreports.h"
+#include "sequencer/win/edition/editionstore.h"
+#include "sequencer/win/edition/limitationreports.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/speakertypes.h"
 

@@ -4,9 +4,9 @@
 // track (`MTempoTrackEvent::restoreAttributes`: the object list "TempoEvent" and the rehearsal
 // keys). Whatever was taken must keep every tempo in (0, 60] seconds per quarter, every event time
 // finite and in order, and every conversion finite; it is then written again and read back.
-#include "sequencer/model/time/mtempoevent.h"
-#include "sequencer/model/time/mtempotrackevent.h"
-#include "sequencer/model/time/mtempotracknode.h"
+#include "sequencer/model/time/tempo/mtempoevent.h"
+#include "sequencer/model/time/tempo/mtempotrackevent.h"
+#include "sequencer/model/time/tempo/mtempotracknode.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 

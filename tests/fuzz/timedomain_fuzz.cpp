@@ -6,9 +6,9 @@
 // loaded is converted, saved and loaded once more.
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/model/time/tsignaturetrack.h"
-#include "sequencer/model/time/ttempotrack.h"
-#include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/signature/tsignaturetrack.h"
+#include "sequencer/model/time/tempo/ttempotrack.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>

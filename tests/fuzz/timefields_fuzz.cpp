@@ -2,9 +2,9 @@
 // the record's flags, the third the display options and whether the rest is read as narrow or as
 // UTF-16 text. What was read is turned into a time, broken into fields again, written as text and
 // read back, and every field is nudged.
-#include "sequencer/model/time/tconstantmaps.h"
-#include "sequencer/model/time/ttime.h"
-#include "sequencer/model/time/ttimefields.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/conversion/ttimefields.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,9 +7,9 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/model/time/tconstantmaps.h"
-#include "sequencer/model/time/tdifftimevalue.h"
-#include "sequencer/model/time/ttimevalue.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/model/time/values/tdifftimevalue.h"
+#include "sequencer/model/time/values/ttimevalue.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cmath>

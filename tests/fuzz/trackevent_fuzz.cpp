@@ -4,7 +4,7 @@
 // (`MTrackEvent::restoreAttributes`). Whatever was taken must have a finite delay, a connection
 // that really is one (or none) and its own loop handler; it is then written again and read back,
 // and a track read from an archive is copied through its archive copy.
-#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackloophandler.h"

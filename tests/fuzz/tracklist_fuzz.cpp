@@ -4,7 +4,7 @@
 // event in binary archive form (the part, then its virtual group list, which a load never keeps).
 // Whatever was read must hold only events, each with the list as its holding node, survive an
 // activation round, and be written and read back.
-#include "sequencer/model/edit/mgroupevent.h"
+#include "sequencer/model/edit/events/mgroupevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -5,11 +5,11 @@
 // Properties: a refused input leaves the device's locators and switches as they were; a device
 // that loaded saves a form that loads back into a fresh device with the same locators, switches
 // and modes.
-#include "sequencer/model/time/tcycletransformer.h"
-#include "sequencer/model/time/teternaltoprojecttransformer.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttimevalue.h"
-#include "sequencer/model/time/ttransportdevice.h"
+#include "sequencer/model/time/conversion/tcycletransformer.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
+#include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
+#include "sequencer/model/time/values/ttimevalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -5,7 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"

@@ -6,7 +6,7 @@
 // the list ran out; nothing is read or allocated by the stored count; storing and restoring again
 // gives the same map, and a clone copies every entry.
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/mixer/engine/vportmap.h"
+#include "sequencer/mixer/engine/routing/vportmap.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cstring>

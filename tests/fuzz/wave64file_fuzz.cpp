@@ -3,8 +3,8 @@
 // chunk has room for, opening must not write it, every frame must read through a data stream,
 // and the header repair (with an iXML document and a loop to place) must leave a file whose riff
 // size is its length and that opens again with the same format.
-#include "sequencer/audio/wave64filehandler.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wave64filehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "tests/fuzz/wavefilefuzz.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the file. It must open as unreadable or with no more frames than its bytes hold, opening must
 // not write it, every frame must read through a data stream, and the header repair (with an iXML
 // document to place) must leave a file that opens again with the same format.
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "tests/fuzz/wavefilefuzz.h"
 
 namespace {

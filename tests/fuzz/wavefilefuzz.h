@@ -5,8 +5,8 @@
 // open again with the same channel count and pass the same checks.
 #pragma once
 
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/fnfilesystem.h"

@@ -12,7 +12,7 @@
 // without frames is gone.
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/audiofilecheck.h"
 

@@ -11,7 +11,7 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/device/pluxdriverswitch.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/floattake.h"

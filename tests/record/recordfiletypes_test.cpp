@@ -8,7 +8,7 @@
 // ten-second take passes it: a take that crosses the switch must keep every frame written before
 // and after, and the readers must follow the new sizes.
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/largeaudiofiles.h"
+#include "sequencer/audio/files/wave/largeaudiofiles.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/sanitizedbuild.h"

@@ -11,7 +11,7 @@
 // covered without real volumes beside the deck (tests/audio/device/pluxrecordfolders_test.cpp).
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/privatetmpfs.h"

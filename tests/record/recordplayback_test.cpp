@@ -13,8 +13,8 @@
 // monitor matrix puts on the tap before the engine's clock starts.
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
-#include "sequencer/audio/graph/pluxstreamcache.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/audio/graph/disk/pluxstreamcache.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/mixer/engine/sinktap.h"

@@ -8,7 +8,7 @@
 // from the multitrack device, each take becomes one event on its track, and undoing "Record"
 // removes them.
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/record/recordroadfixture.h"

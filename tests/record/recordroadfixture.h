@@ -12,11 +12,11 @@
 // tracks, the rate, the dummy's speed, the record file type, the bit depth or the pre-record.
 #pragma once
 
-#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/streams/audiostreamtypes.h"
 #include "sequencer/model/project/iroot.h"
-#include "sequencer/model/time/itransport.h"
+#include "sequencer/model/time/transport/itransport.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/support/tempfolder.h"
 

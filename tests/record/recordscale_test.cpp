@@ -5,7 +5,7 @@
 // how the preloader shares its time between the channels' rings (one starved, one written twice,
 // rings overrunning at speed) shows as a gap, a duplicate or a short file.
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/sanitizedbuild.h"
 

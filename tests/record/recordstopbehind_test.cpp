@@ -4,7 +4,7 @@
 // recordroadfixture.h). Every file must still hold exactly the pre-record plus (t2 - t1) x rate
 // frames rounded up, all of them ending on the same frame, whole and read alike by the outside
 // readers, and each take's event ends at t2.
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/record/recordroadfixture.h"

@@ -11,11 +11,11 @@
 // the engine left its time behind (a punch-out, the user's stop) leaves no frame past it in the
 // files.
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttime.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/sanitizedbuild.h"
 

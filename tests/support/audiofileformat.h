@@ -3,8 +3,8 @@
 // stored audio files check a copy against.
 #pragma once
 
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // the stack of its user: the overview's references to it are only counted.
 #pragma once
 
-#include "sequencer/audio/audioimageaudio.h"
+#include "sequencer/audio/files/overview/audioimageaudio.h"
 #include "sequencer/foundation/files/fnpath.h"
 
 class FixedImageAudio : public IAudioImageAudio {

@@ -2,7 +2,7 @@
 // was recorded with what was sent.
 #pragma once
 
-#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiostreamtypes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"

@@ -3,8 +3,8 @@
 // goes. Times, stacking and the rest are the subclass's.
 #pragma once
 
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 
 class NodeUserEvent : public MEvent {
 public:

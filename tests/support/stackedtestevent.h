@@ -7,7 +7,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 
 class StackedTestEvent : public MEvent {
 public:

@@ -3,7 +3,7 @@
 // change how the file's samples are read. The first value that differs is named in `missing`.
 #pragma once
 
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/imediaattributes.h"
 

@@ -6,8 +6,8 @@
 //   node changes or the event goes; a copy holds the same node with a reference of its own.
 #pragma once
 
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 
 template <class Base = MEvent> class TimedTestEvent : public Base {
 public:

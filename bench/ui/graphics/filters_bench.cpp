@@ -5,10 +5,10 @@
 // ratio. Every run makes the result bitmap anew, as a caller that changes a parameter does.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
-#include "sequencer/ui/graphics/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/bitmaps/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
+#include "sequencer/ui/graphics/drawing/vector.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/ubitmapaccessor.h"
-#include "sequencer/ui/graphics/vector.h"
 
 #include <benchmark/benchmark.h>
 

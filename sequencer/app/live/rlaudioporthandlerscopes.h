@@ -4,8 +4,8 @@
 #pragma once
 
 #include "sequencer/app/live/rlaudioporthandler.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 
 // The busy cursor for a scope, unless it is shown already; the previous state comes back at the end.
 class RLBusyCursorScope {

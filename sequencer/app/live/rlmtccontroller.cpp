@@ -1,6 +1,6 @@
 #include "sequencer/app/live/rlmtccontroller.h"
 
-#include "sequencer/model/time/tmtcreader.h"
+#include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 

@@ -10,7 +10,7 @@
 // no indicator. Main thread only.
 #pragma once
 
-#include "sequencer/model/time/itransportcontrol.h"
+#include "sequencer/model/time/transport/itransportcontrol.h"
 #include "sequencer/ui/values/fcontroller.h"
 
 #include <functional>

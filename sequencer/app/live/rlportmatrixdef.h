@@ -14,7 +14,7 @@
 #pragma once
 
 #include "sequencer/mixer/ports/pportregistry.h"
-#include "sequencer/ui/controls/umatrixdef.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
 
 #include <vector>
 

@@ -27,7 +27,7 @@
 #include "sequencer/audio/device/irecordnameprovider.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/mixer/engine/irecordfilepathservice.h"
+#include "sequencer/mixer/engine/mixerdevice/irecordfilepathservice.h"
 #include "sequencer/model/project/iprojectmanager.h"
 #include "sequencer/model/project/iroot.h"
 

@@ -2,7 +2,7 @@
 
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlportsettingscontroller.h"
-#include "sequencer/app/parrangement.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/audio/device/pluxaudiosetupcontroller.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"

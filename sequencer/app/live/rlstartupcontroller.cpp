@@ -4,7 +4,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommand.h"
-#include "sequencer/ui/controls/umatrixview.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"

@@ -4,9 +4,9 @@
 
 #include "sequencer/audio/device/pluxdeckrecorder.h"
 #include "sequencer/audio/device/pluxdecksides.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
-#include "sequencer/audio/largeaudiofiles.h"
+#include "sequencer/audio/files/wave/largeaudiofiles.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -17,7 +17,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cmath>

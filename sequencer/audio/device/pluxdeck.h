@@ -22,7 +22,7 @@
 #include "sequencer/audio/device/ideckparts.h"
 #include "sequencer/audio/device/irecorderhost.h"
 #include "sequencer/audio/device/pluxdecksides.h"
-#include "sequencer/audio/graph/imultitrackdeviceside.h"
+#include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/model/project/imixerchannel.h"
 

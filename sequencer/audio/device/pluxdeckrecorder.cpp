@@ -1,8 +1,8 @@
 // The multitrack audio device's calls into the recorder and the audio channels' record side.
 #include "sequencer/audio/device/pluxdeckrecorder.h"
 
-#include "sequencer/audio/graph/ienginesides.h"
-#include "sequencer/audio/irecordchannel.h"
+#include "sequencer/audio/graph/tree/ienginesides.h"
+#include "sequencer/audio/record/irecordchannel.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 
 #include <algorithm>

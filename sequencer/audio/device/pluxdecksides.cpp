@@ -1,15 +1,15 @@
 // The installed sides of the areas above the multitrack audio device, with their defaults.
 #include "sequencer/audio/device/pluxdecksides.h"
 
-#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/model/time/ireferenceclock.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/clocks/ireferenceclock.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <atomic>
 #include <string>

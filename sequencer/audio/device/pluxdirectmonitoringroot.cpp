@@ -2,13 +2,13 @@
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
 
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
-#include "sequencer/audio/graph/pluxoptrack.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/ports/pportselectioninfo.h"
-#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <algorithm>
 #include <atomic>

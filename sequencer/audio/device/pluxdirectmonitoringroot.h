@@ -26,7 +26,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "sequencer/model/time/itransport.h"
+#include "sequencer/model/time/transport/itransport.h"
 
 #include <mutex>
 #include <vector>

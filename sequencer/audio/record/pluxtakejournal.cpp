@@ -2,8 +2,8 @@
 
 #include "sequencer/foundation/files/fdurablefile.h"
 
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"

@@ -1,6 +1,6 @@
 #include "sequencer/audio/render/pluxmpbarrierprocess.h"
 
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/threads/fbarrier.h"
 

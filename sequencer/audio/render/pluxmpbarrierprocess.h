@@ -18,7 +18,7 @@
 // and then sleeps on a futex-backed semaphore). A unit with one participant never waits.
 #pragma once
 
-#include "sequencer/audio/graph/pluxprocessunit.h"
+#include "sequencer/audio/graph/tree/pluxprocessunit.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "sequencer/audio/render/pluxofflinerendersource.h"
 
-#include "sequencer/audio/graph/pluxoperator.h"
-#include "sequencer/audio/graph/pluxoptrack.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxpreloader.h"
 
 #include <algorithm>

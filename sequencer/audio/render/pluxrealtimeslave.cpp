@@ -1,7 +1,7 @@
 #include "sequencer/audio/render/pluxrealtimeslave.h"
 
-#include "sequencer/audio/graph/pluxmplists.h"
-#include "sequencer/audio/graph/pluxmpscheduler.h"
+#include "sequencer/audio/graph/scheduling/pluxmplists.h"
+#include "sequencer/audio/graph/scheduling/pluxmpscheduler.h"
 #include "sequencer/base/threads/fbarrier.h"
 #include "sequencer/base/threads/frealtimethread.h"
 

@@ -9,7 +9,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/umenu.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/uapplication.h"
 
 #include <algorithm>

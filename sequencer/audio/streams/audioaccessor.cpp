@@ -1,9 +1,9 @@
 #include "sequencer/audio/streams/audioaccessor.h"
 
-#include "sequencer/audio/audioconverter.h"
 #include "sequencer/audio/streams/alsamplerateconverter.h"
 #include "sequencer/audio/streams/audiobuffer.h"
 #include "sequencer/audio/streams/audiobufferpool.h"
+#include "sequencer/audio/streams/audioconverter.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/audio/streams/audiostream.h"
 #include "sequencer/base/values/floattoint.h"

@@ -1,6 +1,6 @@
 #include "sequencer/audio/streams/audiocluster.h"
 
-#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/streams/aclustersegment.h"
 #include "sequencer/audio/streams/audioclusterhandle.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -8,7 +8,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/model/audio/paudiosegment.h"
-#include "sequencer/model/time/ttime.h"
+#include "sequencer/model/time/conversion/ttime.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 
-#include "sequencer/audio/abroadcastchunk.h"
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileslices.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileslices.h"
+#include "sequencer/audio/files/metadata/abroadcastchunk.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/ftaggedvalue.h"

@@ -1,4 +1,4 @@
-#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"

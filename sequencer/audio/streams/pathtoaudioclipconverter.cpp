@@ -1,6 +1,6 @@
 #include "sequencer/audio/streams/pathtoaudioclipconverter.h"
 
-#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"

@@ -3,9 +3,9 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/editors/mixer/cbreakpointset.h"
 #include "sequencer/editors/mixer/pmeterscale.h"
-#include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 
 #include <cmath>

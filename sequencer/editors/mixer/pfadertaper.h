@@ -18,7 +18,7 @@
 // setBarMaximum changes the table, on the main thread while no bar is being read.
 #pragma once
 
-#include "sequencer/audio/graph/ifadertaper.h"
+#include "sequencer/audio/graph/channels/ifadertaper.h"
 
 class PFaderTaper : public IFaderTaper, public FObject {
 public:

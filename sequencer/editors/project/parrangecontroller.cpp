@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/editors/time/mtimeeditcontroller.h"
-#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/window/uwindow.h"

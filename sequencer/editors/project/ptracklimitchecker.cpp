@@ -1,6 +1,6 @@
 #include "sequencer/editors/project/ptracklimitchecker.h"
 
-#include "sequencer/app/psequencerapplication.h"
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/model/project/mtrackevent.h"
 
 namespace {

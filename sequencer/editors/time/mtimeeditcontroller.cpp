@@ -1,11 +1,11 @@
 #include "sequencer/editors/time/mtimeeditcontroller.h"
 
-#include "sequencer/app/parrangement.h"
-#include "sequencer/app/psequencerapplication.h"
+#include "sequencer/app/application/psequencerapplication.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/editors/project/ptrackview.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 

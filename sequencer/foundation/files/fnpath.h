@@ -41,7 +41,7 @@ public:
     FNPath(const char16* name, const FNPath& parent, int16 kind);
     FNPath(const FNPath& other);
     // From another object's path interface (kind, full path and file type, as for `FPath`).
-    explicit FNPath(IPath& source);
+    explicit FNPath(::IPath& source);
     // The path of target relative to the folder base.
     FNPath(const FNPath& base, const FNPath& target);
     FNPath& operator=(const FNPath& other) { return assign(other); }

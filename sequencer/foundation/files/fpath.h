@@ -28,7 +28,7 @@ public:
     FPath(const char16* name, const FPath& parent, int16 kind);
     // A path of this program made from another object's path interface: its kind, its full path
     // and its file type record.
-    explicit FPath(IPath& source);
+    explicit FPath(::IPath& source);
     FPath& operator=(const FPath& other) { return assign(other); }
 
     // Also answers `IPath` (both of its ids) with a new interface object that holds a reference on
@@ -93,7 +93,7 @@ public:
 
 protected:
     // Takes kind, full path (through `setFullPath`) and file type from a path interface.
-    void assignFrom(IPath& source);
+    void assignFrom(::IPath& source);
     // The test of isInside and isInsideOrSame; orSame lets the full paths be equal.
     bool liesIn(const FPath& folder, bool orSame) const;
 

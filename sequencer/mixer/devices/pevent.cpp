@@ -2,8 +2,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/threads/freclaimer.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttempotrack.h"
+#include "sequencer/model/time/tempo/ttempotrack.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <algorithm>
 

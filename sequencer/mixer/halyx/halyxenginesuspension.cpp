@@ -1,6 +1,6 @@
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
 
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 
 HalyxEngineSuspension::HalyxEngineSuspension() {
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();

@@ -1,6 +1,6 @@
 #include "sequencer/mixer/processors/pluxctrlprocessor.h"
 
-#include "sequencer/audio/graph/pluxoperator.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/ui/values/ufloatvalue.h"

@@ -1,7 +1,7 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 
-#include "sequencer/audio/graph/pluxoppatcher.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/patchers/pluxoppatcher.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/mixer/devices/pdevice.h"

@@ -1,7 +1,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 
-#include "sequencer/audio/graph/pluxoperator.h"
-#include "sequencer/audio/graph/pluxoppatcher.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+#include "sequencer/audio/graph/patchers/pluxoppatcher.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"

@@ -17,7 +17,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/audio/graph/islotlist.h"
+#include "sequencer/audio/graph/channels/islotlist.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 
 class ASlotFolder;

@@ -1,7 +1,7 @@
 #include "sequencer/mixer/slots/editionlimit.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <cmath>
 #include <limits>

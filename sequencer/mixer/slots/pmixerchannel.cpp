@@ -9,7 +9,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,11 +5,11 @@
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/audio/pclipaudio.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mtrackevent.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 #include <algorithm>
 #include <vector>

@@ -12,12 +12,12 @@
 #include "sequencer/model/audio/mpitchfactors.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/pclipaudio.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/meventattributes.h"
-#include "sequencer/model/edit/mpart.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtypedreads.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,7 +26,7 @@
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 
 class FMessage;
 class MFade;

@@ -7,15 +7,15 @@
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/audio/pclipaudio.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mmacrocommand.h"
-#include "sequencer/model/edit/mstructurecommands.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mlaneallocator.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/model/time/ttime.h"
-#include "sequencer/model/time/ttransportdevice.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 
 #include <cmath>
 

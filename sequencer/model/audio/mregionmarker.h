@@ -13,8 +13,8 @@
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/model/edit/mcommand.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/commands/mcommand.h"
+#include "sequencer/model/edit/events/mevent.h"
 
 class MDataNode;
 

@@ -3,7 +3,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/model/audio/paudiosegment.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/audio/pclipaudio.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtypedreads.h"

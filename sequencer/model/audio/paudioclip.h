@@ -26,10 +26,10 @@
 // neutral values. Main thread only.
 #pragma once
 
-#include "sequencer/model/edit/meventfilter.h"
-#include "sequencer/model/edit/mlistaccessor.h"
+#include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/nodes/mlistaccessor.h"
 #include "sequencer/model/media/pmediadescriptor.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 class FMessage;
 class IMediaAttributes;

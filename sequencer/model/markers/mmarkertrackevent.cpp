@@ -2,9 +2,9 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/meventfilter.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mtrack.h"
 
 CMOBJECT_REGISTER(MMarkerTrackEvent, MTrackEvent, 2)

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 
 class FAttributes;
 class FNPath;

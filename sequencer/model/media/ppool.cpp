@@ -9,7 +9,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/pclipaudio.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackwalk.h"

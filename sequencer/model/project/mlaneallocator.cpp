@@ -1,12 +1,12 @@
 #include "sequencer/model/project/mlaneallocator.h"
 
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/mmacrocommand.h"
-#include "sequencer/model/edit/msplitcommand.h"
-#include "sequencer/model/edit/mstructurecommands.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/msplitcommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 
 #include <algorithm>
 

@@ -32,7 +32,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/base/threads/frwlock.h"
-#include "sequencer/model/edit/mgroupevent.h"
+#include "sequencer/model/edit/events/mgroupevent.h"
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 

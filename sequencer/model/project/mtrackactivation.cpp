@@ -8,10 +8,10 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
-#include "sequencer/model/edit/mcommandbuilder.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/itrackcontrol.h"
@@ -21,7 +21,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackloophandler.h"
 #include "sequencer/model/project/mtrackprovider.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>

@@ -12,17 +12,17 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/meventattributes.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackloophandler.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <cmath>
 #include <cstring>

@@ -16,7 +16,7 @@
 // Main thread only, except that the update pass clears the range under the root's writer lock.
 #pragma once
 
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/project/itrackcontrol.h"
 
 class FAttributes;

@@ -4,7 +4,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 
 // Registered with the data node as parent class: a track list is no list node to the outside.

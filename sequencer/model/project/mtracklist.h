@@ -9,8 +9,8 @@
 // Main thread only; reads and changes go through accessors, which hold the root's lock.
 #pragma once
 
-#include "sequencer/model/edit/mlistaccessor.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/mlistaccessor.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 
 class MTrackList : public MListNode {
 public:

@@ -1,6 +1,6 @@
 #include "sequencer/model/project/mtrackprovider.h"
 
-#include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"

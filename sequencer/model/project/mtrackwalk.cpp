@@ -2,11 +2,11 @@
 
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/meventfilter.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 

@@ -1,11 +1,11 @@
 #include "sequencer/model/project/mtransfertrack.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/meventlist.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/project/mtrackevent.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 CMOBJECT_REGISTER(MTransferTrack, CmILink, 0)
 

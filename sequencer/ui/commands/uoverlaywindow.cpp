@@ -1,7 +1,7 @@
 #include "sequencer/ui/commands/uoverlaywindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/graphics/udrawport.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/uscreen.h"
 

@@ -2,11 +2,11 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/graphics/udrawport.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/upen.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/win/urect.h"
 
 CMOBJECT_REGISTER(UFrame, UView, 0)

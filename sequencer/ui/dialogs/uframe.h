@@ -10,8 +10,8 @@
 // Owned like every view. Main thread only.
 #pragma once
 
-#include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/uview.h"
 
 class UColor;

@@ -2,11 +2,11 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/graphics/udrawport.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/upen.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 
 #include <algorithm>
 

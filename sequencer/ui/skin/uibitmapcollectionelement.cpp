@@ -1,6 +1,6 @@
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 
-#include "sequencer/ui/graphics/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/skin/uidescription.h"
 
 UIBitmapCollectionElement::UIBitmapCollectionElement(const char16* name) : UIElement(name) {}

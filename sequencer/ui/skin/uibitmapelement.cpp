@@ -1,7 +1,7 @@
 #include "sequencer/ui/skin/uibitmapelement.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 
 UIBitmapElement::UIBitmapElement(const char16* name, const char16* text)
     : UIElement(name), path(new String(text ? text : u"")) {}

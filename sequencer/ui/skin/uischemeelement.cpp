@@ -1,9 +1,9 @@
 #include "sequencer/ui/skin/uischemeelement.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 
 #include <cctype>
 #include <cerrno>

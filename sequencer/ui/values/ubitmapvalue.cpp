@@ -1,7 +1,7 @@
 #include "sequencer/ui/values/ubitmapvalue.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 
 CMOBJECT_REGISTER(UBitmapValue, UValue, 0)
 

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 #include <climits>

@@ -5,7 +5,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
-#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/icontroller.h"

@@ -1,7 +1,7 @@
 #include "sequencer/ui/views/ucursorview.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 
 CMOBJECT_REGISTER(UCursorView, UView, 0)
 

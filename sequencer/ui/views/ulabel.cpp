@@ -1,9 +1,9 @@
 #include "sequencer/ui/views/ulabel.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/graphics/udrawport.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
 
 CMOBJECT_REGISTER(ULabel, UView, 0)
 

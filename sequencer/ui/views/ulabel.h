@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/uview.h"
 
 class ULabel : public UView {

@@ -7,7 +7,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/layout/uanimation.h"
 #include "sequencer/ui/window/iscrollview.h"
 #include "sequencer/ui/window/udesktop.h"

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

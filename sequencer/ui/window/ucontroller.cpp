@@ -17,7 +17,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/ui/dialogs/uprogressdialog.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/iidlehandler.h"

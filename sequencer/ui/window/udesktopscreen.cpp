@@ -1,6 +1,6 @@
 // The desktop's cursor, monitors and screen areas, and the busy-cursor and capture guards.
-#include "sequencer/ui/graphics/ubitmap.h"
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/window/busycursorguard.h"
 #include "sequencer/ui/window/capturewindowguard.h"
 #include "sequencer/ui/window/ucontroller.h"

@@ -2,9 +2,9 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
-#include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
-#include "sequencer/ui/graphics/ucolorgrouphandler.h"
+#include "sequencer/ui/graphics/colors/ucolorgrouphandler.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/app/substitutetext.h"

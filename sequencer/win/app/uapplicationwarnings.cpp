@@ -10,7 +10,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/app/substitutetext.h"
 #include "sequencer/win/uapplication.h"

@@ -2,7 +2,7 @@
 // link whole): the crash guard first, the command line, the display, the application entry,
 // then everything taken down in the reverse order. The entry's answer is the exit code.
 #include "sequencer/win/applicationentry.h"
-#include "sequencer/win/fcrashhandler.h"
+#include "sequencer/win/crash/fcrashhandler.h"
 #include "sequencer/win/plat/commandline.h"
 #include "sequencer/win/plat/eventloop.h"
 

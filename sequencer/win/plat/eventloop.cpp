@@ -2,7 +2,7 @@
 
 #include "sequencer/base/threads/threadtimerqueue.h"
 #include "sequencer/base/threads/timerqueue.h"
-#include "sequencer/win/fcrashhandler.h"
+#include "sequencer/win/crash/fcrashhandler.h"
 #include "sequencer/win/plat/queuebackend.h"
 
 #include <algorithm>

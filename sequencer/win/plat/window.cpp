@@ -2,7 +2,7 @@
 
 #include "sequencer/base/strings/codepage.h"
 
-#include "sequencer/win/moduleresources.h"
+#include "sequencer/win/resources/moduleresources.h"
 
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/queuebackend.h"

@@ -13,7 +13,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/ui/graphics/udrawdevice.h"
+#include "sequencer/ui/graphics/drawing/udrawdevice.h"
 
 class UScreen : public UPhysicalDrawDevice {
 public:

@@ -7,20 +7,20 @@
 #pragma once
 
 #include "sequencer/app/live/rlaudioporthandler.h"
+#include "sequencer/audio/files/wave/wave64filehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
-#include "sequencer/audio/wave64filehandler.h"
-#include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttime.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
 
 #include <gtest/gtest.h>

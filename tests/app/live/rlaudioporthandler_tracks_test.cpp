@@ -7,7 +7,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/maudiotrack.h"
-#include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gaction.h"

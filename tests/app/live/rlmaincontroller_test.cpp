@@ -15,7 +15,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
-#include "sequencer/ui/controls/ucustommenubar.h"
+#include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"

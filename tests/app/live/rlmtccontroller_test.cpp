@@ -3,7 +3,7 @@
 // is no reader) the value switches nothing and there is no indicator.
 #include "sequencer/app/live/rlmtccontroller.h"
 #include "sequencer/mixer/studio/pstudio.h"
-#include "sequencer/model/time/tmtcreader.h"
+#include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "sequencer/app/live/rlportsettingscontroller.h"
 #include "sequencer/app/live/rlsettingscontroller.h"
-#include "sequencer/app/parrangement.h"
-#include "sequencer/app/parrangesetupdialog.h"
+#include "sequencer/app/project/parrangement.h"
+#include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"

@@ -4,7 +4,7 @@
 // first edit gives "<name>.bak", the next ones move the older copies up to "<name>-02.bak" and
 // "<name>-03.bak", and the edit after that drops the oldest copy, so that the three copies hold
 // the last three edits, the newest in "<name>.bak". A failed automatic save (told once, tried
-// again at the next interval) is proven headless in tests/app/pautosave_test.cpp.
+// again at the next interval) is proven headless in tests/app/application/pautosave_test.cpp.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/mixdownroad.h"
 #include "tests/app/x11/newuserroad.h"

@@ -11,7 +11,7 @@
 #include "tests/app/x11/newuserroad.h"
 #include "tests/support/floattake.h"
 
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/app/x11/faultsupport.h"
 
-#include "sequencer/app/pappversion.h"
+#include "sequencer/app/project/pappversion.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/archives/frootarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"

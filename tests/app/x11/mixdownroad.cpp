@@ -1,6 +1,6 @@
 #include "tests/app/x11/mixdownroad.h"
 
-#include "sequencer/app/psequencerapplication.h"
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"

@@ -1,7 +1,7 @@
 #include "tests/app/x11/newuserroad.h"
 
 #include "components/halyx/testsig/checker.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
 

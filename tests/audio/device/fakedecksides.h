@@ -5,9 +5,9 @@
 #pragma once
 
 #include "sequencer/audio/device/pluxdecksides.h"
-#include "sequencer/audio/graph/ienginesides.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
-#include "sequencer/audio/irecordchannel.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/audio/graph/tree/ienginesides.h"
+#include "sequencer/audio/record/irecordchannel.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"

@@ -2,9 +2,9 @@
 // hardware release, sync sessions, the driver messages and the record-state counters.
 #include "sequencer/audio/device/pluxdeck.h"
 
-#include "sequencer/audio/graph/ienginesides.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/audio/graph/tree/ienginesides.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"

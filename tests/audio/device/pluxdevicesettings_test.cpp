@@ -3,8 +3,8 @@
 #include "sequencer/audio/device/pluxdevicesettings.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/largeaudiofiles.h"
+#include "sequencer/audio/files/wave/largeaudiofiles.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"

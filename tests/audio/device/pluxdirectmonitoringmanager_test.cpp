@@ -3,7 +3,7 @@
 // pan nodes' gain vectors and stream building.
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
-#include "sequencer/audio/graph/pluxoptrack.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"

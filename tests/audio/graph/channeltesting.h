@@ -4,10 +4,10 @@
 // unit behind it, block by block, offline.
 #pragma once
 
-#include "sequencer/audio/graph/iprocesschannelowner.h"
-#include "sequencer/audio/graph/islotlist.h"
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxprocesschannel.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
+#include "sequencer/audio/graph/channels/islotlist.h"
+#include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/audio/graph/graphengine.h"
 #include "tests/support/speakertypes.h"

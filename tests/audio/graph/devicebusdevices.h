@@ -4,7 +4,7 @@
 // hand. Header only; main thread.
 #pragma once
 
-#include "sequencer/audio/graph/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"

@@ -8,8 +8,8 @@
 // fixture takes the devices and the registry (whose alias ports the pins may be connected to).
 #pragma once
 
-#include "sequencer/audio/graph/pluxophalyxbus.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/busses/pluxophalyxbus.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/mixer/ports/pportregistry.h"

@@ -5,7 +5,7 @@
 // installs its curve for its duration.
 #pragma once
 
-#include "sequencer/audio/graph/ifadertaper.h"
+#include "sequencer/audio/graph/channels/ifadertaper.h"
 #include "sequencer/base/objects/metaclass.h"
 
 #include <atomic>

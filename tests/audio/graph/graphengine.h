@@ -4,9 +4,9 @@
 // channel's chain does. Blocks run on the test's own thread, one at a time.
 #pragma once
 
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxopoutputpatcher.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "tests/audio/graph/graphtestoperators.h"
 #include "tests/audio/graph/testprocessunit.h"
 

@@ -1,6 +1,6 @@
 #include "tests/audio/graph/graphtestoperators.h"
 
-#include "sequencer/audio/graph/pluxconnectionarrangement.h"
+#include "sequencer/audio/graph/patchers/pluxconnectionarrangement.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 

@@ -7,7 +7,7 @@
 // process allocates nothing.
 #pragma once
 
-#include "sequencer/audio/graph/pluxoperator.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // A stand-in for the sources of a recorder in the tests and benchmarks of the recording road.
 #pragma once
 
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/strings/fstring.h"
 #include "tests/audio/graph/identityblocks.h"

@@ -8,12 +8,12 @@
 // fixture's unit and patchers; nothing outlives the test.
 #pragma once
 
-#include "sequencer/audio/graph/pluxconnectionarrangement.h"
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxopdelay.h"
-#include "sequencer/audio/graph/pluxopoutputpatcher.h"
-#include "sequencer/audio/graph/pluxoppatcher.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/operators/pluxopdelay.h"
+#include "sequencer/audio/graph/patchers/pluxconnectionarrangement.h"
+#include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
+#include "sequencer/audio/graph/patchers/pluxoppatcher.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"

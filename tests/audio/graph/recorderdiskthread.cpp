@@ -1,7 +1,7 @@
 #include "tests/audio/graph/recorderdiskthread.h"
 
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiostreamtypes.h"
 #include "tests/audio/wavetesting.h"

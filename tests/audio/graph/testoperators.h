@@ -19,8 +19,8 @@
 // process blocks with the root's process on the test's thread).
 #pragma once
 
-#include "sequencer/audio/graph/pluxoperator.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "tests/audio/graph/identityblocks.h"

@@ -1,8 +1,8 @@
 #include "tests/audio/graph/testprocessunit.h"
 
-#include "sequencer/audio/graph/pluxoperator.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 
 #include <algorithm>
 #include <chrono>

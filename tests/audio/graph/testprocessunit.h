@@ -13,8 +13,8 @@
 #pragma once
 
 #include "halyx/ihalyx.h"
-#include "sequencer/audio/graph/ienginesides.h"
-#include "sequencer/audio/graph/pluxprocessunit.h"
+#include "sequencer/audio/graph/tree/ienginesides.h"
+#include "sequencer/audio/graph/tree/pluxprocessunit.h"
 
 #include <atomic>
 #include <thread>

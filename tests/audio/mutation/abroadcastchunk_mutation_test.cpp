@@ -2,8 +2,8 @@
 // length it has, a shorter one and one beyond the stream: the read never passes its payload
 // and leaves the file's format alone, and what it stored is a fixed point of writing: a new
 // chunk written from it reads back into attributes that write the very same chunk.
-#include "sequencer/audio/abroadcastchunk.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/metadata/abroadcastchunk.h"
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"

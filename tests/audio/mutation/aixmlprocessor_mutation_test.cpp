@@ -3,9 +3,9 @@
 // file keeps its format whatever the document says, the document rebuilt on top of the damaged
 // payload is well-formed and of even length, and it reads into a new file's set as the same
 // attributes.
-#include "sequencer/audio/aixmlfieldtable.h"
-#include "sequencer/audio/aixmlprocessor.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/metadata/aixmlfieldtable.h"
+#include "sequencer/audio/files/metadata/aixmlprocessor.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"

@@ -2,8 +2,8 @@
 // form of an object archive and in the project's attribute tree: whatever the damage, the
 // restored object describes a format every reader can use, and it stores and restores once more
 // into the same format in both forms.
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioformat.h"
 #include "sequencer/base/objects/sharedptr.h"

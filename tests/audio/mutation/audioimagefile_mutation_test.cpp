@@ -3,7 +3,7 @@
 // it: a refused record leaves no entries and no temporary copy, a restored one holds exactly the
 // stored entries and stores the bytes it was restored from (nothing when it has none), and the marker reads
 // after both a restore and a record whose entries could be stepped over.
-#include "sequencer/audio/audioimagefile.h"
+#include "sequencer/audio/files/overview/audioimagefile.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"

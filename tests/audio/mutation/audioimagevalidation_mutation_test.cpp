@@ -1,7 +1,7 @@
 // Seeded byte flips and size edits of written overview files, and the file cut or extended at
 // every length: whatever the damage, opening and matching answer a result, and an overview that
 // opens holds exactly the entries of its audio file.
-#include "sequencer/audio/audioimagevalidation.h"
+#include "sequencer/audio/files/overview/audioimagevalidation.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mutation.h"

@@ -3,10 +3,10 @@
 // a six-entry marker chunk and metadata after "data". Every mutant opens as unreadable or with no
 // more frames and loops than its bytes hold, is not written by opening, reads every frame, and
 // after the repair has its riff size at its length and opens again with the same format.
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileattributes.h"
-#include "sequencer/audio/wave64filehandler.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wave64filehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/ffiletype.h"

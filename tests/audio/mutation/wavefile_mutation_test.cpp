@@ -2,9 +2,9 @@
 // of a Broadcast Wave file with iXML written here and of a hand-made RF64 file with loop and slice
 // chunks. Every mutant opens as unreadable or with no more frames than its bytes hold, reads every
 // frame, and after the repair opens again with the same format and frames it reported.
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofileattributes.h"
-#include "sequencer/audio/wavefilehandler.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/pattributes.h"

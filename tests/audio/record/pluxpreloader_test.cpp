@@ -1,6 +1,6 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 
-#include "sequencer/audio/graph/pluxstreamcache.h"
+#include "sequencer/audio/graph/disk/pluxstreamcache.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/waitfor.h"

@@ -1,8 +1,8 @@
 #include "sequencer/audio/record/pluxrecorder.h"
 
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
-#include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/tempfolder.h"

@@ -1,7 +1,7 @@
 #include "sequencer/audio/record/pluxtakejournal.h"
 
-#include "sequencer/audio/audiofile.h"
-#include "sequencer/audio/audiofilehandler.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "tests/audio/wave64testing.h"
 #include "tests/audio/wavetesting.h"

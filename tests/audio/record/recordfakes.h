@@ -3,8 +3,8 @@
 #pragma once
 
 #include "sequencer/audio/device/irecorderhost.h"
-#include "sequencer/audio/graph/ienginesides.h"
-#include "sequencer/audio/irecordchannel.h"
+#include "sequencer/audio/graph/tree/ienginesides.h"
+#include "sequencer/audio/record/irecordchannel.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/strings/fstring.h"
 

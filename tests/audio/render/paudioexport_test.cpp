@@ -1,7 +1,7 @@
 // The export engine over a test source: what it writes is judged by outside programs (soxi and
 // the other audio-file readers for the Wave form, sox's statistics for the signal, ffprobe for
 // MP3), and every run that does not end in a whole file leaves no file behind.
-#include "sequencer/audio/amp3writer.h"
+#include "sequencer/audio/files/amp3writer.h"
 #include "sequencer/audio/render/paudioexport.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/files/ffiletype.h"

@@ -1,9 +1,9 @@
 #include "sequencer/audio/render/pluxrealtimeslave.h"
 
-#include "sequencer/audio/graph/pluxmplists.h"
-#include "sequencer/audio/graph/pluxmpstate.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
-#include "sequencer/audio/graph/pluxunitlist.h"
+#include "sequencer/audio/graph/scheduling/pluxmplists.h"
+#include "sequencer/audio/graph/scheduling/pluxmpstate.h"
+#include "sequencer/audio/graph/scheduling/pluxunitlist.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "tests/audio/graph/testprocessunit.h"
 #include "tests/support/waitfor.h"

@@ -10,8 +10,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/umenu.h"
-#include "sequencer/win/editionstore.h"
-#include "sequencer/win/limitationreports.h"
+#include "sequencer/win/edition/editionstore.h"
+#include "sequencer/win/edition/limitationreports.h"
 #include "tests/support/bytes.h"
 #include "tests/support/text.h"
 

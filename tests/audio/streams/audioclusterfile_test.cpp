@@ -1,6 +1,6 @@
 // Clusters over real audio files: the cluster made from a path, and the file questions that only
 // an `AudioFile` answers (the file behind the first substream, the file on disk, its length).
-#include "sequencer/audio/audiofile.h"
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/streams/aclustersegment.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiocluster.h"

@@ -3,8 +3,8 @@
 // selection, and the track-limit checker that counts tracks per kind against the edition.
 #include "tests/editors/project/projecttesting.h"
 
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/ieditorhooks.h"
-#include "sequencer/app/psequencerapplication.h"
 #include "sequencer/editors/project/parrangecontroller.h"
 #include "sequencer/editors/project/ptracklimitchecker.h"
 #include "sequencer/editors/project/ptrackview.h"
@@ -14,7 +14,7 @@
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/ui/values/icontroller.h"
 #include "sequencer/ui/window/uwindow.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "sequencer/mixer/devices/pdevicenode.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/edit/context/meditcontext.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"

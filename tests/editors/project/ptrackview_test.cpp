@@ -8,14 +8,14 @@
 #include "sequencer/editors/time/mtimeeditcontroller.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
-#include "sequencer/ui/controls/utextbutton.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextedit.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 
 #include <cmath>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "sequencer/editors/project/ptrackview.h"
 #include "sequencer/editors/time/mtimeeditcontroller.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/model/edit/meditcontext.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"

@@ -4,8 +4,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pevent.h"
 #include "sequencer/mixer/devices/peventqueue.h"
-#include "sequencer/model/time/tconstantmaps.h"
-#include "sequencer/model/time/tgtransport.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <gtest/gtest.h>
 

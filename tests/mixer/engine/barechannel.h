@@ -2,7 +2,7 @@
 // for the mixer's lists, lookups and routing walks, with bus operators the test installs itself.
 #pragma once
 
-#include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 
 class BareChannel : public PLUXChannel {
 public:

@@ -8,9 +8,9 @@
 // audio already in the rings stays readable (the take across it stays whole). Frames the device
 // drops and blocks the engine does not process while it restarts pass on the timeline: they read
 // as silence of their length, and the frames on both sides keep their places.
-#include "sequencer/audio/graph/pluxaudioclick.h"
-#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
-#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/operators/pluxaudioclick.h"
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/audio/graph/recorderdiskthread.h"
 #include "tests/audio/graph/testprocessunit.h"

@@ -5,9 +5,9 @@
 // Main (test) thread only.
 #pragma once
 
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/threads/messagedispatch.h"
-#include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "tests/mixer/slots/slottesting.h"
 
 class ChannelRootTest : public SlotTest {

@@ -7,12 +7,12 @@
 // Main (test) thread only.
 #pragma once
 
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
-#include "sequencer/mixer/engine/pluxbusvalue.h"
-#include "sequencer/mixer/engine/pluxchannel.h"
-#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/channelroottesting.h"

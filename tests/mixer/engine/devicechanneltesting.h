@@ -3,14 +3,14 @@
 // and the channels a test makes, released before the device layer goes.
 #pragma once
 
-#include "sequencer/audio/graph/pluxopbus.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/mixer/engine/pluxchannel.h"
-#include "sequencer/mixer/engine/pluxinputchannel.h"
-#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/channels/pluxinputchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/support/text.h"
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "components/halyx/dummy/control.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
-#include "sequencer/mixer/engine/pluxchannel.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/enginegraph.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 

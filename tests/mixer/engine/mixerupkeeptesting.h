@@ -4,9 +4,9 @@
 // with the mixer on the dummy device for its device channels.
 #pragma once
 
-#include "sequencer/audio/graph/pluxperformance.h"
-#include "sequencer/mixer/engine/pluxchannel.h"
-#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/audio/graph/scheduling/pluxperformance.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"

@@ -7,15 +7,15 @@
 // and checking that the next idle pass leaves the root unsuspended.
 #pragma once
 
-#include "sequencer/audio/graph/imultitrackdeviceside.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/mixer/engine/pluxbusvalue.h"
-#include "sequencer/mixer/engine/pluxfadercurve.h"
-#include "sequencer/mixer/engine/pluxinputchannel.h"
-#include "sequencer/mixer/engine/pluxmixerdevice.h"
-#include "sequencer/mixer/engine/pluxoutputchannel.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/mixer/engine/channels/pluxinputchannel.h"
+#include "sequencer/mixer/engine/channels/pluxoutputchannel.h"
+#include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/engine/standinchannel.h"
 #include "tests/support/sanitizedbuild.h"

@@ -9,14 +9,14 @@
 //
 // The pan law is 0 dB (code 2), under which a centred stereo panner passes its channels
 // unchanged.
-#include "sequencer/audio/graph/pluxaudioclick.h"
-#include "sequencer/audio/graph/pluxhalyxbuspin.h"
-#include "sequencer/audio/graph/pluxophalyxbus.h"
-#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
-#include "sequencer/audio/graph/pluxoprecorder.h"
-#include "sequencer/audio/graph/pluxoptrack.h"
-#include "sequencer/audio/graph/pluxprocesstimer.h"
-#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/busses/pluxophalyxbus.h"
+#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/audio/graph/operators/pluxaudioclick.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"

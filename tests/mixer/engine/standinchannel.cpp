@@ -1,12 +1,12 @@
 #include "tests/mixer/engine/standinchannel.h"
 
-#include "sequencer/audio/graph/pluxoprecorder.h"
-#include "sequencer/audio/graph/pluxoptrack.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/mixer/engine/pluxbusvalue.h"
-#include "sequencer/mixer/engine/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/resumeenginelater.h"
 
 StandInChannel::StandInChannel(const char8* name, int32 channelNumber)

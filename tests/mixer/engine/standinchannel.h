@@ -10,7 +10,7 @@
 // and schedules one resume.
 #pragma once
 
-#include "sequencer/mixer/engine/pluxchannel.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 
 class ASpeakerArrangement;
 class PLUXMixerDevice;

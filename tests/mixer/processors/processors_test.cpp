@@ -1,6 +1,6 @@
 // The built-in channel processors: their parameters by name and tag, the operator they hold,
 // clones, and the panner's settings and kind.
-#include "sequencer/audio/graph/pluxoperator.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"

@@ -7,9 +7,9 @@
 // interposed C library functions count every such call on a thread that carries the realtime
 // mark. A probe unit shows that every block ran on a marked thread, and that a single allocation
 // in a block is counted and traced to its caller.
-#include "sequencer/audio/graph/pluxaudioclick.h"
-#include "sequencer/audio/graph/pluxopchannelsplitters.h"
-#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/operators/pluxaudioclick.h"
+#include "sequencer/audio/graph/operators/pluxopchannelsplitters.h"
 #include "sequencer/base/threads/frealtimethread.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "tests/audio/graph/testprocessunit.h"

@@ -5,12 +5,12 @@
 // device busses and channels, with the meters read at every idle pass. The realtime threads make
 // no allocation, lock, condition wait or file call meanwhile: every release of a graph object, and
 // every list the change rebuilds, stays on the main thread. The road still plays at the end.
-#include "sequencer/audio/graph/pluxophalyxinputbus.h"
-#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
-#include "sequencer/audio/graph/pluxoprecorder.h"
+#include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
-#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"

@@ -1,12 +1,12 @@
 // The send slot: its defaults, the destinations it refuses, the slot messages its edits send,
 // bypass, the routing target and its stored form.
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxophalyxinputbus.h"
-#include "sequencer/audio/graph/pluxoprecorder.h"
-#include "sequencer/audio/graph/pluxprocessunit.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/mixer/engine/pluxfadercurve.h"
-#include "sequencer/mixer/engine/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/ui/values/ufloatvalue.h"

@@ -1,9 +1,9 @@
 // Racks with their slots: device ownership of a slot, rack bypass, kinds and pre-fader slots,
 // restoring more stored slots than the rack has, the channel's slot lookups and counts, and
 // the plug-in slot's freeze and suspend switch.
-#include "sequencer/audio/graph/pluxopbus.h"
-#include "sequencer/audio/graph/pluxoperator.h"
-#include "sequencer/audio/graph/pluxprocessroot.h"
+#include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdevice.h"

@@ -12,7 +12,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/win/editionstore.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <gtest/gtest.h>
 

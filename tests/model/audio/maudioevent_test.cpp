@@ -6,7 +6,7 @@
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/paudioclip.h"
-#include "sequencer/model/edit/ieventobject.h"
+#include "sequencer/model/edit/events/ieventobject.h"
 #include "tests/model/audio/audiomodeltesting.h"
 
 #include <gtest/gtest.h>

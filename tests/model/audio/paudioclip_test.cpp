@@ -8,8 +8,8 @@
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudioslices.h"
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mevent.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/model/audio/audiomodeltesting.h"
 

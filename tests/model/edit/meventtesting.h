@@ -3,7 +3,7 @@
 // data node with a reference.
 #pragma once
 
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "tests/support/timedtestevent.h"
 
 class AttributeTestEvent : public TimedTestEvent<NodeHoldingEvent> {

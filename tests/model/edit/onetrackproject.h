@@ -2,8 +2,8 @@
 // a context for the root and one for the track. The tests place their events on the track's node.
 #pragma once
 
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 

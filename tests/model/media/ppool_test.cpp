@@ -9,7 +9,7 @@
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/media/pprojectfolder.h"

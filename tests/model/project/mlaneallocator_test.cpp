@@ -1,11 +1,11 @@
 // Lanes for a recording and the replace edit that clears a track under it.
 #include "sequencer/model/project/mlaneallocator.h"
 
-#include "sequencer/model/edit/maccessor.h"
-#include "sequencer/model/edit/mcommand.h"
-#include "sequencer/model/edit/mcontext.h"
-#include "sequencer/model/edit/mlistnode.h"
-#include "sequencer/model/edit/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mcommand.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "tests/support/stackedtestevent.h"
 
 #include <gtest/gtest.h>

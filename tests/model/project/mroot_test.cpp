@@ -14,9 +14,9 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/mautofadesetting.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/mevent.h"
-#include "sequencer/model/edit/mgroupevent.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/mgroupevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
@@ -25,7 +25,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
-#include "sequencer/model/time/mtempotrackevent.h"
+#include "sequencer/model/time/tempo/mtempotrackevent.h"
 #include "tests/support/nodeuserevent.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
-#include "sequencer/model/edit/mdatanode.h"
-#include "sequencer/model/edit/meventattributes.h"
-#include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
@@ -17,7 +17,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackkinds.h"
 #include "sequencer/model/project/mtrackloophandler.h"
-#include "sequencer/model/time/ttimedomain.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 #include <gtest/gtest.h>
 

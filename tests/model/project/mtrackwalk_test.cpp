@@ -3,7 +3,7 @@
 // finder.
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
-#include "sequencer/model/edit/mcontext.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"

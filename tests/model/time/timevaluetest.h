@@ -10,9 +10,9 @@
 #pragma once
 
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/model/time/itransportdevice.h"
-#include "sequencer/model/time/ttime.h"
-#include "sequencer/model/time/ttimefields.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/conversion/ttimefields.h"
+#include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/mixer/studio/pstudio.h"
-#include "sequencer/model/time/tcycletransformer.h"
-#include "sequencer/model/time/teternaltoprojecttransformer.h"
-#include "sequencer/model/time/tgtransport.h"
-#include "sequencer/model/time/ttimevalue.h"
-#include "sequencer/model/time/ttransportdevice.h"
-#include "sequencer/model/time/ttransportmachine.h"
+#include "sequencer/model/time/conversion/tcycletransformer.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
+#include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
+#include "sequencer/model/time/transport/ttransportmachine.h"
+#include "sequencer/model/time/values/ttimevalue.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 // killed mid-take must end every take at its last captured frame with "Recording Error: Zulo
 // driver is not running.", keeping the events and their undo entry; a new buffer size mid-take
 // must leave the files their full length and aligned with each other and the timeline.
-#include "sequencer/mixer/engine/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/halyx/jack/identityfeeder.h"

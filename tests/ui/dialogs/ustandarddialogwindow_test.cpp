@@ -4,7 +4,7 @@
 #include "sequencer/ui/dialogs/udialogcontroller.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/text.h"
 #include "tests/ui/dialogs/modalrunner.h"

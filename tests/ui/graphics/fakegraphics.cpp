@@ -1,7 +1,7 @@
 #include "tests/ui/graphics/fakegraphics.h"
 
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 
 void FakeGraphicsTest::SetUp() {
     UFontFaceCache::clear();

@@ -1,8 +1,8 @@
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/ubitmap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/udrawdevice.h"
+#include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/support/stubdrawdevice.h"

@@ -3,9 +3,9 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "sequencer/ui/graphics/bitmapsources.h"
-#include "sequencer/ui/graphics/ubitmap.h"
-#include "sequencer/ui/graphics/ubitmapaccessor.h"
+#include "sequencer/ui/graphics/bitmaps/bitmapsources.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
 #include "tests/support/bytes.h"
 #include "tests/support/text.h"
 

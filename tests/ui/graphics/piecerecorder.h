@@ -5,7 +5,7 @@
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/graphics/udrawdevice.h"
+#include "sequencer/ui/graphics/drawing/udrawdevice.h"
 
 #include <string>
 #include <vector>

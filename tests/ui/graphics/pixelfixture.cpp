@@ -1,7 +1,7 @@
 #include "tests/ui/graphics/pixelfixture.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/ubitmapaccessor.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
 
 namespace pixeltest {
 

@@ -1,7 +1,7 @@
 #include "tests/ui/graphics/recordingdevice.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 
 #include <cstdio>
 #include <sstream>

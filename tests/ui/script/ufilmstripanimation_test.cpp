@@ -4,8 +4,8 @@
 #include "sequencer/ui/script/ufilmstripanimation.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/graphics/ubitmap.h"
-#include "sequencer/ui/graphics/ufilmstrip.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"

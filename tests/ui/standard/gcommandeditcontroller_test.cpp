@@ -4,7 +4,7 @@
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
 
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/umatrixview.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/text.h"
 

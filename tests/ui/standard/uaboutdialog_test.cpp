@@ -4,7 +4,7 @@
 #include "sequencer/ui/standard/uaboutdialog.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/graphics/ufont.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "tests/support/text.h"
 #include "tests/ui/dialogs/modalrunner.h"

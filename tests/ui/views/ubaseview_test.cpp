@@ -1,7 +1,7 @@
 // Base views: forwarding to the sole window, the focus controller, message routing to the
 // controller, content sizing and the copy.
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "tests/ui/window/uwindowfixture.h"
 

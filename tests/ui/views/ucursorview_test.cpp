@@ -1,6 +1,6 @@
 #include "sequencer/ui/views/ucursorview.h"
 
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "sequencer/ui/views/ulabel.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/window/uscreen.h"

@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/window/iscrollview.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "tests/ui/views/viewfixture.h"

@@ -1,6 +1,6 @@
 // The desktop's cursor, its stack, the busy cursor and its guard, with cursors that report when
 // they are shown.
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/busycursorguard.h"
 #include "sequencer/ui/window/ucontroller.h"

@@ -1,6 +1,6 @@
 // The desktop's monitors and screen areas against fake platform information, and the capture
 // guard.
-#include "sequencer/ui/graphics/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/window/capturewindowguard.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "tests/ui/window/fakeeventhandler.h"

@@ -2,8 +2,8 @@
 
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
-#include "sequencer/ui/graphics/ucolor.h"
-#include "sequencer/ui/graphics/ucursor.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "tests/ui/window/uwindowfixture.h"

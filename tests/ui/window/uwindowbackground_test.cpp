@@ -2,8 +2,8 @@
 // paints no background of its own, so a dialog opened over the main window showed the main
 // window's menu bar through the transparent label of its first row.
 #include "sequencer/ui/dialogs/umodaldialog.h"
-#include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "tests/ui/window/uwindowfixture.h"
 #include "tests/ui/window/windowpaint.h"

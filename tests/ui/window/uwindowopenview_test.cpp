@@ -4,7 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/graphics/ubrush.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udocumentwindow.h"

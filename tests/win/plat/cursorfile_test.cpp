@@ -1,6 +1,6 @@
 #include "sequencer/win/plat/cursorfile.h"
 
-#include "sequencer/win/msresource.h"
+#include "sequencer/win/resources/msresource.h"
 #include "tests/support/cursorfiles.h"
 #include "tests/support/headlessseam.h"
 

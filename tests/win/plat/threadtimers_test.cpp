@@ -1,7 +1,7 @@
 // The UI thread's own timers (`ThreadTimerQueue`, under `Timer`) run from the seam's loop.
 #include "sequencer/base/threads/threadtimerqueue.h"
 #include "sequencer/base/threads/timer.h"
-#include "sequencer/win/fcrashhandler.h"
+#include "sequencer/win/crash/fcrashhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/support/headlessseam.h"
 

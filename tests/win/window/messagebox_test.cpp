@@ -4,8 +4,8 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/graphics/udrawdevice.h"
-#include "sequencer/ui/graphics/uscheme.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/urect.h"

@@ -3,7 +3,7 @@
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/frect.h"
-#include "sequencer/ui/graphics/iscreencapture.h"
+#include "sequencer/ui/graphics/backend/iscreencapture.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/plat/plattypes.h"
 

@@ -1,8 +1,8 @@
 #include "tests/win/x11/x11fixture.h"
 
-#include "sequencer/win/moduleresources.h"
-#include "sequencer/win/msresource.h"
 #include "sequencer/win/plat/desktop.h"
+#include "sequencer/win/resources/moduleresources.h"
+#include "sequencer/win/resources/msresource.h"
 
 #include <X11/Xatom.h>
 

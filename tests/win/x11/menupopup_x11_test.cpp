@@ -8,7 +8,7 @@
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ucustommenubar.h"
+#include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/window/ucontroller.h"

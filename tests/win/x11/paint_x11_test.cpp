@@ -7,10 +7,10 @@
 #include "tests/win/x11/x11readback.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/udrawport.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"

@@ -1,7 +1,7 @@
 #include "sequencer/app/live/skin/liveskinelements.h"
 
 #include "sequencer/base/values/frect.h"
-#include "sequencer/ui/controls/utextbutton.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 
 namespace liveskin {

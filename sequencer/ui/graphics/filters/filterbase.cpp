@@ -2,8 +2,8 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/ui/graphics/drawing/vector.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/vector.h"
 
 #include <vector>
 

@@ -9,8 +9,8 @@
 // the thread that prepares bitmaps (the main thread); no locks.
 #pragma once
 
-#include "sequencer/ui/graphics/bitmapfilterfactory.h"
-#include "sequencer/ui/graphics/ubitmapaccessor.h"
+#include "sequencer/ui/graphics/bitmaps/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
 
 struct FTaggedValue;
 namespace Graphics {

@@ -2,7 +2,7 @@
 
 #include "sequencer/ui/graphics/graphics.h"
 
-#include "sequencer/ui/graphics/vector.h"
+#include "sequencer/ui/graphics/drawing/vector.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "sequencer/ui/graphics/filters/rotatefilter.h"
 
+#include "sequencer/ui/graphics/drawing/vector.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/vector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 
-#include "sequencer/ui/graphics/answerinterface.h"
+#include "sequencer/ui/graphics/backend/answerinterface.h"
+#include "sequencer/ui/graphics/backend/gdiplusloading.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
-#include "sequencer/ui/graphics/gdiplusloading.h"
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"

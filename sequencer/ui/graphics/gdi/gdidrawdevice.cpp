@@ -1,7 +1,7 @@
 #include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
 
 #include "sequencer/base/values/frect.h"
-#include "sequencer/ui/graphics/answerinterface.h"
+#include "sequencer/ui/graphics/backend/answerinterface.h"
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 #include "sequencer/ui/graphics/gdi/gdifonts.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"

@@ -1,6 +1,6 @@
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 
-#include "sequencer/ui/graphics/factoryinterfaces.h"
+#include "sequencer/ui/graphics/backend/factoryinterfaces.h"
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 #include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
 #include "sequencer/ui/graphics/gdi/gdifonts.h"

@@ -1,9 +1,9 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 
-#include "sequencer/ui/graphics/answerinterface.h"
+#include "sequencer/ui/graphics/backend/answerinterface.h"
+#include "sequencer/ui/graphics/backend/gdiplusloading.h"
 #include "sequencer/ui/graphics/gdiplus/gdipluscodecs.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
-#include "sequencer/ui/graphics/gdiplusloading.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 

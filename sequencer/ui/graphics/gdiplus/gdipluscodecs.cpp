@@ -3,7 +3,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/istreamwrapper.h"
-#include "sequencer/ui/graphics/answerinterface.h"
+#include "sequencer/ui/graphics/backend/answerinterface.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"

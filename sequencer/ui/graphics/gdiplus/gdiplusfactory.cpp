@@ -1,6 +1,6 @@
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 
-#include "sequencer/ui/graphics/factoryinterfaces.h"
+#include "sequencer/ui/graphics/backend/factoryinterfaces.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfonts.h"

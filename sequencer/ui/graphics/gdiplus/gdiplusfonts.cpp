@@ -2,8 +2,8 @@
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/files/ffilesystem.h"
-#include "sequencer/ui/graphics/answerinterface.h"
-#include "sequencer/ui/graphics/fontfiles.h"
+#include "sequencer/ui/graphics/backend/answerinterface.h"
+#include "sequencer/ui/graphics/fonts/fontfiles.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"

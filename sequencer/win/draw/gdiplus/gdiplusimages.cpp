@@ -6,7 +6,7 @@
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/core/surface.h"
 #include "sequencer/win/draw/gdiplus/gdiplusobjects.h"
-#include "sequencer/win/moduleresources.h"
+#include "sequencer/win/resources/moduleresources.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 // device bus, an output patcher and an output device bus back out to the client; a server that
 // dies and comes back under its name leaves the same port objects with their connections, bound
 // to the new channels, and audio flows again.
-#include "sequencer/audio/graph/pluxhalyxbuspin.h"
-#include "sequencer/audio/graph/pluxophalyxinputbus.h"
-#include "sequencer/audio/graph/pluxophalyxoutputbus.h"
-#include "sequencer/audio/graph/pluxopoutputpatcher.h"
+#include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "tests/audio/graph/testprocessunit.h"

@@ -3,7 +3,7 @@
 #include "tests/ui/graphics/filters/filterfixture.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
-#include "sequencer/ui/graphics/vector.h"
+#include "sequencer/ui/graphics/drawing/vector.h"
 
 #include <gtest/gtest.h>
 

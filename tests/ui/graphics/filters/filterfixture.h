@@ -4,7 +4,7 @@
 
 #include "tests/ui/graphics/pixelfixture.h"
 
-#include "sequencer/ui/graphics/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/bitmaps/bitmapfilterfactory.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "tests/ui/graphics/filters/filterfixture.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/ui/graphics/drawing/vector.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/vector.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the integer line and rectangle rules, text, the state stack and the line batches.
 #include "sequencer/ui/graphics/gdi/gdidrawdevice.h"
 
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/gdi/gdibitmaps.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdi/gdifonts.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/ufont.h"
-#include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/gdi/gdidraw.h"

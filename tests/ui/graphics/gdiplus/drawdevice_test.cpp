@@ -19,7 +19,6 @@ namespace {
 
 using namespace Graphics;
 using gdiplustest::callsOf;
-using gdiplustest::makeBitmap;
 using gdiplustest::namesOf;
 using gdiplustest::pixelOf;
 using gdiplustest::pixelsWhere;
@@ -430,7 +429,7 @@ TEST_F(DrawDeviceTest, drawsBitmapsWithTheSourceItsSizeAllows) {
         {"three pixels keep the middle one", 3, 3, {0, 0, 9, 9}, "0,0,9,9,1,1,1,1,2"},
     };
     for (const Case& c : cases) {
-        GdiPlusBitmap* image = makeBitmap(c.width, c.height);
+        GdiPlusBitmap* image = gdiplustest::makeBitmap(c.width, c.height);
         const std::vector<std::string> calls = callsOf(
             [&] { EXPECT_EQ(device->drawBitmapStretched(image, &c.destination, 1.0), Graphics::kDone); });
         ASSERT_GE(calls.size(), 2u) << c.what;
@@ -442,7 +441,7 @@ TEST_F(DrawDeviceTest, drawsBitmapsWithTheSourceItsSizeAllows) {
 }
 
 TEST_F(DrawDeviceTest, usesImageAttributesOnlyBelowFullAlpha) {
-    GdiPlusBitmap* image = makeBitmap(4, 4);
+    GdiPlusBitmap* image = gdiplustest::makeBitmap(4, 4);
     gdiplustest::fillBitmap(image, kGdiPlusDeviceRed);
     const Rect source{0, 0, 4, 4};
     const Point at{1.9, 2.1};

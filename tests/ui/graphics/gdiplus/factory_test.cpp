@@ -2,7 +2,7 @@
 // factory is replaced while the old one still lives), a start-up that fails, and objects that
 // outlive every factory.
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/graphics/bitmapfilterfactory.h"
+#include "sequencer/ui/graphics/bitmaps/bitmapfilterfactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusbitmaps.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusdrawdevice.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
@@ -24,7 +24,6 @@ namespace {
 using namespace Graphics;
 using gdiplustest::callsOf;
 using gdiplustest::ForeignBitmap;
-using gdiplustest::makeBitmap;
 using gdiplustest::pixelOf;
 
 constexpr uint32 kGdiPlusFactoryRed = 0xFFFF0000u;
@@ -42,7 +41,7 @@ protected:
 
     // Fills a 4 x 4 bitmap red through a device of factory; answers whether it turned red.
     static bool drawsRed(IFactory* factory) {
-        GdiPlusBitmap* bitmap = makeBitmap(4, 4);
+        GdiPlusBitmap* bitmap = gdiplustest::makeBitmap(4, 4);
         IDrawDevice* device = factory->createBitmapDevice(bitmap);
         if (!device) {
             bitmap->release();
@@ -162,7 +161,7 @@ TEST_F(FactoryTest, answersNullWhenGdiPlusDoesNotStart) {
 TEST_F(FactoryTest, aBitmapReleasedAfterTheFactoryCallsNoGdiPlus) {
     IFactory* factory = createGdiPlusFactory();
     ASSERT_NE(factory, nullptr);
-    GdiPlusBitmap* bitmap = makeBitmap(8, 8);
+    GdiPlusBitmap* bitmap = gdiplustest::makeBitmap(8, 8);
     ASSERT_NE(bitmap->getGpBitmap(), nullptr);
     factory->release();
     ASSERT_FALSE(gdiplusRunning());

@@ -8,9 +8,9 @@
 #include "tests/win/x11/x11readback.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ucellgridmenu.h"
-#include "sequencer/ui/controls/ucellgridview.h"
-#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/controls/menus/ucellgridmenu.h"
+#include "sequencer/ui/controls/menus/ucellgridview.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 #include <X11/Xutil.h>

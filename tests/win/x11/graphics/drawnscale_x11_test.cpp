@@ -8,8 +8,8 @@
 #include "tests/win/x11/x11readback.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/udrawnscale.h"
-#include "sequencer/ui/graphics/ucolor.h"
+#include "sequencer/ui/controls/displays/udrawnscale.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 #include <X11/Xutil.h>

@@ -4,9 +4,9 @@
 // faint fill lets the window through; and when the band ends the window shows again.
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/uoverlaywindow.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/urubberband.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/graphics/udrawport.h"
-#include "sequencer/ui/graphics/urubberband.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"

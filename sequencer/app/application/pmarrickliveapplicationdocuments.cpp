@@ -1,0 +1,171 @@
+// The document operations of `PMarrickLiveApplication`: a new live project (on disk at once), an
+// open that lets the main controller close the current project first, the recovery of takes a
+// crash cut after a project was read, the quit refused while recording, and the live file type.
+
+#include "sequencer/app/application/pmarrickliveapplication.h"
+
+#include "sequencer/app/live/rlaudioporthandler.h"
+#include "sequencer/app/live/rlmaincontroller.h"
+#include "sequencer/app/live/rltakerecovery.h"
+#include "sequencer/app/project/parrangement.h"
+#include "sequencer/app/project/pprojectfiletypes.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/edit/commands/mcommand.h"
+#include "sequencer/model/media/pprojectfolder.h"
+#include "sequencer/model/project/mproject.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/udesktop.h"
+
+#include <vector>
+
+//------------------------------------------------------------------------------------------------
+// New project
+
+FNPath* PMarrickLiveApplication::selectNewProjectFolder(FNPath* start) {
+    return selectProjectFolder(start, nullptr);
+}
+
+GDocument* PMarrickLiveApplication::newDocument(int32) {
+    if (isProjectManagerBusy()) return nullptr;
+    FNPath start(FPath::kFolder);
+    FNPath* chosen = nullptr;
+    if (start.restoreDefaultPath(kProjectDirKey)) {
+        chosen = selectNewProjectFolder(&start);
+    } else {
+        FNPath* location = getDefaultProjectLocation();
+        chosen = selectNewProjectFolder(location);
+        location->release();
+    }
+    if (!chosen) return nullptr;
+    // The project open so far goes from the list before its successor is made.
+    if (!closeOpenProjects()) {
+        chosen->release();
+        return nullptr;
+    }
+    chosen->storeAsDefaultPath(kProjectDirKey);
+
+    // "<folder>/<folder>.rlpr": the project file is named like its folder.
+    auto* document = new PArrangement(chosen);
+    const String folderName(chosen->getName());
+    document->setName(folderName);
+    auto* file = new FNPath(folderName.text16(), *chosen, FPath::kFile);
+    file->setFileType(getDocumentFileType());
+    file->appendFileTypeExtension(false);
+    document->setPath(file);
+    file->release();
+    chosen->release();
+
+    UDesktop* desktop = UDesktop::instance();
+    const bool showBusy = desktop && UController::instance() && !desktop->isBusyCursorShown();
+    if (showBusy) desktop->setBusyCursor(true);
+
+    addDocument(document);
+    MRoot* root = document->getRoot();
+    MProject* manager = MProject::instance();
+    if (manager && root) manager->setActiveProject(root);
+    if (RLAudioPortHandler* handler = RLAudioPortHandler::instance(true)) handler->createDefaultTracks(root);
+    if (manager && root) manager->notifyProjectLoaded(root, 1);
+    // Built: from now on its changes count (and it may be saved).
+    if (root) root->setQueueingChanges(true);
+    // On disk (and in the recent list) before its first take.
+    saveDocument(document, nullptr);
+
+    if (showBusy) desktop->setBusyCursor(false);
+    // The document list holds its own reference.
+    document->release();
+    return document;
+}
+
+//------------------------------------------------------------------------------------------------
+// Opening
+
+GDocument* PMarrickLiveApplication::openDocument(const FNPath* path, int32 mode) {
+    if (RLMainController* controller = getMainController()) {
+        const bool closed = controller->closeProject();
+        controller->release();
+        if (!closed) return nullptr;
+    }
+    // The file is chosen first, so that a cancelled choice keeps the current project listed.
+    SharedPtr<FNPath> chosen;
+    if (!path && mode == 0) {
+        chosen = SharedPtr<FNPath>::adopt(selectProjectFile());
+        if (!chosen) return nullptr;
+        path = chosen.get();
+    }
+    if (!closeOpenProjects()) return nullptr;
+    return PSequencerApplication::openDocument(path, mode);
+}
+
+bool PMarrickLiveApplication::closeOpenProjects() {
+    if (countDocuments() == 0) return true;
+    // The project that records is never closed under the take.
+    if (RLAudioPortHandler::isRecording()) return false;
+    std::vector<GDocument*> listed;
+    for (int32 index = 0; index < countDocuments(); ++index) listed.push_back(getDocument(index));
+    for (GDocument* document : listed) {
+        // A modified project asks whether to save it; a cancel or a failed save keeps it.
+        if (hasDocument(document) && !closeDocument(document)) return false;
+    }
+    return true;
+}
+
+int32 PMarrickLiveApplication::recoverInterruptedTakes(MRoot& root) {
+    return RLTakeRecovery::recoverInto(root);
+}
+
+int32 PMarrickLiveApplication::afterProjectRead(MRoot* root) {
+    PArrangement* document = findDocumentOfRoot(root);
+    // A project read from a template has no file the journal could name.
+    if (!document || !document->getPath()) return 0;
+    const int32 recovered = recoverInterruptedTakes(*root);
+    // From now on the takes are part of the project.
+    if (recovered > 0) saveDocument(document, nullptr);
+    return recovered;
+}
+
+tresult PMarrickLiveApplication::ProjectReadWatcher::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IProjectLoadListener::iid) {
+        addRef();
+        *obj = static_cast<IProjectLoadListener*>(this);
+        return kResultOk;
+    }
+    if (iid == IProjectListener::iid) {
+        addRef();
+        *obj = static_cast<IProjectListener*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+void PMarrickLiveApplication::ProjectReadWatcher::projectLoaded(IRoot* root, int32 flags) {
+    // Flag 1 is a new project, which has no takes yet.
+    if (flags == 1) return;
+    if (MRoot* project = castToMRoot(root)) owner.afterProjectRead(project);
+}
+
+//------------------------------------------------------------------------------------------------
+// Quitting and the file type
+
+bool PMarrickLiveApplication::canQuit(int32 reason) {
+    if (reason == 0) {
+        if (RLAudioPortHandler::isRecording()) return false;
+        // The open project is closed first (a changed one asks whether to save it): while it is
+        // open the main window refuses to close, and the quit would never end the program.
+        if (!closeOpenProjects()) return false;
+    }
+    return PSequencerApplication::canQuit(reason);
+}
+
+const FFileType& PMarrickLiveApplication::getDocumentFileType() const {
+    return PProjectFileTypes::liveProject();
+}
+
+bool PMarrickLiveApplication::addDocumentFileTypes(CmContainer& list) const {
+    list.add(new FFileType(getDocumentFileType()));
+    return true;
+}

@@ -1,0 +1,192 @@
+// The live application's menu bar: File, Edit and Project, and the Help menu of the family.
+
+#include "sequencer/app/application/pmarrickliveapplication.h"
+
+#include "sequencer/app/application/plivecommandtable.h"
+#include "sequencer/audio/projectfilterregistry.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/umenubar.h"
+
+#include <algorithm>
+
+namespace {
+
+TRANSLATED(kFileTitle, "File");
+TRANSLATED(kEditTitle, "Edit");
+TRANSLATED(kProjectTitle, "Project");
+TRANSLATED(kHelpTitle, "Help");
+TRANSLATED(kLanguageTitle, "Language");
+TRANSLATED(kAboutText, "About %s");
+TRANSLATED(kExportFilterText, "Export %s File");
+
+const char16* wideMenuText(const char8* text) {
+    return WideLiteralCache::instance()->wideString(text);
+}
+
+// One command item of a menu table; a null title is a separator.
+struct CommandItem {
+    const char8* title;
+    const char8* category;
+    const char8* name;
+    int32 tag;
+    const char8* identifier; // the item's platform name, or null
+    const char8* icon;       // or null
+};
+
+void addSeparator(UMenu* menu) {
+    menu->insertItem(new UMenuItem(String(u"~-~"), 0, nullptr, UMenuItem::kSeparator));
+}
+
+UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, int32 flags = 0) {
+    if (!item.title) {
+        addSeparator(menu);
+        return nullptr;
+    }
+    FTranslatedString title = {wideMenuText(item.title), nullptr};
+    UMenuItem* made = app.insertCommandItem(menu, item.category, item.name, FTranslatedString::get(title), -1,
+                                            item.tag, item.icon ? wideMenuText(item.icon) : nullptr, flags);
+    if (made && item.identifier) made->setName(String(item.identifier));
+    return made;
+}
+
+const CommandItem kFileItemsBeforeExport[] = {
+    {"New Project...", "File", "New", 1, "kNewMenuItem", nullptr},
+    {"Open...", "File", "Open", 2, "kOpenMenuItem", nullptr},
+    {"Close", "File", "Close", 3, "kCloseMenuItem", nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Save", "File", "Save", 4, "kSaveMenuItem", nullptr},
+    {"Save As...", "File", "Save As", 5, "kSaveAsMenuItem", nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Audio Mixdown...", "File", "Export Audio Mixdown", 0, nullptr, nullptr},
+};
+
+const CommandItem kFileItemsAfterExport[] = {
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Key Commands...", "File", "Key Commands", 0, nullptr, nullptr},
+    {"Settings...", "Project", "Settings", 0, nullptr, nullptr},
+};
+
+const CommandItem kEditItems[] = {
+    {"Undo", "Edit", "Undo", 8, "kUndoMenuItem", nullptr},
+    {"Redo", "Edit", "Redo", 9, "kRedoMenuItem", nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Cut", "Edit", "Cut", 10, "kCutMenuItem", nullptr},
+    {"Copy", "Edit", "Copy", 11, "kCopyMenuItem", nullptr},
+    {"Paste", "Edit", "Paste", 12, "kPasteMenuItem", nullptr},
+    {"Delete", "Edit", "Delete", 13, "kDeleteMenuItem", nullptr},
+    {"Duplicate", "Edit", "Duplicate", 0, nullptr, nullptr},
+    {"Split at Cursor", "Edit", "Split at Cursor", 0, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Select All", "Edit", "Select All", 14, "kSelectAllMenuItem", nullptr},
+    {"Select None", "Edit", "Select None", 15, "kSelectNoneMenuItem", nullptr},
+    {"Select Under Cursor", "Edit", "Select All Events under Cursor", 0, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Global Editing (All Tracks)", "Edit", "Global Editing", 0, nullptr, nullptr},
+};
+
+const CommandItem kProjectItems[] = {
+    {"Add Audio Tracks...", "Project", "Add Audio Tracks", 0, nullptr, "bmAudioIcon"},
+    {"Restore Default Setup", "Project", "Restore Default Setup", 0, nullptr, "bmAudioIcon"},
+    {"Show Marker Track", "Project", "Show Marker Track", 0, nullptr, "bmMarkerIcon"},
+    {"Remove Selected Tracks", "Project", "Remove Track", 0, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"Delete Unused Audio Files", "Project", "Delete Unused Audio Files", 0, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {"PLUX Performance", "Devices", "PLUX Performance", 0, nullptr, nullptr},
+    {"Notepad", "Project", "Notepad", 0, nullptr, nullptr},
+};
+
+// The Undo and Redo items are refreshed by the Edit menu update and start disabled.
+constexpr int32 kUpdatedItemFlag = 0x40;
+// The Edit menu's own flag.
+constexpr int32 kEditMenuFlag = 0x80;
+
+} // namespace
+
+void PMarrickLiveApplication::registerCommandTable() {
+    PLiveCommandTable::registerWith(GCommandManager::instance());
+}
+
+UMenuBar* PMarrickLiveApplication::createMenuBar() {
+    GCommandManager* commands = GCommandManager::instance();
+    const bool locked = commands->isLocked();
+    commands->setLocked(false);
+    auto* bar = new UMenuBar;
+    for (UMenu* menu : {createFileMenu(), createEditMenu(), createProjectMenu()})
+        if (menu) bar->addMenu(menu);
+    if (UMenu* help = createHelpMenu()) bar->setHelpMenu(help);
+    commands->setLocked(locked);
+    return bar;
+}
+
+UMenu* PMarrickLiveApplication::createFileMenu() {
+    auto* menu = new UMenu(String(FTranslatedString::get(kFileTitle)));
+    menu->setName(String("File"));
+    for (const CommandItem& item : kFileItemsBeforeExport) addCommand(*this, menu, item);
+    // The project export filters of the AAF kind.
+    if (ProjectFilterRegistry* filters = getProjectFilterRegistry()) {
+        for (int32 i = 0; i < filters->countExportFilters(); ++i) {
+            IProjectFilter* filter = filters->getExportFilter(i);
+            if (!filter || !filter->getName().contains(ConstString("AAF"), ConstString::kCaseInsensitive))
+                continue;
+            String title;
+            title.printf(FTranslatedString::get(kExportFilterText), filter->getName().text16());
+            const String name(filter->getName());
+            insertCommandItem(menu, "Export", name.text8(), title.text16(), -1, 0);
+        }
+    }
+    for (const CommandItem& item : kFileItemsAfterExport) addCommand(*this, menu, item);
+
+    // One item per language, at most kMaxLanguageItems; the application answers them.
+    auto* languages = new UMenu(String(FTranslatedString::get(kLanguageTitle)));
+    const int32 count = std::min(FLocale::kLanguageCount, kMaxLanguageItems);
+    for (int32 i = 0; i < count; ++i)
+        languages->addItem(String(FLocale::getLanguageName(i)), kLanguageFirstTag + i, this);
+    auto* languageItem = new UMenuItem(String(FTranslatedString::get(kLanguageTitle)));
+    languageItem->setSubMenu(languages);
+    menu->insertItem(languageItem);
+
+    addSeparator(menu);
+    if (UMenu* recent = createRecentProjectsMenu()) {
+        auto* recentItem = new UMenuItem(recent->getTitle());
+        recentItem->setSubMenu(recent);
+        menu->insertItem(recentItem);
+    }
+    addSeparator(menu);
+    addCommand(*this, menu, {"Quit", "File", "Quit", 7, "quit item", nullptr});
+    return menu;
+}
+
+UMenu* PMarrickLiveApplication::createEditMenu() {
+    auto* menu = new UMenu(String(FTranslatedString::get(kEditTitle)));
+    menu->setName(String("Edit"));
+    menu->setFlags(menu->getFlags() | kEditMenuFlag);
+    for (const CommandItem& item : kEditItems) {
+        const bool updated = item.tag == 8 || item.tag == 9;
+        UMenuItem* made = addCommand(*this, menu, item, updated ? kUpdatedItemFlag : 0);
+        if (made && updated) made->setEnabled(false);
+    }
+    return menu;
+}
+
+UMenu* PMarrickLiveApplication::createProjectMenu() {
+    auto* menu = new UMenu(String(FTranslatedString::get(kProjectTitle)));
+    menu->setName(String("Project"));
+    for (const CommandItem& item : kProjectItems) addCommand(*this, menu, item);
+    return menu;
+}
+
+UMenu* PMarrickLiveApplication::createHelpMenu() {
+    auto* menu = new UMenu(String(FTranslatedString::get(kHelpTitle)));
+    menu->setName(String("Help"));
+    String title;
+    const String product(getName());
+    title.printf(FTranslatedString::get(kAboutText), product.text16());
+    menu->addItem(title, kAboutTag, this);
+    return menu;
+}

@@ -1,0 +1,137 @@
+// `PluxOpEffect`: the operator of one plug-in insert (an effect, an instrument or a built-in
+// channel processor). This form carries what the graph and the mixer ask of it without a plug-in
+// loaded: the plug-in's latency (asked once and cached until the plug-in is deactivated), its
+// tail, and the side-chain busses that feed its auxiliary inputs. The plug-in's processor and
+// controller are hooked in by subclasses through the protected queries; without them the
+// operator passes its input on unchanged (outputs work in place) and reports latency and tail 0.
+//
+// Side chains: for each auxiliary audio input i (from 1 on) the operator makes a bus of type 19
+// named "SideChain" (ids at or above 4,000,000), held as its child; the first is the side-chain
+// bus the channel routes to. While the side chain is on, each side-chain bus's outputs feed input
+// bus i of the operator and the bus runs before the operator processes.
+//
+// Ownership: the operator holds its side-chain busses as child nodes (one reference each).
+//
+// Threads: construction, side chains, names and activity on the main thread while the root is
+// suspended; `process` on the unit's block thread (no allocation, no lock, no I/O).
+#pragma once
+
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+
+#include <atomic>
+#include <vector>
+
+class PluxOpBus;
+
+class PluxOpEffect : public PluxOperator {
+public:
+    CMOBJECT_CLASS(PluxOpEffect, PluxOperator)
+
+    // The bus type of side-chain busses and the lowest id they carry.
+    static constexpr int32 kSideChainBusType = 19;
+    static constexpr int32 kSideChainIdBase = 4000000;
+    // getTailSamples for an endless tail.
+    static constexpr int32 kEndlessTail = -1;
+
+    // Bits of getFlags.
+    enum Flags : uint32 {
+        kDeactivateOnReconfigure = 1u << 0,
+        kForceArrangements = 1u << 1,
+        kArrangementsLocked = 1u << 2,
+        kSideChainActive = 1u << 3,
+        kSetupPending = 1u << 4,
+        kWasActive = 1u << 5,
+        kSingleFlush = 1u << 6,
+    };
+
+    // Unnamed (the registered creator's); inactive; processing setup pending.
+    explicit PluxOpEffect(const String& name = String());
+    // The operator part, the flags, the masks, the cached latency; no side-chain bus of its own
+    // (a bus belongs to one operator).
+    PluxOpEffect(const PluxOpEffect& other);
+    // Removes the side-chain busses.
+    ~PluxOpEffect() override;
+
+    CmObject* clone() const override { return new PluxOpEffect(*this); }
+
+    // --- overrides ---
+
+    // Stores the name and renames the side-chain bus after it.
+    void setName(const String& name) override;
+    // The processing setup is sent again when block size or rate change.
+    void setBlockSize(int32 blockSize, int32 subBlockSize) override;
+    void setSampleRate(double rate) override;
+    // Stores the flag; a change forgets the cached latency (the plug-in may report another).
+    void setActive(bool active) override;
+    // Runs an active side chain (silencing it when it produced nothing above 1e-10) and marks
+    // the silent inputs; the plug-in's block; then the silence marks are cleared. True.
+    bool process() override;
+    // Prepares the side-chain busses before the operator's own buffers.
+    bool connectBuffers() override;
+    // Endless with a side-chain bus, else the plug-in's tail.
+    int32 getTailSamples() override;
+    void setInputSilent(int32 bus) override;
+    bool isOutputSilent(int32 bus) override;
+    // 1 with a side-chain bus, else 0.
+    int32 countSideChainBusses() override;
+    // The side-chain bus, whatever the index.
+    PluxOperator* getSideChainBus(int32 index) override;
+    // The plug-in's latency in samples, asked once and cached until the plug-in is deactivated.
+    int32 getLatencySamples() override;
+
+    // --- side chains (main thread, root suspended) ---
+
+    // Removes the existing side-chain busses, then makes one for each auxiliary input of the
+    // plug-in (input busses 1 and up); answers the number made.
+    int32 createSideChainBusses();
+    // False without a side-chain bus; otherwise disconnects and removes every side-chain bus.
+    bool removeSideChainBus();
+    // Switches the side chain; answers the new state.
+    bool setSideChainActive(bool on);
+    bool isSideChainActive() const { return (flags & kSideChainActive) != 0; }
+    // Drops the wires of input busses 1 and up; with the side chain on wires side-chain bus i's
+    // outputs to the same speakers of input bus i + 1.
+    void reconnectSideChain();
+    // Every side-chain bus made (the first is getSideChainBus's).
+    int32 countAllSideChainBusses() const { return static_cast<int32>(sideChainBusses.size()); }
+    PluxOpBus* getSideChainBusAt(int32 index) const;
+
+    uint32 getFlags() const { return flags; }
+    void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+    // Forgets the cached latency: the next getLatencySamples asks the plug-in again.
+    void forgetLatency() { latencyKnown = false; }
+
+protected:
+    // --- the plug-in side; a plug-in host (or a test) overrides these ---
+
+    // The plug-in's latency in samples; 0 without a plug-in.
+    virtual int32 queryPluginLatency() { return 0; }
+    // The plug-in's tail in samples; 0 without a plug-in.
+    virtual int32 queryPluginTail() { return 0; }
+    // The plug-in's audio input busses, and whether input bus index is an auxiliary one.
+    virtual int32 countPluginInputBusses() { return 0; }
+    virtual bool isAuxiliaryInput(int32 index) {
+        (void)index;
+        return false;
+    }
+    // Block thread: runs the plug-in on the bound buffers with the input silence mask; answers
+    // the output silence mask. Without a plug-in nothing runs: the outputs keep the input
+    // (in place) and no output is reported silent.
+    virtual uint32 processPlugin(uint32 inputSilence) {
+        (void)inputSilence;
+        return 0;
+    }
+
+private:
+    void renameSideChain();
+
+    // Side-chain busses, one reference each through the child list (the first is the one the
+    // channel routes to).
+    std::vector<PluxOpBus*> sideChainBusses;
+    uint32 flags = kSetupPending;
+    // Collected for the next block; cleared after each block. Block thread and main thread.
+    std::atomic<uint32> inputSilenceMask{0};
+    std::atomic<uint32> outputSilenceMask{0};
+    int32 cachedLatency = 0;
+    bool latencyKnown = false;
+};

@@ -1,0 +1,48 @@
+// `PluxOpSplitter`: copies the one channel of input bus 0 to every channel of output bus 0.
+//
+// The patchers put splitters where one channel feeds several. Output 0 usually works in place
+// over the input and is then left alone.
+//
+// Construction, arrangements and the connect pass on the main thread while the engine is
+// suspended; `process` on the block thread (no allocation, lock or I/O).
+#pragma once
+
+#include "sequencer/audio/graph/operators/pluxoperator.h"
+
+#include <memory>
+#include <vector>
+
+class DspBufferKernel;
+
+class PluxOpSplitter : public PluxOperator {
+public:
+    CMOBJECT_CLASS(PluxOpSplitter, PluxOperator)
+
+    // One input channel to two output channels (numbered speakers -1 and -1, -2).
+    explicit PluxOpSplitter(const String& name = String());
+    // One input channel, output bus 0 = arrangement.
+    PluxOpSplitter(const String& name, const ASpeakerArrangement& arrangement);
+    PluxOpSplitter(const PluxOpSplitter& other);
+    PluxOpSplitter& operator=(const PluxOpSplitter&) = delete;
+    ~PluxOpSplitter() override;
+
+    CmObject* clone() const override { return new PluxOpSplitter(*this); }
+
+    // --- operator overrides ---
+
+    // Always true.
+    bool process() override;
+    // The base connection, then room for one target per output channel.
+    bool connectBuffers() override;
+    // Sets output bus 0 only; true.
+    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
+    // Whether any output speaker is used by its consumer.
+    bool isInputUsed(int32 bus, const ASpeakerProperty& speaker) override;
+    // Whether the source of the single input produces it.
+    bool isOutputProduced(int32 bus, const ASpeakerProperty& speaker) override;
+
+private:
+    std::unique_ptr<DspBufferKernel> kernel;
+    // The block thread's list of the outputs to write, sized in the connect pass.
+    std::vector<float*> targets;
+};

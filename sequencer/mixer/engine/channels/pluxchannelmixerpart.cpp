@@ -1,0 +1,95 @@
+// The channel as a track connection's mixer channel (`IMixerChannel`): the track provider it
+// keeps, its mixer index, its routing, what the coupled track lends it, and the setup hooks the
+// connection calls while it hands its stored settings to the channel.
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/model/project/imixerchannel.h"
+
+class PLUXChannel::MixerChannelPart final : public IMixerChannel {
+public:
+    explicit MixerChannelPart(PLUXChannel& channel) : channel(channel) {}
+    MixerChannelPart(const MixerChannelPart&) = delete;
+    MixerChannelPart& operator=(const MixerChannelPart&) = delete;
+    ~MixerChannelPart() {
+        if (trackProvider) trackProvider->release();
+    }
+
+    tresult queryInterface(const TUID& iid, void** obj) override { return channel.queryInterface(iid, obj); }
+    uint32 addRef() override { return channel.addRef(); }
+    uint32 release() override { return channel.release(); }
+
+    void setTrackProvider(FUnknown* provider) override {
+        if (provider == trackProvider) return;
+        if (provider) provider->addRef();
+        if (trackProvider) trackProvider->release();
+        trackProvider = provider;
+    }
+    void setMixerIndex(int32 index) override { channel.setMixerIndex(index); }
+    int32 getMixerIndex() override { return channel.PMixerChannel::getMixerIndex(); }
+
+    // The routing is the choice of the input and output bus values, kept under the keys the
+    // channel's settings use for them.
+    bool getRoutingState(FAttributes& out) override {
+        const bool input = out.storeObject(kInputKey, channel.getInputBusValue());
+        const bool output = out.storeObject(kOutputKey, channel.getOutputBusValue());
+        return input && output;
+    }
+    bool setRoutingState(FAttributes& state) override {
+        const bool input = state.restoreObject(kInputKey, channel.getInputBusValue());
+        const bool output = state.restoreObject(kOutputKey, channel.getOutputBusValue());
+        return input || output;
+    }
+
+    void setLoopHandler(TrackLoopHandler* handler) override { loopHandler = handler; }
+    void setColorControllerInterface(FUnknown* controller) override { colorController = controller; }
+    void setChannelExtensionInterface(FUnknown* extension) override { channelExtension = extension; }
+
+    // Only an audio channel takes a track's setup: its arrangement and busses.
+    void applyAllocationData(FObject* data, FAttributes* attributes) override {
+        if (PLUXAudioChannel* audio = castToPLUXAudioChannel(&channel))
+            audio->setupFromTrack(data, attributes);
+    }
+    void applyAllocationStream(FObject* data, FStream* stream) override {
+        if (PLUXAudioChannel* audio = castToPLUXAudioChannel(&channel))
+            audio->setupFromTrackData(data, stream);
+    }
+    // The connection's modes are the channel's restore modes 1 (onto an existing channel), 2 (a
+    // copy) and 3 (a track's stored device attributes); any other mode does not apply.
+    bool restoreDuplicate(FAttributes& attributes, int32 mode) override {
+        if (mode < kRestoreExisting || mode > kRestoreTrackDevice) return false;
+        return channel.restoreSettings(attributes, mode, 0);
+    }
+    bool loadDuplicate(CmArchive& archive, int32 mode) override {
+        (void)mode;
+        return channel.load(archive);
+    }
+    void finishRestore() override { channel.updateState(); }
+    void resetState() override { channel.resetChannel(false); }
+
+private:
+    static constexpr const char8* kInputKey = "InputBusValue";
+    static constexpr const char8* kOutputKey = "OutputBusValue";
+
+    PLUXChannel& channel;
+    // Kept with a reference of the channel's own.
+    FUnknown* trackProvider = nullptr;
+    // Lent by the coupled track, not counted: it hands null for each before the coupling ends.
+    TrackLoopHandler* loopHandler = nullptr;
+    FUnknown* colorController = nullptr;
+    FUnknown* channelExtension = nullptr;
+};
+
+bool PLUXChannel::queryMixerChannel(const TUID& iid, void** obj) {
+    if (iid != IMixerChannel::iid) return false;
+    if (!mixerChannelPart) mixerChannelPart = new MixerChannelPart(*this);
+    addRef();
+    *obj = static_cast<IMixerChannel*>(mixerChannelPart);
+    return true;
+}
+
+void PLUXChannel::releaseMixerChannelPart() {
+    delete mixerChannelPart;
+    mixerChannelPart = nullptr;
+}

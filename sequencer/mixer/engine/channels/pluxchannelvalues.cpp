@@ -1,0 +1,145 @@
+// The value table of every engine channel and the number-based operations around it: titles,
+// linking categories, parameter owners and the plain value of the fader.
+//
+// The table is one function-local static, built once under the language's thread-safe
+// initialisation and never changed afterwards. Lookups are linear scans in row order; names are
+// compared byte for byte. A channel class with values of its own keeps a table of its own and
+// passes every number or name it does not hold to queryChannelValueTable.
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
+
+#include <cstring>
+
+namespace {
+
+FTranslatedString* makeTitle(const char* text) {
+    // The translated strings live as long as the table: until the program ends.
+    return new FTranslatedString{WideLiteralCache::instance()->wideString(text), nullptr};
+}
+
+// The routing value ids that channel linking treats as one category.
+constexpr int32 kRoutingIds[] = {4101, 4102, 4119};
+constexpr int32 kListenId = 4111;
+
+} // namespace
+
+int64 PLUXChannel::queryChannelValueTable(PLUXChannel& channel, int32 request, int32 tagOrIndex,
+                                          const char8* name) {
+    using C = PLUXChannel;
+    // The member accessor of a value the channel holds.
+#define CHANNEL_VALUE(member) [](PDeviceNode& node) -> UValue* { return static_cast<C&>(node).member; }
+    static const PParameterEntry entries[] = {
+        {4013, [](PDeviceNode& node) { return node.getWriteEnableValue(); }, "writeEnable",
+         makeTitle("Write Enable"), nullptr, false, true},
+        {4014, [](PDeviceNode& node) { return node.getReadEnableValue(); }, "readEnable",
+         makeTitle("Read Enable"), nullptr, false, true},
+        {1024, [](PDeviceNode& node) -> UValue* { return node.getTitleValue(); }, "name", makeTitle("Name"),
+         nullptr, false, false},
+        {4040, CHANNEL_VALUE(editSetting), "editSetting", makeTitle("Edit Setting"), nullptr, false, false},
+        {4096, CHANNEL_VALUE(editInsert), "editInsert", makeTitle("Edit Inserts"), nullptr, false, false},
+        {4000, [](PDeviceNode& node) { return static_cast<C&>(node).getSelectedValue(); }, "selected",
+         makeTitle("Selected"), nullptr, false, false},
+        {4047, [](PDeviceNode& node) { return static_cast<C&>(node).getRemotedValue(); }, "remoted",
+         makeTitle("Remoted"), nullptr, false, false},
+        {1025, CHANNEL_VALUE(volume), "volume", makeTitle("Volume"), nullptr, true, true},
+        {1027, CHANNEL_VALUE(mute), "mute", makeTitle("Mute"), nullptr, true, true},
+        {1028, CHANNEL_VALUE(solo), "solo", makeTitle("Solo"), nullptr, false, true},
+        {1033, CHANNEL_VALUE(soloDefeat), "soloDefeat", makeTitle("Solo Defeat"), nullptr, false, false},
+        {4101, CHANNEL_VALUE(inputBus), "inputBus", makeTitle("Input"), nullptr, false, true},
+        {4102, CHANNEL_VALUE(outputBus), "outputBus", makeTitle("Output"), nullptr, false, true},
+        {4039, CHANNEL_VALUE(bypassAll), "bypassAll", makeTitle("Pre Fader Listen"), nullptr, false, true},
+        {4105, CHANNEL_VALUE(automationMeter), "automationMeter", makeTitle("Automation Meter"), nullptr,
+         false, false},
+        {4011, CHANNEL_VALUE(clip), "clip", makeTitle("Clip"), nullptr, false, true},
+        {4012, CHANNEL_VALUE(peak), "peak", makeTitle("Peak"), nullptr, false, false},
+        {4103, CHANNEL_VALUE(vuSelect), "vuSelect", makeTitle("Meter Select"), nullptr, false, true},
+        {4104, CHANNEL_VALUE(vuRange), "vuRange", makeTitle("Meter Range"), nullptr, false, true},
+        {4009, CHANNEL_VALUE(allMeter), "allMeter", makeTitle("Meter All"), nullptr, false, false},
+        {4010, CHANNEL_VALUE(allMeterMax), "allMeterMax", makeTitle("Meter Max"), nullptr, false, false},
+        {4019, CHANNEL_VALUE(meter), "meter", makeTitle("Meter"), nullptr, false, false},
+        {4114, CHANNEL_VALUE(vuCount), "vuCount", makeTitle("Meter Count"), nullptr, false, false},
+        {4003, CHANNEL_VALUE(streamCount), "streamCount", makeTitle("Streams"), nullptr, false, false},
+        {4002, CHANNEL_VALUE(recordEnable), "recordEnable", makeTitle("Record Enable"), nullptr, false, true},
+        {4048, CHANNEL_VALUE(monitorMode), "monitorMode", makeTitle("Monitor"), nullptr, false, true},
+        {4001, CHANNEL_VALUE(monitor), "monitor", makeTitle("Monitor"), nullptr, false, true},
+        {4106, CHANNEL_VALUE(ioChanged), "ioChanged", nullptr, nullptr, false, false},
+        {4113, CHANNEL_VALUE(freeze), "freeze", nullptr, nullptr, false, false},
+        {4111, CHANNEL_VALUE(listen), "listen", nullptr, nullptr, false, true},
+        {4112, CHANNEL_VALUE(listenPos), "listenPos", nullptr, nullptr, false, true},
+        {4115, CHANNEL_VALUE(resetSwitch), "reset", nullptr, nullptr, false, false},
+        {4116, CHANNEL_VALUE(click), "click", nullptr, nullptr, false, true},
+        {4117, CHANNEL_VALUE(clickVolume), "clickVolume", nullptr, nullptr, false, true},
+        {4118, CHANNEL_VALUE(clickPan), "clickPan", nullptr, nullptr, false, true},
+        {4120, CHANNEL_VALUE(compressorPreEq), "compressorPreEq", nullptr, nullptr, false, true},
+    };
+#undef CHANNEL_VALUE
+    static const PParameterTable table{entries, static_cast<int32>(sizeof(entries) / sizeof(entries[0]))};
+    return queryParameterTable(table, channel, request, tagOrIndex, name);
+}
+
+int64 PLUXChannel::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    return queryChannelValueTable(*this, request, tagOrIndex, name);
+}
+
+UValue* PLUXChannel::getValueById(int32 id) {
+    // The device node's lookup (the name value, the automation switches, then the table); the
+    // value found reports to this channel under the id, whatever controller it had before.
+    UValue* value = PMixerChannel::getParameterValue(id);
+    if (value) value->setController(this, id, false);
+    return value;
+}
+
+UValue* PLUXChannel::getParameterValue(int32 tag) {
+    return getValueById(tag);
+}
+
+bool PLUXChannel::getValueTitle(int32 id, String& text) {
+    if (const auto* found = reinterpret_cast<const char16*>(getParameterInfo(kParamTitle, id, nullptr)))
+        text.assign(found);
+    return true;
+}
+
+bool PLUXChannel::getValueShortTitle(int32 id, String& text) {
+    if (const auto* found = reinterpret_cast<const char16*>(getParameterInfo(kParamLabel, id, nullptr))) {
+        text.assign(found);
+        return true;
+    }
+    return getValueTitle(id, text);
+}
+
+const char8* PLUXChannel::getParameterIdName(int32 tag) {
+    for (int32 id : kRoutingIds)
+        if (tag == id) return "routing";
+    if (tag == kListenId) return "mute";
+    return PMixerChannel::getParameterIdName(tag);
+}
+
+bool PLUXChannel::resolveParameter(int32 id, int32& ownerId, PDeviceNode*& owner) {
+    if (panner && panner->resolveParameter(id, ownerId, owner)) return true;
+    if (id == kTagVolume || id == kTagMute) {
+        ownerId = id;
+        owner = this;
+        return true;
+    }
+    return false;
+}
+
+double PLUXChannel::normalizedToPlain(int32 tag, double normalized) {
+    if (tag != kIdVolume) return normalized;
+    return PLUXFaderCurve::positionToGain(normalized, volume->getLaw());
+}
+
+double PLUXChannel::toNormalizedValue(int32 id, double value) {
+    if (id != kIdVolume) return value;
+    return PLUXFaderCurve::gainToPosition(value, volume->getLaw(), true);
+}

@@ -1,7 +1,0 @@
-#include "sequencer/model/edit/meventfilter.h"
-
-bool MEventFilterSet::accepts(MEvent* event) {
-    for (MEventFilter* filter : members)
-        if (!filter->accepts(event)) return false;
-    return true;
-}

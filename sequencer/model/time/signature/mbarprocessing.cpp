@@ -1,0 +1,251 @@
+// The bar processing of the signature track: insert, delete, replace and reinterpret whole bars
+// of a project, and the switch of musically placed tracks to seconds and back around a
+// reinterpret.
+#include "sequencer/model/time/signature/msignaturetrackevent.h"
+
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mmovecommand.h"
+#include "sequencer/model/edit/commands/mpropertycommands.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/context/mrangevisitor.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/nodes/mlistaccessor.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackwalk.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/signature/mbarrange.h"
+#include "sequencer/model/time/signature/msignaturecommands.h"
+#include "sequencer/model/time/signature/msignaturetracknode.h"
+#include "sequencer/model/time/signature/mtimesignatureevent.h"
+#include "sequencer/model/time/tempo/mtempotrackevent.h"
+#include "sequencer/model/time/tempo/mtempotracknode.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/model/time/tempo/ttempotrack.h"
+#include "sequencer/model/time/transport/itransportdevice.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+FTranslatedString kInsertBarsTitle = {WideLiteralCache::instance()->wideString("Insert Bars"), nullptr};
+FTranslatedString kDeleteBarsTitle = {WideLiteralCache::instance()->wideString("Delete Bars"), nullptr};
+FTranslatedString kReplaceBarsTitle = {WideLiteralCache::instance()->wideString("Replace Bars"), nullptr};
+FTranslatedString kReinterpretBarsTitle = {WideLiteralCache::instance()->wideString("Reinterpret Bars"),
+                                           nullptr};
+
+// Set on a track while reinterpret holds it in seconds.
+constexpr int32 kDomainChanged = eventAttributeId("TDch");
+// Update flag of the tempo node after its events were rewritten.
+constexpr uint32 kTempoNodeRebuilt = 0x10;
+
+int32 barOffset() {
+    ITransportDevice* device = ITransportDevice::getDevice();
+    return device ? device->getBarOffset() : 0;
+}
+
+// Project seconds of a tick position through the root's tempo map (120 per minute without one).
+double rootTicksToSeconds(MRoot* root, double ticks) {
+    TTempoTrack* tempo = root ? root->getTempoTrack() : nullptr;
+    return tempo ? tempo->positionToTime(ticks) : ticks / 960.0;
+}
+
+// The musical domain of the root's maps.
+TTimeDomain musicalDomainOf(MRoot* root) {
+    return TTimeDomain(root->getTempoTrack(), root->getSignatureTrack(), TTimeDomain::kMusicalTicks);
+}
+
+// Every track below the root's track list, in walk order.
+class TrackCollector : public MTrackVisitor {
+public:
+    int32 visit(MEvent* event, MContext*) override {
+        if (event && event->isTrack()) tracks.push_back(static_cast<MTrackEvent*>(event));
+        return kDescend;
+    }
+    std::vector<MTrackEvent*> tracks;
+};
+
+// Moves every event of the track's node from one domain into the other (same place in time)
+// and gives the track the new domain, as commands of macro.
+void addDomainChange(MMacroCommand* macro, MTrackEvent* track, const TTimeDomain& from,
+                     const TTimeDomain& to) {
+    if (MDataNode* node = track->getDataNode()) {
+        std::vector<MEvent*> events;
+        {
+            MAccessor* reader = node->newAccessor(MDataNode::kUnlocked);
+            if (reader) {
+                reader->first();
+                while (MEvent* event = reader->next()) events.push_back(event);
+                reader->release();
+            }
+        }
+        for (MEvent* event : events) {
+            const double start = TTimeDomain::convert(from, to, event->getStart());
+            if (start != event->getStart())
+                macro->add(new MMoveInsideCommand(event, node, start, event->getPriority()));
+        }
+    }
+    macro->add(new MEventDomainCommand(track, to));
+}
+
+} // namespace
+
+bool MSignatureTrackEvent::processBars(int32 shownFirstBar, int32 count, int32 operation, int32 numerator,
+                                       int32 denominator) {
+    if (operation < kInsertBars || operation > kReinterpretBars) return false;
+    MRoot* root = getRoot();
+    if (!root || count < 1) return false;
+    const int64 first = int64(shownFirstBar) - 1 - barOffset();
+    const int64 end = first + count;
+    // The bar range holds 32-bit bar numbers.
+    if (first < 0 || end > INT32_MAX) return false;
+    // A signature holds 16-bit numbers.
+    if (numerator < INT16_MIN || numerator > INT16_MAX || denominator < INT16_MIN || denominator > INT16_MAX)
+        return false;
+    // The asked bars' length by the track's own rule, so a signature without a usable
+    // denominator counts as 1/1 and nothing divides by zero.
+    const int64 askedBar = TSimpleSignatureTrack::barLengthOf(int16(numerator), int16(denominator));
+    const double g = getBarPosition(first, 0, 0.0);
+    const double o = g + double(count) * double(askedBar);
+    const double u = getBarPosition(end, 0, 0.0);
+    const double tg = rootTicksToSeconds(root, g);
+    const double to = rootTicksToSeconds(root, o);
+    const double tu = rootTicksToSeconds(root, u);
+    if (!std::isfinite(tg) || !std::isfinite(to) || !std::isfinite(tu)) return false;
+
+    MCommandBuilder builder(root);
+    auto* bars = new MBarRange(int32(first), int32(end), numerator, denominator, MBarRange::kInsert);
+    bool done = false;
+    switch (operation) {
+    case kInsertBars: {
+        MInsertTimeVisitor visitor(&builder, tg, to - tg, false, true, bars);
+        applyRangeVisitor(root, visitor, true);
+        done = builder.commit(FTranslatedString::get(kInsertBarsTitle));
+        break;
+    }
+    case kDeleteBars: {
+        bars->mode = MBarRange::kDelete;
+        MCutTimeVisitor visitor(&builder, tg, tu - tg, false, false, bars);
+        applyRangeVisitor(root, visitor, true);
+        done = builder.commit(FTranslatedString::get(kDeleteBarsTitle));
+        break;
+    }
+    case kReplaceBars: {
+        bars->mode = MBarRange::kReplace;
+        if (u <= o) {
+            MInsertTimeVisitor visitor(&builder, tu, to - tu, false, true, bars);
+            applyRangeVisitor(root, visitor, true);
+        } else {
+            MCutTimeVisitor visitor(&builder, to, tu - to, false, false, bars);
+            applyRangeVisitor(root, visitor, true);
+        }
+        done = builder.commit(FTranslatedString::get(kReplaceBarsTitle));
+        break;
+    }
+    case kReinterpretBars: {
+        MContext context(root);
+        MMacroCommand* toLinear = switchTimeDomains(root, &context, true);
+        builder.add(toLinear);
+        reinterpretBars(root, &context, &builder, first, end, numerator, denominator);
+        // The way back can only be built once the tempo map holds the new tempos: the steps run
+        // now, the way back is built and run, and all of it becomes one undo step, so that undo
+        // and redo pass through the same three stages.
+        MMacroCommand* macro = builder.getMacro();
+        macro->addRef();
+        if (MCommand::execute(macro)) {
+            if (auto* tempo = static_cast<MTempoTrackEvent*>(root->getTempoTrackEvent())) {
+                if (MDataNode* node = tempo->getDataNode()) node->setDirty(kTempoNodeRebuilt);
+                tempo->updateEventTimes();
+                tempo->publishSnapshot();
+            }
+            MMacroCommand* back = switchTimeDomains(root, &context, false);
+            MCommand::execute(back);
+            macro->add(back);
+            MCommand::performAsDone(macro, FTranslatedString::get(kReinterpretBarsTitle), root);
+            done = true;
+        } else {
+            MCommand::unexecute(macro);
+        }
+        macro->release();
+        break;
+    }
+    }
+    bars->release();
+    return done;
+}
+
+bool MSignatureTrackEvent::reinterpretBars(MRoot* root, MContext*, MCommandBuilder* builder, int64 first,
+                                           int64 end, int32 numerator, int32 denominator) {
+    MSignatureTrackNode* node = getSignatureNode();
+    if (!node || !builder) return true;
+    std::vector<MTimeSignatureEvent*> signatures;
+    {
+        MListAccessor reader(node, MAccessor::kUnlocked);
+        while (MEvent* event = reader.next()) signatures.push_back(static_cast<MTimeSignatureEvent*>(event));
+    }
+    auto startingAt = [&](int64 bar) -> MTimeSignatureEvent* {
+        for (MTimeSignatureEvent* s : signatures)
+            if (s->getBar() == bar) return s;
+        return nullptr;
+    };
+    const int64 askedBar = TSimpleSignatureTrack::barLengthOf(int16(numerator), int16(denominator));
+    const double positionM = getBarPosition(end, 0, 0.0);
+    TBarInfo im;
+    const bool haveM = getBarInfo(positionM, im);
+    double shift = 0.0;
+    for (int64 k = first; k < end; k++) {
+        TBarInfo info;
+        if (!getBarInfo(getBarPosition(k, 0, 0.0), info)) continue;
+        shift += double(askedBar - TSimpleSignatureTrack::barLengthOf(info.numerator, info.denominator));
+        MTimeSignatureEvent* at = startingAt(k);
+        if (k == first) {
+            if (at)
+                builder->add(new MTimeSignatureCommand(at, node, int16(numerator), int16(denominator)));
+            else
+                builder->add(new MInsertCommand(
+                    new MTimeSignatureEvent(k, int16(numerator), int16(denominator)), node));
+        } else if (at) {
+            builder->add(new MRemoveCommand(at, node));
+        }
+    }
+    // The bars after the reinterpreted ones keep the signature they had.
+    if (first < end && haveM && double(im.signatureStart) != std::trunc(positionM))
+        builder->add(new MInsertCommand(new MTimeSignatureEvent(end, im.numerator, im.denominator), node));
+    if (shift != 0.0 && root) {
+        MTrackEvent* tempo = root->getTempoTrackEvent();
+        if (tempo && tempo->isTypeOf("MTempoTrackEvent", true))
+            static_cast<MTempoTrackEvent*>(tempo)->adaptTempoToSignature(builder, first, end, numerator,
+                                                                         denominator, shift);
+    }
+    return true;
+}
+
+MMacroCommand* MSignatureTrackEvent::switchTimeDomains(MRoot* root, MContext* context, bool toLinear) {
+    auto* macro = new MMacroCommand;
+    if (!root || !root->getDataNode()) return macro;
+    const TTimeDomain musical = musicalDomainOf(root);
+    const TTimeDomain seconds;
+    TrackCollector collector;
+    walkTracks(root->getDataNode(), context, collector);
+    for (MTrackEvent* track : collector.tracks) {
+        if (track->isTypeOf("MTempoTrackEvent", true) || track->isTypeOf("MSignatureTrackEvent", true))
+            continue;
+        if (toLinear) {
+            const TTimeDomain& domain = track->getTimeDomain();
+            if (!domain.isMusical() || !domain.isSameAs(musical)) continue;
+            track->setAttributeInt(kDomainChanged, 1);
+            addDomainChange(macro, track, musical, seconds);
+        } else {
+            FIntIDAttribute* mark = track->findAttribute(kDomainChanged);
+            if (!mark || mark->getInt() != 1) continue;
+            track->removeAttribute(kDomainChanged);
+            addDomainChange(macro, track, seconds, musical);
+        }
+    }
+    return macro;
+}

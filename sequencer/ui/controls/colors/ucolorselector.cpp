@@ -1,0 +1,40 @@
+#include "sequencer/ui/controls/colors/ucolorselector.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/colors/ucolorselectordialog.h"
+#include "sequencer/win/urect.h"
+#include "sequencer/win/window/colorchooser.h"
+
+CMOBJECT_REGISTER(UColorSelector, CmObject, 0)
+
+namespace {
+
+constexpr FRect kDialogFrame(0, 0, 400, 310);
+
+} // namespace
+
+UColorSelector::UColorSelector(int32 mode) : colour(0), mode(mode) {}
+
+UColorSelector::UColorSelector(const UColor& colour, int32 mode) : colour(colour), mode(mode) {
+    notifyChanged(1);
+}
+
+UColorSelector::UColorSelector(const UColorSelector& other)
+    : CmObject(other), colour(other.colour), mode(other.mode) {}
+
+void UColorSelector::setColor(const UColor& newColour) {
+    colour = newColour;
+    notifyChanged(1);
+}
+
+bool UColorSelector::run() {
+    if (mode == kOwnDialog) return runDialog();
+    return runColorChooser(this);
+}
+
+bool UColorSelector::runDialog() {
+    auto* dialog = new UColorSelectorDialog(URect(kDialogFrame), this);
+    dialog->runModal();
+    dialog->release();
+    return true;
+}

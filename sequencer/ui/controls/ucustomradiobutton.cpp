@@ -1,5 +1,0 @@
-#include "sequencer/ui/controls/ucustomradiobutton.h"
-
-// The ellipse-outline switch starts off: a full ellipse's fillArc strokes no outline until a button
-// paints itself.
-bool UCustomRadioButton::ellipseOutline = false;

@@ -1,0 +1,414 @@
+#include "sequencer/app/application/psequencerapplication.h"
+#include "sequencer/app/project/popendocumentoptions.h"
+
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/gdocument.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/win/edition/editionstore.h"
+#include "tests/app/psequencerapplicationtesting.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<String> names(std::initializer_list<const char16*> list) {
+    std::vector<String> out;
+    for (const char16* name : list) out.emplace_back(name);
+    return out;
+}
+
+// The earlier version's settings: the highest version not above this one.
+TEST(SequencerStartup, choosesThePreviousSettingsFolder) {
+    const String current(u"Marrick Live 2_64");
+    const struct {
+        const char* label;
+        std::vector<String> siblings;
+        int32 chosen;
+    } cases[] = {
+        {"highest below", names({u"Marrick Live 1_64", u"Marrick Live 1.5_64", u"Marrick Live 3_64"}), 1},
+        {"own folder skipped", names({u"Marrick Live 2_64"}), -1},
+        {"no _64 folder", names({u"Marrick Live 2 Backup"}), -1},
+        {"other product", names({u"Brevant 1_64"}), -1},
+        {"prefix ignores case", names({u"marrick live 1_64"}), 0},
+        {"digit runs compare as numbers", names({u"Marrick Live 1.9_64", u"Marrick Live 1.10_64"}), 1},
+        {"unnumbered stands in alone", names({u"Marrick Live_64"}), 0},
+        {"numbered wins over unnumbered", names({u"Marrick Live_64", u"Marrick Live 1_64"}), 1},
+        {"numbered first keeps", names({u"Marrick Live 1_64", u"Marrick Live_64"}), 0},
+        {"only newer", names({u"Marrick Live 3_64", u"Marrick Live 10_64"}), -1},
+        {"the same version elsewhere", names({u"Marrick Live 2 _64"}), 0},
+        {"nothing", names({}), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PSequencerApplication::choosePreviousSettingsFolder(current, c.siblings), c.chosen)
+            << c.label;
+}
+
+TEST(SequencerStartup, settingsNameIsTheProductAndItsGeneration) {
+    const String before = UApplication::getSettingsFolderName();
+    PSequencerApplication::setSettingsName();
+    EXPECT_EQ(utf8(PSequencerApplication::getSettingsName()), "Marrick Live 2");
+    UApplication::setSettingsFolderName(nullptr);
+}
+
+TEST(SequencerStartup, legacyFontsMarkerInvertsTheDefault) {
+    const struct {
+        bool marker;
+        const char16* system;
+        bool defined;
+    } cases[] = {
+        {false, u"Windows XP", true},
+        {true, u"Windows XP", false},
+        {false, u"Linux", false},
+        {true, u"Linux", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PSequencerApplication::wantsLegacyFonts(c.marker, String(c.system)), c.defined)
+            << c.marker << " " << utf8(String(c.system));
+}
+
+TEST(SequencerStartup, eastAsianLanguagesHaveTheirFontConditions) {
+    const struct {
+        int32 language;
+        const char* condition;
+    } cases[] = {
+        {3, "JAPANESE_FONTS"}, {9, "CHINESE_FONTS"}, {17, "KOREAN_FONTS"}, {0, nullptr}, {1, nullptr}};
+    for (const auto& c : cases) {
+        const char8* found = PSequencerApplication::asianFontCondition(c.language);
+        if (c.condition)
+            EXPECT_STREQ(found, c.condition) << c.language;
+        else
+            EXPECT_EQ(found, nullptr) << c.language;
+    }
+}
+
+TEST(SequencerStartup, startupActionChoice) {
+    const struct {
+        int32 configured;
+        bool control;
+        int32 run;
+    } cases[] = {
+        {0, false, 0}, {1, false, 1}, {2, false, 2},  {3, false, 3}, {4, false, 4},
+        {5, false, 5}, {7, false, 5}, {-1, false, 5}, {0, true, 5},  {3, true, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PSequencerApplication::chooseStartupAction(c.configured, c.control), c.run)
+            << c.configured << (c.control ? " with Control" : "");
+}
+
+TEST(SequencerStartup, splashTextWithAndWithoutProgressPrefix) {
+    EXPECT_EQ(utf8(PSequencerApplication::composeSplashText(u"Devices", true)), "Initializing: Devices");
+    EXPECT_EQ(utf8(PSequencerApplication::composeSplashText(nullptr, true)), "Initializing: ");
+    EXPECT_EQ(utf8(PSequencerApplication::composeSplashText(u"Devices", false)), "Devices");
+    EXPECT_EQ(utf8(PSequencerApplication::composeSplashText(nullptr, false)), "");
+}
+
+class SequencerStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PSequencerApplication::setSettingsName();
+        app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication(u"Marrick Live"));
+    }
+    void TearDown() override {
+        app = nullptr;
+        UApplication::setSettingsFolderName(nullptr);
+        EditionStore::clear();
+    }
+
+    // Below the test's folder: the vendor folder, this version's settings and an earlier one's.
+    static constexpr const char* kVendor = "config/Tolvane";
+    static std::string settings(const std::string& relative = "") {
+        return std::string(kVendor) + "/Marrick Live 2_64" + (relative.empty() ? "" : "/" + relative);
+    }
+    void makeEarlier(const std::string& folder, const std::string& file, const std::string& content) {
+        const std::string base = std::string(kVendor) + "/" + folder;
+        folders.temp.makeFolder(base);
+        const size_t slash = file.rfind('/');
+        if (slash != std::string::npos) folders.temp.makeFolder(base + "/" + file.substr(0, slash));
+        folders.temp.writeFile(base + "/" + file, content);
+    }
+
+    PrivateSettingsFolders folders;
+    SharedPtr<RecordingApplication> app;
+};
+
+TEST_F(SequencerStartupTest, firstStartCopiesTheEarlierVersionsSettings) {
+    ASSERT_TRUE(folders.temp.exists(settings())) << "the frame makes this version's folder";
+    makeEarlier("Marrick Live 1.5_64", "Defaults.xml", "earlier defaults");
+    makeEarlier("Marrick Live 1.5_64", "Presets/a.preset", "preset");
+    folders.temp.makeFolder(std::string(kVendor) + "/Marrick Live 1.5_64/Empty");
+    makeEarlier("Marrick Live 1_64", "Defaults.xml", "older defaults");
+
+    FNPath found(FPath::kFolder);
+    ASSERT_TRUE(app->locatePreviousSettingsFolder(found));
+    EXPECT_EQ(utf8(found.getName()), "Marrick Live 1.5_64");
+
+    app->copyEarlierSettings();
+    EXPECT_EQ(folders.temp.readFile(settings("Defaults.xml")), "earlier defaults");
+    EXPECT_EQ(folders.temp.readFile(settings("Presets/a.preset")), "preset");
+    EXPECT_FALSE(folders.temp.exists(settings("Empty"))) << "empty folders are removed after the copy";
+}
+
+TEST_F(SequencerStartupTest, settingsOfThisVersionAreNeverReplaced) {
+    makeEarlier("Marrick Live 1_64", "Defaults.xml", "earlier defaults");
+    folders.temp.writeFile(settings("Defaults.xml"), "current defaults");
+    app->copyEarlierSettings();
+    EXPECT_EQ(folders.temp.readFile(settings("Defaults.xml")), "current defaults");
+}
+
+TEST_F(SequencerStartupTest, linkedSiblingFoldersAreNotTaken) {
+    folders.temp.makeFolder("elsewhere");
+    folders.temp.writeFile("elsewhere/Defaults.xml", "somebody else's");
+    ASSERT_EQ(symlink(folders.temp.nativeOf("elsewhere").c_str(),
+                      folders.temp.nativeOf(std::string(kVendor) + "/Marrick Live 1_64").c_str()),
+              0);
+    FNPath found(FPath::kFolder);
+    EXPECT_FALSE(app->locatePreviousSettingsFolder(found));
+    app->copyEarlierSettings();
+    EXPECT_FALSE(folders.temp.exists(settings("Defaults.xml")));
+}
+
+TEST_F(SequencerStartupTest, skinConditionsFollowTheEditionSwitches) {
+    const struct {
+        const char* label;
+        float keyboard;
+        float pageview;
+        bool keyboardDefined;
+        bool pageviewDefined;
+    } cases[] = {
+        {"both on", 1.0f, 1.0f, true, true},
+        {"keyboard off", 0.0f, 1.0f, false, true},
+        {"page view off", 1.0f, 0.0f, true, false},
+    };
+    for (const auto& c : cases) {
+        EditionStore::clear();
+        const EditionRow rows[] = {{"VIRTUAL_KEYBOARD_STUDIO_DEVICE", c.keyboard},
+                                   {"SCORE_PAGEVIEW", c.pageview}};
+        EditionStore::loadEditionTable(rows, 2);
+        UIWizard::setInstance(new UIWizard);
+        app->defineSkinConditions();
+        UIWizard* wizard = UIWizard::instance();
+        EXPECT_TRUE(wizard->isDefined("notepad")) << c.label;
+        EXPECT_TRUE(wizard->isDefined("keyEditInspector")) << c.label;
+        EXPECT_EQ(wizard->isDefined("virtualKeyboard"), c.keyboardDefined) << c.label;
+        EXPECT_EQ(wizard->isDefined("pageview"), c.pageviewDefined) << c.label;
+        UIWizard::destroyInstance();
+    }
+}
+
+TEST_F(SequencerStartupTest, blockedStartLoadsOnlyTheEditionTable) {
+    app->setStartBlocked(true);
+    EXPECT_FALSE(app->startup());
+    EXPECT_EQ(app->editionLoads, 1);
+    EXPECT_EQ(app->getHelpUrlMenu(), nullptr) << "nothing after the edition table";
+}
+
+TEST_F(SequencerStartupTest, startWithoutSkinIsBlocked) {
+    // No skin pack exists for the test program: the start ends with the alert and blocks.
+    UAlertController::setAnswer(1);
+    const int32 alerts = UAlertController::countAlerts();
+    EXPECT_FALSE(app->startGuiResources());
+    EXPECT_TRUE(app->isStartBlocked());
+    EXPECT_EQ(UAlertController::countAlerts(), alerts + 1);
+    EXPECT_EQ(utf8(UAlertController::getLastText()), "Could not load GUI Resources!\n");
+}
+
+class StartupActionTest : public SequencerStartupTest {
+protected:
+    void TearDown() override {
+        if (FDefaultPool* pool = FDefaultPool::instance()) pool->removeDefaults("GApplication");
+        SequencerStartupTest::TearDown();
+    }
+    void run(int32 action) {
+        app->calls.clear();
+        app->dialogRuns = 0;
+        FDefaultPool::instance()->setInt("GApplication", "Startup Action", action);
+        app->runStartupAction();
+    }
+};
+
+TEST_F(StartupActionTest, eachActionOpensWhatItNames) {
+    FNPath recent(u"\\tmp\\show\\show.rlpr", FPath::kFile);
+    app->addRecentPath(recent);
+    const std::string recentText = utf8(pathText(recent));
+    const struct {
+        int32 action;
+        std::vector<std::string> calls;
+        int32 dialogRuns;
+    } cases[] = {
+        {0, {}, 0},
+        {1, {"openDocument " + recentText + " 0"}, 0},
+        {2, {"openDocument null 1"}, 0},
+        {3, {"openDocument null 0"}, 0},
+        {4, {"newDocument 0"}, 0},
+        {5, {}, 1},
+        {7, {}, 1},
+    };
+    for (const auto& c : cases) {
+        run(c.action);
+        EXPECT_EQ(app->getStartupAction(), c.action) << "the stored action is read first";
+        EXPECT_EQ(app->calls, c.calls) << c.action;
+        EXPECT_EQ(app->dialogRuns, c.dialogRuns) << c.action;
+    }
+}
+
+TEST_F(StartupActionTest, lastProjectWithoutRecentEntryOpensNothing) {
+    run(PSequencerApplication::kOpenLastProject);
+    EXPECT_TRUE(app->calls.empty());
+}
+
+TEST_F(StartupActionTest, controlHeldShowsTheOpenOptions) {
+    folders.platform.heldModifiers = UController::kControl;
+    run(PSequencerApplication::kDoNothing);
+    folders.platform.heldModifiers = 0;
+    EXPECT_EQ(app->dialogRuns, 1);
+    EXPECT_TRUE(app->calls.empty());
+}
+
+TEST_F(StartupActionTest, openDocumentsLeaveTheActionUndone) {
+    auto* document = new GDocument;
+    app->addDocument(document);
+    document->release();
+    run(PSequencerApplication::kShowOpenDialog);
+    EXPECT_TRUE(app->calls.empty());
+    app->removeDocument(document);
+}
+
+TEST_F(SequencerStartupTest, openOptionsHandOnTheirChoice) {
+    app->dialogAnswer = [] {
+        auto* message = new FMessage("StartupAction");
+        message->setInt("Type", 0);
+        return message;
+    };
+    app->showOpenOptions();
+    EXPECT_EQ(app->dialogRuns, 1);
+    EXPECT_EQ(app->calls, std::vector<std::string>{"newDocument 0"});
+}
+
+TEST_F(SequencerStartupTest, openOptionsWithoutChoiceQuitTheStandaloneApplication) {
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    UController* controller = app->getController();
+    messenger->cancelMessages(controller);
+    app->showOpenOptions();
+    EXPECT_TRUE(messenger->isMessagePending(controller, "Quit"));
+    messenger->cancelMessages(controller);
+}
+
+TEST_F(SequencerStartupTest, openOptionsDoNotRunTwiceAtOnce) {
+    app->dialogAnswer = [this] {
+        app->showOpenOptions();
+        return static_cast<FMessage*>(nullptr);
+    };
+    app->showOpenOptions();
+    EXPECT_EQ(app->dialogRuns, 1);
+    if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(app->getController());
+    // The guard is lifted when the dialog returns.
+    app->dialogAnswer = nullptr;
+    app->showOpenOptions();
+    EXPECT_EQ(app->dialogRuns, 2);
+    if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(app->getController());
+}
+
+class OpenDocumentOptionsTest : public SequencerStartupTest {
+protected:
+    SharedPtr<POpenDocumentOptions> makeDialog() {
+        return SharedPtr<POpenDocumentOptions>::adopt(new POpenDocumentOptions(app.get(), &result));
+    }
+    void TearDown() override {
+        if (result) result->release();
+        SequencerStartupTest::TearDown();
+    }
+    FMessage* result = nullptr;
+};
+
+TEST_F(OpenDocumentOptionsTest, emptyRecentListMakesNewProjectTheDefault) {
+    auto dialog = makeDialog();
+    EXPECT_TRUE(dialog->isTypeOf("POpenDocumentOptions"));
+    EXPECT_TRUE(dialog->isTypeOf("UModalDialog"));
+    EXPECT_EQ(utf8(POpenDocumentOptions::makeTitle(String(u"Marrick Live"))),
+              "Marrick Live Open Document Options");
+    EXPECT_EQ(dialog->countEntries(), 0);
+    EXPECT_FALSE(dialog->isOpenSelectionEnabled());
+    EXPECT_EQ(dialog->getDefaultButtonTag(), POpenDocumentOptions::kNewProjectTag);
+    EXPECT_EQ(String(dialog->getLastButtonTitle()).compare(ConstString(u"Quit")), 0);
+}
+
+TEST_F(OpenDocumentOptionsTest, sameNamesShowFullPaths) {
+    FNPath a(u"\\tmp\\a\\Show.rlpr", FPath::kFile);
+    FNPath b(u"\\tmp\\b\\Show.rlpr", FPath::kFile);
+    app->addRecentPath(a);
+    app->addRecentPath(b);
+    auto dialog = makeDialog();
+    ASSERT_EQ(dialog->countEntries(), 2);
+    EXPECT_TRUE(dialog->showsFullPaths());
+    EXPECT_EQ(utf8(dialog->getEntryText(0)), utf8(pathText(b))) << "the most recent first";
+    EXPECT_EQ(utf8(dialog->getEntryText(1)), utf8(pathText(a)));
+    EXPECT_TRUE(dialog->isOpenSelectionEnabled());
+    EXPECT_EQ(dialog->getDefaultButtonTag(), POpenDocumentOptions::kOpenSelectionTag);
+    const auto limits = dialog->getSizeLimits(6, 20, 16, 110);
+    EXPECT_EQ(limits.maxWidth, 800);
+    EXPECT_EQ(limits.minWidth, 110 + 18 + 120);
+    EXPECT_EQ(limits.minHeight, 150);
+    EXPECT_EQ(limits.maxHeight, 18 + 16 * 3 + 20);
+}
+
+TEST_F(OpenDocumentOptionsTest, distinctNamesShowNames) {
+    app->addRecentPath(FNPath(u"\\tmp\\a\\Show.rlpr", FPath::kFile));
+    app->addRecentPath(FNPath(u"\\tmp\\b\\Gig.rlpr", FPath::kFile));
+    auto dialog = makeDialog();
+    EXPECT_FALSE(dialog->showsFullPaths());
+    EXPECT_EQ(utf8(dialog->getEntryText(0)), "Gig.rlpr");
+    EXPECT_EQ(dialog->getSizeLimits(6, 20, 16, 110).maxWidth, 500);
+}
+
+TEST_F(OpenDocumentOptionsTest, buttonWidthFitsTheLongestTitle) {
+    EXPECT_EQ(POpenDocumentOptions::buttonWidth(80, 50, 40, 30), 80);
+    EXPECT_EQ(POpenDocumentOptions::buttonWidth(60, 50, 70, 30), 90);
+}
+
+TEST_F(OpenDocumentOptionsTest, buttonsLeaveTheirMessage) {
+    FNPath recent(u"\\tmp\\a\\Show.rlpr", FPath::kFile);
+    app->addRecentPath(recent);
+    const struct {
+        const char* label;
+        int32 selection;
+        int32 tag;
+        bool handled;
+        bool message;
+        int64 type;
+        bool path;
+    } cases[] = {
+        {"open selection", 0, POpenDocumentOptions::kOpenSelectionTag, true, true, 1, true},
+        {"open selection without selection", -1, POpenDocumentOptions::kOpenSelectionTag, true, true, 0,
+         false},
+        {"new project", 0, POpenDocumentOptions::kNewProjectTag, true, true, 0, false},
+        {"open other", 0, POpenDocumentOptions::kOpenOtherTag, true, true, 1, false},
+        {"quit", 0, POpenDocumentOptions::kQuitTag, true, false, 0, false},
+        {"other tag", 0, 7, false, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto dialog = makeDialog();
+        dialog->selectEntry(c.selection);
+        EXPECT_EQ(dialog->onButton(c.tag), c.handled) << c.label;
+        ASSERT_EQ(result != nullptr, c.message) << c.label;
+        if (!result) continue;
+        EXPECT_TRUE(result->isMessage("StartupAction")) << c.label;
+        EXPECT_EQ(result->getInt("Type"), c.type) << c.label;
+        FNPath* path = castToFNPath(result->getObject("Path"));
+        EXPECT_EQ(path != nullptr, c.path) << c.label;
+        if (path) {
+            EXPECT_EQ(utf8(pathText(*path)), utf8(pathText(recent))) << c.label;
+        }
+        result->release();
+        result = nullptr;
+    }
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+// The mixdown of a take on a project as the program makes it: the application's transport, the
+// multitrack device over the dummy device, the port handler's default tracks of a new project
+// document (its own sample rate provider, as New Project makes it), and on a track the event the
+// recorder leaves for a take (its clip on a 48 kHz take file holding a 1 kHz sine, the start at
+// the project's start, the length and the pre-record offset in the file's frames), put there by
+// an edit. The event must play in the offline render from its first frame, also while its
+// channel monitors the input (an armed track under tape-machine monitoring with the transport
+// stopped, as after Easy Record), and the mixdown command's own road
+// (`PMixdownExport::exportActiveProject`: the main output rendered offline, WAV at 44.1 kHz)
+// must last as long as the events and carry the track through its send to the main out. Edits
+// between two idle steps rebuild the track's play list once. The fader curve is the mixer
+// windows' service, which this program does not link: a stand-in straight through silence and
+// each taper's unity value gives the new channels' faders unity and the send its level in dB.
+#include "sequencer/app/live/rlaudioporthandler.h"
+#include "sequencer/app/mixdown/pmixdownexport.h"
+#include "sequencer/app/project/parrangement.h"
+#include "sequencer/audio/files/wave/wave64filehandler.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
+#include "sequencer/audio/graph/channels/pluxprocesschannel.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/audio/graph/operators/pluxopchannelsplitters.h"
+#include "sequencer/audio/record/pluxpreloader.h"
+#include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/audio/render/paudioexport.h"
+#include "sequencer/audio/render/pluxofflinerendersource.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "sequencer/mixer/devices/pevent.h"
+#include "sequencer/mixer/devices/peventqueue.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
+#include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/edit/commands/mcommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mproject.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/ui/values/uvaluecontainer.h"
+#include "tests/app/live/livestarttesting.h"
+#include "tests/audio/graph/fadertaperstandin.h"
+#include "tests/support/floattake.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace porthandlertest {
+namespace {
+
+constexpr double kTakeRate = 48000.0;
+constexpr double kMixdownRate = 44100.0;
+constexpr double kSineHz = 1000.0;
+constexpr double kSineLevel = 0.5;
+// The take file: pre-record, then the take the event plays.
+constexpr double kFileSeconds = 5.0;
+constexpr double kPreRecordSeconds = 2.0;
+constexpr double kEventSeconds = 3.0;
+
+// The fader curve service while a fixture installs it: the gain is the position over the taper's
+// unity position, so a fader at unity gives 1 and a level in dB gives its gain.
+class LineTaper : public FaderTaperStandIn {
+public:
+    double gainToFaderPosition(double gain, int32 taper, bool clamp) override {
+        const double position = gain * getUnityValue(taper) / kTop;
+        return clamp ? std::clamp(position, 0.0, 1.0) : position;
+    }
+    double faderPositionToGain(double position, int32 taper) override {
+        return position * kTop / getUnityValue(taper);
+    }
+    double getUnityValue(int32 taper) override { return taper == 1 ? kUnityRaw12dB : kUnityRaw6dB; }
+    void formatPosition(double position, char16* text, int32, int32 taper) override {
+        const std::string decibels = std::to_string(20.0 * std::log10(faderPositionToGain(position, taper)));
+        size_t i = 0;
+        for (; i < decibels.size() && i + 1 < size_t(kTextCapacity); ++i) text[i] = char16(decibels[i]);
+        text[i] = 0;
+    }
+    double parsePosition(const char16* text, int32 taper) override {
+        std::string decibels;
+        for (; text && *text; ++text) decibels.push_back(char(*text));
+        return gainToFaderPosition(std::pow(10.0, std::atof(decibels.c_str()) / 20.0), taper, false);
+    }
+
+private:
+    static constexpr double kTop = 32767.0;
+};
+
+LineTaper lineTaper;
+MetaClass taperById(nullptr, &FaderTaperStandIn::create, &IFaderTaper::iid, nullptr);
+
+// The dialog confirms WAV over the whole extent; no progress window.
+class WavMixdownUI : public IMixdownUI {
+public:
+    bool runMixdownDialog(UValueContainer& options) override {
+        options.setIntValue("exportCycle", 0);
+        options.setIntValue("exportMP3", 0);
+        options.setIntValue("exportWav", 1);
+        return true;
+    }
+    UProgressNotifier* openProgress(const char16*) override { return nullptr; }
+    void closeProgress(UProgressNotifier*) override {}
+};
+
+class MixdownTake : public LiveStartTest {
+protected:
+    void SetUp() override {
+        // Before the mixer exists: its new channels' faders and sends take their levels from it.
+        FaderTaperStandIn::install(&lineTaper);
+        startProgram();
+        if (HasFatalFailure()) return;
+        audioFolder = stateFolder->nativeOf("Show/Audio");
+        stateFolder->makeFolder("Show");
+        stateFolder->makeFolder("Show/Audio");
+        recordInto(audioFolder, false);
+        if (HasFatalFailure()) return;
+        if (FDefaultPool* pool = FDefaultPool::instance())
+            pool->removeDefaults(PMixdownExport::kSettingsGroup);
+    }
+
+    void TearDown() override {
+        if (engine) stopTransport([&] { return anyRecording(); });
+        disconnectTracks();
+        closeProjects(document ? document->getRoot() : nullptr, document);
+        if (FDefaultPool* pool = FDefaultPool::instance())
+            pool->removeDefaults(PMixdownExport::kSettingsGroup);
+        stopProgram();
+        FaderTaperStandIn::install(nullptr);
+    }
+
+    // The window system's idle step: the deferred changes (the roots' update passes).
+    void idleExtras() override {
+        if (UpdateHandler* updates = UpdateHandler::instance(false)) updates->deliverDeferedChanges(nullptr);
+        if (document) document->getRoot()->deliverClosedMacros();
+    }
+
+    // A new project document in the active slot with the handler's default tracks.
+    void makeNewProject() {
+        openProjects();
+        if (HasFatalFailure()) return;
+        FNPath folder(FNFileSystem::fromNativePath(stateFolder->nativeOf("Show").c_str()).text16(),
+                      FPath::kFolder);
+        document = new PArrangement(&folder);
+        MRoot* root = document->getRoot();
+        ASSERT_NE(root, nullptr);
+        activateWithDefaultTracks(root);
+    }
+
+    // A take file as the recorder leaves it: mono, 24-bit PCM at the device's 48 kHz, a 1 kHz
+    // sine at half scale, `seconds` long; its native path.
+    std::string writeSineTake(const std::string& name, double seconds) {
+        const std::string path = audioFolder + "/" + name;
+        const uint32 frames = uint32(std::llround(seconds * kTakeRate));
+        std::string bytes;
+        auto le = [&](uint32 value, int count) {
+            for (int i = 0; i < count; ++i) bytes.push_back(char((value >> (8 * i)) & 0xFF));
+        };
+        bytes += "RIFF";
+        le(36 + frames * 3, 4);
+        bytes += "WAVEfmt ";
+        le(16, 4);
+        le(1, 2); // PCM
+        le(1, 2); // mono
+        le(uint32(kTakeRate), 4);
+        le(uint32(kTakeRate) * 3, 4);
+        le(3, 2);
+        le(24, 2);
+        bytes += "data";
+        le(frames * 3, 4);
+        for (uint32 f = 0; f < frames; ++f) {
+            const double value = kSineLevel * std::sin(2.0 * M_PI * kSineHz * double(f) / kTakeRate);
+            le(uint32(int32(std::lround(value * 8388607.0))) & 0xFFFFFFu, 3);
+        }
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return std::string();
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && written ? path : std::string();
+    }
+
+    // The event the recorder leaves on a track for a take file: its clip on the file in the
+    // project's pool domain, the start in the track's time, the length and the offset (the
+    // pre-record before the take) in the file's frames.
+    void addTakeEvent(MAudioTrackEvent* track, const std::string& file, double startSeconds,
+                      double offsetFrames, double lengthFrames) {
+        MRoot* root = document->getRoot();
+        auto* path = new FNPath(FNFileSystem::fromNativePath(file.c_str()).text16(), FPath::kFile);
+        auto* clip = new PAudioClip(static_cast<FObject*>(path));
+        path->release();
+        ASSERT_NE(clip->getAudio(), nullptr) << file;
+        clip->setRoot(root);
+        auto* event = new MAudioEvent(clip);
+        clip->release();
+        MDataNode* node = track->getDataNode();
+        ASSERT_NE(node, nullptr);
+        auto* context = new MContext(track, node);
+        event->setStart(context->secondsToLocal(startSeconds));
+        context->release();
+        event->setOffset(offsetFrames);
+        event->setLength(lengthFrames);
+        // The command takes over the event's reference.
+        auto* insert = new MInsertCommand(event, node);
+        const bool done = MCommand::execute(insert);
+        insert->release();
+        ASSERT_TRUE(done);
+    }
+
+    // A new project with the recorder's event for one take (the take's file past its pre-record,
+    // at the project's start) on each of the first trackCount tracks, after the program's idle
+    // step between the edits and a command: the root delivered the change. take: the file's path.
+    void projectWithTakeEvents(size_t trackCount, std::string* take = nullptr) {
+        makeNewProject();
+        if (HasFatalFailure()) return;
+        const std::string file = writeSineTake("Track 001_01.wav", kFileSeconds);
+        ASSERT_FALSE(file.empty());
+        if (take) *take = file;
+        for (size_t k = 0; k < trackCount; ++k) {
+            addTakeEvent(tracks[k], file, 0.0, kPreRecordSeconds * kTakeRate, kEventSeconds * kTakeRate);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(idleFor([] { return false; }));
+    }
+
+    // The mixdown command's road as WAV over the whole extent; mix: the interleaved stereo samples.
+    void exportMixdown(std::vector<float>& mix) {
+        WavMixdownUI ui;
+        PMixdownExport mixdown(&ui);
+        ASSERT_EQ(mixdown.exportActiveProject(), PMixdownExport::kExported)
+            << mixdown.getLastMessage().text8();
+        std::string written;
+        ASSERT_TRUE(mixdown.getLastPath() && FNFileSystem::toNativePath(mixdown.getLastPath(), written));
+        mix = readFloatTake(written, 2);
+        ASSERT_FALSE(mix.empty()) << written;
+    }
+
+    // A new project with the take's event on track 1, mixed down by the command's road; the
+    // track's send must lead to the main out's bus. sendGain: the send's level for the mix
+    // (none: the level the port handler gave it). mix: the interleaved stereo samples.
+    void mixdownOfOneTake(std::vector<float>& mix, std::optional<float> sendGain = std::nullopt) {
+        projectWithTakeEvents(1);
+        if (HasFatalFailure()) return;
+
+        PLUXChannel* main = mixer->getDefaultOutputChannel();
+        ASSERT_NE(main, nullptr);
+        ASlotFolder* sends = channels[0]->getSendFolder();
+        ASlot* first = sends ? sends->getSlot(0) : nullptr;
+        ASSERT_TRUE(first && first->isTypeOf("ASendSlot"));
+        auto* send = static_cast<ASendSlot*>(first);
+        EXPECT_TRUE(send->isOn());
+        ASSERT_NE(send->getTargetBus(), nullptr) << "the send keeps the main out's id without its bus";
+        EXPECT_EQ(send->getTargetBus(), main->getInputBusOperator());
+        if (sendGain) {
+            send->getLevelValue()->setGain(*sendGain);
+            ASSERT_FLOAT_EQ(send->getLevel(), *sendGain);
+        }
+        exportMixdown(mix);
+    }
+
+    std::string audioFolder;
+    PArrangement* document = nullptr;
+};
+
+// Whether the track's channel monitors its input during the render.
+struct MonitoringCase {
+    const char* name;
+    bool monitoring;
+};
+
+class MixdownTakeMonitoring : public MixdownTake, public ::testing::WithParamInterface<MonitoringCase> {};
+
+// An event put on a track by an edit (here the recorder's own fields, at the project's start)
+// reaches the track's playback once the root delivered the change, and the offline render plays
+// it from its first frame: what the track operator gives is the take file from the event's
+// offset on, for the event's length, then silence. A channel that monitors its input plays its
+// events for the render (offline its input is silence) and monitors again afterwards.
+TEST_P(MixdownTakeMonitoring, anEventAddedByAnEditPlaysInTheOfflineRenderFromItsFirstFrame) {
+    std::string take;
+    projectWithTakeEvents(1, &take);
+    if (HasFatalFailure()) return;
+
+    PluxOpTrack* track = channels[0]->getTrackOperator();
+    ASSERT_NE(track, nullptr);
+    if (GetParam().monitoring) {
+        ASSERT_TRUE(channels[0]->setMonitoring(true));
+        ASSERT_TRUE(idleFor([&] { return !track->isMonitoring(); })) << "the channel never monitored";
+    }
+    PluxOperator* tapped = channels[0]->getProcessChannel()->getOutputSplitter();
+    ASSERT_NE(tapped, nullptr);
+    PluxOfflineRenderSource source(PluxProcessRoot::instance(), tapped, &PluxPreloader::instance());
+    ASSERT_EQ(source.getChannelCount(), 1);
+    PAudioExport exporter(nullptr, 0);
+    FNPath folder(FNFileSystem::fromNativePath(stateFolder->nativeOf("Show").c_str()).text16(),
+                  FPath::kFolder);
+    exporter.setDestinationFolder(folder);
+    exporter.setFileName(u"played");
+    ASSERT_TRUE(exporter.setSampleRate(kTakeRate));
+    exporter.setSource(&source);
+    exporter.setRange(0.0, kEventSeconds + 1.0);
+    ASSERT_EQ(exporter.run(), PAudioExport::kExportDone) << exporter.getErrorText().text8();
+
+    const std::vector<float> played = readFloatTake(stateFolder->nativeOf("Show/played.wav"));
+    const std::vector<float> file = readFloatTake(take);
+    const size_t offset = size_t(kPreRecordSeconds * kTakeRate);
+    const size_t length = size_t(kEventSeconds * kTakeRate);
+    ASSERT_EQ(played.size(), size_t((kEventSeconds + 1.0) * kTakeRate));
+    ASSERT_GE(file.size(), offset + length);
+    size_t differing = 0;
+    for (size_t f = 0; f < length; ++f)
+        if (std::fabs(played[f] - file[offset + f]) > 1e-4f) ++differing;
+    EXPECT_EQ(differing, 0u) << "the take from the event's offset, from the render's first frame on (first "
+                             << played[0] << " " << played[1] << " " << played[2] << ")";
+    float after = 0.0f;
+    for (size_t f = length; f < played.size(); ++f) after = std::max(after, std::fabs(played[f]));
+    EXPECT_EQ(after, 0.0f) << "silence after the event";
+    EXPECT_EQ(track->isMonitoringWanted(), GetParam().monitoring) << "the render left the monitoring changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitoring, MixdownTakeMonitoring,
+                         ::testing::Values(MonitoringCase{"playing", false},
+                                           MonitoringCase{"monitoring", true}),
+                         [](const ::testing::TestParamInfo<MonitoringCase>& info) {
+                             return info.param.name;
+                         });
+
+// Edits between two idle steps reach the track's play list in one rebuild, when the root
+// delivers them, and the list then holds every edited event.
+TEST_F(MixdownTake, editsBetweenTwoIdleStepsRebuildTheTracksPlayListOnce) {
+    makeNewProject();
+    if (HasFatalFailure()) return;
+    const std::string take = writeSineTake("Track 001_01.wav", kFileSeconds);
+    ASSERT_FALSE(take.empty());
+    ASSERT_TRUE(idleFor([] { return false; }));
+    MAudioTrack* audio = tracks[0]->getAudioTrack();
+    const int32 before = audio->getChangeCount();
+    for (int32 i = 0; i < 3; ++i) {
+        addTakeEvent(tracks[0], take, double(i), 0.0, kTakeRate / 2.0);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(audio->getChangeCount(), before) << "an edit rebuilt the play list before the delivery";
+    ASSERT_TRUE(idleFor([] { return false; }));
+    EXPECT_EQ(audio->getChangeCount(), before + 1);
+    int32 played = 0;
+    for (PEvent* event = audio->getQueue().first(); event; event = event->nextEvent()) ++played;
+    EXPECT_EQ(played, 3);
+}
+
+// The mixdown command over a project with a take's events: the file lasts as long as the events
+// do, by their frames at the take file's rate, converted to 44.1 kHz.
+TEST_F(MixdownTake, theMixdownLastsAsTheTakesEvents) {
+    projectWithTakeEvents(2);
+    if (HasFatalFailure()) return;
+    std::vector<float> mix;
+    exportMixdown(mix);
+    if (HasFatalFailure()) return;
+    EXPECT_NEAR(double(mix.size() / 2), kEventSeconds * kMixdownRate, 2.0)
+        << "the mixdown lasts as the events";
+}
+
+// The loudest sample of one side of an interleaved stereo mix.
+float peakOf(const std::vector<float>& mix, size_t side) {
+    float peak = 0.0f;
+    for (size_t f = side; f < mix.size(); f += 2) peak = std::max(peak, std::fabs(mix[f]));
+    return peak;
+}
+
+// The mixdown carries track 1's take through the track's send (the port handler's, on at its
+// -12 dB) to the main out: the send leads to the main out's bus and the sine sounds there.
+TEST_F(MixdownTake, theMixdownCarriesTheTakeThroughTheSendToTheMainOut) {
+    std::vector<float> mix;
+    mixdownOfOneTake(mix);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(peakOf(mix, 0), 0.05f) << "the take's sine does not sound in the mixdown";
+}
+
+// The track is mono and the main out stereo: the take's sine reaches both sides of the mix, each
+// at the take's level times the send's (0 dB here) times the mixer's pan-law gain (law 1, the
+// default).
+TEST_F(MixdownTake, theMixdownHoldsTheTakesSineOnBothSides) {
+    constexpr float kPanLawOneGain = 0.70710677f;
+    std::vector<float> mix;
+    mixdownOfOneTake(mix, 1.0f);
+    if (HasFatalFailure()) return;
+    const float expected = float(kSineLevel) * 1.0f * kPanLawOneGain;
+    for (size_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        // The render converts 48 kHz to 44.1 kHz: a peak may fall between two samples.
+        EXPECT_NEAR(peakOf(mix, side), expected, 0.02f * expected) << "the take's sine at the send's level";
+    }
+}
+
+} // namespace
+} // namespace porthandlertest

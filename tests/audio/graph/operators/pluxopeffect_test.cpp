@@ -1,0 +1,239 @@
+// The effect operator without a plug-in host: the latency asked once and cached until the plug-in
+// is deactivated, the tail, side-chain busses (made per auxiliary input, only the first routed,
+// named after the operator, wired while the side chain is on, marked silent when they carry
+// nothing), the bounded silence marks and clones that hold no bus of their own.
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
+
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/audio/streams/aspeakerproperty.h"
+#include "sequencer/base/objects/metaclass.h"
+#include "tests/audio/graph/graphengine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A plug-in stand-in: a latency and tail to report, input busses of the given channel counts
+// (bus 0 the main one), those from 1 on auxiliary unless listed otherwise, and the silence mask
+// of every block it ran.
+class TestEffect : public PluxOpEffect {
+public:
+    explicit TestEffect(const std::vector<int32>& inputChannels, int32 latency = 0)
+        : PluxOpEffect(String("Effect")), latency(latency) {
+        setInputBusCount(static_cast<int32>(inputChannels.size()));
+        for (size_t b = 0; b < inputChannels.size(); ++b)
+            setInputArrangement(static_cast<int32>(b), ASpeakerArrangement::ofChannels(inputChannels[b]));
+        setOutputArrangement(0,
+                             ASpeakerArrangement::ofChannels(inputChannels.empty() ? 2 : inputChannels[0]));
+    }
+
+    int32 latency = 0;
+    int32 tail = 0;
+    std::vector<bool> auxiliary;
+    int32 latencyQueries = 0;
+    std::vector<uint32> silenceMasks;
+
+protected:
+    int32 queryPluginLatency() override {
+        ++latencyQueries;
+        return latency;
+    }
+    int32 queryPluginTail() override { return tail; }
+    int32 countPluginInputBusses() override { return countInputBusses(); }
+    bool isAuxiliaryInput(int32 index) override {
+        return index >= static_cast<int32>(auxiliary.size()) || auxiliary[static_cast<size_t>(index)];
+    }
+    uint32 processPlugin(uint32 inputSilence) override {
+        if (silenceMasks.size() < silenceMasks.capacity()) silenceMasks.push_back(inputSilence);
+        return inputSilence;
+    }
+};
+
+TEST(PluxOpEffectLatency, isAskedOnceAndAskedAgainAfterTheEffectWasSwitched) {
+    auto* effect = new TestEffect({2}, 1024);
+    EXPECT_FALSE(effect->isActive());
+    EXPECT_EQ(effect->getLatencySamples(), 1024);
+    effect->latency = 1025;
+    EXPECT_EQ(effect->getLatencySamples(), 1024);
+    EXPECT_EQ(effect->latencyQueries, 1);
+    effect->setActive(true);
+    EXPECT_EQ(effect->getLatencySamples(), 1025);
+    EXPECT_EQ(effect->latencyQueries, 2);
+    // Setting the same state again changes nothing.
+    effect->setActive(true);
+    EXPECT_EQ(effect->getLatencySamples(), 1025);
+    EXPECT_EQ(effect->latencyQueries, 2);
+    effect->release();
+}
+
+TEST(PluxOpEffectLatency, aPlainEffectReportsNoLatencyTailOrSideChain) {
+    CmObject* object = castToCmObject(ClassFactory::instance()->createInstance("PluxOpEffect"));
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->isTypeOf("PluxOperator"));
+    auto* effect = static_cast<PluxOpEffect*>(object);
+    EXPECT_TRUE(effect->getName().isEmpty());
+    EXPECT_EQ(effect->getLatencySamples(), 0);
+    EXPECT_EQ(effect->getTailSamples(), 0);
+    EXPECT_EQ(effect->createSideChainBusses(), 0);
+    EXPECT_EQ(effect->countSideChainBusses(), 0);
+    EXPECT_EQ(effect->getSideChainBus(0), nullptr);
+    EXPECT_FALSE(effect->removeSideChainBus());
+    object->release();
+}
+
+TEST(PluxOpEffectSideChain, oneBusPerAuxiliaryInputOnlyTheFirstRouted) {
+    struct Case {
+        const char* name;
+        std::vector<int32> inputs;
+        std::vector<bool> auxiliary;
+        int32 made;
+    };
+    const Case cases[] = {
+        {"main input only", {2}, {}, 0},
+        {"one auxiliary input", {2, 2}, {}, 1},
+        {"two auxiliary inputs", {2, 2, 1}, {}, 2},
+        {"a second main input is skipped", {2, 2, 2}, {true, false, true}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* effect = new TestEffect(c.inputs);
+        effect->auxiliary = c.auxiliary;
+        ASSERT_EQ(effect->createSideChainBusses(), c.made);
+        EXPECT_EQ(effect->countAllSideChainBusses(), c.made);
+        EXPECT_EQ(effect->countSideChainBusses(), c.made > 0 ? 1 : 0);
+        EXPECT_EQ(effect->getTailSamples(), c.made > 0 ? PluxOpEffect::kEndlessTail : 0);
+        for (int32 i = 0; i < c.made; ++i) {
+            PluxOpBus* bus = effect->getSideChainBusAt(i);
+            ASSERT_NE(bus, nullptr);
+            EXPECT_EQ(bus->getBusType(), PluxOpEffect::kSideChainBusType);
+            EXPECT_GE(bus->getBusId(), PluxOpEffect::kSideChainIdBase);
+            EXPECT_TRUE(effect->containsChild(bus));
+        }
+        if (c.made > 0) {
+            // Whatever the index, the first one.
+            EXPECT_EQ(effect->getSideChainBus(5), effect->getSideChainBusAt(0));
+            EXPECT_EQ(effect->getSideChainBus(1), effect->getSideChainBusAt(0));
+        }
+        // Making them again replaces them.
+        EXPECT_EQ(effect->createSideChainBusses(), c.made);
+        EXPECT_EQ(effect->countChildren(), c.made);
+        effect->release();
+    }
+}
+
+TEST(PluxOpEffectSideChain, busesAreNamedAfterTheEffectWithTheirArrangementUnlessStereo) {
+    auto* effect = new TestEffect({2, 2, 1, 2});
+    ASSERT_EQ(effect->createSideChainBusses(), 3);
+    effect->setName(String("Compressor"));
+    const String mono(ASpeakerArrangement::ofChannels(1).getName());
+    EXPECT_EQ(effect->getSideChainBusAt(0)->getName(), String("Compressor (1)"));
+    EXPECT_EQ(effect->getSideChainBusAt(1)->getName(), String("Compressor (2) [") + mono + String("]"));
+    EXPECT_EQ(effect->getSideChainBusAt(2)->getName(), String("Compressor (3)"));
+    effect->release();
+
+    auto* single = new TestEffect({2, 2});
+    ASSERT_EQ(single->createSideChainBusses(), 1);
+    single->setName(String("Gate"));
+    EXPECT_EQ(single->getSideChainBusAt(0)->getName(), String("Gate"));
+    single->release();
+}
+
+TEST(PluxOpEffectSideChain, isWiredToTheAuxiliaryInputsOnlyWhileOn) {
+    auto* effect = new TestEffect({2, 2, 1});
+    ASSERT_EQ(effect->createSideChainBusses(), 2);
+    const ASpeakerProperty first(ASpeakerArrangement::ofChannels(2).getSpeakerTypeAt(0));
+    const ASpeakerProperty monoSpeaker(ASpeakerArrangement::ofChannels(1).getSpeakerTypeAt(0));
+    EXPECT_FALSE(effect->isInputConnected(1, first));
+    EXPECT_TRUE(effect->setSideChainActive(true));
+    EXPECT_TRUE(effect->getSideChainBusAt(0)->isActive());
+    EXPECT_TRUE(effect->isInputConnected(1, first));
+    EXPECT_TRUE(effect->isInputConnected(2, monoSpeaker));
+    EXPECT_FALSE(effect->setSideChainActive(false));
+    EXPECT_FALSE(effect->getSideChainBusAt(0)->isActive());
+    EXPECT_FALSE(effect->isInputConnected(1, first));
+    EXPECT_FALSE(effect->isInputConnected(2, monoSpeaker));
+    // Removing the busses drops the wires too.
+    effect->setSideChainActive(true);
+    EXPECT_TRUE(effect->removeSideChainBus());
+    EXPECT_FALSE(effect->isInputConnected(1, first));
+    EXPECT_EQ(effect->countChildren(), 0);
+    EXPECT_EQ(effect->getTailSamples(), 0);
+    effect->release();
+}
+
+TEST(PluxOpEffectSideChain, aCloneHoldsNoSideChainBusOfItsOwn) {
+    auto* effect = new TestEffect({2, 2}, 64);
+    ASSERT_EQ(effect->createSideChainBusses(), 1);
+    effect->getLatencySamples();
+    auto* copy = static_cast<PluxOpEffect*>(effect->clone());
+    EXPECT_EQ(copy->countSideChainBusses(), 0);
+    EXPECT_EQ(copy->countChildren(), 0);
+    EXPECT_EQ(copy->getLatencySamples(), 64);
+    copy->release();
+    EXPECT_EQ(effect->countSideChainBusses(), 1);
+    effect->release();
+}
+
+TEST(PluxOpEffectSilence, marksOutsideTheMaskAreIgnored) {
+    auto* effect = new TestEffect({2});
+    for (int32 bus : {-1, 32, 40}) {
+        effect->setInputSilent(bus);
+        EXPECT_FALSE(effect->isOutputSilent(bus));
+    }
+    effect->setInputSilent(0);
+    effect->silenceMasks.reserve(4);
+    effect->process();
+    effect->process();
+    ASSERT_EQ(effect->silenceMasks.size(), 2u);
+    EXPECT_EQ(effect->silenceMasks[0], 1u);
+    // The marks hold for one block.
+    EXPECT_EQ(effect->silenceMasks[1], 0u);
+    effect->release();
+}
+
+class PluxOpEffectBlocks : public OfflineGraphTest {};
+
+TEST_F(PluxOpEffectBlocks, anActiveSideChainThatCarriesNothingIsMarkedSilent) {
+    struct Case {
+        const char* name;
+        bool sideChainOn;
+        std::vector<float> feed; // empty: no source
+        uint32 mask;
+    };
+    const Case cases[] = {
+        {"side chain off", false, {}, 0u},
+        {"on, no source", true, {}, 2u},
+        {"on, a source below the threshold", true, {1e-11f, 0.0f}, 2u},
+        {"on, a source that plays", true, {0.5f, 0.0f}, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TestProcessUnit* effectUnit = unit("effect unit");
+        auto* effect = add(effectUnit, new TestEffect({2, 2}));
+        effect->setActive(true);
+        effect->silenceMasks.reserve(8);
+        ASSERT_EQ(effect->createSideChainBusses(), 1);
+        effect->setSideChainActive(c.sideChainOn);
+        if (!c.feed.empty()) {
+            TestProcessUnit* sourceUnit = unit("source unit");
+            feed(effect->getSideChainBusAt(0), sourceUnit, c.feed);
+            effectUnit->addInputUnit(sourceUnit);
+        }
+        start();
+        ASSERT_TRUE(block());
+        ASSERT_TRUE(block());
+        ASSERT_FALSE(effect->silenceMasks.empty());
+        EXPECT_EQ(effect->silenceMasks.back(), c.mask);
+        // A silent side chain reaches the plug-in as zeros.
+        if (c.sideChainOn) {
+            const float expected = c.mask == 0u ? c.feed[0] : 0.0f;
+            EXPECT_EQ(channel(effect->getSideChainBusAt(0), 0)[0], expected);
+        }
+    }
+}
+
+} // namespace

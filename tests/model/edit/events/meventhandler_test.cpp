@@ -1,0 +1,819 @@
+// The base event edit handler: the range operations (delete, cut, insert, split, crop, trim, glue)
+// as commands performed through the project's history with undo and redo, their test mode and
+// the locks that stop them; the range visitors over every track of a small project; range copy
+// into a transfer track and paste back; copying events; and the editing switches.
+#include "sequencer/model/edit/events/meventhandler.h"
+
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mreplacecommand.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/context/mrange.h"
+#include "sequencer/model/edit/context/mrangevisitor.h"
+#include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/events/meventlist.h"
+#include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtransfertrack.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/meventtesting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A plain event with a length; two pieces that meet glue into one.
+class Piece : public AttributeTestEvent {
+public:
+    FOBJECT_TYPE(Piece, AttributeTestEvent)
+    Piece(double at, double span) { start = at, length = span; }
+    Piece(const Piece& other) : AttributeTestEvent(other) {}
+    CmObject* clone() const override { return new Piece(*this); }
+    MEvent* glue(MContext*, MEvent* next) override {
+        if (!next || next->getStart() != start + length) return nullptr;
+        auto* joined = static_cast<Piece*>(clone());
+        joined->length += next->getLength();
+        return joined;
+    }
+};
+
+// An event whose copies cannot be made.
+class Uncopyable : public Piece {
+public:
+    FOBJECT_TYPE(Uncopyable, Piece)
+    using Piece::Piece;
+    MEvent* duplicate(int32) override { return nullptr; }
+};
+
+// An event of which only copiesLeft further copies can be made (a cut copies the event twice).
+class Fragile : public Piece {
+public:
+    FOBJECT_TYPE(Fragile, Piece)
+    using Piece::Piece;
+    Fragile(const Fragile& other) : Piece(other) {}
+    CmObject* clone() const override { return new Fragile(*this); }
+    MEvent* duplicate(int32 mode) override { return copiesLeft-- > 0 ? Piece::duplicate(mode) : nullptr; }
+    static inline int copiesLeft = 1000;
+};
+
+// A project of tracks at 0 s, each with a content node in seconds, in the root's track list.
+struct HandlerProject {
+    explicit HandlerProject(int count = 1) {
+        root->setUpdatesSuspended(false);
+        root->setDataNode(trackList);
+        for (int i = 0; i < count; i++) {
+            auto* node = new MListNode(u"Track");
+            auto* track = new MTrackEvent(node);
+            node->release();
+            EXPECT_TRUE(trackList->addEvent(track));
+            node->setRoot(root);
+            tracks.push_back(track);
+        }
+        rootContext = new MContext(root);
+    }
+    ~HandlerProject() {
+        root->getActionProcessor()->clear();
+        ReplaceBatch::finish();
+        for (MContext* c : contexts) c->release();
+        rootContext->release();
+        root->setDataNode(nullptr);
+        trackList->release();
+        root->release();
+    }
+
+    MDataNode* node(int track) const { return tracks[track]->getDataNode(); }
+    MEvent* add(int track, double at, double span, uint32 flags = 0) {
+        auto* event = new Piece(at, span);
+        event->setFlags(flags);
+        EXPECT_TRUE(node(track)->addEvent(event));
+        return event;
+    }
+    // The context of a track inside the root's.
+    MContext* context(int track) {
+        auto* made = new MContext(rootContext, tracks[track]);
+        contexts.push_back(made);
+        return made;
+    }
+    // "start-end" of each event of the track in node order, in project seconds.
+    std::string spans(int track) {
+        MContext* c = context(track);
+        std::string text;
+        MDataNode* n = node(track);
+        for (int32 i = 0; i < n->getEventCount(); i++) {
+            MEvent* e = n->getEventAt(i);
+            char item[64];
+            std::snprintf(item, sizeof item, "%s%g-%g", text.empty() ? "" : " ", c->getEventStart(e),
+                          c->getEventEnd(e));
+            text += item;
+        }
+        return text;
+    }
+    // A container pointing at the events (null ones left out), as a selection does.
+    CmArray& selection(MEvent* a, MEvent* b) {
+        picked.removeAll();
+        if (a) picked.add(a);
+        if (b) picked.add(b);
+        return picked;
+    }
+    GActionProcessor* history() const { return root->getActionProcessor(); }
+
+    MRoot* root = new MRoot;
+    MListNode* trackList = new MListNode(u"Tracks");
+    std::vector<MTrackEvent*> tracks;
+    MContext* rootContext = nullptr;
+    std::vector<MContext*> contexts;
+    CmArray picked;
+};
+
+MEventHandler& eventHandler() {
+    return *MEventHandler::getBaseHandler();
+}
+
+struct Span {
+    double at, span;
+    uint32 flags = 0;
+};
+
+// Each operation on one track: its answer; when it answers true, the track after the edit, the
+// track after undo (as before) and after redo (as after the edit), all through the project's
+// history. A refused operation adds nothing to the builder.
+TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
+    using Op = std::function<bool(MCommandBuilder&, MContext*, HandlerProject&)>;
+    struct Case {
+        const char* name;
+        std::vector<Span> events;
+        Op op;
+        bool answer;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"delete range inside one event leaves two pieces",
+         {{2, 8}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 2, false);
+         },
+         true,
+         "2-4 6-10"},
+        {"delete range removes what lies inside and keeps the outside pieces of the edges",
+         {{1, 2}, {4.5, 1}, {5, 3}, {9, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 2, 4, false);
+         },
+         true,
+         "1-2 6-8 9-10"},
+        {"delete range leaves position-locked events with position-lock-only",
+         {{4.5, 1, MEvent::kPositionLock}, {4, 0.5}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 2, false, nullptr, true);
+         },
+         true,
+         "4.5-5.5"},
+        {"delete range leaves recording events",
+         {{4.5, 1, MEvent::kRecording}, {4, 0.5}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 2, false);
+         },
+         true,
+         "4.5-5.5"},
+        {"cut time moves later events back by the length",
+         {{0, 2}, {3, 2}, {8, 1}, {12, 3}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cutTime(&b, c, 4, 2, false, false);
+         },
+         true,
+         "0-2 3-4 6-7 10-13"},
+        {"cut time inside one event joins its outside pieces",
+         {{3, 5}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cutTime(&b, c, 4, 2, false, false);
+         },
+         true,
+         "3-4 4-6"},
+        {"cut time removes what lies inside and pulls a straddling end to the start",
+         {{4, 1}, {5, 3}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cutTime(&b, c, 4, 2, false, true);
+         },
+         true,
+         "4-6"},
+        {"insert time splits a straddling event and moves later ones",
+         {{2, 4}, {7, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), false, false);
+         },
+         true,
+         "2-4 6-8 9-10"},
+        {"insert time refuses a position-locked later event",
+         {{2, 1}, {7, 1, MEvent::kPositionLock}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), false, false);
+         },
+         false,
+         nullptr},
+        {"insert time refuses a fully locked straddling event",
+         {{3, 2, MEvent::kFullEditLock}, {7, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), false, false);
+         },
+         false,
+         nullptr},
+        {"split at length 0 splits each containing event once",
+         {{2, 6}, {3, 4}, {9, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 5, 0, false, false);
+         },
+         true,
+         "2-5 3-5 5-8 5-7 9-10"},
+        {"split a range cuts at both borders",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 4, 2, false, false);
+         },
+         true,
+         "2-4 4-6 6-8"},
+        {"split of selected events only leaves the others",
+         {{2, 6, MEvent::kSelected}, {3, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 5, 0, false, true);
+         },
+         true,
+         "2-5 3-7 5-8"},
+        {"split refuses a negative length",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().splitRange(&b, c, 5, -1, false, false);
+         },
+         false,
+         nullptr},
+        {"crop sizes overlapping events to the range",
+         {{2, 6}, {5, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().cropRange(&b, c, 4, 2, false);
+         },
+         true,
+         "4-6 5-6"},
+        {"trim from the start",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 5, false);
+         },
+         true,
+         "5-8"},
+        {"trim from the end",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, false, p.node(0)->getEventAt(0), c, 5, false);
+         },
+         true,
+         "2-5"},
+        {"trim within 0.0001 s of the start does nothing",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 2.00005, false);
+         },
+         false,
+         nullptr},
+        {"trim within 0.0001 s of the end does nothing",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, false, p.node(0)->getEventAt(0), c, 7.99995, false);
+         },
+         false,
+         nullptr},
+        {"trim of a size-locked event does nothing",
+         {{2, 6, MEvent::kSizeLock}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().trimToPosition(&b, true, p.node(0)->getEventAt(0), c, 5, false);
+         },
+         false,
+         nullptr},
+        {"glue of two meeting events makes one",
+         {{2, 2}, {4, 3}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().glueEvents(
+                 &b, &p.selection(p.node(0)->getEventAt(0), p.node(0)->getEventAt(1)), c, false);
+         },
+         true,
+         "2-7"},
+        {"glue stops at the first event that does not join and keeps it",
+         {{2, 2}, {4, 3}, {8, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             CmArray& picked = p.selection(p.node(0)->getEventAt(0), p.node(0)->getEventAt(1));
+             picked.add(p.node(0)->getEventAt(2));
+             return eventHandler().glueEvents(&b, &picked, c, false);
+         },
+         true,
+         "2-7 8-9"},
+        {"glue of one event is refused",
+         {{2, 2}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().glueEvents(&b, &p.selection(p.node(0)->getEventAt(0), nullptr), c, false);
+         },
+         false,
+         nullptr},
+        {"move an event's start to a position",
+         {{2, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(0, p.node(0)->getEventAt(0), c, &b, 5);
+         },
+         true,
+         "5-9"},
+        {"move an event's end to a position",
+         {{2, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 9);
+         },
+         true,
+         "5-9"},
+        {"size an event's start",
+         {{2, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveSize, p.node(0)->getEventAt(0), c, &b, 3);
+         },
+         true,
+         "3-6"},
+        {"size an event's end",
+         {{2, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveSize | MEventHandler::kMoveEnd,
+                                               p.node(0)->getEventAt(0), c, &b, 8);
+         },
+         true,
+         "2-8"},
+        {"moving an edge to where it is changes nothing",
+         {{2, 4}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 6);
+         },
+         false,
+         nullptr},
+        {"paste one event with insert time moves the later events",
+         {{7, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             auto* pasted = new Piece(0, 1);
+             const bool done = eventHandler().pasteEvents(&b, c, pasted, MRange(4, 6),
+                                                          MEventHandler::kPasteInsertTime, 0, nullptr);
+             pasted->release();
+             return done;
+         },
+         true,
+         "4-5 9-10"},
+        {"paste into an edit-locked track is refused",
+         {{7, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             p.tracks[0]->setFlag(MEvent::kFullEditLock, true);
+             auto* pasted = new Piece(0, 1);
+             const bool done = eventHandler().pasteEvents(&b, c, pasted, MRange(4, 6), 0, 0, nullptr);
+             pasted->release();
+             return done;
+         },
+         false,
+         nullptr},
+        {"paste of an event that lies in a track is refused and leaves it there",
+         {{7, 1}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
+             return eventHandler().pasteEvents(&b, c, p.node(0)->getEventAt(0), MRange(4, 6), 0, 0, nullptr);
+         },
+         false,
+         nullptr},
+        {"every range operation refuses an empty range",
+         {{2, 6}},
+         [](MCommandBuilder& b, MContext* c, HandlerProject&) {
+             return eventHandler().deleteRange(&b, c, 4, 0, false) ||
+                    eventHandler().cutTime(&b, c, 4, 0, false, false) ||
+                    eventHandler().cropRange(&b, c, 4, 0, false) ||
+                    eventHandler().insertTime(&b, c, MRange(4, 4), false, false);
+         },
+         false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        for (const Span& s : c.events) p.add(0, s.at, s.span, s.flags);
+        const std::string before = p.spans(0);
+        MCommandBuilder builder(p.root);
+        ASSERT_EQ(c.op(builder, p.context(0), p), c.answer);
+        if (!c.answer) {
+            EXPECT_TRUE(builder.isEmpty());
+            EXPECT_EQ(p.spans(0), before);
+            continue;
+        }
+        ASSERT_TRUE(builder.commit(u"Edit"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(p.spans(0), before);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(p.spans(0), c.after);
+    }
+}
+
+// An event reaching over both ends of the range is cut twice; when the second cut cannot be made,
+// the event stays whole instead of losing its part behind the range.
+TEST(EventHandlerRanges, anEventThatCannotBeCutAtTheRangeEndStaysWhole) {
+    struct Case {
+        const char* name;
+        std::function<bool(MCommandBuilder&, MContext*)> op;
+    };
+    const Case cases[] = {
+        {"delete range",
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().deleteRange(&b, c, 2, 2, false); }},
+        {"cut time",
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cutTime(&b, c, 2, 2, false, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        ASSERT_TRUE(p.node(0)->addEvent(new Fragile(1, 5)));
+        MCommandBuilder builder(p.root);
+        Fragile::copiesLeft = 2; // enough for the cut at the range start only
+        c.op(builder, p.context(0));
+        Fragile::copiesLeft = 1000;
+        if (!builder.isEmpty()) {
+            ASSERT_TRUE(builder.commit(u"Edit"));
+            ReplaceBatch::finish();
+        }
+        EXPECT_EQ(p.spans(0), "1-6");
+    }
+}
+
+// The project's tempo and signature track: answers the two maps it is given.
+class HandlerMapTrack : public MTrackEvent {
+public:
+    FOBJECT_TYPE(HandlerMapTrack, MTrackEvent)
+    HandlerMapTrack(TTempoTrack* tempo, TSignatureTrack* signature) : tempo(tempo), signature(signature) {}
+    TTempoTrack* getTempoMap() override { return tempo; }
+    TSignatureTrack* getSignatureMap() override { return signature; }
+
+private:
+    TTempoTrack* tempo;
+    TSignatureTrack* signature;
+};
+
+// Inserted time in a track measured in ticks, with 120 quarters per minute for the first two
+// seconds (960 ticks a second) and 60 after them: in musical units a later event moves by the
+// range's ticks at its start and keeps its bar position; otherwise by the range's seconds.
+TEST(EventHandlerRanges, insertTimeInMusicalUnitsKeepsBarPositions) {
+    auto* tempo = new TLocalTempoTrack;
+    tempo->addTempoPoint({0.5f, 0.0, 0.0, 0});
+    tempo->addTempoPoint({1.0f, 2.0, 1920.0, 0});
+    auto* signature = new TSimpleSignatureTrack(4, 4);
+    for (bool musical : {false, true}) {
+        SCOPED_TRACE(musical);
+        HandlerProject p;
+        auto* maps = new HandlerMapTrack(tempo, signature);
+        p.root->setTempoTrack(maps);
+        p.root->setSignatureTrack(maps);
+        p.node(0)->setTimeDomain(TTimeDomain(tempo, signature));
+        MEvent* later = p.add(0, 2400.0, 480.0); // 3 s to 4 s
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().insertTime(&builder, p.context(0), MRange(0.5, 1.0), false, musical));
+        ASSERT_TRUE(builder.commit(u"Insert Time"));
+        // 480 ticks in musical units; 0.5 s after 3 s otherwise (1920 + 480 * 1.5 ticks).
+        EXPECT_NEAR(later->getStart(), musical ? 2880.0 : 2640.0, 1e-6);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_NEAR(later->getStart(), 2400.0, 1e-6);
+        p.root->getActionProcessor()->clear();
+        p.node(0)->setTimeDomain(gSecondsDomain);
+        p.root->setTempoTrack(nullptr);
+        p.root->setSignatureTrack(nullptr);
+        maps->release();
+    }
+    signature->release();
+    tempo->release();
+}
+
+// Test mode answers whether an operation would change something, and adds nothing.
+TEST(EventHandlerRanges, testModeAnswersWithoutAddingCommands) {
+    struct Case {
+        const char* name;
+        std::vector<Span> events;
+        std::function<bool(MCommandBuilder&, MContext*)> op;
+        bool wouldChange;
+    };
+    const Case cases[] = {
+        {"delete over an event",
+         {{3, 2}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().deleteRange(&b, c, 4, 2, true); },
+         true},
+        {"delete over a gap",
+         {{1, 2}, {7, 1}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().deleteRange(&b, c, 4, 2, true); },
+         false},
+        {"cut with a later event",
+         {{7, 1}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cutTime(&b, c, 4, 2, true, false); },
+         true},
+        {"cut with earlier events only",
+         {{1, 2}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cutTime(&b, c, 4, 2, true, false); },
+         false},
+        {"split inside an event",
+         {{3, 4}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().splitRange(&b, c, 5, 0, true, false); },
+         true},
+        {"split at an event's edge",
+         {{3, 2}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().splitRange(&b, c, 5, 0, true, false); },
+         false},
+        {"crop over an event inside the range",
+         {{4.5, 1}},
+         [](MCommandBuilder& b, MContext* c) { return eventHandler().cropRange(&b, c, 4, 2, true); },
+         true},
+        {"insert with a later event",
+         {{7, 1}},
+         [](MCommandBuilder& b, MContext* c) {
+             return eventHandler().insertTime(&b, c, MRange(4, 6), true, false);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        for (const Span& s : c.events) p.add(0, s.at, s.span, s.flags);
+        MCommandBuilder builder(p.root);
+        EXPECT_EQ(c.op(builder, p.context(0)), c.wouldChange);
+        EXPECT_TRUE(builder.isEmpty());
+    }
+}
+
+// The visitors run the operation on every track: a locked track is passed over, a track the
+// filter refuses is not edited; the whole edit is one step of the history.
+TEST(RangeVisitors, editEveryTrackInOneUndoableStep) {
+    HandlerProject p(3);
+    for (int t = 0; t < 3; t++) p.add(t, 2, 8);
+    static_cast<MTrackEvent*>(p.tracks[1])->setEditLocked(true);
+    MCommandBuilder builder(p.root);
+    MDeleteRangeVisitor visitor(&builder, 4, 2, false);
+    EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+    EXPECT_TRUE(visitor.anyAnswer());
+    ASSERT_TRUE(builder.commit(u"Delete Time"));
+    ReplaceBatch::finish();
+    EXPECT_EQ(p.spans(0), "2-4 6-10");
+    EXPECT_EQ(p.spans(1), "2-10");
+    EXPECT_EQ(p.spans(2), "2-4 6-10");
+    ASSERT_TRUE(p.history()->undo());
+    for (int t = 0; t < 3; t++) EXPECT_EQ(p.spans(t), "2-10") << t;
+    ASSERT_TRUE(p.history()->redo());
+    EXPECT_EQ(p.spans(2), "2-4 6-10");
+}
+
+TEST(RangeVisitors, eachVariantCallsItsOperation) {
+    struct Filter : MEventFilter {
+        MEvent* refused = nullptr;
+        bool accepts(MEvent* event) override { return event != refused; }
+    };
+    using Make = std::function<MRangeVisitor*(MCommandBuilder*, MEventFilter*)>;
+    struct Case {
+        const char* name;
+        Make make;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"cut time",
+         [](MCommandBuilder* b, MEventFilter* f) {
+             return new MCutTimeVisitor(b, 4, 2, false, false, nullptr, f);
+         },
+         "2-4 4-8 11-12"},
+        {"insert time",
+         [](MCommandBuilder* b, MEventFilter* f) {
+             return new MInsertTimeVisitor(b, 4, 2, false, false, nullptr, f);
+         },
+         "2-4 6-12 15-16"},
+        {"split range",
+         [](MCommandBuilder* b, MEventFilter* f) {
+             return new MSplitRangeVisitor(b, 5, 0, false, false, nullptr, f);
+         },
+         "2-5 5-10 13-14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        for (int t = 0; t < 2; t++) {
+            p.add(t, 2, 8);
+            p.add(t, 13, 1);
+        }
+        Filter filter;
+        filter.refused = p.tracks[1];
+        MCommandBuilder builder(p.root);
+        MRangeVisitor* visitor = c.make(&builder, &filter);
+        EXPECT_TRUE(applyRangeVisitor(p.root, *visitor));
+        delete visitor;
+        ASSERT_TRUE(builder.commit(u"Edit"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), c.after);
+        EXPECT_EQ(p.spans(1), "2-10 13-14");
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(p.spans(0), "2-10 13-14");
+    }
+}
+
+// In test mode the walk stops at the first track that would change.
+TEST(RangeVisitors, testModeStopsAtTheFirstTrackThatWouldChange) {
+    HandlerProject p(3);
+    p.add(0, 1, 1);
+    p.add(1, 4, 1);
+    p.add(2, 4, 1);
+    MDeleteRangeVisitor visitor(nullptr, 4, 2, true);
+    EXPECT_FALSE(applyRangeVisitor(p.root, visitor));
+    EXPECT_TRUE(visitor.getLastAnswer());
+
+    HandlerProject quiet(2);
+    quiet.add(0, 1, 1);
+    MDeleteRangeVisitor none(nullptr, 4, 2, true);
+    EXPECT_TRUE(applyRangeVisitor(quiet.root, none));
+    EXPECT_FALSE(none.anyAnswer());
+}
+
+// The root's time tracks join the walk only when asked.
+TEST(RangeVisitors, timeTracksAreVisitedOnlyWhenAsked) {
+    HandlerProject p;
+    p.add(0, 1, 1);
+    auto* node = new MListNode(u"Markers");
+    auto* markers = new MTrackEvent(node);
+    node->release();
+    ASSERT_TRUE(node->addEvent(new Piece(4.5, 1)));
+    p.root->setMarkerTrack(markers);
+    markers->release();
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        MDeleteRangeVisitor visitor(nullptr, 4, 2, true);
+        EXPECT_EQ(applyRangeVisitor(p.root, visitor, asked), !asked);
+        EXPECT_EQ(visitor.anyAnswer(), asked);
+    }
+}
+
+// A range copy holds the overlapping events cut to the range and counted from its start; a paste
+// puts them back at another position as one undoable step.
+TEST(RangeCopy, copyCutsToTheRangeAndPasteInsertsAtThePosition) {
+    HandlerProject p(2);
+    p.add(0, 2, 3, MEvent::kPositionLock);
+    p.add(0, 5.5, 2.5);
+    p.add(0, 9, 1);
+    MTransferTrack* copy = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->countEvents(), 2);
+    EXPECT_EQ(copy->getSourceTrack(), p.tracks[0]);
+    MEvent* first = copy->getFirstEvent();
+    EXPECT_DOUBLE_EQ(first->getStart(), 0.0);
+    EXPECT_DOUBLE_EQ(first->getLength(), 1.0);
+    EXPECT_FALSE(first->getFlags() & MEvent::kPositionLock);
+    auto* second = castToMEvent(first->getNext());
+    EXPECT_DOUBLE_EQ(second->getStart(), 1.5);
+    EXPECT_DOUBLE_EQ(second->getLength(), 0.5);
+    // The source is untouched.
+    EXPECT_EQ(p.spans(0), "2-5 5.5-8 9-10");
+
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                           MEventHandler::kPasteContainer, 0, nullptr));
+    ASSERT_TRUE(builder.commit(u"Paste"));
+    EXPECT_EQ(p.spans(1), "10-11 11.5-12");
+    ASSERT_TRUE(p.history()->undo());
+    EXPECT_EQ(p.spans(1), "");
+    ASSERT_TRUE(p.history()->redo());
+    EXPECT_EQ(p.spans(1), "10-11 11.5-12");
+    // The copies in the track are not the transfer's events.
+    EXPECT_NE(p.node(1)->getEventAt(0), first);
+    copy->release();
+
+    // Split at the borders, wholly inside, and nothing to copy.
+    MTransferTrack* split =
+        eventHandler().copyRange(p.context(0), 4, 2, MEventHandler::kCopySplitAtBorders, 0, nullptr);
+    ASSERT_NE(split, nullptr);
+    EXPECT_DOUBLE_EQ(split->getFirstEvent()->getLength(), 1.0);
+    split->release();
+    EXPECT_EQ(eventHandler().copyRange(p.context(0), 4, 2, MEventHandler::kCopyWhollyInside, 0, nullptr),
+              nullptr);
+    EXPECT_EQ(eventHandler().copyRange(p.context(0), 10.5, 2, 0, 0, nullptr), nullptr);
+}
+
+// A split of selected events only also splits, at the range start, the other members of their
+// virtual groups in the same node, and leaves events outside the groups alone.
+TEST(EventHandlerRanges, splitOfSelectedEventsTakesTheirGroupMatesAlong) {
+    HandlerProject p;
+    MEvent* chosen = p.add(0, 2, 4, MEvent::kSelected);
+    MEvent* mate = p.add(0, 4, 3);
+    p.add(0, 4.5, 3);
+    MVirtualGroupEvent* group = p.root->newVirtualGroup(u"Mates");
+    ASSERT_TRUE(group->getDataNode()->addEvent(chosen));
+    ASSERT_TRUE(group->getDataNode()->addEvent(mate));
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), 5, 0, false, true));
+    ASSERT_TRUE(builder.commit(u"Split"));
+    ReplaceBatch::finish();
+    EXPECT_EQ(p.spans(0), "2-5 4-5 4.5-7.5 5-6 5-7");
+    ASSERT_TRUE(p.history()->undo());
+    EXPECT_EQ(p.spans(0), "2-6 4-7 4.5-7.5");
+}
+
+// Mute, content copy and the plain answers of the base handler.
+TEST(EventHandlerRanges, eventEditsAndBaseAnswers) {
+    HandlerProject p;
+    MEvent* plain = p.add(0, 1, 1);
+    MEvent* locked = p.add(0, 3, 1, MEvent::kFullEditLock);
+    MContext* c = p.context(0);
+    MCommandBuilder builder(p.root);
+    EXPECT_FALSE(eventHandler().muteEvent(&builder, c, locked, true));
+    EXPECT_TRUE(builder.isEmpty());
+    ASSERT_TRUE(eventHandler().muteEvent(&builder, c, plain, true));
+    ASSERT_TRUE(builder.commit(u"Mute"));
+    EXPECT_TRUE(plain->isMuted());
+    ASSERT_TRUE(p.history()->undo());
+    EXPECT_FALSE(plain->isMuted());
+
+    EXPECT_FALSE(eventHandler().copyContent(&builder, c, plain));
+    EXPECT_TRUE(eventHandler().canSplit(plain));
+    EXPECT_FALSE(eventHandler().canSplit(locked));
+    EXPECT_FALSE(eventHandler().canOpenContent(plain));
+    EXPECT_TRUE(isContextObjectTrack(c));
+    EXPECT_FALSE(isContextObjectTrack(p.rootContext));
+    EXPECT_FALSE(isImplicitlySelected(plain, c));
+    EXPECT_DOUBLE_EQ(eventHandler().getEventLength(c, plain), 1.0);
+    MEvent* placed = eventHandler().eventForObject(c, plain, 7.0);
+    EXPECT_EQ(placed, plain);
+    EXPECT_DOUBLE_EQ(c->getEventStart(plain), 7.0);
+    EXPECT_EQ(eventHandler().eventForObject(c, p.trackList, 1.0), nullptr);
+}
+
+// A failing copy releases every copy made so far and leaves the destination empty.
+TEST(RangeCopy, copyEventsReleasesItsCopiesWhenOneFails) {
+    HandlerProject p;
+    MEvent* good = p.add(0, 1, 1);
+    auto* bad = new Uncopyable(3, 1);
+    ASSERT_TRUE(p.node(0)->addEvent(bad));
+    CmArray source;
+    source.add(good);
+    source.add(bad);
+    MEventList destination;
+    EXPECT_FALSE(eventHandler().copyEvents(p.root, &source, &destination, 0, false));
+    EXPECT_EQ(destination.count(), 0);
+
+    // The copies remember their source when asked.
+    CmArray one;
+    one.add(good);
+    MEventList marked;
+    marked.setOwnership(CmContainer::kOwning);
+    ASSERT_TRUE(eventHandler().copyEvents(p.root, &one, &marked, 0, true));
+    ASSERT_EQ(marked.count(), 1);
+    auto* copy = castToMEvent(marked.getHead());
+    EXPECT_NE(copy, good);
+    FIntIDAttribute* mark = copy->findAttribute(EventAttributes::kCopySource);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getObject(), good);
+}
+
+// Unbound switches read false and ignore writes; bound ones read and write the preference's byte.
+TEST(EditSwitches, readFalseUntilBoundThenFollowThePreference) {
+    for (EditSwitch which :
+         {EditSwitch::kDeleteOverlaps, EditSwitch::kPartNameToTrack, EditSwitch::kAutomationFollowsEvents}) {
+        SCOPED_TRACE(int(which));
+        bindEditSwitch(which, nullptr);
+        setEditSwitch(which, true);
+        EXPECT_FALSE(getEditSwitch(which));
+        uint8 flag = 1;
+        bindEditSwitch(which, &flag);
+        EXPECT_TRUE(getEditSwitch(which));
+        setEditSwitch(which, false);
+        EXPECT_EQ(flag, 0);
+        bindEditSwitch(which, nullptr);
+    }
+    uint8 on = 1;
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, &on);
+    EXPECT_TRUE(eventHandler().deleteOverlaps());
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+    EXPECT_FALSE(eventHandler().deleteOverlaps());
+}
+
+// The transfer track owns its events, refuses one already in a list and copies deeply.
+TEST(TransferTrack, ownsItsEventsAndCopiesThem) {
+    HandlerProject p;
+    MEvent* held = p.add(0, 1, 1);
+    MTransferTrack transfer(p.context(0), 3, 8);
+    EXPECT_EQ(transfer.getSourceTrack(), p.tracks[0]);
+    EXPECT_EQ(transfer.getSourceIndex(), 3);
+    EXPECT_EQ(transfer.getFlags(), 8);
+    EXPECT_FALSE(transfer.add(held));
+    EXPECT_FALSE(transfer.add(nullptr));
+    EXPECT_TRUE(transfer.add(new Piece(0, 2)));
+    auto* copy = static_cast<MTransferTrack*>(transfer.clone());
+    ASSERT_EQ(copy->countEvents(), 1);
+    EXPECT_NE(copy->getFirstEvent(), transfer.getFirstEvent());
+    EXPECT_DOUBLE_EQ(copy->getFirstEvent()->getLength(), 2.0);
+    EXPECT_EQ(castToMTransferTrack(copy), copy);
+    EXPECT_EQ(castToMTransferTrack(held), nullptr);
+    copy->release();
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The colour selector: its colour and announcements, the own dialog it runs modally and the
+// system colour dialog, scripted through the chooser's hook.
+#include "sequencer/ui/controls/colors/ucolorselector.h"
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/ui/controls/colors/ucolorselectordialog.h"
+#include "sequencer/win/window/colorchooser.h"
+#include "tests/ui/views/viewfixture.h"
+#include "tests/ui/window/uwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32 kTeal = 0xFF008080u;
+
+// Chooses teal, as a user pressing OK would.
+bool chooseTeal(UColorSelector* selector) {
+    selector->setColor(UColor(kTeal));
+    return true;
+}
+bool cancel(UColorSelector*) {
+    return false;
+}
+
+// Puts the chooser's hook back at the end of a test.
+class ScopedChooser {
+public:
+    explicit ScopedChooser(ColorChooserHook hook) : previous(setColorChooserHook(hook)) {}
+    ~ScopedChooser() { setColorChooserHook(previous); }
+    ScopedChooser(const ScopedChooser&) = delete;
+    ScopedChooser& operator=(const ScopedChooser&) = delete;
+
+private:
+    ColorChooserHook previous;
+};
+
+} // namespace
+
+TEST(UColorSelector, startsBlackOrWithItsColourAndAnnouncesEveryNewColour) {
+    ASSERT_NE(UpdateHandler::instance(true), nullptr);
+    UColorSelector plain(UColorSelector::kSystemDialog);
+    EXPECT_EQ(plain.getColor().getARGB(), 0xFF000000u);
+    EXPECT_EQ(plain.getMode(), UColorSelector::kSystemDialog);
+    UColorSelector teal(UColor(kTeal), UColorSelector::kOwnDialog);
+    EXPECT_EQ(teal.getColor().getARGB(), kTeal);
+
+    ViewChangeRecorder dependent;
+    plain.addDependent(&dependent);
+    plain.setColor(UColor(kTeal));
+    plain.setColor(UColor(kTeal));
+    EXPECT_EQ(plain.getColor().getARGB(), kTeal);
+    EXPECT_EQ(dependent.messages, (std::vector<int32>{1, 1}));
+    plain.removeDependent(&dependent);
+}
+
+TEST(UColorSelector, theSystemDialogWorksOnTheSelectorsColour) {
+    struct Case {
+        const char* name;
+        ColorChooserHook hook;
+        bool confirmed;
+        uint32 colour;
+    };
+    const Case cases[] = {
+        {"OK", &chooseTeal, true, kTeal},
+        {"Cancel", &cancel, false, 0xFFFF0000u},
+        {"no dialog on this platform", nullptr, false, 0xFFFF0000u},
+    };
+    for (const Case& c : cases) {
+        ScopedChooser chooser(c.hook);
+        auto* selector = new UColorSelector(UColor(0xFFFF0000u), UColorSelector::kSystemDialog);
+        EXPECT_EQ(selector->run(), c.confirmed) << c.name;
+        EXPECT_EQ(selector->getColor().getARGB(), c.colour) << c.name;
+        selector->release();
+    }
+    EXPECT_FALSE(runColorChooser(nullptr));
+}
+
+class ColorSelectorDialogRun : public WindowTest {};
+
+TEST_F(ColorSelectorDialogRun, modeZeroRunsTheOwnDialogModallyForTheSelector) {
+    ScopedChooser chooser(&chooseTeal);
+    auto* selector = new UColorSelector(UColor(0xFFFF0000u), UColorSelector::kOwnDialog);
+    EXPECT_TRUE(selector->run());
+    EXPECT_EQ(selector->getColor().getARGB(), 0xFFFF0000u) << "the system chooser was not asked";
+    ASSERT_FALSE(factory.made.empty());
+    FakePlatformWindow* fake = factory.made.back();
+    ASSERT_NE(fake->window, nullptr);
+    ASSERT_TRUE(fake->window->isTypeOf("UColorSelectorDialog"));
+    auto* dialog = static_cast<UColorSelectorDialog*>(fake->window);
+    EXPECT_EQ(fake->modalState, IPlatformWindow::kModalLoop);
+    EXPECT_EQ(dialog->getSelector(), selector);
+    EXPECT_EQ(dialog->getWindowType(), UWindow::kModal);
+    EXPECT_EQ(dialog->getName(), String(u"Color Selector"));
+    const FRect& frame = dialog->getFrameRect().rect;
+    EXPECT_EQ(frame.getWidth(), 400);
+    EXPECT_EQ(frame.getHeight(), 310);
+    EXPECT_EQ(selector->getRefCount(), 2) << "the open dialog holds its selector";
+    dialog->close();
+    EXPECT_EQ(selector->getRefCount(), 1) << "the dialog went with its close";
+    selector->release();
+}

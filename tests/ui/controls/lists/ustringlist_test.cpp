@@ -1,0 +1,49 @@
+// The string list: its lines and the selected row as lines come and go.
+#include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/views/ucontextmenu.h"
+
+#include <gtest/gtest.h>
+
+TEST(UStringList, theSelectionFollowsTheLinesItPointsAt) {
+    struct Case {
+        int32 selected;
+        int32 removed;
+        int32 selectedAfter;
+    };
+    const Case cases[] = {{2, 0, 1}, {2, 2, -1}, {2, 3, 2}, {-1, 1, -1}, {0, 5, 0}};
+    for (const Case& c : cases) {
+        auto* list = new UStringList(URect(FRect(0, 0, 100, 100)), 0);
+        for (const char16* text : {u"a", u"b", u"c", u"d"}) list->addString(text);
+        ASSERT_TRUE(list->setSelectedRow(c.selected));
+        EXPECT_EQ(list->removeString(c.removed), c.removed < 4);
+        EXPECT_EQ(list->getSelectedRow(), c.selectedAfter) << c.selected << " " << c.removed;
+        list->release();
+    }
+    UStringList list(URect(FRect(0, 0, 10, 10)), 0);
+    list.addString(u"only");
+    list.addString(nullptr);
+    EXPECT_EQ(*list.getString(0), String(u"only"));
+    EXPECT_EQ(*list.getString(1), String(u""));
+    EXPECT_EQ(list.getString(2), nullptr);
+    EXPECT_EQ(list.getString(-1), nullptr);
+    EXPECT_FALSE(list.setSelectedRow(2));
+    EXPECT_FALSE(list.setSelectedRow(-2));
+    EXPECT_EQ(list.getSelectedRow(), -1);
+    list.setSelectedRow(1);
+    list.removeAll();
+    EXPECT_EQ(list.countStrings(), 0);
+    EXPECT_EQ(list.getSelectedRow(), -1);
+}
+
+TEST(ContextMenu, requestsAreRecordedAndNothingIsShownYet) {
+    clearContextMenuRequests();
+    UStringList view(URect(FRect(0, 0, 10, 10)), 0);
+    EXPECT_FALSE(showContextMenu(&view, true));
+    EXPECT_FALSE(showContextMenu(&view, false));
+    EXPECT_FALSE(showContextMenu(nullptr, true));
+    ASSERT_EQ(getContextMenuRequests().size(), 2u);
+    EXPECT_EQ(getContextMenuRequests()[0].view, &view);
+    EXPECT_TRUE(getContextMenuRequests()[0].atMouse);
+    EXPECT_FALSE(getContextMenuRequests()[1].atMouse);
+    clearContextMenuRequests();
+}
