@@ -8,6 +8,10 @@ std::string utf8(const ConstString& text) {
     return utf16ToUtf8(text.text16(), text.length());
 }
 
+std::string text8(const ConstString& text) {
+    return String(text).text8();
+}
+
 String pathText(const FPath& path) {
     String out;
     path.getFullPath(out);

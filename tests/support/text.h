@@ -10,5 +10,8 @@ class String;
 
 // The text as UTF-8, whether the string holds narrow (Windows-1252) or wide text.
 std::string utf8(const ConstString& text);
+// The text in the program's narrow code page (Windows-1252), as String::text8 answers it, whether
+// the string holds narrow or wide text; the string itself is left as it is.
+std::string text8(const ConstString& text);
 // The full path ("C:\a\b.txt" form).
 String pathText(const FPath& path);

@@ -12,6 +12,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string recordDataText(const String& value) {
-    return std::string(String(value).text8());
-}
 
 std::string recordDataNative(const FNPath& path) {
     std::string out;
@@ -58,10 +55,10 @@ RLRecordData* filledRecord() {
 }
 
 void expectSameRecord(const RLRecordData& a, const RLRecordData& b) {
-    EXPECT_EQ(recordDataText(a.getProduction()), recordDataText(b.getProduction()));
-    EXPECT_EQ(recordDataText(a.getArtist()), recordDataText(b.getArtist()));
-    EXPECT_EQ(recordDataText(a.getEngineer()), recordDataText(b.getEngineer()));
-    EXPECT_EQ(recordDataText(a.getDirector()), recordDataText(b.getDirector()));
+    EXPECT_EQ(text8(a.getProduction()), text8(b.getProduction()));
+    EXPECT_EQ(text8(a.getArtist()), text8(b.getArtist()));
+    EXPECT_EQ(text8(a.getEngineer()), text8(b.getEngineer()));
+    EXPECT_EQ(text8(a.getDirector()), text8(b.getDirector()));
     EXPECT_EQ(a.getNamingFlags(), b.getNamingFlags());
     EXPECT_EQ(foldersOf(a), foldersOf(b));
     EXPECT_EQ(recordDataNative(a.getActiveRecordFolder()), recordDataNative(b.getActiveRecordFolder()));

@@ -10,11 +10,11 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/ui/fakeplatformwindow.h"
+#include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/win/fakeeventhandler.h"
+#include "tests/support/win/fakeplatforminfo.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/fakeplatforminfo.h"
-#include "tests/ui/window/fakeplatformwindow.h"
-#include "tests/ui/window/ucontrollertestclock.h"
 
 #include <gtest/gtest.h>
 

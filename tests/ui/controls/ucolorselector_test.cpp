@@ -5,8 +5,8 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/controls/ucolorselectordialog.h"
 #include "sequencer/win/window/colorchooser.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "tests/support/win/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 
