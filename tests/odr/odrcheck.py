@@ -15,8 +15,9 @@ each. The product libraries are built with other options and are left out.
 
 Usage: odrcheck.py <program list> [--expect <name>...]
   The program list has one line per program: its name and its own object files, then a field
-  "|" and the objects of the test support libraries it links, all separated by tabs. Exits 1 and names each fault when it finds one, 0 otherwise. With --expect it passes only
-  when the names of the classes (or functions) at fault are exactly the ones given.
+  "|" and the objects of the test support libraries it links, all separated by tabs. Exits 1 and
+  names each fault when it finds one, 0 otherwise. With --expect it passes only when the classes
+  (or namespaces) at fault are exactly the ones given.
 """
 
 import hashlib
@@ -37,9 +38,9 @@ SHN_LORESERVE = 0xFF00
 # The standard library's names (std::, its abbreviations Sa, Sb, Ss, Si, So, Sd, and GCC's
 # __gnu_cxx:: and __cxxabiv1::), whatever their template arguments: their inline code compiles
 # differently from one translation unit to the next with what else the unit instantiates (which
-# exception paths stay), and none of them is ours to define.
-# The global operators new and delete are the program's to replace: tests/support/allocationcount.cpp
-# defines them weak so that a test that needs its own (one that fails on request) keeps it.
+# exception paths stay), and none of them is ours to define. The global operators new and delete
+# are the program's to replace: tests/support/allocationcount.cpp defines them weak so that a test
+# that needs its own (one that fails on request) keeps it.
 LIBRARY_NAMES = re.compile(
     r"^_Z((T[VIST]|TH|TW|GV)?N?[KVr]*(St|S[absiod]|9__gnu_cxx|10__cxxabiv1)|nw|na|dl|da)")
 
@@ -64,7 +65,7 @@ class ObjectFile:
         self.section_names = [self._string(names[4], s[0]) for s in self.sections]
         self.symbols = []
         self.defined = {}
-        for index, s in enumerate(self.sections):
+        for s in self.sections:
             if s[1] == SHT_SYMTAB:
                 self._read_symbols(s)
         self.relocations = {}
@@ -121,6 +122,7 @@ class ObjectFile:
 
 
 def demangle(names):
+    """The names as c++filt writes them (as they are where it cannot run)."""
     try:
         out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True,
                              check=True).stdout.split("\n")
@@ -130,7 +132,8 @@ def demangle(names):
 
 
 def owner(demangled):
-    """The class a member, vtable or typeinfo belongs to; a free function's own name."""
+    """The class a member, vtable or typeinfo belongs to (the namespace of a function in one; a
+    global function's own name)."""
     for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
                    "construction vtable for ", "guard variable for "):
         if demangled.startswith(prefix):

@@ -30,8 +30,6 @@ constexpr int64 kSwitchPoint = 8 * 1024 * 1024;
 // The deck's record file types, in its list's order.
 enum FileTypeIndex : int32 { kWaveFileType = 0, kBroadcastWaveFileType = 1, kWave64FileType = 2 };
 
-} // namespace
-
 struct FileTypeCase {
     const char* name;
     int32 typeIndex;
@@ -45,6 +43,8 @@ struct FileTypeCase {
     // A chunk the type carries besides "fmt ", "data" and "iXML" (none: empty).
     const char* extraChunk;
 };
+
+} // namespace
 
 void PrintTo(const FileTypeCase& c, std::ostream* out) {
     *out << c.name;
@@ -62,8 +62,6 @@ const FileTypeCase kFileTypeCases[] = {
     // (two of pre-record, then nine of the take).
     {"RF64", kWaveFileType, 24, true, 192000, 2.0, true, AudioContainer::kRF64, ""},
 };
-
-} // namespace
 
 class FileTypeRoad : public RecordRoad, public ::testing::WithParamInterface<FileTypeCase> {
 protected:
@@ -93,6 +91,8 @@ protected:
         setLargeAudioFilesEnabled(false);
     }
 };
+
+} // namespace
 
 TEST_P(FileTypeRoad, everyTakeIsWholeInItsType) {
     const FileTypeCase& c = GetParam();

@@ -30,8 +30,6 @@ enum StopBehindTypeIndex : int32 {
     kStopBehindWave64Type = 2
 };
 
-} // namespace
-
 struct StopBehindCase {
     const char* name;
     int32 typeIndex;
@@ -39,6 +37,8 @@ struct StopBehindCase {
     // divisible by 8 (the pre-record, the seconds and the frame the stop falls into, plus 7).
     int32 extraFrames;
 };
+
+} // namespace
 
 void PrintTo(const StopBehindCase& c, std::ostream* out) {
     *out << c.name;
@@ -52,8 +52,6 @@ const StopBehindCase kStopBehindCases[] = {
     {"Wave64", kStopBehindWave64Type, 7},
 };
 
-} // namespace
-
 class StopBehindRoad : public RecordRoad, public ::testing::WithParamInterface<StopBehindCase> {
 protected:
     StopBehindRoad() {
@@ -65,6 +63,8 @@ protected:
         road.preRecordSeconds = 1.0;
     }
 };
+
+} // namespace
 
 TEST_P(StopBehindRoad, everyFileEndsOnTheStopFrameThoughTheWritersPassedIt) {
     Take take;

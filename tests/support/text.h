@@ -15,3 +15,6 @@ std::string utf8(const ConstString& text);
 std::string text8(const ConstString& text);
 // The full path ("C:\a\b.txt" form).
 String pathText(const FPath& path);
+// The path as the native file system names it ("/a/b.txt"); fails the running test when it has
+// no native form.
+std::string nativeText(const FPath& path);

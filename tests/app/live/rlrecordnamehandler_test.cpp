@@ -27,12 +27,6 @@
 
 namespace {
 
-std::string nameHandlerNative(const FNPath& path) {
-    std::string text;
-    FNFileSystem::toNativePath(&path, text);
-    return text;
-}
-
 constexpr int32 kProduction = RLRecordData::kProductionForFile;
 constexpr int32 kArtist = RLRecordData::kArtistForFile;
 
@@ -78,7 +72,7 @@ TEST_F(RecordNamingTest, RecordFilesAreNamedAfterProductionArtistTrackAndTake) {
         // Into the project's "Audio" folder, the record folder of a project without settings.
         FNPath parent(*path);
         parent.goToParent();
-        EXPECT_EQ(nameHandlerNative(parent), inProject("Audio"));
+        EXPECT_EQ(nativeText(parent), inProject("Audio"));
         path->release();
     }
 }
@@ -125,11 +119,11 @@ TEST_F(RecordNamingTest, TheArtistIsOneSubfolderOfTheRecordFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(String(c.artist).text8()));
         handler->setArtist(String(c.artist));
-        EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject(c.expected));
+        EXPECT_EQ(nativeText(handler->getRecordPath()), inProject(c.expected));
     }
     handler->setArtist(String(u"Band"));
     handler->setArtistInSubFolder(false);
-    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject("Audio"));
+    EXPECT_EQ(nativeText(handler->getRecordPath()), inProject("Audio"));
 }
 
 TEST_F(RecordNamingTest, RecordSettingsStayWithTheirProject) {
@@ -141,14 +135,14 @@ TEST_F(RecordNamingTest, RecordSettingsStayWithTheirProject) {
     openOtherProject("Other");
     EXPECT_EQ(text8(handler->getData()->getProduction()), "");
     EXPECT_FALSE(handler->isProductionInFileName());
-    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), folder.nativeOf("Other/Audio"));
+    EXPECT_EQ(nativeText(handler->getRecordPath()), folder.nativeOf("Other/Audio"));
 
     ASSERT_TRUE(manager->setActiveProject(root));
     EXPECT_EQ(text8(handler->getData()->getProduction()), "Festival");
     EXPECT_EQ(text8(handler->getData()->getArtist()), "The Band");
     EXPECT_EQ(text8(handler->getData()->getEngineer()), "Eve");
     EXPECT_TRUE(handler->isProductionInFileName());
-    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject("Audio"));
+    EXPECT_EQ(nativeText(handler->getRecordPath()), inProject("Audio"));
 }
 
 TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceTheUserSaysUse) {
@@ -196,7 +190,7 @@ TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceT
         const int32 alertsBefore = UAlertController::countAlerts();
         ASSERT_TRUE(manager->setActiveProject(root));
         UAlertController::setAnswer(1);
-        EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), c.expected);
+        EXPECT_EQ(nativeText(handler->getRecordPath()), c.expected);
         EXPECT_EQ(text8(handler->getData()->getProduction()), "Stored");
         EXPECT_EQ(UAlertController::countAlerts() - alertsBefore,
                   (c.questioned ? 1 : 0) + (c.missingAlert ? 1 : 0));

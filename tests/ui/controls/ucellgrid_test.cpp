@@ -238,6 +238,8 @@ TEST_F(CellGridTracking, thePopupMovesInsideTheScreenWhenItFits) {
     }
 }
 
+namespace {
+
 class CellGridMenuTest : public CellGridTracking {
 protected:
     void SetUp() override {
@@ -253,6 +255,8 @@ protected:
     }
     TestWindow* window = nullptr;
 };
+
+} // namespace
 
 TEST_F(CellGridMenuTest, theCellChosenBecomesTheValueAndOutsideNothingChanges) {
     auto* grid = new JournalGrid(4, 12, 20, 10);

@@ -76,7 +76,11 @@ TEST(UColorSelector, theSystemDialogWorksOnTheSelectorsColour) {
     EXPECT_FALSE(runColorChooser(nullptr));
 }
 
+namespace {
+
 class ColorSelectorDialogRun : public WindowTest {};
+
+} // namespace
 
 TEST_F(ColorSelectorDialogRun, modeZeroRunsTheOwnDialogModallyForTheSelector) {
     ScopedChooser chooser(&chooseTeal);

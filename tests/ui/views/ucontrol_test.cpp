@@ -89,7 +89,11 @@ TEST(UControl, valueAccessorsForwardToTheValue) {
     value->release();
 }
 
+namespace {
+
 class ControlInWindow : public ViewTreeTest {};
+
+} // namespace
 
 TEST_F(ControlInWindow, followsTheEnabledStateOfItsValueAndRedraws) {
     auto* value = new UIntValue(0, 10);

@@ -30,13 +30,6 @@
 
 namespace {
 
-// The path as the user sees it.
-std::string fullPath(const FNPath& path) {
-    std::string native;
-    EXPECT_TRUE(FNFileSystem::toNativePath(&path, native));
-    return native;
-}
-
 // A document that writes its destruction to a journal.
 class JournalDocument : public GDocument {
 public:
@@ -64,12 +57,12 @@ public:
     }
     using GApplication::openDocument;
     GDocument* openDocument(const FNPath* path, int32 mode) override {
-        journal.push_back("open " + (path ? fullPath(*path) : std::string("(choose)")) + " " +
+        journal.push_back("open " + (path ? nativeText(*path) : std::string("(choose)")) + " " +
                           std::to_string(mode));
         return opened;
     }
     bool saveDocument(GDocument* document, const FNPath* path) override {
-        std::string target = path ? fullPath(*path) : (document->getPath() ? "own path" : "no path");
+        std::string target = path ? nativeText(*path) : (document->getPath() ? "own path" : "no path");
         journal.push_back("save " + text8(document->getName()) + " to " + target);
         if (saveAnswer) document->clearModified();
         return saveAnswer;
@@ -132,7 +125,7 @@ protected:
 std::vector<std::string> recentList(const GApplication& application) {
     std::vector<std::string> out;
     const CmLinkedList& list = application.getRecentDocuments();
-    for (int32 i = 0; i < list.count(); ++i) out.push_back(fullPath(*castToFNPath(list.at(i))));
+    for (int32 i = 0; i < list.count(); ++i) out.push_back(nativeText(*castToFNPath(list.at(i))));
     return out;
 }
 
@@ -232,7 +225,7 @@ TEST_F(ApplicationFrame, aMissingRecentFileIsRemovedOnlyWhenTheUserSaysSo) {
         UAlertController::setAnswer(c.answer);
         EXPECT_FALSE(application->checkRecentDocument(gone));
         EXPECT_EQ(text8(UAlertController::getLastText()),
-                  "File \"" + fullPath(gone) +
+                  "File \"" + nativeText(gone) +
                       "\" does not exist. Do you want to remove it from the recent file list?");
         EXPECT_EQ(recentList(*application).size(), c.stays ? 2u : 1u);
     }
@@ -290,14 +283,14 @@ TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
     application->addRecentPath(temp.path("one/Show.fdoc"));
     application->addRecentPath(temp.path("two/Show.fdoc"));
     ASSERT_EQ(recent->countItems(), 3);
-    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), fullPath(temp.path("two/Show.fdoc")))
+    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), nativeText(temp.path("two/Show.fdoc")))
         << "equal names show their whole paths";
     EXPECT_EQ(text8(recent->getItem(2)->getTitle()), "Solo.fdoc");
     EXPECT_EQ(recent->getItem(1)->getTag(), GApplication::kRecentTagBase + 1);
 
     EXPECT_TRUE(recent->getItem(2)->select());
     EXPECT_EQ(application->journal,
-              std::vector<std::string>{"open " + fullPath(temp.path("Solo.fdoc")) + " 0"});
+              std::vector<std::string>{"open " + nativeText(temp.path("Solo.fdoc")) + " 0"});
 
     // An entry whose file went asks, and opens nothing.
     std::remove(temp.nativeOf("Solo.fdoc").c_str());
