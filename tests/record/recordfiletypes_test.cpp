@@ -44,13 +44,9 @@ struct FileTypeCase {
     const char* extraChunk;
 };
 
-} // namespace
-
 void PrintTo(const FileTypeCase& c, std::ostream* out) {
     *out << c.name;
 }
-
-namespace {
 
 const FileTypeCase kFileTypeCases[] = {
     {"Wave16", kWaveFileType, 16, false, 96000, 1.0, false, AudioContainer::kWave, ""},

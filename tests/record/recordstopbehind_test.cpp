@@ -38,13 +38,9 @@ struct StopBehindCase {
     int32 extraFrames;
 };
 
-} // namespace
-
 void PrintTo(const StopBehindCase& c, std::ostream* out) {
     *out << c.name;
 }
-
-namespace {
 
 const StopBehindCase kStopBehindCases[] = {
     {"Wave", kStopBehindWaveType, 0},

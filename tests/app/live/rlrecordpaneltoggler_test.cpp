@@ -9,8 +9,8 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/ui/fakeplatforminfo.h"
 #include "tests/support/ui/fakeplatformwindow.h"
-#include "tests/support/win/fakeplatforminfo.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatforminfo.h"
 #include "tests/support/ui/fakeplatformwindow.h"
 #include "tests/support/ui/ucontrollertestclock.h"
-#include "tests/support/win/fakeeventhandler.h"
-#include "tests/support/win/fakeplatforminfo.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>

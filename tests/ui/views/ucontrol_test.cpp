@@ -4,7 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
-#include "tests/support/win/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>

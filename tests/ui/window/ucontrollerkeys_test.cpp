@@ -14,8 +14,8 @@
 #include "tests/support/geometryprint.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/fakeplatformwindow.h"
-#include "tests/support/win/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "sequencer/ui/window/ifocusnavigation.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "tests/support/geometryprint.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
-#include "tests/support/win/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

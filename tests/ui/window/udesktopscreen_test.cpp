@@ -4,9 +4,9 @@
 #include "sequencer/ui/window/capturewindowguard.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "tests/support/geometryprint.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatforminfo.h"
 #include "tests/support/ui/uwindowfixture.h"
-#include "tests/support/win/fakeeventhandler.h"
-#include "tests/support/win/fakeplatforminfo.h"
 
 #include <gtest/gtest.h>
 
