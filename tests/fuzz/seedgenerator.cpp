@@ -91,7 +91,7 @@
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/speakertypes.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <sys/stat.h>
 

@@ -9,7 +9,7 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 namespace {
 

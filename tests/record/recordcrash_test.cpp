@@ -172,8 +172,6 @@ bool fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-} // namespace
-
 // The parent: a device of its own on the same state folder, whose next activation repairs what the
 // child left.
 class CrashRoad : public RecordRoad {
@@ -253,6 +251,8 @@ protected:
         ASSERT_EQ(int32(report.takes.size()), kTracks);
     }
 };
+
+} // namespace
 
 TEST_F(CrashRoad, aKilledTakeKeepsItsFramesAndTheNextActivationMakesThemWhole) {
     ChildReport child;

@@ -49,8 +49,6 @@ std::vector<std::string> takeFilesOf(const std::string& path) {
     return files;
 }
 
-} // namespace
-
 class EngineChangeRoad : public RecordRoad {
 protected:
     EngineChangeRoad() {
@@ -112,11 +110,7 @@ struct EngineChange {
     int64 lost;
 };
 
-namespace {
-
 constexpr int64 kWholeBlocks = -1;
-
-} // namespace
 
 class EngineChangeTable : public EngineChangeRoad, public testing::WithParamInterface<EngineChange> {
 public:
@@ -133,8 +127,6 @@ public:
         control.injectDrop(int64(control.getCycles()) + 16, frames);
     }
 };
-
-namespace {
 
 const EngineChange kEngineChanges[] = {
     {"aChannelAdded", &EngineChangeTable::addChannel, kWholeBlocks},
@@ -168,6 +160,8 @@ TEST_P(EngineChangeTable, theFilesKeepTheirLengthAndStayAligned) {
 
 INSTANTIATE_TEST_SUITE_P(RecordEngineChange, EngineChangeTable, testing::ValuesIn(kEngineChanges),
                          [](const testing::TestParamInfo<EngineChange>& info) { return info.param.name; });
+
+namespace {
 
 // An open project, so that a rate change asks its question.
 class OpenDocument : public IDeckDocument {
@@ -277,6 +271,8 @@ protected:
 
     std::unique_ptr<DeckSidesForTest> sides;
 };
+
+} // namespace
 
 // Every take ended, whole, from the common start frame and without losing a frame of the old
 // rate, before the question whether the project follows the hardware.

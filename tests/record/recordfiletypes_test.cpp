@@ -30,8 +30,6 @@ constexpr int64 kSwitchPoint = 8 * 1024 * 1024;
 // The deck's record file types, in its list's order.
 enum FileTypeIndex : int32 { kWaveFileType = 0, kBroadcastWaveFileType = 1, kWave64FileType = 2 };
 
-} // namespace
-
 struct FileTypeCase {
     const char* name;
     int32 typeIndex;
@@ -50,8 +48,6 @@ void PrintTo(const FileTypeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-namespace {
-
 const FileTypeCase kFileTypeCases[] = {
     {"Wave16", kWaveFileType, 16, false, 96000, 1.0, false, AudioContainer::kWave, ""},
     {"Wave24", kWaveFileType, 24, false, 96000, 1.0, false, AudioContainer::kWave, ""},
@@ -62,8 +58,6 @@ const FileTypeCase kFileTypeCases[] = {
     // (two of pre-record, then nine of the take).
     {"RF64", kWaveFileType, 24, true, 192000, 2.0, true, AudioContainer::kRF64, ""},
 };
-
-} // namespace
 
 class FileTypeRoad : public RecordRoad, public ::testing::WithParamInterface<FileTypeCase> {
 protected:
@@ -93,6 +87,8 @@ protected:
         setLargeAudioFilesEnabled(false);
     }
 };
+
+} // namespace
 
 TEST_P(FileTypeRoad, everyTakeIsWholeInItsType) {
     const FileTypeCase& c = GetParam();

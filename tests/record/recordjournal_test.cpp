@@ -72,8 +72,6 @@ private:
     int watch = -1;
 };
 
-} // namespace
-
 class JournalRoad : public RecordRoad {
 protected:
     JournalRoad() {
@@ -81,6 +79,8 @@ protected:
         road.speed = kSanitizedBuild ? 1 : 4;
     }
 };
+
+} // namespace
 
 TEST_F(JournalRoad, aStepOverEveryTrackReplacesTheJournalOnce) {
     PluxTakeJournal* journal = recorder->getTakeJournal();

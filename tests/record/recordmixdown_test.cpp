@@ -39,8 +39,6 @@ namespace {
 constexpr double kMixdownTakeSeconds = 2.0;
 constexpr int32 kMixdownBits = 24;
 
-} // namespace
-
 class MixdownRoad : public MonoOutputRoad {
 protected:
     MixdownRoad() { road.bits = kMixdownBits; }
@@ -53,6 +51,8 @@ protected:
 
     TempFolder exportFolder{"mixdownroad"};
 };
+
+} // namespace
 
 TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
     Take take;

@@ -37,8 +37,6 @@ constexpr int32 kPlaybackBits = 24;
 // The identity signal names frames mod 2^kPlaybackBits.
 constexpr uint32 kFrameMask = (1u << kPlaybackBits) - 1;
 
-} // namespace
-
 // The engine's clock for playback: it waits until the test lets it start, then starts at
 // `start`. It never counts as an external sync clock (inactive), under which the tracks would
 // be silent.
@@ -147,6 +145,8 @@ protected:
 
     PlayFrom playClock;
 };
+
+} // namespace
 
 TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
     Take take;

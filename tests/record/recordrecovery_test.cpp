@@ -28,6 +28,8 @@
 
 using namespace recordroad;
 
+namespace {
+
 class RecoveryRoad : public RecordRoad {
 protected:
     RecoveryRoad() {
@@ -49,6 +51,8 @@ protected:
         return 0;
     }
 };
+
+} // namespace
 
 TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     makeProject();

@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kRoadTakeSeconds = kSanitizedBuild ? 2.0 : 10.0;
 
-} // namespace
-
 class EightTrackRoad : public RecordRoad {
 protected:
     EightTrackRoad() {
@@ -41,6 +39,8 @@ class EightTrackRoadOnTracks : public EightTrackRoad {
 protected:
     EightTrackRoadOnTracks() { road.channelsFromTracks = true; }
 };
+
+} // namespace
 
 // Eight mono takes from t1 to t2 through the real devices: each file whole, aligned with the
 // others, and read alike by the outside readers.

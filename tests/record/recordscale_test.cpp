@@ -18,8 +18,6 @@ namespace {
 // A sanitized build runs many times slower: a shorter take at real-time speed keeps the same road.
 constexpr double kScaleTakeSeconds = kSanitizedBuild ? 8.0 : 60.0;
 
-} // namespace
-
 class SixtyFourTrackRoad : public RecordRoad {
 protected:
     SixtyFourTrackRoad() {
@@ -31,6 +29,8 @@ protected:
         road.preRecordSeconds = 1.0;
     }
 };
+
+} // namespace
 
 TEST_F(SixtyFourTrackRoad, aMinuteOnEveryChannelIsWholeAndAligned) {
     ASSERT_EQ(deck->getRecordFileType(),

@@ -30,8 +30,6 @@ enum StopBehindTypeIndex : int32 {
     kStopBehindWave64Type = 2
 };
 
-} // namespace
-
 struct StopBehindCase {
     const char* name;
     int32 typeIndex;
@@ -44,15 +42,11 @@ void PrintTo(const StopBehindCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-namespace {
-
 const StopBehindCase kStopBehindCases[] = {
     {"Wave", kStopBehindWaveType, 0},
     {"BroadcastWave", kStopBehindBroadcastWaveType, 0},
     {"Wave64", kStopBehindWave64Type, 7},
 };
-
-} // namespace
 
 class StopBehindRoad : public RecordRoad, public ::testing::WithParamInterface<StopBehindCase> {
 protected:
@@ -65,6 +59,8 @@ protected:
         road.preRecordSeconds = 1.0;
     }
 };
+
+} // namespace
 
 TEST_P(StopBehindRoad, everyFileEndsOnTheStopFrameThoughTheWritersPassedIt) {
     Take take;

@@ -35,8 +35,6 @@ TTime secondsAt(double seconds) {
     return TTime(gSecondsDomain, seconds);
 }
 
-} // namespace
-
 // The transport's clock time: the system's (the clock the driver stamps its blocks with), or held
 // at one reading, so that the transport stands still while the engine runs on.
 class HoldableClock : public ITransportClockSource {
@@ -153,6 +151,8 @@ class RealTimeTransportRoad : public TransportRoad {
 protected:
     RealTimeTransportRoad() { road.speed = 1; }
 };
+
+} // namespace
 
 // Punch-in at t1 and punch-out at t2 on the running transport: every channel records exactly
 // that stretch plus its pre-record, and the takes end without an alert while the transport runs

@@ -5,19 +5,14 @@
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/text.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
 namespace {
-
-std::string menuValueTextOf(UValue& value) {
-    String out;
-    value.toString(out);
-    return utf8(out);
-}
 
 // A menu "A", separator, "B" with tags 10, 0, 20.
 UMenu* makeSeparatedMenu() {
@@ -116,9 +111,9 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
     }
 
     value.setValue(0);
-    EXPECT_EQ(menuValueTextOf(value), "A");
+    EXPECT_EQ(valueUtf8(value), "A");
     value.setValue(1);
-    EXPECT_EQ(menuValueTextOf(value), " - ") << "a separator is no choice";
+    EXPECT_EQ(valueUtf8(value), " - ") << "a separator is no choice";
 
     // The range follows a new menu; a value above the new maximum stays.
     value.setValue(2);
@@ -128,13 +123,13 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
     shorter->release();
     EXPECT_EQ(value.getMax(), 0);
     EXPECT_EQ(value.getValue(), 2);
-    EXPECT_EQ(menuValueTextOf(value), " - ");
+    EXPECT_EQ(valueUtf8(value), " - ");
 
     value.setMenu(nullptr);
     ASSERT_NE(value.getMenu(), nullptr) << "null makes an empty menu";
     EXPECT_EQ(value.getMin(), 0);
     EXPECT_EQ(value.getMax(), -1);
-    EXPECT_EQ(menuValueTextOf(value), " - ");
+    EXPECT_EQ(valueUtf8(value), " - ");
     edits.journal.clear();
     value.getPlug()->setText(u"Only");
     EXPECT_TRUE(edits.journal.empty());
@@ -156,12 +151,12 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
 
     value.setValue(25);
     EXPECT_EQ(value.getValue(), 25) << "no limiting in tag mode";
-    EXPECT_EQ(menuValueTextOf(value), " - ");
+    EXPECT_EQ(valueUtf8(value), " - ");
     value.increment();
     EXPECT_EQ(value.getValue(), 25) << "a value of no entry does not step";
 
     value.setValue(30);
-    EXPECT_EQ(menuValueTextOf(value), "Thirty") << "entries of submenus are found by tag";
+    EXPECT_EQ(valueUtf8(value), "Thirty") << "entries of submenus are found by tag";
     value.increment();
     EXPECT_EQ(value.getValue(), 20);
     value.increment();
@@ -191,7 +186,7 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
     EXPECT_EQ(copy->getValue(), 10);
     EXPECT_TRUE(copy->isTagMode());
     copy->release();
-    EXPECT_EQ(menuValueTextOf(value), "Ten") << "the copy's release leaves the shared menu";
+    EXPECT_EQ(valueUtf8(value), "Ten") << "the copy's release leaves the shared menu";
 
     FUnknown* made = ClassFactory::instance()->createInstance("UMenuValue");
     ASSERT_NE(made, nullptr);

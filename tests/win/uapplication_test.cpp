@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/uapplication.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <string>
 

@@ -26,7 +26,7 @@
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 #include <algorithm>
 #include <atomic>
 #include <thread>

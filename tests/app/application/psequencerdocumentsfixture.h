@@ -17,7 +17,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

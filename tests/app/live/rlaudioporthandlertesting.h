@@ -24,8 +24,8 @@
 #include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/fakeplatforminfo.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatforminfo.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 

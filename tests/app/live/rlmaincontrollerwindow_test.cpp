@@ -7,7 +7,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/support/text.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,6 @@
 
 namespace {
 
-std::string recordDataText(const String& value) {
-    return std::string(String(value).text8());
-}
-
-std::string recordDataNative(const FNPath& path) {
-    std::string out;
-    FNFileSystem::toNativePath(&path, out);
-    return out;
-}
-
 FNPath folderPath(const char* native) {
     return FNPath(FNFileSystem::fromNativePath(native).text16(), FPath::kFolder);
 }
@@ -39,7 +30,7 @@ FNPath folderPath(const char* native) {
 std::vector<std::string> foldersOf(const RLRecordData& data) {
     std::vector<std::string> out;
     for (int32 i = 0; i < data.countRecordFolders(); ++i)
-        out.push_back(recordDataNative(*castToFNPath(data.getRecordFolders().at(i))));
+        out.push_back(nativeText(*castToFNPath(data.getRecordFolders().at(i))));
     return out;
 }
 
@@ -58,13 +49,13 @@ RLRecordData* filledRecord() {
 }
 
 void expectSameRecord(const RLRecordData& a, const RLRecordData& b) {
-    EXPECT_EQ(recordDataText(a.getProduction()), recordDataText(b.getProduction()));
-    EXPECT_EQ(recordDataText(a.getArtist()), recordDataText(b.getArtist()));
-    EXPECT_EQ(recordDataText(a.getEngineer()), recordDataText(b.getEngineer()));
-    EXPECT_EQ(recordDataText(a.getDirector()), recordDataText(b.getDirector()));
+    EXPECT_EQ(text8(a.getProduction()), text8(b.getProduction()));
+    EXPECT_EQ(text8(a.getArtist()), text8(b.getArtist()));
+    EXPECT_EQ(text8(a.getEngineer()), text8(b.getEngineer()));
+    EXPECT_EQ(text8(a.getDirector()), text8(b.getDirector()));
     EXPECT_EQ(a.getNamingFlags(), b.getNamingFlags());
     EXPECT_EQ(foldersOf(a), foldersOf(b));
-    EXPECT_EQ(recordDataNative(a.getActiveRecordFolder()), recordDataNative(b.getActiveRecordFolder()));
+    EXPECT_EQ(nativeText(a.getActiveRecordFolder()), nativeText(b.getActiveRecordFolder()));
 }
 
 } // namespace
@@ -72,7 +63,7 @@ void expectSameRecord(const RLRecordData& a, const RLRecordData& b) {
 TEST(RecordDataTest, EveryStoredFormKeepsTheWholeRecord) {
     RLRecordData* original = filledRecord();
     EXPECT_EQ(foldersOf(*original), (std::vector<std::string>{"/shows/one/Audio", "/shows/two/Audio"}));
-    EXPECT_EQ(recordDataNative(original->getActiveRecordFolder()), "/shows/one/Audio");
+    EXPECT_EQ(nativeText(original->getActiveRecordFolder()), "/shows/one/Audio");
 
     struct Form {
         const char* what;
@@ -135,7 +126,7 @@ TEST(RecordDataTest, RestoreTakesOnlyWhatASetHolds) {
     EXPECT_TRUE(data->getEngineer().isEmpty());
     EXPECT_EQ(data->getNamingFlags(), 0);
     EXPECT_EQ(data->countRecordFolders(), 2);
-    EXPECT_EQ(recordDataNative(data->getActiveRecordFolder()), "/shows/one/Audio");
+    EXPECT_EQ(nativeText(data->getActiveRecordFolder()), "/shows/one/Audio");
 
     // Any value other than 0 sets a switch.
     FAttributes switches;
@@ -162,7 +153,7 @@ TEST(RecordDataTest, AFolderListFromOutsideIsBoundedAndTakesOnlyFolders) {
     data.restoreAttributes(set);
     // Reading stops at the first entry that is no folder; the active folder stays as it was.
     EXPECT_LE(data.countRecordFolders(), RLRecordData::kMaxRecordFolders);
-    EXPECT_EQ(recordDataNative(data.getActiveRecordFolder()), "/kept");
+    EXPECT_EQ(nativeText(data.getActiveRecordFolder()), "/kept");
     for (const std::string& folder : foldersOf(data)) EXPECT_EQ(folder.rfind("/f/", 0), 0u) << folder;
 }
 

@@ -19,22 +19,13 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "tests/app/live/rlrecordtesting.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string nameHandlerNative(const FNPath& path) {
-    std::string text;
-    FNFileSystem::toNativePath(&path, text);
-    return text;
-}
-
-std::string utf8(const String& text) {
-    return std::string(String(text).text8());
-}
 
 constexpr int32 kProduction = RLRecordData::kProductionForFile;
 constexpr int32 kArtist = RLRecordData::kArtistForFile;
@@ -81,7 +72,7 @@ TEST_F(RecordNamingTest, RecordFilesAreNamedAfterProductionArtistTrackAndTake) {
         // Into the project's "Audio" folder, the record folder of a project without settings.
         FNPath parent(*path);
         parent.goToParent();
-        EXPECT_EQ(nameHandlerNative(parent), inProject("Audio"));
+        EXPECT_EQ(nativeText(parent), inProject("Audio"));
         path->release();
     }
 }
@@ -128,11 +119,11 @@ TEST_F(RecordNamingTest, TheArtistIsOneSubfolderOfTheRecordFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(String(c.artist).text8()));
         handler->setArtist(String(c.artist));
-        EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject(c.expected));
+        EXPECT_EQ(nativeText(handler->getRecordPath()), inProject(c.expected));
     }
     handler->setArtist(String(u"Band"));
     handler->setArtistInSubFolder(false);
-    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject("Audio"));
+    EXPECT_EQ(nativeText(handler->getRecordPath()), inProject("Audio"));
 }
 
 TEST_F(RecordNamingTest, RecordSettingsStayWithTheirProject) {
@@ -142,16 +133,16 @@ TEST_F(RecordNamingTest, RecordSettingsStayWithTheirProject) {
     handler->setProductionInFileName(true);
 
     openOtherProject("Other");
-    EXPECT_EQ(utf8(handler->getData()->getProduction()), "");
+    EXPECT_EQ(text8(handler->getData()->getProduction()), "");
     EXPECT_FALSE(handler->isProductionInFileName());
-    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), folder.nativeOf("Other/Audio"));
+    EXPECT_EQ(nativeText(handler->getRecordPath()), folder.nativeOf("Other/Audio"));
 
     ASSERT_TRUE(manager->setActiveProject(root));
-    EXPECT_EQ(utf8(handler->getData()->getProduction()), "Festival");
-    EXPECT_EQ(utf8(handler->getData()->getArtist()), "The Band");
-    EXPECT_EQ(utf8(handler->getData()->getEngineer()), "Eve");
+    EXPECT_EQ(text8(handler->getData()->getProduction()), "Festival");
+    EXPECT_EQ(text8(handler->getData()->getArtist()), "The Band");
+    EXPECT_EQ(text8(handler->getData()->getEngineer()), "Eve");
     EXPECT_TRUE(handler->isProductionInFileName());
-    EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), inProject("Audio"));
+    EXPECT_EQ(nativeText(handler->getRecordPath()), inProject("Audio"));
 }
 
 TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceTheUserSaysUse) {
@@ -164,7 +155,7 @@ TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceT
     RLRecordFolderPrompt::makeQuestion(
         FNPath(FNFileSystem::fromNativePath(folder.nativeOf("Elsewhere").c_str()).text16(), FPath::kFolder),
         asked);
-    EXPECT_NE(utf8(asked).find(folder.nativeOf("Elsewhere")), std::string::npos)
+    EXPECT_NE(text8(asked).find(folder.nativeOf("Elsewhere")), std::string::npos)
         << "the question names the folder";
     struct Case {
         const char* what;
@@ -199,15 +190,15 @@ TEST_F(RecordNamingTest, AFolderTheProjectNamesIsUsedOnlyInsideTheProjectOrOnceT
         const int32 alertsBefore = UAlertController::countAlerts();
         ASSERT_TRUE(manager->setActiveProject(root));
         UAlertController::setAnswer(1);
-        EXPECT_EQ(nameHandlerNative(handler->getRecordPath()), c.expected);
-        EXPECT_EQ(utf8(handler->getData()->getProduction()), "Stored");
+        EXPECT_EQ(nativeText(handler->getRecordPath()), c.expected);
+        EXPECT_EQ(text8(handler->getData()->getProduction()), "Stored");
         EXPECT_EQ(UAlertController::countAlerts() - alertsBefore,
                   (c.questioned ? 1 : 0) + (c.missingAlert ? 1 : 0));
         if (c.missingAlert) {
-            EXPECT_EQ(utf8(UAlertController::getLastText()),
-                      utf8(String(RLRecordNameHandler::kFolderMissingText)));
+            EXPECT_EQ(text8(UAlertController::getLastText()),
+                      text8(String(RLRecordNameHandler::kFolderMissingText)));
         } else if (c.questioned) {
-            EXPECT_EQ(utf8(UAlertController::getLastText()), utf8(asked));
+            EXPECT_EQ(text8(UAlertController::getLastText()), text8(asked));
         }
         ASSERT_TRUE(manager->setActiveProject(other));
     }
@@ -237,8 +228,8 @@ TEST_F(RecordNamingTest, EngineerAndDirectorFeedTheBroadcastDefaultsNotTheNames)
     const std::string before = nameOf(handler->makeRecordFilePath(String(u"Kick"), nullptr));
     handler->setDirector(String(u"Dan"));
     handler->setEngineer(String(u"Eve"));
-    EXPECT_EQ(utf8(getDefaultBwfDescription()), "Festival - The Band - Director: Dan");
-    EXPECT_EQ(utf8(getDefaultBwfAuthor()), "Eve");
+    EXPECT_EQ(text8(getDefaultBwfDescription()), "Festival - The Band - Director: Dan");
+    EXPECT_EQ(text8(getDefaultBwfAuthor()), "Eve");
     EXPECT_EQ(nameOf(handler->makeRecordFilePath(String(u"Kick"), nullptr)), before);
 }
 
@@ -254,16 +245,16 @@ TEST_F(RecordNamingTest, SavingTheProjectStoresItsRecordSettingsAndTheEngineer) 
     ASSERT_TRUE(object && object->isTypeOf("FAttributes"));
     RLRecordData copy;
     copy.restoreAttributes(*static_cast<FAttributes*>(object));
-    EXPECT_EQ(utf8(copy.getProduction()), "Festival");
+    EXPECT_EQ(text8(copy.getProduction()), "Festival");
     // The next new project starts with the same engineer.
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         FDefaults* group = pool->getDefaults(RLRecordNameHandler::kSettingsGroup, 0, true);
         ASSERT_NE(group, nullptr);
         const char16* engineer = group->getString(RLRecordNameHandler::kEngineerKey);
         ASSERT_NE(engineer, nullptr);
-        EXPECT_EQ(utf8(String(engineer)), "Eve");
+        EXPECT_EQ(text8(String(engineer)), "Eve");
         openOtherProject("Other");
-        EXPECT_EQ(utf8(handler->getData()->getEngineer()), "Eve");
+        EXPECT_EQ(text8(handler->getData()->getEngineer()), "Eve");
         group->setString(RLRecordNameHandler::kEngineerKey, u"");
     }
 }

@@ -9,8 +9,8 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/eventloop.h"
-#include "tests/ui/window/fakeplatforminfo.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatforminfo.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 

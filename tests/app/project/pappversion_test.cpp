@@ -8,6 +8,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "tests/support/text.h"
 #include "tests/support/versionedreader.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,6 @@
 #include <string>
 
 namespace {
-
-std::string versionText(const String& s) {
-    return s.text8();
-}
 
 // "Mmm d yyyy" or "Mmm dd yyyy": an English month, the day without leading zero, the year.
 bool isBuildDate(const std::string& date) {
@@ -56,21 +53,21 @@ void writeRecord(FMemoryStream& stream, int32 classVersion) {
 
 TEST(PAppVersionTest, aRecordOfTheRunningProgramNamesThisPlatformItsBuildAndTheUserLanguage) {
     PAppVersion version(u"Marrick Live", u"Version 2.0.0", 400, u"");
-    EXPECT_EQ(versionText(version.getApplication()), "Marrick Live");
-    EXPECT_EQ(versionText(version.getVersion()), "Version 2.0.0");
+    EXPECT_EQ(text8(version.getApplication()), "Marrick Live");
+    EXPECT_EQ(text8(version.getVersion()), "Version 2.0.0");
     EXPECT_EQ(version.getInternalNumber(), 400);
-    EXPECT_EQ(versionText(version.getPlatform()), "Linux64");
-    EXPECT_EQ(versionText(version.getFlavour()), "");
-    EXPECT_EQ(versionText(version.getEncoding()), "UTF-8");
-    EXPECT_EQ(versionText(version.getLanguage()),
+    EXPECT_EQ(text8(version.getPlatform()), "Linux64");
+    EXPECT_EQ(text8(version.getFlavour()), "");
+    EXPECT_EQ(text8(version.getEncoding()), "UTF-8");
+    EXPECT_EQ(text8(version.getLanguage()),
               FLocale::getLanguageCode(FLocale::instance()->getLanguageIndex()));
     EXPECT_EQ(version.getLanguage().length(), 2);
     // One blank between the fields, also before a one-digit day.
-    EXPECT_TRUE(isBuildDate(versionText(version.getBuildDate()))) << versionText(version.getBuildDate());
+    EXPECT_TRUE(isBuildDate(text8(version.getBuildDate()))) << text8(version.getBuildDate());
 
     String shown;
     version.getText(shown);
-    EXPECT_EQ(versionText(shown), "Marrick Live Version 2.0.0");
+    EXPECT_EQ(text8(shown), "Marrick Live Version 2.0.0");
 }
 
 TEST(PAppVersionTest, theProductTestComparesNameAndVersionExactly) {
@@ -113,14 +110,14 @@ TEST(PAppVersionTest, theBinaryFormIsReadByTheStoredClassVersion) {
         ASSERT_TRUE(version->load(reader));
         // Exactly the fields of that version are taken: nothing is left and nothing read past.
         EXPECT_EQ(stream.tell(), written);
-        EXPECT_EQ(versionText(version->getApplication()), "Marrick Live");
-        EXPECT_EQ(versionText(version->getVersion()), "2.0.0");
-        EXPECT_EQ(versionText(version->getBuildDate()), "Dec 1 2026");
+        EXPECT_EQ(text8(version->getApplication()), "Marrick Live");
+        EXPECT_EQ(text8(version->getVersion()), "2.0.0");
+        EXPECT_EQ(text8(version->getBuildDate()), "Dec 1 2026");
         EXPECT_EQ(version->getInternalNumber(), 400);
-        EXPECT_EQ(versionText(version->getPlatform()), c.platform);
-        EXPECT_EQ(versionText(version->getFlavour()), c.flavour);
-        EXPECT_EQ(versionText(version->getEncoding()), c.encoding);
-        EXPECT_EQ(versionText(version->getLanguage()), c.language);
+        EXPECT_EQ(text8(version->getPlatform()), c.platform);
+        EXPECT_EQ(text8(version->getFlavour()), c.flavour);
+        EXPECT_EQ(text8(version->getEncoding()), c.encoding);
+        EXPECT_EQ(text8(version->getLanguage()), c.language);
         version->release();
     }
 }
@@ -145,8 +142,8 @@ TEST(PAppVersionTest, theInternalNumberTravelsInTheStreamsByteOrderAndAnEmptyFla
         VersionedReader reader(&stream, PAppVersion::kClassVersion);
         ASSERT_TRUE(back.load(reader));
         EXPECT_EQ(back.getInternalNumber(), 401);
-        EXPECT_EQ(versionText(back.getEncoding()), "UTF-8");
-        EXPECT_EQ(versionText(back.getLanguage()), versionText(version.getLanguage()));
+        EXPECT_EQ(text8(back.getEncoding()), "UTF-8");
+        EXPECT_EQ(text8(back.getLanguage()), text8(version.getLanguage()));
         EXPECT_EQ(stream.tell(), stream.getSize());
     }
 }
@@ -176,9 +173,9 @@ TEST(PAppVersionTest, theAttributeFormLeavesOutAnEmptyFlavourAndNeedsNameAndVers
             EXPECT_TRUE(attributes.contains(key)) << key;
         PAppVersion back;
         ASSERT_TRUE(back.restoreAttributes(attributes));
-        EXPECT_EQ(versionText(back.getBuildDate()), versionText(version.getBuildDate()));
+        EXPECT_EQ(text8(back.getBuildDate()), text8(version.getBuildDate()));
         EXPECT_EQ(back.getInternalNumber(), 400);
-        EXPECT_EQ(versionText(back.getPlatform()), "Linux64");
+        EXPECT_EQ(text8(back.getPlatform()), "Linux64");
     }
     {
         PAppVersion version(u"Marrick Live", u"2.0.0", 400, u"Pro");
@@ -186,7 +183,7 @@ TEST(PAppVersionTest, theAttributeFormLeavesOutAnEmptyFlavourAndNeedsNameAndVers
         version.storeAttributes(attributes);
         String flavour;
         ASSERT_TRUE(attributes.getString("Flavour", flavour));
-        EXPECT_EQ(versionText(flavour), "Pro");
+        EXPECT_EQ(text8(flavour), "Pro");
     }
 
     struct Case {
@@ -223,13 +220,13 @@ TEST(PAppVersionTest, missingOptionalAttributesKeepOrClearTheirFields) {
     bare.setString("Application", ConstString("New"));
     bare.setString("Version", ConstString("2.0"));
     ASSERT_TRUE(version.restoreAttributes(bare));
-    EXPECT_EQ(versionText(version.getApplication()), "New");
+    EXPECT_EQ(text8(version.getApplication()), "New");
     EXPECT_EQ(version.getInternalNumber(), 150);
-    EXPECT_EQ(versionText(version.getPlatform()), "Linux64");
+    EXPECT_EQ(text8(version.getPlatform()), "Linux64");
     EXPECT_FALSE(version.getBuildDate().isEmpty());
-    EXPECT_EQ(versionText(version.getFlavour()), "");
-    EXPECT_EQ(versionText(version.getEncoding()), "");
-    EXPECT_EQ(versionText(version.getLanguage()), "");
+    EXPECT_EQ(text8(version.getFlavour()), "");
+    EXPECT_EQ(text8(version.getEncoding()), "");
+    EXPECT_EQ(text8(version.getLanguage()), "");
 }
 
 TEST(PAppVersionTest, bothRegistryNamesMakeTheRecordAndItRoundTripsAsAnObject) {
@@ -256,8 +253,8 @@ TEST(PAppVersionTest, bothRegistryNamesMakeTheRecordAndItRoundTripsAsAnObject) {
     ASSERT_NE(back, nullptr);
     auto* record = static_cast<PAppVersion*>(back);
     EXPECT_TRUE(record->isSameProduct(u"Marrick Live", u"2.0.0"));
-    EXPECT_EQ(versionText(record->getFlavour()), "Pro");
-    EXPECT_EQ(versionText(record->getPlatform()), "Linux64");
+    EXPECT_EQ(text8(record->getFlavour()), "Pro");
+    EXPECT_EQ(text8(record->getPlatform()), "Linux64");
     EXPECT_EQ(record->getInternalNumber(), 400);
     back->release();
     version->release();

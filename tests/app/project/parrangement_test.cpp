@@ -32,6 +32,7 @@
 #include "sequencer/ui/window/uwindowmanager.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 #include "tests/support/versionedreader.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,6 @@
 #include <string>
 
 namespace {
-
-std::string arrangementText(const String& s) {
-    return s.text8();
-}
 
 std::string pathText(const FPath* path) {
     String full;
@@ -108,17 +105,17 @@ protected:
 TEST_F(PArrangementTest, untitledNamesCountUpWhileAnotherProjectWithoutFileBearsThem) {
     PArrangement* first = newProject();
     PArrangement* second = newProject();
-    EXPECT_EQ(arrangementText(first->getName()), "Untitled1");
-    EXPECT_EQ(arrangementText(second->getName()), "Untitled2");
+    EXPECT_EQ(text8(first->getName()), "Untitled1");
+    EXPECT_EQ(text8(second->getName()), "Untitled2");
 
     // A saved project no longer blocks its name; an unsaved one still does.
     auto* file = new FNPath(temp.path("Untitled1.rlpr"));
     first->setPath(file);
     file->release();
     PArrangement* third = newProject();
-    EXPECT_EQ(arrangementText(third->getName()), "Untitled1");
+    EXPECT_EQ(text8(third->getName()), "Untitled1");
     PArrangement* fourth = newProject();
-    EXPECT_EQ(arrangementText(fourth->getName()), "Untitled3");
+    EXPECT_EQ(text8(fourth->getName()), "Untitled3");
 }
 
 TEST_F(PArrangementTest, aNewProjectHasRootSetupAndRegistrationAndFollowsTheTransportsFormat) {
@@ -156,14 +153,14 @@ TEST_F(PArrangementTest, aProjectFolderIsMadeAndBringsTheDefaultAuthorAndCompany
     PArrangement* document = newProject(&folder);
     EXPECT_TRUE(temp.exists("Gig"));
     EXPECT_EQ(UAlertController::countAlerts(), alerts);
-    EXPECT_EQ(arrangementText(document->getAuthor()), "Ann");
-    EXPECT_EQ(arrangementText(document->getCompany()), "Tolvane");
+    EXPECT_EQ(text8(document->getAuthor()), "Ann");
+    EXPECT_EQ(text8(document->getCompany()), "Tolvane");
     EXPECT_EQ(pathText(document->getRoot()->getWorkingDirectory()), pathText(&folder));
 
     // Without a folder no default text is taken.
     PArrangement* bare = newProject();
-    EXPECT_EQ(arrangementText(bare->getAuthor()), "");
-    EXPECT_EQ(arrangementText(bare->getCompany()), "");
+    EXPECT_EQ(text8(bare->getAuthor()), "");
+    EXPECT_EQ(text8(bare->getCompany()), "");
 }
 
 TEST_F(PArrangementTest, aFolderThatCannotBeMadeIsReportedAndTheProjectIsMadeAnyway) {
@@ -172,7 +169,7 @@ TEST_F(PArrangementTest, aFolderThatCannotBeMadeIsReportedAndTheProjectIsMadeAny
     const int32 alerts = UAlertController::countAlerts();
     PArrangement* document = newProject(&folder);
     EXPECT_EQ(UAlertController::countAlerts(), alerts + 1);
-    EXPECT_EQ(arrangementText(UAlertController::getLastText()), "Could not create project directory!");
+    EXPECT_EQ(text8(UAlertController::getLastText()), "Could not create project directory!");
     EXPECT_NE(document->getRoot(), nullptr);
     EXPECT_EQ(manager->countProjects(), 1);
 }
@@ -217,9 +214,9 @@ TEST_F(PArrangementTest, theBinaryFormRoundTripsThroughTheRegistryUnderBothNames
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(back->isTypeOf("PArrangement"));
     auto* loaded = static_cast<PArrangement*>(back);
-    EXPECT_EQ(arrangementText(loaded->getAuthor()), "Ann");
-    EXPECT_EQ(arrangementText(loaded->getCompany()), "Tolvane");
-    EXPECT_EQ(arrangementText(loaded->getDefaultTitle()), "Live at the Hall");
+    EXPECT_EQ(text8(loaded->getAuthor()), "Ann");
+    EXPECT_EQ(text8(loaded->getCompany()), "Tolvane");
+    EXPECT_EQ(text8(loaded->getDefaultTitle()), "Live at the Hall");
     ASSERT_NE(loaded->getSetup(), nullptr);
     EXPECT_EQ(loaded->getSetup()->sampleRate, 48000.0f);
     ASSERT_NE(loaded->getRoot(), nullptr);
@@ -272,7 +269,7 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
         auto* loaded = new PArrangement;
         VersionedReader reader(&stream, c.classVersion);
         ASSERT_TRUE(loaded->load(reader));
-        EXPECT_EQ(arrangementText(loaded->getAuthor()), c.author);
+        EXPECT_EQ(text8(loaded->getAuthor()), c.author);
         ASSERT_NE(loaded->getRoot(), nullptr);
         FIntIDAttribute* cell = findAttributeById(loaded->getRoot()->getAttributeList(), layoutId);
         EXPECT_EQ(cell != nullptr, c.layouts);
@@ -325,7 +322,7 @@ TEST_F(PArrangementTest, theAttributeFormNamesRootAndSetupAndLeavesOutEmptyTexts
     auto* back = new PArrangement;
     ASSERT_TRUE(back->restoreAttributes(attributes));
     EXPECT_EQ(back->getRoot(), document->getRoot());
-    EXPECT_EQ(arrangementText(back->getCompany()), "Tolvane");
+    EXPECT_EQ(text8(back->getCompany()), "Tolvane");
     ASSERT_NE(back->getSetup(), nullptr);
     EXPECT_NE(back->getSetup(), document->getSetup());
     EXPECT_EQ(back->getSetup()->barOffset, 4);
@@ -450,7 +447,7 @@ TEST_F(PArrangementTest, theCreatorTextIsTheReadVersionsApplication) {
     document->setReadVersion(version);
     version->release();
     ASSERT_TRUE(document->getCreatorText(creator));
-    EXPECT_EQ(arrangementText(creator), "Marrick Live");
+    EXPECT_EQ(text8(creator), "Marrick Live");
     document->setReadVersion(nullptr);
     EXPECT_FALSE(document->getCreatorText(creator));
 }
@@ -465,7 +462,7 @@ TEST_F(PArrangementTest, aCloneSharesRootAndSetupAndCopiesTextsAndFlags) {
     auto* copy = static_cast<PArrangement*>(clone);
     EXPECT_EQ(copy->getRoot(), document->getRoot());
     EXPECT_EQ(copy->getSetup(), document->getSetup());
-    EXPECT_EQ(arrangementText(copy->getAuthor()), "Ann");
+    EXPECT_EQ(text8(copy->getAuthor()), "Ann");
     EXPECT_EQ(copy->getFlags(), PArrangement::kAutoSaveFailed);
     EXPECT_EQ(copy->getLastSaveTime(), 1234u);
     clone->release();
@@ -634,8 +631,8 @@ TEST_F(PArrangementTest, theAttributeFormSurvivesXmlWithItsSetupAndTexts) {
         ASSERT_TRUE(reader.restoreRoot("Project", back));
     }
     ASSERT_TRUE(back->isValid());
-    EXPECT_EQ(arrangementText(back->getAuthor()), "Ann");
-    EXPECT_EQ(arrangementText(back->getDefaultTitle()), "Live");
+    EXPECT_EQ(text8(back->getAuthor()), "Ann");
+    EXPECT_EQ(text8(back->getDefaultTitle()), "Live");
     EXPECT_EQ(back->getSetup()->sampleRate, 96000.0f);
     EXPECT_EQ(back->getSetup()->displayOffset.convertTo(gSecondsDomain), 3.0);
     EXPECT_EQ(back->getSetup()->barOffset, 2);

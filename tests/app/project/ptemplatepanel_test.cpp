@@ -9,7 +9,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

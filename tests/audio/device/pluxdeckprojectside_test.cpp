@@ -7,6 +7,7 @@
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@ public:
 
     std::unique_ptr<FNPath> file;
 };
-
-std::string nativeOf(const FNPath& path) {
-    std::string native;
-    FNFileSystem::toNativePath(&path, native);
-    return native;
-}
 
 // The installed project manager with one root owned by a document.
 class ProjectSideTest : public ::testing::Test {
@@ -84,7 +79,7 @@ TEST_F(ProjectSideTest, theActiveProjectsFileNamesTheDocumentsFolder) {
         FNPath folder(FPath::kFolder);
         ASSERT_EQ(current->getFolder(folder), c.hasFolder);
         if (!c.hasFolder) continue;
-        std::string native = nativeOf(folder);
+        std::string native = nativeText(folder);
         // A folder's text may end with its separator.
         if (native.size() > 1 && native.back() == '/') native.pop_back();
         EXPECT_EQ(native, c.folder);
@@ -104,7 +99,7 @@ private:
     static std::string folderOf(IDeckDocument* document) {
         FNPath folder(FPath::kFolder);
         if (!document || !document->getFolder(folder)) return "none";
-        std::string native = nativeOf(folder);
+        std::string native = nativeText(folder);
         if (native.size() > 1 && native.back() == '/') native.pop_back();
         return native;
     }

@@ -29,6 +29,8 @@
 
 using namespace AudioFileAttributes;
 
+namespace {
+
 class AudioFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,8 +54,6 @@ protected:
 
     TempFolder folder{"audiofile"};
 };
-
-namespace {
 
 int64 audioFileIntOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
     int64 value = fallback;
@@ -97,6 +97,8 @@ TEST_F(AudioFileTest, writtenFramesReadBackThroughANewObject) {
     stream->release();
 }
 
+namespace {
+
 struct CloseCase {
     const char* name;
     int32 framesWritten;
@@ -112,6 +114,8 @@ const CloseCase kCloseCases[] = {
 };
 
 class AudioFileDataStreamClose : public AudioFileTest, public ::testing::WithParamInterface<CloseCase> {};
+
+} // namespace
 
 TEST_P(AudioFileDataStreamClose, reportsWhetherTheHeaderWasFinished) {
     const CloseCase& c = GetParam();
@@ -265,6 +269,8 @@ TEST_F(AudioFileTest, stateFlagsSetFromTwoThreadsAreAllKept) {
 
 // Project and archive forms.
 
+namespace {
+
 struct AudioFileStoredCase {
     const char* name;
     int64 frames;
@@ -274,8 +280,6 @@ struct AudioFileStoredCase {
     double rate;
     bool usable;
 };
-
-namespace {
 
 const AudioFileStoredCase kStoredCases[] = {
     {"stereo16", 1000, 16, 4, 2, 48000, true},
@@ -321,10 +325,10 @@ void fillArchive(FMemoryStream& stream, FPath* path, const AudioFileStoredCase& 
     writer.writeObject(path);
 }
 
-} // namespace
-
 class AudioFileStoredFormat : public AudioFileTest,
                               public ::testing::WithParamInterface<AudioFileStoredCase> {};
+
+} // namespace
 
 TEST_P(AudioFileStoredFormat, aMissingFileKeepsTheStoredFormatOnlyWhenItIsUsable) {
     const AudioFileStoredCase& c = GetParam();
@@ -554,13 +558,13 @@ TEST_F(AudioFileTest, aCutBinaryArchiveLeavesAnUnreadableFileWithTheDefaults) {
 
 // Temporary files.
 
+namespace {
+
 struct AudioFileTemporaryCase {
     const char* name;
     uint16 flags;
     bool deleted;
 };
-
-namespace {
 
 const AudioFileTemporaryCase kTemporaryCases[] = {
     {"temporary", AudioFile::kTemporary, true},
@@ -569,10 +573,10 @@ const AudioFileTemporaryCase kTemporaryCases[] = {
     {"kept", 0, false},
 };
 
-} // namespace
-
 class AudioFileTemporary : public AudioFileTest,
                            public ::testing::WithParamInterface<AudioFileTemporaryCase> {};
+
+} // namespace
 
 TEST_P(AudioFileTemporary, isDeletedWithItsObjectOnlyWhenNeitherPersistedNorUnreadable) {
     writeTestFile("scratch.tsta", 1, 16, 44100, 1, 1);

@@ -59,8 +59,6 @@ WaveSpec forcedRF64() {
     return s;
 }
 
-} // namespace
-
 class CutBackTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +72,8 @@ protected:
     }
     TempFolder folder{"cutback"};
 };
+
+} // namespace
 
 TEST_F(CutBackTest, CutFileEndsOnItsLastKeptFrameWithItsSizes) {
     const CutCase cases[] = {

@@ -19,6 +19,8 @@
 
 using namespace AudioFileAttributes;
 
+namespace {
+
 class AudioFileHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,8 +38,6 @@ protected:
 
     TempFolder folder{"audiofilehandler"};
 };
-
-namespace {
 
 TestAudioFileHandler* testHandlerOf(AudioFile& file) {
     AudioFileHandler* handler = file.getHandler();

@@ -17,7 +17,7 @@
 #include "tests/support/peakentries.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,6 @@ void overviewSetFloatClient(IAudioAccessor& accessor) {
     accessor.setSampleFormat(kSampleFormatFloat);
     accessor.setSampleSize(32);
 }
-
-} // namespace
 
 class AudioFileOverview : public ::testing::Test {
 protected:
@@ -124,6 +122,8 @@ protected:
     TempFolder temp{"audiofileoverview"};
     std::unique_ptr<ScopedEnv> tmpdir;
 };
+
+} // namespace
 
 TEST_F(AudioFileOverview, isBuiltFromTheFileAndFoundAgain) {
     const std::vector<float> samples = takeSamples(10000);
@@ -309,6 +309,8 @@ TEST_F(AudioFileOverview, theFrameReaderDeliversFloatsOfAnyStoredFormat) {
     EXPECT_EQ(missing->describeImageSource().frameCount, 0);
 }
 
+namespace {
+
 // The overview's own progress dialog needs the window system: the setting of the window tests
 // beside the files of the overview tests.
 class AudioFileOverviewDialog : public AudioFileOverview {
@@ -353,8 +355,6 @@ protected:
     FakePlatformInfo platform;
     UDesktop* desktop = nullptr;
 };
-
-namespace {
 
 // An audio file seen through a hook that runs before every read of the overview's build, so that
 // a test can look at the desktop while an update runs.

@@ -81,8 +81,6 @@ void roundTripSetFloatClient(IAudioAccessor& accessor) {
     accessor.setSampleSize(32);
 }
 
-} // namespace
-
 class AudioFileRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,6 +135,8 @@ protected:
 
     TempFolder folder{"audiofileroundtrip"};
 };
+
+} // namespace
 
 TEST_F(AudioFileRoundTrip, floatBlocksWrittenThroughTheWriterReadBackSampleExactAndPassTheTools) {
     for (const RoundTripCase& c : kCases) {

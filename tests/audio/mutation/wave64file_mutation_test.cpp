@@ -109,8 +109,6 @@ Wave64Fixture handMade() {
     return ::testing::AssertionSuccess();
 }
 
-} // namespace
-
 class Wave64FileMutation : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -119,6 +117,8 @@ protected:
     }
     TempFolder folder{"wave64mutation"};
 };
+
+} // namespace
 
 TEST_P(Wave64FileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
     const Wave64Fixture fixture = GetParam() == 0 ? written(folder) : handMade();

@@ -98,8 +98,6 @@ int64 framesRead(AudioFile& file) {
     return total;
 }
 
-} // namespace
-
 class WaveFileMutation : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -108,6 +106,8 @@ protected:
     }
     TempFolder folder{"wavemutation"};
 };
+
+} // namespace
 
 TEST_P(WaveFileMutation, opensWithTheFramesPresentAndRepairsToTheSameFormat) {
     const WaveFixture fixture = GetParam() == 0 ? writtenFixture(folder) : handMadeFixture();

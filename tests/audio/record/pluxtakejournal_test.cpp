@@ -28,8 +28,6 @@ uint32_t dataSizeField(const std::string& path) {
     return size;
 }
 
-} // namespace
-
 class TakeJournalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,8 +68,6 @@ protected:
 
     TempFolder folder{"takejournal"};
 };
-
-namespace {
 
 TEST_F(TakeJournalTest, JournalIsReplacedWholeAndPrivate) {
     PluxTakeJournal journal(journalPath());

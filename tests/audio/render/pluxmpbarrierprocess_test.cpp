@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+namespace {
+
 // A barrier unit that hangs below a root, as the process lists make them.
 class BarrierUnitFixture : public ::testing::Test {
 protected:
@@ -23,6 +25,8 @@ protected:
     PluxProcessRoot root;
     PluxMpBarrierProcess* unit;
 };
+
+} // namespace
 
 TEST(PluxMpBarrierProcess, aSingleParticipantNeverWaits) {
     PluxMpBarrierProcess unit(String("alone"), 1);

@@ -60,8 +60,6 @@ void slaveHook(PluxRealtimeSlave* slave, int64) {
     boundCount[index].store(CPU_COUNT(&mask));
 }
 
-} // namespace
-
 // Slaves of a multiprocessing state running one unit, driven block by block by the test.
 class SlaveFixture : public ::testing::Test {
 protected:
@@ -124,6 +122,8 @@ protected:
     int32 barrierIndex = 0;
     int64 position = 0;
 };
+
+} // namespace
 
 TEST_F(SlaveFixture, aSlaveIsBoundToItsProcessorOrKeepsTheProcessMask) {
     const cpu_set_t all = processMask();

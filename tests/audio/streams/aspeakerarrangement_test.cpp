@@ -77,8 +77,6 @@ std::string describe(const UMenu& menu) {
     return out;
 }
 
-} // namespace
-
 // Each test starts from an empty edition store, in which every switch counts as off.
 class SpeakerArrangementTest : public testing::Test {
 protected:
@@ -106,8 +104,6 @@ protected:
         return out;
     }
 };
-
-namespace {
 
 using ASpeakerArrangementLayouts = SpeakerArrangementTest;
 using ASpeakerArrangementEdits = SpeakerArrangementTest;

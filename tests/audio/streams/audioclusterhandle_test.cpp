@@ -331,8 +331,6 @@ TEST_F(ClusterHandleTest, writesRefusePositionsOffTheTimeLine) {
     EXPECT_EQ(layout(*cluster), (std::vector<HandleSeg>{{false, 0, 1000, 0}}));
 }
 
-} // namespace
-
 // A stereo cluster whose first substream works in channel blocks or through channel pointers
 // hands the caller its buffers in that layout: every segment's frames, gaps and the silence
 // outside the time line land at the channel and frame they belong to.
@@ -360,6 +358,8 @@ protected:
         return layout == kFrameFormatChannelPointers ? static_cast<void*>(channels) : blocks.data();
     }
 };
+
+} // namespace
 
 TEST_P(ClusterHandleLayouts, readsAndWritesTheCallersLayout) {
     const int32 layout = GetParam();

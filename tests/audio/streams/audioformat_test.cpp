@@ -163,6 +163,8 @@ TEST(AudioFormat, truncatedBinaryFormFailsAndKeepsTheFormat) {
     }
 }
 
+namespace {
+
 // Values a crafted project may hold; each must be refused before anything reads frames with it.
 struct StoredValues {
     float rate;
@@ -170,6 +172,8 @@ struct StoredValues {
     int64 channels;
     bool accepted;
 };
+
+} // namespace
 
 const StoredValues kStoredValues[] = {
     {48000.0f, 24, 2, true},

@@ -524,12 +524,16 @@ TEST(AudioMemoryStream, aCutBinaryRecordFailsAndChangesNothing) {
     }
 }
 
+namespace {
+
 // The accessor borrows its conversion memory from the global pool, which lives for the test.
 class AudioMemoryStreamAccess : public ::testing::Test {
 protected:
     void SetUp() override { AudioBufferPool::createGlobal(); }
     void TearDown() override { AudioBufferPool::destroyGlobal(); }
 };
+
+} // namespace
 
 TEST_F(AudioMemoryStreamAccess, framesWrittenThroughOneAccessorReadBackThroughAnotherAsFloat) {
     MemoryStream stream = newStream();

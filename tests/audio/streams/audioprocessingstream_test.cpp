@@ -71,14 +71,14 @@ public:
     Handle handle{this};
 };
 
-} // namespace
-
 // The global pool the accessor borrows its conversion memory from lives as long as each test.
 class AudioProcessingStreamTest : public ::testing::Test {
 protected:
     void SetUp() override { AudioBufferPool::createGlobal(); }
     void TearDown() override { AudioBufferPool::destroyGlobal(); }
 };
+
+} // namespace
 
 TEST_F(AudioProcessingStreamTest, describesFloatFramesOfTheSourcesChannelsAndRate) {
     auto source = sourceOf(2, 24, 0);

@@ -281,6 +281,8 @@ TEST(AudioStreamResults, codesAndTheirWideForms) {
     EXPECT_LT(widenAudioResult(kAudioResultFailed), 0);
 }
 
+namespace {
+
 class AudioStreamRelocation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -299,6 +301,8 @@ protected:
     FNPath missing;
     FNPathMapper* mapper = nullptr;
 };
+
+} // namespace
 
 TEST_F(AudioStreamRelocation, aValidStreamIsLeftAloneWithoutForce) {
     StreamRef stream(new TestStream(&missing));

@@ -83,10 +83,14 @@ TEST(FSemaphoreBarrier, setCountChangesOnlyTheCount) {
     EXPECT_EQ(barrier.getPhase(), 1);
 }
 
+namespace {
+
 // Every participant records its arrival before the barrier and checks after it that the whole
 // group has arrived in that cycle; a thread that left early, or a release consumed by the wrong
 // cycle, shows up as a short count.
 class BarrierStress : public ::testing::TestWithParam<int> {};
+
+} // namespace
 
 TEST_P(BarrierStress, semaphoreBarrierReleasesOnlyCompleteCycles) {
     const int threads = GetParam();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 // A registered object with a number and an optional child, for definitions and references.
 class XmlArchiveNode : public CmObject {
 public:
@@ -47,7 +49,11 @@ public:
     bool refuse = false;
 };
 
+} // namespace
+
 CMOBJECT_REGISTER(XmlArchiveNode, CmObject, 0)
+
+namespace {
 
 // Counts how often an object of its class restored itself.
 class XmlRestoreCounter : public CmObject {
@@ -60,6 +66,8 @@ public:
     }
     static int32 restored;
 };
+
+} // namespace
 
 int32 XmlRestoreCounter::restored = 0;
 

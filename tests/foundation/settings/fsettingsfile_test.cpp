@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
 // A registered value object, made again by class name when the defaults are read.
 class SettingsTestPoint : public CmObject {
 public:
@@ -29,6 +31,8 @@ public:
 
     int64 x;
 };
+
+} // namespace
 
 CMOBJECT_REGISTER(SettingsTestPoint, CmObject, 0)
 

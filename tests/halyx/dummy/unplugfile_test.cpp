@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +12,7 @@
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/testsig/checker.h"
 #include "tests/halyx/unit/dummytesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -45,18 +45,14 @@ TEST(DummyUnplugFile, theKeyTakesOnlyAnAbsolutePathWithoutListSeparators) {
 class DummyUnplugFileDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dummy-cable-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        cable = folder + "/pulled";
+        ASSERT_TRUE(folder.ok());
+        cable = folder.nativeOf("pulled");
         notify.addDriver(&device);
     }
     void TearDown() override {
         device.stop();
         device.setProcessClient(nullptr);
         notify.removeDriver(&device);
-        unlink(cable.c_str());
-        rmdir(folder.c_str());
     }
     void pull() {
         const int fd = ::open(cable.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -80,7 +76,7 @@ protected:
         return false;
     }
 
-    std::string folder;
+    TempFolder folder{"dummy-cable"};
     std::string cable;
     halyxtest::RecordingNotifier notifier;
     DummyDriver device;

@@ -22,6 +22,8 @@ constexpr int64 kAt = 4;
 
 enum class DummyFaultKind { kNone, kDrop, kLateWithinFifo, kLateOverflow, kStall, kUnplug };
 
+namespace {
+
 struct DummyFaultCase {
     const char* name;
     DummyFaultKind fault;
@@ -33,6 +35,8 @@ struct DummyFaultCase {
 };
 
 class DummyFault : public testing::TestWithParam<DummyFaultCase> {};
+
+} // namespace
 
 TEST_P(DummyFault, producesItsReport) {
     const DummyFaultCase& c = GetParam();

@@ -43,8 +43,6 @@ public:
     std::vector<Message> messages;
 };
 
-} // namespace
-
 class HalyxManagerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +58,8 @@ protected:
     }
     HalyxManager* manager = nullptr;
 };
+
+} // namespace
 
 TEST_F(HalyxManagerTest, listsJackFirstThenTheDummy) {
     ASSERT_EQ(manager->getDriverCount(), 2);

@@ -20,6 +20,8 @@
 using namespace halyx;
 using halyxtest::Listener;
 
+namespace {
+
 class HalyxMessages : public testing::Test {
 protected:
     void SetUp() override {
@@ -55,6 +57,8 @@ protected:
     HalyxManager* manager = nullptr;
     Listener* listener = nullptr;
 };
+
+} // namespace
 
 // Loss and return: posted on the notify thread (queued, not yet delivered), delivered on the
 // main thread at the next dispatch with the device's handle, and isRunning() is false from

@@ -4,6 +4,8 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "tests/halyx/halyxcontract.h"
 
+namespace {
+
 struct HalyxLookup {
     const char8* category;
     const char8* name;
@@ -11,6 +13,8 @@ struct HalyxLookup {
 };
 
 class HalyxRegistration : public testing::TestWithParam<HalyxLookup> {};
+
+} // namespace
 
 TEST_P(HalyxRegistration, findsTheManagerByExactCategoryAndNameInAnyCase) {
     const HalyxLookup& c = GetParam();

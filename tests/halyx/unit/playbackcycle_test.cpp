@@ -41,8 +41,6 @@ public:
     std::atomic<int32> unmarkedBlocks{0};
 };
 
-} // namespace
-
 struct PlaybackCase {
     const char* name;
     std::vector<bool> writes; // per block: the program wrote the buffer
@@ -51,6 +49,8 @@ struct PlaybackCase {
 };
 
 class PlaybackCycle : public testing::TestWithParam<PlaybackCase> {};
+
+} // namespace
 
 TEST_P(PlaybackCycle, playsOnlyWhatTheBlockWrote) {
     const PlaybackCase& c = GetParam();

@@ -41,6 +41,8 @@ TEST(IdentitySignal, refusesValuesOffTheGrid) {
 
 enum class CheckerDamage { kNone, kLateStart, kDropFrames, kRepeatFrames, kOtherChannel, kScaled };
 
+namespace {
+
 struct CheckerCase {
     const char* name;
     CheckerDamage damage;
@@ -50,8 +52,6 @@ struct CheckerCase {
     int64 foundFrame;
     int32 foundChannel;
 };
-
-namespace {
 
 // 1000 frames of channel 3 from frame 500, damaged at sample 400.
 std::vector<float> stream(CheckerDamage damage) {
@@ -70,9 +70,9 @@ std::vector<float> stream(CheckerDamage damage) {
     return s;
 }
 
-} // namespace
-
 class CheckerReport : public testing::TestWithParam<CheckerCase> {};
+
+} // namespace
 
 TEST_P(CheckerReport, namesTheFirstFaultAndWhereItIs) {
     const CheckerCase& c = GetParam();

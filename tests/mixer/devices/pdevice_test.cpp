@@ -6,6 +6,7 @@
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "tests/mixer/ports/fakeaudiodevice.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string deviceText(const ConstString& value) {
-    return String(value).text8();
-}
 
 // A port of a given type that records open and close; Base is PInput or POutput.
 template <class Base> class DeviceTypedPort : public Base {
@@ -26,11 +23,11 @@ public:
         : Base(owner, name), type(type), log(log) {}
     const char8* getPortType() override { return type; }
     bool open() override {
-        if (log) log->push_back("open " + deviceText(this->getName()));
+        if (log) log->push_back("open " + text8(this->getName()));
         return true;
     }
     bool close() override {
-        if (log) log->push_back("close " + deviceText(this->getName()));
+        if (log) log->push_back("close " + text8(this->getName()));
         return true;
     }
     const char8* type;
@@ -96,8 +93,8 @@ TEST_F(DeviceTest, typedLookupCountsWithinTheType) {
         name.printf("In %d", i + 1);
         device->addInput(new TypedInput(device, name.text8(), types[i]), false);
     }
-    EXPECT_EQ("In 4", deviceText(device->getInput(1, "midi")->getName()));
-    EXPECT_EQ("In 2", deviceText(device->getInput(1)->getName()));
+    EXPECT_EQ("In 4", text8(device->getInput(1, "midi")->getName()));
+    EXPECT_EQ("In 2", text8(device->getInput(1)->getName()));
     EXPECT_EQ(nullptr, device->getInput(2, "midi"));
     EXPECT_EQ(nullptr, device->getInput(4));
     EXPECT_EQ(nullptr, device->getInput(-1, "midi"));
@@ -306,7 +303,7 @@ TEST_F(DeviceTest, aCopiedDeviceHasItsOwnUnconnectedPorts) {
     EXPECT_EQ(copy, copiedPort->getOwner());
     EXPECT_EQ(0, copiedPort->countConnections());
     EXPECT_FALSE(copiedPort->hasFlag(PPort::kPortRegistered));
-    EXPECT_EQ("playback_1", deviceText(copiedPort->getName()));
+    EXPECT_EQ("playback_1", text8(copiedPort->getName()));
     // Registered, the copy gets a number of its own: a number still finds the original.
     const int32 originalNumber = audio->playback(0)->getNumber();
     ASSERT_GT(originalNumber, 0);

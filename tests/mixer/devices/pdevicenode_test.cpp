@@ -14,6 +14,7 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -120,12 +121,6 @@ std::vector<std::pair<PDeviceNode*, int32>> heard;
 
 void recordListener(PDeviceNode* node, int32 message) {
     heard.push_back({node, message});
-}
-
-std::string text8(const ConstString& text) {
-    String copy(text);
-    copy.toMultiByte();
-    return copy.text8();
 }
 
 std::string text8(const char16* text) {

@@ -21,10 +21,6 @@ namespace devicechanneltest {
 
 inline const std::string kDummyConfig = "in=8,out=8,rate=48000,block=256";
 
-inline std::string textOf(const String& text) {
-    return utf8(text);
-}
-
 // Whether the mixer's bus collection holds bus.
 inline bool isRegistered(PLUXMixerDevice* mixer, PluxOpBus* bus) {
     const CmArray& all = mixer->getBusCollection().getAllBusses();

@@ -2,7 +2,7 @@
 // them, without this file naming any of them in code: a class that only its registration reaches
 // must still be in the program. Each answers its own name and its registered base.
 #include "sequencer/base/objects/metaclass.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 namespace {
 

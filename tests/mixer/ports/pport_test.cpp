@@ -8,6 +8,7 @@
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string portText(const ConstString& value) {
-    return String(value).text8();
-}
 
 // Records what the registry tells its listeners.
 class PortRecordingListener : public IPortRegistryListener {
@@ -204,11 +201,11 @@ TEST(PortIDTest, buildsTheDirectionLetterOfSourcesAndInputs) {
             c.output ? static_cast<PPort*>(new POutput(device, c.port)) : new PInput(device, c.port);
         String id("stale");
         EXPECT_EQ(c.expected != nullptr, port->getPortID(id));
-        EXPECT_EQ(c.expected ? c.expected : "", portText(id));
+        EXPECT_EQ(c.expected ? c.expected : "", text8(id));
         StringObject* receiver = new StringObject;
         EXPECT_EQ(c.expected != nullptr, port->getIPort()->getID(receiver));
         if (c.expected) {
-            EXPECT_EQ(c.expected, portText(*receiver));
+            EXPECT_EQ(c.expected, text8(*receiver));
         }
         receiver->release();
         port->release();
@@ -248,11 +245,11 @@ TEST(PortIDTest, splitsIntoDeviceAndPortParts) {
         String part;
         EXPECT_EQ(c.device != nullptr, id.getDevicePart(part));
         if (c.device) {
-            EXPECT_EQ(c.device, portText(part));
+            EXPECT_EQ(c.device, text8(part));
         }
         EXPECT_EQ(c.port != nullptr, id.getPortPart(part));
         if (c.port) {
-            EXPECT_EQ(c.port, portText(part));
+            EXPECT_EQ(c.port, text8(part));
         }
     }
 }
@@ -290,7 +287,7 @@ TEST_F(PortTest, settingsKeepOnlyWhatDiffersFromTheName) {
     port->storeSettings(*stored);
     PPort* restored = make<PInput>("In 1");
     restored->restoreSettings(*stored);
-    EXPECT_EQ("Vocal", portText(restored->getUserName()));
+    EXPECT_EQ("Vocal", text8(restored->getUserName()));
     EXPECT_FALSE(restored->isVisible());
     EXPECT_EQ(u"Vocal", std::u16string(restored->getIPort()->getDisplayName()));
 
@@ -320,7 +317,7 @@ TEST_F(PortTest, binaryFormHoldsTheConnectionCountAndPlaceholders) {
     ASSERT_TRUE(stream->readStringRecord(name));
     ASSERT_TRUE(stream->readInt32(reserved));
     ASSERT_TRUE(stream->readInt32(count));
-    EXPECT_EQ("Out 1", portText(name));
+    EXPECT_EQ("Out 1", text8(name));
     EXPECT_EQ(0, reserved);
     EXPECT_EQ(3, count);
     for (int i = 0; i < 6; i++) {
@@ -336,7 +333,7 @@ TEST_F(PortTest, binaryFormHoldsTheConnectionCountAndPlaceholders) {
         CmBinaryArchive reader(stream, false);
         EXPECT_TRUE(loaded->load(reader));
     }
-    EXPECT_EQ("Out 1", portText(loaded->getName()));
+    EXPECT_EQ("Out 1", text8(loaded->getName()));
     EXPECT_EQ(0, loaded->countConnections());
     stream->release();
 }
@@ -366,7 +363,7 @@ TEST_F(PortTest, binaryFormRefusesForgedAndCutCounts) {
         PPort* port = make<PInput>("Kept");
         CmBinaryArchive reader(stream, false);
         EXPECT_FALSE(port->load(reader));
-        EXPECT_EQ("Kept", portText(port->getName()));
+        EXPECT_EQ("Kept", text8(port->getName()));
         stream->release();
     }
 }
@@ -406,7 +403,7 @@ TEST_F(PortTest, connectionSummaryNamesTheFirstThree) {
     EXPECT_FALSE(hub->getConnectionSummary(summary));
     for (const char8* name : {"A", "B", "C", "D", "E"}) ASSERT_TRUE(hub->connect(make<PInput>(name)));
     ASSERT_TRUE(hub->getConnectionSummary(summary));
-    EXPECT_EQ("[ A ] [ B ] [ C ] (+2)...", portText(summary));
+    EXPECT_EQ("[ A ] [ B ] [ C ] (+2)...", text8(summary));
 }
 
 TEST_F(PortTest, activityIsToldToEveryPeer) {

@@ -7,16 +7,13 @@
 #include "sequencer/mixer/ports/pportdescriptor.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "tests/mixer/ports/fakeaudiodevice.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string descriptorText(const ConstString& value) {
-    return String(value).text8();
-}
 
 class MidiOutput : public POutput {
 public:
@@ -109,16 +106,16 @@ TEST_F(DescriptorTest, assignsFromAPortWhatIdentifiesIt) {
     port->setUserName(u"Main L");
     auto* descriptor = new PPortDescriptor;
     descriptor->assignFromPort(port);
-    EXPECT_EQ("I|Card|playback_1", descriptorText(descriptor->getID()));
-    EXPECT_EQ("audio", descriptorText(descriptor->getType()));
-    EXPECT_EQ("system", descriptorText(descriptor->getSubtype()));
-    EXPECT_EQ("Speaker Left", descriptorText(descriptor->getSysName()));
-    EXPECT_EQ("Main L", descriptorText(descriptor->getUserName()));
-    EXPECT_EQ("L", descriptorText(descriptor->getRole()));
+    EXPECT_EQ("I|Card|playback_1", text8(descriptor->getID()));
+    EXPECT_EQ("audio", text8(descriptor->getType()));
+    EXPECT_EQ("system", text8(descriptor->getSubtype()));
+    EXPECT_EQ("Speaker Left", text8(descriptor->getSysName()));
+    EXPECT_EQ("Main L", text8(descriptor->getUserName()));
+    EXPECT_EQ("L", text8(descriptor->getRole()));
 
     // A system name equal to the name is not kept.
     descriptor->assignFromPort(audioPort(card, true, "capture_1", ""));
-    EXPECT_EQ("O|Card|capture_1", descriptorText(descriptor->getID()));
+    EXPECT_EQ("O|Card|capture_1", text8(descriptor->getID()));
     EXPECT_TRUE(descriptor->getSysName().isEmpty());
     EXPECT_TRUE(descriptor->getRole().isEmpty());
     descriptor->release();
@@ -133,17 +130,17 @@ TEST_F(DescriptorTest, attributeFormNeedsAValidID) {
     EXPECT_FALSE(stored->contains("Subtype"));
     auto* restored = new PPortDescriptor;
     ASSERT_TRUE(restored->restoreAttributes(*stored));
-    EXPECT_EQ("I|Card", descriptorText(restored->getID()));
-    EXPECT_EQ("audio", descriptorText(restored->getType()));
-    EXPECT_EQ("Speaker", descriptorText(restored->getSysName()));
-    EXPECT_EQ("L", descriptorText(restored->getRole()));
+    EXPECT_EQ("I|Card", text8(restored->getID()));
+    EXPECT_EQ("audio", text8(restored->getType()));
+    EXPECT_EQ("Speaker", text8(restored->getSysName()));
+    EXPECT_EQ("L", text8(restored->getRole()));
 
     auto* refused = new FAttributes;
     descriptor->setID(ConstString("Card|Out"));
     EXPECT_FALSE(descriptor->storeAttributes(*refused));
     EXPECT_EQ(0, refused->countAttributes());
     EXPECT_FALSE(restored->restoreAttributes(*refused));
-    EXPECT_EQ("I|Card", descriptorText(restored->getID()));
+    EXPECT_EQ("I|Card", text8(restored->getID()));
     for (CmObject* o : {static_cast<CmObject*>(descriptor), static_cast<CmObject*>(restored),
                         static_cast<CmObject*>(stored), static_cast<CmObject*>(refused)})
         o->release();
@@ -153,10 +150,10 @@ TEST_F(DescriptorTest, assignsFromStoredPortConnectionsOnly) {
     auto* descriptor = new PPortDescriptor;
     descriptor->setUserName(ConstString("old"));
     EXPECT_FALSE(descriptor->assignFromConnection(PDeviceConnection("Card"), "audio", true));
-    EXPECT_EQ("old", descriptorText(descriptor->getUserName()));
+    EXPECT_EQ("old", text8(descriptor->getUserName()));
     EXPECT_TRUE(descriptor->assignFromConnection(PDeviceConnection("Synth", "Port 1"), "midi", false));
-    EXPECT_EQ("O|Synth|Port 1", descriptorText(descriptor->getID()));
-    EXPECT_EQ("midi", descriptorText(descriptor->getType()));
+    EXPECT_EQ("O|Synth|Port 1", text8(descriptor->getID()));
+    EXPECT_EQ("midi", text8(descriptor->getType()));
     EXPECT_TRUE(descriptor->getUserName().isEmpty());
     descriptor->release();
 }
@@ -168,22 +165,22 @@ TEST_F(DescriptorTest, aliasPortStandsForTheRecordedPort) {
     EXPECT_TRUE(alias->isInput());
     EXPECT_TRUE(alias->hasFlag(PPort::kPortMulti));
     EXPECT_EQ(nullptr, alias->getOwner());
-    EXPECT_EQ("Port 1", descriptorText(alias->getName()));
+    EXPECT_EQ("Port 1", text8(alias->getName()));
     String value;
     ASSERT_TRUE(alias->getDeviceName(value));
-    EXPECT_EQ("Synth", descriptorText(value));
+    EXPECT_EQ("Synth", text8(value));
     alias->getDisplayName(value);
-    EXPECT_EQ("Missing: Port 1", descriptorText(value));
+    EXPECT_EQ("Missing: Port 1", text8(value));
     EXPECT_STREQ("alias", alias->getPortSubtype());
     EXPECT_STREQ("midi", alias->getPortType());
     ASSERT_TRUE(alias->getPortID(value));
-    EXPECT_EQ("O|Synth|Port 1", descriptorText(value));
+    EXPECT_EQ("O|Synth|Port 1", text8(value));
     EXPECT_STREQ("Synth", alias->getIPort()->getDeviceName());
 
     // A descriptor taken from the alias port keeps the subtype it recorded, not "alias".
     auto* again = new PPortDescriptor;
     again->assignFromPort(alias);
-    EXPECT_EQ("system", descriptorText(again->getSubtype()));
+    EXPECT_EQ("system", text8(again->getSubtype()));
     EXPECT_TRUE(again->matches(alias, false));
 
     IPortRole* role = nullptr;
@@ -227,7 +224,7 @@ TEST_F(DescriptorTest, listFindsByExactID) {
     auto* copy = static_cast<PPortDescriptorList*>(list->clone());
     ASSERT_EQ(2, copy->count());
     EXPECT_NE(list->at(0), copy->at(0));
-    EXPECT_EQ("I|Card|Out 1", descriptorText(copy->at(0)->getID()));
+    EXPECT_EQ("I|Card|Out 1", text8(copy->at(0)->getID()));
     copy->release();
     list->release();
 }

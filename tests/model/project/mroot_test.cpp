@@ -27,13 +27,12 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/model/time/tempo/mtempotrackevent.h"
 #include "tests/support/nodeuserevent.h"
+#include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -811,12 +810,7 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
         return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     };
     const std::string xml = write(root);
-    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
-        const std::string path = ::testing::TempDir() + "mroot_roundtrip.xml";
-        std::ofstream(path, std::ios::binary) << xml;
-        EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << xml;
-        std::remove(path.c_str());
-    }
+    EXPECT_TRUE(passesXmllint(xml)) << xml;
 
     FMemoryStream stream;
     stream.writeRaw(xml.data(), int64(xml.size()));

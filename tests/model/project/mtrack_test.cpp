@@ -23,6 +23,8 @@
 
 using namespace fakemixer;
 
+namespace {
+
 // A kind of connection with a class version of its own that leaves its stored form to the
 // connection.
 class OwnVersionConnection : public MTrack {
@@ -31,6 +33,8 @@ public:
     OwnVersionConnection() = default;
     explicit OwnVersionConnection(const PDeviceConnection& record) : MTrack(nullptr, record) {}
 };
+
+} // namespace
 CMOBJECT_REGISTER(OwnVersionConnection, MTrack, 7)
 
 namespace {

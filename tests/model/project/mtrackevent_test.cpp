@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 // Writes the layout of the track's first stored version: connection, colour, height (the
 // archive's record of "MTrackEvent" is set to that version with trackVersionSetTo).
 class FirstVersionTrack : public MTrackEvent {
@@ -39,14 +41,22 @@ public:
     }
     uint32 color = 0;
 };
+
+} // namespace
 CMOBJECT_REGISTER(FirstVersionTrack, MTrackEvent, 1)
+
+namespace {
 
 // A kind of track with a class version of its own that leaves both stored forms to the track.
 class OwnVersionTrack : public MTrackEvent {
 public:
     CMOBJECT_CLASS(OwnVersionTrack, MTrackEvent)
 };
+
+} // namespace
 CMOBJECT_REGISTER(OwnVersionTrack, MTrackEvent, 0)
+
+namespace {
 
 // Writes a data node where the connection belongs, as a forged file would.
 class ForgedConnectionTrack : public MTrackEvent {
@@ -61,6 +71,8 @@ public:
                stream->writeDouble(0.0) && archive.writeObject(nullptr);
     }
 };
+
+} // namespace
 CMOBJECT_REGISTER(ForgedConnectionTrack, MTrackEvent, 2)
 
 // The object a newer file may hold in the place a track keeps for later use; it counts the
@@ -83,6 +95,8 @@ public:
 CMOBJECT_REGISTER(MAutomationNode, CmObject, 0)
 } // namespace reserved
 
+namespace {
+
 // Writes such an object in the reserved place.
 class ReservedObjectTrack : public MTrackEvent {
 public:
@@ -97,7 +111,11 @@ public:
         return done;
     }
 };
+
+} // namespace
 CMOBJECT_REGISTER(ReservedObjectTrack, MTrackEvent, 2)
+
+namespace {
 
 // A track made with a lane node, as the lane model will make them.
 class LanedTrack : public MTrackEvent {
@@ -109,6 +127,8 @@ public:
         lanes->release();
     }
 };
+
+} // namespace
 CMOBJECT_REGISTER(LanedTrack, MTrackEvent, 2)
 
 namespace {

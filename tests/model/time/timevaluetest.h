@@ -3,8 +3,8 @@
 // - `TimeValueDevice`, a transport device that answers the project time offset, the bar offset
 //   and the "timeFormat" value the tests give it; `TimeValueTest` registers one for each test and
 //   puts the time display options back afterwards.
-// - `ChangeRecorder`, a dependent that records each change message it hears; `deliver` hands it
-//   the deferred ones.
+// - `ChangeRecorder` (tests/support/changerecorder.h), a dependent that records each change
+//   message it hears; `deliver` hands it the deferred ones.
 // - `EditRecorder`, a controller that records each edit report of its values.
 // Main (test) thread only.
 #pragma once
@@ -14,6 +14,7 @@
 #include "sequencer/model/time/conversion/ttimefields.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "tests/support/changerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,6 @@ public:
     UValue* formatValue = nullptr;
     double offsetSeconds = 0.0;
     int32 barOffset = 0;
-};
-
-class ChangeRecorder : public FObject {
-public:
-    void update(FUnknown*, int32 message) override { messages.push_back(message); }
-    int32 count(int32 message) const {
-        int32 n = 0;
-        for (int32 heard : messages) n += heard == message ? 1 : 0;
-        return n;
-    }
-
-    std::vector<int32> messages;
 };
 
 class EditRecorder : public CmObject {

@@ -37,8 +37,6 @@ constexpr int32 kRate = 48000;
 constexpr int32 kBlock = 256;
 constexpr int32 kIdentityBits = 24;
 
-} // namespace
-
 class JackRoad : public RecordRoad {
 protected:
     JackRoad() {
@@ -85,6 +83,8 @@ protected:
     // The program's road is set up only once the server runs.
     bool roadSetUp = false;
 };
+
+} // namespace
 
 // Eight mono takes of 10 s through the JACK server: each file whole, aligned with the others, and
 // read alike by the outside readers.
@@ -149,8 +149,6 @@ struct TrackTake {
     std::vector<int64> placedAt;
 };
 
-} // namespace
-
 class BufferSizeRoad : public JackRoad {
 protected:
     static constexpr int32 kNewBlock = 2 * kBlock;
@@ -191,6 +189,8 @@ protected:
         return left;
     }
 };
+
+} // namespace
 
 // The server's buffer size doubled 3 s into the take: the engine follows it and the takes go on
 // at the new size. Every track's take lies in as many files as the others', of the same lengths,

@@ -42,8 +42,6 @@ std::string diskFolder() {
     return program.parent_path().string();
 }
 
-} // namespace
-
 // Points $TMPDIR at the disk folder before the road's own temporary folder is made (a base
 // class is built before the members of the classes after it), and back once it is gone.
 struct OnTheTestDisk {
@@ -82,6 +80,8 @@ protected:
         RecordRoad::SetUp();
     }
 };
+
+} // namespace
 
 TEST_F(ThousandTrackRoad, aMinuteInRealTimeOnEveryChannelIsWholeAndAligned) {
     Take take;

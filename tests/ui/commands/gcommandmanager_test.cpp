@@ -9,6 +9,8 @@
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "tests/support/changerecorder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string commandManagerText8(const String& text) {
-    return text.text8();
-}
 
 std::u16string text16(const String& text) {
     return text.text16();
@@ -35,8 +33,7 @@ std::vector<Dispatched> commandManagerDispatched;
 int32 dispatchAnswer = 0;
 
 int32 commandManagerRecordDispatch(GCommand& command, int32 keyCode, bool execute) {
-    commandManagerDispatched.push_back(
-        {commandManagerText8(command.category), commandManagerText8(command.name), keyCode, execute});
+    commandManagerDispatched.push_back({text8(command.category), text8(command.name), keyCode, execute});
     return dispatchAnswer;
 }
 
@@ -75,8 +72,7 @@ TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
     for (int32 i = 0; i < manager.categories.count(); ++i) {
         auto* category = static_cast<GCommandCategory*>(manager.categories.at(i));
         for (int32 j = 0; j < category->countCommands(); ++j)
-            order.push_back(commandManagerText8(category->name) + "/" +
-                            commandManagerText8(category->getCommand(j)->name));
+            order.push_back(text8(category->name) + "/" + text8(category->getCommand(j)->name));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"File/Save", "Edit/Delete", "Edit/Copy",
                                                "Quantize Category/Quantize", "Navigate/Left"}));
@@ -105,8 +101,8 @@ TEST_F(Commands, tableRowsAreFiledByCategoryInOrder) {
         GCommand* command = manager.findCommand(c.category, c.name);
         ASSERT_EQ(command != nullptr, c.title != nullptr);
         if (!command) continue;
-        EXPECT_EQ(commandManagerText8(command->category), c.category);
-        EXPECT_EQ(commandManagerText8(command->name), c.name);
+        EXPECT_EQ(text8(command->category), c.category);
+        EXPECT_EQ(text8(command->name), c.name);
         EXPECT_EQ(text16(command->title), c.title);
         EXPECT_EQ(command->flags, GCommand::kEnabled | GCommand::kMayBeDisabled);
         String keys;
@@ -119,7 +115,7 @@ TEST_F(Commands, groupNamesTheCommandOfItsRealCategory) {
     manager.registerCommands(kCommandManagerRows, static_cast<int32>(std::size(kCommandManagerRows)));
     GCommand* real = manager.findCommand("Quantize Category", "Quantize");
     ASSERT_NE(real, nullptr);
-    EXPECT_EQ(commandManagerText8(real->group), "MIDI");
+    EXPECT_EQ(text8(real->group), "MIDI");
 
     EXPECT_EQ(manager.findCommand("MIDI", "Quantize"), nullptr);
     EXPECT_EQ(manager.resolveCommand("MIDI", "Quantize"), real);
@@ -127,7 +123,7 @@ TEST_F(Commands, groupNamesTheCommandOfItsRealCategory) {
     EXPECT_EQ(manager.resolveCommand("MIDI", "Save"), nullptr);
     String category;
     ASSERT_TRUE(manager.findGroupCommand("MIDI", "Quantize", category));
-    EXPECT_EQ(commandManagerText8(category), "Quantize Category");
+    EXPECT_EQ(text8(category), "Quantize Category");
     EXPECT_FALSE(manager.findGroupCommand("Quantize Category", "Quantize", category));
 
     // The group holds a separate copy, so removing one never frees the other.
@@ -202,7 +198,7 @@ TEST_F(Commands, performCopiesIntoLastCommandExceptFileAndKeyCommands) {
         GCommand command(c.category, c.name);
         command.setEnabled(c.enabled);
         EXPECT_EQ(command.perform(7), c.answer);
-        EXPECT_EQ(commandManagerText8(GCommand::lastCommand().name), c.becomesLast ? c.name : "Before");
+        EXPECT_EQ(text8(GCommand::lastCommand().name), c.becomesLast ? c.name : "Before");
         ASSERT_EQ(commandManagerDispatched.size(), c.enabled ? 1u : 0u);
         if (c.enabled) {
             EXPECT_EQ(commandManagerDispatched[0].category, c.category);
@@ -300,10 +296,10 @@ TEST_F(Commands, comparesByNameAndClonesAllFields) {
     GCommand original("Edit", "Copy", u"Copy It", nullptr, "Clipboard");
     original.flags = 2;
     auto* copy = static_cast<GCommand*>(original.clone());
-    EXPECT_EQ(commandManagerText8(copy->category), "Edit");
-    EXPECT_EQ(commandManagerText8(copy->name), "Copy");
+    EXPECT_EQ(text8(copy->category), "Edit");
+    EXPECT_EQ(text8(copy->name), "Copy");
     EXPECT_EQ(text16(copy->title), u"Copy It");
-    EXPECT_EQ(commandManagerText8(copy->group), "Clipboard");
+    EXPECT_EQ(text8(copy->group), "Clipboard");
     EXPECT_EQ(copy->flags, 2);
     EXPECT_EQ(copy->getRefCount(), 1);
     copy->release();
@@ -328,20 +324,10 @@ TEST_F(Commands, removingCommandsAndCategories) {
     EXPECT_EQ(manager.resolveCommand("MIDI", "Quantize"), nullptr);
 }
 
-namespace {
-
-class CommandManagerRecorder : public FObject {
-public:
-    void update(FUnknown*, int32 message) override { messages.push_back(message); }
-    std::vector<int32> messages;
-};
-
-} // namespace
-
 TEST_F(Commands, addingACommandTellsDependentsLater) {
     ASSERT_NE(UpdateHandler::instance(true), nullptr);
     UController controller;
-    CommandManagerRecorder recorder;
+    ChangeRecorder recorder;
     manager.addDependent(&recorder);
     manager.registerCommand("Edit", "Copy");
     manager.registerCommand("Edit", "Paste");

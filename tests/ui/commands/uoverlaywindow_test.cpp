@@ -6,8 +6,8 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/uscreen.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/window/diboverlay.h"
-#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

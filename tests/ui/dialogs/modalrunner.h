@@ -13,8 +13,8 @@
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/plat/eventloop.h"
-#include "tests/ui/window/fakeplatforminfo.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatforminfo.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 
 #include "sequencer/ui/dialogs/uprogressdialog.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/support/stubdrawdevice.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/graphics/recordingdevice.h"
-#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -134,7 +134,11 @@ TEST_F(Animations, aZeroDurationGoesStraightToTheEndValue) {
     EXPECT_EQ(UAnimation::countAnimations(), 0);
 }
 
+namespace {
+
 class AnimatedViews : public ViewTreeTest {};
+
+} // namespace
 
 TEST_F(AnimatedViews, aViewLeavingItsWindowLosesItsAnimations) {
     AnimationTarget target;

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/fcontrollergroup.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/fcontroller.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 namespace {
 

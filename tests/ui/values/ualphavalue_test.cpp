@@ -1,7 +1,7 @@
 #include "sequencer/ui/values/ualphavalue.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <climits>
 
@@ -26,10 +27,6 @@ protected:
     GCommand* command = nullptr;
     EditRecorder recorder;
 };
-
-std::string commandContainerText8(const String& text) {
-    return text.text8();
-}
 
 } // namespace
 
@@ -68,8 +65,8 @@ TEST_F(UCommandContainerTest, bindingOfACommandsValueCarriesTheCommandAndIsNotSt
     EXPECT_EQ(value->getValue(), 0);
     String category, name;
     EXPECT_TRUE(container.findCommandOf(value, category, name));
-    EXPECT_EQ(commandContainerText8(category), "Strip Test");
-    EXPECT_EQ(commandContainerText8(name), "Mute");
+    EXPECT_EQ(text8(category), "Strip Test");
+    EXPECT_EQ(text8(name), "Mute");
     value->release();
 
     // The flags given are kept as they are: bit 0 given for a value of no command keeps it from
@@ -107,7 +104,7 @@ TEST_F(UCommandContainerTest, findBindingComparesCategoryAndNameWithCase) {
     UIntValue unbound;
     String category = "kept", name;
     EXPECT_FALSE(container.findCommandOf(&unbound, category, name));
-    EXPECT_EQ(commandContainerText8(category), "kept");
+    EXPECT_EQ(text8(category), "kept");
     EXPECT_EQ(container.addBinding(nullptr, "Strip", "None", 0), nullptr);
     EXPECT_EQ(container.countBindings(), 2);
     first->release();
@@ -160,7 +157,7 @@ TEST_F(UCommandContainerTest, tooltipNamesTheKeyOrItsAbsence) {
     for (const Case& c : cases) {
         String out = "unchanged";
         EXPECT_EQ(container.getTooltip(c.value, ConstString(c.tooltip), out), c.answered) << c.tooltip;
-        EXPECT_EQ(commandContainerText8(out), c.expected);
+        EXPECT_EQ(text8(out), c.expected);
     }
     for (UIntValue* value : {bound, unregistered, unbound}) value->release();
 }

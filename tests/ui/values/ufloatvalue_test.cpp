@@ -9,7 +9,8 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/urationalvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <cmath>
 #include <string>
@@ -17,12 +18,6 @@
 namespace {
 
 using UFloatValueTest = ValueTest;
-
-std::string floatValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 // plain = normalized squared, so the normalised position is the square root.
 class SquareTransform : public IValueTransform {
@@ -61,7 +56,7 @@ TEST_F(UFloatValueTest, textFollowsThePrecision) {
         EXPECT_EQ(precision->getPrecision(), c.precision);
         precision->release();
         value.setValueFloat(c.value);
-        EXPECT_EQ(floatValueTextOf(value), c.text) << c.value << " with precision " << c.precision;
+        EXPECT_EQ(valueText8(value), c.text) << c.value << " with precision " << c.precision;
     }
 }
 

@@ -6,7 +6,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <climits>
 #include <string>
@@ -14,12 +15,6 @@
 namespace {
 
 using UIntValueTest = ValueTest;
-
-std::string intValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 } // namespace
 
@@ -164,7 +159,7 @@ TEST_F(UIntValueTest, floatFormsAndDefaults) {
 TEST_F(UIntValueTest, textIsTheDecimalNumber) {
     UIntValue value(-50, 50);
     value.setValue(-42);
-    EXPECT_EQ(intValueTextOf(value), "-42");
+    EXPECT_EQ(valueText8(value), "-42");
     String other;
     value.textForValue(7, other);
     EXPECT_STREQ(other.text8(), "7");

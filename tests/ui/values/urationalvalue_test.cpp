@@ -6,7 +6,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <climits>
 #include <string>
@@ -14,12 +15,6 @@
 namespace {
 
 using URationalValueTest = ValueTest;
-
-std::string rationalValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 } // namespace
 
@@ -51,7 +46,7 @@ TEST_F(URationalValueTest, textShowsOneSignForTheFraction) {
     for (const Case& c : cases) {
         URationalValue value;
         value.setFraction(c.numerator, c.denominator);
-        EXPECT_EQ(rationalValueTextOf(value), c.text);
+        EXPECT_EQ(valueText8(value), c.text);
     }
 }
 
@@ -116,18 +111,18 @@ TEST_F(URationalValueTest, stepsAndAssignmentsAreEdits) {
     EditRecorder recorder;
     value.setController(&recorder, 0, false);
     value.increment();
-    EXPECT_EQ(rationalValueTextOf(value), "4/4");
+    EXPECT_EQ(valueText8(value), "4/4");
     value.decrement();
     value.decrement();
-    EXPECT_EQ(rationalValueTextOf(value), "2/4");
+    EXPECT_EQ(valueText8(value), "2/4");
     URationalValue other;
     other.setFraction(-6, 8);
     value.assign(&other);
-    EXPECT_EQ(rationalValueTextOf(value), "-6/8");
+    EXPECT_EQ(valueText8(value), "-6/8");
     UIntValue packed(0, INT32_MAX);
     packed.setValue((9 << 16) | 16);
     value.assign(&packed);
-    EXPECT_EQ(rationalValueTextOf(value), "9/16");
+    EXPECT_EQ(valueText8(value), "9/16");
     EXPECT_EQ(recorder.journal.size(), 5u);
 }
 
@@ -141,7 +136,7 @@ TEST_F(URationalValueTest, persistenceHoldsThePackedFraction) {
     EXPECT_EQ(attributes.getIntValue("Max"), 100);
     URationalValue back;
     ASSERT_TRUE(back.restoreAttributes(attributes));
-    EXPECT_EQ(rationalValueTextOf(back), "5/8");
+    EXPECT_EQ(valueText8(back), "5/8");
 
     FMemoryStream stream;
     {
@@ -152,13 +147,13 @@ TEST_F(URationalValueTest, persistenceHoldsThePackedFraction) {
     URationalValue loaded;
     CmBinaryArchive reader(&stream, false);
     ASSERT_TRUE(loaded.load(reader));
-    EXPECT_EQ(rationalValueTextOf(loaded), "5/8");
+    EXPECT_EQ(valueText8(loaded), "5/8");
 }
 
 TEST_F(URationalValueTest, madeByNameAsOneOverOne) {
     UValue* value = castToUValue(ClassFactory::instance()->createInstance("URationalValue"));
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(rationalValueTextOf(*value), "1/1");
+    EXPECT_EQ(valueText8(*value), "1/1");
     EXPECT_EQ(value->getPlug()->getType(), IValuePlug::kBoolean);
     EXPECT_EQ(value->getKind(), 2);
     value->release();

@@ -7,7 +7,8 @@
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <cstring>
 #include <string>
@@ -23,12 +24,6 @@ std::vector<std::u16string> entriesOf(const UStringListValue& list) {
     return out;
 }
 
-std::u16string stringListValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text16();
-}
-
 // The range and the selection as "min max value".
 std::string rangeOf(const UValue& value) {
     return std::to_string(value.getMin()) + " " + std::to_string(value.getMax()) + " " +
@@ -42,13 +37,13 @@ const char16* kABC[] = {u"A", u"B", u"C", nullptr};
 TEST_F(UStringListValueTest, rangeFollowsTheList) {
     UStringListValue empty;
     EXPECT_EQ(rangeOf(empty), "-1 -1 -1");
-    EXPECT_EQ(stringListValueTextOf(empty), u"");
+    EXPECT_EQ(valueText16(empty), u"");
     EXPECT_EQ(empty.getFlags(), 0x203u);
     EXPECT_EQ(empty.getPlug()->getType(), IValuePlug::kInteger);
 
     UStringListValue list(kABC);
     EXPECT_EQ(rangeOf(list), "0 2 0");
-    EXPECT_EQ(stringListValueTextOf(list), u"A");
+    EXPECT_EQ(valueText16(list), u"A");
     list.getPlug()->setText(u"B");
     EXPECT_EQ(list.getValue(), 1);
     list.getPlug()->setText(u"b");
@@ -246,7 +241,7 @@ TEST_F(UStringListValueTest, attributesRoundTripTheListAndTheSelection) {
     UStringListValue single;
     ASSERT_TRUE(single.restoreAttributes(forged));
     EXPECT_EQ(rangeOf(single), "0 0 0") << "the range follows the list, not the stored numbers";
-    EXPECT_EQ(stringListValueTextOf(single), u"only");
+    EXPECT_EQ(valueText16(single), u"only");
 }
 
 TEST_F(UStringListValueTest, archiveLoadFillsAFreshListAndSelectsItsFirstEntry) {
@@ -266,7 +261,7 @@ TEST_F(UStringListValueTest, archiveLoadFillsAFreshListAndSelectsItsFirstEntry) 
     }
     EXPECT_EQ(entriesOf(back), entriesOf(list));
     EXPECT_EQ(rangeOf(back), "0 2 0") << "min 0 and max count - 1";
-    EXPECT_EQ(stringListValueTextOf(back), u"A");
+    EXPECT_EQ(valueText16(back), u"A");
     EXPECT_EQ(recorder.journal.size(), 1u);
 }
 

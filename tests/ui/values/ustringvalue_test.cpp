@@ -6,19 +6,14 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <string>
 
 namespace {
 
 using UStringValueTest = ValueTest;
-
-std::u16string stringValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text16();
-}
 
 } // namespace
 
@@ -29,7 +24,7 @@ TEST_F(UStringValueTest, textDecidesTheIntegerView) {
     EXPECT_EQ(named.getFlags(), 0x201u);
     EXPECT_EQ(named.getPlug()->getType(), IValuePlug::kText);
     named.setValue(0);
-    EXPECT_EQ(stringValueTextOf(named), u"Bass") << "setValue of the base leaves the text";
+    EXPECT_EQ(valueText16(named), u"Bass") << "setValue of the base leaves the text";
 }
 
 TEST_F(UStringValueTest, setStringBroadcastsChangesAndSetTextAlwaysReports) {
@@ -47,7 +42,7 @@ TEST_F(UStringValueTest, setStringBroadcastsChangesAndSetTextAlwaysReports) {
     EXPECT_EQ(dependent.messages.size(), 1u);
     EXPECT_EQ(recorder.journal, std::vector<std::string>{"edit 2"}) << "the same text still reports an edit";
     value.setString(nullptr);
-    EXPECT_EQ(stringValueTextOf(value), u"");
+    EXPECT_EQ(valueText16(value), u"");
     value.removeDependent(&dependent);
 }
 
@@ -56,13 +51,13 @@ TEST_F(UStringValueTest, assignTakesOnlyTexts) {
     EditRecorder recorder;
     value.setController(&recorder, 0, false);
     value.assign(&other);
-    EXPECT_EQ(stringValueTextOf(value), u"b");
+    EXPECT_EQ(valueText16(value), u"b");
     UIntValue number(0, 5);
     number.setValue(3);
     value.assign(&number);
-    EXPECT_EQ(stringValueTextOf(value), u"b");
+    EXPECT_EQ(valueText16(value), u"b");
     value.assign(&value);
-    EXPECT_EQ(stringValueTextOf(value), u"b");
+    EXPECT_EQ(valueText16(value), u"b");
     EXPECT_EQ(recorder.journal.size(), 2u);
 }
 
@@ -72,14 +67,14 @@ TEST_F(UStringValueTest, attributesHoldTheTextAsString) {
     ASSERT_TRUE(value.storeAttributes(attributes));
     UStringValue back;
     ASSERT_TRUE(back.restoreAttributes(attributes));
-    EXPECT_EQ(stringValueTextOf(back), u"Gain \u00e9");
+    EXPECT_EQ(valueText16(back), u"Gain \u00e9");
 
     ChangeRecorder dependent;
     back.addDependent(&dependent);
     FAttributes empty;
     EXPECT_FALSE(back.restoreAttributes(empty));
     deliver();
-    EXPECT_EQ(stringValueTextOf(back), u"Gain \u00e9") << "a missing attribute keeps the text";
+    EXPECT_EQ(valueText16(back), u"Gain \u00e9") << "a missing attribute keeps the text";
     EXPECT_EQ(dependent.messages, std::vector<int32>{1}) << "and still broadcasts";
     back.removeDependent(&dependent);
 }
@@ -99,7 +94,7 @@ TEST_F(UStringValueTest, archiveRoundTripsAndACutRecordKeepsTheText) {
         CmBinaryArchive reader(&stream, false);
         ASSERT_TRUE(back.load(reader));
     }
-    EXPECT_EQ(stringValueTextOf(back), u"\u00c5ngstr\u00f6m \u266b");
+    EXPECT_EQ(valueText16(back), u"\u00c5ngstr\u00f6m \u266b");
     EXPECT_EQ(recorder.journal.size(), 1u) << "a load counts as an edit";
 
     for (int64 size = 0; size < stream.getSize(); size++) {
@@ -107,14 +102,14 @@ TEST_F(UStringValueTest, archiveRoundTripsAndACutRecordKeepsTheText) {
         CmBinaryArchive reader(&cut, false);
         UStringValue kept(u"kept");
         EXPECT_FALSE(kept.load(reader)) << size;
-        EXPECT_EQ(stringValueTextOf(kept), u"kept") << size;
+        EXPECT_EQ(valueText16(kept), u"kept") << size;
     }
 }
 
 TEST_F(UStringValueTest, madeByNameAndByClassId) {
     UValue* named = castToUValue(ClassFactory::instance()->createInstance("UStringValue"));
     ASSERT_NE(named, nullptr);
-    EXPECT_EQ(stringValueTextOf(*named), u"");
+    EXPECT_EQ(valueText16(*named), u"");
     named->release();
     FUnknown* plug = ClassFactory::instance()->createInstance(UValueClassIds::kStringValue);
     UValue* value = castToUValue(plug);

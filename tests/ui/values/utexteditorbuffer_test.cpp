@@ -11,7 +11,7 @@
 #include "sequencer/ui/values/utexteditorvalue.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outsidetool.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <string>
 #include <vector>

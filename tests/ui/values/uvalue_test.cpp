@@ -5,7 +5,8 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <climits>
 #include <string>
@@ -25,12 +26,6 @@ public:
 
     double state = 0.75;
 };
-
-std::string valueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 using UValueBase = ValueTest;
 
@@ -231,7 +226,7 @@ TEST_F(UValueBase, textForValueOfTheBaseGivesOnAndOff) {
     value.textForValue(1, text);
     EXPECT_STREQ(text.text8(), "On");
     EXPECT_EQ(value.getValue(), 0);
-    EXPECT_EQ(valueTextOf(value), "Off");
+    EXPECT_EQ(valueText8(value), "Off");
     String cut;
     value.toString(cut, 2);
     EXPECT_STREQ(cut.text8(), "Of");

@@ -15,7 +15,8 @@
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <string>
 
@@ -48,10 +49,6 @@ void addStripValues(RecordingContainer& container) {
     static_cast<UFloatValue*>(container.findValue("gain"))->setValueFloat(-3.25f);
     static_cast<UStringValue*>(container.findValue("take"))->setString(u" Take \"1\" & <2> \u00e9");
     container.journal().clear();
-}
-
-std::string valueContainerText8(const String& text) {
-    return text.text8();
 }
 
 using UValueContainerTest = ValueTest;
@@ -126,7 +123,7 @@ TEST_F(UValueContainerTest, missingValuesAnswerTheDefaultsAndChangeNothing) {
         container.toggleValue(c.tag);
         container.toggleValue(c.name);
     }
-    EXPECT_EQ(valueContainerText8(text), "kept");
+    EXPECT_EQ(text8(text), "kept");
     EXPECT_EQ(number->getValue(), 5);
     EXPECT_TRUE(number->getPlug()->isEnabled());
     EXPECT_TRUE(container.journal().empty());
@@ -167,14 +164,14 @@ TEST_F(UValueContainerTest, accessByTagAndNameReachesTheValue) {
     EXPECT_EQ(number->getValue(), 5);
     container.setStringValue(3, u"Bass");
     container.setStringValue("name", u"Drums");
-    EXPECT_EQ(valueContainerText8(name->getString()), "Drums");
+    EXPECT_EQ(text8(name->getString()), "Drums");
     EXPECT_TRUE(container.journal().empty());
 
     String text;
     container.getValueText(1, text);
-    EXPECT_EQ(valueContainerText8(text), "5");
+    EXPECT_EQ(text8(text), "5");
     container.getValueText("name", text);
-    EXPECT_EQ(valueContainerText8(text), "Drums");
+    EXPECT_EQ(text8(text), "Drums");
     container.setValueText(1, u"7");
     container.setValueText("number", u"8");
     container.setValueText(1, u"9", false);

@@ -16,7 +16,8 @@
 #include "sequencer/ui/values/udatevalue.h"
 #include "sequencer/ui/values/usecondsvalue.h"
 #include "tests/support/scopedenv.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <climits>
 #include <cstdlib>
@@ -64,12 +65,6 @@ int32 valueKindsRecordDispatch(GCommand& command, int32, bool execute) {
     if (execute)
         valueKindsDispatched.push_back(std::string(command.category.text8()) + "/" + command.name.text8());
     return 1;
-}
-
-std::string valueKindsText8(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
 }
 
 // Pins the program's language and the time zone for one test and puts both back.
@@ -200,7 +195,7 @@ TEST_F(ValueKinds, commandValueFindsItsCommandAndPerformsItOnAnEdit) {
 TEST_F(ValueKinds, newColorValueIsOpaqueBlackOverTheWholeIntRange) {
     UColorValue value;
     EXPECT_EQ(value.getValue(), int32(0xFF000000));
-    EXPECT_EQ(valueKindsText8(value), "black");
+    EXPECT_EQ(valueText8(value), "black");
     EXPECT_EQ(value.getFlags() & 0xFFFF, 0x202u);
     EXPECT_EQ(value.getKind(), 2);
     EXPECT_EQ(value.getPlug()->getType(), 0);
@@ -279,7 +274,7 @@ TEST_F(ValueKinds, colorTextsAreReadByTheColourReader) {
         }
         EXPECT_EQ(value.getPackedColor(), c.packed);
         EXPECT_EQ(controller.journal.size(), 1u);
-        EXPECT_EQ(valueKindsText8(value), c.shown);
+        EXPECT_EQ(valueText8(value), c.shown);
     }
 }
 
@@ -293,7 +288,7 @@ TEST_F(ValueKinds, newDateValueShowsTodayWithinItsRange) {
     EXPECT_EQ(value.getValue(), int32(today.getJulian()));
     String expected;
     ASSERT_TRUE(today.print(expected, 0));
-    EXPECT_EQ(valueKindsText8(value), expected.text8());
+    EXPECT_EQ(valueText8(value), expected.text8());
     EXPECT_TRUE(value.isStepwise());
     EXPECT_EQ(value.getMin(), int32(CmDate::julianDay(1, 1, 1601)));
     EXPECT_EQ(value.getMax(), int32(CmDate::julianDay(31, 12, 32767)));

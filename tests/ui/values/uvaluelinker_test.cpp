@@ -3,7 +3,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalueenablegroup.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 namespace {
 

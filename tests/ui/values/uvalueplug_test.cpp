@@ -7,7 +7,7 @@
 #include "sequencer/ui/values/uplugtarget.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,8 @@
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueclassids.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <string>
 #include <thread>
@@ -16,12 +17,6 @@
 namespace {
 
 using UValueProxyTest = ValueTest;
-
-std::string valueProxyTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 } // namespace
 
@@ -76,7 +71,7 @@ TEST_F(UValueProxyTest, forwardsToTheTargetAndRelaysItsChanges) {
     proxy.getPlug()->setText(u"3*");
     EXPECT_EQ(target.getValue(), 0);
     proxy.getPlug()->setText(u"7");
-    EXPECT_EQ(valueProxyTextOf(proxy), "7");
+    EXPECT_EQ(valueText8(proxy), "7");
     proxy.setTag(33);
     EXPECT_EQ(target.getTag(), 33);
     proxy.enableNotification(false);
@@ -147,7 +142,7 @@ TEST_F(UValueProxyTest, floatFormsAndInterfacesGoToTheTarget) {
         << "other ids are the target's";
     precision->setPrecision(1);
     precision->release();
-    EXPECT_EQ(valueProxyTextOf(proxy), "1.5");
+    EXPECT_EQ(valueText8(proxy), "1.5");
     IValuePlug* own = nullptr;
     ASSERT_EQ(proxy.queryInterface(IValuePlug::iid, reinterpret_cast<void**>(&own)), kResultOk);
     EXPECT_EQ(own, proxy.getPlug()) << "the plug ids are the proxy's own";

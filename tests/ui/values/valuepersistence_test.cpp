@@ -8,19 +8,14 @@
 #include "sequencer/ui/values/urationalvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <string>
 
 namespace {
 
 using ValuePersistence = ValueTest;
-
-std::string persistenceTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 UValue* make(const char* name) {
     return castToUValue(ClassFactory::instance()->createInstance(name));
@@ -68,12 +63,12 @@ TEST_F(ValuePersistence, everyValueClassRoundTripsThroughAttributes) {
         UValue* original = make(c.name);
         ASSERT_NE(original, nullptr) << c.name;
         c.setUp(*original);
-        ASSERT_EQ(persistenceTextOf(*original), c.text) << c.name;
+        ASSERT_EQ(valueText8(*original), c.text) << c.name;
         FAttributes attributes;
         ASSERT_TRUE(original->storeAttributes(attributes)) << c.name;
         UValue* back = make(c.name);
         back->restoreAttributes(attributes);
-        EXPECT_EQ(persistenceTextOf(*back), c.text) << c.name;
+        EXPECT_EQ(valueText8(*back), c.text) << c.name;
         EXPECT_EQ(back->getValue(), original->getValue()) << c.name;
         back->release();
         original->release();
@@ -108,7 +103,7 @@ TEST_F(ValuePersistence, everyValueClassRoundTripsThroughTheBinaryArchive) {
             CmBinaryArchive inPlace(&own, false);
             ASSERT_TRUE(value->load(inPlace)) << c.name;
         }
-        EXPECT_EQ(persistenceTextOf(*value), c.text) << c.name;
+        EXPECT_EQ(valueText8(*value), c.text) << c.name;
         read->release();
         original->release();
     }

@@ -3,7 +3,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/ubaseview.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 namespace {
 

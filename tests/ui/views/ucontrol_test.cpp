@@ -4,8 +4,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,11 @@ TEST(UControl, valueAccessorsForwardToTheValue) {
     value->release();
 }
 
+namespace {
+
 class ControlInWindow : public ViewTreeTest {};
+
+} // namespace
 
 TEST_F(ControlInWindow, followsTheEnabledStateOfItsValueAndRedraws) {
     auto* value = new UIntValue(0, 10);

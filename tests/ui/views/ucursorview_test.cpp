@@ -1,7 +1,7 @@
 #include "sequencer/ui/views/ucursorview.h"
 
 #include "sequencer/ui/graphics/drawing/ucursor.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

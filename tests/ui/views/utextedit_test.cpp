@@ -7,8 +7,8 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
-#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,14 @@
 #include "sequencer/base/objects/iupdatehandler.h"
 #include "sequencer/base/objects/updatehandler.h"
 
+#include <sstream>
+
 std::vector<std::string> viewJournal;
 
-std::ostream& operator<<(std::ostream& out, const FRect& r) {
-    return out << text(r);
-}
-
-std::ostream& operator<<(std::ostream& out, const FPoint& p) {
-    return out << "(" << p.x << ", " << p.y << ")";
-}
-
 std::string text(const FRect& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
-           ", " + std::to_string(r.bottom) + ")";
+    std::ostringstream out;
+    out << r;
+    return out.str();
 }
 
 ViewChangeRecorder::~ViewChangeRecorder() {

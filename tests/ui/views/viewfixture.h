@@ -6,6 +6,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/uwindow.h"
+#include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@
 #include <string>
 #include <vector>
 
-std::ostream& operator<<(std::ostream& out, const FRect& r);
-std::ostream& operator<<(std::ostream& out, const FPoint& p);
+// The rectangle as "(left, top, right, bottom)".
 std::string text(const FRect& r);
 
 // What the journalling views did, in order ("a draw (0, 0, 10, 10)", "a attached", ...).

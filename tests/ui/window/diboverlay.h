@@ -6,7 +6,7 @@
 
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <vector>
 

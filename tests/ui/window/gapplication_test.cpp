@@ -19,6 +19,7 @@
 #include "sequencer/ui/window/gdocument.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,16 @@
 
 namespace {
 
-std::string applicationText8(const String& text) {
-    return text.text8();
-}
-
-// The path as the user sees it.
-std::string fullPath(const FNPath& path) {
-    std::string native;
-    EXPECT_TRUE(FNFileSystem::toNativePath(&path, native));
-    return native;
-}
-
 // A document that writes its destruction to a journal.
 class JournalDocument : public GDocument {
 public:
     JournalDocument(std::vector<std::string>& journal, const char* name) : journal(journal) {
         setName(String(name));
     }
-    ~JournalDocument() override { journal.push_back(applicationText8(getName()) + " destroyed"); }
+    ~JournalDocument() override { journal.push_back(text8(getName()) + " destroyed"); }
     bool canClose() override { return closable; }
     bool deactivate() override {
-        journal.push_back(applicationText8(getName()) + " deactivated");
+        journal.push_back(text8(getName()) + " deactivated");
         return true;
     }
     std::vector<std::string>& journal;
@@ -67,13 +57,13 @@ public:
     }
     using GApplication::openDocument;
     GDocument* openDocument(const FNPath* path, int32 mode) override {
-        journal.push_back("open " + (path ? fullPath(*path) : std::string("(choose)")) + " " +
+        journal.push_back("open " + (path ? nativeText(*path) : std::string("(choose)")) + " " +
                           std::to_string(mode));
         return opened;
     }
     bool saveDocument(GDocument* document, const FNPath* path) override {
-        std::string target = path ? fullPath(*path) : (document->getPath() ? "own path" : "no path");
-        journal.push_back("save " + applicationText8(document->getName()) + " to " + target);
+        std::string target = path ? nativeText(*path) : (document->getPath() ? "own path" : "no path");
+        journal.push_back("save " + text8(document->getName()) + " to " + target);
         if (saveAnswer) document->clearModified();
         return saveAnswer;
     }
@@ -135,7 +125,7 @@ protected:
 std::vector<std::string> recentList(const GApplication& application) {
     std::vector<std::string> out;
     const CmLinkedList& list = application.getRecentDocuments();
-    for (int32 i = 0; i < list.count(); ++i) out.push_back(fullPath(*castToFNPath(list.at(i))));
+    for (int32 i = 0; i < list.count(); ++i) out.push_back(nativeText(*castToFNPath(list.at(i))));
     return out;
 }
 
@@ -234,8 +224,8 @@ TEST_F(ApplicationFrame, aMissingRecentFileIsRemovedOnlyWhenTheUserSaysSo) {
         SCOPED_TRACE(c.behaviour);
         UAlertController::setAnswer(c.answer);
         EXPECT_FALSE(application->checkRecentDocument(gone));
-        EXPECT_EQ(applicationText8(UAlertController::getLastText()),
-                  "File \"" + fullPath(gone) +
+        EXPECT_EQ(text8(UAlertController::getLastText()),
+                  "File \"" + nativeText(gone) +
                       "\" does not exist. Do you want to remove it from the recent file list?");
         EXPECT_EQ(recentList(*application).size(), c.stays ? 2u : 1u);
     }
@@ -246,7 +236,7 @@ TEST_F(ApplicationFrame, aPercentSignInAMissingPathIsShownAsItIs) {
     UAlertController::setAnswer(2);
     EXPECT_FALSE(application->checkRecentDocument(odd));
     EXPECT_EQ(
-        applicationText8(UAlertController::getLastText()),
+        text8(UAlertController::getLastText()),
         "File \"/shows/100%s %d.fdoc\" does not exist. Do you want to remove it from the recent file list?");
 }
 
@@ -284,23 +274,23 @@ TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
     temp.writeFile("two/Show.fdoc", "x");
     temp.writeFile("Solo.fdoc", "x");
     UMenu* recent = application->createRecentProjectsMenu();
-    EXPECT_EQ(applicationText8(recent->getTitle()), "Recent Projects");
+    EXPECT_EQ(text8(recent->getTitle()), "Recent Projects");
     EXPECT_EQ(recent->countItems(), 0);
 
     application->addRecentPath(temp.path("Solo.fdoc"));
     ASSERT_EQ(recent->countItems(), 1);
-    EXPECT_EQ(applicationText8(recent->getItem(0)->getTitle()), "Solo.fdoc");
+    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), "Solo.fdoc");
     application->addRecentPath(temp.path("one/Show.fdoc"));
     application->addRecentPath(temp.path("two/Show.fdoc"));
     ASSERT_EQ(recent->countItems(), 3);
-    EXPECT_EQ(applicationText8(recent->getItem(0)->getTitle()), fullPath(temp.path("two/Show.fdoc")))
+    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), nativeText(temp.path("two/Show.fdoc")))
         << "equal names show their whole paths";
-    EXPECT_EQ(applicationText8(recent->getItem(2)->getTitle()), "Solo.fdoc");
+    EXPECT_EQ(text8(recent->getItem(2)->getTitle()), "Solo.fdoc");
     EXPECT_EQ(recent->getItem(1)->getTag(), GApplication::kRecentTagBase + 1);
 
     EXPECT_TRUE(recent->getItem(2)->select());
     EXPECT_EQ(application->journal,
-              std::vector<std::string>{"open " + fullPath(temp.path("Solo.fdoc")) + " 0"});
+              std::vector<std::string>{"open " + nativeText(temp.path("Solo.fdoc")) + " 0"});
 
     // An entry whose file went asks, and opens nothing.
     std::remove(temp.nativeOf("Solo.fdoc").c_str());
@@ -540,7 +530,7 @@ TEST_F(ApplicationFrame, saveAsGivesTheTypesExtensionAndAsksBeforeReplacingItsFi
         EXPECT_EQ(application->saveDocumentAs(untitled), !c.saves.empty());
         EXPECT_EQ(UAlertController::countAlerts() - alerts, c.questions);
         if (c.questions > 0) {
-            EXPECT_NE(applicationText8(UAlertController::getLastText()).find("/Taken.fdoc\" already exists"),
+            EXPECT_NE(text8(UAlertController::getLastText()).find("/Taken.fdoc\" already exists"),
                       std::string::npos);
         }
         EXPECT_EQ(application->journal, c.saves);
@@ -581,7 +571,7 @@ TEST_F(ApplicationFrame, closingAModifiedDocumentNeverLosesItsChangesUnasked) {
 
         EXPECT_EQ(application->closeDocument(document), c.closed);
         EXPECT_EQ(application->journal, c.saves);
-        EXPECT_EQ(applicationText8(UAlertController::getLastText()),
+        EXPECT_EQ(text8(UAlertController::getLastText()),
                   "Do you want to save the changes to \"Show\" before closing?");
         if (c.closed) {
             EXPECT_EQ(journal, (std::vector<std::string>{"Show deactivated", "Show destroyed"}));
@@ -625,7 +615,7 @@ TEST_F(ApplicationFrame, documentFilesAreToldByTheDocumentType) {
     types.setOwnership(CmContainer::kOwning);
     EXPECT_TRUE(application->addDocumentFileTypes(types));
     ASSERT_EQ(types.count(), 1);
-    EXPECT_EQ(applicationText8(static_cast<FFileType*>(types.at(0))->getExtension()), "fdoc");
+    EXPECT_EQ(text8(static_cast<FFileType*>(types.at(0))->getExtension()), "fdoc");
     application->opened->release();
     application->opened = nullptr;
 }
@@ -653,8 +643,8 @@ TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
         ASSERT_NE(found, nullptr);
         auto* target = dynamic_cast<GCommand*>(found->getTarget());
         ASSERT_NE(target, nullptr);
-        EXPECT_EQ(applicationText8(target->getCategory()), item.category);
-        EXPECT_EQ(applicationText8(target->getName()), item.name);
+        EXPECT_EQ(text8(target->getCategory()), item.category);
+        EXPECT_EQ(text8(target->getName()), item.name);
         EXPECT_EQ(commands->findCommand(item.category, item.name), target);
     }
     // After Revert: a separator, the preferences and the key commands.
@@ -662,9 +652,9 @@ TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
     ASSERT_GE(revert, 0);
     EXPECT_TRUE(file->getItem(revert + 1)->isSeparator());
     UMenuItem* preferences = file->getItem(revert + 2);
-    EXPECT_EQ(applicationText8(preferences->getName()), "preferences item");
-    EXPECT_EQ(applicationText8(static_cast<GCommand*>(preferences->getTarget())->getName()), "Preferences");
-    EXPECT_EQ(applicationText8(static_cast<GCommand*>(file->getItem(revert + 3)->getTarget())->getName()),
+    EXPECT_EQ(text8(preferences->getName()), "preferences item");
+    EXPECT_EQ(text8(static_cast<GCommand*>(preferences->getTarget())->getName()), "Preferences");
+    EXPECT_EQ(text8(static_cast<GCommand*>(file->getItem(revert + 3)->getTarget())->getName()),
               "Key Commands");
 
     // Choosing New in the menu and pressing its key both reach the document operation.
@@ -715,7 +705,7 @@ TEST_F(ApplicationFrame, commandItemsShowTheirCommandsFirstKey) {
     UMenuItem* item = application->insertCommandItem(&menu, "Test Frame", "Item", u"Item...", 0, 42);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(menu.getItem(0), item) << "inserted at its index";
-    EXPECT_EQ(applicationText8(item->getTitle()), "Item...");
+    EXPECT_EQ(text8(item->getTitle()), "Item...");
     EXPECT_EQ(item->getTag(), 42);
     UKeyCode shown;
     ASSERT_TRUE(item->getKey(shown));

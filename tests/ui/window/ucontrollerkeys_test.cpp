@@ -11,10 +11,11 @@
 #include "sequencer/ui/window/ueventhandler.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/win/uapplication.h"
+#include "tests/support/geometryprint.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 

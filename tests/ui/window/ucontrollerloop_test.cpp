@@ -13,9 +13,9 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/window/iplatformwindow.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/ucontrollertestclock.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/ucontrollertestclock.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,10 @@
 #include "sequencer/ui/window/idesktopautomation.h"
 #include "sequencer/ui/window/ifocusnavigation.h"
 #include "sequencer/ui/window/udesktop.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/ucontrollertestclock.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/geometryprint.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

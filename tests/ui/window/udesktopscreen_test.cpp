@@ -3,9 +3,10 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/window/capturewindowguard.h"
 #include "sequencer/ui/window/udesktop.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/fakeplatforminfo.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/geometryprint.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatforminfo.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/geometryprint.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // class registration.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/window/udocumentwindow.h"
+#include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
 

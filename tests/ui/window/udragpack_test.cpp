@@ -7,6 +7,7 @@
 #include "sequencer/ui/window/uglobaldragobserverview.h"
 #include "sequencer/ui/window/uscroller.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
 #include "sequencer/ui/window/ueventservice.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/win/urect.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/geometryprint.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/umenu.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,9 @@
 
 namespace {
 
-std::string linkCollectionText8(const String& text) {
-    return text.text8();
-}
-
 std::vector<std::string> linkCollectionOpened;
 bool recordOpen(const String& target) {
-    linkCollectionOpened.push_back(linkCollectionText8(target));
+    linkCollectionOpened.push_back(text8(target));
     return true;
 }
 
@@ -72,13 +69,12 @@ TEST(LinkCollection, readsTheEntriesInOrderInTheChosenLanguage) {
         ASSERT_EQ(collection->countEntries(), 6);
         std::vector<std::string> ids;
         for (int32 i = 0; i < collection->countEntries(); ++i)
-            ids.push_back(linkCollectionText8(collection->getEntry(i)->identifier));
+            ids.push_back(text8(collection->getEntry(i)->identifier));
         EXPECT_EQ(ids, (std::vector<std::string>{"manual", "Separator", "local", "forum", "climb", "plain"}));
-        EXPECT_EQ(linkCollectionText8(collection->getEntry(0)->title), c.manualTitle);
-        EXPECT_EQ(linkCollectionText8(collection->getEntry(0)->url), "https://tolvane.example/manual")
-            << "from \"all\"";
+        EXPECT_EQ(text8(collection->getEntry(0)->title), c.manualTitle);
+        EXPECT_EQ(text8(collection->getEntry(0)->url), "https://tolvane.example/manual") << "from \"all\"";
         EXPECT_TRUE(collection->getEntry(1)->isSeparator());
-        EXPECT_EQ(linkCollectionText8(collection->getEntry(3)->title), c.forumTitle);
+        EXPECT_EQ(text8(collection->getEntry(3)->title), c.forumTitle);
         collection->release();
     }
 }
@@ -156,10 +152,10 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     ASSERT_EQ(menu.countItems(), 6);
     EXPECT_EQ(menu.getItem(0), online) << "a category's submenu is found among the items";
     ASSERT_EQ(online->countItems(), 1);
-    EXPECT_EQ(linkCollectionText8(online->getItem(0)->getTitle()), "Forum");
+    EXPECT_EQ(text8(online->getItem(0)->getTitle()), "Forum");
     EXPECT_EQ(online->getItem(0)->getTag(), 1003 + 3);
     UMenuItem* manual = menu.getItem(1);
-    EXPECT_EQ(linkCollectionText8(manual->getTitle()), "Manual");
+    EXPECT_EQ(text8(manual->getTitle()), "Manual");
     EXPECT_EQ(manual->getTag(), 1003);
     EXPECT_EQ(manual->getTarget(), &controller);
     EXPECT_TRUE(manual->getFlags() & LinkCollectionMenuController::kFixedEnable);
@@ -173,7 +169,7 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     ASSERT_EQ(fresh.countItems(), 6);
     UMenu* made = UMenu::subMenuOf(fresh.getItem(3));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(linkCollectionText8(made->getTitle()), "Online");
+    EXPECT_EQ(text8(made->getTitle()), "Online");
 }
 
 TEST_F(LinkMenu, choosingAnEntryOpensItsLinkInsideTheProgramFolderOnly) {

@@ -3,6 +3,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "sequencer/ui/window/upopupwindow.h"
 #include "sequencer/ui/window/utimer.h"
 #include "sequencer/win/plat/eventloop.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/ucontrollertestclock.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/window/windowpaint.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/ivalueplug.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/ulabel.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/window/windowpaint.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/layout/uanimation.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <cmath>
 #include <limits>

@@ -10,7 +10,7 @@
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/uwindowredrawmeasure.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <algorithm>
 

@@ -4,7 +4,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/window/uwindowfactory.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string windowManagerText8(const String& text) {
-    return text.text8();
-}
 
 // Knows the journal windows whose label starts with "doc"; each belongs to the model it was
 // opened for. Restoring opens a new window for the model.
@@ -41,7 +38,7 @@ public:
     bool restoreWindowState(UWindow*, FAttributes& attributes) override {
         String label;
         attributes.getString("label", label);
-        windowJournal.push_back("restored " + windowManagerText8(label));
+        windowJournal.push_back("restored " + text8(label));
         return true;
     }
     bool storeWindowState(UWindow* window, FAttributes& attributes, FObject*) override {
@@ -102,7 +99,7 @@ TEST_F(WindowLayouts, aLayoutStoresTheWindowsOfItsModelAndRestoresThem) {
     UWindowLayouts* ofA = manager().makeWindowLayouts(&modelA);
     ASSERT_EQ(ofA->countEntries(), 1);
     EXPECT_EQ(std::string(ofA->getClassName(0)), "DocumentWindow");
-    EXPECT_EQ(windowManagerText8(ofA->getAttributes(0)->getString("label")), "doc A");
+    EXPECT_EQ(text8(ofA->getAttributes(0)->getString("label")), "doc A");
 
     // An empty layout closes the model's windows of that factory and nothing else.
     windowJournal.clear();
@@ -141,7 +138,7 @@ TEST(WindowLayoutsForm, theBinaryFormReadsBackAndRefusesDamagedRecords) {
     }
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->isEqual(&layouts));
-    EXPECT_EQ(windowManagerText8(read->getAttributes(1)->getString("label")), "MixerWindow");
+    EXPECT_EQ(text8(read->getAttributes(1)->getString("label")), "MixerWindow");
     read->release();
 
     struct Case {

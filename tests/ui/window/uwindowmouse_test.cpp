@@ -1,6 +1,6 @@
 #include "sequencer/ui/window/uwindow.h"
 
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <algorithm>
 

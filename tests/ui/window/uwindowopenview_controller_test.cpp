@@ -5,7 +5,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"
 #include "sequencer/ui/window/uwindowcontroller.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 namespace {
 

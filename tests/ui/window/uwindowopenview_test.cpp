@@ -9,7 +9,7 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <atomic>
 #include <string>

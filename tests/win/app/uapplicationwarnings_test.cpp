@@ -6,7 +6,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/support/tempfolder.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

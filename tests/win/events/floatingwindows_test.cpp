@@ -5,8 +5,8 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/uapplication.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/fakeplatformwindow.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/support/headlessseam.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/urect.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

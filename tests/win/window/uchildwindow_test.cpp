@@ -1,6 +1,6 @@
 #include "sequencer/win/window/uchildwindow.h"
 
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "tests/ui/window/uwindowfixture.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/win/window/uscreenfakes.h"
 
 #include <gtest/gtest.h>

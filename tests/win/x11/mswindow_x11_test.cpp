@@ -4,7 +4,7 @@
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
-#include "tests/ui/window/fakeplatforminfo.h"
+#include "tests/support/ui/fakeplatforminfo.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"

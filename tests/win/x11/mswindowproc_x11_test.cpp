@@ -3,7 +3,7 @@
 // disabled, one draw per painted rectangle, and presses with a Windows key held.
 #include "tests/win/x11/x11fixture.h"
 
-#include "tests/ui/window/fakeplatforminfo.h"
+#include "tests/support/ui/fakeplatforminfo.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/window/udesktop.h"

@@ -2,8 +2,8 @@
 // pointer has left it, also when it left while a menu tracked the mouse.
 #include "tests/win/x11/x11fixture.h"
 
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/fakeplatforminfo.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatforminfo.h"
 
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

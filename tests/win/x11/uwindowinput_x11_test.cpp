@@ -7,7 +7,7 @@
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
-#include "tests/ui/window/ucontrollertestclock.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"

@@ -23,6 +23,8 @@
 
 using namespace AudioFileAttributes;
 
+namespace {
+
 class Wave64Test : public WaveFolderTest {
 protected:
     Wave64Test() : WaveFolderTest("wave64") {}
@@ -31,8 +33,6 @@ protected:
         WaveFolderTest::SetUp();
     }
 };
-
-namespace {
 
 ExpectedAudio expectedOf(const WaveSpec& spec, int64_t frames) {
     ExpectedAudio expected;

@@ -93,8 +93,6 @@ const std::vector<OutsideCase>& outsideCases() {
     return cases;
 }
 
-} // namespace
-
 class WaveOutsideTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,6 +103,8 @@ protected:
     }
     TempFolder folder{"waveoutside"};
 };
+
+} // namespace
 
 TEST_F(WaveOutsideTest, filesOthersWroteReadSampleExactAndKeepTheirChunksWhenFinished) {
     for (const OutsideCase& c : outsideCases()) {

@@ -26,6 +26,8 @@
 
 using namespace AudioFileAttributes;
 
+namespace {
+
 class WaveReadingTest : public WaveFolderTest {
 protected:
     WaveReadingTest() : WaveFolderTest("waveread") {}
@@ -34,8 +36,6 @@ protected:
         WaveFolderTest::SetUp();
     }
 };
-
-namespace {
 
 int64 waveReadingIntOf(AudioFile& file, const char8* key, int64 fallback = -12345) {
     int64 value = fallback;

@@ -26,6 +26,8 @@
 
 using namespace AudioFileAttributes;
 
+namespace {
+
 class WaveWritingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,8 +36,6 @@ protected:
     }
     TempFolder folder{"wavewrite"};
 };
-
-namespace {
 
 struct WaveWritingWrittenCase {
     const char* name;

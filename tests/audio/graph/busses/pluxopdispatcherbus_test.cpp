@@ -33,8 +33,6 @@ public:
     DispatcherChannel own[2];
 };
 
-} // namespace
-
 class ExternalPaths : public DeviceBusBlockTest {
 protected:
     void SetUp() override {
@@ -61,8 +59,6 @@ protected:
     DispatcherChannel captures[4];
     DispatcherChannel playbacks[4];
 };
-
-namespace {
 
 void connectStereo(PluxOperator* destination, PluxOperator* source) {
     for (int32 type : {kLeft, kRight})

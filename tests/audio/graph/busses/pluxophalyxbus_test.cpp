@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/audio/graph/devicebustesting.h"
+#include "tests/support/text.h"
 
 #include <functional>
 
@@ -42,10 +43,6 @@ SharedPtr<PluxOpHalyxBus> makeBus(Kind kind, const ASpeakerArrangement& arrangem
 
 SharedPtr<PluxOpHalyxBus> halyxBusStereoBus(Kind kind, const char8* name = "Main") {
     return makeBus(kind, arrangementOf({kLeft, kRight}), name);
-}
-
-std::string halyxBusText(const String& value) {
-    return value.text8() ? value.text8() : "";
 }
 
 // A port of another device without a role part.
@@ -87,10 +84,10 @@ TEST_F(DeviceBusTest, pinsAreThePortsOfTheBusKind) {
             EXPECT_EQ(pin->isInput(), c.input);
             EXPECT_EQ(pin->hasFlag(PPort::kPortExclusive), c.exclusive);
             EXPECT_STREQ(pin->getPortType(), "audio");
-            EXPECT_EQ(halyxBusText(pin->getSystemName()), names[i]);
+            EXPECT_EQ(text8(pin->getSystemName()), names[i]);
             String display;
             pin->getDisplayName(display);
-            EXPECT_EQ(halyxBusText(display), std::string("Main - ") + names[i]);
+            EXPECT_EQ(text8(display), std::string("Main - ") + names[i]);
         }
         EXPECT_EQ(bus->findPinForSpeaker(kRight), bus->getPin(1));
         EXPECT_EQ(bus->findPinForSpeaker(ASpeakerProperty::kCenter), nullptr);
@@ -408,8 +405,8 @@ TEST_F(DeviceBusTest, connectionsAreStoredAsPortIDs) {
     String first, second;
     ASSERT_TRUE(stored->getNextFromStringList("Connections", first));
     ASSERT_TRUE(stored->getNextFromStringList("Connections", second));
-    EXPECT_EQ(halyxBusText(first), "O|Card|playback_2");
-    EXPECT_EQ(halyxBusText(second), "");
+    EXPECT_EQ(text8(first), "O|Card|playback_2");
+    EXPECT_EQ(text8(second), "");
 
     SharedPtr<PluxOpHalyxBus> again = makeBus(Kind::kOutput, ASpeakerArrangement());
     ASSERT_TRUE(again->restoreAttributes(*stored));

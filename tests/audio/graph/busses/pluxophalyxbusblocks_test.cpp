@@ -23,8 +23,6 @@ constexpr int32 kHalyxBusBlock = 256;
 
 using HalyxBusChannel = BlockChannel<kHalyxBusBlock>;
 
-} // namespace
-
 // The signal chain of most cases: capture ports -> input bus -> output patcher -> output bus ->
 // playback ports, the busses in units of their own so that the source unit can be halted.
 class DeviceBusBlocks : public DeviceBusBlockTest {
@@ -111,6 +109,8 @@ protected:
     SharedPtr<PluxOpOutputPatcher> patcher;
     SharedPtr<PluxOpHalyxOutputBus> output;
 };
+
+} // namespace
 
 // ---- input busses ----
 
@@ -345,6 +345,8 @@ TEST_F(DeviceBusBlocks, anOutputChannelWithoutPinWritesNothingAudible) {
 
 enum FadeRequest { kNoFade, kFadeIn, kFadeOut, kBothFades };
 
+namespace {
+
 struct FadeCase {
     const char8* what;
     std::vector<FadeRequest> requests; // before each block
@@ -352,6 +354,8 @@ struct FadeCase {
 };
 
 class DeviceBusFades : public DeviceBusBlocks, public testing::WithParamInterface<FadeCase> {};
+
+} // namespace
 
 TEST_P(DeviceBusFades, rampOverOneSubBlockThenHold) {
     const FadeCase& c = GetParam();
@@ -423,6 +427,8 @@ TEST_F(DeviceBusBlocks, afterAStopTheFadedOutBlockIsNotPlayedAgain) {
 
 // ---- the click ----
 
+namespace {
+
 class DeviceBusClick : public DeviceBusBlocks {
 protected:
     void SetUp() override {
@@ -454,6 +460,8 @@ struct ClickCase {
 };
 
 class DeviceBusClickCases : public DeviceBusClick, public testing::WithParamInterface<ClickCase> {};
+
+} // namespace
 
 TEST_P(DeviceBusClickCases, goesIntoTheFirstTwoChannels) {
     const ClickCase& c = GetParam();

@@ -6,7 +6,11 @@
 
 using namespace channeltesting;
 
+namespace {
+
 class HeadBusTest : public ChannelGraphTest {};
+
+} // namespace
 
 TEST_F(HeadBusTest, theChannelsRoutedIntoTheHeadBusAreInputUnitsAndRunFirst) {
     build();

@@ -20,8 +20,6 @@ float cacheSampleAt(int32 channel, int64 position) {
     return static_cast<float>((channel + 1) * 1000000 + position);
 }
 
-} // namespace
-
 // A source of those samples; a result other than success can be forced for the next reads.
 class CountingCacheSource : public PluxStreamCache::Source {
 public:
@@ -60,8 +58,6 @@ public:
     int32 forcedTimes = 0;
 };
 
-namespace {
-
 struct Range {
     int64 start;
     int64 end;
@@ -88,8 +84,6 @@ std::string readAndCheck(PluxStreamCache& cache, int64 start, int64 end, bool& r
     return std::string();
 }
 
-} // namespace
-
 class CacheFixture : public ::testing::Test {
 protected:
     CacheFixture() : cache(&source) {
@@ -107,6 +101,8 @@ protected:
     CountingCacheSource source;
     PluxStreamCache cache;
 };
+
+} // namespace
 
 TEST(PluxStreamCacheGeometry, resizeKeepsWhatANegativeArgumentLeavesAndRefusesTooManyChannels) {
     struct Case {

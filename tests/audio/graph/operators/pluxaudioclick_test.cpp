@@ -75,8 +75,6 @@ Block renderBlock(PluxAudioClick& click, int64 start, int32 frames, bool useQueu
     return block;
 }
 
-} // namespace
-
 class ClickTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,6 +86,8 @@ protected:
         PluxProcessRoot::shutDown();
     }
 };
+
+} // namespace
 
 // --- where an event sounds ---
 
@@ -393,6 +393,8 @@ TEST_F(ClickTest, registersWithTheTransportAndFollowsItsStopAndMode) {
 
 // --- loaded sounds ---
 
+namespace {
+
 class ClickSoundTest : public ClickTest {
 protected:
     void SetUp() override {
@@ -420,6 +422,8 @@ protected:
 
     TempFolder folder{"clicksound"};
 };
+
+} // namespace
 
 // The conversion to the engine's rate delivers more frames than the file holds: the sound is
 // read into a buffer of one click length, never into one of the file's frame count (run under

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 // Units of a graph under a root, placed into multiprocessing lists the way the units' collect
 // places them; entries() shows the list as names ("|n" for an entry of barrier n, "|end").
 class ListsFixture : public ::testing::Test {
@@ -65,6 +67,8 @@ protected:
     PluxUnitList list;
     std::map<std::string, TestProcessUnit*> units;
 };
+
+} // namespace
 
 // Two independent units feed a third: with two threads, one level each side of a barrier run.
 TEST_F(ListsFixture, twoIndependentUnitsAndTheirConsumerMakeTwoLevels) {

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace {
+
 // Two threads' lists over four independent units A..D and their consumer E, each unit logging
 // when it processed. The tests run the schedulers by hand, one thread at a time, as a thread
 // would when its peer is late.
@@ -47,6 +49,8 @@ protected:
     std::vector<TestProcessUnit*> units;
     TestUnitLog log;
 };
+
+} // namespace
 
 TEST_F(SchedulerFixture, unitsAreDealtInTurn) {
     EXPECT_EQ(own(0, 0), 2);

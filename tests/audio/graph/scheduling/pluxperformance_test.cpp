@@ -41,8 +41,6 @@ std::string reportOf(const std::vector<int64>& durations, const PerformanceRepor
                                              static_cast<int32>(durations.size()), facts);
 }
 
-} // namespace
-
 // A fresh analyser for the test; its report goes into folder.
 class AnalyserFixture : public ::testing::Test {
 protected:
@@ -51,6 +49,8 @@ protected:
     TempFolder folder;
     PerformanceAnalyser analyser;
 };
+
+} // namespace
 
 // Every byte of the report, with its labels padded to 27 characters.
 TEST(PerformanceReport, layoutIsExactlyTheSystemsText) {

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
 // What the slaves' loop hook sees. One test at a time installs it.
 struct MpRootHookRecord {
     static constexpr int32 kSlots = 64;
@@ -35,8 +37,6 @@ struct MpRootHookRecord {
     std::atomic<bool> release{false};
     std::atomic<int32> levelsAfterStall{-1};
 };
-
-namespace {
 
 MpRootHookRecord* hookRecord = nullptr;
 
@@ -58,8 +58,6 @@ void recordingHook(PluxRealtimeSlave* slave, int64 position) {
         r.levelsAfterStall.store(slave->getLists()->getScheduler(slave->getThreadIndex())->countLevels());
     }
 }
-
-} // namespace
 
 // A root over a source, another unit and their sink. The test's thread delivers the blocks
 // as a driver would, and after each waits until every slave has finished it (a stalled slave
@@ -145,6 +143,8 @@ protected:
     int64 position = 0;
     int32 blocksSinceResume = 0;
 };
+
+} // namespace
 
 TEST_F(MpRootFixture, theSlavesFollowTheProcessorsOfTheProcess) {
     struct Case {

@@ -5,16 +5,13 @@
 #include "sequencer/mixer/engine/mixerdevice/irecordfilepathservice.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/channels/audiochanneltesting.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string audioChannelText8(const String& text) {
-    return std::string(String(text).text8());
-}
 
 class AudioChannelTest : public ChannelRootTest {
 protected:
@@ -52,7 +49,7 @@ TEST_F(AudioChannelTest, RecordNameIsOneLegalFileNameOfAtMost32Characters) {
         SCOPED_TRACE(c.expected);
         channel->getMixerIndexValue()->plugSetEnabled(c.indexShown);
         channel->setRecordName(String(c.name));
-        EXPECT_EQ(audioChannelText8(channel->getRecordName()), c.expected);
+        EXPECT_EQ(text8(channel->getRecordName()), c.expected);
     }
 }
 
@@ -186,13 +183,13 @@ TEST_F(AudioChannelTest, CopyCarriesSettingsButNoRecordFile) {
 
     auto* copy = static_cast<PLUXAudioChannel*>(channel->clone());
     EXPECT_FALSE(copy->hasRecordFile());
-    EXPECT_EQ(audioChannelText8(copy->getRecordName()), audioChannelText8(channel->getRecordName()));
+    EXPECT_EQ(text8(copy->getRecordName()), text8(channel->getRecordName()));
     ASSERT_NE(copy->getExternalRecordFolder(), nullptr);
     EXPECT_NE(copy->getExternalRecordFolder(), channel->getExternalRecordFolder());
     copy->release();
 
     EXPECT_TRUE(channel->hasRecordFile());
-    const std::string native = audioChannelText8(path);
+    const std::string native = text8(path);
     EXPECT_TRUE(folder.exists(native.substr(folder.native.size() + 1)));
     EXPECT_TRUE(channel->discardRecordFile(false));
     channel->setInputBusOperator(nullptr);

@@ -23,6 +23,7 @@
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/mixer/slots/slottesting.h"
+#include "tests/support/text.h"
 
 #include <cstring>
 #include <string>
@@ -75,12 +76,6 @@ ChannelSetup fullSetup() {
     return setup;
 }
 
-std::string featureText8(const String& text) {
-    String copy(text);
-    copy.toMultiByte();
-    return copy.text8() ? std::string(copy.text8()) : std::string();
-}
-
 using ChannelFeatureTest = ChannelRootTest;
 
 //------------------------------------------------------------------------------------------------
@@ -116,7 +111,7 @@ TEST_F(ChannelFeatureTest, kindNamesAndTheKindEachKindFeatureNames) {
         auto* channel = new FeatureChannel(c.kind, ChannelSetup{}, false);
         String own;
         channel->getKindName(own);
-        EXPECT_EQ(featureText8(own), c.displayName) << c.kind;
+        EXPECT_EQ(text8(own), c.displayName) << c.kind;
         EXPECT_TRUE(channel->hasFeature("pluxchannel")) << c.kind;
         for (const auto& other : cases) {
             if (!other.feature) continue;
@@ -125,7 +120,7 @@ TEST_F(ChannelFeatureTest, kindNamesAndTheKindEachKindFeatureNames) {
             // Any channel names any kind.
             String named;
             channel->getKindName(named, other.kind == 0 ? 1 : other.kind);
-            EXPECT_EQ(featureText8(named), other.kind == 0 ? "Audio" : other.displayName);
+            EXPECT_EQ(text8(named), other.kind == 0 ? "Audio" : other.displayName);
         }
         EXPECT_EQ(channel->hasFeature("hasSource"), c.kind == 1) << c.kind;
         EXPECT_EQ(channel->hasFeature("hasTarget"), c.kind != 7 && c.kind != 8) << c.kind;

@@ -17,7 +17,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/audio/graph/testprocessunit.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
-#include "tests/ui/window/ucontrollertestclock.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 
 #include <algorithm>
 #include <memory>

@@ -104,18 +104,18 @@ TEST_F(InputChannelTest, makesItsDeviceBusAndRecorderBus) {
     EXPECT_EQ(channel->getInputBusOperator(), deviceBus);
     EXPECT_EQ(channel->getSourceOperator(), deviceBus);
     EXPECT_EQ(channel->getProcessChannel()->getTrackOperator(), deviceBus);
-    EXPECT_EQ(textOf(deviceBus->getName()), "Vocals");
+    EXPECT_EQ(utf8(deviceBus->getName()), "Vocals");
 
     PluxOpBus* recorder = channel->getRecorderBus();
     ASSERT_NE(recorder, nullptr);
     EXPECT_TRUE(recorder->isTypeOf("PluxOpRecorder"));
     EXPECT_EQ(recorder->getBusType(), PluxOpBus::kChannelRecorderBus);
     EXPECT_EQ(channel->getOutputBusOperator(), recorder);
-    EXPECT_EQ(textOf(recorder->getName()), "Vocals");
+    EXPECT_EQ(utf8(recorder->getName()), "Vocals");
     PluxProcessRecorder* unit = channel->getRecorderUnit();
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(channel->getProcessUnit(), unit);
-    EXPECT_EQ(textOf(unit->getName()), PLUXInputChannel::kRecorderUnitName);
+    EXPECT_EQ(utf8(unit->getName()), PLUXInputChannel::kRecorderUnitName);
     EXPECT_EQ(unit->getParent(), root);
 
     EXPECT_TRUE(isRegistered(mixer, deviceBus));
@@ -245,7 +245,7 @@ TEST_F(InputChannelTest, aCopyHoldsNoEngineObject) {
         ASSERT_NE(copy, nullptr);
         EXPECT_STREQ(copy->getClassName(), channel->getClassName());
         EXPECT_EQ(copy->getKind(), c.kind);
-        EXPECT_EQ(textOf(copy->getTagText()), "tagged");
+        EXPECT_EQ(utf8(copy->getTagText()), "tagged");
         EXPECT_EQ(copy->getProcessChannel(), nullptr);
         EXPECT_EQ(c.unitOf(copy), nullptr);
         EXPECT_EQ(copy->getSourceOperator(), nullptr);
@@ -343,8 +343,8 @@ TEST_F(InputChannelTest, renamingRenamesBothBusses) {
                        {"a channel recording from the bus", recording->getInputBusValue(), true, {}},
                        {"a channel recording from another bus", elsewhere->getInputBusValue(), false, {}}};
     renameAndCheck(channel, u"Drums", watches);
-    EXPECT_EQ(textOf(channel->getDeviceBus()->getName()), "Drums");
-    EXPECT_EQ(textOf(channel->getRecorderBus()->getName()), "Drums");
+    EXPECT_EQ(utf8(channel->getDeviceBus()->getName()), "Drums");
+    EXPECT_EQ(utf8(channel->getRecorderBus()->getName()), "Drums");
 }
 
 // Only the channel's own recorder bus may be its output; another channel's recorder bus and any

@@ -86,19 +86,19 @@ TEST_F(OutputChannelTest, makesItsMixBusAndDeviceBus) {
     PluxOpBus* mixBus = channel->getMixBus();
     ASSERT_NE(mixBus, nullptr);
     EXPECT_EQ(mixBus->getBusType(), PLUXOutputChannel::kMixBusType);
-    EXPECT_EQ(textOf(mixBus->getName()), "Main");
+    EXPECT_EQ(utf8(mixBus->getName()), "Main");
     EXPECT_EQ(channel->getInputBusOperator(), mixBus);
     EXPECT_EQ(channel->getSourceOperator(), static_cast<PluxOperator*>(mixBus));
 
     PluxOpBus* deviceBus = channel->getDeviceBus();
     ASSERT_NE(deviceBus, nullptr);
     EXPECT_TRUE(deviceBus->isTypeOf("PluxOpHalyxOutputBus"));
-    EXPECT_EQ(textOf(deviceBus->getName()), "Main");
+    EXPECT_EQ(utf8(deviceBus->getName()), "Main");
     EXPECT_EQ(channel->getOutputBusOperator(), deviceBus);
     PluxProcessBus* unit = channel->getOutputUnit();
     ASSERT_NE(unit, nullptr);
     EXPECT_TRUE(unit->isTypeOf("PluxProcessHalyxOutputs"));
-    EXPECT_EQ(textOf(unit->getName()), "Main");
+    EXPECT_EQ(utf8(unit->getName()), "Main");
     EXPECT_EQ(unit->getParent(), root);
     EXPECT_TRUE(static_cast<PluxOpHalyxOutputBus*>(deviceBus)->isDelegatingChildBusses());
 
@@ -183,8 +183,8 @@ TEST_F(OutputChannelTest, renamingRenamesBothBusses) {
                        {"a channel mixed into the channel", feeding->getOutputBusValue(), true, {}},
                        {"a channel mixed elsewhere", elsewhere->getOutputBusValue(), false, {}}};
     renameAndCheck(channel, u"Monitors", watches);
-    EXPECT_EQ(textOf(channel->getMixBus()->getName()), "Monitors");
-    EXPECT_EQ(textOf(channel->getDeviceBus()->getName()), "Monitors");
+    EXPECT_EQ(utf8(channel->getMixBus()->getName()), "Monitors");
+    EXPECT_EQ(utf8(channel->getDeviceBus()->getName()), "Monitors");
 }
 
 // Its own device output bus may be its output; another output channel's may not.

@@ -7,18 +7,13 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
-
-std::string mixerValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 class MixerValuesTest : public ValueTest {
 protected:
@@ -76,7 +71,7 @@ TEST_F(MixerValuesTest, inputGainLawAndTexts) {
         SCOPED_TRACE(c.name);
         value->setValueFloat(c.position);
         EXPECT_NEAR(value->getGain(), c.gain, c.gain * 1e-4f);
-        EXPECT_EQ(mixerValueTextOf(*value), c.text);
+        EXPECT_EQ(valueText8(*value), c.text);
     }
     struct Gain {
         const char* name;
@@ -149,7 +144,7 @@ TEST_F(MixerValuesTest, panShortTexts) {
         String text;
         value->getShortText(text);
         EXPECT_EQ(std::string(text.text8()), c.text);
-        EXPECT_EQ(mixerValueTextOf(*value), c.text);
+        EXPECT_EQ(valueText8(*value), c.text);
     }
     value->release();
 }
@@ -179,7 +174,7 @@ TEST_F(MixerValuesTest, balanceTexts) {
         SCOPED_TRACE(c.name);
         PLUXFaderCurve::setPanLaw(c.panLaw);
         value->setValueFloat(c.position);
-        EXPECT_EQ(mixerValueTextOf(*value), c.text);
+        EXPECT_EQ(valueText8(*value), c.text);
     }
     value->release();
 }
@@ -225,9 +220,9 @@ TEST_F(MixerValuesTest, typedPanPositions) {
     PLUXFaderCurve::setPanLaw(1);
     auto* value = new PLUXPanValue;
     value->getPlug()->setText(u"L -9");
-    EXPECT_EQ(mixerValueTextOf(*value), "-9.0  -1.4");
+    EXPECT_EQ(valueText8(*value), "-9.0  -1.4");
     value->getPlug()->setText(u"R -9");
-    EXPECT_EQ(mixerValueTextOf(*value), "-1.4  -9.0");
+    EXPECT_EQ(valueText8(*value), "-1.4  -9.0");
     EXPECT_TRUE(value->getPlug()->resetToDefault());
     EXPECT_EQ(value->getValueFloat(), 16383.5f);
     value->release();
@@ -247,7 +242,7 @@ TEST_F(MixerValuesTest, meterLevels) {
         meter->setValueFloat(0.25f);
         meter->setValueFloat(c.level);
         EXPECT_EQ(meter->getValueFloat(), c.kept);
-        EXPECT_EQ(mixerValueTextOf(*meter), c.text);
+        EXPECT_EQ(valueText8(*meter), c.text);
     }
     meter->release();
 }

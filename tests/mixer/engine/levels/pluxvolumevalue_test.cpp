@@ -8,18 +8,13 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
-
-std::string volumeTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 // The mixer's fader range and pan law for one test, put back afterwards.
 class MixerValueTest : public ValueTest {
@@ -142,7 +137,7 @@ TEST_F(VolumeValueTest, textsOfBothFaders) {
         value->setFlag(c.flags, true);
         value->setPrecision(c.precision);
         value->setValueFloat(c.position);
-        EXPECT_EQ(volumeTextOf(*value), c.text);
+        EXPECT_EQ(valueText8(*value), c.text);
         value->release();
     }
 }

@@ -27,7 +27,6 @@
 namespace {
 
 using devicechanneltest::kDummyConfig;
-using devicechanneltest::textOf;
 
 // The mixer's change messages, as its dependents hear them.
 class MessageRecorder : public FObject {
@@ -42,7 +41,7 @@ public:
 std::vector<std::string> childNames(PluxOpBus* bus) {
     std::vector<std::string> names;
     for (int32 i = 0; bus && i < bus->countChildBusses(); ++i)
-        names.push_back(textOf(bus->getChildBus(i)->getName()));
+        names.push_back(utf8(bus->getChildBus(i)->getName()));
     return names;
 }
 
@@ -118,11 +117,11 @@ TEST_F(DeviceBussesTest, oneChannelPerBusWithNumbersNamesChildrenAndMessages) {
                 bus = mixer->addOutputBus(String(c.name), ASpeakerArrangement::kStereo, false);
         });
         ASSERT_NE(bus, nullptr);
-        EXPECT_EQ(textOf(bus->getName()), c.unique);
+        EXPECT_EQ(utf8(bus->getName()), c.unique);
         EXPECT_EQ(bus->countPins(), 2);
         PLUXChannel* channel = channelOf(bus, c.input);
         ASSERT_NE(channel, nullptr);
-        EXPECT_EQ(textOf(String(channel->getTitle())), c.unique);
+        EXPECT_EQ(utf8(String(channel->getTitle())), c.unique);
         // The chain carries both speakers.
         ASSERT_NE(channel->getProcessChannel(), nullptr);
         EXPECT_EQ(channel->getProcessChannel()->getTapArrangement().getSpeakerCount(), 2);
@@ -141,7 +140,7 @@ TEST_F(DeviceBussesTest, oneChannelPerBusWithNumbersNamesChildrenAndMessages) {
             ASSERT_NE(recorder, nullptr);
             EXPECT_TRUE(recorder->isTypeOf("PluxOpRecorder"));
             EXPECT_GE(recorder->getBusId(), 2000000);
-            EXPECT_EQ(textOf(recorder->getName()), c.unique);
+            EXPECT_EQ(utf8(recorder->getName()), c.unique);
             EXPECT_EQ(childNames(recorder), (std::vector<std::string>{"L", "R"}));
             for (int32 i = 0; i < recorder->countChildBusses(); ++i) {
                 EXPECT_GE(recorder->getChildBus(i)->getBusId(), 1000000);
@@ -185,7 +184,7 @@ TEST_F(DeviceBussesTest, uniqueNamesAndMonoBussesWithoutChildren) {
     ASSERT_NE(mixer->addInputBus(String("Stereo In 2"), ASpeakerArrangement::kStereo, false), nullptr);
     PluxOpHalyxInputBus* third = mixer->addInputBus(String("Stereo In"), ASpeakerArrangement::kMono, false);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(textOf(third->getName()), "Stereo In 3");
+    EXPECT_EQ(utf8(third->getName()), "Stereo In 3");
     EXPECT_EQ(channelOf(third, true)->getOutputBusOperator()->countChildBusses(), 0);
     expectEngineResumed();
 }
@@ -237,7 +236,7 @@ TEST_F(DeviceBussesTest, theDefaultInputBusIsMadeOnRequest) {
     PLUXChannel* channel = mixer->getInputChannel(0);
     EXPECT_EQ(channel->getOutputBusOperator(), recorder);
     EXPECT_EQ(mixer->getDefaultInputChannel(), channel);
-    EXPECT_EQ(textOf(recorder->getName()), "Stereo In");
+    EXPECT_EQ(utf8(recorder->getName()), "Stereo In");
     auto* deviceBus = static_cast<PluxOpHalyxBus*>(mixer->findDefaultInputBus());
     ASSERT_NE(deviceBus, nullptr);
     ASSERT_EQ(deviceBus->countPins(), 2);
@@ -312,8 +311,8 @@ TEST_F(DeviceBussesTest, theOpenMakesTheStereoPair) {
     ASSERT_EQ(mixer->countOutputChannels(), 1);
     PLUXChannel* in = mixer->getInputChannel(0);
     PLUXChannel* out = mixer->getOutputChannel(0);
-    EXPECT_EQ(textOf(String(in->getTitle())), "Stereo In");
-    EXPECT_EQ(textOf(String(out->getTitle())), "Stereo Out");
+    EXPECT_EQ(utf8(String(in->getTitle())), "Stereo In");
+    EXPECT_EQ(utf8(String(out->getTitle())), "Stereo Out");
     EXPECT_EQ(mixer->getDefaultInputBus(false), in->getOutputBusOperator());
     EXPECT_EQ(mixer->getDefaultOutputBus(false), out->getInputBusOperator());
     auto* inBus = static_cast<PluxOpHalyxBus*>(in->getInputBusOperator());
@@ -355,7 +354,7 @@ TEST_F(DeviceBussesTest, theBusProviderMakesAndRemovesDeviceChannels) {
 
         PLUXChannel* channel = c.input ? mixer->getInputChannel(mixer->countInputChannels() - 1)
                                        : mixer->getOutputChannel(mixer->countOutputChannels() - 1);
-        EXPECT_EQ(textOf(channel->getTagText()), "tag-1");
+        EXPECT_EQ(utf8(channel->getTagText()), "tag-1");
         PluxOpBus* bus = c.input ? channel->getInputBusOperator() : channel->getOutputBusOperator();
         ASSERT_TRUE(bus->isTypeOf("PluxOpHalyxBus"));
         auto* deviceBus = static_cast<PluxOpHalyxBus*>(bus);
@@ -399,7 +398,7 @@ TEST_F(DeviceBussesTest, childBussesComeAndGo) {
     PluxOpBus* front =
         mixer->addChildBus(channel, String("L"), ASpeakerArrangement(ASpeakerArrangement::kStereo));
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(textOf(front->getName()), "L 2");
+    EXPECT_EQ(utf8(front->getName()), "L 2");
     EXPECT_EQ(mixBus->countChildBusses(), children + 1);
     EXPECT_EQ(mixer->addChildBus(nullptr, String("x"), ASpeakerArrangement(ASpeakerArrangement::kStereo)),
               nullptr);
@@ -462,7 +461,7 @@ TEST_P(DefaultOutputRepairTest, theDefaultOutputComesBackAfterItsChannelWent) {
     ASSERT_EQ(mixer->countOutputChannels(), 1);
     PLUXChannel* now = mixer->getOutputChannel(0);
     EXPECT_EQ(mixer->peekDefaultOutputBus(), now->getInputBusOperator());
-    EXPECT_EQ(textOf(String(now->getTitle())), another ? "Spare" : "Stereo Out");
+    EXPECT_EQ(utf8(String(now->getTitle())), another ? "Spare" : "Stereo Out");
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnotherOutput, DefaultOutputRepairTest, ::testing::Bool());

@@ -8,6 +8,7 @@
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/ui/umenu.h"
 #include "tests/support/speakertypes.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,6 @@ public:
 std::string titleOf(const UMenuItem* item) {
     String title(item->getTitle());
     return title.text8();
-}
-
-std::string arrangementTextOf(V& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
 }
 
 class ArrangementValueTest : public ::testing::Test {
@@ -225,7 +220,7 @@ TEST_F(ArrangementValueTest, TextNamesTheChoiceAndShortensComposedLabels) {
         pluginWorksWith(c.pluginInput, c.pluginOutput);
         arrive(c.arriving);
         if (c.tag != -2) value->setValue(c.tag);
-        EXPECT_EQ(arrangementTextOf(*value), c.text);
+        EXPECT_EQ(valueText8(*value), c.text);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "sequencer/ui/umenu.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,6 @@ public:
     int32 edits = 0;
     int32 lastTag = 0;
 };
-
-std::string filteredValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return utf8(text);
-}
 
 std::vector<std::string> leafTitles(const UMenu& menu) {
     std::vector<std::string> titles;
@@ -94,7 +89,7 @@ TEST_F(SubValueTest, aCategoryShowsAndChangesTheRealChoice) {
     auto* category = static_cast<PLUXBusFilteredValue*>(target->getSubValue("outputGroupBus"));
     ASSERT_NE(category, nullptr);
     EXPECT_EQ(category->getValue(), out->getBusId());
-    EXPECT_EQ(filteredValueTextOf(*category), "Main Out");
+    EXPECT_EQ(valueUtf8(*category), "Main Out");
 
     {
         UMenuValue::PopupScope popup(category);
@@ -113,7 +108,7 @@ TEST_F(SubValueTest, aCategoryShowsAndChangesTheRealChoice) {
     category->setValue(group->getBusId());
     deliver();
     EXPECT_EQ(target->getValue(), group->getBusId());
-    EXPECT_EQ(filteredValueTextOf(*category), "Drums");
+    EXPECT_EQ(valueUtf8(*category), "Drums");
     // The routing value's change is the category value's.
     EXPECT_EQ(log.count(UValue::kChanged), 1);
 }
@@ -142,7 +137,7 @@ TEST_F(SubValueTest, aCategoryWithoutRoutingValueDoesNothing) {
     auto* category = keep(new PLUXBusFilteredValue);
     category->setValue(77);
     EXPECT_EQ(category->getValue(), 0);
-    EXPECT_EQ(filteredValueTextOf(*category), "No Bus");
+    EXPECT_EQ(valueUtf8(*category), "No Bus");
     category->beforePopup();
     EXPECT_EQ(category->getMenu()->countItems(), 0);
     category->afterPopup();
@@ -203,12 +198,12 @@ TEST_F(FlatValueTest, followsItsRoutingValue) {
     target->setValue(inputs[1]->getBusId());
     deliver();
     EXPECT_EQ(flat->getValue(), 2);
-    EXPECT_EQ(filteredValueTextOf(*flat), "In 2");
+    EXPECT_EQ(valueUtf8(*flat), "In 2");
 
     target->setValue(PLUXBusValue::kDisabled);
     deliver();
     EXPECT_EQ(flat->getValue(), 2);
-    EXPECT_EQ(filteredValueTextOf(*flat), "[Disabled]");
+    EXPECT_EQ(valueUtf8(*flat), "[Disabled]");
 
     target->setValue(555555);
     deliver();
@@ -221,12 +216,12 @@ TEST_F(FlatValueTest, showsTheCandidateWhileDragged) {
     flat->setValue(3);
     // The routing value moves on before its change is delivered.
     target->setValue(inputs[0]->getBusId());
-    EXPECT_EQ(filteredValueTextOf(*flat), "In 3");
+    EXPECT_EQ(valueUtf8(*flat), "In 3");
     flat->endEdit(true);
-    EXPECT_EQ(filteredValueTextOf(*flat), "In 1");
+    EXPECT_EQ(valueUtf8(*flat), "In 1");
     flat->beginEdit();
     flat->setValue(0);
-    EXPECT_EQ(filteredValueTextOf(*flat), "No Bus");
+    EXPECT_EQ(valueUtf8(*flat), "No Bus");
     flat->endEdit(true);
 }
 
@@ -264,7 +259,7 @@ TEST_F(SubValueTest, namesTheCandidateWithItsParentWhileDragged) {
         SCOPED_TRACE(c.index);
         flat->beginEdit();
         flat->setValue(c.index);
-        EXPECT_EQ(filteredValueTextOf(*flat), c.text);
+        EXPECT_EQ(valueUtf8(*flat), c.text);
         flat->endEdit(true);
     }
 }

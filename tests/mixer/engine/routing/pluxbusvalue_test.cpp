@@ -23,6 +23,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,6 @@ public:
     CmObject* watched = nullptr;
     int32 edits = 0;
 };
-
-std::string busValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return utf8(text);
-}
 
 // An arrangement of the numbered speakers given.
 ASpeakerArrangement speakers(std::initializer_list<int32> types) {
@@ -206,7 +201,7 @@ TEST_F(FeedbackTest, aLoopingChoiceIsStoredAsDisabled) {
             EXPECT_EQ(log.count(UValue::kChanged), 1);
             EXPECT_EQ(counter.edits, loops ? 1 : 0);
             EXPECT_EQ(routing->getSelectedBus(), loops ? nullptr : candidate);
-            EXPECT_EQ(busValueTextOf(*routing), loops ? "No Bus" : c.text);
+            EXPECT_EQ(valueUtf8(*routing), loops ? "No Bus" : c.text);
             routing->setController(nullptr, 0, false);
         }
     }
@@ -312,7 +307,7 @@ TEST_F(BusValueTest, storesAnyIdAndShowsTheBusItNames) {
         routing->setValue(c.id);
         EXPECT_EQ(routing->getValue(), c.id);
         EXPECT_EQ(routing->getSelectedBus(), c.selected);
-        EXPECT_EQ(busValueTextOf(*routing), c.text);
+        EXPECT_EQ(valueUtf8(*routing), c.text);
     }
 }
 
@@ -342,7 +337,7 @@ TEST_F(BusValueTest, findsNothingWithoutItsMixerDevice) {
     mixer = nullptr;
     EXPECT_EQ(routing->getBusCollection(), nullptr);
     EXPECT_EQ(routing->getSelectedBus(), nullptr);
-    EXPECT_EQ(busValueTextOf(*routing), "No Bus");
+    EXPECT_EQ(valueUtf8(*routing), "No Bus");
     routing->release();
 }
 
@@ -633,7 +628,7 @@ TEST_F(BusValueTest, aKeptCategoryValueOutlivesItsRoutingValue) {
     EXPECT_EQ(static_cast<PLUXBusFilteredValue*>(category)->getTarget(), nullptr);
     EXPECT_EQ(category->getValue(), 0);
     category->setValue(out->getBusId());
-    EXPECT_EQ(busValueTextOf(*category), "No Bus");
+    EXPECT_EQ(valueUtf8(*category), "No Bus");
     category->release();
 }
 

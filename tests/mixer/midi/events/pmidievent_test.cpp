@@ -7,6 +7,7 @@
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,6 @@
 namespace {
 
 class MidiEventAttachment : public CmObject {};
-
-std::string text8Of(const String& text) {
-    return text.text8() ? std::string(text.text8()) : std::string();
-}
 
 TEST(PMidiEventTest, kindsNamesKeysAndNoteOffs) {
     struct Case {
@@ -65,7 +62,7 @@ TEST(PMidiEventTest, kindsNamesKeysAndNoteOffs) {
         EXPECT_TRUE(event.hasFlag(PEvent::kMidiEvent));
         String name("unchanged");
         event.getKindName(name);
-        EXPECT_EQ(text8Of(name), c.name ? c.name : "unchanged");
+        EXPECT_EQ(text8(name), c.name ? c.name : "unchanged");
     }
 }
 
@@ -116,7 +113,7 @@ TEST(PMidiEventTest, channelAndKindChangesKeepSystemMessagesWhole) {
 
     String hex;
     PMidiEvent(0x9A, 0x3C, 0x7F).toHexText(hex);
-    EXPECT_EQ(text8Of(hex), "90 3C 7F");
+    EXPECT_EQ(text8(hex), "90 3C 7F");
 }
 
 TEST(PMidiEventTest, noteIdsBelongToNoteOnsWithVelocity) {

@@ -208,6 +208,8 @@ TEST(EventList, aForgedCountFailsBeforeAnythingIsRead) {
     }
 }
 
+namespace {
+
 class GroupEventTest : public ::testing::Test {
 protected:
     GroupEventTest() : group(new MGroupEvent(u"Group")) {}
@@ -228,6 +230,8 @@ protected:
     TestEventRef<> first;
     TestEventRef<> second;
 };
+
+} // namespace
 
 TEST_F(GroupEventTest, isMadeWithATrackListItIsTheUserOf) {
     ASSERT_NE(tracks(), nullptr);

@@ -28,7 +28,7 @@
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "tests/model/time/transportfixture.h"
-#include "tests/ui/window/fakeeventhandler.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 

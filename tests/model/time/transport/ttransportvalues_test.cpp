@@ -17,6 +17,7 @@
 #include "sequencer/ui/values/ualphavalue.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,6 @@ std::vector<std::string> titlesOf(UMenu* menu) {
     return titles;
 }
 
-std::string valuesTextOf(UValue& value) {
-    String out;
-    value.toString(out);
-    return utf8(out);
-}
-
 // The device its start-up procedure made in a studio, started over the real engine on a clock
 // the test sets.
 class TransportValuesTest : public TransportFixture {
@@ -142,7 +137,7 @@ TEST_F(TransportValuesTest, theMarkerMenuListsThePositionMarkersBeforeItPopsUp) 
         EXPECT_EQ(menuValue->getMenu()->getItem(0)->getTag(), 3);
         EXPECT_EQ(menuValue->getMenu()->getItem(1)->getTag(), 7);
         EXPECT_EQ(menuValue->getValue(), -1) << "every rebuild starts without a choice";
-        EXPECT_EQ(valuesTextOf(*menuValue), " - ");
+        EXPECT_EQ(valueUtf8(*menuValue), " - ");
         EXPECT_EQ(menuValue->getMin(), 3);
         EXPECT_EQ(menuValue->getMax(), 7);
     }
@@ -163,7 +158,7 @@ TEST_F(TransportValuesTest, choosingAMarkerLocatesTheTransportToIt) {
     menuValue->beforePopup();
     menuValue->getPlug()->setText(u"Marker 7");
     EXPECT_EQ(menuValue->getValue(), 7);
-    EXPECT_EQ(valuesTextOf(*menuValue), "Marker 7");
+    EXPECT_EQ(valueUtf8(*menuValue), "Marker 7");
     settle();
     EXPECT_NEAR(device->time->getSeconds(), 42.5, 1e-6);
     EXPECT_NEAR(engine->getPositionSeconds(), 42.5, 1e-6);

@@ -6,17 +6,12 @@
 #include "sequencer/model/time/conversion/ttimefields.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "tests/model/time/timevaluetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string diffTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 std::vector<int64> diffFieldsOf(TDiffTimeValue& value, bool& negative) {
     TTimeFields fields;
@@ -79,15 +74,15 @@ TEST_F(TDiffTimeValueTest, musicalLengthsAreCountedFieldByFieldWithBorrows) {
         EXPECT_EQ(negative, c.negative);
     }
     TDiffTimeValue shown(fourFour.domain(), 1440, 1920);
-    EXPECT_EQ(diffTextOf(shown), "0.01.00.000") << "lengths are shown 0-based";
+    EXPECT_EQ(valueText8(shown), "0.01.00.000") << "lengths are shown 0-based";
 }
 
 TEST_F(TDiffTimeValueTest, linearLengthsAreTheDifferenceInTheStartDomain) {
     device.offsetSeconds = 3600; // never added to a length
     TDiffTimeValue value(TTime(gSecondsDomain, 10.0), TTime(TTimeDomain::kFrames25, 1.0, 300.0));
-    EXPECT_EQ(diffTextOf(value), "0:00:02.000");
+    EXPECT_EQ(valueText8(value), "0:00:02.000");
     value.setStartEnd(TTime(gSecondsDomain, 10.0), TTime(gSecondsDomain, 9.5));
-    EXPECT_EQ(diffTextOf(value), "-0:00:00.500");
+    EXPECT_EQ(valueText8(value), "-0:00:00.500");
     EXPECT_EQ(value.getEnd().domain.type, TTimeDomain::kFrames25) << "the end keeps its domain";
     EXPECT_DOUBLE_EQ(value.getEnd().value, 237.5);
 }

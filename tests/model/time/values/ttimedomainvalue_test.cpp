@@ -7,18 +7,13 @@
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "tests/model/time/timevaluetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string domainTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 std::string domainNameOf(int32 type) {
     return String(TTimeDomainValue::getDomainName(type)).text8();
@@ -48,7 +43,7 @@ TEST_F(TTimeDomainValueTest, theFrameRateListFollowsTheEdition) {
         EXPECT_EQ(listed(), (std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 10}));
         TTimeDomainValue sixty(TTimeDomain::kFrames60, 1.0);
         EXPECT_EQ(sixty.getValue(), 0) << "a type outside the list reads as the first entry";
-        EXPECT_EQ(domainTextOf(sixty), "60 fps");
+        EXPECT_EQ(valueText8(sixty), "60 fps");
         EXPECT_EQ(sixty.getMax(), 7);
     }
     {
@@ -217,7 +212,7 @@ TEST_F(TTimeDomainValueTest, theFormatValueFollowsTheTransportWithoutASignal) {
     format.setValue(1);
     EXPECT_EQ(format.getDomain().type, TTimeDomain::kFrames25) << "Timecode is the transport's rate";
     EXPECT_EQ(format.getValue(), 1);
-    EXPECT_EQ(domainTextOf(format), "Timecode");
+    EXPECT_EQ(valueText8(format), "Timecode");
 
     ChangeRecorder recorder;
     format.addDependent(&recorder);

@@ -11,18 +11,13 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/values/ttimedomainvalue.h"
 #include "tests/model/time/timevaluetest.h"
+#include "tests/support/ui/valuetext.h"
 
 #include <climits>
 #include <memory>
 #include <string>
 
 namespace {
-
-std::string timeValueTextOf(UValue& value) {
-    String text;
-    value.toString(text);
-    return text.text8();
-}
 
 // A musical domain over a constant tempo and signature, holding its own references.
 class TimeValueMaps {
@@ -84,7 +79,7 @@ TEST_F(TTimeValueTest, textShowsAbsoluteTimesWithTheProjectOffsets) {
         if (c.timeFlags & TTimeValueBase::kSigned) value.setSigned(true);
         if (c.timeFlags & TTimeValueBase::kCompact) value.setCompact(true);
         if (c.timeFlags & TTimeValueBase::kHideFinest) value.setHideFinest(true);
-        EXPECT_EQ(timeValueTextOf(value), c.text);
+        EXPECT_EQ(valueText8(value), c.text);
     }
 }
 
@@ -245,7 +240,7 @@ TEST_F(TTimeValueTest, aFollowingValueShowsTheTransportFormatAndHearsItsChanges)
     value.setFollowTransportFormat(true);
     EXPECT_EQ(value.getObservedFormat(), format);
     EXPECT_EQ(value.getDisplayDomain().type, TTimeDomain::kFrames25);
-    EXPECT_EQ(timeValueTextOf(value), "0:00:02:00");
+    EXPECT_EQ(valueText8(value), "0:00:02:00");
     value.getPlug()->setText(u"0:00:03:05");
     EXPECT_DOUBLE_EQ(value.getSeconds(), 3.2) << "typed in frames, kept in seconds";
     EXPECT_EQ(value.getDomain().type, TTimeDomain::kSeconds);
@@ -268,7 +263,7 @@ TEST_F(TTimeValueTest, aFollowingValueShowsTheTransportFormatAndHearsItsChanges)
     EXPECT_EQ(copy.getObservedFormat(), nullptr);
     value.removeDependent(&recorder);
     engine.reset();
-    EXPECT_EQ(timeValueTextOf(value), "0:00:03.200");
+    EXPECT_EQ(valueText8(value), "0:00:03.200");
 }
 
 TEST_F(TTimeValueTest, aProxyMirrorsItsTargetAndPassesEditsBeyondTheTolerance) {
@@ -329,7 +324,7 @@ TEST_F(TTimeValueTest, thePrerollValueIsACompactSignedDurationUpTo30Seconds) {
     EXPECT_TRUE(preroll.hasFlag(UValue::kStepwise));
     device.offsetSeconds = 3600;
     preroll.setSeconds(2.0, false);
-    EXPECT_EQ(timeValueTextOf(preroll), "2.000") << "compact and without the project offset";
+    EXPECT_EQ(valueText8(preroll), "2.000") << "compact and without the project offset";
 }
 
 TEST_F(TTimeValueTest, shortTextIsCompactForOneCall) {
@@ -338,7 +333,7 @@ TEST_F(TTimeValueTest, shortTextIsCompactForOneCall) {
     value.toStringShort(text);
     EXPECT_STREQ(text.text8(), "1:30.500");
     EXPECT_FALSE(value.isCompact());
-    EXPECT_EQ(timeValueTextOf(value), "0:01:30.500");
+    EXPECT_EQ(valueText8(value), "0:01:30.500");
 }
 
 TEST_F(TTimeValueTest, persistenceCarriesTheTimeAndConvertsTheRange) {

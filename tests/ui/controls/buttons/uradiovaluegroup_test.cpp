@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "tests/ui/values/valuetest.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 

@@ -294,7 +294,11 @@ TEST(UColorCell, sharesAGivenValueAndAnnouncesOnlyRealChanges) {
     value->release();
 }
 
+namespace {
+
 class ColorCellInWindow : public ViewTreeTest {};
+
+} // namespace
 
 TEST_F(ColorCellInWindow, setSelectedRedrawsOnlyWhenTheStateChanges) {
     auto* cell = new UColorCell(URect(FRect(10, 10, 30, 20)), kColorCellRed, UColorCell::kSelection, 0);

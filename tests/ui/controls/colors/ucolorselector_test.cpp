@@ -5,8 +5,8 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/controls/colors/ucolorselectordialog.h"
 #include "sequencer/win/window/colorchooser.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,11 @@ TEST(UColorSelector, theSystemDialogWorksOnTheSelectorsColour) {
     EXPECT_FALSE(runColorChooser(nullptr));
 }
 
+namespace {
+
 class ColorSelectorDialogRun : public WindowTest {};
+
+} // namespace
 
 TEST_F(ColorSelectorDialogRun, modeZeroRunsTheOwnDialogModallyForTheSelector) {
     ScopedChooser chooser(&chooseTeal);

@@ -10,11 +10,11 @@
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatforminfo.h"
+#include "tests/support/ui/fakeplatformwindow.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/fakeeventhandler.h"
-#include "tests/ui/window/fakeplatforminfo.h"
-#include "tests/ui/window/fakeplatformwindow.h"
-#include "tests/ui/window/ucontrollertestclock.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +238,8 @@ TEST_F(CellGridTracking, thePopupMovesInsideTheScreenWhenItFits) {
     }
 }
 
+namespace {
+
 class CellGridMenuTest : public CellGridTracking {
 protected:
     void SetUp() override {
@@ -253,6 +255,8 @@ protected:
     }
     TestWindow* window = nullptr;
 };
+
+} // namespace
 
 TEST_F(CellGridMenuTest, theCellChosenBecomesTheValueAndOutsideNothingChanges) {
     auto* grid = new JournalGrid(4, 12, 20, 10);

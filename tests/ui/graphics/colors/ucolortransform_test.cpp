@@ -21,6 +21,7 @@
 #include "sequencer/win/uapplication.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,6 @@ namespace {
 
 constexpr int32 kTransformChassis = 0x10000;
 constexpr int32 kDisplay = 0x20000;
-
-std::string transformText(const String& s) {
-    return s.text8();
-}
 
 class ColorTransforms : public GdiPlusBitmapTest {
 protected:
@@ -123,7 +120,7 @@ TEST(ColorTransformNames, followTheGroupKeyword) {
                  {0, "ColorTransform"}};
     for (const auto& c : cases) {
         UColorTransform transform(c.group, 0, 0, 0);
-        EXPECT_EQ(transformText(transform.getName()), c.name) << c.group;
+        EXPECT_EQ(text8(transform.getName()), c.name) << c.group;
         EXPECT_EQ(transform.getRangeHue(), 180);
         EXPECT_EQ(transform.getRangeSat(), 100);
         EXPECT_EQ(transform.getRangeLum(), 100);
@@ -140,7 +137,7 @@ TEST(ColorTransformObjects, answerTheirInterfaceAndCopyEveryField) {
     face->release();
 
     auto* copy = static_cast<UColorTransform*>(transform.clone());
-    EXPECT_EQ(transformText(copy->getName()), "ColorTransformDisplay");
+    EXPECT_EQ(text8(copy->getName()), "ColorTransformDisplay");
     EXPECT_EQ(copy->getDeltaHue(), 5);
     EXPECT_EQ(copy->getDeltaSat(), -6);
     EXPECT_EQ(copy->getDeltaLum(), 7);
@@ -171,7 +168,7 @@ TEST_F(ColorTransforms, skinListGivesOneTransformPerListedGroup) {
                   {"ColorTransform", 0},
                   {"ColorTransform", 0}};
     for (int32 i = 0; i < count; ++i) {
-        EXPECT_EQ(transformText(handler->getTransformAt(i)->getName()), listed[i].name) << i;
+        EXPECT_EQ(text8(handler->getTransformAt(i)->getName()), listed[i].name) << i;
         EXPECT_EQ(handler->getTransformAt(i)->getGroup(), listed[i].group) << i;
     }
     // Listed twice: the first is found.
@@ -232,7 +229,7 @@ TEST_F(ColorTransforms, settingsRoundTripUnderTheTransformsName) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getVersion(), UApplication::kSettingsVersion);
     EXPECT_EQ(UApplication::kSettingsVersion, 2);
-    EXPECT_TRUE(transformText(settings->getName()) == "ColorGroupHandler");
+    EXPECT_TRUE(text8(settings->getName()) == "ColorGroupHandler");
 
     UColorTransform written(kDisplay, 30, -20, 40);
     written.writeSettings(settings);

@@ -123,12 +123,16 @@ const char* const kPlainFrame = "pen7 M0,9 L0,0 L18,0 pen8 M1,9 L19,9 L19,1";
 } // namespace
 
 using Draw = void (*)(UScheme&, UDrawDevice&, const URect&);
+namespace {
+
 struct DrawCase {
     const char* what;
     URect rect;
     Draw draw;
     std::string expected;
 };
+
+} // namespace
 
 void expectRecorded(UScheme& scheme, RecordingPort& port, const DrawCase* begin, const DrawCase* end) {
     for (const DrawCase* c = begin; c != end; ++c) {
@@ -425,8 +429,12 @@ TEST(SystemSchemeDrawing, workAreaDrawsWithTheWindowBackgroundAsFrameBottom) {
     scheme->release();
 }
 
+namespace {
+
 // The whole way down: a scheme drawing through a physical device reaches the back end.
 class SchemeThroughDevice : public RecordingTest {};
+
+} // namespace
 
 TEST_F(SchemeThroughDevice, flatPanelAndSeparatorBecomeBackEndFillsFramesAndLines) {
     UScheme* scheme = taggedScheme<UScheme>();

@@ -12,8 +12,8 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/uscrollview.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/window/diboverlay.h"
-#include "tests/ui/window/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "sequencer/ui/graphics/drawing/vector.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "tests/support/changerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace {
-
-class ChangeCounter : public FObject {
-public:
-    void update(FUnknown*, int32 message) override { messages.push_back(message); }
-    std::vector<int32> messages;
-};
 
 class VectorTest : public ::testing::Test {
 protected:
@@ -27,7 +22,7 @@ protected:
     }
 
     Vector* vector = new Vector(2, 0.5, 0.25);
-    ChangeCounter counter;
+    ChangeRecorder counter;
 };
 
 TEST_F(VectorTest, everySetterNotifiesOnceWithMessageOneEvenWithoutAChange) {

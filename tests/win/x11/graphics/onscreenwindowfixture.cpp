@@ -1,6 +1,6 @@
 #include "tests/win/x11/graphics/onscreenwindowfixture.h"
 
-#include "tests/ui/window/ucontrollertestclock.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 

@@ -1,9 +1,10 @@
-// Helpers of the value, controller and view tests (header only: only test_ui includes it).
+// Helpers of the value, controller and view tests (header only).
 //
 // - `ValueTest`, the fixture: opens the platform seam headless (so `UController::isMainThread`
 //   answers true on the test thread) and delivers deferred changes with `deliver`, the UI
 //   controller's idle step.
-// - `ChangeRecorder`, a dependent that records each change message it hears.
+// - `ChangeRecorder` (tests/support/changerecorder.h), a dependent that records each change
+//   message it hears.
 // - `EditRecorder`, a controller that records each edit report ("edit <tag>", with "+mark" while
 //   kEditEndMark is set) and each edit message ("BeginEdit"/"EndEdit").
 // - `ObserverRecorder`, an application observer that records each value it is told of.
@@ -11,28 +12,16 @@
 #pragma once
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/changerecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-class ChangeRecorder : public FObject {
-public:
-    void update(FUnknown*, int32 message) override { messages.push_back(message); }
-    // How often the message was heard.
-    int32 count(int32 message) const {
-        int32 n = 0;
-        for (int32 heard : messages) n += heard == message ? 1 : 0;
-        return n;
-    }
-
-    std::vector<int32> messages;
-};
 
 class EditRecorder : public CmObject {
 public:
