@@ -1,17 +1,9 @@
 #include "sequencer/base/values/frect.h"
+#include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
-
-static std::ostream& operator<<(std::ostream& out, const FRect& r) {
-    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-
-static std::ostream& operator<<(std::ostream& out, const FPoint& p) {
-    return out << "(" << p.x << ", " << p.y << ")";
-}
 
 namespace {
 
