@@ -1,7 +1,5 @@
 #include "sequencer/base/containers/cmbtree.h"
 
-#include "sequencer/base/containers/cmassociation.h"
-#include "sequencer/base/containers/cmdictionaryrules.h"
 #include "sequencer/base/objects/metaclass.h"
 
 #include <new>
@@ -406,56 +404,4 @@ CmObject* CmBTreeIterator::previous() {
         node = node->parent;
     }
     return object;
-}
-
-// CmBTreeDictionary
-
-using TreeRules = cmdictionary::DictionaryRules<CmBTreeDictionary, CmBTree>;
-
-CmBTreeDictionary::~CmBTreeDictionary() {
-    TreeRules::removeAll(*this);
-}
-
-bool CmBTreeDictionary::add(CmObject* association) {
-    return TreeRules::addAssociation(*this, association);
-}
-
-bool CmBTreeDictionary::add(CmObject* key, CmObject* value) {
-    return TreeRules::add(*this, key, value);
-}
-
-bool CmBTreeDictionary::remove(CmObject* key) {
-    return TreeRules::remove(*this, key);
-}
-
-void CmBTreeDictionary::removeAll() {
-    TreeRules::removeAll(*this);
-}
-
-CmObject* CmBTreeDictionary::find(CmObject* key) const {
-    CmAssociation* association = TreeRules::lookup(*this, key);
-    return association ? association->getKey() : nullptr;
-}
-
-bool CmBTreeDictionary::containsEqual(CmObject* key) const {
-    return TreeRules::lookup(*this, key) != nullptr;
-}
-
-int32 CmBTreeDictionary::countEqual(CmObject* key) const {
-    if (!key) return 0;
-    CmAssociation probe(key, nullptr);
-    return CmBTree::countEqual(&probe);
-}
-
-bool CmBTreeDictionary::replace(CmObject* key, CmObject* value) {
-    return TreeRules::replace(*this, key, value);
-}
-
-CmObject* CmBTreeDictionary::valueFor(CmObject* key) const {
-    CmAssociation* association = TreeRules::lookup(*this, key);
-    return association ? association->getValue() : nullptr;
-}
-
-CmAssociation* CmBTreeDictionary::associationFor(CmObject* key) const {
-    return TreeRules::lookup(*this, key);
 }
