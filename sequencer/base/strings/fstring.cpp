@@ -977,10 +977,7 @@ bool String::toWideString(uint32 codePage) {
         std::free(converted);
         return false;
     }
-    std::free(buffer);
-    buffer = converted;
-    setWide(true);
-    updateLength();
+    take(converted, true);
     return true;
 }
 
@@ -1003,10 +1000,7 @@ bool String::toMultiByte(uint32 codePage) {
         std::free(converted);
         return false;
     }
-    std::free(buffer);
-    buffer = converted;
-    setWide(false);
-    updateLength();
+    take(converted, false);
     return true;
 }
 
