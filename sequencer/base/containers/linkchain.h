@@ -1,12 +1,15 @@
-// The walks and splices over a chain of links that the linked lists share (CmILinkedList,
-// CmIDLinkedList, CmLinkedList), and the copy of another container's entries into an intrusive
-// list. A chain is a first link and each link's `next`; a link class whose fields are private
-// names LinkChain<itself> its friend.
+// The walks and splices over a chain of links that the linked lists (CmILinkedList,
+// CmIDLinkedList, CmLinkedList) and the buckets of the hash tables share, and the copy of another
+// container's entries into an intrusive list. A chain is a first link and each link's `next`; a link class
+// whose fields are private names LinkChain<itself> its friend.
 #pragma once
 
-#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/base/objects/ftypes.h"
 
 #include <memory>
+#include <type_traits>
+
+class CmObject;
 
 template <class Link> struct LinkChain {
     // The link at index counted from first, null past the end.
@@ -34,6 +37,18 @@ template <class Link> struct LinkChain {
             head = link;
             if (!tail) tail = link;
         }
+    }
+
+    // Appends link after tail (a chain's last link, null for an empty chain).
+    static void append(Link*& head, Link*& tail, Link* link) { linkAfter(head, tail, tail, link); }
+
+    // Takes link out of the chain; before is the link in front of it, null when link is the first.
+    static void unlinkAfter(Link*& head, Link*& tail, Link* before, Link* link) {
+        if (before)
+            before->next = link->next;
+        else
+            head = link->next;
+        if (tail == link) tail = before;
     }
 
     // The index of the first link that is equal to query, -1 when none is (or query is null).
@@ -83,8 +98,8 @@ template <class Link> struct LinkChain {
 
 // Clones each entry of other and offers the clone to adopt, which links it in and answers true,
 // or answers false: a clone it refuses is released.
-template <class Adopt> void cloneEachEntry(const CmContainer& other, Adopt adopt) {
-    std::unique_ptr<CmIterator> it(other.newIterator());
+template <class Container, class Adopt> void cloneEachEntry(const Container& other, Adopt adopt) {
+    std::unique_ptr<std::remove_pointer_t<decltype(other.newIterator())>> it(other.newIterator());
     while (!it->isDone()) {
         CmObject* copy = it->next()->clone();
         if (copy && !adopt(copy)) copy->release();

@@ -118,11 +118,7 @@ bool CmLinkedList::removeObject(CmObject* object) {
     CmLink* prev = nullptr;
     CmLink* link = findLink(object, &prev);
     if (!link) return false;
-    if (prev)
-        prev->next = link->next;
-    else
-        head = link->next;
-    if (tail == link) tail = prev;
+    LinkChain<CmLink>::unlinkAfter(head, tail, prev, link);
     sizeField--;
     delete link;
     releaseEntry(object);
