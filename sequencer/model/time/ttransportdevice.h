@@ -413,6 +413,25 @@ public:
     void onLocatorEdit(bool left);
     void onSignatureEdit();
     void onMarkerStep(bool next, UValue* button);
+    // The marker buttons of the numbered ranges (go to, or set with a modifier; set; go to):
+    // false for a tag of none of them.
+    bool onNumberedMarkerButton(int32 tag, UValue* value, bool withModifier);
+    // The buttons that run a transport command when pressed: false for a tag of none of them.
+    bool runPressedCommand(int32 tag);
+    void onPunchOut();
+    void onCycle();
+    void onTimeFormat();
+    void onSwapTimeFormats();
+    // With Control the switches open their setup instead.
+    void onSyncActive(bool withControl);
+    void onMetronomeOn(bool withControl);
+    void onPrecountOn(bool withControl);
+    // The pre-roll (pre) or post-roll switch; with Control the other one follows it.
+    void onUseRoll(bool pre, bool withControl);
+    // Sets the left or right locator to the display position.
+    void onSetLocator(bool left);
+    // Goes to the left or right locator, or sets it with a modifier.
+    void onLocatorButton(bool left, UValue* button, bool withModifier);
 
     //--------------------------------------------------------------------------------------------
     // Commands, settings, preferences (ttransportcommands.cpp, ttransportsettings.cpp)
