@@ -62,6 +62,10 @@ protected:
     void insertAt(CmBTreeNode* node, int32 index, CmObject* key, CmBTreeNode* rightChild);
     bool split(CmBTreeNode* node);
     void removeKey(CmBTreeNode* node, int32 index);
+    // Moves the separator key and every key and child of the right child (children[separator +
+    // 1]) into the left one (children[separator]), frees the right child and takes both out of
+    // parent.
+    void mergeChildren(CmBTreeNode* parent, int32 separator);
     void rebalance(CmBTreeNode* node);
     bool removeIdentical(CmObject* object);
 
