@@ -161,6 +161,17 @@ int64 streamLength(FStream& stream) {
     return end;
 }
 
+int64 beginHeaderRead(AudioFile& file, FStream& stream) {
+    stream.setByteOrder(0);
+    file.setMaxLoops(0);
+    file.clearLoops();
+    file.resetAttributes(true);
+    file.markModified();
+    const int64 fileLength = streamLength(stream);
+    stream.rewind();
+    return fileLength;
+}
+
 bool writeZeros(FStream& stream, int64 count) {
     static const uint8 zeros[64] = {};
     while (count > 0) {
@@ -290,13 +301,7 @@ struct FormatChunk {
 } // namespace
 
 bool WaveFileHandler::parseHeader(FStream& stream) {
-    stream.setByteOrder(0);
-    file->setMaxLoops(0);
-    file->clearLoops();
-    file->resetAttributes(true);
-    file->markModified();
-    const int64 fileLength = streamLength(stream);
-    stream.rewind();
+    const int64 fileLength = beginHeaderRead(*file, stream);
     dataOffset = 0;
 
     int32 known2 = 0, unknown2 = 0, known1 = 0, unknown1 = 0;
