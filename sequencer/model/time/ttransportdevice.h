@@ -43,6 +43,7 @@
 #include "sequencer/model/time/ttime.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class CmArchive;
@@ -462,6 +463,8 @@ public:
     // Reads the group "Transport" of the defaults pool.
     void readSettings();
     void writeSettings();
+    // The switches and modes that both keep under these keys of the group (writing keeps more).
+    std::vector<std::pair<const char8*, UValue*>> storedSwitches() const;
     // The timecode reader's settings "DropOutFrames", "LockFrames", "InhibitMilliseconds" and
     // "TimecodeFlags" (before "LockFrames" is doubled).
     void readTimecodeSettings();
