@@ -283,19 +283,17 @@ void CmBTree::rebalance(CmBTreeNode* p) {
 }
 
 bool CmBTree::remove(CmObject* object) {
-    if (!object) return false;
     CmBTreeNode* node = nullptr;
     int32 index = 0;
-    if (!findEqual(object, node, index)) return false;
+    if (!object || !findEqual(object, node, index)) return false;
     removeKey(node, index);
     return true;
 }
 
 bool CmBTree::removeIdentical(CmObject* object) {
-    if (!object) return false;
     CmBTreeNode* node = nullptr;
     int32 index = 0;
-    if (!findIdentical(object, node, index)) return false;
+    if (!object || !findIdentical(object, node, index)) return false;
     removeKey(node, index);
     return true;
 }

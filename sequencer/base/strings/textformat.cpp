@@ -137,25 +137,25 @@ template <typename C> const C* readConversionPrecision(const C* f, TextConversio
     return f;
 }
 
+// h or l, which name a text width too; doubled (hh, ll) they name the other size.
+template <typename C>
+const C* readDoublingModifier(const C* f, TextConversionSpec& spec, Size single, Size doubled,
+                              int textWidth) {
+    const C letter = *f++;
+    spec.size = single;
+    spec.textWidth = textWidth;
+    if (*f == letter) {
+        ++f;
+        spec.size = doubled;
+    }
+    return f;
+}
+
 // The length modifiers: h, hh, l, ll, w, L, q, j, z, t, I, I32 and I64.
 template <typename C> const C* readLengthModifier(const C* f, TextConversionSpec& spec) {
-    if (*f == C('h')) {
-        ++f;
-        spec.size = Size::kShort;
-        spec.textWidth = 1;
-        if (*f == C('h')) {
-            ++f;
-            spec.size = Size::kChar;
-        }
-    } else if (*f == C('l')) {
-        ++f;
-        spec.size = Size::kInt32;
-        spec.textWidth = 2;
-        if (*f == C('l')) {
-            ++f;
-            spec.size = Size::kInt64;
-        }
-    } else if (*f == C('w')) {
+    if (*f == C('h')) return readDoublingModifier(f, spec, Size::kShort, Size::kChar, 1);
+    if (*f == C('l')) return readDoublingModifier(f, spec, Size::kInt32, Size::kInt64, 2);
+    if (*f == C('w')) {
         ++f;
         spec.textWidth = 2;
     } else if (*f == C('L')) {
