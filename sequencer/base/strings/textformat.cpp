@@ -75,7 +75,7 @@ template <typename C> bool isDigitUnit(C c) {
 enum class Size { kDefault, kChar, kShort, kInt32, kInt64, kLongDouble };
 
 // One conversion's flags, field width, precision and length modifier, as the format spells them.
-struct TextConversionSpec {
+struct ConversionFields {
     char8 flags[8];
     int nFlags = 0;
     bool left = false;
@@ -85,10 +85,10 @@ struct TextConversionSpec {
     int textWidth = 0; // 0: the format's own width, 1: narrow, 2: wide
 };
 
-template <typename C> const C* readConversionFlags(const C* f, TextConversionSpec& spec) {
+template <typename C> const C* readConversionFlags(const C* f, ConversionFields& fields) {
     while (*f == C('-') || *f == C('+') || *f == C(' ') || *f == C('#') || *f == C('0')) {
-        if (*f == C('-')) spec.left = true;
-        if (spec.nFlags < 7) spec.flags[spec.nFlags++] = static_cast<char8>(*f);
+        if (*f == C('-')) fields.left = true;
+        if (fields.nFlags < 7) fields.flags[fields.nFlags++] = static_cast<char8>(*f);
         ++f;
     }
     return f;
@@ -105,96 +105,96 @@ template <typename C> const C* readFieldNumber(const C* f, int& number) {
 }
 
 // The width as digits or as "*" (an int argument; a negative one means left-aligned).
-template <typename C> const C* readFieldWidth(const C* f, TextConversionSpec& spec, va_list* args) {
+template <typename C> const C* readFieldWidth(const C* f, ConversionFields& fields, va_list* args) {
     if (*f == C('*')) {
-        spec.width = va_arg(*args, int);
-        if (spec.width < 0) {
-            spec.left = true;
-            if (spec.nFlags < 7) spec.flags[spec.nFlags++] = '-';
-            spec.width = spec.width == -2147483647 - 1 ? kMaxFieldWidth : -spec.width;
+        fields.width = va_arg(*args, int);
+        if (fields.width < 0) {
+            fields.left = true;
+            if (fields.nFlags < 7) fields.flags[fields.nFlags++] = '-';
+            fields.width = fields.width == -2147483647 - 1 ? kMaxFieldWidth : -fields.width;
         }
         ++f;
     } else if (isDigitUnit(*f)) {
-        f = readFieldNumber(f, spec.width);
+        f = readFieldNumber(f, fields.width);
     }
-    if (spec.width > kMaxFieldWidth) spec.width = kMaxFieldWidth;
+    if (fields.width > kMaxFieldWidth) fields.width = kMaxFieldWidth;
     return f;
 }
 
 // The precision after "." as digits or as "*" (an int argument; a negative one means none).
-template <typename C> const C* readConversionPrecision(const C* f, TextConversionSpec& spec, va_list* args) {
+template <typename C> const C* readConversionPrecision(const C* f, ConversionFields& fields, va_list* args) {
     if (*f == C('.')) {
         ++f;
         if (*f == C('*')) {
-            spec.precision = va_arg(*args, int);
-            if (spec.precision < 0) spec.precision = -1;
+            fields.precision = va_arg(*args, int);
+            if (fields.precision < 0) fields.precision = -1;
             ++f;
         } else {
-            f = readFieldNumber(f, spec.precision);
+            f = readFieldNumber(f, fields.precision);
         }
     }
-    if (spec.precision > kMaxFieldWidth) spec.precision = kMaxFieldWidth;
+    if (fields.precision > kMaxFieldWidth) fields.precision = kMaxFieldWidth;
     return f;
 }
 
 // h or l, which name a text width too; doubled (hh, ll) they name the other size.
 template <typename C>
-const C* readDoublingModifier(const C* f, TextConversionSpec& spec, Size single, Size doubled,
+const C* readDoublingModifier(const C* f, ConversionFields& fields, Size single, Size doubled,
                               int textWidth) {
     const C letter = *f++;
-    spec.size = single;
-    spec.textWidth = textWidth;
+    fields.size = single;
+    fields.textWidth = textWidth;
     if (*f == letter) {
         ++f;
-        spec.size = doubled;
+        fields.size = doubled;
     }
     return f;
 }
 
 // The length modifiers: h, hh, l, ll, w, L, q, j, z, t, I, I32 and I64.
-template <typename C> const C* readLengthModifier(const C* f, TextConversionSpec& spec) {
-    if (*f == C('h')) return readDoublingModifier(f, spec, Size::kShort, Size::kChar, 1);
-    if (*f == C('l')) return readDoublingModifier(f, spec, Size::kInt32, Size::kInt64, 2);
+template <typename C> const C* readLengthModifier(const C* f, ConversionFields& fields) {
+    if (*f == C('h')) return readDoublingModifier(f, fields, Size::kShort, Size::kChar, 1);
+    if (*f == C('l')) return readDoublingModifier(f, fields, Size::kInt32, Size::kInt64, 2);
     if (*f == C('w')) {
         ++f;
-        spec.textWidth = 2;
+        fields.textWidth = 2;
     } else if (*f == C('L')) {
         ++f;
-        spec.size = Size::kLongDouble;
+        fields.size = Size::kLongDouble;
     } else if (*f == C('q') || *f == C('j') || *f == C('z') || *f == C('t')) {
         ++f;
-        spec.size = Size::kInt64;
+        fields.size = Size::kInt64;
     } else if (*f == C('I')) {
         ++f;
         if (f[0] == C('6') && f[1] == C('4')) {
             f += 2;
-            spec.size = Size::kInt64;
+            fields.size = Size::kInt64;
         } else if (f[0] == C('3') && f[1] == C('2')) {
             f += 2;
-            spec.size = Size::kInt32;
+            fields.size = Size::kInt32;
         } else {
-            spec.size = Size::kInt64;
+            fields.size = Size::kInt64;
         }
     }
     return f;
 }
 
-// The narrow format that hands one conversion of spec to snprintf: "%", the flags, the width and
-// precision, then length and conversion.
-void writeSnprintfFormat(const TextConversionSpec& spec, const char8* length, char8 conversion,
+// The narrow format that hands the conversion fields describes to snprintf: "%", the flags, the
+// width and precision, then length and conversion.
+void writeSnprintfFormat(const ConversionFields& fields, const char8* length, char8 conversion,
                          char8 (&sub)[32]) {
     int nSub = 0;
     sub[nSub++] = '%';
-    for (int i = 0; i < spec.nFlags; ++i) sub[nSub++] = spec.flags[i];
+    for (int i = 0; i < fields.nFlags; ++i) sub[nSub++] = fields.flags[i];
     sub[nSub] = 0;
     char8 numbers[24];
     int nNumbers = 0;
-    if (spec.width >= 0 && spec.precision >= 0)
-        nNumbers = std::snprintf(numbers, sizeof numbers, "%d.%d", spec.width, spec.precision);
-    else if (spec.width >= 0)
-        nNumbers = std::snprintf(numbers, sizeof numbers, "%d", spec.width);
-    else if (spec.precision >= 0)
-        nNumbers = std::snprintf(numbers, sizeof numbers, ".%d", spec.precision);
+    if (fields.width >= 0 && fields.precision >= 0)
+        nNumbers = std::snprintf(numbers, sizeof numbers, "%d.%d", fields.width, fields.precision);
+    else if (fields.width >= 0)
+        nNumbers = std::snprintf(numbers, sizeof numbers, "%d", fields.width);
+    else if (fields.precision >= 0)
+        nNumbers = std::snprintf(numbers, sizeof numbers, ".%d", fields.precision);
     for (int i = 0; i < nNumbers; ++i) sub[nSub++] = numbers[i];
     for (const char8* p = length; *p; ++p) sub[nSub++] = *p;
     sub[nSub++] = conversion;
@@ -203,9 +203,9 @@ void writeSnprintfFormat(const TextConversionSpec& spec, const char8* length, ch
 
 // Each conversion that snprintf writes takes its argument and writes it into number (of
 // kNumberBufferSize units), answering snprintf's count.
-int printSignedConversion(char8* number, const TextConversionSpec& spec, va_list* args) {
+int printSignedConversion(char8* number, const ConversionFields& fields, va_list* args) {
     long long value;
-    switch (spec.size) {
+    switch (fields.size) {
     case Size::kChar:
         value = static_cast<signed char>(va_arg(*args, int));
         break;
@@ -220,13 +220,13 @@ int printSignedConversion(char8* number, const TextConversionSpec& spec, va_list
         break;
     }
     char8 sub[32];
-    writeSnprintfFormat(spec, "ll", 'd', sub);
+    writeSnprintfFormat(fields, "ll", 'd', sub);
     return std::snprintf(number, kNumberBufferSize, sub, value);
 }
 
-int printUnsignedConversion(char8* number, const TextConversionSpec& spec, char8 conversion, va_list* args) {
+int printUnsignedConversion(char8* number, const ConversionFields& fields, char8 conversion, va_list* args) {
     unsigned long long value;
-    switch (spec.size) {
+    switch (fields.size) {
     case Size::kChar:
         value = static_cast<unsigned char>(va_arg(*args, unsigned int));
         break;
@@ -241,19 +241,19 @@ int printUnsignedConversion(char8* number, const TextConversionSpec& spec, char8
         break;
     }
     char8 sub[32];
-    writeSnprintfFormat(spec, "ll", conversion, sub);
+    writeSnprintfFormat(fields, "ll", conversion, sub);
     return std::snprintf(number, kNumberBufferSize, sub, value);
 }
 
-int printFloatConversion(char8* number, const TextConversionSpec& spec, char8 conversion, va_list* args) {
+int printFloatConversion(char8* number, const ConversionFields& fields, char8 conversion, va_list* args) {
     char8 sub[32];
-    if (spec.size == Size::kLongDouble) {
+    if (fields.size == Size::kLongDouble) {
         long double value = va_arg(*args, long double);
-        writeSnprintfFormat(spec, "L", conversion, sub);
+        writeSnprintfFormat(fields, "L", conversion, sub);
         return std::snprintf(number, kNumberBufferSize, sub, value);
     }
     double value = va_arg(*args, double);
-    writeSnprintfFormat(spec, "", conversion, sub);
+    writeSnprintfFormat(fields, "", conversion, sub);
     return std::snprintf(number, kNumberBufferSize, sub, value);
 }
 
@@ -265,25 +265,25 @@ int printPointerConversion(char8* number, va_list* args) {
 
 // c and C: one unit, C (or an l or w modifier) naming the other width than the format's.
 template <typename C>
-void putCharConversion(Output<C>& o, const TextConversionSpec& spec, C conversion, va_list* args) {
+void putCharConversion(Output<C>& o, const ConversionFields& fields, C conversion, va_list* args) {
     bool wideChar =
-        spec.textWidth == 2 || (spec.textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('C'))));
+        fields.textWidth == 2 || (fields.textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('C'))));
     int value = va_arg(*args, int);
     C unit = wideChar ? fromWide<C>(static_cast<char16>(value)) : fromNarrow<C>(static_cast<char8>(value));
-    if (!spec.left && spec.width > 1) o.pad(spec.width - 1);
+    if (!fields.left && fields.width > 1) o.pad(fields.width - 1);
     o.put(unit);
-    if (spec.left && spec.width > 1) o.pad(spec.width - 1);
+    if (fields.left && fields.width > 1) o.pad(fields.width - 1);
 }
 
 // s and S: a text, S (or an l or w modifier) naming the other width than the format's.
 template <typename C>
-void putTextConversion(Output<C>& o, const TextConversionSpec& spec, C conversion, va_list* args) {
+void putTextConversion(Output<C>& o, const ConversionFields& fields, C conversion, va_list* args) {
     bool wideText =
-        spec.textWidth == 2 || (spec.textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('S'))));
+        fields.textWidth == 2 || (fields.textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('S'))));
     if (wideText)
-        putText(o, va_arg(*args, const char16*), spec.width, spec.precision, spec.left);
+        putText(o, va_arg(*args, const char16*), fields.width, fields.precision, fields.left);
     else
-        putText(o, va_arg(*args, const char8*), spec.width, spec.precision, spec.left);
+        putText(o, va_arg(*args, const char8*), fields.width, fields.precision, fields.left);
 }
 
 template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, va_list args) {
@@ -310,11 +310,11 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
             ++f;
             continue;
         }
-        TextConversionSpec spec;
-        f = readConversionFlags(f, spec);
-        f = readFieldWidth(f, spec, &arguments);
-        f = readConversionPrecision(f, spec, &arguments);
-        f = readLengthModifier(f, spec);
+        ConversionFields fields;
+        f = readConversionFlags(f, fields);
+        f = readFieldWidth(f, fields, &arguments);
+        f = readConversionPrecision(f, fields, &arguments);
+        f = readLengthModifier(f, fields);
 
         C conversion = *f;
         if (!conversion) {
@@ -328,13 +328,13 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
         switch (static_cast<char16>(conversion)) {
         case 'd':
         case 'i':
-            nNumber = printSignedConversion(number, spec, &arguments);
+            nNumber = printSignedConversion(number, fields, &arguments);
             break;
         case 'u':
         case 'o':
         case 'x':
         case 'X':
-            nNumber = printUnsignedConversion(number, spec, static_cast<char8>(conversion), &arguments);
+            nNumber = printUnsignedConversion(number, fields, static_cast<char8>(conversion), &arguments);
             break;
         case 'f':
         case 'F':
@@ -344,7 +344,7 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
         case 'G':
         case 'a':
         case 'A':
-            nNumber = printFloatConversion(number, spec, static_cast<char8>(conversion), &arguments);
+            nNumber = printFloatConversion(number, fields, static_cast<char8>(conversion), &arguments);
             break;
         case 'p':
             nNumber = printPointerConversion(number, &arguments);
@@ -357,11 +357,11 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
             break;
         case 'c':
         case 'C':
-            putCharConversion(o, spec, conversion, &arguments);
+            putCharConversion(o, fields, conversion, &arguments);
             break;
         case 's':
         case 'S':
-            putTextConversion(o, spec, conversion, &arguments);
+            putTextConversion(o, fields, conversion, &arguments);
             break;
         default:
             // Unknown conversion: shown as written; what follows cannot be trusted to match the
