@@ -85,6 +85,16 @@ int32 tagOf(const char8* tag) {
 
 } // namespace
 
+void PArrangement::collectTrackContents(MTrackEvent* track, std::vector<MEvent*>& out) {
+    MDataNode* node = track->getDataNode();
+    MAccessor* reader = node ? node->newAccessor(MAccessor::kRead) : nullptr;
+    if (!reader) return;
+    reader->first();
+    while (MEvent* event = reader->next())
+        if (!event->isTrack()) out.push_back(event);
+    reader->release();
+}
+
 void PArrangement::collectRootTracks(MRoot* project, bool foldersOnly, std::vector<MTrackEvent*>& out) {
     MDataNode* node = project ? project->getDataNode() : nullptr;
     if (!node) return;
@@ -497,18 +507,15 @@ int32 PArrangement::getFreezeParams(FMessage* message) {
         collectRootTracks(root, false, tracks);
         auto* question = new FMessage("HasOutput");
         question->setObject("Device", device, EventAttributes::kSharedObject);
+        std::vector<MEvent*> events;
         for (MTrackEvent* track : tracks) {
             if (track->handleMessage(question) != 1) continue;
-            MDataNode* node = track->getDataNode();
-            MAccessor* reader = node ? node->newAccessor(MAccessor::kRead) : nullptr;
-            if (!reader) continue;
-            reader->first();
-            while (MEvent* event = reader->next()) {
-                if (event->isTrack()) continue;
+            events.clear();
+            collectTrackContents(track, events);
+            for (MEvent* event : events) {
                 start = std::min(start, event->getStart());
                 end = std::max(end, event->getStart() + event->getLength());
             }
-            reader->release();
         }
         question->release();
         if (!(end > start)) return -1;

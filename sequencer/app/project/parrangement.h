@@ -28,6 +28,7 @@
 
 class CmArchive;
 class FNPath;
+class MEvent;
 class MRoot;
 class MTrackEvent;
 class MMacroCommand;
@@ -302,6 +303,9 @@ private:
     // Every track of the project's track tree (folder tracks only, with foldersOnly), depth
     // first; automation tracks are left out. No references added.
     static void collectRootTracks(MRoot* project, bool foldersOnly, std::vector<MTrackEvent*>& out);
+    // The events of track's data node that are not tracks themselves, in the node's order. No
+    // references added.
+    static void collectTrackContents(MTrackEvent* track, std::vector<MEvent*>& out);
     // Links the root to this document, gives it the provider, registers it with the project
     // manager.
     void attachRoot();

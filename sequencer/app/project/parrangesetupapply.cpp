@@ -352,13 +352,12 @@ void PArrangement::changeSampleRate(double oldRate, double oldPullFactor) {
     std::vector<MTrackEvent*> tracks;
     collectRootTracks(root, false, tracks);
     MCommandBuilder builder(root);
+    std::vector<MEvent*> events;
     for (MTrackEvent* track : tracks) {
         MDataNode* node = track->getDataNode();
-        MAccessor* reader = node ? node->newAccessor(MAccessor::kRead) : nullptr;
-        if (!reader) continue;
-        reader->first();
-        while (MEvent* event = reader->next()) {
-            if (event->isTrack()) continue;
+        events.clear();
+        collectTrackContents(track, events);
+        for (MEvent* event : events) {
             const double start = event->getStart() * positionRatio;
             if (event->getTimeDomain().type == TTimeDomain::kSamples) {
                 builder.add(new MSimpleMoveCommand(event, node, start));
@@ -370,7 +369,6 @@ void PArrangement::changeSampleRate(double oldRate, double oldPullFactor) {
                                              extra >= 0.0 ? extra * positionRatio : -1.0));
             }
         }
-        reader->release();
     }
     if (builder.isEmpty()) return;
     if (isLiveMode())

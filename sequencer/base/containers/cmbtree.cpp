@@ -1,7 +1,5 @@
 #include "sequencer/base/containers/cmbtree.h"
 
-#include "sequencer/base/containers/cmassociation.h"
-#include "sequencer/base/containers/cmdictionaryrules.h"
 #include "sequencer/base/objects/metaclass.h"
 
 #include <new>
@@ -210,6 +208,28 @@ void CmBTree::removeKey(CmBTreeNode* node, int32 index) {
     rebalance(node);
 }
 
+void CmBTree::mergeChildren(CmBTreeNode* parent, int32 separator) {
+    CmBTreeNode* left = parent->children[separator];
+    CmBTreeNode* right = parent->children[separator + 1];
+    left->keys[left->keyCount] = parent->keys[separator];
+    for (int32 i = 0; i < right->keyCount; i++) left->keys[left->keyCount + 1 + i] = right->keys[i];
+    for (int32 i = 0; i <= right->keyCount; i++) {
+        left->children[left->keyCount + 1 + i] = right->children[i];
+        if (right->children[i]) right->children[i]->parent = left;
+    }
+    left->keyCount += 1 + right->keyCount;
+    right->keyCount = 0;
+    right->children[0] = nullptr;
+    freeNode(right, false);
+    for (int32 i = separator; i < parent->keyCount - 1; i++) {
+        parent->keys[i] = parent->keys[i + 1];
+        parent->children[i + 1] = parent->children[i + 2];
+    }
+    parent->keys[parent->keyCount - 1] = nullptr;
+    parent->children[parent->keyCount] = nullptr;
+    parent->keyCount--;
+}
+
 void CmBTree::rebalance(CmBTreeNode* p) {
     const int32 minimum = minimumKeys();
     while (p != root && p->keyCount < minimum) {
@@ -232,23 +252,7 @@ void CmBTree::rebalance(CmBTreeNode* p) {
                 return;
             }
             // Merge s into p.
-            p->keys[p->keyCount] = parent->keys[j];
-            for (int32 i = 0; i < s->keyCount; i++) p->keys[p->keyCount + 1 + i] = s->keys[i];
-            for (int32 i = 0; i <= s->keyCount; i++) {
-                p->children[p->keyCount + 1 + i] = s->children[i];
-                if (s->children[i]) s->children[i]->parent = p;
-            }
-            p->keyCount += 1 + s->keyCount;
-            s->keyCount = 0;
-            s->children[0] = nullptr;
-            freeNode(s, false);
-            for (int32 i = j; i < parent->keyCount - 1; i++) {
-                parent->keys[i] = parent->keys[i + 1];
-                parent->children[i + 1] = parent->children[i + 2];
-            }
-            parent->keys[parent->keyCount - 1] = nullptr;
-            parent->children[parent->keyCount] = nullptr;
-            parent->keyCount--;
+            mergeChildren(parent, j);
         } else {
             CmBTreeNode* s = parent->children[j - 1];
             if (s->keyCount > minimum) {
@@ -265,19 +269,7 @@ void CmBTree::rebalance(CmBTreeNode* p) {
                 return;
             }
             // Merge p into s.
-            s->keys[s->keyCount] = parent->keys[j - 1];
-            for (int32 i = 0; i < p->keyCount; i++) s->keys[s->keyCount + 1 + i] = p->keys[i];
-            for (int32 i = 0; i <= p->keyCount; i++) {
-                s->children[s->keyCount + 1 + i] = p->children[i];
-                if (p->children[i]) p->children[i]->parent = s;
-            }
-            s->keyCount += 1 + p->keyCount;
-            p->keyCount = 0;
-            p->children[0] = nullptr;
-            freeNode(p, false);
-            parent->keys[j - 1] = nullptr;
-            parent->children[j] = nullptr;
-            parent->keyCount--;
+            mergeChildren(parent, j - 1);
         }
         p = parent;
     }
@@ -291,19 +283,17 @@ void CmBTree::rebalance(CmBTreeNode* p) {
 }
 
 bool CmBTree::remove(CmObject* object) {
-    if (!object) return false;
     CmBTreeNode* node = nullptr;
     int32 index = 0;
-    if (!findEqual(object, node, index)) return false;
+    if (!object || !findEqual(object, node, index)) return false;
     removeKey(node, index);
     return true;
 }
 
 bool CmBTree::removeIdentical(CmObject* object) {
-    if (!object) return false;
     CmBTreeNode* node = nullptr;
     int32 index = 0;
-    if (!findIdentical(object, node, index)) return false;
+    if (!object || !findIdentical(object, node, index)) return false;
     removeKey(node, index);
     return true;
 }
@@ -406,56 +396,4 @@ CmObject* CmBTreeIterator::previous() {
         node = node->parent;
     }
     return object;
-}
-
-// CmBTreeDictionary
-
-using TreeRules = cmdictionary::DictionaryRules<CmBTreeDictionary, CmBTree>;
-
-CmBTreeDictionary::~CmBTreeDictionary() {
-    TreeRules::removeAll(*this);
-}
-
-bool CmBTreeDictionary::add(CmObject* association) {
-    return TreeRules::addAssociation(*this, association);
-}
-
-bool CmBTreeDictionary::add(CmObject* key, CmObject* value) {
-    return TreeRules::add(*this, key, value);
-}
-
-bool CmBTreeDictionary::remove(CmObject* key) {
-    return TreeRules::remove(*this, key);
-}
-
-void CmBTreeDictionary::removeAll() {
-    TreeRules::removeAll(*this);
-}
-
-CmObject* CmBTreeDictionary::find(CmObject* key) const {
-    CmAssociation* association = TreeRules::lookup(*this, key);
-    return association ? association->getKey() : nullptr;
-}
-
-bool CmBTreeDictionary::containsEqual(CmObject* key) const {
-    return TreeRules::lookup(*this, key) != nullptr;
-}
-
-int32 CmBTreeDictionary::countEqual(CmObject* key) const {
-    if (!key) return 0;
-    CmAssociation probe(key, nullptr);
-    return CmBTree::countEqual(&probe);
-}
-
-bool CmBTreeDictionary::replace(CmObject* key, CmObject* value) {
-    return TreeRules::replace(*this, key, value);
-}
-
-CmObject* CmBTreeDictionary::valueFor(CmObject* key) const {
-    CmAssociation* association = TreeRules::lookup(*this, key);
-    return association ? association->getValue() : nullptr;
-}
-
-CmAssociation* CmBTreeDictionary::associationFor(CmObject* key) const {
-    return TreeRules::lookup(*this, key);
 }

@@ -8,9 +8,8 @@
 // lock.
 #pragma once
 
+#include "sequencer/base/containers/cmassociationdictionary.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
-
-class CmAssociation;
 
 struct CmBTreeNode {
     int32 keyCount = 0;
@@ -63,6 +62,10 @@ protected:
     void insertAt(CmBTreeNode* node, int32 index, CmObject* key, CmBTreeNode* rightChild);
     bool split(CmBTreeNode* node);
     void removeKey(CmBTreeNode* node, int32 index);
+    // Moves the separator key and every key and child of the right child (children[separator +
+    // 1]) into the left one (children[separator]), frees the right child and takes both out of
+    // parent.
+    void mergeChildren(CmBTreeNode* parent, int32 separator);
     void rebalance(CmBTreeNode* node);
     bool removeIdentical(CmObject* object);
 
@@ -88,29 +91,13 @@ private:
     int32 index = 0;
 };
 
-class CmBTreeDictionary : public CmBTree {
+class CmBTreeDictionary : public CmAssociationDictionary<CmBTree> {
 public:
     CMOBJECT_CLASS(CmBTreeDictionary, CmBTree)
 
-    explicit CmBTreeDictionary(int32 order = 3) : CmBTree(order) {}
-    CmBTreeDictionary(const CmBTreeDictionary& other) : CmBTree(other) {}
+    explicit CmBTreeDictionary(int32 order = 3) : CmAssociationDictionary(order) {}
+    CmBTreeDictionary(const CmBTreeDictionary& other) : CmAssociationDictionary(other) {}
     CmBTreeDictionary& operator=(const CmBTreeDictionary&) = delete;
-    ~CmBTreeDictionary() override;
 
     CmObject* clone() const override { return new CmBTreeDictionary(*this); }
-
-    bool add(CmObject* association) override;
-    bool remove(CmObject* key) override;
-    using CmBTree::remove;
-    void removeAll() override;
-    CmObject* find(CmObject* key) const override;
-    bool containsEqual(CmObject* key) const override;
-    int32 countEqual(CmObject* key) const override;
-
-    using CmContainer::removeAll;
-
-    bool add(CmObject* key, CmObject* value);
-    bool replace(CmObject* key, CmObject* value);
-    CmObject* valueFor(CmObject* key) const;
-    CmAssociation* associationFor(CmObject* key) const;
 };

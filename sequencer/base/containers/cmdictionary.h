@@ -9,67 +9,31 @@
 // a time, or under the owner's lock.
 #pragma once
 
+#include "sequencer/base/containers/cmassociationdictionary.h"
 #include "sequencer/base/containers/cmdlinkedlist.h"
 #include "sequencer/base/containers/cmhashtable.h"
 
-class CmAssociation;
-
-class CmHashDictionary : public CmHashTable {
+class CmHashDictionary : public CmAssociationDictionary<CmHashTable> {
 public:
     CMOBJECT_CLASS(CmHashDictionary, CmHashTable)
 
-    explicit CmHashDictionary(int32 buckets = 10) : CmHashTable(buckets) {}
-    CmHashDictionary(const CmHashDictionary& other) : CmHashTable(other) {}
+    explicit CmHashDictionary(int32 buckets = 10) : CmAssociationDictionary(buckets) {}
+    CmHashDictionary(const CmHashDictionary& other) : CmAssociationDictionary(other) {}
     CmHashDictionary& operator=(const CmHashDictionary&) = delete;
-    ~CmHashDictionary() override;
 
     CmObject* clone() const override { return new CmHashDictionary(*this); }
-
-    // An association whose key is not present yet.
-    bool add(CmObject* association) override;
-    // Key form; also releases the stored key and value.
-    bool remove(CmObject* key) override;
-    using CmHashTable::remove;
-    void removeAll() override;
-    // Key form: the stored key.
-    CmObject* find(CmObject* key) const override;
-    bool containsEqual(CmObject* key) const override;
-    int32 countEqual(CmObject* key) const override;
-
-    using CmContainer::removeAll;
-
-    // False (key and value untouched) when the key is present.
-    bool add(CmObject* key, CmObject* value);
-    bool replace(CmObject* key, CmObject* value);
-    CmObject* valueFor(CmObject* key) const;
-    CmAssociation* associationFor(CmObject* key) const;
 };
 
-class CmDictionary : public CmDLinkedList {
+class CmDictionary : public CmAssociationDictionary<CmDLinkedList> {
 public:
     CMOBJECT_CLASS(CmDictionary, CmDLinkedList)
 
     CmDictionary() = default;
-    CmDictionary(const CmDictionary& other) : CmDLinkedList(other) {}
+    CmDictionary(const CmDictionary& other) : CmAssociationDictionary(other) {}
     CmDictionary& operator=(const CmDictionary&) = delete;
-    ~CmDictionary() override;
 
     CmObject* clone() const override { return new CmDictionary(*this); }
 
-    bool add(CmObject* association) override;
-    bool remove(CmObject* key) override;
-    using CmDLinkedList::remove;
-    void removeAll() override;
-    CmObject* find(CmObject* key) const override;
-    bool containsEqual(CmObject* key) const override;
-    int32 countEqual(CmObject* key) const override;
-
-    using CmContainer::removeAll;
-
-    bool add(CmObject* key, CmObject* value);
-    bool replace(CmObject* key, CmObject* value);
-    CmObject* valueFor(CmObject* key) const;
-    CmAssociation* associationFor(CmObject* key) const;
     // The key of the first association, in order, whose value isEqual (value).
     CmObject* keyFor(CmObject* value) const;
 };

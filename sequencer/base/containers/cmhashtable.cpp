@@ -1,5 +1,7 @@
 #include "sequencer/base/containers/cmhashtable.h"
 
+#include "sequencer/base/containers/linkchain.h"
+
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 
@@ -66,11 +68,7 @@ bool CmHashTable::add(CmObject* object) {
     auto* node = new (std::nothrow) CmHashNode{nullptr, object};
     if (!node) return false;
     CmHashBucket* bucket = bucketOf(object);
-    if (bucket->tail)
-        bucket->tail->next = node;
-    else
-        bucket->head = node;
-    bucket->tail = node;
+    LinkChain<CmHashNode>::append(bucket->head, bucket->tail, node);
     bucket->count++;
     entryCount++;
     retainEntry(object);
@@ -93,11 +91,7 @@ bool CmHashTable::rehash(int32 count) {
             CmHashNode* next = node->next;
             node->next = nullptr;
             CmHashBucket* bucket = bucketOf(node->object);
-            if (bucket->tail)
-                bucket->tail->next = node;
-            else
-                bucket->head = node;
-            bucket->tail = node;
+            LinkChain<CmHashNode>::append(bucket->head, bucket->tail, node);
             bucket->count++;
             moved++;
             node = next;
@@ -114,11 +108,7 @@ bool CmHashTable::remove(CmObject* object) {
     CmHashNode* prev = nullptr;
     for (CmHashNode* node = bucket->head; node; prev = node, node = node->next) {
         if (!node->object->isEqual(object)) continue;
-        if (prev)
-            prev->next = node->next;
-        else
-            bucket->head = node->next;
-        if (bucket->tail == node) bucket->tail = prev;
+        LinkChain<CmHashNode>::unlinkAfter(bucket->head, bucket->tail, prev, node);
         bucket->count--;
         entryCount--;
         CmObject* entry = node->object;
@@ -136,11 +126,7 @@ bool CmHashTable::removeIdentical(CmObject* object) {
         CmHashNode* prev = nullptr;
         for (CmHashNode* node = bucket.head; node; prev = node, node = node->next) {
             if (node->object != object) continue;
-            if (prev)
-                prev->next = node->next;
-            else
-                bucket.head = node->next;
-            if (bucket.tail == node) bucket.tail = prev;
+            LinkChain<CmHashNode>::unlinkAfter(bucket.head, bucket.tail, prev, node);
             bucket.count--;
             entryCount--;
             delete node;

@@ -1,8 +1,10 @@
 #include "sequencer/base/containers/cmidlinkedlist.h"
 
+#include "sequencer/base/containers/linkchain.h"
+
 #include "sequencer/base/objects/metaclass.h"
 
-#include <memory>
+#include <utility>
 
 CMOBJECT_REGISTER(CmIDLink, CmObject, 0)
 CMOBJECT_REGISTER(CmIDLinkedList, CmContainer, 0)
@@ -26,18 +28,14 @@ CmIDLinkedList::~CmIDLinkedList() {
 void CmIDLinkedList::copyFrom(const CmContainer& other) {
     if (&other == this) return;
     ownership = kOwning;
-    std::unique_ptr<CmIterator> it(other.newIterator());
-    while (!it->isDone()) {
-        CmObject* copy = it->next()->clone();
-        if (!copy) continue;
+    cloneEachEntry(other, [this](CmObject* copy) {
         CmIDLink* link = asIDLink(copy);
-        if (link) {
-            // A clone copies the source's link fields; it joins this list as a fresh link.
-            link->next = link->previous = nullptr;
-            link->list = nullptr;
-        }
-        if (!link || !append(link)) copy->release();
-    }
+        if (!link) return false;
+        // A clone copies the source's link fields; it joins this list as a fresh link.
+        link->next = link->previous = nullptr;
+        link->list = nullptr;
+        return append(link);
+    });
 }
 
 bool CmIDLinkedList::linkBetween(CmIDLink* prev, CmIDLink* next, CmIDLink* link) {
@@ -143,16 +141,14 @@ bool CmIDLinkedList::removeAtIndex(int32 index) {
 }
 
 void CmIDLinkedList::removeAll() {
-    CmIDLink* link = head;
+    CmIDLink* first = head;
     head = tail = nullptr;
     sizeField = 0;
-    while (link) {
-        CmIDLink* next = link->next;
+    LinkChain<CmIDLink>::releaseEach(first, [this](CmIDLink* link) {
         // A link that outlives its release (mode 0, or held elsewhere) is a member of no list.
         link->list = nullptr;
         releaseEntry(link);
-        link = next;
-    }
+    });
 }
 
 CmIDLink* CmIDLinkedList::removeFirst() {
@@ -180,26 +176,15 @@ bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* newLink) {
 
 CmObject* CmIDLinkedList::at(int32 index) const {
     if (index < 0 || index >= sizeField) return nullptr;
-    CmIDLink* link = head;
-    for (int32 i = 0; i < index && link; i++) link = link->next;
-    return link;
+    return LinkChain<CmIDLink>::at(head, index);
 }
 
 int32 CmIDLinkedList::indexOf(CmObject* query) const {
-    if (!query) return -1;
-    int32 index = 0;
-    for (CmIDLink* link = head; link; link = link->next, index++)
-        if (link->isEqual(query)) return index;
-    return -1;
+    return LinkChain<CmIDLink>::indexOfEqual(head, query);
 }
 
 int32 CmIDLinkedList::indexOf(CmIterator& iterator) const {
-    CmObject* object = iterator.current();
-    if (!object) return -1;
-    int32 index = 0;
-    for (CmIDLink* link = head; link; link = link->next, index++)
-        if (link == object) return index;
-    return -1;
+    return LinkChain<CmIDLink>::indexOfLink(head, iterator.current());
 }
 
 void CmIDLinkedList::adoptLinks(CmIDLink* first) {
@@ -263,18 +248,11 @@ bool CmIDLinkedList::prependList(CmIDLinkedList& other) {
 }
 
 CmIDLink* CmIDLinkedList::findEqual(CmObject* query) const {
-    if (!query) return nullptr;
-    for (CmIDLink* link = head; link; link = link->next)
-        if (link->isEqual(query)) return link;
-    return nullptr;
+    return LinkChain<CmIDLink>::findEqual(head, query);
 }
 
 int32 CmIDLinkedList::countEqualLinks(CmObject* query) const {
-    if (!query) return 0;
-    int32 found = 0;
-    for (CmIDLink* link = head; link; link = link->next)
-        if (link->isEqual(query)) found++;
-    return found;
+    return LinkChain<CmIDLink>::countEqual(head, query);
 }
 
 CmIterator* CmIDLinkedList::newIterator() const {

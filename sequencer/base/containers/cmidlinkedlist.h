@@ -11,6 +11,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 
 class CmIDLinkedList;
+template <class Link> struct LinkChain;
 
 class CmIDLink : public CmObject {
 public:
@@ -30,6 +31,7 @@ public:
 
 private:
     friend class CmIDLinkedList;
+    friend struct LinkChain<CmIDLink>;
 
     CmIDLink* next = nullptr;
     CmIDLink* previous = nullptr;

@@ -1,8 +1,8 @@
 #include "sequencer/base/containers/cmilinkedlist.h"
 
-#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/containers/linkchain.h"
 
-#include <memory>
+#include "sequencer/base/objects/metaclass.h"
 
 CMOBJECT_REGISTER(CmILink, CmObject, 0)
 CMOBJECT_REGISTER(CmILinkedList, CmContainer, 0)
@@ -26,30 +26,18 @@ CmILinkedList::~CmILinkedList() {
 void CmILinkedList::copyFrom(const CmContainer& other) {
     if (&other == this) return;
     ownership = kOwning;
-    std::unique_ptr<CmIterator> it(other.newIterator());
-    while (!it->isDone()) {
-        CmObject* copy = it->next()->clone();
-        if (!copy) continue;
+    cloneEachEntry(other, [this](CmObject* copy) {
         CmILink* link = asILink(copy);
-        if (link) {
-            link->next = nullptr;
-            link->list = nullptr;
-        }
-        if (!link || !append(link)) copy->release();
-    }
+        if (!link) return false;
+        link->next = nullptr;
+        link->list = nullptr;
+        return append(link);
+    });
 }
 
 bool CmILinkedList::linkAfter(CmILink* prev, CmILink* link) {
     if (!link || link->list) return false;
-    if (prev) {
-        link->next = prev->next;
-        prev->next = link;
-        if (tail == prev) tail = link;
-    } else {
-        link->next = head;
-        head = link;
-        if (!tail) tail = link;
-    }
+    LinkChain<CmILink>::linkAfter(head, tail, prev, link);
     link->list = this;
     sizeField++;
     retainEntry(link);
@@ -57,9 +45,7 @@ bool CmILinkedList::linkAfter(CmILink* prev, CmILink* link) {
 }
 
 CmILink* CmILinkedList::predecessor(const CmILink* link) const {
-    CmILink* prev = nullptr;
-    for (CmILink* walk = head; walk && walk != link; walk = walk->next) prev = walk;
-    return prev;
+    return LinkChain<CmILink>::predecessor(head, link);
 }
 
 bool CmILinkedList::add(CmObject* object) {
@@ -158,15 +144,13 @@ bool CmILinkedList::removeAtIndex(int32 index) {
 }
 
 void CmILinkedList::removeAll() {
-    CmILink* link = head;
+    CmILink* first = head;
     head = tail = nullptr;
     sizeField = 0;
-    while (link) {
-        CmILink* next = link->next;
+    LinkChain<CmILink>::releaseEach(first, [this](CmILink* link) {
         link->list = nullptr;
         releaseEntry(link);
-        link = next;
-    }
+    });
 }
 
 CmILink* CmILinkedList::removeFirst() {
@@ -196,41 +180,23 @@ CmILink* CmILinkedList::removeLast() {
 
 CmObject* CmILinkedList::at(int32 index) const {
     if (index < 0 || index >= sizeField) return nullptr;
-    CmILink* link = head;
-    for (int32 i = 0; i < index && link; i++) link = link->next;
-    return link;
+    return LinkChain<CmILink>::at(head, index);
 }
 
 int32 CmILinkedList::indexOf(CmObject* query) const {
-    if (!query) return -1;
-    int32 index = 0;
-    for (CmILink* link = head; link; link = link->next, index++)
-        if (link->isEqual(query)) return index;
-    return -1;
+    return LinkChain<CmILink>::indexOfEqual(head, query);
 }
 
 int32 CmILinkedList::indexOf(CmIterator& iterator) const {
-    CmObject* object = iterator.current();
-    if (!object) return -1;
-    int32 index = 0;
-    for (CmILink* link = head; link; link = link->next, index++)
-        if (link == object) return index;
-    return -1;
+    return LinkChain<CmILink>::indexOfLink(head, iterator.current());
 }
 
 CmILink* CmILinkedList::findEqual(CmObject* query) const {
-    if (!query) return nullptr;
-    for (CmILink* link = head; link; link = link->next)
-        if (link->isEqual(query)) return link;
-    return nullptr;
+    return LinkChain<CmILink>::findEqual(head, query);
 }
 
 int32 CmILinkedList::countEqualLinks(CmObject* query) const {
-    if (!query) return 0;
-    int32 found = 0;
-    for (CmILink* link = head; link; link = link->next)
-        if (link->isEqual(query)) found++;
-    return found;
+    return LinkChain<CmILink>::countEqual(head, query);
 }
 
 CmIterator* CmILinkedList::newIterator() const {
@@ -247,8 +213,6 @@ CmObject* CmILinkedListIterator::next() {
 CmObject* CmILinkedListIterator::previous() {
     if (!link) return nullptr;
     CmILink* object = link;
-    CmILink* prev = nullptr;
-    for (CmILink* walk = list()->getHead(); walk && walk != link; walk = walk->getNext()) prev = walk;
-    link = prev;
+    link = LinkChain<CmILink>::predecessor(list()->getHead(), link);
     return object;
 }

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 
 class CmILinkedList;
+template <class Link> struct LinkChain;
 
 class CmILink : public CmObject {
 public:
@@ -26,6 +27,7 @@ public:
 
 private:
     friend class CmILinkedList;
+    friend struct LinkChain<CmILink>;
 
     CmILink* next = nullptr;
     CmILinkedList* list = nullptr;

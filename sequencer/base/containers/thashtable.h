@@ -6,6 +6,7 @@
 // threads start and only read afterwards.
 #pragma once
 
+#include "sequencer/base/containers/linkchain.h"
 #include "sequencer/base/containers/tcontainer.h"
 
 template <class T> class THashTableIterator;
@@ -38,11 +39,7 @@ public:
         Bucket* bucket = bucketOf(value);
         if (!bucket) return false;
         Node* node = new Node{nullptr, value};
-        if (bucket->tail)
-            bucket->tail->next = node;
-        else
-            bucket->head = node;
-        bucket->tail = node;
+        LinkChain<Node>::append(bucket->head, bucket->tail, node);
         bucket->count++;
         entries++;
         return true;
@@ -125,11 +122,7 @@ private:
         return &table[index];
     }
     void unlink(Bucket& bucket, Node* before, Node* node) {
-        if (before)
-            before->next = node->next;
-        else
-            bucket.head = node->next;
-        if (bucket.tail == node) bucket.tail = before;
+        LinkChain<Node>::unlinkAfter(bucket.head, bucket.tail, before, node);
         bucket.count--;
         entries--;
         delete node;

@@ -651,29 +651,33 @@ template <typename C> String& String::assignUnits(const C* text, uint32 n, bool 
     return *this;
 }
 
-String& String::assign(const char8* text, int32 n, bool isTerminated) {
-    uint32 count;
+namespace {
+
+// How many units of text an assign takes: n without a terminator (false, nothing to take, for a
+// negative n), else up to the terminator and at most n when n is not negative.
+template <typename C> bool assignedUnitCount(const C* text, int32 n, bool isTerminated, uint32& count) {
     if (!isTerminated) {
-        if (n < 0) return *this;
+        if (n < 0) return false;
         count = text ? static_cast<uint32>(n) : 0;
     } else if (!text) {
         count = 0;
     } else {
         count = n < 0 ? unitLength(text) : unitLengthMax(text, static_cast<uint32>(n));
     }
+    return true;
+}
+
+} // namespace
+
+String& String::assign(const char8* text, int32 n, bool isTerminated) {
+    uint32 count;
+    if (!assignedUnitCount(text, n, isTerminated, count)) return *this;
     return assignUnits(text, count, false);
 }
 
 String& String::assign(const char16* text, int32 n, bool isTerminated) {
     uint32 count;
-    if (!isTerminated) {
-        if (n < 0) return *this;
-        count = text ? static_cast<uint32>(n) : 0;
-    } else if (!text) {
-        count = 0;
-    } else {
-        count = n < 0 ? unitLength(text) : unitLengthMax(text, static_cast<uint32>(n));
-    }
+    if (!assignedUnitCount(text, n, isTerminated, count)) return *this;
     return assignUnits(text, count, true);
 }
 
@@ -977,10 +981,7 @@ bool String::toWideString(uint32 codePage) {
         std::free(converted);
         return false;
     }
-    std::free(buffer);
-    buffer = converted;
-    setWide(true);
-    updateLength();
+    take(converted, true);
     return true;
 }
 
@@ -1003,10 +1004,7 @@ bool String::toMultiByte(uint32 codePage) {
         std::free(converted);
         return false;
     }
-    std::free(buffer);
-    buffer = converted;
-    setWide(false);
-    updateLength();
+    take(converted, false);
     return true;
 }
 

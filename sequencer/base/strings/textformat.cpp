@@ -74,6 +74,218 @@ template <typename C> bool isDigitUnit(C c) {
 
 enum class Size { kDefault, kChar, kShort, kInt32, kInt64, kLongDouble };
 
+// One conversion's flags, field width, precision and length modifier, as the format spells them.
+struct ConversionFields {
+    char8 flags[8];
+    int nFlags = 0;
+    bool left = false;
+    int width = -1;
+    int precision = -1;
+    Size size = Size::kDefault;
+    int textWidth = 0; // 0: the format's own width, 1: narrow, 2: wide
+};
+
+template <typename C> const C* readConversionFlags(const C* f, ConversionFields& fields) {
+    while (*f == C('-') || *f == C('+') || *f == C(' ') || *f == C('#') || *f == C('0')) {
+        if (*f == C('-')) fields.left = true;
+        if (fields.nFlags < 7) fields.flags[fields.nFlags++] = static_cast<char8>(*f);
+        ++f;
+    }
+    return f;
+}
+
+// A run of digits; the number stops growing once it passes kMaxFieldWidth.
+template <typename C> const C* readFieldNumber(const C* f, int& number) {
+    number = 0;
+    while (isDigitUnit(*f)) {
+        if (number < kMaxFieldWidth) number = number * 10 + (*f - C('0'));
+        ++f;
+    }
+    return f;
+}
+
+// The width as digits or as "*" (an int argument; a negative one means left-aligned).
+template <typename C> const C* readFieldWidth(const C* f, ConversionFields& fields, va_list* args) {
+    if (*f == C('*')) {
+        fields.width = va_arg(*args, int);
+        if (fields.width < 0) {
+            fields.left = true;
+            if (fields.nFlags < 7) fields.flags[fields.nFlags++] = '-';
+            fields.width = fields.width == -2147483647 - 1 ? kMaxFieldWidth : -fields.width;
+        }
+        ++f;
+    } else if (isDigitUnit(*f)) {
+        f = readFieldNumber(f, fields.width);
+    }
+    if (fields.width > kMaxFieldWidth) fields.width = kMaxFieldWidth;
+    return f;
+}
+
+// The precision after "." as digits or as "*" (an int argument; a negative one means none).
+template <typename C> const C* readConversionPrecision(const C* f, ConversionFields& fields, va_list* args) {
+    if (*f == C('.')) {
+        ++f;
+        if (*f == C('*')) {
+            fields.precision = va_arg(*args, int);
+            if (fields.precision < 0) fields.precision = -1;
+            ++f;
+        } else {
+            f = readFieldNumber(f, fields.precision);
+        }
+    }
+    if (fields.precision > kMaxFieldWidth) fields.precision = kMaxFieldWidth;
+    return f;
+}
+
+// h or l, which name a text width too; doubled (hh, ll) they name the other size.
+template <typename C>
+const C* readDoublingModifier(const C* f, ConversionFields& fields, Size single, Size doubled,
+                              int textWidth) {
+    const C letter = *f++;
+    fields.size = single;
+    fields.textWidth = textWidth;
+    if (*f == letter) {
+        ++f;
+        fields.size = doubled;
+    }
+    return f;
+}
+
+// The length modifiers: h, hh, l, ll, w, L, q, j, z, t, I, I32 and I64.
+template <typename C> const C* readLengthModifier(const C* f, ConversionFields& fields) {
+    if (*f == C('h')) return readDoublingModifier(f, fields, Size::kShort, Size::kChar, 1);
+    if (*f == C('l')) return readDoublingModifier(f, fields, Size::kInt32, Size::kInt64, 2);
+    if (*f == C('w')) {
+        ++f;
+        fields.textWidth = 2;
+    } else if (*f == C('L')) {
+        ++f;
+        fields.size = Size::kLongDouble;
+    } else if (*f == C('q') || *f == C('j') || *f == C('z') || *f == C('t')) {
+        ++f;
+        fields.size = Size::kInt64;
+    } else if (*f == C('I')) {
+        ++f;
+        if (f[0] == C('6') && f[1] == C('4')) {
+            f += 2;
+            fields.size = Size::kInt64;
+        } else if (f[0] == C('3') && f[1] == C('2')) {
+            f += 2;
+            fields.size = Size::kInt32;
+        } else {
+            fields.size = Size::kInt64;
+        }
+    }
+    return f;
+}
+
+// The narrow format that hands the conversion fields describes to snprintf: "%", the flags, the
+// width and precision, then length and conversion.
+void writeSnprintfFormat(const ConversionFields& fields, const char8* length, char8 conversion,
+                         char8 (&sub)[32]) {
+    int nSub = 0;
+    sub[nSub++] = '%';
+    for (int i = 0; i < fields.nFlags; ++i) sub[nSub++] = fields.flags[i];
+    sub[nSub] = 0;
+    char8 numbers[24];
+    int nNumbers = 0;
+    if (fields.width >= 0 && fields.precision >= 0)
+        nNumbers = std::snprintf(numbers, sizeof numbers, "%d.%d", fields.width, fields.precision);
+    else if (fields.width >= 0)
+        nNumbers = std::snprintf(numbers, sizeof numbers, "%d", fields.width);
+    else if (fields.precision >= 0)
+        nNumbers = std::snprintf(numbers, sizeof numbers, ".%d", fields.precision);
+    for (int i = 0; i < nNumbers; ++i) sub[nSub++] = numbers[i];
+    for (const char8* p = length; *p; ++p) sub[nSub++] = *p;
+    sub[nSub++] = conversion;
+    sub[nSub] = 0;
+}
+
+// Each conversion that snprintf writes takes its argument and writes it into number (of
+// kNumberBufferSize units), answering snprintf's count.
+int printSignedConversion(char8* number, const ConversionFields& fields, va_list* args) {
+    long long value;
+    switch (fields.size) {
+    case Size::kChar:
+        value = static_cast<signed char>(va_arg(*args, int));
+        break;
+    case Size::kShort:
+        value = static_cast<short>(va_arg(*args, int));
+        break;
+    case Size::kInt64:
+        value = va_arg(*args, long long);
+        break;
+    default:
+        value = va_arg(*args, int);
+        break;
+    }
+    char8 sub[32];
+    writeSnprintfFormat(fields, "ll", 'd', sub);
+    return std::snprintf(number, kNumberBufferSize, sub, value);
+}
+
+int printUnsignedConversion(char8* number, const ConversionFields& fields, char8 conversion, va_list* args) {
+    unsigned long long value;
+    switch (fields.size) {
+    case Size::kChar:
+        value = static_cast<unsigned char>(va_arg(*args, unsigned int));
+        break;
+    case Size::kShort:
+        value = static_cast<unsigned short>(va_arg(*args, unsigned int));
+        break;
+    case Size::kInt64:
+        value = va_arg(*args, unsigned long long);
+        break;
+    default:
+        value = va_arg(*args, unsigned int);
+        break;
+    }
+    char8 sub[32];
+    writeSnprintfFormat(fields, "ll", conversion, sub);
+    return std::snprintf(number, kNumberBufferSize, sub, value);
+}
+
+int printFloatConversion(char8* number, const ConversionFields& fields, char8 conversion, va_list* args) {
+    char8 sub[32];
+    if (fields.size == Size::kLongDouble) {
+        long double value = va_arg(*args, long double);
+        writeSnprintfFormat(fields, "L", conversion, sub);
+        return std::snprintf(number, kNumberBufferSize, sub, value);
+    }
+    double value = va_arg(*args, double);
+    writeSnprintfFormat(fields, "", conversion, sub);
+    return std::snprintf(number, kNumberBufferSize, sub, value);
+}
+
+int printPointerConversion(char8* number, va_list* args) {
+    void* value = va_arg(*args, void*);
+    return std::snprintf(number, kNumberBufferSize, "%016llX",
+                         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+}
+
+// c and C: one unit, C (or an l or w modifier) naming the other width than the format's.
+template <typename C>
+void putCharConversion(Output<C>& o, const ConversionFields& fields, C conversion, va_list* args) {
+    bool wideChar =
+        fields.textWidth == 2 || (fields.textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('C'))));
+    int value = va_arg(*args, int);
+    C unit = wideChar ? fromWide<C>(static_cast<char16>(value)) : fromNarrow<C>(static_cast<char8>(value));
+    if (!fields.left && fields.width > 1) o.pad(fields.width - 1);
+    o.put(unit);
+    if (fields.left && fields.width > 1) o.pad(fields.width - 1);
+}
+
+// s and S: a text, S (or an l or w modifier) naming the other width than the format's.
+template <typename C>
+void putTextConversion(Output<C>& o, const ConversionFields& fields, C conversion, va_list* args) {
+    bool wideText =
+        fields.textWidth == 2 || (fields.textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('S'))));
+    if (wideText)
+        putText(o, va_arg(*args, const char16*), fields.width, fields.precision, fields.left);
+    else
+        putText(o, va_arg(*args, const char8*), fields.width, fields.precision, fields.left);
+}
+
 template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, va_list args) {
     if (!out || capacity <= 0) return 0;
     Output<C> o{out, capacity};
@@ -82,6 +294,10 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
         return 0;
     }
     CLocaleScope scope;
+    // The readers below take the arguments through a pointer to this copy, so that each one
+    // continues where the one before stopped.
+    va_list arguments;
+    va_copy(arguments, args);
     const C* f = format;
     while (*f) {
         if (*f != C('%')) {
@@ -94,87 +310,11 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
             ++f;
             continue;
         }
-        char8 flags[8];
-        int nFlags = 0;
-        bool left = false;
-        while (*f == C('-') || *f == C('+') || *f == C(' ') || *f == C('#') || *f == C('0')) {
-            if (*f == C('-')) left = true;
-            if (nFlags < 7) flags[nFlags++] = static_cast<char8>(*f);
-            ++f;
-        }
-        int width = -1;
-        if (*f == C('*')) {
-            width = va_arg(args, int);
-            if (width < 0) {
-                left = true;
-                if (nFlags < 7) flags[nFlags++] = '-';
-                width = width == -2147483647 - 1 ? kMaxFieldWidth : -width;
-            }
-            ++f;
-        } else if (isDigitUnit(*f)) {
-            width = 0;
-            while (isDigitUnit(*f)) {
-                if (width < kMaxFieldWidth) width = width * 10 + (*f - C('0'));
-                ++f;
-            }
-        }
-        if (width > kMaxFieldWidth) width = kMaxFieldWidth;
-        int precision = -1;
-        if (*f == C('.')) {
-            ++f;
-            precision = 0;
-            if (*f == C('*')) {
-                precision = va_arg(args, int);
-                if (precision < 0) precision = -1;
-                ++f;
-            } else {
-                while (isDigitUnit(*f)) {
-                    if (precision < kMaxFieldWidth) precision = precision * 10 + (*f - C('0'));
-                    ++f;
-                }
-            }
-        }
-        if (precision > kMaxFieldWidth) precision = kMaxFieldWidth;
-
-        Size size = Size::kDefault;
-        int textWidth = 0; // 0: the format's own width, 1: narrow, 2: wide
-        if (*f == C('h')) {
-            ++f;
-            size = Size::kShort;
-            textWidth = 1;
-            if (*f == C('h')) {
-                ++f;
-                size = Size::kChar;
-            }
-        } else if (*f == C('l')) {
-            ++f;
-            size = Size::kInt32;
-            textWidth = 2;
-            if (*f == C('l')) {
-                ++f;
-                size = Size::kInt64;
-            }
-        } else if (*f == C('w')) {
-            ++f;
-            textWidth = 2;
-        } else if (*f == C('L')) {
-            ++f;
-            size = Size::kLongDouble;
-        } else if (*f == C('q') || *f == C('j') || *f == C('z') || *f == C('t')) {
-            ++f;
-            size = Size::kInt64;
-        } else if (*f == C('I')) {
-            ++f;
-            if (f[0] == C('6') && f[1] == C('4')) {
-                f += 2;
-                size = Size::kInt64;
-            } else if (f[0] == C('3') && f[1] == C('2')) {
-                f += 2;
-                size = Size::kInt32;
-            } else {
-                size = Size::kInt64;
-            }
-        }
+        ConversionFields fields;
+        f = readConversionFlags(f, fields);
+        f = readFieldWidth(f, fields, &arguments);
+        f = readConversionPrecision(f, fields, &arguments);
+        f = readLengthModifier(f, fields);
 
         C conversion = *f;
         if (!conversion) {
@@ -183,74 +323,19 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
         }
         ++f;
 
-        char8 sub[32];
-        int nSub = 0;
-        auto buildSub = [&](const char8* length, char8 conv) {
-            nSub = 0;
-            sub[nSub++] = '%';
-            for (int i = 0; i < nFlags; ++i) sub[nSub++] = flags[i];
-            sub[nSub] = 0;
-            char8 numbers[24];
-            int nNumbers = 0;
-            if (width >= 0 && precision >= 0)
-                nNumbers = std::snprintf(numbers, sizeof numbers, "%d.%d", width, precision);
-            else if (width >= 0)
-                nNumbers = std::snprintf(numbers, sizeof numbers, "%d", width);
-            else if (precision >= 0)
-                nNumbers = std::snprintf(numbers, sizeof numbers, ".%d", precision);
-            for (int i = 0; i < nNumbers; ++i) sub[nSub++] = numbers[i];
-            for (const char8* p = length; *p; ++p) sub[nSub++] = *p;
-            sub[nSub++] = conv;
-            sub[nSub] = 0;
-        };
         char8 number[kNumberBufferSize];
         int nNumber = -1;
-
         switch (static_cast<char16>(conversion)) {
         case 'd':
-        case 'i': {
-            long long value;
-            switch (size) {
-            case Size::kChar:
-                value = static_cast<signed char>(va_arg(args, int));
-                break;
-            case Size::kShort:
-                value = static_cast<short>(va_arg(args, int));
-                break;
-            case Size::kInt64:
-                value = va_arg(args, long long);
-                break;
-            default:
-                value = va_arg(args, int);
-                break;
-            }
-            buildSub("ll", 'd');
-            nNumber = std::snprintf(number, sizeof number, sub, value);
+        case 'i':
+            nNumber = printSignedConversion(number, fields, &arguments);
             break;
-        }
         case 'u':
         case 'o':
         case 'x':
-        case 'X': {
-            unsigned long long value;
-            switch (size) {
-            case Size::kChar:
-                value = static_cast<unsigned char>(va_arg(args, unsigned int));
-                break;
-            case Size::kShort:
-                value = static_cast<unsigned short>(va_arg(args, unsigned int));
-                break;
-            case Size::kInt64:
-                value = va_arg(args, unsigned long long);
-                break;
-            default:
-                value = va_arg(args, unsigned int);
-                break;
-            }
-            buildSub("ll", static_cast<char8>(conversion));
-            nNumber = std::snprintf(number, sizeof number, sub, value);
+        case 'X':
+            nNumber = printUnsignedConversion(number, fields, static_cast<char8>(conversion), &arguments);
             break;
-        }
         case 'f':
         case 'F':
         case 'e':
@@ -258,52 +343,26 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
         case 'g':
         case 'G':
         case 'a':
-        case 'A': {
-            if (size == Size::kLongDouble) {
-                long double value = va_arg(args, long double);
-                buildSub("L", static_cast<char8>(conversion));
-                nNumber = std::snprintf(number, sizeof number, sub, value);
-            } else {
-                double value = va_arg(args, double);
-                buildSub("", static_cast<char8>(conversion));
-                nNumber = std::snprintf(number, sizeof number, sub, value);
-            }
+        case 'A':
+            nNumber = printFloatConversion(number, fields, static_cast<char8>(conversion), &arguments);
             break;
-        }
-        case 'p': {
-            void* value = va_arg(args, void*);
-            nNumber = std::snprintf(number, sizeof number, "%016llX",
-                                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+        case 'p':
+            nNumber = printPointerConversion(number, &arguments);
             break;
-        }
         case 'n':
-            (void)va_arg(args, void*);
+            (void)va_arg(arguments, void*);
             break;
         case '%':
             o.put(C('%'));
             break;
         case 'c':
-        case 'C': {
-            bool wideChar =
-                textWidth == 2 || (textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('C'))));
-            int value = va_arg(args, int);
-            C unit =
-                wideChar ? fromWide<C>(static_cast<char16>(value)) : fromNarrow<C>(static_cast<char8>(value));
-            if (!left && width > 1) o.pad(width - 1);
-            o.put(unit);
-            if (left && width > 1) o.pad(width - 1);
+        case 'C':
+            putCharConversion(o, fields, conversion, &arguments);
             break;
-        }
         case 's':
-        case 'S': {
-            bool wideText =
-                textWidth == 2 || (textWidth == 0 && ((sizeof(C) == 2) != (conversion == C('S'))));
-            if (wideText)
-                putText(o, va_arg(args, const char16*), width, precision, left);
-            else
-                putText(o, va_arg(args, const char8*), width, precision, left);
+        case 'S':
+            putTextConversion(o, fields, conversion, &arguments);
             break;
-        }
         default:
             // Unknown conversion: shown as written; what follows cannot be trusted to match the
             // arguments, so the rest of the format is copied as text.
@@ -316,6 +375,7 @@ template <typename C> int32 formatImpl(C* out, int32 capacity, const C* format, 
             for (int i = 0; i < nNumber; ++i) o.put(static_cast<C>(static_cast<uint8>(number[i])));
         }
     }
+    va_end(arguments);
     out[o.count] = 0;
     return o.count;
 }

@@ -124,16 +124,7 @@ int32 CmContainer::indexOf(CmObject* query) const {
 void CmContainer::copyFrom(const CmContainer& other) {
     if (&other == this) return;
     ownership = other.ownership;
-    IteratorPtr it(other.newIterator());
-    while (!it->isDone()) {
-        CmObject* entry = it->next();
-        if (ownership == kOwning) {
-            CmObject* copy = entry->clone();
-            if (copy && !add(copy)) copy->release();
-        } else {
-            add(entry);
-        }
-    }
+    addAll(other);
 }
 
 bool CmContainer::addAll(const CmContainer& other) {

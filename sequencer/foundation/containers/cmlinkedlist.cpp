@@ -1,5 +1,6 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 
+#include "sequencer/base/containers/linkchain.h"
 #include "sequencer/base/objects/metaclass.h"
 
 #include <new>
@@ -32,15 +33,7 @@ void CmLinkedList::assign(const CmContainer& other) {
 bool CmLinkedList::linkAfter(CmLink* prev, CmObject* object) {
     auto* link = new (std::nothrow) CmLink{nullptr, object};
     if (!link) return false;
-    if (prev) {
-        link->next = prev->next;
-        prev->next = link;
-        if (tail == prev) tail = link;
-    } else {
-        link->next = head;
-        head = link;
-        if (!tail) tail = link;
-    }
+    LinkChain<CmLink>::linkAfter(head, tail, prev, link);
     retainEntry(object);
     sizeField++;
     return true;
@@ -125,11 +118,7 @@ bool CmLinkedList::removeObject(CmObject* object) {
     CmLink* prev = nullptr;
     CmLink* link = findLink(object, &prev);
     if (!link) return false;
-    if (prev)
-        prev->next = link->next;
-    else
-        head = link->next;
-    if (tail == link) tail = prev;
+    LinkChain<CmLink>::unlinkAfter(head, tail, prev, link);
     sizeField--;
     delete link;
     releaseEntry(object);

@@ -105,6 +105,19 @@ FFileArchiveNode* FFileArchiveNode::getNextSibling() const {
     return static_cast<FFileArchiveNode*>(getNext());
 }
 
+void FFileArchiveNode::appendArchivePath(const FFileArchiveNode* root, String& out) const {
+    std::vector<String> names;
+    for (const FFileArchiveNode* n = this; n && n != root; n = n->getParent()) {
+        String part;
+        n->getName(part);
+        names.push_back(part);
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        out.append(u'\\');
+        out.append(*it);
+    }
+}
+
 void FFileArchiveNode::setLinkedFile(FNPath* file) {
     if (file) file->addRef();
     if (linkedFile) linkedFile->release();
@@ -546,18 +559,8 @@ bool FFileArchive::extractInto(FFileArchiveNode* folderNode, FNPath& target, UPr
             continue;
         }
         FPath entryPath;
-        // The archive path of the child: its parents' names from the root.
-        std::vector<String> names;
-        for (FFileArchiveNode* n = child; n && n != root; n = n->getParent()) {
-            String part;
-            n->getName(part);
-            names.push_back(part);
-        }
         String full;
-        for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            full.append(u'\\');
-            full.append(*it);
-        }
+        child->appendArchivePath(root, full);
         entryPath.setFullPath(full.text16(), FPath::kFile);
         FNPath file(name.text16(), target, FPath::kFile);
         bool ok;

@@ -46,6 +46,9 @@ public:
     FFileArchiveNode* getParent() const { return parent; }
     FFileArchiveNode* getFirstChild() const;
     FFileArchiveNode* getNextSibling() const;
+    // Appends the node's path in the archive to out: the names from below root down to this node,
+    // each after a backslash.
+    void appendArchivePath(const FFileArchiveNode* root, String& out) const;
     const CmILinkedList& getChildren() const { return children; }
 
     int32 getNodeFlags() const { return nodeFlags; }

@@ -482,18 +482,8 @@ bool FResourceArchive::copyEntries(FResourceArchive* target, FFileArchiveNode* f
             if (!copyEntries(target, child, progress)) return false;
             continue;
         }
-        // The entry's archive path from the root.
-        std::vector<String> names;
-        for (FFileArchiveNode* n = child; n && n != getRoot(); n = n->getParent()) {
-            String part;
-            n->getName(part);
-            names.push_back(part);
-        }
         String full;
-        for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            full.append(u'\\');
-            full.append(*it);
-        }
+        child->appendArchivePath(getRoot(), full);
         FPath path(full.text16(), FPath::kFile);
         auto* entry = static_cast<FResourceEntry*>(child);
         FStream* source = openStream(&path, kRead | kShareRead, nullptr);

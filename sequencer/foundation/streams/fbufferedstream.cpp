@@ -173,19 +173,7 @@ int64 FBufferedStream::writePastBlock(const void* data, int64 size) {
 
 int64 FBufferedStream::seek(int64 offset, int32 origin) {
     int64 target = position;
-    switch (origin) {
-    case kSeekSet:
-        target = offset;
-        break;
-    case kSeekCurrent:
-        target = position + offset;
-        break;
-    case kSeekEnd:
-        target = end + offset;
-        break;
-    default:
-        break;
-    }
+    if (!seekTarget(offset, origin, position, end, target)) target = position;
     if (target < 0) target = 0;
     if (!(flags & kWritable) && target > end) target = end;
     if (progress) {

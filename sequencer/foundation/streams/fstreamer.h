@@ -15,6 +15,23 @@ class FStreamer {
 public:
     // Seek modes.
     enum { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+    // The position a seek by mode asks for: offset from 0, from current or from end; false for a
+    // mode that is none of the three.
+    static bool seekTarget(int64 offset, int32 mode, int64 current, int64 end, int64& target) {
+        switch (mode) {
+        case kSeekSet:
+            target = offset;
+            return true;
+        case kSeekCurrent:
+            target = current + offset;
+            return true;
+        case kSeekEnd:
+            target = end + offset;
+            return true;
+        default:
+            return false;
+        }
+    }
 
     explicit FStreamer(int16 byteOrder = 0) : byteOrder(byteOrder) {}
 

@@ -124,19 +124,7 @@ int64 FStreamCounter::writeRaw(const void*, int64 n) {
 
 int64 FStreamCounter::seek(int64 offset, int32 mode) {
     int64 target;
-    switch (mode) {
-    case kSeekSet:
-        target = offset;
-        break;
-    case kSeekCurrent:
-        target = position + offset;
-        break;
-    case kSeekEnd:
-        target = size + offset;
-        break;
-    default:
-        return -1;
-    }
+    if (!seekTarget(offset, mode, position, size, target)) return -1;
     position = target < 0 ? 0 : target;
     if (position > size) size = position;
     return position;

@@ -412,11 +412,8 @@ void FXmlReader::readText(const char8* text, int32 length, void* context) {
     char8 piece[kTokenSize];
     int32 n = 0;
     for (;;) {
-        const char8 c = next();
-        if (c == 0) {
-            error = kUnexpectedEnd;
-            break;
-        }
+        const char8 c = nextBeforeEnd();
+        if (c == 0) break;
         if (c == '<') {
             const char8 p = peek();
             if (p == '!' || p == '/' || p == '?' || p == '_' || isLetter(p)) {
@@ -434,6 +431,12 @@ void FXmlReader::readText(const char8* text, int32 length, void* context) {
         if (n > 0) characterData(piece, n, context);
         characterData(piece, 0, context);
     }
+}
+
+char8 FXmlReader::nextBeforeEnd() {
+    const char8 c = next();
+    if (c == 0) error = kUnexpectedEnd;
+    return c;
 }
 
 void FXmlReader::countLineBreak(char8 c) {
@@ -458,11 +461,8 @@ void FXmlReader::readComment(void* context) {
         if (n == kPieceSize) flush(false);
     };
     for (;;) {
-        const char8 c = next();
-        if (c == 0) {
-            error = kUnexpectedEnd;
-            return;
-        }
+        const char8 c = nextBeforeEnd();
+        if (c == 0) return;
         if (c == '-' && peek() == '-') {
             next();
             if (peek() == '>') {
@@ -525,11 +525,8 @@ void FXmlReader::readDeclaration() {
 void FXmlReader::skipCData() {
     int32 brackets = 0;
     for (;;) {
-        const char8 c = next();
-        if (c == 0) {
-            error = kUnexpectedEnd;
-            return;
-        }
+        const char8 c = nextBeforeEnd();
+        if (c == 0) return;
         countLineBreak(c);
         if (c == ']') {
             brackets++;
@@ -544,11 +541,8 @@ void FXmlReader::skipDoctype() {
     bool quoted = false;
     int32 subset = 0;
     for (;;) {
-        const char8 c = next();
-        if (c == 0) {
-            error = kUnexpectedEnd;
-            return;
-        }
+        const char8 c = nextBeforeEnd();
+        if (c == 0) return;
         countLineBreak(c);
         if (c == '"')
             quoted = !quoted;

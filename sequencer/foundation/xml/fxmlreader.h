@@ -164,6 +164,9 @@ private:
     void skipCData();
     void skipDoctype();
     void countLineBreak(char8 c);
+    // The next byte where the input must not end yet (inside text, a comment, a CDATA section or
+    // the document type): at the end 0, and the error is kUnexpectedEnd.
+    char8 nextBeforeEnd();
 
     FStream* stream = nullptr;
     int32 line = 0;

@@ -496,6 +496,12 @@ UValue* PDeviceNode::getReadEnableValue() {
     return readEnable;
 }
 
+UValue* PDeviceNode::getAutomationSwitchValue(int32 tag) {
+    if (tag == kTagWriteEnable) return getWriteEnableValue();
+    if (tag == kTagReadEnable) return getReadEnableValue();
+    return nullptr;
+}
+
 void PDeviceNode::setAutomation(IDeviceAutomation* newAutomation) {
     if (newAutomation == automation) return;
     if (newAutomation) newAutomation->addRef();

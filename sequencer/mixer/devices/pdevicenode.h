@@ -138,6 +138,9 @@ public:
     virtual void setReadEnabled(bool on, bool stopAtRoots);
     virtual bool isReadEnabled();
     virtual UValue* getReadEnableValue();
+    // The switch of the two above that tag names (kTagWriteEnable, kTagReadEnable), null for
+    // another tag.
+    UValue* getAutomationSwitchValue(int32 tag);
     // Keeps the object with a reference (null drops it, switching reading and writing off).
     virtual void setAutomation(IDeviceAutomation* automation);
 

@@ -140,10 +140,8 @@ UValue* PMixerChannel::getParameterValue(int32 tag) {
         value = getTitleValue();
         break;
     case kTagWriteEnable:
-        value = getWriteEnableValue();
-        break;
     case kTagReadEnable:
-        value = getReadEnableValue();
+        value = getAutomationSwitchValue(tag);
         break;
     default:
         value = PDeviceNode::getParameterValue(tag);

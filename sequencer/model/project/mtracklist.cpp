@@ -126,22 +126,7 @@ bool MTrackList::load(CmArchive& archive) {
         archive.setError(CmArchive::kStreamError, "MTrackList");
         return false;
     }
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = archive.readObject("MEvent", true);
-        if (!object) {
-            if (archive.checkStream() == CmArchive::kStreamError) return false;
-            archive.resetStatus();
-            continue;
-        }
-        MEvent* event = castToMEvent(object);
-        // A back-reference to a track already taken adds nothing.
-        if (!event || !getEvents().append(event)) {
-            object->release();
-            continue;
-        }
-        event->setParentNode(this);
-    }
-    return archive.checkStream() == 0;
+    return loadEvents(archive, n);
 }
 
 // MTrackListAccessor

@@ -323,6 +323,13 @@ bool GActionProcessor::ownsEntry(const GActionNode* entry) const {
     return entry && entry == root;
 }
 
+void GActionProcessor::moveUnderCurrent(GActionNode* entry) {
+    entry->moveUnder(current);
+    markStructureChanged();
+    // The entries keep their serials but no longer the document states they stood for.
+    savedPosition = -1;
+}
+
 bool GActionProcessor::undoAction(GAction* action) {
     if (isLocked() || !action || action->getState() != 1) return false;
     GActionNode* entry = action->getHistoryEntry();
@@ -333,12 +340,7 @@ bool GActionProcessor::undoAction(GAction* action) {
     if (outOfOrder && (!ownsEntry(entry) || !canMoveUnder(entry, current))) return false;
     BusyScope busy(*this);
     if (!action->undo()) return false;
-    if (outOfOrder) {
-        entry->moveUnder(current);
-        markStructureChanged();
-        // The entries keep their serials but no longer the document states they stood for.
-        savedPosition = -1;
-    }
+    if (outOfOrder) moveUnderCurrent(entry);
     current = entry->getParent();
     postEditMenuUpdate();
     send(kActionUndone);
@@ -354,11 +356,7 @@ bool GActionProcessor::redoAction(GAction* action) {
     if (outOfOrder && (!ownsEntry(entry) || !canMoveUnder(entry, current))) return false;
     BusyScope busy(*this);
     if (!action->redo()) return false;
-    if (outOfOrder) {
-        entry->moveUnder(current);
-        markStructureChanged();
-        savedPosition = -1;
-    }
+    if (outOfOrder) moveUnderCurrent(entry);
     current = entry;
     postEditMenuUpdate();
     send(kActionRedone);

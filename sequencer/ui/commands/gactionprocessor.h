@@ -205,6 +205,9 @@ private:
     static bool isListed(const GActionProcessor* processor);
     // Whether the entry lies in this processor's tree.
     bool ownsEntry(const GActionNode* entry) const;
+    // An entry undone or redone out of order moves next to current, which changes the tree's
+    // structure.
+    void moveUnderCurrent(GActionNode* entry);
     // Deletes every follower off the active path; sends nothing.
     bool deleteInactiveBranches();
     void deleteFollowers(GActionNode* entry);

@@ -105,13 +105,20 @@ bool matches(const Msg& msg, HWnd hwnd, uint32 min, uint32 max) {
     return (hwnd == 0 || msg.hwnd == hwnd) && inRange(msg.message, min, max);
 }
 
-Msg makeMessage(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
+// A message with the time it is queued at, as any thread makes it.
+Msg timedMessage(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
     Msg msg;
     msg.hwnd = hwnd;
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = getTickCount();
+    return msg;
+}
+
+// A message queued on the main thread, which also carries the loop's cursor position.
+Msg makeMessage(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
+    Msg msg = timedMessage(hwnd, message, wParam, lParam);
     msg.pt = loop().messagePoint;
     return msg;
 }
@@ -423,12 +430,7 @@ bool postMessage(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
         l.arrivedKinds |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
         return true;
     }
-    Msg msg;
-    msg.hwnd = hwnd;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = getTickCount();
+    const Msg msg = timedMessage(hwnd, message, wParam, lParam);
     {
         std::lock_guard<std::mutex> guard(l.inboxLock);
         if (l.inbox.size() >= kMaxPosted) return false;

@@ -169,6 +169,19 @@ cairo_surface_t* windowSurface(HWnd hwnd) {
     return rec->surface;
 }
 
+void paintClient(HWnd hwnd, ClientPainter painter, void* context) {
+    std::vector<Rect> rects;
+    if (!beginPaint(hwnd, rects)) return;
+    cairo_surface_t* surface = windowSurface(hwnd);
+    Rect client;
+    if (surface && getClientRect(hwnd, client)) {
+        cairo_t* cr = cairo_create(surface);
+        painter(cr, client, context);
+        cairo_destroy(cr);
+    }
+    endPaint(hwnd);
+}
+
 bool presentWindowArea(HWnd hwnd, const Rect& rect) {
     WindowRecord* rec = record(hwnd);
     if (!rec) return false;

@@ -17,26 +17,21 @@ constexpr const char* kGripClass = "SeamSizeGrip";
 constexpr uint64 kBottomRight = 8;    // WMSZ_BOTTOMRIGHT
 constexpr long kMoveResizeCorner = 4; // _NET_WM_MOVERESIZE_SIZE_BOTTOMRIGHT
 
-void paintGrip(HWnd hwnd) {
-    std::vector<Rect> rects;
-    if (!beginPaint(hwnd, rects)) return;
-    cairo_surface_t* surface = windowSurface(hwnd);
-    Rect client;
-    if (surface && getClientRect(hwnd, client)) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-        cairo_set_line_width(cr, 1.0);
-        const int32 w = client.width(), h = client.height();
-        for (int32 d = 4; d < std::min(w, h); d += 4) {
-            cairo_move_to(cr, w - d + 0.5, h - 0.5);
-            cairo_line_to(cr, w - 0.5, h - d + 0.5);
-        }
-        cairo_stroke(cr);
-        cairo_destroy(cr);
+void drawGrip(cairo_t* cr, const Rect& client, void*) {
+    cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_set_line_width(cr, 1.0);
+    const int32 w = client.width(), h = client.height();
+    for (int32 d = 4; d < std::min(w, h); d += 4) {
+        cairo_move_to(cr, w - d + 0.5, h - 0.5);
+        cairo_line_to(cr, w - 0.5, h - d + 0.5);
     }
-    endPaint(hwnd);
+    cairo_stroke(cr);
+}
+
+void paintGrip(HWnd hwnd) {
+    paintClient(hwnd, drawGrip, nullptr);
 }
 
 // Hands the resize to the window manager, which then drives it until the button goes up.

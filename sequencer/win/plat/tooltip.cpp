@@ -89,33 +89,29 @@ void showTool(HWnd hwnd, Tip& tip) {
     setTimer(hwnd, kPopTimer, tip.autoPop, nullptr);
 }
 
-void paintTip(HWnd hwnd, Tip& tip) {
-    std::vector<Rect> rects;
-    if (!beginPaint(hwnd, rects)) return;
-    cairo_surface_t* surface = windowSurface(hwnd);
-    Rect client;
-    if (surface && getClientRect(hwnd, client)) {
-        cairo_t* cr = cairo_create(surface);
-        setSource(cr, tip.background);
-        cairo_paint(cr);
-        setSource(cr, tip.text);
-        cairo_rectangle(cr, 0.5, 0.5, client.width() - 1, client.height() - 1);
-        cairo_set_line_width(cr, 1.0);
-        cairo_stroke(cr);
-        if (tip.shown >= 0 && tip.shown < static_cast<int32>(tip.tools.size())) {
-            const std::u16string& text = tip.tools[static_cast<size_t>(tip.shown)].text;
-            const std::string utf8 = utf16ToUtf8(text.data(), static_cast<int32>(text.size()));
-            cairo_set_font_size(cr, kFontSize);
-            cairo_font_extents_t font{};
-            cairo_font_extents(cr, &font);
-            cairo_rectangle(cr, 0, 0, client.width() - kPadding, client.height());
-            cairo_clip(cr);
-            cairo_move_to(cr, kPadding, kPadding + font.ascent);
-            cairo_show_text(cr, utf8.c_str());
-        }
-        cairo_destroy(cr);
+void drawTip(cairo_t* cr, const Rect& client, void* context) {
+    const Tip& tip = *static_cast<const Tip*>(context);
+    setSource(cr, tip.background);
+    cairo_paint(cr);
+    setSource(cr, tip.text);
+    cairo_rectangle(cr, 0.5, 0.5, client.width() - 1, client.height() - 1);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    if (tip.shown >= 0 && tip.shown < static_cast<int32>(tip.tools.size())) {
+        const std::u16string& text = tip.tools[static_cast<size_t>(tip.shown)].text;
+        const std::string utf8 = utf16ToUtf8(text.data(), static_cast<int32>(text.size()));
+        cairo_set_font_size(cr, kFontSize);
+        cairo_font_extents_t font{};
+        cairo_font_extents(cr, &font);
+        cairo_rectangle(cr, 0, 0, client.width() - kPadding, client.height());
+        cairo_clip(cr);
+        cairo_move_to(cr, kPadding, kPadding + font.ascent);
+        cairo_show_text(cr, utf8.c_str());
     }
-    endPaint(hwnd);
+}
+
+void paintTip(HWnd hwnd, Tip& tip) {
+    paintClient(hwnd, drawTip, &tip);
 }
 
 int64 tipProc(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {

@@ -136,6 +136,11 @@ bool updateWindow(HWnd hwnd);
 bool beginPaint(HWnd hwnd, std::vector<Rect>& rects);
 bool endPaint(HWnd hwnd);
 cairo_surface_t* windowSurface(HWnd hwnd);
+// One paint cycle of a window the seam draws itself: between beginPaint and endPaint, painter
+// draws with a Cairo context on the back buffer, given the client rectangle; a window without a
+// buffer or client rectangle is only validated.
+using ClientPainter = void (*)(cairo_t* cr, const Rect& client, void* context);
+void paintClient(HWnd hwnd, ClientPainter painter, void* context);
 // Shows a rectangle of the back buffer (client coordinates) on screen now: what a drawing
 // context released outside the paint cycle drew. Between beginPaint and endPaint it only adds
 // the rectangle to those endPaint shows.

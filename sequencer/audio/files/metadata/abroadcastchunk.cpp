@@ -6,6 +6,7 @@
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/littleendianbytes.h"
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 
@@ -54,23 +55,6 @@ constexpr Loudness kLoudness[] = {
     {420, AFA::kAudioBWFMaxShortTermLoudness, -9999},
 };
 constexpr int32 kHighestLoudness = 9999;
-
-uint16 readLE16(const uint8* bytes) {
-    return uint16(bytes[0] | (bytes[1] << 8));
-}
-
-uint32 readLE32(const uint8* bytes) {
-    return uint32(bytes[0]) | (uint32(bytes[1]) << 8) | (uint32(bytes[2]) << 16) | (uint32(bytes[3]) << 24);
-}
-
-void writeLE16(uint8* bytes, uint16 value) {
-    bytes[0] = uint8(value);
-    bytes[1] = uint8(value >> 8);
-}
-
-void writeLE32(uint8* bytes, uint32 value) {
-    for (int i = 0; i < 4; i++) bytes[i] = uint8(value >> (8 * i));
-}
 
 // The text of a zero-padded field: up to its first zero byte or its end.
 std::string fieldText(const uint8* field, int32 size) {
@@ -223,7 +207,7 @@ bool ABroadcastChunk::read(FStream* stream, int64 length) {
         }
     }
 
-    const uint16 version = readLE16(fixed + kVersion);
+    const uint16 version = LittleEndianBytes::read16(fixed + kVersion);
     struct TextField {
         int32 offset;
         int32 size;
@@ -245,8 +229,8 @@ bool ABroadcastChunk::read(FStream* stream, int64 length) {
     if (date != 0)
         attributes.setAttribute(AFA::kAudioRecordDate, FTaggedValue(int64(date)), AFA::kFlagsFormat);
 
-    const uint64 reference =
-        uint64(readLE32(fixed + kTimeReferenceLow)) | (uint64(readLE32(fixed + kTimeReferenceHigh)) << 32);
+    const uint64 reference = uint64(LittleEndianBytes::read32(fixed + kTimeReferenceLow)) |
+                             (uint64(LittleEndianBytes::read32(fixed + kTimeReferenceHigh)) << 32);
     if (reference != 0) {
         double rate = 0;
         if (AFA::getFloatAttribute(attributes, AFA::kAudioSampleRate, rate) && rate > 0)
@@ -272,7 +256,7 @@ bool ABroadcastChunk::read(FStream* stream, int64 length) {
 
     if (version >= 2) {
         for (const Loudness& field : kLoudness) {
-            const int16 value = int16(readLE16(fixed + field.offset));
+            const int16 value = int16(LittleEndianBytes::read16(fixed + field.offset));
             if (value < field.lowest || value > kHighestLoudness) continue;
             attributes.setAttribute(field.key, FTaggedValue(double(value) / 100.0), AFA::kFlagsFormat);
         }
@@ -283,8 +267,9 @@ bool ABroadcastChunk::read(FStream* stream, int64 length) {
 bool ABroadcastChunk::write(FStream* stream, int64 length) {
     if (!stream) return false;
     uint8 fixed[kFixedSize] = {};
-    writeLE16(fixed + kVersion, kWrittenVersion);
-    for (const Loudness& field : kLoudness) writeLE16(fixed + field.offset, uint16(kUnusedLoudness));
+    LittleEndianBytes::write16(fixed + kVersion, kWrittenVersion);
+    for (const Loudness& field : kLoudness)
+        LittleEndianBytes::write16(fixed + field.offset, uint16(kUnusedLoudness));
 
     putText(fixed + kDescription, kDescriptionSize, utf8Attribute(attributes, AFA::kAudioBWFDescription));
     putText(fixed + kOriginator, kOriginatorSize, utf8Attribute(attributes, AFA::kMediaAuthor));
@@ -307,8 +292,8 @@ bool ABroadcastChunk::write(FStream* stream, int64 length) {
         double rate = 0;
         if (!AFA::getFloatAttribute(attributes, AFA::kAudioSampleRate, rate)) rate = AFA::kDefaultSampleRate;
         const uint64 reference = timeReference(origin, rate);
-        writeLE32(fixed + kTimeReferenceLow, uint32(reference));
-        writeLE32(fixed + kTimeReferenceHigh, uint32(reference >> 32));
+        LittleEndianBytes::write32(fixed + kTimeReferenceLow, uint32(reference));
+        LittleEndianBytes::write32(fixed + kTimeReferenceHigh, uint32(reference >> 32));
     }
 
     if (const char8* muid = AFA::getMUID(attributes)) decodeUmid(muid, fixed + kUmid);
@@ -316,7 +301,7 @@ bool ABroadcastChunk::write(FStream* stream, int64 length) {
     for (const Loudness& field : kLoudness) {
         FTaggedValue value;
         if (attributes.getAttribute(field.key, value) != kResultOk) continue;
-        writeLE16(fixed + field.offset, uint16(loudnessField(value)));
+        LittleEndianBytes::write16(fixed + field.offset, uint16(loudnessField(value)));
     }
 
     const std::string history = utf8Attribute(attributes, AFA::kAudioBWFCodingHistory);

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/littleendianbytes.h"
 
 #include <atomic>
 #include <cstring>
@@ -80,11 +81,11 @@ uint32 big32(const uint8* at) {
 void putLittleFloat(uint8* at, float value) {
     uint32 bits;
     std::memcpy(&bits, &value, 4);
-    for (int32 i = 0; i < 4; ++i) at[i] = static_cast<uint8>(bits >> (8 * i));
+    LittleEndianBytes::write32(at, bits);
 }
 
 float littleFloat(const uint8* at) {
-    uint32 bits = uint32(at[0]) | (uint32(at[1]) << 8) | (uint32(at[2]) << 16) | (uint32(at[3]) << 24);
+    const uint32 bits = LittleEndianBytes::read32(at);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;

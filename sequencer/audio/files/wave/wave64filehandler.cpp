@@ -207,13 +207,7 @@ CmObject* Wave64FileHandler::clone() const {
 // Reading.
 
 bool Wave64FileHandler::parseHeader(FStream& stream) {
-    file->setMaxLoops(0);
-    file->clearLoops();
-    file->resetAttributes(true);
-    file->markModified();
-    const int64 fileLength = streamLength(stream);
-    stream.rewind();
-    stream.setByteOrder(0);
+    const int64 fileLength = beginHeaderRead(*file, stream);
     dataOffset = 0;
     IMediaAttributes& set = file->getAttributeSet();
     set.setAttribute(kAudioByteOrder, FTaggedValue(int64(0)), kFlagsInternal);

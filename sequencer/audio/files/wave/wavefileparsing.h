@@ -61,6 +61,9 @@ FormatFields formatFieldsOf(AudioFile& file, bool writing);
 bool readFormatChunk(AudioFile& file, FStream& stream, int64 size, int64& blockAlign, bool replaceOldMasks);
 // The stream's length: the file size of a file stream, else its end position (the position kept).
 int64 streamLength(FStream& stream);
+// The start of reading a header: the stream little-endian and rewound, the file's loops and
+// attributes cleared and the file marked changed; answers the stream's length.
+int64 beginHeaderRead(AudioFile& file, FStream& stream);
 // Writes count zero bytes; false when the stream takes fewer.
 bool writeZeros(FStream& stream, int64 count);
 

@@ -17,6 +17,7 @@
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/littleendianbytes.h"
 #include "sequencer/model/media/pattributes.h"
 
 #include <cmath>
@@ -85,21 +86,12 @@ bool isKnownId(uint32 id) {
 const uint8 kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16 le16(const uint8* p) {
-    return static_cast<uint16>(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const uint8* p) {
-    return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16) | (uint32(p[3]) << 24);
-}
-
 } // namespace
 
 // Chunk ids and the shared walking helpers.
 
 uint32 WaveChunkID::make(const char8* text) {
-    return uint32(uint8(text[0])) | (uint32(uint8(text[1])) << 8) | (uint32(uint8(text[2])) << 16) |
-           (uint32(uint8(text[3])) << 24);
+    return LittleEndianBytes::read32(reinterpret_cast<const uint8*>(text));
 }
 
 bool WaveChunkID::equals(const FChunkType* other) const {
@@ -127,10 +119,13 @@ bool readDs64(FStream& stream, int64 payloadSize, Ds64Record& record) {
     uint8 fixed[kDs64FixedSize] = {};
     const int64 want = payloadSize < kDs64FixedSize ? payloadSize : kDs64FixedSize;
     if (want < 0 || stream.readRaw(fixed, want) != want) return false;
-    record.riffSize = uint64(le32(fixed)) | (uint64(le32(fixed + 4)) << 32);
-    record.dataSize = uint64(le32(fixed + 8)) | (uint64(le32(fixed + 12)) << 32);
-    record.sampleCount = uint64(le32(fixed + 16)) | (uint64(le32(fixed + 20)) << 32);
-    record.tableLength = le32(fixed + 24);
+    record.riffSize =
+        uint64(LittleEndianBytes::read32(fixed)) | (uint64(LittleEndianBytes::read32(fixed + 4)) << 32);
+    record.dataSize =
+        uint64(LittleEndianBytes::read32(fixed + 8)) | (uint64(LittleEndianBytes::read32(fixed + 12)) << 32);
+    record.sampleCount =
+        uint64(LittleEndianBytes::read32(fixed + 16)) | (uint64(LittleEndianBytes::read32(fixed + 20)) << 32);
+    record.tableLength = LittleEndianBytes::read32(fixed + 24);
     // The table holds no more entries than its chunk has room for.
     int64 room = payloadSize > kDs64FixedSize ? (payloadSize - kDs64FixedSize) / kDs64EntrySize : 0;
     if (room > kMaxDs64Entries) room = kMaxDs64Entries;
@@ -138,7 +133,9 @@ bool readDs64(FStream& stream, int64 payloadSize, Ds64Record& record) {
     for (int64 i = 0; i < entries; i++) {
         uint8 entry[kDs64EntrySize];
         if (stream.readRaw(entry, kDs64EntrySize) != kDs64EntrySize) break;
-        record.table.push_back({le32(entry), uint64(le32(entry + 4)) | (uint64(le32(entry + 8)) << 32)});
+        record.table.push_back(
+            {LittleEndianBytes::read32(entry), uint64(LittleEndianBytes::read32(entry + 4)) |
+                                                   (uint64(LittleEndianBytes::read32(entry + 8)) << 32)});
     }
     return true;
 }
@@ -162,6 +159,17 @@ int64 streamLength(FStream& stream) {
     const int64 end = stream.seek(0, FStreamer::kSeekEnd);
     stream.seek(here, FStreamer::kSeekSet);
     return end;
+}
+
+int64 beginHeaderRead(AudioFile& file, FStream& stream) {
+    stream.setByteOrder(0);
+    file.setMaxLoops(0);
+    file.clearLoops();
+    file.resetAttributes(true);
+    file.markModified();
+    const int64 fileLength = streamLength(stream);
+    stream.rewind();
+    return fileLength;
 }
 
 bool writeZeros(FStream& stream, int64 count) {
@@ -293,13 +301,7 @@ struct FormatChunk {
 } // namespace
 
 bool WaveFileHandler::parseHeader(FStream& stream) {
-    stream.setByteOrder(0);
-    file->setMaxLoops(0);
-    file->clearLoops();
-    file->resetAttributes(true);
-    file->markModified();
-    const int64 fileLength = streamLength(stream);
-    stream.rewind();
+    const int64 fileLength = beginHeaderRead(*file, stream);
     dataOffset = 0;
 
     int32 known2 = 0, unknown2 = 0, known1 = 0, unknown1 = 0;
@@ -438,21 +440,21 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
     const int64 got = stream.readRaw(bytes, want);
     if (got < 14) return false;
     FormatChunk format;
-    format.tag = le16(bytes);
-    format.channels = le16(bytes + 2);
-    format.rate = le32(bytes + 4);
-    format.averageBytes = le32(bytes + 8);
-    format.blockAlign = le16(bytes + 12);
-    if (format.tag != 0) format.bits = got >= 16 ? le16(bytes + 14) : 0;
+    format.tag = LittleEndianBytes::read16(bytes);
+    format.channels = LittleEndianBytes::read16(bytes + 2);
+    format.rate = LittleEndianBytes::read32(bytes + 4);
+    format.averageBytes = LittleEndianBytes::read32(bytes + 8);
+    format.blockAlign = LittleEndianBytes::read16(bytes + 12);
+    if (format.tag != 0) format.bits = got >= 16 ? LittleEndianBytes::read16(bytes + 14) : 0;
     IMediaAttributes& set = file->getAttributeSet();
     bool isFloat = format.tag == 3;
     if (format.tag >= 2) {
-        const uint16 extraCount = got >= 18 ? le16(bytes + 16) : 0;
+        const uint16 extraCount = got >= 18 ? LittleEndianBytes::read16(bytes + 16) : 0;
         const uint8* extra = bytes + 18;
         const int64 extraThere = got > 18 ? got - 18 : 0;
         if (format.tag == 0xFFFE) {
             if (extraCount >= 1 && extraCount <= 64) {
-                uint32 mask = extraThere >= 6 ? le32(extra + 2) : 0;
+                uint32 mask = extraThere >= 6 ? LittleEndianBytes::read32(extra + 2) : 0;
                 if (replaceOldMasks && (mask == 31 || mask == 47)) mask = 271;
                 ASpeakerArrangement arrangement;
                 arrangement.setFromChannelMask(mask);
@@ -464,7 +466,8 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
                     file->setChannelList(arrangement);
                 }
                 if (extraThere >= 22) {
-                    isFloat = le16(extra + 6) == 3 && std::memcmp(extra + 8, kSubformatTail, 14) == 0;
+                    isFloat = LittleEndianBytes::read16(extra + 6) == 3 &&
+                              std::memcmp(extra + 8, kSubformatTail, 14) == 0;
                 }
             }
         } else if (format.tag != 3) {
@@ -514,12 +517,12 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     if (want > 0) stream.readRaw(bytes, want);
     IMediaAttributes& set = file->getAttributeSet();
     set.setAttribute(kTempoSync, FTaggedValue(int64(1)), kFlagsNone);
-    const uint32 flags = le32(bytes);
-    const uint32 rootNote = le32(bytes + 4);
+    const uint32 flags = LittleEndianBytes::read32(bytes);
+    const uint32 rootNote = LittleEndianBytes::read32(bytes + 4);
     // Quarter notes, then beats of the denominator: up to 2^32 x 65535 / 4, held in 64 bits.
-    int64 beats = le32(bytes + 12);
-    const uint16 denominator = le16(bytes + 16);
-    const uint16 numerator = le16(bytes + 18);
+    int64 beats = LittleEndianBytes::read32(bytes + 12);
+    const uint16 denominator = LittleEndianBytes::read16(bytes + 16);
+    const uint16 numerator = LittleEndianBytes::read16(bytes + 18);
     float tempo = 0;
     std::memcpy(&tempo, bytes + 20, 4);
     if (flags & 0x2) {
@@ -561,7 +564,7 @@ void WaveFileHandler::readSlices(FStream& stream, int64 size) {
     uint8 header[28] = {};
     if (size < 28 || stream.readRaw(header, 28) != 28) return;
     // No more entries than the chunk holds.
-    int64 count = le32(header + 4);
+    int64 count = LittleEndianBytes::read32(header + 4);
     const int64 room = (size - 28) / 32;
     if (count > room) count = room;
     auto* list = new CmLinkedList;
@@ -569,11 +572,11 @@ void WaveFileHandler::readSlices(FStream& stream, int64 size) {
     for (int64 i = 0; i < count; i++) {
         uint8 entry[32];
         if (stream.readRaw(entry, 32) != 32) break;
-        const uint32 type = le32(entry);
-        const uint32 fifth = le32(entry + 16);
+        const uint32 type = LittleEndianBytes::read32(entry);
+        const uint32 fifth = LittleEndianBytes::read32(entry + 16);
         if (type == 1 || fifth < 1) continue;
         auto* hitpoint = new TolMedia::PAttributes;
-        const float start = static_cast<float>(static_cast<int32>(le32(entry + 8)));
+        const float start = static_cast<float>(static_cast<int32>(LittleEndianBytes::read32(entry + 8)));
         hitpoint->setAttribute(kAudioMarkerStart, FTaggedValue(double(start)), kFlagsNone);
         hitpoint->setAttribute(kAudioMarkerEnd, FTaggedValue(-1.0), kFlagsNone);
         hitpoint->setAttribute(kAudioMarkerWeight, FTaggedValue(0.5), kFlagsNone);

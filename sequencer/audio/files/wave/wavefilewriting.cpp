@@ -15,6 +15,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/littleendianbytes.h"
 #include "sequencer/model/media/pattributes.h"
 
 #include <algorithm>
@@ -37,18 +38,8 @@ constexpr int32 kExtensionSize = 22;
 void writeSubformat(uint8* out, uint16 tag) {
     static const uint8 tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    out[0] = uint8(tag);
-    out[1] = uint8(tag >> 8);
+    LittleEndianBytes::write16(out, tag);
     std::memcpy(out + 2, tail, sizeof(tail));
-}
-
-void put16(uint8* p, uint16 v) {
-    p[0] = uint8(v);
-    p[1] = uint8(v >> 8);
-}
-
-void put32(uint8* p, uint32 v) {
-    for (int32 i = 0; i < 4; i++) p[i] = uint8(v >> (8 * i));
 }
 
 bool writeId(FStream& stream, const char8* id) {
@@ -118,7 +109,7 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
         const uint16 subformat = sampleFormat == 2 ? kTagFloat : kTagPcm;
         fields.tag = kTagExtensible;
         fields.extra.assign(kExtensionSize, 0);
-        put16(fields.extra.data(), uint16(sampleSize));
+        LittleEndianBytes::write16(fields.extra.data(), uint16(sampleSize));
         // The 32-bit mask names at most 32 speakers: a file of more channels (up to 65535 in an
         // outside file) has no positions, and building its arrangement is not needed.
         uint32 mask = 0;
@@ -127,7 +118,7 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
             file.getSpeakerArrangement(arrangement);
             mask = arrangement.getChannelMask();
         }
-        put32(fields.extra.data() + 2, mask);
+        LittleEndianBytes::write32(fields.extra.data() + 2, mask);
         writeSubformat(fields.extra.data() + 6, subformat);
     }
     return fields;

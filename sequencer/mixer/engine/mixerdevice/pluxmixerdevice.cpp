@@ -559,10 +559,8 @@ UValue* PLUXMixerDevice::getParameterValue(int32 tag) {
     UValue* value = nullptr;
     switch (tag) {
     case kTagWriteEnable:
-        value = getWriteEnableValue();
-        break;
     case kTagReadEnable:
-        value = getReadEnableValue();
+        value = getAutomationSwitchValue(tag);
         break;
     case kTagMeterPosition:
         value = meterPosition;

@@ -116,6 +116,11 @@ bool MTrackListCommand::giveChannelState(MTrackEvent* to, FObject* state) {
     return setTrackChannelState(to, state);
 }
 
+void MTrackListCommand::reconnectTrack() {
+    track->activate();
+    if (channelState) giveChannelState(track, channelState);
+}
+
 bool MTrackListCommand::putTrackIntoList() {
     MTrackListAccessor* accessor = trackListAccessor(trackList->newAccessor(MDataNode::kWrite));
     if (!accessor) return false;
@@ -145,8 +150,7 @@ bool MInsertTrackCommand::doIt() {
     }
     if (!putTrackIntoList()) return false;
     if (!isActiveProject(root)) return true;
-    track->activate();
-    if (channelState) giveChannelState(track, channelState);
+    reconnectTrack();
     postUpdateState(track);
     return true;
 }
@@ -167,10 +171,7 @@ bool MInsertTrackCommand::undoIt() {
     }
     if (accessor) accessor->release();
     // The track stays in the list: connected again, with the settings it had.
-    if (!removed && active) {
-        track->activate();
-        if (channelState) giveChannelState(track, channelState);
-    }
+    if (!removed && active) reconnectTrack();
     return removed;
 }
 
@@ -201,10 +202,7 @@ bool MRemoveTrackCommand::doIt() {
         track->refresh();
     }
     if (accessor) accessor->release();
-    if (!removed && active) {
-        track->activate();
-        if (channelState) giveChannelState(track, channelState);
-    }
+    if (!removed && active) reconnectTrack();
     return removed;
 }
 
@@ -217,8 +215,7 @@ bool MRemoveTrackCommand::undoIt() {
     if (root->getDataNode()) root->getDataNode()->setDirty(MDataNode::UpdateList);
     root->renumberTracks();
     if (!isActiveProject(root)) return true;
-    track->activate();
-    if (channelState) giveChannelState(track, channelState);
+    reconnectTrack();
     postUpdateState(track);
     return true;
 }

@@ -67,6 +67,8 @@ protected:
     // index) through a track-list accessor, hands the list the command's reference and refreshes
     // the track. False, with nothing changed, without such an accessor or when the list refuses.
     bool putTrackIntoList();
+    // Connects the track again and gives it the channel settings the command keeps.
+    void reconnectTrack();
 
     MTrackEvent* track = nullptr;
     MDataNode* trackList = nullptr;

@@ -249,9 +249,11 @@ bool MListNode::load(CmArchive& archive) {
         archive.setError(CmArchive::kObjectError, "MListNode");
         return false;
     }
-    // The count is only a promise: records are read one by one, each taking bytes of the
-    // stream, and the first one the stream cannot give ends the load.
-    for (int32 i = 0; i < n; i++) {
+    return loadEvents(archive, n);
+}
+
+bool MListNode::loadEvents(CmArchive& archive, int32 count) {
+    for (int32 i = 0; i < count; i++) {
         CmObject* object = archive.readObject("MEvent", true);
         if (!object) {
             if (archive.checkStream() == CmArchive::kStreamError) return false;
@@ -259,7 +261,6 @@ bool MListNode::load(CmArchive& archive) {
             continue;
         }
         MEvent* event = castToMEvent(object);
-        // A record that names an event already taken (a back-reference) adds nothing.
         if (!event || !events.append(event)) {
             object->release();
             continue;

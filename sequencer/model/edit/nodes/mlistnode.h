@@ -91,6 +91,11 @@ protected:
     // The events' binary records behind their int32 count; when a record cannot be written the
     // count is put back to the records that were, so the reader stays in step.
     bool saveEvents(CmArchive& archive, FStream& stream);
+    // Reads count event records after the count. The count is only a promise: records are read
+    // one by one, each taking bytes of the stream, and the first one the stream cannot give ends
+    // the load. A record of no event, or one that names an event already taken (a
+    // back-reference), adds nothing.
+    bool loadEvents(CmArchive& archive, int32 count);
 
 private:
     CmIDLinkedList events;

@@ -43,6 +43,7 @@
 #include "sequencer/model/time/transport/itransportdevice.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class CmArchive;
@@ -413,6 +414,25 @@ public:
     void onLocatorEdit(bool left);
     void onSignatureEdit();
     void onMarkerStep(bool next, UValue* button);
+    // The marker buttons of the numbered ranges (go to, or set with a modifier; set; go to):
+    // false for a tag of none of them.
+    bool onNumberedMarkerButton(int32 tag, UValue* value, bool withModifier);
+    // The buttons that run a transport command when pressed: false for a tag of none of them.
+    bool runPressedCommand(int32 tag);
+    void onPunchOut();
+    void onCycle();
+    void onTimeFormat();
+    void onSwapTimeFormats();
+    // With Control the switches open their setup instead.
+    void onSyncActive(bool withControl);
+    void onMetronomeOn(bool withControl);
+    void onPrecountOn(bool withControl);
+    // The pre-roll (pre) or post-roll switch; with Control the other one follows it.
+    void onUseRoll(bool pre, bool withControl);
+    // Sets the left or right locator to the display position.
+    void onSetLocator(bool left);
+    // Goes to the left or right locator, or sets it with a modifier.
+    void onLocatorButton(bool left, UValue* button, bool withModifier);
 
     //--------------------------------------------------------------------------------------------
     // Commands, settings, preferences (ttransportcommands.cpp, ttransportsettings.cpp)
@@ -443,6 +463,8 @@ public:
     // Reads the group "Transport" of the defaults pool.
     void readSettings();
     void writeSettings();
+    // The switches and modes that both keep under these keys of the group (writing keeps more).
+    std::vector<std::pair<const char8*, UValue*>> storedSwitches() const;
     // The timecode reader's settings "DropOutFrames", "LockFrames", "InhibitMilliseconds" and
     // "TimecodeFlags" (before "LockFrames" is doubled).
     void readTimecodeSettings();

@@ -146,23 +146,7 @@ void TransportDevice::handleParameterChange(UValue* value) {
     const bool withControl = (getModifiers() & UController::kControl) != 0;
     const bool withModifier = getModifiers() != 0;
 
-    if (tag >= kTagMarkerButtonFirst && tag <= kTagMarkerButtonLast) {
-        if (!pressed(value)) return;
-        const int32 id = tag - (kTagMarkerButtonFirst - 1);
-        if (withModifier)
-            setMarker(id);
-        else
-            goToMarker(id);
-        return;
-    }
-    if (tag >= kTagSetMarkerFirst && tag <= kTagSetMarkerLast) {
-        if (pressed(value)) setMarker(tag - (kTagSetMarkerFirst - 1));
-        return;
-    }
-    if (tag >= kTagGotoMarkerFirst && tag <= kTagGotoMarkerLast) {
-        if (pressed(value)) goToMarker(tag - (kTagGotoMarkerFirst - 1));
-        return;
-    }
+    if (onNumberedMarkerButton(tag, value, withModifier) || runPressedCommand(tag)) return;
 
     switch (tag) {
     case kTagStart:
@@ -190,23 +174,10 @@ void TransportDevice::handleParameterChange(UValue* value) {
         setModified();
         return;
     case kTagPunchOut:
-        if (transport) {
-            transport->setPunchOut(pressed(punchOut));
-            if (recording && stopAfterAutoPunchOut && !pressed(punchOut)) transport->setStopAt(-1.0, false);
-        }
-        setModified();
+        onPunchOut();
         return;
     case kTagCycle:
-        if (oneButtonPunchOut) {
-            // The one-button record ends at its punch-out; cycle would carry it past.
-            cycle->setValue(0);
-            return;
-        }
-        if (transport) {
-            if (!recording) transport->setCycle(pressed(cycle));
-            cycle->setValue(transport->isCycleEnabled());
-        }
-        setModified();
+        onCycle();
         return;
     case kTagTime:
         onTimeEdit();
@@ -215,27 +186,15 @@ void TransportDevice::handleParameterChange(UValue* value) {
         relocateDeadline = systemTime() + kRelocateDelay;
         return;
     case kTagTimeFormat:
-        if (transport && !timeFormat->getDomain().isSameAs(transport->getTimeFormat()))
-            transport->setTimeFormat(timeFormat->getDomain().type);
-        timeDomain->setDomain(timeFormat->getDomain());
-        preRoll->setDomain(timeDomain->getDomain());
-        postRoll->setDomain(timeDomain->getDomain());
-        setModified();
+        onTimeFormat();
         return;
     case kTagTimeFormat2:
         time2->setDomain(timeFormat2->getDomain());
         timeDomain2->setDomain(timeFormat2->getDomain());
         return;
-    case kTagSwapTimeFormats: {
-        if (!pressed(swapTimeFormats) || timeFormat->getDomain().isSameAs(timeFormat2->getDomain())) return;
-        const TTimeDomain first = timeFormat->getDomain();
-        timeFormat->setDomain(timeFormat2->getDomain());
-        timeFormat2->setDomain(first);
-        // The engine, the domains and the second display follow as they do for a chosen format.
-        handleParameterChange(timeFormat);
-        handleParameterChange(timeFormat2);
+    case kTagSwapTimeFormats:
+        onSwapTimeFormats();
         return;
-    }
     case kTagSignature:
         onSignatureEdit();
         return;
@@ -257,59 +216,17 @@ void TransportDevice::handleParameterChange(UValue* value) {
         if (facts) facts->notifyChangedLater(UValue::kChanged);
         return;
     case kTagSyncActive:
-        if (withControl) {
-            syncActive->setValue(pressed(syncActive) ? 0 : 1);
-            runTransportCommand("Project Synchronization Setup");
-            return;
-        }
-        setSyncActive(pressed(syncActive));
-        if (pressed(cycle)) {
-            // Off and on again re-applies the cycle to the engine under the new sync.
-            pressReaction(cycle, 0);
-            pressReaction(cycle, 1);
-        }
+        onSyncActive(withControl);
         return;
     case kTagUsePreRoll:
-        if (pressed(usePreRoll) && pressed(precountOn)) pressReaction(precountOn, 0);
-        if (withControl) {
-            usePostRoll->setValue(usePreRoll->getValue());
-            postRoll->plugSetEnabled(pressed(usePostRoll));
-        }
-        preRoll->plugSetEnabled(pressed(usePreRoll));
-        if (facts) facts->notifyChangedLater(UValue::kChanged);
-        return;
     case kTagUsePostRoll:
-        if (withControl) {
-            usePreRoll->setValue(usePostRoll->getValue());
-            preRoll->plugSetEnabled(pressed(usePreRoll));
-        }
-        postRoll->plugSetEnabled(pressed(usePostRoll));
-        if (facts) facts->notifyChangedLater(UValue::kChanged);
+        onUseRoll(tag == kTagUsePreRoll, withControl);
         return;
     case kTagMetronomeOn:
-        if (withControl) {
-            metronomeOn->setValue(pressed(metronomeOn) ? 0 : 1);
-            runTransportCommand("Metronome Setup");
-            return;
-        }
-        setModified();
+        onMetronomeOn(withControl);
         return;
     case kTagPrecountOn:
-        if (withControl) {
-            if (!pressed(usePreRoll) || pressed(precountOn)) {
-                precountOn->setValue(pressed(precountOn) ? 0 : 1);
-                runTransportCommand("Metronome Setup");
-            }
-            return;
-        }
-        if (pressed(usePreRoll) && pressed(precountOn)) pressReaction(usePreRoll, 0);
-        setModified();
-        return;
-    case kTagNudgeUp:
-        if (pressed(nudgeUp)) runTransportCommand("Nudge Cursor Right");
-        return;
-    case kTagNudgeDown:
-        if (pressed(nudgeDown)) runTransportCommand("Nudge Cursor Left");
+        onPrecountOn(withControl);
         return;
     case kTagMidiRecordMode:
     case kTagMidiCycleRecordMode:
@@ -320,12 +237,6 @@ void TransportDevice::handleParameterChange(UValue* value) {
         return;
     case kTagMarkerWindow:
         if (pressed(markerWindow) && markerProvider) markerProvider->openMarkerWindow();
-        return;
-    case kTagReturnToZero:
-        if (pressed(returnToZero)) runTransportCommand("Return to Zero");
-        return;
-    case kTagGotoEnd:
-        if (pressed(gotoEnd)) runTransportCommand("Goto End");
         return;
     case kTagGotoNextMarker:
     case kTagGotoPrevMarker:
@@ -344,28 +255,162 @@ void TransportDevice::handleParameterChange(UValue* value) {
         if (pressed(gotoRightLocator)) locate(cycleRightTime->getTime(), kLocateUser);
         return;
     case kTagSetLeftLocator:
-        if (!pressed(setLeftLocator)) return;
-        cycleLeftTime->setTime(displayTime->getTime());
-        onLocatorEdit(true);
-        return;
     case kTagSetRightLocator:
-        if (!pressed(setRightLocator)) return;
-        cycleRightTime->setTime(displayTime->getTime());
-        onLocatorEdit(false);
+        onSetLocator(tag == kTagSetLeftLocator);
         return;
     case kTagMarkerButtonL:
-    case kTagMarkerButtonR: {
-        if (!pressed(value)) return;
-        const bool left = tag == kTagMarkerButtonL;
-        if (withModifier)
-            setParameterValue(left ? kTagSetLeftLocator : kTagSetRightLocator, 1);
-        else
-            setParameterValue(left ? kTagGotoLeftLocator : kTagGotoRightLocator, 1);
+    case kTagMarkerButtonR:
+        onLocatorButton(tag == kTagMarkerButtonL, value, withModifier);
         return;
-    }
     default:
         return;
     }
+}
+
+bool TransportDevice::onNumberedMarkerButton(int32 tag, UValue* value, bool withModifier) {
+    if (tag >= kTagMarkerButtonFirst && tag <= kTagMarkerButtonLast) {
+        if (!pressed(value)) return true;
+        const int32 id = tag - (kTagMarkerButtonFirst - 1);
+        if (withModifier)
+            setMarker(id);
+        else
+            goToMarker(id);
+        return true;
+    }
+    if (tag >= kTagSetMarkerFirst && tag <= kTagSetMarkerLast) {
+        if (pressed(value)) setMarker(tag - (kTagSetMarkerFirst - 1));
+        return true;
+    }
+    if (tag >= kTagGotoMarkerFirst && tag <= kTagGotoMarkerLast) {
+        if (pressed(value)) goToMarker(tag - (kTagGotoMarkerFirst - 1));
+        return true;
+    }
+    return false;
+}
+
+bool TransportDevice::runPressedCommand(int32 tag) {
+    struct PressedCommand {
+        int32 tag;
+        UValue* TransportDevice::*button;
+        const char8* command;
+    };
+    static constexpr PressedCommand kPressedCommands[] = {
+        {kTagNudgeUp, &TransportDevice::nudgeUp, "Nudge Cursor Right"},
+        {kTagNudgeDown, &TransportDevice::nudgeDown, "Nudge Cursor Left"},
+        {kTagReturnToZero, &TransportDevice::returnToZero, "Return to Zero"},
+        {kTagGotoEnd, &TransportDevice::gotoEnd, "Goto End"},
+    };
+    for (const PressedCommand& entry : kPressedCommands) {
+        if (entry.tag != tag) continue;
+        if (pressed(this->*entry.button)) runTransportCommand(entry.command);
+        return true;
+    }
+    return false;
+}
+
+void TransportDevice::onPunchOut() {
+    if (TGTransport* transport = activeTransport) {
+        transport->setPunchOut(pressed(punchOut));
+        if (recording && stopAfterAutoPunchOut && !pressed(punchOut)) transport->setStopAt(-1.0, false);
+    }
+    setModified();
+}
+
+void TransportDevice::onCycle() {
+    if (oneButtonPunchOut) {
+        // The one-button record ends at its punch-out; cycle would carry it past.
+        cycle->setValue(0);
+        return;
+    }
+    if (TGTransport* transport = activeTransport) {
+        if (!recording) transport->setCycle(pressed(cycle));
+        cycle->setValue(transport->isCycleEnabled());
+    }
+    setModified();
+}
+
+void TransportDevice::onTimeFormat() {
+    TGTransport* transport = activeTransport;
+    if (transport && !timeFormat->getDomain().isSameAs(transport->getTimeFormat()))
+        transport->setTimeFormat(timeFormat->getDomain().type);
+    timeDomain->setDomain(timeFormat->getDomain());
+    preRoll->setDomain(timeDomain->getDomain());
+    postRoll->setDomain(timeDomain->getDomain());
+    setModified();
+}
+
+void TransportDevice::onSwapTimeFormats() {
+    if (!pressed(swapTimeFormats) || timeFormat->getDomain().isSameAs(timeFormat2->getDomain())) return;
+    const TTimeDomain first = timeFormat->getDomain();
+    timeFormat->setDomain(timeFormat2->getDomain());
+    timeFormat2->setDomain(first);
+    // The engine, the domains and the second display follow as they do for a chosen format.
+    handleParameterChange(timeFormat);
+    handleParameterChange(timeFormat2);
+}
+
+void TransportDevice::onSyncActive(bool withControl) {
+    if (withControl) {
+        syncActive->setValue(pressed(syncActive) ? 0 : 1);
+        runTransportCommand("Project Synchronization Setup");
+        return;
+    }
+    setSyncActive(pressed(syncActive));
+    if (pressed(cycle)) {
+        // Off and on again re-applies the cycle to the engine under the new sync.
+        pressReaction(cycle, 0);
+        pressReaction(cycle, 1);
+    }
+}
+
+void TransportDevice::onUseRoll(bool pre, bool withControl) {
+    UValue* use = pre ? usePreRoll : usePostRoll;
+    UValue* otherUse = pre ? usePostRoll : usePreRoll;
+    TPrerollValue* roll = pre ? preRoll : postRoll;
+    TPrerollValue* otherRoll = pre ? postRoll : preRoll;
+    // Pre-roll and precount exclude each other.
+    if (pre && pressed(usePreRoll) && pressed(precountOn)) pressReaction(precountOn, 0);
+    if (withControl) {
+        otherUse->setValue(use->getValue());
+        otherRoll->plugSetEnabled(pressed(otherUse));
+    }
+    roll->plugSetEnabled(pressed(use));
+    if (TGTransport* facts = engine()) facts->notifyChangedLater(UValue::kChanged);
+}
+
+void TransportDevice::onMetronomeOn(bool withControl) {
+    if (withControl) {
+        metronomeOn->setValue(pressed(metronomeOn) ? 0 : 1);
+        runTransportCommand("Metronome Setup");
+        return;
+    }
+    setModified();
+}
+
+void TransportDevice::onPrecountOn(bool withControl) {
+    if (withControl) {
+        if (!pressed(usePreRoll) || pressed(precountOn)) {
+            precountOn->setValue(pressed(precountOn) ? 0 : 1);
+            runTransportCommand("Metronome Setup");
+        }
+        return;
+    }
+    if (pressed(usePreRoll) && pressed(precountOn)) pressReaction(usePreRoll, 0);
+    setModified();
+}
+
+void TransportDevice::onSetLocator(bool left) {
+    if (!pressed(left ? setLeftLocator : setRightLocator)) return;
+    (left ? cycleLeftTime : cycleRightTime)->setTime(displayTime->getTime());
+    onLocatorEdit(left);
+}
+
+void TransportDevice::onLocatorButton(bool left, UValue* button, bool withModifier) {
+    if (!pressed(button)) return;
+    if (withModifier)
+        setParameterValue(left ? kTagSetLeftLocator : kTagSetRightLocator, 1);
+    else
+        setParameterValue(left ? kTagGotoLeftLocator : kTagGotoRightLocator, 1);
 }
 
 //------------------------------------------------------------------------------------------------

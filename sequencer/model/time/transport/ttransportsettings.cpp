@@ -23,6 +23,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -133,18 +135,21 @@ int32 roundedFactor(double factor) {
 //------------------------------------------------------------------------------------------------
 // Settings of the group "Transport"
 
+std::vector<std::pair<const char8*, UValue*>> TransportDevice::storedSwitches() const {
+    return {{"MetronomeOn", metronomeOn},
+            {"PrecountOn", precountOn},
+            {"EditMode", editMode},
+            {"UsePreRoll", usePreRoll},
+            {"UsePostRoll", usePostRoll},
+            {"RecordMode", midiRecordMode},
+            {"CycleRecordMode", midiCycleRecordMode},
+            {"AudioRecordMode", audioRecordMode}};
+}
+
 void TransportDevice::readSettings() {
     FDefaultPool* pool = transportGroup();
     if (!pool) return;
-    for (auto [key, value] : {std::pair<const char8*, UValue*>{"MetronomeOn", metronomeOn},
-                              {"PrecountOn", precountOn},
-                              {"EditMode", editMode},
-                              {"UsePreRoll", usePreRoll},
-                              {"UsePostRoll", usePostRoll},
-                              {"RecordMode", midiRecordMode},
-                              {"CycleRecordMode", midiCycleRecordMode},
-                              {"AudioRecordMode", audioRecordMode}})
-        value->setValue(readIntOrZero(*pool, key));
+    for (auto [key, value] : storedSwitches()) value->setValue(readIntOrZero(*pool, key));
     rebuildCombinedRecordModes();
     recordFromLeftLocator->setValue(readIntOrZero(*pool, "RecordFromLeftLoc"));
     preRoll->plugSetEnabled(usePreRoll->getValue() != 0);
@@ -160,20 +165,13 @@ void TransportDevice::readSettings() {
 void TransportDevice::writeSettings() {
     FDefaultPool* pool = FDefaultPool::instance();
     if (!pool) return;
-    for (auto [key, value] : {std::pair<const char8*, UValue*>{"MetronomeOn", metronomeOn},
-                              {"PrecountOn", precountOn},
-                              {"EditMode", editMode},
-                              {"UsePreRoll", usePreRoll},
-                              {"UsePostRoll", usePostRoll},
-                              {"RecordMode", midiRecordMode},
-                              {"CycleRecordMode", midiCycleRecordMode},
-                              {"AudioRecordMode", audioRecordMode},
-                              {"RecordFromLeftLoc", recordFromLeftLocator},
-                              {"TimeType", timeFormat},
-                              {"TimeType2", timeFormat2},
-                              {"SetCycleOnLocateMarker", setCycleOnLocateMarker},
-                              {"SyncActive", syncActive}})
-        pool->setInt(kTransportSettingsGroup, key, int32(value->getValue()));
+    std::vector<std::pair<const char8*, UValue*>> stored = storedSwitches();
+    stored.insert(stored.end(), {{"RecordFromLeftLoc", recordFromLeftLocator},
+                                 {"TimeType", timeFormat},
+                                 {"TimeType2", timeFormat2},
+                                 {"SetCycleOnLocateMarker", setCycleOnLocateMarker},
+                                 {"SyncActive", syncActive}});
+    for (auto [key, value] : stored) pool->setInt(kTransportSettingsGroup, key, int32(value->getValue()));
 }
 
 void TransportDevice::readTimecodeSettings() {

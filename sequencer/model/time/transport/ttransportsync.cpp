@@ -136,13 +136,22 @@ void TransportDevice::setFrameRate(int32 type) {
         value->notifyChanged(UValue::kChanged);
 }
 
-void TransportDevice::addSlave(FUnknown* target) {
-    if (!target) return;
+namespace {
+
+// The slave target interface of target, with a reference for the caller; null when it has none.
+ITransportSlaveTarget* slaveTargetOf(FUnknown* target) {
     ITransportSlaveTarget* slaveTarget = nullptr;
-    if (target->queryInterface(ITransportSlaveTarget::iid, reinterpret_cast<void**>(&slaveTarget)) !=
-            kResultOk ||
-        !slaveTarget)
-        return;
+    if (!target || target->queryInterface(ITransportSlaveTarget::iid,
+                                          reinterpret_cast<void**>(&slaveTarget)) != kResultOk)
+        return nullptr;
+    return slaveTarget;
+}
+
+} // namespace
+
+void TransportDevice::addSlave(FUnknown* target) {
+    ITransportSlaveTarget* slaveTarget = slaveTargetOf(target);
+    if (!slaveTarget) return;
     if (slaves.capacity() < kSlaveCapacity) slaves.reserve(kSlaveCapacity);
     slaves.push_back(new TZidSlave(slaveTarget));
     // The slave holds its own reference.
@@ -150,12 +159,8 @@ void TransportDevice::addSlave(FUnknown* target) {
 }
 
 void TransportDevice::removeSlave(FUnknown* target) {
-    if (!target) return;
-    ITransportSlaveTarget* slaveTarget = nullptr;
-    if (target->queryInterface(ITransportSlaveTarget::iid, reinterpret_cast<void**>(&slaveTarget)) !=
-            kResultOk ||
-        !slaveTarget)
-        return;
+    ITransportSlaveTarget* slaveTarget = slaveTargetOf(target);
+    if (!slaveTarget) return;
     // The count is read again after each removal.
     for (size_t i = 0; i < slaves.size();) {
         auto* slave = static_cast<TZidSlave*>(slaves[i]);

@@ -12,15 +12,10 @@ void DesaturateFilter::render() {
     if (!source) return;
     const double grayFactor = findFloat("grayFactor") / 3;
     const double alphaFactor = findFloat("alphaFactor");
-    setResult(createResultBitmap());
-    if (!getResult()) return;
-    UBitmapAccessor from(source, UBitmapAccessor::kReadStraight);
-    UBitmapAccessor to(getResult(), UBitmapAccessor::kWriteStraight);
-    walkPixels(from, to, [&](const uint8* in, uint8* out) {
-        const uint32 pixel = from.readPixel(in);
+    mapPixelsStraight(source, [&](uint32 pixel) {
         const int32 sum = int32(pixel >> 16 & 0xFF) + int32(pixel >> 8 & 0xFF) + int32(pixel & 0xFF);
         const uint32 grey = filterpixels::lowByte(sum * grayFactor);
         const uint32 alpha = filterpixels::lowByte((pixel >> 24) * alphaFactor);
-        to.writePixel(out, alpha << 24 | grey << 16 | grey << 8 | grey);
+        return alpha << 24 | grey << 16 | grey << 8 | grey;
     });
 }

@@ -80,6 +80,17 @@ protected:
     void setResult(Graphics::IBitmap* bitmap);
     Graphics::IBitmap* getResult() const { return result; }
 
+    // Makes the result of the source's size and writes map(pixel) for each pixel of source, both
+    // read and written with straight alpha; nothing when no result can be made.
+    template <typename PixelMap> void mapPixelsStraight(Graphics::IBitmap* source, PixelMap&& map) {
+        setResult(createResultBitmap());
+        if (!getResult()) return;
+        UBitmapAccessor from(source, UBitmapAccessor::kReadStraight);
+        UBitmapAccessor to(getResult(), UBitmapAccessor::kWriteStraight);
+        walkPixels(from, to,
+                   [&](const uint8* in, uint8* out) { to.writePixel(out, map(from.readPixel(in))); });
+    }
+
     // The parallel walk of two accessors: hands each pair of pixel addresses to pixel, both
     // cursors stepping together, until either has passed its last row.
     template <typename PixelFunction>

@@ -12,12 +12,5 @@ void ReplaceColorFilter::render() {
     if (!source) return;
     const uint32 wanted = findInt("colorToReplace");
     const uint32 replacement = findInt("replaceColor");
-    setResult(createResultBitmap());
-    if (!getResult()) return;
-    UBitmapAccessor from(source, UBitmapAccessor::kReadStraight);
-    UBitmapAccessor to(getResult(), UBitmapAccessor::kWriteStraight);
-    walkPixels(from, to, [&](const uint8* in, uint8* out) {
-        const uint32 pixel = from.readPixel(in);
-        to.writePixel(out, pixel == wanted ? replacement : pixel);
-    });
+    mapPixelsStraight(source, [&](uint32 pixel) { return pixel == wanted ? replacement : pixel; });
 }

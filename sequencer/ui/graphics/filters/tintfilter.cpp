@@ -172,18 +172,13 @@ void TintFilter::render() {
     if (!source) return;
     const Tint tint(findInt("color"));
     const double factor = findFloat("factor");
-    setResult(createResultBitmap());
-    if (!getResult()) return;
-    UBitmapAccessor from(source, UBitmapAccessor::kReadStraight);
-    UBitmapAccessor to(getResult(), UBitmapAccessor::kWriteStraight);
-    walkPixels(from, to, [&](const uint8* in, uint8* out) {
-        const uint32 pixel = from.readPixel(in);
+    mapPixelsStraight(source, [&](uint32 pixel) {
         float red, green, blue;
         tintPixel(tint, pixel, red, green, blue);
         uint32 blueByte = blend(blue, factor, pixel & 0xFF);
         // The tinted blue is never 0.
         if (blueByte == 0) blueByte = 1;
-        to.writePixel(out, (pixel & 0xFF000000u) | uint32(blend(red, factor, pixel >> 16 & 0xFF)) << 16 |
-                               uint32(blend(green, factor, pixel >> 8 & 0xFF)) << 8 | blueByte);
+        return (pixel & 0xFF000000u) | uint32(blend(red, factor, pixel >> 16 & 0xFF)) << 16 |
+               uint32(blend(green, factor, pixel >> 8 & 0xFF)) << 8 | blueByte;
     });
 }

@@ -50,10 +50,10 @@ bool URepeatedImage::drawFrame(const URect& update) {
 
 URepeatedHorizontalMarginImage::URepeatedHorizontalMarginImage(const URect& rect, UBitmap* bitmap,
                                                                int32 style, const URect& margins)
-    : UImage(rect, bitmap), style(style), margins(margins.rect) {}
+    : UMarginImage(rect, bitmap, style, margins.rect) {}
 
 URepeatedHorizontalMarginImage::URepeatedHorizontalMarginImage(const URepeatedHorizontalMarginImage& other)
-    : UImage(other), style(other.style), margins(other.margins.rect) {}
+    : UMarginImage(other) {}
 
 bool URepeatedHorizontalMarginImage::drawFrame(const URect& update) {
     return fillView(*this, current, [&](UDrawPort& port, const URect& size) {
@@ -63,10 +63,10 @@ bool URepeatedHorizontalMarginImage::drawFrame(const URect& update) {
 
 URepeatedVerticalMarginImage::URepeatedVerticalMarginImage(const URect& rect, UBitmap* bitmap, int32 style,
                                                            const URect& margins)
-    : UImage(rect, bitmap), style(style), margins(margins.rect) {}
+    : UMarginImage(rect, bitmap, style, margins.rect) {}
 
 URepeatedVerticalMarginImage::URepeatedVerticalMarginImage(const URepeatedVerticalMarginImage& other)
-    : UImage(other), style(other.style), margins(other.margins.rect) {}
+    : UMarginImage(other) {}
 
 bool URepeatedVerticalMarginImage::drawFrame(const URect& update) {
     return fillView(*this, current, [&](UDrawPort& port, const URect& size) {
@@ -75,10 +75,9 @@ bool URepeatedVerticalMarginImage::drawFrame(const URect& update) {
 }
 
 UTiledMarginImage::UTiledMarginImage(const URect& rect, UBitmap* bitmap, int32 style, const URect& margins)
-    : UImage(rect, bitmap), margins(defaultFrameMargins(margins)), style(style) {}
+    : UMarginImage(rect, bitmap, style, defaultFrameMargins(margins)) {}
 
-UTiledMarginImage::UTiledMarginImage(const UTiledMarginImage& other)
-    : UImage(other), margins(other.margins.rect), style(other.style) {}
+UTiledMarginImage::UTiledMarginImage(const UTiledMarginImage& other) : UMarginImage(other) {}
 
 bool UTiledMarginImage::drawFrame(const URect& update) {
     return fillView(*this, current, [&](UDrawPort& port, const URect& size) {
@@ -92,10 +91,9 @@ void UTiledMarginImage::updateClientRect() {
 }
 
 UTiledBorderImage::UTiledBorderImage(const URect& rect, UBitmap* bitmap, int32 style, const URect& margins)
-    : UImage(rect, bitmap), margins(defaultFrameMargins(margins)), style(style) {}
+    : UMarginImage(rect, bitmap, style, defaultFrameMargins(margins)) {}
 
-UTiledBorderImage::UTiledBorderImage(const UTiledBorderImage& other)
-    : UImage(other), margins(other.margins.rect), style(other.style) {}
+UTiledBorderImage::UTiledBorderImage(const UTiledBorderImage& other) : UMarginImage(other) {}
 
 bool UTiledBorderImage::drawFrame(const URect& update) {
     return fillView(*this, current, [&](UDrawPort& port, const URect& size) {

@@ -32,7 +32,24 @@ private:
     int32 style = 0;
 };
 
-class URepeatedHorizontalMarginImage : public UImage {
+// What the margin images share: the skin's style and the margins that their drawing keeps
+// unscaled.
+class UMarginImage : public UImage {
+public:
+    const URect& getMargins() const { return margins; }
+
+protected:
+    UMarginImage() = default;
+    UMarginImage(const URect& rect, UBitmap* bitmap, int32 style, const FRect& margins)
+        : UImage(rect, bitmap), margins(margins), style(style) {}
+    UMarginImage(const UMarginImage& other)
+        : UImage(other), margins(other.margins.rect), style(other.style) {}
+
+    URect margins;
+    int32 style = 0;
+};
+
+class URepeatedHorizontalMarginImage : public UMarginImage {
 public:
     CMOBJECT_CLASS(URepeatedHorizontalMarginImage, UImage)
 
@@ -42,14 +59,9 @@ public:
     CmObject* clone() const override { return new URepeatedHorizontalMarginImage(*this); }
 
     bool drawFrame(const URect& update) override;
-    const URect& getMargins() const { return margins; }
-
-private:
-    int32 style = 0;
-    URect margins;
 };
 
-class URepeatedVerticalMarginImage : public UImage {
+class URepeatedVerticalMarginImage : public UMarginImage {
 public:
     CMOBJECT_CLASS(URepeatedVerticalMarginImage, UImage)
 
@@ -59,14 +71,9 @@ public:
     CmObject* clone() const override { return new URepeatedVerticalMarginImage(*this); }
 
     bool drawFrame(const URect& update) override;
-    const URect& getMargins() const { return margins; }
-
-private:
-    int32 style = 0;
-    URect margins;
 };
 
-class UTiledMarginImage : public UImage {
+class UTiledMarginImage : public UMarginImage {
 public:
     CMOBJECT_CLASS(UTiledMarginImage, UImage)
 
@@ -78,14 +85,9 @@ public:
     bool drawFrame(const URect& update) override;
     // A new client area redraws the whole view.
     void updateClientRect() override;
-    const URect& getMargins() const { return margins; }
-
-private:
-    URect margins;
-    int32 style = 0;
 };
 
-class UTiledBorderImage : public UImage {
+class UTiledBorderImage : public UMarginImage {
 public:
     CMOBJECT_CLASS(UTiledBorderImage, UImage)
 
@@ -96,11 +98,6 @@ public:
 
     bool drawFrame(const URect& update) override;
     void updateClientRect() override;
-    const URect& getMargins() const { return margins; }
-
-private:
-    URect margins;
-    int32 style = 0;
 };
 
 // Margins whose four values add up to 0 become 18 on every side (the tiled and stretched frames).

@@ -14,6 +14,8 @@
 // inside the file, and the size is checked before the pixel memory is allocated.
 #include "sequencer/win/draw/core/imagecodecs.h"
 
+#include "sequencer/foundation/streams/littleendianbytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,14 +37,6 @@ constexpr uint32_t kAlphaBitFields = 6;
 constexpr uint32_t kSRgbSpace = 0x73524742; // LCS_sRGB, "sRGB"
 constexpr uint32_t kGamutImages = 4;        // LCS_GM_IMAGES
 constexpr double kBmpMetresPerInch = 0.0254;
-
-uint16_t get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool matchesBmp(const uint8_t* data, size_t size) {
     return size >= 2 && data[0] == 'B' && data[1] == 'M';
@@ -94,18 +88,18 @@ double dpiFrom(uint32_t pelsPerMetre) {
 // Reads the headers, masks and palette; false for anything this reader does not take.
 bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
     if (size < kFileHeaderBytes + 4 || !matchesBmp(data, size)) return false;
-    layout.pixelOffset = get32(data + 10);
+    layout.pixelOffset = LittleEndianBytes::read32(data + 10);
     const uint8_t* header = data + kFileHeaderBytes;
-    layout.headerBytes = get32(header);
+    layout.headerBytes = LittleEndianBytes::read32(header);
     const size_t afterFileHeader = size - kFileHeaderBytes;
     if (layout.headerBytes > afterFileHeader) return false;
     uint32_t paletteCount = 0;
     uint32_t paletteEntryBytes = 4;
     if (layout.headerBytes == kCoreHeaderBytes) {
-        layout.width = get16(header + 4);
-        layout.height = get16(header + 6);
-        if (get16(header + 8) != 1) return false;
-        layout.bitCount = get16(header + 10);
+        layout.width = LittleEndianBytes::read16(header + 4);
+        layout.height = LittleEndianBytes::read16(header + 6);
+        if (LittleEndianBytes::read16(header + 8) != 1) return false;
+        layout.bitCount = LittleEndianBytes::read16(header + 10);
         paletteEntryBytes = 3;
         if (layout.bitCount <= 8) paletteCount = 1u << layout.bitCount;
         if (layout.bitCount != 1 && layout.bitCount != 4 && layout.bitCount != 8 && layout.bitCount != 24)
@@ -113,16 +107,16 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
     } else if (layout.headerBytes == kInfoHeaderBytes || layout.headerBytes == 52 ||
                layout.headerBytes == 56 || layout.headerBytes == 108 ||
                layout.headerBytes == kV5HeaderBytes) {
-        layout.width = static_cast<int32_t>(get32(header + 4));
-        const int32_t height = static_cast<int32_t>(get32(header + 8));
+        layout.width = static_cast<int32_t>(LittleEndianBytes::read32(header + 4));
+        const int32_t height = static_cast<int32_t>(LittleEndianBytes::read32(header + 8));
         layout.topDown = height < 0;
         layout.height = height < 0 ? -static_cast<int64_t>(height) : height;
-        if (get16(header + 12) != 1) return false;
-        layout.bitCount = get16(header + 14);
-        layout.compression = get32(header + 16);
-        layout.dpiX = dpiFrom(get32(header + 24));
-        layout.dpiY = dpiFrom(get32(header + 28));
-        const uint32_t used = get32(header + 32);
+        if (LittleEndianBytes::read16(header + 12) != 1) return false;
+        layout.bitCount = LittleEndianBytes::read16(header + 14);
+        layout.compression = LittleEndianBytes::read32(header + 16);
+        layout.dpiX = dpiFrom(LittleEndianBytes::read32(header + 24));
+        layout.dpiY = dpiFrom(LittleEndianBytes::read32(header + 28));
+        const uint32_t used = LittleEndianBytes::read32(header + 32);
         if (layout.bitCount <= 8) {
             const uint32_t most = 1u << layout.bitCount;
             paletteCount = used == 0 || used > most ? most : used;
@@ -165,11 +159,12 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
             const uint32_t maskCount = layout.compression == kAlphaBitFields ? 4 : 3;
             if (layout.headerBytes == kInfoHeaderBytes) {
                 if (size - after < maskCount * 4) return false;
-                for (uint32_t i = 0; i < maskCount; ++i) masks[i] = get32(data + after + 4 * i);
+                for (uint32_t i = 0; i < maskCount; ++i)
+                    masks[i] = LittleEndianBytes::read32(data + after + 4 * i);
                 after += maskCount * 4;
             } else {
-                for (uint32_t i = 0; i < 3; ++i) masks[i] = get32(header + 40 + 4 * i);
-                if (layout.headerBytes >= 56) masks[3] = get32(header + 52);
+                for (uint32_t i = 0; i < 3; ++i) masks[i] = LittleEndianBytes::read32(header + 40 + 4 * i);
+                if (layout.headerBytes >= 56) masks[3] = LittleEndianBytes::read32(header + 52);
             }
         } else if (layout.bitCount == 16) {
             masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
@@ -230,7 +225,8 @@ bool readUncompressed(const uint8_t* data, size_t size, const BmpLayout& layout,
                 target[3] = 0xFF;
                 break;
             default: {
-                const uint32_t pixel = layout.bitCount == 16 ? get16(source + x * 2) : get32(source + x * 4);
+                const uint32_t pixel = layout.bitCount == 16 ? LittleEndianBytes::read16(source + x * 2)
+                                                             : LittleEndianBytes::read32(source + x * 4);
                 target[0] = layout.blue.of(pixel);
                 target[1] = layout.green.of(pixel);
                 target[2] = layout.red.of(pixel);
