@@ -6,6 +6,9 @@
 
 #include "sequencer/app/pappversion.h"
 #include "sequencer/app/parrangesetup.h"
+#include "sequencer/audio/audiofileattributes.h"
+#include "sequencer/audio/device/pluxdriverswitch.h"
+#include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -55,7 +58,8 @@ class OutputTrack : public MTrackEvent {
 public:
     OutputTrack(MDataNode* node, CmObject* device) : MTrackEvent(node), device(device) {}
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("HasOutput")) return message->getObject("Device") == device ? 1 : 0;
+        if (message->isMessage(MTrackEvent::kHasOutput))
+            return message->getObject("Device") == device ? 1 : 0;
         return MTrackEvent::handleMessage(message);
     }
 
@@ -514,7 +518,7 @@ TEST_F(PArrangementTest, aSampleRateChangeOfTheDeviceReachesTheSetup) {
     PArrangement* document = newProject();
     system.deviceRate = 96000.0;
     system.devicePull = 1.001;
-    auto* message = new FMessage("Sample Rate Changed");
+    auto* message = new FMessage(kSampleRateChangedMessage);
     EXPECT_EQ(document->handleMessage(message), 1);
     EXPECT_EQ(document->getSetup()->sampleRate, 96000.0f);
     EXPECT_EQ(document->getSetup()->pullFactor, 1.001);
@@ -676,15 +680,15 @@ TEST_F(PArrangementTest, theMetadataDescribesTheProject) {
         if (value.getKind() == FTaggedValue::kInteger) return double(value.value.intValue);
         return -1.0;
     };
-    EXPECT_EQ(textOf("MediaType"), "Prj");
-    EXPECT_EQ(textOf("MediaAuthor"), "Ann");
-    EXPECT_EQ(textOf("MediaProjectName"), "Live");
-    EXPECT_EQ(numberOf("AudioSampleRate"), 48000.0);
-    EXPECT_EQ(numberOf("AudioSampleSize"), 32.0);
-    EXPECT_EQ(numberOf("MusicalTempo"), 120.0);
+    EXPECT_EQ(textOf(AudioFileAttributes::kMediaType), "Prj");
+    EXPECT_EQ(textOf(AudioFileAttributes::kMediaAuthor), "Ann");
+    EXPECT_EQ(textOf(AudioFileAttributes::kMediaProjectName), "Live");
+    EXPECT_EQ(numberOf(AudioFileAttributes::kAudioSampleRate), 48000.0);
+    EXPECT_EQ(numberOf(AudioFileAttributes::kAudioSampleSize), 32.0);
+    EXPECT_EQ(numberOf(WaveFileHandler::kMusicalTempo), 120.0);
     // The signature in force at the setup's start.
     FTaggedValue signature;
-    set->getAttribute("MusicalSignature", signature);
+    set->getAttribute(WaveFileHandler::kMusicalSignature, signature);
     ASSERT_EQ(signature.getKind(), FTaggedValue::kObject);
     CmObject* object = castToCmObject(signature.value.object);
     ASSERT_TRUE(object && object->isTypeOf("CmRational"));

@@ -5,6 +5,7 @@
 #include "sequencer/audio/irestoremonitor.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
+#include "sequencer/audio/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/fstring.h"
@@ -502,7 +503,7 @@ TEST_F(AudioFileTest, theArchivePathSurvivesResetsAndRestoresAsAPathOnly) {
     EXPECT_TRUE(back->isEqual(archived));
 
     FAttributes crafted;
-    crafted.setObject("archivePath", new FAttributes, true);
+    crafted.setObject(AudioFileAttributes::kArchivePath, new FAttributes, true);
     auto other = SharedPtr<AudioFile>::adopt(new AudioFile);
     ASSERT_TRUE(other->restoreAttributes(crafted));
     EXPECT_EQ(other->getObjectAttribute(kArchivePath), nullptr);
@@ -667,10 +668,10 @@ TEST_F(AudioFileTest, channelListKeepsItsOrderAndAChannelCountDropsIt) {
 
 TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
     auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
-    EXPECT_TRUE(file->setIntAttribute("MusicalBeats", 4, false));
+    EXPECT_TRUE(file->setIntAttribute(WaveFileHandler::kMusicalBeats, 4, false));
     EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
     file->setStateFlag(AudioFile::kModified, false);
-    EXPECT_FALSE(file->setIntAttribute("MusicalBeats", 4, false));
+    EXPECT_FALSE(file->setIntAttribute(WaveFileHandler::kMusicalBeats, 4, false));
     EXPECT_TRUE(file->setTextAttribute(kAudioNotes, "first", false));
     EXPECT_FALSE(file->setTextAttribute(kAudioNotes, u"first", false));
     file->setStateFlag(AudioFile::kModified, false);
@@ -679,8 +680,8 @@ TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
     EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
     file->setStateFlag(AudioFile::kApplyingHeader, false);
     EXPECT_FALSE(file->setObjectAttribute("Nothing", nullptr, false));
-    EXPECT_TRUE(file->removeAttribute("MusicalBeats"));
-    EXPECT_FALSE(file->removeAttribute("MusicalBeats"));
+    EXPECT_TRUE(file->removeAttribute(WaveFileHandler::kMusicalBeats));
+    EXPECT_FALSE(file->removeAttribute(WaveFileHandler::kMusicalBeats));
     EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
 }
 
@@ -732,7 +733,7 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
     auto source = fileOf("source.tsta");
     ASSERT_TRUE(source->ensureHeaderRead());
     source->setTextAttribute(kAudioNotes, "take one", false);
-    source->setIntAttribute("MusicalBeats", 8, false);
+    source->setIntAttribute(WaveFileHandler::kMusicalBeats, 8, false);
     ASSERT_TRUE(source->addLoop(1, 2));
     auto target = fileOf("target.tsta", true);
     target->copyFormatFrom(source, false);
@@ -741,7 +742,7 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
     EXPECT_EQ(target->getSampleSize(), 24);
     String notes;
     EXPECT_TRUE(target->getTextAttribute(kAudioNotes, notes));
-    EXPECT_FALSE(target->hasAttribute("MusicalBeats"));
+    EXPECT_FALSE(target->hasAttribute(WaveFileHandler::kMusicalBeats));
     EXPECT_EQ(target->getLoopCount(), 1);
     EXPECT_TRUE(target->hasStateFlag(AudioFile::kModified));
     // Its own path, not the source's.
@@ -751,7 +752,7 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
 
     auto everything = fileOf("all.tsta", true);
     everything->copyFormatFrom(source, true);
-    EXPECT_TRUE(everything->hasAttribute("MusicalBeats"));
+    EXPECT_TRUE(everything->hasAttribute(WaveFileHandler::kMusicalBeats));
 }
 
 // Interfaces and status.

@@ -29,6 +29,7 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
 #include "tests/support/sanitizedbuild.h"
@@ -212,7 +213,7 @@ void RecordRoad::TearDown() {
 
 void RecordRoad::idle() {
     idleStep();
-    FMessage message("Idle");
+    FMessage message(UController::kIdleMessage);
     std::vector<CmObject*> listeners = ui.idleListeners;
     for (CmObject* listener : listeners) listener->handleMessage(&message);
     if (std::find(listeners.begin(), listeners.end(), deck) == listeners.end()) deck->handleMessage(&message);

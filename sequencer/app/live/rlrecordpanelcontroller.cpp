@@ -321,7 +321,7 @@ void RLRecordPanelController::chooseRecordFolder() {
 // ---- Messages ----
 
 int32 RLRecordPanelController::interpret(FMessage* message) {
-    CmObject* object = message->getObject("Action");
+    CmObject* object = message->getObject(GAction::kActionAttribute);
     if (!object || !object->isTypeOf("GAction")) return 0;
     auto* action = static_cast<GAction*>(object);
     const ConstString category = action->getCategory();
@@ -356,7 +356,7 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
 
 int32 RLRecordPanelController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         TGTransport* engine = TGTransport::getTransport();
         PluxDeck* device = PluxDeck::instance();
         const bool active = engine && engine->isRecording() && device && device->isRecordingInProgress();
@@ -373,8 +373,8 @@ int32 RLRecordPanelController::handleMessage(FMessage* message) {
         if (!active) updateDateTime();
         return 1;
     }
-    if (message->isMessage("Interpret")) return interpret(message);
-    if (message->isMessage("MsgCloseRequest")) return isLocked() ? -1 : 0;
+    if (message->isMessage(GAction::kInterpretMessage)) return interpret(message);
+    if (message->isMessage(UWindow::kCloseRequestMessage)) return isLocked() ? -1 : 0;
     return 0;
 }
 

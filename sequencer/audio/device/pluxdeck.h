@@ -199,6 +199,11 @@ public:
     // A take's start or end heard on the transport's thread: the channel's monitoring follows
     // on the main thread (its values are main-thread state).
     static constexpr const char8* kAutoMonitoringMessage = "DeckAutoMonitoring";
+    // What the audio device manager tells the deck besides the driver's own events: the block
+    // size changed, a new sample rate is about to be set, the engine stopped.
+    static constexpr const char8* kBlockSizeChangedMessage = "blockSizeChanged";
+    static constexpr const char8* kSampleRateToBeSetMessage = "Sample Rate to be set";
+    static constexpr const char8* kEngineStoppedMessage = "Halyx Stopped";
 
     // ---- Project listener (registered with the project container while the deck is active) ----
     void documentOpened(IDeckDocument* document) override;

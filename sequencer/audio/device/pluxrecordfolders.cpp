@@ -7,6 +7,7 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/device/pluxdeckrecorder.h"
 #include "sequencer/audio/device/pluxdecksides.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -320,7 +321,7 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
             notifyChanged(kChangedRemainingTime);
         }
         if (estimate < kNearlyFullMinutes && getActiveRecordings() > 0 && warn)
-            deckrecorder::abortRecording(u"Audio recording aborted. The Disk is full!\n");
+            deckrecorder::abortRecording(PLUXRecorder::kDiskFullText);
     }
     lastEstimateTick = currentTick();
 }

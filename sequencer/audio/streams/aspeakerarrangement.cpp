@@ -197,8 +197,6 @@ const int32 kMoreChoices[] = {6,          7,  8,  9,  kSeparator, 11,         12
                               kSeparator, 24, 25, 26, 27,         kSeparator, 28};
 const int32 kStereoChoices[] = {0, 1};
 
-const char16* const kSeparatorTitle = u"~-~";
-
 void fillMenu(UMenu& menu, const int32* list, int32 count, int32 minType, int32 maxType) {
     int32 i = 0;
     if (minType != -1)
@@ -206,7 +204,7 @@ void fillMenu(UMenu& menu, const int32* list, int32 count, int32 minType, int32 
     for (; i < count; ++i) {
         const int32 type = list[i];
         if (type == kSeparator) {
-            menu.addItem(kSeparatorTitle, 0, nullptr);
+            menu.addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
             continue;
         }
         if (maxType != -1 && type > maxType) {
@@ -699,7 +697,7 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
 
     fillMenu(menu, main, mainCount, minType, maxType);
     if (moreCount > 0) {
-        menu.addItem(kSeparatorTitle, 0, nullptr);
+        menu.addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
         const char16* title = FTranslatedString::get(kMoreText);
         auto* subMenu = new UMenu(title);
         fillMenu(*subMenu, more, moreCount, minType, maxType);

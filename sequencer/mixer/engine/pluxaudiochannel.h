@@ -62,13 +62,6 @@ public:
         kSplitting = 0x100,    // the stop is frame-aligned, the file closed asynchronously
         kStopReached = 0x200,  // every frame up to the stop time is written
     };
-    // Value ids the audio channel reacts to.
-    enum AudioValueId : int32 {
-        kIdName = 1024,
-        kIdMonitor = 4001,
-        kIdRecordEnable = 4002,
-        kIdMonitorMode = 4048,
-    };
     // Change messages the channel posts.
     enum AudioChange : int32 {
         kInputBusChanged = 1016,
@@ -90,10 +83,8 @@ public:
     static constexpr int32 kStopWaitSteps = 2502;
     static constexpr double kNoDeviceSampleRate = 44100.0;
 
-    // The texts the channel reports (translated where shown).
-    static constexpr const char16* kDriverNotRunningText = u"Recording Error: Zulo driver is not running.";
-    static constexpr const char16* kTooManyTracksText = u"Recording Error: Too many tracks recording.";
-    static constexpr const char16* kDiskWriteErrorText = u"Recording Error: Disk write error.";
+    // The texts the channel reports (translated where shown); the recording errors are
+    // PLUXRecorder's.
     static constexpr const char16* kCannotCreateText = u"Could not create record file!";
     static constexpr const char16* kMismatchText =
         u"Can't record: Record File to Input Bus channel count mismatch!";

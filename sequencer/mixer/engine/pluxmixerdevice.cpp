@@ -1,5 +1,6 @@
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/ienginesides.h"
 #include "sequencer/audio/graph/pluxopbus.h"
@@ -21,6 +22,7 @@
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -293,7 +295,7 @@ bool PLUXMixerDevice::shutDown() {
 
 int32 PLUXMixerDevice::handleMessage(FMessage* message) {
     if (!message) return PMixerDevice::handleMessage(message);
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         if (!idlePass()) return 0;
         return PMixerDevice::handleMessage(message);
     }
@@ -302,7 +304,8 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         if (object && object->isTypeOf("PLUXChannel")) selectChannel(static_cast<PLUXChannel*>(object));
         return 1;
     }
-    if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested")) {
+    if (message->isMessage(halyx::kOverloadDetectedMessage) ||
+        message->isMessage(halyx::kResyncRequestedMessage)) {
         lightOverloadDisplay(kDriverOverloadPasses);
         return 1;
     }
@@ -310,9 +313,9 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         showOverloadAlert();
         return 1;
     }
-    const bool execute = message->isMessage("Interpret");
-    if (execute || message->isMessage("CanInterpret")) {
-        CmObject* object = message->getObject("Action");
+    const bool execute = message->isMessage(GAction::kInterpretMessage);
+    if (execute || message->isMessage(GAction::kCanInterpretMessage)) {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
         if (!object || !object->isTypeOf("GAction")) {
             if (execute) return -1;
             return PMixerDevice::handleMessage(message);
@@ -655,7 +658,7 @@ void lockRecordEnable(PLUXChannel* channel, bool locked) {
         return;
     }
     // A channel of the audio kind without the audio channel's recording side: its value alone.
-    if (UValue* value = channel ? channel->getValueById(PLUXMixerDevice::kChannelRecordEnable) : nullptr)
+    if (UValue* value = channel ? channel->getValueById(IMixerChannel::kRecordEnableTag) : nullptr)
         value->plugSetEnabled(!locked);
 }
 

@@ -447,8 +447,14 @@ public:
     // and engine upkeep (pluxmixerdevicestartup.cpp, pluxmixerdevice.cpp,
     // pluxmixerdevicemaintenance.cpp)
 
-    // The settings section and preference path of the mixer's preferences.
+    // The settings section of the mixer's preferences (on the preference page kPluxPage), and
+    // their keys.
     static constexpr char8 kPreferenceSection[] = "PLUX";
+    static constexpr const char8* kSynthsUseAllReadWriteKey = "SynthsUseAllReadWrite";
+    static constexpr const char8* kMutePreSendKey = "Mute Pre-Send in Mute";
+    static constexpr const char8* kMuteGroupSourcesKey = "Mute Group Sources";
+    static constexpr const char8* kDelayThresholdKey = "Delay Compensation Threshold";
+    static constexpr const char8* kOverloadWarningsKey = "OverloadWarnings";
     // The tags the preference callback knows.
     enum PreferenceTag : int32 { kPrefDelayThreshold = 0, kPrefMutePreSend = 3 };
     // The delay-compensation threshold's range and the preference's start value (ms).
@@ -579,15 +585,6 @@ public:
         kTagAudioChannelCount = 4113,
         kTagRecordEnableCount = 4114,
         kTagAskDiscardPlugin = 5107,
-    };
-    // The channel values the mixer sets across channels.
-    enum ChannelValueTag : int32 {
-        kChannelSelected = 4000,
-        kChannelRecordEnable = 4002,
-        kChannelInputBus = 4101,
-        kChannelMeterPosition = 4103,
-        kChannelListen = 4111,
-        kChannelListenPos = 4112,
     };
     // The listen mode in which one channel's listen turns the others' off.
     static constexpr int32 kListenExclusive = 2;

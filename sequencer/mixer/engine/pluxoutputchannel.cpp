@@ -1,5 +1,6 @@
 #include "sequencer/mixer/engine/pluxoutputchannel.h"
 
+#include "sequencer/audio/graph/iprocesschannelowner.h"
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/pluxprocessbus.h"
@@ -8,6 +9,7 @@
 #include "sequencer/mixer/engine/pluxinputchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/editionstore.h"
@@ -167,7 +169,9 @@ bool PLUXOutputChannel::onValueEdited(UValue* value, double time) {
 }
 
 UValue* PLUXOutputChannel::getNamedValue(const char8* name) {
-    for (const char8* hidden : {"recordEnable", "monitor", "inputBus", "outputBus", "mixerIndex"})
+    for (const char8* hidden :
+         {IMixerChannel::kRecordEnableName, IMixerChannel::kMonitorName, IProcessChannelOwner::kInputBusName,
+          IProcessChannelOwner::kOutputBusName, IMixerChannel::kMixerIndexName})
         if (isName(name, hidden)) return nullptr;
     return PLUXChannel::getNamedValue(name);
 }

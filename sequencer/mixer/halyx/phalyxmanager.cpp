@@ -20,7 +20,9 @@
 // tried after driver 0, driver 0 after any other.
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 
+#include "components/halyx/core/notification.h"
 #include "halyx/ihalyx.h"
+#include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/ienginesides.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
@@ -56,9 +58,6 @@ namespace {
 
 PHalyxManager* theManager = nullptr;
 
-constexpr const char8* kSection = "HALYX";
-constexpr const char8* kOlderSection = "PLUX Multitrack";
-constexpr const char8* kNoDriverName = "null";
 constexpr const char8* kGenericDriver = "Generic Low Latency ZULO Driver";
 constexpr double kRateWithoutDriver = 44100.0;
 
@@ -303,9 +302,9 @@ FObject* PHalyxManager::getIcon() {
 void PHalyxManager::storeSettings() {
     if (!halyxManager) return;
     FDefaultPool* pool = FDefaultPool::instance();
-    if (FDefaults* section = pool ? pool->getDefaults(kSection, 0, true) : nullptr) {
+    if (FDefaults* section = pool ? pool->getDefaults(kSettingsSection, 0, true) : nullptr) {
         PDevice* current = getDevice(0);
-        section->setString("DeviceName", current ? current->getName() : kNoDriverName);
+        section->setString(kDriverKey, current ? current->getName() : kNoDriverName);
         section->setInt("ProcessLevel", getProcessLevel());
     }
     for (int32 i = 0; i < countChildren(); i++)
@@ -437,7 +436,7 @@ PHalyxDevice* PHalyxManager::selectDriver(const char8* name, bool replaceCurrent
         removeDevice(old);
     }
     if (!old || getSampleRate() != oldRate || getPullFactor() != oldPull)
-        sendToTarget("Sample Rate to be set");
+        sendToTarget(PluxDeck::kSampleRateToBeSetMessage);
     notifyDeviceChanged();
     return result;
 }
@@ -447,17 +446,17 @@ void PHalyxManager::openConfiguredDriver() {
     String stored;
     bool hasName = false;
     if (FDefaultPool* pool = FDefaultPool::instance()) {
-        if (FDefaults* section = pool->getDefaults(kSection, 0, false)) {
-            if (const char8* text = section->getString8("DeviceName")) {
+        if (FDefaults* section = pool->getDefaults(kSettingsSection, 0, false)) {
+            if (const char8* text = section->getString8(kDriverKey)) {
                 stored.assign(text);
                 hasName = true;
             }
-        } else if (FDefaults* older = pool->getDefaults(kOlderSection, 0, false)) {
-            if (const char8* text = older->getString8("ZuloDriver")) {
+        } else if (FDefaults* older = pool->getDefaults(PluxDeck::kDeviceName, 0, false)) {
+            if (const char8* text = older->getString8(kOlderDriverKey)) {
                 stored.assign(text);
                 hasName = true;
             }
-            older->remove("ZuloDriver");
+            older->remove(kOlderDriverKey);
             older->remove("AudioPriority");
         }
     }
@@ -503,7 +502,7 @@ void PHalyxManager::handleDeviceRemoved(PHalyxDevice* device) {
     HalyxEngineSuspension suspension;
     device->setHandle(nullptr);
     device->releaseChannels();
-    sendToTarget("blockSizeChanged");
+    sendToTarget(PluxDeck::kBlockSizeChangedMessage);
     const int32 index = indexOfChild(device);
     // The device is held while the prompt runs: a choice made meanwhile may remove it.
     device->addRef();
@@ -533,7 +532,7 @@ bool PHalyxManager::startProcessing() {
 bool PHalyxManager::stopProcessing(bool flag) {
     if (!halyxManager || !halyxManager->isRunning()) return false;
     const bool stopped = halyxManager->stop(flag) == 0;
-    if (stopped) sendToTarget("Halyx Stopped");
+    if (stopped) sendToTarget(PluxDeck::kEngineStoppedMessage);
     return stopped;
 }
 
@@ -688,7 +687,7 @@ void PHalyxManager::notifyDeviceChanged() {
     refresh();
     sendMonitoringUpdate();
     if (active) {
-        sendToTarget("blockSizeChanged");
+        sendToTarget(PluxDeck::kBlockSizeChangedMessage);
         startProcessing();
     }
 }
@@ -730,18 +729,18 @@ void PHalyxManager::sendToTarget(const char8* id) {
 
 int32 PHalyxManager::onComponentMessage(IMessageData* message) {
     if (!message) return 1;
-    if (message->isMessage("deviceWasRemoved")) {
+    if (message->isMessage(halyx::kDeviceWasRemovedMessage)) {
         if (PHalyxDevice* device = findDeviceByHandle(message->getObject("devicePointer")))
             handleDeviceRemoved(device);
         return 1;
     }
-    if (message->isMessage("registeredDeviceArrived")) {
+    if (message->isMessage(halyx::kRegisteredDeviceArrivedMessage)) {
         reopenDevices(-1);
         return 1;
     }
-    if (message->isMessage("halyxStopped")) {
+    if (message->isMessage(halyx::kHalyxStoppedMessage)) {
         startProcessing();
-    } else if (message->isMessage("deviceWasReset")) {
+    } else if (message->isMessage(halyx::kDeviceWasResetMessage)) {
         int64 index = -1;
         if (message->getInt("deviceIndex", &index) != kResultOk) index = -1;
         PHalyxDevice* device = index >= 0 && index < countChildren()

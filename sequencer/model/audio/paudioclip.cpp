@@ -8,6 +8,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/mevent.h"
@@ -357,8 +358,8 @@ bool PAudioClip::setCluster(FObject* source, bool keepTimes) {
 }
 
 void PAudioClip::clipRateChanged(double factor) {
-    FMessage message("Clip Rate Changed");
-    message.setFloat("Factor", factor);
+    FMessage message(MAudioEvent::kClipRateChangedMessage);
+    message.setFloat(MAudioEvent::kFactorAttribute, factor);
     sendToPlayingEvents(message);
     const int32 count = getEventCount();
     for (int32 i = 0; i < count; ++i) {
@@ -535,7 +536,7 @@ PAudioSlices* PAudioClip::getSlices() const {
 
 void PAudioClip::setSlices(PAudioSlices* slices) {
     if (FAttributes* list = findAdditional()) list->remove(kSlicesKey);
-    if (IMediaAttributes* file = getFileAttributes()) file->removeAttribute("AudioREXSliceList");
+    if (IMediaAttributes* file = getFileAttributes()) file->removeAttribute(PAudioSlices::kSliceListKey);
     if (!slices) return;
     if (slices->slices.empty()) {
         slices->release();

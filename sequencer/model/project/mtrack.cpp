@@ -190,7 +190,7 @@ void MTrack::setMixerIndexDirect(int32 index) {
 }
 
 bool MTrack::setMixerIndex(int32 index) {
-    UValue* value = connected ? connected->findValue("mixerIndex") : nullptr;
+    UValue* value = connected ? connected->findValue(IMixerChannel::kMixerIndexName) : nullptr;
     if (!value) return false;
     value->setValue(index);
     return true;

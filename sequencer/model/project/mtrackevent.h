@@ -60,8 +60,9 @@ public:
     // The track loop counts as off while the transport runs in this mode.
     static constexpr int32 kTransportModeWithoutTrackLoops = 1;
 
-    // Messages a track handles.
+    // Messages a track handles; kUpdateDone carries the updated node in kNodeAttribute.
     static constexpr const char8* kUpdateDone = "UpdateDone";
+    static constexpr const char8* kNodeAttribute = "Node";
     static constexpr const char8* kWriteAccessInRecord = "WriteAccessInRecord";
     // Posted to a track whose existing connection was restored from a template.
     static constexpr const char8* kTemplateApplied = "TemplateApplied";
@@ -155,8 +156,8 @@ public:
     void setEditLocked(bool on);
     // Posts "TriggerRecordEnable" (unique) to the parent track, or to this one without a parent.
     virtual void postTriggerRecordEnable();
-    // The connected channel's record enable (parameter 4002) follows the track's selection, or
-    // that of one of its lanes while its lanes are shown.
+    // The connected channel's record enable (IMixerChannel::kRecordEnableTag) follows the track's
+    // selection, or that of one of its lanes while its lanes are shown.
     virtual void applyRecordFollowsSelection();
 
     // "Sync Project and Mixer Selection" (default on): selection changes of tracks and mixer

@@ -5,6 +5,7 @@
 // routing value that goes.
 #include "sequencer/mixer/engine/pluxbusfilteredvalue.h"
 
+#include "sequencer/audio/graph/iprocesschannelowner.h"
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxoprecorder.h"
 #include "sequencer/audio/graph/pluxprocessbus.h"
@@ -272,7 +273,7 @@ TEST_F(SubValueTest, namesTheCandidateWithItsParentWhileDragged) {
 // One edit report per set-as-edit, at the routing value's controller.
 TEST_F(FlatValueTest, reportsOneEditThroughItsRoutingValue) {
     FilteredValueEditCounter counter;
-    target->setController(&counter, 4101, false);
+    target->setController(&counter, IProcessChannelOwner::kInputBusTag, false);
     flat->plugSetValueEdited(2);
     EXPECT_EQ(target->getValue(), inputs[1]->getBusId());
     EXPECT_EQ(counter.edits, 1);

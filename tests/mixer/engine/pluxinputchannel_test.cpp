@@ -6,6 +6,7 @@
 // automation-writing switch, the direct-monitoring routes from its capture ports, and the stored
 // port map.
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
+#include "sequencer/audio/graph/iprocesschannelowner.h"
 #include "sequencer/audio/graph/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/pluxophalyxoutputbus.h"
@@ -16,6 +17,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/pluxbusdescriptor.h"
 #include "sequencer/mixer/engine/pluxinputchannel.h"
 #include "sequencer/mixer/engine/pluxmixerdevice.h"
@@ -24,6 +26,7 @@
 #include "sequencer/mixer/engine/vportmap.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/editionstore.h"
 #include "tests/mixer/engine/barechannel.h"
@@ -161,7 +164,7 @@ TEST_F(InputChannelTest, withoutBuildHasNoEngineObjects) {
     descriptor->release();
     owner->release();
     channel->setTitle(u"Other");
-    channel->onValueEdited(channel->getParameterValue(kNameValueId), 0);
+    channel->onValueEdited(channel->getParameterValue(kTagTitle), 0);
     EXPECT_EQ(channel->getDeviceBus(), nullptr);
 }
 
@@ -369,7 +372,9 @@ TEST_F(InputChannelTest, acceptsOnlyItsOwnRecorderBusAsOutput) {
 // The values and features an input channel does not have; the rest is the base's.
 TEST_F(InputChannelTest, hidesSoloRoutingAndColour) {
     PLUXInputChannel* channel = makeChannel();
-    for (const char* name : {"solo", "recordEnable", "monitor", "inputBus", "outputBus", "mixerIndex"})
+    for (const char* name : {PMixerChannel::kSoloName, IMixerChannel::kRecordEnableName,
+                             IMixerChannel::kMonitorName, IProcessChannelOwner::kInputBusName,
+                             IProcessChannelOwner::kOutputBusName, IMixerChannel::kMixerIndexName})
         EXPECT_EQ(channel->getNamedValue(name), nullptr) << name;
     EXPECT_EQ(channel->getNamedValue("volume"), static_cast<UValue*>(channel->getVolumeValue()));
     for (const char* name : {"hasSolo", "hasColor"}) EXPECT_FALSE(channel->hasFeature(name)) << name;

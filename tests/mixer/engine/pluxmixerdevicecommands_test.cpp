@@ -1,5 +1,6 @@
 // The mixer device's commands and messages and its idle pass: what each command answers and does,
 // the load and overload displays, the meter hold, and a deferred reset.
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/graph/pluxprocessroot.h"
 #include "sequencer/audio/graph/pluxprocesstimer.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -209,7 +210,7 @@ TEST_F(MixerCommandsTest, countsTheOverloadDisplayDownFromItsReport) {
     EXPECT_EQ(mixer->getOverloadCountdown(), 48) << "a report 50 passes later does not restart it";
     for (int32 pass = 0; pass < 48; ++pass) idle();
     ASSERT_EQ(mixer->getOverloadCountdown(), 0);
-    FMessage driver("overloadDetected");
+    FMessage driver(halyx::kOverloadDetectedMessage);
     EXPECT_EQ(mixer->handleMessage(&driver), 1);
     EXPECT_EQ(mixer->getOverloadCountdown(), 20);
 }

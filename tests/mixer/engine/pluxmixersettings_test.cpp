@@ -1,14 +1,17 @@
 // The mixer's named lookups, its reactions to its own values and the settings it pushes to every
 // channel: conditions and objects by name, meter hold, exclusive listen, the record-enable
 // summary, the fader range, copy and paste of channel settings, studio sends and bus names.
+#include "sequencer/audio/graph/iprocesschannelowner.h"
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
@@ -95,14 +98,13 @@ TEST_F(MixerSettingsTest, meterHoldOffResetsTheMetersWithBothFlags) {
 TEST_F(MixerSettingsTest, meterAndListenSettingsReachEveryChannel) {
     PLUXChannel* audio = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* output = add(PLUXChannel::kKindOutput, "Out", 20001);
-    for (PLUXChannel* channel : {audio, output})
-        channel->getValueById(PLUXMixerDevice::kChannelMeterPosition)->setValue(1);
+    for (PLUXChannel* channel : {audio, output}) channel->getValueById(PLUXChannel::kIdVuSelect)->setValue(1);
     edit(mixer->getParameterValue(PLUXMixerDevice::kTagMeterPosition), 0);
     edit(mixer->getParameterValue(PLUXMixerDevice::kTagListenPos), 0);
     edit(mixer->getValue("meterFast"), 1);
     for (PLUXChannel* channel : {audio, output}) {
-        EXPECT_EQ(valueOf(channel, PLUXMixerDevice::kChannelMeterPosition), 0);
-        EXPECT_EQ(valueOf(channel, PLUXMixerDevice::kChannelListenPos), 0);
+        EXPECT_EQ(valueOf(channel, PLUXChannel::kIdVuSelect), 0);
+        EXPECT_EQ(valueOf(channel, PLUXChannel::kIdListenPos), 0);
         // The integer part of the fast rate 4.6.
         EXPECT_EQ(channel->getMeterFallRate(), 4.f);
     }
@@ -118,21 +120,20 @@ TEST_F(MixerSettingsTest, exclusiveListenLeavesOnlyTheLatestChannelListening) {
     UValue* display = mixer->getParameterValue(PLUXMixerDevice::kTagListenDisplay);
     for (const int32 mode : {0, PLUXMixerDevice::kListenExclusive}) {
         mixer->setListenMode(mode);
-        a->getValueById(PLUXMixerDevice::kChannelListen)->setValue(1);
-        b->getValueById(PLUXMixerDevice::kChannelListen)->setValue(1);
+        a->getValueById(PLUXChannel::kIdListen)->setValue(1);
+        b->getValueById(PLUXChannel::kIdListen)->setValue(1);
         EXPECT_TRUE(mixer->updateListenDisplay(b)) << mode;
-        EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelListen),
-                  mode == PLUXMixerDevice::kListenExclusive ? 0 : 1);
-        EXPECT_EQ(valueOf(b, PLUXMixerDevice::kChannelListen), 1);
+        EXPECT_EQ(valueOf(a, PLUXChannel::kIdListen), mode == PLUXMixerDevice::kListenExclusive ? 0 : 1);
+        EXPECT_EQ(valueOf(b, PLUXChannel::kIdListen), 1);
         EXPECT_EQ(display->getValue(), 1);
     }
-    b->getValueById(PLUXMixerDevice::kChannelListen)->setValue(0);
+    b->getValueById(PLUXChannel::kIdListen)->setValue(0);
     EXPECT_FALSE(mixer->updateListenDisplay(nullptr));
     EXPECT_EQ(display->getValue(), 0);
     // The display switch turned off by the user ends every channel's listen.
-    a->getValueById(PLUXMixerDevice::kChannelListen)->setValue(1);
+    a->getValueById(PLUXChannel::kIdListen)->setValue(1);
     edit(display, 0);
-    EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelListen), 0);
+    EXPECT_EQ(valueOf(a, PLUXChannel::kIdListen), 0);
 }
 
 // The recount looks only at audio channels with input routing: one without input, record enable
@@ -149,21 +150,21 @@ TEST_F(MixerSettingsTest, theRecordEnableRecountIgnoresChannelsWithoutInput) {
     EXPECT_FALSE(all->plugIsEnabled());
     EXPECT_EQ(channels->getValue(), 3);
 
-    for (PLUXChannel* routed : {a, b}) routed->getValueById(PLUXMixerDevice::kChannelInputBus)->setValue(77);
-    a->getValueById(PLUXMixerDevice::kChannelRecordEnable)->setValue(1);
+    for (PLUXChannel* routed : {a, b}) routed->getValueById(IProcessChannelOwner::kInputBusTag)->setValue(77);
+    a->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
     mixer->recountRecordEnable();
     EXPECT_EQ(all->getValue(), 0);
     EXPECT_TRUE(all->plugIsEnabled());
     EXPECT_EQ(count->getValue(), 1);
 
-    b->getValueById(PLUXMixerDevice::kChannelRecordEnable)->setValue(1);
+    b->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
     mixer->requestRecount();
     EXPECT_TRUE(mixer->isRecountPending());
     idle();
     EXPECT_FALSE(mixer->isRecountPending());
     EXPECT_EQ(all->getValue(), 1);
     EXPECT_EQ(count->getValue(), 2);
-    EXPECT_EQ(valueOf(unrouted, PLUXMixerDevice::kChannelRecordEnable), 0);
+    EXPECT_EQ(valueOf(unrouted, IMixerChannel::kRecordEnableTag), 0);
 }
 
 // Setting all (the user's edit of "allRecordEnable", or the toggle) reaches every audio channel;
@@ -173,12 +174,12 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* group = add(PLUXChannel::kKindGroup, "Group 1", 4);
     edit(mixer->getValue("allRecordEnable"), 1);
-    EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelRecordEnable), 1);
-    EXPECT_EQ(valueOf(b, PLUXMixerDevice::kChannelRecordEnable), 1);
-    EXPECT_EQ(valueOf(group, PLUXMixerDevice::kChannelRecordEnable), 0);
+    EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 1);
+    EXPECT_EQ(valueOf(b, IMixerChannel::kRecordEnableTag), 1);
+    EXPECT_EQ(valueOf(group, IMixerChannel::kRecordEnableTag), 0);
     EXPECT_EQ(mixer->getValue("allRecordEnable")->getValue(), 1);
     mixer->toggleAllRecordEnable();
-    EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelRecordEnable), 0);
+    EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 0);
     EXPECT_EQ(mixer->getValue("allRecordEnable")->getValue(), 0);
 }
 
@@ -190,8 +191,7 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableIsAnEditOfEachChannel) {
     public:
         using UpkeepChannel::UpkeepChannel;
         void notify(CmObject* sender, int32 message) override {
-            if (message == UValue::kChanged &&
-                sender == getValueById(PLUXMixerDevice::kChannelRecordEnable)) {
+            if (message == UValue::kChanged && sender == getValueById(IMixerChannel::kRecordEnableTag)) {
                 ++heard;
                 inGroupEdit = isGroupEditActive();
             }
@@ -204,7 +204,7 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableIsAnEditOfEachChannel) {
     auto* on = new HearingChannel(PLUXChannel::kKindAudio, "Audio 2", 2);
     ASSERT_TRUE(mixer->adoptChannel(off));
     ASSERT_TRUE(mixer->adoptChannel(on));
-    on->getValueById(PLUXMixerDevice::kChannelRecordEnable)->setValue(1);
+    on->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
     mixer->setAllRecordEnable(true);
     EXPECT_EQ(off->heard, 1);
     EXPECT_EQ(on->heard, 0);
@@ -320,7 +320,7 @@ TEST_F(MixerSettingsTest, studioSendsFollowTheChannelsOrTheGivenValues) {
     }
     PLUXChannel* bare = add(PLUXChannel::kKindAudio, "Audio 3", 3);
     ASSERT_EQ(bare->getFoldbackFolder(), nullptr);
-    selected->getValueById(PLUXMixerDevice::kChannelSelected)->setValue(1);
+    selected->getValueById(IMixerChannel::kSelectionTag)->setValue(1);
     selected->getVolumeValue()->setGain(0.5);
     other->getVolumeValue()->setGain(0.25);
     auto slotValue = [](PLUXChannel* channel, int32 slot, const char8* name) -> UValue* {

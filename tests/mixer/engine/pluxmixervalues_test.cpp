@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
 #include "sequencer/mixer/engine/ucenterrangevalue.h"
 #include "tests/ui/values/valuetest.h"
@@ -259,8 +260,8 @@ TEST_F(MixerValuesTest, channelMetersFollowTheSpeakerCount) {
     meters->setImmediateNotification(true);
     meters->setChannelCount(2);
     ASSERT_EQ(meters->count(), 2);
-    EXPECT_EQ(meters->getMeter(1)->getTag(), 4009);
-    EXPECT_EQ(meters->getMeterMax(1)->getTag(), 4010);
+    EXPECT_EQ(meters->getMeter(1)->getTag(), PLUXChannel::kIdAllMeter);
+    EXPECT_EQ(meters->getMeterMax(1)->getTag(), PLUXChannel::kIdAllMeterMax);
     EXPECT_EQ(meters->getMeter(0)->getPlug()->getMaxFloat(), 4.f);
     EXPECT_EQ(changes.count(UValue::kChanged), 1);
     meters->setChannelCount(2);

@@ -575,14 +575,14 @@ TEST(PSoloManagerTest, answersItsEditCommands) {
         int32 answer;
         const char* after;
     } cases[] = {
-        {"CanInterpret", "Edit", "Deactivate All Solo", 1, "A:S B:M"},
-        {"CanInterpret", "Edit", "Unmute All", 1, "A:S B:M"},
-        {"Interpret", "Edit", "Deactivate All Solo", 1, "A:- B:-"},
-        {"Interpret", "Edit", "Unmute All", 1, "A:S B:M"}, // nothing during a solo
-        {"Interpret", "Edit", "Copy", 0, "A:S B:M"},
-        {"Interpret", "Mixer", "Unmute All", 0, "A:S B:M"},
-        {"Interpret", nullptr, nullptr, -1, "A:S B:M"},
-        {"CanInterpret", nullptr, nullptr, -1, "A:S B:M"},
+        {GAction::kCanInterpretMessage, "Edit", "Deactivate All Solo", 1, "A:S B:M"},
+        {GAction::kCanInterpretMessage, "Edit", "Unmute All", 1, "A:S B:M"},
+        {GAction::kInterpretMessage, "Edit", "Deactivate All Solo", 1, "A:- B:-"},
+        {GAction::kInterpretMessage, "Edit", "Unmute All", 1, "A:S B:M"}, // nothing during a solo
+        {GAction::kInterpretMessage, "Edit", "Copy", 0, "A:S B:M"},
+        {GAction::kInterpretMessage, "Mixer", "Unmute All", 0, "A:S B:M"},
+        {GAction::kInterpretMessage, nullptr, nullptr, -1, "A:S B:M"},
+        {GAction::kCanInterpretMessage, nullptr, nullptr, -1, "A:S B:M"},
         {"Other", "Edit", "Unmute All", 0, "A:S B:M"},
     };
     for (const Case& c : cases) {
@@ -592,7 +592,7 @@ TEST(PSoloManagerTest, answersItsEditCommands) {
         w.solo('A');
         FMessage message(c.message);
         GAction* action = c.category ? new GAction(c.category, c.name) : nullptr;
-        if (action) message.setObject("Action", action, 0);
+        if (action) message.setObject(GAction::kActionAttribute, action, 0);
         EXPECT_EQ(w.manager.handleMessage(&message), c.answer);
         EXPECT_EQ(w.state(), c.after);
         if (action) action->release();

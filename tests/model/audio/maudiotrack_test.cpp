@@ -15,6 +15,7 @@
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/edit/maccessor.h"
 #include "sequencer/model/edit/mlistnode.h"
+#include "sequencer/model/edit/mpropertycommands.h"
 #include "tests/model/audio/audiomodeltesting.h"
 
 #include <gtest/gtest.h>
@@ -457,7 +458,7 @@ TEST_F(AudioTrackFixture, aTakeBecomesAnEventOnTheTrackPlayingItsFile) {
         // 0.5 s of pre-record and the take up to c.end.
         file->frames = int64((c.end - 1.0 + 0.5) * 48000.0);
         if (c.cutShort) {
-            FMessage domainChanged("Domain Changed");
+            FMessage domainChanged(MNodeDomainCommand::kDomainChanged);
             EXPECT_EQ(track->handleMessage(&domainChanged), 1);
         } else {
             take->setEnd(c.end);

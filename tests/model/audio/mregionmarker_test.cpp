@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/edit/mlistnode.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST(MRegionMarkerTest, theAttributeFormRoundTripsAndMissingKeysKeepTheirFields)
     EXPECT_DOUBLE_EQ(copy->getSnap(), 150.0);
 
     FAttributes partial;
-    partial.setFloat("Start", 5.0);
+    partial.setFloat(MEvent::kStartKey, 5.0);
     auto* kept = makeRegion();
     kept->restoreAttributes(partial);
     EXPECT_DOUBLE_EQ(kept->getStart(), 5.0);

@@ -104,7 +104,8 @@ public:
 
     void pushLoopRangeToTrack() override { refreshes++; }
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage(kUpdateDone)) doneNodes.push_back(message->getObject("Node"));
+        if (message->isMessage(kUpdateDone))
+            doneNodes.push_back(message->getObject(MTrackEvent::kNodeAttribute));
         return MTrackEvent::handleMessage(message);
     }
     TTempoTrack* getTempoMap() override { return map == 0 ? kTempoMap : nullptr; }
@@ -389,7 +390,7 @@ TEST(MRootTest, aNewRootQueuesNothingUntilActivated) {
     EXPECT_EQ(root->getFlags() & 0x4000u, 0u);
     // A stored construction bit does not suspend a live root again.
     FAttributes stored;
-    stored.setInt("Flags", 0x4000);
+    stored.setInt(MEvent::kFlagsKey, 0x4000);
     EXPECT_TRUE(root->restoreAttributes(stored));
     EXPECT_EQ(root->getFlags() & 0x4000u, 0u);
     EXPECT_TRUE(root->queueNode(node));
@@ -707,7 +708,7 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
     auto* bare = new MRoot;
     bare->setModified();
     FAttributes eventOnly;
-    eventOnly.setFloat("Length", 10.0);
+    eventOnly.setFloat(MEvent::kLengthKey, 10.0);
     EXPECT_TRUE(bare->restoreAttributes(eventOnly));
     EXPECT_FALSE(bare->isModified());
     EXPECT_NE(bare->getPool(), nullptr);

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/mdatanode.h"
+#include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/mlistnode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
@@ -390,7 +391,7 @@ TEST(MTrackEventTest, messagesAreRecognisedAndLeftToTheController) {
     auto* node = held(new MDataNode(u"Content"));
     auto* track = held(new MTrackEvent(node));
     FMessage done(MTrackEvent::kUpdateDone);
-    done.setObject("Node", node, 0);
+    done.setObject(MTrackEvent::kNodeAttribute, node, 0);
     FMessage record(MTrackEvent::kWriteAccessInRecord);
     FMessage other("Something Else");
     for (FMessage* message : {&done, &record, &other}) EXPECT_EQ(track->handleMessage(message), 0);
@@ -483,7 +484,7 @@ TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeAT
     }
     // A broken event part refuses the whole track.
     FAttributes broken;
-    broken.setFloat("Start", kTrackEventNaN);
+    broken.setFloat(MEvent::kStartKey, kTrackEventNaN);
     Held held;
     EXPECT_FALSE(held(new MTrackEvent)->restoreAttributes(broken));
 }

@@ -42,6 +42,7 @@
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/live/rlrecordtesting.h"
@@ -428,13 +429,13 @@ TEST_F(MainWindowSkinTest, theSettingsOpenerAnswersOnlyProjectSettings) {
         const char8* name;
         int32 answer;
     };
-    const Case cases[] = {{"CanInterpret", "Project", "Settings", 1},
-                          {"CanInterpret", "Project", "Setup", 0},
-                          {"CanInterpret", "File", "Settings", 0},
-                          {"Idle", "Project", "Settings", 0}};
+    const Case cases[] = {{GAction::kCanInterpretMessage, "Project", "Settings", 1},
+                          {GAction::kCanInterpretMessage, "Project", "Setup", 0},
+                          {GAction::kCanInterpretMessage, "File", "Settings", 0},
+                          {UController::kIdleMessage, "Project", "Settings", 0}};
     for (const Case& c : cases) {
         FMessage message(c.id);
-        message.setObject("Action", new GAction(c.category, c.name), 1);
+        message.setObject(GAction::kActionAttribute, new GAction(c.category, c.name), 1);
         EXPECT_EQ(opener->handleMessage(&message), c.answer) << c.id << " " << c.category << "/" << c.name;
     }
 }
@@ -447,8 +448,8 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
     UView* window = build("RLMainWindow", *main);
     auto* opener = dynamic_cast<LiveSettingsOpener*>(findNamed(window, "settingsOpener"));
     ASSERT_NE(opener, nullptr);
-    FMessage message("Interpret");
-    message.setObject("Action", new GAction("Project", "Settings"), 1);
+    FMessage message(GAction::kInterpretMessage);
+    message.setObject(GAction::kActionAttribute, new GAction("Project", "Settings"), 1);
     EXPECT_EQ(opener->handleMessage(&message), 1);
     LiveSettingsOpener::setPresenter(nullptr);
 
