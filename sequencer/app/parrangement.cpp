@@ -469,7 +469,7 @@ int32 PArrangement::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage("CreateAutomation")) return createAutomation(message);
     if (message->isMessage("GetFreezeParams")) return getFreezeParams(message);
-    if (message->isMessage(kSampleRateChangedMessage)) {
+    if (message->isMessage(kDocumentSampleRateChangedMessage)) {
         IArrangementSystem& system = getSystem();
         if (setup && system.hasAudioDevice()) {
             const double oldRate = setup->sampleRate;

@@ -257,7 +257,7 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
         auto* layouts = new UWindowLayouts;
         auto* state = new FAttributes;
         state->setInt("Windows", 3);
-        layouts->addEntry("ProjectWindow", state);
+        layouts->addEntry(PArrangement::kWindowClass, state);
         ASSERT_TRUE(layouts->save(writer));
         layouts->release();
         saved.append(static_cast<const char*>(extra.getData()), size_t(extra.getSize()));
@@ -284,7 +284,7 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
             auto* layouts = dynamic_cast<UWindowLayouts*>(cell->getObject());
             ASSERT_NE(layouts, nullptr);
             ASSERT_EQ(layouts->countEntries(), 1);
-            EXPECT_STREQ(layouts->getClassName(0), "ProjectWindow");
+            EXPECT_STREQ(layouts->getClassName(0), PArrangement::kWindowClass);
             // Exactly the layouts were read: nothing is left.
             EXPECT_EQ(stream.tell(), int64(saved.size()));
         }
@@ -518,7 +518,7 @@ TEST_F(PArrangementTest, aSampleRateChangeOfTheDeviceReachesTheSetup) {
     PArrangement* document = newProject();
     system.deviceRate = 96000.0;
     system.devicePull = 1.001;
-    auto* message = new FMessage(kSampleRateChangedMessage);
+    auto* message = new FMessage(kDocumentSampleRateChangedMessage);
     EXPECT_EQ(document->handleMessage(message), 1);
     EXPECT_EQ(document->getSetup()->sampleRate, 96000.0f);
     EXPECT_EQ(document->getSetup()->pullFactor, 1.001);
@@ -746,7 +746,7 @@ TEST_F(PArrangementTest, theWindowOpensThroughTheInstalledHookUnlessAFlagIsGiven
     document->openWindow(0);
     document->openWindow(1);
     PArrangement::setOpenWindowHook(nullptr);
-    EXPECT_EQ(openedWindows, std::vector<std::string>{"ProjectWindow"});
+    EXPECT_EQ(openedWindows, std::vector<std::string>{PArrangement::kWindowClass});
 }
 
 } // namespace

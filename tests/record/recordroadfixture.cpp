@@ -18,6 +18,7 @@
 #include "sequencer/mixer/engine/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxinputchannel.h"
+#include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/pluxoutputchannel.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/model/audio/maudioevent.h"
@@ -318,7 +319,7 @@ void RecordRoad::makeTracksWithDeviceChannels(MTrackList* list) {
 }
 
 void RecordRoad::recordEnableAll() {
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
     all->setValueWith(1, true);
     deliverValueChanges();
@@ -576,7 +577,7 @@ void MonoOutputRoad::recordRoutedTake(double seconds, Take& take) {
     recordTake(seconds, take);
     if (HasFatalFailure()) return;
     project->deliverClosedMacros();
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
     all->setValueWith(0, true);
     deliverValueChanges();

@@ -9,6 +9,7 @@
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/rlstartupcontroller.h"
+#include "sequencer/app/parrangement.h"
 #include "sequencer/app/psequencerapplication.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/textfunctions.h"
@@ -75,7 +76,7 @@ bool isBusy() {
 bool RLMainController::removeProjectWindowComponent() {
     FComponentRegistry& registry = FComponentRegistry::instance();
     FComponentDescription* description =
-        registry.findComponent(kProjectWindowCategory, String(kProjectWindowComponent));
+        registry.findComponent(kProjectWindowCategory, String(PArrangement::kWindowClass));
     // The registry removes by class id: only a component that has one of its own can go.
     if (description && description->getClassID().isValid() &&
         registry.findComponent(description->getClassID()) == description)

@@ -219,7 +219,7 @@ void PluxDeck::onSampleRateChanged() {
     if (UAlertController::alert(text.text16(), UAlertController::kQuestion, kAdjustProjectButton,
                                 kAllowRatesButton) == 1) {
         setSampleRate(hardwareRate, hardwarePull, true);
-        document->sendMessage(kSampleRateChangedMessage);
+        document->sendMessage(kDocumentSampleRateChangedMessage);
     }
     notifyChanged(kChangedSampleRate);
 }

@@ -78,8 +78,6 @@ FTranslatedString kSurroundLimitationText = {
     u"All surround channels are switched to 'stereo'.",
     nullptr};
 
-constexpr const char8* kSurroundSwitch = "SURROUND";
-constexpr const char8* kSixChannelSwitch = "SURROUND_6CH_MAX";
 constexpr const char8* kTypeKey = "Type";
 
 const Layout kLayouts[A::kLastType + 1] = {
@@ -231,7 +229,7 @@ private:
 };
 
 bool isSurroundOff() {
-    return EditionStore::isEditionValueOff(kSurroundSwitch);
+    return EditionStore::isEditionValueOff(ASpeakerArrangement::kSurroundSwitch);
 }
 
 } // namespace
@@ -651,12 +649,12 @@ void ASpeakerArrangement::applyEditionLimits() {
     if (isSurroundOff()) {
         if (getSpeakerCount() > 2) {
             setType(kStereo);
-            UApplication::reportLimitation(kSurroundSwitch,
+            UApplication::reportLimitation(ASpeakerArrangement::kSurroundSwitch,
                                            ConstString(FTranslatedString::get(kSurroundLimitationText)));
         }
         return;
     }
-    if (!EditionStore::isEditionValueOff(kSixChannelSwitch) && getSpeakerCount() > 6) {
+    if (!EditionStore::isEditionValueOff(ASpeakerArrangement::kSixChannelSwitch) && getSpeakerCount() > 6) {
         if (hasSpeaker(S::kLfe))
             setType(k51);
         else if (hasSpeaker(S::kCenter))
@@ -687,7 +685,7 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
     if (isSurroundOff()) {
         main = kStereoChoices;
         mainCount = int32(std::size(kStereoChoices));
-    } else if (!EditionStore::isEditionValueOff(kSixChannelSwitch)) {
+    } else if (!EditionStore::isEditionValueOff(ASpeakerArrangement::kSixChannelSwitch)) {
         more = kMoreChoicesSixChannels;
         moreCount = int32(std::size(kMoreChoicesSixChannels));
     } else {

@@ -49,6 +49,10 @@ class PLUXAudioChannel : public PLUXChannel, public IRecordChannel {
 public:
     CMOBJECT_CLASS(PLUXAudioChannel, PLUXChannel)
 
+    // The keys of the channel's record folder and input arrangement in its stored settings.
+    static constexpr const char8* kRecordDirKey = "RecordDir";
+    static constexpr const char8* kArrangementTypeKey = "InputBusArrangementType";
+
     // `audioFlags` bits.
     enum AudioFlags : uint32 {
         kPlaybackDirty = 0x001, // the cache must be reloaded over the dirty range

@@ -141,6 +141,9 @@ public:
         // A routing id without a value of its own: its linking category is "routing" all the same.
         kIdRoutingReserved = 4119,
     };
+    // The keys the routing values are stored under in the channel's settings.
+    static constexpr const char8* kInputBusValueKey = "InputBusValue";
+    static constexpr const char8* kOutputBusValueKey = "OutputBusValue";
     // Busses by kind for getBusOperator.
     enum BusKind : int32 { kInputBusKind = 7, kOutputBusKind = 8 };
     // The maximum of the stream and meter counts after build.

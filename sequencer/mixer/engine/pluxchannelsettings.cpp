@@ -159,8 +159,8 @@ bool PLUXChannel::storeAttributes(FAttributes& attributes) {
     attributes.setInt("VURange", vuRange->getValue());
     attributes.storeObject("Monitor", monitorMode);
     if (sourceOperator) attributes.storeObject("OwnInputBus", sourceOperator);
-    attributes.storeObject("InputBusValue", inputBus);
-    attributes.storeObject("OutputBusValue", outputBus);
+    attributes.storeObject(kInputBusValueKey, inputBus);
+    attributes.storeObject(kOutputBusValueKey, outputBus);
     if (storesOutputBus(kind) && outputBusOperator) attributes.storeObject("OutputBus", outputBusOperator);
     if (processChannel) attributes.setInt("FreezePosition", freezePosition);
     // A frozen channel keeps its freeze player itself in the set, not a copy of its settings.
@@ -262,7 +262,7 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         if (FAttributes* stored = attributes.getAttributes("Panner")) panner->restorePannerKind(*stored);
 
     if (mainMode || (partial && mode == kRestoreExisting)) {
-        attributes.restoreObject("InputBusValue", inputBus);
+        attributes.restoreObject(kInputBusValueKey, inputBus);
         if (sourceOperator) {
             if (mode == kRestoreCopy && kind != kKindAudio) {
                 // A copy onto another kind takes only the speakers of the stored bus.
@@ -335,7 +335,7 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
             freezePlayer = player;
         }
         if (mainMode) {
-            attributes.restoreObject("OutputBusValue", outputBus);
+            attributes.restoreObject(kOutputBusValueKey, outputBus);
             if (storesOutputBus(kind) && outputBusOperator)
                 if (attributes.restoreObject("OutputBus", outputBusOperator))
                     setOutputBusOperator(outputBusOperator);

@@ -586,6 +586,15 @@ public:
         kTagRecordEnableCount = 4114,
         kTagAskDiscardPlugin = 5107,
     };
+    // The names the mixer's values are looked up by: those made on their first lookup, and the
+    // meter switches.
+    static constexpr const char8* kAllRecordEnableName = "allRecordEnable";
+    static constexpr const char8* kAudioChannelCountName = "audioChannelCount";
+    static constexpr const char8* kRecordEnableCountName = "recordEnableCount";
+    static constexpr const char8* kAskDiscardPluginName = "askDiscardPlugin";
+    static constexpr const char8* kMeterFastName = "meterFast";
+    static constexpr const char8* kMeterHoldName = "meterHold";
+    static constexpr const char8* kMeterHoldModeName = "meterHoldMode";
     // The listen mode in which one channel's listen turns the others' off.
     static constexpr int32 kListenExclusive = 2;
     // The change message of a fader range change (to the track mixer and on each fader).

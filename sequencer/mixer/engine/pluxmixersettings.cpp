@@ -146,24 +146,24 @@ UValue* PLUXMixerDevice::getValue(const char8* name) {
     auto is = [name](const char8* wanted) { return std::strcmp(name, wanted) == 0; };
     if (is("readEnable")) return getReadEnableValue();
     if (is("writeEnable")) return getWriteEnableValue();
-    if (is("meterFast")) return getParameterValue(kTagMeterFast);
-    if (is("meterHold")) return getParameterValue(kTagMeterHold);
-    if (is("meterHoldMode")) return getParameterValue(kTagMeterHoldMode);
-    if (is("allRecordEnable")) {
+    if (is(kMeterFastName)) return getParameterValue(kTagMeterFast);
+    if (is(kMeterHoldName)) return getParameterValue(kTagMeterHold);
+    if (is(kMeterHoldModeName)) return getParameterValue(kTagMeterHoldMode);
+    if (is(kAllRecordEnableName)) {
         if (!allRecordEnable) makeLookupValue(allRecordEnable = new UValue, kTagAllRecordEnable);
         return allRecordEnable;
     }
-    if (is("recordEnableCount")) {
+    if (is(kRecordEnableCountName)) {
         if (!recordEnableCount)
             makeLookupValue(recordEnableCount = new UIntValue(0, INT_MAX), kTagRecordEnableCount);
         return recordEnableCount;
     }
-    if (is("audioChannelCount")) {
+    if (is(kAudioChannelCountName)) {
         if (!audioChannelCount)
             makeLookupValue(audioChannelCount = new UIntValue(0, INT_MAX), kTagAudioChannelCount);
         return audioChannelCount;
     }
-    if (is("askDiscardPlugin")) {
+    if (is(kAskDiscardPluginName)) {
         if (!askDiscardPlugin) makeLookupValue(askDiscardPlugin = new UValue, kTagAskDiscardPlugin);
         return askDiscardPlugin;
     }
@@ -363,7 +363,7 @@ void PLUXMixerDevice::setAllRecordEnable(bool on) {
                 if ((recordEnable->getValue() > 0) != on) recordEnable->plugSetValueEdited(on ? 1 : 0);
         if (recorder) recorder->endJournalBatch();
     }
-    getValue("allRecordEnable")->setValue(on ? 1 : 0);
+    getValue(kAllRecordEnableName)->setValue(on ? 1 : 0);
     requestRecount();
 }
 

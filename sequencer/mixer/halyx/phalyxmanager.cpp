@@ -302,9 +302,10 @@ FObject* PHalyxManager::getIcon() {
 void PHalyxManager::storeSettings() {
     if (!halyxManager) return;
     FDefaultPool* pool = FDefaultPool::instance();
-    if (FDefaults* section = pool ? pool->getDefaults(kSettingsSection, 0, true) : nullptr) {
+    if (FDefaults* section = pool ? pool->getDefaults(PHalyxManager::kSettingsSection, 0, true) : nullptr) {
         PDevice* current = getDevice(0);
-        section->setString(kDriverKey, current ? current->getName() : kNoDriverName);
+        section->setString(PHalyxManager::kDriverKey,
+                           current ? current->getName() : PHalyxManager::kNoDriverName);
         section->setInt("ProcessLevel", getProcessLevel());
     }
     for (int32 i = 0; i < countChildren(); i++)
@@ -396,7 +397,9 @@ PHalyxDevice* PHalyxManager::selectDriver(const char8* name, bool replaceCurrent
     PHalyxDevice* old = replaceCurrent ? getCurrentDevice() : nullptr;
     bool closedOld = false;
     if (old && old->getHandle()) {
-        if (sameName(old->getName(), name) || (!name && sameName(old->getName(), kNoDriverName))) return old;
+        if (sameName(old->getName(), name) ||
+            (!name && sameName(old->getName(), PHalyxManager::kNoDriverName)))
+            return old;
     }
     HalyxEngineSuspension suspension;
     if (old && old->getHandle()) {
@@ -446,21 +449,21 @@ void PHalyxManager::openConfiguredDriver() {
     String stored;
     bool hasName = false;
     if (FDefaultPool* pool = FDefaultPool::instance()) {
-        if (FDefaults* section = pool->getDefaults(kSettingsSection, 0, false)) {
-            if (const char8* text = section->getString8(kDriverKey)) {
+        if (FDefaults* section = pool->getDefaults(PHalyxManager::kSettingsSection, 0, false)) {
+            if (const char8* text = section->getString8(PHalyxManager::kDriverKey)) {
                 stored.assign(text);
                 hasName = true;
             }
         } else if (FDefaults* older = pool->getDefaults(PluxDeck::kDeviceName, 0, false)) {
-            if (const char8* text = older->getString8(kOlderDriverKey)) {
+            if (const char8* text = older->getString8(PHalyxManager::kOlderDriverKey)) {
                 stored.assign(text);
                 hasName = true;
             }
-            older->remove(kOlderDriverKey);
+            older->remove(PHalyxManager::kOlderDriverKey);
             older->remove("AudioPriority");
         }
     }
-    if (hasName && sameName(stored.text8(), kNoDriverName)) return;
+    if (hasName && sameName(stored.text8(), PHalyxManager::kNoDriverName)) return;
     String name(getDriverName(0));
     if (hasName && isDriverAvailable(stored.text8())) {
         name = stored;

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char8* kSoloCategory = "Edit";
-constexpr const char8* kDeactivateAllSolo = "Deactivate All Solo";
-constexpr const char8* kUnmuteAll = "Unmute All";
 
 PSoloManager* published = nullptr;
 bool muteGroupSources = true;

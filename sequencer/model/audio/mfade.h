@@ -24,6 +24,12 @@ class MInterpolator;
 class MFade : public CmObject {
 public:
     FOBJECT_TYPE(MFade, CmObject)
+
+    // The keys of a fade's attribute form.
+    static constexpr const char8* kCurveKey = "Curve";
+    static constexpr const char8* kDefaultCurveKey = "Default Curve";
+    static constexpr const char8* kDefaultLengthKey = "Default Length";
+
     const MetaClass* getMetaClass() const override;
     static MetaClass metaClass;
 

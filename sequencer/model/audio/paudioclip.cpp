@@ -25,22 +25,6 @@ CMOBJECT_REGISTER(PAudioClip, PMediaDescriptor, 4)
 
 namespace {
 
-constexpr const char8* kSyncPointKey = "SyncPoint";
-constexpr const char8* kLoopLeftKey = "LoopLeft";
-constexpr const char8* kLoopRightKey = "LoopRight";
-constexpr const char8* kRootKeyKey = "RootKey";
-constexpr const char8* kTransposeLockKey = "TransposeLock";
-constexpr const char8* kMusicalCheckKey = "CheckMusicalMode";
-constexpr const char8* kSlicesKey = "RexAttribute";
-constexpr const char8* kGridKey = "Quantization Grid";
-constexpr const char8* kSwingKey = "Quantization Swing";
-constexpr const char8* kDirtyLeftKey = "DirtyLeft";
-constexpr const char8* kDirtyRightKey = "DirtyRight";
-constexpr const char8* kUniqueIdsKey = "AUID";
-constexpr const char8* kUidKey = "UID";
-constexpr const char8* kClusterKey = "Cluster";
-constexpr const char8* kOverviewKey = "FNPath";
-
 constexpr int32 kDefaultGrid = 2;
 constexpr int32 kMaxGrid = 7;
 

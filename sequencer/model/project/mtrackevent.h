@@ -34,6 +34,11 @@ class MTrackEvent : public MEvent {
 public:
     CMOBJECT_CLASS(MTrackEvent, MEvent)
 
+    // The keys of the track's own entries in its attribute form.
+    static constexpr const char8* kHeightKey = "Height";
+    static constexpr const char8* kDelayKey = "Delay";
+    static constexpr const char8* kTrackDeviceKey = "Track Device";
+
     // Track flags.
     enum TrackFlags : int32 {
         // The track takes no track number, and its events cannot be lock-edited from the info

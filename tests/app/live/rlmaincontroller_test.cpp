@@ -7,6 +7,7 @@
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlmeterviewcontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
+#include "sequencer/app/parrangement.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -392,15 +393,15 @@ TEST(MainControllerStartup, theProjectWindowComponentIsRemoved) {
     FComponentRegistry& registry = FComponentRegistry::instance();
     const FUID id(0x5A3C1E77, 0x0B2D4F61, 0x8E9A7C35, 0x12D4B6F8);
     ASSERT_TRUE(registry.registerCompiledIn(
-        RLMainController::kProjectWindowCategory, RLMainController::kProjectWindowComponent, 1,
+        RLMainController::kProjectWindowCategory, PArrangement::kWindowClass, 1,
         [](FObject*, FComponentDescription*) -> FUnknown* { return nullptr; }, &id));
-    ASSERT_NE(registry.findComponent(RLMainController::kProjectWindowCategory,
-                                     String(RLMainController::kProjectWindowComponent)),
-              nullptr);
+    ASSERT_NE(
+        registry.findComponent(RLMainController::kProjectWindowCategory, String(PArrangement::kWindowClass)),
+        nullptr);
     EXPECT_TRUE(RLMainController::removeProjectWindowComponent());
-    EXPECT_EQ(registry.findComponent(RLMainController::kProjectWindowCategory,
-                                     String(RLMainController::kProjectWindowComponent)),
-              nullptr);
+    EXPECT_EQ(
+        registry.findComponent(RLMainController::kProjectWindowCategory, String(PArrangement::kWindowClass)),
+        nullptr);
     // Nothing to remove still reports success.
     EXPECT_TRUE(RLMainController::removeProjectWindowComponent());
 }

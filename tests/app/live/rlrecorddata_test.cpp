@@ -155,8 +155,8 @@ TEST(RecordDataTest, AFolderListFromOutsideIsBoundedAndTakesOnlyFolders) {
         if (i == 2) list->addToObjectList("obj", new CmString("not a folder"), true);
     }
     FAttributes set;
-    set.addToSubList("record-folders", list);
-    set.addToObjectList("active-record-folder", new CmString("not a folder"), true);
+    set.addToSubList(RLRecordData::kFoldersKey, list);
+    set.addToObjectList(RLRecordData::kActiveFolderKey, new CmString("not a folder"), true);
     RLRecordData data;
     data.addRecordFolder(folderPath("/kept"));
     data.restoreAttributes(set);

@@ -172,7 +172,7 @@ protected:
         return lock && lock->getValue() != 0;
     }
     bool deckLocked() {
-        UValue* lock = deck->findValue("recordLocked");
+        UValue* lock = deck->findValue(PluxDeck::kRecordLockedName);
         return lock && lock->getValue() != 0;
     }
     std::string recordFolder() const {
@@ -490,7 +490,7 @@ TEST_F(RecordPanelTest, easyRecordArmsEveryTrackAndTheLockHoldsTheChannels) {
         EXPECT_EQ(armed->getValue(), 1);
     }
     EXPECT_TRUE(mixer->isRecordLocked());
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
     EXPECT_FALSE(all->plugIsEnabled()) << "arming cannot be switched off while every track records";
 
@@ -523,7 +523,7 @@ TEST_F(RecordPanelTest, theLockRefusesArmAllAndHoldsChannelsMadeWhileLocked) {
         UValue* value = track->getValueById(IMixerChannel::kRecordEnableTag);
         return value ? value->getValue() : -1;
     };
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
 
     struct Attempt {

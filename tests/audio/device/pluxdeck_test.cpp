@@ -614,11 +614,11 @@ TEST_F(DeckTest, RootMessagesAndTheLatencyOfARunningTake) {
 }
 
 TEST_F(DeckTest, RecordingTimesArePublishedInWholeSeconds) {
-    UValue* take = deck->findValue("recordingTime");
-    UValue* total = deck->findValue("recordingTimeTotal");
+    UValue* take = deck->findValue(PluxDeck::kRecordingTimeName);
+    UValue* total = deck->findValue(PluxDeck::kRecordingTimeTotalName);
     ASSERT_NE(take, nullptr);
     ASSERT_NE(total, nullptr);
-    EXPECT_NE(deck->findValue("recordLocked"), nullptr);
+    EXPECT_NE(deck->findValue(PluxDeck::kRecordLockedName), nullptr);
     EXPECT_EQ(deck->findValue("noSuchValue"), nullptr);
     String text;
     take->toString(text);

@@ -298,7 +298,7 @@ TEST_F(DriverTest, DriverRateChangeEndsTheTakesBeforeTheQuestion) {
     UAlertController::setAnswer(1); // "Adjust Project Settings"
     deck->onSampleRateChanged();
     EXPECT_DOUBLE_EQ(deck->getSampleRate(), 48000.0);
-    EXPECT_EQ(document.messages, (std::vector<std::string>{kSampleRateChangedMessage}));
+    EXPECT_EQ(document.messages, (std::vector<std::string>{kDocumentSampleRateChangedMessage}));
 }
 
 TEST_F(DriverTest, NewProjectRateEndsTheTakesBeforeTheEngineRestarts) {

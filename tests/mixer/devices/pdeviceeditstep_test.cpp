@@ -300,7 +300,7 @@ TEST_F(DeviceEditStepTest, ClosingTheEditorPurgesItsEntriesAndRemovesActionFlags
     send(editor, UWindow::kBeforeCloseMessage);
     EXPECT_EQ(countEntries(history), 1);
     EXPECT_EQ(describe(history->getUndoAction()), "Synth\\Other");
-    EXPECT_EQ(findAttributeValue(*editor->getAttributeList(), "ActionFlags"), nullptr);
+    EXPECT_EQ(findAttributeValue(*editor->getAttributeList(), PDeviceEditStep::kActionFlagsKey), nullptr);
     EXPECT_FALSE(canRecordUndo(editor));
     // The history released the purged steps and with them the undo objects.
     EXPECT_EQ(a->getRefCount(), 1);

@@ -578,7 +578,7 @@ TEST_F(AudioChannelRecordingTest, PreparedFileIsJournaledUntilATakeHasItOrItIsDe
     auto* recorder = new PLUXRecorder;
     recorder->setTransport(&transport);
     recorder->setUI(&ui);
-    PluxTakeJournal journal(folder.nativeOf("takes-in-progress"));
+    PluxTakeJournal journal(folder.nativeOf(PluxTakeJournal::kJournalFileName));
     recorder->setTakeJournal(&journal);
     const auto listed = [&] {
         std::vector<std::string> files;

@@ -507,8 +507,8 @@ TEST(PortMapTest, restoresWithinTheStoredCount) {
     for (const PortMapCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto* tree = new FAttributes;
-        if (c.hasCount) tree->setInt("NumPorts", c.storedCount);
-        for (int64 port : c.storedPorts) tree->addToIntList("Ports", port);
+        if (c.hasCount) tree->setInt(VPortMap::kNumPortsKey, c.storedCount);
+        for (int64 port : c.storedPorts) tree->addToIntList(VPortMap::kPortsKey, port);
         auto* map = new VPortMap;
         EXPECT_TRUE(map->restoreAttributes(*tree));
         ASSERT_EQ(map->getNumPorts(), static_cast<int32>(c.expected.size()));
@@ -542,8 +542,8 @@ TEST(PortMapTest, storesWhatItRestoresAndStartsZeroed) {
     for (int32 i = 0; i < 3; ++i) map->setPort(i, 4 + i);
     auto* tree = new FAttributes;
     EXPECT_TRUE(map->storeAttributes(*tree));
-    EXPECT_EQ(tree->getIntValue("NumPorts"), 3);
-    EXPECT_EQ(tree->getListCount("Ports"), 3);
+    EXPECT_EQ(tree->getIntValue(VPortMap::kNumPortsKey), 3);
+    EXPECT_EQ(tree->getListCount(VPortMap::kPortsKey), 3);
     auto* back = new VPortMap;
     back->restoreAttributes(*tree);
     ASSERT_EQ(back->getNumPorts(), 3);

@@ -7,6 +7,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
+#include "sequencer/mixer/engine/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslot.h"
@@ -68,17 +69,17 @@ TEST_F(MixerSettingsTest, lookupValuesAreMadeOnceAndBoundToTheMixer) {
     struct Case {
         const char8* name;
         int32 tag;
-    } cases[] = {{"allRecordEnable", 4112},
-                 {"audioChannelCount", 4113},
-                 {"recordEnableCount", 4114},
-                 {"askDiscardPlugin", 5107}};
+    } cases[] = {{PLUXMixerDevice::kAllRecordEnableName, PLUXMixerDevice::kTagAllRecordEnable},
+                 {PLUXMixerDevice::kAudioChannelCountName, PLUXMixerDevice::kTagAudioChannelCount},
+                 {PLUXMixerDevice::kRecordEnableCountName, PLUXMixerDevice::kTagRecordEnableCount},
+                 {PLUXMixerDevice::kAskDiscardPluginName, PLUXMixerDevice::kTagAskDiscardPlugin}};
     for (const Case& c : cases) {
         UValue* value = mixer->getValue(c.name);
         ASSERT_NE(value, nullptr) << c.name;
         EXPECT_EQ(mixer->getValue(c.name), value) << c.name;
         EXPECT_EQ(value->getTag(), c.tag) << c.name;
     }
-    EXPECT_EQ(mixer->getValue("meterHold"), mixer->getMeterHoldValue());
+    EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kMeterHoldName), mixer->getMeterHoldValue());
     EXPECT_EQ(mixer->getValue("selected"), mixer->getParameterValue(PMixerDevice::kTagSelected));
     EXPECT_EQ(mixer->getValue("readEnable"), mixer->getReadEnableValue());
 }
@@ -87,9 +88,9 @@ TEST_F(MixerSettingsTest, lookupValuesAreMadeOnceAndBoundToTheMixer) {
 // flags.
 TEST_F(MixerSettingsTest, meterHoldOffResetsTheMetersWithBothFlags) {
     UpkeepChannel* channel = add(PLUXChannel::kKindAudio, "Audio 1", 1);
-    edit(mixer->getValue("meterHold"), 1);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterHoldName), 1);
     EXPECT_TRUE(channel->meterResets.empty());
-    edit(mixer->getValue("meterHold"), 0);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterHoldName), 0);
     ASSERT_EQ(channel->meterResets.size(), 1u);
     EXPECT_EQ(channel->meterResets[0], std::make_pair(true, true));
 }
@@ -101,14 +102,14 @@ TEST_F(MixerSettingsTest, meterAndListenSettingsReachEveryChannel) {
     for (PLUXChannel* channel : {audio, output}) channel->getValueById(PLUXChannel::kIdVuSelect)->setValue(1);
     edit(mixer->getParameterValue(PLUXMixerDevice::kTagMeterPosition), 0);
     edit(mixer->getParameterValue(PLUXMixerDevice::kTagListenPos), 0);
-    edit(mixer->getValue("meterFast"), 1);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterFastName), 1);
     for (PLUXChannel* channel : {audio, output}) {
         EXPECT_EQ(valueOf(channel, PLUXChannel::kIdVuSelect), 0);
         EXPECT_EQ(valueOf(channel, PLUXChannel::kIdListenPos), 0);
         // The integer part of the fast rate 4.6.
         EXPECT_EQ(channel->getMeterFallRate(), 4.f);
     }
-    edit(mixer->getValue("meterFast"), 0);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterFastName), 0);
     EXPECT_EQ(audio->getMeterFallRate(), 2.f);
 }
 
@@ -142,9 +143,9 @@ TEST_F(MixerSettingsTest, theRecordEnableRecountIgnoresChannelsWithoutInput) {
     PLUXChannel* a = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* unrouted = add(PLUXChannel::kKindAudio, "Audio 3", 3);
-    UValue* all = mixer->getValue("allRecordEnable");
-    UValue* count = mixer->getValue("recordEnableCount");
-    UValue* channels = mixer->getValue("audioChannelCount");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
+    UValue* count = mixer->getValue(PLUXMixerDevice::kRecordEnableCountName);
+    UValue* channels = mixer->getValue(PLUXMixerDevice::kAudioChannelCountName);
     // No channel has input yet: nothing counts and "allRecordEnable" is off and disabled.
     EXPECT_EQ(all->getValue(), 0);
     EXPECT_FALSE(all->plugIsEnabled());
@@ -173,14 +174,14 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     PLUXChannel* a = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* group = add(PLUXChannel::kKindGroup, "Group 1", 4);
-    edit(mixer->getValue("allRecordEnable"), 1);
+    edit(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName), 1);
     EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 1);
     EXPECT_EQ(valueOf(b, IMixerChannel::kRecordEnableTag), 1);
     EXPECT_EQ(valueOf(group, IMixerChannel::kRecordEnableTag), 0);
-    EXPECT_EQ(mixer->getValue("allRecordEnable")->getValue(), 1);
+    EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName)->getValue(), 1);
     mixer->toggleAllRecordEnable();
     EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 0);
-    EXPECT_EQ(mixer->getValue("allRecordEnable")->getValue(), 0);
+    EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName)->getValue(), 0);
 }
 
 // Setting all reaches each channel as an edit, so that the channel's own reaction (its record

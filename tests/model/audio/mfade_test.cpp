@@ -79,8 +79,8 @@ TEST_F(FadeDefaults, aPreferenceCurveShapesNewFades) {
     shape->addPoint(0.5, 0.8);
     shape->addPoint(1.0, 1.0);
     shape->computeRanges();
-    FDefaultPool::instance()->setObject("Fade In Settings", "Default Curve", shape, 0);
-    FDefaultPool::instance()->getDefaults("Fade In Settings")->setFloat("Default Length", 0.2);
+    FDefaultPool::instance()->setObject("Fade In Settings", MFade::kDefaultCurveKey, shape, 0);
+    FDefaultPool::instance()->getDefaults("Fade In Settings")->setFloat(MFade::kDefaultLengthKey, 0.2);
     auto* fade = new MFadeIn;
     fade->setLength(4.0);
     EXPECT_EQ(pointsOf(fade->getCurve()), (Points{{0.0, 0.0}, {2.0, 0.8}, {4.0, 1.0}}));
@@ -199,7 +199,7 @@ TEST(MFadeTest, aStoredCurveOfAnotherClassCountsAsMissing) {
     auto* tree = new FAttributes;
     auto* notACurve = new FAttributes;
     notACurve->setInt("X", 1);
-    tree->setObject("Curve", notACurve, true);
+    tree->setObject(MFade::kCurveKey, notACurve, true);
     auto* fade = new MFadeIn;
     fade->setLength(1.0);
     EXPECT_TRUE(fade->restoreAttributes(*tree));

@@ -424,9 +424,9 @@ TEST(MRootTest, tempoAndSignatureTracksAreBoundAndAnswerTheirMaps) {
     // The stored form names both tracks; a restore takes only tracks that answer the map.
     FAttributes tree;
     ASSERT_TRUE(root->storeAttributes(tree));
-    EXPECT_EQ(tree.getObject("Tempo Track"), tempo);
+    EXPECT_EQ(tree.getObject(MRoot::kTempoTrackKey), tempo);
     tempo->release();
-    EXPECT_EQ(tree.getObject("Signature Track"), signature);
+    EXPECT_EQ(tree.getObject(MRoot::kSignatureTrackKey), signature);
     signature->release();
     // Tracks of other classes count as missing: the restored root makes its own.
     auto* copy = new MRoot;
@@ -443,7 +443,7 @@ TEST(MRootTest, tempoAndSignatureTracksAreBoundAndAnswerTheirMaps) {
     // A tempo track stored as the signature track is not taken as one.
     auto* realTempo = new MTempoTrackEvent(100.0f);
     FAttributes swapped;
-    swapped.setObject("Signature Track", realTempo, true);
+    swapped.setObject(MRoot::kSignatureTrackKey, realTempo, true);
     auto* refused = new MRoot;
     ASSERT_TRUE(refused->restoreAttributes(swapped));
     EXPECT_NE(refused->getSignatureTrackEvent(), realTempo);
@@ -744,10 +744,10 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
         CopyModeScope scope(CopyModeFlags::partialStore, c.partial);
         FAttributes tree;
         EXPECT_TRUE(root->storeAttributes(tree));
-        EXPECT_EQ(tree.contains("Working Directory"), c.files);
-        EXPECT_EQ(tree.contains("Pool"), c.files);
-        EXPECT_EQ(tree.contains("Event IDs"), c.ids);
-        EXPECT_TRUE(tree.contains("Tempo Track"));
+        EXPECT_EQ(tree.contains(MRoot::kWorkingDirectoryKey), c.files);
+        EXPECT_EQ(tree.contains(MRoot::kPoolKey), c.files);
+        EXPECT_EQ(tree.contains(MRoot::kEventIDsKey), c.ids);
+        EXPECT_TRUE(tree.contains(MRoot::kTempoTrackKey));
     }
     EXPECT_EQ(CopyModeFlags::partialStore, 0);
     root->release();

@@ -9,11 +9,14 @@
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlportsettingscontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
+#include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/rlsettingscontroller.h"
 #include "sequencer/app/live/rlstartupcontroller.h"
 #include "sequencer/app/live/skin/liveskinviews.h"
 #include "sequencer/app/parrangement.h"
 #include "sequencer/app/parrangesetupdialog.h"
+#include "sequencer/app/pmarrickliveapplication.h"
+#include "sequencer/app/pmixdownui.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -253,7 +256,8 @@ protected:
             }
         }
         main = new RLMainController(nullptr);
-        view = UIWizard::instance()->createViewFromTemplate(LiveSkin::kMainWindow, main->getController());
+        view = UIWizard::instance()->createViewFromTemplate(PMarrickLiveApplication::kMainWindowTemplate,
+                                                            main->getController());
         ASSERT_NE(view, nullptr);
         window = new SkinShownWindow(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
         window->addSubView(view);
@@ -323,8 +327,10 @@ void collectControls(UView* root, std::vector<std::pair<std::string, UValue*>>& 
 TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     UIDescription* description = UIWizard::instance()->getDescription();
     ASSERT_NE(description, nullptr);
-    for (const char8* name : {"RLMainWindow", "RLStartupView", "RLRecordPanel", "RLAudioMixdown",
-                              "ArrangementSetupDialog", "KeyCommandList", "RLSettingsDialog"}) {
+    for (const char8* name : {PMarrickLiveApplication::kMainWindowTemplate, LiveSkin::kStartupView,
+                              RLRecordPanelToggler::kTemplateName, PMixdownUI::kTemplateName,
+                              PArrangeSetupController::kTemplateName, GCommandEditController::kTemplateName,
+                              LiveSkin::kSettingsDialog}) {
         UIViewElement* found = description->findTemplate(name);
         ASSERT_NE(found, nullptr) << name;
         EXPECT_TRUE(found->getName() == String(name)) << name;
@@ -335,12 +341,13 @@ TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
 
     LiveSkin::uninstall();
     EXPECT_EQ(UIWizard::instance()->getDescription()->countTemplates(), 0) << "the live skin is gone";
-    EXPECT_EQ(UIWizard::instance()->createViewFromTemplate("RLRecordPanel", nullptr), nullptr);
+    EXPECT_EQ(UIWizard::instance()->createViewFromTemplate(RLRecordPanelToggler::kTemplateName, nullptr),
+              nullptr);
     ASSERT_TRUE(LiveSkin::install()) << "installs again";
 }
 
 TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButtons) {
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getFrameRect().rect, FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
     EXPECT_NE(findOfClass(window, "UCustomMenuBar"), nullptr) << "the main controller's menu bar";
@@ -385,7 +392,7 @@ TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButt
 }
 
 TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAway) {
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     ASSERT_NE(window, nullptr);
     auto* pages = static_cast<UValueSwitchView*>(findNamed(window, "showOpenDocView"));
     auto* tracks = dynamic_cast<LiveTrackView*>(findNamed(window, "projectTracks"));
@@ -419,7 +426,7 @@ TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAw
 }
 
 TEST_F(MainWindowSkinTest, theSettingsOpenerAnswersOnlyProjectSettings) {
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     auto* opener = dynamic_cast<LiveSettingsOpener*>(findNamed(window, "settingsOpener"));
     ASSERT_NE(opener, nullptr);
     EXPECT_FALSE(opener->isVisible());
@@ -445,7 +452,7 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
     static std::vector<UView*> shown;
     shown.clear();
     LiveSettingsOpener::setPresenter([](UView* view) { shown.push_back(view); });
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     auto* opener = dynamic_cast<LiveSettingsOpener*>(findNamed(window, "settingsOpener"));
     ASSERT_NE(opener, nullptr);
     FMessage message(GAction::kInterpretMessage);
@@ -466,7 +473,7 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
 
 TEST_F(LiveSkinTest, theRecordPanelBindsEveryValueByItsName) {
     auto* panel = new RLRecordPanelController(nullptr);
-    UView* view = build("RLRecordPanel", *panel);
+    UView* view = build(RLRecordPanelToggler::kTemplateName, *panel);
     ASSERT_NE(view, nullptr);
     for (const char8* name :
          {"close", "record", "recordingTracks", "recordFolder", "resetRecordFolderIntoProjectFolder",
@@ -501,8 +508,8 @@ TEST_F(LiveSkinTest, theDialogsBindTheirControllersValues) {
         std::vector<const char8*> values;
     };
     const Case cases[] = {
-        {"RLAudioMixdown", {"exportFull", "exportCycle", "exportWav", "exportMP3"}},
-        {"ArrangementSetupDialog",
+        {PMixdownUI::kTemplateName, {"exportFull", "exportCycle", "exportWav", "exportMP3"}},
+        {PArrangeSetupController::kTemplateName,
          {"authorname", "companyname", "start", "length", "displayoffset", "baroffset", "framerate",
           "timeformat", "samplerate", "samplesize", "recordfiletype", "panlaw", "volumeMax",
           "filmPullFactor"}},
@@ -519,7 +526,7 @@ TEST_F(LiveSkinTest, theDialogsBindTheirControllersValues) {
 
 TEST_F(LiveSkinTest, theSettingsDialogOffersItsButtonsAndLeavesOutMissingPages) {
     auto* settings = new RLSettingsController(nullptr);
-    UView* view = build("RLSettingsDialog", *settings);
+    UView* view = build(LiveSkin::kSettingsDialog, *settings);
     ASSERT_NE(view, nullptr);
     for (const char8* name : {"ok", "cancel"}) {
         ASSERT_NE(settings->findValue(name), nullptr) << name;
@@ -539,7 +546,7 @@ TEST_F(LiveSkinTest, theSettingsDialogsPortPageBindsToThePortSettings) {
     RLSettingsController::setChildMaker(nullptr);
     FController* ports = FController::fromInterface(settings->getObject("portSetup"));
     ASSERT_NE(ports, nullptr);
-    UView* view = build("RLSettingsDialog", *settings);
+    UView* view = build(LiveSkin::kSettingsDialog, *settings);
     ASSERT_NE(view, nullptr);
     UView* page = findNamed(view, "portSetupPage");
     ASSERT_NE(page, nullptr);
@@ -553,7 +560,7 @@ TEST_F(LiveSkinTest, theSettingsDialogsPortPageBindsToThePortSettings) {
 
 TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
     auto* keys = new GCommandEditController;
-    UView* view = build("KeyCommandList", *keys);
+    UView* view = build(GCommandEditController::kTemplateName, *keys);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isTypeOf("UMatrixView")) << "the controller's command list";
     EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 560, 440)) << "at the template's size";
@@ -564,7 +571,7 @@ TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
 // idle reports on. "Choose..." is an edit of "recordFolder", which opens the folder selector.
 TEST_F(LiveSkinTest, theRecordPanelsRecordSwitchesAndChooseEditsTheRecordFolder) {
     auto* panel = new EditNotingController({"record", "recordFolder", "lock"});
-    UView* view = build("RLRecordPanel", *panel);
+    UView* view = build(RLRecordPanelToggler::kTemplateName, *panel);
     ASSERT_NE(view, nullptr);
     struct Case {
         const char8* view;
@@ -661,7 +668,7 @@ TEST_F(MeterSkinTest, theMeterViewShowsOneBridgeOverTheWholePane) {
 // value the setup offers has its control (a rename on either side fails here).
 TEST_F(SetupSkinTest, theProjectSetupBindsTheSetupControllersValues) {
     auto* controller = new PArrangeSetupController(document);
-    UView* view = build(LiveSkin::kArrangementSetup, *controller);
+    UView* view = build(PArrangeSetupController::kTemplateName, *controller);
     ASSERT_NE(view, nullptr);
     std::vector<std::pair<std::string, UValue*>> controls;
     collectControls(view, controls);
@@ -707,7 +714,7 @@ TEST_F(SetupSkinTest, adjustTrackCountIsOfferedOnlyForAProject) {
 // and a choice there is the user's edit of the setup.
 TEST_F(SetupSkinTest, theProjectSetupsChoicesCanBeChanged) {
     auto* controller = new PArrangeSetupController(document);
-    UView* view = build(LiveSkin::kArrangementSetup, *controller);
+    UView* view = build(PArrangeSetupController::kTemplateName, *controller);
     ASSERT_NE(view, nullptr);
     for (const char8* name : {"framerate", "timeformat", "samplerate", "samplesize", "panlaw", "volumeMax"}) {
         SCOPED_TRACE(name);
