@@ -5,6 +5,7 @@
 // again is named after its file.
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/takecount.h"
+#include "sequencer/app/psequencerapplication.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -46,7 +47,7 @@ TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     ASSERT_TRUE(projects.exists("Gig/Gig.rlpr"));
     const std::string content = projects.readFile("Gig/Gig.rlpr");
     EXPECT_EQ(content.compare(0, 5, "<?xml"), 0);
-    EXPECT_NE(content.find("TolvaneProject"), std::string::npos);
+    EXPECT_NE(content.find(PSequencerApplication::kProjectXmlRootElement), std::string::npos);
     EXPECT_EQ(app->saves, 1);
     EXPECT_EQ(utf8(document->getName()), "Gig");
     EXPECT_TRUE(isRecent("Gig/Gig.rlpr"));

@@ -97,7 +97,6 @@ bool isRecording() {
 
 constexpr char8 kCategoryMixer[] = "Mixer";
 constexpr char8 kCategoryAudio[] = "Audio";
-constexpr char8 kConstrainCommand[] = "Constrain Delay Compensation";
 // The class of the plug-in editors' controllers.
 constexpr char8 kPluginControllerClass[] = "PluxCtrlEffect";
 // The engine's load figure is limited to this.
@@ -328,7 +327,8 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         }
         if (!execute) return PMixerDevice::handleMessage(message);
         if (category.compare(ConstString(kCategoryAudio), ConstString::kCaseSensitive) != 0) return 0;
-        if (action->getName().compare(ConstString(kConstrainCommand), ConstString::kCaseSensitive) != 0)
+        if (action->getName().compare(ConstString(PLUXMixerDevice::kConstrainCommand),
+                                      ConstString::kCaseSensitive) != 0)
             return 0;
         if (delayCompConstrained->plugIsEnabled()) {
             toggleValue(delayCompConstrained);

@@ -595,6 +595,8 @@ public:
     static constexpr const char8* kMeterFastName = "meterFast";
     static constexpr const char8* kMeterHoldName = "meterHold";
     static constexpr const char8* kMeterHoldModeName = "meterHoldMode";
+    // The command (in the "Audio" category) that switches the delay compensation limit.
+    static constexpr const char8* kConstrainCommand = "Constrain Delay Compensation";
     // The listen mode in which one channel's listen turns the others' off.
     static constexpr int32 kListenExclusive = 2;
     // The change message of a fader range change (to the track mixer and on each fader).

@@ -29,7 +29,7 @@ bool synthsUseAllReadWriteFlag = true;
 PLUXMixerDevice::EditorWindowMaker editorWindowMaker = nullptr;
 
 const GCommandRow kAudioCommands[] = {
-    {"Audio", "Constrain Delay Compensation", 0, 0, 0, nullptr, nullptr},
+    {"Audio", PLUXMixerDevice::kConstrainCommand, 0, 0, 0, nullptr, nullptr},
 };
 
 FTranslatedString kPrefSynths = {

@@ -58,7 +58,6 @@ namespace {
 
 PHalyxManager* theManager = nullptr;
 
-constexpr const char8* kGenericDriver = "Generic Low Latency ZULO Driver";
 constexpr double kRateWithoutDriver = 44100.0;
 
 FTranslatedString kTitle = {WideLiteralCache::instance()->wideString("PLUX Audio System"), nullptr};
@@ -460,15 +459,15 @@ void PHalyxManager::openConfiguredDriver() {
                 hasName = true;
             }
             older->remove(PHalyxManager::kOlderDriverKey);
-            older->remove("AudioPriority");
+            older->remove(PHalyxManager::kOlderPriorityKey);
         }
     }
     if (hasName && sameName(stored.text8(), PHalyxManager::kNoDriverName)) return;
     String name(getDriverName(0));
     if (hasName && isDriverAvailable(stored.text8())) {
         name = stored;
-    } else if (isDriverAvailable(kGenericDriver)) {
-        name.assign(kGenericDriver);
+    } else if (isDriverAvailable(PHalyxManager::kGenericDriver)) {
+        name.assign(PHalyxManager::kGenericDriver);
     }
     if (selectDriver(name.text8(), true, nullptr)) return;
     if (sameName(name.text8(), getDriverName(0))) {

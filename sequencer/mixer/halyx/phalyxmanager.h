@@ -47,6 +47,10 @@ public:
     static constexpr const char8* kDriverKey = "DeviceName";
     static constexpr const char8* kNoDriverName = "null";
     static constexpr const char8* kOlderDriverKey = "ZuloDriver";
+    // A setting of the older store that goes with it.
+    static constexpr const char8* kOlderPriorityKey = "AudioPriority";
+    // The driver chosen when none is stored or the stored one is not available.
+    static constexpr const char8* kGenericDriver = "Generic Low Latency ZULO Driver";
 
     // Creates the component through the component registry.
     PHalyxManager();

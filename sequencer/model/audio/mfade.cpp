@@ -66,19 +66,19 @@ MInterpolator* makeLinearFadeOutCurve(double length) {
 }
 
 MInterpolator* getDefaultFadeInCurve() {
-    return defaultCurve("Fade In Settings", true);
+    return defaultCurve(MFadeIn::kSettingsGroup, true);
 }
 
 MInterpolator* getDefaultFadeOutCurve() {
-    return defaultCurve("Fade Out Settings", false);
+    return defaultCurve(MFadeOut::kSettingsGroup, false);
 }
 
 double getDefaultFadeInLength() {
-    return defaultLength("Fade In Settings");
+    return defaultLength(MFadeIn::kSettingsGroup);
 }
 
 double getDefaultFadeOutLength() {
-    return defaultLength("Fade Out Settings");
+    return defaultLength(MFadeOut::kSettingsGroup);
 }
 
 // ---- MFade ----

@@ -86,7 +86,9 @@ public:
 
     // The event's offset.
     double getClipStart(const MAudioEvent& event) const override;
-    const char8* getSettingsGroup() const override { return "Fade In Settings"; }
+    const char8* getSettingsGroup() const override { return kSettingsGroup; }
+    // The defaults group of the fade-in settings.
+    static constexpr const char8* kSettingsGroup = "Fade In Settings";
 };
 
 class MFadeOut : public MFade {
@@ -100,7 +102,9 @@ public:
 
     // The event's offset plus its length minus the fade length.
     double getClipStart(const MAudioEvent& event) const override;
-    const char8* getSettingsGroup() const override { return "Fade Out Settings"; }
+    const char8* getSettingsGroup() const override { return kSettingsGroup; }
+    // The defaults group of the fade-out settings.
+    static constexpr const char8* kSettingsGroup = "Fade Out Settings";
 };
 
 // The crossfade record of older archives: the left event's fade-out curve, the right event's

@@ -2,6 +2,7 @@
 // restore takes from a set it did not write, and the count's life with the projects.
 #include "sequencer/app/live/rlrecorddata.h"
 #include "sequencer/app/live/takecount.h"
+#include "sequencer/app/psequencerapplication.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -213,12 +214,12 @@ TEST(TakeCountTest, TheXmlFormCarriesTheCountToTheNextOpening) {
         holder.getCounter().setCurrent(4);
         FXmlRootArchive writer(&stream, 1);
         ASSERT_TRUE(holder.store(writer));
-        ASSERT_TRUE(writer.write("TolvaneProject"));
+        ASSERT_TRUE(writer.write(PSequencerApplication::kProjectXmlRootElement));
     }
     stream.rewind();
     auto* holder = new RLTakeCountHolder;
     FXmlRootArchive reader(&stream, 0);
-    ASSERT_TRUE(reader.read("TolvaneProject"));
+    ASSERT_TRUE(reader.read(PSequencerApplication::kProjectXmlRootElement));
     EXPECT_TRUE(holder->restore(reader));
     EXPECT_EQ(holder->getCounter().getTakeCount(), 4);
     // The manager reads the number through the counter the holder handed it.

@@ -59,7 +59,7 @@ TEST_F(MixerStartUpTest, registersTheCommandAndThePreferences) {
     PLUXMixerDevice* made = PLUXMixerDevice::instance();
     ASSERT_NE(made, nullptr);
     GCommandManager* commands = GCommandManager::instance();
-    EXPECT_NE(commands->findCommand("Audio", "Constrain Delay Compensation"), nullptr);
+    EXPECT_NE(commands->findCommand("Audio", PLUXMixerDevice::kConstrainCommand), nullptr);
     EXPECT_EQ(commands->findCommand("Mixer", "Views: Studio Sends"), nullptr);
     EXPECT_EQ(commands->findCommand("Mixer", "Windows: Next Mixer"), nullptr);
 
@@ -111,7 +111,7 @@ TEST_F(MixerStartUpTest, registersWhatTheEditionOffers) {
         EditionStore::loadEditionTable(&c.row, 1);
         GCommandManager* commands = GCommandManager::instance();
         ASSERT_TRUE(PLUXMixerDevice::startUp());
-        EXPECT_NE(commands->findCommand("Audio", "Constrain Delay Compensation"), nullptr);
+        EXPECT_NE(commands->findCommand("Audio", PLUXMixerDevice::kConstrainCommand), nullptr);
         EXPECT_EQ(commands->findCommand("Mixer", "Views: Studio Sends") != nullptr, c.studioSends);
         EXPECT_EQ(commands->findCommand("Mixer", "Windows: Next Mixer") != nullptr, c.mixerWindows);
         EXPECT_EQ(commands->findCommand("Mixer", "Windows: Close All") != nullptr, c.mixerWindows);

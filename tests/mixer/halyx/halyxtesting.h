@@ -191,7 +191,7 @@ protected:
         for (const char8* group :
              {PHalyxManager::kSettingsSection, PluxDeck::kDeviceName,
               halyx::dummy::DummyConfig::kSettingsGroup, halyx::jack::JackDriver::kSettingsGroup, "FakeA",
-              "FakeB", "FakeC", "Generic Low Latency ZULO Driver", "PluxAudioDevice\\Fake A"})
+              "FakeB", "FakeC", PHalyxManager::kGenericDriver, "PluxAudioDevice\\Fake A"})
             pool->removeDefaults(group, 0);
     }
     static void storeDriverName(const char8* name) {

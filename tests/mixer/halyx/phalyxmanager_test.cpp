@@ -9,6 +9,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttransportdevice.h"
 #include "sequencer/ui/graphics/ubitmap.h"
@@ -101,7 +102,7 @@ TEST_P(StoredDriver, opensTheStoredDriverOrFallsBack) {
     if (c.older) {
         FDefaults* older = FDefaultPool::instance()->getDefaults(PluxDeck::kDeviceName, 0, true);
         older->setString(PHalyxManager::kOlderDriverKey, c.older->c_str());
-        older->setInt("AudioPriority", 1);
+        older->setInt(PHalyxManager::kOlderPriorityKey, 1);
     }
     makeManager(drivers);
     EXPECT_TRUE(manager->activate());
@@ -119,7 +120,7 @@ TEST_P(StoredDriver, opensTheStoredDriverOrFallsBack) {
         FDefaults* older = FDefaultPool::instance()->getDefaults(PluxDeck::kDeviceName, 0, false);
         ASSERT_NE(older, nullptr);
         EXPECT_FALSE(older->contains(PHalyxManager::kOlderDriverKey));
-        EXPECT_FALSE(older->contains("AudioPriority"));
+        EXPECT_FALSE(older->contains(PHalyxManager::kOlderPriorityKey));
     }
 }
 
@@ -144,12 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "FakeB",
                    {"FakeA", "FakeB"}},
         StoredCase{"unknownPrefersGeneric",
-                   {driver("FakeA"), driver("Generic Low Latency ZULO Driver")},
+                   {driver("FakeA"), driver(PHalyxManager::kGenericDriver)},
                    "Gone",
                    {},
                    {},
-                   "Generic Low Latency ZULO Driver",
-                   {"Generic Low Latency ZULO Driver"}},
+                   PHalyxManager::kGenericDriver,
+                   {PHalyxManager::kGenericDriver}},
         StoredCase{"storedRefusedThenDriver0",
                    {driver("FakeA"), driver("FakeB")},
                    "FakeB",
